@@ -1,0 +1,92 @@
+#pragma once
+
+#include "VXLibNG/VXTypes.h"
+#include "platform/FileSystem.h"
+#include "platform/MappedFile.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Result codes of file operations.
+enum VXFileError : i32
+{
+    VXFILE_OK = 0,
+    VXFILE_NOT_FOUND = -1,
+    VXFILE_NOT_ARCHIVE = -2,
+    VXFILE_BAD_ARCHIVE = -3,
+    VXFILE_NOT_OPEN = -4,
+    VXFILE_READ_ERROR = -5,
+    VXFILE_WRITE_ERROR = -6,
+    VXFILE_SEEK_ERROR = -7,
+    VXFILE_NO_MEMORY = -8,
+    VXFILE_ALREADY_LISTED = -10,
+};
+
+enum VXFileOpenMode : u32
+{
+    VXFILE_READ = 1,
+    VXFILE_WRITE = 2,
+    VXFILE_APPEND = 4,
+    VXFILE_CREATE = 8,
+};
+
+// Asked when a file to read cannot be found; may rewrite the name, returns 1 to retry.
+using FileNotFoundCallback = int (*)(std::string& name);
+
+// The one file class; also the archive of every savegame and cache: Serialize reads when the
+// file was opened for reading and writes otherwise, so each persistent class has one routine.
+class VXFile
+{
+public:
+    VXFile() = default;
+    ~VXFile();
+    VXFile(const VXFile&) = delete;
+    VXFile& operator=(const VXFile&) = delete;
+
+    i32 Open(const std::string& name, u32 mode);
+    void Close();
+    i32 Serialize(void* buffer, u32 count);
+    i32 Seek(i32 offset, i32 origin);
+    u32 Tell() const;
+    bool ReadLine(std::string& line);
+    const std::string& GetLastErrorText();
+    const void* MapFile(const std::string& name, u32 access);
+    bool GetLastWriteTime(platform::SystemTime& time) const;
+
+    bool IsOpen() const { return m_stream != nullptr; }
+    bool IsReading() const { return m_reading != 0; }
+    u32 GetSize() const { return m_size; }
+    u32 GetPosition() const { return m_position; }
+    u32 GetVersion() const { return m_version; }
+    void SetVersion(u32 version) { m_version = version; }
+    i32 GetLastError() const { return m_lastError; }
+    size_t GetMappedSize() const { return m_mapping.Size(); }
+
+    static bool Exists(const std::string& path);
+    static bool CreateDirectory(const std::string& path);
+    static bool DeleteFile(const std::string& path);
+    static i32 AddSearchPath(const std::string& folder);
+    static i32 ResolvePath(std::string& name, u8 ask);
+    static bool SetFileNotFoundCallback(FileNotFoundCallback callback);
+    static i32 CloseArchive(const std::string& name);
+    static void CloseAllArchives();
+    static const std::vector<std::string>& GetSearchPaths();
+
+private:
+    bool OpenStream(const std::string& name, const char* mode);
+    bool OpenInSearchPaths(const std::string& name, const char* mode);
+    i32 OpenFromArchive(const std::string& name);
+    void ReadTimes(const std::string& name);
+
+    std::FILE* m_stream = nullptr;
+    u8 m_reading = 0;
+    u32 m_size = 0;
+    u32 m_position = 0;
+    u32 m_version = 0;
+    i32 m_lastError = 0;
+    std::string m_errorText;
+    platform::MappedFile m_mapping;
+    platform::FileTimes m_times;
+};

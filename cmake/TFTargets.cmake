@@ -1,0 +1,55 @@
+# One static library per source folder; sources are picked up from the folder itself,
+# so adding a class never needs a build-file edit.
+function(tf_library name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+  string(REPLACE "/" "_" tgt ${dir})
+  set_property(GLOBAL PROPERTY TF_LIB_${tgt} ${name})
+endfunction()
+
+# tests/<dir>/*.cpp become one test program linked against the folder's library.
+# Sub-folders of a test folder hold shared fixtures and helpers (tests/<dir>/support/*.cpp).
+function(tf_tests dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/${dir}/support/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" tgt ${dir})
+  get_property(lib GLOBAL PROPERTY TF_LIB_${tgt})
+  add_executable(tests_${tgt} ${srcs})
+  target_link_libraries(tests_${tgt} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(tests_${tgt} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(tests_${tgt} PRIVATE TF_BINARY_DIR="${CMAKE_BINARY_DIR}"
+                                                  TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(tests_${tgt} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# Every tools/<name>.cpp is one program that builds data.
+function(tf_tools dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+  endforeach()
+endfunction()
+
+# Every bench/*.cpp is one Google Benchmark program.
+function(tf_benchmarks dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(bench_${name} ${src})
+    target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  endforeach()
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes the demo data and starts the game.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/setup.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
+
+game="$root/build/game"
+mkdir -p "$game/Data/Configuration"
+if [ -x "$root/build/make_demo_data" ]; then
+  "$root/build/make_demo_data" "$game"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: running headless."
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+fi
+
+if [ ! -x "$root/build/tavishfenn" ]; then
+  echo "The game cannot start yet: its program entry is not built."
+  exit 0
+fi
+cd "$game"
+exec "$root/build/tavishfenn" "$@"

@@ -1,0 +1,177 @@
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXReleaseLog.h"
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+
+#include <bzlib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <filesystem>
+
+namespace
+{
+
+// Decodes every bzip2 stream of a file, one after the other.
+std::string DecodeAllStreams(const std::string& compressed)
+{
+    std::string text;
+    size_t offset = 0;
+    while (offset < compressed.size())
+    {
+        bz_stream s {};
+        if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK)
+            return "<init failed>";
+        s.next_in = const_cast<char*>(compressed.data() + offset);
+        s.avail_in = static_cast<unsigned>(compressed.size() - offset);
+        int rc = BZ_OK;
+        char out[4096];
+        while (rc == BZ_OK)
+        {
+            s.next_out = out;
+            s.avail_out = sizeof out;
+            rc = BZ2_bzDecompress(&s);
+            text.append(out, sizeof out - s.avail_out);
+        }
+        size_t consumed = compressed.size() - offset - s.avail_in;
+        BZ2_bzDecompressEnd(&s);
+        if (rc != BZ_STREAM_END)
+            return text + "<corrupt>";
+        offset += consumed;
+    }
+    return text;
+}
+
+// The fatal and log paths run in a child whose start-up folder is a fresh one, so the log and
+// the crash files of that folder can be read afterwards.
+struct StartupFolder : TempDir
+{
+    StartupFolder() { std::filesystem::create_directories(Path() + "/Data/Configuration"); }
+    std::string Log() const { return DecodeAllStreams(Read(Path() + "/Data/Configuration/release.log")); }
+};
+
+u32 CrashByteCount(const std::string& crash)
+{
+    u32 count = 0;
+    std::memcpy(&count, crash.data() + 8, 4);
+    return count;
+}
+
+} // namespace
+
+TEST(ReleaseLog, StoresLinesWithCrLfAcrossReopenedStreams)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "/Data/Configuration");
+    {
+        VXReleaseLog log(dir.Path());
+        ASSERT_TRUE(log.IsOpen());
+        log.WriteLine("abc\n");
+        log.Reopen();
+        log.WriteLine("def\n");
+        log.WriteLine(nullptr);
+    }
+    std::string stored = TempDir::Read(dir.Path() + "/Data/Configuration/release.log");
+    EXPECT_EQ(DecodeAllStreams(stored), "abc\n\r\ndef\n\r\n");
+}
+
+TEST(ReleaseLog, MissingFolderWritesNothing)
+{
+    TempDir dir;
+    VXReleaseLog log(dir.Path() + "/absent");
+    EXPECT_FALSE(log.IsOpen());
+    log.WriteLine("ignored\n");
+    log.Reopen();
+    EXPECT_FALSE(log.IsOpen());
+}
+
+TEST(ReportErrorChild, DISABLED_LogsAroundANonFatalReport)
+{
+    DebugPrintf("before");
+    ReportError(0, "file.cpp", 7, "quiet %d", 42);
+    DebugPrintf("after %s", "it");
+}
+
+TEST(ReportError, NonFatalReportLeavesNoTraceInTheLog)
+{
+    StartupFolder folder;
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "ReportErrorChild.DISABLED_LogsAroundANonFatalReport", &errors), 0);
+    EXPECT_EQ(folder.Log(), "before\n\r\nafter it\n\r\n");
+    EXPECT_EQ(errors.find("quiet"), std::string::npos);
+}
+
+TEST(ReportErrorChild, DISABLED_FatalReport)
+{
+    ReportError(1, "engine.cpp", 12, "bad chunk 100%% %s", "x");
+}
+
+TEST(ReportError, FatalReportLogsWritesTheNextCrashFileAndExits)
+{
+    StartupFolder folder;
+    folder.Write("crash000.dat", "old");
+    folder.Write("crash001.dat", "old");
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "ReportErrorChild.DISABLED_FatalReport", &errors), 255);
+    EXPECT_NE(errors.find("Fatal Exception in File engine.cpp, Line 12:\nbad chunk 100% x\n"), std::string::npos);
+
+    std::string expected = std::string(68, '=') + "\n\r\nFatal Exception in File engine.cpp, Line 12:\n\r\n" +
+                           "bad chunk 100% x\n\r\nWriting error information to " + folder.Path() +
+                           "\\crash002.dat\n\r\n";
+    EXPECT_EQ(folder.Log(), expected);
+
+    std::string crash = TempDir::Read(folder / "crash002.dat");
+    ASSERT_GE(crash.size(), 44u);
+    EXPECT_GT(CrashByteCount(crash), 0u);
+    EXPECT_EQ(crash.size(), 44u + CrashByteCount(crash));
+    EXPECT_EQ(TempDir::Read(folder / "crash000.dat"), "old");
+}
+
+TEST(ReportErrorChild, DISABLED_FatalReportOnAWorkerThread)
+{
+    std::thread worker([] { ReportError(1, "path.cpp", 3, "worker failed"); });
+    worker.join();
+}
+
+TEST(ReportError, FatalReportFromAnotherThreadDumpsOnlyItsOwnStack)
+{
+    StartupFolder folder;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "ReportErrorChild.DISABLED_FatalReportOnAWorkerThread"), 255);
+    std::string crash = TempDir::Read(folder / "crash000.dat");
+    ASSERT_GE(crash.size(), 44u);
+    EXPECT_EQ(crash.size(), 44u + CrashByteCount(crash));
+    EXPECT_LT(CrashByteCount(crash), 8u * 1024 * 1024);
+}
+
+TEST(GetDXErrorText, NamesKnownCodes)
+{
+    struct Case
+    {
+        u32 code;
+        const char* name;
+    } cases[] = {
+        {0, "Dx_OK"},
+        {1, "DI_BUFFEROVERFLOW/DI_NOEFFECT/DI_NOTATTACHED/DI_PROPNOEFFECT"},
+        {0x887601C2, "DDERR_SURFACELOST"},
+        {0x8876017C, "DDERR_OUTOFVIDEOMEMORY"},
+        {0x80070057, "DxERR_INVALIDPARAMS"},
+        {0x8007001E, "DIERR_INPUTLOST"},
+        {0x88780096, "DSERR_BUFFERLOST"},
+        {0x12345678, "Not a valid DX Errorcode!"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text;
+        EXPECT_EQ(GetDXErrorText(text, c.code), c.name);
+    }
+}
+
+TEST(ReportError, DebugOptionsAreOff)
+{
+    EXPECT_FALSE(IsDebugOptionEnabled("enable_int3"));
+    EXPECT_FALSE(IsDebugOptionEnabled("enable_hercules"));
+}

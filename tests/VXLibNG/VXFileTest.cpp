@@ -1,0 +1,148 @@
+#include "VXLibNG/VXFile.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+int g_callbackCalls = 0;
+int RetryOnce(std::string&)
+{
+    return ++g_callbackCalls == 1 ? 1 : 0;
+}
+
+} // namespace
+
+TEST(VXFile, FindsFilesInSearchFoldersAndResolvesTheirPath)
+{
+    TempDir dir;
+    dir.Write("first/other.txt", "o");
+    dir.Write("second/only-here.txt", "hello");
+    VXFile::AddSearchPath(dir / "first");
+    VXFile::AddSearchPath(dir / "second");
+
+    VXFile file;
+    ASSERT_EQ(file.Open("only-here.txt", VXFILE_READ), 0);
+    EXPECT_EQ(file.GetSize(), 5u);
+    char bytes[5];
+    EXPECT_EQ(file.Serialize(bytes, 5), 0);
+    EXPECT_EQ(std::string(bytes, 5), "hello");
+
+    std::string name = "only-here.txt";
+    EXPECT_EQ(VXFile::ResolvePath(name, 0), 0);
+    EXPECT_EQ(name, (dir / "second") + "\\only-here.txt");
+    std::string missing = "nowhere.txt";
+    EXPECT_EQ(VXFile::ResolvePath(missing, 0), -1);
+    EXPECT_EQ(missing, "nowhere.txt");
+}
+
+TEST(VXFile, AddSearchPathRefusesExactDuplicatesOnly)
+{
+    EXPECT_EQ(VXFile::AddSearchPath("/tmp/tf-dup-folder"), 0);
+    EXPECT_EQ(VXFile::AddSearchPath("/tmp/tf-dup-folder"), -10);
+    EXPECT_EQ(VXFile::AddSearchPath("/tmp/TF-DUP-FOLDER"), 0);
+}
+
+TEST(VXFile, MissingFileAsksTheCallbackUntilItDeclines)
+{
+    g_callbackCalls = 0;
+    VXFile::SetFileNotFoundCallback(RetryOnce);
+    VXFile file;
+    EXPECT_EQ(file.Open("/nonexistent/tf-missing.bin", VXFILE_READ), -1);
+    EXPECT_EQ(g_callbackCalls, 2);
+    EXPECT_EQ(file.GetLastErrorText(), "file not found");
+
+    g_callbackCalls = 0;
+    EXPECT_EQ(file.Open("/nonexistent/folder/out.bin", VXFILE_WRITE), -1);
+    EXPECT_EQ(g_callbackCalls, 0);
+    VXFile::SetFileNotFoundCallback(nullptr);
+}
+
+TEST(VXFile, ReadLineSplitsCrLfAndReportsTheLastLine)
+{
+    TempDir dir;
+    std::string path = dir.Write("lines.txt", "a\r\nb\r\nc");
+    VXFile file;
+    ASSERT_EQ(file.Open(path, VXFILE_READ), 0);
+    std::string line;
+    EXPECT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, "a");
+    EXPECT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, "b");
+    EXPECT_FALSE(file.ReadLine(line));
+    EXPECT_EQ(line, "c");
+}
+
+TEST(VXFile, ShortReadFailsAndKeepsThePosition)
+{
+    TempDir dir;
+    std::string path = dir.Write("short.bin", "abcdefgh");
+    VXFile file;
+    ASSERT_EQ(file.Open(path, VXFILE_READ), 0);
+    char buffer[10];
+    ASSERT_EQ(file.Serialize(buffer, 4), 0);
+    EXPECT_EQ(file.Serialize(buffer, 10), -5);
+    EXPECT_EQ(file.GetLastErrorText(), "read error");
+    EXPECT_EQ(file.GetPosition(), 4u);
+    EXPECT_EQ(file.Serialize(buffer, 4), 0);
+    EXPECT_EQ(std::string(buffer, 4), "efgh");
+}
+
+TEST(VXFile, SerializeWritesAndReadsBackWithSizes)
+{
+    TempDir dir;
+    std::string path = dir / "archive.bin";
+    u32 value = 0x12345678;
+    {
+        VXFile out;
+        ASSERT_EQ(out.Open(path, VXFILE_WRITE), 0);
+        EXPECT_EQ(out.GetSize(), 0u);
+        EXPECT_EQ(out.Serialize(&value, 4), 0);
+        EXPECT_EQ(out.GetPosition(), 4u);
+    }
+    VXFile in;
+    ASSERT_EQ(in.Open(path, VXFILE_READ), 0);
+    EXPECT_TRUE(in.IsReading());
+    EXPECT_EQ(in.GetSize(), 4u);
+    u32 back = 0;
+    EXPECT_EQ(in.Serialize(&back, 4), 0);
+    EXPECT_EQ(back, value);
+    EXPECT_EQ(in.Seek(1, 0), 0);
+    EXPECT_EQ(in.GetPosition(), 1u);
+}
+
+TEST(VXFile, OperationsWithoutAnOpenFileFail)
+{
+    VXFile file;
+    char c;
+    EXPECT_EQ(file.Serialize(&c, 1), -4);
+    EXPECT_EQ(file.Seek(0, 0), -4);
+    EXPECT_EQ(file.GetLastErrorText(), "no file actually opened");
+    EXPECT_EQ(file.Open("x", 3), -1);
+}
+
+TEST(VXFile, MapsAWholeFile)
+{
+    TempDir dir;
+    std::string path = dir.Write("bank.bin", "0123456789");
+    VXFile file;
+    const char* view = static_cast<const char*>(file.MapFile(path, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(file.GetMappedSize(), 10u);
+    EXPECT_EQ(std::string(view, 10), "0123456789");
+    EXPECT_EQ(file.MapFile(dir / "absent.bin", 0), nullptr);
+}
+
+TEST(VXFile, ExistsSeesFoldersAndWildcards)
+{
+    TempDir dir;
+    dir.Write("Savegames/Savegame_000", "x");
+    EXPECT_TRUE(VXFile::Exists(dir / "Savegames"));
+    EXPECT_TRUE(VXFile::Exists(dir / "Savegames/Savegame_*"));
+    EXPECT_FALSE(VXFile::Exists(dir / "Savegames/Profile*"));
+    EXPECT_TRUE(VXFile::CreateDirectory(dir / "New"));
+    EXPECT_TRUE(VXFile::DeleteFile(dir / "Savegames/Savegame_000"));
+    EXPECT_FALSE(VXFile::DeleteFile(dir / "Savegames/Savegame_000"));
+}
