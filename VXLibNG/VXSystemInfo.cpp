@@ -89,20 +89,37 @@ void VXSystemInfo::IdentifyIntel(const CpuidFunction& cpuid, u32 maxLeaf, u32 fa
     {
         switch ((descriptors >> (8 * i)) & 0xFF)
         {
-        case 0x06: m_l1Instruction = 8; break;
-        case 0x08: m_l1Instruction = 16; break;
-        case 0x0A: m_l1Data = 8; break;
-        case 0x0C: m_l1Data = 16; break;
+        case 0x06:
+            m_l1Instruction = 8;
+            break;
+        case 0x08:
+            m_l1Instruction = 16;
+            break;
+        case 0x0A:
+            m_l1Data = 8;
+            break;
+        case 0x0C:
+            m_l1Data = 16;
+            break;
         case 0x41:
             m_l2 = 128;
             if (sixthGeneration)
                 m_type = TYPE_CELERON_A;
             break;
-        case 0x42: m_l2 = 256; break;
-        case 0x43: m_l2 = 512; break;
-        case 0x44: m_l2 = 1024; break;
-        case 0x45: m_l2 = 2048; break;
-        default: break;
+        case 0x42:
+            m_l2 = 256;
+            break;
+        case 0x43:
+            m_l2 = 512;
+            break;
+        case 0x44:
+            m_l2 = 1024;
+            break;
+        case 0x45:
+            m_l2 = 2048;
+            break;
+        default:
+            break;
         }
     }
     if (m_l2 == 0 && sixthGeneration)

@@ -143,7 +143,8 @@ bool AviWriter::WriteChunk(const char* id, const void* data, uint32_t size)
     PutId(header, id);
     Put32(header, size);
     uint8_t pad = 0;
-    if (std::fwrite(header.data(), 1, 8, m_file) != 8 || (size && std::fwrite(data, 1, size, m_file) != size) ||
+    if (std::fwrite(header.data(), 1, 8, m_file) != 8 ||
+        (size && std::fwrite(data, 1, size, m_file) != size) ||
         ((size & 1) && std::fwrite(&pad, 1, 1, m_file) != 1))
         return false;
     m_index.push_back(IndexEntry{uint32_t(m_fileSize - m_moviStart), size});

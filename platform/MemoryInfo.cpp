@@ -11,7 +11,9 @@ namespace platform
 MemoryInfo MemoryInfo::Query()
 {
     MemoryInfo info;
-    struct sysinfo si{};
+    struct sysinfo si
+    {
+    };
     if (sysinfo(&si) == 0)
     {
         uint64_t unit = si.mem_unit ? si.mem_unit : 1;

@@ -99,7 +99,8 @@ bool MovieDecoder::Open(const std::string& nativePath)
         delete state;
         return false;
     }
-    state->soundStream = av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, state->videoStream, nullptr, 0);
+    state->soundStream =
+        av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, state->videoStream, nullptr, 0);
     if (state->soundStream >= 0)
         state->sound = OpenDecoder(state->format->streams[state->soundStream]);
     state->frame = av_frame_alloc();
@@ -208,17 +209,18 @@ void MovieDecoder::HandleSoundPacket()
         }
         s.samples.resize(size_t(s.soundFrame->nb_samples) * channels + 64 * channels);
         uint8_t* out = reinterpret_cast<uint8_t*>(s.samples.data());
-        int produced = swr_convert(s.resampler, &out, int(s.samples.size() / channels),
-                                   const_cast<const uint8_t**>(s.soundFrame->extended_data),
-                                   s.soundFrame->nb_samples);
+        int produced =
+            swr_convert(s.resampler, &out, int(s.samples.size() / channels),
+                        const_cast<const uint8_t**>(s.soundFrame->extended_data), s.soundFrame->nb_samples);
         if (produced > 0)
-            m_soundHandler(s.samples.data(), uint32_t(produced), channels, uint32_t(s.soundFrame->sample_rate));
+            m_soundHandler(s.samples.data(), uint32_t(produced), channels,
+                           uint32_t(s.soundFrame->sample_rate));
         av_frame_unref(s.soundFrame);
     }
 }
 
-bool MovieDecoder::CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t bufferWidth, uint32_t bufferHeight,
-                                int32_t x, int32_t y, MoviePixelFormat format)
+bool MovieDecoder::CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t bufferWidth,
+                                uint32_t bufferHeight, int32_t x, int32_t y, MoviePixelFormat format)
 {
     if (!m_state || !m_decoded || !pixels)
         return false;
@@ -227,8 +229,8 @@ bool MovieDecoder::CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t buff
     if (width <= 0 || height <= 0)
         return false;
     AVPixelFormat target = format == MoviePixelFormat::Rgb565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB555LE;
-    m_state->scaler = sws_getCachedContext(m_state->scaler, width, height, AVPixelFormat(frame->format), width,
-                                           height, target, SWS_POINT, nullptr, nullptr, nullptr);
+    m_state->scaler = sws_getCachedContext(m_state->scaler, width, height, AVPixelFormat(frame->format),
+                                           width, height, target, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_state->scaler)
         return false;
     m_converted.resize(size_t(width) * height);
@@ -245,8 +247,10 @@ bool MovieDecoder::CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t buff
         return true;
     for (int64_t row = firstRow; row < lastRow; row++)
     {
-        uint8_t* target = static_cast<uint8_t*>(pixels) + (row + y) * int64_t(pitchBytes) + (firstColumn + x) * 2;
-        std::memcpy(target, &m_converted[size_t(row) * width + firstColumn], size_t(lastColumn - firstColumn) * 2);
+        uint8_t* target =
+            static_cast<uint8_t*>(pixels) + (row + y) * int64_t(pitchBytes) + (firstColumn + x) * 2;
+        std::memcpy(target, &m_converted[size_t(row) * width + firstColumn],
+                    size_t(lastColumn - firstColumn) * 2);
     }
     return true;
 }

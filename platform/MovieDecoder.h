@@ -48,8 +48,8 @@ public:
     bool DecodeFrame();
     // Converts the decoded frame into a 16-bit buffer with its top-left corner at (x, y).
     // Only what lies inside the buffer's 'bufferWidth' x 'bufferHeight' pixels is written.
-    bool CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t bufferWidth, uint32_t bufferHeight, int32_t x,
-                      int32_t y, MoviePixelFormat format);
+    bool CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t bufferWidth, uint32_t bufferHeight,
+                      int32_t x, int32_t y, MoviePixelFormat format);
     // True while the current frame has not yet been shown for its time.
     bool ShouldWait() const;
     void NextFrame();

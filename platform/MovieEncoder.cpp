@@ -41,8 +41,8 @@ MovieEncoder::~MovieEncoder()
     Close();
 }
 
-bool MovieEncoder::Open(const std::string& nativePath, uint32_t width, uint32_t height, uint32_t framesPerSecond,
-                        const std::string& codecName)
+bool MovieEncoder::Open(const std::string& nativePath, uint32_t width, uint32_t height,
+                        uint32_t framesPerSecond, const std::string& codecName)
 {
     Close();
     m_failed = false;

@@ -30,7 +30,8 @@ struct FakeProcessor
     {
         return VXSystemInfo(
             true, [this](u32 leaf) { return leaves.count(leaf) ? leaves[leaf] : platform::CpuidResult{}; },
-            [this]() -> u16 {
+            [this]() -> u16
+            {
                 speedCalls++;
                 return 450;
             });
@@ -154,9 +155,12 @@ TEST(VXSystemInfo, CyrixAndOtherVendors)
         const char* vendor;
         u32 family, model, type;
     } cases[] = {
-        {"CyrixInstead", 5, 2, VXSystemInfo::TYPE_6X86},        {"CyrixInstead", 4, 4, VXSystemInfo::TYPE_CYRIX_MEDIA_GX},
-        {"CyrixInstead", 6, 0, VXSystemInfo::TYPE_6X86MX},      {"CyrixInstead", 5, 4, VXSystemInfo::TYPE_CYRIX_GXM},
-        {"CyrixInstead", 6, 5, VXSystemInfo::TYPE_OTHER},       {"CentaurHauls", 6, 1, VXSystemInfo::TYPE_OTHER},
+        {"CyrixInstead", 5, 2, VXSystemInfo::TYPE_6X86},
+        {"CyrixInstead", 4, 4, VXSystemInfo::TYPE_CYRIX_MEDIA_GX},
+        {"CyrixInstead", 6, 0, VXSystemInfo::TYPE_6X86MX},
+        {"CyrixInstead", 5, 4, VXSystemInfo::TYPE_CYRIX_GXM},
+        {"CyrixInstead", 6, 5, VXSystemInfo::TYPE_OTHER},
+        {"CentaurHauls", 6, 1, VXSystemInfo::TYPE_OTHER},
     };
     for (const Case& c : cases)
     {

@@ -79,7 +79,8 @@ TEST(MovieDecoder, PlaysAnEncodedMovieFrameByFrame)
             ASSERT_TRUE(movie.CopyToBuffer(buffer.data(), 128, 64, 48, 0, 8, MoviePixelFormat::Rgb565));
             EXPECT_EQ(buffer[7 * 64 + 10], 0x1234);
             EXPECT_EQ(buffer[40 * 64 + 10], 0x1234);
-            EXPECT_TRUE(Near565(buffer[20 * 64 + 30], kColours[i])) << "frame " << i << " " << buffer[20 * 64 + 30];
+            EXPECT_TRUE(Near565(buffer[20 * 64 + 30], kColours[i]))
+                << "frame " << i << " " << buffer[20 * 64 + 30];
             movie.NextFrame();
         }
         EXPECT_FALSE(movie.DecodeFrame());
@@ -149,7 +150,8 @@ TEST(AviWriter, WritesAnUncompressedMovieThatReadsBack)
             frame[p] = uint16_t((i << 10) | p); // bottom row first in the file
         ASSERT_TRUE(writer.WriteFrame(i, frame.data(), uint32_t(frame.size() * 2)));
     }
-    EXPECT_FALSE(writer.WriteFrame(1, frame.data(), uint32_t(frame.size() * 2))) << "position already written";
+    EXPECT_FALSE(writer.WriteFrame(1, frame.data(), uint32_t(frame.size() * 2)))
+        << "position already written";
     EXPECT_FALSE(writer.WriteFrame(3, frame.data(), 6)) << "wrong size";
     EXPECT_TRUE(writer.Close());
     EXPECT_TRUE(writer.Close());
@@ -174,7 +176,8 @@ TEST(AviWriter, WritesAnUncompressedMovieThatReadsBack)
     for (uint32_t i = 0; i < 3; i++)
     {
         ASSERT_TRUE(movie.DecodeFrame());
-        ASSERT_TRUE(movie.CopyToBuffer(shown.data(), width * 2, width, height, 0, 0, MoviePixelFormat::Rgb555));
+        ASSERT_TRUE(
+            movie.CopyToBuffer(shown.data(), width * 2, width, height, 0, 0, MoviePixelFormat::Rgb555));
         // Rows run bottom up in the file: the file's first row is the picture's last.
         EXPECT_EQ(shown[(height - 1) * width + 0], uint16_t((i << 10) | 0));
         EXPECT_EQ(shown[0 * width + 5], uint16_t((i << 10) | (3 * width + 5)));
