@@ -1,6 +1,7 @@
 #include "VXLibNG/VXPicture.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -419,12 +420,54 @@ bool VXPicture::Assign(const VXPicture& other)
     return true;
 }
 
-bool VXPicture::CopyFromSurface(VXDrawManager*, u32)
+bool VXPicture::CopyFromSurface(VXDrawManager* drawManager, VXSurfaceId surface)
 {
-    return false;
+    VXViewport view;
+    if (!drawManager || !drawManager->GetViewport(surface, view, 0))
+        return false;
+    const u32 bytes = static_cast<u32>(view.width) * view.height * 2;
+    std::unique_ptr<u8[]> pixels = Allocate(bytes);
+    if (!pixels)
+    {
+        drawManager->ReleaseViewport(view);
+        return false;
+    }
+    FreePixels();
+    if (m_format == VXPICTURE_8BIT)
+        m_palette.reset();
+    m_format = drawManager->GetBitDepth() == 16 ? VXPICTURE_16BIT : VXPICTURE_15BIT;
+    m_width = view.width;
+    m_height = view.height;
+    m_pitch = static_cast<u16>(view.width * 2);
+    for (u32 y = 0; y < view.height; ++y)
+        std::memcpy(pixels.get() + static_cast<size_t>(y) * m_pitch, view.Row(static_cast<i32>(y)), m_pitch);
+    drawManager->ReleaseViewport(view);
+    m_pixels = std::move(pixels);
+    m_dataSize = bytes;
+    return true;
 }
 
-bool VXPicture::CopyToSurface(VXDrawManager*, u32)
+bool VXPicture::CopyToSurface(VXDrawManager* drawManager, VXSurfaceId surface)
 {
-    return false;
+    if (!drawManager || !HasData())
+        return false;
+    if (drawManager->GetSurfaceWidth(surface) != m_width ||
+        drawManager->GetSurfaceHeight(surface) != m_height)
+        return false;
+    const u16 depth = drawManager->GetBitDepth();
+    const u32 screenFormat = depth == 16 ? VXPICTURE_16BIT : depth == 15 ? VXPICTURE_15BIT : m_format;
+    if (m_format != screenFormat)
+        ConvertTo(screenFormat);
+    // Only 16-bit pixels fit a surface's rows.
+    if (m_format != VXPICTURE_15BIT && m_format != VXPICTURE_16BIT)
+        return false;
+    VXViewport view;
+    if (!drawManager->GetViewport(surface, view, 0))
+        return false;
+    const size_t rowBytes = static_cast<size_t>(m_width) * 2;
+    for (u32 y = 0; y < m_height; ++y)
+        std::memcpy(view.Row(static_cast<i32>(y)), m_pixels.get() + static_cast<size_t>(y) * m_pitch,
+                    rowBytes);
+    drawManager->ReleaseViewport(view);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXTypes.h"
+#include "VXLibNG/VXViewport.h"
 
 #include <memory>
 #include <string>
@@ -45,10 +46,12 @@ public:
     virtual const VXPictureInfo& ReadInfo(const std::string& fileName);
     virtual bool Load(const std::string& fileName);
     virtual bool Read(VXFile* file);
-    virtual bool CopyFromSurface(VXDrawManager* drawManager, u32 surfaceId);
+    // Takes the surface's pixels in the screen's format (5-6-5 at 16 bits, else 5-5-5).
+    virtual bool CopyFromSurface(VXDrawManager* drawManager, VXSurfaceId surface);
     virtual bool Save(const std::string& fileName);
     virtual bool Write(VXFile* file);
-    virtual bool CopyToSurface(VXDrawManager* drawManager, u32 surfaceId);
+    // Needs a surface of the picture's size; the picture is converted to the screen's format for good.
+    virtual bool CopyToSurface(VXDrawManager* drawManager, VXSurfaceId surface);
     virtual u8* GetPixels() { return m_pixels.get(); }
     virtual u32 GetDataSize() const { return m_dataSize; }
     virtual u16 GetWidth() const { return m_width; }
