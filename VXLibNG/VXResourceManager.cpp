@@ -301,7 +301,7 @@ bool VXResourceManager::ReadTexts(VXFile* file, u32 id, bool keep)
     u16 count = 0;
     if (!Get(file, flags) || !Get(file, count))
         return false;
-    std::vector<std::wstring> texts;
+    std::vector<std::u16string> texts;
     std::vector<u16> units;
     for (u32 i = 0; i < count; ++i)
     {
@@ -441,7 +441,7 @@ bool VXResourceManager::GetPictureSurfaceUnchecked(u32 id, u32 index, VXSurfaceI
     return true;
 }
 
-bool VXResourceManager::GetText(u32 id, u32 index, std::wstring& text)
+bool VXResourceManager::GetText(u32 id, u32 index, std::u16string& text)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const auto* texts = Find(m_texts, id);

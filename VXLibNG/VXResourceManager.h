@@ -84,7 +84,7 @@ public:
     bool GetPictureSurface(u32 id, u32 index, VXSurfaceId& surface);
     // Leaves out the caller's index test; an index outside the list still answers surface 0.
     bool GetPictureSurfaceUnchecked(u32 id, u32 index, VXSurfaceId& surface);
-    bool GetText(u32 id, u32 index, std::wstring& text);
+    bool GetText(u32 id, u32 index, std::u16string& text);
     bool GetWaveName(u32 id, u32 index, std::string& name);
     u32 GetWaveCount(u32 id);
     u16 GetCursorDrawMode(u32 id);
@@ -118,6 +118,6 @@ private:
     std::map<u32, std::vector<VXSurfaceId>> m_pictures;
     std::map<u32, VXResourceRecord> m_locations;
     std::map<u32, VXCursorRecord> m_cursors;
-    std::map<u32, std::vector<std::wstring>> m_texts;
+    std::map<u32, std::vector<std::u16string>> m_texts;
     std::map<u32, std::vector<std::string>> m_waves;
 };

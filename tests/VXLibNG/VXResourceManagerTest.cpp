@@ -183,9 +183,9 @@ TEST_F(ResourceManagerTest, OnDemandPicturesLoadAtTheirFirstRequest)
     EXPECT_EQ(resources->GetPictureCount(21), 2u);
     ASSERT_TRUE(resources->GetPictureSurface(21, 1, surface));
     EXPECT_EQ(SurfaceWords(surface), secondWords);
-    std::wstring text;
+    std::u16string text;
     EXPECT_TRUE(resources->GetText(22, 0, text));
-    EXPECT_EQ(text, L"after");
+    EXPECT_EQ(text, u"after");
 
     resources->ReleaseResource(0xFFFFFFFF);
     resources->ReleaseResource(999);
@@ -204,18 +204,18 @@ TEST_F(ResourceManagerTest, TextsAndSoundNamesAreCutAtTheirLimits)
     writer.AddWaves(31, {"sound\\a.wav", std::string(5000, 'w'), "b.wav"});
     ASSERT_TRUE(resources->AddFile(Save(writer)));
 
-    std::wstring text = L"unchanged";
+    std::u16string text = u"unchanged";
     EXPECT_FALSE(resources->GetText(30, 4, text));
-    EXPECT_EQ(text, L"unchanged");
+    EXPECT_EQ(text, u"unchanged");
     ASSERT_TRUE(resources->GetText(30, 0, text));
-    EXPECT_EQ(text, L"Erste");
+    EXPECT_EQ(text, u"Erste");
     ASSERT_TRUE(resources->GetText(30, 1, text));
     EXPECT_EQ(text.size(), 4096u);
-    EXPECT_EQ(text.back(), L'y');
+    EXPECT_EQ(text.back(), u'y');
     ASSERT_TRUE(resources->GetText(30, 2, text));
-    EXPECT_EQ(text, L"next");
+    EXPECT_EQ(text, u"next");
     ASSERT_TRUE(resources->GetText(30, 3, text));
-    EXPECT_EQ(text, L"ab");
+    EXPECT_EQ(text, u"ab");
     EXPECT_TRUE(resources->HasText(30));
     EXPECT_TRUE(resources->HasPicture(30)); // any known id answers
     EXPECT_EQ(resources->GetPictureCount(30), 0u);
@@ -270,9 +270,9 @@ TEST_F(ResourceManagerTest, LaterResourceWithAKnownIdIsNotKept)
     VXSurfaceId surface = 0;
     ASSERT_TRUE(resources->GetPictureSurface(50, 0, surface));
     EXPECT_EQ(SurfaceWords(surface), firstWords);
-    std::wstring text;
+    std::u16string text;
     ASSERT_TRUE(resources->GetText(51, 0, text));
-    EXPECT_EQ(text, L"one");
+    EXPECT_EQ(text, u"one");
 }
 
 TEST_F(ResourceManagerTest, UnknownKindStopsReadingButKeepsWhatCameBefore)
