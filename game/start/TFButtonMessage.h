@@ -50,7 +50,10 @@ enum TFButtonCode : u32
 class TFButtonMessage : public TFMessage
 {
 public:
-    TFButtonMessage(u32 buttonCode, u32 actor) : TFMessage(TFMessageKind::Button), code(buttonCode), argument(actor) {}
+    TFButtonMessage(u32 buttonCode, u32 actor)
+        : TFMessage(TFMessageKind::Button), code(buttonCode), argument(actor)
+    {
+    }
     TFButtonMessage(u32 buttonCode, u32 actor, u32 messageValue)
         : TFMessage(TFMessageKind::Button, messageValue), code(buttonCode), argument(actor)
     {

@@ -53,7 +53,10 @@ class TFCommandMessage : public TFMessage
 {
 public:
     explicit TFCommandMessage(u32 commandCode) : TFMessage(TFMessageKind::Command), code(commandCode) {}
-    TFCommandMessage(u32 commandCode, u32 messageValue) : TFMessage(TFMessageKind::Command, messageValue), code(commandCode) {}
+    TFCommandMessage(u32 commandCode, u32 messageValue)
+        : TFMessage(TFMessageKind::Command, messageValue), code(commandCode)
+    {
+    }
 
     u32 code;
 };

@@ -47,8 +47,14 @@ public:
     const u8* GetPreviousKeys() const { return m_previous; }
 
 private:
-    bool Released(const u8* keys, u16 code) const { return code != 0 && code < 256 && m_previous[code] != 0 && keys[code] == 0; }
-    bool Pressed(const u8* keys, u16 code) const { return code != 0 && code < 256 && m_previous[code] == 0 && keys[code] != 0; }
+    bool Released(const u8* keys, u16 code) const
+    {
+        return code != 0 && code < 256 && m_previous[code] != 0 && keys[code] == 0;
+    }
+    bool Pressed(const u8* keys, u16 code) const
+    {
+        return code != 0 && code < 256 && m_previous[code] == 0 && keys[code] != 0;
+    }
     bool Held(const u8* keys, u16 code) const { return code != 0 && code < 256 && keys[code] != 0; }
     bool BindingReleased(const u8* keys, u16 slot) const { return Released(keys, m_bindings[slot]); }
 
@@ -56,14 +62,14 @@ private:
     std::vector<VXGeoSegment2D> m_scrollBlockers;
     u8 m_scrollBlockersChanged = 0;
     u16 m_bindings[29];
-    u16 m_gameMenuKey = 1;      // Escape
-    u16 m_recordingKey = 0;     // keypad Enter with the debug keys
-    u16 m_screenshotKey = 183;  // SysRq
-    u16 m_consoleKey = 87;      // F11
-    u16 m_slowMotionKey = 0;    // Scroll Lock with the debug keys
-    u16 m_overlayKey = 0;       // End with the debug keys
-    u16 m_debugButtonKey = 0;   // Home with the debug keys
-    u16 m_spareKey = 0;         // never bound
+    u16 m_gameMenuKey = 1;     // Escape
+    u16 m_recordingKey = 0;    // keypad Enter with the debug keys
+    u16 m_screenshotKey = 183; // SysRq
+    u16 m_consoleKey = 87;     // F11
+    u16 m_slowMotionKey = 0;   // Scroll Lock with the debug keys
+    u16 m_overlayKey = 0;      // End with the debug keys
+    u16 m_debugButtonKey = 0;  // Home with the debug keys
+    u16 m_spareKey = 0;        // never bound
 };
 
 extern TFKeyboardInput* g_keyboardInput;

@@ -73,11 +73,14 @@ void TFMessenger::Dispatch(TFMessage& message)
     u32 argument = 0;
     // A message whose object does not match its kind has no code: nothing of the messenger's
     // own handling applies to it.
-    if (auto* command = dynamic_cast<TFCommandMessage*>(&message); command && message.Is(TFMessageKind::Command))
+    if (auto* command = dynamic_cast<TFCommandMessage*>(&message);
+        command && message.Is(TFMessageKind::Command))
         code = command->code;
-    else if (auto* pointer = dynamic_cast<TFPointerMessage*>(&message); pointer && message.Is(TFMessageKind::Pointer))
+    else if (auto* pointer = dynamic_cast<TFPointerMessage*>(&message);
+             pointer && message.Is(TFMessageKind::Pointer))
         code = pointer->code;
-    else if (auto* button = dynamic_cast<TFButtonMessage*>(&message); button && message.Is(TFMessageKind::Button))
+    else if (auto* button = dynamic_cast<TFButtonMessage*>(&message);
+             button && message.Is(TFMessageKind::Button))
     {
         code = button->code;
         argument = button->argument;
@@ -491,8 +494,8 @@ bool TFMessenger::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFMessenger"))
         return false;
-    if (!Transfer(file, &focusMode, 1) || !Transfer(file, &threadMouse, 1) || !Transfer(file, &wheelCount, 2) ||
-        !Transfer(file, &pendingAction, 2))
+    if (!Transfer(file, &focusMode, 1) || !Transfer(file, &threadMouse, 1) ||
+        !Transfer(file, &wheelCount, 2) || !Transfer(file, &pendingAction, 2))
         return false;
     if (file.GetVersion() >= 17)
     {

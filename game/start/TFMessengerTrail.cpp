@@ -27,7 +27,8 @@ bool CyclicMonotone(const u32 (&x)[4], int start, bool falling)
 
 } // namespace
 
-TFGestureCode TFMessenger::GetDirectionZone(const VXGeoPoint2D& /*actorPosition*/, const VXGeoVector2D& facing) const
+TFGestureCode TFMessenger::GetDirectionZone(const VXGeoPoint2D& /*actorPosition*/,
+                                            const VXGeoVector2D& facing) const
 {
     u32 n = trail.GetCount();
     if (n < 2)
@@ -222,7 +223,8 @@ void TFMessenger::Stamp(VXViewport& target, u16 screenHeight, float x, float y, 
         red = std::min<u32>(31, ((red * f) >> 5) + cr);
         green = std::min<u32>(maxGreen, ((green * f) >> 5) + cg);
         blue = std::min<u32>(31, ((blue * f) >> 5) + cb);
-        pixel = static_cast<u16>(wide ? (red << 11) | (green << 5) | blue : (red << 10) | (green << 5) | blue);
+        pixel =
+            static_cast<u16>(wide ? (red << 11) | (green << 5) | blue : (red << 10) | (green << 5) | blue);
     }
 }
 

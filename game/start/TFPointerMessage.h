@@ -7,8 +7,8 @@
 enum TFPointerCode : u32
 {
     PtrMove = 1,
-    PtrWheel = 2,    // value 1 up, 0 down, 2 nothing
-    PtrButtons = 3,  // value: the mouse button flags (click, double click, held)
+    PtrWheel = 2,   // value 1 up, 0 down, 2 nothing
+    PtrButtons = 3, // value: the mouse button flags (click, double click, held)
 };
 
 // Kind 1: a pointer code and the pointer's screen position.

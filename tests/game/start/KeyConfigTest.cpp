@@ -24,7 +24,10 @@ protected:
     }
     void TearDown() override { ASSERT_EQ(chdir(m_previous), 0); }
 
-    std::string Bytes(const std::string& name) { return TempDir::Read(m_dir / ("Data/Configuration/" + name)); }
+    std::string Bytes(const std::string& name)
+    {
+        return TempDir::Read(m_dir / ("Data/Configuration/" + name));
+    }
 
     static std::string KeySetFile(u16 setNumber, u16 first)
     {
