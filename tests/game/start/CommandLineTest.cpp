@@ -29,7 +29,8 @@ const Case kCases[] = {
     {"", "Invalid arguments  on command line\n", 1, 0, 0, 0, 0, 0, 0, 0},
     {"-GAMEPAD ", "Invalid arguments  on command line\n", 1, 1, 0, 0, 0, 0, 0, 0},
     {"-noscript", "Invalid arguments -noscript on command line\n", 1, 0, 0, 0, 0, 0, 0, 0},
-    {"-NOSCRIPT\t-GAMEPAD", "Invalid arguments -NOSCRIPT\t-GAMEPAD on command line\n", 1, 0, 0, 0, 0, 0, 0, 0},
+    {"-NOSCRIPT\t-GAMEPAD", "Invalid arguments -NOSCRIPT\t-GAMEPAD on command line\n", 1, 0, 0, 0, 0, 0, 0,
+     0},
     // The device number uses up the next word whatever it is.
     {"-SOUNDDEVICE -NOSCRIPT", "", 1, 0, 0, 0, 0, 0, 0, 0},
     {"-SOUNDDEVICE 3 -GAMEPAD", "", 1, 1, 0, 3, 0, 0, 0, 0},
