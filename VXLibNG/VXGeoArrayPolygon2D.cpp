@@ -59,8 +59,9 @@ u16 VXGeoArrayPolygon2D::GetConvexity()
         prev = v.GetAt(i);
         e1 = e2;
     }
-    orientation = positive ? VXGEO_ORIENTATION_POSITIVE : negative ? VXGEO_ORIENTATION_NEGATIVE
-                                                                   : VXGEO_ORIENTATION_FLAT;
+    orientation = positive   ? VXGEO_ORIENTATION_POSITIVE
+                  : negative ? VXGEO_ORIENTATION_NEGATIVE
+                             : VXGEO_ORIENTATION_FLAT;
     convexity = VXGEO_CONVEX;
     convexityValid = 1;
     orientationValid = 1;

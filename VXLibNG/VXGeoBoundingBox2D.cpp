@@ -220,9 +220,8 @@ bool VXGeoBoundingBox2D::IntersectsLine(const VXGeoLine2D& l) const
     // The line meets the box unless all four corners lie strictly on one side of it.
     double dx = static_cast<double>(l.p2.x) - l.p1.x;
     double dy = static_cast<double>(l.p2.y) - l.p1.y;
-    auto side = [&](float qx, float qy) {
-        return dx * (static_cast<double>(qy) - l.p1.y) - dy * (static_cast<double>(qx) - l.p1.x);
-    };
+    auto side = [&](float qx, float qy)
+    { return dx * (static_cast<double>(qy) - l.p1.y) - dy * (static_cast<double>(qx) - l.p1.x); };
     double c0 = side(min.x, min.y);
     if (c0 == 0.0)
         return true;
@@ -314,7 +313,8 @@ VXGeoShape2D VXGeoBoundingBox2D::ClipSegment(const VXGeoSegment2D& s) const
     double dx = static_cast<double>(b.x) - a.x;
     double dy = static_cast<double>(b.y) - a.y;
     double tmin = 0.0, tmax = 1.0;
-    auto clipAxis = [&](double d, float from, float to, float lo, float hi) {
+    auto clipAxis = [&](double d, float from, float to, float lo, float hi)
+    {
         if (d > 0.0)
         {
             if (from < lo)
@@ -335,12 +335,12 @@ VXGeoShape2D VXGeoBoundingBox2D::ClipSegment(const VXGeoSegment2D& s) const
     if (tmin > tmax)
         return result;
     // An end inside keeps its own coordinates.
-    VXGeoPoint2D first = tmin == 0.0 ? a
-                                     : VXGeoPoint2D(static_cast<float>(a.x + tmin * dx),
-                                                    static_cast<float>(a.y + tmin * dy));
-    VXGeoPoint2D second = tmax == 1.0 ? b
-                                      : VXGeoPoint2D(static_cast<float>(a.x + tmax * dx),
-                                                     static_cast<float>(a.y + tmax * dy));
+    VXGeoPoint2D first =
+        tmin == 0.0 ? a
+                    : VXGeoPoint2D(static_cast<float>(a.x + tmin * dx), static_cast<float>(a.y + tmin * dy));
+    VXGeoPoint2D second =
+        tmax == 1.0 ? b
+                    : VXGeoPoint2D(static_cast<float>(a.x + tmax * dx), static_cast<float>(a.y + tmax * dy));
     result.SetSegment(VXGeoSegment2D(first, second));
     return result;
 }
@@ -385,9 +385,8 @@ void VXGeoBoundingBox2D::ClipPolygon(const VXGeoPolygon2D& in, VXGeoPolygon2D& o
 
     constexpr double INF = 3.4028234663852886e38;
     std::vector<VXGeoPoint2D> result;
-    auto add = [&result](double x, double y) {
-        result.emplace_back(static_cast<float>(x), static_cast<float>(y));
-    };
+    auto add = [&result](double x, double y)
+    { result.emplace_back(static_cast<float>(x), static_cast<float>(y)); };
     const double minX = min.x, minY = min.y, maxX = max.x, maxY = max.y;
 
     // Edge by edge, from the previous vertex P to the vertex V (the last vertex precedes the first).

@@ -13,7 +13,8 @@ SlopeForm GetSlopeForm(const VXGeoLine2D& line)
 
 bool InRange(double v, float end1, float end2)
 {
-    return (end2 - VXGEO_EPS <= v && v <= end1 + VXGEO_EPS) || (end1 - VXGEO_EPS <= v && v <= end2 + VXGEO_EPS);
+    return (end2 - VXGEO_EPS <= v && v <= end1 + VXGEO_EPS) ||
+           (end1 - VXGEO_EPS <= v && v <= end2 + VXGEO_EPS);
 }
 
 } // namespace vxgeo_detail

@@ -4,9 +4,7 @@
 
 #include <stdexcept>
 
-VXGeoPointArray2D::VXGeoPointArray2D(const VXGeoPointArray2D& other) : m_points(other.m_points)
-{
-}
+VXGeoPointArray2D::VXGeoPointArray2D(const VXGeoPointArray2D& other) : m_points(other.m_points) {}
 
 VXGeoPointArray2D& VXGeoPointArray2D::operator=(const VXGeoPointArray2D& other)
 {

@@ -9,7 +9,7 @@ class VXGeoArrayPolygon2D;
 // Cached convexity and orientation codes of both polygon forms.
 enum VXGeoPolygonCode : u16
 {
-    VXGEO_ORIENTATION_NONE = 0,    // not given: the polygon is not convex
+    VXGEO_ORIENTATION_NONE = 0, // not given: the polygon is not convex
     VXGEO_CONVEX = 3,
     VXGEO_NOT_CONVEX = 4,
     VXGEO_ORIENTATION_POSITIVE = 5, // every turn clockwise on the screen

@@ -20,7 +20,10 @@ public:
     bool IntersectsBox(const VXGeoBoundingBox2D& box) const;
     bool IntersectsHalfLine(const VXGeoHalfLine2D& h) const { return h.IntersectsSegment(*this); }
 
-    VXGeoShape2D GetIntersectionWithLine(const VXGeoLine2D& l) const { return l.GetIntersectionWithSegment(*this); }
+    VXGeoShape2D GetIntersectionWithLine(const VXGeoLine2D& l) const
+    {
+        return l.GetIntersectionWithSegment(*this);
+    }
     VXGeoShape2D GetIntersectionWithHalfLine(const VXGeoHalfLine2D& h) const
     {
         return h.GetIntersectionWithSegment(*this);

@@ -11,7 +11,8 @@ VXGeoShape2D::VXGeoShape2D(const VXGeoSegment2D& segment)
 }
 
 VXGeoShape2D::VXGeoShape2D(const VXGeoShape2D& other)
-    : value1(other.value1), value2(other.value2), kind(other.kind), m_object(Clone(other.kind, other.m_object))
+    : value1(other.value1), value2(other.value2), kind(other.kind),
+      m_object(Clone(other.kind, other.m_object))
 {
 }
 
@@ -58,13 +59,20 @@ void* VXGeoShape2D::Clone(u8 kind, const void* object)
         return nullptr;
     switch (kind)
     {
-    case VXGEO_SHAPE_POINT: return new VXGeoPoint2D(*static_cast<const VXGeoPoint2D*>(object));
-    case VXGEO_SHAPE_LINE: return new VXGeoLine2D(*static_cast<const VXGeoLine2D*>(object));
-    case VXGEO_SHAPE_HALFLINE: return new VXGeoHalfLine2D(*static_cast<const VXGeoHalfLine2D*>(object));
-    case VXGEO_SHAPE_SEGMENT: return new VXGeoSegment2D(*static_cast<const VXGeoSegment2D*>(object));
-    case VXGEO_SHAPE_POINTLIST: return new VXGeoPointList2D(*static_cast<const VXGeoPointList2D*>(object));
-    case VXGEO_SHAPE_POLYGON: return new VXGeoPolygon2D(*static_cast<const VXGeoPolygon2D*>(object));
-    default: return nullptr;
+    case VXGEO_SHAPE_POINT:
+        return new VXGeoPoint2D(*static_cast<const VXGeoPoint2D*>(object));
+    case VXGEO_SHAPE_LINE:
+        return new VXGeoLine2D(*static_cast<const VXGeoLine2D*>(object));
+    case VXGEO_SHAPE_HALFLINE:
+        return new VXGeoHalfLine2D(*static_cast<const VXGeoHalfLine2D*>(object));
+    case VXGEO_SHAPE_SEGMENT:
+        return new VXGeoSegment2D(*static_cast<const VXGeoSegment2D*>(object));
+    case VXGEO_SHAPE_POINTLIST:
+        return new VXGeoPointList2D(*static_cast<const VXGeoPointList2D*>(object));
+    case VXGEO_SHAPE_POLYGON:
+        return new VXGeoPolygon2D(*static_cast<const VXGeoPolygon2D*>(object));
+    default:
+        return nullptr;
     }
 }
 
@@ -72,13 +80,26 @@ void VXGeoShape2D::Destroy()
 {
     switch (kind)
     {
-    case VXGEO_SHAPE_POINT: delete static_cast<VXGeoPoint2D*>(m_object); break;
-    case VXGEO_SHAPE_LINE: delete static_cast<VXGeoLine2D*>(m_object); break;
-    case VXGEO_SHAPE_HALFLINE: delete static_cast<VXGeoHalfLine2D*>(m_object); break;
-    case VXGEO_SHAPE_SEGMENT: delete static_cast<VXGeoSegment2D*>(m_object); break;
-    case VXGEO_SHAPE_POINTLIST: delete static_cast<VXGeoPointList2D*>(m_object); break;
-    case VXGEO_SHAPE_POLYGON: delete static_cast<VXGeoPolygon2D*>(m_object); break;
-    default: break;
+    case VXGEO_SHAPE_POINT:
+        delete static_cast<VXGeoPoint2D*>(m_object);
+        break;
+    case VXGEO_SHAPE_LINE:
+        delete static_cast<VXGeoLine2D*>(m_object);
+        break;
+    case VXGEO_SHAPE_HALFLINE:
+        delete static_cast<VXGeoHalfLine2D*>(m_object);
+        break;
+    case VXGEO_SHAPE_SEGMENT:
+        delete static_cast<VXGeoSegment2D*>(m_object);
+        break;
+    case VXGEO_SHAPE_POINTLIST:
+        delete static_cast<VXGeoPointList2D*>(m_object);
+        break;
+    case VXGEO_SHAPE_POLYGON:
+        delete static_cast<VXGeoPolygon2D*>(m_object);
+        break;
+    default:
+        break;
     }
     m_object = nullptr;
     kind = VXGEO_SHAPE_NONE;
