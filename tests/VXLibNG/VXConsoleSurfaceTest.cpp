@@ -10,7 +10,7 @@ namespace
 {
 
 // A 320 x 240 windowed draw manager with a console over the whole screen.
-class ConsoleTest : public ::testing::Test
+class VXConsoleSurfaceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConsoleTest, NothingBeforeItIsCreatedAndOnlyOnce)
+TEST_F(VXConsoleSurfaceTest, NothingBeforeItIsCreatedAndOnlyOnce)
 {
     EXPECT_FALSE(console->ConsolePrintf("early"));
     EXPECT_FALSE(console->ConsolePrintRich("<BOLD>early"));
@@ -67,7 +67,7 @@ TEST_F(ConsoleTest, NothingBeforeItIsCreatedAndOnlyOnce)
     EXPECT_EQ(Rows(0, 240, 0), 320 * 240);
 }
 
-TEST_F(ConsoleTest, PrintedLinesScrollUpAboveTheInputLine)
+TEST_F(VXConsoleSurfaceTest, PrintedLinesScrollUpAboveTheInputLine)
 {
     ASSERT_TRUE(console->CreateConsole(VXGeoBoundingBox2D(0, 0, 320, 240)));
     manager->Fill(console->GetSurfaceId(), nullptr, 0x1234);
@@ -86,7 +86,7 @@ TEST_F(ConsoleTest, PrintedLinesScrollUpAboveTheInputLine)
     EXPECT_EQ(Rows(216, 240, 0x1234), 320 * 24);
 }
 
-TEST_F(ConsoleTest, RichLinesScrollByTheirTallestRun)
+TEST_F(VXConsoleSurfaceTest, RichLinesScrollByTheirTallestRun)
 {
     ASSERT_TRUE(console->CreateConsole(VXGeoBoundingBox2D(0, 0, 320, 240)));
     VXSurfaceId id = console->GetSurfaceId();
@@ -101,7 +101,7 @@ TEST_F(ConsoleTest, RichLinesScrollByTheirTallestRun)
     EXPECT_GT(Count(id, 0xFFFF, 0, 188, 320, 208), 0);
 }
 
-TEST_F(ConsoleTest, InputLineHasACaret)
+TEST_F(VXConsoleSurfaceTest, InputLineHasACaret)
 {
     ASSERT_TRUE(console->CreateConsole(VXGeoBoundingBox2D(0, 0, 320, 240)));
     VXSurfaceId id = console->GetSurfaceId();
@@ -118,7 +118,7 @@ TEST_F(ConsoleTest, InputLineHasACaret)
     EXPECT_LT(Count(id, 0xFFFF, 0, 237, 2, 240), 6);
 }
 
-TEST_F(ConsoleTest, DebugTextsDrawOnTheBackBuffer)
+TEST_F(VXConsoleSurfaceTest, DebugTextsDrawOnTheBackBuffer)
 {
     manager->Fill(VXSURFACE_BACKBUFFER, nullptr, 0x1234);
     EXPECT_TRUE(console->DrawDebugText(10, 20, "%d", 88));
