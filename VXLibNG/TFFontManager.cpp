@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FontRegistry.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -29,6 +30,14 @@ const GameFontFile kGameFontFiles[] = {
     {"Data\\Interface\\Fonts\\KAIU.TTF", true},         {"Data\\Interface\\Fonts\\MINGLIU.TTF", true},
 };
 
+// Faces are opened when fonts are made, maybe after the current folder changed.
+std::string AbsoluteNative(const char* path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(platform::FileSystem::ToNative(path), error);
+    return error ? platform::FileSystem::ToNative(path) : absolute.string();
+}
+
 bool IsLineEnd(char c)
 {
     return c == '\r' || c == '\n' || c == '\0';
@@ -48,7 +57,7 @@ TFFontManager::TFFontManager()
     for (const GameFontFile& font : kGameFontFiles)
     {
         if (VXFile::Exists(font.path))
-            platform::FontRegistry::AddFontFile(platform::FileSystem::ToNative(font.path));
+            platform::FontRegistry::AddFontFile(AbsoluteNative(font.path));
     }
 }
 
@@ -58,7 +67,7 @@ TFFontManager::~TFFontManager()
     for (const GameFontFile& font : kGameFontFiles)
     {
         if (font.removeAtExit && VXFile::Exists(font.path))
-            platform::FontRegistry::RemoveFontFile(platform::FileSystem::ToNative(font.path));
+            platform::FontRegistry::RemoveFontFile(AbsoluteNative(font.path));
     }
 }
 

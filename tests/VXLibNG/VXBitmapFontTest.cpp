@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -249,4 +251,38 @@ TEST_F(BitmapFontDrawTest, LayoutDrawsWrappedLinesWithTheBitmapFont)
     EXPECT_EQ(Pixel(2, 0), R);
     EXPECT_EQ(Pixel(2, 2), R);
     EXPECT_EQ(layout.GetCharCount(), 4u);
+}
+
+TEST(VXBitmapFont, ToolWritesAFontFromATrueTypeFace)
+{
+    std::string tool = std::string(TF_BINARY_DIR) + "/make_bitmap_font";
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "the font tool is not built";
+    TempDir dir;
+    std::string path = dir / "tooltips.fnt";
+    ASSERT_EQ(std::system((tool + " " + path + " Arial 16 Tooltips 1 FF0000 1 > /dev/null").c_str()), 0);
+    VXBitmapFont font(path);
+    ASSERT_TRUE(font.IsLoaded());
+    EXPECT_STREQ(font.GetName(), "Tooltips");
+    EXPECT_EQ(font.GetHeight(), 16u);
+    EXPECT_EQ(font.GetStyle(), 1u);
+    EXPECT_EQ(font.GetSpacing(), 1u);
+    EXPECT_EQ(font.GetGlyphs().size(), 95u + 96u);
+    EXPECT_GT(font.GetAscent(), 8u);
+    EXPECT_EQ(font.GetColorPicture().GetHeight(), 16);
+    // Every glyph's ink lies in its own columns, in the chosen colour, with alpha where ink is.
+    const VXBitmapGlyph& a = font.GetGlyphs()[u'A'];
+    const u16* color = reinterpret_cast<const u16*>(font.GetColorPicture().GetPixels());
+    const u16* alpha = reinterpret_cast<const u16*>(font.GetAlphaPicture().GetPixels());
+    int width = font.GetColorPicture().GetWidth();
+    int ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = a.x; x < a.x + a.width; ++x)
+        {
+            u16 c = color[y * width + x];
+            EXPECT_TRUE(c == 0 || c == 0xF800);
+            EXPECT_EQ(alpha[y * width + x] != 0, c != 0);
+            ink += c != 0 ? 1 : 0;
+        }
+    EXPECT_GT(ink, 10);
 }
