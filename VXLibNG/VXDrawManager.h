@@ -94,6 +94,19 @@ public:
                     const VXGeoBoundingBox2D* destinationBox, u16 shadowValue, u16 percent, u16 tint, u32 flags);
     bool BlendBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                    const VXGeoBoundingBox2D* destinationBox, u16 keyValue, u16 percent, u32 flags);
+    // The same with pixel rectangles (null: the whole surface).
+    bool AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                       const platform::SurfaceRect* destinationRect, VXSurfaceId alpha, u32 flags);
+    bool TranslucentBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                             const platform::SurfaceRect* destinationRect, u16 percent, u32 flags);
+    bool ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                        const platform::SurfaceRect* destinationRect, u16 shadowValue, u16 percent, u16 tint,
+                        u32 flags);
+    bool BlendBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                       const platform::SurfaceRect* destinationRect, u16 keyValue, u16 percent, u32 flags);
+    // Lines and outlines in whole pixels and box coordinates.
+    bool DrawLineXY(VXSurfaceId id, i32 x0, i32 y0, i32 x1, i32 y1, u16 colour);
+    bool DrawRectangleXY(VXSurfaceId id, float minX, float minY, float maxX, float maxY, u16 colour);
 
 private:
     struct SurfaceEntry
@@ -111,6 +124,10 @@ private:
     static VXSurfaceId MapId(VXSurfaceId id, bool keepFront) { return id == 0 && !keepFront ? 1 : id; }
     void DetectPixelFormat();
     void ReleaseAll();
+    // Locks the source and, when their ids differ, the destination; reports in the caller's words.
+    bool LockPair(VXSurfaceId source, VXSurfaceId destination, VXViewport& sourceView, VXViewport& destinationView,
+                  bool withIds);
+    bool UnlockPair(VXViewport& sourceView, VXViewport& destinationView);
 
     std::recursive_mutex m_tableLock;
     u32 m_nextId = 0;
