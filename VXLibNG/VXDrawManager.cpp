@@ -3,11 +3,10 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXSpanBlitters.h"
 
-#if __has_include("VXLibNG/VXGeoBoundingBox2D.h")
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
-#define VX_DRAW_HAS_GEOMETRY 1
-#endif
+#include "VXLibNG/VXGeoPolygon2D.h"
+#include "VXLibNG/VXGeoVector2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,13 +36,11 @@ platform::SurfaceMemory MemoryKind(u32 memory)
 }
 
 // A box becomes the pixel rectangle of its corners truncated toward zero.
-#ifdef VX_DRAW_HAS_GEOMETRY
 platform::SurfaceRect ToRect(const VXGeoBoundingBox2D& box)
 {
     return {static_cast<i32>(box.min.x), static_cast<i32>(box.min.y), static_cast<i32>(box.max.x),
             static_cast<i32>(box.max.y)};
 }
-#endif
 
 } // namespace
 
@@ -306,12 +303,8 @@ void VXDrawManager::GetSurfaceSize(VXSurfaceId id, VXGeoPoint2D& size) const
         ReportError(0, __FILE__, __LINE__, "Trying to access an inexisting surface");
         return;
     }
-#ifdef VX_DRAW_HAS_GEOMETRY
     size.x = entry->width;
     size.y = entry->height;
-#else
-    (void)size;
-#endif
 }
 
 bool VXDrawManager::SetColorKey(VXSurfaceId id, u16 key)
@@ -342,18 +335,11 @@ u16 VXDrawManager::GetColorKey(VXSurfaceId id) const
 
 bool VXDrawManager::IsOnScreen(const VXGeoBoundingBox2D& box) const
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
-    return box.valid && box.min.x <= m_screenWidth && box.max.x >= 0 && box.min.y <= m_screenHeight &&
-           box.max.y >= 0;
-#else
-    (void)box;
-    return false;
-#endif
+    return box.Intersects(VXGeoBoundingBox2D(0.0f, 0.0f, m_screenWidth, m_screenHeight));
 }
 
 bool VXDrawManager::ClipToScreen(VXGeoBoundingBox2D& destination, VXGeoBoundingBox2D& source) const
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
     const float shiftX = std::max(0.0f, -destination.min.x);
     const float shiftY = std::max(0.0f, -destination.min.y);
     destination.min.x += shiftX;
@@ -369,10 +355,6 @@ bool VXDrawManager::ClipToScreen(VXGeoBoundingBox2D& destination, VXGeoBoundingB
     source.max.y += shrinkY;
     destination.valid = 1;
     source.valid = 1;
-#else
-    (void)destination;
-    (void)source;
-#endif
     return true;
 }
 
@@ -629,15 +611,11 @@ bool VXDrawManager::FillRect(VXSurfaceId id, const platform::SurfaceRect* rect, 
 
 bool VXDrawManager::Fill(VXSurfaceId id, const VXGeoBoundingBox2D* box, u16 colour, u32 flags)
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
     if (box)
     {
         const platform::SurfaceRect rect = ToRect(*box);
         return FillRect(id, &rect, colour, flags);
     }
-#else
-    (void)box;
-#endif
     return FillRect(id, nullptr, colour, flags);
 }
 
@@ -679,7 +657,6 @@ bool VXDrawManager::BlitRect(VXSurfaceId source, const platform::SurfaceRect* so
 bool VXDrawManager::Blit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                          const VXGeoBoundingBox2D* destinationBox, u32 flags)
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
     platform::SurfaceRect sourceRect, destinationRect;
     if (sourceBox)
         sourceRect = ToRect(*sourceBox);
@@ -687,11 +664,6 @@ bool VXDrawManager::Blit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox
         destinationRect = ToRect(*destinationBox);
     return BlitRect(source, sourceBox ? &sourceRect : nullptr, destination,
                     destinationBox ? &destinationRect : nullptr, flags);
-#else
-    (void)sourceBox;
-    (void)destinationBox;
-    return BlitRect(source, nullptr, destination, nullptr, flags);
-#endif
 }
 
 int VXDrawManager::MakeColor(u8 red, u8 green, u8 blue) const
@@ -954,11 +926,11 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
 
     // One formula for every channel, variant and keying: the flag set only picks its parts.
     const u32 channelBits = key & (VXBLIT_ALPHARED | VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE);
-    const u32 known = 0x30000 | VXBLIT_SOURCECOLORKEY | VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT | VXBLIT_ALPHARED |
+    const u32 known = VXBLIT_SOURCECOLORKEY | VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT | VXBLIT_ALPHARED |
                       VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE | VXBLIT_ALPHAINVERSE | VXBLIT_ALPHASHADOW |
                       VXBLIT_STRETCHING;
     const bool inverse = (key & VXBLIT_ALPHAINVERSE) != 0, shadow = (key & VXBLIT_ALPHASHADOW) != 0;
-    if ((key & ~known) || (inverse && shadow) ||
+    if (((key & 0xFFFF) & ~known) || (flags & 0xFFFF0000U) || (inverse && shadow) ||
         (channelBits != VXBLIT_ALPHARED && channelBits != VXBLIT_ALPHAGREEN && channelBits != VXBLIT_ALPHABLUE) ||
         (m_formatCode != 0x10000 && m_formatCode != 0x20000))
     {
@@ -1178,7 +1150,6 @@ bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRec
 namespace
 {
 
-#ifdef VX_DRAW_HAS_GEOMETRY
 const platform::SurfaceRect* OptionalRect(const VXGeoBoundingBox2D* box, platform::SurfaceRect& storage)
 {
     if (!box)
@@ -1186,12 +1157,6 @@ const platform::SurfaceRect* OptionalRect(const VXGeoBoundingBox2D* box, platfor
     storage = ToRect(*box);
     return &storage;
 }
-#else
-const platform::SurfaceRect* OptionalRect(const VXGeoBoundingBox2D*, platform::SurfaceRect&)
-{
-    return nullptr;
-}
-#endif
 
 } // namespace
 
@@ -1273,13 +1238,8 @@ bool VXDrawManager::DrawLineXY(VXSurfaceId id, i32 ax, i32 ay, i32 bx, i32 by, u
 
 bool VXDrawManager::DrawLine(VXSurfaceId id, const VXGeoPoint2D& a, const VXGeoPoint2D& b, u16 colour)
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
     return DrawLineXY(id, static_cast<i32>(a.x), static_cast<i32>(a.y), static_cast<i32>(b.x), static_cast<i32>(b.y),
                       colour);
-#else
-    (void)id, (void)a, (void)b, (void)colour;
-    return false;
-#endif
 }
 
 bool VXDrawManager::DrawRectangleXY(VXSurfaceId id, float minX, float minY, float maxX, float maxY, u16 colour)
@@ -1325,10 +1285,195 @@ bool VXDrawManager::DrawRectangleXY(VXSurfaceId id, float minX, float minY, floa
 bool VXDrawManager::DrawRectangle(VXSurfaceId id, const VXGeoBoundingBox2D& box, u16 colour, u32 flags)
 {
     (void)flags;
-#ifdef VX_DRAW_HAS_GEOMETRY
     return DrawRectangleXY(id, box.min.x, box.min.y, box.max.x, box.max.y, colour);
-#else
-    (void)id, (void)box, (void)colour;
-    return false;
-#endif
+}
+
+void VXDrawManager::SortActiveEdges()
+{
+    std::stable_sort(m_activeEdges.begin(), m_activeEdges.end(),
+                     [this](u32 a, u32 b)
+                     {
+                         const PolygonEdge& ea = m_edges[a];
+                         const PolygonEdge& eb = m_edges[b];
+                         return ea.currentX != eb.currentX ? ea.currentX < eb.currentX : ea.slope < eb.slope;
+                     });
+}
+
+bool VXDrawManager::BuildEdgeTable(const VXGeoPolygon2D& polygon, const VXGeoVector2D& offset)
+{
+    m_edges.clear();
+    m_activeEdges.clear();
+    const u32 count = polygon.GetCount();
+    if (count < 2)
+        return false;
+    m_edges.reserve(count);
+    m_activeEdges.reserve(count);
+    // Rows are signed: a polygon may reach above the surface and is clipped when drawn.
+    m_firstRow = INT32_MAX;
+    m_lastRow = INT32_MIN;
+    auto pixel = [&offset](const VXGeoPoint2D& p)
+    { return std::pair<i32, i32>(static_cast<i32>(p.x + offset.x), static_cast<i32>(p.y + offset.y)); };
+    auto [px, py] = pixel(polygon.GetAt(count - 1));
+    for (u32 i = 0; i < count; ++i)
+    {
+        const auto [cx, cy] = pixel(polygon.GetAt(i));
+        if (cy != py)
+        {
+            m_firstRow = std::min(m_firstRow, cy);
+            m_lastRow = std::max(m_lastRow, cy);
+            PolygonEdge edge;
+            const bool down = cy > py;
+            edge.topX = down ? px : cx;
+            edge.topRow = down ? py : cy;
+            edge.bottomX = down ? cx : px;
+            edge.bottomRow = down ? cy : py;
+            edge.currentX = edge.topX * 65536;
+            edge.slope = static_cast<i32>((static_cast<i64>(edge.bottomX - edge.topX) * 65536) /
+                                          (edge.bottomRow - edge.topRow));
+            m_edges.push_back(edge);
+        }
+        px = cx;
+        py = cy;
+    }
+    if (m_edges.size() < 2)
+        return false;
+    for (u32 i = 0; i < m_edges.size(); ++i)
+        if (m_edges[i].topRow == m_firstRow)
+            m_activeEdges.push_back(i);
+    if (m_activeEdges.size() % 2)
+        return false;
+    SortActiveEdges();
+    return true;
+}
+
+void VXDrawManager::PaintPolygonRow(const VXViewport& source, const VXViewport& destination, i32 row, u32 zoomStep,
+                                    i32 xOffset, i32 yOffset, u32 colour, u32 weight)
+{
+    if (row < 0 || row >= source.height)
+        return;
+    const bool format16 = destination.bitDepth == 16;
+    for (size_t i = 0; i + 1 < m_activeEdges.size(); i += 2)
+    {
+        i32 x = m_edges[m_activeEdges[i]].currentX >> 16;
+        const i32 xLast = m_edges[m_activeEdges[i + 1]].currentX >> 16;
+        i32 count = std::min<i32>(xLast, source.width - 1) - std::max(x, 0) + 1;
+        x = std::max(x, 0);
+        if (count <= 0)
+            continue;
+        const u16* from = source.Row(row) + x;
+        if (zoomStep == 2)
+        {
+            const i32 dy = row - yOffset;
+            i32 dx = x - xOffset;
+            if (dy < 0 || dy >= destination.height)
+                continue;
+            if (dx < 0)
+            {
+                from -= dx;
+                count += dx;
+                dx = 0;
+            }
+            count = std::min(count, destination.width - dx);
+            if (count > 0)
+                (format16 ? BlendColorSpan16 : BlendColorSpan15)(from, destination.Row(dy) + dx, destination.pitch,
+                                                                 count, colour, weight);
+        }
+        else if (zoomStep == 1)
+        {
+            const i32 dy = (row - yOffset) >> 1;
+            i32 dx = (x - xOffset) >> 1;
+            if (dy < 0 || dy >= destination.height)
+                continue;
+            if (dx < 0)
+            {
+                from += 2 * -dx;
+                count -= 2 * -dx;
+                dx = 0;
+            }
+            count = 2 * std::min(count / 2, destination.width - dx);
+            if (count > 0)
+                (format16 ? BlendColorSpan16Half : BlendColorSpan15Half)(from, destination.Row(dy) + dx,
+                                                                         destination.pitch, count, colour, weight);
+        }
+        else
+        {
+            const i32 dy = ((row - yOffset) * static_cast<i32>(zoomStep)) >> 1;
+            i32 dx = ((x - xOffset) * static_cast<i32>(zoomStep)) >> 1;
+            if (dy < 0 || dy + 1 >= destination.height)
+                continue;
+            if (dx < 0)
+            {
+                const i32 skip = (-dx + 1) / 2;
+                from += skip;
+                count -= skip;
+                dx += 2 * skip;
+            }
+            count = std::min(count, (destination.width - dx) / 2);
+            if (count > 0)
+                (format16 ? BlendColorSpan16X2 : BlendColorSpan15X2)(from, destination.Row(dy) + dx,
+                                                                     destination.pitch, count, colour, weight);
+        }
+    }
+}
+
+bool VXDrawManager::PaintPolygon(VXSurfaceId source, VXSurfaceId destination, const VXGeoPolygon2D& polygon,
+                                 u32 zoomStep, i32 xOffset, i32 yOffset, u32 colour, u32 alpha)
+{
+    source = MapId(source, false);
+    destination = MapId(destination, false);
+    if (!BuildEdgeTable(polygon, VXGeoVector2D(0.0f, 0.0f)))
+        return false;
+    const u32 premultiplied = ((((colour >> 16) & 0xFF) * alpha / 256) << 16) |
+                              ((((colour >> 8) & 0xFF) * alpha / 256) << 8) | ((colour & 0xFF) * alpha / 256);
+    const u32 weight = 256 - alpha;
+    VXViewport destinationView, sourceView;
+    if (!GetViewport(destination, destinationView))
+    {
+        ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+        return false;
+    }
+    if (source == destination)
+        sourceView = destinationView;
+    else if (!GetViewport(source, sourceView))
+    {
+        ReleaseViewport(destinationView);
+        ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+        return false;
+    }
+
+    i32 row = m_firstRow;
+    while (row < m_lastRow)
+    {
+        i32 eventRow = INT32_MAX;
+        for (u32 index : m_activeEdges)
+            eventRow = std::min(eventRow, m_edges[index].bottomRow);
+        for (const PolygonEdge& edge : m_edges)
+            if (!edge.done && edge.topRow > row)
+                eventRow = std::min(eventRow, edge.topRow);
+        if (eventRow == INT32_MAX || eventRow <= row)
+            break;
+        for (; row < eventRow; ++row)
+        {
+            if (m_activeEdges.size() >= 2)
+                PaintPolygonRow(sourceView, destinationView, row, zoomStep, xOffset, yOffset, premultiplied,
+                                weight);
+            for (u32 index : m_activeEdges)
+                m_edges[index].currentX += m_edges[index].slope;
+        }
+        for (u32 index : m_activeEdges)
+            if (m_edges[index].bottomRow == row)
+                m_edges[index].done = 1;
+        m_activeEdges.clear();
+        for (u32 i = 0; i < m_edges.size(); ++i)
+            if (!m_edges[i].done && m_edges[i].topRow <= row)
+                m_activeEdges.push_back(i);
+        SortActiveEdges();
+    }
+    if (row == m_lastRow && m_activeEdges.size() >= 2)
+        PaintPolygonRow(sourceView, destinationView, row, zoomStep, xOffset, yOffset, premultiplied, weight);
+
+    if (source != destination)
+        ReleaseViewport(sourceView);
+    ReleaseViewport(destinationView);
+    return true;
 }
