@@ -23,16 +23,17 @@ struct RegisteredFace
     std::string file;   // the file it came from
 };
 
+// Kept for the whole run: static objects may register and take back files while exiting.
 std::vector<RegisteredFace>& Faces()
 {
-    static std::vector<RegisteredFace> faces;
-    return faces;
+    static std::vector<RegisteredFace>* faces = new std::vector<RegisteredFace>();
+    return *faces;
 }
 
 std::string& FallbackFolder()
 {
-    static std::string folder = "/usr/share/fonts/truetype/dejavu";
-    return folder;
+    static std::string* folder = new std::string("/usr/share/fonts/truetype/dejavu");
+    return *folder;
 }
 
 std::string Lower(const std::string& text)
