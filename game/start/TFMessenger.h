@@ -61,6 +61,8 @@ public:
 
     // Builds the trail's colour ramp from column 0 of the trail picture (one pixel per row).
     void BuildTrailRamp(const u16* column, u16 height, u16 bitDepth);
+    // Draws the trail into the back buffer and ages it (the engine's render, while dragging).
+    void DrawTrail();
     // Draws the trail into a locked surface and ages it; rows stop at 'screenHeight'.
     void DrawTrailOn(VXViewport& target, u16 screenHeight);
 

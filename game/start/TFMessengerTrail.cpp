@@ -2,6 +2,9 @@
 
 #include "game/start/TFMessenger.h"
 
+#include "game/start/TFGameServices.h"
+
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXViewport.h"
 
 #include <algorithm>
@@ -226,6 +229,16 @@ void TFMessenger::Stamp(VXViewport& target, u16 screenHeight, float x, float y, 
         pixel =
             static_cast<u16>(wide ? (red << 11) | (green << 5) | blue : (red << 10) | (green << 5) | blue);
     }
+}
+
+void TFMessenger::DrawTrail()
+{
+    VXDrawManager* drawManager = VXDrawManager::GetInstance();
+    VXViewport viewport;
+    if (!drawManager || !drawManager->GetViewport(VXSURFACE_SCREEN, viewport))
+        return;
+    DrawTrailOn(viewport, TFGameServices::Get().GetScreenHeight());
+    drawManager->ReleaseViewport(viewport);
 }
 
 void TFMessenger::DrawTrailOn(VXViewport& target, u16 screenHeight)

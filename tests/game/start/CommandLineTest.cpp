@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace
@@ -46,6 +47,11 @@ const Case kCases[] = {
     {"-CHECKSOUNDDATA -SIMULATE -GENERATESKIPDATA", "", 1, 0, 0, 0, 0, 1, 1, 1},
     {"-SIMULATE bogus -GAMEPAD", "Invalid arguments bogus on command line\n", 1, 0, 0, 0, 0, 0, 1, 0},
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << '"' << c.line << '"';
+}
 
 class CommandLine : public ::testing::TestWithParam<Case>
 {
