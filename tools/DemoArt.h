@@ -234,8 +234,8 @@ public:
     }
 
     // Text with a dark drop shadow and a thin outline, readable on any background.
-    void TitleText(const std::string& family, int height, int weight, const std::u16string& text, float centreX,
-                   float baselineY, const Colour& c, float alpha = 1)
+    void TitleText(const std::string& family, int height, int weight, const std::u16string& text,
+                   float centreX, float baselineY, const Colour& c, float alpha = 1)
     {
         float offset = std::max(1.f, height / 24.f);
         Text(family, height, weight, text, centreX + 2 * offset, baselineY + 2 * offset, Rgb(0, 0, 0),
@@ -278,8 +278,8 @@ public:
         return PictureFrom565(To565(), m_width, m_height, compression);
     }
 
-    static std::unique_ptr<VXPicture16> PictureFrom565(const std::vector<uint16_t>& words, int width, int height,
-                                                       u32 compression)
+    static std::unique_ptr<VXPicture16> PictureFrom565(const std::vector<uint16_t>& words, int width,
+                                                       int height, u32 compression)
     {
         std::unique_ptr<u8[]> bytes(new u8[words.size() * 2]);
         for (size_t i = 0; i < words.size(); i++)
@@ -315,7 +315,8 @@ private:
 
 // A ridge line across the canvas from a few summed sines: hills and mountain ranges that look
 // drawn rather than random.
-inline std::vector<Point> Ridge(int width, int height, float base, float amplitude, float phase, float roughness)
+inline std::vector<Point> Ridge(int width, int height, float base, float amplitude, float phase,
+                                float roughness)
 {
     std::vector<Point> points;
     points.push_back({0, float(height)});
@@ -336,9 +337,7 @@ inline void Castle(Canvas& canvas, float centreX, float groundY, float scale, co
                    const Colour& light)
 {
     auto block = [&](float x, float y, float w, float h)
-    {
-        canvas.FillRect(centreX + x * scale, groundY - (y + h) * scale, w * scale, h * scale, stone);
-    };
+    { canvas.FillRect(centreX + x * scale, groundY - (y + h) * scale, w * scale, h * scale, stone); };
     auto merlons = [&](float x, float top, float w)
     {
         for (float m = x; m + 4 <= x + w + 0.01f; m += 8)
@@ -385,8 +384,9 @@ inline void TreeLine(Canvas& canvas, float groundY, float height, float spacing,
         for (int tier = 0; tier < 3; tier++)
         {
             float top = groundY - h + tier * h * 0.25f, bottom = groundY - h * 0.25f + tier * h * 0.22f;
-            canvas.FillPolygon({{x, top}, {x + w * (0.6f + 0.2f * tier), bottom}, {x - w * (0.6f + 0.2f * tier), bottom}},
-                               c);
+            canvas.FillPolygon(
+                {{x, top}, {x + w * (0.6f + 0.2f * tier), bottom}, {x - w * (0.6f + 0.2f * tier), bottom}},
+                c);
         }
         canvas.FillRect(x - w * 0.08f, groundY - h * 0.2f, w * 0.16f, h * 0.2f + 2, c);
     }

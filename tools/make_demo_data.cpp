@@ -6,14 +6,17 @@
 //
 //   make_demo_data <game folder>
 
-#include "game/start/TFKeyConfig.h"
+#include "VXLibNG/VXBitmapFont.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXFontGDI.h"
 #include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXPicturePack.h"
+#include "game/start/TFKeyConfig.h"
 #include "platform/FileSystem.h"
 #include "platform/FontRegistry.h"
 #include "platform/MovieEncoder.h"
 #include "tools/DemoArt.h"
+#include "tools/DemoFonts.h"
 #include "tools/ResourceFileWriter.h"
 
 #include <cmath>
@@ -63,14 +66,14 @@ void MakeFolder(const std::string& gamePath)
         Fail("cannot create " + gamePath + ": " + ec.message());
 }
 
-// A picture record file: one picture for the start picture, several for a slide show.
+// A picture pack: one picture for the start picture, several for a slide show.
 void WritePictures(const std::string& gamePath, const std::vector<std::unique_ptr<VXPicture16>>& pictures)
 {
-    VXFile file;
-    if (file.Open(gamePath, VXFILE_WRITE) != VXFILE_OK)
+    VXPicturePack pack;
+    if (!pack.Create(gamePath))
         return Fail("cannot create " + gamePath);
     for (const auto& picture : pictures)
-        if (!picture->Write(&file))
+        if (!pack.Append(*picture))
             return Fail("cannot write " + gamePath);
 }
 
@@ -81,16 +84,22 @@ void Landscape(Canvas& c, float castleX, float phase, bool night, float moonAt =
 {
     const float w = float(c.Width()), h = float(c.Height());
     if (night)
-        c.VerticalGradient({{0.f, Rgb(6, 8, 28)}, {0.45f, Rgb(24, 30, 72)}, {0.7f, Rgb(70, 60, 96)},
+        c.VerticalGradient({{0.f, Rgb(6, 8, 28)},
+                            {0.45f, Rgb(24, 30, 72)},
+                            {0.7f, Rgb(70, 60, 96)},
                             {1.f, Rgb(20, 18, 30)}});
     else
-        c.VerticalGradient({{0.f, Rgb(18, 22, 64)}, {0.35f, Rgb(92, 62, 112)}, {0.58f, Rgb(236, 132, 70)},
-                            {0.7f, Rgb(250, 196, 110)}, {1.f, Rgb(40, 26, 30)}});
+        c.VerticalGradient({{0.f, Rgb(18, 22, 64)},
+                            {0.35f, Rgb(92, 62, 112)},
+                            {0.58f, Rgb(236, 132, 70)},
+                            {0.7f, Rgb(250, 196, 110)},
+                            {1.f, Rgb(40, 26, 30)}});
     // Stars in a fixed scatter, brighter at night.
     for (int i = 0; i < 90; i++)
     {
         float x = std::fmod(i * 97.31f + 13.f, w), y = std::fmod(i * 53.17f + 7.f, h * 0.4f);
-        c.FillCircle(x, y, 0.6f + (i % 3) * 0.35f, Rgb(255, 250, 230), night ? 0.9f : 0.35f * (1 - y / (h * 0.4f)));
+        c.FillCircle(x, y, 0.6f + (i % 3) * 0.35f, Rgb(255, 250, 230),
+                     night ? 0.9f : 0.35f * (1 - y / (h * 0.4f)));
     }
     float moonX = w * moonAt, moonY = h * 0.2f, moonR = h * 0.07f;
     c.Glow(moonX, moonY, moonR * 5, Rgb(255, 236, 200), night ? 0.35f : 0.25f);
@@ -108,10 +117,13 @@ void Landscape(Canvas& c, float castleX, float phase, bool night, float moonAt =
 
     // The castle's hill, then the castle standing on it.
     float hillTop = h * 0.6f;
-    c.FillPolygon({{castleX - w * 0.25f, h}, {castleX - w * 0.08f, hillTop + 6}, {castleX + w * 0.08f, hillTop + 6},
+    c.FillPolygon({{castleX - w * 0.25f, h},
+                   {castleX - w * 0.08f, hillTop + 6},
+                   {castleX + w * 0.08f, hillTop + 6},
                    {castleX + w * 0.25f, h}},
                   near);
-    demo::Castle(c, castleX, hillTop + 8, h / 600.f * 1.3f, near, night ? Rgb(255, 190, 90) : Rgb(255, 170, 80));
+    demo::Castle(c, castleX, hillTop + 8, h / 600.f * 1.3f, near,
+                 night ? Rgb(255, 190, 90) : Rgb(255, 170, 80));
     c.FillPolygon(demo::Ridge(c.Width(), c.Height(), h * 0.84f, h * 0.03f, phase + 0.71f, 0.05f), near);
     demo::TreeLine(c, h * 0.9f, h * 0.16f, w / 26.f, phase, Rgb(8, 10, 14));
     c.FillRect(0, h * 0.9f, w, h * 0.1f, Rgb(8, 10, 14));
@@ -172,11 +184,11 @@ std::unique_ptr<VXPicture16> Slide(int index)
         // The outlaw: a hooded figure with a longbow, on a rock.
         Colour dark = Rgb(4, 6, 4);
         c.FillPolygon({{250, 390}, {280, 356}, {360, 352}, {400, 390}}, Rgb(30, 34, 30));
-        c.FillPolygon({{304, 356}, {312, 290}, {336, 290}, {344, 356}}, dark);  // body and cloak
-        c.FillCircle(324, 276, 15, dark);                                        // hood
+        c.FillPolygon({{304, 356}, {312, 290}, {336, 290}, {344, 356}}, dark); // body and cloak
+        c.FillCircle(324, 276, 15, dark);                                      // hood
         c.FillPolygon({{312, 266}, {324, 252}, {338, 270}}, dark);
-        c.FillPolygon({{336, 300}, {372, 282}, {374, 288}, {338, 310}}, dark);   // arm
-        for (int i = 0; i < 40; i++)                                            // bow
+        c.FillPolygon({{336, 300}, {372, 282}, {374, 288}, {338, 310}}, dark); // arm
+        for (int i = 0; i < 40; i++)                                           // bow
         {
             float a = -1.2f + i * 0.06f;
             c.FillCircle(350 + 42 * std::cos(a), 290 + 42 * std::sin(a), 2.2f, dark);
@@ -210,7 +222,8 @@ template <class Draw> Overlay MakeOverlay(int width, int height, Draw draw)
     Overlay overlay{black, std::vector<float>(size_t(width) * height)};
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
-            overlay.alpha[size_t(y) * width + x] = demo::Clamp01(1 - (white.At(x, y).g - black.At(x, y).g) / 255.f);
+            overlay.alpha[size_t(y) * width + x] =
+                demo::Clamp01(1 - (white.At(x, y).g - black.At(x, y).g) / 255.f);
     return overlay;
 }
 
@@ -259,25 +272,24 @@ void WriteMovies()
 {
     Canvas panorama(1000, 360);
     Landscape(panorama, 700, 0.21f, false);
-    Overlay intro = MakeOverlay(640, 360,
-                                [](Canvas& c)
-                                {
-                                    c.TitleText(kSerif, 56, 700, u"TAVISH FENN", 320, 160, Rgb(246, 214, 120));
-                                    c.TitleText(kSerif, 24, 400, u"Legend Of Wendmoor", 320, 200,
-                                                Rgb(240, 226, 196));
-                                });
+    Overlay intro =
+        MakeOverlay(640, 360,
+                    [](Canvas& c)
+                    {
+                        c.TitleText(kSerif, 56, 700, u"TAVISH FENN", 320, 160, Rgb(246, 214, 120));
+                        c.TitleText(kSerif, 24, 400, u"Legend Of Wendmoor", 320, 200, Rgb(240, 226, 196));
+                    });
     WriteMovie("Data\\Cinematics\\Intro.vid", panorama, intro, 4);
 
     Canvas night(800, 360);
     Landscape(night, 200, 0.55f, true);
-    Overlay outro = MakeOverlay(640, 360,
-                                [](Canvas& c)
-                                {
-                                    c.TitleText(kSerif, 44, 700, u"Wendmoor is free", 320, 170,
-                                                Rgb(246, 214, 120));
-                                    c.TitleText(kSerif, 22, 400, u"Thank you for playing", 320, 210,
-                                                Rgb(240, 226, 196));
-                                });
+    Overlay outro =
+        MakeOverlay(640, 360,
+                    [](Canvas& c)
+                    {
+                        c.TitleText(kSerif, 44, 700, u"Wendmoor is free", 320, 170, Rgb(246, 214, 120));
+                        c.TitleText(kSerif, 22, 400, u"Thank you for playing", 320, 210, Rgb(240, 226, 196));
+                    });
     WriteMovie("Data\\Cinematics\\Outro.vid", night, outro, 3);
 }
 
@@ -293,8 +305,9 @@ std::vector<std::unique_ptr<VXPicture16>> CursorFrames()
     {
         Canvas outline(size, size), body(size, size);
         // Coverage masks: the outline is the arrow grown by a pixel, the body the arrow itself.
-        outline.FillPolygon({{0, -1}, {-0.5f, 27}, {6.5f, 22}, {10.5f, 30.5f}, {17, 27.5f}, {13, 19.5f}, {22, 19.5f}},
-                            Rgb(255, 255, 255));
+        outline.FillPolygon(
+            {{0, -1}, {-0.5f, 27}, {6.5f, 22}, {10.5f, 30.5f}, {17, 27.5f}, {13, 19.5f}, {22, 19.5f}},
+            Rgb(255, 255, 255));
         body.FillPolygon(arrow, Rgb(255, 255, 255));
         std::vector<uint16_t> words(size_t(size) * size, demo::kColourKey565);
         float glint = 2 + f * 4.f;
@@ -392,12 +405,12 @@ std::vector<std::u16string> InterfaceTexts()
         {332, u"OK"},
     };
     static const char16_t* const kBindingNames[] = {
-        u"Zoom in",           u"Zoom out",           u"Scroll up",        u"Scroll down",     u"Scroll left",
-        u"Scroll right",      u"Minimap",            u"Select member 1",  u"Select member 2", u"Select member 3",
-        u"Select member 4",   u"Select member 5",    u"Select all",       u"Deselect all",    u"Crouch",
-        u"Stand up",          u"Add to selection",   u"Show outlines",    u"Use slot 1",      u"Use slot 2",
-        u"Use slot 3",        u"Hold action",        u"Clock",            u"Launch actions",  u"Cancel actions",
-        u"Select modifier",   u"Quick save",         u"Quick load",
+        u"Zoom in",         u"Zoom out",         u"Scroll up",       u"Scroll down",     u"Scroll left",
+        u"Scroll right",    u"Minimap",          u"Select member 1", u"Select member 2", u"Select member 3",
+        u"Select member 4", u"Select member 5",  u"Select all",      u"Deselect all",    u"Crouch",
+        u"Stand up",        u"Add to selection", u"Show outlines",   u"Use slot 1",      u"Use slot 2",
+        u"Use slot 3",      u"Hold action",      u"Clock",           u"Launch actions",  u"Cancel actions",
+        u"Select modifier", u"Quick save",       u"Quick load",
     };
     std::vector<std::u16string> texts;
     for (u32 i = 0; i < kInterfaceTextCount; i++)
@@ -432,8 +445,8 @@ void WriteResourceFiles()
     // The demo mission's texts: title, short description, description.
     ResourceFileWriter level;
     level.AddTexts(2000, {u"The Ransom of Wendmoor", u"Free the miller from the castle's dungeon.",
-                       u"The new lord holds the miller of Wendmoor for a ransom the village cannot pay. "
-                       u"Slip past the guards at night and bring him home."});
+                          u"The new lord holds the miller of Wendmoor for a ransom the village cannot pay. "
+                          u"Slip past the guards at night and bring him home."});
     if (!level.Save(platform::FileSystem::ToNative("Data\\Text\\Level.res")))
         Fail("cannot write Data\\Text\\Level.res");
 
@@ -448,28 +461,24 @@ void WriteResourceFiles()
 
 struct FontStyle
 {
-    const char* name;     // the name the game asks for
-    const char* file;     // font file under the font folder
+    const char* name; // the name the game asks for
+    const char* file; // font file under the font folder
     const char* face;
     u32 height;
-    u32 style;            // 1 bold, 2 italic
-    u32 colour;           // 0x00BBGGRR
+    u32 style;  // 1 bold, 2 italic
+    u32 colour; // 0x00BBGGRR for TrueType fonts
 };
 
-const FontStyle kFonts[] = {
+// TrueType fonts: body texts, lists and small print.
+const FontStyle kTrueTypeFonts[] = {
     {"Default", "default.fnt", kSans, 14, 0, 0x00D0E4F0},
     {"Tooltips", "tooltips.fnt", kSans, 12, 0, 0x00C0F0FF},
-    {"Loading", "loading.fnt", kSerif, 18, 0, 0x00C8E2F0},
     {"Version", "version.fnt", kSans, 10, 0, 0x00A0A0A0},
     {"PopupScroll", "popupscroll.fnt", kSerif, 15, 0, 0x00102030},
     {"Titbits", "titbits.fnt", kSans, 12, 1, 0x0080FFFF},
     {"Background", "background.fnt", kSerif, 14, 2, 0x00506070},
     {"PCPortrait", "pcportrait.fnt", kSans, 11, 1, 0x00FFFFFF},
-    {"MissionTitle", "missiontitle.fnt", kSerif, 26, 1, 0x0078D6F6},
     {"MenuText", "menutext.fnt", kSerif, 16, 0, 0x00C8E2F0},
-    {"MenuButtonEnabled", "menubutton.fnt", kSerif, 20, 1, 0x0078D6F6},
-    {"MenuButtonDisabled", "menubuttonoff.fnt", kSerif, 20, 1, 0x00707070},
-    {"MenuButtonFocused", "menubuttonfocus.fnt", kSerif, 20, 1, 0x00E0FFFF},
     {"EditField", "editfield.fnt", kSans, 16, 0, 0x00FFFFFF},
     {"ListDefault", "list.fnt", kSans, 14, 0, 0x00C8E2F0},
     {"ListFocused", "listfocus.fnt", kSans, 14, 1, 0x00E0FFFF},
@@ -479,10 +488,28 @@ const FontStyle kFonts[] = {
     {"ShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
 };
 
+// Bitmap fonts with an outline: titles and menu buttons.
+struct BitmapStyle
+{
+    const char* name;
+    const char* file;
+    int height;
+    Colour ink;
+    Colour outline;
+};
+
+const BitmapStyle kBitmapFonts[] = {
+    {"MissionTitle", "missiontitle.fnt", 26, Rgb(246, 214, 120), Rgb(40, 22, 8)},
+    {"Loading", "loading.fnt", 18, Rgb(240, 226, 196), Rgb(20, 12, 6)},
+    {"MenuButtonEnabled", "menubutton.fnt", 22, Rgb(246, 214, 120), Rgb(40, 22, 8)},
+    {"MenuButtonFocused", "menubuttonfocus.fnt", 22, Rgb(255, 248, 210), Rgb(110, 30, 12)},
+    {"MenuButtonDisabled", "menubuttonoff.fnt", 22, Rgb(140, 136, 128), Rgb(24, 24, 24)},
+};
+
 void WriteFonts()
 {
     std::string table;
-    for (const FontStyle& style : kFonts)
+    for (const FontStyle& style : kTrueTypeFonts)
     {
         VXFontGDI font;
         font.SetName(style.name);
@@ -494,6 +521,17 @@ void WriteFonts()
         if (!font.Save(path))
             Fail("cannot write " + path);
         table += std::string(style.name) + " : , " + style.file + "\r\n";
+    }
+    for (const BitmapStyle& style : kBitmapFonts)
+    {
+        auto pack = [](const Colour& c) { return demo::Pack565(int(c.r), int(c.g), int(c.b)); };
+        VXBitmapFont font;
+        std::string path = std::string("Data\\Interface\\Fonts\\") + style.file;
+        if (!demo::MakeOutlinedBitmapFont(font, style.name, kSerif, style.height, true, pack(style.ink),
+                                          pack(style.outline)) ||
+            !font.Save(path))
+            Fail("cannot write " + path);
+        table += std::string(style.name) + " : " + style.file + " ,\r\n";
     }
     VXFile file;
     if (file.Open("Data\\Interface\\Fonts\\manager.cfg", VXFILE_WRITE) != VXFILE_OK ||

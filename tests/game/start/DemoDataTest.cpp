@@ -2,12 +2,14 @@
 // picture, the slide show, the three resource files of the start-up, the movies, the font table
 // and the key sets. A second run writes the very same bytes.
 
-#include "game/start/TFKeyConfig.h"
+#include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
-#include "VXLibNG/VXFontGDI.h"
+#include "VXLibNG/VXFont.h"
 #include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXPicturePack.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "game/start/TFKeyConfig.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/MovieDecoder.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,24 +49,24 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
     return files;
 }
 
-// The pictures of a picture record file, read one after the other as the slide show does.
-std::vector<std::pair<u16, u16>> PictureSizes(const std::string& gamePath, bool* wholeFile)
+// The pictures of a picture pack, read one after the other as the slide show does.
+std::vector<std::pair<u16, u16>> PictureSizes(const std::string& gamePath)
 {
     std::vector<std::pair<u16, u16>> sizes;
-    VXFile file;
-    *wholeFile = false;
-    if (file.Open(gamePath, VXFILE_READ) != VXFILE_OK)
+    VXPicturePack pack;
+    if (!pack.Open(gamePath))
         return sizes;
-    std::uintmax_t size = fs::file_size(platform::FileSystem::ToNative(gamePath));
-    while (file.Tell() < size)
+    VXPicture16 picture;
+    while (pack.HasMore())
     {
-        VXPicture16 picture;
-        if (!picture.Read(&file))
-            return sizes;
+        if (!pack.ReadNext(picture))
+        {
+            ADD_FAILURE() << "broken picture in " << gamePath;
+            break;
+        }
         EXPECT_EQ(picture.GetFormat(), VXPICTURE_16BIT);
         sizes.emplace_back(picture.GetWidth(), picture.GetHeight());
     }
-    *wholeFile = file.Tell() == size;
     return sizes;
 }
 
@@ -89,14 +92,11 @@ protected:
 
 TEST_F(DemoDataTest, StartPictureAndSlideShowArePicturePacks)
 {
-    bool whole = false;
-    auto start = PictureSizes("Data\\Interface\\Start.sxt", &whole);
+    auto start = PictureSizes("Data\\Interface\\Start.sxt");
     ASSERT_EQ(start.size(), 1u);
-    EXPECT_TRUE(whole);
     EXPECT_EQ(start[0], std::make_pair(u16(800), u16(600)));
 
-    auto slides = PictureSizes("Data\\Interface\\Slideshow_in.pak", &whole);
-    EXPECT_TRUE(whole);
+    auto slides = PictureSizes("Data\\Interface\\Slideshow_in.pak");
     ASSERT_EQ(slides.size(), 3u);
     for (const auto& size : slides)
         EXPECT_EQ(size, std::make_pair(u16(640), u16(480)));
@@ -179,28 +179,22 @@ TEST_F(DemoDataTest, KeySetsAndFontsLoad)
         EXPECT_EQ(codes.count(0), 0u);
     }
 
-    // Every line of the font table names a font file that loads; the names the code asks for
-    // directly are there.
-    std::string table = TempDir::Read(platform::FileSystem::ToNative("Data\\Interface\\Fonts\\manager.cfg"));
-    std::set<std::string> names;
-    size_t start = 0;
-    while (start < table.size())
+    // Every font of the table loads: the names the code asks for directly, the menus' styles,
+    // bitmap fonts for titles and buttons.
+    TFFontManager fonts;
+    EXPECT_GE(fonts.GetEntryCount(), 20u);
+    for (const char* name : {"Tooltips", "Loading", "Version", "PopupScroll", "Titbits", "Background",
+                             "PCPortrait", "Default", "MissionTitle", "MenuButtonEnabled", "EditField"})
     {
-        size_t end = table.find_first_of("\r\n", start);
-        std::string line = table.substr(start, end - start);
-        start = table.find_first_not_of("\r\n", end == std::string::npos ? table.size() : end);
-        if (start == std::string::npos)
-            start = table.size();
-        size_t colon = line.find(':'), comma = line.find(',');
-        ASSERT_NE(colon, std::string::npos);
-        ASSERT_NE(comma, std::string::npos);
-        names.insert(line.substr(0, line.find_last_not_of(" ", colon - 1) + 1));
-        std::string file = line.substr(line.find_first_not_of(" ", comma + 1));
-        VXFontGDI font("data\\interface\\fonts\\" + file);
-        EXPECT_TRUE(font.IsLoaded()) << file;
+        std::unique_ptr<VXFont> font(fonts.GetFont(name));
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->IsLoaded()) << name;
+        EXPECT_GT(font->GetHeight(), 0u) << name;
     }
-    for (const char* name : {"Tooltips", "Loading", "Version", "PopupScroll", "Titbits", "Background", "PCPortrait"})
-        EXPECT_EQ(names.count(name), 1u) << name;
+    std::unique_ptr<VXFont> title(fonts.GetFont("MissionTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->IsBitmapFont());
+    EXPECT_GT(title->GetCharWidth(u'W'), 0);
 }
 
 TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
