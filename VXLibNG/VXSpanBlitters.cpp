@@ -40,7 +40,7 @@ T* Advance(T* pointer, i32 bytes)
 // alpha and destination pixels).
 template <VXSpanGeometry G, class Op>
 inline void Run(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h, i32 sourceStep,
-                i32 destinationStep, i32 alphaStep, const Op& op)
+                i32 destinationStep, i32 alphaStep, const Op op)
 {
     if constexpr (G == VXSpanGeometry::Plain)
     {
@@ -53,9 +53,11 @@ inline void Run(const u16* source, u16* destination, const u16* alpha, i32 w, i3
             u16* __restrict d = destination;
             for (i32 x = 0; x < w; ++x)
             {
+                // Computed for every pixel and then chosen, so the loop has no branch to vectorise around.
                 const u16 dv = d[x];
                 const u16 sv = s[x];
-                d[x] = op.Skip(sv) ? dv : op.Value(sv, a[x], dv);
+                const u16 v = op.Value(sv, a[x], dv);
+                d[x] = op.Skip(sv) ? dv : v;
             }
             source = Advance(source, w * 2 + sourceStep);
             alpha = Advance(alpha, w * 2 + alphaStep);
@@ -115,9 +117,8 @@ struct BlendOp
     u16 Value(u16 s, u16, u16 d) const
     {
         using F = Format<F16>;
-        if (s != keyValue)
-            return s;
-        return F::Pack((F::R(d) * weight) >> 8, (F::G(d) * weight) >> 8, (F::B(d) * weight) >> 8);
+        const u16 darkened = F::Pack((F::R(d) * weight) >> 8, (F::G(d) * weight) >> 8, (F::B(d) * weight) >> 8);
+        return s == keyValue ? darkened : s;
     }
 };
 
