@@ -84,6 +84,18 @@ bool Window::Present(const Surface& frame)
     return true;
 }
 
+bool Window::ReadShownPixel(int x, int y, uint32_t& rgb) const
+{
+    if (!m_renderer)
+        return false;
+    const SDL_Rect one {x, y, 1, 1};
+    uint32_t pixel = 0;
+    if (SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4) != 0)
+        return false;
+    rgb = pixel & 0xFFFFFF;
+    return true;
+}
+
 int64_t Window::SendMessage(uint32_t message, uint64_t wParam, int64_t lParam)
 {
     return m_procedure ? m_procedure(this, message, wParam, lParam) : 0;

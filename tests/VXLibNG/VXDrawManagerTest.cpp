@@ -186,6 +186,13 @@ TEST_P(DrawManagerTest, FillsAndBlitsWithTheSourceKey)
 
 TEST_P(DrawManagerTest, FlipShowsTheBackBuffer)
 {
+    ASSERT_TRUE(manager->FillRect(1, nullptr, static_cast<u16>(manager->MakeColor(0, 0, 255))));
+    ASSERT_TRUE(manager->Flip());
+    uint32_t shown = 0;
+    if (manager->GetWindow()->ReadShownPixel(10, 10, shown))
+    {
+        EXPECT_EQ(shown & 0xE0E0E0, 0x0000E0U);
+    }
     ASSERT_TRUE(manager->FillRect(1, nullptr, 0x4321));
     ASSERT_TRUE(manager->Flip());
     VXViewport front;

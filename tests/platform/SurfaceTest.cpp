@@ -218,6 +218,34 @@ TEST(DisplayDevice, FaultsAndVideoMemory)
     platform::DisplayDevice::SetDefaultFormat(PixelFormat::Rgb565);
 }
 
+TEST(Window, ShowsFramesInTheirPixelFormat)
+{
+    platform::Window window("VXDRAW", "Title", false, 8, 4, nullptr, nullptr);
+    if (!window.HasVideo())
+        GTEST_SKIP() << "no video driver";
+    struct Case
+    {
+        PixelFormat format;
+        u16 pixel;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        {PixelFormat::Rgb565, 0xF800, 0xFF0000}, {PixelFormat::Rgb565, 0x07E0, 0x00FF00},
+        {PixelFormat::Rgb565, 0x001F, 0x0000FF}, {PixelFormat::Rgb555, 0x7C00, 0xFF0000},
+        {PixelFormat::Rgb555, 0x03E0, 0x00FF00}, {PixelFormat::Rgb555, 0x001F, 0x0000FF},
+    };
+    for (const Case& c : cases)
+    {
+        Surface frame(8, 4, c.format);
+        frame.Fill(nullptr, c.pixel);
+        ASSERT_TRUE(window.Present(frame));
+        uint32_t rgb = 0;
+        ASSERT_TRUE(window.ReadShownPixel(3, 2, rgb));
+        // Channels are widened by the display; compare their top bits.
+        EXPECT_EQ(rgb & 0xE0E0E0, c.rgb & 0xE0E0E0) << std::hex << c.pixel;
+    }
+}
+
 TEST(Window, PresentsHeadless)
 {
     platform::Window window("VXDRAW", "Title", false, 32, 16, nullptr, nullptr);
