@@ -72,14 +72,18 @@ void VXDrawManager::ReleaseAll()
     m_surfaces.clear();
 }
 
+// The input thread may create a surface (a cursor picture loaded on demand) while the main thread
+// looks one up: the table is read under its lock too. Entries stay put in the map once inserted.
 VXDrawManager::SurfaceEntry* VXDrawManager::Find(VXSurfaceId id)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_tableLock);
     auto it = m_surfaces.find(id);
     return it == m_surfaces.end() ? nullptr : &it->second;
 }
 
 const VXDrawManager::SurfaceEntry* VXDrawManager::Find(VXSurfaceId id) const
 {
+    std::lock_guard<std::recursive_mutex> guard(m_tableLock);
     auto it = m_surfaces.find(id);
     return it == m_surfaces.end() ? nullptr : &it->second;
 }

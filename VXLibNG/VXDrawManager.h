@@ -156,7 +156,7 @@ private:
     std::vector<u32> m_activeEdges;
     i32 m_firstRow = 0;
     i32 m_lastRow = 0;
-    std::recursive_mutex m_tableLock;
+    mutable std::recursive_mutex m_tableLock;
     u32 m_nextId = 0;
     std::map<VXSurfaceId, SurfaceEntry> m_surfaces;
     u32 m_formatCode = 0;
