@@ -20,7 +20,7 @@ struct RegisteredFace
 {
     std::string family; // lower case
     FontFaceFile face;
-    std::string file;   // the file it came from
+    std::string file; // the file it came from
 };
 
 // Kept for the whole run: static objects may register and take back files while exiting.
@@ -53,8 +53,9 @@ bool FileExists(const std::string& path)
 // stands in for them: the fixed-pitch ones become the mono face, the rest the sans face.
 bool IsFixedPitchName(const std::string& lower)
 {
-    static const char* const fixed[] = {"courrier new", "courier new", "courier", "lucida sans console",
-                                        "lucida console", "terminal", "fixedsys", "oem fixed", "system fixed"};
+    static const char* const fixed[] = {"courrier new",   "courier new", "courier",  "lucida sans console",
+                                        "lucida console", "terminal",    "fixedsys", "oem fixed",
+                                        "system fixed"};
     for (const char* name : fixed)
     {
         if (lower == name)

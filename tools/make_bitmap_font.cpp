@@ -21,8 +21,10 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr, "usage: %s <output> <face> <cell height> [font name] [bold 0|1] [colour RRGGBB] [spacing]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <output> <face> <cell height> [font name] [bold 0|1] [colour RRGGBB] [spacing]\n",
+            argv[0]);
         return 2;
     }
     std::string output = argv[1];
@@ -43,7 +45,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no face found for '%s'\n", face.c_str());
         return 1;
     }
-    u16 ink = static_cast<u16>((((rgb >> 16) & 0xF8) << 8) | (((rgb >> 8) & 0xFC) << 3) | ((rgb & 0xFF) >> 3));
+    u16 ink =
+        static_cast<u16>((((rgb >> 16) & 0xF8) << 8) | (((rgb >> 8) & 0xFC) << 3) | ((rgb & 0xFF) >> 3));
 
     std::vector<u16> codes;
     for (u16 code = 0x20; code < 0x7F; ++code)
@@ -98,13 +101,17 @@ int main(int argc, char** argv)
                 if (!glyph.mask[static_cast<size_t>(row * glyph.width + column)] || px < record.x ||
                     px >= record.x + record.width)
                     continue;
-                colorWords[static_cast<size_t>(py) * static_cast<size_t>(stripWidth) + static_cast<size_t>(px)] = ink;
-                alphaWords[static_cast<size_t>(py) * static_cast<size_t>(stripWidth) + static_cast<size_t>(px)] = 0xFFFF;
+                colorWords[static_cast<size_t>(py) * static_cast<size_t>(stripWidth) +
+                           static_cast<size_t>(px)] = ink;
+                alphaWords[static_cast<size_t>(py) * static_cast<size_t>(stripWidth) +
+                           static_cast<size_t>(px)] = 0xFFFF;
             }
         }
     }
-    bitmap.GetColorPicture().SetPixels(3, static_cast<u16>(stripWidth), static_cast<u16>(height), std::move(color));
-    bitmap.GetAlphaPicture().SetPixels(3, static_cast<u16>(stripWidth), static_cast<u16>(height), std::move(alpha));
+    bitmap.GetColorPicture().SetPixels(3, static_cast<u16>(stripWidth), static_cast<u16>(height),
+                                       std::move(color));
+    bitmap.GetAlphaPicture().SetPixels(3, static_cast<u16>(stripWidth), static_cast<u16>(height),
+                                       std::move(alpha));
     bitmap.SetName(name);
     bitmap.SetHeight(static_cast<u32>(height));
     bitmap.SetStyle(bold ? 1 : 0);

@@ -34,8 +34,7 @@ void BuildFont(VXBitmapFont& font)
     font.GetGlyphs()[u'B'] = VXBitmapGlyph{5, 2, 1, 2};
     font.GetGlyphs()[u' '] = VXBitmapGlyph{8, 2, 0, 0};
     FillPicture(font.GetColorPicture(), 10, 2, {R, G, B, W, 0, W, W, 0, 0, 0, R, G, B, W, 0, W, W, 0, 0, 0});
-    FillPicture(font.GetAlphaPicture(), 10, 2,
-                {W, W, W, W, 0, W, W, 0, 0, 0, W, W, W, W, 0, W, W, 0, 0, 0});
+    FillPicture(font.GetAlphaPicture(), 10, 2, {W, W, W, W, 0, W, W, 0, 0, 0, W, W, W, W, 0, W, W, 0, 0, 0});
 }
 
 std::string SaveFont(const TempDir& dir, const std::string& name = "test.fnt")

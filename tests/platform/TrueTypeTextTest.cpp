@@ -31,7 +31,10 @@ struct Pixels
     std::vector<uint16_t> words;
     Pixels(int w, int h, uint16_t fill) : width(w), height(h), pitchWords(w + 3), words((w + 3) * h, fill) {}
     uint16_t At(int x, int y) const { return words[static_cast<size_t>(y * pitchWords + x)]; }
-    TextContext Context(int depth = 16) { return TextContext(words.data(), width, height, pitchWords * 2, depth); }
+    TextContext Context(int depth = 16)
+    {
+        return TextContext(words.data(), width, height, pitchWords * 2, depth);
+    }
     int Count(uint16_t value, int x0, int y0, int x1, int y1) const
     {
         int n = 0;
