@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -146,4 +147,23 @@ TEST_F(TFFontManagerTest, MissingTableAndTheGamesTrueTypeFiles)
         std::filesystem::path(platform::FontRegistry::Find("DejaVu Sans Mono", true, false).path).filename(),
         "MSGOTHIC.TTF");
     platform::FontRegistry::RemoveFontFile(fonts + "MSGOTHIC.TTF");
+}
+
+TEST_F(TFFontManagerTest, DemoFontsServeEveryNameTheGameAsksFor)
+{
+    std::string tool = std::string(TF_BINARY_DIR) + "/make_bitmap_font";
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "the font tool is not built";
+    ASSERT_EQ(std::system((tool + " --demo " + dir.Path() + " > /dev/null").c_str()), 0);
+    platform::FileSystem::ForgetListings();
+    TFFontManager manager;
+    for (const char* name : {"Tooltips", "Loading", "Version", "PopupScroll", "Titbits", "Background", "PCPortrait",
+                             "MenuText", "EditField", "MissionTitle", "Debrief", "Default", "ListDefault",
+                             "ListFocused", "ListSelected", "MenuButtonEnabled", "MenuButtonDisabled"})
+    {
+        std::unique_ptr<VXFont> font(manager.GetFont(name));
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->IsLoaded()) << name;
+        EXPECT_GT(font->GetTextWidth(u"Wendmoor"), 0) << name;
+    }
 }

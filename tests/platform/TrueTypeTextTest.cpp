@@ -173,3 +173,10 @@ TEST(TextContext, MeasuresWithoutPixels)
     EXPECT_GE(memory.CalcRectWidth(u"xy", 2), size.cx);
     EXPECT_FALSE(memory.TextOut(0, 0, u"x", 1));
 }
+
+TEST(FontRegistry, InstalledFreeFacesAreFoundByFamily)
+{
+    EXPECT_EQ(FileName(FontRegistry::Find("DejaVu Serif", false, false).path), "DejaVuSerif.ttf");
+    EXPECT_EQ(FileName(FontRegistry::Find("dejavu serif", true, true).path), "DejaVuSerif-BoldItalic.ttf");
+    EXPECT_EQ(FileName(FontRegistry::Find("DejaVu Sans", false, false).path), "DejaVuSans.ttf");
+}
