@@ -10,19 +10,19 @@ template <bool F16> struct Format;
 template <> struct Format<true>
 {
     static constexpr u16 kKey = 0x07C0;
-    static u32 R(u32 p) { return p >> 11; }
-    static u32 G(u32 p) { return (p >> 5) & 0x3F; }
-    static u32 B(u32 p) { return p & 0x1F; }
-    static u16 Pack(u32 r, u32 g, u32 b) { return static_cast<u16>((r << 11) | (g << 5) | b); }
+    static u16 R(u16 p) { return static_cast<u16>(p >> 11); }
+    static u16 G(u16 p) { return static_cast<u16>((p >> 5) & 0x3F); }
+    static u16 B(u16 p) { return static_cast<u16>(p & 0x1F); }
+    static u16 Pack(u16 r, u16 g, u16 b) { return static_cast<u16>((r << 11) | (g << 5) | b); }
 };
 
 template <> struct Format<false>
 {
     static constexpr u16 kKey = 0x03E0;
-    static u32 R(u32 p) { return (p >> 10) & 0x1F; }
-    static u32 G(u32 p) { return (p >> 5) & 0x1F; }
-    static u32 B(u32 p) { return p & 0x1F; }
-    static u16 Pack(u32 r, u32 g, u32 b) { return static_cast<u16>((r << 10) | (g << 5) | b); }
+    static u16 R(u16 p) { return static_cast<u16>((p >> 10) & 0x1F); }
+    static u16 G(u16 p) { return static_cast<u16>((p >> 5) & 0x1F); }
+    static u16 B(u16 p) { return static_cast<u16>(p & 0x1F); }
+    static u16 Pack(u16 r, u16 g, u16 b) { return static_cast<u16>((r << 10) | (g << 5) | b); }
 };
 
 template <class T> T* Advance(T* pointer, i32 bytes)
@@ -106,14 +106,14 @@ inline void Run(const u16* source, u16* destination, const u16* alpha, i32 w, i3
 
 template <bool F16, bool Transparent> struct BlendOp
 {
-    u32 weight;
+    u16 weight; // 0..256: a channel times it stays within 16 bits
     u16 keyValue;
     bool Skip(u16 s) const { return Transparent && s == Format<F16>::kKey; }
+    static u16 Scale(u16 c, u16 w) { return static_cast<u16>(static_cast<u16>(c * w) >> 8); }
     u16 Value(u16 s, u16, u16 d) const
     {
         using F = Format<F16>;
-        const u16 darkened =
-            F::Pack((F::R(d) * weight) >> 8, (F::G(d) * weight) >> 8, (F::B(d) * weight) >> 8);
+        const u16 darkened = F::Pack(Scale(F::R(d), weight), Scale(F::G(d), weight), Scale(F::B(d), weight));
         return s == keyValue ? darkened : s;
     }
 };
@@ -122,7 +122,8 @@ template <bool F16, bool Transparent, VXSpanGeometry G>
 void Blend(const u16* source, u16* destination, i32 w, i32 h, i32 sourceStep, i32 destinationStep, u32 weight,
            u32 keyValue)
 {
-    const BlendOp<F16, Transparent> op{weight, static_cast<u16>(keyValue)};
+    const BlendOp<F16, Transparent> op{static_cast<u16>(std::min<u32>(weight, 256)),
+                                       static_cast<u16>(keyValue)};
     Run<G>(source, destination, source, w, h, sourceStep, destinationStep, sourceStep, op);
 }
 
@@ -144,25 +145,31 @@ template <bool F16, VXAlphaChannel C, VXAlphaVariant V, bool Transparent> struct
 {
     u16 key;
     bool Skip(u16 s) const { return Transparent && s == key; }
+    // Every product fits 16 bits (a channel of at most 63 times at most 64), which lets the compiler
+    // work on eight pixels at once.
+    static u16 Mix(u16 x, u16 wx, u16 y, u16 wy)
+    {
+        return static_cast<u16>(static_cast<u16>(x * wx + y * wy) >> 6);
+    }
     u16 Value(u16 s, u16 q, u16 d) const
     {
         using F = Format<F16>;
         if constexpr (V == VXAlphaVariant::Alpha)
         {
-            const u32 a = AlphaOf<F16, C>(q), b = 64 - a;
-            return F::Pack((F::R(s) * a + F::R(d) * b) >> 6, (F::G(s) * a + F::G(d) * b) >> 6,
-                           (F::B(s) * a + F::B(d) * b) >> 6);
+            const u16 a = static_cast<u16>(AlphaOf<F16, C>(q)), b = static_cast<u16>(64 - a);
+            return F::Pack(Mix(F::R(s), a, F::R(d), b), Mix(F::G(s), a, F::G(d), b),
+                           Mix(F::B(s), a, F::B(d), b));
         }
         else if constexpr (V == VXAlphaVariant::Inverse)
         {
-            const u32 a = AlphaOf<F16, C>(s), b = 64 - a;
-            return F::Pack((F::R(s) * b + F::R(d) * a) >> 6, (F::G(s) * b + F::G(d) * a) >> 6,
-                           (F::B(s) * b + F::B(d) * a) >> 6);
+            const u16 a = static_cast<u16>(AlphaOf<F16, C>(s)), b = static_cast<u16>(64 - a);
+            return F::Pack(Mix(F::R(s), b, F::R(d), a), Mix(F::G(s), b, F::G(d), a),
+                           Mix(F::B(s), b, F::B(d), a));
         }
         else
         {
-            const u32 a = AlphaOf<F16, C>(q);
-            return F::Pack((F::R(d) * a) >> 6, (F::G(d) * a) >> 6, (F::B(d) * a) >> 6);
+            const u16 a = static_cast<u16>(AlphaOf<F16, C>(q));
+            return F::Pack(Mix(F::R(d), a, 0, 0), Mix(F::G(d), a, 0, 0), Mix(F::B(d), a, 0, 0));
         }
     }
 };
@@ -239,19 +246,23 @@ void AlphaChannelOf(VXAlphaChannel channel, VXAlphaVariant variant, bool transpa
 // k / 8 (5-bit channels) or k / 4 (the 6-bit green).
 template <bool F16> struct ColorOp
 {
-    u32 r, g, b; // the colour's contribution, already scaled to the channel, times 256
-    u32 weight;
+    u16 r, g, b; // the colour's contribution, already scaled to the channel, times 256
+    u16 weight;  // with a channel of at most 63 and weight at most 256, the sums stay within 16 bits
     ColorOp(u32 colour, u32 w)
-        : r(((colour >> 16) & 0xFF) * 32), g(((colour >> 8) & 0xFF) * (F16 ? 64 : 32)),
-          b((colour & 0xFF) * 32), weight(w)
+        : r(static_cast<u16>(((colour >> 16) & 0xFF) * 32)),
+          g(static_cast<u16>(((colour >> 8) & 0xFF) * (F16 ? 64 : 32))),
+          b(static_cast<u16>((colour & 0xFF) * 32)), weight(static_cast<u16>(std::min<u32>(w, 256)))
     {
+    }
+    static u16 Channel(u16 c, u16 w, u16 k, u16 mask)
+    {
+        return static_cast<u16>(static_cast<u16>(c * w + k) >> 8) & mask;
     }
     u16 operator()(u16 s) const
     {
         using F = Format<F16>;
-        const u32 mask5 = 0x1F, maskG = F16 ? 0x3F : 0x1F;
-        return F::Pack(((F::R(s) * weight + r) >> 8) & mask5, ((F::G(s) * weight + g) >> 8) & maskG,
-                       ((F::B(s) * weight + b) >> 8) & mask5);
+        return F::Pack(Channel(F::R(s), weight, r, 0x1F), Channel(F::G(s), weight, g, F16 ? 0x3F : 0x1F),
+                       Channel(F::B(s), weight, b, 0x1F));
     }
 };
 
