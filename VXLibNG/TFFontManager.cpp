@@ -24,10 +24,14 @@ struct GameFontFile
 };
 
 const GameFontFile kGameFontFiles[] = {
-    {"Data\\Interface\\Fonts\\0051EU__.ttf", true},     {"Data\\Interface\\Fonts\\1141EU__.ttf", true},
-    {"Data\\Interface\\Fonts\\CloisterBlackEU.ttf", true}, {"Data\\Interface\\Fonts\\MERLINN.TTF", true},
-    {"Data\\Interface\\Fonts\\MSGOTHIC.TTF", false},    {"Data\\Interface\\Fonts\\MSMINCHO.TTF", false},
-    {"Data\\Interface\\Fonts\\KAIU.TTF", true},         {"Data\\Interface\\Fonts\\MINGLIU.TTF", true},
+    {"Data\\Interface\\Fonts\\0051EU__.ttf", true},
+    {"Data\\Interface\\Fonts\\1141EU__.ttf", true},
+    {"Data\\Interface\\Fonts\\CloisterBlackEU.ttf", true},
+    {"Data\\Interface\\Fonts\\MERLINN.TTF", true},
+    {"Data\\Interface\\Fonts\\MSGOTHIC.TTF", false},
+    {"Data\\Interface\\Fonts\\MSMINCHO.TTF", false},
+    {"Data\\Interface\\Fonts\\KAIU.TTF", true},
+    {"Data\\Interface\\Fonts\\MINGLIU.TTF", true},
 };
 
 // Faces are opened when fonts are made, maybe after the current folder changed.
@@ -95,8 +99,8 @@ void TFFontManager::Load(const std::string& path)
     VXFile file;
     if (file.Open(path, VXFILE_READ) != VXFILE_OK)
     {
-        ReportError(0, "TFFontManager", __LINE__, "TFFontManager : unable to open the specified file : '%s'\n",
-                    path.c_str());
+        ReportError(0, "TFFontManager", __LINE__,
+                    "TFFontManager : unable to open the specified file : '%s'\n", path.c_str());
         return;
     }
     std::vector<char> bytes(file.GetSize());
@@ -143,8 +147,9 @@ VXFont* TFFontManager::GetFont(const std::string& name) const
     // The table is data: its file names are taken inside the fonts folder only.
     if (!platform::FileSystem::IsConfined(file))
     {
-        ReportError(0, "TFFontManager", __LINE__, "TFFontManager : font file '%s' of '%s' is outside the font folder",
-                    file.c_str(), name.c_str());
+        ReportError(0, "TFFontManager", __LINE__,
+                    "TFFontManager : font file '%s' of '%s' is outside the font folder", file.c_str(),
+                    name.c_str());
         return nullptr;
     }
     std::string path = std::string(kFontFolder) + file;

@@ -30,7 +30,8 @@ u32 VXAnimatedSprite::AddPicture(VXPicture& color, VXPicture& alpha, bool keyFro
     if (!m_drawManager)
         return 0;
     Entry entry;
-    entry.color = m_drawManager->CreateSurface(color.GetWidth(), color.GetHeight(), VXSURFACE_SYSTEMMEMORY, false);
+    entry.color =
+        m_drawManager->CreateSurface(color.GetWidth(), color.GetHeight(), VXSURFACE_SYSTEMMEMORY, false);
     if (entry.color == VXSURFACE_INVALID)
         return 0;
     color.CopyToSurface(m_drawManager, entry.color);
@@ -83,7 +84,8 @@ u32 VXAnimatedSprite::AddPicture(VXPicture& color, VXPicture& alpha, bool keyFro
     return m_lastId;
 }
 
-bool VXAnimatedSprite::DrawPicture(u32 id, const VXGeoBoundingBox2D& source, const VXGeoBoundingBox2D& destination)
+bool VXAnimatedSprite::DrawPicture(u32 id, const VXGeoBoundingBox2D& source,
+                                   const VXGeoBoundingBox2D& destination)
 {
     if (!m_drawManager)
         return false;
@@ -97,8 +99,8 @@ bool VXAnimatedSprite::DrawPicture(u32 id, const VXGeoBoundingBox2D& source, con
     m_drawManager->ClipToScreen(clippedDestination, clippedSource);
     const Entry& entry = found->second;
     if (entry.alpha)
-        return m_drawManager->AlphaBlit(entry.color, &clippedSource, m_targetSurface, &clippedDestination, entry.alpha,
-                                        VXBLIT_SOURCECOLORKEY);
+        return m_drawManager->AlphaBlit(entry.color, &clippedSource, m_targetSurface, &clippedDestination,
+                                        entry.alpha, VXBLIT_SOURCECOLORKEY);
     return m_drawManager->Blit(entry.color, &clippedSource, m_targetSurface, &clippedDestination,
                                VXBLIT_SOURCECOLORKEY);
 }

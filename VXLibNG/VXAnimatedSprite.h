@@ -19,7 +19,8 @@ public:
     VXAnimatedSprite(const VXAnimatedSprite&) = delete;
     VXAnimatedSprite& operator=(const VXAnimatedSprite&) = delete;
 
-    bool DrawPicture(u32 id, const VXGeoBoundingBox2D& source, const VXGeoBoundingBox2D& destination) override;
+    bool DrawPicture(u32 id, const VXGeoBoundingBox2D& source,
+                     const VXGeoBoundingBox2D& destination) override;
     VXDeviceContext* GetDeviceContext() override;
     u32 AddPicture(VXPicture& color, VXPicture& alpha, bool keyFromAlpha) override;
     bool ReleaseDeviceContext(VXDeviceContext* context) override;

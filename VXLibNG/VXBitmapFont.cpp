@@ -129,6 +129,7 @@ bool VXBitmapFont::DrawGlyph(u16 code, VXGeoPoint2D& pen, const VXGeoBoundingBox
     bool result = true;
     if (!measureOnly)
         result = m_target ? m_target->DrawPicture(m_picturesHandle, source, destination) : false;
-    pen.x += static_cast<float>(GetSpacing()) + static_cast<float>(glyph->after) + static_cast<float>(glyph->width);
+    pen.x += static_cast<float>(GetSpacing()) + static_cast<float>(glyph->after) +
+             static_cast<float>(glyph->width);
     return result;
 }

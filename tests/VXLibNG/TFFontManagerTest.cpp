@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -65,12 +66,8 @@ TEST_F(TFFontManagerTest, ReadsTheTableLineByLine)
         const char* bitmap;
         const char* gdi;
     } cases[] = {
-        {"Tooltips", "tip2.fnt", ""},
-        {"Loading", "", "load.ttf.fnt"},
-        {"Both empty", "", ""},
-        {"Broken line without colon", "", ""},
-        {"Next", "next.fnt", ""},
-        {"Caf\xFF", "u.fnt", ""},
+        {"Tooltips", "tip2.fnt", ""},          {"Loading", "", "load.ttf.fnt"}, {"Both empty", "", ""},
+        {"Broken line without colon", "", ""}, {"Next", "next.fnt", ""},        {"Caf\xFF", "u.fnt", ""},
         {"Last", "", "last ttf.fnt"},
     };
     for (const Case& c : cases)
@@ -131,19 +128,42 @@ TEST_F(TFFontManagerTest, GetFontMakesANewFontOfTheTablesKind)
 TEST_F(TFFontManagerTest, MissingTableAndTheGamesTrueTypeFiles)
 {
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fonts + "MERLINN.TTF");
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", fonts + "MSGOTHIC.TTF");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+                               fonts + "MSGOTHIC.TTF");
     platform::FileSystem::ForgetListings();
     {
         TFFontManager manager;
         EXPECT_EQ(manager.GetEntryCount(), 0u);
         EXPECT_EQ(manager.GetFont("Tooltips"), nullptr);
-        EXPECT_EQ(std::filesystem::path(platform::FontRegistry::Find("DejaVu Serif", false, false).path).filename(),
-                  "MERLINN.TTF");
+        EXPECT_EQ(
+            std::filesystem::path(platform::FontRegistry::Find("DejaVu Serif", false, false).path).filename(),
+            "MERLINN.TTF");
     }
     // The manager takes its files back, except the two that it leaves registered.
-    EXPECT_NE(std::filesystem::path(platform::FontRegistry::Find("DejaVu Serif", false, false).path).filename(),
-              "MERLINN.TTF");
-    EXPECT_EQ(std::filesystem::path(platform::FontRegistry::Find("DejaVu Sans Mono", true, false).path).filename(),
-              "MSGOTHIC.TTF");
+    EXPECT_NE(
+        std::filesystem::path(platform::FontRegistry::Find("DejaVu Serif", false, false).path).filename(),
+        "MERLINN.TTF");
+    EXPECT_EQ(
+        std::filesystem::path(platform::FontRegistry::Find("DejaVu Sans Mono", true, false).path).filename(),
+        "MSGOTHIC.TTF");
     platform::FontRegistry::RemoveFontFile(fonts + "MSGOTHIC.TTF");
+}
+
+TEST_F(TFFontManagerTest, DemoFontsServeEveryNameTheGameAsksFor)
+{
+    std::string tool = std::string(TF_BINARY_DIR) + "/make_bitmap_font";
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "the font tool is not built";
+    ASSERT_EQ(std::system((tool + " --demo " + dir.Path() + " > /dev/null").c_str()), 0);
+    platform::FileSystem::ForgetListings();
+    TFFontManager manager;
+    for (const char* name : {"Tooltips", "Loading", "Version", "PopupScroll", "Titbits", "Background", "PCPortrait",
+                             "MenuText", "EditField", "MissionTitle", "Debrief", "Default", "ListDefault",
+                             "ListFocused", "ListSelected", "MenuButtonEnabled", "MenuButtonDisabled"})
+    {
+        std::unique_ptr<VXFont> font(manager.GetFont(name));
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->IsLoaded()) << name;
+        EXPECT_GT(font->GetTextWidth(u"Wendmoor"), 0) << name;
+    }
 }

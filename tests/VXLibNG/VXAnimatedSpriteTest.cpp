@@ -42,7 +42,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Formats, VXAnimatedSpriteTest,
                          ::testing::Values(platform::PixelFormat::Rgb565, platform::PixelFormat::Rgb555),
-                         [](const auto& info) { return info.param == platform::PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
+                         [](const auto& info)
+                         { return info.param == platform::PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
 
 } // namespace
 

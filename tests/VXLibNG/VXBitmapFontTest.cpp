@@ -34,8 +34,7 @@ void BuildFont(VXBitmapFont& font)
     font.GetGlyphs()[u'B'] = VXBitmapGlyph{5, 2, 1, 2};
     font.GetGlyphs()[u' '] = VXBitmapGlyph{8, 2, 0, 0};
     FillPicture(font.GetColorPicture(), 10, 2, {R, G, B, W, 0, W, W, 0, 0, 0, R, G, B, W, 0, W, W, 0, 0, 0});
-    FillPicture(font.GetAlphaPicture(), 10, 2,
-                {W, W, W, W, 0, W, W, 0, 0, 0, W, W, W, W, 0, W, W, 0, 0, 0});
+    FillPicture(font.GetAlphaPicture(), 10, 2, {W, W, W, W, 0, W, W, 0, 0, 0, W, W, W, W, 0, W, W, 0, 0, 0});
 }
 
 std::string SaveFont(const TempDir& dir, const std::string& name = "test.fnt")
@@ -190,7 +189,9 @@ protected:
 
 TEST_F(BitmapFontDrawTest, GlyphsAreBlittedFromTheStrip)
 {
-    for (u32 flags : {1u})
+    // Keyed from the alpha (exact colours), then blended through the alpha picture (the
+    // blend's own rounding aside, ink shows where the alpha is and nowhere else).
+    for (u32 flags : {1u, 0u})
     {
         manager->Fill(1, nullptr, 0x1111);
         font.Attach(sprite.get(), flags);
@@ -199,13 +200,20 @@ TEST_F(BitmapFontDrawTest, GlyphsAreBlittedFromTheStrip)
         VXGeoBoundingBox2D clip(0, 0, 64, 48);
         EXPECT_EQ(font.DrawString(u"AB", pen, clip, 0), 2u);
         EXPECT_EQ(pen.x, 10.0f + 5 + 6);
-        EXPECT_EQ(Pixel(10, 5), R);
-        EXPECT_EQ(Pixel(13, 6), W);
-        EXPECT_EQ(Pixel(14, 5), 0x1111); // the spacing column
-        EXPECT_EQ(Pixel(15, 5), 0x1111); // B's before
-        EXPECT_EQ(Pixel(16, 5), W);
-        EXPECT_EQ(Pixel(17, 6), W);
-        EXPECT_EQ(Pixel(18, 5), 0x1111);
+        struct Expected
+        {
+            int x;
+            int y;
+            u16 value;
+        } pixels[] = {{10, 5, R}, {13, 6, W}, {14, 5, 0x1111}, {15, 5, 0x1111},
+                      {16, 5, W}, {17, 6, W}, {18, 5, 0x1111}};
+        for (const Expected& e : pixels)
+        {
+            if (flags == 1 || e.value == 0x1111)
+                EXPECT_EQ(Pixel(e.x, e.y), e.value) << e.x << "," << e.y << " flags " << flags;
+            else
+                EXPECT_NE(Pixel(e.x, e.y), 0x1111) << e.x << "," << e.y << " flags " << flags;
+        }
         font.Detach();
         EXPECT_EQ(sprite->GetPictureCount(), 0u);
     }
