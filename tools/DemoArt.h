@@ -313,6 +313,38 @@ private:
     std::vector<Colour> m_pixels;
 };
 
+// The outline of a rectangle with rounded corners, clockwise.
+inline std::vector<Point> RoundedRect(float left, float top, float width, float height, float radius)
+{
+    std::vector<Point> points;
+    const float corners[4][2] = {{left + width - radius, top + radius},
+                                 {left + width - radius, top + height - radius},
+                                 {left + radius, top + height - radius},
+                                 {left + radius, top + radius}};
+    for (int c = 0; c < 4; c++)
+        for (int step = 0; step <= 6; step++)
+        {
+            float a = 3.14159f * (-0.5f + c * 0.5f + step / 12.f);
+            points.push_back({corners[c][0] + radius * std::cos(a), corners[c][1] + radius * std::sin(a)});
+        }
+    return points;
+}
+
+// A colour-keyed picture: the canvas where the shape covers at least half a pixel, the colour key
+// elsewhere (keyed pictures have no partial transparency).
+inline std::unique_ptr<VXPicture16> KeyedPicture(const Canvas& canvas, const std::vector<Point>& shape,
+                                                 u32 compression = VXPICTURE_ZLIB)
+{
+    Canvas coverage(canvas.Width(), canvas.Height());
+    coverage.FillPolygon(shape, Rgb(255, 255, 255));
+    std::vector<uint16_t> words(size_t(canvas.Width()) * canvas.Height());
+    for (int y = 0; y < canvas.Height(); y++)
+        for (int x = 0; x < canvas.Width(); x++)
+            words[size_t(y) * canvas.Width() + x] =
+                coverage.At(x, y).g >= 127.5f ? Canvas::Quantise(canvas.At(x, y), x, y) : kColourKey565;
+    return Canvas::PictureFrom565(words, canvas.Width(), canvas.Height(), compression);
+}
+
 // A ridge line across the canvas from a few summed sines: hills and mountain ranges that look
 // drawn rather than random.
 inline std::vector<Point> Ridge(int width, int height, float base, float amplitude, float phase,

@@ -392,6 +392,41 @@ std::vector<std::unique_ptr<VXPicture16>> CursorFrames()
     return pictures;
 }
 
+// --- Menu pictures ------------------------------------------------------------------------------
+
+// One look of a button plaque: a rounded board with a bevel and a rim; the caption is drawn on it
+// by the game.
+std::unique_ptr<VXPicture16> Plaque(int width, int height, const Colour& board, const Colour& rim,
+                                    float press)
+{
+    Canvas c(width, height);
+    auto shape = demo::RoundedRect(0, 0, float(width), float(height), height * 0.3f);
+    c.FillPolygon(shape, rim);
+    c.FillPolygon(demo::RoundedRect(3, 3, width - 6.f, height - 6.f, height * 0.25f), board);
+    // Light from above, or from below while pressed.
+    c.FillPolygon(
+        demo::RoundedRect(5, 5 + press * (height - 10) / 2, width - 10.f, (height - 10) / 2.f, height * 0.2f),
+        Rgb(255, 255, 255), 0.12f);
+    c.FillRect(8, height - 6.f, width - 16.f, 1, Rgb(0, 0, 0), 0.3f);
+    return demo::KeyedPicture(c, shape);
+}
+
+// A small painting of a movie's scene for the video menu's buttons, framed in the state's rim.
+std::unique_ptr<VXPicture16> Thumbnail(bool night, const Colour& rim, float dim)
+{
+    Canvas c(168, 102);
+    Canvas scene(160, 94);
+    Landscape(scene, night ? 50.f : 110.f, night ? 0.55f : 0.21f, night, night ? 0.8f : 0.15f);
+    c.FillRect(0, 0, 168, 102, rim);
+    for (int y = 0; y < 94; y++)
+        for (int x = 0; x < 160; x++)
+        {
+            const Colour& p = scene.At(x, y);
+            c.At(x + 4, y + 4) = Colour{p.r * dim, p.g * dim, p.b * dim};
+        }
+    return demo::KeyedPicture(c, demo::RoundedRect(0, 0, 168, 102, 6));
+}
+
 // --- Resource files -----------------------------------------------------------------------------
 
 std::vector<std::u16string> InterfaceTexts()
@@ -494,6 +529,33 @@ void WriteResourceFiles()
     std::vector<std::u16string> system(32);
     system[31] = u"A file of the game could not be found. Retry?";
     interface.AddTexts(kSystemTexts, system);
+    // Menu buttons (190: disabled, idle, pointer over, pressed), option buttons (191: disabled,
+    // unchecked, unchecked under the pointer, checked, checked under the pointer) and the video
+    // menu's intro and outro buttons (297, 298).
+    std::vector<std::unique_ptr<VXPicture16>> owned;
+    auto keep = [&owned](std::unique_ptr<VXPicture16> picture)
+    {
+        owned.push_back(std::move(picture));
+        return owned.back().get();
+    };
+    const Colour gold = Rgb(212, 170, 64), bright = Rgb(255, 226, 140), grey = Rgb(96, 92, 88);
+    interface.AddMasked(VXRESOURCE_BTTN, 190, 0, 0x0F,
+                        {keep(Plaque(240, 40, Rgb(58, 52, 50), grey, 0)),
+                         keep(Plaque(240, 40, Rgb(110, 22, 24), gold, 0)),
+                         keep(Plaque(240, 40, Rgb(150, 34, 30), bright, 0)),
+                         keep(Plaque(240, 40, Rgb(84, 14, 16), gold, 1))});
+    interface.AddMasked(
+        VXRESOURCE_TOGL, 191, 0, 0x1F,
+        {keep(Plaque(200, 32, Rgb(58, 52, 50), grey, 0)), keep(Plaque(200, 32, Rgb(48, 38, 34), gold, 0)),
+         keep(Plaque(200, 32, Rgb(72, 58, 50), bright, 0)), keep(Plaque(200, 32, Rgb(110, 22, 24), gold, 1)),
+         keep(Plaque(200, 32, Rgb(150, 34, 30), bright, 1))});
+    for (int movie = 0; movie < 2; movie++)
+    {
+        bool night = movie == 1;
+        interface.AddMasked(VXRESOURCE_BTTN, 297 + movie, 0, 0x0F,
+                            {keep(Thumbnail(night, grey, 0.4f)), keep(Thumbnail(night, gold, 0.85f)),
+                             keep(Thumbnail(night, bright, 1.f)), keep(Thumbnail(night, gold, 0.7f))});
+    }
     // Plain drawing (mode 1), hot spot at the arrow's tip, a new frame every 4 x 25 ms.
     interface.AddCursor(kStartCursor, 1, 1, 1, 4, cursorFrames);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))

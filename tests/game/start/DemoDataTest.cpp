@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -134,6 +135,24 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
     ASSERT_TRUE(resources.GetText(2000, 0, text));
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(resources.GetWaveCount(3000), 3u);
+
+    // Menu button pictures: every state present, all of one size.
+    for (auto [id, states, width, height] :
+         {std::tuple{190u, 4u, 240.f, 40.f}, std::tuple{191u, 5u, 200.f, 32.f},
+          std::tuple{297u, 4u, 168.f, 102.f}, std::tuple{298u, 4u, 168.f, 102.f}})
+    {
+        ASSERT_EQ(resources.GetPictureCount(id), states) << id;
+        VXGeoPoint2D size;
+        ASSERT_TRUE(resources.GetPictureSize(id, size)) << id;
+        EXPECT_EQ(size.x, width) << id;
+        EXPECT_EQ(size.y, height) << id;
+        for (u32 state = 0; state < states; state++)
+        {
+            VXSurfaceId surface = 0;
+            EXPECT_TRUE(resources.GetPictureSurface(id, state, surface));
+            EXPECT_NE(surface, 0u) << id << " state " << state;
+        }
+    }
 
     // The start cursor: animated frames that fit the cursor's 55 x 55 work surfaces, drawn plain,
     // transparent around the arrow and opaque at its tip, where the hot spot is.
