@@ -30,7 +30,8 @@ function(tf_tests dir)
   target_include_directories(tests_${tgt} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(tests_${tgt} PRIVATE TF_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                                   TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(tests_${tgt} DISCOVERY_TIMEOUT 60
+  # Suites named *Child hold bodies that tests/ChildProcess.h runs in a child process only.
+  gtest_discover_tests(tests_${tgt} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Child.*"
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
 

@@ -1,0 +1,130 @@
+#include "VXLibNG/VXSerialize.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXMD5.h"
+
+#include <vector>
+
+namespace
+{
+
+bool Transfer(VXFile& file, void* buffer, u32 count)
+{
+    if (file.Serialize(buffer, count) == VXFILE_OK)
+        return true;
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+bool CheckLength(size_t length)
+{
+    if (length <= kMaxSerializedStringLength)
+        return true;
+    // The count would wrap and the reader would lose its place in the stream.
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s (%zu characters)",
+                "string too long to store", length);
+    return false;
+}
+
+bool TransferCount(VXFile& file, u16& count)
+{
+    u8 bytes[2] = {static_cast<u8>(count), static_cast<u8>(count >> 8)};
+    if (!Transfer(file, bytes, 2))
+        return false;
+    count = static_cast<u16>(bytes[0] | bytes[1] << 8);
+    return true;
+}
+
+// Reads or writes a wide field through a list of code units, whatever the caller's character type.
+template <typename Char> bool SerializeUnits(VXFile& file, std::basic_string<Char>& text)
+{
+    if (file.IsReading())
+    {
+        u16 count = 0;
+        if (!TransferCount(file, count))
+            return false;
+        std::vector<u8> bytes(static_cast<size_t>(count) * 2);
+        if (count && !Transfer(file, bytes.data(), static_cast<u32>(bytes.size())))
+            return false;
+        std::basic_string<Char> result;
+        for (u32 i = 0; i < count; ++i)
+        {
+            u16 unit = static_cast<u16>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+            if (unit == 0)
+                break;
+            result.push_back(static_cast<Char>(unit));
+        }
+        text = std::move(result);
+        return true;
+    }
+    if (!CheckLength(text.size()))
+        return false;
+    u16 count = static_cast<u16>(text.size());
+    if (!TransferCount(file, count))
+        return false;
+    std::vector<u8> bytes(static_cast<size_t>(count) * 2);
+    for (u32 i = 0; i < count; ++i)
+    {
+        u16 unit = static_cast<u16>(text[i]);
+        bytes[i * 2] = static_cast<u8>(unit);
+        bytes[i * 2 + 1] = static_cast<u8>(unit >> 8);
+    }
+    return count == 0 || Transfer(file, bytes.data(), static_cast<u32>(bytes.size()));
+}
+
+} // namespace
+
+bool SerializeClassSignature(VXFile& file, const char* className)
+{
+    VXMD5 md5 = ComputeStringDigest(className);
+    const u8* digest = md5.GetDigest();
+    if (!file.IsReading())
+    {
+        bool written = true;
+        for (u32 i = 0; i < 16; ++i)
+        {
+            u8 byte = digest[i];
+            written = file.Serialize(&byte, 1) == VXFILE_OK && written;
+        }
+        return written;
+    }
+    u8 stored[16] = {};
+    bool complete = true;
+    for (u8& byte : stored)
+        complete = file.Serialize(&byte, 1) == VXFILE_OK && complete;
+    if (!complete || md5.NotEquals(stored))
+        ReportError(1, __FILE__, __LINE__, "Digital signature of readed stream is not valid");
+    return true;
+}
+
+bool SerializeString(VXFile& file, std::string& text)
+{
+    if (file.IsReading())
+    {
+        u16 count = 0;
+        if (!TransferCount(file, count))
+            return false;
+        std::vector<char> buffer(static_cast<size_t>(count) + 1, '\0');
+        if (count && !Transfer(file, buffer.data(), count))
+            return false;
+        text.assign(buffer.data()); // a stored NUL ends the text
+        return true;
+    }
+    if (!CheckLength(text.size()))
+        return false;
+    u16 count = static_cast<u16>(text.size());
+    if (!TransferCount(file, count))
+        return false;
+    return count == 0 || Transfer(file, text.data(), count);
+}
+
+bool SerializeWideString(VXFile& file, std::u16string& text)
+{
+    return SerializeUnits(file, text);
+}
+
+bool SerializeWideString(VXFile& file, std::wstring& text)
+{
+    return SerializeUnits(file, text);
+}
