@@ -1,0 +1,70 @@
+#include "game/start/TFVersionRecord.h"
+
+#include "game/start/TFStartupRecord.h"
+
+#include "VXLibNG/VXFile.h"
+#include "platform/FileSystem.h"
+#include "platform/Settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+const char* const kProductKey = "Software\\Veltrax Software\\Tavish Fenn 1.0";
+
+namespace
+{
+
+// Language folders by Windows language id, tried in this order when the key names none.
+const char* const kLanguageFolders[] = {"1031", "2047", "1036", "1040", "2070", "3082", "1049", "1041",
+                                        "1029", "1045", "1046", "1028", "1042", "2052", "1054", "0000"};
+
+} // namespace
+
+void SelectLanguageFolder()
+{
+    platform::Settings key;
+    std::vector<u8> bytes;
+    if (key.Open(kProductKey, false) && key.QueryRaw("Language", bytes) && bytes.size() <= 12)
+    {
+        char name[13] = {};
+        std::memcpy(name, bytes.data(), bytes.size());
+        // The name comes from outside the game: it must stay inside the game folder.
+        if (name[0] && platform::FileSystem::IsConfined(name) && VXFile::Exists(name))
+        {
+            VXFile::AddSearchPath(name);
+            return;
+        }
+    }
+    for (const char* folder : kLanguageFolders)
+    {
+        if (std::strcmp(folder, "0000") == 0)
+            break;
+        if (VXFile::Exists(folder))
+        {
+            VXFile::AddSearchPath(folder);
+            return;
+        }
+    }
+}
+
+bool WriteVersionRecord()
+{
+    platform::Settings key;
+    if (!key.Open(kProductKey, true))
+        return true;
+    const TFStartupRecord& record = g_startupRecord;
+    key.SetNumber("Major Version", record.majorVersion);
+    key.SetNumber("Minor Version", record.minorVersion);
+    key.SetNumber("Build", record.buildNumber);
+    std::string path = platform::FileSystem::CurrentDirectory();
+    if (path.size() >= 4096)
+        path.resize(4095);
+    key.SetString("Path", path);
+    char id[256];
+    std::snprintf(id, sizeof id, "v%d.%d.%03d (%s)", record.majorVersion, record.minorVersion, record.buildNumber,
+                  record.versionTag.c_str());
+    key.SetString("ID", id);
+    key.Close();
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The product key that holds the installed version, the language and the sound settings.
+extern const char* const kProductKey;
+
+// Chooses the language folder (the one named by the product key's "Language", else the first
+// of a fixed list that exists) and adds it to the file search folders.
+void SelectLanguageFolder();
+
+// Writes the version record ("Major Version", "Minor Version", "Build", "Path", "ID") under the
+// product key; failures are ignored. Returns true.
+bool WriteVersionRecord();

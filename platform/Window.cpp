@@ -1,0 +1,108 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+namespace platform
+{
+
+Window::Window(const std::string& className, const std::string& title, bool fullscreen, uint16_t width,
+               uint16_t height, WindowProcedure procedure, void* creationParameter)
+    : m_className(className), m_title(title), m_fullscreen(fullscreen), m_frameWidth(width),
+      m_frameHeight(height), m_procedure(procedure), m_creationParameter(creationParameter)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return;
+    m_videoStarted = true;
+    const Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                flags);
+    if (!m_window)
+        return;
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (m_renderer)
+        SDL_RenderSetLogicalSize(m_renderer, width, height);
+}
+
+Window::~Window()
+{
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+    if (m_videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::SetTitle(const std::string& title)
+{
+    m_title = title;
+    if (m_window)
+        SDL_SetWindowTitle(m_window, title.c_str());
+    return true;
+}
+
+void Window::SetFrameSize(uint16_t width, uint16_t height)
+{
+    m_frameWidth = width;
+    m_frameHeight = height;
+    if (m_window && !m_fullscreen)
+        SDL_SetWindowSize(m_window, width, height);
+    if (m_renderer)
+        SDL_RenderSetLogicalSize(m_renderer, width, height);
+}
+
+bool Window::EnsureTexture(const Surface& frame)
+{
+    if (m_texture && m_textureWidth == frame.Width() && m_textureHeight == frame.Height() &&
+        m_textureFormat == frame.Format())
+        return true;
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    const Uint32 format =
+        frame.Format() == PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    m_texture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.Width(), frame.Height());
+    m_textureWidth = frame.Width();
+    m_textureHeight = frame.Height();
+    m_textureFormat = frame.Format();
+    return m_texture != nullptr;
+}
+
+bool Window::Present(const Surface& frame)
+{
+    if (!m_renderer || !EnsureTexture(frame))
+        return false;
+    if (SDL_UpdateTexture(m_texture, nullptr, frame.Row(0), frame.Pitch()) != 0)
+        return false;
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+    ++m_presentCount;
+    return true;
+}
+
+int64_t Window::SendMessage(uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    return m_procedure ? m_procedure(this, message, wParam, lParam) : 0;
+}
+
+uint32_t Window::GetEventWindowId() const
+{
+    return m_window ? SDL_GetWindowID(m_window) : 0;
+}
+
+bool Window::IsMinimised() const
+{
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void Window::Restore()
+{
+    if (m_window)
+        SDL_RestoreWindow(m_window);
+}
+
+} // namespace platform

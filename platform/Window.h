@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/Surface.h"
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform
+{
+
+class Window;
+
+// The game's handler of window messages; the message pump delivers window events through it.
+using WindowProcedure = int64_t (*)(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
+
+// The game's one window: a class name and a title (the start-up looks for both to find a running copy),
+// and the presentation of 16-bit frames through a streaming texture of the same pixel format.
+// Without a usable video driver the window still exists as an object and presentation does nothing.
+class Window
+{
+public:
+    Window(const std::string& className, const std::string& title, bool fullscreen, uint16_t width,
+           uint16_t height, WindowProcedure procedure, void* creationParameter);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    const std::string& GetClassName() const { return m_className; }
+    const std::string& GetTitle() const { return m_title; }
+    bool SetTitle(const std::string& title);
+    bool IsFullscreen() const { return m_fullscreen; }
+    void* GetCreationParameter() const { return m_creationParameter; }
+
+    // Windowed: the client area takes this size. Full-screen: the frame is scaled from this logical size.
+    void SetFrameSize(uint16_t width, uint16_t height);
+    uint16_t GetFrameWidth() const { return m_frameWidth; }
+    uint16_t GetFrameHeight() const { return m_frameHeight; }
+
+    // Shows a frame; returns false when nothing could be shown (no video).
+    bool Present(const Surface& frame);
+    uint32_t GetPresentCount() const { return m_presentCount; }
+
+    // Hands a message to the window procedure (0 without one).
+    int64_t SendMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+    WindowProcedure GetProcedure() const { return m_procedure; }
+
+    // The SDL window id for routing events to this window, 0 without video.
+    uint32_t GetEventWindowId() const;
+    bool HasVideo() const { return m_window != nullptr; }
+    bool IsMinimised() const;
+    void Restore();
+
+private:
+    bool EnsureTexture(const Surface& frame);
+
+    std::string m_className;
+    std::string m_title;
+    bool m_fullscreen;
+    uint16_t m_frameWidth;
+    uint16_t m_frameHeight;
+    WindowProcedure m_procedure;
+    void* m_creationParameter;
+    bool m_videoStarted = false;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    uint16_t m_textureWidth = 0;
+    uint16_t m_textureHeight = 0;
+    PixelFormat m_textureFormat = PixelFormat::Rgb565;
+    uint32_t m_presentCount = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,151 @@
+// Runs the real program with its configuration and runtime folders in a temporary folder.
+
+#include "TempDir.h"
+#include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+const char* const kProgram = TF_BINARY_DIR "/tavishfenn";
+
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir.Write("game/.keep", "");
+        m_dir.Write("home/.keep", "");
+        m_dir.Write("run/.keep", "");
+    }
+
+    // Runs the program in the game folder with the given words; returns its exit code.
+    int Run(const std::vector<std::string>& words, std::string* output = nullptr)
+    {
+        std::string outFile = m_dir / "stdout.txt";
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            if (chdir((m_dir / "game").c_str()) != 0)
+                _exit(120);
+            setenv("HOME", (m_dir / "home").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (m_dir / "home/.config").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+                dup2(fd, 1);
+            std::vector<char*> args{const_cast<char*>(kProgram)};
+            for (const std::string& w : words)
+                args.push_back(const_cast<char*>(w.c_str()));
+            args.push_back(nullptr);
+            execv(kProgram, args.data());
+            _exit(121);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (output)
+            *output = TempDir::Read(outFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string SettingsPath() const { return m_dir / "home/.config/Veltrax Software/Tavish Fenn 1.0.cfg"; }
+
+    TempDir m_dir;
+};
+
+struct ExitCase
+{
+    std::vector<std::string> words;
+    int exitCode;
+};
+
+TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
+{
+    const ExitCase cases[] = {
+        {{"-GETMAJORVER"}, 1},
+        {{"-GETMINORVER"}, 1},
+        {{"-GETBUILTFER"}, 0},
+        {{"-SETREG"}, 0},
+        {{"-SETREG", "-GETMAJORVER"}, 0},
+        {{"-GETMINORVER", "-GETMAJORVER"}, 1},
+        {{"-GETMAJORVER", "-GETBUILTFER"}, 0},
+        {{"-NOSCRIPT", "", "-GETMAJORVER"}, 0}, // parsing stops at the empty word: a normal start
+    };
+    for (const ExitCase& c : cases)
+    {
+        std::remove(SettingsPath().c_str());
+        std::ostringstream name;
+        for (const std::string& w : c.words)
+            name << '[' << w << ']';
+        SCOPED_TRACE(name.str());
+        EXPECT_EQ(Run(c.words), c.exitCode);
+
+        setenv("XDG_CONFIG_HOME", (m_dir / "home/.config").c_str(), 1);
+        platform::Settings key;
+        ASSERT_TRUE(key.Open("Software\\Veltrax Software\\Tavish Fenn 1.0", false));
+        uint32_t major = 0;
+        std::string id;
+        std::string path;
+        EXPECT_TRUE(key.QueryNumber("Major Version", major));
+        EXPECT_EQ(major, 1u);
+        EXPECT_TRUE(key.QueryString("ID", id));
+        EXPECT_EQ(id, "v1.1.000 ()");
+        EXPECT_TRUE(key.QueryString("Path", path));
+        EXPECT_EQ(path, m_dir / "game");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+TEST_F(Program, ExtractHunkWritesTheChunkListAndQuits)
+{
+    EXPECT_EQ(Run({"-EXTRACTHUNK", "-GETMAJORVER"}), 0);
+    std::string hunk = TempDir::Read(m_dir / "game/hunk.cfg");
+    EXPECT_EQ(hunk.rfind("Mask[ 1178682181, 2 ]\n", 0), 0u);
+    EXPECT_EQ(std::count(hunk.begin(), hunk.end(), '\n'), 22);
+}
+
+TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
+{
+    m_dir.Write("game/DATA/.keep", "");
+    std::string output;
+    EXPECT_EQ(Run({}, &output), 0);
+    EXPECT_EQ(output, "Invalid arguments  on command line\n");
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "game/DATA/Savegame"));
+}
+
+TEST_F(Program, SecondCopyTellsTheRunningOneAndEnds)
+{
+    setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
+    platform::SingleInstance running("Tavish Fenn - Legend Of Wendmoor");
+    ASSERT_TRUE(running.Acquire());
+    std::atomic<int> knocks{0};
+    ASSERT_TRUE(running.Listen([&] { ++knocks; }));
+    unsetenv("XDG_RUNTIME_DIR");
+
+    EXPECT_EQ(Run({"-GETMAJORVER"}), 0);
+    for (int i = 0; i < 500 && knocks == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(knocks, 1);
+    // The second copy touched nothing: no version record, no savegame folder.
+    EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "game/Data"));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "platform/Settings.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using platform::Settings;
+
+namespace
+{
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1); }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+    TempDir m_dir;
+};
+
+TEST_F(SettingsFile, OneFilePerKeyUnderTheConfigurationFolder)
+{
+    EXPECT_EQ(Settings::PathForKey("Software\\Maker\\Product 1.0"), m_dir / "Maker/Product 1.0.cfg");
+    EXPECT_EQ(Settings::PathForKey("Software\\..\\Maker\\..\\X"), m_dir / "Maker/X.cfg");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(Settings::ConfigFolder(), "/home/someone/.config");
+}
+
+TEST_F(SettingsFile, ValuesKeepTheirTypeAcrossOpenings)
+{
+    Settings key;
+    EXPECT_FALSE(key.Open("Software\\M\\P", false));
+    ASSERT_TRUE(key.Open("Software\\M\\P", true));
+    EXPECT_TRUE(key.SetString("Text", "a=b\\c\nd"));
+    EXPECT_TRUE(key.SetNumber("Number", 0xFFFFFFFFu));
+    EXPECT_TRUE(key.SetString("Name = odd", ""));
+
+    Settings again;
+    ASSERT_TRUE(again.Open("Software\\M\\P", false));
+    std::string text;
+    uint32_t number = 0;
+    EXPECT_TRUE(again.QueryString("Text", text));
+    EXPECT_EQ(text, "a=b\\c\nd");
+    EXPECT_TRUE(again.QueryNumber("Number", number));
+    EXPECT_EQ(number, 0xFFFFFFFFu);
+    EXPECT_TRUE(again.QueryString("Name = odd", text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(again.QueryNumber("Text", number));
+    EXPECT_FALSE(again.QueryString("Missing", text));
+
+    std::vector<uint8_t> raw;
+    EXPECT_TRUE(again.QueryRaw("Number", raw));
+    EXPECT_EQ(raw, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(again.QueryRaw("Name = odd", raw));
+    EXPECT_EQ(raw, std::vector<uint8_t>{0});
+}
+
+TEST_F(SettingsFile, TwoHoldersOfOneKeyKeepEachOthersValues)
+{
+    Settings a;
+    Settings b;
+    ASSERT_TRUE(a.Open("Software\\M\\P", true));
+    ASSERT_TRUE(b.Open("Software\\M\\P", true));
+    EXPECT_TRUE(a.SetNumber("First", 1));
+    EXPECT_TRUE(b.SetNumber("Second", 2));
+    Settings c;
+    ASSERT_TRUE(c.Open("Software\\M\\P", false));
+    uint32_t n = 0;
+    EXPECT_TRUE(c.QueryNumber("First", n));
+    EXPECT_EQ(n, 1u);
+    EXPECT_TRUE(c.QueryNumber("Second", n));
+    EXPECT_EQ(n, 2u);
+}
+
+} // namespace
