@@ -206,7 +206,7 @@ VXThreadedInput::~VXThreadedInput()
 
 bool VXThreadedInput::AttachDisplay(u32 targetSurface)
 {
-    s_drawManager = g_pDrawManager;
+    s_drawManager = VXDrawManager::GetInstance();
     s_targetSurface = targetSurface;
     if (s_drawManager)
     {

@@ -32,7 +32,7 @@ struct PumpState
     bool quitPosted = false;
     WindowProcedure procedure = nullptr;
     uint32_t defaultCalls = 0;
-    SDL_Window* window = nullptr;
+    Window* window = nullptr;
     bool minimised = false;
     bool foreground = true;
     bool destroyed = false;
@@ -51,6 +51,15 @@ PumpState& State()
 bool VideoReady()
 {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+SDL_Window* SdlWindow()
+{
+    PumpState& s = State();
+    if (!s.window || !VideoReady())
+        return nullptr;
+    uint32_t id = s.window->GetEventWindowId();
+    return id ? SDL_GetWindowFromID(id) : nullptr;
 }
 
 // Relative motion is posted as an x record and then a y record; motions between two other records
@@ -81,7 +90,7 @@ void SetForeground(bool foreground)
 void UpdateRelativeMouse()
 {
     PumpState& s = State();
-    if (!VideoReady() || !s.window)
+    if (!SdlWindow())
         return;
     InputDevice& mouse = InputDevice::Mouse();
     bool wanted = s.foreground && !s.minimised && mouse.IsAcquired() && mouse.IsExclusive();
@@ -101,14 +110,14 @@ void TranslateKey(const SDL_KeyboardEvent& key)
     bool altKey = key.keysym.scancode == SDL_SCANCODE_LALT || key.keysym.scancode == SDL_SCANCODE_RALT;
     if ((key.keysym.mod & KMOD_ALT) != 0 || altKey || key.keysym.scancode == SDL_SCANCODE_F10)
         MessagePump::PostMessage(down ? WindowMessageId::SysKeyDown : WindowMessageId::SysKeyUp,
-                                 KeyLayout::VirtualKey(code), code);
+                                 KeyLayout::VirtualKey(code), static_cast<int64_t>(code));
 }
 
 void TranslateWindow(const SDL_WindowEvent& event)
 {
     PumpState& s = State();
-    if (!s.window && VideoReady())
-        s.window = SDL_GetWindowFromID(event.windowID);
+    if (s.window && s.window->GetEventWindowId() != 0 && event.windowID != s.window->GetEventWindowId())
+        return; // another window's event
     switch (event.event)
     {
     case SDL_WINDOWEVENT_CLOSE:
@@ -235,16 +244,18 @@ bool MessagePump::WaitMessage(WindowMessage& message, uint32_t milliseconds)
     }
 }
 
-intptr_t MessagePump::Dispatch(const WindowMessage& message)
+int64_t MessagePump::Dispatch(const WindowMessage& message)
 {
     if (message.message == WindowMessageId::Quit)
         return 0;
     PumpState& s = State();
+    if (s.window && s.window->GetProcedure())
+        return s.window->SendMessage(message.message, message.wParam, message.lParam);
     WindowProcedure procedure = s.procedure ? s.procedure : &DefaultProcedure;
     return procedure(s.window, message.message, message.wParam, message.lParam);
 }
 
-void MessagePump::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+void MessagePump::PostMessage(uint32_t message, uint64_t wParam, int64_t lParam)
 {
     PumpState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -258,7 +269,7 @@ void MessagePump::PostQuit(int exitCode)
         std::lock_guard<std::mutex> guard(s.lock);
         s.quitPosted = true;
     }
-    PostMessage(WindowMessageId::Quit, static_cast<uintptr_t>(exitCode));
+    PostMessage(WindowMessageId::Quit, static_cast<uint64_t>(static_cast<int64_t>(exitCode)));
 }
 
 bool MessagePump::QuitPosted()
@@ -285,7 +296,7 @@ WindowProcedure MessagePump::GetWindowProcedure()
     return State().procedure;
 }
 
-intptr_t MessagePump::DefaultProcedure(void*, uint32_t, uintptr_t, intptr_t)
+int64_t MessagePump::DefaultProcedure(Window*, uint32_t, uint64_t, int64_t)
 {
     ++State().defaultCalls;
     return 0;
@@ -296,13 +307,18 @@ uint32_t MessagePump::DefaultProcedureCalls()
     return State().defaultCalls;
 }
 
-void MessagePump::SetMainWindow(SDL_Window* window)
+void MessagePump::SetMainWindow(Window* window)
 {
-    State().window = window;
-    State().relativeMouse = false;
+    PumpState& s = State();
+    if (s.window == window)
+        return;
+    if (s.relativeMouse && VideoReady())
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    s.window = window;
+    s.relativeMouse = false;
 }
 
-SDL_Window* MessagePump::GetMainWindow()
+Window* MessagePump::GetMainWindow()
 {
     return State().window;
 }
@@ -311,8 +327,8 @@ void MessagePump::Minimise()
 {
     PumpState& s = State();
     s.minimised = true;
-    if (s.window && VideoReady())
-        SDL_MinimizeWindow(s.window);
+    if (SDL_Window* window = SdlWindow())
+        SDL_MinimizeWindow(window);
     if (s.foreground)
     {
         s.foreground = false;
@@ -325,10 +341,10 @@ void MessagePump::Restore()
     PumpState& s = State();
     s.minimised = false;
     s.foreground = true;
-    if (s.window && VideoReady())
+    if (SDL_Window* window = SdlWindow())
     {
-        SDL_RestoreWindow(s.window);
-        SDL_RaiseWindow(s.window);
+        SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
     }
 }
 
@@ -358,9 +374,8 @@ int MessagePump::CursorDisplayCount()
 
 void MessagePump::WarpPointer(int x, int y)
 {
-    PumpState& s = State();
-    if (s.window && VideoReady())
-        SDL_WarpMouseInWindow(s.window, x, y);
+    if (SDL_Window* window = SdlWindow())
+        SDL_WarpMouseInWindow(window, x, y);
 }
 
 void MessagePump::Reset()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include "platform/Window.h"
 
-struct SDL_Window;
+#include <cstdint>
+
 union SDL_Event;
 
 namespace platform
@@ -24,11 +24,9 @@ constexpr uint32_t Quit = 7;            // posted by PostQuit; never given to th
 struct WindowMessage
 {
     uint32_t message = 0;
-    uintptr_t wParam = 0;
-    intptr_t lParam = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
 };
-
-using WindowProcedure = intptr_t (*)(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // The main-thread message pump. SDL delivers window and input events on the main thread only, so
 // every pump turns all pending SDL events into buffered keyboard and mouse records (signalling the
@@ -43,24 +41,25 @@ public:
     static bool PeekMessage(WindowMessage& message);
     // Pumps until a window message arrives or the time runs out (kInfinite never runs out).
     static bool WaitMessage(WindowMessage& message, uint32_t milliseconds);
-    // Gives the message to the window procedure (the default procedure when none is set); Quit is
-    // not given to anyone. Returns the procedure's result.
-    static intptr_t Dispatch(const WindowMessage& message);
-    static void PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // Gives the message to the main window's procedure (else the procedure set here, else the
+    // default procedure); Quit is not given to anyone. Returns the procedure's result.
+    static int64_t Dispatch(const WindowMessage& message);
+    static void PostMessage(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
     static void PostQuit(int exitCode);
     static bool QuitPosted();
     static void ClearMessages();
 
+    // The procedure used while no main window with a procedure exists (tests, early start-up).
     static void SetWindowProcedure(WindowProcedure procedure);
     static WindowProcedure GetWindowProcedure();
     // What the system does with a message the game's procedure passes on: nothing. Counted, so that
     // one can tell which messages reached it.
-    static intptr_t DefaultProcedure(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    static int64_t DefaultProcedure(Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
     static uint32_t DefaultProcedureCalls();
 
-    // The game's window. The pump also adopts the window of the first SDL window event it sees.
-    static void SetMainWindow(SDL_Window* window);
-    static SDL_Window* GetMainWindow();
+    // The game's window (owned by the draw manager); null when there is none.
+    static void SetMainWindow(Window* window);
+    static Window* GetMainWindow();
 
     // Minimising deactivates the game at once, as a task switch does (ActivateApp 0 is dispatched
     // when the game was active); restoring marks it active without a message.
