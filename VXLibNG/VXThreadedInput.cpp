@@ -272,6 +272,7 @@ bool VXThreadedInput::Terminate()
             m_keyboardEvent->Set();
         m_thread->Join();
     }
+    m_listening = false;
     if (m_ownsHandle)
         delete m_thread;
     m_thread = nullptr;
@@ -324,6 +325,7 @@ void VXThreadedInput::BindEvents()
 void VXThreadedInput::ThreadProc()
 {
     BindEvents();
+    m_listening = true;
     while (!m_stop)
     {
         int which = platform::Event::WaitAny(*m_mouseEvent->GetHandle(), *m_keyboardEvent->GetHandle(),

@@ -47,6 +47,8 @@ public:
     // Asks the thread to stop, wakes it and joins it; unbinds and closes the two events.
     bool Terminate();
     bool IsRunning() const;
+    // True once the thread has bound its events and waits for input.
+    bool IsListening() const { return m_listening.load(); }
 
     // --- Queue consumers (main thread) ---
     static u32 GetEventCount();
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<VXEvent> m_mouseEvent;
     std::unique_ptr<VXEvent> m_keyboardEvent;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_listening{false};
 
     // Widget cursor.
     u32 m_drawCount = 0;

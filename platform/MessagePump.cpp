@@ -32,7 +32,10 @@ struct PumpState
     bool quitPosted = false;
     WindowProcedure procedure = nullptr;
     uint32_t defaultCalls = 0;
+    // The window is never dereferenced after SetMainWindow: its owner may delete it before telling us.
     Window* window = nullptr;
+    uint32_t windowId = 0;
+    WindowProcedure windowProcedure = nullptr;
     bool minimised = false;
     bool foreground = true;
     bool destroyed = false;
@@ -56,10 +59,9 @@ bool VideoReady()
 SDL_Window* SdlWindow()
 {
     PumpState& s = State();
-    if (!s.window || !VideoReady())
+    if (!s.windowId || !VideoReady())
         return nullptr;
-    uint32_t id = s.window->GetEventWindowId();
-    return id ? SDL_GetWindowFromID(id) : nullptr;
+    return SDL_GetWindowFromID(s.windowId);
 }
 
 // Relative motion is posted as an x record and then a y record; motions between two other records
@@ -116,7 +118,7 @@ void TranslateKey(const SDL_KeyboardEvent& key)
 void TranslateWindow(const SDL_WindowEvent& event)
 {
     PumpState& s = State();
-    if (s.window && s.window->GetEventWindowId() != 0 && event.windowID != s.window->GetEventWindowId())
+    if (s.windowId != 0 && event.windowID != s.windowId)
         return; // another window's event
     switch (event.event)
     {
@@ -249,9 +251,7 @@ int64_t MessagePump::Dispatch(const WindowMessage& message)
     if (message.message == WindowMessageId::Quit)
         return 0;
     PumpState& s = State();
-    if (s.window && s.window->GetProcedure())
-        return s.window->SendMessage(message.message, message.wParam, message.lParam);
-    WindowProcedure procedure = s.procedure ? s.procedure : &DefaultProcedure;
+    WindowProcedure procedure = s.windowProcedure ? s.windowProcedure : s.procedure ? s.procedure : &DefaultProcedure;
     return procedure(s.window, message.message, message.wParam, message.lParam);
 }
 
@@ -310,12 +310,16 @@ uint32_t MessagePump::DefaultProcedureCalls()
 void MessagePump::SetMainWindow(Window* window)
 {
     PumpState& s = State();
-    if (s.window == window)
-        return;
-    if (s.relativeMouse && VideoReady())
-        SDL_SetRelativeMouseMode(SDL_FALSE);
+    uint32_t id = window ? window->GetEventWindowId() : 0;
+    if (s.window != window || s.windowId != id)
+    {
+        if (s.relativeMouse && VideoReady())
+            SDL_SetRelativeMouseMode(SDL_FALSE);
+        s.relativeMouse = false;
+    }
     s.window = window;
-    s.relativeMouse = false;
+    s.windowId = id;
+    s.windowProcedure = window ? window->GetProcedure() : nullptr;
 }
 
 Window* MessagePump::GetMainWindow()
@@ -389,6 +393,8 @@ void MessagePump::Reset()
     s.procedure = nullptr;
     s.defaultCalls = 0;
     s.window = nullptr;
+    s.windowId = 0;
+    s.windowProcedure = nullptr;
     s.minimised = false;
     s.foreground = true;
     s.destroyed = false;
