@@ -7,6 +7,7 @@
 #include "game/start/TFVersionRecord.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXStackDump.h"
 #include "platform/ScreenSaver.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace
@@ -23,6 +25,10 @@ namespace
 // Set by the single-instance listener when a second copy was started; the running copy then
 // goes inactive as after a task switch.
 std::atomic<bool> g_secondCopyKnocked{false};
+
+// A new player profile's screen size.
+constexpr u16 kDefaultScreenWidth = 800;
+constexpr u16 kDefaultScreenHeight = 600;
 
 std::string JoinArguments(int argc, char** argv)
 {
@@ -78,7 +84,17 @@ int main(int argc, char** argv)
         return exitCode;
     }
 
-    // Shutdown.
+    // 10-11. The DirectX probe has no counterpart here; the input devices come with the input layer.
+
+    // 13. The draw manager and its window.
+    auto drawManager = std::make_unique<VXDrawManager>(g_startupRecord.fullscreen != 0, nullptr, nullptr);
+
+    // 18. The display at the profile's screen size (800 x 600 until profiles exist), then the title.
+    drawManager->Initialize(kDefaultScreenWidth, kDefaultScreenHeight, 1);
+    drawManager->SetWindowTitle(kWindowTitle);
+
+    // Shutdown, in order.
+    drawManager.reset();
     platform::ScreenSaver::Restore();
     instance.Release();
     return 0;

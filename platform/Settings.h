@@ -24,7 +24,7 @@ public:
     struct Value
     {
         Type type = Type::String;
-        std::string text;  // String
+        std::string text;    // String
         uint32_t number = 0; // Number
     };
 

@@ -17,25 +17,21 @@ struct LibraryHolder
         if (FT_Init_FreeType(&library) != 0)
             library = nullptr;
     }
-    ~LibraryHolder()
-    {
-        if (library)
-            FT_Done_FreeType(library);
-    }
 };
 
 } // namespace
 
 FT_Library TrueTypeLibrary::Get()
 {
-    static LibraryHolder holder;
-    return holder.library;
+    // Never finalised: fonts held by static objects may be released after any other static.
+    static LibraryHolder* holder = new LibraryHolder();
+    return holder->library;
 }
 
 std::recursive_mutex& TrueTypeLibrary::Lock()
 {
-    static std::recursive_mutex lock;
-    return lock;
+    static std::recursive_mutex* lock = new std::recursive_mutex();
+    return *lock;
 }
 
 } // namespace platform

@@ -20,14 +20,14 @@ struct HunkKind
 };
 
 const HunkKind kHunkKinds[] = {
-    {"Mask", ChunkId("FACE"), 2},      {"Motion", ChunkId("STAT"), 2},  {"Animation", ChunkId("FLIM"), 2},
-    {"Sight", ChunkId("WOAW"), 3},     {"Miscellaneous", ChunkId("SPOK"), 3},
-    {"Bond", ChunkId("007 "), 2},      {"Patch", ChunkId("TUPO"), 3},   {"Sound", ChunkId("LOUD"), 2},
-    {"Material", ChunkId("TEXT"), 2},  {"Lift", ChunkId(" AZ "), 2},    {"Building", ChunkId("FARM"), 4},
-    {"Light", ChunkId("DARK"), 2},     {"Jump", ChunkId("PPPP"), 4},    {"Header", ChunkId("FOOT"), 4},
-    {"Actor", ChunkId("BOYZ"), 3},     {"Tactic", ChunkId("HIRN"), 2},  {"Mobile", ChunkId("TING"), 3},
-    {"Path", ChunkId("RAIL"), 3},      {"Scroll", ChunkId("SKRO"), 4},  {"Bonus", ChunkId("ZORG"), 2},
-    {"Script", ChunkId("GULP"), 2},    {"Tenant", ChunkId("CAVE"), 3},
+    {"Mask", ChunkId("FACE"), 2},   {"Motion", ChunkId("STAT"), 2},        {"Animation", ChunkId("FLIM"), 2},
+    {"Sight", ChunkId("WOAW"), 3},  {"Miscellaneous", ChunkId("SPOK"), 3}, {"Bond", ChunkId("007 "), 2},
+    {"Patch", ChunkId("TUPO"), 3},  {"Sound", ChunkId("LOUD"), 2},         {"Material", ChunkId("TEXT"), 2},
+    {"Lift", ChunkId(" AZ "), 2},   {"Building", ChunkId("FARM"), 4},      {"Light", ChunkId("DARK"), 2},
+    {"Jump", ChunkId("PPPP"), 4},   {"Header", ChunkId("FOOT"), 4},        {"Actor", ChunkId("BOYZ"), 3},
+    {"Tactic", ChunkId("HIRN"), 2}, {"Mobile", ChunkId("TING"), 3},        {"Path", ChunkId("RAIL"), 3},
+    {"Scroll", ChunkId("SKRO"), 4}, {"Bonus", ChunkId("ZORG"), 2},         {"Script", ChunkId("GULP"), 2},
+    {"Tenant", ChunkId("CAVE"), 3},
 };
 
 } // namespace

@@ -62,8 +62,8 @@ bool WriteVersionRecord()
         path.resize(4095);
     key.SetString("Path", path);
     char id[256];
-    std::snprintf(id, sizeof id, "v%d.%d.%03d (%s)", record.majorVersion, record.minorVersion, record.buildNumber,
-                  record.versionTag.c_str());
+    std::snprintf(id, sizeof id, "v%d.%d.%03d (%s)", record.majorVersion, record.minorVersion,
+                  record.buildNumber, record.versionTag.c_str());
     key.SetString("ID", id);
     key.Close();
     return true;

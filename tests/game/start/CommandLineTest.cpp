@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace
@@ -29,7 +30,8 @@ const Case kCases[] = {
     {"", "Invalid arguments  on command line\n", 1, 0, 0, 0, 0, 0, 0, 0},
     {"-GAMEPAD ", "Invalid arguments  on command line\n", 1, 1, 0, 0, 0, 0, 0, 0},
     {"-noscript", "Invalid arguments -noscript on command line\n", 1, 0, 0, 0, 0, 0, 0, 0},
-    {"-NOSCRIPT\t-GAMEPAD", "Invalid arguments -NOSCRIPT\t-GAMEPAD on command line\n", 1, 0, 0, 0, 0, 0, 0, 0},
+    {"-NOSCRIPT\t-GAMEPAD", "Invalid arguments -NOSCRIPT\t-GAMEPAD on command line\n", 1, 0, 0, 0, 0, 0, 0,
+     0},
     // The device number uses up the next word whatever it is.
     {"-SOUNDDEVICE -NOSCRIPT", "", 1, 0, 0, 0, 0, 0, 0, 0},
     {"-SOUNDDEVICE 3 -GAMEPAD", "", 1, 1, 0, 3, 0, 0, 0, 0},
@@ -45,6 +47,11 @@ const Case kCases[] = {
     {"-CHECKSOUNDDATA -SIMULATE -GENERATESKIPDATA", "", 1, 0, 0, 0, 0, 1, 1, 1},
     {"-SIMULATE bogus -GAMEPAD", "Invalid arguments bogus on command line\n", 1, 0, 0, 0, 0, 0, 1, 0},
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << '"' << c.line << '"';
+}
 
 class CommandLine : public ::testing::TestWithParam<Case>
 {

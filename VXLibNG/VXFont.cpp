@@ -1,0 +1,163 @@
+#include "VXLibNG/VXFont.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+#include "VXLibNG/VXGeoPoint2D.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace
+{
+
+// Characters already reported missing, by font name, for the whole program.
+std::map<std::string, std::set<u16>>& MissingGlyphs()
+{
+    static std::map<std::string, std::set<u16>> registry;
+    return registry;
+}
+
+} // namespace
+
+void VXFont::Attach(VXDrawable* target, u32)
+{
+    if (m_target)
+        Detach();
+    m_target = target;
+}
+
+void VXFont::Detach()
+{
+    m_target = nullptr;
+}
+
+bool VXFont::Read(VXFile& file)
+{
+    char tag[6];
+    if (file.Serialize(m_kindTag, 6) != VXFILE_OK || file.Serialize(&m_version, 4) != VXFILE_OK)
+        return false;
+    GetKindTag(tag);
+    if (std::memcmp(tag, m_kindTag, 6) != 0)
+        return false;
+    bool read = file.Serialize(m_name, 36) == VXFILE_OK && file.Serialize(&m_style, 4) == VXFILE_OK &&
+                file.Serialize(&m_height, 4) == VXFILE_OK;
+    // The name is used as a C string: a file need not end it.
+    m_name[sizeof(m_name) - 1] = 0;
+    return read;
+}
+
+bool VXFont::Write(VXFile& file)
+{
+    GetKindTag(m_kindTag);
+    m_version = GetFormatVersion();
+    if (file.Serialize(m_kindTag, 6) != VXFILE_OK || file.Serialize(&m_version, 4) != VXFILE_OK)
+        return false;
+    return file.Serialize(m_name, 36) == VXFILE_OK && file.Serialize(&m_style, 4) == VXFILE_OK &&
+           file.Serialize(&m_height, 4) == VXFILE_OK;
+}
+
+bool VXFont::Load(const std::string& path)
+{
+    VXFile file;
+    bool result = false;
+    if (file.Open(path, VXFILE_READ) == VXFILE_OK)
+    {
+        result = Read(file);
+        file.Close();
+    }
+    m_loaded = result ? 1 : 0;
+    return result;
+}
+
+bool VXFont::Save(const std::string& path)
+{
+    VXFile file;
+    if (file.Open(path, VXFILE_WRITE) != VXFILE_OK)
+        return false;
+    bool result = Write(file);
+    file.Close();
+    return result;
+}
+
+bool VXFont::IsBitmapFont() const
+{
+    char tag[6];
+    GetKindTag(tag);
+    return std::memcmp(tag, "VXFONT", 6) == 0;
+}
+
+void VXFont::SetName(const std::string& name)
+{
+    std::memset(m_name, 0, sizeof(m_name));
+    std::memcpy(m_name, name.data(), std::min(name.size(), sizeof(m_name) - 1));
+}
+
+i32 VXFont::GetCharWidth(u16 code)
+{
+    i32 before = 0;
+    i32 after = 0;
+    i32 width = GetGlyphMetrics(code, &before, &after);
+    return before + width + after;
+}
+
+i32 VXFont::MeasureText(const std::u16string& text, i32* firstBefore, i32* lastAfter)
+{
+    i32 width = 0;
+    i32 spacing = static_cast<i32>(GetSpacing());
+    if (firstBefore)
+        *firstBefore = 0;
+    if (lastAfter)
+        *lastAfter = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        i32 before = 0;
+        i32 after = 0;
+        width += GetGlyphMetrics(text[i], &before, &after) + spacing;
+        if (i == 0)
+        {
+            if (firstBefore)
+                *firstBefore = before;
+        }
+        else
+        {
+            width += before;
+        }
+        if (i + 1 == text.size())
+        {
+            if (lastAfter)
+                *lastAfter = after;
+        }
+        else
+        {
+            width += after;
+        }
+    }
+    return width;
+}
+
+i32 VXFont::GetTextWidth(const std::u16string& text)
+{
+    i32 before = 0;
+    i32 after = 0;
+    i32 width = MeasureText(text, &before, &after);
+    return width + before + after;
+}
+
+u32 VXFont::DrawString(const std::u16string& text, VXGeoPoint2D& pen, const VXGeoBoundingBox2D& clip,
+                       u8 measureOnly)
+{
+    for (char16_t code : text)
+        DrawGlyph(code, pen, clip, measureOnly);
+    return static_cast<u32>(text.size());
+}
+
+void VXFont::ReportMissingGlyph(u16 code)
+{
+    std::set<u16>& reported = MissingGlyphs()[m_name];
+    if (reported.insert(code).second)
+        ReportError(0, "VXFont", __LINE__, "Warning ! Character 0x%02x is missing in the font '%s'", code,
+                    m_name);
+}

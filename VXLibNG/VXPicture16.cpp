@@ -1,0 +1,186 @@
+#include "VXLibNG/VXPicture16.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+namespace
+{
+
+struct RecordHeader
+{
+    u16 width = 0;
+    u16 height = 0;
+    u32 compression = 0;
+    u32 size = 0;
+};
+
+bool ReadHeader(VXFile* file, RecordHeader& header)
+{
+    return file->Serialize(&header.width, 2) == VXFILE_OK &&
+           file->Serialize(&header.height, 2) == VXFILE_OK &&
+           file->Serialize(&header.compression, 4) == VXFILE_OK &&
+           file->Serialize(&header.size, 4) == VXFILE_OK;
+}
+
+bool WriteHeader(VXFile* file, RecordHeader header)
+{
+    return ReadHeader(file, header); // Serialize writes on a file opened for writing
+}
+
+u32 Remaining(const VXFile* file)
+{
+    return file->GetSize() > file->GetPosition() ? file->GetSize() - file->GetPosition() : 0;
+}
+
+// Whether a header can describe a sound record in what is left of the file.
+bool IsSound(const RecordHeader& header, u32 remaining)
+{
+    const u64 expected = static_cast<u64>(header.width) * header.height * 2;
+    if (header.compression > VXPICTURE_BZIP2 || header.size > remaining || expected > 0xFFFFFFFFull)
+        return false;
+    if (header.compression == VXPICTURE_RAW)
+        return header.size == expected;
+    return expected != 0 && header.size != 0;
+}
+
+} // namespace
+
+const VXPictureInfo& VXPicture16::ReadInfo(const std::string& fileName)
+{
+    m_info = VXPictureInfo();
+    VXFile file;
+    RecordHeader header;
+    if (file.Open(fileName, VXFILE_READ) == VXFILE_OK && ReadHeader(&file, header))
+    {
+        m_info.width = header.width;
+        m_info.height = header.height;
+        m_info.bitsPerPixel = 16;
+        m_info.byteSize = static_cast<u32>(header.width) * header.height * 2;
+    }
+    return m_info;
+}
+
+bool VXPicture16::Load(const std::string& fileName)
+{
+    VXFile file;
+    if (file.Open(fileName, VXFILE_READ) != VXFILE_OK)
+        return false;
+    return Read(&file);
+}
+
+bool VXPicture16::Save(const std::string& fileName)
+{
+    VXFile file;
+    if (file.Open(fileName, VXFILE_WRITE) != VXFILE_OK)
+        return false;
+    return Write(&file);
+}
+
+bool VXPicture16::Skip(VXFile* file)
+{
+    RecordHeader header;
+    if (!ReadHeader(file, header) || !IsSound(header, Remaining(file)))
+        return false;
+    return file->Seek(static_cast<i32>(header.size), 1) == VXFILE_OK;
+}
+
+bool VXPicture16::Read(VXFile* file)
+{
+    RecordHeader header;
+    const bool haveHeader = ReadHeader(file, header);
+    m_width = header.width;
+    m_height = header.height;
+    m_pitch = static_cast<u16>(header.width * 2);
+    m_format = VXPICTURE_16BIT;
+    FreePixels();
+    m_pixels.reset();
+    if (!haveHeader)
+        return false;
+    if (!IsSound(header, Remaining(file)))
+    {
+        ReportError(0, "VXPicture", __LINE__, "Invalid picture record (%ux%u, compression %u, %u bytes)",
+                    header.width, header.height, header.compression, header.size);
+        return false;
+    }
+    const u32 expected = static_cast<u32>(header.width) * header.height * 2;
+    std::unique_ptr<u8[]> pixels = Allocate(expected);
+    if (!pixels)
+        return false;
+
+    bool ok = false;
+    if (header.compression == VXPICTURE_RAW)
+    {
+        ok = file->Serialize(pixels.get(), header.size) == VXFILE_OK;
+    }
+    else
+    {
+        std::unique_ptr<u8[]> packed = Allocate(header.size);
+        if (!packed || file->Serialize(packed.get(), header.size) != VXFILE_OK)
+            return false;
+        if (header.compression == VXPICTURE_ZLIB)
+        {
+            uLongf produced = expected;
+            ok = uncompress(pixels.get(), &produced, packed.get(), header.size) == Z_OK &&
+                 produced == expected;
+        }
+        else
+        {
+            unsigned int produced = expected;
+            ok = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(pixels.get()), &produced,
+                                            reinterpret_cast<char*>(packed.get()), header.size, 0,
+                                            0) == BZ_OK &&
+                 produced == expected;
+        }
+        if (!ok)
+            ReportError(0, "VXPicture", __LINE__, "Unable to decompress a picture record");
+    }
+    if (!ok)
+        return false;
+    m_pixels = std::move(pixels);
+    m_dataSize = expected;
+    m_storedSize = header.size;
+    return true;
+}
+
+bool VXPicture16::Write(VXFile* file)
+{
+    if (!HasData() || (m_format != VXPICTURE_16BIT && !ConvertTo(VXPICTURE_16BIT)))
+        return false;
+
+    if (m_compression == VXPICTURE_ZLIB || m_compression == VXPICTURE_BZIP2)
+    {
+        // Room for the worst case, so incompressible pixels never make the compressor fail.
+        const u64 capacity = m_compression == VXPICTURE_ZLIB ? compressBound(m_dataSize)
+                                                             : m_dataSize + m_dataSize / 100ull + 601;
+        std::unique_ptr<u8[]> packed = Allocate(capacity);
+        bool ok = false;
+        u32 length = 0;
+        if (packed && m_compression == VXPICTURE_ZLIB)
+        {
+            uLongf produced = static_cast<uLongf>(capacity);
+            ok = compress(packed.get(), &produced, m_pixels.get(), m_dataSize) == Z_OK;
+            length = static_cast<u32>(produced);
+        }
+        else if (packed)
+        {
+            unsigned int produced = static_cast<unsigned int>(capacity);
+            ok = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(packed.get()), &produced,
+                                          reinterpret_cast<char*>(m_pixels.get()), m_dataSize, 9, 0,
+                                          0) == BZ_OK;
+            length = produced;
+        }
+        if (ok && length < m_dataSize)
+        {
+            m_storedSize = length;
+            return WriteHeader(file, {m_width, m_height, m_compression, length}) &&
+                   file->Serialize(packed.get(), length) == VXFILE_OK;
+        }
+    }
+
+    m_storedSize = m_dataSize;
+    return WriteHeader(file, {m_width, m_height, VXPICTURE_RAW, m_dataSize}) &&
+           file->Serialize(m_pixels.get(), m_dataSize) == VXFILE_OK;
+}

@@ -1,0 +1,17 @@
+#include "game/start/TFGameServices.h"
+
+namespace
+{
+TFGameServices g_defaultServices;
+TFGameServices* g_services = &g_defaultServices;
+} // namespace
+
+TFGameServices& TFGameServices::Get()
+{
+    return *g_services;
+}
+
+void TFGameServices::Install(TFGameServices* services)
+{
+    g_services = services ? services : &g_defaultServices;
+}
