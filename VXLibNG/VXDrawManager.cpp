@@ -1,12 +1,12 @@
 #include "VXLibNG/VXDrawManager.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXSpanBlitters.h"
 
-#if __has_include("VXLibNG/VXGeoBoundingBox2D.h")
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
-#define VX_DRAW_HAS_GEOMETRY 1
-#endif
+#include "VXLibNG/VXGeoPolygon2D.h"
+#include "VXLibNG/VXGeoVector2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +36,11 @@ platform::SurfaceMemory MemoryKind(u32 memory)
 }
 
 // A box becomes the pixel rectangle of its corners truncated toward zero.
-#ifdef VX_DRAW_HAS_GEOMETRY
 platform::SurfaceRect ToRect(const VXGeoBoundingBox2D& box)
 {
     return {static_cast<i32>(box.min.x), static_cast<i32>(box.min.y), static_cast<i32>(box.max.x),
             static_cast<i32>(box.max.y)};
 }
-#endif
 
 } // namespace
 
@@ -305,12 +303,8 @@ void VXDrawManager::GetSurfaceSize(VXSurfaceId id, VXGeoPoint2D& size) const
         ReportError(0, __FILE__, __LINE__, "Trying to access an inexisting surface");
         return;
     }
-#ifdef VX_DRAW_HAS_GEOMETRY
     size.x = entry->width;
     size.y = entry->height;
-#else
-    (void)size;
-#endif
 }
 
 bool VXDrawManager::SetColorKey(VXSurfaceId id, u16 key)
@@ -341,18 +335,11 @@ u16 VXDrawManager::GetColorKey(VXSurfaceId id) const
 
 bool VXDrawManager::IsOnScreen(const VXGeoBoundingBox2D& box) const
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
-    return box.valid && box.min.x <= m_screenWidth && box.max.x >= 0 && box.min.y <= m_screenHeight &&
-           box.max.y >= 0;
-#else
-    (void)box;
-    return false;
-#endif
+    return box.Intersects(VXGeoBoundingBox2D(0.0f, 0.0f, m_screenWidth, m_screenHeight));
 }
 
 bool VXDrawManager::ClipToScreen(VXGeoBoundingBox2D& destination, VXGeoBoundingBox2D& source) const
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
     const float shiftX = std::max(0.0f, -destination.min.x);
     const float shiftY = std::max(0.0f, -destination.min.y);
     destination.min.x += shiftX;
@@ -368,10 +355,6 @@ bool VXDrawManager::ClipToScreen(VXGeoBoundingBox2D& destination, VXGeoBoundingB
     source.max.y += shrinkY;
     destination.valid = 1;
     source.valid = 1;
-#else
-    (void)destination;
-    (void)source;
-#endif
     return true;
 }
 
@@ -628,15 +611,11 @@ bool VXDrawManager::FillRect(VXSurfaceId id, const platform::SurfaceRect* rect, 
 
 bool VXDrawManager::Fill(VXSurfaceId id, const VXGeoBoundingBox2D* box, u16 colour, u32 flags)
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
     if (box)
     {
         const platform::SurfaceRect rect = ToRect(*box);
         return FillRect(id, &rect, colour, flags);
     }
-#else
-    (void)box;
-#endif
     return FillRect(id, nullptr, colour, flags);
 }
 
@@ -678,7 +657,6 @@ bool VXDrawManager::BlitRect(VXSurfaceId source, const platform::SurfaceRect* so
 bool VXDrawManager::Blit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                          const VXGeoBoundingBox2D* destinationBox, u32 flags)
 {
-#ifdef VX_DRAW_HAS_GEOMETRY
     platform::SurfaceRect sourceRect, destinationRect;
     if (sourceBox)
         sourceRect = ToRect(*sourceBox);
@@ -686,11 +664,6 @@ bool VXDrawManager::Blit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox
         destinationRect = ToRect(*destinationBox);
     return BlitRect(source, sourceBox ? &sourceRect : nullptr, destination,
                     destinationBox ? &destinationRect : nullptr, flags);
-#else
-    (void)sourceBox;
-    (void)destinationBox;
-    return BlitRect(source, nullptr, destination, nullptr, flags);
-#endif
 }
 
 int VXDrawManager::MakeColor(u8 red, u8 green, u8 blue) const
@@ -700,46 +673,807 @@ int VXDrawManager::MakeColor(u8 red, u8 green, u8 blue) const
     return ((red & 0xF8) << 7) | ((green & 0xF8) << 2) | (blue >> 3);
 }
 
-bool VXDrawManager::DrawLine(VXSurfaceId id, const VXGeoPoint2D& a, const VXGeoPoint2D& b, u16 colour)
+namespace
 {
-    (void)id, (void)a, (void)b, (void)colour;
-    return false;
+
+// How destination pixels relate to source pixels in the software blits.
+enum class Scale
+{
+    One,    // 1:1
+    Double, // each source pixel covers 2 x 2 destination pixels
+    Halve,  // each destination pixel reads every second source pixel
+};
+
+// Clips one axis of a software blit: destination run [d0, d0 + n) inside [0, dLimit), the source
+// positions it reads inside [0, sLimit). For Double, n stays even so whole blocks are drawn.
+bool ClipAxis(Scale scale, i32& d0, i32& n, i32& s0, i32 dLimit, i32 sLimit)
+{
+    switch (scale)
+    {
+    case Scale::One:
+    {
+        const i32 shift = std::max({0, -d0, -s0});
+        d0 += shift;
+        s0 += shift;
+        n = std::min({n - shift, dLimit - d0, sLimit - s0});
+        break;
+    }
+    case Scale::Halve:
+    {
+        const i32 shift = std::max({0, -d0, (-s0 + 1) / 2});
+        d0 += shift;
+        s0 += 2 * shift;
+        n = std::min({n - shift, dLimit - d0, (sLimit - s0 + 1) / 2});
+        break;
+    }
+    case Scale::Double:
+    {
+        i32 blocks = n / 2;
+        const i32 shift = std::max({0, (-d0 + 1) / 2, -s0});
+        d0 += 2 * shift;
+        s0 += shift;
+        blocks = std::min({blocks - shift, (dLimit - d0) / 2, sLimit - s0});
+        n = 2 * blocks;
+        break;
+    }
+    }
+    return n > 0;
 }
 
-bool VXDrawManager::DrawRectangle(VXSurfaceId id, const VXGeoBoundingBox2D& box, u16 colour, u32 flags)
+// A software blit's region after clipping: destination origin and size, source origin.
+struct Region
 {
-    (void)id, (void)box, (void)colour, (void)flags;
-    return false;
+    i32 dx = 0, dy = 0, w = 0, h = 0, sx = 0, sy = 0;
+};
+
+bool ClipRegion(Scale scale, Region& r, const VXViewport& destination, i32 sourceWidth, i32 sourceHeight)
+{
+    return ClipAxis(scale, r.dx, r.w, r.sx, destination.width, sourceWidth) &&
+           ClipAxis(scale, r.dy, r.h, r.sy, destination.height, sourceHeight);
 }
+
+const u16* PixelAt(const VXViewport& view, i32 x, i32 y)
+{
+    return view.Row(y) + x;
+}
+
+// 8-bit channels of a pixel and back, as the translucent and shadow blits blend them.
+struct Channels
+{
+    i32 r, g, b;
+};
+
+Channels Expand(u16 p, bool format16)
+{
+    if (format16)
+        return {(p >> 8) & 0xF8, (p >> 3) & 0xFC, (p & 0x1F) << 3};
+    return {(p >> 7) & 0xF8, (p >> 2) & 0xF8, (p & 0x1F) << 3};
+}
+
+u16 Pack(const Channels& c, bool format16)
+{
+    if (format16)
+        return static_cast<u16>(((c.r & 0xF8) << 8) | ((c.g & 0xFC) << 3) | ((c.b & 0xF8) >> 3));
+    return static_cast<u16>(((c.r & 0xF8) << 7) | ((c.g & 0xF8) << 2) | ((c.b & 0xF8) >> 3));
+}
+
+u16 BlendPixel(u16 s, u16 d, i32 a, bool format16, bool maskTerms)
+{
+    const Channels S = Expand(s, format16), D = Expand(d, format16);
+    const i32 b = 256 - a;
+    const i32 mr = maskTerms ? 0xF8 : 0xFFFF, mg = maskTerms ? (format16 ? 0xFC : 0xF8) : 0xFFFF;
+    return Pack({(((D.r * b) >> 8) & mr) + (((S.r * a) >> 8) & mr), (((D.g * b) >> 8) & mg) + (((S.g * a) >> 8) & mg),
+                 (((D.b * b) >> 8) & mr) + (((S.b * a) >> 8) & mr)},
+                format16);
+}
+
+Region StartRegion(const platform::SurfaceRect* sourceRect, const platform::SurfaceRect* destinationRect,
+                   const VXViewport& destination)
+{
+    Region r;
+    if (destinationRect)
+    {
+        r.dx = destinationRect->left;
+        r.dy = destinationRect->top;
+        r.w = destinationRect->Width();
+        r.h = destinationRect->Height();
+    }
+    else
+    {
+        r.w = destination.width;
+        r.h = destination.height;
+    }
+    if (sourceRect)
+    {
+        r.sx = sourceRect->left;
+        r.sy = sourceRect->top;
+    }
+    return r;
+}
+
+} // namespace
+
+bool VXDrawManager::LockPair(VXSurfaceId source, VXSurfaceId destination, VXViewport& sourceView,
+                             VXViewport& destinationView, bool withIds)
+{
+    if (!GetViewport(source, sourceView))
+    {
+        if (withIds)
+            ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport id = %d", static_cast<int>(source));
+        else
+            ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+        return false;
+    }
+    if (destination == source)
+    {
+        destinationView = sourceView;
+        return true;
+    }
+    if (!GetViewport(destination, destinationView))
+    {
+        UnlockSurface(sourceView.id);
+        if (withIds)
+            ReportError(0, __FILE__, __LINE__, "Cannot get destination surface viewport id = %d",
+                        static_cast<int>(destination));
+        else
+            ReportError(0, __FILE__, __LINE__, "Cannot get destination surface viewport");
+        return false;
+    }
+    return true;
+}
+
+bool VXDrawManager::UnlockPair(VXViewport& sourceView, VXViewport& destinationView)
+{
+    bool ok = true;
+    if (!UnlockSurface(sourceView.id))
+    {
+        ReportError(0, __FILE__, __LINE__, "Release of the source surface failed");
+        ok = false;
+    }
+    if (destinationView.id != sourceView.id && !UnlockSurface(destinationView.id))
+    {
+        ReportError(0, __FILE__, __LINE__, "Release of the destination surface failed");
+        ok = false;
+    }
+    return ok;
+}
+
+bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
+                                  VXSurfaceId destination, const platform::SurfaceRect* destinationRect,
+                                  VXSurfaceId alpha, u32 flags)
+{
+    // The front-surface flags do not reach the locks: id 0 is the back buffer here.
+    source = MapId(source, false);
+    destination = MapId(destination, false);
+    alpha = MapId(alpha, false);
+    u32 key = m_formatCode | flags;
+    if (!(key & (VXBLIT_ALPHARED | VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE | VXBLIT_ALPHACHANNEL)))
+        key |= VXBLIT_ALPHABLUE;
+
+    VXViewport sourceView, alphaView, destinationView;
+    if (!GetViewport(source, sourceView))
+    {
+        ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+        return false;
+    }
+    if (alpha == source)
+        alphaView = sourceView;
+    else if (!GetViewport(alpha, alphaView))
+    {
+        UnlockSurface(source);
+        ReportError(0, __FILE__, __LINE__, "Cannot get alpha surface viewport");
+        return false;
+    }
+    if (destination == source)
+        destinationView = sourceView;
+    else if (destination == alpha)
+        destinationView = alphaView;
+    else if (!GetViewport(destination, destinationView))
+    {
+        UnlockSurface(source);
+        if (alpha != source)
+            UnlockSurface(alpha);
+        ReportError(0, __FILE__, __LINE__, "Cannot get destination surface viewport");
+        return false;
+    }
+    auto unlockAll = [&]()
+    {
+        bool ok = true;
+        if (destination != source && destination != alpha && !UnlockSurface(destination))
+        {
+            ReportError(0, __FILE__, __LINE__, "Cannot release destination surface viewport");
+            ok = false;
+        }
+        if (alpha != source && !UnlockSurface(alpha))
+        {
+            ReportError(0, __FILE__, __LINE__, "Cannot release alpha surface viewport");
+            ok = false;
+        }
+        if (!UnlockSurface(source))
+        {
+            ReportError(0, __FILE__, __LINE__, "Cannot release source surface viewport");
+            ok = false;
+        }
+        return ok;
+    };
+
+    Region region = StartRegion(sourceRect, destinationRect, destinationView);
+    if (region.w <= 0 || region.h <= 0)
+    {
+        unlockAll();
+        return false;
+    }
+    const i32 sourceWidth = sourceRect ? sourceRect->Width() : sourceView.width;
+    const i32 sourceHeight = sourceRect ? sourceRect->Height() : sourceView.height;
+    Scale scale = Scale::One;
+    if (region.w != sourceWidth || region.h != sourceHeight)
+    {
+        key |= VXBLIT_STRETCHING;
+        const float scaleX = sourceWidth > 0 ? static_cast<float>(region.w) / sourceWidth : 0.0f;
+        const float scaleY = sourceHeight > 0 ? static_cast<float>(region.h) / sourceHeight : 0.0f;
+        if (scaleX < 1.0f)
+            scale = Scale::Halve;
+        else if (scaleX == 2.0f && scaleY == 2.0f)
+            scale = Scale::Double;
+        else
+        {
+            ReportError(0, __FILE__, __LINE__,
+                        "This method is not supported for stretching factors different of 2 or 0.5 !");
+            unlockAll();
+            return true;
+        }
+    }
+
+    // One formula for every channel, variant and keying: the flag set only picks its parts.
+    const u32 channelBits = key & (VXBLIT_ALPHARED | VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE);
+    const u32 known = VXBLIT_SOURCECOLORKEY | VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT | VXBLIT_ALPHARED |
+                      VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE | VXBLIT_ALPHAINVERSE | VXBLIT_ALPHASHADOW |
+                      VXBLIT_STRETCHING;
+    const bool inverse = (key & VXBLIT_ALPHAINVERSE) != 0, shadow = (key & VXBLIT_ALPHASHADOW) != 0;
+    if (((key & 0xFFFF) & ~known) || (flags & 0xFFFF0000U) || (inverse && shadow) ||
+        (channelBits != VXBLIT_ALPHARED && channelBits != VXBLIT_ALPHAGREEN && channelBits != VXBLIT_ALPHABLUE) ||
+        (m_formatCode != 0x10000 && m_formatCode != 0x20000))
+    {
+        ReportError(0, __FILE__, __LINE__, "Incompatible flag in the blit");
+        unlockAll();
+        return true;
+    }
+    const VXAlphaChannel channel = channelBits == VXBLIT_ALPHARED     ? VXAlphaChannel::Red
+                                   : channelBits == VXBLIT_ALPHAGREEN ? VXAlphaChannel::Green
+                                                                      : VXAlphaChannel::Blue;
+    const VXAlphaVariant variant =
+        inverse ? VXAlphaVariant::Inverse : (shadow ? VXAlphaVariant::Shadow : VXAlphaVariant::Alpha);
+
+    // The alpha picture is read at the source's positions, so it bounds the source as well.
+    const i32 readableWidth = std::min<i32>(sourceView.width, variant == VXAlphaVariant::Inverse ? sourceView.width
+                                                                                                 : alphaView.width);
+    const i32 readableHeight = std::min<i32>(sourceView.height, variant == VXAlphaVariant::Inverse
+                                                                    ? sourceView.height
+                                                                    : alphaView.height);
+    if (ClipRegion(scale, region, destinationView, readableWidth, readableHeight))
+    {
+        const VXSpanGeometry geometry = scale == Scale::One      ? VXSpanGeometry::Plain
+                                        : scale == Scale::Double ? VXSpanGeometry::X2
+                                                                 : VXSpanGeometry::Half;
+        const bool plain = geometry == VXSpanGeometry::Plain;
+        const i32 sourceStep = plain ? sourceView.pitch - 2 * region.w : sourceView.pitch;
+        const i32 destinationStep = plain ? destinationView.pitch - 2 * region.w : destinationView.pitch;
+        const i32 alphaStep = plain ? alphaView.pitch - 2 * region.w : alphaView.pitch;
+        AlphaBlitSpans(m_formatCode == 0x20000, channel, variant, (flags & VXBLIT_SOURCECOLORKEY) != 0,
+                       sourceView.colorKey, geometry, PixelAt(sourceView, region.sx, region.sy),
+                       destinationView.Row(region.dy) + region.dx, PixelAt(alphaView, region.sx, region.sy),
+                       region.w, region.h, sourceStep, destinationStep, alphaStep);
+    }
+    unlockAll();
+    return true;
+}
+
+bool VXDrawManager::TranslucentBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
+                                        VXSurfaceId destination, const platform::SurfaceRect* destinationRect,
+                                        u16 percent, u32 flags)
+{
+    const i32 a = (static_cast<i32>(percent) * 256) / 100;
+    source = MapId(source, false);
+    destination = MapId(destination, false);
+    VXViewport sourceView, destinationView;
+    if (!LockPair(source, destination, sourceView, destinationView, true))
+        return false;
+    const u16 key = sourceView.colorKey;
+    const bool format16 = destinationView.bitDepth == 16;
+
+    Region region = StartRegion(sourceRect, destinationRect, destinationView);
+    const i32 sourceWidth = sourceRect ? sourceRect->Width() : sourceView.width;
+    const i32 sourceHeight = sourceRect ? sourceRect->Height() : sourceView.height;
+    const bool stretch = region.w != sourceWidth || region.h != sourceHeight;
+    if (stretch && !sourceRect)
+    {
+        ReportError(0, __FILE__, __LINE__, "Source surface has a different size from the destination one");
+        UnlockPair(sourceView, destinationView);
+        return false;
+    }
+    if (stretch)
+    {
+        // Nearest source pixel for every destination pixel; the format's green key is always see-through.
+        const u16 green = format16 ? 0x07C0 : 0x03E0;
+        const i32 x0 = std::max(region.dx, 0), x1 = std::min<i32>(region.dx + region.w, destinationView.width);
+        const i32 y0 = std::max(region.dy, 0), y1 = std::min<i32>(region.dy + region.h, destinationView.height);
+        for (i32 y = y0; y < y1 && sourceWidth > 0 && sourceHeight > 0; ++y)
+        {
+            const i32 sy = region.sy + static_cast<i32>(static_cast<i64>(y - region.dy) * sourceHeight / region.h);
+            if (sy < 0 || sy >= sourceView.height)
+                continue;
+            const u16* in = sourceView.Row(sy);
+            u16* out = destinationView.Row(y);
+            for (i32 x = x0; x < x1; ++x)
+            {
+                const i32 sx = region.sx + static_cast<i32>(static_cast<i64>(x - region.dx) * sourceWidth / region.w);
+                if (sx < 0 || sx >= sourceView.width || in[sx] == green)
+                    continue;
+                out[x] = BlendPixel(in[sx], out[x], a, format16, true);
+            }
+        }
+    }
+    else if (flags != VXBLIT_NODRAW && ClipRegion(Scale::One, region, destinationView, sourceView.width,
+                                                  sourceView.height))
+    {
+        const bool keyed = (flags & VXBLIT_SOURCECOLORKEY) != 0;
+        for (i32 y = 0; y < region.h; ++y)
+        {
+            const u16* in = PixelAt(sourceView, region.sx, region.sy + y);
+            u16* out = destinationView.Row(region.dy + y) + region.dx;
+            for (i32 x = 0; x < region.w; ++x)
+            {
+                const u16 s = in[x];
+                if ((keyed && s == key) || s == out[x])
+                    continue;
+                out[x] = BlendPixel(s, out[x], a, format16, false);
+            }
+        }
+    }
+    return UnlockPair(sourceView, destinationView);
+}
+
+bool VXDrawManager::ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
+                                   VXSurfaceId destination, const platform::SurfaceRect* destinationRect,
+                                   u16 shadowValue, u16 percent, u16 tint, u32 flags)
+{
+    const i32 a = ((100 - static_cast<i32>(percent)) * 256) / 100;
+    const i32 b = 256 - a;
+    source = MapId(source, false);
+    destination = MapId(destination, false);
+    VXViewport sourceView, destinationView;
+    if (!LockPair(source, destination, sourceView, destinationView, false))
+        return false;
+    const bool format16 = destinationView.bitDepth == 16;
+    Region region = StartRegion(sourceRect, destinationRect, destinationView);
+    const i32 sourceWidth = sourceRect ? sourceRect->Width() : sourceView.width;
+    const i32 sourceHeight = sourceRect ? sourceRect->Height() : sourceView.height;
+    if (region.w != sourceWidth || region.h != sourceHeight)
+        ReportError(0, __FILE__, __LINE__, "Source surface has a different size from the destination one");
+
+    const Channels t = Expand(tint, format16);
+    const i32 mg = format16 ? 0xFC : 0xF8;
+    const Channels weighted {((t.r * b) >> 8) & 0xF8, ((t.g * b) >> 8) & mg, ((t.b * b) >> 8) & 0xF8};
+    const u16 green = format16 ? 0x07C0 : 0x03E0;
+    if (flags != VXBLIT_NODRAW && ClipRegion(Scale::One, region, destinationView, sourceView.width, sourceView.height))
+    {
+        for (i32 y = 0; y < region.h; ++y)
+        {
+            const u16* in = PixelAt(sourceView, region.sx, region.sy + y);
+            u16* out = destinationView.Row(region.dy + y) + region.dx;
+            for (i32 x = 0; x < region.w; ++x)
+            {
+                const u16 s = in[x];
+                if (s == shadowValue)
+                {
+                    const Channels d = Expand(out[x], format16);
+                    out[x] = Pack({(((d.r * a) >> 8) & 0xF8) + weighted.r, (((d.g * a) >> 8) & mg) + weighted.g,
+                                   (((d.b * a) >> 8) & 0xF8) + weighted.b},
+                                  format16);
+                }
+                else if (s != green)
+                    out[x] = s;
+            }
+        }
+    }
+    return UnlockPair(sourceView, destinationView);
+}
+
+bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
+                                  VXSurfaceId destination, const platform::SurfaceRect* destinationRect,
+                                  u16 keyValue, u16 percent, u32 flags)
+{
+    const u16 weight = static_cast<u16>(((100 - static_cast<i32>(percent)) * 256) / 100);
+    source = MapId(source, false);
+    destination = MapId(destination, false);
+    VXViewport sourceView, destinationView;
+    if (!LockPair(source, destination, sourceView, destinationView, false))
+        return false;
+    Region region = StartRegion(sourceRect, destinationRect, destinationView);
+    if (region.w <= 0 || region.h <= 0)
+    {
+        if (destination != source && !UnlockSurface(destination))
+            ReportError(0, __FILE__, __LINE__, "Cannot release destination surface viewport");
+        if (!UnlockSurface(source))
+            ReportError(0, __FILE__, __LINE__, "Cannot release source surface viewport");
+        return false;
+    }
+    const i32 sourceWidth = sourceRect ? sourceRect->Width() : sourceView.width;
+    const i32 sourceHeight = sourceRect ? sourceRect->Height() : sourceView.height;
+    const bool format16 = destinationView.bitDepth == 16;
+    const bool keyed = (flags & VXBLIT_SOURCECOLORKEY) != 0;
+    Scale scale = Scale::One;
+    if (region.w != sourceWidth || region.h != sourceHeight)
+    {
+        const float scaleX = sourceWidth > 0 ? static_cast<float>(region.w) / sourceWidth : 0.0f;
+        const float scaleY = sourceHeight > 0 ? static_cast<float>(region.h) / sourceHeight : 0.0f;
+        if (scaleX < 1.0f || scaleY < 1.0f)
+            scale = Scale::Halve;
+        else if (scaleX == 2.0f && scaleY == 2.0f)
+            scale = Scale::Double;
+        else
+        {
+            ReportError(0, __FILE__, __LINE__,
+                        "This method is not supported for stretching factors different of 2 or 0.5 !");
+            UnlockPair(sourceView, destinationView);
+            return true;
+        }
+    }
+    if ((scale != Scale::One || flags != VXBLIT_NODRAW) &&
+        ClipRegion(scale, region, destinationView, sourceView.width, sourceView.height))
+    {
+        const u16* from = PixelAt(sourceView, region.sx, region.sy);
+        u16* to = destinationView.Row(region.dy) + region.dx;
+        if (scale == Scale::One)
+        {
+            const i32 ss = sourceView.pitch - 2 * region.w, ds = destinationView.pitch - 2 * region.w;
+            auto routine = format16 ? (keyed ? BlendBlitTransparent16 : BlendBlit16)
+                                    : (keyed ? BlendBlitTransparent15 : BlendBlit15);
+            routine(from, to, region.w, region.h, ss, ds, weight, keyValue);
+        }
+        else if (scale == Scale::Double)
+        {
+            auto routine = format16 ? (keyed ? BlendBlitTransparentStretching16X2 : BlendBlitStretching16X2)
+                                    : (keyed ? BlendBlitTransparentStretching15X2 : BlendBlitStretching15X2);
+            routine(from, to, region.w, region.h, sourceView.pitch, destinationView.pitch, weight, keyValue);
+        }
+        else
+        {
+            auto routine = format16 ? (keyed ? BlendBlitTransparentStretching16Half : BlendBlitStretching16Half)
+                                    : (keyed ? BlendBlitTransparentStretching15Half : BlendBlitStretching15Half);
+            routine(from, to, region.w, region.h, sourceView.pitch, destinationView.pitch, weight, keyValue);
+        }
+    }
+    return UnlockPair(sourceView, destinationView);
+}
+
+namespace
+{
+
+const platform::SurfaceRect* OptionalRect(const VXGeoBoundingBox2D* box, platform::SurfaceRect& storage)
+{
+    if (!box)
+        return nullptr;
+    storage = ToRect(*box);
+    return &storage;
+}
+
+} // namespace
 
 bool VXDrawManager::AlphaBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                               const VXGeoBoundingBox2D* destinationBox, VXSurfaceId alpha, u32 flags)
 {
-    (void)source, (void)sourceBox, (void)destination, (void)destinationBox, (void)alpha, (void)flags;
-    return false;
+    platform::SurfaceRect s, d;
+    return AlphaBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d), alpha,
+                         flags);
 }
 
 bool VXDrawManager::TranslucentBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox,
                                     VXSurfaceId destination, const VXGeoBoundingBox2D* destinationBox, u16 percent,
                                     u32 flags)
 {
-    (void)source, (void)sourceBox, (void)destination, (void)destinationBox, (void)percent, (void)flags;
-    return false;
+    platform::SurfaceRect s, d;
+    return TranslucentBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d),
+                               percent, flags);
 }
 
 bool VXDrawManager::ShadowBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                                const VXGeoBoundingBox2D* destinationBox, u16 shadowValue, u16 percent, u16 tint,
                                u32 flags)
 {
-    (void)source, (void)sourceBox, (void)destination, (void)destinationBox, (void)shadowValue, (void)percent,
-        (void)tint, (void)flags;
-    return false;
+    platform::SurfaceRect s, d;
+    return ShadowBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d),
+                          shadowValue, percent, tint, flags);
 }
 
 bool VXDrawManager::BlendBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                               const VXGeoBoundingBox2D* destinationBox, u16 keyValue, u16 percent, u32 flags)
 {
-    (void)source, (void)sourceBox, (void)destination, (void)destinationBox, (void)keyValue, (void)percent,
-        (void)flags;
-    return false;
+    platform::SurfaceRect s, d;
+    return BlendBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d),
+                         keyValue, percent, flags);
+}
+
+bool VXDrawManager::DrawLineXY(VXSurfaceId id, i32 ax, i32 ay, i32 bx, i32 by, u16 colour)
+{
+    VXViewport view;
+    if (!GetViewport(id, view))
+        return false;
+    // Pixels off the surface are left out; the line keeps the course it has on a larger surface.
+    auto plot = [&view, colour](i64 x, i64 y)
+    {
+        if (x >= 0 && y >= 0 && x < view.width && y < view.height)
+            view.At(static_cast<i32>(x), static_cast<i32>(y)) = colour;
+    };
+    i64 x0 = static_cast<i16>(ax), y0 = static_cast<i16>(ay), x1 = static_cast<i16>(bx), y1 = static_cast<i16>(by);
+    const i64 dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const i64 dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    if (dx < dy)
+    {
+        if (y0 > y1)
+        {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const i64 step = ((x1 - x0) * 65536) / (dy + 1);
+        i64 x = x0 * 65536;
+        for (i64 y = y0; y <= y1; ++y, x += step)
+            plot(x >> 16, y);
+    }
+    else
+    {
+        if (x0 > x1)
+        {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const i64 step = ((y1 - y0 + 1) * 65536) / (dx + 1);
+        i64 y = y0 * 65536;
+        for (i64 x = x0; x <= x1; ++x, y += step)
+            plot(x, y >> 16);
+    }
+    ReleaseViewport(view);
+    return true;
+}
+
+bool VXDrawManager::DrawLine(VXSurfaceId id, const VXGeoPoint2D& a, const VXGeoPoint2D& b, u16 colour)
+{
+    return DrawLineXY(id, static_cast<i32>(a.x), static_cast<i32>(a.y), static_cast<i32>(b.x), static_cast<i32>(b.y),
+                      colour);
+}
+
+bool VXDrawManager::DrawRectangleXY(VXSurfaceId id, float minX, float minY, float maxX, float maxY, u16 colour)
+{
+    const float w = m_screenWidth, h = m_screenHeight;
+    if (!(minX <= w && maxX >= 0 && minY <= h && maxY >= 0))
+        return false;
+    VXViewport view;
+    if (!GetViewport(id, view))
+    {
+        ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+        return false;
+    }
+    const i32 left = static_cast<i32>(std::max(0.0f, minX)), right = static_cast<i32>(std::min(w, maxX));
+    const i32 top = static_cast<i32>(std::max(0.0f, minY)), bottom = static_cast<i32>(std::min(h, maxY));
+    // An edge is drawn only where clipping left it in place; pixels off the surface are skipped (an edge
+    // at the surface's own width or height lies just outside it).
+    auto plot = [&view, colour](i32 x, i32 y)
+    {
+        if (x >= 0 && y >= 0 && x < view.width && y < view.height)
+            view.At(x, y) = colour;
+    };
+    const i32 ix = static_cast<i32>(minX), ax = static_cast<i32>(maxX);
+    const i32 iy = static_cast<i32>(minY), ay = static_cast<i32>(maxY);
+    for (i32 x = left; x < right; ++x)
+    {
+        if (top == minY)
+            plot(x, iy);
+        if (bottom == maxY)
+            plot(x, ay);
+    }
+    for (i32 y = top; y < bottom; ++y)
+    {
+        if (left == minX)
+            plot(ix, y);
+        if (right == maxX)
+            plot(ax, y);
+    }
+    ReleaseViewport(view);
+    return true;
+}
+
+bool VXDrawManager::DrawRectangle(VXSurfaceId id, const VXGeoBoundingBox2D& box, u16 colour, u32 flags)
+{
+    (void)flags;
+    return DrawRectangleXY(id, box.min.x, box.min.y, box.max.x, box.max.y, colour);
+}
+
+void VXDrawManager::SortActiveEdges()
+{
+    std::stable_sort(m_activeEdges.begin(), m_activeEdges.end(),
+                     [this](u32 a, u32 b)
+                     {
+                         const PolygonEdge& ea = m_edges[a];
+                         const PolygonEdge& eb = m_edges[b];
+                         return ea.currentX != eb.currentX ? ea.currentX < eb.currentX : ea.slope < eb.slope;
+                     });
+}
+
+bool VXDrawManager::BuildEdgeTable(const VXGeoPolygon2D& polygon, const VXGeoVector2D& offset)
+{
+    m_edges.clear();
+    m_activeEdges.clear();
+    const u32 count = polygon.GetCount();
+    if (count < 2)
+        return false;
+    m_edges.reserve(count);
+    m_activeEdges.reserve(count);
+    // Rows are signed: a polygon may reach above the surface and is clipped when drawn.
+    m_firstRow = INT32_MAX;
+    m_lastRow = INT32_MIN;
+    auto pixel = [&offset](const VXGeoPoint2D& p)
+    { return std::pair<i32, i32>(static_cast<i32>(p.x + offset.x), static_cast<i32>(p.y + offset.y)); };
+    auto [px, py] = pixel(polygon.GetAt(count - 1));
+    for (u32 i = 0; i < count; ++i)
+    {
+        const auto [cx, cy] = pixel(polygon.GetAt(i));
+        if (cy != py)
+        {
+            m_firstRow = std::min(m_firstRow, cy);
+            m_lastRow = std::max(m_lastRow, cy);
+            PolygonEdge edge;
+            const bool down = cy > py;
+            edge.topX = down ? px : cx;
+            edge.topRow = down ? py : cy;
+            edge.bottomX = down ? cx : px;
+            edge.bottomRow = down ? cy : py;
+            edge.currentX = edge.topX * 65536;
+            edge.slope = static_cast<i32>((static_cast<i64>(edge.bottomX - edge.topX) * 65536) /
+                                          (edge.bottomRow - edge.topRow));
+            m_edges.push_back(edge);
+        }
+        px = cx;
+        py = cy;
+    }
+    if (m_edges.size() < 2)
+        return false;
+    for (u32 i = 0; i < m_edges.size(); ++i)
+        if (m_edges[i].topRow == m_firstRow)
+            m_activeEdges.push_back(i);
+    if (m_activeEdges.size() % 2)
+        return false;
+    SortActiveEdges();
+    return true;
+}
+
+void VXDrawManager::PaintPolygonRow(const VXViewport& source, const VXViewport& destination, i32 row, u32 zoomStep,
+                                    i32 xOffset, i32 yOffset, u32 colour, u32 weight)
+{
+    if (row < 0 || row >= source.height)
+        return;
+    const bool format16 = destination.bitDepth == 16;
+    for (size_t i = 0; i + 1 < m_activeEdges.size(); i += 2)
+    {
+        i32 x = m_edges[m_activeEdges[i]].currentX >> 16;
+        const i32 xLast = m_edges[m_activeEdges[i + 1]].currentX >> 16;
+        i32 count = std::min<i32>(xLast, source.width - 1) - std::max(x, 0) + 1;
+        x = std::max(x, 0);
+        if (count <= 0)
+            continue;
+        const u16* from = source.Row(row) + x;
+        if (zoomStep == 2)
+        {
+            const i32 dy = row - yOffset;
+            i32 dx = x - xOffset;
+            if (dy < 0 || dy >= destination.height)
+                continue;
+            if (dx < 0)
+            {
+                from -= dx;
+                count += dx;
+                dx = 0;
+            }
+            count = std::min(count, destination.width - dx);
+            if (count > 0)
+                (format16 ? BlendColorSpan16 : BlendColorSpan15)(from, destination.Row(dy) + dx, destination.pitch,
+                                                                 count, colour, weight);
+        }
+        else if (zoomStep == 1)
+        {
+            const i32 dy = (row - yOffset) >> 1;
+            i32 dx = (x - xOffset) >> 1;
+            if (dy < 0 || dy >= destination.height)
+                continue;
+            if (dx < 0)
+            {
+                from += 2 * -dx;
+                count -= 2 * -dx;
+                dx = 0;
+            }
+            count = 2 * std::min(count / 2, destination.width - dx);
+            if (count > 0)
+                (format16 ? BlendColorSpan16Half : BlendColorSpan15Half)(from, destination.Row(dy) + dx,
+                                                                         destination.pitch, count, colour, weight);
+        }
+        else
+        {
+            const i32 dy = ((row - yOffset) * static_cast<i32>(zoomStep)) >> 1;
+            i32 dx = ((x - xOffset) * static_cast<i32>(zoomStep)) >> 1;
+            if (dy < 0 || dy + 1 >= destination.height)
+                continue;
+            if (dx < 0)
+            {
+                const i32 skip = (-dx + 1) / 2;
+                from += skip;
+                count -= skip;
+                dx += 2 * skip;
+            }
+            count = std::min(count, (destination.width - dx) / 2);
+            if (count > 0)
+                (format16 ? BlendColorSpan16X2 : BlendColorSpan15X2)(from, destination.Row(dy) + dx,
+                                                                     destination.pitch, count, colour, weight);
+        }
+    }
+}
+
+bool VXDrawManager::PaintPolygon(VXSurfaceId source, VXSurfaceId destination, const VXGeoPolygon2D& polygon,
+                                 u32 zoomStep, i32 xOffset, i32 yOffset, u32 colour, u32 alpha)
+{
+    source = MapId(source, false);
+    destination = MapId(destination, false);
+    if (!BuildEdgeTable(polygon, VXGeoVector2D(0.0f, 0.0f)))
+        return false;
+    const u32 premultiplied = ((((colour >> 16) & 0xFF) * alpha / 256) << 16) |
+                              ((((colour >> 8) & 0xFF) * alpha / 256) << 8) | ((colour & 0xFF) * alpha / 256);
+    const u32 weight = 256 - alpha;
+    VXViewport destinationView, sourceView;
+    if (!GetViewport(destination, destinationView))
+    {
+        ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+        return false;
+    }
+    if (source == destination)
+        sourceView = destinationView;
+    else if (!GetViewport(source, sourceView))
+    {
+        ReleaseViewport(destinationView);
+        ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+        return false;
+    }
+
+    i32 row = m_firstRow;
+    while (row < m_lastRow)
+    {
+        i32 eventRow = INT32_MAX;
+        for (u32 index : m_activeEdges)
+            eventRow = std::min(eventRow, m_edges[index].bottomRow);
+        for (const PolygonEdge& edge : m_edges)
+            if (!edge.done && edge.topRow > row)
+                eventRow = std::min(eventRow, edge.topRow);
+        if (eventRow == INT32_MAX || eventRow <= row)
+            break;
+        for (; row < eventRow; ++row)
+        {
+            if (m_activeEdges.size() >= 2)
+                PaintPolygonRow(sourceView, destinationView, row, zoomStep, xOffset, yOffset, premultiplied,
+                                weight);
+            for (u32 index : m_activeEdges)
+                m_edges[index].currentX += m_edges[index].slope;
+        }
+        for (u32 index : m_activeEdges)
+            if (m_edges[index].bottomRow == row)
+                m_edges[index].done = 1;
+        m_activeEdges.clear();
+        for (u32 i = 0; i < m_edges.size(); ++i)
+            if (!m_edges[i].done && m_edges[i].topRow <= row)
+                m_activeEdges.push_back(i);
+        SortActiveEdges();
+    }
+    if (row == m_lastRow && m_activeEdges.size() >= 2)
+        PaintPolygonRow(sourceView, destinationView, row, zoomStep, xOffset, yOffset, premultiplied, weight);
+
+    if (source != destination)
+        ReleaseViewport(sourceView);
+    ReleaseViewport(destinationView);
+    return true;
 }

@@ -13,6 +13,8 @@
 
 class VXGeoBoundingBox2D;
 class VXGeoPoint2D;
+class VXGeoPolygon2D;
+class VXGeoVector2D;
 
 // Owns the game's window, the display device and every drawing surface. Other code names surfaces by
 // id only and reaches pixels through locked viewports.
@@ -85,6 +87,13 @@ public:
     bool DrawRectangle(VXSurfaceId id, const VXGeoBoundingBox2D& box, u16 colour, u32 flags = 0);
     int MakeColor(u8 red, u8 green, u8 blue) const;
 
+    // Translucent polygon fill: the polygon, in source-surface pixels, is drawn from the source onto the
+    // destination blended with a colour 0x00RRGGBB at alpha / 256. Zoom step 2 draws 1:1, 1 at half size,
+    // any other step at double size; the offsets are subtracted before scaling.
+    bool BuildEdgeTable(const VXGeoPolygon2D& polygon, const VXGeoVector2D& offset);
+    bool PaintPolygon(VXSurfaceId source, VXSurfaceId destination, const VXGeoPolygon2D& polygon, u32 zoomStep,
+                      i32 xOffset, i32 yOffset, u32 colour, u32 alpha);
+
     // Software blends (alpha from a channel, one opacity, shadow tint, key-value darkening).
     bool AlphaBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                    const VXGeoBoundingBox2D* destinationBox, VXSurfaceId alpha, u32 flags);
@@ -94,6 +103,19 @@ public:
                     const VXGeoBoundingBox2D* destinationBox, u16 shadowValue, u16 percent, u16 tint, u32 flags);
     bool BlendBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                    const VXGeoBoundingBox2D* destinationBox, u16 keyValue, u16 percent, u32 flags);
+    // The same with pixel rectangles (null: the whole surface).
+    bool AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                       const platform::SurfaceRect* destinationRect, VXSurfaceId alpha, u32 flags);
+    bool TranslucentBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                             const platform::SurfaceRect* destinationRect, u16 percent, u32 flags);
+    bool ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                        const platform::SurfaceRect* destinationRect, u16 shadowValue, u16 percent, u16 tint,
+                        u32 flags);
+    bool BlendBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
+                       const platform::SurfaceRect* destinationRect, u16 keyValue, u16 percent, u32 flags);
+    // Lines and outlines in whole pixels and box coordinates.
+    bool DrawLineXY(VXSurfaceId id, i32 x0, i32 y0, i32 x1, i32 y1, u16 colour);
+    bool DrawRectangleXY(VXSurfaceId id, float minX, float minY, float maxX, float maxY, u16 colour);
 
 private:
     struct SurfaceEntry
@@ -111,7 +133,29 @@ private:
     static VXSurfaceId MapId(VXSurfaceId id, bool keepFront) { return id == 0 && !keepFront ? 1 : id; }
     void DetectPixelFormat();
     void ReleaseAll();
+    // Locks the source and, when their ids differ, the destination; reports in the caller's words.
+    bool LockPair(VXSurfaceId source, VXSurfaceId destination, VXViewport& sourceView, VXViewport& destinationView,
+                  bool withIds);
+    bool UnlockPair(VXViewport& sourceView, VXViewport& destinationView);
 
+    struct PolygonEdge
+    {
+        u8 done = 0;
+        i32 topX = 0;
+        i32 topRow = 0;
+        i32 bottomX = 0;
+        i32 bottomRow = 0;
+        i32 currentX = 0; // 16.16 fixed point
+        i32 slope = 0;    // 16.16 fixed point, x change per row
+    };
+    void SortActiveEdges();
+    void PaintPolygonRow(const VXViewport& source, const VXViewport& destination, i32 row, u32 zoomStep,
+                         i32 xOffset, i32 yOffset, u32 colour, u32 weight);
+
+    std::vector<PolygonEdge> m_edges;
+    std::vector<u32> m_activeEdges;
+    i32 m_firstRow = 0;
+    i32 m_lastRow = 0;
     std::recursive_mutex m_tableLock;
     u32 m_nextId = 0;
     std::map<VXSurfaceId, SurfaceEntry> m_surfaces;

@@ -1,8 +1,11 @@
 #include "game/start/TFConsole.h"
 
+#include "game/start/TFKeyboardInput.h"
 #include "game/start/TFVersionRecord.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXConsoleSurface.h"
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXMD5.h"
 #include "VXLibNG/VXSystemInfo.h"
@@ -146,6 +149,37 @@ void TFConsole::Destroy()
 
 TFConsole::TFConsole()
 {
+    // Replies go to the draw manager's console surface of the moment; without one they are lost.
+    m_output.print = [](const char* line)
+    {
+        if (VXConsoleSurface* surface = VXConsoleSurface::GetInstance())
+            surface->ConsolePrintf("%s", line);
+    };
+    m_output.printRich = [](const char* line)
+    {
+        if (VXConsoleSurface* surface = VXConsoleSurface::GetInstance())
+            surface->ConsolePrintRich("%s", line);
+    };
+    m_output.inputLine = [](u16 caret, const char* line)
+    {
+        if (VXConsoleSurface* surface = VXConsoleSurface::GetInstance())
+            surface->ConsoleInputLine(caret, "%s", line);
+    };
+    m_output.show = [](bool shown)
+    {
+        if (VXDrawManager* drawManager = VXDrawManager::GetInstance())
+            drawManager->ShowConsole(shown);
+    };
+    m_output.bitDepth = []() -> u16
+    {
+        VXDrawManager* drawManager = VXDrawManager::GetInstance();
+        return drawManager ? drawManager->GetBitDepth() : 0;
+    };
+    m_game.enableDebugKeys = []()
+    {
+        if (g_keyboardInput)
+            g_keyboardInput->EnableDebugKeys();
+    };
     for (const CommandEntry& entry : kCommands)
         AddCommand(entry.text, nullptr, entry.help);
     SetHandler("HELP", [](TFConsole& console, u32, char**) { console.PrintHelp(); });
@@ -163,6 +197,28 @@ TFConsole::~TFConsole()
         delete command;
     for (TFConsoleCommand* alias : m_aliases)
         delete alias;
+}
+
+void TFConsole::SetOutput(const Output& output)
+{
+    if (output.print)
+        m_output.print = output.print;
+    if (output.printRich)
+        m_output.printRich = output.printRich;
+    if (output.inputLine)
+        m_output.inputLine = output.inputLine;
+    if (output.show)
+        m_output.show = output.show;
+    if (output.bitDepth)
+        m_output.bitDepth = output.bitDepth;
+}
+
+void TFConsole::SetGame(const Game& game)
+{
+    if (game.levelEnded)
+        m_game.levelEnded = game.levelEnded;
+    if (game.enableDebugKeys)
+        m_game.enableDebugKeys = game.enableDebugKeys;
 }
 
 void TFConsole::AddCommand(const char* text, TFConsoleHandler handler, const char* helpText)

@@ -33,8 +33,8 @@ public:
         KEY_DELETE = 261,
     };
 
-    // Where the console shows itself. The game points these at the draw manager's console
-    // surface; until it does, output goes nowhere.
+    // Where the console shows itself: by default the console surface and the draw manager of the
+    // moment.
     struct Output
     {
         std::function<void(const char* line)> print;     // one plain reply line
@@ -44,8 +44,9 @@ public:
         std::function<u16()> bitDepth;
     };
 
-    // The parts of the running game the console asks: whether one of the level's end flags is
-    // set, and the binding of the debug keys once the console is unlocked.
+    // The parts of the running game the console asks: whether one of the level's end flags is set
+    // (the level engine installs it; without it no level has ended), and the binding of the debug
+    // keys once the console is unlocked (by default the running game's keyboard translator).
     struct Game
     {
         std::function<bool()> levelEnded;
@@ -81,8 +82,9 @@ public:
 
     void SetEngine(TFEngine* engine) { m_engine = engine; }
     TFEngine* GetEngine() const { return m_engine; }
-    void SetOutput(Output output) { m_output = std::move(output); }
-    void SetGame(Game game) { m_game = std::move(game); }
+    // Hooks left empty keep what they did before.
+    void SetOutput(const Output& output);
+    void SetGame(const Game& game);
     void RequestClose() { m_closeRequested = 1; }
 
     // Opens a file named in a typed line for reading. Names that could leave the game folder

@@ -1,6 +1,8 @@
 #include "game/start/TFConsole.h"
+#include "game/start/TFKeyboardInput.h"
 #include "game/start/TFVersionRecord.h"
 
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXMD5.h"
 #include "platform/Settings.h"
@@ -373,4 +375,36 @@ TEST(TFConsoleTypedFiles, StayInsideTheGameFolder)
     EXPECT_TRUE(TFConsole::OpenTypedFile(file, "INSIDE\\CAMP.SAV"));
     file.Close();
     ASSERT_EQ(chdir(old.c_str()), 0);
+}
+
+TEST(TFConsoleDefaults, ShowsOnTheDrawManagerAndBindsTheDebugKeys)
+{
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    {
+        platform::Settings settings;
+        ASSERT_TRUE(settings.Open(kProductKey, true));
+        ASSERT_TRUE(
+            settings.SetString(TFConsole::UNLOCK_DIGEST_SETTING, ComputeStringDigest("X").GetHexDigest()));
+    }
+    // Without a draw manager or console surface the console still runs.
+    TFConsole* console = TFConsole::Instance();
+    for (char c : std::string("HELP"))
+        console->HandleKey(u16(c));
+    EXPECT_TRUE(console->HandleKey(TFConsole::KEY_ENTER));
+    TFConsole::Destroy();
+
+    platform::DisplayDevice::SetDefaultFormat(platform::PixelFormat::Rgb565);
+    VXDrawManager manager(false);
+    ASSERT_TRUE(manager.Initialize(64, 48, 1));
+    TFKeyboardInput keyboard;
+    console = TFConsole::Instance();
+    manager.ShowConsole(true);
+    console->HandleKey('x');
+    console->HandleKey(TFConsole::KEY_ENTER);
+    EXPECT_FALSE(console->IsLocked());
+    EXPECT_FALSE(console->HandleKey(TFConsole::KEY_ENTER));
+    EXPECT_FALSE(manager.IsConsoleShown());
+    TFConsole::Destroy();
+    unsetenv("XDG_CONFIG_HOME");
 }

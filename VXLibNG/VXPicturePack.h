@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXTypes.h"
+
+#include <string>
+
+class VXPicture16;
+
+// A picture pack: picture records one after the other, with no header, count or padding. Slide
+// shows, the start picture and the loading screens are stored this way.
+class VXPicturePack
+{
+public:
+    // Opens a pack for reading, looked for like every file to read.
+    bool Open(const std::string& name);
+    // Creates or overwrites a pack for writing.
+    bool Create(const std::string& name);
+    void Close();
+
+    // True while the position is below the end of the file.
+    bool HasMore() const;
+    // Reads the next picture; false when the record is not sound (the rest of the pack is then
+    // out of step and is not read).
+    bool ReadNext(VXPicture16& picture);
+    bool Append(VXPicture16& picture);
+
+private:
+    VXFile m_file;
+    bool m_broken = false;
+};
