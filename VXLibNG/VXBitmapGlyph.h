@@ -6,7 +6,7 @@
 // around it.
 struct VXBitmapGlyph
 {
-    i32 x = 0;      // left edge in the strip
+    i32 x = 0; // left edge in the strip
     i32 width = 0;
     i32 before = 0; // pixels of space before the glyph
     i32 after = 0;  // pixels of space after it

@@ -58,8 +58,8 @@ bool VXConsoleSurface::CreateConsole(const VXGeoBoundingBox2D& area)
         return false;
     if (g_createDelay)
         platform::Clock::Sleep(g_createDelay);
-    m_surface = m_drawManager->CreateSurface(m_drawManager->GetSurfaceWidth(0), m_drawManager->GetSurfaceHeight(0),
-                                             VXSURFACE_SYSTEMMEMORY, false);
+    m_surface = m_drawManager->CreateSurface(
+        m_drawManager->GetSurfaceWidth(0), m_drawManager->GetSurfaceHeight(0), VXSURFACE_SYSTEMMEMORY, false);
     m_area = area;
     m_lineHeight = 12;
     m_created = 1;
@@ -112,8 +112,9 @@ void VXConsoleSurface::Scroll(int height)
     m_drawManager->Fill(m_surface, &line, 0);
 }
 
-bool VXConsoleSurface::DrawWhiteLine(VXSurfaceId id, int x, int y, const std::string& text, bool bottom, bool opaque,
-                                     const std::shared_ptr<platform::TrueTypeFont>& font, u32 color)
+bool VXConsoleSurface::DrawWhiteLine(VXSurfaceId id, int x, int y, const std::string& text, bool bottom,
+                                     bool opaque, const std::shared_ptr<platform::TrueTypeFont>& font,
+                                     u32 color)
 {
     VXDeviceContext* context = VXDeviceContext::Acquire(m_drawManager, id);
     if (!context)
@@ -247,7 +248,8 @@ bool VXConsoleSurface::ConsoleInputLine(u16 caret, const char* format, ...)
     platform::TextSize caretOffset = m_consoleFont->GetTextExtent(wide.data(), before);
     DrawWhiteLine(m_surface, left, bottom, line, true, true, m_consoleFont, 0xFFFFFF);
 
-    VXGeoBoundingBox2D caretBox = Box(left + caretOffset.cx, bottom - m_lineHeight / 4, left + caretOffset.cx + 8, bottom);
+    VXGeoBoundingBox2D caretBox =
+        Box(left + caretOffset.cx, bottom - m_lineHeight / 4, left + caretOffset.cx + 8, bottom);
     m_drawManager->Fill(m_surface, &caretBox, 0xFFFF);
     return true;
 }

@@ -72,14 +72,18 @@ void VXDrawManager::ReleaseAll()
     m_surfaces.clear();
 }
 
+// The input thread may create a surface (a cursor picture loaded on demand) while the main thread
+// looks one up: the table is read under its lock too. Entries stay put in the map once inserted.
 VXDrawManager::SurfaceEntry* VXDrawManager::Find(VXSurfaceId id)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_tableLock);
     auto it = m_surfaces.find(id);
     return it == m_surfaces.end() ? nullptr : &it->second;
 }
 
 const VXDrawManager::SurfaceEntry* VXDrawManager::Find(VXSurfaceId id) const
 {
+    std::lock_guard<std::recursive_mutex> guard(m_tableLock);
     auto it = m_surfaces.find(id);
     return it == m_surfaces.end() ? nullptr : &it->second;
 }
@@ -145,13 +149,15 @@ bool VXDrawManager::Initialize(u16 width, u16 height, u32 flags)
         u32 result = m_device->SetCooperativeLevel(true);
         if (result != platform::SurfaceResult::Ok)
         {
-            ReportError(0, __FILE__, __LINE__, "Unable to set cooperative level: %s\n", ErrorName(result).c_str());
+            ReportError(0, __FILE__, __LINE__, "Unable to set cooperative level: %s\n",
+                        ErrorName(result).c_str());
             ok = false;
         }
         result = m_device->SetDisplayMode(width, height, 16);
         if (result != platform::SurfaceResult::Ok)
         {
-            ReportError(0, __FILE__, __LINE__, "Unable to set the display mode: %s\n", ErrorName(result).c_str());
+            ReportError(0, __FILE__, __LINE__, "Unable to set the display mode: %s\n",
+                        ErrorName(result).c_str());
             ok = false;
         }
         const bool flipChain = (flags & 1) != 0;
@@ -245,7 +251,8 @@ bool VXDrawManager::CreateSurfaceWithId(VXSurfaceId id, u16 width, u16 height, u
         return CreateSurfaceWithId(id, width, height, VXSURFACE_SYSTEMMEMORY);
     if (result != platform::SurfaceResult::Ok)
     {
-        ReportError(0, __FILE__, __LINE__, "Unable to create a directX surface %s", ErrorName(result).c_str());
+        ReportError(0, __FILE__, __LINE__, "Unable to create a directX surface %s",
+                    ErrorName(result).c_str());
         return false;
     }
     SurfaceEntry entry;
@@ -266,7 +273,8 @@ bool VXDrawManager::DeleteSurface(VXSurfaceId id)
     auto it = m_surfaces.find(id);
     if (it == m_surfaces.end())
     {
-        ReportError(0, __FILE__, __LINE__, "The surface you try to delete does not exist (%d)!", static_cast<int>(id));
+        ReportError(0, __FILE__, __LINE__, "The surface you try to delete does not exist (%d)!",
+                    static_cast<int>(id));
         return false;
     }
     m_surfaces.erase(it);
@@ -460,10 +468,12 @@ bool VXDrawManager::Flip()
     {
         if (console && back)
         {
-            const u32 result = platform::Surface::Blit(*back->surface, nullptr, *console->surface, nullptr, false);
+            const u32 result =
+                platform::Surface::Blit(*back->surface, nullptr, *console->surface, nullptr, false);
             if (result != platform::SurfaceResult::Ok)
             {
-                ReportError(0, __FILE__, __LINE__, "Flip Error (console screen): %s", ErrorName(result).c_str());
+                ReportError(0, __FILE__, __LINE__, "Flip Error (console screen): %s",
+                            ErrorName(result).c_str());
                 primary.Restore();
             }
         }
@@ -481,7 +491,8 @@ bool VXDrawManager::Flip()
     const u32 result = platform::Surface::Blit(primary, nullptr, *shown->surface, nullptr, false);
     if (result != platform::SurfaceResult::Ok && (console || !m_fullscreen))
     {
-        ReportError(0, __FILE__, __LINE__, m_fullscreen ? "Flip Error (console screen): %s" : "Simulated Flip Error : %s",
+        ReportError(0, __FILE__, __LINE__,
+                    m_fullscreen ? "Flip Error (console screen): %s" : "Simulated Flip Error : %s",
                     ErrorName(result).c_str());
         primary.Restore();
     }
@@ -558,7 +569,8 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
             m_surfaces.emplace(0, std::move(front));
         }
         m_surfaces.erase(1);
-        CreateSurfaceWithId(1, width, height, (m_surfaceFlags & 1) ? VXSURFACE_VIDEOMEMORY : VXSURFACE_SYSTEMMEMORY);
+        CreateSurfaceWithId(1, width, height,
+                            (m_surfaceFlags & 1) ? VXSURFACE_VIDEOMEMORY : VXSURFACE_SYSTEMMEMORY);
     }
     m_device->RestoreAllSurfaces();
     return true;
@@ -585,7 +597,8 @@ bool VXDrawManager::RestoreSurfaces()
                         ErrorName(level).c_str());
         const u32 mode = m_device->SetDisplayMode(m_screenWidth, m_screenHeight, 16);
         if (mode != platform::SurfaceResult::Ok)
-            ReportError(1, __FILE__, __LINE__, "Unable to set the display resolution DxERR=%s resolution( %d, %d )",
+            ReportError(1, __FILE__, __LINE__,
+                        "Unable to set the display resolution DxERR=%s resolution( %d, %d )",
                         ErrorName(mode).c_str(), m_screenWidth, m_screenHeight);
     }
 }
@@ -619,8 +632,8 @@ bool VXDrawManager::Fill(VXSurfaceId id, const VXGeoBoundingBox2D* box, u16 colo
     return FillRect(id, nullptr, colour, flags);
 }
 
-bool VXDrawManager::BlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
-                             const platform::SurfaceRect* destinationRect, u32 flags)
+bool VXDrawManager::BlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
+                             VXSurfaceId destination, const platform::SurfaceRect* destinationRect, u32 flags)
 {
     const bool useKey = (flags & VXBLIT_SOURCECOLORKEY) != 0;
     SurfaceEntry* from = Find(MapId(source, (flags & VXBLIT_SOURCEFRONT) != 0));
@@ -762,7 +775,8 @@ u16 BlendPixel(u16 s, u16 d, i32 a, bool format16, bool maskTerms)
     const Channels S = Expand(s, format16), D = Expand(d, format16);
     const i32 b = 256 - a;
     const i32 mr = maskTerms ? 0xF8 : 0xFFFF, mg = maskTerms ? (format16 ? 0xFC : 0xF8) : 0xFFFF;
-    return Pack({(((D.r * b) >> 8) & mr) + (((S.r * a) >> 8) & mr), (((D.g * b) >> 8) & mg) + (((S.g * a) >> 8) & mg),
+    return Pack({(((D.r * b) >> 8) & mr) + (((S.r * a) >> 8) & mr),
+                 (((D.g * b) >> 8) & mg) + (((S.g * a) >> 8) & mg),
                  (((D.b * b) >> 8) & mr) + (((S.b * a) >> 8) & mr)},
                 format16);
 }
@@ -799,7 +813,8 @@ bool VXDrawManager::LockPair(VXSurfaceId source, VXSurfaceId destination, VXView
     if (!GetViewport(source, sourceView))
     {
         if (withIds)
-            ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport id = %d", static_cast<int>(source));
+            ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport id = %d",
+                        static_cast<int>(source));
         else
             ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
         return false;
@@ -931,7 +946,8 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
                       VXBLIT_STRETCHING;
     const bool inverse = (key & VXBLIT_ALPHAINVERSE) != 0, shadow = (key & VXBLIT_ALPHASHADOW) != 0;
     if (((key & 0xFFFF) & ~known) || (flags & 0xFFFF0000U) || (inverse && shadow) ||
-        (channelBits != VXBLIT_ALPHARED && channelBits != VXBLIT_ALPHAGREEN && channelBits != VXBLIT_ALPHABLUE) ||
+        (channelBits != VXBLIT_ALPHARED && channelBits != VXBLIT_ALPHAGREEN &&
+         channelBits != VXBLIT_ALPHABLUE) ||
         (m_formatCode != 0x10000 && m_formatCode != 0x20000))
     {
         ReportError(0, __FILE__, __LINE__, "Incompatible flag in the blit");
@@ -945,11 +961,10 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
         inverse ? VXAlphaVariant::Inverse : (shadow ? VXAlphaVariant::Shadow : VXAlphaVariant::Alpha);
 
     // The alpha picture is read at the source's positions, so it bounds the source as well.
-    const i32 readableWidth = std::min<i32>(sourceView.width, variant == VXAlphaVariant::Inverse ? sourceView.width
-                                                                                                 : alphaView.width);
-    const i32 readableHeight = std::min<i32>(sourceView.height, variant == VXAlphaVariant::Inverse
-                                                                    ? sourceView.height
-                                                                    : alphaView.height);
+    const i32 readableWidth = std::min<i32>(
+        sourceView.width, variant == VXAlphaVariant::Inverse ? sourceView.width : alphaView.width);
+    const i32 readableHeight = std::min<i32>(
+        sourceView.height, variant == VXAlphaVariant::Inverse ? sourceView.height : alphaView.height);
     if (ClipRegion(scale, region, destinationView, readableWidth, readableHeight))
     {
         const VXSpanGeometry geometry = scale == Scale::One      ? VXSpanGeometry::Plain
@@ -995,26 +1010,30 @@ bool VXDrawManager::TranslucentBlitRect(VXSurfaceId source, const platform::Surf
     {
         // Nearest source pixel for every destination pixel; the format's green key is always see-through.
         const u16 green = format16 ? 0x07C0 : 0x03E0;
-        const i32 x0 = std::max(region.dx, 0), x1 = std::min<i32>(region.dx + region.w, destinationView.width);
-        const i32 y0 = std::max(region.dy, 0), y1 = std::min<i32>(region.dy + region.h, destinationView.height);
+        const i32 x0 = std::max(region.dx, 0),
+                  x1 = std::min<i32>(region.dx + region.w, destinationView.width);
+        const i32 y0 = std::max(region.dy, 0),
+                  y1 = std::min<i32>(region.dy + region.h, destinationView.height);
         for (i32 y = y0; y < y1 && sourceWidth > 0 && sourceHeight > 0; ++y)
         {
-            const i32 sy = region.sy + static_cast<i32>(static_cast<i64>(y - region.dy) * sourceHeight / region.h);
+            const i32 sy =
+                region.sy + static_cast<i32>(static_cast<i64>(y - region.dy) * sourceHeight / region.h);
             if (sy < 0 || sy >= sourceView.height)
                 continue;
             const u16* in = sourceView.Row(sy);
             u16* out = destinationView.Row(y);
             for (i32 x = x0; x < x1; ++x)
             {
-                const i32 sx = region.sx + static_cast<i32>(static_cast<i64>(x - region.dx) * sourceWidth / region.w);
+                const i32 sx =
+                    region.sx + static_cast<i32>(static_cast<i64>(x - region.dx) * sourceWidth / region.w);
                 if (sx < 0 || sx >= sourceView.width || in[sx] == green)
                     continue;
                 out[x] = BlendPixel(in[sx], out[x], a, format16, true);
             }
         }
     }
-    else if (flags != VXBLIT_NODRAW && ClipRegion(Scale::One, region, destinationView, sourceView.width,
-                                                  sourceView.height))
+    else if (flags != VXBLIT_NODRAW &&
+             ClipRegion(Scale::One, region, destinationView, sourceView.width, sourceView.height))
     {
         const bool keyed = (flags & VXBLIT_SOURCECOLORKEY) != 0;
         for (i32 y = 0; y < region.h; ++y)
@@ -1053,9 +1072,10 @@ bool VXDrawManager::ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRe
 
     const Channels t = Expand(tint, format16);
     const i32 mg = format16 ? 0xFC : 0xF8;
-    const Channels weighted {((t.r * b) >> 8) & 0xF8, ((t.g * b) >> 8) & mg, ((t.b * b) >> 8) & 0xF8};
+    const Channels weighted{((t.r * b) >> 8) & 0xF8, ((t.g * b) >> 8) & mg, ((t.b * b) >> 8) & 0xF8};
     const u16 green = format16 ? 0x07C0 : 0x03E0;
-    if (flags != VXBLIT_NODRAW && ClipRegion(Scale::One, region, destinationView, sourceView.width, sourceView.height))
+    if (flags != VXBLIT_NODRAW &&
+        ClipRegion(Scale::One, region, destinationView, sourceView.width, sourceView.height))
     {
         for (i32 y = 0; y < region.h; ++y)
         {
@@ -1067,9 +1087,10 @@ bool VXDrawManager::ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRe
                 if (s == shadowValue)
                 {
                     const Channels d = Expand(out[x], format16);
-                    out[x] = Pack({(((d.r * a) >> 8) & 0xF8) + weighted.r, (((d.g * a) >> 8) & mg) + weighted.g,
-                                   (((d.b * a) >> 8) & 0xF8) + weighted.b},
-                                  format16);
+                    out[x] =
+                        Pack({(((d.r * a) >> 8) & 0xF8) + weighted.r, (((d.g * a) >> 8) & mg) + weighted.g,
+                              (((d.b * a) >> 8) & 0xF8) + weighted.b},
+                             format16);
                 }
                 else if (s != green)
                     out[x] = s;
@@ -1139,8 +1160,9 @@ bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRec
         }
         else
         {
-            auto routine = format16 ? (keyed ? BlendBlitTransparentStretching16Half : BlendBlitStretching16Half)
-                                    : (keyed ? BlendBlitTransparentStretching15Half : BlendBlitStretching15Half);
+            auto routine = format16
+                               ? (keyed ? BlendBlitTransparentStretching16Half : BlendBlitStretching16Half)
+                               : (keyed ? BlendBlitTransparentStretching15Half : BlendBlitStretching15Half);
             routine(from, to, region.w, region.h, sourceView.pitch, destinationView.pitch, weight, keyValue);
         }
     }
@@ -1160,34 +1182,36 @@ const platform::SurfaceRect* OptionalRect(const VXGeoBoundingBox2D* box, platfor
 
 } // namespace
 
-bool VXDrawManager::AlphaBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
-                              const VXGeoBoundingBox2D* destinationBox, VXSurfaceId alpha, u32 flags)
+bool VXDrawManager::AlphaBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox,
+                              VXSurfaceId destination, const VXGeoBoundingBox2D* destinationBox,
+                              VXSurfaceId alpha, u32 flags)
 {
     platform::SurfaceRect s, d;
-    return AlphaBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d), alpha,
-                         flags);
+    return AlphaBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d),
+                         alpha, flags);
 }
 
 bool VXDrawManager::TranslucentBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox,
-                                    VXSurfaceId destination, const VXGeoBoundingBox2D* destinationBox, u16 percent,
-                                    u32 flags)
+                                    VXSurfaceId destination, const VXGeoBoundingBox2D* destinationBox,
+                                    u16 percent, u32 flags)
 {
     platform::SurfaceRect s, d;
-    return TranslucentBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d),
-                               percent, flags);
+    return TranslucentBlitRect(source, OptionalRect(sourceBox, s), destination,
+                               OptionalRect(destinationBox, d), percent, flags);
 }
 
-bool VXDrawManager::ShadowBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
-                               const VXGeoBoundingBox2D* destinationBox, u16 shadowValue, u16 percent, u16 tint,
-                               u32 flags)
+bool VXDrawManager::ShadowBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox,
+                               VXSurfaceId destination, const VXGeoBoundingBox2D* destinationBox,
+                               u16 shadowValue, u16 percent, u16 tint, u32 flags)
 {
     platform::SurfaceRect s, d;
     return ShadowBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d),
                           shadowValue, percent, tint, flags);
 }
 
-bool VXDrawManager::BlendBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
-                              const VXGeoBoundingBox2D* destinationBox, u16 keyValue, u16 percent, u32 flags)
+bool VXDrawManager::BlendBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox,
+                              VXSurfaceId destination, const VXGeoBoundingBox2D* destinationBox, u16 keyValue,
+                              u16 percent, u32 flags)
 {
     platform::SurfaceRect s, d;
     return BlendBlitRect(source, OptionalRect(sourceBox, s), destination, OptionalRect(destinationBox, d),
@@ -1205,7 +1229,8 @@ bool VXDrawManager::DrawLineXY(VXSurfaceId id, i32 ax, i32 ay, i32 bx, i32 by, u
         if (x >= 0 && y >= 0 && x < view.width && y < view.height)
             view.At(static_cast<i32>(x), static_cast<i32>(y)) = colour;
     };
-    i64 x0 = static_cast<i16>(ax), y0 = static_cast<i16>(ay), x1 = static_cast<i16>(bx), y1 = static_cast<i16>(by);
+    i64 x0 = static_cast<i16>(ax), y0 = static_cast<i16>(ay), x1 = static_cast<i16>(bx),
+        y1 = static_cast<i16>(by);
     const i64 dx = x1 > x0 ? x1 - x0 : x0 - x1;
     const i64 dy = y1 > y0 ? y1 - y0 : y0 - y1;
     if (dx < dy)
@@ -1238,11 +1263,12 @@ bool VXDrawManager::DrawLineXY(VXSurfaceId id, i32 ax, i32 ay, i32 bx, i32 by, u
 
 bool VXDrawManager::DrawLine(VXSurfaceId id, const VXGeoPoint2D& a, const VXGeoPoint2D& b, u16 colour)
 {
-    return DrawLineXY(id, static_cast<i32>(a.x), static_cast<i32>(a.y), static_cast<i32>(b.x), static_cast<i32>(b.y),
-                      colour);
+    return DrawLineXY(id, static_cast<i32>(a.x), static_cast<i32>(a.y), static_cast<i32>(b.x),
+                      static_cast<i32>(b.y), colour);
 }
 
-bool VXDrawManager::DrawRectangleXY(VXSurfaceId id, float minX, float minY, float maxX, float maxY, u16 colour)
+bool VXDrawManager::DrawRectangleXY(VXSurfaceId id, float minX, float minY, float maxX, float maxY,
+                                    u16 colour)
 {
     const float w = m_screenWidth, h = m_screenHeight;
     if (!(minX <= w && maxX >= 0 && minY <= h && maxY >= 0))
@@ -1346,8 +1372,8 @@ bool VXDrawManager::BuildEdgeTable(const VXGeoPolygon2D& polygon, const VXGeoVec
     return true;
 }
 
-void VXDrawManager::PaintPolygonRow(const VXViewport& source, const VXViewport& destination, i32 row, u32 zoomStep,
-                                    i32 xOffset, i32 yOffset, u32 colour, u32 weight)
+void VXDrawManager::PaintPolygonRow(const VXViewport& source, const VXViewport& destination, i32 row,
+                                    u32 zoomStep, i32 xOffset, i32 yOffset, u32 colour, u32 weight)
 {
     if (row < 0 || row >= source.height)
         return;
@@ -1375,8 +1401,8 @@ void VXDrawManager::PaintPolygonRow(const VXViewport& source, const VXViewport& 
             }
             count = std::min(count, destination.width - dx);
             if (count > 0)
-                (format16 ? BlendColorSpan16 : BlendColorSpan15)(from, destination.Row(dy) + dx, destination.pitch,
-                                                                 count, colour, weight);
+                (format16 ? BlendColorSpan16 : BlendColorSpan15)(from, destination.Row(dy) + dx,
+                                                                 destination.pitch, count, colour, weight);
         }
         else if (zoomStep == 1)
         {
@@ -1392,8 +1418,8 @@ void VXDrawManager::PaintPolygonRow(const VXViewport& source, const VXViewport& 
             }
             count = 2 * std::min(count / 2, destination.width - dx);
             if (count > 0)
-                (format16 ? BlendColorSpan16Half : BlendColorSpan15Half)(from, destination.Row(dy) + dx,
-                                                                         destination.pitch, count, colour, weight);
+                (format16 ? BlendColorSpan16Half : BlendColorSpan15Half)(
+                    from, destination.Row(dy) + dx, destination.pitch, count, colour, weight);
         }
         else
         {
@@ -1410,8 +1436,8 @@ void VXDrawManager::PaintPolygonRow(const VXViewport& source, const VXViewport& 
             }
             count = std::min(count, (destination.width - dx) / 2);
             if (count > 0)
-                (format16 ? BlendColorSpan16X2 : BlendColorSpan15X2)(from, destination.Row(dy) + dx,
-                                                                     destination.pitch, count, colour, weight);
+                (format16 ? BlendColorSpan16X2 : BlendColorSpan15X2)(
+                    from, destination.Row(dy) + dx, destination.pitch, count, colour, weight);
         }
     }
 }

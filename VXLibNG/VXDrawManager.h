@@ -47,7 +47,8 @@ public:
     u16 GetDefaultColorKey() const { return m_bitDepth == 16 ? 0x07C0 : 0x03E0; }
 
     // Surface table.
-    VXSurfaceId CreateSurface(u16 width, u16 height, u32 memory = VXSURFACE_SYSTEMMEMORY, bool unused = false);
+    VXSurfaceId CreateSurface(u16 width, u16 height, u32 memory = VXSURFACE_SYSTEMMEMORY,
+                              bool unused = false);
     bool CreateSurfaceWithId(VXSurfaceId id, u16 width, u16 height, u32 memory);
     bool DeleteSurface(VXSurfaceId id);
     bool HasSurface(VXSurfaceId id) const;
@@ -91,8 +92,8 @@ public:
     // destination blended with a colour 0x00RRGGBB at alpha / 256. Zoom step 2 draws 1:1, 1 at half size,
     // any other step at double size; the offsets are subtracted before scaling.
     bool BuildEdgeTable(const VXGeoPolygon2D& polygon, const VXGeoVector2D& offset);
-    bool PaintPolygon(VXSurfaceId source, VXSurfaceId destination, const VXGeoPolygon2D& polygon, u32 zoomStep,
-                      i32 xOffset, i32 yOffset, u32 colour, u32 alpha);
+    bool PaintPolygon(VXSurfaceId source, VXSurfaceId destination, const VXGeoPolygon2D& polygon,
+                      u32 zoomStep, i32 xOffset, i32 yOffset, u32 colour, u32 alpha);
 
     // Software blends (alpha from a channel, one opacity, shadow tint, key-value darkening).
     bool AlphaBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
@@ -100,14 +101,16 @@ public:
     bool TranslucentBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                          const VXGeoBoundingBox2D* destinationBox, u16 percent, u32 flags);
     bool ShadowBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
-                    const VXGeoBoundingBox2D* destinationBox, u16 shadowValue, u16 percent, u16 tint, u32 flags);
+                    const VXGeoBoundingBox2D* destinationBox, u16 shadowValue, u16 percent, u16 tint,
+                    u32 flags);
     bool BlendBlit(VXSurfaceId source, const VXGeoBoundingBox2D* sourceBox, VXSurfaceId destination,
                    const VXGeoBoundingBox2D* destinationBox, u16 keyValue, u16 percent, u32 flags);
     // The same with pixel rectangles (null: the whole surface).
     bool AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
                        const platform::SurfaceRect* destinationRect, VXSurfaceId alpha, u32 flags);
-    bool TranslucentBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
-                             const platform::SurfaceRect* destinationRect, u16 percent, u32 flags);
+    bool TranslucentBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
+                             VXSurfaceId destination, const platform::SurfaceRect* destinationRect,
+                             u16 percent, u32 flags);
     bool ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect, VXSurfaceId destination,
                         const platform::SurfaceRect* destinationRect, u16 shadowValue, u16 percent, u16 tint,
                         u32 flags);
@@ -134,8 +137,8 @@ private:
     void DetectPixelFormat();
     void ReleaseAll();
     // Locks the source and, when their ids differ, the destination; reports in the caller's words.
-    bool LockPair(VXSurfaceId source, VXSurfaceId destination, VXViewport& sourceView, VXViewport& destinationView,
-                  bool withIds);
+    bool LockPair(VXSurfaceId source, VXSurfaceId destination, VXViewport& sourceView,
+                  VXViewport& destinationView, bool withIds);
     bool UnlockPair(VXViewport& sourceView, VXViewport& destinationView);
 
     struct PolygonEdge
@@ -156,7 +159,7 @@ private:
     std::vector<u32> m_activeEdges;
     i32 m_firstRow = 0;
     i32 m_lastRow = 0;
-    std::recursive_mutex m_tableLock;
+    mutable std::recursive_mutex m_tableLock;
     u32 m_nextId = 0;
     std::map<VXSurfaceId, SurfaceEntry> m_surfaces;
     u32 m_formatCode = 0;

@@ -13,7 +13,8 @@ class VXDrawable
 public:
     virtual ~VXDrawable() = default;
     // Copies a box of a picture added before into the destination box (pixels).
-    virtual bool DrawPicture(u32 id, const VXGeoBoundingBox2D& source, const VXGeoBoundingBox2D& destination) = 0;
+    virtual bool DrawPicture(u32 id, const VXGeoBoundingBox2D& source,
+                             const VXGeoBoundingBox2D& destination) = 0;
     // A device context of the target surface; null when none can be had.
     virtual VXDeviceContext* GetDeviceContext() = 0;
     // Caches a colour picture and its alpha picture; with keyFromAlpha, pixels whose alpha is 0

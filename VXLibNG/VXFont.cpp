@@ -158,5 +158,6 @@ void VXFont::ReportMissingGlyph(u16 code)
 {
     std::set<u16>& reported = MissingGlyphs()[m_name];
     if (reported.insert(code).second)
-        ReportError(0, "VXFont", __LINE__, "Warning ! Character 0x%02x is missing in the font '%s'", code, m_name);
+        ReportError(0, "VXFont", __LINE__, "Warning ! Character 0x%02x is missing in the font '%s'", code,
+                    m_name);
 }

@@ -48,7 +48,8 @@ public:
     i32 GetCharWidth(u16 code);
     i32 MeasureText(const std::u16string& text, i32* firstBefore, i32* lastAfter);
     i32 GetTextWidth(const std::u16string& text);
-    u32 DrawString(const std::u16string& text, VXGeoPoint2D& pen, const VXGeoBoundingBox2D& clip, u8 measureOnly);
+    u32 DrawString(const std::u16string& text, VXGeoPoint2D& pen, const VXGeoBoundingBox2D& clip,
+                   u8 measureOnly);
     void ReportMissingGlyph(u16 code);
 
     // What a font file says before it is written.

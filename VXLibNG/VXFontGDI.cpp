@@ -104,8 +104,7 @@ bool VXFontGDI::DrawGlyph(u16 code, VXGeoPoint2D& pen, const VXGeoBoundingBox2D&
     if (fits)
     {
         char16_t text = code;
-        result = measureOnly ? true
-                             : dc.TextOut(static_cast<int>(pen.x), static_cast<int>(pen.y), &text, 1);
+        result = measureOnly ? true : dc.TextOut(static_cast<int>(pen.x), static_cast<int>(pen.y), &text, 1);
         pen.x += static_cast<float>(CharWidth(dc, code));
     }
     dc.SelectFont(previous);

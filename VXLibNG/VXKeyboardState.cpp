@@ -40,7 +40,11 @@ bool VXKeyboardState::Update(const u8* buffer, u32 now)
                 m_repeatTime[k] = now;
                 m_repeatState[k] = VXKEY_REPEAT_UP;
             }
-            else if (m_clickState[k] == VXKEY_DOWN)
+            else
+            {
+                m_repeatState[k] = VXKEY_REPEAT_UP; // a released key stops repeating at once
+            }
+            if (buffer[k] == 0 && m_clickState[k] == VXKEY_DOWN)
             {
                 if (now - m_lastClickTime[k] > m_doublePressTime)
                 {

@@ -5,31 +5,27 @@
 namespace
 {
 
-template <bool F16>
-struct Format;
+template <bool F16> struct Format;
 
-template <>
-struct Format<true>
+template <> struct Format<true>
 {
     static constexpr u16 kKey = 0x07C0;
-    static u32 R(u32 p) { return p >> 11; }
-    static u32 G(u32 p) { return (p >> 5) & 0x3F; }
-    static u32 B(u32 p) { return p & 0x1F; }
-    static u16 Pack(u32 r, u32 g, u32 b) { return static_cast<u16>((r << 11) | (g << 5) | b); }
+    static u16 R(u16 p) { return static_cast<u16>(p >> 11); }
+    static u16 G(u16 p) { return static_cast<u16>((p >> 5) & 0x3F); }
+    static u16 B(u16 p) { return static_cast<u16>(p & 0x1F); }
+    static u16 Pack(u16 r, u16 g, u16 b) { return static_cast<u16>((r << 11) | (g << 5) | b); }
 };
 
-template <>
-struct Format<false>
+template <> struct Format<false>
 {
     static constexpr u16 kKey = 0x03E0;
-    static u32 R(u32 p) { return (p >> 10) & 0x1F; }
-    static u32 G(u32 p) { return (p >> 5) & 0x1F; }
-    static u32 B(u32 p) { return p & 0x1F; }
-    static u16 Pack(u32 r, u32 g, u32 b) { return static_cast<u16>((r << 10) | (g << 5) | b); }
+    static u16 R(u16 p) { return static_cast<u16>((p >> 10) & 0x1F); }
+    static u16 G(u16 p) { return static_cast<u16>((p >> 5) & 0x1F); }
+    static u16 B(u16 p) { return static_cast<u16>(p & 0x1F); }
+    static u16 Pack(u16 r, u16 g, u16 b) { return static_cast<u16>((r << 10) | (g << 5) | b); }
 };
 
-template <class T>
-T* Advance(T* pointer, i32 bytes)
+template <class T> T* Advance(T* pointer, i32 bytes)
 {
     using Byte = std::conditional_t<std::is_const_v<T>, const u8, u8>;
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(pointer) + bytes);
@@ -40,7 +36,7 @@ T* Advance(T* pointer, i32 bytes)
 // alpha and destination pixels).
 template <VXSpanGeometry G, class Op>
 inline void Run(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h, i32 sourceStep,
-                i32 destinationStep, i32 alphaStep, const Op& op)
+                i32 destinationStep, i32 alphaStep, const Op op)
 {
     if constexpr (G == VXSpanGeometry::Plain)
     {
@@ -53,9 +49,11 @@ inline void Run(const u16* source, u16* destination, const u16* alpha, i32 w, i3
             u16* __restrict d = destination;
             for (i32 x = 0; x < w; ++x)
             {
+                // Computed for every pixel and then chosen, so the loop has no branch to vectorise around.
                 const u16 dv = d[x];
                 const u16 sv = s[x];
-                d[x] = op.Skip(sv) ? dv : op.Value(sv, a[x], dv);
+                const u16 v = op.Value(sv, a[x], dv);
+                d[x] = op.Skip(sv) ? dv : v;
             }
             source = Advance(source, w * 2 + sourceStep);
             alpha = Advance(alpha, w * 2 + alphaStep);
@@ -106,18 +104,17 @@ inline void Run(const u16* source, u16* destination, const u16* alpha, i32 w, i3
     }
 }
 
-template <bool F16, bool Transparent>
-struct BlendOp
+template <bool F16, bool Transparent> struct BlendOp
 {
-    u32 weight;
+    u16 weight; // 0..256: a channel times it stays within 16 bits
     u16 keyValue;
     bool Skip(u16 s) const { return Transparent && s == Format<F16>::kKey; }
+    static u16 Scale(u16 c, u16 w) { return static_cast<u16>(static_cast<u16>(c * w) >> 8); }
     u16 Value(u16 s, u16, u16 d) const
     {
         using F = Format<F16>;
-        if (s != keyValue)
-            return s;
-        return F::Pack((F::R(d) * weight) >> 8, (F::G(d) * weight) >> 8, (F::B(d) * weight) >> 8);
+        const u16 darkened = F::Pack(Scale(F::R(d), weight), Scale(F::G(d), weight), Scale(F::B(d), weight));
+        return s == keyValue ? darkened : s;
     }
 };
 
@@ -125,13 +122,13 @@ template <bool F16, bool Transparent, VXSpanGeometry G>
 void Blend(const u16* source, u16* destination, i32 w, i32 h, i32 sourceStep, i32 destinationStep, u32 weight,
            u32 keyValue)
 {
-    const BlendOp<F16, Transparent> op {weight, static_cast<u16>(keyValue)};
+    const BlendOp<F16, Transparent> op{static_cast<u16>(std::min<u32>(weight, 256)),
+                                       static_cast<u16>(keyValue)};
     Run<G>(source, destination, source, w, h, sourceStep, destinationStep, sourceStep, op);
 }
 
 // The opacity 0..63 a channel rule reads from a pixel.
-template <bool F16, VXAlphaChannel C>
-inline u32 AlphaOf(u32 q)
+template <bool F16, VXAlphaChannel C> inline u32 AlphaOf(u32 q)
 {
     if constexpr (C == VXAlphaChannel::Red)
     {
@@ -144,49 +141,56 @@ inline u32 AlphaOf(u32 q)
         return 2 * (q & 0x1F);
 }
 
-template <bool F16, VXAlphaChannel C, VXAlphaVariant V, bool Transparent>
-struct AlphaOp
+template <bool F16, VXAlphaChannel C, VXAlphaVariant V, bool Transparent> struct AlphaOp
 {
     u16 key;
     bool Skip(u16 s) const { return Transparent && s == key; }
+    // Every product fits 16 bits (a channel of at most 63 times at most 64), which lets the compiler
+    // work on eight pixels at once.
+    static u16 Mix(u16 x, u16 wx, u16 y, u16 wy)
+    {
+        return static_cast<u16>(static_cast<u16>(x * wx + y * wy) >> 6);
+    }
     u16 Value(u16 s, u16 q, u16 d) const
     {
         using F = Format<F16>;
         if constexpr (V == VXAlphaVariant::Alpha)
         {
-            const u32 a = AlphaOf<F16, C>(q), b = 64 - a;
-            return F::Pack((F::R(s) * a + F::R(d) * b) >> 6, (F::G(s) * a + F::G(d) * b) >> 6,
-                           (F::B(s) * a + F::B(d) * b) >> 6);
+            const u16 a = static_cast<u16>(AlphaOf<F16, C>(q)), b = static_cast<u16>(64 - a);
+            return F::Pack(Mix(F::R(s), a, F::R(d), b), Mix(F::G(s), a, F::G(d), b),
+                           Mix(F::B(s), a, F::B(d), b));
         }
         else if constexpr (V == VXAlphaVariant::Inverse)
         {
-            const u32 a = AlphaOf<F16, C>(s), b = 64 - a;
-            return F::Pack((F::R(s) * b + F::R(d) * a) >> 6, (F::G(s) * b + F::G(d) * a) >> 6,
-                           (F::B(s) * b + F::B(d) * a) >> 6);
+            const u16 a = static_cast<u16>(AlphaOf<F16, C>(s)), b = static_cast<u16>(64 - a);
+            return F::Pack(Mix(F::R(s), b, F::R(d), a), Mix(F::G(s), b, F::G(d), a),
+                           Mix(F::B(s), b, F::B(d), a));
         }
         else
         {
-            const u32 a = AlphaOf<F16, C>(q);
-            return F::Pack((F::R(d) * a) >> 6, (F::G(d) * a) >> 6, (F::B(d) * a) >> 6);
+            const u16 a = static_cast<u16>(AlphaOf<F16, C>(q));
+            return F::Pack(Mix(F::R(d), a, 0, 0), Mix(F::G(d), a, 0, 0), Mix(F::B(d), a, 0, 0));
         }
     }
 };
 
 template <bool F16, VXAlphaChannel C, VXAlphaVariant V, bool T>
-void AlphaGeometry(u16 key, VXSpanGeometry geometry, const u16* source, u16* destination, const u16* alpha, i32 w,
-                   i32 h, i32 sourceStep, i32 destinationStep, i32 alphaStep)
+void AlphaGeometry(u16 key, VXSpanGeometry geometry, const u16* source, u16* destination, const u16* alpha,
+                   i32 w, i32 h, i32 sourceStep, i32 destinationStep, i32 alphaStep)
 {
-    const AlphaOp<F16, C, V, T> op {key};
+    const AlphaOp<F16, C, V, T> op{key};
     switch (geometry)
     {
     case VXSpanGeometry::Plain:
-        Run<VXSpanGeometry::Plain>(source, destination, alpha, w, h, sourceStep, destinationStep, alphaStep, op);
+        Run<VXSpanGeometry::Plain>(source, destination, alpha, w, h, sourceStep, destinationStep, alphaStep,
+                                   op);
         break;
     case VXSpanGeometry::X2:
         Run<VXSpanGeometry::X2>(source, destination, alpha, w, h, sourceStep, destinationStep, alphaStep, op);
         break;
     case VXSpanGeometry::Half:
-        Run<VXSpanGeometry::Half>(source, destination, alpha, w, h, sourceStep, destinationStep, alphaStep, op);
+        Run<VXSpanGeometry::Half>(source, destination, alpha, w, h, sourceStep, destinationStep, alphaStep,
+                                  op);
         break;
     }
 }
@@ -220,8 +224,9 @@ void AlphaVariant(VXAlphaVariant variant, bool transparent, u16 key, VXSpanGeome
 }
 
 template <bool F16>
-void AlphaChannelOf(VXAlphaChannel channel, VXAlphaVariant variant, bool transparent, u16 key, VXSpanGeometry g,
-                    const u16* s, u16* d, const u16* a, i32 w, i32 h, i32 ss, i32 ds, i32 as)
+void AlphaChannelOf(VXAlphaChannel channel, VXAlphaVariant variant, bool transparent, u16 key,
+                    VXSpanGeometry g, const u16* s, u16* d, const u16* a, i32 w, i32 h, i32 ss, i32 ds,
+                    i32 as)
 {
     switch (channel)
     {
@@ -239,27 +244,29 @@ void AlphaChannelOf(VXAlphaChannel channel, VXAlphaVariant variant, bool transpa
 
 // One colour channel of a colour span: the source keeps weight / 256, the colour byte k enters at
 // k / 8 (5-bit channels) or k / 4 (the 6-bit green).
-template <bool F16>
-struct ColorOp
+template <bool F16> struct ColorOp
 {
-    u32 r, g, b; // the colour's contribution, already scaled to the channel, times 256
-    u32 weight;
+    u16 r, g, b; // the colour's contribution, already scaled to the channel, times 256
+    u16 weight;  // with a channel of at most 63 and weight at most 256, the sums stay within 16 bits
     ColorOp(u32 colour, u32 w)
-        : r(((colour >> 16) & 0xFF) * 32), g(((colour >> 8) & 0xFF) * (F16 ? 64 : 32)), b((colour & 0xFF) * 32),
-          weight(w)
+        : r(static_cast<u16>(((colour >> 16) & 0xFF) * 32)),
+          g(static_cast<u16>(((colour >> 8) & 0xFF) * (F16 ? 64 : 32))),
+          b(static_cast<u16>((colour & 0xFF) * 32)), weight(static_cast<u16>(std::min<u32>(w, 256)))
     {
+    }
+    static u16 Channel(u16 c, u16 w, u16 k, u16 mask)
+    {
+        return static_cast<u16>(static_cast<u16>(c * w + k) >> 8) & mask;
     }
     u16 operator()(u16 s) const
     {
         using F = Format<F16>;
-        const u32 mask5 = 0x1F, maskG = F16 ? 0x3F : 0x1F;
-        return F::Pack(((F::R(s) * weight + r) >> 8) & mask5, ((F::G(s) * weight + g) >> 8) & maskG,
-                       ((F::B(s) * weight + b) >> 8) & mask5);
+        return F::Pack(Channel(F::R(s), weight, r, 0x1F), Channel(F::G(s), weight, g, F16 ? 0x3F : 0x1F),
+                       Channel(F::B(s), weight, b, 0x1F));
     }
 };
 
-template <bool F16>
-void ColorSpan(const u16* source, u16* destination, i32 count, u32 colour, u32 weight)
+template <bool F16> void ColorSpan(const u16* source, u16* destination, i32 count, u32 colour, u32 weight)
 {
     const ColorOp<F16> op(colour, weight);
     for (i32 i = 0; i < count; ++i)
@@ -281,8 +288,7 @@ void ColorSpanX2(const u16* source, u16* destination, i32 pitch, i32 count, u32 
     }
 }
 
-template <bool F16>
-void ColorSpanHalf(const u16* source, u16* destination, i32 count, u32 colour, u32 weight)
+template <bool F16> void ColorSpanHalf(const u16* source, u16* destination, i32 count, u32 colour, u32 weight)
 {
     const ColorOp<F16> op(colour, weight);
     for (i32 i = 0; i < count / 2; ++i)
@@ -297,8 +303,7 @@ enum class Conversion
     MarkingShadow,
 };
 
-template <Conversion K>
-inline u16 Convert(u16 p, u16 fill, u16 value, u16 colour)
+template <Conversion K> inline u16 Convert(u16 p, u16 fill, u16 value, u16 colour)
 {
     if constexpr (K == Conversion::Copy)
         return p;
@@ -311,8 +316,8 @@ inline u16 Convert(u16 p, u16 fill, u16 value, u16 colour)
 }
 
 template <Conversion K>
-bool Unpack(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height, u16 fill, u16 value,
-            u16 colour, size_t packedWords)
+bool Unpack(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height, u16 fill,
+            u16 value, u16 colour, size_t packedWords)
 {
     size_t read = 0;
     for (u16 row = 0; row < height; ++row)
@@ -363,8 +368,8 @@ bool Unpack(const u16* packed, u16* destination, i32 destinationSkip, u16 width,
 } // namespace
 
 void AlphaBlitSpans(bool format16, VXAlphaChannel channel, VXAlphaVariant variant, bool transparent, u16 key,
-                    VXSpanGeometry geometry, const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
-                    i32 sourceStep, i32 destinationStep, i32 alphaStep)
+                    VXSpanGeometry geometry, const u16* source, u16* destination, const u16* alpha, i32 w,
+                    i32 h, i32 sourceStep, i32 destinationStep, i32 alphaStep)
 {
     if (!alpha)
     {
@@ -372,8 +377,8 @@ void AlphaBlitSpans(bool format16, VXAlphaChannel channel, VXAlphaVariant varian
         alphaStep = sourceStep;
     }
     if (format16)
-        AlphaChannelOf<true>(channel, variant, transparent, key, geometry, source, destination, alpha, w, h, sourceStep,
-                             destinationStep, alphaStep);
+        AlphaChannelOf<true>(channel, variant, transparent, key, geometry, source, destination, alpha, w, h,
+                             sourceStep, destinationStep, alphaStep);
     else
         AlphaChannelOf<false>(channel, variant, transparent, key, geometry, source, destination, alpha, w, h,
                               sourceStep, destinationStep, alphaStep);
@@ -396,7 +401,8 @@ void BlendBlitTransparent16(const u16* s, u16* d, i32 w, i32 h, i32 ss, i32 ds, 
 {
     Blend<true, true, VXSpanGeometry::Plain>(s, d, w, h, ss, ds, weight, key);
 }
-void BlendBlitTransparentStretching16X2(const u16* s, u16* d, i32 w, i32 h, i32 sp, i32 dp, u32 weight, u32 key)
+void BlendBlitTransparentStretching16X2(const u16* s, u16* d, i32 w, i32 h, i32 sp, i32 dp, u32 weight,
+                                        u32 key)
 {
     Blend<true, true, VXSpanGeometry::X2>(s, d, w, h, sp, dp, weight, key);
 }
@@ -421,7 +427,8 @@ void BlendBlitTransparent15(const u16* s, u16* d, i32 w, i32 h, i32 ss, i32 ds, 
 {
     Blend<false, true, VXSpanGeometry::Plain>(s, d, w, h, ss, ds, weight, key);
 }
-void BlendBlitTransparentStretching15X2(const u16* s, u16* d, i32 w, i32 h, i32 sp, i32 dp, u32 weight, u32 key)
+void BlendBlitTransparentStretching15X2(const u16* s, u16* d, i32 w, i32 h, i32 sp, i32 dp, u32 weight,
+                                        u32 key)
 {
     Blend<false, true, VXSpanGeometry::X2>(s, d, w, h, sp, dp, weight, key);
 }
@@ -432,17 +439,17 @@ void BlendBlitTransparentStretching15Half(const u16* s, u16* d, i32 w, i32 h, i3
 }
 
 // Alpha routines.
-#define VX_ALPHA_ROUTINE(name, f16, channel, variant, geometry)                                                 \
-    void name(const u16* s, u16* d, const u16* a, i32 w, i32 h, i32 ss, i32 ds, i32 as)                           \
-    {                                                                                                             \
-        AlphaBlitSpans(f16, VXAlphaChannel::channel, VXAlphaVariant::variant, true, f16 ? 0x07C0 : 0x03E0,      \
-                       VXSpanGeometry::geometry, s, d, a, w, h, ss, ds, as);                                      \
+#define VX_ALPHA_ROUTINE(name, f16, channel, variant, geometry)                                              \
+    void name(const u16* s, u16* d, const u16* a, i32 w, i32 h, i32 ss, i32 ds, i32 as)                      \
+    {                                                                                                        \
+        AlphaBlitSpans(f16, VXAlphaChannel::channel, VXAlphaVariant::variant, true, f16 ? 0x07C0 : 0x03E0,   \
+                       VXSpanGeometry::geometry, s, d, a, w, h, ss, ds, as);                                 \
     }
-#define VX_INVERSE_ROUTINE(name, f16, geometry)                                                                   \
-    void name(const u16* s, u16* d, i32 w, i32 h, i32 ss, i32 ds)                                                 \
-    {                                                                                                             \
-        AlphaBlitSpans(f16, VXAlphaChannel::Blue, VXAlphaVariant::Inverse, true, f16 ? 0x07C0 : 0x03E0,         \
-                       VXSpanGeometry::geometry, s, d, s, w, h, ss, ds, ss);                                      \
+#define VX_INVERSE_ROUTINE(name, f16, geometry)                                                              \
+    void name(const u16* s, u16* d, i32 w, i32 h, i32 ss, i32 ds)                                            \
+    {                                                                                                        \
+        AlphaBlitSpans(f16, VXAlphaChannel::Blue, VXAlphaVariant::Inverse, true, f16 ? 0x07C0 : 0x03E0,      \
+                       VXSpanGeometry::geometry, s, d, s, w, h, ss, ds, ss);                                 \
     }
 
 VX_ALPHA_ROUTINE(BlitRedAlphaTransparent16, true, Red, Alpha, Plain)
@@ -500,8 +507,8 @@ void BlendColorSpan15Half(const u16* s, u16* d, i32, i32 count, u32 colour, u32 
 }
 
 // Sprite rows.
-bool UnpackSpriteRows(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height, u16 fill,
-                      u16 value, u16 colour, size_t packedWords)
+bool UnpackSpriteRows(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height,
+                      u16 fill, u16 value, u16 colour, size_t packedWords)
 {
     return Unpack<Conversion::Copy>(packed, destination, destinationSkip, width, height, fill, value, colour,
                                     packedWords);
@@ -509,11 +516,11 @@ bool UnpackSpriteRows(const u16* packed, u16* destination, i32 destinationSkip, 
 bool UnpackSpriteRowsClearing(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height,
                               u16 fill, u16 value, u16 colour, size_t packedWords)
 {
-    return Unpack<Conversion::Clearing>(packed, destination, destinationSkip, width, height, fill, value, colour,
-                                        packedWords);
+    return Unpack<Conversion::Clearing>(packed, destination, destinationSkip, width, height, fill, value,
+                                        colour, packedWords);
 }
-bool UnpackSpriteRowsSilhouette(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height,
-                                u16 fill, u16 value, u16 colour, size_t packedWords)
+bool UnpackSpriteRowsSilhouette(const u16* packed, u16* destination, i32 destinationSkip, u16 width,
+                                u16 height, u16 fill, u16 value, u16 colour, size_t packedWords)
 {
     return Unpack<Conversion::Silhouette>(packed, destination, destinationSkip, width, height, fill, value,
                                           colour, packedWords);

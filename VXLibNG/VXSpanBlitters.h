@@ -66,19 +66,19 @@ enum class VXSpanGeometry : u8
 // the format's colour key. With transparent false no source pixel is skipped. Steps are skips for
 // Plain and pitches otherwise; a null alpha reads the source.
 void AlphaBlitSpans(bool format16, VXAlphaChannel channel, VXAlphaVariant variant, bool transparent, u16 key,
-                    VXSpanGeometry geometry, const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
-                    i32 sourceStep, i32 destinationStep, i32 alphaStep);
+                    VXSpanGeometry geometry, const u16* source, u16* destination, const u16* alpha, i32 w,
+                    i32 h, i32 sourceStep, i32 destinationStep, i32 alphaStep);
 
 void BlitRedAlphaTransparent16(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
                                i32 sourceSkip, i32 destinationSkip, i32 alphaSkip);
-void BlitRedAlphaTransparentStretching16X2(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
-                                           i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
+void BlitRedAlphaTransparentStretching16X2(const u16* source, u16* destination, const u16* alpha, i32 w,
+                                           i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitRedAlphaTransparentStretching16Half(const u16* source, u16* destination, const u16* alpha, i32 w,
                                              i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaTransparent16(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
                                 i32 sourceSkip, i32 destinationSkip, i32 alphaSkip);
-void BlitBlueAlphaTransparentStretching16X2(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
-                                            i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
+void BlitBlueAlphaTransparentStretching16X2(const u16* source, u16* destination, const u16* alpha, i32 w,
+                                            i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaTransparentStretching16Half(const u16* source, u16* destination, const u16* alpha, i32 w,
                                               i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaInvTransparent16(const u16* source, u16* destination, i32 w, i32 h, i32 sourceSkip,
@@ -87,22 +87,22 @@ void BlitBlueAlphaInvTransparentStretching16X2(const u16* source, u16* destinati
                                                i32 sourcePitch, i32 destinationPitch);
 void BlitBlueAlphaInvTransparentStretching16Half(const u16* source, u16* destination, i32 w, i32 h,
                                                  i32 sourcePitch, i32 destinationPitch);
-void BlitBlueAlphaShadow16(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h, i32 sourceSkip,
-                           i32 destinationSkip, i32 alphaSkip);
+void BlitBlueAlphaShadow16(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
+                           i32 sourceSkip, i32 destinationSkip, i32 alphaSkip);
 void BlitBlueAlphaShadowStretching16X2(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
                                        i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaShadowStretching16Half(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
                                          i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitRedAlphaTransparent15(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
                                i32 sourceSkip, i32 destinationSkip, i32 alphaSkip);
-void BlitRedAlphaTransparentStretching15X2(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
-                                           i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
+void BlitRedAlphaTransparentStretching15X2(const u16* source, u16* destination, const u16* alpha, i32 w,
+                                           i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitRedAlphaTransparentStretching15Half(const u16* source, u16* destination, const u16* alpha, i32 w,
                                              i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaTransparent15(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
                                 i32 sourceSkip, i32 destinationSkip, i32 alphaSkip);
-void BlitBlueAlphaTransparentStretching15X2(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
-                                            i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
+void BlitBlueAlphaTransparentStretching15X2(const u16* source, u16* destination, const u16* alpha, i32 w,
+                                            i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaTransparentStretching15Half(const u16* source, u16* destination, const u16* alpha, i32 w,
                                               i32 h, i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaInvTransparent15(const u16* source, u16* destination, i32 w, i32 h, i32 sourceSkip,
@@ -111,8 +111,8 @@ void BlitBlueAlphaInvTransparentStretching15X2(const u16* source, u16* destinati
                                                i32 sourcePitch, i32 destinationPitch);
 void BlitBlueAlphaInvTransparentStretching15Half(const u16* source, u16* destination, i32 w, i32 h,
                                                  i32 sourcePitch, i32 destinationPitch);
-void BlitBlueAlphaShadow15(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h, i32 sourceSkip,
-                           i32 destinationSkip, i32 alphaSkip);
+void BlitBlueAlphaShadow15(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
+                           i32 sourceSkip, i32 destinationSkip, i32 alphaSkip);
 void BlitBlueAlphaShadowStretching15X2(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
                                        i32 sourcePitch, i32 destinationPitch, i32 alphaPitch);
 void BlitBlueAlphaShadowStretching15Half(const u16* source, u16* destination, const u16* alpha, i32 w, i32 h,
@@ -137,14 +137,15 @@ void BlendColorSpan15Half(const u16* source, u16* destination, i32 destinationPi
 // first = last = 0xFFFF. Columns outside the run get the fill value. A row whose run does not fit
 // the width, or whose markers disagree, is refused: it and every row after it are filled and the
 // routine returns false. packedWords bounds the reading of the packed data.
-bool UnpackSpriteRows(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height, u16 fill,
-                      u16 value, u16 colour, size_t packedWords = SIZE_MAX);
+bool UnpackSpriteRows(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height,
+                      u16 fill, u16 value, u16 colour, size_t packedWords = SIZE_MAX);
 // Copied pixels equal to value become 0.
 bool UnpackSpriteRowsClearing(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height,
                               u16 fill, u16 value, u16 colour, size_t packedWords = SIZE_MAX);
 // Copied pixels other than value and fill become colour.
-bool UnpackSpriteRowsSilhouette(const u16* packed, u16* destination, i32 destinationSkip, u16 width, u16 height,
-                                u16 fill, u16 value, u16 colour, size_t packedWords = SIZE_MAX);
+bool UnpackSpriteRowsSilhouette(const u16* packed, u16* destination, i32 destinationSkip, u16 width,
+                                u16 height, u16 fill, u16 value, u16 colour, size_t packedWords = SIZE_MAX);
 // Copied pure blue (0x001F) becomes value, value becomes value + 1.
 bool UnpackSpriteRowsMarkingShadow(const u16* packed, u16* destination, i32 destinationSkip, u16 width,
-                                   u16 height, u16 fill, u16 value, u16 colour, size_t packedWords = SIZE_MAX);
+                                   u16 height, u16 fill, u16 value, u16 colour,
+                                   size_t packedWords = SIZE_MAX);

@@ -17,9 +17,7 @@ const size_t kShortWord = 5;
 
 } // namespace
 
-VXTextLayout::VXTextLayout() : m_bounds(0.0f, 0.0f, 0.0f, 0.0f)
-{
-}
+VXTextLayout::VXTextLayout() : m_bounds(0.0f, 0.0f, 0.0f, 0.0f) {}
 
 VXTextLayout::Line VXTextLayout::FillLine(VXFont* font, size_t first, i32 maxWidth, i32 blank) const
 {
@@ -174,8 +172,8 @@ u16 VXTextLayout::DrawText(VXFont* font, const std::u16string& text, const VXGeo
             pen.x = inner.min.x + static_cast<float>(W - line.width);
         else
             pen.x = inner.min.x;
-        bool justify = (flags & VXTEXT_JUSTIFY) && !(flags & (VXTEXT_CENTER | VXTEXT_RIGHT)) && wordCount >= 2 &&
-                       line.last != lastWord && !line.lineFeed;
+        bool justify = (flags & VXTEXT_JUSTIFY) && !(flags & (VXTEXT_CENTER | VXTEXT_RIGHT)) &&
+                       wordCount >= 2 && line.last != lastWord && !line.lineFeed;
         i32 gap = S;
         i32 extra = 0;
         if (justify)

@@ -41,7 +41,7 @@ public:
 private:
     struct Line
     {
-        size_t last = 0;       // index of the line's last word
+        size_t last = 0; // index of the line's last word
         i32 width = 0;
         bool lineFeed = false; // the line ended at a line feed
     };

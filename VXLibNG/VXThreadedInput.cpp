@@ -121,7 +121,7 @@ u16 Join(const Channels& ch, bool is16)
 
 u16* PixelAt(const VXViewport& view, i32 x, i32 y)
 {
-    return reinterpret_cast<u16*>(static_cast<u8*>(view.pixels) + y * view.pitch) + x;
+    return view.Row(y) + x;
 }
 
 // One pass of the 5-tap filter: only the box shrunk by 2 on the pass's own axis is written, so the

@@ -12,13 +12,13 @@ constexpr VXSurfaceId VXSURFACE_INVALID = 0xFFFFFFFFU;
 // Flags of fills and blits.
 enum VXBlitFlags : u32
 {
-    VXBLIT_SOURCECOLORKEY = 1,  // source pixels equal to the source's colour key are not copied
-    VXBLIT_DESTFRONT = 8,       // a destination id 0 is the front surface itself
-    VXBLIT_SOURCEFRONT = 16,    // a source id 0 is the front surface itself
-    VXBLIT_ALPHARED = 0x100,    // alpha blits: opacity from the red channel of the alpha surface
-    VXBLIT_ALPHAGREEN = 0x200,  // ... from the green channel
-    VXBLIT_ALPHABLUE = 0x400,   // ... from the blue channel (the default)
-    VXBLIT_NODRAW = 0x800,      // translucent, shadow and blend blits: lock and unlock only
+    VXBLIT_SOURCECOLORKEY = 1,    // source pixels equal to the source's colour key are not copied
+    VXBLIT_DESTFRONT = 8,         // a destination id 0 is the front surface itself
+    VXBLIT_SOURCEFRONT = 16,      // a source id 0 is the front surface itself
+    VXBLIT_ALPHARED = 0x100,      // alpha blits: opacity from the red channel of the alpha surface
+    VXBLIT_ALPHAGREEN = 0x200,    // ... from the green channel
+    VXBLIT_ALPHABLUE = 0x400,     // ... from the blue channel (the default)
+    VXBLIT_NODRAW = 0x800,        // translucent, shadow and blend blits: lock and unlock only
     VXBLIT_ALPHAINVERSE = 0x1000, // opacity from the source pixel itself, inverted
     VXBLIT_ALPHASHADOW = 0x2000,  // the destination is darkened where the source is not keyed
     VXBLIT_ALPHACHANNEL = 0x4000,
@@ -40,7 +40,7 @@ struct VXViewport
     u16 width = 0;
     u16 height = 0;
     i32 pitch = 0;
-    u16 bitDepth = 0;  // 15 (5-5-5) or 16 (5-6-5)
+    u16 bitDepth = 0; // 15 (5-5-5) or 16 (5-6-5)
     u16 colorKey = 0;
     u16* pixels = nullptr;
     u8 locked = 0;

@@ -226,13 +226,17 @@ template <typename Char, typename Out> void Format(Out& out, const Char* format,
             {
                 char c = static_cast<char>(conversion);
                 if (size == 2)
-                    written = std::snprintf(buffer, sizeof(buffer), (spec + "ll" + c).c_str(), va_arg(args, long long));
+                    written = std::snprintf(buffer, sizeof(buffer), (spec + "ll" + c).c_str(),
+                                            va_arg(args, long long));
                 else if (size == 4)
-                    written = std::snprintf(buffer, sizeof(buffer), (spec + "z" + c).c_str(), va_arg(args, size_t));
+                    written =
+                        std::snprintf(buffer, sizeof(buffer), (spec + "z" + c).c_str(), va_arg(args, size_t));
                 else if (size == -1)
-                    written = std::snprintf(buffer, sizeof(buffer), (spec + "h" + c).c_str(), va_arg(args, int));
+                    written =
+                        std::snprintf(buffer, sizeof(buffer), (spec + "h" + c).c_str(), va_arg(args, int));
                 else if (size == -2)
-                    written = std::snprintf(buffer, sizeof(buffer), (spec + "hh" + c).c_str(), va_arg(args, int));
+                    written =
+                        std::snprintf(buffer, sizeof(buffer), (spec + "hh" + c).c_str(), va_arg(args, int));
                 else
                     written = std::snprintf(buffer, sizeof(buffer), (spec + c).c_str(), va_arg(args, int));
                 break;
@@ -245,8 +249,8 @@ template <typename Char, typename Out> void Format(Out& out, const Char* format,
             case 'G':
             case 'a':
             case 'A':
-                written = std::snprintf(buffer, sizeof(buffer), (spec + static_cast<char>(conversion)).c_str(),
-                                        va_arg(args, double));
+                written = std::snprintf(buffer, sizeof(buffer),
+                                        (spec + static_cast<char>(conversion)).c_str(), va_arg(args, double));
                 break;
             case 'p':
                 written = std::snprintf(buffer, sizeof(buffer), (spec + "p").c_str(), va_arg(args, void*));

@@ -33,8 +33,8 @@ void Paint(platform::Surface& s)
 
 struct Surfaces
 {
-    platform::Surface source {kWidth, kHeight, platform::PixelFormat::Rgb565};
-    platform::Surface destination {kWidth, kHeight, platform::PixelFormat::Rgb565};
+    platform::Surface source{kWidth, kHeight, platform::PixelFormat::Rgb565};
+    platform::Surface destination{kWidth, kHeight, platform::PixelFormat::Rgb565};
     Surfaces()
     {
         Paint(source);
@@ -128,7 +128,8 @@ void BM_BlendBlitTransparent16(benchmark::State& state)
     for (auto _ : state)
     {
         BlendBlitTransparent16(s.source.Row(0), s.destination.Row(0), kWidth, kHeight,
-                               s.source.Pitch() - 2 * kWidth, s.destination.Pitch() - 2 * kWidth, 128, 0x001F);
+                               s.source.Pitch() - 2 * kWidth, s.destination.Pitch() - 2 * kWidth, 128,
+                               0x001F);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);

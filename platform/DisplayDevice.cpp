@@ -27,7 +27,7 @@ DisplayDevice::Faults& DisplayDevice::InjectedFaults()
 
 void DisplayDevice::ClearFaults()
 {
-    InjectedFaults() = Faults {};
+    InjectedFaults() = Faults{};
 }
 
 void DisplayDevice::SetDefaultFormat(PixelFormat format)

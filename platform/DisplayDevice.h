@@ -48,9 +48,11 @@ public:
     uint16_t GetModeHeight() const { return m_modeHeight; }
 
     // The screen surface, with an attached back buffer when a flip chain is asked.
-    uint32_t CreatePrimarySurface(uint16_t width, uint16_t height, bool flipChain, std::shared_ptr<Surface>& out);
+    uint32_t CreatePrimarySurface(uint16_t width, uint16_t height, bool flipChain,
+                                  std::shared_ptr<Surface>& out);
     uint32_t GetAttachedBackBuffer(const Surface& primary, std::shared_ptr<Surface>& out);
-    uint32_t CreateSurface(uint16_t width, uint16_t height, SurfaceMemory memory, std::shared_ptr<Surface>& out);
+    uint32_t CreateSurface(uint16_t width, uint16_t height, SurfaceMemory memory,
+                           std::shared_ptr<Surface>& out);
 
     // Green mask of the screen's format: 0x07E0 for 5-6-5, 0x03E0 for 5-5-5.
     uint16_t GetGreenMask() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <dirent.h>
 #include <map>
 #include <sys/stat.h>
 
@@ -20,7 +21,8 @@ struct RegisteredFace
 {
     std::string family; // lower case
     FontFaceFile face;
-    std::string file;   // the file it came from
+    std::string file;       // the file it came from
+    bool plainStyle = true; // not a light, condensed or other variant of its family
 };
 
 // Kept for the whole run: static objects may register and take back files while exiting.
@@ -43,6 +45,66 @@ std::string Lower(const std::string& text)
     return out;
 }
 
+// The faces of the fallback folder, as the system's installed fonts: found by family after the
+// registered files. Read once per folder.
+std::vector<RegisteredFace>& SystemFaces()
+{
+    static std::vector<RegisteredFace>* faces = new std::vector<RegisteredFace>();
+    return *faces;
+}
+
+std::string& SystemFacesFolder()
+{
+    static std::string* folder = new std::string();
+    return *folder;
+}
+
+void ReadFaces(const std::string& path, std::vector<RegisteredFace>& into);
+
+const std::vector<RegisteredFace>& GetSystemFaces()
+{
+    if (SystemFacesFolder() != FallbackFolder())
+    {
+        SystemFacesFolder() = FallbackFolder();
+        SystemFaces().clear();
+        if (DIR* folder = opendir(FallbackFolder().c_str()))
+        {
+            std::vector<std::string> files;
+            while (dirent* entry = readdir(folder))
+            {
+                std::string name = entry->d_name;
+                if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".ttf")
+                    files.push_back(FallbackFolder() + "/" + name);
+            }
+            closedir(folder);
+            std::sort(files.begin(), files.end());
+            for (const std::string& file : files)
+                ReadFaces(file, SystemFaces());
+        }
+    }
+    return SystemFaces();
+}
+
+const RegisteredFace* ClosestFace(const std::vector<RegisteredFace>& faces, const std::string& family,
+                                  bool bold, bool italic)
+{
+    const RegisteredFace* best = nullptr;
+    int bestScore = -1;
+    for (const RegisteredFace& entry : faces)
+    {
+        if (entry.family != family)
+            continue;
+        int score = (entry.face.bold == bold ? 4 : 0) + (entry.face.italic == italic ? 2 : 0) +
+                    (entry.plainStyle ? 1 : 0);
+        if (score > bestScore)
+        {
+            best = &entry;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat info;
@@ -53,8 +115,9 @@ bool FileExists(const std::string& path)
 // stands in for them: the fixed-pitch ones become the mono face, the rest the sans face.
 bool IsFixedPitchName(const std::string& lower)
 {
-    static const char* const fixed[] = {"courrier new", "courier new", "courier", "lucida sans console",
-                                        "lucida console", "terminal", "fixedsys", "oem fixed", "system fixed"};
+    static const char* const fixed[] = {"courrier new",   "courier new", "courier",  "lucida sans console",
+                                        "lucida console", "terminal",    "fixedsys", "oem fixed",
+                                        "system fixed"};
     for (const char* name : fixed)
     {
         if (lower == name)
@@ -75,39 +138,47 @@ std::string FallbackFile(bool mono, bool bold, bool italic)
     return FallbackFolder() + "/" + name + ".ttf";
 }
 
-} // namespace
-
-bool FontRegistry::AddFontFile(const std::string& nativePath)
+void ReadFaces(const std::string& path, std::vector<RegisteredFace>& into)
 {
-    std::lock_guard<std::recursive_mutex> guard(TrueTypeLibrary::Lock());
     FT_Library library = TrueTypeLibrary::Get();
     if (!library)
-        return false;
+        return;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, nativePath.c_str(), 0, &face) != 0)
-        return false;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
+        return;
     long count = face->num_faces;
     FT_Done_Face(face);
-    bool added = false;
     for (long index = 0; index < count; ++index)
     {
-        if (FT_New_Face(library, nativePath.c_str(), index, &face) != 0)
+        if (FT_New_Face(library, path.c_str(), index, &face) != 0)
             continue;
         if (face->family_name)
         {
             RegisteredFace entry;
             entry.family = Lower(face->family_name);
-            entry.face.path = nativePath;
+            entry.face.path = path;
             entry.face.index = index;
             entry.face.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
             entry.face.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-            entry.file = nativePath;
-            Faces().push_back(entry);
-            added = true;
+            entry.file = path;
+            std::string style = face->style_name ? Lower(face->style_name) : "";
+            entry.plainStyle = style.empty() || style == "regular" || style == "book" || style == "normal" ||
+                               style == "bold" || style == "italic" || style == "oblique" ||
+                               style == "bold italic" || style == "bold oblique";
+            into.push_back(entry);
         }
         FT_Done_Face(face);
     }
-    return added;
+}
+
+} // namespace
+
+bool FontRegistry::AddFontFile(const std::string& nativePath)
+{
+    std::lock_guard<std::recursive_mutex> guard(TrueTypeLibrary::Lock());
+    size_t before = Faces().size();
+    ReadFaces(nativePath, Faces());
+    return Faces().size() > before;
 }
 
 bool FontRegistry::RemoveFontFile(const std::string& nativePath)
@@ -133,21 +204,10 @@ FontFaceFile FontRegistry::Find(const std::string& family, bool bold, bool itali
 {
     std::lock_guard<std::recursive_mutex> guard(TrueTypeLibrary::Lock());
     std::string lower = Lower(family);
-    const RegisteredFace* best = nullptr;
-    int bestScore = -1;
-    for (const RegisteredFace& entry : Faces())
-    {
-        if (entry.family != lower)
-            continue;
-        int score = (entry.face.bold == bold ? 2 : 0) + (entry.face.italic == italic ? 1 : 0);
-        if (score > bestScore)
-        {
-            best = &entry;
-            bestScore = score;
-        }
-    }
-    if (best)
-        return best->face;
+    if (const RegisteredFace* registered = ClosestFace(Faces(), lower, bold, italic))
+        return registered->face;
+    if (const RegisteredFace* installed = ClosestFace(GetSystemFaces(), lower, bold, italic))
+        return installed->face;
 
     bool mono = IsFixedPitchName(lower);
     FontFaceFile fallback;

@@ -177,10 +177,12 @@ uint32_t Surface::Blit(Surface& destination, const SurfaceRect* destinationRect,
         return SurfaceResult::Ok;
     std::vector<int32_t> columns(static_cast<size_t>(x1 - x0));
     for (int32_t x = x0; x < x1; ++x)
-        columns[x - x0] = s.left + static_cast<int32_t>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
+        columns[x - x0] =
+            s.left + static_cast<int32_t>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
     for (int32_t y = y0; y < y1; ++y)
     {
-        const int32_t sy = s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
+        const int32_t sy =
+            s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
         if (sy < 0 || sy >= from->m_height)
             continue;
         const uint16_t* in = from->Row(sy);

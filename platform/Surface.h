@@ -60,7 +60,8 @@ enum class SurfaceMemory : uint8_t
 class Surface
 {
 public:
-    Surface(uint16_t width, uint16_t height, PixelFormat format, SurfaceMemory memory = SurfaceMemory::System);
+    Surface(uint16_t width, uint16_t height, PixelFormat format,
+            SurfaceMemory memory = SurfaceMemory::System);
 
     uint16_t Width() const { return m_width; }
     uint16_t Height() const { return m_height; }

@@ -22,8 +22,8 @@ const int kDefaultHeight = 12;
 
 } // namespace
 
-std::shared_ptr<TrueTypeFont> TrueTypeFont::Create(const std::string& face, int height, int weight, bool italic,
-                                                   bool underline)
+std::shared_ptr<TrueTypeFont> TrueTypeFont::Create(const std::string& face, int height, int weight,
+                                                   bool italic, bool underline)
 {
     std::shared_ptr<TrueTypeFont> font(new TrueTypeFont());
     font->Open(face, height, weight, italic, underline);

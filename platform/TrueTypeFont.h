@@ -32,8 +32,8 @@ enum class StockFont
 // relative to the pen on the baseline.
 struct TrueTypeGlyph
 {
-    int left = 0;    // from the pen to the mask's first column
-    int top = 0;     // from the baseline up to the mask's first row
+    int left = 0; // from the pen to the mask's first column
+    int top = 0;  // from the baseline up to the mask's first row
     int width = 0;
     int rows = 0;
     int advance = 0; // pen advance in pixels

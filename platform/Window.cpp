@@ -14,8 +14,8 @@ Window::Window(const std::string& className, const std::string& title, bool full
         return;
     m_videoStarted = true;
     const Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                flags);
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                height, flags);
     if (!m_window)
         return;
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
@@ -64,7 +64,8 @@ bool Window::EnsureTexture(const Surface& frame)
         SDL_DestroyTexture(m_texture);
     const Uint32 format =
         frame.Format() == PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-    m_texture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.Width(), frame.Height());
+    m_texture =
+        SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.Width(), frame.Height());
     m_textureWidth = frame.Width();
     m_textureHeight = frame.Height();
     m_textureFormat = frame.Format();
@@ -81,6 +82,18 @@ bool Window::Present(const Surface& frame)
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
     ++m_presentCount;
+    return true;
+}
+
+bool Window::ReadShownPixel(int x, int y, uint32_t& rgb) const
+{
+    if (!m_renderer)
+        return false;
+    const SDL_Rect one{x, y, 1, 1};
+    uint32_t pixel = 0;
+    if (SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGB888, &pixel, 4) != 0)
+        return false;
+    rgb = pixel & 0xFFFFFF;
     return true;
 }
 

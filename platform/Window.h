@@ -43,6 +43,8 @@ public:
     // Shows a frame; returns false when nothing could be shown (no video).
     bool Present(const Surface& frame);
     uint32_t GetPresentCount() const { return m_presentCount; }
+    // The colour 0xRRGGBB last shown at a pixel of the window; false without video.
+    bool ReadShownPixel(int x, int y, uint32_t& rgb) const;
 
     // Hands a message to the window procedure (0 without one).
     int64_t SendMessage(uint32_t message, uint64_t wParam, int64_t lParam);

@@ -123,7 +123,8 @@ TEST_F(VXConsoleSurfaceTest, DebugTextsDrawOnTheBackBuffer)
     manager->Fill(VXSURFACE_BACKBUFFER, nullptr, 0x1234);
     EXPECT_TRUE(console->DrawDebugText(10, 20, "%d", 88));
     EXPECT_GT(Count(VXSURFACE_BACKBUFFER, 0xFFFF, 10, 20, 60, 32), 0);
-    EXPECT_EQ(Count(VXSURFACE_BACKBUFFER, 0x1234, 0, 0, 320, 240) + Count(VXSURFACE_BACKBUFFER, 0xFFFF, 0, 0, 320, 240),
+    EXPECT_EQ(Count(VXSURFACE_BACKBUFFER, 0x1234, 0, 0, 320, 240) +
+                  Count(VXSURFACE_BACKBUFFER, 0xFFFF, 0, 0, 320, 240),
               320 * 240);
 
     manager->Fill(VXSURFACE_BACKBUFFER, nullptr, 0x1234);

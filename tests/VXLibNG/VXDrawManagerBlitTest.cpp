@@ -84,7 +84,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, DrawBlitTest, ::testing::Values(PixelFormat::Rgb565, PixelFormat::Rgb555),
-                         [](const auto& info) { return info.param == PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
+                         [](const auto& info)
+                         { return info.param == PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
 
 TEST_P(DrawBlitTest, EveryAlphaFlagSetDrawsWithOneFormula)
 {
@@ -115,7 +116,8 @@ TEST_P(DrawBlitTest, EveryAlphaFlagSetDrawsWithOneFormula)
                     else if (variant == 0x1000)
                     {
                         const u32 a = rule(ch, source);
-                        expected = Pack((R(source) * (64 - a) + R(d) * a) / 64, (G(source) * (64 - a) + G(d) * a) / 64,
+                        expected = Pack((R(source) * (64 - a) + R(d) * a) / 64,
+                                        (G(source) * (64 - a) + G(d) * a) / 64,
                                         (B(source) * (64 - a) + B(d) * a) / 64);
                     }
                     else if (variant == 0x2000)
@@ -126,10 +128,12 @@ TEST_P(DrawBlitTest, EveryAlphaFlagSetDrawsWithOneFormula)
                     else
                     {
                         const u32 a = rule(ch, q);
-                        expected = Pack((R(source) * a + R(d) * (64 - a)) / 64, (G(source) * a + G(d) * (64 - a)) / 64,
+                        expected = Pack((R(source) * a + R(d) * (64 - a)) / 64,
+                                        (G(source) * a + G(d) * (64 - a)) / 64,
                                         (B(source) * a + B(d) * (64 - a)) / 64);
                     }
-                    EXPECT_EQ(Pixel(dst, 1, 1), expected) << std::hex << "flags " << flags << " source " << source;
+                    EXPECT_EQ(Pixel(dst, 1, 1), expected)
+                        << std::hex << "flags " << flags << " source " << source;
                     manager->DeleteSurface(src);
                     manager->DeleteSurface(alpha);
                     manager->DeleteSurface(dst);
@@ -146,10 +150,10 @@ TEST_P(DrawBlitTest, AlphaBlitRefusesWhatHasNoMeaning)
         EXPECT_EQ(Count(dst, 0x0042), 64);
     }
     // Only doubling and halving stretch.
-    const SurfaceRect triple {0, 0, 12, 12};
+    const SurfaceRect triple{0, 0, 12, 12};
     EXPECT_TRUE(manager->AlphaBlitRect(src, nullptr, 1, &triple, src, 0x1401));
     EXPECT_NE(Pixel(1, 0, 0), 0x1234);
-    const SurfaceRect empty {3, 3, 3, 5};
+    const SurfaceRect empty{3, 3, 3, 5};
     EXPECT_FALSE(manager->AlphaBlitRect(src, nullptr, dst, &empty, src, 1));
     EXPECT_FALSE(manager->AlphaBlitRect(99, nullptr, dst, nullptr, src, 1));
     EXPECT_FALSE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, 99, 1));
@@ -166,7 +170,7 @@ TEST_P(DrawBlitTest, AlphaBlitStretchesByTwoAndHalfAndClips)
     const VXSurfaceId src = Make(4, 4, colour), alpha = Make(4, 4, 0x001F), dst = Make(16, 16, 0);
 
     // Doubled over the left and bottom edges: whole 2 x 2 blocks inside the surface are drawn.
-    const SurfaceRect doubled {-2, 13, 6, 21};
+    const SurfaceRect doubled{-2, 13, 6, 21};
     ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, &doubled, alpha, 0x401));
     EXPECT_EQ(Count(dst, drawn), 6 * 2);
     EXPECT_EQ(Pixel(dst, 5, 14), drawn);
@@ -174,14 +178,14 @@ TEST_P(DrawBlitTest, AlphaBlitStretchesByTwoAndHalfAndClips)
 
     // Any shrink halves; the alpha surface bounds what is read.
     ASSERT_TRUE(manager->FillRect(dst, nullptr, 0));
-    const SurfaceRect shrunk {14, -1, 17, 2};
+    const SurfaceRect shrunk{14, -1, 17, 2};
     ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, &shrunk, alpha, 0x401));
     EXPECT_EQ(Count(dst, drawn), 2 * 1);
     EXPECT_EQ(Pixel(dst, 15, 0), drawn);
 
     // Same size, over the right edge, with a source box.
     ASSERT_TRUE(manager->FillRect(dst, nullptr, 0));
-    const SurfaceRect part {1, 1, 4, 4}, at {14, 14, 17, 17};
+    const SurfaceRect part{1, 1, 4, 4}, at{14, 14, 17, 17};
     ASSERT_TRUE(manager->AlphaBlitRect(src, &part, dst, &at, alpha, 0x401));
     EXPECT_EQ(Count(dst, drawn), 4);
 }
@@ -209,13 +213,14 @@ TEST_P(DrawBlitTest, TranslucentBlitWeighsTheSource)
     EXPECT_EQ(Count(dst, d), 16);
     dst = run(50, 0);
     // Half of each 8-bit channel, truncated, packed back.
-    auto half = [&](u32 a, u32 b, int bits) { return ((a << (8 - bits)) / 2 + (b << (8 - bits)) / 2) >> (8 - bits); };
+    auto half = [&](u32 a, u32 b, int bits)
+    { return ((a << (8 - bits)) / 2 + (b << (8 - bits)) / 2) >> (8 - bits); };
     EXPECT_EQ(Pixel(dst, 2, 2), Pack(half(20, 4, 5), half(10, 30, Is16() ? 6 : 5), half(4, 28, 5)));
 
     // A different size needs a source box; with one it stretches, keeping the format's key see-through.
     const VXSurfaceId big = Make(8, 8, d);
     EXPECT_FALSE(manager->TranslucentBlitRect(src, nullptr, big, nullptr, 100, 0));
-    const SurfaceRect whole {0, 0, 4, 4};
+    const SurfaceRect whole{0, 0, 4, 4};
     ASSERT_TRUE(manager->TranslucentBlitRect(src, &whole, big, nullptr, 100, 0));
     EXPECT_EQ(Pixel(big, 0, 0), d);
     EXPECT_EQ(Pixel(big, 1, 1), d);
@@ -224,7 +229,7 @@ TEST_P(DrawBlitTest, TranslucentBlitWeighsTheSource)
 
     // Clipped at the top left.
     const VXSurfaceId small = Make(3, 3, d);
-    const SurfaceRect over {-2, -2, 2, 2};
+    const SurfaceRect over{-2, -2, 2, 2};
     ASSERT_TRUE(manager->TranslucentBlitRect(src, nullptr, small, &over, 100, 0));
     EXPECT_EQ(Pixel(small, 1, 1), s);
     EXPECT_EQ(Pixel(small, 2, 2), d);
@@ -260,7 +265,7 @@ TEST_P(DrawBlitTest, BlendBlitDarkensTheKeyValue)
     Set(src, 1, 0, colour);
     Set(src, 1, 1, Key());
     const VXSurfaceId dst = Make(4, 4, d);
-    const SurfaceRect corner {0, 0, 2, 2};
+    const SurfaceRect corner{0, 0, 2, 2};
     ASSERT_TRUE(manager->BlendBlitRect(src, nullptr, dst, &corner, blue, 50, 1));
     const u16 halved = Pack(15, Is16() ? 31 : 15, 15);
     EXPECT_EQ(Pixel(dst, 0, 0), halved);
@@ -269,16 +274,16 @@ TEST_P(DrawBlitTest, BlendBlitDarkensTheKeyValue)
     EXPECT_EQ(Pixel(dst, 2, 2), d);
 
     const VXSurfaceId big = Make(4, 4, d);
-    const SurfaceRect doubled {0, 0, 4, 4};
+    const SurfaceRect doubled{0, 0, 4, 4};
     ASSERT_TRUE(manager->BlendBlitRect(src, nullptr, big, &doubled, blue, 50, 0));
     EXPECT_EQ(Pixel(big, 1, 1), halved);
     EXPECT_EQ(Pixel(big, 3, 1), colour);
     EXPECT_EQ(Pixel(big, 3, 3), Key());
-    const SurfaceRect tripled {0, 0, 6, 6};
+    const SurfaceRect tripled{0, 0, 6, 6};
     const VXSurfaceId other = Make(6, 6, d);
     EXPECT_TRUE(manager->BlendBlitRect(src, nullptr, other, &tripled, blue, 50, 0));
     EXPECT_EQ(Count(other, d), 36);
-    const SurfaceRect empty {1, 1, 1, 3};
+    const SurfaceRect empty{1, 1, 1, 3};
     EXPECT_FALSE(manager->BlendBlitRect(src, nullptr, other, &empty, blue, 50, 0));
     EXPECT_TRUE(manager->BlendBlitRect(src, nullptr, other, nullptr, blue, 50, 0));
 }

@@ -40,8 +40,10 @@ protected:
     std::unique_ptr<VXDrawManager> manager;
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, DrawManagerTest, ::testing::Values(PixelFormat::Rgb565, PixelFormat::Rgb555),
-                         [](const auto& info) { return info.param == PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
+INSTANTIATE_TEST_SUITE_P(Formats, DrawManagerTest,
+                         ::testing::Values(PixelFormat::Rgb565, PixelFormat::Rgb555),
+                         [](const auto& info)
+                         { return info.param == PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
 
 TEST_P(DrawManagerTest, DetectsTheFormatAndPacksColours)
 {
@@ -163,11 +165,11 @@ TEST_P(DrawManagerTest, FillsAndBlitsWithTheSourceKey)
     const u16 key = manager->GetDefaultColorKey();
     const VXSurfaceId sprite = manager->CreateSurface(4, 2);
     ASSERT_TRUE(manager->FillRect(sprite, nullptr, key));
-    const SurfaceRect opaque {1, 0, 3, 2};
+    const SurfaceRect opaque{1, 0, 3, 2};
     ASSERT_TRUE(manager->FillRect(sprite, &opaque, 0x1111));
     ASSERT_TRUE(manager->FillRect(1, nullptr, 0x2222));
 
-    const SurfaceRect at {10, 20, 14, 22};
+    const SurfaceRect at{10, 20, 14, 22};
     ASSERT_TRUE(manager->BlitRect(sprite, nullptr, 0, &at, VXBLIT_SOURCECOLORKEY));
     EXPECT_EQ(Pixel(1, 10, 20), 0x2222);
     EXPECT_EQ(Pixel(1, 11, 20), 0x1111);
@@ -177,7 +179,7 @@ TEST_P(DrawManagerTest, FillsAndBlitsWithTheSourceKey)
     ASSERT_TRUE(manager->BlitRect(sprite, nullptr, 1, &at));
     EXPECT_EQ(Pixel(1, 10, 20), key);
 
-    const SurfaceRect empty {5, 5, 5, 9};
+    const SurfaceRect empty{5, 5, 5, 9};
     EXPECT_FALSE(manager->FillRect(1, &empty, 0));
     EXPECT_FALSE(manager->BlitRect(99, nullptr, 98, nullptr));
     EXPECT_FALSE(manager->BlitRect(1, nullptr, 98, nullptr));
@@ -186,6 +188,13 @@ TEST_P(DrawManagerTest, FillsAndBlitsWithTheSourceKey)
 
 TEST_P(DrawManagerTest, FlipShowsTheBackBuffer)
 {
+    ASSERT_TRUE(manager->FillRect(1, nullptr, static_cast<u16>(manager->MakeColor(0, 0, 255))));
+    ASSERT_TRUE(manager->Flip());
+    uint32_t shown = 0;
+    if (manager->GetWindow()->ReadShownPixel(10, 10, shown))
+    {
+        EXPECT_EQ(shown & 0xE0E0E0, 0x0000E0U);
+    }
     ASSERT_TRUE(manager->FillRect(1, nullptr, 0x4321));
     ASSERT_TRUE(manager->Flip());
     VXViewport front;

@@ -133,7 +133,8 @@ TEST_F(FontGDIDrawTest, DrawsThroughTheDrawableAndWrapsAtTheClipEdge)
     font.Attach(&drawable, 0);
 
     VXTextLayout layout;
-    EXPECT_EQ(layout.DrawText(&font, u"Hello", VXGeoBoundingBox2D(10, 10, 190, 90), VXTEXT_LEFT, 0, false), 1);
+    EXPECT_EQ(layout.DrawText(&font, u"Hello", VXGeoBoundingBox2D(10, 10, 190, 90), VXTEXT_LEFT, 0, false),
+              1);
     int width = font.GetTextWidth(u"Hello");
     EXPECT_GT(Count(0xFFFF, 12, 10, 12 + width, 26), 20);
     EXPECT_EQ(Count(0xFFFF, 0, 0, 200, 100), Count(0xFFFF, 12, 10, 12 + width, 26));

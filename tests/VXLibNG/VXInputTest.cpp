@@ -181,7 +181,7 @@ TEST(KeyboardStateTest, DoublePressesWithinTheDoublePressTime)
         EXPECT_EQ(f.state.GetKeyState(KeyCode::Space), VXKEY_IDLE);
         EXPECT_TRUE(f.state.HasChanged());
         f.buffer[KeyCode::Space] = 0x80;
-        f.Frame(c.gap - 30);
+        f.Frame(c.gap - 20); // the second release comes 'gap' after the first
         f.buffer[KeyCode::Space] = 0;
         f.Frame(10);
         EXPECT_EQ(f.state.GetKeyState(KeyCode::Space), c.second) << c.gap;

@@ -1,7 +1,7 @@
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXDrawManager.h"
 
-#include "ResourceFileWriter.h"
+#include "tools/ResourceFileWriter.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

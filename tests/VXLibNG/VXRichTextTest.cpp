@@ -42,28 +42,34 @@ const char* kDefaultFace = "Lucida Sans Console";
 TEST(VXRichText, TagsBecomeRuns)
 {
     ExpectRuns("plain text", {{"plain text", 0, 0xFFFFFF, kDefaultFace, 12}});
-    ExpectRuns("<BOLD>abc</BOLD>", {{"abc", 1, 0xFFFFFF, kDefaultFace, 12}, {"", 0, 0xFFFFFF, kDefaultFace, 12}});
-    ExpectRuns("a<COLOR=FF0000>b", {{"a", 0, 0xFFFFFF, kDefaultFace, 12}, {"b", 0, 0x0000FF, kDefaultFace, 12}});
+    ExpectRuns("<BOLD>abc</BOLD>",
+               {{"abc", 1, 0xFFFFFF, kDefaultFace, 12}, {"", 0, 0xFFFFFF, kDefaultFace, 12}});
+    ExpectRuns("a<COLOR=FF0000>b",
+               {{"a", 0, 0xFFFFFF, kDefaultFace, 12}, {"b", 0, 0x0000FF, kDefaultFace, 12}});
     ExpectRuns("<COLOR=00ff00>x", {{"x", 0, 0x000000, kDefaultFace, 12}});
     ExpectRuns("<COLOR=123456>x", {{"x", 0, 0x563412, kDefaultFace, 12}});
     ExpectRuns("<FONT=>x", {{"x", 0, 0xFFFFFF, "Courrier New", 12}});
-    ExpectRuns("one<WHAT>two", {{"one", 0, 0xFFFFFF, kDefaultFace, 12}, {"two", 0, 0xFFFFFF, kDefaultFace, 12}});
+    ExpectRuns("one<WHAT>two",
+               {{"one", 0, 0xFFFFFF, kDefaultFace, 12}, {"two", 0, 0xFFFFFF, kDefaultFace, 12}});
     ExpectRuns("a > b", {{"a > b", 0, 0xFFFFFF, kDefaultFace, 12}});
     // No nesting: one closing tag clears what two opening tags set; case matters.
-    ExpectRuns("<ITALIC><ITALIC>i</ITALIC>j<italic>k",
-               {{"i", 2, 0xFFFFFF, kDefaultFace, 12}, {"j", 0, 0xFFFFFF, kDefaultFace, 12},
-                {"k", 0, 0xFFFFFF, kDefaultFace, 12}});
-    ExpectRuns("<UNDERLINE><BOLD>u</UNDERLINE>", {{"u", 5, 0xFFFFFF, kDefaultFace, 12}, {"", 1, 0xFFFFFF, kDefaultFace, 12}});
-    ExpectRuns("<FONTSIZE= -7x>s<FONTSIZE=abc>t<FONT=Arial>u<BOLD",
-               {{"s", 0, 0xFFFFFF, kDefaultFace, -7}, {"t", 0, 0xFFFFFF, kDefaultFace, 0},
-                {"u", 0, 0xFFFFFF, "Arial", 0}, {"", 1, 0xFFFFFF, "Arial", 0}});
+    ExpectRuns("<ITALIC><ITALIC>i</ITALIC>j<italic>k", {{"i", 2, 0xFFFFFF, kDefaultFace, 12},
+                                                        {"j", 0, 0xFFFFFF, kDefaultFace, 12},
+                                                        {"k", 0, 0xFFFFFF, kDefaultFace, 12}});
+    ExpectRuns("<UNDERLINE><BOLD>u</UNDERLINE>",
+               {{"u", 5, 0xFFFFFF, kDefaultFace, 12}, {"", 1, 0xFFFFFF, kDefaultFace, 12}});
+    ExpectRuns("<FONTSIZE= -7x>s<FONTSIZE=abc>t<FONT=Arial>u<BOLD", {{"s", 0, 0xFFFFFF, kDefaultFace, -7},
+                                                                     {"t", 0, 0xFFFFFF, kDefaultFace, 0},
+                                                                     {"u", 0, 0xFFFFFF, "Arial", 0},
+                                                                     {"", 1, 0xFFFFFF, "Arial", 0}});
 }
 
 TEST(VXRichText, BannerLineAndLongRuns)
 {
     VXRichText rich;
-    u32 count = rich.Parse("<COLOR=FF4488><FONT=Arial><FONTSIZE=24><BOLD>Tavish Fenn Engine</BOLD><COLOR=FFFFFF> "
-                           "<COLOR=FF0000>v1.2.003<COLOR=FFFFFF> Dec");
+    u32 count =
+        rich.Parse("<COLOR=FF4488><FONT=Arial><FONTSIZE=24><BOLD>Tavish Fenn Engine</BOLD><COLOR=FFFFFF> "
+                   "<COLOR=FF0000>v1.2.003<COLOR=FFFFFF> Dec");
     ASSERT_EQ(count, 4u);
     EXPECT_STREQ(rich.GetRun(0)->text, "Tavish Fenn Engine");
     EXPECT_EQ(rich.GetRun(0)->color, 0x8844FFu);

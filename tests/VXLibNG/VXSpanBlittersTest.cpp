@@ -15,7 +15,10 @@ struct Layout
     u32 R(u16 p) const { return is16 ? p >> 11 : (p >> 10) & 0x1F; }
     u32 G(u16 p) const { return is16 ? (p >> 5) & 0x3F : (p >> 5) & 0x1F; }
     u32 B(u16 p) const { return p & 0x1F; }
-    u16 Pack(u32 r, u32 g, u32 b) const { return static_cast<u16>(is16 ? (r << 11) | (g << 5) | b : (r << 10) | (g << 5) | b); }
+    u16 Pack(u32 r, u32 g, u32 b) const
+    {
+        return static_cast<u16>(is16 ? (r << 11) | (g << 5) | b : (r << 10) | (g << 5) | b);
+    }
     u16 Key() const { return is16 ? 0x07C0 : 0x03E0; }
 };
 
@@ -68,7 +71,7 @@ u16 AlphaMix(u16 s, u16 d, u32 a, const Layout& f)
 class SpanFormats : public ::testing::TestWithParam<bool>
 {
 protected:
-    Layout f {GetParam()};
+    Layout f{GetParam()};
     Pixels gen;
 };
 
@@ -90,8 +93,8 @@ TEST_P(SpanFormats, BlendRoutinesDarkenKeyValuePixelsAndCopyTheRest)
             src.At(1, 1) = keyValue;
             src.At(2, 2) = f.Key();
             Block before = dst;
-            (transparent ? keyed : plain)(src.data.data(), dst.data.data(), 5, 3, src.Skip(5), dst.Skip(5), weight,
-                                          keyValue);
+            (transparent ? keyed : plain)(src.data.data(), dst.data.data(), 5, 3, src.Skip(5), dst.Skip(5),
+                                          weight, keyValue);
             for (i32 y = 0; y < 3; ++y)
                 for (i32 x = 0; x < 5; ++x)
                 {
@@ -100,7 +103,8 @@ TEST_P(SpanFormats, BlendRoutinesDarkenKeyValuePixelsAndCopyTheRest)
                     if (transparent && s == f.Key())
                         expected = d;
                     else if (s == keyValue)
-                        expected = f.Pack(f.R(d) * weight / 256, f.G(d) * weight / 256, f.B(d) * weight / 256);
+                        expected =
+                            f.Pack(f.R(d) * weight / 256, f.G(d) * weight / 256, f.B(d) * weight / 256);
                     ASSERT_EQ(dst.At(x, y), expected) << "weight " << weight << " at " << x << "," << y;
                 }
             // Nothing past the row's width is touched.
@@ -185,7 +189,8 @@ TEST_P(SpanFormats, AlphaRoutinesFollowTheirFormulas)
             for (i32 x = 0; x < 7; ++x)
             {
                 const u16 s = src.At(x, y);
-                const u16 expected = s == f.Key() ? before.At(x, y) : c.expected(s, alpha.At(x, y), before.At(x, y));
+                const u16 expected =
+                    s == f.Key() ? before.At(x, y) : c.expected(s, alpha.At(x, y), before.At(x, y));
                 ASSERT_EQ(dst.At(x, y), expected) << x << "," << y;
             }
     }
@@ -201,8 +206,8 @@ TEST_P(SpanFormats, InverseRoutinesTakeOpacityFromTheSource)
     const bool is16 = GetParam();
     InverseRoutine routine = is16 ? BlitBlueAlphaInvTransparent16 : BlitBlueAlphaInvTransparent15;
     Block src(6, 3, gen, f), dst(6, 3, gen, f);
-    src.At(0, 0) = 0x0400;                 // no blue: copied exactly
-    src.At(1, 0) = 0x001F;                 // blue 31: keeps 62/64 of the destination
+    src.At(0, 0) = 0x0400; // no blue: copied exactly
+    src.At(1, 0) = 0x001F; // blue 31: keeps 62/64 of the destination
     Block before = dst;
     routine(src.data.data(), dst.data.data(), 6, 3, src.Skip(6), dst.Skip(6));
     for (i32 y = 0; y < 3; ++y)
@@ -238,15 +243,16 @@ TEST_P(SpanFormats, AlphaX2AndHalfMembersScaleTheSameFormula)
 
     Block big(8, 6, gen, f), bigAlpha(8, 6, gen, f), small(4, 3, gen, f);
     Block smallBefore = small;
-    (is16 ? BlitRedAlphaTransparentStretching16Half : BlitRedAlphaTransparentStretching15Half)(
-        big.data.data(), small.data.data(), bigAlpha.data.data(), 4, 3, big.Pitch(), small.Pitch(),
-        bigAlpha.Pitch());
+    (is16 ? BlitRedAlphaTransparentStretching16Half
+          : BlitRedAlphaTransparentStretching15Half)(big.data.data(), small.data.data(), bigAlpha.data.data(),
+                                                     4, 3, big.Pitch(), small.Pitch(), bigAlpha.Pitch());
     for (i32 y = 0; y < 3; ++y)
         for (i32 x = 0; x < 4; ++x)
         {
             const u16 s = big.At(2 * x, 2 * y);
-            const u16 expected = s == f.Key() ? smallBefore.At(x, y)
-                                              : AlphaMix(s, smallBefore.At(x, y), RedRule(bigAlpha.At(2 * x, 2 * y), f), f);
+            const u16 expected =
+                s == f.Key() ? smallBefore.At(x, y)
+                             : AlphaMix(s, smallBefore.At(x, y), RedRule(bigAlpha.At(2 * x, 2 * y), f), f);
             ASSERT_EQ(small.At(x, y), expected);
         }
 }
@@ -255,18 +261,20 @@ TEST_P(SpanFormats, ColourSpansBlendAPremultipliedColour)
 {
     const bool is16 = GetParam();
     const u32 alpha = 96, colour = 0x00C08040;
-    const u32 premultiplied = (((0xC0 * alpha) >> 8) << 16) | (((0x80 * alpha) >> 8) << 8) | ((0x40 * alpha) >> 8);
+    const u32 premultiplied =
+        (((0xC0 * alpha) >> 8) << 16) | (((0x80 * alpha) >> 8) << 8) | ((0x40 * alpha) >> 8);
     const u32 weight = 256 - alpha;
     auto expected = [&](u16 s)
     {
-        const u32 kr = (premultiplied >> 16) & 0xFF, kg = (premultiplied >> 8) & 0xFF, kb = premultiplied & 0xFF;
+        const u32 kr = (premultiplied >> 16) & 0xFF, kg = (premultiplied >> 8) & 0xFF,
+                  kb = premultiplied & 0xFF;
         return f.Pack((f.R(s) * weight + kr * 32) / 256, (f.G(s) * weight + kg * (is16 ? 64 : 32)) / 256,
                       (f.B(s) * weight + kb * 32) / 256);
     };
     (void)colour;
     Block src(9, 1, gen, f), dst(9, 1, gen, f);
-    (is16 ? BlendColorSpan16 : BlendColorSpan15)(src.data.data(), dst.data.data(), dst.Pitch(), 9, premultiplied,
-                                                 weight);
+    (is16 ? BlendColorSpan16 : BlendColorSpan15)(src.data.data(), dst.data.data(), dst.Pitch(), 9,
+                                                 premultiplied, weight);
     for (i32 x = 0; x < 9; ++x)
         ASSERT_EQ(dst.At(x, 0), expected(src.At(x, 0)));
 
@@ -285,8 +293,8 @@ TEST_P(SpanFormats, ColourSpansBlendAPremultipliedColour)
             ASSERT_EQ(wide.At(x, y), x < 8 ? expected(src.At(x / 2, 0)) : wideBefore.At(x, y));
 
     Block half(9, 1, gen, f), halfBefore = half;
-    (is16 ? BlendColorSpan16Half : BlendColorSpan15Half)(src.data.data(), half.data.data(), 0, 9, premultiplied,
-                                                         weight);
+    (is16 ? BlendColorSpan16Half : BlendColorSpan15Half)(src.data.data(), half.data.data(), 0, 9,
+                                                         premultiplied, weight);
     for (i32 x = 0; x < 9; ++x)
         ASSERT_EQ(half.At(x, 0), x < 4 ? expected(src.At(2 * x, 0)) : halfBefore.At(x, 0));
 
@@ -315,12 +323,14 @@ TEST(SpriteRows, UnpackRunsAndFill)
     });
     std::vector<u16> out(10 * 4, 0xDEAD); // pitch 10 words, width 8
     ASSERT_TRUE(UnpackSpriteRows(packed.data(), out.data(), 4, 8, 4, fill, 0, 0, packed.size()));
+    // clang-format off
     const std::vector<u16> expected = {
         fill,   fill,   fill, 0x1111, 0x2222, 0x3333, fill, fill,   0xDEAD, 0xDEAD,
         0x4444, 0x001F, fill, fill,   fill,   fill,   fill, fill,   0xDEAD, 0xDEAD,
         fill,   fill,   fill, fill,   fill,   fill,   fill, fill,   0xDEAD, 0xDEAD,
         fill,   fill,   fill, fill,   fill,   fill,   fill, 0x0100, 0xDEAD, 0xDEAD,
     };
+    // clang-format on
     EXPECT_EQ(out, expected);
 }
 

@@ -64,7 +64,8 @@ TEST(VXTextLayout, WrapsWordsIntoLines)
         FixedTestFont font;
         VXTextLayout layout;
         u16 lines = layout.DrawText(&font, c.text, Box(c.width), VXTEXT_LEFT, 0, false);
-        EXPECT_EQ(lines, c.rows.size() - 1) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(lines, c.rows.size() - 1)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
         EXPECT_EQ(Rows(font, static_cast<int>(c.rows.size())), c.rows);
         EXPECT_TRUE(layout.GetRemainder().empty());
     }
@@ -85,7 +86,8 @@ TEST(VXTextLayout, EmptyTextAndBounds)
 
     // One line: bounds from the box's corner to the pen plus the margin, one pitch high.
     layout.SetGlyphFlag(1);
-    EXPECT_EQ(layout.DrawText(&font, u"ab cd", VXGeoBoundingBox2D(10, 5, 300, 100), VXTEXT_LEFT, 4, false), 1);
+    EXPECT_EQ(layout.DrawText(&font, u"ab cd", VXGeoBoundingBox2D(10, 5, 300, 100), VXTEXT_LEFT, 4, false),
+              1);
     const VXGeoBoundingBox2D& bounds = layout.GetBounds();
     EXPECT_EQ(bounds.min.x, 10.0f);
     EXPECT_EQ(bounds.min.y, 5.0f);
@@ -170,8 +172,8 @@ TEST(VXTextLayout, DrawLineAndOneLineMode)
 
     // One-line mode breaks only at line feeds and centres the ascent in the box.
     FixedTestFont oneLine;
-    u16 lines = layout.DrawText(&oneLine, u"aaaaaa bbbbbb cccccc", VXGeoBoundingBox2D(0, 0, 300, 40), VXTEXT_ONELINE, 0,
-                                false);
+    u16 lines = layout.DrawText(&oneLine, u"aaaaaa bbbbbb cccccc", VXGeoBoundingBox2D(0, 0, 300, 40),
+                                VXTEXT_ONELINE, 0, false);
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(oneLine.Row(12), u"aaaaaabbbbbbcccccc");
 }
@@ -188,5 +190,6 @@ TEST(VXTextLayout, CharacterBreakForWordsWiderThanTheBox)
 
     // A reduction as large as the font still counts lines.
     FixedTestFont flat;
-    EXPECT_EQ(layout.DrawText(&flat, u"abcdefgh", VXGeoBoundingBox2D(0, 0, 35, 100), VXTEXT_LEFT, 20, true), 1);
+    EXPECT_EQ(layout.DrawText(&flat, u"abcdefgh", VXGeoBoundingBox2D(0, 0, 35, 100), VXTEXT_LEFT, 20, true),
+              1);
 }

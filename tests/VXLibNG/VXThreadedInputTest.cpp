@@ -301,26 +301,29 @@ TEST_F(ThreadedInputTest, ThreadCursorSwitch)
 TEST_F(ThreadedInputTest, TheThreadTakesTheCursorLockInsideTheQueueLock)
 {
     StartThread();
-    platform::CriticalSection& cursorLock = VXThreadedInput::GetCursorLock();
-    cursorLock.Enter(); // as the draw pass does around cursor and flip
-    Move(1, 1);
-    ASSERT_TRUE(WaitForCount(2)); // the records are queued...
-    // ...and the thread now waits for the cursor lock while it holds the queue lock.
-    bool queueFree = true;
-    for (int i = 0; i < 100 && queueFree; ++i)
-    {
+    // Whether another thread holds the queue lock; asked from a third thread, because this one
+    // must not take the queue lock while it holds the cursor lock.
+    auto queueHeld = [] {
+        bool held = false;
         std::thread probe([&] {
-            queueFree = VXThreadedInput::GetQueueLock().TryEnter();
-            if (queueFree)
+            held = !VXThreadedInput::GetQueueLock().TryEnter();
+            if (!held)
                 VXThreadedInput::GetQueueLock().Leave();
         });
         probe.join();
-        if (queueFree)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_FALSE(queueFree);
+        return held;
+    };
+    platform::CriticalSection& cursorLock = VXThreadedInput::GetCursorLock();
+    cursorLock.Enter(); // as the draw pass does around cursor and flip
+    Move(1, 1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!queueHeld() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(queueHeld()); // the thread waits for the cursor lock with the queue lock held
     cursorLock.Leave();
-    VXThreadedInput::ShakeMouse(); // takes and leaves the queue lock: no deadlock
+    VXThreadedInput::ShakeMouse(); // the queue lock comes free: no deadlock
+    EXPECT_FALSE(queueHeld());
     EXPECT_EQ(VXThreadedInput::GetEventCount(), 2u);
 }
 
@@ -466,25 +469,31 @@ TEST_F(CursorDrawTest, CursorAnimationAdvancesAfterItsFrameDelay)
 TEST_F(CursorDrawTest, WidgetCursorPutsTheBackgroundBackAfterTheFlip)
 {
     drawManager->Fill(0, nullptr, kBackground);
-    threaded->DrawCursor(); // draw count 1: boxes and save surface B
-    EXPECT_NE(Pixel(18, 7), kBackground);
+    threaded->DrawCursor(); // draw count 1: boxes and save surface B take the background at (18, 7)
     drawManager->Flip();
+    drawManager->Fill(0, nullptr, 0x5555);
     threaded->RestoreCursorBackground(false); // count odd: restores A, which holds nothing yet
-    EXPECT_NE(Pixel(18, 7), kBackground);
+    EXPECT_EQ(Pixel(18, 7), 0x5555);
 
-    drawManager->Fill(0, nullptr, kBackground);
     VXThreadedInput::SetCursorPosition(VXGeoPoint2D(40, 30), VXGeoVector2D(2, 3));
-    threaded->DrawCursor(); // count 2: A
-    EXPECT_NE(Pixel(38, 27), kBackground);
+    threaded->DrawCursor(); // count 2: A takes 0x5555 at (38, 27)
     drawManager->Fill(0, nullptr, 0x7777);
-    threaded->RestoreCursorBackground(false); // count even: restores B, saved by the draw before
+    threaded->RestoreCursorBackground(false); // count even: B, saved by the draw before the last
     EXPECT_EQ(Pixel(18, 7), kBackground);
+    EXPECT_EQ(Pixel(25, 12), kBackground);
+    EXPECT_EQ(Pixel(26, 12), 0x7777);
     EXPECT_EQ(Pixel(38, 27), 0x7777);
+
+    threaded->DrawCursor(); // count 3: B again, now at (38, 27)
+    drawManager->Fill(0, nullptr, 0x1111);
+    threaded->RestoreCursorBackground(false); // odd: A
+    EXPECT_EQ(Pixel(38, 27), 0x5555);
 
     threaded->ResetCursorBackgrounds();
     drawManager->Fill(0, nullptr, 0x7777);
     threaded->RestoreCursorBackground(false); // forgotten: nothing restored
-    EXPECT_EQ(Pixel(18, 7), 0x7777);
+    threaded->RestoreCursorBackground(true);
+    EXPECT_EQ(Pixel(38, 27), 0x7777);
 }
 
 TEST_F(CursorDrawTest, GlowLevelRisesAndFalls)

@@ -5,7 +5,8 @@
 TEST(VXWideFormat, StringsFollowTheGameConventions)
 {
     // Wide formats: %s is wide, %S narrow (the missing-file question fills a narrow name).
-    EXPECT_EQ(VXFormatWide(u"Unable to find the file '%S' !", "Data\\a.txt"), u"Unable to find the file 'Data\\a.txt' !");
+    EXPECT_EQ(VXFormatWide(u"Unable to find the file '%S' !", "Data\\a.txt"),
+              u"Unable to find the file 'Data\\a.txt' !");
     EXPECT_EQ(VXFormatWide(u"%s : %s\n%s : %i %%", u"Difficulty", u"Hard", u"Score", 42),
               u"Difficulty : Hard\nScore : 42 %");
     EXPECT_EQ(VXFormatWide(u"[%ls|%hs|%c%C]", u"w", "n", u'\x00e9', 'x'), u"[w|n|\x00e9x]");

@@ -1,5 +1,5 @@
-#include "platform/DisplayDevice.h"
 #include "platform/Surface.h"
+#include "platform/DisplayDevice.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurfaceFormats, ::testing::Values(PixelFormat::Rgb565, PixelFormat::Rgb555),
-                         [](const auto& info) { return info.param == PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
+                         [](const auto& info)
+                         { return info.param == PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
 
 TEST_P(SurfaceFormats, PitchIsEvenAndCoversTheRow)
 {
@@ -91,6 +92,7 @@ TEST_P(SurfaceFormats, BlitGoldenPixels)
 {
     const std::vector<std::string> sprite = {"a.b", ".c.", "d.e"};
     const std::vector<std::string> ground = {"wwwww", "wwwww", "wwwww", "wwwww"};
+    // clang-format off
     const BlitCase cases[] = {
         {"opaque at 1,1", sprite, ground, false, {}, true, {1, 1, 4, 4}, false, {"wwwww", "wa.bw", "w.c.w", "wd.ew"}},
         {"keyed at 1,1", sprite, ground, false, {}, true, {1, 1, 4, 4}, true, {"wwwww", "wawbw", "wwcww", "wdwew"}},
@@ -112,6 +114,7 @@ TEST_P(SurfaceFormats, BlitGoldenPixels)
         {"whole onto whole, stretched", {"ab"}, ground, false, {}, false, {}, false,
          {"aaabb", "aaabb", "aaabb", "aaabb"}},
     };
+    // clang-format on
     for (const BlitCase& c : cases)
     {
         Surface src = Make(c.source);
@@ -127,13 +130,13 @@ TEST_P(SurfaceFormats, BlitsWhollyOutsideDrawNothing)
 {
     Surface src = Make({"ab", "cd"});
     Surface dst = Make({"www", "www"});
-    for (SurfaceRect r : {SurfaceRect {-2, 0, 0, 2}, SurfaceRect {3, 0, 5, 2}, SurfaceRect {0, -2, 2, 0},
-                          SurfaceRect {0, 2, 2, 4}})
+    for (SurfaceRect r : {SurfaceRect{-2, 0, 0, 2}, SurfaceRect{3, 0, 5, 2}, SurfaceRect{0, -2, 2, 0},
+                          SurfaceRect{0, 2, 2, 4}})
     {
         EXPECT_EQ(Surface::Blit(dst, &r, src, nullptr, false), Result::Ok);
-        EXPECT_EQ(Read(dst), (std::vector<std::string> {"www", "www"}));
+        EXPECT_EQ(Read(dst), (std::vector<std::string>{"www", "www"}));
     }
-    const SurfaceRect reversed {2, 0, 0, 2};
+    const SurfaceRect reversed{2, 0, 0, 2};
     EXPECT_EQ(Surface::Blit(dst, &reversed, src, nullptr, false), Result::InvalidParams);
 }
 
@@ -146,12 +149,14 @@ TEST_P(SurfaceFormats, SelfBlitOverlapsLikeMemmove)
         std::vector<std::string> expected;
     };
     const std::vector<std::string> start = {"abcde", "fghij", "klmno", "pq.st"};
+    // clang-format off
     const Case cases[] = {
         {{0, 0, 4, 3}, {1, 1, 5, 4}, false, {"abcde", "fabcd", "kfghi", "pklmn"}}, // down and right
         {{1, 1, 5, 4}, {0, 0, 4, 3}, false, {"ghije", "lmnoj", "q.sto", "pq.st"}}, // up and left
         {{0, 0, 4, 4}, {1, 0, 5, 4}, true, {"aabcd", "ffghi", "kklmn", "ppqss"}},  // same rows, keyed
         {{1, 0, 5, 4}, {0, 0, 4, 4}, true, {"bcdee", "ghijj", "lmnoo", "qqstt"}},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         Surface s = Make(start);
@@ -160,17 +165,17 @@ TEST_P(SurfaceFormats, SelfBlitOverlapsLikeMemmove)
     }
     // Stretching within one surface reads the pixels as they were.
     Surface s = Make({"ab..", "cd..", "....", "...."});
-    const SurfaceRect from {0, 0, 2, 2}, to {0, 0, 4, 4};
+    const SurfaceRect from{0, 0, 2, 2}, to{0, 0, 4, 4};
     EXPECT_EQ(Surface::Blit(s, &to, s, &from, false), Result::Ok);
-    EXPECT_EQ(Read(s), (std::vector<std::string> {"aabb", "aabb", "ccdd", "ccdd"}));
+    EXPECT_EQ(Read(s), (std::vector<std::string>{"aabb", "aabb", "ccdd", "ccdd"}));
 }
 
 TEST_P(SurfaceFormats, FillClipsAndLockFollowsTheLostState)
 {
     Surface s = Make({"aaaa", "aaaa", "aaaa"});
-    const SurfaceRect r {-1, 1, 2, 9};
+    const SurfaceRect r{-1, 1, 2, 9};
     EXPECT_EQ(s.Fill(&r, ValueOf('z', Key())), Result::Ok);
-    EXPECT_EQ(Read(s), (std::vector<std::string> {"aaaa", "zzaa", "zzaa"}));
+    EXPECT_EQ(Read(s), (std::vector<std::string>{"aaaa", "zzaa", "zzaa"}));
 
     u16* pixels = nullptr;
     int32_t pitch = 0;
@@ -216,6 +221,34 @@ TEST(DisplayDevice, FaultsAndVideoMemory)
     EXPECT_EQ(primary->At(3, 1), 0x1234);
     platform::DisplayDevice::ClearFaults();
     platform::DisplayDevice::SetDefaultFormat(PixelFormat::Rgb565);
+}
+
+TEST(Window, ShowsFramesInTheirPixelFormat)
+{
+    platform::Window window("VXDRAW", "Title", false, 8, 4, nullptr, nullptr);
+    if (!window.HasVideo())
+        GTEST_SKIP() << "no video driver";
+    struct Case
+    {
+        PixelFormat format;
+        u16 pixel;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        {PixelFormat::Rgb565, 0xF800, 0xFF0000}, {PixelFormat::Rgb565, 0x07E0, 0x00FF00},
+        {PixelFormat::Rgb565, 0x001F, 0x0000FF}, {PixelFormat::Rgb555, 0x7C00, 0xFF0000},
+        {PixelFormat::Rgb555, 0x03E0, 0x00FF00}, {PixelFormat::Rgb555, 0x001F, 0x0000FF},
+    };
+    for (const Case& c : cases)
+    {
+        Surface frame(8, 4, c.format);
+        frame.Fill(nullptr, c.pixel);
+        ASSERT_TRUE(window.Present(frame));
+        uint32_t rgb = 0;
+        ASSERT_TRUE(window.ReadShownPixel(3, 2, rgb));
+        // Channels are widened by the display; compare their top bits.
+        EXPECT_EQ(rgb & 0xE0E0E0, c.rgb & 0xE0E0E0) << std::hex << c.pixel;
+    }
 }
 
 TEST(Window, PresentsHeadless)

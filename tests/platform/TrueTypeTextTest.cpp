@@ -31,7 +31,10 @@ struct Pixels
     std::vector<uint16_t> words;
     Pixels(int w, int h, uint16_t fill) : width(w), height(h), pitchWords(w + 3), words((w + 3) * h, fill) {}
     uint16_t At(int x, int y) const { return words[static_cast<size_t>(y * pitchWords + x)]; }
-    TextContext Context(int depth = 16) { return TextContext(words.data(), width, height, pitchWords * 2, depth); }
+    TextContext Context(int depth = 16)
+    {
+        return TextContext(words.data(), width, height, pitchWords * 2, depth);
+    }
     int Count(uint16_t value, int x0, int y0, int x1, int y1) const
     {
         int n = 0;
@@ -169,4 +172,11 @@ TEST(TextContext, MeasuresWithoutPixels)
     EXPECT_EQ(size.cy, 12);
     EXPECT_GE(memory.CalcRectWidth(u"xy", 2), size.cx);
     EXPECT_FALSE(memory.TextOut(0, 0, u"x", 1));
+}
+
+TEST(FontRegistry, InstalledFreeFacesAreFoundByFamily)
+{
+    EXPECT_EQ(FileName(FontRegistry::Find("DejaVu Serif", false, false).path), "DejaVuSerif.ttf");
+    EXPECT_EQ(FileName(FontRegistry::Find("dejavu serif", true, true).path), "DejaVuSerif-BoldItalic.ttf");
+    EXPECT_EQ(FileName(FontRegistry::Find("DejaVu Sans", false, false).path), "DejaVuSans.ttf");
 }

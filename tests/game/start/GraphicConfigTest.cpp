@@ -56,7 +56,7 @@ TEST(GraphicConfigTest, RecordIs28BytesWithTheSwitchesStoredOneTwoFourThree)
     config.resolution = VXGeoVector2D(1280, 1024);
     {
         VXFile file;
-        ASSERT_EQ(file.Open(path, VXFILE_WRITE | VXFILE_CREATE), 0);
+        ASSERT_EQ(file.Open(path, VXFILE_CREATE), 0);
         ASSERT_TRUE(config.Serialize(file));
     }
     std::vector<u8> bytes = ReadAll(path);
@@ -93,7 +93,7 @@ TEST(GraphicConfigTest, ShortRecordsFailAndKeepWhatWasNotRead)
     written.viewConeSetting = 1;
     {
         VXFile file;
-        ASSERT_EQ(file.Open(path, VXFILE_WRITE | VXFILE_CREATE), 0);
+        ASSERT_EQ(file.Open(path, VXFILE_CREATE), 0);
         ASSERT_TRUE(written.Serialize(file));
     }
     std::vector<u8> full = ReadAll(path);

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// Builds "SRES" resource files for tests: resources are written in the order they were added,
-// pictures as picture records through VXPicture16::Write (each picture keeps its compression).
+// Builds "SRES" resource files for the demo data and the tests: resources are written in the
+// order they were added, pictures as picture records through VXPicture16::Write (each picture
+// keeps its compression).
 class ResourceFileWriter
 {
 public:

@@ -1,0 +1,216 @@
+// The demo data tool writes a game folder that the game's own readers take as it is: the start
+// picture, the slide show, the three resource files of the start-up, the movies, the font table
+// and the key sets. A second run writes the very same bytes.
+
+#include "VXLibNG/TFFontManager.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXFont.h"
+#include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXPicturePack.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "game/start/TFKeyConfig.h"
+#include "platform/DisplayDevice.h"
+#include "platform/FileSystem.h"
+#include "platform/MovieDecoder.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const std::string kTool = std::string(TF_BINARY_DIR) + "/make_demo_data";
+
+int RunTool(const std::string& folder)
+{
+    std::string command = "'" + kTool + "' '" + folder + "' > /dev/null";
+    return std::system(command.c_str());
+}
+
+// Every file below a folder by its relative path, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = TempDir::Read(entry.path().string());
+    return files;
+}
+
+// The pictures of a picture pack, read one after the other as the slide show does.
+std::vector<std::pair<u16, u16>> PictureSizes(const std::string& gamePath)
+{
+    std::vector<std::pair<u16, u16>> sizes;
+    VXPicturePack pack;
+    if (!pack.Open(gamePath))
+        return sizes;
+    VXPicture16 picture;
+    while (pack.HasMore())
+    {
+        if (!pack.ReadNext(picture))
+        {
+            ADD_FAILURE() << "broken picture in " << gamePath;
+            break;
+        }
+        EXPECT_EQ(picture.GetFormat(), VXPICTURE_16BIT);
+        sizes.emplace_back(picture.GetWidth(), picture.GetHeight());
+    }
+    return sizes;
+}
+
+// Runs the tool once into a fresh folder and works inside it, as the game does in its folder.
+class DemoDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(kTool)) << "build make_demo_data first";
+        ASSERT_EQ(RunTool(dir.Path()), 0);
+        previous = fs::current_path();
+        fs::current_path(dir.Path());
+        platform::FileSystem::ForgetListings();
+    }
+    void TearDown() override { fs::current_path(previous); }
+
+    TempDir dir;
+    fs::path previous;
+};
+
+} // namespace
+
+TEST_F(DemoDataTest, StartPictureAndSlideShowArePicturePacks)
+{
+    auto start = PictureSizes("Data\\Interface\\Start.sxt");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0], std::make_pair(u16(800), u16(600)));
+
+    auto slides = PictureSizes("Data\\Interface\\Slideshow_in.pak");
+    ASSERT_EQ(slides.size(), 3u);
+    for (const auto& size : slides)
+        EXPECT_EQ(size, std::make_pair(u16(640), u16(480)));
+}
+
+TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
+{
+    platform::DisplayDevice::SetDefaultFormat(platform::PixelFormat::Rgb565);
+    VXDrawManager drawManager(false);
+    ASSERT_TRUE(drawManager.Initialize(640, 480, 0));
+    VXResourceManager resources;
+    for (const char* name :
+         {"Data\\Interface\\Default.res", "Data\\Text\\Level.res", "Data\\Sounds\\Exclamations\\actors.res"})
+        EXPECT_TRUE(resources.AddFile(name)) << name;
+
+    // Interface texts by index, the key names among them, and the missing-file question.
+    std::u16string text;
+    ASSERT_TRUE(resources.GetText(1000507, 0, text));
+    EXPECT_EQ(text, u"Play");
+    ASSERT_TRUE(resources.GetText(1000507, 151 + KeyQuickLoad, text));
+    EXPECT_EQ(text, u"Quick load");
+    ASSERT_TRUE(resources.GetText(37, 31, text));
+    EXPECT_FALSE(text.empty());
+    ASSERT_TRUE(resources.GetText(2000, 0, text));
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(resources.GetWaveCount(3000), 3u);
+
+    // The start cursor: animated frames that fit the cursor's 55 x 55 work surfaces, drawn plain,
+    // transparent around the arrow and opaque at its tip, where the hot spot is.
+    const u32 frames = resources.GetPictureCount(17);
+    ASSERT_GT(frames, 1u);
+    EXPECT_EQ(resources.GetCursorDrawMode(17) & 15, 1);
+    EXPECT_GT(resources.GetCursorFrameDelay(17), 0);
+    VXGeoPoint2D hotSpot = resources.GetCursorHotSpot(17);
+    VXGeoPoint2D size;
+    ASSERT_TRUE(resources.GetPictureSize(17, size));
+    EXPECT_LE(size.x, 55.f);
+    EXPECT_LE(size.y, 55.f);
+    for (u32 i = 0; i < frames; i++)
+    {
+        VXSurfaceId surface = 0;
+        ASSERT_TRUE(resources.GetPictureSurface(17, i, surface));
+        VXPicture picture;
+        ASSERT_TRUE(picture.CopyFromSurface(&drawManager, surface));
+        auto pixel = [&](int x, int y)
+        {
+            const u8* p = picture.GetPixels() + y * picture.GetPitch() + x * 2;
+            return u16(p[0] | (p[1] << 8));
+        };
+        EXPECT_EQ(pixel(picture.GetWidth() - 1, 0), 0x07C0);
+        EXPECT_NE(pixel(int(hotSpot.x), int(hotSpot.y)), 0x07C0);
+    }
+}
+
+TEST_F(DemoDataTest, MoviesPlayAt640By360)
+{
+    for (const char* name : {"Data\\Cinematics\\Intro.vid", "Data\\Cinematics\\Outro.vid"})
+    {
+        platform::MovieDecoder movie;
+        ASSERT_TRUE(movie.Open(platform::FileSystem::ToNative(name))) << name;
+        EXPECT_EQ(movie.GetWidth(), 640u);
+        EXPECT_EQ(movie.GetHeight(), 360u);
+        EXPECT_GE(movie.GetFrameCount(), 50u);
+        EXPECT_TRUE(movie.DecodeFrame());
+    }
+}
+
+TEST_F(DemoDataTest, KeySetsAndFontsLoad)
+{
+    TFKeyConfig keys;
+    EXPECT_EQ(keys.GetSetNumber(), 2);
+    for (u16 set = 0; set < 2; set++)
+    {
+        keys.Load(set, false);
+        EXPECT_EQ(keys.GetSetNumber(), set + 2);
+        std::set<u16> codes;
+        for (u16 slot = 0; slot < TFKeyConfig::kBindingCount; slot++)
+            codes.insert(*keys.GetKeyPtr(slot));
+        EXPECT_EQ(codes.size(), TFKeyConfig::kBindingCount) << "every slot bound, no key twice";
+        EXPECT_EQ(codes.count(0), 0u);
+    }
+
+    // Every font of the table loads: the names the code asks for directly, the menus' styles,
+    // bitmap fonts for titles and buttons.
+    TFFontManager fonts;
+    EXPECT_GE(fonts.GetEntryCount(), 20u);
+    for (const char* name : {"Tooltips", "Loading", "Version", "PopupScroll", "Titbits", "Background",
+                             "PCPortrait", "Default", "MissionTitle", "MenuButtonEnabled", "EditField"})
+    {
+        std::unique_ptr<VXFont> font(fonts.GetFont(name));
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->IsLoaded()) << name;
+        EXPECT_GT(font->GetHeight(), 0u) << name;
+    }
+    std::unique_ptr<VXFont> title(fonts.GetFont("MissionTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->IsBitmapFont());
+    EXPECT_GT(title->GetCharWidth(u'W'), 0);
+}
+
+TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
+{
+    auto first = Snapshot(dir.Path());
+    // From outside the game folder, as the first run: a program of the game started inside it
+    // starts the release log there.
+    fs::current_path(previous);
+    ASSERT_EQ(RunTool(dir.Path()), 0);
+    auto second = Snapshot(dir.Path());
+    ASSERT_EQ(first.size(), second.size());
+    std::uintmax_t total = 0;
+    for (const auto& [name, bytes] : first)
+    {
+        EXPECT_TRUE(second[name] == bytes) << name;
+        total += bytes.size();
+    }
+    EXPECT_LT(total, 4u * 1024 * 1024) << "demo data stays small";
+}

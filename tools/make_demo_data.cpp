@@ -1,0 +1,625 @@
+// Writes the demo data into a game folder: everything the program reads when it starts (the
+// start picture, the three resource files, the intro slide show and movie, the start cursor),
+// the font table with its fonts and the two preset key sets. No artwork exists, so every picture
+// is drawn here; every file goes through the game's own writers, so the readers take it as is.
+// The output depends only on this program: running it again gives the same bytes.
+//
+//   make_demo_data <game folder>
+
+#include "VXLibNG/VXBitmapFont.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXFontGDI.h"
+#include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXPicturePack.h"
+#include "game/start/TFKeyConfig.h"
+#include "platform/FileSystem.h"
+#include "platform/FontRegistry.h"
+#include "platform/MovieEncoder.h"
+#include "tools/DemoArt.h"
+#include "tools/DemoFonts.h"
+#include "tools/ResourceFileWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+using demo::Canvas;
+using demo::Colour;
+using demo::Rgb;
+
+namespace
+{
+
+// Faces of the artwork and the font table. They need not be installed: the font layer falls back
+// to a free face of the system for a family it does not know.
+const char* const kSerif = "DejaVu Serif";
+const char* const kSans = "DejaVu Sans";
+
+// Interface texts (resource 1000507) by index, as the menus fetch them. Indices without wording
+// here read "Text <index>", so a missing one shows where it is used.
+const u32 kInterfaceTexts = 1000507;
+const u32 kInterfaceTextCount = 400;
+// System messages (resource 37); text 31 is the missing-file question.
+const u32 kSystemTexts = 37;
+// The cursor the program selects at start-up and in the menus.
+const u16 kStartCursor = 17;
+
+bool g_failed = false;
+
+void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "make_demo_data: %s\n", what.c_str());
+    g_failed = true;
+}
+
+void MakeFolder(const std::string& gamePath)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(platform::FileSystem::ToNative(gamePath), ec);
+    platform::FileSystem::ForgetListings();
+    if (ec)
+        Fail("cannot create " + gamePath + ": " + ec.message());
+}
+
+// A picture pack: one picture for the start picture, several for a slide show.
+void WritePictures(const std::string& gamePath, const std::vector<std::unique_ptr<VXPicture16>>& pictures)
+{
+    VXPicturePack pack;
+    if (!pack.Create(gamePath))
+        return Fail("cannot create " + gamePath);
+    for (const auto& picture : pictures)
+        if (!pack.Append(*picture))
+            return Fail("cannot write " + gamePath);
+}
+
+// --- Scenes -------------------------------------------------------------------------------------
+
+// Dusk over Wendmoor: sky, moon, three mountain ranges, the castle on its hill, the forest edge.
+void Landscape(Canvas& c, float castleX, float phase, bool night, float moonAt = 0.78f)
+{
+    const float w = float(c.Width()), h = float(c.Height());
+    if (night)
+        c.VerticalGradient({{0.f, Rgb(6, 8, 28)},
+                            {0.45f, Rgb(24, 30, 72)},
+                            {0.7f, Rgb(70, 60, 96)},
+                            {1.f, Rgb(20, 18, 30)}});
+    else
+        c.VerticalGradient({{0.f, Rgb(18, 22, 64)},
+                            {0.35f, Rgb(92, 62, 112)},
+                            {0.58f, Rgb(236, 132, 70)},
+                            {0.7f, Rgb(250, 196, 110)},
+                            {1.f, Rgb(40, 26, 30)}});
+    // Stars in a fixed scatter, brighter at night.
+    for (int i = 0; i < 90; i++)
+    {
+        float x = std::fmod(i * 97.31f + 13.f, w), y = std::fmod(i * 53.17f + 7.f, h * 0.4f);
+        c.FillCircle(x, y, 0.6f + (i % 3) * 0.35f, Rgb(255, 250, 230),
+                     night ? 0.9f : 0.35f * (1 - y / (h * 0.4f)));
+    }
+    float moonX = w * moonAt, moonY = h * 0.2f, moonR = h * 0.07f;
+    c.Glow(moonX, moonY, moonR * 5, Rgb(255, 236, 200), night ? 0.35f : 0.25f);
+    c.FillCircle(moonX, moonY, moonR, Rgb(255, 246, 222));
+    c.FillCircle(moonX + moonR * 0.3f, moonY - moonR * 0.2f, moonR * 0.25f, Rgb(226, 214, 190), 0.6f);
+    c.FillCircle(moonX - moonR * 0.35f, moonY + moonR * 0.3f, moonR * 0.18f, Rgb(226, 214, 190), 0.5f);
+
+    Colour far = night ? Rgb(44, 44, 84) : Rgb(126, 84, 120);
+    Colour mid = night ? Rgb(28, 28, 56) : Rgb(78, 50, 80);
+    Colour near = night ? Rgb(14, 14, 30) : Rgb(40, 26, 44);
+    c.FillPolygon(demo::Ridge(c.Width(), c.Height(), h * 0.55f, h * 0.12f, phase, 0.12f), far);
+    // Haze between the ranges.
+    c.Haze(h * 0.45f, h * 0.3f, night ? Rgb(60, 60, 110) : Rgb(250, 180, 120), 0.3f);
+    c.FillPolygon(demo::Ridge(c.Width(), c.Height(), h * 0.66f, h * 0.08f, phase + 0.37f, 0.08f), mid);
+
+    // The castle's hill, then the castle standing on it.
+    float hillTop = h * 0.6f;
+    c.FillPolygon({{castleX - w * 0.25f, h},
+                   {castleX - w * 0.08f, hillTop + 6},
+                   {castleX + w * 0.08f, hillTop + 6},
+                   {castleX + w * 0.25f, h}},
+                  near);
+    demo::Castle(c, castleX, hillTop + 8, h / 600.f * 1.3f, near,
+                 night ? Rgb(255, 190, 90) : Rgb(255, 170, 80));
+    c.FillPolygon(demo::Ridge(c.Width(), c.Height(), h * 0.84f, h * 0.03f, phase + 0.71f, 0.05f), near);
+    demo::TreeLine(c, h * 0.9f, h * 0.16f, w / 26.f, phase, Rgb(8, 10, 14));
+    c.FillRect(0, h * 0.9f, w, h * 0.1f, Rgb(8, 10, 14));
+}
+
+// The start picture: the title card shown while the game loads.
+std::unique_ptr<VXPicture16> StartPicture()
+{
+    Canvas c(800, 600);
+    Landscape(c, 610, 0.13f, false, 0.1f);
+    demo::Banner(c, 170, 40, 460, 180, Rgb(120, 18, 22), Rgb(212, 170, 64));
+    c.TitleText(kSerif, 60, 700, u"TAVISH FENN", 400, 128, Rgb(246, 214, 120));
+    c.FillRect(250, 144, 300, 2, Rgb(212, 170, 64), 0.9f);
+    c.TitleText(kSerif, 26, 400, u"Legend Of Wendmoor", 400, 178, Rgb(240, 226, 196));
+    c.Vignette(0.45f);
+    c.TitleText(kSans, 18, 400, u"Loading...", 400, 572, Rgb(236, 226, 206), 0.9f);
+    return c.ToPicture();
+}
+
+std::unique_ptr<VXPicture16> Slide(int index)
+{
+    Canvas c(640, 480);
+    static const char16_t* const kCaptions[] = {
+        u"In the valley of Wendmoor, the old laws were broken.",
+        u"From his castle on the hill, the new lord taxed the starving folk.",
+        u"But deep in the forest, an outlaw gathered a band of his own...",
+    };
+    if (index == 0)
+    {
+        Landscape(c, 120, 0.41f, false);
+        // Village roofs with lit windows in the foreground.
+        for (int i = 0; i < 5; i++)
+        {
+            float x = 300 + i * 66.f, base = 398 - (i % 2) * 6.f;
+            c.FillRect(x, base - 34, 52, 34, Rgb(30, 20, 22));
+            c.FillPolygon({{x - 6, base - 34}, {x + 26, base - 58}, {x + 58, base - 34}}, Rgb(46, 26, 24));
+            c.FillRect(x + 10, base - 24, 8, 8, Rgb(255, 196, 96));
+            c.Glow(x + 14, base - 20, 18, Rgb(255, 180, 80), 0.3f);
+        }
+    }
+    else if (index == 1)
+    {
+        Landscape(c, 320, 0.77f, true);
+        c.Glow(320, 300, 140, Rgb(255, 150, 60), 0.18f);
+    }
+    else
+    {
+        c.VerticalGradient({{0.f, Rgb(10, 22, 18)}, {0.6f, Rgb(30, 60, 40)}, {1.f, Rgb(6, 12, 8)}});
+        // Shafts of light between the trunks.
+        for (int i = 0; i < 4; i++)
+        {
+            float x = 90 + i * 150.f;
+            c.FillPolygon({{x, 0}, {x + 50, 0}, {x + 150, 480}, {x + 60, 480}}, Rgb(220, 240, 180), 0.08f);
+        }
+        demo::TreeLine(c, 300, 160, 48, 0.3f, Rgb(18, 36, 26));
+        demo::TreeLine(c, 380, 220, 70, 0.6f, Rgb(10, 22, 16));
+        c.FillRect(0, 380, 640, 100, Rgb(8, 16, 10));
+        // The outlaw: a hooded figure with a longbow, on a rock.
+        Colour dark = Rgb(4, 6, 4);
+        c.FillPolygon({{250, 390}, {280, 356}, {360, 352}, {400, 390}}, Rgb(30, 34, 30));
+        c.FillPolygon({{304, 356}, {312, 290}, {336, 290}, {344, 356}}, dark); // body and cloak
+        c.FillCircle(324, 276, 15, dark);                                      // hood
+        c.FillPolygon({{312, 266}, {324, 252}, {338, 270}}, dark);
+        c.FillPolygon({{336, 300}, {372, 282}, {374, 288}, {338, 310}}, dark); // arm
+        for (int i = 0; i < 40; i++)                                           // bow
+        {
+            float a = -1.2f + i * 0.06f;
+            c.FillCircle(350 + 42 * std::cos(a), 290 + 42 * std::sin(a), 2.2f, dark);
+        }
+        c.FillRect(352, 252, 1.5f, 76, Rgb(60, 60, 50));
+    }
+    // Caption strip.
+    c.FillRect(0, 404, 640, 76, Rgb(0, 0, 0), 0.55f);
+    c.FillRect(40, 408, 560, 1, Rgb(212, 170, 64), 0.7f);
+    c.Text(kSerif, 20, 400, kCaptions[index], 320, 448, Rgb(240, 228, 200));
+    c.Vignette(0.35f);
+    return c.ToPicture();
+}
+
+// --- Movies -------------------------------------------------------------------------------------
+
+// A text layer over any background: premultiplied colour and coverage, found by drawing the
+// layer once on black and once on white.
+struct Overlay
+{
+    Canvas colour;
+    std::vector<float> alpha;
+};
+
+template <class Draw> Overlay MakeOverlay(int width, int height, Draw draw)
+{
+    Canvas black(width, height), white(width, height);
+    white.VerticalGradient({{0.f, Rgb(255, 255, 255)}, {1.f, Rgb(255, 255, 255)}});
+    draw(black);
+    draw(white);
+    Overlay overlay{black, std::vector<float>(size_t(width) * height)};
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            overlay.alpha[size_t(y) * width + x] =
+                demo::Clamp01(1 - (white.At(x, y).g - black.At(x, y).g) / 255.f);
+    return overlay;
+}
+
+// A movie that pans across a panorama, with a title layer fading in and out and the whole picture
+// fading from and to black.
+void WriteMovie(const std::string& gamePath, const Canvas& panorama, const Overlay& title, int seconds)
+{
+    const int width = 640, height = 360, rate = 25, frames = seconds * rate;
+    platform::MovieEncoder encoder;
+    if (!encoder.Open(platform::FileSystem::ToNative(gamePath), width, height, rate))
+        return Fail("cannot create " + gamePath);
+    // Most frames are the panorama as it is: those pixels come straight from a 5-6-5 copy made
+    // once; only fades and the title are mixed per frame.
+    const std::vector<uint16_t> still = panorama.To565();
+    std::vector<uint16_t> pixels(size_t(width) * height);
+    for (int f = 0; f < frames; f++)
+    {
+        float t = float(f) / float(frames - 1);
+        int offset = int(std::lround(t * float(panorama.Width() - width)));
+        float fade = demo::Clamp01(std::min(t, 1 - t) * 6);
+        float titleFade = demo::Clamp01((t - 0.25f) * 4) * demo::Clamp01((0.95f - t) * 8);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+            {
+                float a = title.alpha[size_t(y) * width + x] * titleFade;
+                uint16_t& out = pixels[size_t(y) * width + x];
+                if (fade >= 1 && a <= 0)
+                {
+                    out = still[size_t(y) * panorama.Width() + x + offset];
+                    continue;
+                }
+                Colour p = panorama.At(x + offset, y);
+                const Colour& q = title.colour.At(x, y);
+                p = Colour{(p.r * (1 - a) + q.r * titleFade) * fade, (p.g * (1 - a) + q.g * titleFade) * fade,
+                           (p.b * (1 - a) + q.b * titleFade) * fade};
+                out = Canvas::Quantise(p, x, y);
+            }
+        if (!encoder.AddFrame(pixels.data(), width))
+            return Fail("cannot encode " + gamePath);
+    }
+    if (!encoder.Close())
+        Fail("cannot finish " + gamePath);
+}
+
+void WriteMovies()
+{
+    Canvas panorama(1000, 360);
+    Landscape(panorama, 700, 0.21f, false);
+    Overlay intro =
+        MakeOverlay(640, 360,
+                    [](Canvas& c)
+                    {
+                        c.TitleText(kSerif, 56, 700, u"TAVISH FENN", 320, 160, Rgb(246, 214, 120));
+                        c.TitleText(kSerif, 24, 400, u"Legend Of Wendmoor", 320, 200, Rgb(240, 226, 196));
+                    });
+    WriteMovie("Data\\Cinematics\\Intro.vid", panorama, intro, 4);
+
+    Canvas night(800, 360);
+    Landscape(night, 200, 0.55f, true);
+    Overlay outro =
+        MakeOverlay(640, 360,
+                    [](Canvas& c)
+                    {
+                        c.TitleText(kSerif, 44, 700, u"Wendmoor is free", 320, 170, Rgb(246, 214, 120));
+                        c.TitleText(kSerif, 22, 400, u"Thank you for playing", 320, 210, Rgb(240, 226, 196));
+                    });
+    WriteMovie("Data\\Cinematics\\Outro.vid", night, outro, 3);
+}
+
+// --- Cursor -------------------------------------------------------------------------------------
+
+// The start cursor: a gold arrow with a dark outline; a glint runs down its edge over the frames.
+std::vector<std::unique_ptr<VXPicture16>> CursorFrames()
+{
+    const int size = 32, frames = 6;
+    const std::vector<demo::Point> arrow = {{1, 1}, {1, 24}, {7, 19}, {11, 28}, {15, 26}, {11, 18}, {19, 18}};
+    std::vector<std::unique_ptr<VXPicture16>> pictures;
+    for (int f = 0; f < frames; f++)
+    {
+        Canvas outline(size, size), body(size, size);
+        // Coverage masks: the outline is the arrow grown by a pixel, the body the arrow itself.
+        outline.FillPolygon(
+            {{0, -1}, {-0.5f, 27}, {6.5f, 22}, {10.5f, 30.5f}, {17, 27.5f}, {13, 19.5f}, {22, 19.5f}},
+            Rgb(255, 255, 255));
+        body.FillPolygon(arrow, Rgb(255, 255, 255));
+        std::vector<uint16_t> words(size_t(size) * size, demo::kColourKey565);
+        float glint = 2 + f * 4.f;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++)
+            {
+                float inner = body.At(x, y).g / 255.f, outer = outline.At(x, y).g / 255.f;
+                // Colour-keyed pictures have no partial transparency: a pixel is in or out.
+                if (outer < 0.5f)
+                    continue;
+                Colour p = Rgb(24, 14, 6);
+                if (inner >= 0.5f)
+                {
+                    float shade = 1 - 0.35f * float(x + y) / 40.f;
+                    p = Colour{236 * shade, 188 * shade, 72 * shade};
+                    float d = std::fabs(float(x + y) - glint * 1.6f);
+                    if (d < 3)
+                        p = demo::Mix(p, Rgb(255, 250, 230), 1 - d / 3);
+                }
+                uint16_t w = demo::Pack565(int(p.r), int(p.g), int(p.b));
+                words[size_t(y) * size + x] = w == demo::kColourKey565 ? uint16_t(w + 1) : w;
+            }
+        pictures.push_back(Canvas::PictureFrom565(words, size, size, VXPICTURE_ZLIB));
+    }
+    return pictures;
+}
+
+// --- Resource files -----------------------------------------------------------------------------
+
+std::vector<std::u16string> InterfaceTexts()
+{
+    static const std::map<u32, const char16_t*> kTexts = {
+        {0, u"Play"},
+        {1, u"Profiles"},
+        {2, u"Videos"},
+        {3, u"Credits"},
+        {4, u"Quit"},
+        {10, u"Load Game"},
+        {12, u"Options"},
+        {15, u"Accept"},
+        {16, u"Cancel"},
+        {17, u"Back"},
+        {18, u"Graphics"},
+        {19, u"Sound"},
+        {20, u"Keys"},
+        {21, u"Key Set 1"},
+        {22, u"Key Set 2"},
+        {23, u"Own Keys"},
+        {24, u"Mission Accomplished"},
+        {25, u"Mission Failed"},
+        {27, u"Options"},
+        {29, u"Sound Options"},
+        {30, u"New Profile"},
+        {34, u"Easy"},
+        {35, u"Normal"},
+        {36, u"Hard"},
+        {38, u"Processor"},
+        {39, u"Memory"},
+        {40, u"MB"},
+        {41, u"MHz"},
+        {43, u"640 x 480"},
+        {44, u"800 x 600"},
+        {45, u"1024 x 768"},
+        {51, u"Software 3D Sound"},
+        {52, u"Hardware 3D Sound (EAX)"},
+        {53, u"Hardware 3D Sound"},
+        {54, u"Low Quality"},
+        {55, u"High Quality"},
+        {56, u"Effects"},
+        {57, u"Dialogues"},
+        {58, u"Music"},
+        {59, u"Speech"},
+        {60, u"Remarks"},
+        {61, u"Enter your name:"},
+        {62, u"Outlaw"},
+        {63, u"Ransom: %i crowns"},
+        {64, u"Missions"},
+        {65, u"Success"},
+        {66, u"Campaign"},
+        {67, u"Difficulty"},
+        {233, u"---"},
+        {234, u"Key reserved"},
+        {239, u"Do you want to pay?"},
+        {240, u"Cost: %i crowns"},
+        {243, u"Success"},
+        {244, u"Ransom: %i crowns"},
+        {256, u"Game saved"},
+        {258, u"Time played"},
+        {259, u"Lost"},
+        {260, u"Won"},
+        {263, u"Do you really want to quit?"},
+        {301, u"Required character"},
+        {302, u"Required action"},
+        {303, u"Free place in the band"},
+        {332, u"OK"},
+    };
+    static const char16_t* const kBindingNames[] = {
+        u"Zoom in",         u"Zoom out",         u"Scroll up",       u"Scroll down",     u"Scroll left",
+        u"Scroll right",    u"Minimap",          u"Select member 1", u"Select member 2", u"Select member 3",
+        u"Select member 4", u"Select member 5",  u"Select all",      u"Deselect all",    u"Crouch",
+        u"Stand up",        u"Add to selection", u"Show outlines",   u"Use slot 1",      u"Use slot 2",
+        u"Use slot 3",      u"Hold action",      u"Clock",           u"Launch actions",  u"Cancel actions",
+        u"Select modifier", u"Quick save",       u"Quick load",
+    };
+    std::vector<std::u16string> texts;
+    for (u32 i = 0; i < kInterfaceTextCount; i++)
+    {
+        std::string fallback = "Text " + std::to_string(i);
+        texts.push_back(std::u16string(fallback.begin(), fallback.end()));
+    }
+    for (u32 i = 0; i < TFKeyConfig::kBindingCount; i++)
+        texts[151 + i] = kBindingNames[i];
+    for (const auto& [index, text] : kTexts)
+        texts[index] = text;
+    return texts;
+}
+
+void WriteResourceFiles()
+{
+    auto cursor = CursorFrames();
+    std::vector<VXPicture16*> cursorFrames;
+    for (auto& frame : cursor)
+        cursorFrames.push_back(frame.get());
+
+    ResourceFileWriter interface;
+    interface.AddTexts(kInterfaceTexts, InterfaceTexts());
+    std::vector<std::u16string> system(32);
+    system[31] = u"A file of the game could not be found. Retry?";
+    interface.AddTexts(kSystemTexts, system);
+    // Plain drawing (mode 1), hot spot at the arrow's tip, a new frame every 4 x 25 ms.
+    interface.AddCursor(kStartCursor, 1, 1, 1, 4, cursorFrames);
+    if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
+        Fail("cannot write Data\\Interface\\Default.res");
+
+    // The demo mission's texts: title, short description, description.
+    ResourceFileWriter level;
+    level.AddTexts(2000, {u"The Ransom of Wendmoor", u"Free the miller from the castle's dungeon.",
+                          u"The new lord holds the miller of Wendmoor for a ransom the village cannot pay. "
+                          u"Slip past the guards at night and bring him home."});
+    if (!level.Save(platform::FileSystem::ToNative("Data\\Text\\Level.res")))
+        Fail("cannot write Data\\Text\\Level.res");
+
+    // The speakers of the exclamations and their speech sets.
+    ResourceFileWriter actors;
+    actors.AddWaves(3000, {"Tavish", "Soldier", "Peasant"});
+    if (!actors.Save(platform::FileSystem::ToNative("Data\\Sounds\\Exclamations\\actors.res")))
+        Fail("cannot write Data\\Sounds\\Exclamations\\actors.res");
+}
+
+// --- Fonts and key sets -------------------------------------------------------------------------
+
+struct FontStyle
+{
+    const char* name; // the name the game asks for
+    const char* file; // font file under the font folder
+    const char* face;
+    u32 height;
+    u32 style;  // 1 bold, 2 italic
+    u32 colour; // 0x00BBGGRR for TrueType fonts
+};
+
+// TrueType fonts: body texts, lists and small print.
+const FontStyle kTrueTypeFonts[] = {
+    {"Default", "default.fnt", kSans, 14, 0, 0x00D0E4F0},
+    {"Tooltips", "tooltips.fnt", kSans, 12, 0, 0x00C0F0FF},
+    {"Version", "version.fnt", kSans, 10, 0, 0x00A0A0A0},
+    {"PopupScroll", "popupscroll.fnt", kSerif, 15, 0, 0x00102030},
+    {"Titbits", "titbits.fnt", kSans, 12, 1, 0x0080FFFF},
+    {"Background", "background.fnt", kSerif, 14, 2, 0x00506070},
+    {"PCPortrait", "pcportrait.fnt", kSans, 11, 1, 0x00FFFFFF},
+    {"MenuText", "menutext.fnt", kSerif, 16, 0, 0x00C8E2F0},
+    {"EditField", "editfield.fnt", kSans, 16, 0, 0x00FFFFFF},
+    {"ListDefault", "list.fnt", kSans, 14, 0, 0x00C8E2F0},
+    {"ListFocused", "listfocus.fnt", kSans, 14, 1, 0x00E0FFFF},
+    {"ListSelected", "listselect.fnt", kSans, 14, 1, 0x0078D6F6},
+    {"Debrief", "debrief.fnt", kSerif, 15, 0, 0x00102030},
+    {"ActiveShortBriefing", "briefing.fnt", kSerif, 14, 1, 0x0078D6F6},
+    {"ShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
+};
+
+// Bitmap fonts with an outline: titles and menu buttons.
+struct BitmapStyle
+{
+    const char* name;
+    const char* file;
+    int height;
+    Colour ink;
+    Colour outline;
+};
+
+const BitmapStyle kBitmapFonts[] = {
+    {"MissionTitle", "missiontitle.fnt", 26, Rgb(246, 214, 120), Rgb(40, 22, 8)},
+    {"Loading", "loading.fnt", 18, Rgb(240, 226, 196), Rgb(20, 12, 6)},
+    {"MenuButtonEnabled", "menubutton.fnt", 22, Rgb(246, 214, 120), Rgb(40, 22, 8)},
+    {"MenuButtonFocused", "menubuttonfocus.fnt", 22, Rgb(255, 248, 210), Rgb(110, 30, 12)},
+    {"MenuButtonDisabled", "menubuttonoff.fnt", 22, Rgb(140, 136, 128), Rgb(24, 24, 24)},
+};
+
+void WriteFonts()
+{
+    std::string table;
+    for (const FontStyle& style : kTrueTypeFonts)
+    {
+        VXFontGDI font;
+        font.SetName(style.name);
+        font.SetHeight(style.height);
+        font.SetStyle(style.style);
+        font.SetFace(style.face);
+        font.SetColor(style.colour);
+        std::string path = std::string("Data\\Interface\\Fonts\\") + style.file;
+        if (!font.Save(path))
+            Fail("cannot write " + path);
+        table += std::string(style.name) + " : , " + style.file + "\r\n";
+    }
+    for (const BitmapStyle& style : kBitmapFonts)
+    {
+        auto pack = [](const Colour& c) { return demo::Pack565(int(c.r), int(c.g), int(c.b)); };
+        VXBitmapFont font;
+        std::string path = std::string("Data\\Interface\\Fonts\\") + style.file;
+        if (!demo::MakeOutlinedBitmapFont(font, style.name, kSerif, style.height, true, pack(style.ink),
+                                          pack(style.outline)) ||
+            !font.Save(path))
+            Fail("cannot write " + path);
+        table += std::string(style.name) + " : " + style.file + " ,\r\n";
+    }
+    VXFile file;
+    if (file.Open("Data\\Interface\\Fonts\\manager.cfg", VXFILE_WRITE) != VXFILE_OK ||
+        file.Serialize(table.data(), u32(table.size())) != VXFILE_OK)
+        Fail("cannot write Data\\Interface\\Fonts\\manager.cfg");
+}
+
+// The two preset key sets, as DirectInput key codes in slot order: arrows and the keypad, or the
+// letters under the left hand.
+void WriteKeySets()
+{
+    std::error_code ec;
+    static const u16 kSets[2][TFKeyConfig::kBindingCount] = {
+        {0x4E, 0x4A, 0xC8, 0xD0, 0xCB, 0xCD, 0x32, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0B, 0x0C,
+         0x2E, 0x16, 0x2A, 0x14, 0x3B, 0x3C, 0x3D, 0x39, 0x2F, 0x1C, 0x0E, 0x1D, 0x3F, 0x43},
+        {0x12, 0x10, 0x11, 0x1F, 0x1E, 0x20, 0x32, 0x3B, 0x3C, 0x3D, 0x3E, 0x40, 0x29, 0x0F,
+         0x2E, 0x16, 0x2A, 0x14, 0x02, 0x03, 0x04, 0x39, 0x2F, 0x1C, 0x0E, 0x1D, 0x3F, 0x43},
+    };
+    for (int set = 0; set < 2; set++)
+    {
+        // A key configuration reads key set 1 when it is made; start from no file at all, so an
+        // old or damaged set from an earlier run plays no part.
+        std::string path = std::string("Data\\Configuration\\keyset") + char('1' + set) + ".cfg";
+        std::filesystem::remove(platform::FileSystem::ToNative(path), ec);
+    }
+    for (int set = 0; set < 2; set++)
+    {
+        TFKeyConfig keys;
+        for (u16 slot = 0; slot < TFKeyConfig::kBindingCount; slot++)
+            *keys.GetKeyPtr(slot) = kSets[set][slot];
+        *keys.GetKeyPtr(TFKeyConfig::kBindingCount) = 0;
+        keys.SetSetNumber(u16(set + 2));
+        std::string path = std::string("Data\\Configuration\\keyset") + char('1' + set) + ".cfg";
+        VXFile file;
+        if (file.Open(path, VXFILE_WRITE) != VXFILE_OK || !keys.Serialize(file))
+            Fail("cannot write " + path);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <game folder>\n", argv[0]);
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(argv[1], ec);
+    // The artwork's serif face, when the system has it (the sans fallback draws otherwise).
+    for (const char* file : {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"})
+    {
+        std::string path = platform::FontRegistry::GetFallbackFolder() + "/" + file;
+        if (std::filesystem::exists(path))
+            platform::FontRegistry::AddFontFile(path);
+    }
+    std::filesystem::current_path(argv[1], ec);
+    if (ec)
+    {
+        std::fprintf(stderr, "make_demo_data: cannot enter %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
+    }
+
+    // The ten data folders of the start-up record, and the sub-folders the data goes into.
+    for (const char* folder : {"Data\\Savegame", "Data\\Levels", "Data\\Sounds\\Exclamations", "Data\\Musics",
+                               "Data\\Characters", "Data\\Animations", "Data\\Configuration",
+                               "Data\\Interface\\Fonts", "Data\\Text", "Data\\Cinematics"})
+        MakeFolder(folder);
+
+    {
+        std::vector<std::unique_ptr<VXPicture16>> start;
+        start.push_back(StartPicture());
+        WritePictures("Data\\Interface\\Start.sxt", start);
+    }
+    {
+        std::vector<std::unique_ptr<VXPicture16>> slides;
+        for (int i = 0; i < 3; i++)
+            slides.push_back(Slide(i));
+        WritePictures("Data\\Interface\\Slideshow_in.pak", slides);
+    }
+    WriteResourceFiles();
+    WriteFonts();
+    WriteKeySets();
+    WriteMovies();
+
+    if (g_failed)
+        return 1;
+    std::printf("Demo data written to %s\n", argv[1]);
+    return 0;
+}
