@@ -29,3 +29,12 @@ private:
     VXFile m_file;
     bool m_broken = false;
 };
+
+// Shows the first picture of a file on the front surface (centred and cut when it is larger
+// than the screen); with 'wait' then waits for a key. A file that cannot be read shows nothing.
+void ShowLoadingScreen(const char* fileName, u8 wait);
+
+// Shows the pictures of "Data\Interface\<packName>" in turn, each for 'secondsPerSlide' or until
+// a key or the left mouse button ends it; Escape ends the show. A missing pack is reported and
+// the show is skipped.
+void PlaySlideShow(const std::string& packName, u16 secondsPerSlide);

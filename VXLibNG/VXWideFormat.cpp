@@ -208,11 +208,11 @@ template <typename Char, typename Out> void Format(Out& out, const Char* format,
             break;
         default:
         {
-            std::string spec = "%" + flags;
+            std::string conversionText = "%" + flags;
             if (width >= 0)
-                spec += std::to_string(width);
+                conversionText += std::to_string(width);
             if (precision >= 0)
-                spec += "." + std::to_string(precision);
+                conversionText += "." + std::to_string(precision);
             char buffer[512];
             int written = 0;
             switch (conversion)
@@ -226,19 +226,20 @@ template <typename Char, typename Out> void Format(Out& out, const Char* format,
             {
                 char c = static_cast<char>(conversion);
                 if (size == 2)
-                    written = std::snprintf(buffer, sizeof(buffer), (spec + "ll" + c).c_str(),
+                    written = std::snprintf(buffer, sizeof(buffer), (conversionText + "ll" + c).c_str(),
                                             va_arg(args, long long));
                 else if (size == 4)
-                    written =
-                        std::snprintf(buffer, sizeof(buffer), (spec + "z" + c).c_str(), va_arg(args, size_t));
+                    written = std::snprintf(buffer, sizeof(buffer), (conversionText + "z" + c).c_str(),
+                                            va_arg(args, size_t));
                 else if (size == -1)
-                    written =
-                        std::snprintf(buffer, sizeof(buffer), (spec + "h" + c).c_str(), va_arg(args, int));
+                    written = std::snprintf(buffer, sizeof(buffer), (conversionText + "h" + c).c_str(),
+                                            va_arg(args, int));
                 else if (size == -2)
-                    written =
-                        std::snprintf(buffer, sizeof(buffer), (spec + "hh" + c).c_str(), va_arg(args, int));
+                    written = std::snprintf(buffer, sizeof(buffer), (conversionText + "hh" + c).c_str(),
+                                            va_arg(args, int));
                 else
-                    written = std::snprintf(buffer, sizeof(buffer), (spec + c).c_str(), va_arg(args, int));
+                    written = std::snprintf(buffer, sizeof(buffer), (conversionText + c).c_str(),
+                                            va_arg(args, int));
                 break;
             }
             case 'f':
@@ -250,10 +251,12 @@ template <typename Char, typename Out> void Format(Out& out, const Char* format,
             case 'a':
             case 'A':
                 written = std::snprintf(buffer, sizeof(buffer),
-                                        (spec + static_cast<char>(conversion)).c_str(), va_arg(args, double));
+                                        (conversionText + static_cast<char>(conversion)).c_str(),
+                                        va_arg(args, double));
                 break;
             case 'p':
-                written = std::snprintf(buffer, sizeof(buffer), (spec + "p").c_str(), va_arg(args, void*));
+                written = std::snprintf(buffer, sizeof(buffer), (conversionText + "p").c_str(),
+                                        va_arg(args, void*));
                 break;
             default:
                 // Not a conversion: the text stays as written.

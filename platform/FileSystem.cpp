@@ -194,10 +194,9 @@ bool FileSystem::WildcardMatches(const std::string& pattern)
 {
     std::string native = ToNative(pattern);
     size_t slash = native.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : native.substr(0, slash);
     std::string leaf = slash == std::string::npos ? native : native.substr(slash + 1);
-    if (dir.empty())
-        dir = "/";
+    // A pattern right under the root keeps its "/" as the folder.
+    std::string dir = slash == std::string::npos ? std::string(".") : native.substr(0, slash == 0 ? 1 : slash);
     DIR* d = opendir(dir.c_str());
     if (!d)
         return false;

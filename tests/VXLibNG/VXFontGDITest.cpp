@@ -155,3 +155,25 @@ TEST_F(FontGDIDrawTest, DrawsThroughTheDrawableAndWrapsAtTheClipEdge)
     font.Detach();
     EXPECT_EQ(font.GetTarget(), nullptr);
 }
+
+TEST_F(FontGDIDrawTest, WideGlyphsAndTargetsWithoutAContext)
+{
+    // An extent of 256 pixels or more is measured as a calculated rectangle instead.
+    platform::TextContext measure;
+    measure.SelectFont(platform::TrueTypeFont::Create("Arial", 400, 400, false, false));
+    i32 width = VXFontGDI::CharWidth(measure, u'W');
+    EXPECT_GE(width, 256);
+    EXPECT_EQ(width, measure.CalcRectWidth(u"W", 1));
+    EXPECT_EQ(VXFontGDI::CharWidth(platform::TextContext(), u'W'), 0);
+
+    // A drawable whose surface is gone gives no context: the glyph is not drawn.
+    EXPECT_EQ(VXDeviceContext::Acquire(manager.get(), 999), nullptr);
+    TempDir dir;
+    VXFontGDI font(WriteGdiFont(dir, "Arial", 16, 0, 0xFFFFFF));
+    SurfaceDrawable gone(manager.get(), 999);
+    font.Attach(&gone, 0);
+    VXGeoPoint2D pen(0, 0);
+    EXPECT_FALSE(font.DrawGlyph(u'W', pen, VXGeoBoundingBox2D(0, 0, 100, 100), 0));
+    EXPECT_EQ(pen.x, 0.0f);
+    font.Detach();
+}
