@@ -18,7 +18,7 @@ bool Succeeded(u32 code)
     return code == DeviceResult::Ok || code == DeviceResult::False;
 }
 
-i32 WriteCharacter(u32 character, wchar_t* text, u32 capacity)
+i32 WriteCharacter(u32 character, char16_t* text, u32 capacity)
 {
     if (!text || capacity == 0)
         return 0;
@@ -29,7 +29,7 @@ i32 WriteCharacter(u32 character, wchar_t* text, u32 capacity)
     }
     if (capacity < 2)
         return 0;
-    text[0] = static_cast<wchar_t>(character);
+    text[0] = static_cast<char16_t>(character);
     text[1] = 0;
     return 2;
 }
@@ -311,7 +311,7 @@ bool VXInput::ReadController(u32 index, VXJoystickState& state)
     return Fail(DeviceResult::InputLost);
 }
 
-i32 VXInput::KeyToChar(u32 keyCode, wchar_t* text, u32 capacity, u32 caseMode)
+i32 VXInput::KeyToChar(u32 keyCode, char16_t* text, u32 capacity, u32 caseMode)
 {
     u8 code = static_cast<u8>(keyCode);
     if (keyCode > 0xFF || platform::KeyLayout::VirtualKey(code) == 0)
@@ -324,7 +324,7 @@ i32 VXInput::KeyToChar(u32 keyCode, wchar_t* text, u32 capacity, u32 caseMode)
     return WriteCharacter(platform::KeyLayout::Character(code, modifiers), text, capacity);
 }
 
-i32 VXInput::KeyToCharWithModifiers(u32 keyCode, wchar_t* text, const u8* keyState, u32 capacity)
+i32 VXInput::KeyToCharWithModifiers(u32 keyCode, char16_t* text, const u8* keyState, u32 capacity)
 {
     u8 code = static_cast<u8>(keyCode);
     if (keyCode > 0xFF || platform::KeyLayout::VirtualKey(code) == 0)

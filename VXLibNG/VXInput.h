@@ -55,9 +55,9 @@ public:
     // terminator; returns the count written (1: the key types nothing), 0 when the key has no
     // virtual key or the text has no room. Case mode 1 forces Caps Lock on, 2 forces Caps Lock
     // and Shift off.
-    i32 KeyToChar(u32 keyCode, wchar_t* text, u32 capacity, u32 caseMode);
+    i32 KeyToChar(u32 keyCode, char16_t* text, u32 capacity, u32 caseMode);
     // The same with Shift, Control and Alt taken from a 256-byte key state.
-    i32 KeyToCharWithModifiers(u32 keyCode, wchar_t* text, const u8* keyState, u32 capacity);
+    i32 KeyToCharWithModifiers(u32 keyCode, char16_t* text, const u8* keyState, u32 capacity);
     u32 KeyToVirtualKey(u32 keyCode);
 
     bool IsCreated() const { return m_created != 0; }

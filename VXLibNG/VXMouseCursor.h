@@ -44,13 +44,15 @@ public:
     u16 GetButtonFlags() const { return m_flags; }
     const VXGeoPoint2D& GetPosition() const { return m_position; }
     const VXGeoVector2D& GetHotspot() const { return m_hotspot; }
+    // Written directly by the widget manager, without clamping.
+    void SetPosition(const VXGeoPoint2D& position) { m_position = position; }
+    void SetHotspot(const VXGeoVector2D& hotspot) { m_hotspot = hotspot; }
     void SetBounds(const VXGeoBoundingBox2D& bounds) { m_bounds = bounds; }
     const VXGeoBoundingBox2D& GetBounds() const { return m_bounds; }
 
+private:
     VXGeoPoint2D m_position;
     VXGeoVector2D m_hotspot;
-
-private:
     VXGeoBoundingBox2D m_bounds;
     u16 m_flags = 0;
     VXDrawManager* m_drawManager = nullptr;

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXEvent.h"
 #include "VXLibNG/VXInput.h"
+#include "VXLibNG/VXResourceCursorSource.h"
 #include "VXLibNG/WinToolbox.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
@@ -554,7 +555,7 @@ u32 VXThreadedInput::WaitForKey(u32 milliseconds)
         }
         if (event.kind != VXINPUT_EVENT_KEYBOARD || event.data != 0)
             continue;
-        wchar_t text[2] = {0, 0};
+        char16_t text[2] = {0, 0};
         i32 count = input->KeyToChar(event.offset, text, 2, 1);
         if (count >= 1)
         {
@@ -636,7 +637,8 @@ void VXThreadedInput::SetCursorSource(VXCursorSource* source)
 
 VXCursorSource* VXThreadedInput::GetCursorSource()
 {
-    return s_source;
+    static VXResourceCursorSource resources;
+    return s_source ? s_source : &resources;
 }
 
 bool VXThreadedInput::SetCursor(u16 cursorId, bool animate)

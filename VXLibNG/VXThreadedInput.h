@@ -102,7 +102,7 @@ public:
     static u16 GetGlowLevel() { return s_glowLevel; }
     static u32 GetLensLevel() { return s_lensLevel; }
 
-    // The animations' source; the resource manager's when none is set.
+    // The animations' source; the resource manager's cursors when none is set (null).
     static void SetCursorSource(VXCursorSource* source);
     static VXCursorSource* GetCursorSource();
 

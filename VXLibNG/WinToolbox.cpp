@@ -6,13 +6,10 @@
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
-#if __has_include("VXLibNG/VXResourceManager.h")
 #include "VXLibNG/VXResourceManager.h"
-#define TF_HAVE_RESOURCES 1
-#endif
 
 #include <cmath>
-#include <cwchar>
+#include <cstdio>
 
 u8 g_applicationActive = 1;
 u8 g_windowDestroyed = 0;
@@ -112,14 +109,9 @@ int AskRetryMissingFile(std::string&)
         g_pInput->Acquire(false);
     AttachMainWindow();
     platform::MessagePump::Minimise();
-    std::wstring question = L"A data file could not be found. Retry?";
-#ifdef TF_HAVE_RESOURCES
+    std::u16string question = u"A data file could not be found. Retry?";
     if (VXResourceManager* resources = VXResourceManager::GetInstance())
         resources->GetText(kMissingFileTexts, kMissingFileQuestion, question);
-#else
-    (void)kMissingFileTexts;
-    (void)kMissingFileQuestion;
-#endif
     platform::MessagePump::ShowCursor(true);
     int answer = platform::MessageBox::Show(ConvertToNarrowString(question), "",
                                             platform::MessageBox::kRetryCancel | platform::MessageBox::kIconError);
@@ -134,60 +126,56 @@ int AskRetryMissingFile(std::string&)
     return answer == platform::MessageBox::kAnswerRetry ? 1 : 0;
 }
 
-std::wstring GetText(u32 index)
+std::u16string GetText(u32 index)
 {
-#ifdef TF_HAVE_RESOURCES
-    std::wstring text;
+    std::u16string text;
     if (VXResourceManager* resources = VXResourceManager::GetInstance())
         if (resources->GetText(kInterfaceTexts, index, text))
             return text;
-#else
-    (void)index;
-    (void)kInterfaceTexts;
-#endif
-    return L"Bad menu text ID...";
+    return u"Bad menu text ID...";
 }
 
-std::wstring ConvertToWideString(const std::string& text)
+std::u16string ConvertToWideString(const std::string& text)
 {
     // Windows-1252's characters 0x80-0x9F; the rest of the code page is Latin-1.
-    static const wchar_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    static const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::wstring wide;
+    std::u16string wide;
     wide.reserve(text.size());
     for (char c : text)
     {
         unsigned char byte = static_cast<unsigned char>(c);
-        wide.push_back(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : static_cast<wchar_t>(byte));
+        wide.push_back(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : static_cast<char16_t>(byte));
     }
     return wide;
 }
 
-std::string ConvertToNarrowString(const std::wstring& text)
+std::string ConvertToNarrowString(const std::u16string& text)
 {
     std::string narrow;
     narrow.reserve(text.size());
-    for (wchar_t c : text)
+    for (char16_t c : text)
         narrow.push_back(static_cast<char>(static_cast<u32>(c) & 0xFF));
     return narrow;
 }
 
-std::wstring TrimWideString(const std::wstring& text)
+std::u16string TrimWideString(const std::u16string& text)
 {
-    size_t first = text.find_first_not_of(L' ');
-    if (first == std::wstring::npos)
-        return std::wstring();
-    size_t last = text.find_last_not_of(L' ');
+    size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos)
+        return std::u16string();
+    size_t last = text.find_last_not_of(u' ');
     return text.substr(first, last - first + 1);
 }
 
-std::wstring FormatHoursMinutes(u32 seconds)
+std::u16string FormatHoursMinutes(u32 seconds)
 {
-    wchar_t buffer[32];
-    std::swprintf(buffer, 32, L"%02i:%02i", static_cast<int>(seconds / 3600), static_cast<int>(seconds % 3600 / 60));
-    return buffer;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02i:%02i", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds % 3600 / 60));
+    return ConvertToWideString(buffer);
 }
 
 u32 ParseHexNumber(const std::string& text)

@@ -47,15 +47,15 @@ u8 HandleTaskSwitchKeys(u8* keyState);
 int AskRetryMissingFile(std::string& name);
 
 // Text 'index' of the interface text resource, or L"Bad menu text ID...".
-std::wstring GetText(u32 index);
+std::u16string GetText(u32 index);
 // Windows-1252 characters to wide characters; the whole text is converted whatever its length.
-std::wstring ConvertToWideString(const std::string& text);
+std::u16string ConvertToWideString(const std::string& text);
 // The low byte of each code unit.
-std::string ConvertToNarrowString(const std::wstring& text);
+std::string ConvertToNarrowString(const std::u16string& text);
 // Without leading and trailing spaces (U+0020 only).
-std::wstring TrimWideString(const std::wstring& text);
+std::u16string TrimWideString(const std::u16string& text);
 // "%02i:%02i" of the whole hours and the remaining whole minutes.
-std::wstring FormatHoursMinutes(u32 seconds);
+std::u16string FormatHoursMinutes(u32 seconds);
 // The hexadecimal digits of the text, left to right; other characters are skipped.
 u32 ParseHexNumber(const std::string& text);
 // HSV (hue in degrees, wrapped into 0-360) to RGB, all floats 0..1.

@@ -203,6 +203,63 @@ std::unique_ptr<VXPicture16> Slide(int index)
     return c.ToPicture();
 }
 
+// The default loading screen: the scene as a faded sketch, the same scene in full colour, and the
+// mask that says where the colour comes in first (brighter is earlier): from the castle outwards,
+// with a ripple so the edge is not a plain circle. Made for the largest screen, 1024 x 768; smaller
+// screens show the centre.
+std::vector<std::unique_ptr<VXPicture16>> LoadingScreen()
+{
+    const int width = 1024, height = 768;
+    Canvas full(width, height);
+    Landscape(full, 512, 0.63f, true, 0.2f);
+    full.Glow(512, 420, 260, Rgb(255, 150, 60), 0.15f);
+    full.Vignette(0.4f);
+    Canvas sketch = full;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+        {
+            Colour& p = sketch.At(x, y);
+            float grey = 0.3f * p.r + 0.59f * p.g + 0.11f * p.b;
+            p = demo::Mix(Rgb(40, 30, 22), Rgb(214, 190, 150), demo::Clamp01(grey / 200.f));
+        }
+    sketch.TitleText(kSerif, 34, 700, u"Loading", 512, 700, Rgb(240, 226, 196));
+    full.TitleText(kSerif, 34, 700, u"Wendmoor", 512, 700, Rgb(246, 214, 120));
+
+    Canvas mask(width, height);
+    const float cx = 512, cy = 420, reach = std::hypot(512.f, 420.f);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+        {
+            float d = std::hypot(x - cx, y - cy) / reach;
+            float ripple = 0.06f * std::sin(std::atan2(y - cy, x - cx) * 9.f) + 0.03f * std::sin(y * 0.05f);
+            float v = 255.f * demo::Clamp01(1.f - d + ripple);
+            mask.At(x, y) = Colour{v, v, v};
+        }
+
+    std::vector<std::unique_ptr<VXPicture16>> pictures;
+    pictures.push_back(sketch.ToPicture());
+    pictures.push_back(full.ToPicture());
+    pictures.push_back(mask.ToPicture());
+    return pictures;
+}
+
+// The sprite bank and its index: the frame holder needs both at start-up, even without frames.
+// An index of no dictionaries and no frames; the bank holds no frame data.
+void WriteSpriteBank()
+{
+    VXFile bank;
+    if (bank.Open("Data\\TavishFenn.bks", VXFILE_WRITE) != VXFILE_OK)
+        Fail("cannot create Data\\TavishFenn.bks");
+    VXFile index;
+    u32 stamp = 1; // sprite scripts made for this bank would begin with it
+    u16 dictionaries = 0;
+    u32 frames = 0;
+    if (index.Open("Data\\TavishFenn.dic", VXFILE_WRITE) != VXFILE_OK ||
+        index.Serialize(&stamp, 4) != VXFILE_OK || index.Serialize(&dictionaries, 2) != VXFILE_OK ||
+        index.Serialize(&frames, 4) != VXFILE_OK)
+        Fail("cannot write Data\\TavishFenn.dic");
+}
+
 // --- Movies -------------------------------------------------------------------------------------
 
 // A text layer over any background: premultiplied colour and coverage, found by drawing the
@@ -613,6 +670,8 @@ int main(int argc, char** argv)
             slides.push_back(Slide(i));
         WritePictures("Data\\Interface\\Slideshow_in.pak", slides);
     }
+    WritePictures("Data\\Interface\\Loading.pak", LoadingScreen());
+    WriteSpriteBank();
     WriteResourceFiles();
     WriteFonts();
     WriteKeySets();

@@ -1,5 +1,6 @@
 #include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXKeyboardState.h"
+#include "VXLibNG/VXMouseCursor.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"
 
@@ -97,12 +98,12 @@ TEST_F(InputTest, ControllersAreFoundByName)
 TEST_F(InputTest, KeyTextFollowsCaseModeAndGivenModifiers)
 {
     VXInput input;
-    wchar_t text[4] = {L'x', L'x', L'x', 0};
+    char16_t text[4] = {u'x', u'x', u'x', 0};
     EXPECT_EQ(input.KeyToChar(KeyCode::A, text, 2, 1), 2);
-    EXPECT_EQ(text[0], L'A');
+    EXPECT_EQ(text[0], u'A');
     EXPECT_EQ(text[1], 0);
     EXPECT_EQ(input.KeyToChar(KeyCode::A, text, 2, 2), 2);
-    EXPECT_EQ(text[0], L'a');
+    EXPECT_EQ(text[0], u'a');
     EXPECT_EQ(input.KeyToChar(KeyCode::F1, text, 2, 1), 1); // a key without a character
     EXPECT_EQ(text[0], 0);
     EXPECT_EQ(input.KeyToChar(KeyCode::Up, text, 2, 1), 0); // extended: no virtual key
@@ -111,7 +112,7 @@ TEST_F(InputTest, KeyTextFollowsCaseModeAndGivenModifiers)
     u8 keys[256] = {};
     keys[KeyCode::RShift] = 0x80;
     EXPECT_EQ(input.KeyToCharWithModifiers(KeyCode::Key2, text, keys, 2), 2);
-    EXPECT_EQ(text[0], L'@');
+    EXPECT_EQ(text[0], u'@');
     keys[KeyCode::RShift] = 0;
     keys[KeyCode::RControl] = 0x80;
     EXPECT_EQ(input.KeyToCharWithModifiers(KeyCode::C, text, keys, 2), 2);
@@ -228,4 +229,65 @@ TEST(KeyboardStateTest, TickWrapStillMeasuresDoublePresses)
         f.Frame(100); // crosses the wrap of the tick count
         EXPECT_EQ(f.state.GetKeyState(KeyCode::Z), expected);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(MouseCursorTest, StaysOnTheScreen)
+{
+    VXMouseCursor cursor;
+    cursor.SetBounds(VXGeoBoundingBox2D(0, 0, 640, 480));
+    cursor.SetPositionAndHotspot(VXGeoPoint2D(600, 10), VXGeoVector2D(3, 3));
+    VXMouseState mouse;
+    mouse.x = 500;
+    mouse.y = -50;
+    cursor.ProcessMouse(mouse);
+    EXPECT_EQ(cursor.GetPosition(), VXGeoPoint2D(639, 0));
+}
+
+TEST(MouseCursorTest, DoubleClickWithinFifteenFrames)
+{
+    struct Case
+    {
+        int gap;
+        u16 second;
+    };
+    for (Case c : {Case{15, VXMOUSE_LEFT_CLICK}, Case{14, VXMOUSE_LEFT_DOUBLE_CLICK}})
+    {
+        VXMouseCursor cursor;
+        VXMouseState mouse;
+        mouse.left = 1;
+        cursor.ProcessMouse(mouse);
+        EXPECT_EQ(cursor.GetButtonFlags(), VXMOUSE_LEFT_HELD);
+        mouse.left = 0;
+        cursor.ProcessMouse(mouse);
+        EXPECT_EQ(cursor.GetButtonFlags(), VXMOUSE_LEFT_CLICK);
+        mouse.left = 1;
+        for (int frame = 1; frame < c.gap; ++frame)
+            cursor.ProcessMouse(mouse);
+        mouse.left = 0;
+        cursor.ProcessMouse(mouse); // 'gap' frames after the first release
+        EXPECT_EQ(cursor.GetButtonFlags(), c.second) << c.gap;
+    }
+}
+
+TEST(MouseCursorTest, MiddlePressCountsOnceRightHeldEveryFrame)
+{
+    VXMouseCursor cursor;
+    VXMouseState mouse;
+    mouse.middle = 1;
+    mouse.right = 1;
+    cursor.ProcessMouse(mouse);
+    EXPECT_EQ(cursor.GetButtonFlags(), VXMOUSE_MIDDLE_PRESSED | VXMOUSE_RIGHT_HELD);
+    cursor.ProcessMouse(mouse);
+    EXPECT_EQ(cursor.GetButtonFlags(), VXMOUSE_RIGHT_HELD);
+    mouse = VXMouseState();
+    cursor.ProcessMouse(mouse);
+    EXPECT_EQ(cursor.GetButtonFlags(), VXMOUSE_MIDDLE_CLICK | VXMOUSE_RIGHT_CLICK);
+    cursor.ResetClicks();
+    mouse.right = 1;
+    cursor.ProcessMouse(mouse);
+    mouse.right = 0;
+    cursor.ProcessMouse(mouse);
+    EXPECT_EQ(cursor.GetButtonFlags(), VXMOUSE_RIGHT_CLICK); // the reset forgot the first click
 }

@@ -1,3 +1,7 @@
+#include "TempDir.h"
+#include "TestPictures.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "tools/ResourceFileWriter.h"
 #include "VXLibNG/VXCursorSource.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
@@ -532,4 +536,50 @@ TEST_F(CursorDrawTest, LensLevelSettlesAfterTheCursorStops)
         expected.push_back(0);
     expected.resize(levels.size());
     EXPECT_EQ(levels, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program's cursors come from the resource manager.
+
+TEST_F(ThreadedInputTest, AnimatedCursorFromTheResourceFile)
+{
+    TempDir dir;
+    auto drawManager = std::make_unique<VXDrawManager>(false);
+    ASSERT_TRUE(drawManager->Initialize(64, 48, 1));
+    auto resources = std::make_unique<VXResourceManager>();
+    VXPicture16 first, second;
+    FillPicture(first, 4, 3, std::vector<u16>(12, 0x1111));
+    FillPicture(second, 4, 3, std::vector<u16>(12, 0x2222));
+    ResourceFileWriter writer;
+    writer.AddCursor(VXThreadedInput::kStartCursor, 1, 1, 2, 1, {&first, &second});
+    ASSERT_TRUE(writer.Save(dir / "cursors.res"));
+    ASSERT_TRUE(resources->AddFile(dir / "cursors.res"));
+
+    threaded->AttachDisplay(0);
+    ASSERT_TRUE(threaded->Start());
+    VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
+    EXPECT_EQ(VXThreadedInput::GetCursorHotspot(), VXGeoVector2D(1, 2));
+    EXPECT_EQ(VXThreadedInput::GetCursorFrameSize(), VXGeoVector2D(4, 3));
+    VXThreadedInput::SetCursorPosition(VXGeoPoint2D(10, 10), VXThreadedInput::GetCursorHotspot());
+    drawManager->Fill(0, nullptr, 0);
+
+    auto pixel = [&](i32 x, i32 y) {
+        VXViewport view;
+        EXPECT_TRUE(drawManager->GetViewport(0, view));
+        u16 value = view.At(x, y);
+        drawManager->ReleaseViewport(view);
+        return value;
+    };
+    ASSERT_TRUE(VXThreadedInput::DrawSoftwareCursor(false));
+    EXPECT_EQ(pixel(9, 8), 0x1111);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40)); // frame delay 1: 25 ms
+    VXThreadedInput::DrawSoftwareCursor(false);
+    EXPECT_EQ(VXThreadedInput::GetCursorFrame(), 1);
+    drawManager->Fill(0, nullptr, 0);
+    VXThreadedInput::DrawSoftwareCursor(false);
+    EXPECT_EQ(pixel(9, 8), 0x2222);
+
+    threaded.reset();
+    resources.reset();
+    drawManager.reset();
 }

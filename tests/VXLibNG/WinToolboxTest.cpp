@@ -1,7 +1,11 @@
+#include "TempDir.h"
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoPoint2D.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/WinToolbox.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessagePump.h"
+#include "tools/ResourceFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,29 +52,40 @@ TEST(ToolboxTest, TaskSwitchKeys)
     platform::MessagePump::Reset();
 }
 
-TEST(ToolboxTest, TextByIndexWithoutTheInterfaceTexts)
+TEST(ToolboxTest, TextByIndex)
 {
-    EXPECT_EQ(GetText(999999), L"Bad menu text ID...");
+    EXPECT_EQ(GetText(0), u"Bad menu text ID..."); // no resource manager
+
+    TempDir dir;
+    VXDrawManager drawManager(false);
+    VXResourceManager resources;
+    ResourceFileWriter writer;
+    writer.AddTexts(1000507, {u"New game", u"Load", u"Quit"});
+    ASSERT_TRUE(writer.Save(dir / "texts.res"));
+    ASSERT_TRUE(resources.AddFile(dir / "texts.res"));
+    EXPECT_EQ(GetText(0), u"New game");
+    EXPECT_EQ(GetText(2), u"Quit");
+    EXPECT_EQ(GetText(3), u"Bad menu text ID...");
 }
 
 TEST(ToolboxTest, StringHelpers)
 {
-    EXPECT_EQ(FormatHoursMinutes(3599), L"00:59");
-    EXPECT_EQ(FormatHoursMinutes(3600), L"01:00");
-    EXPECT_EQ(FormatHoursMinutes(360000), L"100:00");
+    EXPECT_EQ(FormatHoursMinutes(3599), u"00:59");
+    EXPECT_EQ(FormatHoursMinutes(3600), u"01:00");
+    EXPECT_EQ(FormatHoursMinutes(360000), u"100:00");
     EXPECT_EQ(ParseHexNumber("1aG-f"), 0x1AFu);
     EXPECT_EQ(ParseHexNumber("123456789"), 0x23456789u);
-    EXPECT_EQ(TrimWideString(L"  ab\t "), L"ab\t");
-    EXPECT_EQ(TrimWideString(L"   "), L"");
+    EXPECT_EQ(TrimWideString(u"  ab\t "), u"ab\t");
+    EXPECT_EQ(TrimWideString(u"   "), u"");
 
     // Texts of any length convert whole (no fixed 255-unit buffer).
     std::string longText(1000, 'x');
     longText += "\x80\xE9";
-    std::wstring wide = ConvertToWideString(longText);
+    std::u16string wide = ConvertToWideString(longText);
     ASSERT_EQ(wide.size(), 1002u);
     EXPECT_EQ(wide[1000], 0x20AC); // the euro sign of the code page
     EXPECT_EQ(wide[1001], 0xE9);
-    EXPECT_EQ(ConvertToNarrowString(L"A\u0142"), std::string("A\x42"));
+    EXPECT_EQ(ConvertToNarrowString(u"A\u0142"), std::string("A\x42"));
 }
 
 TEST(ToolboxTest, HsvToRgbWrapsTheHue)

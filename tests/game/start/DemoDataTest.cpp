@@ -90,7 +90,7 @@ protected:
 
 } // namespace
 
-TEST_F(DemoDataTest, StartPictureAndSlideShowArePicturePacks)
+TEST_F(DemoDataTest, PicturesArePicturePacks)
 {
     auto start = PictureSizes("Data\\Interface\\Start.sxt");
     ASSERT_EQ(start.size(), 1u);
@@ -100,6 +100,17 @@ TEST_F(DemoDataTest, StartPictureAndSlideShowArePicturePacks)
     ASSERT_EQ(slides.size(), 3u);
     for (const auto& size : slides)
         EXPECT_EQ(size, std::make_pair(u16(640), u16(480)));
+
+    // The loading screen's empty picture, full picture and mask, as large as the largest screen.
+    auto loading = PictureSizes("Data\\Interface\\Loading.pak");
+    ASSERT_EQ(loading.size(), 3u);
+    for (const auto& size : loading)
+        EXPECT_EQ(size, std::make_pair(u16(1024), u16(768)));
+
+    // The frame holder's bank and an index without dictionaries or frames.
+    EXPECT_TRUE(VXFile::Exists("Data\\TavishFenn.bks"));
+    EXPECT_EQ(TempDir::Read(platform::FileSystem::ToNative("Data\\TavishFenn.dic")),
+              std::string("\1\0\0\0\0\0\0\0\0\0", 10));
 }
 
 TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
