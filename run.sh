@@ -2,7 +2,7 @@
 # Installs what is missing, builds, makes the demo data and starts the game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/setup.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
+"$root/scripts/setup.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release -DTF_BUILD_TESTS=OFF
 
 game="$root/build/game"
 mkdir -p "$game/Data/Configuration"

@@ -180,7 +180,8 @@ bool VXInput::SetMouseNotification(VXEvent* event)
     if (result != DeviceResult::Ok)
     {
         Fail(result);
-        ReportError(0, "VXInput", __LINE__, "Unable to set event notification DxERR=%s", m_lastErrorName.c_str());
+        ReportError(0, "VXInput", __LINE__, "Unable to set event notification DxERR=%s",
+                    m_lastErrorName.c_str());
         return false;
     }
     return true;
@@ -198,7 +199,8 @@ bool VXInput::SetKeyboardNotification(VXEvent* event)
     if (result != DeviceResult::Ok)
     {
         Fail(result);
-        ReportError(0, "VXInput", __LINE__, "Unable to set event notification DxERR=%s", m_lastErrorName.c_str());
+        ReportError(0, "VXInput", __LINE__, "Unable to set event notification DxERR=%s",
+                    m_lastErrorName.c_str());
         return false;
     }
     return true;

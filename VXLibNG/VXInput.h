@@ -13,8 +13,8 @@ class VXEvent;
 // Device option flags of VXInput::Initialize.
 enum VXInputDeviceFlags : u16
 {
-    VXINPUT_KEYBOARD_BUFFERED = 1,  // non-exclusive keyboard, 16 buffered records
-    VXINPUT_KEYBOARD_EXCLUSIVE = 2, // exclusive keyboard, unbuffered
+    VXINPUT_KEYBOARD_BUFFERED = 1,   // non-exclusive keyboard, 16 buffered records
+    VXINPUT_KEYBOARD_EXCLUSIVE = 2,  // exclusive keyboard, unbuffered
     VXINPUT_MOUSE_EIGHT_BUTTONS = 4, // eight-button mouse, 16 buffered records
     VXINPUT_MOUSE_FOUR_BUTTONS = 8,  // four-button mouse, unbuffered
     VXINPUT_MOUSE_EXCLUSIVE = 64,

@@ -42,7 +42,8 @@ bool VXMouseCursor::ProcessMouse(const VXMouseState& mouse)
     const u8 now[3] = {mouse.left, mouse.right, mouse.middle};
     const u8 before[3] = {m_previous.left, m_previous.right, m_previous.middle};
     const u16 click[3] = {VXMOUSE_LEFT_CLICK, VXMOUSE_RIGHT_CLICK, VXMOUSE_MIDDLE_CLICK};
-    const u16 doubleClick[3] = {VXMOUSE_LEFT_DOUBLE_CLICK, VXMOUSE_RIGHT_DOUBLE_CLICK, VXMOUSE_MIDDLE_DOUBLE_CLICK};
+    const u16 doubleClick[3] = {VXMOUSE_LEFT_DOUBLE_CLICK, VXMOUSE_RIGHT_DOUBLE_CLICK,
+                                VXMOUSE_MIDDLE_DOUBLE_CLICK};
     for (int b = 0; b < 3; ++b)
     {
         if (now[b] == 0 && before[b] == 1)

@@ -7,8 +7,8 @@
 // What the full-screen players (slide shows, the start picture, movies) need of the input queue
 // and the window: they take queued input into a key state of their own, let the task-switch keys
 // act, and pump window messages while they wait, pausing while the game is not the active
-// application. The program entry points these at the threaded input and the window toolbox;
-// hooks left empty mean no input, an active application and no window to pump.
+// application. By default they are the threaded input's queue and the window toolbox; hooks left
+// empty mean no input, an active application and no window to pump.
 struct VXPlaybackHost
 {
     // Takes one queued input record into the key state (scan code bytes, non-zero while down) and
@@ -46,4 +46,6 @@ struct VXPlaybackHost
 
     // The one host of the program.
     static VXPlaybackHost& Get();
+    // The threaded input's queue and the window toolbox.
+    static VXPlaybackHost Default();
 };

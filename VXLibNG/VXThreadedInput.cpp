@@ -8,6 +8,7 @@
 #include "VXLibNG/WinToolbox.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/MessagePump.h"
 #include "platform/Thread.h"
 
 #include <algorithm>
@@ -79,9 +80,8 @@ platform::Event& QueueEvent()
 }
 
 constexpr u32 kLensKernels[12][5] = {
-    {1, 1, 15, 1, 1}, {1, 2, 10, 2, 1}, {2, 3, 8, 3, 2}, {2, 4, 6, 4, 2},
-    {3, 4, 5, 4, 3},  {4, 5, 5, 5, 4},  {1, 1, 1, 1, 1}, {2, 3, 2, 3, 2},
-    {3, 4, 1, 4, 3},  {1, 1, 1, 1, 1},  {2, 3, 2, 3, 2}, {6, 2, 1, 2, 6},
+    {1, 1, 15, 1, 1}, {1, 2, 10, 2, 1}, {2, 3, 8, 3, 2}, {2, 4, 6, 4, 2}, {3, 4, 5, 4, 3}, {4, 5, 5, 5, 4},
+    {1, 1, 1, 1, 1},  {2, 3, 2, 3, 2},  {3, 4, 1, 4, 3}, {1, 1, 1, 1, 1}, {2, 3, 2, 3, 2}, {6, 2, 1, 2, 6},
 };
 
 i16 MovementOf(u32 data)
@@ -236,7 +236,8 @@ bool VXThreadedInput::Start()
     if (s_drawManager)
         for (i32& surface : s_surfaces)
             if (surface < 0)
-                surface = static_cast<i32>(s_drawManager->CreateSurface(kCursorSurfaceSize, kCursorSurfaceSize, 0, false));
+                surface = static_cast<i32>(
+                    s_drawManager->CreateSurface(kCursorSurfaceSize, kCursorSurfaceSize, 0, false));
     if (m_thread && m_thread->IsStarted())
         return true;
     m_stop = false;
@@ -380,13 +381,26 @@ void VXThreadedInput::ApplyThreadMouse(const VXInputEvent& event)
         u8 down = (event.data & 0x80) ? 1 : 0;
         switch (event.offset)
         {
-        case VXMOUSE_X: m.x = MovementOf(event.data); break;
-        case VXMOUSE_Y: m.y = MovementOf(event.data); break;
-        case VXMOUSE_WHEEL: m.wheel = MovementOf(event.data); break;
-        case VXMOUSE_LEFT: m.left = down; break;
-        case VXMOUSE_RIGHT: m.right = down; break;
-        case VXMOUSE_MIDDLE: m.middle = down; break;
-        default: break;
+        case VXMOUSE_X:
+            m.x = MovementOf(event.data);
+            break;
+        case VXMOUSE_Y:
+            m.y = MovementOf(event.data);
+            break;
+        case VXMOUSE_WHEEL:
+            m.wheel = MovementOf(event.data);
+            break;
+        case VXMOUSE_LEFT:
+            m.left = down;
+            break;
+        case VXMOUSE_RIGHT:
+            m.right = down;
+            break;
+        case VXMOUSE_MIDDLE:
+            m.middle = down;
+            break;
+        default:
+            break;
         }
     }
     {
@@ -465,7 +479,8 @@ bool VXThreadedInput::PopEvent(VXMouseState& mouse, u8* keyState)
         u32 other = event.offset == VXMOUSE_X ? VXMOUSE_Y : VXMOUSE_X;
         VXInputEvent pair;
         bool paired = false;
-        if (!s_queue.empty() && s_queue.front().kind == VXINPUT_EVENT_MOUSE && s_queue.front().offset == other)
+        if (!s_queue.empty() && s_queue.front().kind == VXINPUT_EVENT_MOUSE &&
+            s_queue.front().offset == other)
         {
             pair = s_queue.front();
             s_queue.pop_front();
@@ -482,10 +497,17 @@ bool VXThreadedInput::PopEvent(VXMouseState& mouse, u8* keyState)
         if (!tracking)
             mouse.wheel = MovementOf(event.data);
         break;
-    case VXMOUSE_LEFT: mouse.left = down; break;
-    case VXMOUSE_RIGHT: mouse.right = down; break;
-    case VXMOUSE_MIDDLE: mouse.middle = down; break;
-    default: break;
+    case VXMOUSE_LEFT:
+        mouse.left = down;
+        break;
+    case VXMOUSE_RIGHT:
+        mouse.right = down;
+        break;
+    case VXMOUSE_MIDDLE:
+        mouse.middle = down;
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -506,9 +528,12 @@ bool VXThreadedInput::WaitForInput(u32 milliseconds)
             return true;
         if (g_windowDestroyed)
             return false;
-        while (PeekAndDispatchMessage() != 0)
-        {
-        }
+        // Window messages first (the pump also turns SDL input into device records); the
+        // dispatch result says nothing about further messages, so the rest are drained here.
+        PeekAndDispatchMessage();
+        platform::WindowMessage message;
+        while (platform::MessagePump::PeekMessage(message))
+            platform::MessagePump::Dispatch(message);
         if (GetEventCount() > 0)
             return true;
         u32 elapsed = platform::Clock::TickCount() - start;
@@ -546,7 +571,8 @@ u32 VXThreadedInput::WaitForKey(u32 milliseconds)
             u32 elapsed = platform::Clock::TickCount() - start;
             if (milliseconds != VXEvent::kInfinite && elapsed >= milliseconds)
                 return 0;
-            if (!WaitForInput(milliseconds == VXEvent::kInfinite ? VXEvent::kInfinite : milliseconds - elapsed))
+            if (!WaitForInput(milliseconds == VXEvent::kInfinite ? VXEvent::kInfinite
+                                                                 : milliseconds - elapsed))
             {
                 if (g_windowDestroyed)
                     return 0;
@@ -566,13 +592,20 @@ u32 VXThreadedInput::WaitForKey(u32 milliseconds)
         }
         switch (event.offset)
         {
-        case 200: return 257;
-        case 208: return 258;
-        case 203: return 259;
-        case 205: return 260;
-        case 211: return 261;
-        case 210: return 264;
-        default: break;
+        case 200:
+            return 257;
+        case 208:
+            return 258;
+        case 203:
+            return 259;
+        case 205:
+            return 260;
+        case 211:
+            return 261;
+        case 210:
+            return 264;
+        default:
+            break;
         }
     }
 }
@@ -595,18 +628,20 @@ bool VXThreadedInput::InjectMouseMove(const VXGeoPoint2D& target)
     VXGeoPoint2D position;
     {
         std::lock_guard<std::mutex> guard(s_positionLock);
-        if (!s_area.IsValid() || target.x < s_area.min.x || target.x >= s_area.max.x || target.y < s_area.min.y ||
-            target.y >= s_area.max.y)
+        if (!s_area.IsValid() || target.x < s_area.min.x || target.x >= s_area.max.x ||
+            target.y < s_area.min.y || target.y >= s_area.max.y)
             return false;
         position = s_position;
         s_position.x = target.x;
     }
-    PushEvent(MouseRecord(VXMOUSE_X, static_cast<u32>(static_cast<i32>(static_cast<i16>(target.x - position.x)))));
+    PushEvent(
+        MouseRecord(VXMOUSE_X, static_cast<u32>(static_cast<i32>(static_cast<i16>(target.x - position.x)))));
     {
         std::lock_guard<std::mutex> guard(s_positionLock);
         s_position.y = target.y;
     }
-    PushEvent(MouseRecord(VXMOUSE_Y, static_cast<u32>(static_cast<i32>(static_cast<i16>(target.y - position.y)))));
+    PushEvent(
+        MouseRecord(VXMOUSE_Y, static_cast<u32>(static_cast<i32>(static_cast<i16>(target.y - position.y)))));
     return true;
 }
 
@@ -794,7 +829,8 @@ void VXThreadedInput::DrawShadowOrGlow(u32 frame, const VXGeoBoundingBox2D& sour
     dm->Blit(s_targetSurface, &screen, work, &source, 0);
     if (!s_glowMode)
     {
-        dm->ShadowBlit(frame, &source, work, &source, s_shadowValue, s_shadowPercent, s_shadowTint, kBlitColorKey);
+        dm->ShadowBlit(frame, &source, work, &source, s_shadowValue, s_shadowPercent, s_shadowTint,
+                       kBlitColorKey);
     }
     else
     {
@@ -804,8 +840,9 @@ void VXThreadedInput::DrawShadowOrGlow(u32 frame, const VXGeoBoundingBox2D& sour
         {
             u32 g = std::min<u32>(s_glowLevel, 100);
             bool is16 = view.bitDepth == 16;
-            u16 glow = is16 ? static_cast<u16>(((31 * g / 100) << 11) | ((60 * g / 100) << 5) | (19 * g / 100))
-                            : static_cast<u16>(((31 * g / 100) << 10) | ((30 * g / 100) << 5) | (23 * g / 100));
+            u16 glow =
+                is16 ? static_cast<u16>(((31 * g / 100) << 11) | ((60 * g / 100) << 5) | (19 * g / 100))
+                     : static_cast<u16>(((31 * g / 100) << 10) | ((30 * g / 100) << 5) | (23 * g / 100));
             i32 x0 = static_cast<i32>(source.min.x), x1 = static_cast<i32>(source.max.x);
             i32 y0 = static_cast<i32>(source.min.y), y1 = static_cast<i32>(source.max.y);
             for (i32 y = std::max(y0, 0); y < std::min<i32>(y1, view.height); ++y)
@@ -822,7 +859,8 @@ void VXThreadedInput::DrawShadowOrGlow(u32 frame, const VXGeoBoundingBox2D& sour
 void VXThreadedInput::StepLensLevel()
 {
     VXGeoPoint2D position = GetCursorPosition();
-    float moved = std::max(std::fabs(position.x - s_lensPosition.x), std::fabs(position.y - s_lensPosition.y));
+    float moved =
+        std::max(std::fabs(position.x - s_lensPosition.x), std::fabs(position.y - s_lensPosition.y));
     if (moved > 3.0f)
     {
         s_lensLevel = 6;
@@ -926,7 +964,8 @@ bool VXThreadedInput::DrawSoftwareCursor(bool fromThread)
     VXCursorSource* source = GetCursorSource();
     VXGeoBoundingBox2D sourceBox, screenBox;
     GetFrameBoxes(frame, sourceBox, screenBox);
-    s_drawManager->Blit(s_targetSurface, &screenBox, static_cast<u32>(s_surfaces[kBackground]), &sourceBox, 0);
+    s_drawManager->Blit(s_targetSurface, &screenBox, static_cast<u32>(s_surfaces[kBackground]), &sourceBox,
+                        0);
     switch (source->GetDrawMode(s_cursorId) & 0x0F)
     {
     case kEffectPlain:

@@ -117,7 +117,8 @@ private:
     static void ApplyThreadMouse(const VXInputEvent& event);
     static bool GetFrameSurface(u32& surfaceId);
     static bool GetFrameBoxes(u32 surfaceId, VXGeoBoundingBox2D& source, VXGeoBoundingBox2D& screen);
-    static void DrawShadowOrGlow(u32 frame, const VXGeoBoundingBox2D& source, const VXGeoBoundingBox2D& screen);
+    static void DrawShadowOrGlow(u32 frame, const VXGeoBoundingBox2D& source,
+                                 const VXGeoBoundingBox2D& screen);
     static void DrawLens(u32 frame, const VXGeoBoundingBox2D& source, const VXGeoBoundingBox2D& screen);
     static void StepLensLevel();
     static void StepGlowLevel();

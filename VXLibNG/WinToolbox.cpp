@@ -3,10 +3,10 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXInput.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
-#include "VXLibNG/VXResourceManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -113,8 +113,9 @@ int AskRetryMissingFile(std::string&)
     if (VXResourceManager* resources = VXResourceManager::GetInstance())
         resources->GetText(kMissingFileTexts, kMissingFileQuestion, question);
     platform::MessagePump::ShowCursor(true);
-    int answer = platform::MessageBox::Show(ConvertToNarrowString(question), "",
-                                            platform::MessageBox::kRetryCancel | platform::MessageBox::kIconError);
+    int answer =
+        platform::MessageBox::Show(ConvertToNarrowString(question), "",
+                                   platform::MessageBox::kRetryCancel | platform::MessageBox::kIconError);
     platform::MessagePump::Restore();
     if (VXDrawManager* drawManager = VXDrawManager::GetInstance())
         drawManager->RestoreSurfaces();
@@ -139,9 +140,9 @@ std::u16string ConvertToWideString(const std::string& text)
 {
     // Windows-1252's characters 0x80-0x9F; the rest of the code page is Latin-1.
     static const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::u16string wide;
     wide.reserve(text.size());
     for (char c : text)
@@ -219,12 +220,24 @@ void HsvToRgb(float hue, float saturation, float value, float& red, float& green
     float t = value * (1.0f - saturation * (1.0f - f));
     switch (static_cast<int>(i) % 6)
     {
-    case 0: red = value, green = t, blue = p; break;
-    case 1: red = q, green = value, blue = p; break;
-    case 2: red = p, green = value, blue = t; break;
-    case 3: red = p, green = q, blue = value; break;
-    case 4: red = t, green = p, blue = value; break;
-    default: red = value, green = p, blue = q; break;
+    case 0:
+        red = value, green = t, blue = p;
+        break;
+    case 1:
+        red = q, green = value, blue = p;
+        break;
+    case 2:
+        red = p, green = value, blue = t;
+        break;
+    case 3:
+        red = p, green = q, blue = value;
+        break;
+    case 4:
+        red = t, green = p, blue = value;
+        break;
+    default:
+        red = value, green = p, blue = q;
+        break;
     }
 }
 

@@ -22,8 +22,7 @@ std::condition_variable& EventCondition()
     return condition;
 }
 
-template <typename Ready>
-bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t milliseconds, Ready ready)
+template <typename Ready> bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t milliseconds, Ready ready)
 {
     if (milliseconds == Event::kInfinite)
     {

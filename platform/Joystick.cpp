@@ -60,15 +60,24 @@ uint32_t Joystick::HatToPov(uint8_t hat)
 {
     switch (hat)
     {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return 0xFFFFFFFFu;
+    case SDL_HAT_UP:
+        return 0;
+    case SDL_HAT_RIGHTUP:
+        return 4500;
+    case SDL_HAT_RIGHT:
+        return 9000;
+    case SDL_HAT_RIGHTDOWN:
+        return 13500;
+    case SDL_HAT_DOWN:
+        return 18000;
+    case SDL_HAT_LEFTDOWN:
+        return 22500;
+    case SDL_HAT_LEFT:
+        return 27000;
+    case SDL_HAT_LEFTUP:
+        return 31500;
+    default:
+        return 0xFFFFFFFFu;
     }
 }
 
@@ -109,7 +118,8 @@ bool Joystick::Read(JoystickState& state)
         return false;
     state = JoystickState();
     int axes = SDL_JoystickNumAxes(joystick_);
-    auto axis = [&](int index) -> int16_t { return index < axes ? SDL_JoystickGetAxis(joystick_, index) : 0; };
+    auto axis = [&](int index) -> int16_t
+    { return index < axes ? SDL_JoystickGetAxis(joystick_, index) : 0; };
     state.x = ApplyDeadZone(axis(0));
     state.y = ApplyDeadZone(axis(1));
     state.z = ToUnsignedRange(axis(2));

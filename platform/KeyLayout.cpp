@@ -217,35 +217,63 @@ uint32_t FixedVirtualKey(uint8_t code)
 {
     switch (code)
     {
-    case KeyCode::Escape: return VirtualKey::Escape;
-    case KeyCode::Back: return VirtualKey::Back;
-    case KeyCode::Tab: return VirtualKey::Tab;
-    case KeyCode::Return: return VirtualKey::Return;
-    case KeyCode::LControl: return VirtualKey::Control;
+    case KeyCode::Escape:
+        return VirtualKey::Escape;
+    case KeyCode::Back:
+        return VirtualKey::Back;
+    case KeyCode::Tab:
+        return VirtualKey::Tab;
+    case KeyCode::Return:
+        return VirtualKey::Return;
+    case KeyCode::LControl:
+        return VirtualKey::Control;
     case KeyCode::LShift:
-    case KeyCode::RShift: return VirtualKey::Shift;
-    case KeyCode::Multiply: return VirtualKey::Multiply;
-    case KeyCode::LAlt: return VirtualKey::Menu;
-    case KeyCode::Space: return VirtualKey::Space;
-    case KeyCode::Capital: return VirtualKey::Capital;
-    case KeyCode::NumLock: return VirtualKey::NumLock;
-    case KeyCode::Scroll: return VirtualKey::Scroll;
-    case KeyCode::Numpad7: return VirtualKey::Home;
-    case KeyCode::Numpad8: return VirtualKey::Up;
-    case KeyCode::Numpad9: return VirtualKey::Prior;
-    case KeyCode::Subtract: return VirtualKey::Subtract;
-    case KeyCode::Numpad4: return VirtualKey::Left;
-    case KeyCode::Numpad5: return VirtualKey::Clear;
-    case KeyCode::Numpad6: return VirtualKey::Right;
-    case KeyCode::Add: return VirtualKey::Add;
-    case KeyCode::Numpad1: return VirtualKey::End;
-    case KeyCode::Numpad2: return VirtualKey::Down;
-    case KeyCode::Numpad3: return VirtualKey::Next;
-    case KeyCode::Numpad0: return VirtualKey::Insert;
-    case KeyCode::Decimal: return VirtualKey::Delete;
-    case KeyCode::F11: return VirtualKey::F1 + 10;
-    case KeyCode::F12: return VirtualKey::F1 + 11;
-    default: break;
+    case KeyCode::RShift:
+        return VirtualKey::Shift;
+    case KeyCode::Multiply:
+        return VirtualKey::Multiply;
+    case KeyCode::LAlt:
+        return VirtualKey::Menu;
+    case KeyCode::Space:
+        return VirtualKey::Space;
+    case KeyCode::Capital:
+        return VirtualKey::Capital;
+    case KeyCode::NumLock:
+        return VirtualKey::NumLock;
+    case KeyCode::Scroll:
+        return VirtualKey::Scroll;
+    case KeyCode::Numpad7:
+        return VirtualKey::Home;
+    case KeyCode::Numpad8:
+        return VirtualKey::Up;
+    case KeyCode::Numpad9:
+        return VirtualKey::Prior;
+    case KeyCode::Subtract:
+        return VirtualKey::Subtract;
+    case KeyCode::Numpad4:
+        return VirtualKey::Left;
+    case KeyCode::Numpad5:
+        return VirtualKey::Clear;
+    case KeyCode::Numpad6:
+        return VirtualKey::Right;
+    case KeyCode::Add:
+        return VirtualKey::Add;
+    case KeyCode::Numpad1:
+        return VirtualKey::End;
+    case KeyCode::Numpad2:
+        return VirtualKey::Down;
+    case KeyCode::Numpad3:
+        return VirtualKey::Next;
+    case KeyCode::Numpad0:
+        return VirtualKey::Insert;
+    case KeyCode::Decimal:
+        return VirtualKey::Delete;
+    case KeyCode::F11:
+        return VirtualKey::F1 + 10;
+    case KeyCode::F12:
+        return VirtualKey::F1 + 11;
+    default:
+        break;
     }
     if (code >= KeyCode::F1 && code <= KeyCode::F10)
         return VirtualKey::F1 + (code - KeyCode::F1);
@@ -260,18 +288,30 @@ uint32_t CharacterVirtualKey(uint32_t c)
         return c;
     switch (c)
     {
-    case ';': return VirtualKey::Oem1;
-    case '=': return VirtualKey::OemPlus;
-    case ',': return VirtualKey::OemComma;
-    case '-': return VirtualKey::OemMinus;
-    case '.': return VirtualKey::OemPeriod;
-    case '/': return VirtualKey::Oem2;
-    case '`': return VirtualKey::Oem3;
-    case '[': return VirtualKey::Oem4;
-    case '\\': return VirtualKey::Oem5;
-    case ']': return VirtualKey::Oem6;
-    case '\'': return VirtualKey::Oem7;
-    default: return 0;
+    case ';':
+        return VirtualKey::Oem1;
+    case '=':
+        return VirtualKey::OemPlus;
+    case ',':
+        return VirtualKey::OemComma;
+    case '-':
+        return VirtualKey::OemMinus;
+    case '.':
+        return VirtualKey::OemPeriod;
+    case '/':
+        return VirtualKey::Oem2;
+    case '`':
+        return VirtualKey::Oem3;
+    case '[':
+        return VirtualKey::Oem4;
+    case '\\':
+        return VirtualKey::Oem5;
+    case ']':
+        return VirtualKey::Oem6;
+    case '\'':
+        return VirtualKey::Oem7;
+    default:
+        return 0;
     }
 }
 
@@ -313,14 +353,30 @@ uint32_t KeyLayout::Character(uint8_t code, const KeyModifiers& modifiers)
     uint32_t c = 0;
     switch (code)
     {
-    case KeyCode::Escape: c = 0x1B; break;
-    case KeyCode::Back: c = 0x08; break;
-    case KeyCode::Tab: c = 0x09; break;
-    case KeyCode::Return: c = 0x0D; break;
-    case KeyCode::Multiply: c = '*'; break;
-    case KeyCode::Subtract: c = '-'; break;
-    case KeyCode::Add: c = '+'; break;
-    default: c = LayoutCharacter(code); break;
+    case KeyCode::Escape:
+        c = 0x1B;
+        break;
+    case KeyCode::Back:
+        c = 0x08;
+        break;
+    case KeyCode::Tab:
+        c = 0x09;
+        break;
+    case KeyCode::Return:
+        c = 0x0D;
+        break;
+    case KeyCode::Multiply:
+        c = '*';
+        break;
+    case KeyCode::Subtract:
+        c = '-';
+        break;
+    case KeyCode::Add:
+        c = '+';
+        break;
+    default:
+        c = LayoutCharacter(code);
+        break;
     }
     if (c == 0)
         return 0;
@@ -332,14 +388,21 @@ uint32_t KeyLayout::Character(uint8_t code, const KeyModifiers& modifiers)
             return c - 'a' + 1;
         switch (c)
         {
-        case '[': return 0x1B;
-        case '\\': return 0x1C;
-        case ']': return 0x1D;
-        case 0x0D: return 0x0A;
-        case 0x08: return 0x7F;
+        case '[':
+            return 0x1B;
+        case '\\':
+            return 0x1C;
+        case ']':
+            return 0x1D;
+        case 0x0D:
+            return 0x0A;
+        case 0x08:
+            return 0x7F;
         case 0x1B:
-        case ' ': return c;
-        default: return 0;
+        case ' ':
+            return c;
+        default:
+            return 0;
         }
     }
     if (IsLetter(c))

@@ -27,9 +27,11 @@ ButtonSet ButtonsOf(uint32_t style)
     switch (style & 0xF)
     {
     case MB::kOkCancel:
-        return {{{returnKey, MB::kAnswerOk, "OK"}, {escapeKey, MB::kAnswerCancel, "Cancel"}}, MB::kAnswerCancel};
+        return {{{returnKey, MB::kAnswerOk, "OK"}, {escapeKey, MB::kAnswerCancel, "Cancel"}},
+                MB::kAnswerCancel};
     case MB::kYesNoCancel:
-        return {{{returnKey, MB::kAnswerYes, "Yes"}, {0, MB::kAnswerNo, "No"},
+        return {{{returnKey, MB::kAnswerYes, "Yes"},
+                 {0, MB::kAnswerNo, "No"},
                  {escapeKey, MB::kAnswerCancel, "Cancel"}},
                 MB::kAnswerCancel};
     case MB::kYesNo:

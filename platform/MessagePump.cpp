@@ -238,7 +238,8 @@ bool MessagePump::WaitMessage(WindowMessage& message, uint32_t milliseconds)
         uint32_t elapsed = Clock::TickCount() - start;
         if (milliseconds != Event::kInfinite && elapsed >= milliseconds)
             return false;
-        uint32_t slice = milliseconds == Event::kInfinite ? 10 : std::min<uint32_t>(10, milliseconds - elapsed);
+        uint32_t slice =
+            milliseconds == Event::kInfinite ? 10 : std::min<uint32_t>(10, milliseconds - elapsed);
         if (ThreadStack::IsMainThread() && SDL_WasInit(SDL_INIT_EVENTS))
             SDL_WaitEventTimeout(nullptr, static_cast<int>(slice));
         else
@@ -251,7 +252,9 @@ int64_t MessagePump::Dispatch(const WindowMessage& message)
     if (message.message == WindowMessageId::Quit)
         return 0;
     PumpState& s = State();
-    WindowProcedure procedure = s.windowProcedure ? s.windowProcedure : s.procedure ? s.procedure : &DefaultProcedure;
+    WindowProcedure procedure = s.windowProcedure ? s.windowProcedure
+                                : s.procedure     ? s.procedure
+                                                  : &DefaultProcedure;
     return procedure(s.window, message.message, message.wParam, message.lParam);
 }
 

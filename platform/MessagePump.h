@@ -18,7 +18,7 @@ constexpr uint32_t EraseBackground = 3; // never sent by this layer; kept for th
 constexpr uint32_t ActivateApp = 4;     // wParam 1: the game became the active application, 0: it lost that
 constexpr uint32_t SysKeyDown = 5;      // a key went down while Alt was held, or F10
 constexpr uint32_t SysKeyUp = 6;
-constexpr uint32_t Quit = 7;            // posted by PostQuit; never given to the window procedure
+constexpr uint32_t Quit = 7; // posted by PostQuit; never given to the window procedure
 } // namespace WindowMessageId
 
 struct WindowMessage

@@ -6,7 +6,7 @@
 
 // Input and window activity for the full-screen players, scripted by a test: queued key and
 // left-button records, and a number of window waits during which the game is inactive. Installed
-// for its lifetime; the empty host returns afterwards.
+// for its lifetime; the threaded input and the window toolbox take over again afterwards.
 class ScriptedPlaybackHost
 {
 public:
@@ -41,7 +41,7 @@ public:
         host.peekAndDispatchMessage = [this]() { peeks++; };
         host.waitForKey = [this]() { keyWaits++; };
     }
-    ~ScriptedPlaybackHost() { VXPlaybackHost::Get() = VXPlaybackHost(); }
+    ~ScriptedPlaybackHost() { VXPlaybackHost::Get() = VXPlaybackHost::Default(); }
     ScriptedPlaybackHost(const ScriptedPlaybackHost&) = delete;
     ScriptedPlaybackHost& operator=(const ScriptedPlaybackHost&) = delete;
 

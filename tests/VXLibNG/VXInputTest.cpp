@@ -31,8 +31,8 @@ TEST_F(InputTest, ConflictingFlagsCreateNoDevice)
     EXPECT_FALSE(input.HasKeyboard());
     EXPECT_FALSE(input.HasMouse());
     // The keyboard part is set up before conflicting mouse flags are found.
-    EXPECT_FALSE(input.Initialize(VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_FOUR_BUTTONS,
-                                  &input));
+    EXPECT_FALSE(input.Initialize(
+        VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_FOUR_BUTTONS, &input));
     EXPECT_TRUE(input.HasKeyboard());
     EXPECT_FALSE(input.HasMouse());
 }
@@ -40,8 +40,8 @@ TEST_F(InputTest, ConflictingFlagsCreateNoDevice)
 TEST_F(InputTest, AcquireAndReleaseFollowTheAcquiredFlag)
 {
     VXInput input;
-    ASSERT_TRUE(input.Initialize(VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_EXCLUSIVE,
-                                 &input));
+    ASSERT_TRUE(input.Initialize(
+        VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_EXCLUSIVE, &input));
     EXPECT_TRUE(input.Acquire(false)); // not acquired: nothing to do
     EXPECT_FALSE(InputDevice::Keyboard().IsAcquired());
     EXPECT_TRUE(input.Acquire(true));

@@ -1,6 +1,8 @@
 #include "VXLibNG/VXPicturePack.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 
@@ -194,4 +196,19 @@ TEST_F(PicturePackTest, LoadingScreenShowsTheCentreOfALargerFirstPicture)
     // Nothing readable, nothing shown.
     ShowLoadingScreen("Missing.sxt", 0);
     EXPECT_EQ(Pixel(0, 19, 9, front), 0x0F0F);
+}
+
+TEST_F(PicturePackTest, ThreadedInputQueueSkipsTheShowByDefault)
+{
+    WritePack("Data\\Interface\\Show.pak", {0xF800, 0x07E0, 0x001F});
+    VXPlaybackHost::Get() = VXPlaybackHost::Default();
+    VXThreadedInput::ClearEvents();
+    VXInputEvent escape;
+    escape.kind = VXINPUT_EVENT_KEYBOARD;
+    escape.offset = 1;
+    escape.data = 0x80;
+    VXThreadedInput::PushEvent(escape);
+    EXPECT_LT(Play("Show.pak", 4), 2000u);
+    EXPECT_EQ(VXThreadedInput::GetEventCount(), 0u);
+    EXPECT_EQ(Pixel(1, 10, 10), 0xF800);
 }

@@ -1,18 +1,18 @@
+#include "VXLibNG/VXThreadedInput.h"
 #include "TempDir.h"
 #include "TestPictures.h"
-#include "VXLibNG/VXResourceManager.h"
-#include "tools/ResourceFileWriter.h"
 #include "VXLibNG/VXCursorSource.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXKeyboardState.h"
 #include "VXLibNG/VXMouseCursor.h"
-#include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "platform/Clock.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessagePump.h"
+#include "tools/ResourceFileWriter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -81,8 +81,8 @@ protected:
     {
         MessagePump::Reset();
         input = std::make_unique<VXInput>();
-        ASSERT_TRUE(input->Initialize(VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_EXCLUSIVE,
-                                      input.get()));
+        ASSERT_TRUE(input->Initialize(
+            VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_EXCLUSIVE, input.get()));
         ASSERT_TRUE(input->Acquire(true));
         threaded = std::make_unique<VXThreadedInput>();
         VXThreadedInput::SetCursorArea(VXGeoBoundingBox2D(0, 0, 640, 480));
@@ -125,7 +125,8 @@ TEST_F(ThreadedInputTest, KeyboardAndMouseReachTheFrameStateThroughTheThread)
     keys.Update(keyState);
 
     // One frame: reads every queued record into the state, then feeds the per-frame machines.
-    auto frame = [&](u32 expectedRecords) {
+    auto frame = [&](u32 expectedRecords)
+    {
         ASSERT_TRUE(WaitForCount(expectedRecords));
         mouse.x = mouse.y = mouse.wheel = 0;
         while (VXThreadedInput::PopEvent(mouse, keyState))
@@ -307,13 +308,16 @@ TEST_F(ThreadedInputTest, TheThreadTakesTheCursorLockInsideTheQueueLock)
     StartThread();
     // Whether another thread holds the queue lock; asked from a third thread, because this one
     // must not take the queue lock while it holds the cursor lock.
-    auto queueHeld = [] {
+    auto queueHeld = []
+    {
         bool held = false;
-        std::thread probe([&] {
-            held = !VXThreadedInput::GetQueueLock().TryEnter();
-            if (!held)
-                VXThreadedInput::GetQueueLock().Leave();
-        });
+        std::thread probe(
+            [&]
+            {
+                held = !VXThreadedInput::GetQueueLock().TryEnter();
+                if (!held)
+                    VXThreadedInput::GetQueueLock().Leave();
+            });
         probe.join();
         return held;
     };
@@ -510,8 +514,8 @@ TEST_F(CursorDrawTest, GlowLevelRisesAndFalls)
         levels.push_back(VXThreadedInput::GetGlowLevel());
         VXThreadedInput::DrawSoftwareCursor(false);
     }
-    std::vector<u16> expected = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 90,
-                                 80, 70, 60, 50, 40, 30, 20, 10, 0, 10, 20};
+    std::vector<u16> expected = {0,  10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 90,
+                                 80, 70, 60, 50, 40, 30, 20, 10, 0,  10, 20};
     EXPECT_EQ(levels, expected);
     VXThreadedInput::SetGlowMode(false);
     EXPECT_TRUE(VXThreadedInput::DrawSoftwareCursor(false)); // the shadow path draws too
@@ -563,7 +567,8 @@ TEST_F(ThreadedInputTest, AnimatedCursorFromTheResourceFile)
     VXThreadedInput::SetCursorPosition(VXGeoPoint2D(10, 10), VXThreadedInput::GetCursorHotspot());
     drawManager->Fill(0, nullptr, 0);
 
-    auto pixel = [&](i32 x, i32 y) {
+    auto pixel = [&](i32 x, i32 y)
+    {
         VXViewport view;
         EXPECT_TRUE(drawManager->GetViewport(0, view));
         u16 value = view.At(x, y);

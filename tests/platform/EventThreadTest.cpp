@@ -27,10 +27,12 @@ TEST(EventTest, TimedWaitRunsOutAndInfiniteWaitIsReleasedByAnotherThread)
     EXPECT_FALSE(event.Wait(30));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
 
-    std::thread setter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        event.Set();
-    });
+    std::thread setter(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            event.Set();
+        });
     EXPECT_TRUE(event.Wait(Event::kInfinite));
     setter.join();
 }
@@ -53,13 +55,15 @@ TEST(ThreadTest, StopsCooperativelyAndJoins)
     platform::Thread thread;
     Event wake;
     std::atomic<int> rounds{0};
-    ASSERT_TRUE(thread.Start([&] {
-        do
+    ASSERT_TRUE(thread.Start(
+        [&]
         {
-            wake.Wait(Event::kInfinite);
-            ++rounds;
-        } while (!thread.StopRequested());
-    }));
+            do
+            {
+                wake.Wait(Event::kInfinite);
+                ++rounds;
+            } while (!thread.StopRequested());
+        }));
     EXPECT_FALSE(thread.Start([] {})); // one body at a time
     thread.RequestStop();
     wake.Set();
@@ -79,11 +83,13 @@ TEST(CriticalSectionTest, IsReentrantAndExcludesOtherThreads)
     EXPECT_FALSE(otherGotIt);
     lock.Leave();
     lock.Leave();
-    std::thread again([&] {
-        otherGotIt = lock.TryEnter();
-        if (otherGotIt)
-            lock.Leave();
-    });
+    std::thread again(
+        [&]
+        {
+            otherGotIt = lock.TryEnter();
+            if (otherGotIt)
+                lock.Leave();
+        });
     again.join();
     EXPECT_TRUE(otherGotIt);
 }

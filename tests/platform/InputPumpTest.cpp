@@ -202,10 +202,12 @@ TEST_F(PumpTest, MinimiseDeactivatesThroughTheProcedureAndDispatchRoutesMessages
 {
     static std::vector<uint32_t> seen;
     seen.clear();
-    MessagePump::SetWindowProcedure([](platform::Window*, uint32_t message, uint64_t wParam, int64_t) -> int64_t {
-        seen.push_back(message * 10 + static_cast<uint32_t>(wParam));
-        return 5;
-    });
+    MessagePump::SetWindowProcedure(
+        [](platform::Window*, uint32_t message, uint64_t wParam, int64_t) -> int64_t
+        {
+            seen.push_back(message * 10 + static_cast<uint32_t>(wParam));
+            return 5;
+        });
     MessagePump::Minimise();
     MessagePump::Minimise(); // already inactive
     EXPECT_TRUE(MessagePump::IsMinimised());
@@ -247,9 +249,10 @@ TEST(KeyLayoutTest, ScanCodesMapBothWays)
         SDL_Scancode sdl;
         uint8_t code;
     };
-    for (Case c : {Case{SDL_SCANCODE_ESCAPE, 0x01}, Case{SDL_SCANCODE_A, 0x1E}, Case{SDL_SCANCODE_Z, 0x2C},
-                   Case{SDL_SCANCODE_KP_ENTER, 0x9C}, Case{SDL_SCANCODE_UP, 0xC8}, Case{SDL_SCANCODE_DELETE, 0xD3},
-                   Case{SDL_SCANCODE_F12, 0x58}, Case{SDL_SCANCODE_RALT, 0xB8}})
+    for (Case c :
+         {Case{SDL_SCANCODE_ESCAPE, 0x01}, Case{SDL_SCANCODE_A, 0x1E}, Case{SDL_SCANCODE_Z, 0x2C},
+          Case{SDL_SCANCODE_KP_ENTER, 0x9C}, Case{SDL_SCANCODE_UP, 0xC8}, Case{SDL_SCANCODE_DELETE, 0xD3},
+          Case{SDL_SCANCODE_F12, 0x58}, Case{SDL_SCANCODE_RALT, 0xB8}})
     {
         EXPECT_EQ(platform::KeyLayout::FromSdlScancode(c.sdl), c.code) << c.sdl;
         EXPECT_EQ(platform::KeyLayout::ToSdlScancode(c.code), c.sdl) << int(c.code);
