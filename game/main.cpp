@@ -2,18 +2,25 @@
 // version record, creates the devices in a fixed order, runs the game and tears everything
 // down again in a fixed order.
 
+#include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
+#include "game/start/TFGraphicConfig.h"
+#include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFVersionRecord.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXStackDump.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/WinToolbox.h"
+#include "platform/MessageBox.h"
+#include "platform/MessagePump.h"
 #include "platform/ScreenSaver.h"
 #include "platform/SingleInstance.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -22,13 +29,9 @@
 namespace
 {
 
-// Set by the single-instance listener when a second copy was started; the running copy then
-// goes inactive as after a task switch.
-std::atomic<bool> g_secondCopyKnocked{false};
-
-// A new player profile's screen size.
-constexpr u16 kDefaultScreenWidth = 800;
-constexpr u16 kDefaultScreenHeight = 600;
+// Keyboard non-exclusive and buffered, eight-button buffered mouse, exclusive mouse.
+constexpr u16 kInputDeviceFlags =
+    VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_EXCLUSIVE;
 
 std::string JoinArguments(int argc, char** argv)
 {
@@ -42,6 +45,21 @@ std::string JoinArguments(int argc, char** argv)
     return text;
 }
 
+// The exit code of the options that end the program right after the version record, or -2.
+int EarlyExitCode()
+{
+    const TFStartupRecord& record = g_startupRecord;
+    if (record.quitAfterRegistry == 1)
+        return 0;
+    if (record.versionQuery == 1)
+        return record.majorVersion;
+    if (record.versionQuery == 2)
+        return record.minorVersion;
+    if (record.versionQuery == 3)
+        return record.buildNumber;
+    return -2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,12 +68,13 @@ int main(int argc, char** argv)
     VXStackDump::Instance();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    // 2. Only one copy runs: a second one tells the running copy to deactivate and ends.
+    // 2. Only one copy runs: a second one tells the running copy to deactivate, as a task switch
+    // would, and ends.
     platform::SingleInstance instance(kWindowTitle);
     bool lockFailed = false;
     if (!instance.Acquire(&lockFailed) && !lockFailed)
         return 0;
-    instance.Listen([] { g_secondCopyKnocked = true; });
+    instance.Listen([] { platform::MessagePump::PostMessage(platform::WindowMessageId::ActivateApp, 0, 0); });
 
     // 3. No screen saver while the game runs.
     platform::ScreenSaver::Disable();
@@ -69,32 +88,76 @@ int main(int argc, char** argv)
     WriteVersionRecord();
 
     // 9. Options that only refresh the record or ask for the version end here.
-    int exitCode = -2;
-    if (g_startupRecord.quitAfterRegistry == 1)
-        exitCode = 0;
-    else if (g_startupRecord.versionQuery == 1)
-        exitCode = g_startupRecord.majorVersion;
-    else if (g_startupRecord.versionQuery == 2)
-        exitCode = g_startupRecord.minorVersion;
-    else if (g_startupRecord.versionQuery == 3)
-        exitCode = g_startupRecord.buildNumber;
+    int exitCode = EarlyExitCode();
     if (exitCode != -2)
     {
         platform::ScreenSaver::Restore();
         return exitCode;
     }
 
-    // 10-11. The DirectX probe has no counterpart here; the input devices come with the input layer.
+    // 10. The display layer must offer what DirectX 7 offered.
+    if (DetectDirectX() < 0x700)
+    {
+        platform::MessageBox::Show("Please Install a newer version of DirectX", "Error",
+                                   platform::MessageBox::kIconError);
+        platform::ScreenSaver::Restore();
+        return -1;
+    }
 
-    // 13. The draw manager and its window.
-    auto drawManager = std::make_unique<VXDrawManager>(g_startupRecord.fullscreen != 0, nullptr, nullptr);
+    // 11. Input devices. (12: the window icon is the desktop's business here.)
+    auto input = std::make_unique<VXInput>(nullptr);
 
-    // 18. The display at the profile's screen size (800 x 600 until profiles exist), then the title.
-    drawManager->Initialize(kDefaultScreenWidth, kDefaultScreenHeight, 1);
+    // 13-14. The draw manager with its window, and the input devices for that window.
+    auto drawManager =
+        std::make_unique<VXDrawManager>(g_startupRecord.fullscreen != 0, LauncherWindowProc, nullptr);
+    input->Initialize(kInputDeviceFlags, drawManager->GetWindow());
+
+    // 17. The threaded input; its thread starts later.
+    auto threadedInput = std::make_unique<VXThreadedInput>();
+
+    // 18-20. The display at the current profile's screen size (a new profile's until the player
+    // profiles are loaded), the system cursor hidden, the title.
+    TFGraphicConfig graphics;
+    const u16 width = static_cast<u16>(graphics.resolution.x);
+    const u16 height = static_cast<u16>(graphics.resolution.y);
+    drawManager->Initialize(width, height, 1);
+    while (platform::MessagePump::ShowCursor(false) >= 0)
+    {
+    }
     drawManager->SetWindowTitle(kWindowTitle);
 
-    // Shutdown, in order.
+    // 27. The input devices follow the window's activation from here on.
+    g_applicationActive = input->Acquire(true) ? 1 : 0;
+    GetActivationHooks().clearKeyboardTranslator = []
+    {
+        if (g_keyboardInput)
+            g_keyboardInput->Clear();
+    };
+
+    // 28. The cursor: drawn over the screen, shown unless switched off, the input thread running,
+    // the start cursor animated, placed at the centre of the screen.
+    threadedInput->AttachDisplay(VXSURFACE_SCREEN);
+    VXThreadedInput::SetCursorVisible(g_startupRecord.hideCursor == 0);
+    VXThreadedInput::SetCursorPosition(VXGeoPoint2D(0, 0), VXGeoVector2D(0, 0));
+    threadedInput->Start();
+    VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
+    VXThreadedInput::SetCursorPosition(VXGeoPoint2D(width / 2.0f, height / 2.0f),
+                                       VXThreadedInput::GetCursorHotspot());
+
+    // 29. A missing file asks the player whether to try again.
+    g_startupRecord.quitRequested = 0;
+    VXFile::SetFileNotFoundCallback(AskRetryMissingFile);
+
+    // Shutdown, in order: the input thread first, as it uses everything below.
+    VXThreadedInput::EnableThreadCursor(false);
+    threadedInput->Suspend();
+    threadedInput->Terminate();
+    threadedInput.reset();
+    input.reset();
+    GetActivationHooks().clearKeyboardTranslator = nullptr;
     drawManager.reset();
+    VXFile::SetFileNotFoundCallback(nullptr);
+
     platform::ScreenSaver::Restore();
     instance.Release();
     return 0;

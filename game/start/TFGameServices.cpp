@@ -1,5 +1,7 @@
 #include "game/start/TFGameServices.h"
 
+#include "VXLibNG/VXThreadedInput.h"
+
 namespace
 {
 TFGameServices g_defaultServices;
@@ -14,4 +16,14 @@ TFGameServices& TFGameServices::Get()
 void TFGameServices::Install(TFGameServices* services)
 {
     g_services = services ? services : &g_defaultServices;
+}
+
+VXGeoPoint2D TFGameServices::GetCursorPosition()
+{
+    return VXThreadedInput::GetCursorPosition();
+}
+
+void TFGameServices::SetWheelFromMotion(bool on)
+{
+    VXThreadedInput::SetTrackingMode(on);
 }

@@ -8,7 +8,7 @@ class TFKeyConfig;
 // What the messenger and the keyboard translator need to know of the running game, the level
 // and its characters. Those live in later subsystems, which install an implementation when they
 // exist; actors are named by handle (0 = none). The defaults describe no level: nothing is
-// selected, there are no characters, the screen is 800 x 600.
+// selected, there are no characters, the screen is 800 x 600, the cursor is the threaded input's.
 class TFGameServices
 {
 public:
@@ -49,7 +49,7 @@ public:
     virtual u16 GetScreenWidth() { return 800; }
     virtual u16 GetScreenHeight() { return 600; }
 
-    // The threaded input's cursor position and its wheel-from-motion switch.
-    virtual VXGeoPoint2D GetCursorPosition() { return VXGeoPoint2D(); }
-    virtual void SetWheelFromMotion(bool /*on*/) {}
+    // The threaded input's cursor position and its wheel-from-motion (tracking) switch.
+    virtual VXGeoPoint2D GetCursorPosition();
+    virtual void SetWheelFromMotion(bool on);
 };

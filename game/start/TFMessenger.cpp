@@ -51,7 +51,10 @@ void TFMessenger::DestroyInstance()
     g_messenger.reset();
 }
 
-TFMessenger::TFMessenger() = default;
+TFMessenger::TFMessenger()
+{
+    LoadTrailRamp();
+}
 
 TFMessenger::~TFMessenger() = default;
 

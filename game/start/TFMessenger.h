@@ -59,6 +59,9 @@ public:
     // character's screen position takes no part in it.
     TFGestureCode GetDirectionZone(const VXGeoPoint2D& actorPosition, const VXGeoVector2D& facing) const;
 
+    // Builds the trail's colour ramp from the trail picture (resource 70, picture 0); without
+    // the picture the ramp stays empty and the trail draws nothing.
+    void LoadTrailRamp();
     // Builds the trail's colour ramp from column 0 of the trail picture (one pixel per row).
     void BuildTrailRamp(const u16* column, u16 height, u16 bitDepth);
     // Draws the trail into the back buffer and ages it (the engine's render, while dragging).

@@ -5,6 +5,7 @@
 #include "game/start/TFGameServices.h"
 
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXViewport.h"
 
 #include <algorithm>
@@ -168,6 +169,26 @@ TFGestureCode TFMessenger::GetDirectionZone(const VXGeoPoint2D& /*actorPosition*
     if (maxX - minX < 10.0f && maxY - minY < 10.0f)
         return GestureNone;
     return GestureStroke;
+}
+
+void TFMessenger::LoadTrailRamp()
+{
+    constexpr u32 kTrailPicture = 70;
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    VXDrawManager* drawManager = VXDrawManager::GetInstance();
+    VXSurfaceId surface = VXSURFACE_INVALID;
+    if (!resources || !drawManager || !resources->HasPicture(kTrailPicture) ||
+        !resources->GetPictureSurface(kTrailPicture, 0, surface))
+        return;
+    VXViewport picture;
+    if (!drawManager->GetViewport(surface, picture))
+        return;
+    std::vector<u16> column(picture.height);
+    for (u16 row = 0; row < picture.height; ++row)
+        column[row] = picture.width ? picture.At(0, row) : 0;
+    u16 depth = picture.bitDepth;
+    drawManager->ReleaseViewport(picture);
+    BuildTrailRamp(column.data(), static_cast<u16>(column.size()), depth);
 }
 
 void TFMessenger::BuildTrailRamp(const u16* column, u16 height, u16 bitDepth)

@@ -98,3 +98,16 @@ TEST_P(VXAnimatedSpriteTest, DrawsTheVisiblePartOfAPictureOnly)
     EXPECT_EQ(Pixel(0, 0), Is16() ? 0xFFFF : 0x7FFF);
     EXPECT_EQ(Pixel(1, 0), 0x1111);
 }
+
+TEST_P(VXAnimatedSpriteTest, PureGreenInkStaysVisible)
+{
+    // A glyph pixel of the key colour itself moves one green step instead of vanishing.
+    VXPicture16 green;
+    VXPicture16 opaque;
+    FillPicture(green, 1, 1, {0x07E0});
+    FillPicture(opaque, 1, 1, {0xFFFF});
+    VXAnimatedSprite sprite(0);
+    u32 id = sprite.AddPicture(green, opaque, true);
+    ASSERT_TRUE(sprite.DrawPicture(id, VXGeoBoundingBox2D(0, 0, 1, 1), VXGeoBoundingBox2D(5, 5, 6, 6)));
+    EXPECT_EQ(Pixel(5, 5), Is16() ? 0x07C0 : 0x03C0);
+}

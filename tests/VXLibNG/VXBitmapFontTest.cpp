@@ -244,6 +244,15 @@ TEST_F(BitmapFontDrawTest, ClippedGlyphsShowTheirClippedPart)
     EXPECT_EQ(Pixel(20, 10), R);
     EXPECT_EQ(Pixel(23, 10), W);
     EXPECT_EQ(Pixel(20, 9), 0x1111);
+    // A record reaching past the strip draws only what the strip holds.
+    font.Detach();
+    font.GetGlyphs()[u'Q'] = VXBitmapGlyph{8, 50, 0, 0};
+    font.Attach(sprite.get(), 1);
+    manager->Fill(1, nullptr, 0x1111);
+    pen = VXGeoPoint2D(40, 40);
+    EXPECT_TRUE(font.DrawGlyph(u'Q', pen, VXGeoBoundingBox2D(0, 0, 64, 48), 0));
+    EXPECT_EQ(Pixel(42, 40), 0x1111);
+    EXPECT_EQ(pen.x, 40.0f + 50 + 1);
     // Wholly outside: nothing drawn, the pen moves by the glyph's before only.
     pen = VXGeoPoint2D(30, 30);
     EXPECT_FALSE(font.DrawGlyph(u'B', pen, VXGeoBoundingBox2D(0, 0, 20, 20), 0));

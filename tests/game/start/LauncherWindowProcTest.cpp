@@ -170,3 +170,30 @@ TEST_F(WindowProcTest, ActivationBeforeTheDevicesExistIsIgnored)
     EXPECT_EQ(g_applicationActive, 1);
     EXPECT_TRUE(sound.empty());
 }
+
+TEST_F(WindowProcTest, ThePumpTurnsQueuedSdlEventsIntoRecordsAndMessages)
+{
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.windowID = MessagePump::GetMainWindow()->GetEventWindowId();
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    EXPECT_EQ(PeekAndDispatchMessage(), 0); // a key is no window message...
+    platform::DeviceRecord record;
+    u32 count = 1;
+    ASSERT_EQ(platform::InputDevice::Keyboard().GetData(&record, count, false), platform::DeviceResult::Ok);
+    ASSERT_EQ(count, 1u); // ...but a keyboard record
+    EXPECT_EQ(record.offset, 0x01u);
+    EXPECT_EQ(record.data, 0x80u);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    focus.window.windowID = key.key.windowID;
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    PeekAndDispatchMessage(); // drains SDL's queue, then dispatches the deactivation
+    EXPECT_EQ(g_applicationActive, 0);
+    EXPECT_FALSE(platform::InputDevice::Keyboard().IsAcquired());
+    WaitAndDispatchMessage(); // nothing more: returns after its short wait
+    EXPECT_EQ(g_applicationActive, 0);
+}
