@@ -212,7 +212,10 @@ template <typename Char, typename Out> void Format(Out& out, const Char* format,
             if (width >= 0)
                 conversionText += std::to_string(width);
             if (precision >= 0)
-                conversionText += "." + std::to_string(precision);
+            {
+                conversionText += '.';
+                conversionText += std::to_string(precision);
+            }
             char buffer[512];
             int written = 0;
             switch (conversion)

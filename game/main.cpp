@@ -2,6 +2,7 @@
 // version record, creates the devices in a fixed order, runs the game and tears everything
 // down again in a fixed order.
 
+#include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
 #include "game/start/TFGraphicConfig.h"
@@ -13,6 +14,8 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXInput.h"
+#include "VXLibNG/VXPicturePack.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXStackDump.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
@@ -112,7 +115,8 @@ int main(int argc, char** argv)
         std::make_unique<VXDrawManager>(g_startupRecord.fullscreen != 0, LauncherWindowProc, nullptr);
     input->Initialize(kInputDeviceFlags, drawManager->GetWindow());
 
-    // 17. The threaded input; its thread starts later.
+    // 16. The resource manager. 17. The threaded input; its thread starts later.
+    auto resourceManager = std::make_unique<VXResourceManager>();
     auto threadedInput = std::make_unique<VXThreadedInput>();
 
     // 18-20. The display at the current profile's screen size (a new profile's until the player
@@ -125,6 +129,18 @@ int main(int argc, char** argv)
     {
     }
     drawManager->SetWindowTitle(kWindowTitle);
+
+    // 21. The start picture stays up while the rest loads.
+    ShowLoadingScreen("Data\\Interface\\Start.sxt", 0);
+
+    // 23. The interface, level text and exclamation resources; a missing file only costs its
+    // resources.
+    for (const char* file :
+         {"Data\\Interface\\Default.res", "Data\\Text\\Level.res", "Data\\Sounds\\Exclamations\\actors.res"})
+    {
+        if (!resourceManager->AddFile(file))
+            ReportError(0, "launcher", __LINE__, "Warning: unable to attach the the resource file '%s'", file);
+    }
 
     // 27. The input devices follow the window's activation from here on.
     g_applicationActive = input->Acquire(true) ? 1 : 0;
@@ -148,11 +164,24 @@ int main(int argc, char** argv)
     g_startupRecord.quitRequested = 0;
     VXFile::SetFileNotFoundCallback(AskRetryMissingFile);
 
+    // 30. The intro at 640 x 480, unless a mission starts directly; then back to the profile's mode.
+    if (g_startupRecord.directMissionName.empty() && g_startupRecord.soundEnabled == 1)
+    {
+        VXThreadedInput::EnableThreadCursor(false);
+        drawManager->SetResolution(640, 480, 16);
+        PlaySlideShow("Slideshow_in.pak", 4);
+        std::string movie = "Data\\Cinematics\\Intro.vid";
+        PlayCinematicIfExists(movie);
+        drawManager->SetResolution(width, height, 16);
+        VXThreadedInput::EnableThreadCursor(true);
+    }
+
     // Shutdown, in order: the input thread first, as it uses everything below.
     VXThreadedInput::EnableThreadCursor(false);
     threadedInput->Suspend();
     threadedInput->Terminate();
     threadedInput.reset();
+    resourceManager.reset();
     input.reset();
     GetActivationHooks().clearKeyboardTranslator = nullptr;
     drawManager.reset();
