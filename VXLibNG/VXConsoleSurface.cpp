@@ -138,7 +138,7 @@ bool VXConsoleSurface::DrawWhiteLine(VXSurfaceId id, int x, int y, const std::st
     return drawn;
 }
 
-bool VXConsoleSurface::ConsolePrintf(const char* format, ...)
+bool VXConsoleSurface::CanPrintToConsole() const
 {
     if (!m_created)
         return false;
@@ -147,6 +147,23 @@ bool VXConsoleSurface::ConsolePrintf(const char* format, ...)
         ReportError(0, __FILE__, __LINE__, "Trying to output text without any surfaces");
         return false;
     }
+    return true;
+}
+
+bool VXConsoleSurface::CanDrawOnBackBuffer() const
+{
+    if (!m_drawManager || !m_drawManager->HasSurface(VXSURFACE_BACKBUFFER))
+    {
+        ReportError(0, __FILE__, __LINE__, "Trying to output text without any surfaces");
+        return false;
+    }
+    return true;
+}
+
+bool VXConsoleSurface::ConsolePrintf(const char* format, ...)
+{
+    if (!CanPrintToConsole())
+        return false;
     va_list args;
     va_start(args, format);
     std::string line = VXFormatNarrowV(format, args);
@@ -163,13 +180,8 @@ bool VXConsoleSurface::ConsolePrintf(const char* format, ...)
 
 bool VXConsoleSurface::ConsolePrintRich(const char* format, ...)
 {
-    if (!m_created)
+    if (!CanPrintToConsole())
         return false;
-    if (!HasConsoleSurface())
-    {
-        ReportError(0, __FILE__, __LINE__, "Trying to output text without any surfaces");
-        return false;
-    }
     va_list args;
     va_start(args, format);
     std::string line = VXFormatNarrowV(format, args);
@@ -256,11 +268,8 @@ bool VXConsoleSurface::ConsoleInputLine(u16 caret, const char* format, ...)
 
 bool VXConsoleSurface::DrawDebugText(u16 x, u16 y, const char* format, ...)
 {
-    if (!m_drawManager || !m_drawManager->HasSurface(VXSURFACE_BACKBUFFER))
-    {
-        ReportError(0, __FILE__, __LINE__, "Trying to output text without any surfaces");
+    if (!CanDrawOnBackBuffer())
         return true;
-    }
     va_list args;
     va_start(args, format);
     std::string line = VXFormatNarrowV(format, args);
@@ -271,11 +280,8 @@ bool VXConsoleSurface::DrawDebugText(u16 x, u16 y, const char* format, ...)
 
 bool VXConsoleSurface::DrawOverlayText(u16 x, u16 y, const char* format, ...)
 {
-    if (!m_drawManager || !m_drawManager->HasSurface(VXSURFACE_BACKBUFFER))
-    {
-        ReportError(0, __FILE__, __LINE__, "Trying to output text without any surfaces");
+    if (!CanDrawOnBackBuffer())
         return true;
-    }
     va_list args;
     va_start(args, format);
     std::string line = VXFormatNarrowV(format, args);

@@ -43,6 +43,10 @@ public:
 
 private:
     bool HasConsoleSurface() const;
+    // False (with a report when the surface is missing) when console lines cannot be printed.
+    bool CanPrintToConsole() const;
+    // False, with a report, when there is no back buffer to draw debug texts on.
+    bool CanDrawOnBackBuffer() const;
     void Scroll(int height);
     bool DrawWhiteLine(VXSurfaceId id, int x, int y, const std::string& text, bool bottom, bool opaque,
                        const std::shared_ptr<platform::TrueTypeFont>& font, u32 color);
