@@ -15,6 +15,24 @@ function(tf_library name dir)
   set_property(GLOBAL PROPERTY TF_LIB_${tgt} ${name})
 endfunction()
 
+# The game library: every source of the listed folders in one target; each folder still
+# maps to it for its test program.
+function(tf_game_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+  set(srcs)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_UNPARSED_ARGUMENTS})
+  foreach(dir ${ARG_DIRS})
+    string(REPLACE "/" "_" tgt ${dir})
+    set_property(GLOBAL PROPERTY TF_LIB_${tgt} ${name})
+  endforeach()
+endfunction()
+
 # tests/<dir>/*.cpp become one test program linked against the folder's library.
 # Sub-folders of a test folder hold shared fixtures and helpers (tests/<dir>/support/*.cpp).
 function(tf_tests dir)
