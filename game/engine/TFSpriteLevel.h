@@ -2,6 +2,12 @@
 
 #include "VXLibNG/VXTypes.h"
 
+#include <functional>
+#include <vector>
+
+class TFSprite;
+struct TFSpriteMask;
+
 // What the frame holder and the sprites read of the running level. The level engine writes these
 // when a level loads and while it runs; outside a level they keep their defaults.
 struct TFSpriteLevel
@@ -14,4 +20,9 @@ struct TFSpriteLevel
     // The level's ambiance bit (1 day, 2 fog, 4 night, 8 attack, 16..128 custom); picks the
     // sub-folder of animated scenery scripts.
     static inline u32 ambiance = 1;
+    // The masks of the map's scenery that a sprite stands behind, by mask query (0 by the projected
+    // ground point on the sprite's layer, 1 and 2 by the world point); the grid installs it. Empty:
+    // no masks.
+    static inline std::function<void(const TFSprite& sprite, u32 query, std::vector<TFSpriteMask>& masks)>
+        collectMasks;
 };
