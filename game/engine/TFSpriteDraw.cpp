@@ -469,7 +469,10 @@ bool TFSprite::Serialize(VXFile& file)
     m_frameBox = box;
     m_replaced = replaced;
     m_replacing = replacing;
+    if (!m_position.Serialize(file))
+        return failed();
+    // After the position: the sequence follows the table in the loaded direction.
     if (replacement != m_replacementActive)
-        ToggleReplacement(); // the flag takes the loaded value and the sequence follows its table
-    return m_position.Serialize(file) || failed();
+        ToggleReplacement();
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 class SpriteDataFolder
 {
 public:
-    explicit SpriteDataFolder(const std::string& folder, u32 frames = 8) : m_previous(std::filesystem::current_path())
+    explicit SpriteDataFolder(const std::string& folder, u32 frames = 8,
+                              const std::function<void(TFSpriteBankWriter&)>& more = nullptr)
+        : m_previous(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder);
         std::filesystem::create_directories("Data/Characters");
@@ -33,6 +36,8 @@ public:
             image.pixels.assign(size_t(image.width) * 2, static_cast<u16>(0x100 + f));
             writer.AddSpanFrame(image);
         }
+        if (more)
+            more(writer);
         writer.Write(TFFrameHolder::kBankName, TFFrameHolder::kIndexName);
         stamp = writer.GetStamp();
         holder.Load();
