@@ -40,8 +40,7 @@ bool SCSerialize::OpenSCB(const std::string& name, bool forReading)
         return false;
     }
     m_bytes.resize(file.GetSize());
-    if (!m_bytes.empty() && file.Serialize(m_bytes.data(), static_cast<u32>(m_bytes.size())) !=
-                                static_cast<i32>(m_bytes.size()))
+    if (!m_bytes.empty() && file.Serialize(m_bytes.data(), static_cast<u32>(m_bytes.size())) != VXFILE_OK)
     {
         std::printf("SCSerialize::OpenSCB: Could not open input file(.scb)\n");
         m_bytes.clear();
@@ -75,8 +74,7 @@ bool SCSerialize::Close()
     {
         VXFile file;
         written = file.Open(m_path, VXFILE_WRITE) == VXFILE_OK &&
-                  (m_bytes.empty() || file.Serialize(m_bytes.data(), static_cast<u32>(m_bytes.size())) ==
-                                          static_cast<i32>(m_bytes.size()));
+                  (m_bytes.empty() || file.Serialize(m_bytes.data(), static_cast<u32>(m_bytes.size())) == VXFILE_OK);
     }
     m_open = false;
     m_bytes.clear();

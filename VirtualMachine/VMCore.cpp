@@ -245,7 +245,7 @@ bool VMCore::SerializeVariables(VXFile* file)
         u8* value = m_members.GetPtr(static_cast<u32>(variable->offset));
         if (variable->type.kind != SC_TYPE_NATIVE)
         {
-            if (file->Serialize(value, 4) != 4)
+            if (file->Serialize(value, 4) != VXFILE_OK)
                 return false;
             continue;
         }
