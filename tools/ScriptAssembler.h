@@ -390,8 +390,7 @@ private:
         }
         auto function = std::make_unique<SCFunction>();
         function->name = t[1];
-        m_current->scopes.emplace_back();
-        PendingFunction pending{function.get(), std::string(), false, m_line, &m_current->scopes.back()};
+        PendingFunction pending{function.get(), std::string(), false, m_line, nullptr};
         for (size_t i = 2; i < t.size(); ++i)
         {
             std::string value;
@@ -416,6 +415,12 @@ private:
             }
             else
                 Error(0, t[i]);
+        }
+        // A method without an explicit entry owns the body that follows.
+        if (pending.entryLabel.empty())
+        {
+            m_current->scopes.emplace_back();
+            pending.scope = &m_current->scopes.back();
         }
         m_current->functions.push_back(pending);
         cls.functions.push_back(std::move(function));
@@ -721,7 +726,7 @@ private:
                 {
                     if (const SCFunction* function = cls.FindFunction(target.name))
                         for (const PendingFunction& pending : built.functions)
-                            if (pending.function == function && pending.scope->beginQuad >= 0)
+                            if (pending.function == function && pending.scope && pending.scope->beginQuad >= 0)
                                 target.symbol->number = pending.scope->beginQuad;
                 }
                 if (target.symbol->number < 0)
@@ -733,7 +738,7 @@ private:
             for (PendingFunction& pending : built.functions)
             {
                 m_line = pending.line;
-                i32 entry = pending.scope->beginQuad;
+                i32 entry = pending.scope ? pending.scope->beginQuad : -1;
                 if (!pending.entryLabel.empty())
                 {
                     auto found = built.labels.find(pending.entryLabel);
