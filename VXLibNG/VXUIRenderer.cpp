@@ -4,7 +4,6 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXResourceManager.h"
 
-VXUIRenderer::VXUIRenderer() : m_resourceManager(VXResourceManager::GetInstance()) {}
 
 void VXUIRenderer::SetSurface(VXSurfaceId surface)
 {
@@ -15,7 +14,7 @@ void VXUIRenderer::SetSurface(VXSurfaceId surface)
 bool VXUIRenderer::TakePictureSize()
 {
     VXGeoPoint2D size;
-    if (!m_resourceManager || !m_resourceManager->GetPictureSize(m_resourceId, size))
+    if (!VXResourceManager::GetInstance() || !VXResourceManager::GetInstance()->GetPictureSize(m_resourceId, size))
     {
         ReportError(0, __FILE__, __LINE__, "Unable to retrieve the size of a resource");
         return false;
@@ -54,7 +53,7 @@ bool VXUIRenderer::SetResource(u32 id)
     if (id == kNoResource)
         return true;
     VXGeoPoint2D size;
-    if (!m_resourceManager || !m_resourceManager->GetPictureSize(id, size))
+    if (!VXResourceManager::GetInstance() || !VXResourceManager::GetInstance()->GetPictureSize(id, size))
     {
         ReportError(0, __FILE__, __LINE__, "Unable to retrieve the size of a resource");
         return false;
@@ -68,8 +67,8 @@ bool VXUIRenderer::SetResource(u32 id)
 VXSurfaceId VXUIRenderer::StatePicture(u32 state) const
 {
     VXSurfaceId surface = 0;
-    if (m_resourceManager)
-        m_resourceManager->GetPictureSurface(m_resourceId, state, surface);
+    if (VXResourceManager::GetInstance())
+        VXResourceManager::GetInstance()->GetPictureSurface(m_resourceId, state, surface);
     return surface;
 }
 
@@ -80,8 +79,8 @@ VXSurfaceId VXUIRenderer::PictureForState(u32 state)
 
 void VXUIRenderer::ReleaseResource()
 {
-    if (m_resourceManager)
-        m_resourceManager->ReleaseResource(m_resourceId);
+    if (VXResourceManager::GetInstance())
+        VXResourceManager::GetInstance()->ReleaseResource(m_resourceId);
 }
 
 bool VXUIRenderer::IsOpaqueAt(const VXGeoVector2D& offset)

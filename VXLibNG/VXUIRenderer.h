@@ -8,11 +8,11 @@
 #include <string>
 
 class VXDrawManager;
-class VXResourceManager;
 
 // The drawing half of a widget: its area, the picture resource whose pictures stand for its
 // states, the surface it draws into, and what it last drew into each of the two screen buffers
-// (so that an unchanged widget is not drawn again). Owns no pictures and no fonts.
+// (so that an unchanged widget is not drawn again). Owns no pictures and no fonts; the resource
+// manager is looked up when needed, so a renderer may be built before it.
 class VXUIRenderer
 {
 public:
@@ -20,7 +20,7 @@ public:
     // A last-drawn entry that matches no picture: the next change check asks for a redraw.
     static constexpr VXSurfaceId kForgotten = 0xFFFFFFFFu;
 
-    VXUIRenderer();
+    VXUIRenderer() = default;
     virtual ~VXUIRenderer() = default;
     VXUIRenderer(const VXUIRenderer&) = default;
     VXUIRenderer& operator=(const VXUIRenderer&) = default;
@@ -62,7 +62,6 @@ protected:
     // The state's picture from the resource manager (0 when the index is out of range).
     VXSurfaceId StatePicture(u32 state) const;
 
-    VXResourceManager* m_resourceManager;
     VXGeoBoundingBox2D m_area;
     VXDrawManager* m_drawManager = nullptr;
     VXSurfaceId m_targetSurface = 0;

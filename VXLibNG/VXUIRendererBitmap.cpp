@@ -13,7 +13,7 @@ bool VXUIRendererBitmap::Draw(u32 state)
         return false;
     }
     VXSurfaceId picture = 0;
-    if (!m_resourceManager || !m_resourceManager->GetPictureSurface(m_resourceId, state, picture))
+    if (!VXResourceManager::GetInstance() || !VXResourceManager::GetInstance()->GetPictureSurface(m_resourceId, state, picture))
     {
         ReportError(0, __FILE__, __LINE__, "Unable to retrieve a resource for the bitmap renderer");
         return false;

@@ -1,13 +1,12 @@
 #include "VXLibNG/VXWidgetContainer.h"
 
 #include "VXLibNG/VXDrawManager.h"
-#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXWidget.h"
 #include "VXLibNG/VXWidgetMouse.h"
 
 #include <algorithm>
 
-VXWidgetContainer::VXWidgetContainer() : m_resourceManager(VXResourceManager::GetInstance())
+VXWidgetContainer::VXWidgetContainer()
 {
     m_event.kind = VXEVENT_WINDOW_OVER;
     m_event.sender = this;

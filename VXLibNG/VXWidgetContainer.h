@@ -10,7 +10,6 @@
 #include <vector>
 
 class VXDrawManager;
-class VXResourceManager;
 class VXWidget;
 struct VXWidgetMouse;
 
@@ -71,6 +70,5 @@ protected:
     VXGeoBoundingBox2D m_area;
     VXDrawManager* m_drawManager = nullptr;
     VXSurfaceId m_surface = 0;
-    VXResourceManager* m_resourceManager;
     VXWidgetEvent m_event;
 };

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-// A headless 320 x 240 screen with a resource file written by the test:
+// A headless 320 x 240 full screen with a resource file written by the test:
 // - kButton: a button (disabled, idle, hover, pressed) of 20 x 10 pixels whose top-left pixel is
 //   the colour key, in colours kButtonColour + state;
 // - kWideButton: the same shape 48 x 12;
@@ -34,8 +34,9 @@ protected:
     void SetUp() override
     {
         platform::DisplayDevice::SetDefaultFormat(platform::PixelFormat::Rgb565);
-        drawManager = std::make_unique<VXDrawManager>(false);
-        ASSERT_TRUE(drawManager->Initialize(kScreenWidth, kScreenHeight, 0));
+        // Full screen with a flip chain: two buffers that a flip swaps, as the menus draw them.
+        drawManager = std::make_unique<VXDrawManager>(true);
+        ASSERT_TRUE(drawManager->Initialize(kScreenWidth, kScreenHeight, 1));
         resources = std::make_unique<VXResourceManager>();
         std::vector<VXPicture16*> button, wide, noDisabled;
         for (u16 state = 0; state < 4; ++state)
