@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using platform::Settings;
 
@@ -14,9 +17,25 @@ namespace
 class SettingsFile : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1); }
-    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+    void SetUp() override
+    {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"})
+            if (const char* value = std::getenv(name))
+                m_saved.emplace_back(name, value);
+            else
+                m_saved.emplace_back(name, std::nullopt);
+        setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : m_saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
     TempDir m_dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 TEST_F(SettingsFile, OneFilePerKeyUnderTheConfigurationFolder)
@@ -36,6 +55,8 @@ TEST_F(SettingsFile, ValuesKeepTheirTypeAcrossOpenings)
     EXPECT_TRUE(key.SetString("Text", "a=b\\c\nd"));
     EXPECT_TRUE(key.SetNumber("Number", 0xFFFFFFFFu));
     EXPECT_TRUE(key.SetString("Name = odd", ""));
+    EXPECT_TRUE(key.SetNumber("#Hash", 7));
+    EXPECT_TRUE(key.SetString("\\#", "x"));
 
     Settings again;
     ASSERT_TRUE(again.Open("Software\\M\\P", false));
@@ -47,6 +68,10 @@ TEST_F(SettingsFile, ValuesKeepTheirTypeAcrossOpenings)
     EXPECT_EQ(number, 0xFFFFFFFFu);
     EXPECT_TRUE(again.QueryString("Name = odd", text));
     EXPECT_EQ(text, "");
+    EXPECT_TRUE(again.QueryNumber("#Hash", number));
+    EXPECT_EQ(number, 7u);
+    EXPECT_TRUE(again.QueryString("\\#", text));
+    EXPECT_EQ(text, "x");
     EXPECT_FALSE(again.QueryNumber("Text", number));
     EXPECT_FALSE(again.QueryString("Missing", text));
 
