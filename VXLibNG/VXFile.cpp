@@ -235,6 +235,11 @@ const std::vector<std::string>& VXFile::GetSearchPaths()
     return g_searchPaths;
 }
 
+void VXFile::SetSearchPaths(const std::vector<std::string>& folders)
+{
+    g_searchPaths = folders;
+}
+
 i32 VXFile::ResolvePath(std::string& name, u8 ask)
 {
     if (Exists(name))

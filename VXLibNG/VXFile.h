@@ -73,6 +73,8 @@ public:
     static i32 CloseArchive(const std::string& name);
     static void CloseAllArchives();
     static const std::vector<std::string>& GetSearchPaths();
+    // Replaces the whole list: tests put back the folders they found.
+    static void SetSearchPaths(const std::vector<std::string>& folders);
 
 private:
     bool OpenStream(const std::string& name, const char* mode);

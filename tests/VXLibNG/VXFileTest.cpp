@@ -1,5 +1,6 @@
 #include "VXLibNG/VXFile.h"
 
+#include "ScopedSearchPaths.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ int RetryOnce(std::string&)
 TEST(VXFile, FindsFilesInSearchFoldersAndResolvesTheirPath)
 {
     TempDir dir;
+    ScopedSearchPaths restore;
     dir.Write("first/other.txt", "o");
     dir.Write("second/only-here.txt", "hello");
     VXFile::AddSearchPath(dir / "first");
@@ -40,6 +42,7 @@ TEST(VXFile, FindsFilesInSearchFoldersAndResolvesTheirPath)
 
 TEST(VXFile, AddSearchPathRefusesExactDuplicatesOnly)
 {
+    ScopedSearchPaths restore;
     EXPECT_EQ(VXFile::AddSearchPath("/tmp/tf-dup-folder"), 0);
     EXPECT_EQ(VXFile::AddSearchPath("/tmp/tf-dup-folder"), -10);
     EXPECT_EQ(VXFile::AddSearchPath("/tmp/TF-DUP-FOLDER"), 0);

@@ -1,13 +1,11 @@
 #include "platform/Settings.h"
 
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
-#include <utility>
-#include <vector>
 
 using platform::Settings;
 
@@ -17,33 +15,17 @@ namespace
 class SettingsFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"XDG_CONFIG_HOME", "HOME"})
-            if (const char* value = std::getenv(name))
-                m_saved.emplace_back(name, value);
-            else
-                m_saved.emplace_back(name, std::nullopt);
-        setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : m_saved)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-    }
     TempDir m_dir;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    ScopedEnvironment m_config{"XDG_CONFIG_HOME", m_dir.Path().c_str()};
+    ScopedEnvironment m_home{"HOME", std::getenv("HOME")};
 };
 
 TEST_F(SettingsFile, OneFilePerKeyUnderTheConfigurationFolder)
 {
     EXPECT_EQ(Settings::PathForKey("Software\\Maker\\Product 1.0"), m_dir / "Maker/Product 1.0.cfg");
     EXPECT_EQ(Settings::PathForKey("Software\\..\\Maker\\..\\X"), m_dir / "Maker/X.cfg");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/someone", 1);
+    m_config.Set(nullptr);
+    m_home.Set("/home/someone");
     EXPECT_EQ(Settings::ConfigFolder(), "/home/someone/.config");
 }
 
