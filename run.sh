@@ -11,7 +11,8 @@ if [ -x "$root/build/make_demo_data" ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: running headless."
+  echo "No display found: running headless. Nothing is shown: the game draws its start picture,"
+  echo "the intro slide show and the intro movie off screen (about 20 seconds), then ends."
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 fi
 
@@ -20,4 +21,8 @@ if [ ! -x "$root/build/tavishfenn" ]; then
   exit 0
 fi
 cd "$game"
-exec "$root/build/tavishfenn" "$@"
+status=0
+"$root/build/tavishfenn" "$@" || status=$?
+echo "The game ended with exit code $status."
+echo "Its log is $game/Data/Configuration/release.log (bzip2-compressed: read it with bzcat)."
+exit "$status"

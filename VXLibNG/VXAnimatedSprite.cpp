@@ -107,12 +107,13 @@ bool VXAnimatedSprite::DrawPicture(u32 id, const VXGeoBoundingBox2D& source,
 
 VXDeviceContext* VXAnimatedSprite::GetDeviceContext()
 {
-    return VXDeviceContext::Acquire(m_drawManager, m_targetSurface);
+    VXDeviceContext* context = nullptr;
+    return m_drawManager && m_drawManager->GetSurfaceDC(m_targetSurface, context) ? context : nullptr;
 }
 
 bool VXAnimatedSprite::ReleaseDeviceContext(VXDeviceContext* context)
 {
-    return VXDeviceContext::Release(context);
+    return m_drawManager && context && m_drawManager->ReleaseSurfaceDC(context->GetSurfaceId(), context);
 }
 
 void VXAnimatedSprite::RemovePicture(u32 id)

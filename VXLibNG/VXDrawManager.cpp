@@ -1,6 +1,7 @@
 #include "VXLibNG/VXDrawManager.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDeviceContext.h"
 #include "VXLibNG/VXSpanBlitters.h"
 
 #include "VXLibNG/VXGeoBoundingBox2D.h"
@@ -452,6 +453,42 @@ bool VXDrawManager::ReleaseViewport(VXViewport& viewport)
         return result == platform::SurfaceResult::Ok;
     }
     return UnlockSurface(viewport.id);
+}
+
+bool VXDrawManager::GetSurfaceDC(VXSurfaceId id, VXDeviceContext*& context, u32 flags)
+{
+    context = nullptr;
+    id = MapId(id, (flags & VXBLIT_DESTFRONT) != 0);
+    if (!Find(id))
+    {
+        ReportError(0, __FILE__, __LINE__, "Trying to get a DC on an inexisting surface");
+        return false;
+    }
+    context = VXDeviceContext::Acquire(this, id, flags);
+    if (!context)
+    {
+        ReportError(0, __FILE__, __LINE__, "Unable to get a surface DC DxErr=%s",
+                    ErrorName(platform::SurfaceResult::SurfaceBusy).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool VXDrawManager::ReleaseSurfaceDC(VXSurfaceId id, VXDeviceContext* context)
+{
+    id = MapId(id, false);
+    if (!Find(id) || !context || context->GetSurfaceId() != id)
+    {
+        ReportError(0, __FILE__, __LINE__, "Trying to release the DC of an inexistant surface");
+        return false;
+    }
+    if (!VXDeviceContext::Release(context))
+    {
+        ReportError(0, __FILE__, __LINE__, "Unable to release the gdi compatible DC of a surface DxErr=%s",
+                    ErrorName(platform::SurfaceResult::NotLocked).c_str());
+        return false;
+    }
+    return true;
 }
 
 bool VXDrawManager::Flip()

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+class VXDeviceContext;
 class VXGeoBoundingBox2D;
 class VXGeoPoint2D;
 class VXGeoPolygon2D;
@@ -64,6 +65,10 @@ public:
     bool GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags = 0);
     bool UnlockSurface(VXSurfaceId id);
     bool ReleaseViewport(VXViewport& viewport);
+    // A device context for text on a surface (id 0 is the back buffer unless flags hold 8); the
+    // surface stays locked until ReleaseSurfaceDC, which frees the context. Both report failures.
+    bool GetSurfaceDC(VXSurfaceId id, VXDeviceContext*& context, u32 flags = 0);
+    bool ReleaseSurfaceDC(VXSurfaceId id, VXDeviceContext* context);
 
     // Shows the finished frame (the console surface instead while the console is shown).
     bool Flip();

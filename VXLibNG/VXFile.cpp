@@ -196,8 +196,21 @@ const void* VXFile::MapFile(const std::string& name, u32 access)
         return nullptr;
     }
     const void* view = m_mapping.Map(name);
-    if (!view)
-        ReportError(0, __FILE__, __LINE__, "Unable to perform create file, %s", m_mapping.LastErrorText().c_str());
+    const char* text = m_mapping.LastErrorText().c_str();
+    switch (view ? platform::MappedFile::Failure::None : m_mapping.LastFailure())
+    {
+    case platform::MappedFile::Failure::Open:
+        ReportError(0, __FILE__, __LINE__, "Unable to perform create file, %s", text);
+        break;
+    case platform::MappedFile::Failure::Mapping:
+        ReportError(0, __FILE__, __LINE__, "Unable to perform create file mapping, %s", text);
+        break;
+    case platform::MappedFile::Failure::View:
+        ReportError(0, __FILE__, __LINE__, "Unable to map the view (%s)", text);
+        break;
+    case platform::MappedFile::Failure::None:
+        break;
+    }
     return view;
 }
 
@@ -233,6 +246,11 @@ i32 VXFile::AddSearchPath(const std::string& folder)
 const std::vector<std::string>& VXFile::GetSearchPaths()
 {
     return g_searchPaths;
+}
+
+void VXFile::SetSearchPaths(const std::vector<std::string>& folders)
+{
+    g_searchPaths = folders;
 }
 
 i32 VXFile::ResolvePath(std::string& name, u8 ask)

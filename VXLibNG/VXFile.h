@@ -54,6 +54,8 @@ public:
     const std::string& GetLastErrorText();
     const void* MapFile(const std::string& name, u32 access);
     bool GetLastWriteTime(platform::SystemTime& time) const;
+    // Creation, last-access and last-write times as read when the file was last opened.
+    const platform::FileTimes& GetTimes() const { return m_times; }
 
     bool IsOpen() const { return m_stream != nullptr; }
     bool IsReading() const { return m_reading != 0; }
@@ -73,6 +75,8 @@ public:
     static i32 CloseArchive(const std::string& name);
     static void CloseAllArchives();
     static const std::vector<std::string>& GetSearchPaths();
+    // Replaces the whole list: tests put back the folders they found.
+    static void SetSearchPaths(const std::vector<std::string>& folders);
 
 private:
     bool OpenStream(const std::string& name, const char* mode);

@@ -71,3 +71,8 @@ bool VXGeoVector3D::Serialize(VXFile& file)
     }
     return true;
 }
+
+VXGeoVector3DArray6 ConstructVector3DArray6()
+{
+    return VXGeoVector3DArray6{};
+}

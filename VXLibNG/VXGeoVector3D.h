@@ -2,6 +2,8 @@
 
 #include "VXLibNG/VXTypes.h"
 
+#include <array>
+
 class VXFile;
 
 // A 3D position or displacement: x and y are map coordinates (no y scale), z the height axis.
@@ -29,3 +31,7 @@ public:
     float y = 0.0f;
     float z = 0.0f;
 };
+
+// The six vectors a sight obstacle holds, made before its shape gives them values (all zero).
+using VXGeoVector3DArray6 = std::array<VXGeoVector3D, 6>;
+VXGeoVector3DArray6 ConstructVector3DArray6();

@@ -132,6 +132,7 @@ bool VXInput::AcquireDevice(InputDevice* device)
 
 bool VXInput::Acquire(bool on)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_acquireLock);
     if (on)
     {
         if (m_acquired)
@@ -164,6 +165,7 @@ bool VXInput::Acquire(bool on)
 
 bool VXInput::ReacquireDevices()
 {
+    std::lock_guard<std::recursive_mutex> guard(m_acquireLock);
     // The platform's devices never refuse to be taken, so one attempt each settles it.
     if (m_keyboardPresent && !Succeeded(m_keyboard->Acquire()))
         return Fail(DeviceResult::NotAcquired);

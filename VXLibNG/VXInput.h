@@ -4,7 +4,9 @@
 #include "platform/InputDevice.h"
 #include "platform/Joystick.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,10 @@ private:
     u8 m_keyboardMode = 0;
     u8 m_mousePresent = 0;
     u8 m_mouseFormat = 0;
-    u8 m_acquired = 0;
+    // Taken and released by the input thread while the main thread asks (a missing-file prompt
+    // releases the devices): the acquire sequences hold the lock, and the flag is read freely.
+    std::atomic<u8> m_acquired = 0;
+    std::recursive_mutex m_acquireLock;
     u8 m_lastFailure = 0;
     std::string m_lastErrorName;
 };

@@ -6,7 +6,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -157,3 +160,49 @@ BENCHMARK(BM_SurfaceKeyedBlit);
 BENCHMARK(BM_SdlKeyedBlit);
 BENCHMARK(BM_BlendBlitTransparent16);
 BENCHMARK(BM_BlitBlueAlphaTransparent16);
+
+namespace
+{
+
+// Prints the usual table, then how the opaque blit compares with memcpy of the same bytes and with
+// SDL's opaque blit in the same run (goal: at most 1.05 x memcpy, at most 1.0 x SDL).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_cpuTime[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        auto time = [this](const char* name)
+        {
+            auto found = m_cpuTime.find(name);
+            return found == m_cpuTime.end() ? 0.0 : found->second;
+        };
+        const double opaque = time("BM_SurfaceOpaqueBlit"), memcpyTime = time("BM_Memcpy"),
+                     sdl = time("BM_SdlOpaqueBlit");
+        if (opaque > 0 && memcpyTime > 0)
+            std::printf("opaque blit / memcpy: %.3f\n", opaque / memcpyTime);
+        if (opaque > 0 && sdl > 0)
+            std::printf("opaque blit / SDL opaque blit: %.3f\n", opaque / sdl);
+    }
+
+private:
+    std::map<std::string, double> m_cpuTime;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     bool lockFailed = false;
     if (!instance.Acquire(&lockFailed) && !lockFailed)
         return 0;
-    instance.Listen([] { platform::MessagePump::PostMessage(platform::WindowMessageId::ActivateApp, 0, 0); });
+    instance.Listen(NotifySecondCopy);
 
     // 3. No screen saver while the game runs.
     platform::ScreenSaver::Disable();

@@ -21,16 +21,19 @@ MappedFile::~MappedFile()
 const void* MappedFile::Map(const std::string& path)
 {
     Unmap();
+    m_failure = Failure::None;
     int fd = open(FileSystem::ToNative(path).c_str(), O_RDONLY);
     if (fd < 0)
     {
         m_error = std::strerror(errno);
+        m_failure = Failure::Open;
         return nullptr;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0)
     {
         m_error = std::strerror(errno);
+        m_failure = Failure::Mapping;
         close(fd);
         return nullptr;
     }
@@ -42,6 +45,7 @@ const void* MappedFile::Map(const std::string& path)
     if (data == MAP_FAILED)
     {
         m_error = std::strerror(mapError);
+        m_failure = Failure::View;
         m_size = 0;
         return nullptr;
     }

@@ -15,10 +15,13 @@ namespace
 {
 
 // Names and texts are stored one per line: backslash and line breaks are escaped, and so is
-// '=' in names, which separates the name from its typed value.
+// '=' in names, which separates the name from its typed value, and a '#' that starts a name,
+// which would make the line a comment.
 std::string Escape(const std::string& text, bool name)
 {
     std::string out;
+    if (name && !text.empty() && text[0] == '#')
+        out += '\\';
     for (char c : text)
     {
         if (c == '\\')

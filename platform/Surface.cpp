@@ -144,6 +144,23 @@ uint32_t Surface::Blit(Surface& destination, const SurfaceRect* destinationRect,
         const int32_t h = std::min({d.Height() - shiftY, destination.m_height - dy, source.m_height - sy});
         if (w <= 0 || h <= 0)
             return SurfaceResult::Ok;
+        if (!useSourceKey && !same)
+        {
+            // Matching formats, no key, no stretch: rows are copied whole, and rows that span both
+            // surfaces with one pitch are one block (the padding between rows goes along).
+            const size_t rowBytes = static_cast<size_t>(w) * 2;
+            auto* out = reinterpret_cast<uint8_t*>(destination.Row(dy) + dx);
+            const auto* in = reinterpret_cast<const uint8_t*>(source.Row(sy) + sx);
+            if (dx == 0 && sx == 0 && w == destination.m_width && w == source.m_width &&
+                destination.m_pitch == source.m_pitch)
+                std::memcpy(out, in, static_cast<size_t>(h - 1) * destination.m_pitch + rowBytes);
+            else
+                for (int32_t row = 0; row < h; ++row)
+                    std::memcpy(out + static_cast<size_t>(row) * destination.m_pitch,
+                                in + static_cast<size_t>(row) * source.m_pitch, rowBytes);
+            destination.NotifyChanged();
+            return SurfaceResult::Ok;
+        }
         // On one surface, rows are walked upwards when the copy moves down (memmove order).
         const bool upwards = same && dy > sy;
         for (int32_t i = 0; i < h; ++i)

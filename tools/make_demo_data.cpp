@@ -16,6 +16,7 @@
 #include "platform/FontRegistry.h"
 #include "platform/MovieEncoder.h"
 #include "tools/DemoArt.h"
+#include "tools/DemoCaptions.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoTables.h"
 #include "tools/ResourceFileWriter.h"
@@ -147,11 +148,6 @@ std::unique_ptr<VXPicture16> StartPicture()
 std::unique_ptr<VXPicture16> Slide(int index)
 {
     Canvas c(640, 480);
-    static const char16_t* const kCaptions[] = {
-        u"In the valley of Wendmoor, the old laws were broken.",
-        u"From his castle on the hill, the new lord taxed the starving folk.",
-        u"But deep in the forest, an outlaw gathered a band of his own...",
-    };
     if (index == 0)
     {
         Landscape(c, 120, 0.41f, false);
@@ -182,24 +178,21 @@ std::unique_ptr<VXPicture16> Slide(int index)
         demo::TreeLine(c, 300, 160, 48, 0.3f, Rgb(18, 36, 26));
         demo::TreeLine(c, 380, 220, 70, 0.6f, Rgb(10, 22, 16));
         c.FillRect(0, 380, 640, 100, Rgb(8, 16, 10));
-        // The outlaw: a hooded figure with a longbow, on a rock.
+        // A traveller in a plain coat beside a small camp fire, a walking staff in hand.
         Colour dark = Rgb(4, 6, 4);
-        c.FillPolygon({{250, 390}, {280, 356}, {360, 352}, {400, 390}}, Rgb(30, 34, 30));
-        c.FillPolygon({{304, 356}, {312, 290}, {336, 290}, {344, 356}}, dark); // body and cloak
-        c.FillCircle(324, 276, 15, dark);                                      // hood
-        c.FillPolygon({{312, 266}, {324, 252}, {338, 270}}, dark);
-        c.FillPolygon({{336, 300}, {372, 282}, {374, 288}, {338, 310}}, dark); // arm
-        for (int i = 0; i < 40; i++)                                           // bow
-        {
-            float a = -1.2f + i * 0.06f;
-            c.FillCircle(350 + 42 * std::cos(a), 290 + 42 * std::sin(a), 2.2f, dark);
-        }
-        c.FillRect(352, 252, 1.5f, 76, Rgb(60, 60, 50));
+        c.FillPolygon({{250, 390}, {280, 362}, {360, 360}, {400, 390}}, Rgb(30, 34, 30));
+        c.FillPolygon({{300, 362}, {306, 296}, {330, 296}, {338, 362}}, dark); // coat
+        c.FillCircle(318, 282, 12, dark);                                      // head
+        c.FillPolygon({{328, 306}, {350, 320}, {346, 326}, {326, 314}}, dark); // arm
+        c.FillRect(348, 262, 3, 104, Rgb(40, 30, 20));                         // staff
+        c.Glow(390, 372, 40, Rgb(255, 170, 70), 0.5f);                         // fire
+        c.FillPolygon({{380, 380}, {390, 356}, {400, 380}}, Rgb(255, 190, 90), 0.8f);
     }
     // Caption strip.
     c.FillRect(0, 404, 640, 76, Rgb(0, 0, 0), 0.55f);
     c.FillRect(40, 408, 560, 1, Rgb(212, 170, 64), 0.7f);
-    c.Text(kSerif, 20, 400, kCaptions[index], 320, 448, Rgb(240, 228, 200));
+    demo::LayOutCaption(&c, kSerif, 20, 400, demo::kSlideCaptions[index], VXGeoBoundingBox2D(24, 410, 616, 478),
+                        Rgb(240, 228, 200));
     c.Vignette(0.35f);
     return c.ToPicture();
 }

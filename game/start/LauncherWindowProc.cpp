@@ -3,6 +3,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXInput.h"
 #include "VXLibNG/WinToolbox.h"
+#include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 
 namespace
@@ -48,6 +49,12 @@ void Activate(VXDrawManager* drawManager)
 }
 
 } // namespace
+
+void NotifySecondCopy()
+{
+    if (!platform::MessageBox::IsHeadless())
+        MessagePump::PostMessage(Id::ActivateApp, 0, 0);
+}
 
 i64 LauncherWindowProc(platform::Window* window, u32 message, u64 wParam, i64 lParam)
 {

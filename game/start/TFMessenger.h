@@ -57,7 +57,7 @@ public:
 
     // The gesture drawn by the trail, relative to a character's unit facing vector; the
     // character's screen position takes no part in it.
-    TFGestureCode GetDirectionZone(const VXGeoPoint2D& actorPosition, const VXGeoVector2D& facing) const;
+    TFGestureCode RecognizeGesture(const VXGeoPoint2D& actorPosition, const VXGeoVector2D& facing) const;
 
     // Builds the trail's colour ramp from the trail picture (resource 70, picture 0); without
     // the picture the ramp stays empty and the trail draws nothing.

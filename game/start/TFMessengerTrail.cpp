@@ -31,7 +31,7 @@ bool CyclicMonotone(const u32 (&x)[4], int start, bool falling)
 
 } // namespace
 
-TFGestureCode TFMessenger::GetDirectionZone(const VXGeoPoint2D& /*actorPosition*/,
+TFGestureCode TFMessenger::RecognizeGesture(const VXGeoPoint2D& /*actorPosition*/,
                                             const VXGeoVector2D& facing) const
 {
     u32 n = trail.GetCount();

@@ -63,8 +63,8 @@ TEST(TFCsvTable, SplitsCellsAtCommasAndSemicolons)
 
 TEST(TFCsvTable, RemoveEmptyRowsDropsRowsWithoutAFirstCell)
 {
-    EXPECT_EQ(Load("Name;Life\n\n,orphan\nTavish;100\n;\nMarian,80,\n", true),
-              (Rows{{"Name", "Life"}, {"Tavish", "100"}, {"Marian", "80"}}));
+    EXPECT_EQ(Load("Name;Life\n\n,orphan\nTavish;100\n;\nOswina,80,\n", true),
+              (Rows{{"Name", "Life"}, {"Tavish", "100"}, {"Oswina", "80"}}));
 }
 
 TEST(TFCsvTable, LongCellsAreKeptWhole)

@@ -1,3 +1,4 @@
+#include "VXLibNG/VXDeviceContext.h"
 #include "VXLibNG/VXDrawManager.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,31 @@ TEST_P(DrawManagerTest, ViewportDescribesTheSurfaceAndLocksIt)
     ASSERT_TRUE(manager->GetViewport(0, view));
     EXPECT_EQ(view.id, 1U);
     EXPECT_TRUE(manager->ReleaseViewport(view));
+}
+
+TEST_P(DrawManagerTest, SurfaceDCLocksTheSurfaceUntilReleased)
+{
+    const VXSurfaceId id = manager->CreateSurface(8, 4);
+    VXDeviceContext* context = nullptr;
+    ASSERT_TRUE(manager->GetSurfaceDC(id, context));
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetSurfaceId(), id);
+    VXViewport view;
+    EXPECT_FALSE(manager->GetViewport(id, view)) << "locked while the context is out";
+    VXDeviceContext* second = nullptr;
+    EXPECT_FALSE(manager->GetSurfaceDC(id, second)) << "one context at a time";
+    EXPECT_EQ(second, nullptr);
+    EXPECT_FALSE(manager->ReleaseSurfaceDC(42, context));
+    EXPECT_TRUE(manager->ReleaseSurfaceDC(id, context));
+    ASSERT_TRUE(manager->GetViewport(id, view));
+    EXPECT_TRUE(manager->ReleaseViewport(view));
+
+    // Id 0 is the back buffer; unknown ids have no context.
+    ASSERT_TRUE(manager->GetSurfaceDC(0, context));
+    EXPECT_EQ(context->GetSurfaceId(), 1U);
+    EXPECT_TRUE(manager->ReleaseSurfaceDC(0, context));
+    EXPECT_FALSE(manager->GetSurfaceDC(42, context));
+    EXPECT_EQ(context, nullptr);
 }
 
 TEST_P(DrawManagerTest, FailedUnlockStillReleasesTheSurface)

@@ -1,8 +1,12 @@
 #include "VXLibNG/VXFile.h"
 
+#include "ScopedSearchPaths.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -18,6 +22,7 @@ int RetryOnce(std::string&)
 TEST(VXFile, FindsFilesInSearchFoldersAndResolvesTheirPath)
 {
     TempDir dir;
+    ScopedSearchPaths restore;
     dir.Write("first/other.txt", "o");
     dir.Write("second/only-here.txt", "hello");
     VXFile::AddSearchPath(dir / "first");
@@ -40,6 +45,7 @@ TEST(VXFile, FindsFilesInSearchFoldersAndResolvesTheirPath)
 
 TEST(VXFile, AddSearchPathRefusesExactDuplicatesOnly)
 {
+    ScopedSearchPaths restore;
     EXPECT_EQ(VXFile::AddSearchPath("/tmp/tf-dup-folder"), 0);
     EXPECT_EQ(VXFile::AddSearchPath("/tmp/tf-dup-folder"), -10);
     EXPECT_EQ(VXFile::AddSearchPath("/tmp/TF-DUP-FOLDER"), 0);
@@ -145,4 +151,37 @@ TEST(VXFile, ExistsSeesFoldersAndWildcards)
     EXPECT_TRUE(VXFile::CreateDirectory(dir / "New"));
     EXPECT_TRUE(VXFile::DeleteFile(dir / "Savegames/Savegame_000"));
     EXPECT_FALSE(VXFile::DeleteFile(dir / "Savegames/Savegame_000"));
+}
+
+TEST(VXFile, AppendGoesToTheEndAndOpeningReadsTheThreeTimes)
+{
+    TempDir dir;
+    const std::string path = dir.Write("log.txt", "first\n");
+    // 2001-02-03 04:05:06 UTC for the last access, a day later for the last write.
+    const timespec times[2] = {{981173106, 0}, {981259506, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    constexpr u64 kTicks = 10000000ULL, kEpoch = 116444736000000000ULL;
+
+    VXFile file;
+    ASSERT_EQ(file.Open(path, VXFILE_APPEND), 0);
+    EXPECT_EQ(file.GetTimes().lastAccess, kEpoch + 981173106ULL * kTicks);
+    EXPECT_EQ(file.GetTimes().lastWrite, kEpoch + 981259506ULL * kTicks);
+    EXPECT_GT(file.GetTimes().creation, kEpoch);
+    platform::SystemTime written;
+    ASSERT_TRUE(file.GetLastWriteTime(written));
+    EXPECT_EQ(written.year, 2001);
+    EXPECT_EQ(written.month, 2);
+    EXPECT_EQ(written.day, 4);
+    EXPECT_EQ(file.GetSize(), 6u);
+    char more[] = "second\n";
+    ASSERT_EQ(file.Serialize(more, 7), 0);
+    file.Close();
+    EXPECT_EQ(TempDir::Read(path), "first\nsecond\n");
+
+    // A file about to be emptied still gives the times it had.
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_EQ(file.Open(path, VXFILE_WRITE), 0);
+    EXPECT_EQ(file.GetTimes().lastWrite, kEpoch + 981259506ULL * kTicks);
+    file.Close();
+    EXPECT_EQ(TempDir::Read(path), "");
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using platform::InputDevice;
 
 namespace
@@ -52,6 +54,32 @@ TEST_F(InputTest, AcquireAndReleaseFollowTheAcquiredFlag)
     EXPECT_TRUE(input.Acquire(false));
     EXPECT_FALSE(input.IsAcquired());
     EXPECT_FALSE(InputDevice::Keyboard().IsAcquired());
+}
+
+// The input thread takes the devices while the main thread releases and retakes them around a
+// prompt: the acquired flag ends as the last call left it, without a data race.
+TEST_F(InputTest, AcquireFromTwoThreads)
+{
+    VXInput input;
+    ASSERT_TRUE(input.Initialize(VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS, &input));
+    std::thread other(
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                input.Acquire(true);
+                input.ReacquireDevices();
+            }
+        });
+    for (int i = 0; i < 2000; ++i)
+    {
+        input.Acquire(false);
+        (void)input.IsAcquired();
+        input.Acquire(true);
+    }
+    other.join();
+    EXPECT_TRUE(input.IsAcquired());
+    EXPECT_TRUE(InputDevice::Keyboard().IsAcquired());
 }
 
 TEST_F(InputTest, ReadsReportWhetherMoreRecordsRemain)

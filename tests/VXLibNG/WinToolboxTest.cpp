@@ -1,8 +1,11 @@
 #include "VXLibNG/WinToolbox.h"
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoPoint2D.h"
+#include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessagePump.h"
 #include "tools/ResourceFileWriter.h"
@@ -123,4 +126,31 @@ TEST(ToolboxTest, PixelAccessors)
 TEST(ToolboxTest, DirectXIsAlwaysRecentEnough)
 {
     EXPECT_GE(DetectDirectX(), 0x700u);
+}
+
+// Without a display the question goes to standard error and gets the cautious answer: the file
+// layer gives up, and the input devices are taken back as they were.
+TEST(ToolboxTest, AskRetryMissingFileDeclinesHeadlessAndGivesTheInputBack)
+{
+    VXInput input;
+    ASSERT_TRUE(input.Initialize(VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS, &input));
+    ASSERT_TRUE(input.Acquire(true));
+    std::string name = "Data\\Missing.pak";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AskRetryMissingFile(name), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("A data file could not be found. Retry?"),
+              std::string::npos);
+    EXPECT_TRUE(input.IsAcquired());
+    EXPECT_EQ(name, "Data\\Missing.pak");
+
+    // As the file layer's callback it ends the search with a failure.
+    TempDir dir;
+    ASSERT_TRUE(VXFile::SetFileNotFoundCallback(AskRetryMissingFile));
+    VXFile file;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(file.Open(dir / "absent.pak", VXFILE_READ), -1);
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    VXFile::SetFileNotFoundCallback(nullptr);
+    platform::InputDevice::Keyboard().Reset();
+    platform::InputDevice::Mouse().Reset();
 }

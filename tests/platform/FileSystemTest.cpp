@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/MappedFile.h"
 
 #include "TempDir.h"
 
@@ -74,4 +75,19 @@ TEST(FileSystem, ConvertsFileTimesToCalendarTime)
     EXPECT_EQ(s.day, 1);
     EXPECT_EQ(s.dayOfWeek, 6);
     EXPECT_EQ(s.milliseconds, 250);
+}
+
+// Each step of mapping a file fails on its own, so that the file layer can say which one did.
+TEST(MappedFile, TellsWhichStepFailed)
+{
+    TempDir dir;
+    platform::MappedFile file;
+    ASSERT_NE(file.Map(dir.Write("bank.bin", "abc")), nullptr);
+    EXPECT_EQ(file.LastFailure(), platform::MappedFile::Failure::None);
+    EXPECT_EQ(file.Map(dir / "absent.bin"), nullptr);
+    EXPECT_EQ(file.LastFailure(), platform::MappedFile::Failure::Open);
+    EXPECT_FALSE(file.LastErrorText().empty());
+    // A folder opens but has no bytes to map.
+    EXPECT_EQ(file.Map(dir.Path()), nullptr);
+    EXPECT_EQ(file.LastFailure(), platform::MappedFile::Failure::View);
 }

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,17 @@ namespace
 class SettingsFile : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1); }
-    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
     TempDir m_dir;
+    ScopedEnvironment m_config{"XDG_CONFIG_HOME", m_dir.Path().c_str()};
+    ScopedEnvironment m_home{"HOME", std::getenv("HOME")};
 };
 
 TEST_F(SettingsFile, OneFilePerKeyUnderTheConfigurationFolder)
 {
     EXPECT_EQ(Settings::PathForKey("Software\\Maker\\Product 1.0"), m_dir / "Maker/Product 1.0.cfg");
     EXPECT_EQ(Settings::PathForKey("Software\\..\\Maker\\..\\X"), m_dir / "Maker/X.cfg");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/someone", 1);
+    m_config.Set(nullptr);
+    m_home.Set("/home/someone");
     EXPECT_EQ(Settings::ConfigFolder(), "/home/someone/.config");
 }
 
@@ -36,6 +37,8 @@ TEST_F(SettingsFile, ValuesKeepTheirTypeAcrossOpenings)
     EXPECT_TRUE(key.SetString("Text", "a=b\\c\nd"));
     EXPECT_TRUE(key.SetNumber("Number", 0xFFFFFFFFu));
     EXPECT_TRUE(key.SetString("Name = odd", ""));
+    EXPECT_TRUE(key.SetNumber("#Hash", 7));
+    EXPECT_TRUE(key.SetString("\\#", "x"));
 
     Settings again;
     ASSERT_TRUE(again.Open("Software\\M\\P", false));
@@ -47,6 +50,10 @@ TEST_F(SettingsFile, ValuesKeepTheirTypeAcrossOpenings)
     EXPECT_EQ(number, 0xFFFFFFFFu);
     EXPECT_TRUE(again.QueryString("Name = odd", text));
     EXPECT_EQ(text, "");
+    EXPECT_TRUE(again.QueryNumber("#Hash", number));
+    EXPECT_EQ(number, 7u);
+    EXPECT_TRUE(again.QueryString("\\#", text));
+    EXPECT_EQ(text, "x");
     EXPECT_FALSE(again.QueryNumber("Text", number));
     EXPECT_FALSE(again.QueryString("Missing", text));
 

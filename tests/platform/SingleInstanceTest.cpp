@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using platform::SingleInstance;
 TEST(SingleInstance, SecondHolderKnocksAtTheFirst)
 {
     TempDir dir;
-    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir.Path().c_str());
     std::mutex lock;
     std::condition_variable knocked;
     int knocks = 0;
@@ -41,5 +42,4 @@ TEST(SingleInstance, SecondHolderKnocksAtTheFirst)
 
     first.Release();
     EXPECT_TRUE(second.Acquire());
-    unsetenv("XDG_RUNTIME_DIR");
 }

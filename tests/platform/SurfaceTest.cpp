@@ -113,6 +113,11 @@ TEST_P(SurfaceFormats, BlitGoldenPixels)
          {"wwwww", "wwwww", "wwwaa", "wwwaa"}},
         {"whole onto whole, stretched", {"ab"}, ground, false, {}, false, {}, false,
          {"aaabb", "aaabb", "aaabb", "aaabb"}},
+        // Whole rows of equal surfaces go as one block; padded rows keep to their own row.
+        {"whole onto whole", {"abcde", "fghij", "klmno", "pqrst"}, ground, false, {}, false, {}, false,
+         {"abcde", "fghij", "klmno", "pqrst"}},
+        {"whole source into a wider surface", {"abc", "def"}, ground, false, {}, true, {0, 1, 3, 3}, false,
+         {"wwwww", "abcww", "defww", "wwwww"}},
     };
     // clang-format on
     for (const BlitCase& c : cases)

@@ -7,6 +7,7 @@
 #include "platform/MovieEncoder.h"
 
 #include "ScriptedPlaybackHost.h"
+#include "ScopedSearchPaths.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,7 @@ TEST_P(CinematicTest, MovieInASearchFolderIsFound)
 {
     platform::FileSystem::CreateDirectory("Disc");
     MakeMovie("Disc/Outro.vid", 64, 32, 2, [](u32, u32, u32) { return Rgb565(0, 0, 255); });
+    ScopedSearchPaths restore;
     VXFile::AddSearchPath("Disc");
     std::string path = "Outro.vid";
     PlayCinematicIfExists(path);

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXInput.h"
 #include "VXLibNG/WinToolbox.h"
 #include "platform/InputDevice.h"
+#include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 
 #include <SDL.h>
@@ -101,6 +102,15 @@ TEST_F(WindowProcTest, DeactivationAndActivationFromWindowEvents)
     EXPECT_EQ(sound, (std::vector<u32>{0, 1}));
     EXPECT_EQ(translatorClears, 1);
     EXPECT_EQ(engineResets, 1);
+}
+
+TEST_F(WindowProcTest, HeadlessCopyIgnoresASecondCopysNotice)
+{
+    ASSERT_TRUE(platform::MessageBox::IsHeadless());
+    NotifySecondCopy();
+    DispatchAll();
+    EXPECT_EQ(g_applicationActive, 1);
+    EXPECT_TRUE(input->IsAcquired());
 }
 
 TEST_F(WindowProcTest, ActivationWhileActiveChangesNothing)

@@ -17,7 +17,7 @@ protected:
         M().trail.Clear();
         for (const VXGeoPoint2D& p : points)
             M().trail.AddBack(p);
-        return M().GetDirectionZone(VXGeoPoint2D(500, 500), facing);
+        return M().RecognizeGesture(VXGeoPoint2D(500, 500), facing);
     }
 };
 

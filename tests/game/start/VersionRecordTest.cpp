@@ -1,6 +1,8 @@
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFVersionRecord.h"
 
+#include "ScopedEnvironment.h"
+#include "ScopedSearchPaths.h"
 #include "TempDir.h"
 #include "VXLibNG/VXFile.h"
 #include "platform/Settings.h"
@@ -19,17 +21,12 @@ class VersionRecord : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
         m_game = m_dir / "game";
         m_dir.Write("game/.keep", "");
         ASSERT_NE(getcwd(m_previous, sizeof m_previous), nullptr);
         ASSERT_EQ(chdir(m_game.c_str()), 0);
     }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(m_previous), 0);
-        unsetenv("XDG_CONFIG_HOME");
-    }
+    void TearDown() override { ASSERT_EQ(chdir(m_previous), 0); }
     void Folder(const std::string& name) { m_dir.Write("game/" + name + "/.keep", ""); }
     void Language(const std::string& value)
     {
@@ -47,6 +44,8 @@ protected:
     }
 
     TempDir m_dir;
+    ScopedEnvironment m_config{"XDG_CONFIG_HOME", (m_dir / "config").c_str()};
+    ScopedSearchPaths m_searchPaths; // SelectLanguageFolder adds one
     std::string m_game;
     char m_previous[4096] = {};
 };
