@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   clang
+  xvfb x11-apps
 )
 
 missing=()
