@@ -9,6 +9,8 @@ PACKAGES=(
   zlib1g-dev libbz2-dev bzip2
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  clang
+  xvfb x11-apps
 )
 
 missing=()
