@@ -13,6 +13,7 @@
 #include "game/world/TFMask.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFTacticLists.h"
+#include "tools/GridLevelFile.h"
 #include "tools/GridWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -105,23 +106,8 @@ struct World
         if (fd >= 0)
             close(fd);
         w.SaveTo(path);
-        VXFile file;
-        file.Open(path, VXFILE_READ);
-        while (file.Tell() + 12 <= file.GetSize())
-        {
-            const u32 id = PeekChunkId(file);
-            if (id == MakeChunkId("STAT"))
-            {
-                OpenChunk(file, id, 2);
-                grid.LoadMotionAreas(file);
-                CloseChunk(file);
-            }
-            else if (!grid.LoadHunk(id, file))
-                SkipChunk(file);
-        }
-        file.Close();
+        grid::LoadGridLevelFile(grid, path);
         unlink(path);
-        grid.Compact();
         BuildBaseline();
     }
 
@@ -220,48 +206,6 @@ std::vector<VXGeoSegment2D> Segments()
     return segments;
 }
 
-// The one-layer lookup rules, scanning every sector the layer lists.
-u16 ScanLayer(const TFGridLayer& layer, const VXGeoPoint2D& p, const VXGeoPoint2D& ref, TFSector*& out)
-{
-    TFSector* candidate = nullptr;
-    for (TFSector* s : layer.sectors)
-    {
-        if (!s->active || !(s->kind & TF_SECTOR_FLOOR_LEVEL))
-            continue;
-        if (s->kind & (TF_SECTOR_PATCH | TF_SECTOR_LIFT | TF_SECTOR_DOOR))
-        {
-            if (s->Contains(p))
-            {
-                out = s;
-                return s->id;
-            }
-        }
-    }
-    for (TFSector* s : layer.sectors)
-    {
-        if (!s->active || !(s->kind & TF_SECTOR_FLOOR_LEVEL) ||
-            (s->kind & (TF_SECTOR_PATCH | TF_SECTOR_LIFT | TF_SECTOR_DOOR)) || !(s->kind & TF_SECTOR_MOTION) ||
-            !s->Contains(p))
-            continue;
-        if (!(s->kind & TF_SECTOR_WALKABLE))
-            return 65535;
-        candidate = s;
-    }
-    if (!candidate)
-        return 65534;
-    float best = FLT_MAX;
-    for (TFSector* s : layer.sectors)
-        if (s->active && (s->kind & TF_SECTOR_JUMP_ZONE) && s->Contains(p))
-        {
-            const VXGeoPoint2D m = static_cast<TFJumpZone*>(s)->jumpLines.front()->GetMiddle();
-            const float d = (m.x - ref.x) * (m.x - ref.x) + (m.y - ref.y) * (m.y - ref.y);
-            if (d < best)
-                best = d, candidate = s;
-        }
-    out = candidate;
-    return candidate->id;
-}
-
 void BM_FindSectorUnderPoint_Grid(benchmark::State& state)
 {
     World& w = TheWorld();
@@ -288,7 +232,7 @@ void BM_FindSectorUnderPoint_Scan(benchmark::State& state)
             u16 result = 65535;
             for (i32 l = w.grid.GetLayerCount() - 1; l >= 0; --l)
             {
-                const u16 r = ScanLayer(*w.grid.GetLayer(static_cast<u16>(l)), p, VXGeoPoint2D(0, 0), out);
+                const u16 r = grid::ScanSectorsOnLayer(w.grid, p, VXGeoPoint2D(0, 0), static_cast<u16>(l), out);
                 if (r != 65534)
                 {
                     result = r;

@@ -859,50 +859,43 @@ void TFFastFindGrid::LoadHirnSubHunk(VXFile& file)
     }
 }
 
-void TFFastFindGrid::LoadBushHunk(VXFile& file)
+namespace
 {
-    OpenChunk(file, kBush, 2);
+
+// A tactic sub-hunk of records each read by a new T into the AI's list.
+template <typename T>
+void ReadTacticRecords(TFFastFindGrid& grid, VXFile& file, u32 id, u32 minRecord, const char* what,
+                       std::vector<std::unique_ptr<T>>& list)
+{
+    OpenChunk(file, id, 2);
     TFHunkReader in(file);
     const u16 count = in.U16();
-    in.CheckCount(count, 8, "bushes");
+    in.CheckCount(count, minRecord, what);
     for (u16 i = 0; i < count; ++i)
     {
-        auto bush = std::make_unique<TFBushMarker>();
-        bush->Load(file, *this);
-        TFTacticLists::Bushes().push_back(std::move(bush));
+        auto record = std::make_unique<T>();
+        record->Load(file, grid);
+        list.push_back(std::move(record));
     }
     CloseChunk(file);
+}
+
+} // namespace
+
+void TFFastFindGrid::LoadBushHunk(VXFile& file)
+{
+    ReadTacticRecords(*this, file, kBush, 8, "bushes", TFTacticLists::Bushes());
 }
 
 void TFFastFindGrid::LoadHoleHunk(VXFile& file)
 {
-    OpenChunk(file, kHole, 2);
-    TFHunkReader in(file);
-    const u16 count = in.U16();
-    in.CheckCount(count, 10, "seek spots");
-    for (u16 i = 0; i < count; ++i)
-    {
-        auto spot = std::make_unique<TFSeekLocation>();
-        spot->Load(file, *this);
-        TFTacticLists::SeekLocations().push_back(std::move(spot));
-    }
-    CloseChunk(file);
+    ReadTacticRecords(*this, file, kHole, 10, "seek spots", TFTacticLists::SeekLocations());
 }
 
 void TFFastFindGrid::LoadArcheryHunk(VXFile& file)
 {
-    OpenChunk(file, kArchery, 2);
-    TFHunkReader in(file);
     TFTacticLists::ArcherySectors().clear();
-    const u16 count = in.U16();
-    in.CheckCount(count, kMinArcheryRecord, "archery sectors");
-    for (u16 i = 0; i < count; ++i)
-    {
-        auto sector = std::make_unique<TFSectorArchery>();
-        sector->Load(file, *this);
-        TFTacticLists::ArcherySectors().push_back(std::move(sector));
-    }
-    CloseChunk(file);
+    ReadTacticRecords(*this, file, kArchery, kMinArcheryRecord, "archery sectors", TFTacticLists::ArcherySectors());
 }
 
 void TFFastFindGrid::LoadReinforcementHunk(VXFile& file)

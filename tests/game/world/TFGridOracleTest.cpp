@@ -116,50 +116,6 @@ public:
     u32 GetAmbiance() const override { return 1; }
 };
 
-// The lookup on one layer by its rules, scanning every sector the layer lists.
-u16 ScanLayer(TFFastFindGrid& g, const VXGeoPoint2D& p, const VXGeoPoint2D& ref, u16 layer, TFSector*& out)
-{
-    std::vector<TFSector*> list;
-    for (TFSector* s : g.GetLayer(layer)->sectors)
-        if (s->active && (s->kind & TF_SECTOR_FLOOR_LEVEL) && std::find(list.begin(), list.end(), s) == list.end())
-            list.push_back(s);
-    std::vector<TFSector*> rest;
-    for (TFSector* s : list)
-    {
-        if (s->kind & (TF_SECTOR_PATCH | TF_SECTOR_LIFT | TF_SECTOR_DOOR))
-        {
-            if (s->box.Contains(p) && s->polygon.IsPointInside(p))
-            {
-                out = s;
-                return s->id;
-            }
-            continue;
-        }
-        rest.push_back(s);
-    }
-    TFSector* candidate = nullptr;
-    for (TFSector* s : rest)
-        if ((s->kind & TF_SECTOR_MOTION) && s->box.Contains(p) && s->polygon.IsPointInside(p))
-        {
-            if (!(s->kind & TF_SECTOR_WALKABLE))
-                return 65535;
-            candidate = s;
-        }
-    if (!candidate)
-        return 65534;
-    float best = FLT_MAX;
-    for (TFSector* s : rest)
-        if ((s->kind & TF_SECTOR_JUMP_ZONE) && s->box.Contains(p) && s->polygon.IsPointInside(p))
-        {
-            const VXGeoPoint2D m = static_cast<TFJumpZone*>(s)->jumpLines.front()->GetMiddle();
-            const float d = (m.x - ref.x) * (m.x - ref.x) + (m.y - ref.y) * (m.y - ref.y);
-            if (d < best)
-                best = d, candidate = s;
-        }
-    out = candidate;
-    return candidate->id;
-}
-
 std::set<i32> CellRange(const TFFastFindGrid& g, const VXGeoBoundingBox2D& box)
 {
     std::set<i32> cells;
@@ -192,7 +148,7 @@ TEST_P(GridOracleTest, PointAndBoxAnswersMatchAScanOfAllObjects)
             TFSector* fromGrid = nullptr;
             TFSector* fromScan = nullptr;
             const u16 a = g.FindSectorOnLayer(p, ref, layer, fromGrid);
-            const u16 b = ScanLayer(g, p, ref, layer, fromScan);
+            const u16 b = grid::ScanSectorsOnLayer(g, p, ref, layer, fromScan);
             ASSERT_EQ(a, b) << p.x << "," << p.y << " layer " << layer;
             ASSERT_EQ(fromGrid, fromScan);
 
@@ -208,7 +164,7 @@ TEST_P(GridOracleTest, PointAndBoxAnswersMatchAScanOfAllObjects)
         for (i32 layer = 1; layer >= 0; --layer)
         {
             TFSector* s = nullptr;
-            const u16 r = ScanLayer(g, p, ref, static_cast<u16>(layer), s);
+            const u16 r = grid::ScanSectorsOnLayer(g, p, ref, static_cast<u16>(layer), s);
             if (r == 65534)
                 continue;
             expected = r, expectedLayer = static_cast<u16>(layer);
