@@ -43,6 +43,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     sound = soundDevice;
     // 4. Counters of the level's objects start again for every level.
     TFElement::SerialCounter() = 0;
+    TFFastFindGrid::ResetIdCounters();
+    grid.SetHost(this);
     drawManager = manager;
     // 5. Mission end, scroll flags and the scripted camera are already at rest (see the fields).
     // 6. The screen-size view buffer.
@@ -76,6 +78,7 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 
 TFEngine::~TFEngine()
 {
+    grid.SetHost(nullptr);
     TFMessenger::Instance().RemoveListener(this);
     for (TFElement* element : allElements.items)
         delete element;
