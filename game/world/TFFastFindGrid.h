@@ -167,25 +167,35 @@ public:
     std::vector<std::vector<std::unique_ptr<TFMotionAreaEntry>>>& GetInactiveAreas() { return m_inactiveAreas; }
     // Appends a passage to the door list (the list owns it).
     void AddDoor(TFPassage* door) { m_doors.push_back(door); }
+    // The sector a level record names: 65535 gives the fallback motion area (or null without
+    // fallback); any other id must name an existing sector, and with requireMotionArea a motion
+    // area. A broken reference is fatal.
+    TFSector* ResolveSectorId(u16 id, bool fallback, bool requireMotionArea, const char* what) const;
+    // Keeps a sector that is not registered in the cells (slot of its id in sectors by id).
+    void KeepSector(TFSector* sector);
 
     // Most sectors a level may hold: ids stay below this.
     static constexpr u32 kMaxSectors = 32767;
-    // Most cells (all layers and the extra one) a level may ask for.
-    static constexpr u64 kMaxCells = 16u * 1024u * 1024u;
+    // Most cells (all layers and the extra one) a level may ask for: 4 Mi cells of 80 bytes
+    // stay far below what the largest real maps (a few thousand cells a layer) need.
+    static constexpr u64 kMaxCells = 4u * 1024u * 1024u;
 
 private:
     struct BuildCell;
     struct BuildLayer;
 
-    void CheckLayerTables(u16 layer) const;
     BuildLayer* BuildLayerAt(u16 layer);
     BuildCell* BuildCellAt(u32 index);
     template <typename F> void ForEachCellInBox(const VXGeoBoundingBox2D& box, u16 layer, F visit) const;
     u32 NextStamp();
-    u16 ReadSectorId(class TFHunkReader& in, bool motionArea, const char* what);
-    void RegisterMaterial(u32 index, u16 layer, const char* message);
-    void MakeMotionAreaLines(TFSector& sector, const std::function<void(TFLine*)>& take) const;
-    void MakeCornerPointsInto(const TFSector& sector, const std::function<void(TFMapPoint*)>& take) const;
+    template <typename T> void MarkListed(TFIndexedList<T*>& out, u32 stamp) const;
+    template <typename Keep>
+    void CollectMasksWhere(TFIndexedList<TFMask*>& out, u16 layer, const VXGeoBoundingBox2D& box, u32 flag,
+                           Keep keep);
+    void ReadMotionArea(class TFHunkReader& in, VXFile& file, u16 layer);
+    void LoadHirnSubHunk(VXFile& file);
+    template <typename F> void MakeOutlineLinesInto(const TFSector& sector, u32 kind, F take) const;
+    template <typename F> void MakeCornerPointsInto(const TFSector& sector, F take) const;
 
     TFGridHost m_defaultHost;
     TFGridHost* m_host = &m_defaultHost;
@@ -196,12 +206,18 @@ private:
     u16 m_layerCount = 0;
     bool m_layered = false;
 
-    std::vector<BuildLayer> m_buildLayers;
-    std::vector<BuildCell> m_buildCells;
+    std::vector<std::unique_ptr<BuildLayer>> m_buildLayers;
+    std::vector<std::unique_ptr<BuildCell>> m_buildCells;
     std::unique_ptr<TFGridLayer[]> m_layers;
     std::unique_ptr<TFGridCell[]> m_cells;
     u32 m_cellCount = 0;
-    std::vector<void*> m_pool; // the compacted arrays
+    // The compacted arrays, one pool per object type.
+    std::vector<TFMapPoint*> m_pointPool;
+    std::vector<TFLine*> m_linePool;
+    std::vector<TFSector*> m_sectorPool;
+    std::vector<TFSightObstacle*> m_obstaclePool;
+    std::vector<TFMask*> m_maskPool;
+    std::vector<TFPatch*> m_patchPool;
 
     std::vector<TFSightObstacle*> m_groundObstacles;
     std::vector<TFSector*> m_sectors;

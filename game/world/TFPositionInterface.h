@@ -79,6 +79,8 @@ public:
     // Height of the carrier plane at a map point, z = (a x + b y + c) / (1 - b); 0 without a
     // carrier, and 0 when b = 1 (a plane parallel to the view direction has no floor point).
     static float FloorHeight(const VXGeoPlane3D* plane, float mapX, float mapY);
+    // A plane that gives map points a height (b != 1).
+    static bool IsFloorPlane(const VXGeoPlane3D* plane);
 
     u32 ownerKind;
     u32 positionFlags = 0;

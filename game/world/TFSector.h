@@ -48,7 +48,8 @@ public:
     i16 layer = -1;
     u16 id = 0;
     VXGeoBoundingBox2D box;
-    u32 mapValue = 0;
+    // Door-state bits of a motion area or obstacle sub-sector, read with it from 'STAT'.
+    u32 doorMask = 0;
     // Grid query stamp: a collection adds the sector only when this differs from its stamp.
     mutable u32 queryStamp = 0;
 

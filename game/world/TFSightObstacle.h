@@ -57,7 +57,7 @@ public:
     // The body record: points with outline vertices, planes, boxes, grounded flag.
     bool Serialize(VXFile& file);
 
-    // Heights of the planes at a ground point; a plane with b = 1 has no height there (0).
+    // Heights of the planes over a ground point (z = a x + b y + c).
     float GetTopAt(float x, float y) const;
     float GetBottomAt(float x, float y) const;
     bool ContainsGround(const VXGeoPoint2D& p) const
