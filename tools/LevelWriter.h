@@ -1,11 +1,13 @@
 #pragma once
 
-// Writes the records of level files (proto-level ".tfp" and mission ".tfm") byte for byte as the
-// engine's level loader reads them, on top of the chunk writer. Shared by the data tools and the
-// tests. Sector ids are implicit in level files: every sector the readers construct takes the
-// next id, so the writer hands them out in the same order (SectorIds) and refers to them by it.
+// Writes the engine's records of level files (proto-level ".tfp" and mission ".tfm") byte for
+// byte as the engine's level loader reads them, on top of the chunk writer; the grid's hunks are
+// the grid writer's. Shared by the data tools and the tests. Sector ids are implicit in level
+// files: every sector the readers construct takes the next id, in the order the grid writer
+// documents, and records refer to sectors by it.
 
 #include "tools/ChunkWriter.h"
+#include "tools/GridWriter.h"
 
 #include <string>
 #include <utility>
@@ -13,36 +15,6 @@
 
 namespace level
 {
-
-struct Vertex
-{
-    int16_t x = 0, y = 0;
-};
-using Polygon = std::vector<Vertex>;
-
-// Hands out sector ids in the order the readers construct sectors.
-class SectorIds
-{
-public:
-    uint16_t Next() { return next_++; }
-    uint16_t Peek() const { return next_; }
-
-private:
-    uint16_t next_ = 0;
-};
-
-// Polygon record of level data: u8 (unused), u16 n, n x {s16 x, s16 y}, u8 (unused).
-inline void WritePolygon(ChunkWriter& w, const Polygon& polygon)
-{
-    w.U8(0);
-    w.U16(static_cast<uint16_t>(polygon.size()));
-    for (const Vertex& v : polygon)
-    {
-        w.S16(v.x);
-        w.S16(v.y);
-    }
-    w.U8(0);
-}
 
 inline void WriteName(ChunkWriter& w, const std::string& name)
 {
@@ -136,45 +108,13 @@ inline void WriteEmptyCounted(ChunkWriter& w, const char (&id)[5], uint32_t vers
     w.End();
 }
 
-// One walkable motion area of 'STAT' with its obstacle sub-sectors (holes).
-struct MotionArea
-{
-    Polygon outline;
-    std::vector<Polygon> holes;
-    uint16_t id = 0;               // filled by WriteStat
-    std::vector<uint16_t> holeIds; // filled by WriteStat
-};
-
-// 'STAT' (proto-level): motion areas per layer, then the sector graph's half: a table of body
-// sizes per movement class and, per area, no node groups (no baked graph). Assigns the sector
-// ids of the areas, their holes and the fallback area that follows them; returns the fallback's.
-inline uint16_t WriteStat(ChunkWriter& w, std::vector<std::vector<MotionArea>>& layers,
-                          const std::vector<std::pair<float, float>>& classHalfSizes, SectorIds& ids)
+// 'STAT' (proto-level): the grid's motion areas, then the sector graph's half: a table of body
+// sizes per movement class and, per area, no node groups (no baked graph yet).
+inline void WriteStat(ChunkWriter& w, const std::vector<std::vector<grid::MotionArea>>& layers,
+                      const std::vector<std::pair<float, float>>& classHalfSizes)
 {
     w.Begin("STAT", 2);
-    w.U16(static_cast<uint16_t>(layers.size()));
-    for (auto& areas : layers)
-    {
-        w.U16(static_cast<uint16_t>(areas.size()));
-        for (MotionArea& area : areas)
-        {
-            area.id = ids.Next();
-            w.U8(0); // not a lift
-            w.U32(0); // door mask
-            WritePolygon(w, area.outline);
-            w.U16(0); // walls
-            w.U32(0); // lock flag
-            w.U16(static_cast<uint16_t>(area.holes.size()));
-            area.holeIds.clear();
-            for (const Polygon& hole : area.holes)
-            {
-                area.holeIds.push_back(ids.Next());
-                w.U32(0);
-                WritePolygon(w, hole);
-            }
-        }
-    }
-    const uint16_t fallback = ids.Next();
+    grid::GridWriter::WriteMotionAreas(w, layers);
     w.U16(static_cast<uint16_t>(classHalfSizes.size()));
     for (const auto& [halfWidth, halfHeight] : classHalfSizes)
     {
@@ -188,16 +128,6 @@ inline uint16_t WriteStat(ChunkWriter& w, std::vector<std::vector<MotionArea>>& 
         for (size_t i = 0; i < areas.size(); ++i)
             w.U16(0); // node groups
     }
-    w.End();
-    return fallback;
-}
-
-// 'WOAW' (proto-level) without materials or sight obstacles: only the default ground obstacle.
-inline void WriteEmptySight(ChunkWriter& w)
-{
-    w.Begin("WOAW", 3);
-    w.U16(0);
-    w.U16(0);
     w.End();
 }
 

@@ -7,6 +7,8 @@
 #include "TempDir.h"
 #include "game/engine/TFScriptElementRegistry.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 #include "tools/DemoLevel.h"
 #include "tools/LevelWriter.h"
 #include "VXLibNG/VXChunk.h"
@@ -90,8 +92,6 @@ protected:
 
 TEST_F(EngineLevelTest, DemoLevelLoadsDrawsScrollsAndZooms)
 {
-    if (!TFFastFindGrid::IsGridHunk(MakeChunkId("WOAW")))
-        GTEST_SKIP() << "the grid's level hunks are not read yet";
     TempDir folder;
     InFolder in(folder.Path());
     ASSERT_TRUE(demo_level::Write());
@@ -99,12 +99,24 @@ TEST_F(EngineLevelTest, DemoLevelLoadsDrawsScrollsAndZooms)
     TFMissionRecord record;
     record.levelName = demo_level::kLevelName;
     record.missionName = demo_level::kMissionName;
+    std::vector<TFBeamMe> starts;
+    engine->placeGang = [&](TFElementKindList&, const std::vector<TFBeamMe>& records) { starts = records; };
     ASSERT_TRUE(engine->LoadLevel(record));
     EXPECT_EQ(engine->mapSize, VXGeoVector2D(2048, 1536));
     EXPECT_EQ(engine->grid.GetWidth(), 32);
     EXPECT_EQ(engine->grid.GetHeight(), 24 + 4);
-    EXPECT_EQ(engine->grid.GetLayerCount(), 1);
+    EXPECT_EQ(engine->grid.GetLayerCount(), 2);
+    EXPECT_EQ(engine->grid.GetBuildings().size(), 1u);
     EXPECT_EQ(engine->startRecordCount, 3u);
+    ASSERT_EQ(starts.size(), 3u);
+    const TFSector* sector = engine->grid.GetSector(starts[1].sectorId);
+    ASSERT_NE(sector, nullptr);
+    EXPECT_TRUE(sector->HasKind(kWalkableMotionArea));
+    EXPECT_EQ(starts[1].position, VXGeoPoint2D(740, 890));
+    EXPECT_EQ(starts[1].index, 1);
+    EXPECT_EQ(starts[1].direction, 8u);
+    EXPECT_EQ(starts[0].material, 1);
+    EXPECT_EQ(starts[2].material, demo_level::kDefaultMaterial);
     EXPECT_EQ(engine->sightRange, 400);
     EXPECT_EQ(engine->shadowColour, manager->MakeColor(45, 45, 35));
     // Three start positions without PCs keep three null registry entries.
