@@ -99,6 +99,11 @@ public:
     bool IsElementHidden(const TFElement* element) const;
     static u32 ThrustActionCode(u32 thrustKind);
     void FocusCameraOn(TFElement* actor);
+    // Tells the interface which PC lies under a map point (none while a selection is dragged).
+    void ReportPCUnderPoint(const VXGeoPoint2D& point);
+    // Script handles of actors and scrolls in savegames: the element's creation serial, -1 for
+    // none or for an element the level no longer holds.
+    bool SerializeActorHandle(VXFile& file, TFElement** handle);
 
     // --- Level files ---
     bool LoadLevel(const TFMissionRecord& mission);

@@ -10,6 +10,7 @@
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFHunkReader.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSectorKind.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXChunk.h"
@@ -383,6 +384,7 @@ void TFEngine::ReadBuildingTenants(VXFile& file)
                     static_cast<unsigned>(grid.GetBuildings().size()));
     for (u16 b = 0; b < buildings; ++b)
     {
+        TFSectorBuilding* building = grid.GetBuildings()[b];
         const u16 tenants = in.U16();
         in.CheckCount(tenants, 2, "building tenants");
         for (u16 t = 0; t < tenants; ++t)
@@ -394,9 +396,9 @@ void TFEngine::ReadBuildingTenants(VXFile& file)
                 ReportError(0, __FILE__, __LINE__, "VERBOTEN : A building occupant is not a human !");
                 continue;
             }
-            // Entering the human into the building comes with the buildings' occupants.
+            building->occupants.Append(tenant);
         }
-        in.U8(); // the building's flag, kept by the building once it has occupants
+        building->savedFlag = in.U8();
     }
     CloseChunk(file);
 }

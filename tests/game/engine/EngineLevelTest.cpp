@@ -8,7 +8,10 @@
 #include "game/engine/TFScriptElementRegistry.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorBuilding.h"
+#include "VXLibNG/VXFile.h"
 #include "game/world/TFSectorKind.h"
+#include "tools/DemoGrid.h"
 #include "tools/DemoLevel.h"
 #include "tools/LevelWriter.h"
 #include "VXLibNG/VXChunk.h"
@@ -259,6 +262,57 @@ TEST_F(EngineLevelTest, UnknownAndUnbuiltChunksAreSkippedWhole)
     EXPECT_EQ(engine->mapSize, VXGeoVector2D(256, 192));
 }
 
+// A fixture level on the demo grid, whose one building is the storehouse.
+void OnDemoGrid(FixtureLevel& fixture, std::vector<std::vector<uint16_t>> tenants)
+{
+    fixture.proto = [](ChunkWriter& w) {
+        const grid::Level g = grid::DemoLevel();
+        level::WriteStat(w, g.layers, {{10.0f, 6.0f}});
+        grid::GridWriter::WriteProtoLevelHunks(w, g);
+    };
+    fixture.mission = [tenants](ChunkWriter& w) { level::WriteCave(w, tenants); };
+}
+
+TEST_F(EngineLevelTest, BuildingTenantsMustBeHumansOfTheLevel)
+{
+    TempDir folder;
+    InFolder in(folder.Path());
+    FixtureLevel fixture;
+    OnDemoGrid(fixture, {{1, 0, 7}});
+    fixture.Write();
+    auto* human = new FakeElement(4);
+    engine->AddElement(human, false, true);
+    engine->AddElement(new FakeElement(3), false, true);
+    ASSERT_TRUE(engine->LoadLevel(FixtureMission()));
+    ASSERT_EQ(engine->grid.GetBuildings().size(), 1u);
+    const auto& occupants = engine->grid.GetBuildings()[0]->occupants;
+    ASSERT_EQ(occupants.GetCount(), 1);
+    EXPECT_EQ(*occupants.begin(), human);
+}
+
+TEST_F(EngineLevelTest, ActorHandlesAreSavedAsSerialsOfTheLevelsElements)
+{
+    TempDir folder;
+    auto* kept = new FakeElement(4);
+    auto* other = new FakeElement(4);
+    engine->AddElement(kept, false, true);
+    engine->AddElement(other, false, true);
+    FakeElement gone(4);
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(folder / "handles", VXFILE_WRITE), VXFILE_OK);
+        for (TFElement* handle : {static_cast<TFElement*>(other), static_cast<TFElement*>(&gone),
+                                  static_cast<TFElement*>(nullptr), static_cast<TFElement*>(kept)})
+            ASSERT_TRUE(engine->SerializeActorHandle(file, &handle));
+    }
+    VXFile file;
+    ASSERT_EQ(file.Open(folder / "handles", VXFILE_READ), VXFILE_OK);
+    std::vector<TFElement*> loaded(4, kept);
+    for (TFElement*& handle : loaded)
+        ASSERT_TRUE(engine->SerializeActorHandle(file, &handle));
+    EXPECT_EQ(loaded, (std::vector<TFElement*>{other, nullptr, nullptr, kept}));
+}
+
 // Fatal level faults: each child loads a broken fixture level in its own folder.
 void LoadBrokenLevel(const FixtureLevel& fixture, const TFMissionRecord& record = FixtureMission())
 {
@@ -367,6 +421,13 @@ TEST(EngineLevelChild, DISABLED_StartRecordCountLargerThanTheChunk)
     LoadBrokenLevel(fixture);
 }
 
+TEST(EngineLevelChild, DISABLED_TenantListsUnlikeTheBuildings)
+{
+    FixtureLevel fixture;
+    OnDemoGrid(fixture, {{}, {}});
+    LoadBrokenLevel(fixture);
+}
+
 TEST(EngineLevelTestFatal, BrokenLevelsEndTheProgramWithTheirReport)
 {
     struct Case
@@ -382,6 +443,7 @@ TEST(EngineLevelTestFatal, BrokenLevelsEndTheProgramWithTheirReport)
         {"LevelNameWithAPath", "cannot name a file"},
         {"MissingMap", "Unable to find map file fixture"},
         {"StartRecordCountLargerThanTheChunk", "start records do not fit"},
+        {"TenantListsUnlikeTheBuildings", "2 building tenant lists for 1 buildings"},
     };
     for (const Case& c : cases)
     {
