@@ -280,6 +280,10 @@ private:
     void ZoomStart();
     bool AnimateZoomIn();
     bool AnimateZoomOut();
+    // Stretches the box of the zoom's source picture at corner, share of the map area in size,
+    // over the map area of the back buffer; false after the last frame.
+    bool DrawZoomFrame(const VXGeoPoint2D& corner, float share);
+    void RequestZoom(bool in, u32 value);
     bool CopyMapToView(VXSurfaceId surface);
     bool ScrollViewBuffer();
     void CancelZoom();
