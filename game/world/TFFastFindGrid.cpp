@@ -173,7 +173,7 @@ template <typename F> void TFFastFindGrid::ForEachCellInBox(const VXGeoBoundingB
             visit((layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx), cx, cy);
 }
 
-void TFFastFindGrid::ForEachSegmentCell(const VXGeoSegment2D& s, const std::function<void(i32, i32)>& visit) const
+template <typename F> void TFFastFindGrid::WalkSegmentCells(const VXGeoSegment2D& s, F visit) const
 {
     if (m_width == 0 || m_height == 0)
         return;
@@ -185,11 +185,12 @@ void TFFastFindGrid::ForEachSegmentCell(const VXGeoSegment2D& s, const std::func
     const i32 y1 = std::clamp(CellCoordinate(maxY), 0, m_height - 1);
     const double dx = static_cast<double>(s.p2.x) - s.p1.x;
     const double dy = static_cast<double>(s.p2.y) - s.p1.y;
+    // Within this of a cell border the span's end is settled by the exact cell test.
+    constexpr double kBorder = 1e-6;
     for (i32 cy = y0; cy <= y1; ++cy)
     {
-        // The part of the segment inside the row's band gives the row's column span; its two
-        // ends are then settled by the exact cell test, so the cells are exactly those whose
-        // box the segment meets.
+        // The part of the segment inside the row's band (borders included) gives the span of
+        // columns whose closed boxes it meets.
         double lo = minX, hi = maxX;
         if (dy != 0.0)
         {
@@ -205,15 +206,27 @@ void TFFastFindGrid::ForEachSegmentCell(const VXGeoSegment2D& s, const std::func
             if (lo > hi)
                 std::swap(lo, hi);
         }
-        i32 c0 = std::max(x0, static_cast<i32>(std::floor(lo / 64.0)) - 2);
-        i32 c1 = std::min(x1, static_cast<i32>(std::floor(hi / 64.0)) + 1);
-        while (c0 <= c1 && !s.IntersectsBox(CellBox(c0, cy)))
-            ++c0;
-        while (c1 >= c0 && !s.IntersectsBox(CellBox(c1, cy)))
-            --c1;
+        const double loCells = lo / 64.0, hiCells = hi / 64.0;
+        i32 c0 = static_cast<i32>(std::ceil(loCells)) - 1;
+        i32 c1 = static_cast<i32>(std::floor(hiCells));
+        const bool loExact = std::fabs(loCells - std::round(loCells)) > kBorder;
+        const bool hiExact = std::fabs(hiCells - std::round(hiCells)) > kBorder;
+        c0 = std::max(x0, loExact ? c0 : c0 - 1);
+        c1 = std::min(x1, hiExact ? c1 : c1 + 1);
+        if (!loExact || c0 == x0)
+            while (c0 <= c1 && !s.IntersectsBox(CellBox(c0, cy)))
+                ++c0;
+        if (!hiExact || c1 == x1)
+            while (c1 >= c0 && !s.IntersectsBox(CellBox(c1, cy)))
+                --c1;
         for (i32 cx = c0; cx <= c1; ++cx)
             visit(cx, cy);
     }
+}
+
+void TFFastFindGrid::ForEachSegmentCell(const VXGeoSegment2D& s, const std::function<void(i32, i32)>& visit) const
+{
+    WalkSegmentCells(s, visit);
 }
 
 u32 TFFastFindGrid::NextStamp()
@@ -294,7 +307,7 @@ void TFFastFindGrid::AddLine(TFLine* line, u16 layer, bool toLayerList)
     if (layer > m_layerCount || IsCompacted())
         return;
     const u32 layerBase = static_cast<u32>(layer) * m_height;
-    ForEachSegmentCell(line->segment, [&](i32 cx, i32 cy) {
+    WalkSegmentCells(line->segment, [&](i32 cx, i32 cy) {
         if (BuildCell* cell = BuildCellAt((layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx)))
             cell->lines.push_back(line);
     });
@@ -550,7 +563,7 @@ constexpr u32 kMinAreaRecord = 1 + 4 + 4 + 2 + 4 + 2;
 constexpr u32 kMinSubSectorRecord = 4 + 4;
 constexpr u32 kMinMaterialRecord = 1 + 4;
 constexpr u32 kMinDarkRecord = 2 + 4 + 4;
-constexpr u32 kMinObstacleRecord = 2 + 3 * 16 + 24 + 1 + 4 + 1 + 2;
+constexpr u32 kMinObstacleRecord = 2 + 24 + 1 + 4 + 1 + 2;
 constexpr u32 kMinZoneRecord = 4 + 5;
 constexpr u32 kJumpPairRecord = 2 * 14 + 1;
 constexpr u32 kMinScriptZoneRecord = 4 + 5;
@@ -846,50 +859,43 @@ void TFFastFindGrid::LoadHirnSubHunk(VXFile& file)
     }
 }
 
-void TFFastFindGrid::LoadBushHunk(VXFile& file)
+namespace
 {
-    OpenChunk(file, kBush, 2);
+
+// A tactic sub-hunk of records each read by a new T into the AI's list.
+template <typename T>
+void ReadTacticRecords(TFFastFindGrid& grid, VXFile& file, u32 id, u32 minRecord, const char* what,
+                       std::vector<std::unique_ptr<T>>& list)
+{
+    OpenChunk(file, id, 2);
     TFHunkReader in(file);
     const u16 count = in.U16();
-    in.CheckCount(count, 8, "bushes");
+    in.CheckCount(count, minRecord, what);
     for (u16 i = 0; i < count; ++i)
     {
-        auto bush = std::make_unique<TFBushMarker>();
-        bush->Load(file, *this);
-        TFTacticLists::Bushes().push_back(std::move(bush));
+        auto record = std::make_unique<T>();
+        record->Load(file, grid);
+        list.push_back(std::move(record));
     }
     CloseChunk(file);
+}
+
+} // namespace
+
+void TFFastFindGrid::LoadBushHunk(VXFile& file)
+{
+    ReadTacticRecords(*this, file, kBush, 8, "bushes", TFTacticLists::Bushes());
 }
 
 void TFFastFindGrid::LoadHoleHunk(VXFile& file)
 {
-    OpenChunk(file, kHole, 2);
-    TFHunkReader in(file);
-    const u16 count = in.U16();
-    in.CheckCount(count, 10, "seek spots");
-    for (u16 i = 0; i < count; ++i)
-    {
-        auto spot = std::make_unique<TFSeekLocation>();
-        spot->Load(file, *this);
-        TFTacticLists::SeekLocations().push_back(std::move(spot));
-    }
-    CloseChunk(file);
+    ReadTacticRecords(*this, file, kHole, 10, "seek spots", TFTacticLists::SeekLocations());
 }
 
 void TFFastFindGrid::LoadArcheryHunk(VXFile& file)
 {
-    OpenChunk(file, kArchery, 2);
-    TFHunkReader in(file);
     TFTacticLists::ArcherySectors().clear();
-    const u16 count = in.U16();
-    in.CheckCount(count, kMinArcheryRecord, "archery sectors");
-    for (u16 i = 0; i < count; ++i)
-    {
-        auto sector = std::make_unique<TFSectorArchery>();
-        sector->Load(file, *this);
-        TFTacticLists::ArcherySectors().push_back(std::move(sector));
-    }
-    CloseChunk(file);
+    ReadTacticRecords(*this, file, kArchery, kMinArcheryRecord, "archery sectors", TFTacticLists::ArcherySectors());
 }
 
 void TFFastFindGrid::LoadReinforcementHunk(VXFile& file)
@@ -1476,7 +1482,7 @@ void TFFastFindGrid::CollectLinesAlongSegment(TFIndexedList<TFLine*>& out, u16 l
     const u32 stamp = NextStamp();
     MarkListed(out, stamp);
     const u32 layerBase = static_cast<u32>(layer) * m_height;
-    ForEachSegmentCell(segment, [&](i32 cx, i32 cy) {
+    WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
         for (TFLine* line : m_cells[(layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx)].lines)
             if (line->enabled && (line->kind & kindMask) == kindMask)
                 AppendOnce(out, line, stamp);

@@ -187,6 +187,7 @@ private:
     BuildLayer* BuildLayerAt(u16 layer);
     BuildCell* BuildCellAt(u32 index);
     template <typename F> void ForEachCellInBox(const VXGeoBoundingBox2D& box, u16 layer, F visit) const;
+    template <typename F> void WalkSegmentCells(const VXGeoSegment2D& segment, F visit) const;
     u32 NextStamp();
     template <typename T> void MarkListed(TFIndexedList<T*>& out, u32 stamp) const;
     template <typename Keep>

@@ -50,7 +50,7 @@ u32 TFSector::LoadPolygon(VXFile& file, bool clamp)
     return 4u + 4u * n;
 }
 
-void TFSector::DrawOutline(VXDrawManager& draw, const VXGeoBoundingBox2D& viewBox, float zoom, u16 colour) const
+void TFSector::DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBoundingBox2D& viewBox, float zoom, u32) const
 {
     const u32 n = polygon.GetCount();
     for (u32 i = 0; i < n; ++i)

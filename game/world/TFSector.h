@@ -30,9 +30,9 @@ public:
     // Lifts and buildings read their own record after the polygon; the base reads nothing.
     virtual u32 LoadDetails(VXFile&, TFFastFindGrid&) { return 0; }
 
-    // Every edge (last vertex to first included) clipped to the view box (whose top-left corner
-    // is the view origin) and scaled by the zoom, drawn on the draw manager's surface 0.
-    void DrawOutline(VXDrawManager& draw, const VXGeoBoundingBox2D& viewBox, float zoom, u16 colour) const;
+    // Every edge (last vertex to first included) clipped to the view (whose top-left corner is
+    // the view origin), scaled by the zoom and drawn on the draw manager's surface 0.
+    void DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBoundingBox2D& view, float zoom, u32 flags) const;
 
     // Box and polygon both contain the point.
     bool Contains(const VXGeoPoint2D& p) const { return box.Contains(p) && polygon.IsPointInside(p); }

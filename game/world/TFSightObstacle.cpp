@@ -200,8 +200,8 @@ TFSectorSight* TFSightObstacle::CreateSightSector()
     return sector;
 }
 
-void TFSightObstacle::DrawOutline(VXDrawManager& draw, const VXGeoBoundingBox2D& viewBox, float zoom,
-                                  u16 colour) const
+void TFSightObstacle::DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBoundingBox2D& viewBox, float zoom,
+                                  u32) const
 {
     for (size_t i = 0; i < points.size(); ++i)
     {

@@ -53,7 +53,8 @@ public:
     void MoveBy(const VXGeoVector2D& v);
     // A new sight sector of the outline as drawn (x, y - top), referring back to this obstacle.
     TFSectorSight* CreateSightSector();
-    void DrawOutline(VXDrawManager& draw, const VXGeoBoundingBox2D& viewBox, float zoom, u16 colour) const;
+    // Each vertex's upright edge and the top and bottom edges from the previous vertex.
+    void DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBoundingBox2D& view, float zoom, u32 flags) const;
     // The body record: points with outline vertices, planes, boxes, grounded flag.
     bool Serialize(VXFile& file);
 

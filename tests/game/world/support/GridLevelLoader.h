@@ -1,10 +1,9 @@
 #pragma once
 
 #include "TempDir.h"
-#include "VXLibNG/VXChunk.h"
-#include "VXLibNG/VXFile.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFTacticLists.h"
+#include "tools/GridLevelFile.h"
 #include "tools/GridWriter.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +11,9 @@
 #include <memory>
 #include <string>
 
-// Reads a file of grid hunks the way the level loader hands them over: 'STAT' opened here and
-// its grid half read, every other chunk to the grid's reader (or skipped), then compaction.
-inline void LoadGridFile(TFFastFindGrid& grid, const std::string& path, bool compact = true)
+inline void LoadGridFile(TFFastFindGrid& grid, const std::string& path)
 {
-    VXFile file;
-    ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
-    while (file.Tell() + 12 <= file.GetSize())
-    {
-        const u32 id = PeekChunkId(file);
-        if (id == MakeChunkId("STAT"))
-        {
-            OpenChunk(file, id, 2);
-            grid.LoadMotionAreas(file);
-            CloseChunk(file);
-        }
-        else if (!grid.LoadHunk(id, file))
-            SkipChunk(file);
-    }
-    if (compact)
-        grid.Compact();
+    ASSERT_TRUE(grid::LoadGridLevelFile(grid, path)) << path;
 }
 
 inline std::string ToBytes(const ChunkWriter& w)
