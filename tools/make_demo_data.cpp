@@ -19,6 +19,7 @@
 #include "tools/DemoCaptions.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoTables.h"
+#include "tools/DemoLevel.h"
 #include "tools/ResourceFileWriter.h"
 
 #include <cmath>
@@ -734,6 +735,8 @@ int main(int argc, char** argv)
     WriteMovies();
     if (!demo::WriteDemoTables("Data\\Configuration"))
         Fail("cannot write the data tables in Data\\Configuration");
+    if (!demo_level::Write())
+        Fail("cannot write the demo level");
 
     if (g_failed)
         return 1;

@@ -58,6 +58,8 @@ public:
     virtual TFElement* GetCaptor() const { return nullptr; }
     // The start record index a PC was placed at (65535 none).
     virtual u16 GetStartIndex() const { return 65535; }
+    // The character profile's ordering value: the PC with the greatest is selected at the start.
+    virtual u16 GetOrderingValue() const { return 0; }
     // Mobile scenery that does no harm to humans it runs over.
     virtual bool IsHarmless() const { return true; }
 

@@ -9,6 +9,7 @@
 #include "game/start/TFMessenger.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXResourceManager.h"
 
 #include <cmath>
@@ -43,6 +44,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     sound = soundDevice;
     // 4. Counters of the level's objects start again for every level.
     TFElement::SerialCounter() = 0;
+    TFFastFindGrid::ResetIdCounters();
+    grid.SetHost(this);
     drawManager = manager;
     // 5. Mission end, scroll flags and the scripted camera are already at rest (see the fields).
     // 6. The screen-size view buffer.
@@ -76,6 +79,7 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 
 TFEngine::~TFEngine()
 {
+    grid.SetHost(nullptr);
     TFMessenger::Instance().RemoveListener(this);
     for (TFElement* element : allElements.items)
         delete element;
@@ -341,6 +345,39 @@ void TFEngine::FocusCameraOn(TFElement* actor)
     if (!GetVisibleBox().Contains(actor->GetMapPoint()))
         CentreViewOnElement(actor);
     followActive = 1;
+}
+
+void TFEngine::ReportPCUnderPoint(const VXGeoPoint2D& point)
+{
+    TFElement* pc = nullptr;
+    if (!dragPrimary && !dragSecondary && FindPCAt(point, 1, &pc))
+        SendButton(BtnActorHover, pc);
+    else
+        SendButton(BtnActorHoverEnd, nullptr);
+}
+
+bool TFEngine::SerializeActorHandle(VXFile& file, TFElement** handle)
+{
+    u32 serial = 0xFFFFFFFFu;
+    if (!file.IsReading() && *handle && allElements.Contains(*handle))
+        serial = (*handle)->serial;
+    if (file.Serialize(&serial, 4) != VXFILE_OK)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        return false;
+    }
+    if (file.IsReading())
+    {
+        *handle = nullptr;
+        if (serial != 0xFFFFFFFFu)
+            for (TFElement* element : allElements)
+                if (element->serial == serial)
+                {
+                    *handle = element;
+                    break;
+                }
+    }
+    return true;
 }
 
 // --- Posture commands ------------------------------------------------------------------------------

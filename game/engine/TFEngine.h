@@ -5,6 +5,8 @@
 #include "game/engine/TFEngineScriptProxy.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFMessageListener.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFGridHost.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
@@ -55,7 +57,7 @@ struct TFEngineMissionCounters
 //
 // Parts of the level that later subsystems bring (script machine, pathfinder, sequences, titbits,
 // marks, view cone, sound, statistics, briefings) are steps that do nothing until they exist.
-class TFEngine : public TFMessageListener
+class TFEngine : public TFMessageListener, public TFGridHost
 {
 public:
     static constexpr u16 kInterfaceRows = 80; // the bottom screen rows that never show the map
@@ -97,6 +99,11 @@ public:
     bool IsElementHidden(const TFElement* element) const;
     static u32 ThrustActionCode(u32 thrustKind);
     void FocusCameraOn(TFElement* actor);
+    // Tells the interface which PC lies under a map point (none while a selection is dragged).
+    void ReportPCUnderPoint(const VXGeoPoint2D& point);
+    // Script handles of actors and scrolls in savegames: the element's creation serial, -1 for
+    // none or for an element the level no longer holds.
+    bool SerializeActorHandle(VXFile& file, TFElement** handle);
 
     // --- Level files ---
     bool LoadLevel(const TFMissionRecord& mission);
@@ -161,6 +168,11 @@ public:
     // comes with the message handler).
     void ProcessMessage(TFMessage& message) override;
 
+    // What the grid reads of its engine.
+    u32 GetAmbiance() const override { return ambiance; }
+    bool AreScriptsEnabled() const override { return scriptsEnabled != 0; }
+    u32 GetTick() const override { return tick; }
+
     // --- Fields ---
     TFEngineScriptProxy defaultScriptProxy;
     TFEngineScriptProxy* scriptProxy = nullptr;
@@ -178,6 +190,7 @@ public:
     TFElement* followTarget = nullptr;
     VXDrawManager* drawManager = nullptr;
     VXResourceManager* resourceManager = nullptr;
+    TFFastFindGrid grid;
     TFSound* sound = nullptr;
     u8 followActive = 0;
     u8 throwPreviewValid = 0, throwPreviewBlocked = 0;
@@ -267,6 +280,10 @@ private:
     void ZoomStart();
     bool AnimateZoomIn();
     bool AnimateZoomOut();
+    // Stretches the box of the zoom's source picture at corner, share of the map area in size,
+    // over the map area of the back buffer; false after the last frame.
+    bool DrawZoomFrame(const VXGeoPoint2D& corner, float share);
+    void RequestZoom(bool in, u32 value);
     bool CopyMapToView(VXSurfaceId surface);
     bool ScrollViewBuffer();
     void CancelZoom();
@@ -283,7 +300,7 @@ private:
     void DeleteSurface(VXSurfaceId& id);
     void DispatchPathResults(const VXGeoBoundingBox2D& visible);
     void UpdateDamageZones();
-    void ReadChunkFoot(VXFile& file);
+    std::string ReadChunkFoot(VXFile& file);
     void ReadChunkSpok(VXFile& file);
     void ReadChunkStat(VXFile& file);
     void ReadStartRecords(VXFile& file);
@@ -291,5 +308,6 @@ private:
     void ReadBuildingTenants(VXFile& file);
     void DispatchProtoLevelChunk(VXFile& file);
     void DispatchMissionChunk(VXFile& file);
+    void LoadGridHunk(VXFile& file, u32 id);
     void SetAmbianceValues();
 };

@@ -187,36 +187,33 @@ void TFEngine::ScrollRequest(u32 direction)
 
 void TFEngine::RequestZoomIn(u32 value)
 {
-    if (!CanZoomIn() || !IsViewIdle())
-        return;
-    zoomOutPending = 0;
-    zoomKeepsCentre = value > 0 ? 1 : 0;
-    if (scrollStepX == 0 && scrollStepY == 0 && viewState != ViewZoomStart && viewState != ViewZoomAnimation)
-    {
-        if (zoomLevel < 2)
-            ++zoomLevel;
-        zoomInRequested = 1;
-        RaiseViewState(ViewZoomStart);
-    }
-    else
-        zoomInPending = 1;
+    if (CanZoomIn())
+        RequestZoom(true, value);
 }
 
 void TFEngine::RequestZoomOut(u32 value)
 {
-    if (!CanZoomOut() || !IsViewIdle())
+    if (CanZoomOut())
+        RequestZoom(false, value);
+}
+
+void TFEngine::RequestZoom(bool in, u32 value)
+{
+    if (!IsViewIdle())
         return;
-    zoomInPending = 0;
+    (in ? zoomOutPending : zoomInPending) = 0;
     zoomKeepsCentre = value > 0 ? 1 : 0;
     if (scrollStepX == 0 && scrollStepY == 0 && viewState != ViewZoomStart && viewState != ViewZoomAnimation)
     {
-        if (zoomLevel > 0)
+        if (in && zoomLevel < 2)
+            ++zoomLevel;
+        if (!in && zoomLevel > 0)
             --zoomLevel;
-        zoomOutRequested = 1;
+        (in ? zoomInRequested : zoomOutRequested) = 1;
         RaiseViewState(ViewZoomStart);
     }
     else
-        zoomOutPending = 1;
+        (in ? zoomInPending : zoomOutPending) = 1;
 }
 
 void TFEngine::UpdateCameraControl()
@@ -398,27 +395,21 @@ void TFEngine::ZoomStart()
         p = p - area / (2.0f * zoom) + focus;
         zoomFocusOffset = focus;
         zoomClampOffset = VXGeoVector2D(0, 0);
-        const float w = area.x / zoom, h = area.y / zoom;
-        if (p.x < 0)
-        {
-            zoomClampOffset.x = p.x;
-            p.x = 0;
-        }
-        if (p.x + w >= mapSize.x)
-        {
-            zoomClampOffset.x = p.x + w - mapSize.x;
-            p.x = mapSize.x - w;
-        }
-        if (p.y < 0)
-        {
-            zoomClampOffset.y = p.y;
-            p.y = 0;
-        }
-        if (p.y + h >= mapSize.y)
-        {
-            zoomClampOffset.y = p.y + h - mapSize.y;
-            p.y = mapSize.y - h;
-        }
+        // Keep the wider view on the map, remembering by how much it had to move.
+        auto clamp = [](float& at, float& excess, float span, float limit) {
+            if (at < 0)
+            {
+                excess = at;
+                at = 0;
+            }
+            if (at + span >= limit)
+            {
+                excess = at + span - limit;
+                at = limit - span;
+            }
+        };
+        clamp(p.x, zoomClampOffset.x, area.x / zoom, mapSize.x);
+        clamp(p.y, zoomClampOffset.y, area.y / zoom, mapSize.y);
         p.Floor();
         SetOrigin(p);
         zoomToSurface = CreateViewSurface("zoom target", VXSURFACE_SYSTEMMEMORY);
@@ -448,25 +439,27 @@ bool TFEngine::AnimateZoomIn()
 {
     const VXGeoVector2D area = MapArea();
     const float n = zoomFrameCount, i = zoomFrame;
-    const float t = ((n - i) + i * 0.5f) / n;
-    const VXGeoPoint2D corner =
-        VXGeoPoint2D(area.x * 0.5f, area.y * 0.5f) - area * t / 2.0f - zoomFocusOffset * ((1.0f - t) * zoom);
-    const VXGeoBoundingBox2D source(corner, corner + area * t);
-    const VXGeoBoundingBox2D target(0, 0, area.x, area.y);
-    drawManager->Blit(zoomFromSurface, &source, VXSURFACE_SCREEN, &target, 0);
-    throwPreviewValid = 0;
-    return ++zoomFrame < zoomFrameCount;
+    const float t = ((n - i) + i * 0.5f) / n; // 1, 15/16 ... 9/16 of the old frame
+    return DrawZoomFrame(VXGeoPoint2D(area.x * 0.5f, area.y * 0.5f) - area * t / 2.0f -
+                             zoomFocusOffset * ((1.0f - t) * zoom),
+                         t);
 }
 
 bool TFEngine::AnimateZoomOut()
 {
     const VXGeoVector2D area = MapArea();
     const float n = zoomFrameCount, i = zoomFrame;
-    const float t = (i + (n - i) * 0.5f) / n;
-    const VXGeoPoint2D corner = VXGeoPoint2D(0, 0) + area * ((1.0f - t) / 2.0f) +
-                                zoomClampOffset * (2.0f * zoom) * (1.0f - t) -
-                                zoomFocusOffset * (2.0f * zoom) * (1.0f - t);
-    const VXGeoBoundingBox2D source(corner, corner + area * t);
+    const float t = (i + (n - i) * 0.5f) / n; // 1/2, 9/16 ... 15/16 of the new frame
+    return DrawZoomFrame(VXGeoPoint2D(0, 0) + area * ((1.0f - t) / 2.0f) +
+                             zoomClampOffset * (2.0f * zoom) * (1.0f - t) -
+                             zoomFocusOffset * (2.0f * zoom) * (1.0f - t),
+                         t);
+}
+
+bool TFEngine::DrawZoomFrame(const VXGeoPoint2D& corner, float share)
+{
+    const VXGeoVector2D area = MapArea();
+    const VXGeoBoundingBox2D source(corner, corner + area * share);
     const VXGeoBoundingBox2D target(0, 0, area.x, area.y);
     drawManager->Blit(zoomFromSurface, &source, VXSURFACE_SCREEN, &target, 0);
     throwPreviewValid = 0;

@@ -199,6 +199,40 @@ TEST_F(EngineListsTest, RenderDrawsEverythingOnceAndSelectedPCsAsSelected)
     EXPECT_EQ(other->lastFlags, 0u);
 }
 
+TEST_F(EngineListsTest, EndOfLoadFilesWhatTheGangPlacementAddsAndAlignsTheRegistry)
+{
+    // Loaded before: a mobile of two parts (three entries of all elements) and a registered object.
+    auto* mobile = new FakeElement(2);
+    auto* partA = new FakeElement(3);
+    auto* partB = new FakeElement(3);
+    mobile->parts = {partA, partB};
+    engine->AddElement(mobile, false, true);
+    engine->AddElement(new FakeElement(3), true, true);
+    std::vector<FakeElement*> placed;
+    engine->placeGang = [&](TFElementKindList& all, const std::vector<TFBeamMe>& starts) {
+        for (const TFBeamMe& start : starts)
+            if (start.index != 1) // nobody for the second start
+            {
+                auto* pc = new FakeElement(12);
+                pc->startIndex = start.index;
+                all.Append(pc);
+                placed.push_back(pc);
+            }
+    };
+    std::vector<TFBeamMe> starts(3);
+    for (u16 i = 0; i < 3; ++i)
+        starts[i].index = i;
+    engine->startRecordCount = 3;
+    engine->FileLoadedElements(starts);
+    EXPECT_EQ(engine->registryCountAtLoad, 1u);
+    EXPECT_EQ(engine->pcs.items, (std::vector<TFElement*>{placed[0], placed[1]}));
+    EXPECT_EQ(engine->drawables.Size(), 6u); // mobile, two parts, object, two PCs: each once
+    EXPECT_EQ(TFScriptElementRegistry::Entries().size(), 4u);
+    EXPECT_EQ(TFScriptElementRegistry::Entries()[1], placed[0]);
+    EXPECT_EQ(TFScriptElementRegistry::Entries()[2], nullptr);
+    EXPECT_EQ(TFScriptElementRegistry::Entries()[3], placed[1]);
+}
+
 TEST_F(EngineListsTest, DeletingTheEngineDeletesOnlyItsElements)
 {
     static int alive = 0;

@@ -166,6 +166,24 @@ TEST_F(EngineTickTest, MessageCountdownFiresOnceAtZero)
     EXPECT_EQ(pc->messageCountdown, -1);
 }
 
+TEST_F(EngineTickTest, FightBoxShowsOnlyUnderItsDebugToggle)
+{
+    pc->fightWord = 1;
+    engine->selection.Append(pc);
+    auto pixel = [&] {
+        VXViewport view;
+        EXPECT_TRUE(manager->GetViewport(VXSURFACE_BACKBUFFER, view));
+        const u16 value = view.At(40, 90);
+        manager->ReleaseViewport(view);
+        return value;
+    };
+    engine->Tick();
+    EXPECT_NE(pixel(), 31);
+    engine->debugFightBox = 1;
+    engine->Tick();
+    EXPECT_EQ(pixel(), 31);
+}
+
 TEST_F(EngineTickTest, RecruitsAtTheMissionEndFollowSparedSoldiersAndDifficulty)
 {
     struct Case
