@@ -312,6 +312,17 @@ TEST_F(Campaign, ResultsSetAresAndLosingTheSpecialMissionCostsTheBlazons)
     EXPECT_EQ(c.GetPseudoMissionId(), 0x3153u);
 }
 
+TEST_F(Campaign, APseudoMissionWithoutBlazonsIsWonWhenOffered)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("P1", "pseudo", "Leyholt", {{36, "0"}})});
+    c.SelectNextMission();
+    EXPECT_EQ(Record(2).state, TFMission::kWon);
+    EXPECT_EQ(Record(1).state, TFMission::kAvailable);
+    EXPECT_EQ(c.GetPseudoResult(), 1);
+    c.ClearPseudoResult();
+    EXPECT_EQ(c.GetPseudoResult(), 0);
+}
+
 TEST_F(Campaign, CompletionCountsWinsAndKnowsTheLastTwoMissions)
 {
     TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("AM", "ambush", "Leyholt"),

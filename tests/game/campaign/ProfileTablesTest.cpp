@@ -441,6 +441,24 @@ TEST(ProfileCache, ACachedCharacterIndexOutsideTheTableIsSkipped)
     EXPECT_TRUE(reported);
 }
 
+TEST(ProfileCache, TheDemoTablesReplaceAStaleCache)
+{
+    TableFolder folder;
+    folder.WriteBytes("profile.cpf", "stale");
+    EXPECT_TRUE(demo::WriteDemoTables(folder.Path()));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("profile.cpf")));
+}
+
+TEST(TableWriterTest, RefusesCellsTheReaderWouldSplit)
+{
+    TableWriter table;
+    EXPECT_TRUE(table.Row({"a", "b c"}));
+    EXPECT_FALSE(table.Row({"a,b"}));
+    EXPECT_FALSE(table.Row({"a;b"}));
+    EXPECT_EQ(table.Text(), "a,b c\r\n");
+    EXPECT_TRUE(table.Refused());
+}
+
 TEST(ProfileTablesChild, DISABLED_MissingTableFile)
 {
     TFProfileManager tables("NoSuchFolder", false);
