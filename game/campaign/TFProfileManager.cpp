@@ -622,6 +622,16 @@ u32 TFProfileManager::ParseAbsoluteNumber(const std::string& cell)
 namespace
 {
 
+// The entries of a list cell; none when the cell is empty or starts with a separator.
+std::vector<std::string> ListTokens(const std::string& cell)
+{
+    TFTokenizer tokens;
+    tokens.Split(cell, ",;-");
+    if (tokens.GetTokens().empty() || tokens.GetTokens()[0].empty())
+        return {};
+    return tokens.GetTokens();
+}
+
 // Runs the common rules over a loaded table: heading rows skipped, one new record per further
 // row, every cell of the row handed to cell(record, row, column, text).
 template <class T, class Cell>
@@ -835,11 +845,7 @@ void TFProfileManager::ReadMissions(const std::string& path)
              {
                  auto idList = [this, &cell](std::vector<u32>& ids)
                  {
-                     TFTokenizer tokens;
-                     tokens.Split(cell, ",;-");
-                     if (tokens.GetTokens().empty() || tokens.GetTokens()[0].empty())
-                         return;
-                     for (const std::string& token : tokens.GetTokens())
+                     for (const std::string& token : ListTokens(cell))
                          ids.push_back(static_cast<u32>(ParseMissionId(token, -1, -1)));
                  };
                  const u32 number = ParseNumber(cell);
@@ -865,16 +871,10 @@ void TFProfileManager::ReadMissions(const std::string& path)
                  case 17: m.offerChance = static_cast<u16>(number); break;
                  case 18: m.priority = static_cast<u16>(number); break;
                  case 19:
-                 {
-                     TFTokenizer tokens;
-                     tokens.Split(cell, ",;-");
-                     if (tokens.GetTokens().empty() || tokens.GetTokens()[0].empty())
-                         break;
-                     for (const std::string& token : tokens.GetTokens())
+                     for (const std::string& token : ListTokens(cell))
                          if (TFCharacterProfile* character = FindMissionCharacter(token))
                              m.requiredCharacters.push_back(character);
                      break;
-                 }
                  case 20: m.aresRule = ParseYesNo(cell, row, column); break;
                  case 31: m.aresOnWin = static_cast<u8>(number); break;
                  case 32: m.aresOnLoss = static_cast<u8>(number); break;

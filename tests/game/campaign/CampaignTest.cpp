@@ -96,6 +96,11 @@ struct AvailabilityCase
     const char* reason;
 };
 
+void PrintTo(const AvailabilityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Availability : public CampaignFixture, public ::testing::WithParamInterface<AvailabilityCase>
 {
 };
