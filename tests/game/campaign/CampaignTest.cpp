@@ -56,7 +56,7 @@ TEST_F(Campaign, TheDemoMissionIsOfferedAndStartsDirectly)
     TFCampaign& c = MakeDemo();
     TFMission* next = c.SelectNextMission();
     ASSERT_EQ(next, &Record(1));
-    EXPECT_EQ(next->profile->missionName, "Brackenford");
+    EXPECT_EQ(next->profile->missionName, demo::kDemoMission);
     EXPECT_TRUE(c.GetAccessibleMissions().empty());
     EXPECT_EQ(c.GetHistory().size(), 1u);
     EXPECT_EQ(c.GetPreviousMission(), nullptr);
