@@ -258,17 +258,23 @@ bool IsPlainMissionName(const std::string& name)
     return true;
 }
 
-u32 ChunkBytesLeft(const VXFile& file)
+// Where the innermost open chunk ends: its size counts the version word read with its header.
+u32 ChunkEnd()
 {
     const ChunkStackEntry& chunk = ChunkStack::Entries().back();
-    u32 end = chunk.start + chunk.size - 4;
-    return end > file.GetPosition() ? end - file.GetPosition() : 0;
+    return chunk.start + chunk.size - 4;
 }
 
-// Leaves the innermost chunk from anywhere inside it.
+u32 ChunkBytesLeft(const VXFile& file)
+{
+    return ChunkEnd() > file.GetPosition() ? ChunkEnd() - file.GetPosition() : 0;
+}
+
+// Leaves the innermost chunk from anywhere, even from past its end after a child chunk that
+// claimed more bytes than its parent holds.
 void AbandonChunk(VXFile& file)
 {
-    file.Seek(static_cast<i32>(file.GetPosition() + ChunkBytesLeft(file)), 0);
+    file.Seek(static_cast<i32>(ChunkEnd()), 0);
     CloseChunk(file);
 }
 
