@@ -3,6 +3,7 @@
 // down again in a fixed order.
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFRandom.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     // 1. Stack base for crash files; random numbers seeded with the time.
     VXStackDump::Instance();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    TFRandom::Seed(static_cast<u32>(std::time(nullptr)));
 
     // 2. Only one copy runs: a second one tells the running copy to deactivate, as a task switch
     // would, and ends.
