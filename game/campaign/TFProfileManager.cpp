@@ -105,6 +105,18 @@ template <size_t N> const Word* FindInClosedList(const Word (&words)[N], const s
     return found && found != &words[N - 1] ? found : nullptr;
 }
 
+// A keyword cell: the word's value, or the reported default. The message takes the cell's row,
+// column and text.
+template <size_t N>
+u32 Keyword(TFProfileManager& tables, const Word (&words)[N], bool closedList, const std::string& cell, i32 row,
+            i32 column, u32 fallback, const char* message)
+{
+    if (const Word* word = closedList ? FindInClosedList(words, cell) : FindWord(words, cell))
+        return word->value;
+    tables.Report(message, row, column, cell.c_str());
+    return fallback;
+}
+
 std::string Folder(const char* folder)
 {
     return folder ? std::string(folder) : std::string();
@@ -506,56 +518,39 @@ u32 TFProfileManager::ParseVoiceCode(const std::string& text)
 
 u32 TFProfileManager::ParseWeaponMaterial(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kWeaponMaterials, cell))
-        return word->value;
-    Report("In profile at (%d,%d) : type of weapon material not recognized (%s), defaulting to WOOD\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kWeaponMaterials, false, cell, row, column, 0,
+                   "In profile at (%d,%d) : type of weapon material not recognized (%s), defaulting to WOOD\n");
 }
 
 u32 TFProfileManager::ParseArmorMaterial(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kArmorMaterials, cell))
-        return word->value;
-    Report("In profile at (%d,%d) : type of armor material not recognized (%s), defaulting to LEATHER\n", row,
-           column, cell.c_str());
-    return 0;
+    return Keyword(*this, kArmorMaterials, false, cell, row, column, 0,
+                   "In profile at (%d,%d) : type of armor material not recognized (%s), defaulting to LEATHER\n");
 }
 
 u32 TFProfileManager::ParseAttitude(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kAttitudes, cell))
-        return word->value;
-    Report("In civilian profile at (%d,%d) : unknow attitude descriptor (%s), defaulting to friendly\n", row, column,
-           cell.c_str());
-    return 1;
+    return Keyword(*this, kAttitudes, false, cell, row, column, 1,
+                   "In civilian profile at (%d,%d) : unknow attitude descriptor (%s), defaulting to friendly\n");
 }
 
 u32 TFProfileManager::ParseCivilianKind(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kCivilianKinds, cell))
-        return word->value;
-    Report("In civilian profile at (%d,%d) : type of civilian not recognized (%s), defaulting to CIVILIAN_MAN\n",
-           row, column, cell.c_str());
-    return 0;
+    return Keyword(*this, kCivilianKinds, false, cell, row, column, 0,
+                   "In civilian profile at (%d,%d) : type of civilian not recognized (%s), defaulting to "
+                   "CIVILIAN_MAN\n");
 }
 
 u32 TFProfileManager::ParseThrustTarget(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kThrustTargets, cell))
-        return word->value;
-    Report("In weapon profile at (%d,%d) : target of thrust not recognized (%s), defaulting to HEAD\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kThrustTargets, false, cell, row, column, 0,
+                   "In weapon profile at (%d,%d) : target of thrust not recognized (%s), defaulting to HEAD\n");
 }
 
 u32 TFProfileManager::ParseThrustKind(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kThrustKinds, cell))
-        return word->value;
-    Report("In weapon profile at (%d,%d) : kind of thrust not recognized (%s) defaulting to straight\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kThrustKinds, false, cell, row, column, 0,
+                   "In weapon profile at (%d,%d) : kind of thrust not recognized (%s) defaulting to straight\n");
 }
 
 u32 TFProfileManager::ParseThrustSide(const std::string& cell)
@@ -567,29 +562,20 @@ u32 TFProfileManager::ParseThrustSide(const std::string& cell)
 
 u32 TFProfileManager::ParseAction(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindInClosedList(kActions, cell))
-        return word->value;
-    Report("In character profile at (%d,%d) : action not recognized (%s) defaulting to none\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kActions, true, cell, row, column, 0,
+                   "In character profile at (%d,%d) : action not recognized (%s) defaulting to none\n");
 }
 
 u32 TFProfileManager::ParseMissionType(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindInClosedList(kMissionTypes, cell))
-        return word->value;
-    Report("In mission profile at (%d,%d) : mission type not recognized (%s) defaulting to none\n", row, column,
-           cell.c_str());
-    return 7;
+    return Keyword(*this, kMissionTypes, true, cell, row, column, 7,
+                   "In mission profile at (%d,%d) : mission type not recognized (%s) defaulting to none\n");
 }
 
 u32 TFProfileManager::ParseMissionLocation(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindInClosedList(kMissionLocations, cell))
-        return word->value;
-    Report("In mission profile at (%d,%d) : mission location not recognized (%s) defaulting to none\n", row, column,
-           cell.c_str());
-    return 10;
+    return Keyword(*this, kMissionLocations, true, cell, row, column, 10,
+                   "In mission profile at (%d,%d) : mission location not recognized (%s) defaulting to none\n");
 }
 
 i32 TFProfileManager::ParseMissionId(const std::string& cell, i32 row, i32 column)
