@@ -3,6 +3,7 @@
 // down again in a fixed order.
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFRandom.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     // 1. Stack base for crash files; random numbers seeded with the time.
     VXStackDump::Instance();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    TFRandom::Seed(static_cast<u32>(std::time(nullptr)));
     // The font manager exists before anything asks for a font: it reads the font table of the
     // game folder and makes the game's TrueType files known.
     TFFontManager::Instance();

@@ -14,9 +14,10 @@
 namespace demo
 {
 
-// The demo mission's level and mission name, and the hub's.
-inline const char* const kDemoMissionLevel = "Brackenford";
-inline const char* const kDemoMission = "Brackenford";
+// The demo mission's level and mission name (the demo level's files, Data\Levels\Harrowdale.tfp
+// and HarrowdaleFair.tfm), and the hub's level.
+inline const char* const kDemoMissionLevel = "Harrowdale";
+inline const char* const kDemoMission = "HarrowdaleFair";
 inline const char* const kHubLevel = "Wendmoor";
 
 // A sword and a staff; between them every thrust target, kind and side word is used.
@@ -176,7 +177,7 @@ inline TableWriter DemoMissions()
         return row;
     };
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
-    table.Row(mission("BF", kDemoMissionLevel, kDemoMission, "The Miller's Ransom", "historical", "Leyholt", ""));
+    table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", ""));
     return table;
 }
 

@@ -207,8 +207,7 @@ TFMission* TFCampaign::SelectNextMission()
     {
         UpdateAccessibleMissions();
         for (TFMission* mission : std::vector<TFMission*>(m_accessible))
-            if (mission->profile->type == 5 && mission->profile->blazonTotal == 0)
-                SetMissionResult(true, mission);
+            TFMission::AutoWinPseudo(mission);
         FillTeamWithGang();
         m_previous = m_current;
         if (m_accessible.size() == 1 && m_accessible[0]->profile->hubFlag == 0)

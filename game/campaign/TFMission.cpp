@@ -90,6 +90,13 @@ bool TFMission::IsAttackOrTactical() const
     return profile && (profile->type == 1 || profile->type == 6);
 }
 
+void TFMission::AutoWinPseudo(TFMission* mission)
+{
+    if (mission && mission->profile && mission->profile->type == 5 && mission->profile->blazonTotal == 0)
+        if (TFCampaign* campaign = TFCampaign::GetInstance())
+            campaign->SetMissionResult(true, mission);
+}
+
 bool TFMission::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFMission"))

@@ -31,6 +31,9 @@ public:
     // Attack or tactical: these go with a special mission.
     bool IsAttackOrTactical() const;
 
+    // Marks a pseudo mission that offers no blazon won at once.
+    static void AutoWinPseudo(TFMission* mission);
+
     // Class signature, age, cost, state, two reserved words, the profile as a table index.
     bool Serialize(VXFile& file);
 

@@ -105,6 +105,18 @@ template <size_t N> const Word* FindInClosedList(const Word (&words)[N], const s
     return found && found != &words[N - 1] ? found : nullptr;
 }
 
+// A keyword cell: the word's value, or the reported default. The message takes the cell's row,
+// column and text.
+template <size_t N>
+u32 Keyword(TFProfileManager& tables, const Word (&words)[N], bool closedList, const std::string& cell, i32 row,
+            i32 column, u32 fallback, const char* message)
+{
+    if (const Word* word = closedList ? FindInClosedList(words, cell) : FindWord(words, cell))
+        return word->value;
+    tables.Report(message, row, column, cell.c_str());
+    return fallback;
+}
+
 std::string Folder(const char* folder)
 {
     return folder ? std::string(folder) : std::string();
@@ -258,17 +270,23 @@ bool IsPlainMissionName(const std::string& name)
     return true;
 }
 
-u32 ChunkBytesLeft(const VXFile& file)
+// Where the innermost open chunk ends: its size counts the version word read with its header.
+u32 ChunkEnd()
 {
     const ChunkStackEntry& chunk = ChunkStack::Entries().back();
-    u32 end = chunk.start + chunk.size - 4;
-    return end > file.GetPosition() ? end - file.GetPosition() : 0;
+    return chunk.start + chunk.size - 4;
 }
 
-// Leaves the innermost chunk from anywhere inside it.
+u32 ChunkBytesLeft(const VXFile& file)
+{
+    return ChunkEnd() > file.GetPosition() ? ChunkEnd() - file.GetPosition() : 0;
+}
+
+// Leaves the innermost chunk from anywhere, even from past its end after a child chunk that
+// claimed more bytes than its parent holds.
 void AbandonChunk(VXFile& file)
 {
-    file.Seek(static_cast<i32>(file.GetPosition() + ChunkBytesLeft(file)), 0);
+    file.Seek(static_cast<i32>(ChunkEnd()), 0);
     CloseChunk(file);
 }
 
@@ -500,56 +518,39 @@ u32 TFProfileManager::ParseVoiceCode(const std::string& text)
 
 u32 TFProfileManager::ParseWeaponMaterial(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kWeaponMaterials, cell))
-        return word->value;
-    Report("In profile at (%d,%d) : type of weapon material not recognized (%s), defaulting to WOOD\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kWeaponMaterials, false, cell, row, column, 0,
+                   "In profile at (%d,%d) : type of weapon material not recognized (%s), defaulting to WOOD\n");
 }
 
 u32 TFProfileManager::ParseArmorMaterial(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kArmorMaterials, cell))
-        return word->value;
-    Report("In profile at (%d,%d) : type of armor material not recognized (%s), defaulting to LEATHER\n", row,
-           column, cell.c_str());
-    return 0;
+    return Keyword(*this, kArmorMaterials, false, cell, row, column, 0,
+                   "In profile at (%d,%d) : type of armor material not recognized (%s), defaulting to LEATHER\n");
 }
 
 u32 TFProfileManager::ParseAttitude(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kAttitudes, cell))
-        return word->value;
-    Report("In civilian profile at (%d,%d) : unknow attitude descriptor (%s), defaulting to friendly\n", row, column,
-           cell.c_str());
-    return 1;
+    return Keyword(*this, kAttitudes, false, cell, row, column, 1,
+                   "In civilian profile at (%d,%d) : unknow attitude descriptor (%s), defaulting to friendly\n");
 }
 
 u32 TFProfileManager::ParseCivilianKind(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kCivilianKinds, cell))
-        return word->value;
-    Report("In civilian profile at (%d,%d) : type of civilian not recognized (%s), defaulting to CIVILIAN_MAN\n",
-           row, column, cell.c_str());
-    return 0;
+    return Keyword(*this, kCivilianKinds, false, cell, row, column, 0,
+                   "In civilian profile at (%d,%d) : type of civilian not recognized (%s), defaulting to "
+                   "CIVILIAN_MAN\n");
 }
 
 u32 TFProfileManager::ParseThrustTarget(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kThrustTargets, cell))
-        return word->value;
-    Report("In weapon profile at (%d,%d) : target of thrust not recognized (%s), defaulting to HEAD\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kThrustTargets, false, cell, row, column, 0,
+                   "In weapon profile at (%d,%d) : target of thrust not recognized (%s), defaulting to HEAD\n");
 }
 
 u32 TFProfileManager::ParseThrustKind(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindWord(kThrustKinds, cell))
-        return word->value;
-    Report("In weapon profile at (%d,%d) : kind of thrust not recognized (%s) defaulting to straight\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kThrustKinds, false, cell, row, column, 0,
+                   "In weapon profile at (%d,%d) : kind of thrust not recognized (%s) defaulting to straight\n");
 }
 
 u32 TFProfileManager::ParseThrustSide(const std::string& cell)
@@ -561,29 +562,20 @@ u32 TFProfileManager::ParseThrustSide(const std::string& cell)
 
 u32 TFProfileManager::ParseAction(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindInClosedList(kActions, cell))
-        return word->value;
-    Report("In character profile at (%d,%d) : action not recognized (%s) defaulting to none\n", row, column,
-           cell.c_str());
-    return 0;
+    return Keyword(*this, kActions, true, cell, row, column, 0,
+                   "In character profile at (%d,%d) : action not recognized (%s) defaulting to none\n");
 }
 
 u32 TFProfileManager::ParseMissionType(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindInClosedList(kMissionTypes, cell))
-        return word->value;
-    Report("In mission profile at (%d,%d) : mission type not recognized (%s) defaulting to none\n", row, column,
-           cell.c_str());
-    return 7;
+    return Keyword(*this, kMissionTypes, true, cell, row, column, 7,
+                   "In mission profile at (%d,%d) : mission type not recognized (%s) defaulting to none\n");
 }
 
 u32 TFProfileManager::ParseMissionLocation(const std::string& cell, i32 row, i32 column)
 {
-    if (const Word* word = FindInClosedList(kMissionLocations, cell))
-        return word->value;
-    Report("In mission profile at (%d,%d) : mission location not recognized (%s) defaulting to none\n", row, column,
-           cell.c_str());
-    return 10;
+    return Keyword(*this, kMissionLocations, true, cell, row, column, 10,
+                   "In mission profile at (%d,%d) : mission location not recognized (%s) defaulting to none\n");
 }
 
 i32 TFProfileManager::ParseMissionId(const std::string& cell, i32 row, i32 column)
@@ -621,6 +613,16 @@ u32 TFProfileManager::ParseAbsoluteNumber(const std::string& cell)
 
 namespace
 {
+
+// The entries of a list cell; none when the cell is empty or starts with a separator.
+std::vector<std::string> ListTokens(const std::string& cell)
+{
+    TFTokenizer tokens;
+    tokens.Split(cell, ",;-");
+    if (tokens.GetTokens().empty() || tokens.GetTokens()[0].empty())
+        return {};
+    return tokens.GetTokens();
+}
 
 // Runs the common rules over a loaded table: heading rows skipped, one new record per further
 // row, every cell of the row handed to cell(record, row, column, text).
@@ -835,11 +837,7 @@ void TFProfileManager::ReadMissions(const std::string& path)
              {
                  auto idList = [this, &cell](std::vector<u32>& ids)
                  {
-                     TFTokenizer tokens;
-                     tokens.Split(cell, ",;-");
-                     if (tokens.GetTokens().empty() || tokens.GetTokens()[0].empty())
-                         return;
-                     for (const std::string& token : tokens.GetTokens())
+                     for (const std::string& token : ListTokens(cell))
                          ids.push_back(static_cast<u32>(ParseMissionId(token, -1, -1)));
                  };
                  const u32 number = ParseNumber(cell);
@@ -865,16 +863,10 @@ void TFProfileManager::ReadMissions(const std::string& path)
                  case 17: m.offerChance = static_cast<u16>(number); break;
                  case 18: m.priority = static_cast<u16>(number); break;
                  case 19:
-                 {
-                     TFTokenizer tokens;
-                     tokens.Split(cell, ",;-");
-                     if (tokens.GetTokens().empty() || tokens.GetTokens()[0].empty())
-                         break;
-                     for (const std::string& token : tokens.GetTokens())
+                     for (const std::string& token : ListTokens(cell))
                          if (TFCharacterProfile* character = FindMissionCharacter(token))
                              m.requiredCharacters.push_back(character);
                      break;
-                 }
                  case 20: m.aresRule = ParseYesNo(cell, row, column); break;
                  case 31: m.aresOnWin = static_cast<u8>(number); break;
                  case 32: m.aresOnLoss = static_cast<u8>(number); break;

@@ -56,7 +56,7 @@ TEST_F(Campaign, TheDemoMissionIsOfferedAndStartsDirectly)
     TFCampaign& c = MakeDemo();
     TFMission* next = c.SelectNextMission();
     ASSERT_EQ(next, &Record(1));
-    EXPECT_EQ(next->profile->missionName, "Brackenford");
+    EXPECT_EQ(next->profile->missionName, demo::kDemoMission);
     EXPECT_TRUE(c.GetAccessibleMissions().empty());
     EXPECT_EQ(c.GetHistory().size(), 1u);
     EXPECT_EQ(c.GetPreviousMission(), nullptr);
@@ -95,6 +95,11 @@ struct AvailabilityCase
     std::function<void(TFCampaign&, TFMissionProfile&, TFMission&)> setUp;
     const char* reason;
 };
+
+void PrintTo(const AvailabilityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Availability : public CampaignFixture, public ::testing::WithParamInterface<AvailabilityCase>
 {
@@ -310,6 +315,17 @@ TEST_F(Campaign, ResultsSetAresAndLosingTheSpecialMissionCostsTheBlazons)
     EXPECT_EQ(c.GetARES(), 2);
     EXPECT_EQ(c.GetPseudoResult(), 2);
     EXPECT_EQ(c.GetPseudoMissionId(), 0x3153u);
+}
+
+TEST_F(Campaign, APseudoMissionWithoutBlazonsIsWonWhenOffered)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("P1", "pseudo", "Leyholt", {{36, "0"}})});
+    c.SelectNextMission();
+    EXPECT_EQ(Record(2).state, TFMission::kWon);
+    EXPECT_EQ(Record(1).state, TFMission::kAvailable);
+    EXPECT_EQ(c.GetPseudoResult(), 1);
+    c.ClearPseudoResult();
+    EXPECT_EQ(c.GetPseudoResult(), 0);
 }
 
 TEST_F(Campaign, CompletionCountsWinsAndKnowsTheLastTwoMissions)

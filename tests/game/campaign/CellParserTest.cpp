@@ -15,6 +15,11 @@ struct WordCase
     bool reported;
 };
 
+void PrintTo(const WordCase& c, std::ostream* os)
+{
+    *os << '"' << c.cell << '"';
+}
+
 class CellParsers : public ::testing::TestWithParam<WordCase>
 {
 };

@@ -26,7 +26,7 @@ protected:
         if (homeCamp)
             c.ForceMission("Wendmoor", "Wendmoor", false);
         else
-            c.ForceMission("Brackenford", "Brackenford", false);
+            c.ForceMission(demo::kDemoMission, demo::kDemoMissionLevel, false);
         c.SelectNextMission();
         c.SetPlaceHook([this](TFGangMember& member, const TFStartSlot& slot)
                        { m_placed.push_back({&member, slot.name}); });
@@ -180,7 +180,7 @@ TEST_F(Gang, BlazonRules)
     TFMissionProfile& profile = Profile(1);
     for (int i = 0; i < 6; ++i)
         c.RecruitMember(0);
-    c.ForceMission("Brackenford", "Brackenford", false); // the team: all seven
+    c.ForceMission(demo::kDemoMission, demo::kDemoMissionLevel, false); // the team: all seven
     profile.peasantsPerBlazon = 3;
     profile.blazonTotal = 5;
     profile.blazonOffset = 1;

@@ -109,3 +109,33 @@ TEST(MissionFileScan, SlotCountsAndNamesAreBoundedByTheirChunk)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(MissionFileScan, AChildChunkLargerThanItsParentEndsTheScanOfThatParent)
+{
+    TableFolder folder;
+    ChunkWriter w;
+    w.Begin("DUTY", 2);
+    w.Begin("BOYZ", 3);
+    w.U16(2);
+    w.Begin("OILE", 3);
+    w.End();
+    w.End();
+    w.Begin("TAIL", 1);
+    w.U32(0);
+    w.U32(0);
+    w.End();
+    w.End();
+    // The first child claims the bytes of the chunk after its parent.
+    w.Patch32(4 + 4 + 4 + 4 + 4 + 4 + 2 + 4, 4 + 8 + 12);
+    w.SaveTo(folder.File("Spill.tfm"));
+    TFProfileManager tables;
+    TFMissionProfile mission;
+    mission.missionName = "Spill";
+    tables.ScanMissionFile(mission);
+    EXPECT_EQ(mission.pcSlotCount, 0u);
+}
+
+} // namespace

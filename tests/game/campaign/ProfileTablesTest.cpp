@@ -97,7 +97,7 @@ TableWriter MissionsWithLists()
 {
     TableWriter t = demo::DemoMissions();
     t.Row(TableWriter::Cells(44, {{0, "R1"}, {1, "Hollow"}, {2, "Hollow"}, {4, "rescue"}, {5, "Dunmarch"},
-                                  {13, "BF-WM"}, {14, "A1--B2"}, {19, "Paysan B-Nobody-TAVISH DES LANDES"},
+                                  {13, "HF-WM"}, {14, "A1--B2"}, {19, "Paysan B-Nobody-TAVISH DES LANDES"},
                                   {20, "x"}, {24, "yes"}, {30, "x"}, {41, "first"}, {43, "third"}}));
     t.Row(TableWriter::Cells(44, {{0, "PS"}, {1, "Hollow"}, {2, "Hollow"}, {4, "pseudo"}, {13, "-A1"}}));
     return t;
@@ -151,8 +151,9 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     EXPECT_EQ(hub.location, 8u);
     EXPECT_EQ(hub.hubFlag, 1);
     const TFMissionProfile& demoMission = *tables.GetMissions()[1];
-    EXPECT_EQ(demoMission.id, 0x4642u);
-    EXPECT_EQ(demoMission.missionName, "Brackenford");
+    EXPECT_EQ(demoMission.id, 0x4648u);
+    EXPECT_EQ(demoMission.missionName, "HarrowdaleFair");
+    EXPECT_EQ(demoMission.levelName, "Harrowdale");
     EXPECT_EQ(demoMission.moneyMaximum, 200000u);
     EXPECT_EQ(demoMission.aresOnExpiry, 255);
 
@@ -241,7 +242,7 @@ TEST(ProfileTables, CacheGivesBackTheTablesFieldByField)
     ExpectSameTables(fromCsv, fromCache);
 
     const TFMissionProfile& csv = *fromCsv.GetMissions()[2];
-    EXPECT_EQ(csv.requiredMissions, (std::vector<u32>{0x4642, 0x4D57}));
+    EXPECT_EQ(csv.requiredMissions, (std::vector<u32>{0x4648, 0x4D57}));
     EXPECT_EQ(csv.forbiddenMissions, (std::vector<u32>{0x3141, 0, 0x3242}));
     ASSERT_EQ(csv.requiredCharacters.size(), 2u);
     EXPECT_EQ(csv.requiredCharacters[0], fromCsv.GetCharacters()[3]);
@@ -439,6 +440,24 @@ TEST(ProfileCache, ACachedCharacterIndexOutsideTheTableIsSkipped)
     for (const std::string& report : cached.GetReports())
         reported = reported || report.find("outside the character table") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+TEST(ProfileCache, TheDemoTablesReplaceAStaleCache)
+{
+    TableFolder folder;
+    folder.WriteBytes("profile.cpf", "stale");
+    EXPECT_TRUE(demo::WriteDemoTables(folder.Path()));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("profile.cpf")));
+}
+
+TEST(TableWriterTest, RefusesCellsTheReaderWouldSplit)
+{
+    TableWriter table;
+    EXPECT_TRUE(table.Row({"a", "b c"}));
+    EXPECT_FALSE(table.Row({"a,b"}));
+    EXPECT_FALSE(table.Row({"a;b"}));
+    EXPECT_EQ(table.Text(), "a,b c\r\n");
+    EXPECT_TRUE(table.Refused());
 }
 
 TEST(ProfileTablesChild, DISABLED_MissingTableFile)

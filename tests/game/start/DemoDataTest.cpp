@@ -9,6 +9,7 @@
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXPicturePack.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "game/campaign/TFProfileManager.h"
 #include "game/start/TFKeyConfig.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
@@ -243,4 +244,19 @@ TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
         total += bytes.size();
     }
     EXPECT_LT(total, 4u * 1024 * 1024) << "demo data stays small";
+}
+
+TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
+{
+    EXPECT_FALSE(fs::exists("Data/Configuration/profile.cpf"));
+    TFProfileManager tables("Data\\Configuration", true);
+    EXPECT_TRUE(tables.GetReports().empty()) << tables.GetReports()[0];
+    EXPECT_EQ(tables.GetWeapons().size(), 2u);
+    EXPECT_EQ(tables.GetShootWeapons().size(), 1u);
+    ASSERT_EQ(tables.GetCharacters().size(), 4u);
+    EXPECT_EQ(tables.GetCharacters()[1]->typeName, "TavishTown");
+    EXPECT_EQ(tables.GetSoldiers().size(), 2u);
+    ASSERT_EQ(tables.GetMissions().size(), 2u);
+    EXPECT_EQ(tables.GetCivilians().size(), 2u);
+    EXPECT_TRUE(fs::exists("Data/Configuration/profile.cpf"));
 }
