@@ -2,9 +2,11 @@
 // version record, creates the devices in a fixed order, runs the game and tears everything
 // down again in a fixed order.
 
+#include "game/engine/TFFrameHolder.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
+#include "game/start/TFConsole.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
@@ -67,9 +69,11 @@ int EarlyExitCode()
 
 int main(int argc, char** argv)
 {
-    // 1. Stack base for crash files; random numbers seeded with the time.
+    // 1. Stack base for crash files; random numbers seeded with the time. The frame holder exists
+    // from the start; its bank is read once the display is up.
     VXStackDump::Instance();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    auto frameHolder = std::make_unique<TFFrameHolder>();
 
     // 2. Only one copy runs: a second one tells the running copy to deactivate, as a task switch
     // would, and ends.
@@ -133,6 +137,10 @@ int main(int argc, char** argv)
     // 21. The start picture stays up while the rest loads.
     ShowLoadingScreen("Data\\Interface\\Start.sxt", 0);
 
+    // 22. The sprite bank and its index; the console reports on them.
+    frameHolder->Load();
+    frameHolder->InstallConsoleHandlers(*TFConsole::Instance());
+
     // 23. The interface, level text and exclamation resources; a missing file only costs its
     // resources.
     for (const char* file :
@@ -185,6 +193,7 @@ int main(int argc, char** argv)
     input.reset();
     GetActivationHooks().clearKeyboardTranslator = nullptr;
     drawManager.reset();
+    frameHolder.reset();
     VXFile::SetFileNotFoundCallback(nullptr);
 
     platform::ScreenSaver::Restore();

@@ -88,6 +88,9 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
         {{"-GETMAJORVER", "-GETBUILTFER"}, 0},
         {{"-NOSCRIPT", "", "-GETMAJORVER"}, 0}, // parsing stops at the empty word: a normal start
     };
+    // A normal start reads the sprite bank and its index, here of no frames.
+    m_dir.Write("game/Data/TavishFenn.bks", "");
+    m_dir.Write("game/Data/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
     for (const ExitCase& c : cases)
     {
         std::remove(SettingsPath().c_str());
@@ -124,6 +127,9 @@ TEST_F(Program, ExtractHunkWritesTheChunkListAndQuits)
 TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
 {
     m_dir.Write("game/DATA/.keep", "");
+    // A normal start reads the sprite bank and its index, here of no frames.
+    m_dir.Write("game/DATA/TavishFenn.bks", "");
+    m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
     std::string output;
     EXPECT_EQ(Run({}, &output), 0);
     EXPECT_EQ(output, "Invalid arguments  on command line\n");
