@@ -17,6 +17,7 @@
 #include "platform/MovieEncoder.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoLevel.h"
 #include "tools/DemoSprites.h"
 #include "tools/ResourceFileWriter.h"
 
@@ -723,6 +724,8 @@ int main(int argc, char** argv)
     WriteFonts();
     WriteKeySets();
     WriteMovies();
+    if (!demo_level::Write())
+        Fail("cannot write the demo level");
 
     if (g_failed)
         return 1;

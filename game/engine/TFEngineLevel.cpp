@@ -1,0 +1,483 @@
+// Level files: the proto-level and mission chunk files, the map and mini-map pictures, the
+// filing of the loaded elements and the level start.
+
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFScriptElementRegistry.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
+#include "game/world/TFHunkReader.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSectorKind.h"
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXPicture16.h"
+
+#include <cctype>
+
+namespace
+{
+
+// What the ambiance decides: its folder, the shadow colour, the palette set and the NPCs' sight.
+struct Ambiance
+{
+    u32 value;
+    const char* folder;
+    u8 shadow[3];
+    u32 paletteSet;
+    u16 sightRange;
+};
+
+const Ambiance kAmbiances[] = {
+    {1, "\\Day\\", {45, 45, 35}, 0, 400},      {2, "\\Fog\\", {85, 77, 90}, 2, 300},
+    {4, "\\Night\\", {0, 0, 0}, 1, 300},       {8, "\\Attack\\", {45, 45, 35}, 0, 400},
+    {16, "\\Custom1\\", {45, 45, 35}, 0, 400}, {32, "\\Custom2\\", {45, 45, 35}, 0, 400},
+    {64, "\\Custom3\\", {45, 45, 35}, 0, 400}, {128, "\\Custom4\\", {45, 45, 35}, 0, 400},
+};
+
+const Ambiance* FindAmbiance(u32 value)
+{
+    for (const Ambiance& a : kAmbiances)
+        if (a.value == value)
+            return &a;
+    return nullptr;
+}
+
+// Cell maths works on signed 16-bit map coordinates.
+constexpr u32 kMaxMapSide = 32767;
+// A start record without its name: 2 + 2 + 4 + 4 + 2 + 2 + 2 + 4 + 10 + 1 + 1 bytes.
+constexpr u32 kStartRecordSize = 34;
+// The smallest chunk: its 12-byte header.
+constexpr u32 kChunkHeaderSize = 12;
+
+constexpr u32 Id(const char (&name)[5])
+{
+    return MakeChunkId(name);
+}
+
+// The position just past the innermost open chunk.
+u32 OpenChunkEnd()
+{
+    const ChunkStackEntry& top = ChunkStack::Entries().back();
+    return top.start + top.size - 4;
+}
+
+// A chunk whose reader comes with a later subsystem is passed over whole.
+void SkipUnimplemented(VXFile& file)
+{
+    ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unimplemented chunk skipped");
+    SkipChunk(file);
+}
+
+// The rest of an open chunk whose remaining reader does not exist yet, then its close.
+void SkipRestAndClose(VXFile& file)
+{
+    const u32 end = OpenChunkEnd();
+    if (file.Tell() < end)
+    {
+        ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unimplemented chunk skipped");
+        file.Seek(static_cast<i32>(end), 0);
+    }
+    CloseChunk(file);
+}
+
+std::string ReadName(TFHunkReader& in, const char* what)
+{
+    const u16 length = in.U16();
+    in.CheckCount(length, 1, what);
+    std::string name(length, '\0');
+    for (char& c : name)
+        c = static_cast<char>(in.U8());
+    return name;
+}
+
+void CheckFileName(const std::string& name, const char* what)
+{
+    if (!TFEngine::IsSafeFileName(name))
+        ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, the %s \"%s\" cannot name a file !",
+                    what, name.c_str());
+}
+
+} // namespace
+
+bool TFEngine::IsSafeFileName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '_' && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+u32 TFEngine::GetPaletteSet() const
+{
+    const Ambiance* a = FindAmbiance(ambiance);
+    return a ? a->paletteSet : 0;
+}
+
+void TFEngine::SetAmbianceValues()
+{
+    const Ambiance* a = FindAmbiance(ambiance);
+    if (!a)
+        return; // other values leave the shadow colour and the sight range as they were
+    if (drawManager)
+        shadowColour = static_cast<u16>(drawManager->MakeColor(a->shadow[0], a->shadow[1], a->shadow[2]));
+    sightRange = a->sightRange;
+}
+
+bool TFEngine::LoadLevel(const TFMissionRecord& record)
+{
+    // 1. Names.
+    mission = record;
+    missionName = record.missionName;
+    levelName = record.levelName;
+    CheckFileName(levelName, "level name");
+    CheckFileName(missionName, "mission name");
+    const std::string& levels = g_startupRecord.levelsFolder;
+    // 2-3. Both files and their outer chunks.
+    VXFile proto;
+    if (proto.Open(levels + "\\" + levelName + ".tfp", VXFILE_READ) != VXFILE_OK)
+        ReportError(1, __FILE__, __LINE__, "STRENGSTENS UNTERSAGT : Unable to open proto-level file !");
+    OpenChunk(proto, Id("MEUH"), 2);
+    const u32 protoEnd = OpenChunkEnd();
+    VXFile missionFile;
+    if (missionFile.Open(levels + "\\" + missionName + ".tfm", VXFILE_READ) != VXFILE_OK)
+        ReportError(1, __FILE__, __LINE__, "STRENGSTENS UNTERSAGT : Unable to open mission file !");
+    OpenChunk(missionFile, Id("DUTY"), 2);
+    const u32 missionEnd = OpenChunkEnd();
+    // 4. Item templates: with the elements.
+    // 5. 'FOOT'; the mission's resource description comes with the engine services.
+    const std::string mapName = ReadChunkFoot(missionFile);
+    // 6-8. The loading screen comes with the running game; the map.
+    LoadMap(mapName, ambiance);
+    // 9.
+    SetAmbianceValues();
+    // 10-11. Every chunk of both files, dispatched by its id.
+    while (proto.Tell() < protoEnd)
+        DispatchProtoLevelChunk(proto);
+    while (missionFile.Tell() < missionEnd)
+        DispatchMissionChunk(missionFile);
+    // 12. Mission file first: it was opened last.
+    CloseChunk(missionFile);
+    CloseChunk(proto);
+    // 13-14. The grid's fixed arrays, then the elements; door states come with the pathfinder.
+    grid.Compact();
+    FileLoadedElements(startRecords);
+    // 15. The "StartUp" script class binds once the script machine exists.
+    // 16. Characters must stand on a layer of the level (free-space checks come with the motion tests).
+    for (TFElement* actor : actors)
+        if (actor->layer > grid.GetLayerCount())
+            ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Character at (%f,%f) lying on wrong layer (%d) !",
+                        static_cast<double>(actor->x), static_cast<double>(actor->y), actor->layer);
+    // 17-18. Positions, depths, highlights and the view cone: with sprites and characters.
+    // 19.
+    elementCountAtLoad = allElements.Size();
+    // 20-21. Colour dictionaries by ambiance: with the frame holder; the loading screen ends.
+    // 22. The view starts on the leading available PC.
+    TFElement* leader = nullptr;
+    for (TFElement* pc : pcs)
+        if (pc->available && (!leader || pc->GetOrderingValue() > leader->GetOrderingValue()))
+            leader = pc;
+    if (leader)
+    {
+        CentreViewOnElement(leader);
+        SendButton(BtnSelectOnly, leader);
+    }
+    // 23.
+    startRecords.clear();
+    return true;
+}
+
+std::string TFEngine::ReadChunkFoot(VXFile& file)
+{
+    OpenChunk(file, Id("FOOT"), 4);
+    TFHunkReader in(file);
+    levelStamp = in.U32();
+    ambiance = in.U32();
+    const std::string mapName = ReadName(in, "map name bytes");
+    CheckFileName(mapName, "map name");
+    in.U32();
+    CloseChunk(file);
+    return mapName;
+}
+
+void TFEngine::ReadChunkSpok(VXFile& file)
+{
+    OpenChunk(file, Id("SPOK"), 3);
+    TFHunkReader in(file);
+    if (in.U32() != levelStamp)
+        ReportError(0, __FILE__, __LINE__,
+                    "ACHTUNG : Proto-level and mission do not match (This may cause crashes) !");
+    levelFlag = in.U8();
+    defaultMaterial = in.U32();
+    grid.SetDefaultMaterial(defaultMaterial);
+    CloseChunk(file);
+}
+
+void TFEngine::ReadChunkStat(VXFile& file)
+{
+    OpenChunk(file, Id("STAT"), 2);
+    grid.LoadMotionAreas(file);
+    // The second half, the pathfinder's sector graph, comes with the pathfinder.
+    SkipRestAndClose(file);
+}
+
+void TFEngine::LoadGridHunk(VXFile& file, u32 id)
+{
+    if (!grid.LoadHunk(id, file))
+        SkipUnimplemented(file);
+}
+
+void TFEngine::DispatchProtoLevelChunk(VXFile& file)
+{
+    const u32 id = PeekChunkId(file);
+    switch (id)
+    {
+    case Id("TEXT"):
+    case Id("WOAW"):
+    case Id("PPPP"):
+    case Id("DARK"):
+    case Id(" AZ "):
+    case Id("007 "):
+    case Id("FACE"):
+    case Id("FARM"):
+        LoadGridHunk(file, id);
+        break;
+    case Id("SPOK"):
+        ReadChunkSpok(file);
+        break;
+    case Id("STAT"):
+        ReadChunkStat(file);
+        break;
+    case Id("BGND"):
+        SkipChunk(file);
+        break;
+    case Id("LOUD"): // sound sources: with the sound subsystem
+    case Id("TUPO"): // background patches: with the patches
+    case Id("FLIM"): // effects: with the elements
+        SkipUnimplemented(file);
+        break;
+    default:
+        ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unknown chunk skipped in proto-level file");
+        SkipChunk(file);
+        break;
+    }
+}
+
+void TFEngine::DispatchMissionChunk(VXFile& file)
+{
+    const u32 id = PeekChunkId(file);
+    switch (id)
+    {
+    case Id("HIRN"):
+    case Id("GULP"):
+        LoadGridHunk(file, id);
+        break;
+    case Id("TUPO"):
+    case Id("POUF"):
+        // The mission's patch reader opens 'POUF' whatever the id: a 'TUPO' here is a broken level.
+        OpenChunk(file, Id("POUF"), 3);
+        SkipRestAndClose(file);
+        break;
+    case Id("BOYZ"):
+        ReadActors(file);
+        break;
+    case Id("CAVE"):
+        ReadBuildingTenants(file);
+        break;
+    case Id("RAIL"): // waypoint paths: with the hiking guide
+    case Id("ZORG"): // bonuses, 'SKRO' scrolls and 'TING' mobiles: with the elements
+    case Id("SKRO"):
+    case Id("TING"):
+        SkipUnimplemented(file);
+        break;
+    default:
+        ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unknown chunk skipped in mission file");
+        SkipChunk(file);
+        break;
+    }
+}
+
+void TFEngine::ReadActors(VXFile& file)
+{
+    OpenChunk(file, Id("BOYZ"), 3);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, kChunkHeaderSize, "actor chunks");
+    for (u16 i = 0; i < count; ++i)
+    {
+        switch (PeekChunkId(file))
+        {
+        case Id("SCOT"):
+            ReadStartRecords(file);
+            break;
+        case Id("OILE"): // civilians, soldiers, targets and PCs: with the characters
+        case Id("BORG"):
+        case Id("BOOM"):
+        case Id("TOTO"):
+        case Id("MEOW"):
+            SkipUnimplemented(file);
+            break;
+        default:
+            ReportError(1, __FILE__, __LINE__, "Unknow sub chunk in actor chunk");
+            break;
+        }
+    }
+    CloseChunk(file);
+}
+
+void TFEngine::ReadStartRecords(VXFile& file)
+{
+    OpenChunk(file, Id("SCOT"), 4);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, kStartRecordSize, "start records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        TFBeamMe record;
+        record.position.x = in.U16();
+        record.position.y = in.U16();
+        record.direction = in.U32();
+        record.initialAction = in.U32();
+        record.projectionArea = in.U16();
+        record.sectorId = in.U16();
+        record.layer = in.U16();
+        const u32 material = in.U32();
+        for (u16 bit = 0; bit < 10; ++bit)
+            if (in.U8() & 1)
+                record.flags = static_cast<u16>(record.flags | 1u << bit);
+        if (in.U8() != 0)
+            record.scriptReference = ReadName(in, "script name bytes");
+        record.recordByte = in.U8();
+        record.index = i;
+        record.material = static_cast<u16>(material >= 9 ? grid.GetDefaultMaterial() : material);
+        if (record.layer > grid.GetLayerCount())
+            ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Beam-me at (%f,%f) lying on wrong layer (%d) !",
+                        static_cast<double>(record.position.x), static_cast<double>(record.position.y),
+                        record.layer);
+        const bool inTable = record.sectorId == kNoSectorId || record.sectorId < grid.GetSectorSlotCount();
+        const TFSector* sector = inTable ? grid.GetSectorOrFallback(record.sectorId) : nullptr;
+        if (!sector || (sector->kind & kWalkableMotionArea) != kWalkableMotionArea)
+            ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Beam-me at (%f,%f) lying on wrong sector (%d) !",
+                        static_cast<double>(record.position.x), static_cast<double>(record.position.y),
+                        record.sectorId);
+        startRecords.push_back(record);
+    }
+    startRecordCount = static_cast<u32>(startRecords.size());
+    CloseChunk(file);
+}
+
+void TFEngine::ReadBuildingTenants(VXFile& file)
+{
+    OpenChunk(file, Id("CAVE"), 3);
+    TFHunkReader in(file);
+    const u16 buildings = in.U16();
+    if (buildings != grid.GetBuildings().size())
+        ReportError(1, __FILE__, __LINE__,
+                    "AUF WIEDERSEHEN : Broken level, %u building tenant lists for %u buildings !", buildings,
+                    static_cast<unsigned>(grid.GetBuildings().size()));
+    for (u16 b = 0; b < buildings; ++b)
+    {
+        TFSectorBuilding* building = grid.GetBuildings()[b];
+        const u16 tenants = in.U16();
+        in.CheckCount(tenants, 2, "building tenants");
+        for (u16 t = 0; t < tenants; ++t)
+        {
+            const u16 index = in.U16();
+            TFElement* tenant = index < allElements.Size() ? allElements[index] : nullptr;
+            if (!tenant || (tenant->kind & 7) != ElementHuman)
+            {
+                ReportError(0, __FILE__, __LINE__, "VERBOTEN : A building occupant is not a human !");
+                continue;
+            }
+            building->occupants.Append(tenant);
+        }
+        building->savedFlag = in.U8();
+    }
+    CloseChunk(file);
+}
+
+void TFEngine::LoadMap(const std::string& mapName, u32 ambianceValue)
+{
+    const std::string& levels = g_startupRecord.levelsFolder;
+    const Ambiance* a = FindAmbiance(ambianceValue);
+    const std::string folder = a ? a->folder : "";
+    // The ambiance's own folder, then the day folder, then the levels folder itself.
+    auto find = [&](const char* extension, const char* missing) {
+        for (const std::string& path : {levels + folder + mapName + extension,
+                                        levels + "\\Day\\" + mapName + extension,
+                                        levels + "\\" + mapName + extension})
+            if (VXFile::Exists(path))
+                return path;
+        ReportError(1, __FILE__, __LINE__, missing, mapName.c_str(), levels.c_str(), folder.c_str());
+        return std::string();
+    };
+    auto load = [&](const std::string& path, VXPicture16& picture, VXSurfaceId& surface, const char* what) {
+        if (!picture.Load(path))
+            ReportError(1, __FILE__, __LINE__, "STRENG VERBOTEN : Unable to load %s %s", what, path.c_str());
+        if (picture.GetWidth() > kMaxMapSide || picture.GetHeight() > kMaxMapSide)
+            ReportError(1, __FILE__, __LINE__, "STRENG VERBOTEN : The %s %s is larger than %u units a side", what,
+                        path.c_str(), kMaxMapSide);
+        surface = drawManager ? drawManager->CreateSurface(picture.GetWidth(), picture.GetHeight(), 0, false)
+                              : VXSURFACE_INVALID;
+        if (surface == VXSURFACE_INVALID)
+            ReportError(0, __FILE__, __LINE__, "Unable to create the surface of the %s %s", what, path.c_str());
+        else
+            picture.CopyToSurface(drawManager, surface);
+    };
+    {
+        VXPicture16 map;
+        load(find(".map", "STRENG VERBOTEN : Unable to find map file %s in directory %s (ambiance %s), file error"),
+             map, mapSurface, "map");
+        mapSize = VXGeoVector2D(map.GetWidth(), map.GetHeight());
+        grid.SetSize(static_cast<u16>(map.GetWidth() / 64), static_cast<u16>(map.GetHeight() / 64));
+    }
+    VXPicture16 miniMap;
+    load(find(".min", "STRENG VERBOTEN : Unable to find mini-map file %s in directory %s (ambiance %s), file error"),
+         miniMap, miniMapSurface, "mini-map");
+}
+
+void TFEngine::FileLoadedElements(const std::vector<TFBeamMe>& starts)
+{
+    registryCountAtLoad = TFScriptElementRegistry::Size();
+    serialAtLoad = TFElement::SerialCounter();
+    // Everything the gang placement appends is filed, however many parts the mobiles have.
+    const u32 firstPlaced = allElements.Size();
+    if (placeGang)
+        placeGang(allElements, starts);
+    for (u32 i = firstPlaced; i < allElements.Size(); ++i)
+        AddElement(allElements[i], false, false);
+    // Registry positions follow the start indices; a start without its PC keeps a null entry.
+    for (u32 start = 0; start < startRecordCount; ++start)
+    {
+        TFElement* placed = nullptr;
+        for (TFElement* pc : pcs)
+            if (pc->GetStartIndex() == start)
+            {
+                placed = pc;
+                break;
+            }
+        TFScriptElementRegistry::Register(placed);
+    }
+}
+
+void TFEngine::StartLevel()
+{
+    // 1. Actors in script sectors: with the script zones.
+    messenger = &TFMessenger::Instance();
+    // 2. The mission script starts (scroll scripts come with the scrolls).
+    if (scriptsEnabled)
+        scriptProxy->Initialize(0);
+    // 3.
+    SendCommand(CmdActionStateChanged, 0);
+    // 4. Effect frames load with the frame holder.
+    // 5. Masked effects in mask order; the AI's level start comes with the AI.
+    SortMaskedEffects();
+    // 6. The sound listener: with the sound subsystem.
+}

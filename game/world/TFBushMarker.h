@@ -1,0 +1,23 @@
+#pragma once
+
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+
+class VXFile;
+class TFFastFindGrid;
+class TFSector;
+
+// A hiding bush of the AI: its point, sector, value and a box 100 units wide each way (the
+// height scaled by the map's vertical factor).
+class TFBushMarker
+{
+public:
+    virtual ~TFBushMarker() = default;
+
+    // s16 x, s16 y, u16 sector id (65535: the fallback motion area), s16 value.
+    void Load(VXFile& file, TFFastFindGrid& grid);
+
+    VXGeoPoint2D point;
+    TFSector* sector = nullptr;
+    i16 value = 0;
+    VXGeoBoundingBox2D box;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "game/world/TFSectorMotionArea.h"
+
+class TFElement;
+class TFPassageUser;
+
+// A building (kind 8195): a motion area with doors whose occupants leave the map while inside.
+class TFSectorBuilding : public TFSectorMotionArea
+{
+public:
+    TFSectorBuilding() : TFSectorMotionArea(kWalkableMotionArea | TF_SECTOR_BUILDING) {}
+
+    // u16 door count and the doors, each owned by this building.
+    u32 LoadDetails(VXFile& file, TFFastFindGrid& grid) override;
+    // The entry rules by building type (1: no animals but of actor type 1; 2: civilians only;
+    // 3: player characters with ability 21; other types: everyone).
+    bool CanEnter(const TFPassageUser& user) const;
+    bool IsFull() const { return occupants.GetCount() >= capacity; }
+
+    i32 buildingType = -1;
+    // The level data gives no capacity: a building holds whoever enters.
+    u16 capacity = 65535;
+    TFIndexedList<TFElement*> occupants;
+    u8 savedFlag = 0;
+};

@@ -1,0 +1,30 @@
+#include "game/world/TFTacticLists.h"
+
+#include "game/world/TFBushMarker.h"
+#include "game/world/TFSectorArchery.h"
+#include "game/world/TFSeekLocation.h"
+
+std::vector<std::unique_ptr<TFBushMarker>>& TFTacticLists::Bushes()
+{
+    static std::vector<std::unique_ptr<TFBushMarker>> list;
+    return list;
+}
+
+std::vector<std::unique_ptr<TFSeekLocation>>& TFTacticLists::SeekLocations()
+{
+    static std::vector<std::unique_ptr<TFSeekLocation>> list;
+    return list;
+}
+
+std::vector<std::unique_ptr<TFSectorArchery>>& TFTacticLists::ArcherySectors()
+{
+    static std::vector<std::unique_ptr<TFSectorArchery>> list;
+    return list;
+}
+
+void TFTacticLists::Clear()
+{
+    Bushes().clear();
+    SeekLocations().clear();
+    ArcherySectors().clear();
+}
