@@ -4,9 +4,11 @@
 
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFRandom.h"
+#include "game/engine/TFFrameHolder.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
+#include "game/start/TFConsole.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
@@ -71,13 +73,15 @@ int EarlyExitCode()
 
 int main(int argc, char** argv)
 {
-    // 1. Stack base for crash files; random numbers seeded with the time.
+    // 1. Stack base for crash files; random numbers seeded with the time. The frame holder exists
+    // from the start; its bank is read once the display is up.
     VXStackDump::Instance();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     TFRandom::Seed(static_cast<u32>(std::time(nullptr)));
     // The font manager exists before anything asks for a font: it reads the font table of the
     // game folder and makes the game's TrueType files known.
     TFFontManager::Instance();
+    auto frameHolder = std::make_unique<TFFrameHolder>();
 
     // 2. Only one copy runs: a second one tells the running copy to deactivate, as a task switch
     // would, and ends.
@@ -145,6 +149,10 @@ int main(int argc, char** argv)
     // 21. The start picture stays up while the rest loads.
     ShowLoadingScreen("Data\\Interface\\Start.sxt", 0);
 
+    // 22. The sprite bank and its index; the console reports on them.
+    frameHolder->Load();
+    frameHolder->InstallConsoleHandlers(*TFConsole::Instance());
+
     // 23. The interface, level text and exclamation resources; a missing file only costs its
     // resources.
     for (const char* file :
@@ -202,6 +210,7 @@ int main(int argc, char** argv)
     GetActivationHooks().clearKeyboardTranslator = nullptr;
     drawManager.reset();
     campaign.reset();
+    frameHolder.reset();
     VXFile::SetFileNotFoundCallback(nullptr);
 
     platform::ScreenSaver::Restore();

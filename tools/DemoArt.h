@@ -457,4 +457,79 @@ inline void Banner(Canvas& canvas, float left, float top, float width, float hei
     canvas.FillCircle(left + width + 22, top - 4, 7, trim);
 }
 
+
+// A picture for keyed sprites: opaque shapes without anti-aliasing over the colour key; pure
+// blue (31) marks shadow pixels. Colours are kept off the key and the shadow value.
+class KeyedCanvas
+{
+public:
+    static constexpr uint16_t kShadow = 31;
+
+    KeyedCanvas(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height, kColourKey565) {}
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    const std::vector<uint16_t>& Pixels() const { return m_pixels; }
+
+    void Plot(int x, int y, uint16_t p)
+    {
+        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+            m_pixels[size_t(y) * m_width + x] = p;
+    }
+    static uint16_t Opaque(const Colour& c)
+    {
+        uint16_t p = Pack565(int(Clamp01(c.r / 255.f) * 255), int(Clamp01(c.g / 255.f) * 255),
+                             int(Clamp01(c.b / 255.f) * 255));
+        if (p == kColourKey565 || p == 0x07E0)
+            p = 0x07A0;
+        return p == kShadow ? uint16_t(30) : p;
+    }
+
+    // A filled ellipse; shade darkens toward the lower right for a little roundness.
+    void Ellipse(float cx, float cy, float rx, float ry, const Colour& c, float shade = 0.25f)
+    {
+        for (int y = int(cy - ry - 1); y <= int(cy + ry + 1); y++)
+            for (int x = int(cx - rx - 1); x <= int(cx + rx + 1); x++)
+            {
+                const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+                const float d = dx * dx + dy * dy;
+                if (d <= 1)
+                    Plot(x, y, Opaque(Mix(c, Rgb(0, 0, 0), shade * Clamp01((dx + dy) * 0.5f + 0.3f))));
+            }
+    }
+    // The shadow under a figure: shadow pixels, whatever lies there.
+    void ShadowEllipse(float cx, float cy, float rx, float ry)
+    {
+        for (int y = int(cy - ry - 1); y <= int(cy + ry + 1); y++)
+            for (int x = int(cx - rx - 1); x <= int(cx + rx + 1); x++)
+            {
+                const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+                if (dx * dx + dy * dy <= 1)
+                    Plot(x, y, kShadow);
+            }
+    }
+    // A line with round ends, `width` pixels thick.
+    void Limb(float x0, float y0, float x1, float y1, float width, const Colour& c)
+    {
+        const float len = std::hypot(x1 - x0, y1 - y0);
+        const int steps = std::max(1, int(len * 2));
+        for (int i = 0; i <= steps; i++)
+        {
+            const float t = float(i) / float(steps);
+            Ellipse(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2, width / 2, c, 0.15f);
+        }
+    }
+    void Box(float left, float top, float width, float height, const Colour& c)
+    {
+        for (int y = int(top); y < int(top + height); y++)
+            for (int x = int(left); x < int(left + width); x++)
+                Plot(x, y, Opaque(c));
+    }
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<uint16_t> m_pixels;
+};
+
 } // namespace demo

@@ -20,6 +20,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
+#include "tools/DemoSprites.h"
 #include "tools/ResourceFileWriter.h"
 
 #include <cmath>
@@ -236,23 +237,6 @@ std::vector<std::unique_ptr<VXPicture16>> LoadingScreen()
     pictures.push_back(full.ToPicture());
     pictures.push_back(mask.ToPicture());
     return pictures;
-}
-
-// The sprite bank and its index: the frame holder needs both at start-up, even without frames.
-// An index of no dictionaries and no frames; the bank holds no frame data.
-void WriteSpriteBank()
-{
-    VXFile bank;
-    if (bank.Open("Data\\TavishFenn.bks", VXFILE_WRITE) != VXFILE_OK)
-        Fail("cannot create Data\\TavishFenn.bks");
-    VXFile index;
-    u32 stamp = 1; // sprite scripts made for this bank would begin with it
-    u16 dictionaries = 0;
-    u32 frames = 0;
-    if (index.Open("Data\\TavishFenn.dic", VXFILE_WRITE) != VXFILE_OK ||
-        index.Serialize(&stamp, 4) != VXFILE_OK || index.Serialize(&dictionaries, 2) != VXFILE_OK ||
-        index.Serialize(&frames, 4) != VXFILE_OK)
-        Fail("cannot write Data\\TavishFenn.dic");
 }
 
 // --- Movies -------------------------------------------------------------------------------------
@@ -728,7 +712,8 @@ int main(int argc, char** argv)
         WritePictures("Data\\Interface\\Slideshow_in.pak", slides);
     }
     WritePictures("Data\\Interface\\Loading.pak", LoadingScreen());
-    WriteSpriteBank();
+    if (!demo::WriteDemoSprites())
+        Fail("cannot write the sprite bank, its index and the sprite scripts");
     WriteResourceFiles();
     WriteFonts();
     WriteKeySets();

@@ -1,6 +1,7 @@
 #include "game/engine/TFFrameHolder.h"
 
 #include "game/engine/TFSpriteLevel.h"
+#include "game/start/TFConsole.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -631,9 +632,16 @@ bool TFFrameHolder::GetStatistics(TFFrameStatistics& statistics) const
     return true;
 }
 
-void TFFrameHolder::DumpDictionaries()
+void TFFrameHolder::DumpDictionaries(const std::function<void(const char*)>& print)
 {
-    DebugPrintf("Dumping first dictionary into dump.txt");
+    auto note = [&](const char* text)
+    {
+        if (print)
+            print(text);
+        else
+            DebugPrintf("%s", text);
+    };
+    note("Dumping first dictionary into dump.txt");
     std::FILE* file = std::fopen("dump.txt", "w");
     if (!file)
         return;
@@ -643,7 +651,7 @@ void TFFrameHolder::DumpDictionaries()
     {
         if (set > 0 && m_dictionaries[set].empty())
             continue;
-        DebugPrintf("%s", notes[set]);
+        note(notes[set]);
         std::fputs(titles[set], file);
         if (m_dictionaries[set].empty())
             continue;
@@ -656,4 +664,46 @@ void TFFrameHolder::DumpDictionaries()
         }
     }
     std::fclose(file);
+}
+
+void TFFrameHolder::InstallConsoleHandlers(TFConsole& console)
+{
+    // The STATUS commands share one handler; the second word picks the report.
+    const TFConsoleHandler status = [this](TFConsole& out, u32 count, char** words)
+                       {
+                           if (count < 2)
+                               return;
+                           if (std::strcmp(words[1], "FRAMECACHE") == 0)
+                           {
+                               TFFrameStatistics s;
+                               GetStatistics(s);
+                               const u32 hits = m_hitCount;
+                               const u32 misses = m_pageInCount;
+                               // Before any request the ratio is 0.
+                               const double ratio = hits + misses ? 100.0 * hits / (double(hits) + misses) : 0.0;
+                               out.Printf("%s", std::string(67, '=').c_str());
+                               out.Printf("%s", "Current status of frame cache.");
+                               out.Printf("%s", "");
+                               out.Printf("Physically allocated ram %d, Logically allocated %d",
+                                          int(m_blockPool.GetPhysicalSize()), int(m_blockPool.GetAllocatedSize()));
+                               out.Printf("Cache hit %d, Cache Miss %d, Hit Ratio %f %%", int(hits), int(misses), ratio);
+                               out.Printf("%s", "");
+                               out.Printf("Number of paged frame %d", int(s.loadedCount));
+                               out.Printf("Amount of memory used by paged frame %d", int(s.loadedBytes));
+                               out.Printf("%s", "");
+                               out.Printf("Number of unpageable frame %d", int(s.unpageableLoaded));
+                               out.Printf("Number of non paged frame %d", int(s.notLoadedCount));
+                               out.Printf("Amount of memory used by non paged frame %d", int(s.notLoadedBytes));
+                               out.Printf("%s", "");
+                           }
+                           else if (std::strcmp(words[1], "SHADOW") == 0)
+                           {
+                               out.Printf("Used color for shadow ... %x", TFSpriteLevel::shadowColour);
+                               DumpDictionaries([&out](const char* text) { out.Printf("%s", text); });
+                           }
+                           else if (std::strcmp(words[1], "HARDWARE") == 0)
+                               out.PrintHardwareReport();
+                       };
+    console.SetHandler("STATUS FRAMECACHE", status);
+    console.SetHandler("STATUS SHADOW", status);
 }

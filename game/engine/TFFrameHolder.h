@@ -7,11 +7,13 @@
 #include "VXLibNG/VXTypes.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TFConsole;
 class VXDrawManager;
 class VXGeoPoint2D;
 class VXResourceManager;
@@ -98,7 +100,12 @@ public:
                           std::vector<VXGeoPoint2D>& offsets);
 
     bool GetStatistics(TFFrameStatistics& statistics) const;
-    void DumpDictionaries();
+    // Writes the first dictionary of each set into "dump.txt"; the notes go to `print` (the debug
+    // output when empty).
+    void DumpDictionaries(const std::function<void(const char*)>& print = nullptr);
+    // Gives the console its frame-cache and shadow reports ("STATUS FRAMECACHE", "STATUS
+    // SHADOW"); whoever makes a new console installs them again.
+    void InstallConsoleHandlers(TFConsole& console);
     TFFrameBlockPool& GetBlockPool() { return m_blockPool; }
     u32 GetPageInCount() const { return m_pageInCount; }
     u32 GetHitCount() const { return m_hitCount; }

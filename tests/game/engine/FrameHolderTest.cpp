@@ -1,6 +1,7 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteBankWriter.h"
 #include "game/engine/TFSpriteLevel.h"
+#include "game/start/TFConsole.h"
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXViewport.h"
@@ -319,4 +320,42 @@ TEST(FrameBlockPoolTest, CompactMergesNeighbours)
     EXPECT_EQ(pool.Compact(), 2u);
     EXPECT_EQ(pool.GetFreeCount(TFFrameBlockPool::SizeClass(256)), 1u);
     EXPECT_EQ(pool.GetFreeCount(2), 0u);
+}
+
+TEST(FrameHolderConsoleTest, FrameCacheReport)
+{
+    TempDir dir;
+    TFSpriteBankWriter writer;
+    writer.AddSpanFrame(Image(2, 1, {1, 2}));
+    writer.AddSpanFrame(Image(2, 1, {1, 2}));
+    ASSERT_TRUE(writer.Write(dir / "b.bks", dir / "i.dic"));
+    TFFrameHolder holder;
+    ASSERT_TRUE(holder.Load(dir / "b.bks", dir / "i.dic"));
+    holder.GetFrameData(0);
+    holder.GetFrameData(0);
+
+    std::vector<std::string> lines;
+    TFConsole::Output output;
+    output.print = [&](const char* line) { lines.emplace_back(line); };
+    TFConsole* console = TFConsole::Instance();
+    console->SetOutput(output);
+    holder.InstallConsoleHandlers(*console);
+    char status[] = "STATUS", framecache[] = "FRAMECACHE";
+    char* words[] = {status, framecache};
+    console->RunHandlerOf("STATUS FRAMECACHE", 2, words);
+    TFConsole::Destroy();
+    const std::vector<std::string> expected = {std::string(67, '='),
+                                               "Current status of frame cache.",
+                                               "",
+                                               "Physically allocated ram 2097152, Logically allocated 0",
+                                               "Cache hit 1, Cache Miss 1, Hit Ratio 50.000000 %",
+                                               "",
+                                               "Number of paged frame 1",
+                                               "Amount of memory used by paged frame 8",
+                                               "",
+                                               "Number of unpageable frame 0",
+                                               "Number of non paged frame 1",
+                                               "Amount of memory used by non paged frame 8",
+                                               ""};
+    EXPECT_EQ(lines, expected);
 }

@@ -10,6 +10,9 @@
 #include "VXLibNG/VXPicturePack.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSpriteLevel.h"
+#include "game/engine/TFSpriteScriptor.h"
 #include "game/start/TFKeyConfig.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
@@ -109,10 +112,29 @@ TEST_F(DemoDataTest, PicturesArePicturePacks)
     for (const auto& size : loading)
         EXPECT_EQ(size, std::make_pair(u16(1024), u16(768)));
 
-    // The frame holder's bank and an index without dictionaries or frames.
-    EXPECT_TRUE(VXFile::Exists("Data\\TavishFenn.bks"));
-    EXPECT_EQ(TempDir::Read(platform::FileSystem::ToNative("Data\\TavishFenn.dic")),
-              std::string("\1\0\0\0\0\0\0\0\0\0", 10));
+    // The frame holder's bank and index, and scripts made for that bank: a character, its blip,
+    // an item template and the mill by day and by night.
+    TFFrameHolder holder;
+    ASSERT_TRUE(holder.Load());
+    EXPECT_GT(holder.GetFrameCount(), 400u);
+    struct Script
+    {
+        u32 mode, ambiance;
+        const char* file;
+        const char* profile;
+        u16 animation;
+    };
+    for (const Script& s : {Script{1, 1, "TavishFenn", "Tavish des landes", 10}, Script{0, 1, "blip00", "Blip 00", 248},
+                            Script{3, 1, "Relic_Sword", "Epee", 0}, Script{2, 1, "mill", "Mill", 0},
+                            Script{2, 4, "mill", "Mill", 0}})
+    {
+        TFSpriteLevel::ambiance = s.ambiance;
+        TFSpriteProfile profile;
+        TFSpriteScriptor::Instance()->GetProfile(profile, s.mode, s.file, s.profile);
+        EXPECT_NE((*profile.animations)[s.animation], kNoAnimation) << s.file;
+    }
+    TFSpriteLevel::ambiance = 1;
+    TFSpriteScriptor::Destroy();
 }
 
 TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)

@@ -92,6 +92,9 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
     // A normal start needs the game data tables.
     m_dir.Write("game/DATA/Configuration/.keep", "");
     ASSERT_TRUE(demo::WriteDemoTables(m_dir / "game/DATA/Configuration"));
+    // A normal start reads the sprite bank and its index, here of no frames.
+    m_dir.Write("game/DATA/TavishFenn.bks", "");
+    m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
     for (const ExitCase& c : cases)
     {
         std::remove(SettingsPath().c_str());
@@ -129,6 +132,10 @@ TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
 {
     m_dir.Write("game/DATA/Configuration/.keep", "");
     ASSERT_TRUE(demo::WriteDemoTables(m_dir / "game/DATA/Configuration"));
+    m_dir.Write("game/DATA/.keep", "");
+    // A normal start reads the sprite bank and its index, here of no frames.
+    m_dir.Write("game/DATA/TavishFenn.bks", "");
+    m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
     std::string output;
     EXPECT_EQ(Run({}, &output), 0);
     EXPECT_EQ(output, "Invalid arguments  on command line\n");

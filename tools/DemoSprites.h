@@ -1,0 +1,446 @@
+#pragma once
+
+// The demo's sprites: three characters that stand, walk, run and crawl in eight drawn directions,
+// the blip marker, the thirty item templates and an animated mill for the scenery, written as the
+// sprite bank, its index and the sprite scripts. Deterministic: the same bytes on every run.
+
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSpriteBankWriter.h"
+#include "game/engine/TFSpriteScriptWriter.h"
+#include "tools/DemoArt.h"
+
+#include "VXLibNG/VXFile.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demo
+{
+
+constexpr int kFigureWidth = 48;
+constexpr int kFigureHeight = 80;
+constexpr int kFeetX = 24;
+constexpr int kFeetY = 74;
+constexpr int kWalkFrames = 8;
+constexpr int kRunFrames = 6;
+constexpr int kCrawlFrames = 4;
+constexpr u16 kFootfallEvent = 1;
+
+// Animation numbers that characters play: stand, walk, run, crawl and the transitions orders play.
+constexpr u16 kStandAnimations[] = {0, 1};
+constexpr u16 kWalkAnimations[] = {6, 7};
+constexpr u16 kRunAnimation = 10;
+constexpr u16 kCrawlAnimation = 16;
+constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
+constexpr u16 kCrawlTransitions[] = {17, 18};
+constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 50, 51, 81, 82, 83, 84, 126, 248};
+
+struct Figure
+{
+    std::vector<std::pair<const char*, const char*>> scripts; // (file, profile); the town and second
+                                                               // recruit rows show the same figures
+    Colour tunic, hood, skin, legs;
+    bool helmet;
+};
+
+// The hero, the companion and the soldier; the character and soldier rows of the game tables
+// name these files and profiles.
+inline std::vector<Figure> DemoFigures()
+{
+    return {
+        {{{"TavishFenn", "Tavish des landes"}, {"TavishTown", "Tavish des villes"}}, Rgb(46, 98, 52),
+         Rgb(104, 70, 38), Rgb(226, 184, 150), Rgb(70, 58, 44), false},
+        {{{"FellHandA", "Paysan A"}, {"FellHandB", "Paysan B"}}, Rgb(170, 140, 90), Rgb(120, 96, 60),
+         Rgb(214, 170, 130), Rgb(96, 80, 60), false},
+        {{{"Sentry", "Sentry A"}, {"Sentry", "Sentry B"}}, Rgb(170, 40, 36), Rgb(150, 150, 160),
+         Rgb(220, 180, 146), Rgb(60, 60, 70), true},
+    };
+}
+
+enum class Pose
+{
+    Stand,
+    Walk,
+    Run,
+    Crawl,
+    Kneel,
+};
+
+inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
+{
+    TFSpriteImage image;
+    image.width = static_cast<u16>(canvas.Width());
+    image.height = static_cast<u16>(canvas.Height());
+    image.pixels = canvas.Pixels();
+    return image;
+}
+
+// One figure, facing one of 8 directions (0 toward the viewer, then clockwise seen from above),
+// at a phase of its cycle (0 to 1).
+inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float phase)
+{
+    KeyedCanvas c(kFigureWidth, kFigureHeight);
+    const float angle = float(direction) * 3.14159265f / 4.0f;
+    const float fx = std::sin(angle), fy = std::cos(angle); // facing on the screen: fy > 0 toward the viewer
+    const float swing = std::sin(phase * 2 * 3.14159265f);
+    const Colour dark = Rgb(30, 24, 20);
+    c.ShadowEllipse(kFeetX, kFeetY, pose == Pose::Crawl ? 18 : 13, 4);
+    if (pose == Pose::Crawl)
+    {
+        const float bx = kFeetX - fx * 2, by = kFeetY - 8;
+        c.Limb(bx - fx * 10 - 4, by + 4, bx - fx * 16 + swing * 3, kFeetY - 2, 5, f.legs);
+        c.Limb(bx - fx * 10 + 4, by + 4, bx - fx * 16 - swing * 3, kFeetY - 2, 5, f.legs);
+        c.Ellipse(bx, by, 8 + 6 * std::fabs(fx), 7, f.tunic);
+        c.Limb(bx + fx * 6, by, bx + fx * 14 + swing * 4, kFeetY - 1, 4, f.tunic);
+        c.Ellipse(bx + fx * 12, by - 6 + fy * 3, 6, 6, f.skin);
+        c.Ellipse(bx + fx * 12, by - 9 + fy * 2, 6, 4, f.helmet ? f.hood : f.hood, 0.3f);
+        return c;
+    }
+    const float amplitude = pose == Pose::Walk ? 7.0f : pose == Pose::Run ? 11.0f : 0.0f;
+    const float drop = pose == Pose::Kneel ? 12.0f : pose == Pose::Run ? std::fabs(swing) * 2 : std::fabs(swing);
+    const float hipY = 50 + drop;
+    const float spread = 3 + 2 * std::fabs(fy);
+    // Legs: the feet move along the facing, foreshortened up and down the screen.
+    for (int side = -1; side <= 1; side += 2)
+    {
+        const float s = amplitude * swing * float(side);
+        const float footX = kFeetX + side * spread + fx * s;
+        const float footY = kFeetY - 2 + fy * s * 0.35f - (pose == Pose::Kneel && side > 0 ? 8 : 0);
+        const float kneeX = (kFeetX + side * spread + footX) / 2 + fx * 2;
+        const float kneeY = (hipY + footY) / 2 + (pose == Pose::Kneel ? 4 : 0);
+        c.Limb(kFeetX + side * spread * 0.7f, hipY, kneeX, kneeY, 6, f.legs);
+        c.Limb(kneeX, kneeY, footX, footY, 5, f.legs);
+        c.Ellipse(footX + fx * 2, footY + 1, 3.5f, 2, dark, 0);
+    }
+    const float torsoY = hipY - 13;
+    // The far arm first, then the torso, then the near arm.
+    auto arm = [&](int side)
+    {
+        const float s = -amplitude * swing * float(side) * 0.8f;
+        const float shoulderX = kFeetX + side * (7 + 2 * std::fabs(fy));
+        c.Limb(shoulderX, torsoY - 8, shoulderX + fx * s + side * 2, torsoY + 8 + fy * s * 0.3f, 5, f.tunic);
+        c.Ellipse(shoulderX + fx * s + side * 2, torsoY + 10 + fy * s * 0.3f, 2.5f, 2.5f, f.skin, 0);
+    };
+    const int farSide = fx >= 0 ? -1 : 1;
+    arm(farSide);
+    c.Ellipse(kFeetX, torsoY, 9 + 2 * std::fabs(fy), 13, f.tunic);
+    c.Box(kFeetX - 8 - 2 * std::fabs(fy), torsoY + 7, 16 + 4 * std::fabs(fy), 3, Mix(f.legs, dark, 0.4f));
+    arm(-farSide);
+    const float headX = kFeetX + fx * 1.5f, headY = torsoY - 19;
+    c.Ellipse(headX, headY, 7, 7.5f, f.skin, 0.2f);
+    if (f.helmet)
+    {
+        c.Ellipse(headX, headY - 3, 8, 5, f.hood, 0.35f);
+        c.Box(headX - 9, headY - 1, 18, 2, Mix(f.hood, dark, 0.3f));
+    }
+    else
+        c.Ellipse(headX - fx * 2, headY - 2 - (fy < 0 ? -2 : 0), 8, fy < -0.3f ? 8 : 6, f.hood, 0.3f);
+    if (fy > -0.3f)
+    {
+        // Eyes on the side the figure faces.
+        for (int side = -1; side <= 1; side += 2)
+        {
+            const float ex = headX + fx * 4 + side * 2.5f * (0.4f + 0.6f * std::fabs(fy));
+            if (std::fabs(fx) < 0.9f || side * fx > 0)
+                c.Plot(int(ex), int(headY), KeyedCanvas::Opaque(dark));
+        }
+    }
+    return c;
+}
+
+// The frame ids of one figure, by drawn direction.
+struct FigureFrames
+{
+    std::array<u32, 8> stand{}, kneel{};
+    std::array<std::array<u32, kWalkFrames>, 8> walk{};
+    std::array<std::array<u32, kRunFrames>, 8> run{};
+    std::array<std::array<u32, kCrawlFrames>, 8> crawl{};
+};
+
+inline FigureFrames AddFigureFrames(TFSpriteBankWriter& bank, const Figure& figure)
+{
+    FigureFrames frames;
+    for (int d = 0; d < 8; d++)
+    {
+        frames.stand[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Stand, 0)));
+        frames.kneel[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Kneel, 0)));
+        for (int i = 0; i < kWalkFrames; i++)
+            frames.walk[d][i] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Walk, float(i) / kWalkFrames)));
+        for (int i = 0; i < kRunFrames; i++)
+            frames.run[d][i] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Run, float(i) / kRunFrames)));
+        for (int i = 0; i < kCrawlFrames; i++)
+            frames.crawl[d][i] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Crawl, float(i) / kCrawlFrames)));
+    }
+    return frames;
+}
+
+// A sequence of frames with one duration and stride; events on the given frames.
+inline TFSpriteScriptSequence MakeSequence(u16 animation, const std::vector<u32>& ids, u16 duration, i16 stride,
+                                           u16 keyFrame, const std::vector<int>& footfalls = {})
+{
+    TFSpriteScriptSequence s;
+    s.animation = animation;
+    s.keyFrame = keyFrame;
+    s.anchorX = kFeetX;
+    s.anchorY = kFeetY - 34;
+    for (size_t i = 0; i < ids.size(); i++)
+    {
+        TFSpriteScriptFrame frame;
+        frame.frameId = ids[i];
+        frame.duration = duration;
+        frame.stride = stride;
+        for (int f : footfalls)
+            if (size_t(f) == i)
+                frame.event = kFootfallEvent;
+        s.frames.push_back(frame);
+    }
+    return s;
+}
+
+// 16 sequences per animation; the odd directions show the drawn direction before them.
+inline TFSpriteScriptProfile FigureProfile(const std::string& name, const FigureFrames& f)
+{
+    TFSpriteScriptProfile p;
+    p.name = name;
+    p.maxWidth = kFigureWidth;
+    p.maxHeight = kFigureHeight;
+    p.offsetX = kFeetX;
+    p.offsetY = kFeetY;
+    auto add = [&](u16 animation, auto makeIds, u16 duration, i16 stride, u16 key, std::vector<int> steps = {})
+    {
+        for (int d = 0; d < 16; d++)
+            p.sequences.push_back(MakeSequence(animation, makeIds(d / 2), duration, stride, key, steps));
+    };
+    auto stand = [&](int d) { return std::vector<u32>{f.stand[d]}; };
+    auto walk = [&](int d) { return std::vector<u32>(f.walk[d].begin(), f.walk[d].end()); };
+    auto run = [&](int d) { return std::vector<u32>(f.run[d].begin(), f.run[d].end()); };
+    auto crawl = [&](int d) { return std::vector<u32>(f.crawl[d].begin(), f.crawl[d].end()); };
+    add(kStandAnimations[0], stand, 12, 0, 0);
+    add(kStandAnimations[1], stand, 20, 0, 0);
+    // Walking covers 4 units a frame of two ticks, running 4 a tick.
+    for (u16 a : kWalkAnimations)
+        add(a, walk, 1, 4, 0, {0, 4});
+    add(kRunAnimation, run, 0, 4, 0, {0, 3});
+    add(kCrawlAnimation, crawl, 2, 2, 0);
+    for (u16 a : kTrackedTransitions)
+        add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; }, 1, 2, 3,
+            {0, 2});
+    for (u16 a : kCrawlTransitions)
+        add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
+    for (u16 a : kStillTransitions)
+        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+    return p;
+}
+
+// "Blip 00": a small marker under every animation a character plays.
+inline TFSpriteScriptProfile BlipProfile(u32 frame)
+{
+    TFSpriteScriptProfile p;
+    p.name = "Blip 00";
+    p.maxWidth = 16;
+    p.maxHeight = 8;
+    p.offsetX = 8;
+    p.offsetY = 4;
+    std::vector<u16> animations(std::begin(kStandAnimations), std::end(kStandAnimations));
+    animations.insert(animations.end(), std::begin(kWalkAnimations), std::end(kWalkAnimations));
+    animations.push_back(kRunAnimation);
+    animations.push_back(kCrawlAnimation);
+    animations.insert(animations.end(), std::begin(kTrackedTransitions), std::end(kTrackedTransitions));
+    animations.insert(animations.end(), std::begin(kCrawlTransitions), std::end(kCrawlTransitions));
+    animations.insert(animations.end(), std::begin(kStillTransitions), std::end(kStillTransitions));
+    for (u16 a : animations)
+        for (int d = 0; d < 16; d++)
+        {
+            TFSpriteScriptSequence s = MakeSequence(a, {frame, frame}, 3, a == kRunAnimation ? 4 : 2, 1);
+            s.anchorX = 8;
+            s.anchorY = 4;
+            p.sequences.push_back(s);
+        }
+    return p;
+}
+
+inline KeyedCanvas DrawBlip()
+{
+    KeyedCanvas c(16, 8);
+    c.Ellipse(8, 4, 7.5f, 3.5f, Rgb(250, 210, 60), 0.1f);
+    c.Ellipse(8, 4, 4.5f, 2, Rgb(180, 40, 30), 0.1f);
+    return c;
+}
+
+// The item templates: file = template name, profile = entry name.
+struct ItemLook
+{
+    const char* file;
+    const char* profile;
+    int shape; // 0 disc, 1 rod, 2 sack, 3 box, 4 ring, 5 mug, 6 crown, 7 blade
+    Colour colour;
+};
+
+inline std::vector<ItemLook> DemoItems()
+{
+    return {
+        {"ACCESSORIES_Arrow", "ACCESSOIRES Fleche", 1, Rgb(150, 110, 60)},
+        {"ACCESSORIES_Stone", "ACCESSOIRES Cailloux", 0, Rgb(130, 130, 124)},
+        {"ACCESSORIES_Ale", "ACCESSOIRES Ale", 5, Rgb(200, 150, 40)},
+        {"ACCESSORIES_Apple", "ACCESSOIRES Pomme", 0, Rgb(200, 40, 30)},
+        {"ACCESSORIES_MoneyBag", "ACCESSOIRES Bourse d'argent", 2, Rgb(120, 80, 40)},
+        {"ACCESSORIES_Wasp", "ACCESSOIRES Guepes", 0, Rgb(150, 120, 70)},
+        {"ACCESSORIES_Coat", "Manteau", 3, Rgb(60, 80, 140)},
+        {"ACCESSORIES_Net", "ACCESSOIRES Filet", 4, Rgb(200, 190, 150)},
+        {"ACCESSORIES_Coin", "ACCESSOIRES Piece d'or", 0, Rgb(240, 200, 50)},
+        {"ACCESSORIES_WaspSting", "Guepe", 1, Rgb(230, 200, 30)},
+        {"BONUS_Ale", "BONUS Ale", 5, Rgb(210, 160, 50)},
+        {"BONUS_FourLeavedClover", "BONUS Trefle", 6, Rgb(60, 170, 60)},
+        {"BONUS_Apples", "BONUS Pommes", 0, Rgb(220, 60, 40)},
+        {"BONUS_Arrows", "BONUS Fleches", 1, Rgb(170, 130, 70)},
+        {"BONUS_Shield", "Shield", 3, Rgb(150, 30, 30)},
+        {"BONUS_LegOfLamb", "BONUS Gigots", 2, Rgb(200, 120, 90)},
+        {"BONUS_Nets", "BONUS Filets", 4, Rgb(210, 200, 160)},
+        {"BONUS_Plants", "BONUS Plantes", 6, Rgb(80, 150, 60)},
+        {"BONUS_MoneyBag", "BONUS Bourses d'argent", 2, Rgb(140, 90, 50)},
+        {"BONUS_Stones", "BONUS Cailloux", 0, Rgb(150, 150, 140)},
+        {"BONUS_WaspsNest", "BONUS Guepes", 0, Rgb(170, 140, 90)},
+        {"BONUS_Parchment", "BONUS Parchemin", 3, Rgb(230, 210, 160)},
+        {"BONUS_GoldBagsRansom", "BONUS Sac d'or rancon", 2, Rgb(220, 180, 60)},
+        {"Relic_Ampulla", "Huile", 5, Rgb(180, 200, 210)},
+        {"Relic_Spoon", "Cuillere", 1, Rgb(200, 200, 210)},
+        {"Relic_Crown", "Couronne", 6, Rgb(240, 200, 40)},
+        {"Relic_Stamp", "Sceau", 0, Rgb(170, 30, 40)},
+        {"Relic_Sceptre", "Sceptre", 1, Rgb(230, 190, 60)},
+        {"Relic_Book", "Registre", 3, Rgb(110, 60, 40)},
+        {"Relic_Sword", "Epee", 7, Rgb(190, 190, 200)},
+    };
+}
+
+inline KeyedCanvas DrawItem(const ItemLook& item)
+{
+    KeyedCanvas c(24, 24);
+    const Colour dark = Mix(item.colour, Rgb(0, 0, 0), 0.5f);
+    c.ShadowEllipse(12, 20, 9, 3);
+    switch (item.shape)
+    {
+    case 0:
+        c.Ellipse(12, 13, 7, 7, item.colour);
+        break;
+    case 1:
+        c.Limb(4, 19, 20, 5, 3, item.colour);
+        c.Ellipse(20, 5, 3, 3, dark);
+        break;
+    case 2:
+        c.Ellipse(12, 14, 8, 7, item.colour);
+        c.Box(9, 5, 6, 3, dark);
+        break;
+    case 3:
+        c.Box(5, 6, 14, 13, item.colour);
+        c.Box(5, 6, 14, 2, dark);
+        break;
+    case 4:
+        for (int i = 0; i < 5; i++)
+        {
+            c.Box(4 + i * 4, 5, 1, 14, item.colour);
+            c.Box(4, 5 + i * 3, 17, 1, item.colour);
+        }
+        break;
+    case 5:
+        c.Box(6, 7, 10, 12, item.colour);
+        c.Limb(16, 10, 19, 14, 3, dark);
+        c.Box(6, 6, 10, 2, Rgb(245, 240, 220));
+        break;
+    case 6:
+        c.Box(5, 11, 14, 7, item.colour);
+        for (int i = 0; i < 3; i++)
+            c.Ellipse(6.5f + i * 5.5f, 9, 2, 3, item.colour);
+        break;
+    default:
+        c.Limb(12, 3, 12, 17, 3, item.colour);
+        c.Box(7, 16, 10, 2, dark);
+        c.Box(11, 18, 2, 3, dark);
+        break;
+    }
+    return c;
+}
+
+// The mill's turning sails, by frame and ambiance.
+inline KeyedCanvas DrawMill(int frame, bool night)
+{
+    KeyedCanvas c(64, 72);
+    const Colour wall = night ? Rgb(70, 70, 90) : Rgb(190, 170, 140);
+    const Colour roof = night ? Rgb(60, 40, 50) : Rgb(140, 60, 40);
+    const Colour sail = night ? Rgb(120, 120, 140) : Rgb(235, 230, 215);
+    c.ShadowEllipse(32, 68, 22, 4);
+    c.Box(20, 36, 24, 32, wall);
+    c.Ellipse(32, 36, 13, 8, roof);
+    c.Box(29, 56, 6, 12, night ? Rgb(230, 200, 90) : Rgb(80, 50, 30));
+    const float base = float(frame) * 3.14159265f / 16.0f;
+    for (int i = 0; i < 4; i++)
+    {
+        const float a = base + float(i) * 3.14159265f / 2.0f;
+        c.Limb(32, 30, 32 + std::cos(a) * 26, 30 + std::sin(a) * 26, 5, sail);
+    }
+    c.Ellipse(32, 30, 3, 3, roof, 0);
+    return c;
+}
+
+// Writes the bank, its index and every script into the data folder under the current folder.
+inline bool WriteDemoSprites()
+{
+    TFSpriteBankWriter bank;
+    std::map<std::string, std::vector<TFSpriteScriptProfile>> scripts;
+    for (const Figure& figure : DemoFigures())
+    {
+        const FigureFrames frames = AddFigureFrames(bank, figure);
+        for (const auto& [file, profile] : figure.scripts)
+            scripts[std::string("Data\\Characters\\") + file + ".tfs"].push_back(FigureProfile(profile, frames));
+    }
+    scripts["Data\\Characters\\blip00.tfs"].push_back(BlipProfile(bank.AddSpanFrame(ToImage(DrawBlip()))));
+
+    // Items and scenery share colours within a dictionary each.
+    const std::vector<ItemLook> items = DemoItems();
+    bank.BeginDictionary();
+    std::vector<u32> itemFrames;
+    for (const ItemLook& item : items)
+        itemFrames.push_back(bank.AddDictionaryFrame(ToImage(DrawItem(item))));
+    bank.EndDictionary();
+    for (size_t i = 0; i < items.size(); i++)
+    {
+        TFSpriteScriptProfile p;
+        p.name = items[i].profile;
+        p.maxWidth = 24;
+        p.maxHeight = 24;
+        p.offsetX = 12;
+        p.offsetY = 20;
+        for (int d = 0; d < 16; d++)
+            p.sequences.push_back(MakeSequence(0, {itemFrames[i]}, 12, 0, 0));
+        scripts[std::string("Data\\Characters\\") + items[i].file + ".tfs"].push_back(p);
+    }
+    for (bool night : {false, true})
+    {
+        bank.BeginDictionary();
+        std::vector<u32> ids;
+        for (int f = 0; f < 8; f++)
+            ids.push_back(bank.AddDictionaryFrame(ToImage(DrawMill(f, night))));
+        bank.EndDictionary();
+        TFSpriteScriptProfile p;
+        p.name = "Mill";
+        p.maxWidth = 64;
+        p.maxHeight = 72;
+        p.offsetX = 32;
+        p.offsetY = 68;
+        p.sequences.push_back(MakeSequence(0, ids, 2, 0, 0));
+        scripts[night ? "Data\\Animations\\Night\\mill.tfs" : "Data\\Animations\\Day\\mill.tfs"].push_back(p);
+    }
+
+    VXFile::CreateDirectory("Data\\Animations\\Day");
+    VXFile::CreateDirectory("Data\\Animations\\Night");
+    bool ok = bank.Write(TFFrameHolder::kBankName, TFFrameHolder::kIndexName);
+    const u32 stamp = bank.GetStamp();
+    for (const auto& [path, profiles] : scripts)
+        ok = TFSpriteScriptWriter::Write(path, stamp, profiles) && ok;
+    return ok;
+}
+
+} // namespace demo
