@@ -24,15 +24,16 @@ constexpr std::array<VMNativeFunction, sizeof...(Ids)> MakeStubs(std::integer_se
     return {&Unavailable<Ids>...};
 }
 
+constexpr auto kStubs = MakeStubs(std::make_integer_sequence<u32, TFNativeCatalogue::kCount>());
+
 std::array<VMNativeEntry, TFNativeCatalogue::kCount>& Table()
 {
     static std::array<VMNativeEntry, TFNativeCatalogue::kCount> table = [] {
         std::array<VMNativeEntry, TFNativeCatalogue::kCount> entries{};
-        constexpr auto stubs = MakeStubs(std::make_integer_sequence<u32, TFNativeCatalogue::kCount>());
         for (u32 id = 0; id < TFNativeCatalogue::kCount; ++id)
         {
             const TFNativeRow& row = TFNativeCatalogue::Row(id);
-            entries[id] = VMNativeEntry{stubs[id], row.arity, row.name, 0};
+            entries[id] = VMNativeEntry{kStubs[id], row.arity, row.name, 0};
         }
         return entries;
     }();
@@ -62,4 +63,12 @@ void TFNativeTable::Bind(u32 id, VMNativeFunction function)
 bool TFNativeTable::IsAvailable(u32 id)
 {
     return id < TFNativeCatalogue::kCount && Table()[id].available;
+}
+
+void TFNativeTable::Unbind(u32 id)
+{
+    if (id >= TFNativeCatalogue::kCount)
+        return;
+    Table()[id].function = kStubs[id];
+    Table()[id].available = 0;
 }

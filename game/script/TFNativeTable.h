@@ -16,6 +16,8 @@ public:
     // Puts a native's body into its slot and marks it available.
     static void Bind(u32 id, VMNativeFunction function);
     static bool IsAvailable(u32 id);
+    // Puts the "not available yet" stub back (tests that bind fakes restore the table so).
+    static void Unbind(u32 id);
 
     // Takes a native's N argument words off the block, in script order.
     template <u32 N>
