@@ -3,6 +3,7 @@
 #include "VirtualMachine/SCSerialize.h"
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFNativeTable.h"
+#include "game/script/TFScript.h"
 #include "game/script/TFScriptNatives.h"
 
 #include <cctype>
@@ -14,7 +15,7 @@ const char kLevelFolder[] = "Data\\Levels\\";
 
 void TFVirtualMachine::InstallNatives()
 {
-    static const bool bound = (TFScriptNatives::Bind(), true);
+    static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }
