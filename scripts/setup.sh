@@ -9,6 +9,7 @@ PACKAGES=(
   zlib1g-dev libbz2-dev bzip2
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  liblua5.4-dev
 )
 
 missing=()
