@@ -2,6 +2,7 @@
 
 #include "game/script/TFEngineScriptProxy.h"
 #include "game/script/TFScriptGlobals.h"
+#include "TempDir.h"
 
 #include <fstream>
 #include <sstream>
@@ -106,6 +107,31 @@ TEST_F(DemoScript, TheHubNeverEnds)
     FakeLevel::hero = 0x10001;
     FakeLevel::distance = 0;
     EXPECT_EQ(hub.CheckVictoryCondition(3), 0u);
+}
+
+TEST_F(DemoScript, LoadingLogsTheNativesNotAvailableYetOnce)
+{
+    ScriptAssembler assembler(TFNativeTable::Entries(), TFNativeTable::Count());
+    std::vector<u8> bytes;
+    std::string errors;
+    ASSERT_TRUE(assembler.Assemble(ReadScript("StartUp.txt"), bytes, errors)) << errors;
+    TempDir folder;
+    folder.Write("Levels/Demo.scb", std::string(bytes.begin(), bytes.end()));
+    testing::internal::CaptureStderr();
+    TFVirtualMachine::Initialize(folder / "Levels/Demo");
+    TFVirtualMachine machine;
+    machine.InitializeExtensionsOnce();
+    ASSERT_TRUE(machine.Bind("StartUp"));
+    TFEngineScriptProxy mission;
+    mission.machine = &machine;
+    mission.Hourglass(1);
+    mission.Hourglass(2);
+    std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "native 162 (ConsolePrint) not available yet";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line));
+    EXPECT_NE(log.find("native 29 (RequestVictoryCheck) not available yet"), std::string::npos);
+    EXPECT_EQ(log.find("native 211 (GetHero)"), std::string::npos); // bound by the fixture
 }
 
 } // namespace
