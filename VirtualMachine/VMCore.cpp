@@ -228,11 +228,19 @@ bool VMCore::CallFunction(std::string_view name)
     m_pc = static_cast<u32>(function->entry);
     if (g_nesting == 0)
         g_stepsLeft = static_cast<i64>(std::min<u64>(g_stepBudget, INT64_MAX));
+    // A native that runs scripts on its own machine may not have taken its arguments yet:
+    // the nested run gets an empty block and the native finds its words again afterwards.
+    u32 savedWords[VMNativeArgs::kCapacityWords];
+    u32 savedTop = m_nativeArgs.top;
+    std::memcpy(savedWords, m_nativeWords, sizeof savedWords);
+    m_nativeArgs.top = 0;
     ++g_nesting;
     ++m_running;
     Run(function);
     --m_running;
     --g_nesting;
+    std::memcpy(m_nativeWords, savedWords, sizeof savedWords);
+    m_nativeArgs.top = savedTop;
     return true;
 }
 

@@ -11,6 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   clang
   xvfb x11-apps
+  liblua5.4-dev
 )
 
 missing=()

@@ -282,6 +282,49 @@ TEST_F(ScriptTest, ANativeMayRunScriptsOnItsOwnMachine)
     EXPECT_EQ(machine.GetFrameCount(), 0u);
 }
 
+// A native that runs a script before taking its own arguments still finds them.
+VMCore* g_reentered = nullptr;
+
+u32 ReenterFirst(VMNativeArgs* args)
+{
+    g_reentered->CallFunction("Inner");
+    args->top -= 4;
+    return args->base[args->top / 4] + 1;
+}
+
+TEST_F(ScriptTest, ANativeRunningScriptsBeforeTakingItsArgumentsStillGetsThem)
+{
+    static const VMNativeEntry table[] = {
+        {&FakeNatives::Record<0>, 0, "Zero", 1}, {&ReenterFirst, 1, "One", 1}, {&FakeNatives::Record<2>, 2, "Two", 1},
+        {&FakeNatives::Record<3>, 3, "Three", 1}, {&FakeNatives::Record<0>, 0, "Zero", 1}};
+    Load(R"(
+.class Nest
+.member int r
+.function Run
+Run: slSizeOfVolatile 0, slSizeOfTemporary 0
+	H@r :=I 41
+	NATIVEPARAM H@r
+	NATIVECALL One
+	H@r := NATIVEGETRETURN
+	RETURN H@r
+.function Inner
+.temp a
+Inner: slSizeOfVolatile 0, slSizeOfTemporary auto
+	T@a :=I 7
+	NATIVEPARAM T@a
+	NATIVEPARAM T@a
+	NATIVECALL Two
+	RETURN T@a
+)");
+    FakeMachine machine;
+    VMCore::InstallNativeTable(table, 5);
+    ASSERT_TRUE(machine.Bind("Nest"));
+    g_reentered = &machine;
+    EXPECT_EQ(Call(machine, "Run"), 42u);
+    ASSERT_EQ(FakeNatives::Calls().size(), 1u);
+    EXPECT_EQ(FakeNatives::Calls()[0], (std::vector<u32>{7, 7}));
+}
+
 TEST_F(ScriptTest, NestingThroughNativesIsCapped)
 {
     Load(kNatives);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "VXLibNG/VXTypes.h"
+
+#include <vector>
+
+class TFElement;
+
+// The base of every script-visible object (actors, scrolls, targets, the engine, waypoints,
+// script zones); it has no data. Its statics hold the script element registry, whose index is
+// an element's script id and which every native asks before it trusts an element, and the
+// actor whose script is running.
+class TFScript
+{
+public:
+    virtual ~TFScript() = default;
+
+    // Writes an element's script index into the element. The elements set it once their class
+    // exists; until then the registry alone knows the indices.
+    using ScriptIndexWriter = void (*)(TFElement* element, u16 index);
+    static void SetScriptIndexWriter(ScriptIndexWriter writer);
+
+    // Appends an element (or null, an empty gang slot); true.
+    static bool RegisterElement(TFElement* element);
+    // Removes the first entry of the element; the later entries move down one place and their
+    // elements' script indices are rewritten to match.
+    static void UnregisterElement(const TFElement* element);
+    // Overwrites entry 'index' (or null); false, changing nothing, for an index outside the
+    // registry.
+    static bool SetRegisteredElement(TFElement* element, i32 index);
+    // Whether the pointer is a registered element; null is never registered. Records the find
+    // (found index -1 when absent).
+    static bool IsRegisteredElement(const TFElement* element);
+    static i32 GetFoundIndex();
+    static u32 GetRegistrySize();
+    static TFElement* GetRegisteredElement(u32 index);
+    // Empties the registry (the engine's destructor).
+    static void ClearRegistry();
+
+    // The actor whose script is running; null at start.
+    static TFElement* CurrentScriptActor;
+
+    // Sets CurrentScriptActor for one script call and restores the previous value afterwards,
+    // so calls nest.
+    class ActorScope
+    {
+    public:
+        explicit ActorScope(TFElement* actor) : m_saved(CurrentScriptActor) { CurrentScriptActor = actor; }
+        ~ActorScope() { CurrentScriptActor = m_saved; }
+        ActorScope(const ActorScope&) = delete;
+        ActorScope& operator=(const ActorScope&) = delete;
+
+    private:
+        TFElement* m_saved;
+    };
+
+    // Natives 74 (GetCurrentActor) and 75 (GetNumberOfScriptElements).
+    static void BindNatives();
+};

@@ -1,0 +1,137 @@
+#include "ScriptGameTestKit.h"
+
+#include "game/script/TFEngineScriptProxy.h"
+#include "game/script/TFScriptGlobals.h"
+#include "TempDir.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+std::string ReadScript(const char* name)
+{
+    std::ifstream in(std::string(TF_SOURCE_DIR) + "/tools/scripts/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Fake level answers for the natives the demo script names.
+struct FakeLevel
+{
+    static inline u32 hero = 0;
+    static inline u32 distance = 0;
+    static inline int distanceCalls = 0;
+    static u32 GetHero(VMNativeArgs*) { return hero; }
+    static u32 GetActorLocation(VMNativeArgs* args)
+    {
+        auto [actor] = TFNativeTable::Pop<1>(args);
+        return actor ? 0x20001u : 0u;
+    }
+    static u32 GetLocation(VMNativeArgs* args)
+    {
+        TFNativeTable::Pop<1>(args);
+        return 0x30001u;
+    }
+    static u32 GetDistance(VMNativeArgs* args)
+    {
+        TFNativeTable::Pop<2>(args);
+        ++distanceCalls;
+        return distance;
+    }
+};
+
+class DemoScript : public GameScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        GameScriptTest::SetUp();
+        TFNativeTable::Bind(211, &FakeLevel::GetHero);
+        TFNativeTable::Bind(95, &FakeLevel::GetActorLocation);
+        TFNativeTable::Bind(6, &FakeLevel::GetLocation);
+        TFNativeTable::Bind(160, &FakeLevel::GetDistance);
+        FakeLevel::hero = 0;
+        FakeLevel::distanceCalls = 0;
+        TFScriptGlobals::SetCurrent(&m_globals);
+    }
+    void TearDown() override
+    {
+        for (u32 id : {211u, 95u, 6u, 160u})
+            TFNativeTable::Unbind(id);
+        TFScriptGlobals::SetCurrent(nullptr);
+        GameScriptTest::TearDown();
+    }
+    TFScriptGlobals m_globals;
+};
+
+TEST_F(DemoScript, TheMissionIsWonNearTheMarkAndNeverOnAFailedNative)
+{
+    Load(ReadScript("StartUp.txt"));
+    TFVirtualMachine machine;
+    machine.InitializeExtensionsOnce();
+    ASSERT_TRUE(machine.Bind("StartUp"));
+    TFEngineScriptProxy mission;
+    mission.machine = &machine;
+    EXPECT_TRUE(mission.ReportMissingMethods());
+    mission.Initialize(0);
+    EXPECT_EQ(m_globals.GetSize(), 16u);
+
+    // No hero yet: GetDistance would give 0 and must not be asked.
+    FakeLevel::distance = 0;
+    EXPECT_EQ(mission.CheckVictoryCondition(3), 0u);
+    EXPECT_EQ(FakeLevel::distanceCalls, 0);
+
+    FakeLevel::hero = 0x10001;
+    FakeLevel::distance = 200;
+    EXPECT_EQ(mission.CheckVictoryCondition(6), 0u);
+    FakeLevel::distance = 63;
+    EXPECT_EQ(mission.CheckVictoryCondition(9), 1u);
+
+    mission.ProcessMessage(42, 0, 0);
+    EXPECT_EQ(m_globals.Words()[0], 42u);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(DemoScript, TheHubNeverEnds)
+{
+    Load(ReadScript("HubStartUp.txt"));
+    TFVirtualMachine machine;
+    machine.InitializeExtensionsOnce();
+    ASSERT_TRUE(machine.Bind("StartUp"));
+    TFEngineScriptProxy hub;
+    hub.machine = &machine;
+    EXPECT_TRUE(hub.ReportMissingMethods());
+    FakeLevel::hero = 0x10001;
+    FakeLevel::distance = 0;
+    EXPECT_EQ(hub.CheckVictoryCondition(3), 0u);
+}
+
+TEST_F(DemoScript, LoadingLogsTheNativesNotAvailableYetOnce)
+{
+    ScriptAssembler assembler(TFNativeTable::Entries(), TFNativeTable::Count());
+    std::vector<u8> bytes;
+    std::string errors;
+    ASSERT_TRUE(assembler.Assemble(ReadScript("StartUp.txt"), bytes, errors)) << errors;
+    TempDir folder;
+    folder.Write("Levels/Demo.scb", std::string(bytes.begin(), bytes.end()));
+    testing::internal::CaptureStderr();
+    TFVirtualMachine::Initialize(folder / "Levels/Demo");
+    TFVirtualMachine machine;
+    machine.InitializeExtensionsOnce();
+    ASSERT_TRUE(machine.Bind("StartUp"));
+    TFEngineScriptProxy mission;
+    mission.machine = &machine;
+    mission.Hourglass(1);
+    mission.Hourglass(2);
+    std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "native 162 (ConsolePrint) not available yet";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line));
+    EXPECT_NE(log.find("native 29 (RequestVictoryCheck) not available yet"), std::string::npos);
+    EXPECT_EQ(log.find("native 211 (GetHero)"), std::string::npos); // bound by the fixture
+}
+
+} // namespace
