@@ -39,12 +39,23 @@ inline VXWidgetEvent* VXLastEvent(VXWidgetEvent* chain)
     return chain;
 }
 
-// Appends a chain to a chain and returns the head.
+// Appends a chain to a chain and returns the head. A record that is already in the chain (a
+// widget added twice to its window raises its one record twice) is not linked again: that would
+// close the chain into a ring.
 inline VXWidgetEvent* VXAppendEvents(VXWidgetEvent* chain, VXWidgetEvent* tail)
 {
     if (!chain)
         return tail;
-    if (tail)
-        VXLastEvent(chain)->next = tail;
+    if (!tail)
+        return chain;
+    VXWidgetEvent* last = chain;
+    for (;; last = last->next)
+    {
+        if (last == tail)
+            return chain;
+        if (!last->next)
+            break;
+    }
+    last->next = tail;
     return chain;
 }
