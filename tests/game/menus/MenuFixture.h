@@ -2,6 +2,7 @@
 
 #include "VXLibNG/VXFocusableButton.h"
 #include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWidgetButton.h"
 #include "VXLibNG/WidgetFixture.h"
