@@ -57,10 +57,12 @@ TFMenuLayout::TFMenuLayout(VXSurfaceId target, u32 pictureResource, u16 fillColo
         if (resources && resources->GetPictureSurface(pictureResource, 0, picture) && picture != 0)
         {
             // The part of the picture that fits, centred both in the picture and on the screen.
-            const float screenWidth = drawManager->GetSurfaceWidth(0), screenHeight = drawManager->GetSurfaceHeight(0);
+            const float screenWidth = drawManager->GetSurfaceWidth(0),
+                        screenHeight = drawManager->GetSurfaceHeight(0);
             const float pictureWidth = drawManager->GetSurfaceWidth(picture),
                         pictureHeight = drawManager->GetSurfaceHeight(picture);
-            const float width = std::min(pictureWidth, screenWidth), height = std::min(pictureHeight, screenHeight);
+            const float width = std::min(pictureWidth, screenWidth),
+                        height = std::min(pictureHeight, screenHeight);
             const VXGeoPoint2D to(static_cast<float>(static_cast<i32>(screenWidth - width) / 2),
                                   static_cast<float>(static_cast<i32>(screenHeight - height) / 2));
             const VXGeoPoint2D from(static_cast<float>(static_cast<i32>(pictureWidth - width) / 2),
@@ -278,8 +280,9 @@ u32 TFMenuLayout::AddTimer(u32 intervalMs)
 
 void TFMenuLayout::RemoveTimer(u32 id)
 {
-    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; }),
-                   m_timers.end());
+    m_timers.erase(
+        std::remove_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; }),
+        m_timers.end());
 }
 
 u32 TFMenuLayout::GetTimerId(const VXWidgetEvent& event)

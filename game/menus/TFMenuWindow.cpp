@@ -109,7 +109,8 @@ void TFMenuWindow::ArrangeColumnAt(const std::vector<VXWidget*>& widgets, i32 sp
 {
     if (widgets.empty())
         return;
-    float columnWidth = 0.0f, columnHeight = static_cast<float>(spacing) * static_cast<float>(widgets.size() - 1);
+    float columnWidth = 0.0f,
+          columnHeight = static_cast<float>(spacing) * static_cast<float>(widgets.size() - 1);
     for (const VXWidget* widget : widgets)
     {
         columnWidth = std::max(columnWidth, Width(widget));

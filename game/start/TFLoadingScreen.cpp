@@ -22,7 +22,8 @@ namespace
 // A name that stays inside its folder: no separators, no parent steps.
 bool IsPlainName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+           name.find("..") == std::string::npos;
 }
 
 // The part of a picture that fits the screen, centred on both: larger pictures are cut to their
@@ -146,7 +147,8 @@ VXSurfaceId TFLoadingScreen::LoadPicture(VXFile& file)
         ReportError(0, __FILE__, __LINE__, "Unable to load picture from pak file");
         return VXSURFACE_INVALID;
     }
-    const VXSurfaceId surface = m_drawManager->CreateSurface(static_cast<u16>(m_width), static_cast<u16>(m_height));
+    const VXSurfaceId surface =
+        m_drawManager->CreateSurface(static_cast<u16>(m_width), static_cast<u16>(m_height));
     if (surface == VXSURFACE_INVALID)
         return surface;
     m_drawManager->Fill(surface, nullptr, 0);
@@ -270,7 +272,8 @@ bool TFLoadingScreen::Update()
                       g_startupRecord.minorVersion, g_startupRecord.versionTag.c_str());
         VXTextLayout layout;
         layout.DrawText(m_versionFont.get(), ConvertToWideString(version),
-                        VXGeoBoundingBox2D(0.0f, 0.0f, static_cast<float>(m_width), 100.0f), VXTEXT_RIGHT, 0, true);
+                        VXGeoBoundingBox2D(0.0f, 0.0f, static_cast<float>(m_width), 100.0f), VXTEXT_RIGHT, 0,
+                        true);
     }
     m_drawManager->Flip();
     PeekAndDispatchMessage();

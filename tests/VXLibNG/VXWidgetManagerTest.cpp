@@ -1,8 +1,8 @@
+#include "VXLibNG/VXWidgetManager.h"
 #include "FixedTestFont.h"
 #include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXWidgetButton.h"
 #include "VXLibNG/VXWidgetContainer.h"
-#include "VXLibNG/VXWidgetManager.h"
 #include "WidgetFixture.h"
 
 #include <algorithm>
@@ -60,12 +60,10 @@ TEST_F(ManagerTest, EveryActiveWindowIsAskedFromTheBottomUp)
     EXPECT_TRUE(manager.AddWindow(&lower));
     EXPECT_TRUE(manager.AddWindow(&upper));
     EXPECT_FALSE(manager.AddWindow(&lower));
-    EXPECT_EQ(Senders(Frame(15, 15)),
-              (std::vector<void*>{&lower, W(lowerButton), &upper, W(upperButton)}));
+    EXPECT_EQ(Senders(Frame(15, 15)), (std::vector<void*>{&lower, W(lowerButton), &upper, W(upperButton)}));
 
     manager.BringWindowToFront(&lower);
-    EXPECT_EQ(Senders(Frame(15, 15)),
-              (std::vector<void*>{&upper, W(upperButton), &lower, W(lowerButton)}));
+    EXPECT_EQ(Senders(Frame(15, 15)), (std::vector<void*>{&upper, W(upperButton), &lower, W(lowerButton)}));
 
     manager.SetWindowActive(&upper, false);
     EXPECT_EQ(Senders(Frame(15, 15)), (std::vector<void*>{&lower, W(lowerButton)}));
@@ -205,7 +203,7 @@ TEST_F(ManagerTest, TooltipsStayOnTheScreen)
         }
         else
         {
-            EXPECT_LT(left, 10.0f);              // the wrapped box starts at the screen's left edge
+            EXPECT_LT(left, 10.0f);                       // the wrapped box starts at the screen's left edge
             EXPECT_NE(glyphs.front().y, glyphs.back().y); // on more than one line
         }
     }

@@ -62,7 +62,8 @@ protected:
 
     VXPicture16* HalfMask()
     {
-        return Picture(kScreenWidth, kScreenHeight, [](u32 x, u32) { return static_cast<u16>(x < 160 ? 0 : 0xFFFF); });
+        return Picture(kScreenWidth, kScreenHeight,
+                       [](u32 x, u32) { return static_cast<u16>(x < 160 ? 0 : 0xFFFF); });
     }
 
     // The frame Update showed: one more flip brings it back into the back buffer.
@@ -88,10 +89,11 @@ TEST_F(LoadingScreenTest, TheLevelsOwnPackComesFirst)
     WritePack(dir / "Interface/Loading.pak", HalfMask());
     const std::string level = g_startupRecord.levelsFolder + "\\04\\Glade.pak";
     const std::string fallback = g_startupRecord.interfaceFolder + "\\Loading.pak";
-    const std::pair<std::string, u32> cases[] = {{"Glade", 4}, {"Glade", 5}, {"Other", 4},
+    const std::pair<std::string, u32> cases[] = {{"Glade", 4},       {"Glade", 5},         {"Other", 4},
                                                  {"../04/Glade", 4}, {"..\\04\\Glade", 4}, {"", 4}};
     for (const auto& [name, ambiance] : cases)
-        EXPECT_EQ(TFLoadingScreen::GetPackPath(name, ambiance), name == "Glade" && ambiance == 4 ? level : fallback)
+        EXPECT_EQ(TFLoadingScreen::GetPackPath(name, ambiance),
+                  name == "Glade" && ambiance == 4 ? level : fallback)
             << name << " " << ambiance;
 }
 
@@ -126,18 +128,18 @@ TEST_F(LoadingScreenTest, PicturesAreCentredAndRevealedInMaskOrder)
     WritePack(dir / "Levels/04/Glade.pak", HalfMask());
     ASSERT_TRUE(screen.Show("Glade", 4, 80.0f));
     ASSERT_NE(screen.GetProgressMask(), nullptr);
-    EXPECT_EQ(screen.GetProgressMask()[10], 0);        // black stretched to 0
-    EXPECT_EQ(screen.GetProgressMask()[200], 255);     // white to 255
+    EXPECT_EQ(screen.GetProgressMask()[10], 0);    // black stretched to 0
+    EXPECT_EQ(screen.GetProgressMask()[200], 255); // white to 255
 
-    ASSERT_TRUE(screen.Update()); // nothing done yet: the empty picture everywhere
+    ASSERT_TRUE(screen.Update());          // nothing done yet: the empty picture everywhere
     EXPECT_EQ(Shown(0, 0), Place(40, 30)); // a larger picture is cut to its centre
     EXPECT_EQ(Shown(319, 239), Place(359, 269));
     EXPECT_EQ(Shown(200, 100), Place(240, 130));
 
     screen.done = 40.0f; // threshold 64: the bright half shows the full picture
     ASSERT_TRUE(screen.Update());
-    EXPECT_EQ(Shown(200, 100), kFull);   // inside the smaller full picture, centred at (60, 70)
-    EXPECT_EQ(Shown(300, 100), 0);       // outside it: cleared
+    EXPECT_EQ(Shown(200, 100), kFull); // inside the smaller full picture, centred at (60, 70)
+    EXPECT_EQ(Shown(300, 100), 0);     // outside it: cleared
     EXPECT_EQ(Shown(200, 69), 0);
     EXPECT_EQ(Shown(100, 100), Place(140, 130)); // the dark half still shows the empty picture
 
@@ -157,7 +159,8 @@ TEST_F(LoadingScreenTest, MasksWithoutOrderRevealEverythingAtTheEnd)
     {
         SCOPED_TRACE(readable ? "uniform mask" : "missing mask");
         WritePack(dir / "Interface/Loading.pak",
-                  readable ? Picture(kScreenWidth, kScreenHeight, [](u32, u32) { return u16(0x8410); }) : nullptr);
+                  readable ? Picture(kScreenWidth, kScreenHeight, [](u32, u32) { return u16(0x8410); })
+                           : nullptr);
         ASSERT_TRUE(screen.Show("Glade", 4, 80.0f));
         const u8* mask = screen.GetProgressMask();
         ASSERT_NE(mask, nullptr);
