@@ -38,7 +38,8 @@ protected:
         window.Create(u"", VXGeoBoundingBox2D(0, 0, kScreenWidth, kScreenHeight), 0);
         for (int i = 0; i < 7; ++i)
         {
-            buttons[i].Create(u"", VXGeoBoundingBox2D(50, 20.0f + 25.0f * i, 50, 20.0f + 25.0f * i), i, kButton);
+            buttons[i].Create(u"", VXGeoBoundingBox2D(50, 20.0f + 25.0f * i, 50, 20.0f + 25.0f * i), i,
+                              kButton);
             window.AddWidget(&buttons[i]);
         }
         keys.Update(buffer);

@@ -2,6 +2,9 @@
 #include "VXLibNG/VXPicture.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuScreen.h"
+#include "game/start/TFGameServices.h"
+#include "game/start/TFKeyboardInput.h"
+#include "platform/KeyCodes.h"
 #include "platform/ManualClock.h"
 
 #include <functional>
@@ -92,7 +95,8 @@ protected:
 
 TEST_F(LayoutTest, TintMakesADarkBlueGreenPicture)
 {
-    const std::pair<u16, u16> cases[] = {{0xFFFF, 0x3309}, {0xF800, 0x0306}, {0x07E0, 0x0183}, {0x0000, 0x0000}};
+    const std::pair<u16, u16> cases[] = {
+        {0xFFFF, 0x3309}, {0xF800, 0x0306}, {0x07E0, 0x0183}, {0x0000, 0x0000}};
     const VXSurfaceId surface = drawManager->CreateSurface(4, 1);
     VXViewport view;
     ASSERT_TRUE(drawManager->GetViewport(surface, view));
@@ -254,4 +258,58 @@ TEST_F(LayoutTest, AnEmptyQueueStillRunsTheInputPass)
     screen.Open(true, true);
     EXPECT_EQ(VXThreadedInput::GetEventCount(), 0u);
     EXPECT_EQ(screen.Count(VXEVENT_OVER), 5);
+}
+
+namespace
+{
+
+// A running game as the menus see it: it draws on request and holds a request code.
+class RunningGame : public TFGameServices
+{
+public:
+    bool IsGameRunning() override { return true; }
+    u32 GetRequestCode() override { return request; }
+    void Draw(bool drawCursor, bool flip) override
+    {
+        ++draws;
+        EXPECT_FALSE(drawCursor || flip); // the snapshot takes the frame without pointer
+        VXDrawManager::GetInstance()->Fill(0, nullptr, 0xFFFF);
+    }
+    u32 request = 0;
+    int draws = 0;
+};
+
+} // namespace
+
+TEST_F(LayoutTest, MenusOverARunningGameSnapshotItAndCloseOnItsRequests)
+{
+    RunningGame game;
+    TFGameServices::Install(&game);
+    {
+        TFMenuLayout dimmed(0, 0, true, true, &layout->GetWidgetManager());
+        EXPECT_EQ(game.draws, 1);
+        EXPECT_EQ(Pixel(5, 5, dimmed.GetBackground()), 0x3309); // the game's frame, tinted
+    }
+    TFMenuLayout plain(0, 0, false, false, nullptr);
+    EXPECT_EQ(game.draws, 1);
+
+    TFKeyboardInput translator;
+    plain.SetGameKeys(TFKeyboardInput::AllowGameMenu);
+    for (u32 request : {0u, 5u})
+    {
+        SCOPED_TRACE(request);
+        game.request = request;
+        ScriptedScreen screen(&plain, kButton);
+        screen.onFrame = [&](int frames)
+        {
+            if (frames == 3)
+                screen.Close();
+        };
+        QueueKey(KeyCode::Escape, true);
+        QueueKey(KeyCode::Escape, false); // the game's menu key: a command for the game
+        screen.Open(true, false);
+        EXPECT_EQ(plain.IsClosed(), request == 5);
+        EXPECT_EQ(screen.frames, request == 5 ? 0 : 3); // closed in the input pass: no frame drawn
+    }
+    TFGameServices::Install(nullptr);
 }
