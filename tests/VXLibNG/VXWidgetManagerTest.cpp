@@ -267,3 +267,39 @@ TEST_F(ManagerTest, WithABackgroundOnlyChangedBoxesAreDrawnInBothBuffers)
     }
     drawManager->DeleteSurface(background);
 }
+
+TEST_F(ManagerTest, ATooltipIsErasedFromItsBufferTwoFramesLater)
+{
+    constexpr u16 kBackground = 0x0841, kMarker = 0xF81F;
+    const VXSurfaceId background = drawManager->CreateSurface(kScreenWidth, kScreenHeight);
+    drawManager->Fill(background, nullptr, kBackground);
+    manager.SetBackgroundSurface(background);
+    FixedTestFont font;
+    manager.SetTooltipFonts(&font, nullptr);
+    manager.SetTooltipDelay(0);
+    manager.AddWindow(&lower);
+    lower.SetTooltipOn(true);
+    lower.SetTooltip(u"ABC");
+    Frame(50, 60);
+    Frame(50, 60);
+    ASSERT_TRUE(manager.IsTooltipShown());
+
+    manager.Render(0); // manager frame 1: the tooltip's box is remembered for this buffer
+    ASSERT_TRUE(manager.IsDirty(1));
+    const VXGeoBoundingBox2D box = manager.GetDirtyBox(1);
+    EXPECT_TRUE(box.Contains(VXGeoPoint2D(51, 41)));
+    // The font draws no pixels: mark the box as the tooltip would have covered it.
+    drawManager->Fill(0, &box, kMarker);
+    drawManager->Flip();
+    manager.Render(1);
+    drawManager->Flip();
+
+    Frame(500, 500); // away from the window: the tooltip goes
+    Frame(500, 500);
+    ASSERT_FALSE(manager.IsTooltipShown());
+    manager.Render(2); // the first buffer again: its tooltip box comes back from the background
+    EXPECT_FALSE(manager.IsDirty(1));
+    EXPECT_EQ(Pixel(static_cast<i32>(box.min.x) + 1, static_cast<i32>(box.min.y) + 1), kBackground);
+    manager.SetTooltipFonts(nullptr, nullptr);
+    drawManager->DeleteSurface(background);
+}
