@@ -4,7 +4,6 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXResourceManager.h"
 
-
 void VXUIRenderer::SetSurface(VXSurfaceId surface)
 {
     m_drawManager = VXDrawManager::GetInstance();
@@ -14,7 +13,8 @@ void VXUIRenderer::SetSurface(VXSurfaceId surface)
 bool VXUIRenderer::TakePictureSize()
 {
     VXGeoPoint2D size;
-    if (!VXResourceManager::GetInstance() || !VXResourceManager::GetInstance()->GetPictureSize(m_resourceId, size))
+    if (!VXResourceManager::GetInstance() ||
+        !VXResourceManager::GetInstance()->GetPictureSize(m_resourceId, size))
     {
         ReportError(0, __FILE__, __LINE__, "Unable to retrieve the size of a resource");
         return false;
@@ -70,6 +70,25 @@ VXSurfaceId VXUIRenderer::StatePicture(u32 state) const
     if (VXResourceManager::GetInstance())
         VXResourceManager::GetInstance()->GetPictureSurface(m_resourceId, state, surface);
     return surface;
+}
+
+bool VXUIRenderer::BeginDraw(u32 state, VXSurfaceId& picture)
+{
+    m_currentState = state;
+    picture = 0;
+    if (state == 255 || m_resourceId == kNoResource)
+    {
+        m_lastDrawn[m_frame & 1] = 0;
+        return false;
+    }
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    if (!resources || !resources->GetPictureSurface(m_resourceId, state, picture))
+    {
+        ReportError(0, __FILE__, __LINE__, "Unable to retrieve a resource for the bitmap renderer");
+        return false;
+    }
+    m_lastDrawn[m_frame & 1] = picture;
+    return true;
 }
 
 VXSurfaceId VXUIRenderer::PictureForState(u32 state)

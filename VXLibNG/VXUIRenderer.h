@@ -61,6 +61,9 @@ protected:
     bool TakePictureSize();
     // The state's picture from the resource manager (0 when the index is out of range).
     VXSurfaceId StatePicture(u32 state) const;
+    // The common start of drawing a picture: records the state and what the current buffer will
+    // hold; false (nothing to copy) for state 255, a missing resource or a failed look-up.
+    bool BeginDraw(u32 state, VXSurfaceId& picture);
 
     VXGeoBoundingBox2D m_area;
     VXDrawManager* m_drawManager = nullptr;

@@ -5,18 +5,18 @@
 // Kinds of widget events.
 enum VXWidgetEventKind : u32
 {
-    VXEVENT_OVER = 0,          // mouse over (every frame), or focus gained by the keyboard
-    VXEVENT_LEAVE = 1,         // mouse left the widget
-    VXEVENT_CLICK = 2,         // left click, hot key released, Return
-    VXEVENT_DOUBLE_CLICK = 3,  // left double click, hot key released twice quickly
+    VXEVENT_OVER = 0,         // mouse over (every frame), or focus gained by the keyboard
+    VXEVENT_LEAVE = 1,        // mouse left the widget
+    VXEVENT_CLICK = 2,        // left click, hot key released, Return
+    VXEVENT_DOUBLE_CLICK = 3, // left double click, hot key released twice quickly
     VXEVENT_RIGHT_CLICK = 4,
     VXEVENT_REPEATED_CLICK = 7, // a click directly following a click; a two-state button turned off
     VXEVENT_EDIT_START = 8,
     VXEVENT_EDIT_END = 9,
     VXEVENT_EDIT_CHANGE = 10,
-    VXEVENT_WINDOW_OVER = 11,  // mouse over an active, enabled window
+    VXEVENT_WINDOW_OVER = 11,   // mouse over an active, enabled window
     VXEVENT_DISABLED_OVER = 18, // mouse over a disabled widget whose tooltip is on
-    VXEVENT_TIMER = 4096,      // a menu layout's timer fired; the sender field holds the timer id
+    VXEVENT_TIMER = 4096,       // a menu layout's timer fired; the sender field holds the timer id
 };
 
 // One event of a frame. Every widget and window owns its record and refills it when it raises an
@@ -39,12 +39,23 @@ inline VXWidgetEvent* VXLastEvent(VXWidgetEvent* chain)
     return chain;
 }
 
-// Appends a chain to a chain and returns the head.
+// Appends a chain to a chain and returns the head. A record that is already in the chain (a
+// widget added twice to its window raises its one record twice) is not linked again: that would
+// close the chain into a ring.
 inline VXWidgetEvent* VXAppendEvents(VXWidgetEvent* chain, VXWidgetEvent* tail)
 {
     if (!chain)
         return tail;
-    if (tail)
-        VXLastEvent(chain)->next = tail;
+    if (!tail)
+        return chain;
+    VXWidgetEvent* last = chain;
+    for (;; last = last->next)
+    {
+        if (last == tail)
+            return chain;
+        if (!last->next)
+            break;
+    }
+    last->next = tail;
     return chain;
 }

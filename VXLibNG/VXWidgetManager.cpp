@@ -61,9 +61,8 @@ bool VXWidgetManager::RemoveWindow(VXWidgetContainer* window)
         m_capturedWindow = nullptr;
     if (m_capturedWidget && window->HasChild(m_capturedWidget))
         m_capturedWidget = nullptr;
-    if (m_tooltipOwner == window ||
-        std::find(window->GetChildren().begin(), window->GetChildren().end(), m_tooltipOwner) !=
-            window->GetChildren().end())
+    if (m_tooltipOwner == window || std::find(window->GetChildren().begin(), window->GetChildren().end(),
+                                              m_tooltipOwner) != window->GetChildren().end())
         ForgetTooltip();
     return true;
 }
@@ -248,7 +247,8 @@ void VXWidgetManager::Render(u32 frame)
             {
                 if (record->change == VXCHANGE_ERASE || record->change == VXCHANGE_ERASE_DRAW)
                     RestoreBox(record->box);
-                if ((record->change == VXCHANGE_DRAW || record->change == VXCHANGE_ERASE_DRAW) && record->widget)
+                if ((record->change == VXCHANGE_DRAW || record->change == VXCHANGE_ERASE_DRAW) &&
+                    record->widget)
                     record->widget->Draw();
             }
         }
@@ -278,7 +278,8 @@ void VXWidgetManager::DrawTooltip()
     measure.SetGlyphFlag(1);
     measure.DrawLine(m_tooltipFont, m_tooltipText, VXGeoPoint2D(0, 0), VXTEXT_LEFT);
     const VXGeoBoundingBox2D bounds = measure.GetBounds();
-    VXGeoBoundingBox2D box(0.0f, 0.0f, bounds.max.x - bounds.min.x + 1.0f, bounds.max.y - bounds.min.y + 1.0f);
+    VXGeoBoundingBox2D box(0.0f, 0.0f, bounds.max.x - bounds.min.x + 1.0f,
+                           bounds.max.y - bounds.min.y + 1.0f);
     const float width = box.max.x;
     if (anchor.x + width > screenWidth)
     {
@@ -300,7 +301,8 @@ void VXWidgetManager::DrawTooltip()
 
     VXTextLayout layout;
     if (m_tooltipShadowFont)
-        layout.DrawText(m_tooltipShadowFont, m_tooltipText, box + VXGeoVector2D(1.0f, 1.0f), VXTEXT_LEFT, 0, false);
+        layout.DrawText(m_tooltipShadowFont, m_tooltipText, box + VXGeoVector2D(1.0f, 1.0f), VXTEXT_LEFT, 0,
+                        false);
     layout.DrawText(m_tooltipFont, m_tooltipText, box, VXTEXT_LEFT, 0, false);
     if (m_backgroundSurface != 0)
     {

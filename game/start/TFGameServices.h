@@ -49,6 +49,13 @@ public:
     virtual u16 GetScreenWidth() { return 800; }
     virtual u16 GetScreenHeight() { return 600; }
 
+    // A game is running (a level is loaded); its request code (5, 6 and 7 make the menus' modal
+    // loops close all their windows), and one frame of it drawn on the back buffer, with or
+    // without the pointer and the flip.
+    virtual bool IsGameRunning() { return false; }
+    virtual u32 GetRequestCode() { return 0; }
+    virtual void Draw(bool /*drawCursor*/, bool /*flip*/) {}
+
     // The threaded input's cursor position and its wheel-from-motion (tracking) switch.
     virtual VXGeoPoint2D GetCursorPosition();
     virtual void SetWheelFromMotion(bool on);

@@ -1,8 +1,8 @@
+#include "VXLibNG/VXWidgetManager.h"
 #include "FixedTestFont.h"
 #include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXWidgetButton.h"
 #include "VXLibNG/VXWidgetContainer.h"
-#include "VXLibNG/VXWidgetManager.h"
 #include "WidgetFixture.h"
 
 #include <algorithm>
@@ -60,12 +60,10 @@ TEST_F(ManagerTest, EveryActiveWindowIsAskedFromTheBottomUp)
     EXPECT_TRUE(manager.AddWindow(&lower));
     EXPECT_TRUE(manager.AddWindow(&upper));
     EXPECT_FALSE(manager.AddWindow(&lower));
-    EXPECT_EQ(Senders(Frame(15, 15)),
-              (std::vector<void*>{&lower, W(lowerButton), &upper, W(upperButton)}));
+    EXPECT_EQ(Senders(Frame(15, 15)), (std::vector<void*>{&lower, W(lowerButton), &upper, W(upperButton)}));
 
     manager.BringWindowToFront(&lower);
-    EXPECT_EQ(Senders(Frame(15, 15)),
-              (std::vector<void*>{&upper, W(upperButton), &lower, W(lowerButton)}));
+    EXPECT_EQ(Senders(Frame(15, 15)), (std::vector<void*>{&upper, W(upperButton), &lower, W(lowerButton)}));
 
     manager.SetWindowActive(&upper, false);
     EXPECT_EQ(Senders(Frame(15, 15)), (std::vector<void*>{&lower, W(lowerButton)}));
@@ -205,7 +203,7 @@ TEST_F(ManagerTest, TooltipsStayOnTheScreen)
         }
         else
         {
-            EXPECT_LT(left, 10.0f);              // the wrapped box starts at the screen's left edge
+            EXPECT_LT(left, 10.0f);                       // the wrapped box starts at the screen's left edge
             EXPECT_NE(glyphs.front().y, glyphs.back().y); // on more than one line
         }
     }
@@ -267,5 +265,41 @@ TEST_F(ManagerTest, WithABackgroundOnlyChangedBoxesAreDrawnInBothBuffers)
         EXPECT_EQ(Pixel(200, 200), kMarker);
         drawManager->Flip();
     }
+    drawManager->DeleteSurface(background);
+}
+
+TEST_F(ManagerTest, ATooltipIsErasedFromItsBufferTwoFramesLater)
+{
+    constexpr u16 kBackground = 0x0841, kMarker = 0xF81F;
+    const VXSurfaceId background = drawManager->CreateSurface(kScreenWidth, kScreenHeight);
+    drawManager->Fill(background, nullptr, kBackground);
+    manager.SetBackgroundSurface(background);
+    FixedTestFont font;
+    manager.SetTooltipFonts(&font, nullptr);
+    manager.SetTooltipDelay(0);
+    manager.AddWindow(&lower);
+    lower.SetTooltipOn(true);
+    lower.SetTooltip(u"ABC");
+    Frame(50, 60);
+    Frame(50, 60);
+    ASSERT_TRUE(manager.IsTooltipShown());
+
+    manager.Render(0); // manager frame 1: the tooltip's box is remembered for this buffer
+    ASSERT_TRUE(manager.IsDirty(1));
+    const VXGeoBoundingBox2D box = manager.GetDirtyBox(1);
+    EXPECT_TRUE(box.Contains(VXGeoPoint2D(51, 41)));
+    // The font draws no pixels: mark the box as the tooltip would have covered it.
+    drawManager->Fill(0, &box, kMarker);
+    drawManager->Flip();
+    manager.Render(1);
+    drawManager->Flip();
+
+    Frame(500, 500); // away from the window: the tooltip goes
+    Frame(500, 500);
+    ASSERT_FALSE(manager.IsTooltipShown());
+    manager.Render(2); // the first buffer again: its tooltip box comes back from the background
+    EXPECT_FALSE(manager.IsDirty(1));
+    EXPECT_EQ(Pixel(static_cast<i32>(box.min.x) + 1, static_cast<i32>(box.min.y) + 1), kBackground);
+    manager.SetTooltipFonts(nullptr, nullptr);
     drawManager->DeleteSurface(background);
 }

@@ -1,6 +1,6 @@
+#include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXWidgetBlend.h"
 #include "VXLibNG/VXWidgetButton.h"
-#include "VXLibNG/VXMouseCursor.h"
 #include "WidgetFixture.h"
 
 #include <string>
@@ -31,8 +31,8 @@ struct PhaseCase
 };
 
 constexpr u16 kHotKey = 0x1E;
-constexpr float kInX = 110, kInY = 55;   // inside the button at (100, 50)-(120, 60)
-constexpr float kOutX = 10, kOutY = 10;  // away from it
+constexpr float kInX = 110, kInY = 55;         // inside the button at (100, 50)-(120, 60)
+constexpr float kOutX = 10, kOutY = 10;        // away from it
 constexpr float kKeyX = 100.5f, kKeyY = 50.5f; // its keyed top-left pixel
 
 class ButtonTest : public WidgetFixture
@@ -53,39 +53,83 @@ TEST_F(ButtonTest, MousePhasesFollowTheirBindingOrder)
 {
     const u16 held = VXMOUSE_LEFT_HELD, click = VXMOUSE_LEFT_CLICK, right = VXMOUSE_RIGHT_CLICK;
     const std::vector<PhaseCase> cases = {
-        {"held beats a click of the same frame", true, false, true, kButton,
+        {"held beats a click of the same frame",
+         true,
+         false,
+         true,
+         kButton,
          {{kInX, kInY, static_cast<u16>(held | click), -1, VXEVENT_OVER, VXPHASE_PRESSED},
           {kInX, kInY, click, -1, VXEVENT_CLICK, VXPHASE_CLICKED}}},
-        {"hot key beats the mouse, even away from the button", true, false, true, kButton,
+        {"hot key beats the mouse, even away from the button",
+         true,
+         false,
+         true,
+         kButton,
          {{kOutX, kOutY, 0, 1, VXEVENT_OVER, VXPHASE_PRESSED},
           {kInX, kInY, right, 0, VXEVENT_CLICK, VXPHASE_CLICKED},
           {kOutX, kOutY, 0, -1, VXEVENT_LEAVE, VXPHASE_AWAY}}},
-        {"one leave event", true, false, true, kButton,
+        {"one leave event",
+         true,
+         false,
+         true,
+         kButton,
          {{kInX, kInY, 0, -1, VXEVENT_OVER, VXPHASE_OVER},
           {kOutX, kOutY, 0, -1, VXEVENT_LEAVE, VXPHASE_AWAY},
           {kOutX, kOutY, 0, -1, kNone, VXPHASE_AWAY}}},
-        {"click then click gives 2 then 7", true, false, true, kButton,
+        {"click then click gives 2 then 7",
+         true,
+         false,
+         true,
+         kButton,
          {{kInX, kInY, click, -1, VXEVENT_CLICK, VXPHASE_CLICKED},
           {kInX, kInY, click, -1, VXEVENT_REPEATED_CLICK, VXPHASE_CLICKED},
           {kInX, kInY, 0, -1, VXEVENT_OVER, VXPHASE_OVER},
           {kInX, kInY, click, -1, VXEVENT_CLICK, VXPHASE_CLICKED}}},
-        {"silent hover keeps the repeated click", true, false, false, kButton,
+        {"silent hover keeps the repeated click",
+         true,
+         false,
+         false,
+         kButton,
          {{kInX, kInY, click, -1, VXEVENT_CLICK, VXPHASE_CLICKED},
           {kInX, kInY, 0, -1, kNone, VXPHASE_CLICKED},
           {kInX, kInY, click, -1, VXEVENT_REPEATED_CLICK, VXPHASE_CLICKED}}},
-        {"right click stays over", true, false, true, kButton,
+        {"right click stays over",
+         true,
+         false,
+         true,
+         kButton,
          {{kInX, kInY, right, -1, VXEVENT_RIGHT_CLICK, VXPHASE_OVER}}},
-        {"disabled with tooltip raises 18 only", false, true, true, kButton,
+        {"disabled with tooltip raises 18 only",
+         false,
+         true,
+         true,
+         kButton,
          {{kInX, kInY, click, 1, VXEVENT_DISABLED_OVER, VXPHASE_AWAY},
           {kOutX, kOutY, 0, 0, kNone, VXPHASE_AWAY}}},
-        {"disabled without tooltip is silent", false, false, true, kButton,
+        {"disabled without tooltip is silent",
+         false,
+         false,
+         true,
+         kButton,
          {{kInX, kInY, click, -1, kNone, VXPHASE_AWAY}}},
-        {"disabled without a disabled picture is silent", false, true, true, kNoDisabled,
+        {"disabled without a disabled picture is silent",
+         false,
+         true,
+         true,
+         kNoDisabled,
          {{kInX, kInY, 0, -1, kNone, VXPHASE_AWAY}}},
-        {"keyed pixel is no hit", true, false, true, kButton,
+        {"keyed pixel is no hit",
+         true,
+         false,
+         true,
+         kButton,
          {{kKeyX, kKeyY, click, -1, kNone, VXPHASE_AWAY},
           {kKeyX + 1, kKeyY, click, -1, VXEVENT_CLICK, VXPHASE_CLICKED}}},
-        {"the border is no hit", true, false, true, kButton,
+        {"the border is no hit",
+         true,
+         false,
+         true,
+         kButton,
          {{100, 55, click, -1, kNone, VXPHASE_AWAY}, {120, 55, click, -1, kNone, VXPHASE_AWAY}}},
     };
     for (const PhaseCase& c : cases)
