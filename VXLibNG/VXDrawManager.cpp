@@ -843,6 +843,22 @@ Region StartRegion(const platform::SurfaceRect* sourceRect, const platform::Surf
     return r;
 }
 
+// The span routines stretch by 2 or by 0.5 only: any other factor is reported and draws nothing.
+bool SpanScale(bool halve, float scaleX, float scaleY, Scale& scale)
+{
+    if (halve)
+        scale = Scale::Halve;
+    else if (scaleX == 2.0f && scaleY == 2.0f)
+        scale = Scale::Double;
+    else
+    {
+        ReportError(0, __FILE__, __LINE__,
+                    "This method is not supported for stretching factors different of 2 or 0.5 !");
+        return false;
+    }
+    return true;
+}
+
 // Locks the viewports of a software blit and unlocks them on every way out. A surface named twice
 // (source, alpha or destination) is locked once and its view shared. Failures are reported in the
 // blit's own words: lock texts with or without the surface id, release texts as viewports
@@ -1169,19 +1185,8 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
     }
 
     Scale scale = Scale::One;
-    if (stretching)
-    {
-        if (scaleX == 0.5f)
-            scale = Scale::Halve;
-        else if (scaleX == 2.0f && scaleY == 2.0f)
-            scale = Scale::Double;
-        else
-        {
-            ReportError(0, __FILE__, __LINE__,
-                        "This method is not supported for stretching factors different of 2 or 0.5 !");
-            return true;
-        }
-    }
+    if (stretching && !SpanScale(scaleX == 0.5f, scaleX, scaleY, scale))
+        return true;
     const VXAlphaChannel channel = channelBits == VXBLIT_ALPHARED     ? VXAlphaChannel::Red
                                    : channelBits == VXBLIT_ALPHAGREEN ? VXAlphaChannel::Green
                                                                       : VXAlphaChannel::Blue;
@@ -1337,17 +1342,8 @@ bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRec
     {
         const float scaleX = sourceWidth > 0 ? static_cast<float>(region.w) / sourceWidth : 0.0f;
         const float scaleY = sourceHeight > 0 ? static_cast<float>(region.h) / sourceHeight : 0.0f;
-        if (scaleX < 1.0f || scaleY < 1.0f)
-            scale = Scale::Halve;
-        else if (scaleX == 2.0f && scaleY == 2.0f)
-            scale = Scale::Double;
-        else
-        {
-            ReportError(0, __FILE__, __LINE__,
-                        "This method is not supported for stretching factors different of 2 or 0.5 !");
-            locks.Unlock();
+        if (!SpanScale(scaleX < 1.0f || scaleY < 1.0f, scaleX, scaleY, scale))
             return true;
-        }
     }
     if ((scale != Scale::One || flags != VXBLIT_NODRAW) &&
         ClipRegion(scale, region, destinationView, sourceView.width, sourceView.height))
