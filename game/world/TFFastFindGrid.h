@@ -1,0 +1,225 @@
+#pragma once
+
+#include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+#include "VXLibNG/VXGeoSegment2D.h"
+#include "VXLibNG/VXGeoVector3D.h"
+#include "game/world/TFGridCell.h"
+#include "game/world/TFGridHost.h"
+#include "game/world/TFGridLayer.h"
+#include "game/world/TFMotionAreaEntry.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class VXFile;
+class TFSector;
+class TFSectorMotionArea;
+class TFSectorText;
+class TFSectorBuilding;
+class TFSightObstacle;
+class TFMask;
+class TFLine;
+class TFMapPoint;
+class TFPassage;
+class TFDoor;
+struct TFScriptObject;
+
+// The spatial index of one level: the map cut into 64 x 64-unit cells, repeated per layer, plus
+// one extra layer (index = layer count) for lifts in motion, reinforcement doors and the second
+// outlines of masks. The hunk readers create the level's map objects and register them; the
+// grid is compacted once after the last hunk and answers point, box and segment queries from
+// then on. It owns the sectors, lines, points, sight obstacles, masks and passages.
+//
+// Cell of a point: x and y truncated toward zero to 16-bit integers, shifted right by 6;
+// index ((layer x height) + cy) x width + cx. Point and box lookups clamp the cell into the grid.
+class TFFastFindGrid
+{
+public:
+    TFFastFindGrid();
+    virtual ~TFFastFindGrid();
+    TFFastFindGrid(const TFFastFindGrid&) = delete;
+    TFFastFindGrid& operator=(const TFFastFindGrid&) = delete;
+
+    // The grid of the running level (the last one constructed and not yet destroyed).
+    static TFFastFindGrid* GetInstance();
+    // Restarts the level-wide sector and sight obstacle ids at 0, as a new engine does.
+    static void ResetIdCounters();
+
+    // The engine's accessor; null restores the do-nothing host. Not owned.
+    void SetHost(TFGridHost* host);
+    const TFGridHost& GetHost() const { return *m_host; }
+
+    // Map size in cells (pixel size / 64, truncated); 4 spare rows are added below the map.
+    void SetSize(u16 widthCells, u16 heightCells);
+    // The level's default ground material (from 'SPOK'), 0 to 8.
+    void SetDefaultMaterial(u32 material) { m_defaultMaterial = material; }
+    u32 GetDefaultMaterial() const { return m_defaultMaterial; }
+
+    // Level hunks. LoadMotionAreas reads the grid's half of 'STAT' inside the chunk the engine
+    // opened; every other reader opens and closes its own chunk.
+    void LoadMotionAreas(VXFile& file);
+    void LoadMaterialHunk(VXFile& file);    // 'TEXT'
+    void LoadLightHunk(VXFile& file);       // 'DARK'
+    void LoadLiftHunk(VXFile& file);        // ' AZ '
+    void LoadBuildingHunk(VXFile& file);    // 'FARM'
+    void LoadBondHunk(VXFile& file);        // '007 '
+    void LoadSightHunk(VXFile& file);       // 'WOAW'
+    void LoadTacticHunk(VXFile& file);      // 'HIRN' with 'BUSH', 'HOLE', 'NLIP', 'POW '
+    void LoadBushHunk(VXFile& file);
+    void LoadHoleHunk(VXFile& file);
+    void LoadArcheryHunk(VXFile& file);
+    void LoadReinforcementHunk(VXFile& file);
+    void LoadJumpHunk(VXFile& file);        // 'PPPP'
+    void LoadScriptHunk(VXFile& file);      // 'GULP'
+    void LoadMaskHunk(VXFile& file);        // 'FACE'
+    // True for the ids of the hunks above that open their own chunk ('STAT' is not one).
+    static bool IsGridHunk(u32 chunkId);
+    // Runs the reader of that chunk id; false (nothing read) when the id is not a grid hunk.
+    bool LoadHunk(u32 chunkId, VXFile& file);
+
+    // Builds the fixed cell and layer arrays, links the doors and lights the dark sectors.
+    void Compact();
+    bool IsCompacted() const { return m_cells != nullptr; }
+
+    // Registration, before compaction only. A layer above the layer count has no cells.
+    void AddSector(TFSector* sector, u16 layer, bool toLayerList);
+    void AddPoint(TFMapPoint* point, u16 layer, bool toLayerList);
+    void AddLine(TFLine* line, u16 layer, bool toLayerList);
+    void AddSightObstacle(TFSightObstacle* obstacle, u16 layer, bool toLayerList);
+    void AddMask(TFMask* mask, u16 layer, bool toLayerList);
+    void AddOutlineLines(TFSector* sector, u16 layer, bool toLayerList);
+    void AddCornerPoints(TFSector* sector, u16 layer, bool toLayerList);
+    // The corner points and motion edge lines of a polygon into a caller's list (moving scenery).
+    void MakeCornerPoints(TFIndexedList<TFMapPoint*>& out, const TFSector& sector) const;
+    void MakeOutlineLines(TFIndexedList<TFLine*>& out, const TFSector& sector) const;
+
+    // Sector queries. Collections append without duplicates to the caller's list.
+    void CollectSectorsInCell(TFIndexedList<TFSector*>& out, u32 cell, u32 mask);
+    void CollectSectorsInBox(TFIndexedList<TFSector*>& out, u16 layer, const VXGeoBoundingBox2D& box, u32 mask);
+    // 65534: nothing on the layer; 65535: a forbidden spot (a hole); else the sector id.
+    u16 FindSectorOnLayer(const VXGeoPoint2D& p, const VXGeoPoint2D& reference, u16 layer, TFSector*& out);
+    u16 FindSectorUnderPoint(const VXGeoPoint2D& p, const VXGeoPoint2D& reference, TFSector*& out, u16& layerOut);
+    u16 FindWalkableSectorUnderPoint(const VXGeoPoint2D& p, TFSector*& out, u16& layerOut);
+    u16 FindGroundSectorUnderPoint(const VXGeoPoint2D& p, const VXGeoPoint2D& reference, TFSector*& out,
+                                   u16& layerOut);
+    bool IsPointInDarkSector(const VXGeoPoint2D& p, u16 layer);
+    // The material of the first material sector under the point on the layer, or the default.
+    u32 GetMaterialAt(const VXGeoPoint2D& p, u16 layer);
+    void SetSectorLinesActive(u8 active, u16 layer, const TFSector* sector);
+
+    // Ground points.
+    // Needs the segment trace of the sight tests; until that exists nothing is hit and out stays.
+    void PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32 layer);
+    // (x, y + z, z) with z the floor height of a motion area sector under the point, else z = 0.
+    VXGeoVector3D LiftPointToFloor(const VXGeoPoint2D& p, const TFSector* sector) const;
+    // Where the line through the position, looked at backwards along the 16-step direction,
+    // leaves the map box, and a point beyond it whose actor box no longer meets the map.
+    // False when the position lies outside the map box (no edge to find).
+    bool ProjectToMapEdge(VXGeoPoint2D& edgePoint, VXGeoPoint2D& outsidePoint, const VXGeoPoint2D& position,
+                          u16 direction16) const;
+
+    // Masks.
+    void CollectMasksInCell(TFIndexedList<TFMask*>& out, u32 cell, u32 flagMask);
+    void CollectMasksForPoint(TFIndexedList<TFMask*>& out, u16 layer, const VXGeoBoundingBox2D& box,
+                              const VXGeoPoint2D& p);
+    void CollectMasksForPoint3D(TFIndexedList<TFMask*>& out, u16 layer, const VXGeoBoundingBox2D& box,
+                                const VXGeoVector3D& p, bool bottomTest);
+    void CollectMasksInBox(TFIndexedList<TFMask*>& out, u16 layer, const VXGeoBoundingBox2D& box);
+
+    // Lines of every cell the segment touches on the layer, in walk order, without duplicates.
+    void CollectLinesAlongSegment(TFIndexedList<TFLine*>& out, u16 layer, const VXGeoSegment2D& segment,
+                                  u32 kindMask);
+    // Visits the cells (column, row) that a segment touches within its clamped bounding cells,
+    // row by row from the top, each row's columns from the left: exactly the cells whose closed
+    // 64 x 64 box the segment meets.
+    void ForEachSegmentCell(const VXGeoSegment2D& segment, const std::function<void(i32, i32)>& visit) const;
+
+    // Cells and layers.
+    u16 GetWidth() const { return m_width; }
+    u16 GetHeight() const { return m_height; }
+    u16 GetLayerCount() const { return m_layerCount; }
+    const VXGeoBoundingBox2D& GetMapBox() const { return m_mapBox; }
+    // Cell of a map point, clamped into the grid; layer not checked.
+    u32 GetCellIndex(const VXGeoPoint2D& p, u16 layer) const;
+    // Column and row of a coordinate (16-bit truncation, arithmetic shift), not clamped.
+    static i32 CellCoordinate(float v);
+    const TFGridCell* GetCell(u32 index) const;
+    const TFGridLayer* GetLayer(u16 layer) const;
+
+    // Tables.
+    TFSector* GetSector(u16 id) const;
+    // The fallback motion area for 65535.
+    TFSector* GetSectorOrFallback(u16 id) const;
+    u32 GetSectorSlotCount() const { return static_cast<u32>(m_sectors.size()); }
+    TFSectorMotionArea* GetFallbackMotionArea() const { return m_fallbackArea; }
+    const std::vector<TFPassage*>& GetDoors() const { return m_doors; }
+    const std::vector<TFSectorBuilding*>& GetBuildings() const { return m_buildings; }
+    const std::vector<TFScriptObject*>& GetScriptObjects() const { return m_scriptObjects; }
+    const std::vector<TFDoor*>& GetReinforcementDoors() const { return m_reinforcementDoors; }
+    const std::vector<TFSightObstacle*>& GetSightObstacles() const { return m_sightObstacles; }
+    const std::vector<TFSightObstacle*>& GetGroundObstacles() const { return m_groundObstacles; }
+    const std::vector<TFSectorText*>& GetMaterials() const { return m_materials; }
+    std::vector<VXGeoVector2D>& GetClassFootprints() { return m_classFootprints; }
+    // The motion-area entries of 'STAT' per layer: active, and their inactive twins.
+    std::vector<std::vector<std::unique_ptr<TFMotionAreaEntry>>>& GetActiveAreas() { return m_activeAreas; }
+    std::vector<std::vector<std::unique_ptr<TFMotionAreaEntry>>>& GetInactiveAreas() { return m_inactiveAreas; }
+    // Appends a passage to the door list (the list owns it).
+    void AddDoor(TFPassage* door) { m_doors.push_back(door); }
+
+    // Most sectors a level may hold: ids stay below this.
+    static constexpr u32 kMaxSectors = 32767;
+    // Most cells (all layers and the extra one) a level may ask for.
+    static constexpr u64 kMaxCells = 16u * 1024u * 1024u;
+
+private:
+    struct BuildCell;
+    struct BuildLayer;
+
+    void CheckLayerTables(u16 layer) const;
+    BuildLayer* BuildLayerAt(u16 layer);
+    BuildCell* BuildCellAt(u32 index);
+    template <typename F> void ForEachCellInBox(const VXGeoBoundingBox2D& box, u16 layer, F visit) const;
+    u32 NextStamp();
+    u16 ReadSectorId(class TFHunkReader& in, bool motionArea, const char* what);
+    void RegisterMaterial(u32 index, u16 layer, const char* message);
+    void MakeMotionAreaLines(TFSector& sector, const std::function<void(TFLine*)>& take) const;
+    void MakeCornerPointsInto(const TFSector& sector, const std::function<void(TFMapPoint*)>& take) const;
+
+    TFGridHost m_defaultHost;
+    TFGridHost* m_host = &m_defaultHost;
+
+    VXGeoBoundingBox2D m_mapBox;
+    u16 m_width = 0;
+    u16 m_height = 0;
+    u16 m_layerCount = 0;
+    bool m_layered = false;
+
+    std::vector<BuildLayer> m_buildLayers;
+    std::vector<BuildCell> m_buildCells;
+    std::unique_ptr<TFGridLayer[]> m_layers;
+    std::unique_ptr<TFGridCell[]> m_cells;
+    u32 m_cellCount = 0;
+    std::vector<void*> m_pool; // the compacted arrays
+
+    std::vector<TFSightObstacle*> m_groundObstacles;
+    std::vector<TFSector*> m_sectors;
+    std::vector<TFPassage*> m_doors;
+    std::vector<TFSectorBuilding*> m_buildings;
+    std::vector<TFScriptObject*> m_scriptObjects;
+    std::vector<TFDoor*> m_reinforcementDoors;
+    std::vector<TFSectorText*> m_materials;
+    std::vector<TFSightObstacle*> m_sightObstacles;
+    std::vector<VXGeoVector2D> m_classFootprints;
+    TFSectorMotionArea* m_fallbackArea = nullptr;
+    u32 m_defaultMaterial = 0;
+    std::vector<std::vector<std::unique_ptr<TFMotionAreaEntry>>> m_activeAreas;
+    std::vector<std::vector<std::unique_ptr<TFMotionAreaEntry>>> m_inactiveAreas;
+    // Objects registered with the layer flag belong to the grid (as the layer lists did).
+    std::vector<std::unique_ptr<TFMapPoint>> m_ownedPoints;
+    std::vector<std::unique_ptr<TFLine>> m_ownedLines;
+    std::vector<std::unique_ptr<TFSightObstacle>> m_ownedObstacles;
+    std::vector<std::unique_ptr<TFMask>> m_ownedMasks;
+    u32 m_stamp = 0;
+};
