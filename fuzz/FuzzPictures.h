@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fuzz/FuzzTarget.h"
+
 #include "VXLibNG/VXPicture16.h"
 
 #include <memory>
@@ -18,4 +20,14 @@ inline std::unique_ptr<VXPicture16> FuzzSeedPicture(u16 width, u16 height, u32 c
     picture->SetPixels(3, width, height, std::move(pixels));
     picture->SetCompression(compression);
     return picture;
+}
+
+// Reads one input as a picture file of the reader's kind, then converts what it read.
+template <class Picture> void FuzzPictureFile(const char* name, const uint8_t* data, size_t size, u32 format)
+{
+    std::string path = WriteFuzzFile(name, data, size);
+    Picture picture;
+    picture.ReadInfo(path);
+    if (picture.Load(path))
+        picture.ConvertTo(format);
 }

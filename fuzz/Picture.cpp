@@ -1,14 +1,9 @@
 // Picture records: header, sizes and the raw, zlib and bzip2 pixel streams.
 #include "fuzz/FuzzPictures.h"
-#include "fuzz/FuzzTarget.h"
 
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = WriteFuzzFile("picture.p16", data, size);
-    VXPicture16 picture;
-    picture.ReadInfo(path);
-    if (picture.Load(path))
-        picture.ConvertTo(2);
+    FuzzPictureFile<VXPicture16>("picture.p16", data, size, 2);
 }
 
 std::vector<std::string> FuzzSeeds()

@@ -55,6 +55,14 @@ struct StartupFolder : TempDir
     std::string Log() const { return DecodeAllStreams(Read(Path() + "/Data/Configuration/release.log")); }
 };
 
+template <class Report, class Name> void OnTwoThreads(Report report, Name first, Name second)
+{
+    std::thread one(report, first);
+    std::thread two(report, second);
+    one.join();
+    two.join();
+}
+
 u32 CrashByteCount(const std::string& crash)
 {
     u32 count = 0;
@@ -159,10 +167,7 @@ TEST(ReportErrorChild, DISABLED_TwoThreadsReport)
             ReportError(0, "input.cpp", i, "quiet");
         }
     };
-    std::thread first(report, 'a');
-    std::thread second(report, 'b');
-    first.join();
-    second.join();
+    OnTwoThreads(report, 'a', 'b');
 }
 
 TEST(ReportError, TwoThreadsReportingKeepTheLogWhole)
@@ -190,10 +195,7 @@ TEST(ReportErrorChild, DISABLED_FatalReportsFromTwoThreads)
             DebugPrintf("%s %d", name, i);
         ReportError(1, name, 1, "%s gave up", name);
     };
-    std::thread first(report, "one");
-    std::thread second(report, "two");
-    first.join();
-    second.join();
+    OnTwoThreads(report, "one", "two");
 }
 
 TEST(ReportError, AFatalReportIsWholeWhileAnotherThreadReports)
