@@ -109,6 +109,24 @@ inline Level DemoLevel()
     return level;
 }
 
+// The demo level's grid half of 'STAT', inside the chunk the level builder opened.
+inline void WriteDemoMotionAreas(ChunkWriter& w)
+{
+    GridWriter::WriteMotionAreas(w, DemoLevel().layers);
+}
+
+// The demo proto-level's grid hunks, after 'STAT' and 'SPOK'.
+inline void WriteDemoProtoLevelHunks(ChunkWriter& w)
+{
+    GridWriter::WriteProtoLevelHunks(w, DemoLevel());
+}
+
+// The demo mission's grid hunks ('HIRN', 'GULP').
+inline void WriteDemoMissionHunks(ChunkWriter& w)
+{
+    GridWriter::WriteMissionHunks(w, DemoLevel());
+}
+
 // Fills a polygon into a 16-bit picture (even-odd rule, pixel centres).
 inline void FillDemoPolygon(std::vector<uint16_t>& pixels, int width, int height, const Polygon& polygon,
                             uint16_t colour)

@@ -207,3 +207,29 @@ TEST_F(DemoGridTest, NightLightsTheCopseOnTheGround)
 }
 
 } // namespace
+
+namespace
+{
+
+// The level builder's three calls give the same bytes as the whole level in one file, and the
+// picture shows the pond where the hole is.
+TEST(DemoGridWriters, PiecesMakeTheWholeLevel)
+{
+    ChunkWriter whole;
+    grid::GridWriter::WriteLevel(whole, grid::DemoLevel());
+    ChunkWriter pieces;
+    pieces.Begin("STAT", 2);
+    grid::WriteDemoMotionAreas(pieces);
+    pieces.End();
+    grid::WriteDemoProtoLevelHunks(pieces);
+    grid::WriteDemoMissionHunks(pieces);
+    EXPECT_EQ(pieces.Data(), whole.Data());
+
+    std::vector<uint16_t> picture;
+    grid::PaintDemoGrid(picture, 1280, 960);
+    ASSERT_EQ(picture.size(), 1280u * 960u);
+    EXPECT_EQ(picture[650u * 1280 + 250], grid::Demo565(50, 90, 170));
+    EXPECT_EQ(picture[10u * 1280 + 10], grid::Demo565(88, 140, 64));
+}
+
+} // namespace
