@@ -19,6 +19,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoSprites.h"
+#include "tools/DemoTables.h"
 #include "tools/ResourceFileWriter.h"
 
 #include <cmath>
@@ -726,6 +727,8 @@ int main(int argc, char** argv)
     WriteMovies();
     if (!demo_level::Write())
         Fail("cannot write the demo level");
+    if (!demo::WriteDemoTables("Data\\Configuration"))
+        Fail("cannot write the data tables in Data\\Configuration");
 
     if (g_failed)
         return 1;
