@@ -91,7 +91,7 @@ int main(int argc, char** argv)
                     const int sx = left + x, sy = top + y;
                     if (p == 0x07C0 || sx < 0 || sy < 0 || sx >= width || sy >= height)
                         continue;
-                    sheet[size_t(sy) * width + sx] = p == TFSpriteLevel::shadowColour ? 0x8410 : p;
+                    sheet[size_t(sy) * width + sx] = p == TFSpriteLevel::ShadowColour() ? 0x8410 : p;
                 }
         }
 

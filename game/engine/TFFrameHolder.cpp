@@ -395,7 +395,7 @@ void TFFrameHolder::DecodeSpans(const VXViewport& viewport, u32 frame, SpanMode 
         skip = 0;
     }
     bool ok = true;
-    const u16 shadow = TFSpriteLevel::shadowColour;
+    const u16 shadow = TFSpriteLevel::ShadowColour();
     switch (mode)
     {
     case SpanMode::MarkShadow:
@@ -440,11 +440,11 @@ u32 TFFrameHolder::DrawFrame(const VXViewport& viewport, u32 frame, u32 set)
     {
         for (i32 y = 0; y < rows; ++y)
             TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
-                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::shadowColour);
+                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::ShadowColour());
     }
     if (viewport.bitDepth != 16)
     {
-        const u16 shadow = TFSpriteLevel::shadowColour;
+        const u16 shadow = TFSpriteLevel::ShadowColour();
         for (i32 y = 0; y < rows; ++y)
         {
             u16* row = viewport.Row(y);
@@ -478,7 +478,7 @@ u32 TFFrameHolder::DrawFrameFlat(const VXViewport& viewport, u32 frame, u32 set,
         const i32 columns = std::min<i32>(record.width, viewport.width);
         for (i32 y = 0; y < rows; ++y)
             TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
-                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::shadowColour);
+                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::ShadowColour());
     }
     return 0;
 }
@@ -515,7 +515,7 @@ void TFFrameHolder::ApplyShadowColour()
 {
     for (auto& set : m_dictionaries)
         for (TFFrameDictionary& dictionary : set)
-            dictionary.SetShadowColour(TFSpriteLevel::shadowColour);
+            dictionary.SetShadowColour(TFSpriteLevel::ShadowColour());
 }
 
 u32 TFFrameHolder::GetResourceFrames(VXResourceManager& resources, u32 resourceId, u16& count,
@@ -568,7 +568,7 @@ u32 TFFrameHolder::GetResourceFrames(VXResourceManager& resources, u32 resourceI
         record.width = static_cast<u16>(right < 0 ? 0 : right - left + 1);
         record.height = static_cast<u16>(bottom < 0 ? 0 : bottom - top + 1);
         std::vector<u16> words;
-        const u16 shadow = TFSpriteLevel::shadowColour;
+        const u16 shadow = TFSpriteLevel::ShadowColour();
         for (i32 y = top; y <= bottom; ++y)
         {
             const u16* row = pixels.data() + size_t(y) * view.width;
@@ -698,7 +698,7 @@ void TFFrameHolder::InstallConsoleHandlers(TFConsole& console)
                            }
                            else if (std::strcmp(words[1], "SHADOW") == 0)
                            {
-                               out.Printf("Used color for shadow ... %x", TFSpriteLevel::shadowColour);
+                               out.Printf("Used color for shadow ... %x", TFSpriteLevel::ShadowColour());
                                DumpDictionaries([&out](const char* text) { out.Printf("%s", text); });
                            }
                            else if (std::strcmp(words[1], "HARDWARE") == 0)

@@ -3,6 +3,9 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteLevel.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/elements/TFElement.h"
+#include "game/world/TFSectorMotionArea.h"
+#include "game/world/TFSightObstacle.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -29,7 +32,7 @@ bool Chance(u32 below)
 } // namespace
 
 TFSprite::TFSprite(TFElement* owner)
-    : m_owner(owner), m_frameHolder(TFFrameHolder::GetInstance()), m_drawManager(VXDrawManager::GetInstance())
+    : m_owner(owner), m_position(owner ? owner->kind : 0), m_frameHolder(TFFrameHolder::GetInstance()), m_drawManager(VXDrawManager::GetInstance())
 {
 }
 
@@ -258,7 +261,7 @@ void TFSprite::Advance(u16 k)
 
 bool TFSprite::StepAnimation(u32 mode)
 {
-    if (TFSpriteLevel::animationPaused)
+    if (TFSpriteLevel::AnimationPaused())
         return false;
     const TFSpriteSequence* s = Current();
     const i32 count = s ? s->GetFrameCount() : 0;
@@ -378,7 +381,7 @@ bool TFSprite::RestartAnimation(u32 animation, u32 mode)
         m_frame = 0;
         break;
     }
-    m_position.stepAccumulator = VXGeoVector3D();
+    m_position.spriteVector3D = VXGeoVector3D(); // the per-step displacement
     return true;
 }
 
@@ -439,7 +442,7 @@ bool TFSprite::CheckedAnimation(u32 animation, u16& entry)
 
 TFSpritePlayResult TFSprite::PlayAnimation(const u32* orderSerial, u32 animation, u32 mode, u8 startFrozen)
 {
-    if (TFSpriteLevel::animationPaused)
+    if (TFSpriteLevel::AnimationPaused())
         return TF_PLAY_RUNNING;
     animation = MapReplacement(animation);
     u16 entry = 0;
@@ -478,7 +481,7 @@ TFSpritePlayResult TFSprite::PlayAnimation(const u32* orderSerial, u32 animation
 
 TFSpritePlayResult TFSprite::Animate(u32 mode)
 {
-    if (TFSpriteLevel::animationPaused)
+    if (TFSpriteLevel::AnimationPaused())
         return TF_PLAY_RUNNING;
     const TFSpriteSequence* s = Current();
     if (!s || s->GetFrameCount() == 0)
@@ -491,7 +494,7 @@ TFSpritePlayResult TFSprite::Animate(u32 mode)
 
 TFSpritePlayResult TFSprite::AnimateScaled(float factor, u32 mode)
 {
-    if (TFSpriteLevel::animationPaused)
+    if (TFSpriteLevel::AnimationPaused())
         return TF_PLAY_RUNNING;
     const TFSpriteSequence* s = Current();
     if (!s || s->GetFrameCount() == 0)
@@ -517,6 +520,88 @@ TFSpritePlayResult TFSprite::AnimateScaled(float factor, u32 mode)
         return TF_PLAY_CYCLE_ENDED;
     }
     return m_tick == 0 && m_frame == s->keyFrame ? TF_PLAY_FINISHED : TF_PLAY_RUNNING;
+}
+
+void TFSprite::ClampAnimationDisplacement(u32 animation, const TFMapLocation& start,
+                                          const VXGeoVector2D* displacement, const VXGeoBoundingBox2D& footprint,
+                                          u32)
+{
+    const VXGeoVector3D from = m_position.worldPoint;
+    const VXGeoPoint2D origin(start.x, start.y);
+    VXGeoPoint2D target = origin;
+    if (displacement)
+    {
+        // A point counts when the way there is free and it stays in the start's motion area.
+        auto free = [&](float part)
+        {
+            const VXGeoPoint2D p(origin.x + displacement->x * part, origin.y + displacement->y * part);
+            const bool clear =
+                !TFSpriteLevel::canMoveStraight || TFSpriteLevel::canMoveStraight(origin, p, start.layer, footprint);
+            if (!clear || (start.sector && !start.sector->polygon.IsPointInside(p)))
+                return false;
+            target = p;
+            return true;
+        };
+        if (!free(1.0f))
+        {
+            if (free(0.5f))
+                free(0.75f);
+            else
+                free(0.25f);
+        }
+    }
+    auto* area = dynamic_cast<TFSectorMotionArea*>(start.sector);
+    TFSightObstacle* floor = area ? area->GetFloorAt(target) : nullptr;
+    // A plane parallel to the view (b = 1) gives no height: it counts as no floor.
+    const float z = TFPositionInterface::FloorHeight(floor ? &floor->topPlane : nullptr, target.x, target.y);
+    const VXGeoVector3D destination(target.x, target.y + z, z);
+    m_position.SetCarrier(floor);
+
+    u32 ticks = 1;
+    if (const TFSpriteSequence* first = FirstSequenceOf(animation))
+        for (u16 f = 0; f + 1 < first->GetFrameCount(); ++f)
+            ticks += first->durations[f] + 1U;
+    m_position.velocity = VXGeoVector3D((destination.x - from.x) / float(ticks), (destination.y - from.y) / float(ticks),
+                                        (destination.z - from.z) / float(ticks));
+    // The displacement target: world point, layer and the start's motion area.
+    m_position.spritePoint3D = destination;
+    m_position.field32 = start.layer;
+    m_position.secondSector = start.sector;
+}
+
+TFSpritePlayResult TFSprite::PlayAnimationAndMove(const u32* orderSerial, u32 animation, u32 mode, u32,
+                                                  u8 startFrozen)
+{
+    const TFSpritePlayResult result = PlayAnimation(orderSerial, animation, mode, startFrozen);
+    const TFSpriteSequence* s = Current();
+    if (s && m_tick == 0 && m_frame + 1 == s->GetFrameCount())
+        m_position.velocity = VXGeoVector3D(); // the last frame has begun
+    VXGeoVector3D& p = m_position.worldPoint;
+    p = VXGeoVector3D(p.x + m_position.velocity.x, p.y + m_position.velocity.y, p.z + m_position.velocity.z);
+    m_position.positionFlags = TFPositionInterface::kWorldValid;
+    m_position.Validate();
+    SetDepthNextTo(nullptr, 0);
+    if (result == TF_PLAY_STARTED)
+    {
+        // A displacement ignores obstacles.
+        m_position.hasNextPoint = 0;
+        m_position.antiCollision = 0;
+    }
+    else if (result == TF_PLAY_CYCLE_ENDED)
+    {
+        ReleaseSequenceFrames();
+        m_position.antiCollision = 1;
+        m_position.layer = m_position.field32;
+        auto* area = dynamic_cast<TFSectorMotionArea*>(m_position.secondSector);
+        const VXGeoVector3D target = m_position.spritePoint3D;
+        m_position.SetCarrier(area ? area->GetFloorAt(VXGeoPoint2D(target.x, target.y - target.z)) : nullptr);
+        m_position.worldPoint = target;
+        m_position.positionFlags = TFPositionInterface::kWorldValid;
+        m_position.velocity = VXGeoVector3D();
+        m_position.Validate();
+        SetDepthNextTo(nullptr, 0);
+    }
+    return result;
 }
 
 u32 TFSprite::SetAnimation(u32 animation, u16 sequenceOffset)
@@ -570,23 +655,25 @@ u16 TFSprite::GetTicksToFinish() const
     return static_cast<u16>(ticks + m_finishTick);
 }
 
-namespace
+template <class T>
+T TFSprite::FrameValue(u16 s, u16 f, std::vector<T> TFSpriteSequence::*field) const
 {
+    const TFSpriteSequence* q = SequenceAt(s);
+    return q && f < q->GetFrameCount() ? (q->*field)[f] : T();
+}
 
-const TFSpriteSequence* FirstSequence(const TFSprite& sprite, u32 animation)
+const TFSpriteSequence* TFSprite::FirstSequenceOf(u32 animation) const
 {
-    const TFAnimationTable* animations = sprite.GetAnimationTable();
-    const TFSpriteSequenceTable* table = sprite.GetSequenceTable();
+    const TFAnimationTable* animations = GetAnimationTable();
+    const TFSpriteSequenceTable* table = GetSequenceTable();
     if (!animations || !table || animation >= kAnimationCount || (*animations)[animation] >= table->size())
         return nullptr;
     return &(*table)[(*animations)[animation]];
 }
 
-} // namespace
-
 u32 TFSprite::GetAnimationDuration(u32 animation) const
 {
-    const TFSpriteSequence* s = FirstSequence(*this, animation);
+    const TFSpriteSequence* s = FirstSequenceOf(animation);
     u32 total = 0;
     if (s)
         for (u32 f = 0; f <= s->keyFrame && f < s->GetFrameCount(); ++f)
@@ -596,7 +683,7 @@ u32 TFSprite::GetAnimationDuration(u32 animation) const
 
 u32 TFSprite::GetSequenceLength(u32 animation) const
 {
-    const TFSpriteSequence* s = FirstSequence(*this, animation);
+    const TFSpriteSequence* s = FirstSequenceOf(animation);
     u32 total = 0;
     if (s)
         for (u16 d : s->durations)
@@ -606,7 +693,7 @@ u32 TFSprite::GetSequenceLength(u32 animation) const
 
 u16 TFSprite::GetAnimationAttribute(u32 animation) const
 {
-    const TFSpriteSequence* s = FirstSequence(*this, animation);
+    const TFSpriteSequence* s = FirstSequenceOf(animation);
     return s ? s->totalStride : 0;
 }
 
@@ -630,32 +717,27 @@ VXGeoPoint2D TFSprite::GetSequenceData(u16 s) const
 
 u32 TFSprite::GetFrameIdAt(u16 s, u16 f) const
 {
-    const TFSpriteSequence* q = SequenceAt(s);
-    return q && f < q->GetFrameCount() ? q->frameIds[f] : 0;
+    return FrameValue(s, f, &TFSpriteSequence::frameIds);
 }
 
 u16 TFSprite::GetFrameDuration(u16 s, u16 f) const
 {
-    const TFSpriteSequence* q = SequenceAt(s);
-    return q && f < q->GetFrameCount() ? q->durations[f] : 0;
+    return FrameValue(s, f, &TFSpriteSequence::durations);
 }
 
 u16 TFSprite::GetFrameStride(u16 s, u16 f) const
 {
-    const TFSpriteSequence* q = SequenceAt(s);
-    return q && f < q->GetFrameCount() ? q->strides[f] : 0;
+    return FrameValue(s, f, &TFSpriteSequence::strides);
 }
 
 u16 TFSprite::GetFrameEvent(u16 s, u16 f) const
 {
-    const TFSpriteSequence* q = SequenceAt(s);
-    return q && f < q->GetFrameCount() ? q->events[f] : 0;
+    return FrameValue(s, f, &TFSpriteSequence::events);
 }
 
 VXGeoPoint2D TFSprite::GetFrameHotSpot(u16 s, u16 f) const
 {
-    const TFSpriteSequence* q = SequenceAt(s);
-    return q && f < q->GetFrameCount() ? q->hotSpots[f] : VXGeoPoint2D();
+    return FrameValue(s, f, &TFSpriteSequence::hotSpots);
 }
 
 u16 TFSprite::GetFrameWidthAt(u16 s, u16 f) const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "game/engine/TFSpritePosition.h"
 #include "game/engine/TFSpriteSequence.h"
+#include "game/world/TFMapLocation.h"
+#include "game/world/TFPositionInterface.h"
 
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
@@ -87,6 +88,13 @@ public:
     TFSpritePlayResult Animate(u32 mode);
     TFSpritePlayResult AnimateScaled(float factor, u32 mode);
     u32 SetAnimation(u32 animation, u16 sequenceOffset);
+    // A fixed displacement over one animation (jumps and the like): Clamp finds how much of the
+    // displacement is free from the start location and sets the per-tick velocity; PlayAndMove
+    // plays the animation and applies it, ending on the displacement target.
+    void ClampAnimationDisplacement(u32 animation, const TFMapLocation& start, const VXGeoVector2D* displacement,
+                                    const VXGeoBoundingBox2D& footprint, u32 timingMode);
+    TFSpritePlayResult PlayAnimationAndMove(const u32* orderSerial, u32 animation, u32 mode, u32 repeatMode,
+                                            u8 startFrozen);
     bool HoldFrame(u8 atLast);
 
     // Queries.
@@ -141,8 +149,8 @@ public:
     bool Serialize(VXFile& file);
 
     // Play state and tables.
-    TFSpritePosition& GetPosition() { return m_position; }
-    const TFSpritePosition& GetPosition() const { return m_position; }
+    TFPositionInterface& GetPosition() { return m_position; }
+    const TFPositionInterface& GetPosition() const { return m_position; }
     TFSpriteSequenceTable* GetSequenceTable() const;
     TFAnimationTable* GetAnimationTable() const;
     u16 GetSequence() const { return m_sequence; }
@@ -175,6 +183,9 @@ public:
 private:
     const TFSpriteSequence* Current() const;
     const TFSpriteSequence* SequenceAt(u16 s) const;
+    const TFSpriteSequence* FirstSequenceOf(u32 animation) const;
+    // A per-frame value of sequence s, or the value type's zero outside the table.
+    template <class T> T FrameValue(u16 s, u16 f, std::vector<T> TFSpriteSequence::*field) const;
     // The sequence for an animation in the current direction; it falls back to the animation's
     // first sequence when entry + direction leaves the table or lands in another animation.
     u16 DirectionalSequence(u16 entry, u32 animation) const;
@@ -189,9 +200,13 @@ private:
     bool ComputeBlitBoxes(const VXGeoPoint2D& origin, float width, float height, const VXGeoBoundingBox2D& view,
                           float zoom, VXGeoBoundingBox2D& source, VXGeoBoundingBox2D& destination) const;
     VXGeoPoint2D FrameOrigin() const;
+    // The masks of the map's scenery in front of the sprite, by mask query.
+    void CollectMasks(u32 query, std::vector<TFSpriteMask>& masks) const;
+    // The position fields a savegame keeps of the sprite.
+    bool SerializePosition(VXFile& file);
 
     TFElement* m_owner = nullptr;
-    TFSpritePosition m_position;
+    TFPositionInterface m_position;
     u16 m_savedSequence = 0;
     u16 m_savedFrame = 0;
     u16 m_savedTick = 0;

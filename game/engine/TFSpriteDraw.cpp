@@ -4,6 +4,9 @@
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteLevel.h"
 
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFMask.h"
+
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
@@ -23,6 +26,27 @@ i32 Trunc(float v)
 }
 
 } // namespace
+
+void TFSprite::CollectMasks(u32 query, std::vector<TFSpriteMask>& masks) const
+{
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    if (!grid)
+    {
+        if (TFSpriteLevel::collectMasks)
+            TFSpriteLevel::collectMasks(*this, query, masks);
+        return;
+    }
+    // Query 0: what the ground point stands behind on the sprite's layer; 1 and 2: the world point
+    // on the grid's extra layer, 2 with the top plane.
+    TFIndexedList<TFMask*> found;
+    const VXGeoBoundingBox2D box = m_frameBox;
+    if (query == 0)
+        grid->CollectMasksForPoint(found, m_position.layer, box, m_position.mapPoint);
+    else
+        grid->CollectMasksForPoint3D(found, grid->GetLayerCount(), box, m_position.worldPoint, query == 2);
+    for (TFMask* mask : found)
+        masks.push_back(TFSpriteMask{mask->box, mask->data.data(), mask->data.size()});
+}
 
 VXGeoPoint2D TFSprite::FrameOrigin() const
 {
@@ -53,10 +77,10 @@ bool TFSprite::Draw(const TFSpriteDrawParams& params)
         BuildOutline(view, VXGeoVector2D(m_frameWidth, m_frameHeight));
         m_outlineFrame = frame;
     }
-    if (params.applyMasks == 1 && TFSpriteLevel::collectMasks)
+    if (params.applyMasks == 1)
     {
         std::vector<TFSpriteMask> masks;
-        TFSpriteLevel::collectMasks(*this, params.maskQuery, masks);
+        CollectMasks(params.maskQuery, masks);
         if (!masks.empty())
             m_frameMasked = 1;
         const VXGeoPoint2D origin = FrameOrigin();
@@ -74,7 +98,7 @@ bool TFSprite::Draw(const TFSpriteDrawParams& params)
 
 bool TFSprite::ComputeFrameBox(const VXGeoBoundingBox2D& box, float)
 {
-    if ((m_position.positionFlags & TFSpritePosition::kDrawValid) == 0)
+    if ((m_position.positionFlags & TFPositionInterface::kDrawValid) == 0)
         m_position.Validate();
     UpdateFrameBox();
     return m_frameBox.Intersects(box);
@@ -159,7 +183,7 @@ void TFSprite::BuildOutline(const VXViewport& image, const VXGeoVector2D& size)
     m_outline[0] = static_cast<u16>(std::max(h, 0));
     size_t pos = 2;
     const u16 key = ColourKey(image);
-    const u16 shadow = TFSpriteLevel::shadowColour;
+    const u16 shadow = TFSpriteLevel::ShadowColour();
     for (i32 y = 0; y < h; ++y)
     {
         const u16* row = image.Row(y);
@@ -275,7 +299,7 @@ bool TFSprite::HitTest(const VXGeoPoint2D& point, u32 surface, u8 includeShadow)
     if (x >= 0 && y >= 0 && x < view.width && y < view.height)
     {
         const u16 p = view.At(x, y);
-        hit = p != ColourKey(view) && (p != TFSpriteLevel::shadowColour || includeShadow);
+        hit = p != ColourKey(view) && (p != TFSpriteLevel::ShadowColour() || includeShadow);
     }
     m_drawManager->ReleaseViewport(view);
     return hit;
@@ -329,7 +353,7 @@ void TFSprite::MaskPixels(const TFSpriteMask& mask, const VXViewport& image, con
     for (i32 r = 0; r < maskRow && at < mask.size; ++r)
         at += size_t(mask.data[at]) + 1;
     const u16 key = ColourKey(image);
-    const u16 shadow = TFSpriteLevel::shadowColour;
+    const u16 shadow = TFSpriteLevel::ShadowColour();
     std::vector<u8> bits;
     for (i32 r = 0; r < rows && at < mask.size; ++r)
     {
@@ -434,7 +458,7 @@ bool TFSprite::Serialize(VXFile& file)
         if (!io(&replaced[i], 4) || !io(&replacing[i], 4))
             return failed();
     if (!reading)
-        return m_position.Serialize(file) || failed();
+        return SerializePosition(file) || failed();
 
     if (animation > kAnimationCount)
         return false;
@@ -469,10 +493,26 @@ bool TFSprite::Serialize(VXFile& file)
     m_frameBox = box;
     m_replaced = replaced;
     m_replacing = replacing;
-    if (!m_position.Serialize(file))
+    if (!SerializePosition(file))
         return failed();
     // After the position: the sequence follows the table in the loaded direction.
     if (replacement != m_replacementActive)
         ToggleReplacement();
     return true;
+}
+
+bool TFSprite::SerializePosition(VXFile& file)
+{
+    TFPositionInterface& p = m_position;
+    bool ok = p.worldPoint.Serialize(file) && p.drawOffset.Serialize(file);
+    ok = ok && file.Serialize(&p.direction, 2) == VXFILE_OK && file.Serialize(&p.targetDirection, 2) == VXFILE_OK &&
+         file.Serialize(&p.layer, 2) == VXFILE_OK && p.velocity.Serialize(file);
+    if (ok && file.IsReading())
+    {
+        p.direction &= 15;
+        p.targetDirection &= 15;
+        p.positionFlags = TFPositionInterface::kWorldValid;
+        p.Validate();
+    }
+    return ok;
 }

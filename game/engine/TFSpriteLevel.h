@@ -6,12 +6,18 @@
 #include <vector>
 
 class TFSprite;
+class VXGeoBoundingBox2D;
+class VXGeoPoint2D;
 struct TFSpriteMask;
 
-// What the frame holder and the sprites read of the running level. The level engine writes these
-// when a level loads and while it runs; outside a level they keep their defaults.
+// What the frame holder and the sprites read of the running level: the engine's values while an
+// engine exists, else the fallbacks below (tools and tests set those).
 struct TFSpriteLevel
 {
+    static u16 ShadowColour();
+    static bool AnimationPaused();
+    static u32 Ambiance();
+
     // The colour that shadow pixels are drawn in, in the screen's pixel format. The default is the
     // day ambiance's (45, 45, 35) in 5-6-5.
     static inline u16 shadowColour = 0x2964;
@@ -20,9 +26,12 @@ struct TFSpriteLevel
     // The level's ambiance bit (1 day, 2 fog, 4 night, 8 attack, 16..128 custom); picks the
     // sub-folder of animated scenery scripts.
     static inline u32 ambiance = 1;
-    // The masks of the map's scenery that a sprite stands behind, by mask query (0 by the projected
-    // ground point on the sprite's layer, 1 and 2 by the world point); the grid installs it. Empty:
-    // no masks.
+    // The grid's straight-move test (from, to, layer, footprint): true when the way is free. The
+    // motion tests install it; until then every straight move counts as free.
+    static inline std::function<bool(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
+                                     const VXGeoBoundingBox2D& footprint)>
+        canMoveStraight;
+    // Without a grid, the masks a sprite stands behind come from here (tests); empty: no masks.
     static inline std::function<void(const TFSprite& sprite, u32 query, std::vector<TFSpriteMask>& masks)>
         collectMasks;
 };

@@ -116,7 +116,7 @@ std::string TFSpriteScriptor::FindFile(u32 folderMode, const std::string& fileNa
         return folder + "\\" + fileName + ".tfs";
     }
     folder = kAnimationsFolder;
-    const char* ambiance = AmbianceFolder(TFSpriteLevel::ambiance);
+    const char* ambiance = AmbianceFolder(TFSpriteLevel::Ambiance());
     if (confined)
     {
         for (std::string path : {folder + ambiance + fileName + ".tfs", folder + "\\Day\\" + fileName + ".tfs",
@@ -136,7 +136,7 @@ TFSpriteProfile& TFSpriteScriptor::GetProfile(TFSpriteProfile& out, u32 folderMo
     // Keyed on folder, file and profile: the file name alone followed by the profile name would
     // let "ab" + "c" meet "a" + "bc", and scenery of two ambiances share a name.
     const std::string keyFolder = folderMode == kScenery
-                                      ? std::string(kAnimationsFolder) + AmbianceFolder(TFSpriteLevel::ambiance)
+                                      ? std::string(kAnimationsFolder) + AmbianceFolder(TFSpriteLevel::Ambiance())
                                       : std::string(kCharactersFolder);
     const std::string key = keyFolder + '\0' + fileName + '\0' + profileName;
     auto found = m_profiles.find(key);
@@ -150,7 +150,7 @@ TFSpriteProfile& TFSpriteScriptor::GetProfile(TFSpriteProfile& out, u32 folderMo
             if (folderMode == kScenery)
                 ReportError(1, kSource, __LINE__,
                             "VERBOTEN : Unable to read TFS file %s in directory %s (ambiance %s), file error",
-                            fileName.c_str(), folder.c_str(), AmbianceFolder(TFSpriteLevel::ambiance));
+                            fileName.c_str(), folder.c_str(), AmbianceFolder(TFSpriteLevel::Ambiance()));
             FailRead(fileName, folder);
         }
         TFFrameHolder* holder = TFFrameHolder::GetInstance();

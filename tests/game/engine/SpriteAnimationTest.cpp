@@ -234,6 +234,51 @@ TEST_F(SpriteAnimationTest, DirectionsStayInsideTheirAnimation)
     EXPECT_EQ(s.PlayAnimation(nullptr, 4, 0, 0), TF_PLAY_ERROR); // no frames
 }
 
+// Displacements: the free part of the way by halves and quarters, spread over the ticks until the
+// last frame begins.
+TEST_F(SpriteAnimationTest, DisplacementsTakeTheFreePartOfTheWay)
+{
+    struct Case
+    {
+        const char* name;
+        float blockedFrom; // straight moves longer than this are blocked
+        float endX;
+    };
+    for (const Case& c : {Case{"free", 1000, 40}, Case{"half free, three quarters blocked", 25, 20},
+                          Case{"three quarters free", 31, 30}, Case{"a quarter free", 15, 10},
+                          Case{"nothing free", 5, 0}})
+    {
+        TFSpriteLevel::canMoveStraight = [&](const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16,
+                                             const VXGeoBoundingBox2D&) { return to.x - from.x <= c.blockedFrom; };
+        TFSprite s;
+        s.CopyProfile(sprite);
+        s.GetPosition().SetWorldPoint(VXGeoVector3D(100, 50, 0));
+        s.GetPosition().Validate();
+        const VXGeoVector2D jump(40, 0);
+        s.ClampAnimationDisplacement(3, TFMapLocation{100, 50, nullptr, 0}, &jump, VXGeoBoundingBox2D(-2, -2, 2, 2), 0);
+        // Animation 3: frames of 1 and 0 ticks before the last, so 1 + 2 + 1 = 4 steps.
+        EXPECT_FLOAT_EQ(s.GetPosition().velocity.x, c.endX / 4) << c.name;
+        const u32 order = 1;
+        TFSpritePlayResult r = s.PlayAnimationAndMove(&order, 3, 0, 0, 0);
+        EXPECT_EQ(r, TF_PLAY_STARTED);
+        for (int i = 0; i < 10 && r != TF_PLAY_CYCLE_ENDED; ++i)
+            r = s.PlayAnimationAndMove(&order, 3, 0, 0, 0);
+        EXPECT_EQ(r, TF_PLAY_CYCLE_ENDED) << c.name;
+        EXPECT_FLOAT_EQ(s.GetPosition().worldPoint.x, 100 + c.endX) << c.name;
+        EXPECT_EQ(s.GetPosition().antiCollision, 1);
+    }
+
+    TFSpriteLevel::canMoveStraight = nullptr;
+
+    // One frame: the whole way in one tick.
+    TFSprite one;
+    one.CopyProfile(sprite);
+    const VXGeoVector2D step(12, 6);
+    one.ClampAnimationDisplacement(9, TFMapLocation{0, 0, nullptr, 0}, &step, VXGeoBoundingBox2D(), 0);
+    EXPECT_FLOAT_EQ(one.GetPosition().velocity.x, 12);
+    EXPECT_FLOAT_EQ(one.GetPosition().velocity.y, 6);
+}
+
 TEST(SpriteAnimationChild, DISABLED_PlaysAMissingAnimation)
 {
     SpriteDataFolder data(".");

@@ -45,6 +45,8 @@ public:
     ~SpriteDataFolder()
     {
         TFSpriteScriptor::Destroy();
+        TFSpriteLevel::canMoveStraight = nullptr;
+        TFSpriteLevel::collectMasks = nullptr;
         TFSpriteLevel::ambiance = m_ambiance;
         TFSpriteLevel::animationPaused = m_paused;
         TFSpriteLevel::shadowColour = m_shadow;
