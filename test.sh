@@ -9,3 +9,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root/build-asan"
 ctest --output-on-failure -j "$(nproc)"
+
+# Every fuzz target for a few seconds on its seeds, after replaying the stored crash inputs.
+"$root/scripts/fuzz.sh" 4

@@ -35,7 +35,7 @@ const GameFontFile kGameFontFiles[] = {
 };
 
 // Faces are opened when fonts are made, maybe after the current folder changed.
-std::string AbsoluteNative(const char* path)
+std::string AbsoluteNative(const std::string& path)
 {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(platform::FileSystem::ToNative(path), error);
@@ -51,17 +51,21 @@ bool IsLineEnd(char c)
 
 TFFontManager& TFFontManager::Instance()
 {
-    static TFFontManager manager;
+    static TFFontManager manager([] {
+        std::string folder;
+        return GetCurrentDir(folder);
+    }());
     return manager;
 }
 
-TFFontManager::TFFontManager()
+TFFontManager::TFFontManager(const std::string& gameFolder) : m_gameFolder(gameFolder)
 {
-    Load(std::string(kFontFolder) + kTableName);
+    Load(GamePath(std::string(kFontFolder) + kTableName));
     for (const GameFontFile& font : kGameFontFiles)
     {
-        if (VXFile::Exists(font.path))
-            platform::FontRegistry::AddFontFile(AbsoluteNative(font.path));
+        std::string path = GamePath(font.path);
+        if (VXFile::Exists(path))
+            platform::FontRegistry::AddFontFile(AbsoluteNative(path));
     }
 }
 
@@ -70,9 +74,15 @@ TFFontManager::~TFFontManager()
     m_entries.clear();
     for (const GameFontFile& font : kGameFontFiles)
     {
-        if (font.removeAtExit && VXFile::Exists(font.path))
-            platform::FontRegistry::RemoveFontFile(AbsoluteNative(font.path));
+        std::string path = GamePath(font.path);
+        if (font.removeAtExit && VXFile::Exists(path))
+            platform::FontRegistry::RemoveFontFile(AbsoluteNative(path));
     }
+}
+
+std::string TFFontManager::GamePath(const std::string& relative) const
+{
+    return m_gameFolder.empty() ? relative : m_gameFolder + "\\" + relative;
 }
 
 std::string TFFontManager::Trim(const std::string& field)
@@ -152,7 +162,7 @@ VXFont* TFFontManager::GetFont(const std::string& name) const
                     name.c_str());
         return nullptr;
     }
-    std::string path = std::string(kFontFolder) + file;
+    std::string path = GamePath(std::string(kFontFolder) + file);
     if (!entry->bitmapFile.empty())
         return new VXBitmapFont(path);
     return new VXFontGDI(path);

@@ -14,11 +14,14 @@ class VXFont;
 class TFFontManager
 {
 public:
-    // The game's manager, built on first use and destroyed at exit.
+    // The game's manager, for the folder the program started in. The program entry builds it
+    // first thing; it is destroyed at exit.
     static TFFontManager& Instance();
 
-    // Reads the game's table and registers the game's TrueType files.
-    TFFontManager();
+    // Reads the table of the game in 'gameFolder' and registers the game's TrueType files there.
+    // Every file is named through that folder, so a later change of the current folder does
+    // not matter.
+    explicit TFFontManager(const std::string& gameFolder);
     ~TFFontManager();
     TFFontManager(const TFFontManager&) = delete;
     TFFontManager& operator=(const TFFontManager&) = delete;
@@ -39,5 +42,8 @@ public:
     size_t GetEntryCount() const { return m_entries.size(); }
 
 private:
+    std::string GamePath(const std::string& relative) const;
+
+    std::string m_gameFolder;
     std::map<std::string, std::unique_ptr<TFFontEntry>> m_entries;
 };

@@ -6,11 +6,13 @@
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
 #include "game/start/TFGraphicConfig.h"
+#include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFVersionRecord.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXInput.h"
@@ -70,6 +72,9 @@ int main(int argc, char** argv)
     // 1. Stack base for crash files; random numbers seeded with the time.
     VXStackDump::Instance();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The font manager exists before anything asks for a font: it reads the font table of the
+    // game folder and makes the game's TrueType files known.
+    TFFontManager::Instance();
 
     // 2. Only one copy runs: a second one tells the running copy to deactivate, as a task switch
     // would, and ends.
@@ -114,6 +119,10 @@ int main(int argc, char** argv)
     auto drawManager =
         std::make_unique<VXDrawManager>(g_startupRecord.fullscreen != 0, LauncherWindowProc, nullptr);
     input->Initialize(kInputDeviceFlags, drawManager->GetWindow());
+
+    // 15. No player profiles are read yet, so the current profile is a new one: its key
+    // configuration loads key set 1 (a key-set file with a broken signature ends the game here).
+    TFKeyConfig currentKeys;
 
     // 16. The resource manager. 17. The threaded input; its thread starts later.
     auto resourceManager = std::make_unique<VXResourceManager>();

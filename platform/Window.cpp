@@ -14,8 +14,14 @@ Window::Window(const std::string& className, const std::string& title, bool full
         return;
     m_videoStarted = true;
     const Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                                height, flags);
+    // A full-screen window is made as large as the desktop from the start: where no window
+    // manager enlarges it (a bare X server), SDL would otherwise scale the picture for the
+    // desktop's size while the server still shows a window of the requested size.
+    SDL_Rect area {static_cast<int>(SDL_WINDOWPOS_UNDEFINED), static_cast<int>(SDL_WINDOWPOS_UNDEFINED), width,
+                   height};
+    if (fullscreen)
+        SDL_GetDisplayBounds(0, &area);
+    m_window = SDL_CreateWindow(title.c_str(), area.x, area.y, area.w, area.h, flags);
     if (!m_window)
         return;
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);

@@ -10,6 +10,8 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   liblua5.4-dev
+  clang
+  xvfb x11-apps
 )
 
 missing=()

@@ -58,7 +58,7 @@ TEST_F(TFFontManagerTest, ReadsTheTableLineByLine)
                "Caf\xFF : u.fnt,\n"
                "Tooltips : tip2.fnt, \n"
                "Last : , last ttf.fnt");
-    TFFontManager manager;
+    TFFontManager manager(dir.Path());
     EXPECT_EQ(manager.GetEntryCount(), 7u);
     struct Case
     {
@@ -103,7 +103,7 @@ TEST_F(TFFontManagerTest, GetFontMakesANewFontOfTheTablesKind)
                "Empty : ,\n"
                "Outside : ..\\..\\secret\\tip.fnt,\n"
                "Absolute : , /etc/passwd\n");
-    TFFontManager manager;
+    TFFontManager manager(dir.Path());
 
     std::unique_ptr<VXFont> tooltips(manager.GetFont("Tooltips"));
     ASSERT_NE(tooltips, nullptr);
@@ -132,7 +132,7 @@ TEST_F(TFFontManagerTest, MissingTableAndTheGamesTrueTypeFiles)
                                fonts + "MSGOTHIC.TTF");
     platform::FileSystem::ForgetListings();
     {
-        TFFontManager manager;
+        TFFontManager manager(dir.Path());
         EXPECT_EQ(manager.GetEntryCount(), 0u);
         EXPECT_EQ(manager.GetFont("Tooltips"), nullptr);
         EXPECT_EQ(
@@ -156,7 +156,7 @@ TEST_F(TFFontManagerTest, DemoFontsServeEveryNameTheGameAsksFor)
         GTEST_SKIP() << "the font tool is not built";
     ASSERT_EQ(std::system((tool + " --demo " + dir.Path() + " > /dev/null").c_str()), 0);
     platform::FileSystem::ForgetListings();
-    TFFontManager manager;
+    TFFontManager manager(dir.Path());
     for (const char* name : {"Tooltips", "Loading", "Version", "PopupScroll", "Titbits", "Background", "PCPortrait",
                              "MenuText", "EditField", "MissionTitle", "Debrief", "Default", "ListDefault",
                              "ListFocused", "ListSelected", "MenuButtonEnabled", "MenuButtonDisabled"})

@@ -211,7 +211,7 @@ TEST_F(DemoDataTest, KeySetsAndFontsLoad)
 
     // Every font of the table loads: the names the code asks for directly, the menus' styles,
     // bitmap fonts for titles and buttons.
-    TFFontManager fonts;
+    TFFontManager fonts(dir.Path());
     EXPECT_GE(fonts.GetEntryCount(), 20u);
     for (const char* name : {"Tooltips", "Loading", "Version", "PopupScroll", "Titbits", "Background",
                              "PCPortrait", "Default", "MissionTitle", "MenuButtonEnabled", "EditField"})

@@ -130,6 +130,25 @@ TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "game/DATA/Savegame"));
 }
 
+TEST_F(Program, AKeySetWithABrokenSignatureEndsTheStart)
+{
+    std::string keySet(76, '\0');
+    keySet.replace(0, 16, "not a signature!");
+    m_dir.Write("game/Data/Configuration/keyset1.cfg", keySet);
+    EXPECT_EQ(Run({}), 255);
+    std::string log;
+    if (FILE* decoded = popen(("bzcat '" + (m_dir / "game/Data/Configuration/release.log") + "'").c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, decoded)) > 0)
+            log.append(buffer, n);
+        pclose(decoded);
+    }
+    EXPECT_NE(log.find("Digital signature of readed stream is not valid"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "game/crash000.dat"));
+}
+
 TEST_F(Program, SecondCopyTellsTheRunningOneAndEnds)
 {
     setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);

@@ -1,0 +1,23 @@
+#pragma once
+
+// What every fuzz target provides and what fuzz/FuzzMain.cpp gives them. A target feeds one
+// input to one reader of outside bytes; a fatal report on broken data is the reader's designed
+// answer, so it ends the input cleanly instead of the process.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Provided by each target: reads one input.
+void FuzzOneInput(const uint8_t* data, size_t size);
+// Provided by each target: the starting corpus, made by the game's own writers.
+std::vector<std::string> FuzzSeeds();
+
+// The run's game folder: a fresh temporary folder with "Data/Configuration", made current
+// before the first input and removed at exit.
+const std::string& FuzzFolder();
+// Writes bytes to a file below the game folder, creating its folders; returns the full path.
+std::string WriteFuzzFile(const std::string& relative, const void* data, size_t size);
+// The bytes of a file below the game folder (seeds written by the game's writers).
+std::string ReadFuzzFile(const std::string& relative);

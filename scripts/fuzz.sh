@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each for <seconds> (default 4) on the seeds it writes itself,
+# after replaying the stored crash inputs under fuzz/regressions/<target>/. With clang the
+# targets are libFuzzer programs (build-fuzz); without it they are drivers in the sanitizer tree
+# that only replay the seeds and the stored inputs.
+# Usage: scripts/fuzz.sh [seconds] [target...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-4}
+shift || true
+
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/probe.cpp"
+if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
+  libfuzzer=1
+  build="$root/build-fuzz"
+  "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTF_SANITIZE=ON -DTF_FUZZ=ON -DTF_BUILD_TESTS=OFF -DTF_BUILD_BENCH=OFF
+else
+  echo "clang with libFuzzer not found: the fuzz targets only replay their seeds and stored inputs."
+  libfuzzer=0
+  build="$root/build-asan"
+  "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON
+  cmake -S "$root" -B "$build" -DTF_FUZZ=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+fi
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  for source in "$root"/fuzz/*.cpp; do
+    name=$(basename "$source" .cpp)
+    [ "$name" = FuzzMain ] || targets+=("$name")
+  done
+fi
+
+work="$build/fuzz-runs"
+failed=()
+for name in "${targets[@]}"; do
+  program="$build/fuzz_$name"
+  rm -rf "$work/$name"
+  mkdir -p "$work/$name/seeds" "$work/$name/corpus" "$work/$name/found"
+  "$program" --write-seeds "$work/$name/seeds" >/dev/null
+  stored=()
+  if [ -d "$root/fuzz/regressions/$name" ]; then
+    while IFS= read -r -d '' file; do stored+=("$file"); done < <(find "$root/fuzz/regressions/$name" -type f -print0)
+  fi
+  log="$work/$name/log.txt"
+  status=0
+  if ((${#stored[@]})); then
+    "$program" "${stored[@]}" >"$log" 2>&1 || status=$?
+  fi
+  if ((status == 0)); then
+    if ((libfuzzer)); then
+      "$program" -max_total_time="$seconds" -seed=1 -artifact_prefix="$work/$name/found/" \
+        "$work/$name/corpus" "$work/$name/seeds" >>"$log" 2>&1 || status=$?
+    else
+      "$program" "$work/$name/seeds" >>"$log" 2>&1 || status=$?
+    fi
+  fi
+  if ((status == 0)); then
+    echo "fuzz $name: ok"
+  else
+    echo "fuzz $name: FAILED (exit $status); its log, $log, ends:"
+    tail -n 40 "$log"
+    failed+=("$name")
+  fi
+done
+if ((${#failed[@]})); then
+  echo "Fuzz targets that failed: ${failed[*]}; the inputs are under $work/<target>/found/"
+  exit 1
+fi
