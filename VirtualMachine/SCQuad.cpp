@@ -98,8 +98,9 @@ i32 SCQuad::GetWarningLevel()
 
 const char* SCQuad::GetOperatorText(u32 code)
 {
-    static const char* const kTexts[] = {"+I", "-I", "*I", "/I", "|I", "&I", "^I", "+F", "-F", "*F", "/F", "<=I",
-                                         "<I", ">=I", ">I", "!=I", "==I", "<=F", "<F", ">=F", ">F", "!=F", "==F"};
+    static const char* const kTexts[] = {"+I",  "-I",  "*I", "/I",  "|I", "&I",  "^I", "+F",
+                                         "-F",  "*F",  "/F", "<=I", "<I", ">=I", ">I", "!=I",
+                                         "==I", "<=F", "<F", ">=F", ">F", "!=F", "==F"};
     if (code < Q_ADDINT || code > Q_EQFLOAT)
         return nullptr;
     return kTexts[code - Q_ADDINT];

@@ -74,7 +74,8 @@ bool SCSerialize::Close()
     {
         VXFile file;
         written = file.Open(m_path, VXFILE_WRITE) == VXFILE_OK &&
-                  (m_bytes.empty() || file.Serialize(m_bytes.data(), static_cast<u32>(m_bytes.size())) == VXFILE_OK);
+                  (m_bytes.empty() ||
+                   file.Serialize(m_bytes.data(), static_cast<u32>(m_bytes.size())) == VXFILE_OK);
     }
     m_open = false;
     m_bytes.clear();

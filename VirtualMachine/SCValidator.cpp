@@ -102,7 +102,8 @@ struct Checker
         switch (reference & ~kVMOffsetMask)
         {
         case VM_GLOBAL:
-            return Fail(static_cast<i32>(quad), "reference 0x%04x to global storage, which is empty", reference);
+            return Fail(static_cast<i32>(quad), "reference 0x%04x to global storage, which is empty",
+                        reference);
         case VM_MEMBER:
             limit = static_cast<u32>(cls.memberSize);
             break;
@@ -114,7 +115,8 @@ struct Checker
             break;
         }
         if (offset % 4 || offset + 4 > limit)
-            return Fail(static_cast<i32>(quad), "reference 0x%04x outside its storage of %u bytes", reference, limit);
+            return Fail(static_cast<i32>(quad), "reference 0x%04x outside its storage of %u bytes", reference,
+                        limit);
         return true;
     }
 
@@ -169,7 +171,8 @@ struct Checker
                 break;
             case Q_NATIVECALL:
                 if (q.T() >= nativeCount)
-                    return Fail(static_cast<i32>(i), "native id %u beyond the table of %u", q.T(), nativeCount);
+                    return Fail(static_cast<i32>(i), "native id %u beyond the table of %u", q.T(),
+                                nativeCount);
                 break;
             case Q_ASSIGNINT:
             case Q_ASSIGNFLOAT:
@@ -204,7 +207,8 @@ struct Checker
             return true;
         }
         if (pendingParams[target] != params || pendingNative[target] != native)
-            return Fail(static_cast<i32>(target), "pending parameters differ where paths meet (%u/%u against %u/%u)",
+            return Fail(static_cast<i32>(target),
+                        "pending parameters differ where paths meet (%u/%u against %u/%u)",
                         pendingParams[target], pendingNative[target], params, native);
         return true;
     }
@@ -245,7 +249,8 @@ struct Checker
                         return Fail(at, "%u native arguments pending at a script call", native);
                     params = 0;
                     break;
-                case Q_NATIVECALL: {
+                case Q_NATIVECALL:
+                {
                     const VMNativeEntry& entry = natives[q.T()];
                     if (params)
                         return Fail(at, "%u parameters pending at a native call", params);
@@ -258,7 +263,8 @@ struct Checker
                 case Q_RETURN:
                 case Q_RETURNVALUE:
                     if (params || native)
-                        return Fail(at, "%u parameters and %u native arguments pending at a return", params, native);
+                        return Fail(at, "%u parameters and %u native arguments pending at a return", params,
+                                    native);
                     continue;
                 default:
                     break;
@@ -269,7 +275,8 @@ struct Checker
                         return false;
                     continue;
                 }
-                if ((q.opcode == Q_IFNOTZERO || q.opcode == Q_IFZERO) && !Merge(i, q.X(), params, native, work))
+                if ((q.opcode == Q_IFNOTZERO || q.opcode == Q_IFZERO) &&
+                    !Merge(i, q.X(), params, native, work))
                     return false;
                 if (!Merge(i, i + 1, params, native, work))
                     return false;

@@ -79,7 +79,8 @@ bool VMCore::InitializeExtensionsOnce()
     {
         if (s_machineCount == 0 && !InitializeStaticExtensions())
         {
-            VMReport::Emit(0, __FILE__, __LINE__, "VMCore::VMCore: InitializeStaticExtensions() unsuccessful.\n");
+            VMReport::Emit(0, __FILE__, __LINE__,
+                           "VMCore::VMCore: InitializeStaticExtensions() unsuccessful.\n");
             filled = false;
         }
         m_counted = true;
@@ -181,7 +182,8 @@ bool VMCore::PushParameter(const void* source, u32 size)
 {
     if (m_pendingBytes + size > kParameterBlockBytes)
     {
-        VMReport::Emit(0, __FILE__, __LINE__, "VMCore::PushParameter: more than 16 parameter words refused\n");
+        VMReport::Emit(0, __FILE__, __LINE__,
+                       "VMCore::PushParameter: more than 16 parameter words refused\n");
         return false;
     }
     u32 top = m_frames.empty() ? 0 : m_frames.back().end;
@@ -202,7 +204,8 @@ bool VMCore::CallFunction(std::string_view name)
     m_pendingBytes = 0;
     if (!m_boundClass)
     {
-        VMReport::Emit(0, __FILE__, __LINE__, "VMCore::CallFunction: no class bound, method %.*s not called\n",
+        VMReport::Emit(0, __FILE__, __LINE__,
+                       "VMCore::CallFunction: no class bound, method %.*s not called\n",
                        static_cast<int>(name.size()), name.data());
         return false;
     }
@@ -215,9 +218,10 @@ bool VMCore::CallFunction(std::string_view name)
     }
     if (g_nesting >= kMaxNesting)
     {
-        VMReport::Emit(0, __FILE__, __LINE__,
-                       "VMCore::CallFunction: scripts nested deeper than %u, method %s of class %s not called\n",
-                       kMaxNesting, function->name.c_str(), m_boundClass->className.c_str());
+        VMReport::Emit(
+            0, __FILE__, __LINE__,
+            "VMCore::CallFunction: scripts nested deeper than %u, method %s of class %s not called\n",
+            kMaxNesting, function->name.c_str(), m_boundClass->className.c_str());
         return false;
     }
     u32 top = m_frames.empty() ? 0 : m_frames.back().end;
@@ -285,65 +289,90 @@ void VMCore::Run(const SCFunction* entry)
     base[0] = m_globals ? m_globals->GetPtr() : nullptr;
     base[1] = m_members.GetPtr();
 
-#define VM_RELOAD()                                                                                                    \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        const Frame& top_ = m_frames.back();                                                                           \
-        frame = StackBytes() + top_.base;                                                                              \
-        base[2] = frame + kParameterBlockBytes;                                                                        \
-        base[3] = base[2] + top_.volatileBytes;                                                                        \
+#define VM_RELOAD()                                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        const Frame& top_ = m_frames.back();                                                                 \
+        frame = StackBytes() + top_.base;                                                                    \
+        base[2] = frame + kParameterBlockBytes;                                                              \
+        base[3] = base[2] + top_.volatileBytes;                                                              \
     } while (0)
-#define W(r) (*reinterpret_cast<u32*>(base[(r) >> 14] + ((r) & kVMOffsetMask)))
+#define W(r) (*reinterpret_cast<u32*>(base[(r) >> 14] + ((r)&kVMOffsetMask)))
 #define WI(r) static_cast<i32>(W(r))
 #define WF(r) std::bit_cast<float>(W(r))
 #define SETF(r, v) (W(r) = std::bit_cast<u32>(static_cast<float>(v)))
-#define NEXT()                                                                                                         \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        ++ip;                                                                                                          \
-        goto* labels[ip->code];                                                                                        \
+#define NEXT()                                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        ++ip;                                                                                                \
+        goto* labels[ip->code];                                                                              \
     } while (0)
-#define JUMP(target)                                                                                                   \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        ip = ops + (target);                                                                                           \
-        goto* labels[ip->code];                                                                                        \
+#define JUMP(target)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        ip = ops + (target);                                                                                 \
+        goto* labels[ip->code];                                                                              \
     } while (0)
-#define SPEND()                                                                                                        \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (--g_stepsLeft < 0)                                                                                         \
-            goto out_of_budget;                                                                                        \
+#define SPEND()                                                                                              \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (--g_stepsLeft < 0)                                                                               \
+            goto out_of_budget;                                                                              \
     } while (0)
-#define FUSED(name, test, onFalse, back)                                                                               \
-    name:                                                                                                              \
-    {                                                                                                                  \
-        const bool result_ = (test);                                                                                   \
-        W(ip->a) = result_ ? 1u : 0u;                                                                                  \
-        if (result_ != (onFalse))                                                                                      \
-        {                                                                                                              \
-            if (back)                                                                                                  \
-                SPEND();                                                                                               \
-            JUMP(ip->x);                                                                                               \
-        }                                                                                                              \
-        ip += 2;                                                                                                       \
-        goto* labels[ip->code];                                                                                        \
+#define FUSED(name, test, onFalse, back)                                                                     \
+    name:                                                                                                    \
+    {                                                                                                        \
+        const bool result_ = (test);                                                                         \
+        W(ip->a) = result_ ? 1u : 0u;                                                                        \
+        if (result_ != (onFalse))                                                                            \
+        {                                                                                                    \
+            if (back)                                                                                        \
+                SPEND();                                                                                     \
+            JUMP(ip->x);                                                                                     \
+        }                                                                                                    \
+        ip += 2;                                                                                             \
+        goto* labels[ip->code];                                                                              \
     }
 
     static const void* const labels[D_CODE_COUNT] = {
-        &&op_empty,      &&op_nop,        &&op_param,      &&op_begin,      &&op_end,        &&op_call,
-        &&op_return,     &&op_returnvalue, &&op_getparam,  &&op_setparam,   &&op_getreturn,  &&op_nativeparam,
-        &&op_nativecall, &&op_nativegetreturn, &&op_goto,  &&op_ifnotzero,  &&op_ifzero,     &&op_assign,
-        &&op_assign,     &&op_setconst,   &&op_setconst,   &&op_negint,     &&op_negfloat,   &&op_ftoi,
-        &&op_itof,       &&op_addint,     &&op_subint,     &&op_mulint,     &&op_divint,     &&op_orint,
-        &&op_andint,     &&op_xorint,     &&op_addfloat,   &&op_subfloat,   &&op_mulfloat,   &&op_divfloat,
-        &&op_leint,      &&op_ltint,      &&op_geint,      &&op_gtint,      &&op_neint,      &&op_eqint,
-        &&op_lefloat,    &&op_ltfloat,    &&op_gefloat,    &&op_gtfloat,    &&op_nefloat,    &&op_eqfloat,
-        &&op_goto_back,  &&op_ifnotzero_back, &&op_ifzero_back,
-        &&f_le_t,  &&f_le_f,  &&f_lt_t,  &&f_lt_f,  &&f_ge_t,  &&f_ge_f,
-        &&f_gt_t,  &&f_gt_f,  &&f_ne_t,  &&f_ne_f,  &&f_eq_t,  &&f_eq_f,
-        &&fb_le_t, &&fb_le_f, &&fb_lt_t, &&fb_lt_f, &&fb_ge_t, &&fb_ge_f,
-        &&fb_gt_t, &&fb_gt_f, &&fb_ne_t, &&fb_ne_f, &&fb_eq_t, &&fb_eq_f,
+        &&op_empty,       &&op_nop,
+        &&op_param,       &&op_begin,
+        &&op_end,         &&op_call,
+        &&op_return,      &&op_returnvalue,
+        &&op_getparam,    &&op_setparam,
+        &&op_getreturn,   &&op_nativeparam,
+        &&op_nativecall,  &&op_nativegetreturn,
+        &&op_goto,        &&op_ifnotzero,
+        &&op_ifzero,      &&op_assign,
+        &&op_assign,      &&op_setconst,
+        &&op_setconst,    &&op_negint,
+        &&op_negfloat,    &&op_ftoi,
+        &&op_itof,        &&op_addint,
+        &&op_subint,      &&op_mulint,
+        &&op_divint,      &&op_orint,
+        &&op_andint,      &&op_xorint,
+        &&op_addfloat,    &&op_subfloat,
+        &&op_mulfloat,    &&op_divfloat,
+        &&op_leint,       &&op_ltint,
+        &&op_geint,       &&op_gtint,
+        &&op_neint,       &&op_eqint,
+        &&op_lefloat,     &&op_ltfloat,
+        &&op_gefloat,     &&op_gtfloat,
+        &&op_nefloat,     &&op_eqfloat,
+        &&op_goto_back,   &&op_ifnotzero_back,
+        &&op_ifzero_back, &&f_le_t,
+        &&f_le_f,         &&f_lt_t,
+        &&f_lt_f,         &&f_ge_t,
+        &&f_ge_f,         &&f_gt_t,
+        &&f_gt_f,         &&f_ne_t,
+        &&f_ne_f,         &&f_eq_t,
+        &&f_eq_f,         &&fb_le_t,
+        &&fb_le_f,        &&fb_lt_t,
+        &&fb_lt_f,        &&fb_ge_t,
+        &&fb_ge_f,        &&fb_gt_t,
+        &&fb_gt_f,        &&fb_ne_t,
+        &&fb_ne_f,        &&fb_eq_t,
+        &&fb_eq_f,
     };
 
     VM_RELOAD();

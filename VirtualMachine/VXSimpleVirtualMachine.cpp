@@ -30,7 +30,8 @@ void VXSimpleVirtualMachine::Initialize(const std::string& path)
     ResetUnavailableLog();
     if (program.Load(path) == 0)
     {
-        DebugPrintf("VXSimpleVirtualMachine::Initialize: Unable to load the bytecode file %s\n", path.c_str());
+        DebugPrintf("VXSimpleVirtualMachine::Initialize: Unable to load the bytecode file %s\n",
+                    path.c_str());
         return;
     }
     for (size_t i = before; i < program.classes.size(); ++i)

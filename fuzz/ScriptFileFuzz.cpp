@@ -23,7 +23,8 @@ u32 StubNative(VMNativeArgs* args)
 
 const std::array<VMNativeEntry, TFNativeCatalogue::kCount>& Stubs()
 {
-    static const std::array<VMNativeEntry, TFNativeCatalogue::kCount> stubs = [] {
+    static const std::array<VMNativeEntry, TFNativeCatalogue::kCount> stubs = []
+    {
         std::array<VMNativeEntry, TFNativeCatalogue::kCount> entries{};
         for (u32 id = 0; id < TFNativeCatalogue::kCount; ++id)
         {

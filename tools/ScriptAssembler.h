@@ -35,10 +35,25 @@
 #include <string>
 #include <vector>
 
+// Names of classes, members, methods and labels: letters, digits and '_', not starting with a
+// digit.
+inline bool IsScriptName(const std::string& text)
+{
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
 class ScriptAssembler
 {
 public:
-    ScriptAssembler(const VMNativeEntry* natives, u32 nativeCount) : m_natives(natives), m_nativeCount(nativeCount) {}
+    ScriptAssembler(const VMNativeEntry* natives, u32 nativeCount)
+        : m_natives(natives), m_nativeCount(nativeCount)
+    {
+    }
 
     // Assembles 'source' into the bytes of a ".scb" file. False with 'errors' filled (one
     // line per error) when anything is wrong; nothing is written then.
@@ -190,16 +205,6 @@ private:
         return true;
     }
 
-    static bool IsName(const std::string& text)
-    {
-        if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])))
-            return false;
-        for (char c : text)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-                return false;
-        return true;
-    }
-
     SCSymbol* NewSymbol(const std::string& name, u8 storage, i32 number, u8 flag = 0)
     {
         m_symbols.push_back(SCSymbol{name, storage, number, flag});
@@ -250,7 +255,7 @@ private:
 
     void DefineLabel(const std::string& name)
     {
-        if (!IsName(name))
+        if (!IsScriptName(name))
         {
             Error(0, name);
             return;
@@ -267,7 +272,7 @@ private:
         if (d == ".class")
         {
             FinishClass();
-            if (t.size() < 2 || !IsName(t[1]))
+            if (t.size() < 2 || !IsScriptName(t[1]))
             {
                 Error(0, ".class needs a name");
                 return;
@@ -306,7 +311,7 @@ private:
             Function(t);
         else if (d == ".local" || d == ".temp")
         {
-            if (t.size() != 2 || !IsName(t[1]))
+            if (t.size() != 2 || !IsScriptName(t[1]))
             {
                 Error(0, d);
                 return;
@@ -323,7 +328,7 @@ private:
 
     void Member(const std::vector<std::string>& t)
     {
-        if (t.size() < 3 || !IsName(t[2]))
+        if (t.size() < 3 || !IsScriptName(t[2]))
         {
             Error(0, ".member <type> <name>");
             return;
@@ -377,7 +382,7 @@ private:
 
     void Function(const std::vector<std::string>& t)
     {
-        if (t.size() < 2 || !IsName(t[1]))
+        if (t.size() < 2 || !IsScriptName(t[1]))
         {
             Error(0, ".function needs a name");
             return;
@@ -597,8 +602,8 @@ private:
             return Emit(Q_NATIVECALL, NativeArg(t[1]));
         if (n == 2 && head == "GOTO")
             return Emit(Q_GOTO, TargetArg(t[1], false));
-        if (n == 9 && head == "IF" && t[1] == "(" && t[4] == "0" && t[5] == ")" && t[6] == "THEN" && t[7] == "GOTO" &&
-            (t[3] == "!=" || t[3] == "=="))
+        if (n == 9 && head == "IF" && t[1] == "(" && t[4] == "0" && t[5] == ")" && t[6] == "THEN" &&
+            t[7] == "GOTO" && (t[3] == "!=" || t[3] == "=="))
         {
             if (!Operand(t[2], x))
                 return bad();
@@ -687,7 +692,7 @@ private:
             else if (!Constant(texts[i], false, sizes[i]))
                 Error(0, texts[i]);
         }
-        if (IsName(name))
+        if (IsScriptName(name))
             DefineLabel(name);
         Emit(Q_BEGINFUNCTION, SCQuadArg::Symbol(NewSymbol(name, 0, QuadCount(), 1)), sizes[0], sizes[1]);
     }
@@ -726,7 +731,8 @@ private:
                 {
                     if (const SCFunction* function = cls.FindFunction(target.name))
                         for (const PendingFunction& pending : built.functions)
-                            if (pending.function == function && pending.scope && pending.scope->beginQuad >= 0)
+                            if (pending.function == function && pending.scope &&
+                                pending.scope->beginQuad >= 0)
                                 target.symbol->number = pending.scope->beginQuad;
                 }
                 if (target.symbol->number < 0)
@@ -759,7 +765,8 @@ private:
                 if (!pending.hasVolatile)
                 {
                     const SCQuad& begin = cls.compilerQuads[static_cast<u32>(entry)];
-                    pending.function->volatileSize = begin.op == Q_BEGINFUNCTION ? static_cast<i32>(begin.arg2.value) : 0;
+                    pending.function->volatileSize =
+                        begin.op == Q_BEGINFUNCTION ? static_cast<i32>(begin.arg2.value) : 0;
                 }
             }
             std::string messages;
@@ -811,7 +818,10 @@ private:
 class ScriptDisassembler
 {
 public:
-    ScriptDisassembler(const VMNativeEntry* natives, u32 nativeCount) : m_natives(natives), m_nativeCount(nativeCount) {}
+    ScriptDisassembler(const VMNativeEntry* natives, u32 nativeCount)
+        : m_natives(natives), m_nativeCount(nativeCount)
+    {
+    }
 
     std::string Disassemble(const SCSerialize& program) const
     {
@@ -822,20 +832,7 @@ public:
     }
 
 private:
-    static bool IsName(const std::string& text)
-    {
-        if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])))
-            return false;
-        for (char c : text)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-                return false;
-        return true;
-    }
-
-    static std::string Number(i64 value)
-    {
-        return std::to_string(value);
-    }
+    static std::string Number(i64 value) { return std::to_string(value); }
 
     // The shortest of "%f" and "%.9g" that reads back to the same bits, else the bits.
     static std::string ExactFloat(u32 bits)
@@ -866,8 +863,8 @@ private:
                 continue;
             std::string name;
             for (const auto& function : cls.functions)
-                if (function->entry == static_cast<i32>(i) && IsName(function->name) && !used.count(function->name) &&
-                    !IsGeneratedLabel(function->name))
+                if (function->entry == static_cast<i32>(i) && IsScriptName(function->name) &&
+                    !used.count(function->name) && !IsGeneratedLabel(function->name))
                 {
                     name = function->name;
                     break;
@@ -913,7 +910,8 @@ private:
                 out += " offset=" + Number(variable->offset);
             out += "\n";
             sequential = std::max(sequential, variable->offset + 4);
-            if (nameCount[variable->name] == 1 && IsName(variable->name) && !memberNames.count(variable->offset))
+            if (nameCount[variable->name] == 1 && IsScriptName(variable->name) &&
+                !memberNames.count(variable->offset))
                 memberNames[variable->offset] = variable->name;
         }
         for (const auto& function : cls.functions)
@@ -931,11 +929,13 @@ private:
         }
 
         std::deque<SCSymbol> symbols;
-        auto symbol = [&](const std::string& name, u8 storage, i32 number, u8 flag) {
+        auto symbol = [&](const std::string& name, u8 storage, i32 number, u8 flag)
+        {
             symbols.push_back(SCSymbol{name, storage, number, flag});
             return SCQuadArg::Symbol(&symbols.back());
         };
-        auto reference = [&](u16 ref) {
+        auto reference = [&](u16 ref)
+        {
             static const u8 kStorage[4] = {SC_STORAGE_GLOBAL, SC_STORAGE_MEMBER, SC_STORAGE_STACK,
                                            SC_STORAGE_TEMPORARY};
             i32 offset = ref & kVMOffsetMask;
@@ -945,7 +945,8 @@ private:
                 name = memberNames[offset];
             return symbol(name, storage, offset, 0);
         };
-        auto target = [&](u32 index) {
+        auto target = [&](u32 index)
+        {
             if (labels.count(index))
                 return symbol(labels[index], 0, static_cast<i32>(index), 1);
             return SCQuadArg::Int(static_cast<i32>(index));
@@ -1041,11 +1042,10 @@ private:
         return true;
     }
 
-    template <typename MakeSymbol>
-    SCQuadArg NativeName(u32 id, MakeSymbol& symbol) const
+    template <typename MakeSymbol> SCQuadArg NativeName(u32 id, MakeSymbol& symbol) const
     {
         // A name stands only where it leads back to this id (two slots share "NativeZero").
-        if (id < m_nativeCount && IsName(m_natives[id].name))
+        if (id < m_nativeCount && IsScriptName(m_natives[id].name))
         {
             for (u32 other = 0; other < m_nativeCount; ++other)
                 if (std::strcmp(m_natives[other].name, m_natives[id].name) == 0)

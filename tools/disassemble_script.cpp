@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     }
     SCSerialize program;
     program.LoadFromBytes(bytes.data(), static_cast<u32>(bytes.size()), argv[1]);
-    std::string text = ScriptDisassembler(TFNativeTable::Entries(), TFNativeTable::Count()).Disassemble(program);
+    std::string text =
+        ScriptDisassembler(TFNativeTable::Entries(), TFNativeTable::Count()).Disassemble(program);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }

@@ -77,8 +77,18 @@ const TFNativeRow kRows[TFNativeCatalogue::kCount] = {
     {67, "RecordStartMobileElement", 1, {K::Int}, K::Void, 0},
     {68, "RecordStopMobileElement", 1, {K::Int}, K::Void, 0},
     {69, "RecordSpeak", 2, {K::Element, K::Int}, K::Bool, 0},
-    {70, "RecordSeekActorMessage", 6, {K::Element, K::Element, K::Int, K::Float, K::ElementOrNull, K::Int}, K::Bool, 0},
-    {71, "RecordSeekActorMessageWithArguments", 8, {K::Element, K::Element, K::Int, K::Float, K::ElementOrNull, K::Int, K::Int, K::Int}, K::Bool, 0},
+    {70,
+     "RecordSeekActorMessage",
+     6,
+     {K::Element, K::Element, K::Int, K::Float, K::ElementOrNull, K::Int},
+     K::Bool,
+     0},
+    {71,
+     "RecordSeekActorMessageWithArguments",
+     8,
+     {K::Element, K::Element, K::Int, K::Float, K::ElementOrNull, K::Int, K::Int, K::Int},
+     K::Bool,
+     0},
     {72, "RecordActiveMobileElement", 1, {K::Int}, K::Void, 0},
     {73, "RecordDeactivateMobileElement", 1, {K::Int}, K::Void, 0},
     {74, "GetCurrentActor", 0, {}, K::Element, 0},
@@ -288,8 +298,8 @@ const TFNativeRow* TFNativeCatalogue::Rows()
 
 const char* TFNativeCatalogue::KindName(TFNativeKind kind)
 {
-    static const char* const kNames[] = {"void",    "int",  "float", "bool", "uint",         "id",
-                                         "element", "element or null", "location", "sector", "door",
-                                         "patch",   "path", "sound source", "building", "handle"};
+    static const char* const kNames[] = {
+        "void",     "int",    "float", "bool",  "uint", "id",           "element",  "element or null",
+        "location", "sector", "door",  "patch", "path", "sound source", "building", "handle"};
     return kNames[static_cast<u8>(kind)];
 }

@@ -8,8 +8,7 @@
 namespace
 {
 
-template <u32 Id>
-u32 Unavailable(VMNativeArgs* args)
+template <u32 Id> u32 Unavailable(VMNativeArgs* args)
 {
     const TFNativeRow& row = TFNativeCatalogue::Row(Id);
     u32 bytes = 4u * row.arity;
@@ -28,7 +27,8 @@ constexpr auto kStubs = MakeStubs(std::make_integer_sequence<u32, TFNativeCatalo
 
 std::array<VMNativeEntry, TFNativeCatalogue::kCount>& Table()
 {
-    static std::array<VMNativeEntry, TFNativeCatalogue::kCount> table = [] {
+    static std::array<VMNativeEntry, TFNativeCatalogue::kCount> table = []
+    {
         std::array<VMNativeEntry, TFNativeCatalogue::kCount> entries{};
         for (u32 id = 0; id < TFNativeCatalogue::kCount; ++id)
         {

@@ -20,8 +20,7 @@ public:
     static void Unbind(u32 id);
 
     // Takes a native's N argument words off the block, in script order.
-    template <u32 N>
-    static std::array<u32, N> Pop(VMNativeArgs* args)
+    template <u32 N> static std::array<u32, N> Pop(VMNativeArgs* args)
     {
         std::array<u32, N> words{};
         if (args->top < 4 * N)

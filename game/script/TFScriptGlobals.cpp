@@ -15,7 +15,8 @@ void TFScriptGlobals::Declare(i32 index, u32 value)
         return;
     if (static_cast<u32>(index) >= kMaxWords)
     {
-        VMReport::Emit(0, "TFScript", 0, "Script Error: script global %d is beyond the %u allowed", index, kMaxWords);
+        VMReport::Emit(0, "TFScript", 0, "Script Error: script global %d is beyond the %u allowed", index,
+                       kMaxWords);
         return;
     }
     if (static_cast<u32>(index) >= m_words.size())

@@ -1,5 +1,6 @@
 #include "game/script/TFScriptNatives.h"
 
+#include "VXLibNG/VXConsoleSurface.h"
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScriptGlobals.h"
@@ -79,6 +80,16 @@ u32 Random(VMNativeArgs* args)
     return static_cast<u32>(modulus == -1 ? 0 : value % modulus);
 }
 
+// Prints on the debug console when the running program has made one.
+u32 ConsolePrint(VMNativeArgs* args)
+{
+    auto [value] = TFNativeTable::Pop<1>(args);
+    VXConsoleSurface* console = VXConsoleSurface::GetInstance();
+    if (console && console->IsCreated())
+        console->ConsolePrintf("%d\n", static_cast<i32>(value));
+    return 0;
+}
+
 u32 BitAnd(VMNativeArgs* args)
 {
     auto [a, b] = TFNativeTable::Pop<2>(args);
@@ -111,6 +122,7 @@ void TFScriptNatives::Bind()
     TFNativeTable::Bind(155, &NativeNoOp);
     TFNativeTable::Bind(159, &NativeZero);
     TFNativeTable::Bind(161, &Random);
+    TFNativeTable::Bind(162, &ConsolePrint);
     TFNativeTable::Bind(206, &BitAnd);
     TFNativeTable::Bind(207, &BitOr);
     TFNativeTable::Bind(208, &BitXor);

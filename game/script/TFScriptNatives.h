@@ -3,7 +3,7 @@
 #include "VXLibNG/VXTypes.h"
 
 // The natives that need no level: script globals, the constant and no-op slots, null and
-// equality tests, bit operations and the script random generator. Bind puts them into the
+// equality tests, bit operations, the script random generator and the console print. Bind puts them into the
 // native table.
 class TFScriptNatives
 {

@@ -12,8 +12,8 @@ bool TFScriptProxy::ReportMissing(std::initializer_list<const char*> methods) co
     {
         if (machine->HasFunction(method))
             continue;
-        VMReport::Emit(0, "TFScript", 0, "Script class %s has no method %s", machine->GetBoundClass()->className.c_str(),
-                       method);
+        VMReport::Emit(0, "TFScript", 0, "Script class %s has no method %s",
+                       machine->GetBoundClass()->className.c_str(), method);
         complete = false;
     }
     return complete;

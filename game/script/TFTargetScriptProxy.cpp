@@ -57,5 +57,7 @@ u32 TFTargetScriptProxy::ActivatedByListenable(u32 actor) const
 
 bool TFTargetScriptProxy::ReportMissingMethods() const
 {
-    return ReportMissing({"Initialize", "ActivatedByApple", "ActivatedByArrow", "ActivatedByHand", "ActivatedByHeal", "ActivatedByLever", "ActivatedByMoney", "ActivatedBySearch", "ActivatedByStone", "ActivatedBySword", "ActivatedByListenable"});
+    return ReportMissing({"Initialize", "ActivatedByApple", "ActivatedByArrow", "ActivatedByHand",
+                          "ActivatedByHeal", "ActivatedByLever", "ActivatedByMoney", "ActivatedBySearch",
+                          "ActivatedByStone", "ActivatedBySword", "ActivatedByListenable"});
 }

@@ -147,8 +147,10 @@ TEST(SCSerialize, BadVersionEndsTheProgram)
 {
     TempDir folder;
     std::string errors;
-    EXPECT_EQ(RunTestInFolder(folder.Path(), "SCSerializeChild.DISABLED_BadVersionEndsTheProgram", &errors), 255);
-    EXPECT_NE(errors.find("File version of .scb not good expecting 1.500000 got 1.250000."), std::string::npos);
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "SCSerializeChild.DISABLED_BadVersionEndsTheProgram", &errors),
+              255);
+    EXPECT_NE(errors.find("File version of .scb not good expecting 1.500000 got 1.250000."),
+              std::string::npos);
 }
 
 } // namespace

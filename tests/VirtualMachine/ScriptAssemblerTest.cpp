@@ -47,14 +47,15 @@ TEST(SCQuad, ConvertsNamesToNumbers)
 
 TEST(SCQuad, TextFormsAndMessageLevels)
 {
-    SCSymbol a{"a", SC_STORAGE_STACK, 0, 0}, b{"b", SC_STORAGE_TEMPORARY, 4, 0}, c{"c", SC_STORAGE_GLOBAL, 0, 0};
+    SCSymbol a{"a", SC_STORAGE_STACK, 0, 0}, b{"b", SC_STORAGE_TEMPORARY, 4, 0},
+        c{"c", SC_STORAGE_GLOBAL, 0, 0};
     struct Case
     {
         u32 op;
         const char* text;
     } cases[] = {
-        {Q_ORINT, "\tS@a :=I T&@b |I G*@c"},  {Q_ANDINT, "\tS@a :=I T&@b &I G*@c"},
-        {Q_XORINT, "\tS@a :=I T&@b ^I G*@c"}, {Q_LEFLOAT, "\tS@a :=F T&@b <=F G*@c"},
+        {Q_ORINT, "\tS@a :=I T&@b |I G*@c"},   {Q_ANDINT, "\tS@a :=I T&@b &I G*@c"},
+        {Q_XORINT, "\tS@a :=I T&@b ^I G*@c"},  {Q_LEFLOAT, "\tS@a :=F T&@b <=F G*@c"},
         {Q_FLOATTOINT, "\tS@a := (INT) T&@b"}, {Q_NEGINT, "\tS@a :=I -T&@b"},
     };
     for (const Case& test : cases)
@@ -100,13 +101,16 @@ TEST_P(ScriptAssemblerErrors, RefusesWithLineAndText)
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptAssemblerErrors,
     ::testing::Values(
-        ErrorCase{".class A\n.function F\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tCALL Nope\n\tRETURN\n",
-                  "line 4: E13:Method not defined (Nope)"},
-        ErrorCase{".class A\n.function F\n.function G\nG: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tRETURN\n",
-                  "line 2: E13:Method not defined (F)"},
+        ErrorCase{
+            ".class A\n.function F\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tCALL Nope\n\tRETURN\n",
+            "line 4: E13:Method not defined (Nope)"},
+        ErrorCase{
+            ".class A\n.function F\n.function G\nG: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tRETURN\n",
+            "line 2: E13:Method not defined (F)"},
         ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tEMPTY\n\tRETURN\n",
                   "line 3: E01:Syntax error"},
-        ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tGOTO away\n", "E07:Symbol not defined (away)"},
+        ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tGOTO away\n",
+                  "E07:Symbol not defined (away)"},
         ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tH@x :=I 1\n\tRETURN\n",
                   "E07:Symbol not defined (H@x)"},
         ErrorCase{".class A\n.member int x\n.member float x\n", "line 3: E02:Variable already defined"},
@@ -115,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{".class A\n.class A\n", "E22:Class already defined"},
         ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tNATIVECALL Nothing\n\tRETURN\n",
                   "E14:Method not declared (Nothing)"},
-        ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tNOP\n", "line 3: class A, quad 1: a path falls off"},
+        ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tNOP\n",
+                  "line 3: class A, quad 1: a path falls off"},
         ErrorCase{".class A\nF: slSizeOfVolatile 0, slSizeOfTemporary 0\n\tNATIVECALL Two\n\tRETURN\n",
                   "line 3: class A, quad 1: native 2 (Two) takes 2 arguments, 0 pushed"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return "case" + std::to_string(info.index); });

@@ -31,8 +31,7 @@ struct FakeNatives
         return hook;
     }
 
-    template <u8 Arity>
-    static u32 Record(VMNativeArgs* args)
+    template <u8 Arity> static u32 Record(VMNativeArgs* args)
     {
         args->top -= 4 * Arity;
         std::vector<u32> words(args->base + args->top / 4, args->base + args->top / 4 + Arity);
@@ -43,11 +42,9 @@ struct FakeNatives
     static const VMNativeEntry* Table()
     {
         static const VMNativeEntry table[] = {
-            {&Record<0>, 0, "Zero", 1},
-            {&Record<1>, 1, "One", 1},
-            {&Record<2>, 2, "Two", 1},
-            {&Record<3>, 3, "Three", 0},
-            {&Record<0>, 0, "Zero", 1}, // a second slot of the same name, as the game has
+            {&Record<0>, 0, "Zero", 1},  {&Record<1>, 1, "One", 1},  {&Record<2>, 2, "Two", 1},
+            {&Record<3>, 3, "Three", 0}, {&Record<0>, 0, "Zero", 1}, // a second slot of the same name, as the
+                                                                     // game has
         };
         return table;
     }

@@ -17,7 +17,7 @@ struct OpCase
     const char* name;
     const char* setB; // ":=I 5" or ":=F 2.5"
     const char* setC;
-    const char* op;   // the quad, writing H@r from H@b and H@c
+    const char* op; // the quad, writing H@r from H@b and H@c
     u32 expected;
     const char* report = nullptr;
 };
@@ -45,45 +45,45 @@ const float kNaN = std::nanf("");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VMCoreOpcodes,
-    ::testing::Values(
-        OpCase{"add", ":=I 5", ":=I 7", "H@r :=I H@b +I H@c", 12},
-        OpCase{"add in place", ":=I 5", ":=I 7", "H@b :=I H@b +I H@c\n\tH@r := H@b", 12},
-        OpCase{"sub wraps", ":=I -2147483648", ":=I 1", "H@r :=I H@b -I H@c", 0x7FFFFFFFu},
-        OpCase{"mul low bits", ":=I 65536", ":=I 65537", "H@r :=I H@b *I H@c", 65536},
-        OpCase{"div truncates", ":=I 7", ":=I -2", "H@r :=I H@b /I H@c", static_cast<u32>(-3)},
-        OpCase{"div by zero", ":=I 7", ":=I 0", "H@r :=I H@b /I H@c", 0, "division by zero"},
-        OpCase{"INT_MIN / -1", ":=I -2147483648", ":=I -1", "H@r :=I H@b /I H@c", 0x80000000u},
-        OpCase{"or", ":=I 12", ":=I 3", "H@r :=I H@b |I H@c", 15},
-        OpCase{"and", ":=I 12", ":=I 6", "H@r :=I H@b &I H@c", 4},
-        OpCase{"xor", ":=I 12", ":=I 6", "H@r :=I H@b ^I H@c", 10},
-        OpCase{"neg INT_MIN", ":=I -2147483648", ":=I 0", "H@r :=I -H@b", 0x80000000u},
-        OpCase{"neg float", ":=F 2.5", ":=I 0", "H@r :=F -H@b", Bits(-2.5f)},
-        OpCase{"f->i -2.7", ":=F -2.7", ":=I 0", "H@r := (INT) H@b", static_cast<u32>(-2)},
-        OpCase{"f->i 2.7", ":=F 2.7", ":=I 0", "H@r := (INT) H@b", 2},
-        OpCase{"f->i 3e9 keeps the low bits", ":=F 3e9", ":=I 0", "H@r := (INT) H@b", 3000000000u},
-        OpCase{"f->i NaN", ":=F nan", ":=I 0", "H@r := (INT) H@b", 0},
-        OpCase{"f->i past 64 bits", ":=F 1e20", ":=I 0", "H@r := (INT) H@b", 0},
-        OpCase{"i->f", ":=I -3", ":=I 0", "H@r := (FLOAT) H@b", Bits(-3.0f)},
-        OpCase{"assign float", ":=F 1.5", ":=I 0", "H@r :=F H@b", Bits(1.5f)},
-        OpCase{"add float", ":=F 1.5", ":=F 2.25", "H@r :=F H@b +F H@c", Bits(3.75f)},
-        OpCase{"sub float", ":=F 1.5", ":=F 2.25", "H@r :=F H@b -F H@c", Bits(-0.75f)},
-        OpCase{"mul float", ":=F 1.5", ":=F 2", "H@r :=F H@b *F H@c", Bits(3.0f)},
-        OpCase{"div float", ":=F 3", ":=F 2", "H@r :=F H@b /F H@c", Bits(1.5f)},
-        OpCase{"lt int stores 1", ":=I 1", ":=I 2", "H@r :=I H@b <I H@c", 1},
-        OpCase{"le int signed", ":=I -1", ":=I 0", "H@r :=I H@b <=I H@c", 1},
-        OpCase{"ge int", ":=I 1", ":=I 2", "H@r :=I H@b >=I H@c", 0},
-        OpCase{"gt int", ":=I 3", ":=I 2", "H@r :=I H@b >I H@c", 1},
-        OpCase{"ne int", ":=I 3", ":=I 3", "H@r :=I H@b !=I H@c", 0},
-        OpCase{"eq int", ":=I 3", ":=I 3", "H@r :=I H@b ==I H@c", 1},
-        OpCase{"lt float stores 1.0", ":=F 1", ":=F 2", "H@r :=F H@b <F H@c", Bits(1.0f)},
-        OpCase{"le float NaN", ":=F nan", ":=F 2", "H@r :=F H@b <=F H@c", Bits(1.0f)},
-        OpCase{"lt float NaN", ":=F nan", ":=F 2", "H@r :=F H@b <F H@c", Bits(1.0f)},
-        OpCase{"ge float NaN", ":=F nan", ":=F 2", "H@r :=F H@b >=F H@c", 0},
-        OpCase{"gt float NaN", ":=F nan", ":=F 2", "H@r :=F H@b >F H@c", 0},
-        OpCase{"ne float NaN", ":=F nan", ":=F 2", "H@r :=F H@b !=F H@c", 0},
-        OpCase{"eq float NaN", ":=F nan", ":=F 2", "H@r :=F H@b ==F H@c", Bits(1.0f)},
-        OpCase{"ne float ordered", ":=F 1", ":=F 2", "H@r :=F H@b !=F H@c", Bits(1.0f)},
-        OpCase{"gt float", ":=F 3", ":=F 2", "H@r :=F H@b >F H@c", Bits(1.0f)}),
+    ::testing::Values(OpCase{"add", ":=I 5", ":=I 7", "H@r :=I H@b +I H@c", 12},
+                      OpCase{"add in place", ":=I 5", ":=I 7", "H@b :=I H@b +I H@c\n\tH@r := H@b", 12},
+                      OpCase{"sub wraps", ":=I -2147483648", ":=I 1", "H@r :=I H@b -I H@c", 0x7FFFFFFFu},
+                      OpCase{"mul low bits", ":=I 65536", ":=I 65537", "H@r :=I H@b *I H@c", 65536},
+                      OpCase{"div truncates", ":=I 7", ":=I -2", "H@r :=I H@b /I H@c", static_cast<u32>(-3)},
+                      OpCase{"div by zero", ":=I 7", ":=I 0", "H@r :=I H@b /I H@c", 0, "division by zero"},
+                      OpCase{"INT_MIN / -1", ":=I -2147483648", ":=I -1", "H@r :=I H@b /I H@c", 0x80000000u},
+                      OpCase{"or", ":=I 12", ":=I 3", "H@r :=I H@b |I H@c", 15},
+                      OpCase{"and", ":=I 12", ":=I 6", "H@r :=I H@b &I H@c", 4},
+                      OpCase{"xor", ":=I 12", ":=I 6", "H@r :=I H@b ^I H@c", 10},
+                      OpCase{"neg INT_MIN", ":=I -2147483648", ":=I 0", "H@r :=I -H@b", 0x80000000u},
+                      OpCase{"neg float", ":=F 2.5", ":=I 0", "H@r :=F -H@b", Bits(-2.5f)},
+                      OpCase{"f->i -2.7", ":=F -2.7", ":=I 0", "H@r := (INT) H@b", static_cast<u32>(-2)},
+                      OpCase{"f->i 2.7", ":=F 2.7", ":=I 0", "H@r := (INT) H@b", 2},
+                      OpCase{"f->i 3e9 keeps the low bits", ":=F 3e9", ":=I 0", "H@r := (INT) H@b",
+                             3000000000u},
+                      OpCase{"f->i NaN", ":=F nan", ":=I 0", "H@r := (INT) H@b", 0},
+                      OpCase{"f->i past 64 bits", ":=F 1e20", ":=I 0", "H@r := (INT) H@b", 0},
+                      OpCase{"i->f", ":=I -3", ":=I 0", "H@r := (FLOAT) H@b", Bits(-3.0f)},
+                      OpCase{"assign float", ":=F 1.5", ":=I 0", "H@r :=F H@b", Bits(1.5f)},
+                      OpCase{"add float", ":=F 1.5", ":=F 2.25", "H@r :=F H@b +F H@c", Bits(3.75f)},
+                      OpCase{"sub float", ":=F 1.5", ":=F 2.25", "H@r :=F H@b -F H@c", Bits(-0.75f)},
+                      OpCase{"mul float", ":=F 1.5", ":=F 2", "H@r :=F H@b *F H@c", Bits(3.0f)},
+                      OpCase{"div float", ":=F 3", ":=F 2", "H@r :=F H@b /F H@c", Bits(1.5f)},
+                      OpCase{"lt int stores 1", ":=I 1", ":=I 2", "H@r :=I H@b <I H@c", 1},
+                      OpCase{"le int signed", ":=I -1", ":=I 0", "H@r :=I H@b <=I H@c", 1},
+                      OpCase{"ge int", ":=I 1", ":=I 2", "H@r :=I H@b >=I H@c", 0},
+                      OpCase{"gt int", ":=I 3", ":=I 2", "H@r :=I H@b >I H@c", 1},
+                      OpCase{"ne int", ":=I 3", ":=I 3", "H@r :=I H@b !=I H@c", 0},
+                      OpCase{"eq int", ":=I 3", ":=I 3", "H@r :=I H@b ==I H@c", 1},
+                      OpCase{"lt float stores 1.0", ":=F 1", ":=F 2", "H@r :=F H@b <F H@c", Bits(1.0f)},
+                      OpCase{"le float NaN", ":=F nan", ":=F 2", "H@r :=F H@b <=F H@c", Bits(1.0f)},
+                      OpCase{"lt float NaN", ":=F nan", ":=F 2", "H@r :=F H@b <F H@c", Bits(1.0f)},
+                      OpCase{"ge float NaN", ":=F nan", ":=F 2", "H@r :=F H@b >=F H@c", 0},
+                      OpCase{"gt float NaN", ":=F nan", ":=F 2", "H@r :=F H@b >F H@c", 0},
+                      OpCase{"ne float NaN", ":=F nan", ":=F 2", "H@r :=F H@b !=F H@c", 0},
+                      OpCase{"eq float NaN", ":=F nan", ":=F 2", "H@r :=F H@b ==F H@c", Bits(1.0f)},
+                      OpCase{"ne float ordered", ":=F 1", ":=F 2", "H@r :=F H@b !=F H@c", Bits(1.0f)},
+                      OpCase{"gt float", ":=F 3", ":=F 2", "H@r :=F H@b >F H@c", Bits(1.0f)}),
     [](const ::testing::TestParamInfo<OpCase>& info) { return "case" + std::to_string(info.index); });
 
 // Sums 1..n through a loop whose compare is fused with its backward branch, and with a
@@ -274,7 +274,8 @@ TEST_F(ScriptTest, ANativeMayRunScriptsOnItsOwnMachine)
     Load(kNatives);
     FakeMachine machine;
     ASSERT_TRUE(machine.Bind("Natives"));
-    FakeNatives::Hook() = [&]() {
+    FakeNatives::Hook() = [&]()
+    {
         u32 inner = Call(machine, "Inner");
         return inner + 40;
     };
@@ -294,9 +295,11 @@ u32 ReenterFirst(VMNativeArgs* args)
 
 TEST_F(ScriptTest, ANativeRunningScriptsBeforeTakingItsArgumentsStillGetsThem)
 {
-    static const VMNativeEntry table[] = {
-        {&FakeNatives::Record<0>, 0, "Zero", 1}, {&ReenterFirst, 1, "One", 1}, {&FakeNatives::Record<2>, 2, "Two", 1},
-        {&FakeNatives::Record<3>, 3, "Three", 1}, {&FakeNatives::Record<0>, 0, "Zero", 1}};
+    static const VMNativeEntry table[] = {{&FakeNatives::Record<0>, 0, "Zero", 1},
+                                          {&ReenterFirst, 1, "One", 1},
+                                          {&FakeNatives::Record<2>, 2, "Two", 1},
+                                          {&FakeNatives::Record<3>, 3, "Three", 1},
+                                          {&FakeNatives::Record<0>, 0, "Zero", 1}};
     Load(R"(
 .class Nest
 .member int r
@@ -331,7 +334,8 @@ TEST_F(ScriptTest, NestingThroughNativesIsCapped)
     FakeMachine machine;
     ASSERT_TRUE(machine.Bind("Natives"));
     u32 depth = 0;
-    FakeNatives::Hook() = [&]() {
+    FakeNatives::Hook() = [&]()
+    {
         ++depth;
         machine.CallFunction("Outer");
         return 0u;
@@ -351,7 +355,8 @@ TEST_F(ScriptTest, TheBudgetIsSharedWithCallsNestedThroughNatives)
     FakeMachine other;
     ASSERT_TRUE(other.Bind("Natives"));
     u32 calls = 0;
-    FakeNatives::Hook() = [&]() {
+    FakeNatives::Hook() = [&]()
+    {
         if (++calls == 10)
             other.CallFunction("Spin");
         return 0u;

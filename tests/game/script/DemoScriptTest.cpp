@@ -1,8 +1,8 @@
 #include "ScriptGameTestKit.h"
 
+#include "TempDir.h"
 #include "game/script/TFEngineScriptProxy.h"
 #include "game/script/TFScriptGlobals.h"
-#include "TempDir.h"
 
 #include <fstream>
 #include <sstream>
@@ -57,6 +57,15 @@ protected:
         FakeLevel::distanceCalls = 0;
         TFScriptGlobals::SetCurrent(&m_globals);
     }
+    // Loads a mission script and binds a machine to its "StartUp" class.
+    void Start(const char* script)
+    {
+        Load(ReadScript(script));
+        m_machine.InitializeExtensionsOnce();
+        ASSERT_TRUE(m_machine.Bind("StartUp"));
+        m_mission.machine = &m_machine;
+        EXPECT_TRUE(m_mission.ReportMissingMethods());
+    }
     void TearDown() override
     {
         for (u32 id : {211u, 95u, 6u, 160u})
@@ -65,17 +74,14 @@ protected:
         GameScriptTest::TearDown();
     }
     TFScriptGlobals m_globals;
+    TFVirtualMachine m_machine;
+    TFEngineScriptProxy m_mission;
 };
 
 TEST_F(DemoScript, TheMissionIsWonNearTheMarkAndNeverOnAFailedNative)
 {
-    Load(ReadScript("StartUp.txt"));
-    TFVirtualMachine machine;
-    machine.InitializeExtensionsOnce();
-    ASSERT_TRUE(machine.Bind("StartUp"));
-    TFEngineScriptProxy mission;
-    mission.machine = &machine;
-    EXPECT_TRUE(mission.ReportMissingMethods());
+    Start("StartUp.txt");
+    TFEngineScriptProxy& mission = m_mission;
     mission.Initialize(0);
     EXPECT_EQ(m_globals.GetSize(), 16u);
 
@@ -97,16 +103,10 @@ TEST_F(DemoScript, TheMissionIsWonNearTheMarkAndNeverOnAFailedNative)
 
 TEST_F(DemoScript, TheHubNeverEnds)
 {
-    Load(ReadScript("HubStartUp.txt"));
-    TFVirtualMachine machine;
-    machine.InitializeExtensionsOnce();
-    ASSERT_TRUE(machine.Bind("StartUp"));
-    TFEngineScriptProxy hub;
-    hub.machine = &machine;
-    EXPECT_TRUE(hub.ReportMissingMethods());
+    Start("HubStartUp.txt");
     FakeLevel::hero = 0x10001;
     FakeLevel::distance = 0;
-    EXPECT_EQ(hub.CheckVictoryCondition(3), 0u);
+    EXPECT_EQ(m_mission.CheckVictoryCondition(3), 0u);
 }
 
 TEST_F(DemoScript, LoadingLogsTheNativesNotAvailableYetOnce)
@@ -125,12 +125,13 @@ TEST_F(DemoScript, LoadingLogsTheNativesNotAvailableYetOnce)
     TFEngineScriptProxy mission;
     mission.machine = &machine;
     mission.Hourglass(1);
-    mission.Hourglass(2);
+    mission.ProcessMessage(1, 0, 0);
+    mission.ProcessMessage(2, 0, 0);
     std::string log = testing::internal::GetCapturedStderr();
-    const std::string line = "native 162 (ConsolePrint) not available yet";
+    const std::string line = "native 29 (RequestVictoryCheck) not available yet";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line));
-    EXPECT_NE(log.find("native 29 (RequestVictoryCheck) not available yet"), std::string::npos);
+    EXPECT_EQ(log.find("native 162"), std::string::npos);
     EXPECT_EQ(log.find("native 211 (GetHero)"), std::string::npos); // bound by the fixture
 }
 

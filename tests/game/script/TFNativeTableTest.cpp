@@ -48,10 +48,11 @@ TEST_F(GameScriptTest, EverySlotTakesItsArgumentsAndNamesItsRow)
     table[3].function(&args);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("native 3 (GetActor) not available yet"), std::string::npos);
-    EXPECT_EQ(log.find("native 3 (GetActor) not available yet"), log.rfind("native 3 (GetActor) not available yet"));
+    EXPECT_EQ(log.find("native 3 (GetActor) not available yet"),
+              log.rfind("native 3 (GetActor) not available yet"));
     EXPECT_EQ(log.find("native 0 (DeclareScriptGlobal) not available yet"), std::string::npos);
     TFScriptGlobals::SetCurrent(nullptr);
-    for (u32 id : {0u, 1u, 2u, 58u, 74u, 75u, 85u, 86u, 111u, 155u, 159u, 161u, 206u, 207u, 208u})
+    for (u32 id : {0u, 1u, 2u, 58u, 74u, 75u, 85u, 86u, 111u, 155u, 159u, 161u, 162u, 206u, 207u, 208u})
         EXPECT_TRUE(TFNativeTable::IsAvailable(id)) << id;
     EXPECT_EQ(std::string(TFNativeCatalogue::Row(71).name), "RecordSeekActorMessageWithArguments");
     EXPECT_EQ(TFNativeCatalogue::Row(71).arity, 8);
@@ -120,7 +121,8 @@ TEST_F(GameScriptTest, ScriptGlobalsGrowByDeclaringAndStayCapped)
 TEST_F(GameScriptTest, RandomFollowsItsSeed)
 {
     const VMNativeEntry* table = VMCore::GetNativeTable();
-    auto draw = [&](i32 n) {
+    auto draw = [&](i32 n)
+    {
         u32 words[12] = {static_cast<u32>(n)};
         VMNativeArgs args{words, 4};
         return table[161].function(&args);
