@@ -17,6 +17,7 @@
 #include "platform/MovieEncoder.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoTables.h"
 #include "tools/ResourceFileWriter.h"
 
 #include <cmath>
@@ -738,6 +739,8 @@ int main(int argc, char** argv)
     WriteFonts();
     WriteKeySets();
     WriteMovies();
+    if (!demo::WriteDemoTables("Data\\Configuration"))
+        Fail("cannot write the data tables in Data\\Configuration");
 
     if (g_failed)
         return 1;

@@ -1,0 +1,361 @@
+// The engine object: construction, the element lists and the element queries.
+
+#include "game/engine/TFEngine.h"
+
+#include "game/elements/TFElement.h"
+#include "game/engine/TFScriptElementRegistry.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessenger.h"
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXResourceManager.h"
+
+#include <cmath>
+
+namespace
+{
+
+TFEngine* g_engine = nullptr;
+
+bool IsFlatEffect(const TFElement* e)
+{
+    return (e->kind & 15) == 1 && e->z == 0.0f;
+}
+
+} // namespace
+
+TFEngine* TFEngine::GetInstance()
+{
+    return g_engine;
+}
+
+TFGraphicConfig& TFEngine::ProfileGraphics()
+{
+    static TFGraphicConfig config;
+    return config;
+}
+
+TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
+{
+    // Steps 1-3: the script machine's extensions come with the script machine; the frame holder
+    // takes the draw manager when it lands.
+    sound = soundDevice;
+    // 4. Counters of the level's objects start again for every level.
+    TFElement::SerialCounter() = 0;
+    drawManager = manager;
+    // 5. Mission end, scroll flags and the scripted camera are already at rest (see the fields).
+    // 6. The screen-size view buffer.
+    viewSize = VXGeoVector2D(ProfileGraphics().resolution.x, ProfileGraphics().resolution.y);
+    viewBuffer = CreateViewSurface("view buffer", VXSURFACE_VIDEOMEMORY);
+    // 7. The sound listener at the view centre: with the sound subsystem.
+    // 8. Scroll speed tables: 6 screen pixels a frame, growing by 5% a frame up to 32, each
+    // rounded to an even number so that origins stay even at zoom 0.5.
+    float v = 6.0f;
+    for (u32 i = 1; i < 32; ++i)
+    {
+        if (static_cast<i32>(v) & 1)
+            v += 1.0f;
+        scrollSpeedX[i] = scrollSpeedY[i] = std::floor(v);
+        if (v < 31.0f)
+            v *= 1.05f;
+    }
+    // 9. Publish the engine.
+    selection.Clear();
+    tick = 0;
+    g_engine = this;
+    // 10-12. Pathfinder, spare projectile and view cone come with their subsystems.
+    messenger = &TFMessenger::Instance();
+    messenger->AddListener(this);
+    resourceManager = VXResourceManager::GetInstance();
+    viewSetting14 = 50;
+    // 13. Mission-script calls go through the proxy.
+    scriptProxy = &defaultScriptProxy;
+    // 14-15. Script handle savers and the AI's alert counters come with their subsystems.
+}
+
+TFEngine::~TFEngine()
+{
+    TFMessenger::Instance().RemoveListener(this);
+    for (TFElement* element : allElements.items)
+        delete element;
+    allElements.Clear();
+    if (drawManager)
+    {
+        if (zoomFromSurface != viewBuffer)
+            DeleteSurface(zoomFromSurface);
+        if (zoomToSurface != viewBuffer)
+            DeleteSurface(zoomToSurface);
+        DeleteSurface(mapSurface);
+        DeleteSurface(miniMapSurface);
+        DeleteSurface(viewBuffer);
+    }
+    if (g_engine == this)
+        g_engine = nullptr;
+    TFScriptElementRegistry::Clear();
+}
+
+VXSurfaceId TFEngine::CreateViewSurface(const char* what, u32 memory)
+{
+    if (!drawManager)
+        return VXSURFACE_INVALID;
+    const VXSurfaceId id =
+        drawManager->CreateSurface(static_cast<u16>(viewSize.x), static_cast<u16>(viewSize.y), memory);
+    if (id == VXSURFACE_INVALID)
+        ReportError(0, __FILE__, __LINE__, "Unable to create the %s (%dx%d)", what, static_cast<int>(viewSize.x),
+                    static_cast<int>(viewSize.y));
+    return id;
+}
+
+void TFEngine::DeleteSurface(VXSurfaceId& id)
+{
+    if (drawManager && id != 0 && id != VXSURFACE_INVALID)
+        drawManager->DeleteSurface(id);
+    id = 0;
+}
+
+void TFEngine::SendCommand(u32 code, u32 value)
+{
+    TFCommandMessage message(code, value);
+    TFMessenger::Instance().Dispatch(message);
+}
+
+void TFEngine::SendButton(u32 code, TFElement* element)
+{
+    TFButtonMessage message(code, element ? element->GetHandle() : 0);
+    TFMessenger::Instance().Dispatch(message);
+}
+
+void TFEngine::ProcessMessage(TFMessage& message)
+{
+    if (!message.Is(TFMessageKind::Command))
+        return;
+    const auto& command = static_cast<const TFCommandMessage&>(message);
+    switch (command.code)
+    {
+    case CmdScrollDown:
+        ScrollDown();
+        break;
+    case CmdScrollUp:
+        ScrollUp();
+        break;
+    case CmdScrollRight:
+        ScrollRight();
+        break;
+    case CmdScrollLeft:
+        ScrollLeft();
+        break;
+    case CmdZoomIn:
+        RequestZoomIn(command.value);
+        break;
+    case CmdZoomOut:
+        RequestZoomOut(command.value);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Filing --------------------------------------------------------------------------------------
+
+void TFEngine::AddElement(TFElement* element, bool toScriptRegistry, bool toAllElements)
+{
+    if (toAllElements)
+        allElements.Append(element);
+    if (toScriptRegistry)
+        TFScriptElementRegistry::Register(element);
+    switch (element->kind & ElementClassMask)
+    {
+    case ElementEffect:
+        if (IsFlatEffect(element))
+            flatFx.Append(element);
+        else if (element->GetMaskLine().empty())
+            drawables.Append(element);
+        else
+            maskedFx.Append(element);
+        break;
+    case ElementActor:
+        drawables.Append(element);
+        actors.Append(element);
+        if ((element->kind & 15) == ElementPC)
+        {
+            pcs.Append(element);
+            sideMembers[0].Append(element);
+        }
+        if ((element->kind & 15) == ElementNPC)
+            npcs.Append(element);
+        if ((element->kind & 31) == ElementSoldier)
+        {
+            const u16 side = element->GetSide() & 1;
+            soldiers.Append(element);
+            sideMembers[side].Append(element);
+            sideSoldiers[side].Append(element);
+        }
+        break;
+    case ElementMobile:
+        drawables.Append(element);
+        mobiles.Append(element);
+        for (TFElement* part : element->GetParts())
+        {
+            allElements.Append(part);
+            drawables.Append(part);
+        }
+        break;
+    default:
+        drawables.Append(element);
+        break;
+    }
+}
+
+bool TFEngine::RemoveElement(TFElement* element, bool fromScriptRegistry, bool deactivateOnly)
+{
+    element->inWorld = 0;
+    if (deactivateOnly)
+        return true;
+    allElements.Remove(element);
+    if (fromScriptRegistry)
+        TFScriptElementRegistry::Unregister(element);
+    if ((element->kind & ElementClassMask) == ElementEffect)
+    {
+        // An effect may have changed height or mask since it was filed: look in every effect list.
+        flatFx.Remove(element);
+        drawables.Remove(element);
+        maskedFx.Remove(element);
+        return true;
+    }
+    drawables.Remove(element);
+    if ((element->kind & ElementClassMask) == ElementActor)
+    {
+        actors.Remove(element);
+        if ((element->kind & 15) == ElementPC)
+        {
+            pcs.Remove(element);
+            sideMembers[0].Remove(element);
+        }
+        if ((element->kind & 15) == ElementNPC)
+            npcs.Remove(element);
+        if ((element->kind & 31) == ElementSoldier)
+        {
+            const u16 side = element->GetSide() & 1;
+            soldiers.Remove(element);
+            sideMembers[side].Remove(element);
+            sideSoldiers[side].Remove(element);
+        }
+    }
+    else if ((element->kind & ElementClassMask) == ElementMobile)
+    {
+        mobiles.Remove(element);
+        for (TFElement* part : element->GetParts())
+        {
+            drawables.Remove(part);
+            allElements.Remove(part);
+        }
+    }
+    return true;
+}
+
+void TFEngine::SetCharacterAvailable(TFElement* pc, bool available)
+{
+    pc->available = available ? 1 : 0;
+    SendButton(available ? BtnCharacterAvailable : BtnCharacterUnavailable, pc);
+}
+
+namespace
+{
+
+bool HitTestFromTop(TFElementKindList& list, const VXGeoPoint2D& point, TFElement* leader, u32 mode,
+                    TFElement** out)
+{
+    for (u32 i = list.Size(); i-- > 0;)
+    {
+        TFElement* element = list[i];
+        if (element->HitTest(point, leader, mode))
+        {
+            if (out)
+                *out = element;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TFEngine::FindElementAt(const VXGeoPoint2D& point, u32 mode, TFElement** out)
+{
+    if (selection.IsEmpty())
+        return false;
+    return HitTestFromTop(frameDrawList, point, *selection.GetAt(0), mode, out);
+}
+
+bool TFEngine::FindPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out)
+{
+    return HitTestFromTop(pcs, point, selection.IsEmpty() ? nullptr : *selection.GetAt(0), mode, out);
+}
+
+bool TFEngine::FindNPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out)
+{
+    return HitTestFromTop(npcs, point, selection.IsEmpty() ? nullptr : *selection.GetAt(0), mode, out);
+}
+
+void TFEngine::SelectActor(TFElement* actor, bool quiet)
+{
+    // The recording option launches a sequence element instead: with the sequence system.
+    if (actor)
+        currentActor = actor;
+    else if (!quiet)
+        SendCommand(27, 0);
+    else
+        currentActor = nullptr;
+}
+
+bool TFEngine::IsSelectionStateSet()
+{
+    for (TFElement* actor : selection)
+        if (actor->GetFightWord() != 0)
+            return true;
+    return false;
+}
+
+bool TFEngine::IsElementHidden(const TFElement* element) const
+{
+    // The building bit of the sector under the element is asked of the grid once it lands.
+    return element->actionState == 4 || element->actionState == 5;
+}
+
+u32 TFEngine::ThrustActionCode(u32 thrustKind)
+{
+    return thrustKind >= 3 && thrustKind <= 10 ? 57 + thrustKind : 59;
+}
+
+void TFEngine::FocusCameraOn(TFElement* actor)
+{
+    if (!actor)
+    {
+        followActive = 0;
+        return;
+    }
+    if (actor->IsDead() || actor->IsKnockedOut())
+        return;
+    followTarget = actor;
+    if (!GetVisibleBox().Contains(actor->GetMapPoint()))
+        CentreViewOnElement(actor);
+    followActive = 1;
+}
+
+// --- Posture commands ------------------------------------------------------------------------------
+
+void TFEngine::CrouchSelection(bool, bool intoSlot)
+{
+    // Crouching and standing up, and the slot titbits, are orders of the characters: each selected
+    // actor gets them once the characters and titbits exist.
+    if (intoSlot)
+    {
+        TFButtonMessage message(BtnGroupSlotOff, 0);
+        TFMessenger::Instance().Dispatch(message);
+    }
+}
+
+void TFEngine::StartPathfinder() {}
+
+void TFEngine::StopPathfinder() {}

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "game/engine/TFBeamMe.h"
+#include "game/engine/TFElementKindList.h"
+#include "game/engine/TFEngineScriptProxy.h"
+#include "game/start/TFGraphicConfig.h"
+#include "game/start/TFMessageListener.h"
+#include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+#include "VXLibNG/VXGeoPoint2D.h"
+#include "VXLibNG/VXGeoVector2D.h"
+#include "VXLibNG/VXTypes.h"
+#include "VXLibNG/VXViewport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TFElement;
+class TFMessenger;
+class TFSound;
+class VXDrawManager;
+class VXFile;
+class VXResourceManager;
+struct TFElementSignal;
+
+// What the running game hands the level loader: the mission's row of the mission table.
+struct TFMissionRecord
+{
+    u32 id = 0;
+    std::string missionName; // names the mission file
+    std::string levelName;   // names the proto-level file
+    u32 kind = 0;            // 3 and 6: no victory text; 3: no bonus of 1000
+    u32 missionType = 0;     // 8: the home camp
+    u16 recruitMin = 0;
+    u16 recruitMax = 0;
+};
+
+// Counters of the mission statistics that the engine writes (the statistics record itself
+// comes with the campaign).
+struct TFEngineMissionCounters
+{
+    u32 first = 0;
+    u32 ransomGoldOnMap = 0;
+    u32 npcValueTotal = 0;
+    u32 sparedSoldiers = 0;
+    u32 sideOneSoldiers = 0;
+    u32 recruitsGained = 0;
+};
+
+// The level world of one running mission: it owns every element of the level in its kind lists,
+// loads the level's files, ticks once per frame, keeps the camera (scroll, zoom and the view
+// buffer that holds the visible map) and draws the elements over the map in depth order. One
+// engine per running game; its pointer is published while it lives.
+//
+// Parts of the level that later subsystems bring (script machine, pathfinder, sequences, titbits,
+// marks, view cone, sound, statistics, briefings) are steps that do nothing until they exist.
+class TFEngine : public TFMessageListener
+{
+public:
+    static constexpr u16 kInterfaceRows = 80; // the bottom screen rows that never show the map
+
+    // View states of the camera.
+    enum ViewState : u8
+    {
+        ViewIdle = 1,
+        ViewScrolling = 2,
+        ViewZoomStart = 3,
+        ViewZoomAnimation = 4,
+        ViewFullRedraw = 5,
+    };
+
+    TFEngine(VXDrawManager* drawManager, TFSound* sound);
+    ~TFEngine() override;
+    TFEngine(const TFEngine&) = delete;
+    TFEngine& operator=(const TFEngine&) = delete;
+
+    // The engine while one lives, else null.
+    static TFEngine* GetInstance();
+    // The display settings of the current player (screen size, view-cone and highlight options)
+    // until the player profiles exist; tests that change it put it back.
+    static TFGraphicConfig& ProfileGraphics();
+    // Until the campaign places its gang itself: called by the end-of-load filing with the list
+    // of every element and the start records; it appends the PCs it creates.
+    using GangPlacer = std::function<void(TFElementKindList& allElements, const std::vector<TFBeamMe>& starts)>;
+    GangPlacer placeGang;
+
+    // --- Lists (filing) ---
+    void AddElement(TFElement* element, bool toScriptRegistry, bool toAllElements);
+    bool RemoveElement(TFElement* element, bool fromScriptRegistry, bool deactivateOnly);
+    void SetCharacterAvailable(TFElement* pc, bool available);
+    bool FindElementAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
+    bool FindPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
+    bool FindNPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
+    void SelectActor(TFElement* actor, bool quiet);
+    bool IsSelectionStateSet();
+    bool IsElementHidden(const TFElement* element) const;
+    static u32 ThrustActionCode(u32 thrustKind);
+    void FocusCameraOn(TFElement* actor);
+
+    // --- Level files ---
+    bool LoadLevel(const TFMissionRecord& mission);
+    void LoadMap(const std::string& mapName, u32 ambianceValue);
+    void FileLoadedElements(const std::vector<TFBeamMe>& startRecords);
+    void StartLevel();
+    u32 GetPaletteSet() const;
+    // True for names that may become part of a file name: letters, digits, space, '_', '-', '.'.
+    static bool IsSafeFileName(const std::string& name);
+
+    // --- Tick ---
+    u32 Tick();
+    void EndMission();
+    void WinMission(bool showVictoryText);
+    bool IsAnyPCHeld();
+
+    // --- Camera ---
+    bool IsViewIdle() const;
+    bool CanZoomIn() const;
+    bool CanZoomOut() const;
+    void ScreenToMap(VXGeoPoint2D& out) const;
+    bool MapToScreen(const VXGeoPoint2D& point, VXGeoPoint2D& out) const;
+    u32 GetViewFlag(u32 n) const;
+    void SetOrigin(const VXGeoPoint2D& point);
+    void RaiseViewState(u8 state)
+    {
+        if (state > viewState)
+            viewState = state;
+    }
+    void CentreViewOn(const VXGeoPoint2D& point);
+    void CentreViewOnElement(const TFElement* element);
+    VXGeoPoint2D ComputeCameraOrigin(const VXGeoPoint2D& point);
+    bool CanScroll(u32 direction) const;
+    void ScrollUp() { ScrollRequest(0); }
+    void ScrollLeft() { ScrollRequest(1); }
+    void ScrollRight() { ScrollRequest(2); }
+    void ScrollDown() { ScrollRequest(3); }
+    void RequestZoomIn(u32 value);
+    void RequestZoomOut(u32 value);
+    u32 UpdateView();
+    void UpdateCameraControl();
+    bool ClampScrollVelocity();
+    bool OnDisplayModeChanged();
+
+    // --- Render ---
+    void Render(VXSurfaceId surface);
+    void BuildDrawList();
+    u16 ProcessFrameEvents(TFElementSignal* events);
+    void SortMaskedEffects();
+    void SortElementsBySerial();
+    // True when the drawable's map point lies behind (above) the effect's mask line.
+    static bool IsBehindMaskLine(const TFElement& effect, const TFElement& drawable);
+    VXGeoBoundingBox2D GetVisibleBox() const;
+
+    // --- Posture commands and queries ---
+    void CrouchSelection(bool crouch, bool intoSlot);
+    static bool IsActionCode17(u32 code) { return code == 17; }
+    void StartPathfinder();
+    void StopPathfinder();
+
+    // Messages of the messenger: the scroll and zoom commands (the rest of the player control
+    // comes with the message handler).
+    void ProcessMessage(TFMessage& message) override;
+
+    // --- Fields ---
+    TFEngineScriptProxy defaultScriptProxy;
+    TFEngineScriptProxy* scriptProxy = nullptr;
+    // Scripts run only with a script machine; until it exists they count as disabled.
+    u8 scriptsEnabled = 0;
+    TFMessenger* messenger = nullptr;
+    u8 pickUnderCursor = 1, scrolledUp = 0, scrolledLeft = 0, scrolledRight = 0, scrolledDown = 0;
+    u8 dragPrimary = 0, dragSecondary = 0, dragStarted = 0;
+    VXGeoPoint2D dragStart, dragEnd;
+    std::string missionName;
+    std::string levelName;
+    std::string savedName;
+    u16 hoveredLayer = 0;
+    TFElement* currentActor = nullptr;
+    TFElement* followTarget = nullptr;
+    VXDrawManager* drawManager = nullptr;
+    VXResourceManager* resourceManager = nullptr;
+    TFSound* sound = nullptr;
+    u8 followActive = 0;
+    u8 throwPreviewValid = 0, throwPreviewBlocked = 0;
+
+    // Camera.
+    VXGeoVector2D viewSize;
+    VXGeoVector2D mapSize;
+    VXGeoPoint2D origin;
+    VXGeoPoint2D previousOrigin;
+    float previousZoom = 1.0f;
+    VXGeoPoint2D cameraMoveTarget{-1.0f, -1.0f};
+    VXGeoPoint2D cameraMoveCentre;
+    float zoom = 1.0f;
+    float cameraTargetZoom = 1.0f;
+    u8 zooming = 0;
+    u8 zoomKeepsCentre = 0;
+    u8 scrollNegativeX = 0, scrollNegativeY = 0;
+    u16 scrollStepX = 0, scrollStepY = 0;
+    VXSurfaceId zoomFromSurface = 0, zoomToSurface = 0;
+    u8 zoomInRequested = 0, zoomOutRequested = 0, zoomInPending = 0, zoomOutPending = 0;
+    u16 zoomFrame = 0, zoomFrameCount = 8;
+    float scrollSpeedX[32] = {};
+    float scrollSpeedY[32] = {};
+    u16 zoomLevel = 1;
+    float zoomLevels[3] = {0.5f, 1.0f, 2.0f};
+    VXGeoVector2D zoomFocusOffset;
+    VXGeoVector2D zoomClampOffset;
+    VXGeoVector2D scrollVelocity;
+    u8 viewState = ViewFullRedraw;
+    VXSurfaceId mapSurface = VXSURFACE_INVALID;
+    VXSurfaceId miniMapSurface = VXSURFACE_INVALID;
+    VXSurfaceId viewBuffer = VXSURFACE_INVALID;
+    u8 viewBufferValid = 0;
+    u8 viewInitialised = 1;
+    u8 showDebugMarkers = 0;
+    // Pointer position on the screen (the messenger's, once the message handler lands).
+    VXGeoPoint2D pointer;
+    // While set, the message "zoom" focus is the view centre (the messenger's camera-pick byte).
+    u8 cameraPick = 0;
+
+    // Lists.
+    u32 elementCountAtLoad = 0;
+    TFElementKindList allElements;
+    TFElementKindList frameDrawList;
+    TFElementKindList actors;
+    TFElementKindList pcs;
+    TFElementKindList npcs;
+    TFElementKindList mobiles;
+    TFElementKindList maskedFx;
+    TFElementKindList flatFx;
+    TFElementKindList drawables;
+    TFElementKindList sideMembers[2];
+    TFElementKindList sideSoldiers[2];
+    TFElementKindList soldiers;
+    TFIndexedList<TFElement*> selection;
+    TFIndexedList<TFElement*> savedSelection;
+    TFElement* missionLossElement = nullptr;
+    u32 registryCountAtLoad = 0, serialAtLoad = 0, startRecordCount = 0;
+    u8 missionWon = 0, victoryTextPending = 0, endWonRequest = 0, endAbortRequest = 0, endLostRequest = 0;
+    u8 victoryCheckRequested = 0;
+    TFEngineMissionCounters missionStat;
+    u32 tick = 0;
+    u8 hoverWalkable = 0;
+    u8 viewSetting14 = 50;
+    u16 shadowColour = 0;
+    u8 levelFlag = 0;
+    u32 levelStamp = 0;
+    u32 ambiance = 0;
+    u32 defaultMaterial = 0;
+    u8 deferredInterfaceCalls[4] = {};
+    // Debug toggles: the fight box that the tick fills while the selection fights.
+    u8 debugFightBox = 0;
+    u16 sightRange = 400;
+    u8 animationPaused = 0;
+    u32 cheatFlags = 0;
+    // The mission the level was loaded for.
+    TFMissionRecord mission;
+    // Start records read from 'SCOT', handed to the gang placement, freed at the end of the load.
+    std::vector<TFBeamMe> startRecords;
+    // The player's difficulty (0, 1, 2) until the player profiles exist.
+    u16 difficulty = 1;
+    // Recruits the campaign was asked for at the mission end (the campaign's own count later).
+    u32 recruitRequests = 0;
+
+private:
+    void ScrollRequest(u32 direction);
+    void ZoomStart();
+    bool AnimateZoomIn();
+    bool AnimateZoomOut();
+    bool CopyMapToView(VXSurfaceId surface);
+    bool ScrollViewBuffer();
+    void CancelZoom();
+    void RememberView()
+    {
+        previousOrigin = origin;
+        previousZoom = zoom;
+    }
+    void SendCommand(u32 code, u32 value);
+    void SendButton(u32 code, TFElement* element);
+    u32 ZoomAbility() const { return (CanZoomIn() ? 1u << 16 : 0u) | (CanZoomOut() ? 1u : 0u); }
+    VXGeoVector2D MapArea() const { return VXGeoVector2D(viewSize.x, viewSize.y - kInterfaceRows); }
+    VXSurfaceId CreateViewSurface(const char* what, u32 memory);
+    void DeleteSurface(VXSurfaceId& id);
+    void DispatchPathResults(const VXGeoBoundingBox2D& visible);
+    void UpdateDamageZones();
+    void ReadChunkFoot(VXFile& file);
+    void ReadChunkSpok(VXFile& file);
+    void ReadChunkStat(VXFile& file);
+    void ReadStartRecords(VXFile& file);
+    void ReadActors(VXFile& file);
+    void ReadBuildingTenants(VXFile& file);
+    void DispatchProtoLevelChunk(VXFile& file);
+    void DispatchMissionChunk(VXFile& file);
+    void SetAmbianceValues();
+};

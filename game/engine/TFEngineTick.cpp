@@ -1,0 +1,192 @@
+// One step of the level: mission script checks, loss checks, element updates and the mission end.
+
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/start/TFButtonMessage.h"
+#include "VXLibNG/VXDrawManager.h"
+
+bool TFEngine::IsAnyPCHeld()
+{
+    for (TFElement* pc : pcs)
+        if (pc->GetCaptor())
+            return true;
+    return false;
+}
+
+void TFEngine::WinMission(bool showVictoryText)
+{
+    missionWon = 1;
+    victoryTextPending = showVictoryText ? 1 : 0;
+    // Without the text the running game enables its first mission-end button at once.
+}
+
+u32 TFEngine::Tick()
+{
+    // 1-2. The running game locks its mission-end buttons while a PC is held; portraits flash.
+    const bool held = IsAnyPCHeld();
+    // 3. The PCs' shared speech pause: with the characters.
+    // 4. The victory text waits until no PC is held.
+    if (victoryTextPending && !held)
+        victoryTextPending = 0;
+    // 5-7. A decided mission ends here (the minimap hides with the interface).
+    if (endWonRequest == 1)
+    {
+        if (scriptsEnabled)
+            scriptProxy->Finalize(0);
+        return 2;
+    }
+    if (endAbortRequest == 1)
+    {
+        endAbortRequest = 0;
+        EndMission();
+        return 1;
+    }
+    if (endLostRequest == 1)
+    {
+        if (scriptsEnabled)
+            scriptProxy->Finalize(1);
+        return 3;
+    }
+    // 8. Deferred console displays: with the menus.
+    for (u8& request : deferredInterfaceCalls)
+        request = 0;
+    // 9. The mission script's clock: every second, and a victory check every third second or on request.
+    if (tick % 25 == 0 && scriptsEnabled)
+    {
+        const u32 seconds = tick / 25;
+        scriptProxy->Hourglass(seconds);
+        if (seconds % 3 == 0 || victoryCheckRequested == 1)
+        {
+            victoryCheckRequested = 0;
+            const u32 result = scriptProxy->CheckVictoryCondition(seconds);
+            if (result == 1 && !missionWon)
+                WinMission(mission.kind != 3 && mission.kind != 6);
+            else if (result == 2)
+            {
+                EndMission();
+                return 1;
+            }
+        }
+    }
+    ++tick;
+    // 11. Nothing moves while a zoom step is accepted.
+    if (zoomInRequested || zoomOutRequested)
+        return 0;
+    // 12. Loss checks.
+    bool usable = false;
+    for (TFElement* pc : pcs)
+        usable = usable || (pc->available && !pc->GetCaptor());
+    if (!usable)
+    {
+        EndMission();
+        return 1;
+    }
+    if (missionLossElement)
+    {
+        CentreViewOnElement(missionLossElement);
+        EndMission();
+        return 1;
+    }
+    for (TFElement* npc : npcs)
+        if ((npc->kind & 31) == ElementCivilian && npc->IsDead() && !npc->IsDeathAllowed())
+        {
+            CentreViewOnElement(npc);
+            EndMission();
+            return 1;
+        }
+    // 13. PC message countdowns.
+    for (TFElement* pc : pcs)
+    {
+        if (pc->messageCountdown == 0)
+        {
+            pc->messageCountdown = -1;
+            SendButton(BtnTickNotice, pc);
+        }
+        else if (pc->messageCountdown > 0)
+            --pc->messageCountdown;
+    }
+    // 14. Every 256 ticks the sequence manager drops finished sequences: with the sequences.
+    // 15-16. Path results and damage zones.
+    DispatchPathResults(GetVisibleBox());
+    UpdateDamageZones();
+    // 17. A debug box shows that the selection is fighting.
+    if (debugFightBox && IsSelectionStateSet() && drawManager)
+    {
+        const VXGeoBoundingBox2D box(20, 70, 70, 120);
+        drawManager->Fill(VXSURFACE_SCREEN, &box, 31);
+    }
+    // 18. Element updates; the size is read again at every step, so elements added by an update
+    // are updated in the same pass. An element that answers false only leaves the world.
+    for (u32 i = 0; i < allElements.Size(); ++i)
+    {
+        TFElement* element = allElements[i];
+        if (!element->Update())
+            RemoveElement(element, false, true);
+    }
+    // 19-21. Pending sequence elements, the end of a fight click and titbits: with their subsystems.
+    // 22. Deselect the fallen: the messenger's handling takes them out of the selection.
+    std::vector<TFElement*> fallen;
+    for (i32 i = selection.GetCount(); i-- > 0;)
+    {
+        TFElement* actor = *selection.GetAt(i);
+        if (actor->GetHealth() < 1 || actor->IsKnockedOut())
+            fallen.push_back(actor);
+    }
+    for (TFElement* actor : fallen)
+        SendButton(BtnDeselect, actor);
+    // 23. Delayed sequence elements count down: with the sequences.
+    return 0;
+}
+
+void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D&)
+{
+    // Finished paths reach their requesters once the pathfinder exists.
+}
+
+void TFEngine::UpdateDamageZones()
+{
+    // Moving scenery hurts humans through damage sequence elements once both exist.
+}
+
+void TFEngine::EndMission()
+{
+    // 1. The campaign records the result: with the campaign.
+    // 2. Soldiers of side 1: spared or killed.
+    u32 spared = 0, killed = 0, points = 0;
+    for (TFElement* npc : npcs)
+    {
+        if ((npc->kind & 31) != ElementSoldier || npc->GetSide() != 1)
+            continue;
+        if (npc->GetHealth() > 0)
+        {
+            ++missionStat.sparedSoldiers;
+            ++spared;
+            if (npc->actionState == 18 || npc->IsKnockedOut())
+                points += 70;
+        }
+        else
+            ++killed;
+    }
+    // 3. Knocked-out PCs are revived: with the characters.
+    if (!missionWon)
+    {
+        missionStat.recruitsGained = 0;
+        endLostRequest = 1;
+        return;
+    }
+    // 5. Campaign values (spared, killed, points, the mission bonus): with the campaign.
+    (void)points;
+    // 6-7. Recruits by the share of spared soldiers, weighed by the difficulty.
+    const float r0 = spared + killed == 0 ? 0.0f : static_cast<float>(spared) / static_cast<float>(spared + killed);
+    float r = r0;
+    if (difficulty == 0)
+        r = 1.0f - (1.0f - r0) * 0.5f;
+    else if (difficulty == 2)
+        r = std::max(0.0f, 1.0f - 2.0f * (1.0f - r0));
+    const float span = static_cast<float>(mission.recruitMax) - static_cast<float>(mission.recruitMin);
+    const u32 n = static_cast<u32>(span * r + static_cast<float>(mission.recruitMin));
+    recruitRequests = n;
+    missionStat.recruitsGained = n;
+    // 8. A pending blazon change is the running game's.
+    endWonRequest = 1;
+}

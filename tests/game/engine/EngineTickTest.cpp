@@ -1,0 +1,204 @@
+// The engine tick: the mission script's clock, loss checks, element updates and the mission end.
+
+#include "EngineTestSupport.h"
+
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessageListener.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Records every mission-script call as "<method> <argument>".
+class RecordingProxy : public TFEngineScriptProxy
+{
+public:
+    void Hourglass(u32 a) override { calls.push_back("Hourglass " + std::to_string(a)); }
+    u32 CheckVictoryCondition(u32 a) override
+    {
+        calls.push_back("Check " + std::to_string(a));
+        return answer;
+    }
+    void Finalize(u32 a) override { calls.push_back("Finalize " + std::to_string(a)); }
+
+    std::vector<std::string> calls;
+    u32 answer = 0;
+};
+
+// Records the interface commands the engine sends.
+class ButtonLog : public TFMessageListener
+{
+public:
+    void ProcessMessage(TFMessage& message) override
+    {
+        if (message.Is(TFMessageKind::Button))
+        {
+            const auto& button = static_cast<const TFButtonMessage&>(message);
+            buttons.emplace_back(button.code, button.argument);
+        }
+    }
+    std::vector<std::pair<u32, u32>> buttons;
+};
+
+class EngineTickTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        MakeEngine(320, 240);
+        engine->scriptProxy = &proxy;
+        engine->scriptsEnabled = 1;
+        pc = new FakeElement(12);
+        engine->AddElement(pc, false, true);
+        TFMessenger::Instance().AddListener(&log);
+    }
+    void TearDown() override
+    {
+        TFMessenger::Instance().RemoveListener(&log);
+        EngineFixture::TearDown();
+    }
+
+    RecordingProxy proxy;
+    ButtonLog log;
+    FakeElement* pc = nullptr;
+};
+
+TEST_F(EngineTickTest, ScriptClockRunsEverySecondAndChecksVictoryEveryThirdOrOnRequest)
+{
+    for (int i = 0; i < 151; ++i)
+    {
+        if (i == 80)
+            engine->victoryCheckRequested = 1;
+        EXPECT_EQ(engine->Tick(), 0u);
+    }
+    EXPECT_EQ(proxy.calls, (std::vector<std::string>{"Hourglass 0", "Check 0", "Hourglass 1", "Hourglass 2",
+                                                     "Hourglass 3", "Check 3", "Hourglass 4", "Check 4",
+                                                     "Hourglass 5", "Hourglass 6", "Check 6"}));
+    EXPECT_EQ(engine->tick, 151u);
+
+    proxy.calls.clear();
+    engine->scriptsEnabled = 0;
+    for (int i = 0; i < 100; ++i)
+        engine->Tick();
+    EXPECT_TRUE(proxy.calls.empty());
+}
+
+TEST_F(EngineTickTest, VictoryAndDefeatFromTheScript)
+{
+    proxy.answer = 1;
+    engine->mission.kind = 6;
+    EXPECT_EQ(engine->Tick(), 0u);
+    EXPECT_TRUE(engine->missionWon);
+    EXPECT_FALSE(engine->victoryTextPending); // kind 6 shows no victory text
+
+    proxy.answer = 2;
+    engine->tick = 75;
+    EXPECT_EQ(engine->Tick(), 1u);
+    EXPECT_TRUE(engine->endWonRequest);
+    EXPECT_EQ(engine->Tick(), 2u);
+    EXPECT_EQ(proxy.calls.back(), "Finalize 0");
+}
+
+TEST_F(EngineTickTest, LossChecksEndTheMission)
+{
+    engine->scriptsEnabled = 0;
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeElement& pc, FakeElement& civilian)> setUp;
+        u32 first;
+    };
+    const std::vector<Case> cases = {
+        {"nothing wrong", [](FakeElement&, FakeElement&) {}, 0},
+        {"the only PC is held", [](FakeElement& p, FakeElement& c) { p.captor = &c; }, 1},
+        {"the only PC is unavailable", [](FakeElement& p, FakeElement&) { p.available = 0; }, 1},
+        {"a civilian died", [](FakeElement&, FakeElement& c) { c.dead = true; }, 1},
+        {"a civilian died who may", [](FakeElement&, FakeElement& c) { c.dead = c.deathAllowed = true; }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MakeEngine(320, 240);
+        auto* player = new FakeElement(12);
+        auto* civilian = new FakeElement(4);
+        engine->AddElement(player, false, true);
+        engine->AddElement(civilian, false, true);
+        c.setUp(*player, *civilian);
+        EXPECT_EQ(engine->Tick(), c.first);
+        if (c.first == 1)
+        {
+            EXPECT_EQ(engine->Tick(), 3u); // lost, at the next tick
+        }
+    }
+}
+
+TEST_F(EngineTickTest, UpdatesTakeFailingElementsOutOfTheWorldOnly)
+{
+    auto* leaving = new FakeElement(3);
+    leaving->keepInWorld = false;
+    engine->AddElement(leaving, false, true);
+    engine->Tick();
+    EXPECT_FALSE(leaving->inWorld);
+    EXPECT_TRUE(engine->allElements.Contains(leaving));
+    EXPECT_TRUE(engine->drawables.Contains(leaving));
+    engine->Tick();
+    EXPECT_EQ(leaving->updates, 2u);
+    EXPECT_EQ(pc->updates, 2u);
+
+    // While a zoom step is accepted the clock runs and nothing else.
+    engine->zoomInRequested = 1;
+    engine->Tick();
+    EXPECT_EQ(engine->tick, 3u);
+    EXPECT_EQ(pc->updates, 2u);
+}
+
+TEST_F(EngineTickTest, MessageCountdownFiresOnceAtZero)
+{
+    pc->messageCountdown = 1;
+    engine->Tick();
+    EXPECT_TRUE(log.buttons.empty());
+    engine->Tick();
+    EXPECT_EQ(log.buttons, (std::vector<std::pair<u32, u32>>{{BtnTickNotice, pc->GetHandle()}}));
+    engine->Tick();
+    EXPECT_EQ(log.buttons.size(), 1u);
+    EXPECT_EQ(pc->messageCountdown, -1);
+}
+
+TEST_F(EngineTickTest, RecruitsAtTheMissionEndFollowSparedSoldiersAndDifficulty)
+{
+    struct Case
+    {
+        u16 difficulty;
+        u32 spared, killed;
+        u32 recruits;
+    };
+    // Recruit bounds 2 to 10.
+    const std::vector<Case> cases = {
+        {1, 3, 1, 8}, {0, 3, 1, 9}, {2, 3, 1, 6}, {2, 1, 3, 2}, {1, 0, 0, 2}, {0, 0, 0, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", " << c.spared << " spared, "
+                                        << c.killed << " killed");
+        MakeEngine(320, 240);
+        engine->mission.recruitMin = 2;
+        engine->mission.recruitMax = 10;
+        engine->difficulty = c.difficulty;
+        for (u32 i = 0; i < c.spared + c.killed; ++i)
+        {
+            auto* soldier = new FakeElement(20);
+            soldier->side = 1;
+            soldier->health = i < c.spared ? 50 : 0;
+            engine->AddElement(soldier, false, true);
+        }
+        engine->WinMission(true);
+        engine->EndMission();
+        EXPECT_EQ(engine->missionStat.recruitsGained, c.recruits);
+        EXPECT_EQ(engine->missionStat.sparedSoldiers, c.spared);
+        EXPECT_TRUE(engine->endWonRequest);
+    }
+}
+
+} // namespace
