@@ -5,9 +5,13 @@
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -15,6 +19,10 @@ namespace
 
 std::string g_currentDir;
 u8 g_finalFlushDone = 0;
+std::atomic<FatalHandler> g_fatalHandler {nullptr};
+std::atomic<std::thread::id> g_endingThread {};
+
+using ReportLock = std::lock_guard<std::recursive_mutex>;
 
 std::string FormatV(const char* format, va_list args)
 {
@@ -32,8 +40,15 @@ std::string FormatV(const char* format, va_list args)
 void DebugLine(const std::string& text)
 {
     std::string line = text + "\n";
+    ReportLock lock(VXReleaseLog::ReportMutex());
     VXReleaseLog::Instance().WriteLine(line.c_str());
     platform::DebugOutput::Write(line.c_str());
+}
+
+void DefaultFatalHandler(const char*, i32, const char*)
+{
+    std::string folder;
+    WriteCrashFile(GetCurrentDir(folder));
 }
 
 // Creates the stack dump, then the log, before the program entry runs.
@@ -48,8 +63,19 @@ void ReportError(u8 fatal, const char* file, i32 line, const char* format, ...)
     std::string message = FormatV(format, args);
     va_end(args);
 
+    // Held through the handler: a crash file and the lines around it come from one report.
+    std::unique_lock<std::recursive_mutex> lock(VXReleaseLog::ReportMutex());
     if (fatal)
     {
+        // A fatal report of another thread is already ending the program: this one waits for
+        // the end instead of writing a second crash file and calling exit a second time.
+        std::thread::id ending = g_endingThread.load();
+        if (ending != std::thread::id() && ending != std::this_thread::get_id())
+        {
+            lock.unlock();
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(1));
+        }
         DebugLine(std::string(68, '='));
         DebugPrintf("Fatal Exception in File %s, Line %li:", file ? file : "", static_cast<long>(line));
         DebugLine(message);
@@ -58,25 +84,39 @@ void ReportError(u8 fatal, const char* file, i32 line, const char* format, ...)
     if (!fatal)
         return;
 
-    std::string folder;
-    GetCurrentDir(folder);
-    std::string crashName;
-    for (long n = 0; n < 1000; ++n)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "\\crash%03li.dat", n);
-        crashName = folder + name;
-        if (!platform::FileSystem::Exists(crashName))
-            break;
-    }
-    DebugPrintf("Writing error information to %s", crashName.c_str());
-    VXStackDump::Instance().Write(crashName);
+    FatalHandler handler = g_fatalHandler.load();
+    (handler ? handler : DefaultFatalHandler)(file ? file : "", line, message.c_str());
+    g_endingThread = std::this_thread::get_id();
     if (g_finalFlushDone == 0)
     {
         g_finalFlushDone = 1;
         VXReleaseLog::Instance().Reopen();
     }
+    // Freed before the exit path, whose destructors may wait for threads that are logging.
+    lock.unlock();
     std::exit(-1);
+}
+
+FatalHandler SetFatalHandler(FatalHandler handler)
+{
+    return g_fatalHandler.exchange(handler);
+}
+
+std::string WriteCrashFile(const std::string& folder)
+{
+    ReportLock lock(VXReleaseLog::ReportMutex());
+    std::string crashName;
+    for (long n = 0; n < 1000; ++n)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\crash%03li.dat", n);
+        crashName = platform::FileSystem::ToNative(folder + name);
+        if (!platform::FileSystem::Exists(crashName))
+            break;
+    }
+    DebugPrintf("Writing error information to %s", crashName.c_str());
+    VXStackDump::Instance().Write(crashName);
+    return crashName;
 }
 
 void DebugPrintf(const char* format, ...)
@@ -90,6 +130,7 @@ void DebugPrintf(const char* format, ...)
 
 std::string& GetCurrentDir(std::string& out)
 {
+    ReportLock lock(VXReleaseLog::ReportMutex());
     if (g_currentDir.empty())
         g_currentDir = platform::FileSystem::CurrentDirectory();
     out = g_currentDir;

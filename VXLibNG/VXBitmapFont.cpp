@@ -27,6 +27,10 @@ bool VXBitmapFont::Read(VXFile& file)
     m_spacing = 0;
     if (m_version == 512 && file.Serialize(&m_spacing, 4) != VXFILE_OK)
         return false;
+    if (m_spacing > static_cast<u32>(VXFONT_MAX_METRIC))
+        return ReportBrokenFile("spacing", m_spacing);
+    if (m_ascent > static_cast<u32>(VXFONT_MAX_METRIC))
+        return ReportBrokenFile("ascent", m_ascent);
     m_glyphs.clear();
     for (u32 i = 0; i < m_glyphCount; ++i)
     {
@@ -36,6 +40,15 @@ bool VXBitmapFont::Read(VXFile& file)
             file.Serialize(&glyph.width, 4) != VXFILE_OK || file.Serialize(&glyph.before, 4) != VXFILE_OK ||
             file.Serialize(&glyph.after, 4) != VXFILE_OK)
             return false;
+        if (glyph.width < 0 || glyph.width > VXFONT_MAX_METRIC)
+            return ReportBrokenFile("glyph width", glyph.width);
+        if (glyph.before < -VXFONT_MAX_METRIC || glyph.before > VXFONT_MAX_METRIC)
+            return ReportBrokenFile("space before a glyph", glyph.before);
+        if (glyph.after < -VXFONT_MAX_METRIC || glyph.after > VXFONT_MAX_METRIC)
+            return ReportBrokenFile("space after a glyph", glyph.after);
+        // The glyph strip is a picture: no wider than its 16-bit width allows.
+        if (glyph.x < 0 || glyph.x > 0xFFFF)
+            return ReportBrokenFile("glyph position", glyph.x);
         m_glyphs[code] = glyph;
     }
     return m_colorPicture.Read(&file) && m_alphaPicture.Read(&file);

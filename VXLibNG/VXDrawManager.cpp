@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -805,53 +806,249 @@ Region StartRegion(const platform::SurfaceRect* sourceRect, const platform::Surf
     return r;
 }
 
+// Locks the viewports of a software blit and unlocks them on every way out. A surface named twice
+// (source, alpha or destination) is locked once and its view shared. Failures are reported in the
+// blit's own words: lock texts with or without the surface id, release texts as viewports
+// ("Cannot release ... viewport", destination first) or as surfaces ("Release of the ... failed",
+// source first).
+class BlitLocks
+{
+public:
+    enum class Words
+    {
+        Viewports,
+        Surfaces,
+    };
+
+    BlitLocks(VXDrawManager& manager, VXSurfaceId source, VXSurfaceId alpha, VXSurfaceId destination,
+              bool lockTextsWithIds, Words releaseWords)
+        : m_manager(manager), m_words(releaseWords)
+    {
+        if (!manager.GetViewport(source, this->source))
+        {
+            Report(lockTextsWithIds, "source", source);
+            return;
+        }
+        m_ownAlpha = alpha != VXSURFACE_INVALID && alpha != source;
+        if (alpha == source)
+            this->alpha = this->source;
+        else if (m_ownAlpha && !manager.GetViewport(alpha, this->alpha))
+        {
+            manager.UnlockSurface(this->source.id);
+            ReportError(0, __FILE__, __LINE__, "Cannot get alpha surface viewport");
+            return;
+        }
+        m_ownDestination = destination != source && !(m_ownAlpha && destination == alpha);
+        if (destination == source)
+            this->destination = this->source;
+        else if (!m_ownDestination)
+            this->destination = this->alpha;
+        else if (!manager.GetViewport(destination, this->destination))
+        {
+            manager.UnlockSurface(this->source.id);
+            if (m_ownAlpha)
+                manager.UnlockSurface(this->alpha.id);
+            Report(lockTextsWithIds, "destination", destination);
+            return;
+        }
+        m_locked = true;
+    }
+    ~BlitLocks() { Unlock(); }
+    BlitLocks(const BlitLocks&) = delete;
+    BlitLocks& operator=(const BlitLocks&) = delete;
+
+    bool IsLocked() const { return m_locked; }
+    void SetReleaseWords(Words words) { m_words = words; }
+
+    // Unlocks each locked surface once; false when one of them fails (each failure reported).
+    bool Unlock()
+    {
+        if (!m_locked)
+            return true;
+        m_locked = false;
+        bool ok = true;
+        auto release = [&](bool own, VXSurfaceId id, const char* text)
+        {
+            if (own && !m_manager.UnlockSurface(id))
+            {
+                ReportError(0, __FILE__, __LINE__, "%s", text);
+                ok = false;
+            }
+        };
+        if (m_words == Words::Viewports)
+        {
+            release(m_ownDestination, destination.id, "Cannot release destination surface viewport");
+            release(m_ownAlpha, alpha.id, "Cannot release alpha surface viewport");
+            release(true, source.id, "Cannot release source surface viewport");
+        }
+        else
+        {
+            release(true, source.id, "Release of the source surface failed");
+            release(m_ownAlpha, alpha.id, "Release of the alpha surface failed");
+            release(m_ownDestination, destination.id, "Release of the destination surface failed");
+        }
+        return ok;
+    }
+
+    VXViewport source;
+    VXViewport alpha;
+    VXViewport destination;
+
+private:
+    static void Report(bool withId, const char* which, VXSurfaceId id)
+    {
+        if (withId)
+            ReportError(0, __FILE__, __LINE__, "Cannot get %s surface viewport id = %d", which, static_cast<int>(id));
+        else
+            ReportError(0, __FILE__, __LINE__, "Cannot get %s surface viewport", which);
+    }
+
+    VXDrawManager& m_manager;
+    Words m_words;
+    bool m_locked = false;
+    bool m_ownAlpha = false;
+    bool m_ownDestination = false;
+};
+
+// The opacity rules of the portable alpha routines, on a 0..256 scale.
+enum class PortableRule
+{
+    None,
+    Red16,            // (q >> 8) & 0xF8
+    Red15,            // ((q >> 10) & 0x1F) x 8
+    Green16,          // (q >> 3) & 0xFC
+    Green16Stretched, // (q >> 3) & 0xF8
+    Green16KeyedStretched, // ((q >> 6) & 0x1F) x 16, at most 255
+    Green15,          // ((q >> 5) & 0x1F) x 16, at most 255
+};
+
+i32 PortableOpacity(PortableRule rule, u16 q)
+{
+    switch (rule)
+    {
+    case PortableRule::Red16:
+        return (q >> 8) & 0xF8;
+    case PortableRule::Red15:
+        return ((q >> 10) & 0x1F) * 8;
+    case PortableRule::Green16:
+        return (q >> 3) & 0xFC;
+    case PortableRule::Green16Stretched:
+        return (q >> 3) & 0xF8;
+    case PortableRule::Green16KeyedStretched:
+        return std::min(((q >> 6) & 0x1F) * 16, 255);
+    case PortableRule::Green15:
+        return std::min(((q >> 5) & 0x1F) * 16, 255);
+    case PortableRule::None:
+        break;
+    }
+    return 0;
+}
+
+// The alpha-blit keys drawn by portable routines rather than span routines. The unkeyed red and
+// green keys of format 15 have no routine of their own; they take their siblings' rules so that
+// every plausible flag set draws.
+PortableRule PortableRuleOf(u32 key)
+{
+    switch (key)
+    {
+    case 0x20100:
+    case 0x28100:
+        return PortableRule::Red16;
+    case 0x20200:
+    case 0x20201:
+        return PortableRule::Green16;
+    case 0x28200:
+        return PortableRule::Green16Stretched;
+    case 0x28201:
+        return PortableRule::Green16KeyedStretched;
+    case 0x10100:
+    case 0x18100:
+        return PortableRule::Red15;
+    case 0x10200:
+    case 0x10201:
+    case 0x18200:
+    case 0x18201:
+        return PortableRule::Green15;
+    default:
+        return PortableRule::None;
+    }
+}
+
+// Forward nearest-neighbour stretch of the portable routines, at any scale. A cursor walks the
+// destination: each source pixel is blended over the pixel under it, then the column accumulator
+// grows by the scale and, for each whole pixel it passes, the cursor moves on and the value is
+// repeated. A shrink skips a source pixel while the cursor stands where the last one was written.
+// Rows advance in the same way; a source row that covers several destination rows writes its
+// pixels into each of them (skipped pixels stay untouched in every row). Source pixels outside the
+// readable size count as transparent and destination pixels outside the surface are not written.
+template <class OpacityAt, class Transparent>
+void ForwardStretch(const VXViewport& source, i32 readableWidth, i32 readableHeight, VXViewport& destination,
+                    const Region& r, float scaleX, float scaleY, bool format16, OpacityAt opacityAt,
+                    Transparent transparent)
+{
+    if (!(scaleX > 0.0f) || !(scaleY > 0.0f))
+        return;
+    const i64 rows = std::min<i64>(static_cast<i64>(std::floor(static_cast<float>(r.h) / scaleY)),
+                                   std::max(0, readableHeight - r.sy));
+    const i64 cols = std::min<i64>(static_cast<i64>(std::floor(static_cast<float>(r.w) / scaleX)),
+                                   std::max(0, readableWidth - r.sx));
+    const i32 xEnd = std::min<i32>(destination.width, r.dx + r.w);
+    const i32 yEnd = std::min<i32>(destination.height, r.dy + r.h);
+    const i32 nowhere = std::numeric_limits<i32>::min();
+
+    float rowAccumulator = 0.0f;
+    i32 y = r.dy, lastRow = nowhere;
+    for (i64 row = 0; row < rows && y < yEnd; ++row)
+    {
+        const float nextRow = rowAccumulator + scaleY;
+        const i32 sy = r.sy + static_cast<i32>(row);
+        if (y != lastRow && sy >= 0)
+        {
+            lastRow = y;
+            const i32 lastY = std::min(yEnd - 1, y + (nextRow >= 1.0f ? static_cast<i32>(nextRow - 1.0f) : 0));
+            const i32 firstY = std::max(y, 0);
+            const u16* in = source.Row(sy);
+            float columnAccumulator = 0.0f;
+            i32 x = r.dx, lastColumn = nowhere;
+            for (i64 column = 0; column < cols && x < xEnd; ++column)
+            {
+                const float nextColumn = columnAccumulator + scaleX;
+                const i32 sx = r.sx + static_cast<i32>(column);
+                if (x != lastColumn && sx >= 0 && !transparent(in[sx]))
+                {
+                    lastColumn = x;
+                    const i32 lastX =
+                        std::min(xEnd - 1, x + (nextColumn >= 1.0f ? static_cast<i32>(nextColumn - 1.0f) : 0));
+                    const i32 firstX = std::max(x, 0);
+                    if (firstX <= lastX && firstY <= lastY)
+                    {
+                        // Blended against the first pixel of its block that is on the surface.
+                        const u16 value =
+                            BlendPixel(in[sx], destination.Row(firstY)[firstX], opacityAt(sx, sy), format16, true);
+                        for (i32 yy = firstY; yy <= lastY; ++yy)
+                            std::fill(destination.Row(yy) + firstX, destination.Row(yy) + lastX + 1, value);
+                    }
+                }
+                columnAccumulator = nextColumn;
+                if (columnAccumulator >= 1.0f)
+                {
+                    const i32 whole = static_cast<i32>(columnAccumulator);
+                    x += whole;
+                    columnAccumulator -= static_cast<float>(whole);
+                }
+            }
+        }
+        rowAccumulator = nextRow;
+        if (rowAccumulator >= 1.0f)
+        {
+            const i32 whole = static_cast<i32>(rowAccumulator);
+            y += whole;
+            rowAccumulator -= static_cast<float>(whole);
+        }
+    }
+}
+
 } // namespace
-
-bool VXDrawManager::LockPair(VXSurfaceId source, VXSurfaceId destination, VXViewport& sourceView,
-                             VXViewport& destinationView, bool withIds)
-{
-    if (!GetViewport(source, sourceView))
-    {
-        if (withIds)
-            ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport id = %d",
-                        static_cast<int>(source));
-        else
-            ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
-        return false;
-    }
-    if (destination == source)
-    {
-        destinationView = sourceView;
-        return true;
-    }
-    if (!GetViewport(destination, destinationView))
-    {
-        UnlockSurface(sourceView.id);
-        if (withIds)
-            ReportError(0, __FILE__, __LINE__, "Cannot get destination surface viewport id = %d",
-                        static_cast<int>(destination));
-        else
-            ReportError(0, __FILE__, __LINE__, "Cannot get destination surface viewport");
-        return false;
-    }
-    return true;
-}
-
-bool VXDrawManager::UnlockPair(VXViewport& sourceView, VXViewport& destinationView)
-{
-    bool ok = true;
-    if (!UnlockSurface(sourceView.id))
-    {
-        ReportError(0, __FILE__, __LINE__, "Release of the source surface failed");
-        ok = false;
-    }
-    if (destinationView.id != sourceView.id && !UnlockSurface(destinationView.id))
-    {
-        ReportError(0, __FILE__, __LINE__, "Release of the destination surface failed");
-        ok = false;
-    }
-    return ok;
-}
 
 bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
                                   VXSurfaceId destination, const platform::SurfaceRect* destinationRect,
@@ -865,81 +1062,29 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
     if (!(key & (VXBLIT_ALPHARED | VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE | VXBLIT_ALPHACHANNEL)))
         key |= VXBLIT_ALPHABLUE;
 
-    VXViewport sourceView, alphaView, destinationView;
-    if (!GetViewport(source, sourceView))
-    {
-        ReportError(0, __FILE__, __LINE__, "Cannot get source surface viewport");
+    BlitLocks locks(*this, source, alpha, destination, false, BlitLocks::Words::Viewports);
+    if (!locks.IsLocked())
         return false;
-    }
-    if (alpha == source)
-        alphaView = sourceView;
-    else if (!GetViewport(alpha, alphaView))
-    {
-        UnlockSurface(source);
-        ReportError(0, __FILE__, __LINE__, "Cannot get alpha surface viewport");
-        return false;
-    }
-    if (destination == source)
-        destinationView = sourceView;
-    else if (destination == alpha)
-        destinationView = alphaView;
-    else if (!GetViewport(destination, destinationView))
-    {
-        UnlockSurface(source);
-        if (alpha != source)
-            UnlockSurface(alpha);
-        ReportError(0, __FILE__, __LINE__, "Cannot get destination surface viewport");
-        return false;
-    }
-    auto unlockAll = [&]()
-    {
-        bool ok = true;
-        if (destination != source && destination != alpha && !UnlockSurface(destination))
-        {
-            ReportError(0, __FILE__, __LINE__, "Cannot release destination surface viewport");
-            ok = false;
-        }
-        if (alpha != source && !UnlockSurface(alpha))
-        {
-            ReportError(0, __FILE__, __LINE__, "Cannot release alpha surface viewport");
-            ok = false;
-        }
-        if (!UnlockSurface(source))
-        {
-            ReportError(0, __FILE__, __LINE__, "Cannot release source surface viewport");
-            ok = false;
-        }
-        return ok;
-    };
+    const VXViewport& sourceView = locks.source;
+    const VXViewport& alphaView = locks.alpha;
+    VXViewport& destinationView = locks.destination;
 
     Region region = StartRegion(sourceRect, destinationRect, destinationView);
     if (region.w <= 0 || region.h <= 0)
-    {
-        unlockAll();
         return false;
-    }
     const i32 sourceWidth = sourceRect ? sourceRect->Width() : sourceView.width;
     const i32 sourceHeight = sourceRect ? sourceRect->Height() : sourceView.height;
-    Scale scale = Scale::One;
+    float scaleX = 1.0f, scaleY = 1.0f;
     if (region.w != sourceWidth || region.h != sourceHeight)
     {
         key |= VXBLIT_STRETCHING;
-        const float scaleX = sourceWidth > 0 ? static_cast<float>(region.w) / sourceWidth : 0.0f;
-        const float scaleY = sourceHeight > 0 ? static_cast<float>(region.h) / sourceHeight : 0.0f;
+        scaleX = sourceWidth > 0 ? static_cast<float>(region.w) / sourceWidth : 0.0f;
+        scaleY = sourceHeight > 0 ? static_cast<float>(region.h) / sourceHeight : 0.0f;
         if (scaleX < 1.0f)
-            scale = Scale::Halve;
-        else if (scaleX == 2.0f && scaleY == 2.0f)
-            scale = Scale::Double;
-        else
-        {
-            ReportError(0, __FILE__, __LINE__,
-                        "This method is not supported for stretching factors different of 2 or 0.5 !");
-            unlockAll();
-            return true;
-        }
+            scaleX = scaleY = 0.5f;
     }
 
-    // One formula for every channel, variant and keying: the flag set only picks its parts.
+    // Every plausible flag set draws: the flag set only picks the rule and the variant.
     const u32 channelBits = key & (VXBLIT_ALPHARED | VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE);
     const u32 known = VXBLIT_SOURCECOLORKEY | VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT | VXBLIT_ALPHARED |
                       VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE | VXBLIT_ALPHAINVERSE | VXBLIT_ALPHASHADOW |
@@ -951,20 +1096,60 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
         (m_formatCode != 0x10000 && m_formatCode != 0x20000))
     {
         ReportError(0, __FILE__, __LINE__, "Incompatible flag in the blit");
-        unlockAll();
         return true;
+    }
+    const bool format16 = m_formatCode == 0x20000;
+    const bool keyed = (flags & VXBLIT_SOURCECOLORKEY) != 0;
+    const u16 colourKey = sourceView.colorKey;
+    const bool stretching = (key & VXBLIT_STRETCHING) != 0;
+
+    // The alpha picture is read at the source's positions, so it bounds the source as well.
+    const i32 readableWidth = std::min<i32>(sourceView.width, inverse ? sourceView.width : alphaView.width);
+    const i32 readableHeight = std::min<i32>(sourceView.height, inverse ? sourceView.height : alphaView.height);
+
+    const PortableRule rule = PortableRuleOf(key & ~static_cast<u32>(VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT));
+    if (rule != PortableRule::None)
+    {
+        auto opacityAt = [&](i32 x, i32 y) { return PortableOpacity(rule, alphaView.Row(y)[x]); };
+        auto transparent = [&](u16 s) { return keyed && s == colourKey; };
+        if (stretching)
+            ForwardStretch(sourceView, readableWidth, readableHeight, destinationView, region, scaleX, scaleY,
+                           format16, opacityAt, transparent);
+        else if (ClipRegion(Scale::One, region, destinationView, readableWidth, readableHeight))
+        {
+            for (i32 y = 0; y < region.h; ++y)
+            {
+                const u16* in = PixelAt(sourceView, region.sx, region.sy + y);
+                u16* out = destinationView.Row(region.dy + y) + region.dx;
+                for (i32 x = 0; x < region.w; ++x)
+                    if (!transparent(in[x]))
+                        out[x] = BlendPixel(in[x], out[x], opacityAt(region.sx + x, region.sy + y), format16,
+                                            false);
+            }
+        }
+        locks.Unlock();
+        return true;
+    }
+
+    Scale scale = Scale::One;
+    if (stretching)
+    {
+        if (scaleX == 0.5f)
+            scale = Scale::Halve;
+        else if (scaleX == 2.0f && scaleY == 2.0f)
+            scale = Scale::Double;
+        else
+        {
+            ReportError(0, __FILE__, __LINE__,
+                        "This method is not supported for stretching factors different of 2 or 0.5 !");
+            return true;
+        }
     }
     const VXAlphaChannel channel = channelBits == VXBLIT_ALPHARED     ? VXAlphaChannel::Red
                                    : channelBits == VXBLIT_ALPHAGREEN ? VXAlphaChannel::Green
                                                                       : VXAlphaChannel::Blue;
     const VXAlphaVariant variant =
         inverse ? VXAlphaVariant::Inverse : (shadow ? VXAlphaVariant::Shadow : VXAlphaVariant::Alpha);
-
-    // The alpha picture is read at the source's positions, so it bounds the source as well.
-    const i32 readableWidth = std::min<i32>(
-        sourceView.width, variant == VXAlphaVariant::Inverse ? sourceView.width : alphaView.width);
-    const i32 readableHeight = std::min<i32>(
-        sourceView.height, variant == VXAlphaVariant::Inverse ? sourceView.height : alphaView.height);
     if (ClipRegion(scale, region, destinationView, readableWidth, readableHeight))
     {
         const VXSpanGeometry geometry = scale == Scale::One      ? VXSpanGeometry::Plain
@@ -974,12 +1159,12 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
         const i32 sourceStep = plain ? sourceView.pitch - 2 * region.w : sourceView.pitch;
         const i32 destinationStep = plain ? destinationView.pitch - 2 * region.w : destinationView.pitch;
         const i32 alphaStep = plain ? alphaView.pitch - 2 * region.w : alphaView.pitch;
-        AlphaBlitSpans(m_formatCode == 0x20000, channel, variant, (flags & VXBLIT_SOURCECOLORKEY) != 0,
-                       sourceView.colorKey, geometry, PixelAt(sourceView, region.sx, region.sy),
-                       destinationView.Row(region.dy) + region.dx, PixelAt(alphaView, region.sx, region.sy),
-                       region.w, region.h, sourceStep, destinationStep, alphaStep);
+        AlphaBlitSpans(format16, channel, variant, keyed, colourKey, geometry,
+                       PixelAt(sourceView, region.sx, region.sy), destinationView.Row(region.dy) + region.dx,
+                       PixelAt(alphaView, region.sx, region.sy), region.w, region.h, sourceStep, destinationStep,
+                       alphaStep);
     }
-    unlockAll();
+    locks.Unlock();
     return true;
 }
 
@@ -990,9 +1175,11 @@ bool VXDrawManager::TranslucentBlitRect(VXSurfaceId source, const platform::Surf
     const i32 a = (static_cast<i32>(percent) * 256) / 100;
     source = MapId(source, false);
     destination = MapId(destination, false);
-    VXViewport sourceView, destinationView;
-    if (!LockPair(source, destination, sourceView, destinationView, true))
+    BlitLocks locks(*this, source, VXSURFACE_INVALID, destination, true, BlitLocks::Words::Surfaces);
+    if (!locks.IsLocked())
         return false;
+    const VXViewport& sourceView = locks.source;
+    VXViewport& destinationView = locks.destination;
     const u16 key = sourceView.colorKey;
     const bool format16 = destinationView.bitDepth == 16;
 
@@ -1003,34 +1190,18 @@ bool VXDrawManager::TranslucentBlitRect(VXSurfaceId source, const platform::Surf
     if (stretch && !sourceRect)
     {
         ReportError(0, __FILE__, __LINE__, "Source surface has a different size from the destination one");
-        UnlockPair(sourceView, destinationView);
+        locks.Unlock();
         return false;
     }
     if (stretch)
     {
-        // Nearest source pixel for every destination pixel; the format's green key is always see-through.
+        // The format's green key is always see-through when stretching, whatever the flags.
         const u16 green = format16 ? 0x07C0 : 0x03E0;
-        const i32 x0 = std::max(region.dx, 0),
-                  x1 = std::min<i32>(region.dx + region.w, destinationView.width);
-        const i32 y0 = std::max(region.dy, 0),
-                  y1 = std::min<i32>(region.dy + region.h, destinationView.height);
-        for (i32 y = y0; y < y1 && sourceWidth > 0 && sourceHeight > 0; ++y)
-        {
-            const i32 sy =
-                region.sy + static_cast<i32>(static_cast<i64>(y - region.dy) * sourceHeight / region.h);
-            if (sy < 0 || sy >= sourceView.height)
-                continue;
-            const u16* in = sourceView.Row(sy);
-            u16* out = destinationView.Row(y);
-            for (i32 x = x0; x < x1; ++x)
-            {
-                const i32 sx =
-                    region.sx + static_cast<i32>(static_cast<i64>(x - region.dx) * sourceWidth / region.w);
-                if (sx < 0 || sx >= sourceView.width || in[sx] == green)
-                    continue;
-                out[x] = BlendPixel(in[sx], out[x], a, format16, true);
-            }
-        }
+        const float scaleX = sourceWidth > 0 ? static_cast<float>(region.w) / sourceWidth : 0.0f;
+        const float scaleY = sourceHeight > 0 ? static_cast<float>(region.h) / sourceHeight : 0.0f;
+        ForwardStretch(
+            sourceView, sourceView.width, sourceView.height, destinationView, region, scaleX, scaleY, format16,
+            [a](i32, i32) { return a; }, [green](u16 s) { return s == green; });
     }
     else if (flags != VXBLIT_NODRAW &&
              ClipRegion(Scale::One, region, destinationView, sourceView.width, sourceView.height))
@@ -1049,7 +1220,7 @@ bool VXDrawManager::TranslucentBlitRect(VXSurfaceId source, const platform::Surf
             }
         }
     }
-    return UnlockPair(sourceView, destinationView);
+    return locks.Unlock();
 }
 
 bool VXDrawManager::ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
@@ -1060,9 +1231,11 @@ bool VXDrawManager::ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRe
     const i32 b = 256 - a;
     source = MapId(source, false);
     destination = MapId(destination, false);
-    VXViewport sourceView, destinationView;
-    if (!LockPair(source, destination, sourceView, destinationView, false))
+    BlitLocks locks(*this, source, VXSURFACE_INVALID, destination, false, BlitLocks::Words::Surfaces);
+    if (!locks.IsLocked())
         return false;
+    const VXViewport& sourceView = locks.source;
+    VXViewport& destinationView = locks.destination;
     const bool format16 = destinationView.bitDepth == 16;
     Region region = StartRegion(sourceRect, destinationRect, destinationView);
     const i32 sourceWidth = sourceRect ? sourceRect->Width() : sourceView.width;
@@ -1097,7 +1270,7 @@ bool VXDrawManager::ShadowBlitRect(VXSurfaceId source, const platform::SurfaceRe
             }
         }
     }
-    return UnlockPair(sourceView, destinationView);
+    return locks.Unlock();
 }
 
 bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRect* sourceRect,
@@ -1107,16 +1280,15 @@ bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRec
     const u16 weight = static_cast<u16>(((100 - static_cast<i32>(percent)) * 256) / 100);
     source = MapId(source, false);
     destination = MapId(destination, false);
-    VXViewport sourceView, destinationView;
-    if (!LockPair(source, destination, sourceView, destinationView, false))
+    BlitLocks locks(*this, source, VXSURFACE_INVALID, destination, false, BlitLocks::Words::Surfaces);
+    if (!locks.IsLocked())
         return false;
+    const VXViewport& sourceView = locks.source;
+    VXViewport& destinationView = locks.destination;
     Region region = StartRegion(sourceRect, destinationRect, destinationView);
     if (region.w <= 0 || region.h <= 0)
     {
-        if (destination != source && !UnlockSurface(destination))
-            ReportError(0, __FILE__, __LINE__, "Cannot release destination surface viewport");
-        if (!UnlockSurface(source))
-            ReportError(0, __FILE__, __LINE__, "Cannot release source surface viewport");
+        locks.SetReleaseWords(BlitLocks::Words::Viewports);
         return false;
     }
     const i32 sourceWidth = sourceRect ? sourceRect->Width() : sourceView.width;
@@ -1136,7 +1308,7 @@ bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRec
         {
             ReportError(0, __FILE__, __LINE__,
                         "This method is not supported for stretching factors different of 2 or 0.5 !");
-            UnlockPair(sourceView, destinationView);
+            locks.Unlock();
             return true;
         }
     }
@@ -1166,7 +1338,7 @@ bool VXDrawManager::BlendBlitRect(VXSurfaceId source, const platform::SurfaceRec
             routine(from, to, region.w, region.h, sourceView.pitch, destinationView.pitch, weight, keyValue);
         }
     }
-    return UnlockPair(sourceView, destinationView);
+    return locks.Unlock();
 }
 
 namespace

@@ -136,10 +136,6 @@ private:
     static VXSurfaceId MapId(VXSurfaceId id, bool keepFront) { return id == 0 && !keepFront ? 1 : id; }
     void DetectPixelFormat();
     void ReleaseAll();
-    // Locks the source and, when their ids differ, the destination; reports in the caller's words.
-    bool LockPair(VXSurfaceId source, VXSurfaceId destination, VXViewport& sourceView,
-                  VXViewport& destinationView, bool withIds);
-    bool UnlockPair(VXViewport& sourceView, VXViewport& destinationView);
 
     struct PolygonEdge
     {

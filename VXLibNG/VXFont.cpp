@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -46,7 +47,23 @@ bool VXFont::Read(VXFile& file)
                 file.Serialize(&m_height, 4) == VXFILE_OK;
     // The name is used as a C string: a file need not end it.
     m_name[sizeof(m_name) - 1] = 0;
-    return read;
+    if (!read)
+        return false;
+    // The TrueType kind takes a negative height as the character height.
+    const i64 height = static_cast<i32>(m_height);
+    if (height > VXFONT_MAX_METRIC || height < -VXFONT_MAX_METRIC)
+    {
+        m_height = 0;
+        return ReportBrokenFile("height", height);
+    }
+    return true;
+}
+
+bool VXFont::ReportBrokenFile(const char* what, i64 value) const
+{
+    ReportError(0, __FILE__, __LINE__, "The file of the font '%s' is broken: %s %lld is out of bounds", m_name,
+                what, static_cast<long long>(value));
+    return false;
 }
 
 bool VXFont::Write(VXFile& file)
@@ -103,10 +120,21 @@ i32 VXFont::GetCharWidth(u16 code)
     return before + width + after;
 }
 
+namespace
+{
+
+// Text widths are summed in 64 bits and given back within the range of the 32-bit result.
+i32 ClampWidth(i64 width)
+{
+    return static_cast<i32>(std::clamp<i64>(width, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+}
+
+} // namespace
+
 i32 VXFont::MeasureText(const std::u16string& text, i32* firstBefore, i32* lastAfter)
 {
-    i32 width = 0;
-    i32 spacing = static_cast<i32>(GetSpacing());
+    i64 width = 0;
+    i64 spacing = GetSpacing();
     if (firstBefore)
         *firstBefore = 0;
     if (lastAfter)
@@ -115,7 +143,7 @@ i32 VXFont::MeasureText(const std::u16string& text, i32* firstBefore, i32* lastA
     {
         i32 before = 0;
         i32 after = 0;
-        width += GetGlyphMetrics(text[i], &before, &after) + spacing;
+        width += static_cast<i64>(GetGlyphMetrics(text[i], &before, &after)) + spacing;
         if (i == 0)
         {
             if (firstBefore)
@@ -135,15 +163,15 @@ i32 VXFont::MeasureText(const std::u16string& text, i32* firstBefore, i32* lastA
             width += after;
         }
     }
-    return width;
+    return ClampWidth(width);
 }
 
 i32 VXFont::GetTextWidth(const std::u16string& text)
 {
     i32 before = 0;
     i32 after = 0;
-    i32 width = MeasureText(text, &before, &after);
-    return width + before + after;
+    i64 width = MeasureText(text, &before, &after);
+    return ClampWidth(width + before + after);
 }
 
 u32 VXFont::DrawString(const std::u16string& text, VXGeoPoint2D& pen, const VXGeoBoundingBox2D& clip,

@@ -9,6 +9,10 @@ class VXFile;
 class VXGeoBoundingBox2D;
 class VXGeoPoint2D;
 
+// Largest line height and glyph measure, in pixels, that a font file may give. Larger values mark
+// a broken file: they would only overflow the sums of text widths and cost memory when drawn.
+constexpr i32 VXFONT_MAX_METRIC = 4096;
+
 // A font loaded from a small font file: bitmap glyphs cut from a picture ("VXFONT") or a
 // TrueType face by name ("VXTTFT"). Both kinds measure and draw wide text one 16-bit code at a
 // time at a pen position, inside a clip box, onto the drawable they are attached to.
@@ -51,6 +55,8 @@ public:
     u32 DrawString(const std::u16string& text, VXGeoPoint2D& pen, const VXGeoBoundingBox2D& clip,
                    u8 measureOnly);
     void ReportMissingGlyph(u16 code);
+    // Reports a font file whose numbers are out of bounds (non-fatal); always false.
+    bool ReportBrokenFile(const char* what, i64 value) const;
 
     // What a font file says before it is written.
     void SetName(const std::string& name);

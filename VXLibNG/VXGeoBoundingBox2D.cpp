@@ -154,6 +154,11 @@ bool VXGeoBoundingBox2D::Contains(const VXGeoPoint2D& p) const
     return valid && min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
 }
 
+bool VXGeoBoundingBox2D::ContainsStrictly(const VXGeoPoint2D& p) const
+{
+    return valid && min.x < p.x && p.x < max.x && min.y < p.y && p.y < max.y;
+}
+
 bool VXGeoBoundingBox2D::ContainsHalfOpen(const VXGeoPoint2D& p) const
 {
     return valid && min.x <= p.x && p.x < max.x && min.y <= p.y && p.y < max.y;

@@ -50,6 +50,8 @@ public:
     VXGeoBoundingBox2D GetIntersection(const VXGeoBoundingBox2D& b) const;
 
     bool Contains(const VXGeoPoint2D& p) const;
+    // Inside without the border: min < p < max on both axes.
+    bool ContainsStrictly(const VXGeoPoint2D& p) const;
     // Excludes the right and bottom edges.
     bool ContainsHalfOpen(const VXGeoPoint2D& p) const;
     bool ContainsSegment(const VXGeoSegment2D& s) const;

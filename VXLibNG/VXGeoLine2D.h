@@ -35,15 +35,26 @@ public:
 namespace vxgeo_detail
 {
 
-// Slope form y = m x + b of a line that is not vertical, in double precision.
-struct SlopeForm
+// How far a linear figure reaches from its first point.
+enum class Reach : u8
 {
-    double m;
-    double b;
+    Line,
+    HalfLine,
+    Segment,
 };
 
-SlopeForm GetSlopeForm(const VXGeoLine2D& line);
-// Whether v lies between the two values, widened by the tolerance on both sides.
-bool InRange(double v, float end1, float end2);
+// Where a figure meets a segment, without allocating: kind 0, a point (a) or a segment (a-b).
+struct Meeting
+{
+    u8 kind = VXGEO_SHAPE_NONE;
+    VXGeoPoint2D a;
+    VXGeoPoint2D b;
+};
+
+// The one intersection routine of lines, half-lines and segments, so that every "meets" test
+// and every computed intersection agree. Collinearity and sides come from cross products taken
+// in double precision, zero within VXGEO_EPS.
+Meeting Meet(const VXGeoLine2D& figure, Reach reach, const VXGeoSegment2D& s);
+VXGeoShape2D ToShape(const Meeting& m);
 
 } // namespace vxgeo_detail

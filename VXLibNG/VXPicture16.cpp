@@ -38,8 +38,10 @@ u32 Remaining(const VXFile* file)
 // Whether a header can describe a sound record in what is left of the file.
 bool IsSound(const RecordHeader& header, u32 remaining)
 {
-    const u64 expected = static_cast<u64>(header.width) * header.height * 2;
-    if (header.compression > VXPICTURE_BZIP2 || header.size > remaining || expected > 0xFFFFFFFFull)
+    const u64 pixels = static_cast<u64>(header.width) * header.height;
+    const u64 expected = pixels * 2;
+    if (header.compression > VXPICTURE_BZIP2 || header.size > remaining || header.width > VXPicture16::kMaxWidth ||
+        pixels > VXPicture16::kMaxPixels)
         return false;
     if (header.compression == VXPICTURE_RAW)
         return header.size == expected;

@@ -17,6 +17,11 @@ class VXPicture16 : public VXPicture
 {
 public:
     static constexpr u32 kHeaderSize = 12;
+    // Bounds of a record, checked before anything is allocated: a row's bytes must fit the 16-bit
+    // pitch, and no picture of the game comes near 8192 x 8192 pixels (128 MiB), while a few
+    // hundred compressed bytes can claim gigabytes.
+    static constexpr u32 kMaxWidth = 0x7FFF;
+    static constexpr u32 kMaxPixels = 8192u * 8192u;
 
     VXPicture16() = default;
 

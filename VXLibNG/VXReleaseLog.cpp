@@ -14,7 +14,20 @@ VXReleaseLog::VXReleaseLog(const std::string& folder)
 
 VXReleaseLog::~VXReleaseLog()
 {
+    std::lock_guard<std::recursive_mutex> lock(ReportMutex());
     Close();
+}
+
+std::recursive_mutex& VXReleaseLog::ReportMutex()
+{
+    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+bool VXReleaseLog::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> lock(ReportMutex());
+    return m_stream != nullptr;
 }
 
 bool VXReleaseLog::Open(const char* mode)
@@ -51,6 +64,7 @@ void VXReleaseLog::Close()
 
 void VXReleaseLog::WriteLine(const char* text)
 {
+    std::lock_guard<std::recursive_mutex> lock(ReportMutex());
     if (!m_stream || !text)
         return;
     int error = BZ_OK;
@@ -61,6 +75,7 @@ void VXReleaseLog::WriteLine(const char* text)
 
 void VXReleaseLog::Reopen()
 {
+    std::lock_guard<std::recursive_mutex> lock(ReportMutex());
     Close();
     Open("ab");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 // The compressed text log written from the first moment of the run to the last: each opening
@@ -18,11 +19,14 @@ public:
     void WriteLine(const char* text);
     // Completes the current stream on disk and opens the file again for appending.
     void Reopen();
-    bool IsOpen() const { return m_stream != nullptr; }
+    bool IsOpen() const;
     const std::string& Path() const { return m_path; }
 
     // The log of this run.
     static VXReleaseLog& Instance();
+    // The one lock of every log and of the error reporter. Recursive, because a fatal report
+    // logs while it holds it; never destroyed, so a report on the exit path still finds it.
+    static std::recursive_mutex& ReportMutex();
 
 private:
     bool Open(const char* mode);

@@ -328,8 +328,12 @@ bool Unpack(const u16* packed, u16* destination, i32 destinationSkip, u16 width,
         {
             first = packed[read];
             last = packed[read + 1];
-            if (first == 0xFFFF || last == 0xFFFF)
-                valid = first == 0xFFFF && last == 0xFFFF;
+            // A last column of 0xFFFF marks an empty row whatever the first column holds; a
+            // first column of 0xFFFF with a run would have no start.
+            if (last == 0xFFFF)
+                valid = true;
+            else if (first == 0xFFFF)
+                valid = false;
             else
                 valid = last < width && first <= static_cast<u32>(last) + 1 &&
                         packedWords - read - 2 >= static_cast<size_t>(last + 1 - first);

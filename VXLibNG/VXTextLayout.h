@@ -42,7 +42,7 @@ private:
     struct Line
     {
         size_t last = 0; // index of the line's last word
-        i32 width = 0;
+        i64 width = 0; // summed in 64 bits: word widths are only bounded one by one
         bool lineFeed = false; // the line ended at a line feed
     };
 

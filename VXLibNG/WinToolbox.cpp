@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -239,6 +240,29 @@ void HsvToRgb(float hue, float saturation, float value, float& red, float& green
         red = value, green = p, blue = q;
         break;
     }
+}
+
+void RgbToHsv(float red, float green, float blue, float& hue, float& saturation, float& value)
+{
+    const float high = std::max(red, std::max(green, blue));
+    const float low = std::min(red, std::min(green, blue));
+    const float range = high - low;
+    value = high;
+    saturation = high > 0.0f ? range / high : 0.0f;
+    if (range <= 0.0f)
+    {
+        hue = 0.0f;
+        return;
+    }
+    if (red == high)
+        hue = (green - blue) / range;
+    else if (green == high)
+        hue = 2.0f + (blue - red) / range;
+    else
+        hue = 4.0f + (red - green) / range;
+    hue *= 60.0f;
+    if (hue < 0.0f)
+        hue += 360.0f;
 }
 
 u16* GetPixelAddress16(const VXViewport& viewport, const VXGeoPoint2D& point)

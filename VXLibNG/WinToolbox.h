@@ -60,6 +60,9 @@ std::u16string FormatHoursMinutes(u32 seconds);
 u32 ParseHexNumber(const std::string& text);
 // HSV (hue in degrees, wrapped into 0-360) to RGB, all floats 0..1.
 void HsvToRgb(float hue, float saturation, float value, float& red, float& green, float& blue);
+// RGB (0..1) to HSV: value the largest channel, saturation (max - min) / max (0 for black), hue in
+// degrees 0-360 (0 for greys).
+void RgbToHsv(float red, float green, float blue, float& hue, float& saturation, float& value);
 
 u16* GetPixelAddress16(const VXViewport& viewport, const VXGeoPoint2D& point);
 u16 GetSurfacePixel16(const VXViewport& viewport, u16 x, u16 y);

@@ -2,6 +2,7 @@
 // version record, creates the devices in a fixed order, runs the game and tears everything
 // down again in a fixed order.
 
+#include "game/campaign/TFCampaign.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
@@ -142,6 +143,10 @@ int main(int argc, char** argv)
             ReportError(0, "launcher", __LINE__, "Warning: unable to attach the the resource file '%s'", file);
     }
 
+    // The campaign: loads the game data tables (their cache, else the CSV files, which then
+    // become the cache) and starts a new campaign. A missing table file ends the program.
+    auto campaign = std::make_unique<TFCampaign>();
+
     // 27. The input devices follow the window's activation from here on.
     g_applicationActive = input->Acquire(true) ? 1 : 0;
     GetActivationHooks().clearKeyboardTranslator = []
@@ -185,6 +190,7 @@ int main(int argc, char** argv)
     input.reset();
     GetActivationHooks().clearKeyboardTranslator = nullptr;
     drawManager.reset();
+    campaign.reset();
     VXFile::SetFileNotFoundCallback(nullptr);
 
     platform::ScreenSaver::Restore();

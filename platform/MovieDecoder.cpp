@@ -4,6 +4,7 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -28,9 +29,16 @@ struct MovieDecoder::State
     SwrContext* resampler = nullptr;
     bool endOfFile = false;
     std::vector<int16_t> samples;
+    // The converted frame, allocated by the media library with the alignment and row padding that
+    // its converters write whole blocks into.
+    uint8_t* converted[4] = {};
+    int convertedStrides[4] = {};
+    int convertedWidth = 0;
+    int convertedHeight = 0;
 
     ~State()
     {
+        av_freep(&converted[0]);
         sws_freeContext(scaler);
         swr_free(&resampler);
         av_packet_free(&packet);
@@ -180,7 +188,7 @@ bool MovieDecoder::DecodeFrame()
         m_pacing = true;
         m_due = std::chrono::steady_clock::now() +
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(1.0 / m_frameRate));
+                    std::chrono::duration<double>(GetFrameTime()));
     }
     return true;
 }
@@ -233,10 +241,17 @@ bool MovieDecoder::CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t buff
                                            width, height, target, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_state->scaler)
         return false;
-    m_converted.resize(size_t(width) * height);
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(m_converted.data()), nullptr, nullptr, nullptr};
-    int strides[4] = {width * 2, 0, 0, 0};
-    sws_scale(m_state->scaler, frame->data, frame->linesize, 0, height, planes, strides);
+    State& st = *m_state;
+    if (!st.converted[0] || st.convertedWidth != width || st.convertedHeight != height)
+    {
+        av_freep(&st.converted[0]);
+        st.convertedWidth = st.convertedHeight = 0;
+        if (av_image_alloc(st.converted, st.convertedStrides, width, height, target, 64) < 0)
+            return false;
+        st.convertedWidth = width;
+        st.convertedHeight = height;
+    }
+    sws_scale(st.scaler, frame->data, frame->linesize, 0, height, st.converted, st.convertedStrides);
 
     // Only the part of the frame that falls inside the buffer is written.
     int64_t firstColumn = std::max<int64_t>(0, -int64_t(x));
@@ -249,10 +264,17 @@ bool MovieDecoder::CopyToBuffer(void* pixels, uint32_t pitchBytes, uint32_t buff
     {
         uint8_t* target =
             static_cast<uint8_t*>(pixels) + (row + y) * int64_t(pitchBytes) + (firstColumn + x) * 2;
-        std::memcpy(target, &m_converted[size_t(row) * width + firstColumn],
+        std::memcpy(target, st.converted[0] + row * st.convertedStrides[0] + firstColumn * 2,
                     size_t(lastColumn - firstColumn) * 2);
     }
     return true;
+}
+
+double MovieDecoder::GetFrameTime() const
+{
+    // A header may claim any rate; a frame never holds the player (and its input) longer than this.
+    constexpr double longestFrame = 1.0;
+    return std::min(1.0 / m_frameRate, longestFrame);
 }
 
 bool MovieDecoder::ShouldWait() const
@@ -268,7 +290,7 @@ void MovieDecoder::NextFrame()
     m_decoded = false;
     av_frame_unref(m_state->frame);
     auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / m_frameRate));
+        std::chrono::duration<double>(GetFrameTime()));
     m_due += period;
     // After a pause the movie goes on from where it stopped rather than racing to catch up.
     auto now = std::chrono::steady_clock::now();

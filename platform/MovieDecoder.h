@@ -39,6 +39,8 @@ public:
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
     double GetFrameRate() const { return m_frameRate; }
+    // Seconds each frame stays on screen: the rate's period, at most one second.
+    double GetFrameTime() const;
     // The number of frames the movie holds. Containers that do not say are counted once at
     // opening, so the number is exact either way.
     uint32_t GetFrameCount() const { return m_frameCount; }
@@ -73,7 +75,6 @@ private:
     bool m_pacing = false;
     std::chrono::steady_clock::time_point m_due;
     MovieSoundHandler m_soundHandler;
-    std::vector<uint16_t> m_converted;
 };
 
 } // namespace platform

@@ -19,6 +19,9 @@ namespace
 
 // Size a font gets when its creator asks for height 0.
 const int kDefaultHeight = 12;
+// Largest cell or character height accepted, either sign: far beyond any screen, and small enough
+// that a glyph's bitmap stays a few megabytes.
+const int kLargestHeight = 4096;
 
 } // namespace
 
@@ -64,6 +67,8 @@ bool TrueTypeFont::Open(const std::string& face, int height, int weight, bool it
     m_italic = italic;
     m_underline = underline;
     bool bold = weight >= 600;
+    if (height > kLargestHeight || height < -kLargestHeight)
+        return false;
 
     FT_Library library = TrueTypeLibrary::Get();
     if (!library)

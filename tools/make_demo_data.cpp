@@ -18,6 +18,7 @@
 #include "tools/DemoArt.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoLevel.h"
+#include "tools/DemoTables.h"
 #include "tools/ResourceFileWriter.h"
 
 #include <cmath>
@@ -739,6 +740,8 @@ int main(int argc, char** argv)
     WriteFonts();
     WriteKeySets();
     WriteMovies();
+    if (!demo::WriteDemoTables("Data\\Configuration"))
+        Fail("cannot write the data tables in Data\\Configuration");
     if (!demo_level::Write())
         Fail("cannot write the demo level");
 

@@ -5,36 +5,26 @@
 #include "VXLibNG/VXSerialize.h"
 #include "platform/FileSystem.h"
 
-#include <cstring>
 #include <string>
 
-TFKeyConfig::TFKeyConfig() : m_bindings(new u16[kBlockSize / 2]()), m_setNumber(2)
+TFKeyConfig::TFKeyConfig() : m_bindings(kBlockSize / 2, 0), m_setNumber(2)
 {
     Load(0, false);
 }
 
-TFKeyConfig::TFKeyConfig(const TFKeyConfig& other)
-    : m_bindings(new u16[kBlockSize / 2]), m_setNumber(other.m_setNumber)
+u16* TFKeyConfig::GetKeyPtr(u16 slot)
 {
-    std::memcpy(m_bindings, other.m_bindings, kBlockSize);
+    return const_cast<u16*>(static_cast<const TFKeyConfig*>(this)->GetKeyPtr(slot));
 }
 
-TFKeyConfig::~TFKeyConfig()
+const u16* TFKeyConfig::GetKeyPtr(u16 slot) const
 {
-    delete[] m_bindings;
+    if (slot >= m_bindings.size())
+        ReportError(1, __FILE__, __LINE__, "Key binding slot %u is out of range", static_cast<unsigned>(slot));
+    return &m_bindings[slot];
 }
 
-TFKeyConfig& TFKeyConfig::operator=(const TFKeyConfig& other)
-{
-    if (this != &other)
-    {
-        std::memcpy(m_bindings, other.m_bindings, kBlockSize);
-        m_setNumber = other.m_setNumber;
-    }
-    return *this;
-}
-
-u16 TFKeyConfig::FindKey(u16 keyCode) const
+u16 TFKeyConfig::FindBinding(u16 keyCode) const
 {
     for (u16 slot = 0; slot < kBindingCount; ++slot)
     {
@@ -49,7 +39,7 @@ bool TFKeyConfig::Serialize(VXFile& file)
     if (!SerializeClassSignature(file, "TFKeyConfig"))
         return false;
     if (file.Serialize(&m_setNumber, sizeof m_setNumber) != VXFILE_OK ||
-        file.Serialize(m_bindings, kBlockSize) != VXFILE_OK)
+        file.Serialize(m_bindings.data(), kBlockSize) != VXFILE_OK)
     {
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
         return false;

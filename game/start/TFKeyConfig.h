@@ -2,6 +2,8 @@
 
 #include "VXLibNG/VXTypes.h"
 
+#include <vector>
+
 class VXFile;
 
 // Binding slots of the key configuration; what the keyboard translator does with each slot is
@@ -48,21 +50,19 @@ public:
     static constexpr u32 kBlockSize = 58; // 28 codes and the spare word
 
     TFKeyConfig();
-    TFKeyConfig(const TFKeyConfig& other);
-    ~TFKeyConfig();
-    TFKeyConfig& operator=(const TFKeyConfig& other);
 
-    static u16 GetCount() { return kBindingCount; }
-    // Address of the key code of a slot; the slot is not checked.
-    u16* GetKeyPtr(u16 slot) { return &m_bindings[slot]; }
-    const u16* GetKeyPtr(u16 slot) const { return &m_bindings[slot]; }
+    static u16 GetBindingCount() { return kBindingCount; }
+    // Address of the key code of a slot (28, the spare word, included); a slot past the block
+    // is a fatal report.
+    u16* GetKeyPtr(u16 slot);
+    const u16* GetKeyPtr(u16 slot) const;
     // The lowest slot bound to the key code, 65535 when none is.
-    u16 FindKey(u16 keyCode) const;
+    u16 FindBinding(u16 keyCode) const;
 
     u16 GetSetNumber() const { return m_setNumber; }
     void SetSetNumber(u16 number) { m_setNumber = number; }
     // The whole 58-byte block: 28 codes in slot order, then the spare word.
-    const u16* GetBlock() const { return m_bindings; }
+    const u16* GetBlock() const { return m_bindings.data(); }
 
     // Class signature, set number, then the binding block, by the file's direction.
     bool Serialize(VXFile& file);
@@ -73,6 +73,6 @@ public:
     void Load(u16 set, bool write);
 
 private:
-    u16* m_bindings;
+    std::vector<u16> m_bindings; // kBlockSize bytes
     u16 m_setNumber;
 };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 #include <filesystem>
+#include <set>
 
 namespace
 {
@@ -107,6 +108,7 @@ TEST(ReportError, NonFatalReportLeavesNoTraceInTheLog)
 
 TEST(ReportErrorChild, DISABLED_FatalReport)
 {
+    SetFatalHandler(nullptr);
     ReportError(1, "engine.cpp", 12, "bad chunk 100%% %s", "x");
 }
 
@@ -121,7 +123,7 @@ TEST(ReportError, FatalReportLogsWritesTheNextCrashFileAndExits)
 
     std::string expected = std::string(68, '=') + "\n\r\nFatal Exception in File engine.cpp, Line 12:\n\r\n" +
                            "bad chunk 100% x\n\r\nWriting error information to " + folder.Path() +
-                           "\\crash002.dat\n\r\n";
+                           "/crash002.dat\n\r\n";
     EXPECT_EQ(folder.Log(), expected);
 
     std::string crash = TempDir::Read(folder / "crash002.dat");
@@ -133,6 +135,7 @@ TEST(ReportError, FatalReportLogsWritesTheNextCrashFileAndExits)
 
 TEST(ReportErrorChild, DISABLED_FatalReportOnAWorkerThread)
 {
+    SetFatalHandler(nullptr);
     std::thread worker([] { ReportError(1, "path.cpp", 3, "worker failed"); });
     worker.join();
 }
@@ -145,6 +148,110 @@ TEST(ReportError, FatalReportFromAnotherThreadDumpsOnlyItsOwnStack)
     ASSERT_GE(crash.size(), 44u);
     EXPECT_EQ(crash.size(), 44u + CrashByteCount(crash));
     EXPECT_LT(CrashByteCount(crash), 8u * 1024 * 1024);
+}
+
+TEST(ReportErrorChild, DISABLED_TwoThreadsReport)
+{
+    auto report = [](char name) {
+        for (int i = 0; i < 100; ++i)
+        {
+            DebugPrintf("%c%d", name, i);
+            ReportError(0, "input.cpp", i, "quiet");
+        }
+    };
+    std::thread first(report, 'a');
+    std::thread second(report, 'b');
+    first.join();
+    second.join();
+}
+
+TEST(ReportError, TwoThreadsReportingKeepTheLogWhole)
+{
+    StartupFolder folder;
+    ASSERT_EQ(RunTestInFolder(folder.Path(), "ReportErrorChild.DISABLED_TwoThreadsReport"), 0);
+    std::string log = folder.Log();
+    ASSERT_EQ(log.find("<corrupt>"), std::string::npos);
+    std::multiset<std::string> lines;
+    for (size_t start = 0, end; (end = log.find("\n\r\n", start)) != std::string::npos; start = end + 3)
+        lines.insert(log.substr(start, end - start));
+    EXPECT_EQ(lines.size(), 200u);
+    for (char name : {'a', 'b'})
+    {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(lines.count(name + std::to_string(i)), 1u) << name << i;
+    }
+}
+
+TEST(ReportErrorChild, DISABLED_FatalReportsFromTwoThreads)
+{
+    SetFatalHandler(nullptr);
+    auto report = [](const char* name) {
+        for (int i = 0; i < 200; ++i)
+            DebugPrintf("%s %d", name, i);
+        ReportError(1, name, 1, "%s gave up", name);
+    };
+    std::thread first(report, "one");
+    std::thread second(report, "two");
+    first.join();
+    second.join();
+}
+
+TEST(ReportError, AFatalReportIsWholeWhileAnotherThreadReports)
+{
+    StartupFolder folder;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "ReportErrorChild.DISABLED_FatalReportsFromTwoThreads"), 255);
+    std::string log = folder.Log();
+    ASSERT_EQ(log.find("<corrupt>"), std::string::npos);
+    // The four lines of the first fatal report stand together; no second crash file follows.
+    size_t start = log.find(std::string(68, '='));
+    ASSERT_NE(start, std::string::npos);
+    std::string name = log.substr(start + 68 + 3 + 24, 3);
+    std::string block = std::string(68, '=') + "\n\r\nFatal Exception in File " + name + ", Line 1:\n\r\n" + name +
+                        " gave up\n\r\nWriting error information to " + folder.Path() + "/crash000.dat\n\r\n";
+    EXPECT_EQ(log.substr(start, block.size()), block);
+    EXPECT_TRUE(std::filesystem::exists(folder / "crash000.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "crash001.dat"));
+}
+
+TEST(ReportError, AllThousandCrashFilesTakenOverwritesTheLast)
+{
+    TempDir folder;
+    for (int n = 0; n < 1000; ++n)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "crash%03d.dat", n);
+        folder.Write(name, "old");
+    }
+    EXPECT_EQ(WriteCrashFile(folder.Path()), folder / "crash999.dat");
+    std::string crash = TempDir::Read(folder / "crash999.dat");
+    ASSERT_GE(crash.size(), 44u);
+    EXPECT_EQ(crash.size(), 44u + CrashByteCount(crash));
+    EXPECT_EQ(TempDir::Read(folder / "crash998.dat"), "old");
+}
+
+struct FatalEnd
+{
+    std::string message;
+};
+
+TEST(ReportError, ASetHandlerCatchesTheFatalPath)
+{
+    FatalHandler previous = SetFatalHandler([](const char* file, i32 line, const char* message) {
+        throw FatalEnd {std::string(file) + ":" + std::to_string(line) + " " + message};
+    });
+    try
+    {
+        ReportError(1, "pack.cpp", 9, "bad %s", "record");
+        ADD_FAILURE() << "the report returned";
+    }
+    catch (const FatalEnd& end)
+    {
+        EXPECT_EQ(end.message, "pack.cpp:9 bad record");
+    }
+    SetFatalHandler(previous);
+    // The report lock was released on the way out: another thread can report.
+    std::thread other([] { DebugPrintf("after the fatal report"); });
+    other.join();
 }
 
 TEST(GetDXErrorText, NamesKnownCodes)

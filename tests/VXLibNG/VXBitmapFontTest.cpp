@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace
@@ -132,6 +133,49 @@ TEST(VXBitmapFont, OlderVersionDuplicatesAndDamagedFiles)
     other.replace(0, 6, "VXTTFT");
     VXBitmapFont wrongKind(dir.Write("other.fnt", other));
     EXPECT_FALSE(wrongKind.IsLoaded());
+}
+
+TEST(VXBitmapFont, MetricsOutOfBoundsMarkABrokenFile)
+{
+    TempDir dir;
+    const std::string bytes = TempDir::Read(SaveFont(dir));
+    // Records start at 70 (18 bytes: code, x, width, before, after); 'A' is the second.
+    const size_t a = 70 + 18;
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        u32 value;
+    } cases[] = {
+        {"height", 50, 0x7FFFFFFF},       {"negative height", 50, 0x80000000},
+        {"spacing", 66, 0x7FFFFFFF},      {"ascent", 58, 0x01000000},
+        {"glyph width", a + 6, 0x7FFFFFFF}, {"negative width", a + 6, 0xFFFFFFFF},
+        {"before", a + 10, 0x80000000},   {"after", a + 14, 0x7FFFFFFF},
+        {"glyph position", a + 2, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases)
+    {
+        std::string broken = bytes;
+        PutWord(broken, c.offset, c.value);
+        VXBitmapFont font(dir.Write("broken.fnt", broken));
+        EXPECT_FALSE(font.IsLoaded()) << c.what;
+    }
+    // The largest measures a file may give still add up without overflow over a long text.
+    std::string wide = bytes;
+    PutWord(wide, a + 6, VXFONT_MAX_METRIC);
+    PutWord(wide, a + 14, VXFONT_MAX_METRIC);
+    VXBitmapFont font(dir.Write("wide.fnt", wide));
+    ASSERT_TRUE(font.IsLoaded());
+    const std::u16string text(300000, u'A'); // 300,000 x 8,193 pixels: past 2^31
+    EXPECT_EQ(font.GetTextWidth(text), std::numeric_limits<i32>::max());
+    i32 before = -1, after = -1;
+    EXPECT_EQ(font.MeasureText(text, &before, &after), std::numeric_limits<i32>::max());
+    EXPECT_EQ(after, VXFONT_MAX_METRIC);
+
+    VXTextLayout layout;
+    layout.SetGlyphFlag(1);
+    const std::u16string words = text + u" " + text + u" " + text;
+    EXPECT_EQ(layout.DrawText(&font, words, VXGeoBoundingBox2D(0, 0, 100, 100), 0, 0, false), 3);
 }
 
 TEST(VXBitmapFont, MissingCharactersUseTheSpace)

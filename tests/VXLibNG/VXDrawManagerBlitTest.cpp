@@ -87,20 +87,55 @@ INSTANTIATE_TEST_SUITE_P(Formats, DrawBlitTest, ::testing::Values(PixelFormat::R
                          [](const auto& info)
                          { return info.param == PixelFormat::Rgb565 ? "Rgb565" : "Rgb555"; });
 
-TEST_P(DrawBlitTest, EveryAlphaFlagSetDrawsWithOneFormula)
+TEST_P(DrawBlitTest, AlphaBlitRulesGiveTheirPixels)
 {
-    const u16 s = 0x5A5A & Mask(), q = 0x6B3D & Mask(), d = 0x1C71 & Mask();
-    auto rule = [&](u32 channel, u16 p) -> u32
+    // Source 0x5A5A over 0x1C71 through the alpha pixel 0x4D2D. At 16 bits the 8-bit channels are
+    // S = (88, 72, 208), D = (24, 140, 136); at 15 bits S = (176, 144, 208), D = (56, 24, 136).
+    const u16 s = 0x5A5A, q = 0x4D2D, d = 0x1C71;
+    struct Case
     {
-        if (channel == 0x100)
-        {
-            const u32 high = Is16() ? p >> 8 : ((static_cast<u32>(p) << 1) >> 8) & 0xFF;
-            return std::min<u32>(2 * high, 255) >> 2;
-        }
-        if (channel == 0x200)
-            return Is16() ? (p >> 5) & 0x3F : 2 * ((p >> 5) & 0x1F);
-        return 2 * (p & 0x1F);
+        u32 flags;
+        u16 sourceWidth; // 2: same size; 1: stretched to 2
+        u16 expected16, expected15;
+    } cases[] = {
+        // Span rules on 64ths: red a = min(2h, 255) >> 2 with h = 0x4D (16) or 0x9A (15): 38 and 63.
+        {0x101, 2, 0x3B16, 0x5639},
+        // Blue a = 2 x 13 = 26.
+        {0x401, 2, 0x3394, 0x3534},
+        // Inverse, a from the source's blue: 2 x 26 = 52.
+        {0x1401, 2, 0x23F2, 0x24B2},
+        // Shadow: D x 26 / 64.
+        {0x2401, 2, 0x09C6, 0x0826},
+        // Portable 16-bit red, unkeyed: a = (q >> 8) & 0xF8 = 72 on 256ths; red 24 x 184 / 256 +
+        // 88 x 72 / 256 = 17 + 24 = 41 -> 5 bits 5.
+        {0x100, 2, 0x2BD3, 0},
+        // Portable green, 16 bits a = (q >> 3) & 0xFC = 164; 15 bits a = 16 x 9 = 144.
+        {0x200, 2, 0x4316, 0},
+        {0x201, 2, 0x4316, 0x3D76},
+        // Stretched portable routines, both blend terms masked: red 16 at 72, red 15 at 8 x 19 = 152.
+        {0x100, 1, 0x2BD3, 0x3D75},
+        // Green 16 unkeyed at (q >> 3) & 0xF8 = 160, keyed at min(16 x 20, 255) = 255; green 15 at 144.
+        {0x200, 1, 0x3B16, 0},
+        {0x201, 1, 0x5239, 0x3D75},
     };
+    for (const Case& c : cases)
+    {
+        const u16 expected = Is16() ? c.expected16 : c.expected15;
+        if (!expected)
+            continue;
+        const VXSurfaceId src = Make(c.sourceWidth, c.sourceWidth, s), alpha = Make(2, 2, q), dst = Make(2, 2, d);
+        ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, alpha, c.flags));
+        EXPECT_EQ(Pixel(dst, 1, 1), expected) << std::hex << "flags " << c.flags << " width " << c.sourceWidth;
+        manager->DeleteSurface(src);
+        manager->DeleteSurface(alpha);
+        manager->DeleteSurface(dst);
+    }
+}
+
+TEST_P(DrawBlitTest, EveryPlausibleAlphaFlagSetDraws)
+{
+    // A source of middling red, so that no rule lets the destination through whole.
+    const u16 s = 0x2A5A, q = 0x4D2D, d = 0x1C71;
     for (u32 channel : {0U, 0x100U, 0x200U, 0x400U})
         for (u32 variant : {0U, 0x1000U, 0x2000U})
             for (u32 keyed : {0U, 1U})
@@ -109,35 +144,65 @@ TEST_P(DrawBlitTest, EveryAlphaFlagSetDrawsWithOneFormula)
                     const u32 flags = channel | variant | keyed;
                     const VXSurfaceId src = Make(2, 2, source), alpha = Make(2, 2, q), dst = Make(2, 2, d);
                     ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, alpha, flags)) << flags;
-                    const u32 ch = channel ? channel : 0x400;
-                    u16 expected;
                     if (keyed && source == Key())
-                        expected = d;
-                    else if (variant == 0x1000)
                     {
-                        const u32 a = rule(ch, source);
-                        expected = Pack((R(source) * (64 - a) + R(d) * a) / 64,
-                                        (G(source) * (64 - a) + G(d) * a) / 64,
-                                        (B(source) * (64 - a) + B(d) * a) / 64);
+                        EXPECT_EQ(Pixel(dst, 1, 1), d) << std::hex << "flags " << flags;
                     }
-                    else if (variant == 0x2000)
+                    else if (source == s)
                     {
-                        const u32 a = rule(ch, q);
-                        expected = Pack(R(d) * a / 64, G(d) * a / 64, B(d) * a / 64);
+                        EXPECT_NE(Pixel(dst, 1, 1), d) << std::hex << "flags " << flags;
                     }
-                    else
-                    {
-                        const u32 a = rule(ch, q);
-                        expected = Pack((R(source) * a + R(d) * (64 - a)) / 64,
-                                        (G(source) * a + G(d) * (64 - a)) / 64,
-                                        (B(source) * a + B(d) * (64 - a)) / 64);
-                    }
-                    EXPECT_EQ(Pixel(dst, 1, 1), expected)
-                        << std::hex << "flags " << flags << " source " << source;
                     manager->DeleteSurface(src);
                     manager->DeleteSurface(alpha);
                     manager->DeleteSurface(dst);
                 }
+}
+
+TEST_P(DrawBlitTest, PortableStretchWalksForwardAtAnyScale)
+{
+    // Four distinct source pixels at 1.5 x: the forward accumulator repeats the second column and
+    // the second row (a nearest-pixel lookup would repeat the first ones).
+    const u16 p[4] = {Pack(1, 2, 3), Pack(4, 5, 6), Pack(7, 8, 9), Pack(10, 11, 12)};
+    const VXSurfaceId src = Make(2, 2, 0);
+    for (int i = 0; i < 4; ++i)
+        Set(src, i % 2, i / 2, p[i]);
+    const VXSurfaceId dst = Make(3, 3, Pack(31, 0, 31));
+    const SurfaceRect whole{0, 0, 2, 2};
+    ASSERT_TRUE(manager->TranslucentBlitRect(src, &whole, dst, nullptr, 100, 0));
+    const int expected[3][3] = {{0, 1, 1}, {2, 3, 3}, {2, 3, 3}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Pixel(dst, x, y), p[expected[y][x]]) << x << "," << y;
+
+    // The alpha blit's portable keys stretch at 1.5 x too; an alpha at its largest red (0xF8 of
+    // 256) keeps the source's top bits.
+    const VXSurfaceId alpha = Make(2, 2, 0xFFFF & Mask());
+    ASSERT_TRUE(manager->FillRect(dst, nullptr, 0));
+    ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, alpha, 0x100));
+    EXPECT_EQ(Count(dst, 0), 0);
+    EXPECT_EQ(Pixel(dst, 2, 2), Pixel(dst, 1, 1));
+    EXPECT_NE(Pixel(dst, 0, 0), Pixel(dst, 1, 1));
+    // Keyed: the key's pixels are not repeated and leave the destination.
+    Set(src, 1, 1, Key());
+    ASSERT_TRUE(manager->FillRect(dst, nullptr, 0));
+    ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, alpha, 0x201));
+    EXPECT_EQ(Count(dst, 0), 4);
+    EXPECT_EQ(Pixel(dst, 2, 2), 0);
+    // Span routines still take only 2 and 0.5 and report the rest.
+    ASSERT_TRUE(manager->FillRect(dst, nullptr, 0));
+    ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, alpha, 0x101));
+    EXPECT_EQ(Count(dst, 0), 9);
+
+    // Shrinking and clipping at once: the source lands at 0.5 x partly off the surface.
+    const VXSurfaceId big = Make(8, 8, 0xFFFF & Mask());
+    const SurfaceRect shrunk{1, 1, 5, 5};
+    ASSERT_TRUE(manager->AlphaBlitRect(big, nullptr, dst, &shrunk, big, 0x100));
+    EXPECT_EQ(Count(dst, 0), 9 - 4);
+    EXPECT_NE(Pixel(dst, 2, 2), 0);
+    ASSERT_TRUE(manager->FillRect(dst, nullptr, 0));
+    const SurfaceRect over{-1, -1, 3, 3};
+    ASSERT_TRUE(manager->AlphaBlitRect(big, nullptr, dst, &over, big, 0x100));
+    EXPECT_EQ(Count(dst, 0), 0);
 }
 
 TEST_P(DrawBlitTest, AlphaBlitRefusesWhatHasNoMeaning)

@@ -120,6 +120,13 @@ TEST(VXFontGDI, FileRoundTripAndKindCheck)
     // A file cut inside the face keeps what it read.
     VXFontGDI cut(dir.Write("cut.fnt", bytes.substr(0, 58)));
     EXPECT_TRUE(cut.IsLoaded());
+    // Heights beyond any screen mark a broken file, either sign.
+    for (u32 height : {0x80000000U, 0x01000000U, 0xFF000000U})
+    {
+        VXFontGDI huge(WriteGdiFont(dir, "Arial", height, 0, 0));
+        EXPECT_FALSE(huge.IsLoaded()) << height;
+        EXPECT_EQ(huge.GetHeight(), 0u);
+    }
 }
 
 TEST_F(FontGDIDrawTest, DrawsThroughTheDrawableAndWrapsAtTheClipEdge)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
 
@@ -213,4 +215,78 @@ TEST(VXGeoSegment2D, DistancesAndProjections)
     EXPECT_FLOAT_EQ(dot.GetDistance(P(4, 5)), 5.0f);
     EXPECT_FLOAT_EQ(dot.GetProjectionRatio(P(4, 5)), 1.0f);
     EXPECT_TRUE(dot.IsProjectionInside(P(40, 5)));
+}
+
+TEST(VXGeoSegment2D, CollinearSegmentsAtAnAngle)
+{
+    struct Case
+    {
+        const char* what;
+        S s1, s2;
+        Expect e;
+    } cases[] = {
+        {"end to end at 2:3", S(P(1, 0), P(4, 2)), S(P(4, 2), P(7, 4)), {VXGEO_SHAPE_SEGMENT, P(4, 2), P(4, 2)}},
+        {"reversed copy", S(P(1, 0), P(4, 2)), S(P(4, 2), P(1, 0)), {VXGEO_SHAPE_SEGMENT, P(4, 2), P(1, 0)}},
+        {"overlap at 3:7", S(P(0, 0), P(6, 14)), S(P(3, 7), P(9, 21)), {VXGEO_SHAPE_SEGMENT, P(3, 7), P(6, 14)}},
+        {"contained, steep", S(P(0, 0), P(1, 9)), S(P(0.5f, 4.5f), P(0.25f, 2.25f)),
+         {VXGEO_SHAPE_SEGMENT, P(0.5f, 4.5f), P(0.25f, 2.25f)}},
+        {"falling, overlap", S(P(-3, 5), P(3, -1)), S(P(1, 1), P(6, -4)), {VXGEO_SHAPE_SEGMENT, P(1, 1), P(3, -1)}},
+        {"gap at 2:3", S(P(1, 0), P(4, 2)), S(P(7, 4), P(10, 6)), {VXGEO_SHAPE_NONE, P(), P()}},
+        {"gap, falling", S(P(0, 0), P(2, -5)), S(P(4, -10), P(3, -7.5f)), {VXGEO_SHAPE_NONE, P(), P()}},
+    };
+    for (const Case& c : cases)
+    {
+        CheckShape(c.s1.GetIntersection(c.s2), c.e, c.what);
+        EXPECT_EQ(c.s1.Intersects(c.s2), c.e.kind != VXGEO_SHAPE_NONE) << c.what;
+        EXPECT_EQ(c.s2.GetIntersection(c.s1).GetKind(), c.e.kind) << c.what;
+    }
+
+    // The supporting line and half-lines of an angled segment hold a collinear piece too.
+    S piece(P(7, 4), P(10, 6));
+    CheckShape(VXGeoLine2D(P(1, 0), P(4, 2)).GetIntersectionWithSegment(piece),
+               {VXGEO_SHAPE_SEGMENT, P(7, 4), P(10, 6)}, "line");
+    VXGeoHalfLine2D forward(P(1, 0), P(4, 2));
+    CheckShape(forward.GetIntersectionWithSegment(piece), {VXGEO_SHAPE_SEGMENT, P(7, 4), P(10, 6)}, "ahead");
+    VXGeoHalfLine2D backward(P(8.5f, 5), P(1, 0));
+    CheckShape(backward.GetIntersectionWithSegment(piece), {VXGEO_SHAPE_SEGMENT, P(8.5f, 5), P(7, 4)}, "across");
+    EXPECT_FALSE(VXGeoHalfLine2D(P(-2, -2), P(-5, -4)).IntersectsSegment(piece));
+}
+
+// Whatever the figures, a "meets" answer and a non-empty intersection go together, and a point
+// found lies on both figures.
+TEST(VXGeoSegment2D, MeetsAgreesWithIntersection)
+{
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> coordinate(-6, 6);
+    auto point = [&] { return P(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random))); };
+    int collinear = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        S a(point(), point());
+        S b(point(), point());
+        if (i % 2 == 0)
+        {
+            // Half of the pairs lie on one line at some angle.
+            VXGeoVector2D step = a.p2 - a.p1;
+            float k1 = static_cast<float>(coordinate(random)) / 2.0f;
+            float k2 = static_cast<float>(coordinate(random)) / 2.0f;
+            b = S(a.p1 + step * k1, a.p1 + step * k2);
+        }
+        VXGeoShape2D shape = a.GetIntersection(b);
+        ASSERT_EQ(a.Intersects(b), shape.GetKind() != VXGEO_SHAPE_NONE)
+            << a.p1.x << "," << a.p1.y << " " << a.p2.x << "," << a.p2.y << " / " << b.p1.x << "," << b.p1.y
+            << " " << b.p2.x << "," << b.p2.y;
+        ASSERT_EQ(b.Intersects(a), a.Intersects(b));
+        if (const P* p = shape.GetPoint())
+        {
+            EXPECT_LE(a.GetDistance(*p), 1e-4f);
+            EXPECT_LE(b.GetDistance(*p), 1e-4f);
+        }
+        collinear += shape.GetKind() == VXGEO_SHAPE_SEGMENT;
+
+        VXGeoHalfLine2D h(a.p1, a.p2);
+        if (a.p1 != a.p2)
+            ASSERT_EQ(h.IntersectsSegment(b), h.GetIntersectionWithSegment(b).GetKind() != VXGEO_SHAPE_NONE);
+    }
+    EXPECT_GT(collinear, 1000);
 }

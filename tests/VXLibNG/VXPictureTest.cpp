@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
+#include <bzlib.h>
 #include <zlib.h>
 
 namespace
@@ -239,6 +240,7 @@ TEST(VXPicture, BadRecordsFailToLoad)
         {"corrupt zlib stream", Record(2, 2, 1, garbage, 40)},
         {"corrupt bzip2 stream", Record(2, 2, 2, garbage, 40)},
         {"compressed empty picture", Record(0, 5, 2, garbage, 40)},
+        {"wider than a pitch holds", Record(0x8000, 1, 2, garbage, 40)},
     };
     for (const auto& [what, bytes] : cases)
     {
@@ -249,6 +251,41 @@ TEST(VXPicture, BadRecordsFailToLoad)
         EXPECT_FALSE(picture.HasData()) << what;
         EXPECT_EQ(picture.GetPixels(), nullptr) << what;
     }
+}
+
+// A short bzip2 stream of zeros that decodes to more pixels than any picture of the game holds is
+// refused from its header, before anything is allocated or decoded.
+TEST(VXPicture, RecordsBeyondTheSizeBoundAreRefusedFromTheirHeader)
+{
+    const u32 width = 8200, height = 8200;
+    bz_stream stream{};
+    ASSERT_EQ(BZ2_bzCompressInit(&stream, 9, 0, 0), BZ_OK);
+    std::vector<char> zeros(1 << 20, 0);
+    std::string packed(4096, '\0');
+    u64 fed = 0;
+    const u64 total = u64(width) * height * 2;
+    int status = BZ_RUN_OK;
+    do
+    {
+        if (stream.avail_in == 0 && fed < total)
+        {
+            stream.next_in = zeros.data();
+            stream.avail_in = static_cast<unsigned>(std::min<u64>(zeros.size(), total - fed));
+            fed += stream.avail_in;
+        }
+        stream.next_out = packed.data() + stream.total_out_lo32;
+        stream.avail_out = static_cast<unsigned>(packed.size() - stream.total_out_lo32);
+        status = BZ2_bzCompress(&stream, fed < total ? BZ_RUN : BZ_FINISH);
+    } while (status == BZ_RUN_OK || status == BZ_FINISH_OK);
+    ASSERT_EQ(status, BZ_STREAM_END);
+    packed.resize(stream.total_out_lo32);
+    BZ2_bzCompressEnd(&stream);
+    ASSERT_LT(packed.size(), 1000u);
+
+    TempDir dir;
+    VXPicture16 picture;
+    EXPECT_FALSE(ReadRecord(picture, dir.Write("bomb.p16", Record(width, height, 2, packed, u32(packed.size())))));
+    EXPECT_FALSE(picture.HasData());
 }
 
 TEST(VXPicture, TargaWriteLeavesThePicture15BitAndReadsBack)

@@ -319,14 +319,18 @@ TEST(SpriteRows, UnpackRunsAndFill)
         {3, 5, 0x1111, 0x2222, 0x3333}, // 3 fill, 3 copied, 2 fill
         {0, 1, 0x4444, 0x001F},         // from column 0
         {0xFFFF, 0xFFFF},               // empty row
+        {0, 0xFFFF},                    // empty row as the frame writer stores it
+        {3, 0xFFFF},                    // empty row whatever the first column
         {7, 7, 0x0100},                 // last column
     });
-    std::vector<u16> out(10 * 4, 0xDEAD); // pitch 10 words, width 8
-    ASSERT_TRUE(UnpackSpriteRows(packed.data(), out.data(), 4, 8, 4, fill, 0, 0, packed.size()));
+    std::vector<u16> out(10 * 6, 0xDEAD); // pitch 10 words, width 8
+    ASSERT_TRUE(UnpackSpriteRows(packed.data(), out.data(), 4, 8, 6, fill, 0, 0, packed.size()));
     // clang-format off
     const std::vector<u16> expected = {
         fill,   fill,   fill, 0x1111, 0x2222, 0x3333, fill, fill,   0xDEAD, 0xDEAD,
         0x4444, 0x001F, fill, fill,   fill,   fill,   fill, fill,   0xDEAD, 0xDEAD,
+        fill,   fill,   fill, fill,   fill,   fill,   fill, fill,   0xDEAD, 0xDEAD,
+        fill,   fill,   fill, fill,   fill,   fill,   fill, fill,   0xDEAD, 0xDEAD,
         fill,   fill,   fill, fill,   fill,   fill,   fill, fill,   0xDEAD, 0xDEAD,
         fill,   fill,   fill, fill,   fill,   fill,   fill, 0x0100, 0xDEAD, 0xDEAD,
     };
@@ -364,7 +368,6 @@ TEST(SpriteRows, BrokenRowsAreRefused)
         {0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 9}, // last column past the width
         {5, 2},                            // first > last + 1
         {0xFFFF, 2, 1, 2, 3},              // empty marker with a run
-        {3, 0xFFFF},                       // run start with the empty marker
         {0, 5, 1, 2},                      // data ends inside the run
     };
     for (const auto& row : broken)

@@ -12,6 +12,7 @@ extern "C"
 }
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using platform::AviWriter;
@@ -201,4 +202,69 @@ TEST(AviWriter, FillsSkippedPositionsWithRepeats)
     avformat_close_input(&format);
     EXPECT_FALSE(writer.Open(dir / "no/such/folder.avi", 2, 2, 25));
     EXPECT_FALSE(writer.Open(dir / "empty.avi", 0, 2, 25));
+}
+
+// Widths that are no multiple of the converters' block size once made the frame conversion write
+// past its buffer (seen by glibc's heap checks: the media library is not instrumented).
+TEST(MovieDecoder, SmallOddSizedFramesConvertInsideTheirBuffer)
+{
+    TempDir dir;
+    std::string path = dir / "small.vid";
+    const uint32_t width = 10, height = 6;
+    MovieEncoder encoder;
+    ASSERT_TRUE(encoder.Open(path, width, height, 25, ""));
+    std::vector<uint16_t> frame(width * height);
+    for (uint16_t colour : {kColours[0], kColours[2]})
+    {
+        std::fill(frame.begin(), frame.end(), colour);
+        ASSERT_TRUE(encoder.AddFrame(frame.data(), width));
+    }
+    ASSERT_TRUE(encoder.Close());
+
+    MovieDecoder movie;
+    ASSERT_TRUE(movie.Open(path));
+    EXPECT_EQ(movie.GetFrameCount(), 2u);
+    std::vector<uint16_t> shown(width * height);
+    for (uint16_t colour : {kColours[0], kColours[2]})
+    {
+        ASSERT_TRUE(movie.DecodeFrame());
+        for (MoviePixelFormat format : {MoviePixelFormat::Rgb565, MoviePixelFormat::Rgb555})
+            ASSERT_TRUE(movie.CopyToBuffer(shown.data(), width * 2, width, height, 0, 0, format));
+        // The last conversion was to 5-5-5: compare its red and blue.
+        const uint16_t p = shown[3 * width + 5];
+        EXPECT_EQ((p >> 10) >= 24, (colour >> 11) >= 24) << p;
+        EXPECT_EQ((p & 31) >= 24, (colour & 31) >= 24) << p;
+        movie.NextFrame();
+    }
+    EXPECT_FALSE(movie.DecodeFrame());
+}
+
+TEST(MovieDecoder, AFrameNeverStaysLongerThanASecond)
+{
+    TempDir dir;
+    std::string path = dir / "slow.avi";
+    AviWriter writer;
+    ASSERT_TRUE(writer.Open(path, 2, 2, 25));
+    uint16_t pixels[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(writer.WriteFrame(0, pixels, 8));
+    ASSERT_TRUE(writer.Close());
+    MovieDecoder movie;
+    ASSERT_TRUE(movie.Open(path));
+    EXPECT_DOUBLE_EQ(movie.GetFrameTime(), 0.04);
+    movie.Close();
+
+    // The stream header claims one frame every 1,000 seconds.
+    std::string bytes = TempDir::Read(path);
+    const size_t header = bytes.find("strh");
+    ASSERT_NE(header, std::string::npos);
+    const uint32_t scale = 1000, rate = 1;
+    std::memcpy(&bytes[header + 8 + 20], &scale, 4);
+    std::memcpy(&bytes[header + 8 + 24], &rate, 4);
+    const size_t mainHeader = bytes.find("avih");
+    ASSERT_NE(mainHeader, std::string::npos);
+    const uint32_t microseconds = 1000000000u;
+    std::memcpy(&bytes[mainHeader + 8], &microseconds, 4);
+    ASSERT_TRUE(movie.Open(dir.Write("slow2.avi", bytes)));
+    EXPECT_LT(movie.GetFrameRate(), 0.01);
+    EXPECT_DOUBLE_EQ(movie.GetFrameTime(), 1.0);
 }

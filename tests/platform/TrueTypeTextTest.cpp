@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ TEST(TrueTypeFont, CellHeightAndWidths)
 {
     auto font = TrueTypeFont::Create("Courrier New", 20, 400, false, false);
     ASSERT_TRUE(font->IsValid());
+    // Heights beyond any screen are refused rather than rendered at gigabytes a glyph.
+    for (int height : {std::numeric_limits<int>::min(), 0x01000000, -0x01000000})
+        EXPECT_FALSE(TrueTypeFont::Create("Courrier New", height, 400, false, false)->IsValid()) << height;
     EXPECT_EQ(font->GetHeight(), 20);
     EXPECT_GT(font->GetAscent(), font->GetDescent());
     // Fixed pitch: every character advances alike, and a string by their sum.

@@ -52,9 +52,9 @@ TEST_F(KeyConfig, WithoutKeySetFilesEverySlotIsUnbound)
 {
     TFKeyConfig config;
     EXPECT_EQ(config.GetSetNumber(), 2);
-    for (u16 slot = 0; slot < TFKeyConfig::GetCount(); ++slot)
+    for (u16 slot = 0; slot < TFKeyConfig::GetBindingCount(); ++slot)
         EXPECT_EQ(*config.GetKeyPtr(slot), 0);
-    EXPECT_EQ(config.FindKey(0), 0);
+    EXPECT_EQ(config.FindBinding(0), 0);
 }
 
 TEST_F(KeyConfig, ConstructorLoadsKeySetOneAndSetTwoIsTakenOnRequest)
@@ -77,7 +77,7 @@ TEST_F(KeyConfig, ConstructorLoadsKeySetOneAndSetTwoIsTakenOnRequest)
 TEST_F(KeyConfig, WritesSeventySixBytesThatReadBack)
 {
     TFKeyConfig config;
-    for (u16 slot = 0; slot < TFKeyConfig::GetCount(); ++slot)
+    for (u16 slot = 0; slot < TFKeyConfig::GetBindingCount(); ++slot)
         *config.GetKeyPtr(slot) = static_cast<u16>(slot + 1);
     config.SetSetNumber(3);
     config.Load(1, true);
@@ -89,17 +89,17 @@ TEST_F(KeyConfig, WritesSeventySixBytesThatReadBack)
     EXPECT_EQ(std::memcmp(other.GetBlock(), config.GetBlock(), TFKeyConfig::kBlockSize), 0);
 }
 
-TEST_F(KeyConfig, FindKeyGivesTheLowestSlot)
+TEST_F(KeyConfig, FindBindingGivesTheLowestSlot)
 {
     TFKeyConfig config;
     *config.GetKeyPtr(5) = 30;
     *config.GetKeyPtr(9) = 30;
-    EXPECT_EQ(config.FindKey(30), 5);
-    EXPECT_EQ(config.FindKey(31), 65535);
-    EXPECT_EQ(config.FindKey(0), 0);
+    EXPECT_EQ(config.FindBinding(30), 5);
+    EXPECT_EQ(config.FindBinding(31), 65535);
+    EXPECT_EQ(config.FindBinding(0), 0);
     for (u16 slot = 0; slot < 28; ++slot)
         *config.GetKeyPtr(slot) = static_cast<u16>(slot + 1);
-    EXPECT_EQ(config.FindKey(0), 65535); // the spare word is no slot
+    EXPECT_EQ(config.FindBinding(0), 65535); // the spare word is no slot
 }
 
 TEST_F(KeyConfig, CopiesAreIndependent)
@@ -135,6 +135,14 @@ TEST_F(KeyConfig, WrongSignatureIsFatal)
     bytes[0] ^= 1;
     m_dir.Write("Data/Configuration/keyset1.cfg", bytes);
     EXPECT_EXIT({ TFKeyConfig config; }, ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(KeyConfig, ASlotPastTheSpareWordIsFatal)
+{
+    TFKeyConfig config;
+    *config.GetKeyPtr(TFKeyConfig::GetBindingCount()) = 7; // the spare word
+    EXPECT_EQ(config.GetBlock()[28], 7);
+    EXPECT_EXIT(config.GetKeyPtr(29), ::testing::ExitedWithCode(255), "Key binding slot 29 is out of range");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "tools/DemoTables.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,9 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
         {{"-GETMAJORVER", "-GETBUILTFER"}, 0},
         {{"-NOSCRIPT", "", "-GETMAJORVER"}, 0}, // parsing stops at the empty word: a normal start
     };
+    // A normal start needs the game data tables.
+    m_dir.Write("game/DATA/Configuration/.keep", "");
+    ASSERT_TRUE(demo::WriteDemoTables(m_dir / "game/DATA/Configuration"));
     for (const ExitCase& c : cases)
     {
         std::remove(SettingsPath().c_str());
@@ -123,11 +127,17 @@ TEST_F(Program, ExtractHunkWritesTheChunkListAndQuits)
 
 TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
 {
-    m_dir.Write("game/DATA/.keep", "");
+    m_dir.Write("game/DATA/Configuration/.keep", "");
+    ASSERT_TRUE(demo::WriteDemoTables(m_dir / "game/DATA/Configuration"));
     std::string output;
     EXPECT_EQ(Run({}, &output), 0);
     EXPECT_EQ(output, "Invalid arguments  on command line\n");
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "game/DATA/Savegame"));
+    // The first start compiles the data tables into their cache; the next one reads it as it is.
+    const std::string cache = TempDir::Read(m_dir / "game/DATA/Configuration/profile.cpf");
+    EXPECT_FALSE(cache.empty());
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(TempDir::Read(m_dir / "game/DATA/Configuration/profile.cpf"), cache);
 }
 
 TEST_F(Program, SecondCopyTellsTheRunningOneAndEnds)

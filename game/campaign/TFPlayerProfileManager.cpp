@@ -1,0 +1,7 @@
+#include "game/campaign/TFPlayerProfileManager.h"
+
+TFPlayerProfile& TFPlayerProfileManager::GetCurrentProfile()
+{
+    static TFPlayerProfile profile;
+    return profile;
+}

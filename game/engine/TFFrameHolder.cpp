@@ -1,0 +1,659 @@
+#include "game/engine/TFFrameHolder.h"
+
+#include "game/engine/TFSpriteLevel.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXGeoPoint2D.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXSpanBlitters.h"
+#include "VXLibNG/VXViewport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr const char* kSource = "TFframeholder";
+constexpr u16 kKey565 = TFFrameDictionary::kKey565;
+constexpr u16 kEmptyMarker = 0xFFFF;
+
+TFFrameHolder* g_frameHolder = nullptr;
+
+// The night tint, MakeColor(0, 30, 60), and fog's white in 5-6-5: the frames are tinted before
+// they are converted for a 15-bit screen.
+constexpr u16 kNightTint565 = (0 >> 3) << 11 | (30 >> 2) << 5 | (60 >> 3);
+constexpr u16 kFogTint565 = 0xFFFF;
+constexpr u16 kNightPercent = 50;
+constexpr u16 kFogPercent = 60;
+
+// A little-endian reader over the index bytes that never passes their end.
+struct IndexReader
+{
+    const std::vector<u8>& bytes;
+    size_t at = 0;
+
+    size_t Left() const { return bytes.size() - at; }
+    bool U16(u16& v)
+    {
+        if (Left() < 2)
+            return false;
+        v = static_cast<u16>(bytes[at] | bytes[at + 1] << 8);
+        at += 2;
+        return true;
+    }
+    bool U32(u32& v)
+    {
+        if (Left() < 4)
+            return false;
+        v = static_cast<u32>(bytes[at]) | static_cast<u32>(bytes[at + 1]) << 8 |
+            static_cast<u32>(bytes[at + 2]) << 16 | static_cast<u32>(bytes[at + 3]) << 24;
+        at += 4;
+        return true;
+    }
+};
+
+u16 To555(u16 p)
+{
+    return static_cast<u16>(((p >> 1) & 0x7FE0) | (p & 31));
+}
+
+u16 To565(u16 p)
+{
+    return p == TFFrameDictionary::kKey555 ? kKey565 : static_cast<u16>(((p & 0x7FE0) << 1) | (p & 31));
+}
+
+} // namespace
+
+TFFrameHolder::TFFrameHolder()
+{
+    g_frameHolder = this;
+}
+
+TFFrameHolder::~TFFrameHolder()
+{
+    for (TFFrameRecord& record : m_frames)
+        delete[] record.data;
+    m_bankFile.Close();
+    if (g_frameHolder == this)
+        g_frameHolder = nullptr;
+}
+
+TFFrameHolder* TFFrameHolder::GetInstance()
+{
+    return g_frameHolder;
+}
+
+bool TFFrameHolder::Is15Bit() const
+{
+    const VXDrawManager* manager = m_drawManager ? m_drawManager : VXDrawManager::GetInstance();
+    return manager && manager->GetBitDepth() == 15;
+}
+
+bool TFFrameHolder::Load()
+{
+    return Load(kBankName, kIndexName, true);
+}
+
+bool TFFrameHolder::Load(const std::string& bankName, const std::string& indexName, bool allowMapping)
+{
+    if (!VXFile::Exists(bankName))
+        ReportError(1, kSource, __LINE__, "No Sprite Bank Found !!");
+    for (TFFrameRecord& record : m_frames)
+        delete[] record.data;
+    m_frames.clear();
+    m_resourceFrames.clear();
+    for (auto& set : m_dictionaries)
+        set.clear();
+
+    m_bankView = allowMapping ? static_cast<const u8*>(m_bankFile.MapFile(bankName, 0)) : nullptr;
+    if (m_bankView)
+    {
+        m_streamed = 0;
+        m_bankSize = static_cast<u32>(m_bankFile.GetMappedSize());
+    }
+    else
+    {
+        m_streamed = 1;
+        if (m_bankFile.Open(bankName, VXFILE_READ) != VXFILE_OK)
+        {
+            ReportError(0, kSource, __LINE__, "Unable to open the sprite bank %s", bankName.c_str());
+            return false;
+        }
+        m_bankSize = m_bankFile.GetSize();
+    }
+
+    VXFile index;
+    if (index.Open(indexName, VXFILE_READ) != VXFILE_OK)
+    {
+        ReportError(1, kSource, __LINE__, "Unable to open the sprite index file");
+        return false;
+    }
+    return ReadIndex(index);
+}
+
+bool TFFrameHolder::ReadIndex(VXFile& index)
+{
+    std::vector<u8> bytes(index.GetSize());
+    if (!bytes.empty() && index.Serialize(bytes.data(), static_cast<u32>(bytes.size())) != VXFILE_OK)
+        return false;
+    index.Close();
+
+    // Every count is checked against the bytes left before anything is sized by it.
+    IndexReader in{bytes};
+    u16 dictionaryCount = 0;
+    if (!in.U32(m_bankStamp) || !in.U16(dictionaryCount) || in.Left() / 2 < dictionaryCount)
+    {
+        ReportError(0, kSource, __LINE__, "Sprite index is corrupt: dictionary count");
+        return false;
+    }
+    const bool to555 = Is15Bit();
+    std::vector<u16> ordinalMap(dictionaryCount, kDirectColour);
+    for (u16 i = 0; i < dictionaryCount; ++i)
+    {
+        u16 blocks = 0;
+        if (!in.U16(blocks) || in.Left() / 8 < blocks)
+        {
+            ReportError(0, kSource, __LINE__, "Sprite index is corrupt: dictionary %u", i);
+            return false;
+        }
+        if (blocks == 0)
+            continue;
+        TFFrameDictionary dictionary;
+        dictionary.Assign(bytes.data() + in.at, blocks);
+        in.at += size_t(blocks) * 8;
+        if (to555)
+            dictionary.ConvertTo555();
+        std::vector<TFFrameDictionary>& set = m_dictionaries[0];
+        auto same = std::find_if(set.begin(), set.end(),
+                                 [&](const TFFrameDictionary& d) { return d.checksum == dictionary.checksum; });
+        if (same != set.end())
+            ordinalMap[i] = static_cast<u16>(same - set.begin());
+        else
+        {
+            ordinalMap[i] = static_cast<u16>(set.size());
+            set.push_back(std::move(dictionary));
+        }
+    }
+
+    u32 frameCount = 0;
+    if (!in.U32(frameCount) || in.Left() / 14 < frameCount)
+    {
+        ReportError(0, kSource, __LINE__, "Sprite index is corrupt: frame count");
+        return false;
+    }
+    m_frames.assign(frameCount, TFFrameRecord{});
+    for (u32 f = 0; f < frameCount; ++f)
+    {
+        TFFrameRecord& record = m_frames[f];
+        u32 offset = 0;
+        u16 ordinal = 0;
+        in.U16(record.width);
+        in.U16(record.height);
+        in.U32(offset);
+        in.U32(record.size);
+        in.U16(ordinal);
+        record.source = offset & ~1U;
+        record.paged = 1;
+        if (ordinal == kDirectColour)
+            record.dictionary = kDirectColour;
+        else if (ordinal < dictionaryCount)
+            record.dictionary = ordinalMap[ordinal];
+        else
+            Refuse(f, "its dictionary is not in the index");
+        if (u64(record.source) + record.size > m_bankSize)
+            Refuse(f, "its data passes the end of the bank");
+    }
+    return true;
+}
+
+bool TFFrameHolder::CheckBankStamp(VXFile& file) const
+{
+    u32 stamp = 0;
+    return file.Serialize(&stamp, 4) == VXFILE_OK && stamp == m_bankStamp;
+}
+
+u16 TFFrameHolder::GetFrameWidth(u32 frame) const
+{
+    return frame < m_frames.size() ? m_frames[frame].width : 0;
+}
+
+u16 TFFrameHolder::GetFrameHeight(u32 frame) const
+{
+    return frame < m_frames.size() ? m_frames[frame].height : 0;
+}
+
+u8 TFFrameHolder::IsPaged(u32 frame) const
+{
+    return frame < m_frames.size() ? m_frames[frame].paged : 0;
+}
+
+u16 TFFrameHolder::GetDictionaryIndex(u32 frame) const
+{
+    return frame < m_frames.size() ? m_frames[frame].dictionary : kDirectColour;
+}
+
+const TFFrameDictionary* TFFrameHolder::GetDictionaryAt(u32 set, u16 index) const
+{
+    if (set >= 3 || index >= m_dictionaries[set].size())
+        return nullptr;
+    return &m_dictionaries[set][index];
+}
+
+const TFFrameDictionary* TFFrameHolder::GetDictionary(u32 frame) const
+{
+    return GetDictionaryAt(0, GetDictionaryIndex(frame));
+}
+
+bool TFFrameHolder::IsInMemory(u32 frame) const
+{
+    return frame < m_frames.size() && m_frames[frame].data != nullptr;
+}
+
+bool TFFrameHolder::PageIn(u32 frame)
+{
+    if (frame >= m_frames.size())
+        return true;
+    TFFrameRecord& record = m_frames[frame];
+    if (record.data || record.refused)
+        return true;
+    u8* data = new u8[record.size ? record.size : 1];
+    if (m_bankView)
+        std::memcpy(data, m_bankView + record.source, record.size);
+    else if (record.size != 0 &&
+             (m_bankFile.Seek(static_cast<i32>(record.source), 0) != VXFILE_OK ||
+              m_bankFile.Serialize(data, record.size) != VXFILE_OK))
+    {
+        delete[] data;
+        Refuse(frame, "its data cannot be read from the bank");
+        return true;
+    }
+    record.data = data;
+    return true;
+}
+
+const u8* TFFrameHolder::GetFrameData(u32 frame)
+{
+    if (frame >= m_frames.size())
+        return nullptr;
+    TFFrameRecord& record = m_frames[frame];
+    if (record.paged && !record.data)
+    {
+        PageIn(frame);
+        ++m_pageInCount;
+    }
+    else
+        ++m_hitCount;
+    return record.data;
+}
+
+bool TFFrameHolder::PageOut(u32 frame)
+{
+    if (frame < m_frames.size() && m_frames[frame].paged && m_frames[frame].data)
+    {
+        delete[] m_frames[frame].data;
+        m_frames[frame].data = nullptr;
+    }
+    return true;
+}
+
+void TFFrameHolder::PageOutAll()
+{
+    for (u32 f = 0; f < m_frames.size(); ++f)
+        PageOut(f);
+}
+
+void TFFrameHolder::Refuse(u32 frame, const char* reason)
+{
+    TFFrameRecord& record = m_frames[frame];
+    if (record.refused)
+        return;
+    record.refused = 1;
+    DebugPrintf("Sprite frame %u is refused: %s", frame, reason);
+    ReportError(0, kSource, __LINE__, "Sprite frame %u is refused: %s", frame, reason);
+}
+
+const u8* TFFrameHolder::CheckedData(u32 frame)
+{
+    if (frame >= m_frames.size() || m_frames[frame].refused)
+        return nullptr;
+    const u8* data = GetFrameData(frame);
+    TFFrameRecord& record = m_frames[frame];
+    if (!data || record.refused)
+        return nullptr;
+    if (record.dictionary != kDirectColour && !record.verified)
+    {
+        // The bank does not change, so the codes are checked on the first decode only.
+        const size_t codes = size_t((record.width + 3) / 4) * record.height;
+        if (record.size < codes * 2)
+        {
+            Refuse(frame, "its data is short");
+            return nullptr;
+        }
+        const TFFrameDictionary* dictionary = GetDictionaryAt(0, record.dictionary);
+        const u16* code = reinterpret_cast<const u16*>(data);
+        for (size_t i = 0; i < codes; ++i)
+        {
+            if (code[i] >= dictionary->blockCount)
+            {
+                Refuse(frame, "a code passes its dictionary");
+                return nullptr;
+            }
+        }
+        record.verified = 1;
+    }
+    return data;
+}
+
+void TFFrameHolder::DecodeDictionary(const VXViewport& viewport, u32 frame, u32 set)
+{
+    const TFFrameRecord& record = m_frames[frame];
+    const TFFrameDictionary* dictionary = GetDictionaryAt(set < 3 ? set : 0, record.dictionary);
+    if (!dictionary)
+        dictionary = GetDictionaryAt(0, record.dictionary);
+    const u16* codes = reinterpret_cast<const u16*>(record.data);
+    const i32 rowCodes = (record.width + 3) / 4;
+    const i32 rows = std::min<i32>(record.height, viewport.height);
+    const i32 columns = std::min<i32>(record.width, viewport.width);
+    const u16* colours = dictionary->colours.data();
+    for (i32 y = 0; y < rows; ++y)
+    {
+        const u16* rowCode = codes + size_t(y) * rowCodes;
+        u16* out = viewport.Row(y);
+        i32 x = 0;
+        for (; x + 4 <= columns; x += 4)
+        {
+            const u16* block = colours + size_t(rowCode[x >> 2]) * 4;
+            out[x] = block[0];
+            out[x + 1] = block[1];
+            out[x + 2] = block[2];
+            out[x + 3] = block[3];
+        }
+        for (; x < columns; ++x)
+            out[x] = colours[size_t(rowCode[x >> 2]) * 4 + (x & 3)];
+    }
+}
+
+void TFFrameHolder::DecodeSpans(const VXViewport& viewport, u32 frame, SpanMode mode, u16 fill, u16 colour)
+{
+    TFFrameRecord& record = m_frames[frame];
+    const u16* packed = reinterpret_cast<const u16*>(record.data);
+    const size_t words = record.size / 2;
+    const u16 w = record.width;
+    const u16 h = record.height;
+    const bool fits = w <= viewport.width && h <= viewport.height;
+    u16* target = viewport.pixels;
+    i32 skip = viewport.pitch - 2 * w;
+    if (!fits)
+    {
+        // Decoded aside and copied clipped, so that nothing lands outside the viewport.
+        m_scratch.resize(size_t(w) * h);
+        target = m_scratch.data();
+        skip = 0;
+    }
+    bool ok = true;
+    const u16 shadow = TFSpriteLevel::shadowColour;
+    switch (mode)
+    {
+    case SpanMode::MarkShadow:
+        ok = UnpackSpriteRowsMarkingShadow(packed, target, skip, w, h, fill, shadow, 0, words);
+        break;
+    case SpanMode::Plain:
+        ok = UnpackSpriteRows(packed, target, skip, w, h, fill, 0, 0, words);
+        break;
+    case SpanMode::ShadowBlack:
+        ok = UnpackSpriteRowsClearing(packed, target, skip, w, h, fill, TFFrameDictionary::kDefaultShadow, 0,
+                                      words);
+        break;
+    case SpanMode::Flat:
+        ok = UnpackSpriteRowsSilhouette(packed, target, skip, w, h, fill, shadow, colour, words);
+        break;
+    }
+    if (!fits)
+    {
+        const i32 rows = std::min<i32>(h, viewport.height);
+        const i32 columns = std::min<i32>(w, viewport.width);
+        for (i32 y = 0; y < rows; ++y)
+            std::memcpy(viewport.Row(y), m_scratch.data() + size_t(y) * w, size_t(columns) * 2);
+    }
+    if (!ok)
+        Refuse(frame, "its span rows are broken");
+}
+
+u32 TFFrameHolder::DrawFrame(const VXViewport& viewport, u32 frame, u32 set)
+{
+    if (!CheckedData(frame))
+        return 0;
+    const TFFrameRecord& record = m_frames[frame];
+    if (record.dictionary != kDirectColour)
+    {
+        DecodeDictionary(viewport, frame, set);
+        return 0;
+    }
+    DecodeSpans(viewport, frame, record.paged ? SpanMode::MarkShadow : SpanMode::Plain, kKey565, 0);
+    const i32 rows = std::min<i32>(record.height, viewport.height);
+    const i32 columns = std::min<i32>(record.width, viewport.width);
+    if (set == 1 || set == 2)
+    {
+        for (i32 y = 0; y < rows; ++y)
+            TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
+                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::shadowColour);
+    }
+    if (viewport.bitDepth != 16)
+    {
+        const u16 shadow = TFSpriteLevel::shadowColour;
+        for (i32 y = 0; y < rows; ++y)
+        {
+            u16* row = viewport.Row(y);
+            for (i32 x = 0; x < columns; ++x)
+                if (row[x] != shadow)
+                    row[x] = To555(row[x]);
+        }
+    }
+    return 0;
+}
+
+u32 TFFrameHolder::DrawFrameShadowBlack(const VXViewport& viewport, u32 frame, u32)
+{
+    if (!CheckedData(frame) || m_frames[frame].dictionary != kDirectColour)
+        return 0;
+    DecodeSpans(viewport, frame, SpanMode::ShadowBlack, viewport.bitDepth == 16 ? kKey565 : TFFrameDictionary::kKey555,
+                0);
+    return 0;
+}
+
+u32 TFFrameHolder::DrawFrameFlat(const VXViewport& viewport, u32 frame, u32 set, u16 colour)
+{
+    if (!CheckedData(frame) || m_frames[frame].dictionary != kDirectColour)
+        return 0;
+    const u16 key = viewport.bitDepth == 16 ? kKey565 : TFFrameDictionary::kKey555;
+    DecodeSpans(viewport, frame, SpanMode::Flat, key, colour);
+    if (set == 1 || set == 2)
+    {
+        const TFFrameRecord& record = m_frames[frame];
+        const i32 rows = std::min<i32>(record.height, viewport.height);
+        const i32 columns = std::min<i32>(record.width, viewport.width);
+        for (i32 y = 0; y < rows; ++y)
+            TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
+                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::shadowColour);
+    }
+    return 0;
+}
+
+void TFFrameHolder::CreateNightDictionaries()
+{
+    const VXDrawManager* manager = m_drawManager ? m_drawManager : VXDrawManager::GetInstance();
+    const u16 tint = manager ? static_cast<u16>(manager->MakeColor(0, 30, 60)) : kNightTint565;
+    m_dictionaries[1].clear();
+    for (const TFFrameDictionary& dictionary : m_dictionaries[0])
+    {
+        m_dictionaries[1].push_back(dictionary);
+        m_dictionaries[1].back().Tint(kNightPercent, tint);
+    }
+}
+
+void TFFrameHolder::CreateFogDictionaries()
+{
+    m_dictionaries[2].clear();
+    for (const TFFrameDictionary& dictionary : m_dictionaries[0])
+    {
+        m_dictionaries[2].push_back(dictionary);
+        m_dictionaries[2].back().Tint(kFogPercent, kFogTint565);
+    }
+}
+
+void TFFrameHolder::ClearDictionaries(u32 set)
+{
+    if (set == 1 || set == 2)
+        m_dictionaries[set].clear();
+}
+
+void TFFrameHolder::ApplyShadowColour()
+{
+    for (auto& set : m_dictionaries)
+        for (TFFrameDictionary& dictionary : set)
+            dictionary.SetShadowColour(TFSpriteLevel::shadowColour);
+}
+
+u32 TFFrameHolder::GetResourceFrames(VXResourceManager& resources, u32 resourceId, u16& count,
+                                     std::vector<VXGeoPoint2D>& offsets)
+{
+    VXDrawManager* manager = m_drawManager ? m_drawManager : VXDrawManager::GetInstance();
+    offsets.clear();
+    count = static_cast<u16>(resources.GetPictureCount(resourceId));
+    auto known = m_resourceFrames.find(resourceId);
+    const bool make = known == m_resourceFrames.end();
+    const u32 first = make ? static_cast<u32>(m_frames.size()) : known->second;
+    if (make)
+        m_frames.resize(m_frames.size() + count);
+    const bool is15 = Is15Bit();
+    for (u16 i = 0; i < count; ++i)
+    {
+        VXSurfaceId surface = VXSURFACE_INVALID;
+        VXViewport view;
+        if (!resources.GetPictureSurfaceUnchecked(resourceId, i, surface) || surface == VXSURFACE_INVALID ||
+            !manager || !manager->GetViewport(surface, view))
+        {
+            ReportError(1, kSource, __LINE__, "Unable to retrieve surface from resource");
+            return first;
+        }
+        // The picture in 5-6-5, its opaque box, and (for a new frame) its span rows.
+        std::vector<u16> pixels(size_t(view.width) * view.height);
+        for (i32 y = 0; y < view.height; ++y)
+            for (i32 x = 0; x < view.width; ++x)
+            {
+                const u16 p = view.At(x, y);
+                pixels[size_t(y) * view.width + x] = is15 ? To565(p) : p;
+            }
+        manager->ReleaseViewport(view);
+        i32 left = view.width, right = -1, top = view.height, bottom = -1;
+        for (i32 y = 0; y < view.height; ++y)
+            for (i32 x = 0; x < view.width; ++x)
+                if (pixels[size_t(y) * view.width + x] != kKey565)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < 0)
+            left = top = 0; // no opaque pixel: an empty 0 x 0 frame
+        offsets.emplace_back(static_cast<float>(left), static_cast<float>(top));
+        if (!make)
+            continue;
+        TFFrameRecord& record = m_frames[first + i];
+        record.width = static_cast<u16>(right < 0 ? 0 : right - left + 1);
+        record.height = static_cast<u16>(bottom < 0 ? 0 : bottom - top + 1);
+        std::vector<u16> words;
+        const u16 shadow = TFSpriteLevel::shadowColour;
+        for (i32 y = top; y <= bottom; ++y)
+        {
+            const u16* row = pixels.data() + size_t(y) * view.width;
+            i32 a = left;
+            while (a <= right && row[a] == kKey565)
+                ++a;
+            i32 b = right;
+            while (b >= a && row[b] == kKey565)
+                --b;
+            if (a > b)
+            {
+                words.push_back(kEmptyMarker);
+                words.push_back(kEmptyMarker);
+                continue;
+            }
+            words.push_back(static_cast<u16>(a - left));
+            words.push_back(static_cast<u16>(b - left));
+            for (i32 x = a; x <= b; ++x)
+            {
+                u16 p = row[x];
+                if (p == shadow)
+                    p = static_cast<u16>(shadow + 1);
+                else if (p == TFFrameDictionary::kDefaultShadow)
+                    p = shadow;
+                words.push_back(p);
+            }
+        }
+        record.size = static_cast<u32>(words.size() * 2);
+        record.data = new u8[record.size ? record.size : 1];
+        std::memcpy(record.data, words.data(), record.size);
+        record.paged = 0;
+        record.dictionary = kDirectColour;
+        record.source = 0;
+    }
+    if (make)
+        m_resourceFrames[resourceId] = first;
+    return first;
+}
+
+bool TFFrameHolder::GetStatistics(TFFrameStatistics& statistics) const
+{
+    statistics = TFFrameStatistics{};
+    for (const TFFrameRecord& record : m_frames)
+    {
+        if (!record.paged)
+        {
+            if (record.data)
+                ++statistics.unpageableLoaded;
+        }
+        else if (record.data)
+        {
+            ++statistics.loadedCount;
+            statistics.loadedBytes += record.size;
+        }
+        else
+        {
+            ++statistics.notLoadedCount;
+            statistics.notLoadedBytes += record.size;
+        }
+    }
+    return true;
+}
+
+void TFFrameHolder::DumpDictionaries()
+{
+    DebugPrintf("Dumping first dictionary into dump.txt");
+    std::FILE* file = std::fopen("dump.txt", "w");
+    if (!file)
+        return;
+    const char* titles[3] = {"Default dictionary\n", "\n\nNight dictionary\n", "\n\nFog dictionary\n"};
+    const char* notes[3] = {"Dumping default.", "Dumping night.", "Dumping fog."};
+    for (u32 set = 0; set < 3; ++set)
+    {
+        if (set > 0 && m_dictionaries[set].empty())
+            continue;
+        DebugPrintf("%s", notes[set]);
+        std::fputs(titles[set], file);
+        if (m_dictionaries[set].empty())
+            continue;
+        const TFFrameDictionary& dictionary = m_dictionaries[set][0];
+        for (u32 start = 0; start < dictionary.blockCount; start += 16)
+        {
+            for (u32 i = start; i < start + 16 && i < dictionary.colours.size(); ++i)
+                std::fprintf(file, "%04x ", dictionary.colours[i]);
+            std::fputs("\n", file);
+        }
+    }
+    std::fclose(file);
+}

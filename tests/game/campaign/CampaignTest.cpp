@@ -1,0 +1,388 @@
+#include "CampaignFixture.h"
+#include "ChildProcess.h"
+#include "VXLibNG/VXFile.h"
+
+#include <functional>
+
+namespace
+{
+
+using Campaign = CampaignFixture;
+
+TEST_F(Campaign, ANewCampaignHasOneMemberTheRansomAndNothingOnOffer)
+{
+    TFCampaign& c = MakeDemo();
+    EXPECT_EQ(TFCampaign::GetInstance(), &c);
+    EXPECT_EQ(TFProfileManager::GetInstance(), &c.GetProfiles());
+    for (u32 i = 0; i < TFCampaign::kValueCount; ++i)
+        EXPECT_EQ(c.GetValue(i), i == 1 ? 100 : 0) << i;
+    EXPECT_EQ(c.GetARES(), 255);
+    ASSERT_EQ(c.GetGang().size(), 1u);
+    EXPECT_EQ(c.GetGang()[0]->profile, c.GetProfiles().GetCharacters()[1]);
+    EXPECT_EQ(c.GetNextMissionTeam(), c.GetGang());
+    EXPECT_EQ(c.IndexInRoster(c.GetGang()[0]), 0);
+    EXPECT_TRUE(c.GetAccessibleMissions().empty());
+    EXPECT_TRUE(c.GetHistory().empty());
+    EXPECT_EQ(c.GetMissions().size(), 2u);
+    EXPECT_EQ(Record(1).cost, 150);
+}
+
+TEST_F(Campaign, ValueIndicesOutsideTheTableReadZeroAndChangeNothing)
+{
+    TFCampaign& c = MakeDemo();
+    c.SetValue(27, 5);
+    c.AddValue(0xFFFFFFFFu, 5);
+    c.SubtractValue(100, 5);
+    EXPECT_EQ(c.GetValue(27), 0);
+    for (u32 i = 0; i < TFCampaign::kValueCount; ++i)
+        EXPECT_EQ(c.GetValue(i), i == 1 ? 100 : 0) << i;
+    c.AddValue(1, 25);
+    c.SubtractValue(1, 5);
+    c.SetValue(26, -3);
+    EXPECT_EQ(c.GetValue(1), 120);
+    EXPECT_EQ(c.GetValue(26), -3);
+    c.SetValue(2, 0x7FFFFFFF);
+    c.AddValue(2, 1); // wraps instead of overflowing
+    EXPECT_EQ(c.GetValue(2), static_cast<i32>(0x80000000u));
+    c.SetARES(255);
+    EXPECT_EQ(c.GetARES(), 255);
+    c.SetARES(0);
+    c.SetARES(255);
+    EXPECT_EQ(c.GetARES(), 0);
+}
+
+TEST_F(Campaign, TheDemoMissionIsOfferedAndStartsDirectly)
+{
+    TFCampaign& c = MakeDemo();
+    TFMission* next = c.SelectNextMission();
+    ASSERT_EQ(next, &Record(1));
+    EXPECT_EQ(next->profile->missionName, "Brackenford");
+    EXPECT_TRUE(c.GetAccessibleMissions().empty());
+    EXPECT_EQ(c.GetHistory().size(), 1u);
+    EXPECT_EQ(c.GetPreviousMission(), nullptr);
+}
+
+TEST_F(Campaign, SeveralMissionsOrAHubFlagSendTheBandToTheHub)
+{
+    TFCampaign& c = Make({MissionRow("A1", "historical", "Dunmarch"), MissionRow("A2", "rescue", "Leyholt")});
+    EXPECT_EQ(c.SelectNextMission(), &Record(0));
+    EXPECT_EQ(c.GetAccessibleMissions().size(), 2u);
+    EXPECT_TRUE(c.GetHistory().empty());
+
+    TFCampaign& single = Make({MissionRow("A1", "historical", "Dunmarch", {{6, "x"}})});
+    EXPECT_EQ(single.SelectNextMission(), &Record(0));
+    EXPECT_EQ(single.GetAccessibleMissions().size(), 1u);
+}
+
+TEST_F(Campaign, TheHistoryKeepsTheLastThreeMissions)
+{
+    TFCampaign& c = Make({MissionRow("A1", "historical", "Dunmarch"), MissionRow("A2", "rescue", "Leyholt"),
+                          MissionRow("A3", "rescue", "Caldmere"), MissionRow("A4", "rescue", "Yarrowby")});
+    for (const char* id : {"A1", "A2", "A3", "A4"})
+    {
+        c.ForceMission(std::string("Mission") + id, std::string("Level") + id, false);
+        EXPECT_EQ(c.SelectNextMission()->profile->missionName, std::string("Mission") + id);
+    }
+    ASSERT_EQ(c.GetHistory().size(), 3u);
+    EXPECT_EQ(c.GetHistory().front(), &Record(2));
+    EXPECT_EQ(c.GetHistory().back(), &Record(4));
+    EXPECT_EQ(c.GetPreviousMission(), &Record(3));
+}
+
+struct AvailabilityCase
+{
+    const char* name;
+    std::function<void(TFCampaign&, TFMissionProfile&, TFMission&)> setUp;
+    const char* reason;
+};
+
+class Availability : public CampaignFixture, public ::testing::WithParamInterface<AvailabilityCase>
+{
+};
+
+TEST_P(Availability, FirstFailedConditionDecides)
+{
+    TFCampaign& c = Make({MissionRow("A1", "historical", "Dunmarch"), MissionRow("R1", "rescue", "Leyholt"),
+                          MissionRow("R2", "rescue", "Caldmere")});
+    GetParam().setUp(c, Profile(1), Record(1));
+    std::string reason;
+    EXPECT_EQ(Record(1).GetAvailabilityReport(reason), std::string(GetParam().reason) == "OK");
+    EXPECT_EQ(reason, GetParam().reason);
+    EXPECT_EQ(Record(1).IsAvailable(), reason == "OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, Availability,
+    ::testing::Values(
+        AvailabilityCase{"AllHold", [](TFCampaign&, TFMissionProfile&, TFMission&) {}, "OK"},
+        AvailabilityCase{"MoneyEqualsMinimum", [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.moneyMinimum = 100; },
+                         "OK"},
+        AvailabilityCase{"MoneyShort", [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.moneyMinimum = 101; },
+                         "Not enough money"},
+        AvailabilityCase{"NoMaximum",
+                         [](TFCampaign& c, TFMissionProfile&, TFMission&) { c.SetValue(1, 2000000000); }, "OK"},
+        AvailabilityCase{"OverMaximum",
+                         [](TFCampaign& c, TFMissionProfile& p, TFMission&)
+                         {
+                             p.moneyMaximum = 199999;
+                             c.SetValue(1, 200000);
+                         },
+                         "Too much money"},
+        AvailabilityCase{"GangAtBothLimits",
+                         [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.gangMinimum = p.gangMaximum = 1; }, "OK"},
+        AvailabilityCase{"GangTooSmall", [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.gangMinimum = 2; },
+                         "Not enough gang members"},
+        AvailabilityCase{"GangTooLarge", [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.gangMaximum = 0; },
+                         "Too many gang members"},
+        AvailabilityCase{"AgeAtLimit",
+                         [](TFCampaign&, TFMissionProfile& p, TFMission& m)
+                         {
+                             p.ageLimit = 4;
+                             m.age = 4;
+                         },
+                         "Age limit exceeded"},
+        AvailabilityCase{"AgeLimitZero", [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.ageLimit = 0; },
+                         "Age limit exceeded"},
+        AvailabilityCase{"AresUnset", [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.aresRule = 1; }, "OK"},
+        AvailabilityCase{"AresFlagSet",
+                         [](TFCampaign& c, TFMissionProfile& p, TFMission&)
+                         {
+                             p.aresRule = 1;
+                             p.aresFlags[3] = 1;
+                             c.SetARES(3);
+                         },
+                         "OK"},
+        AvailabilityCase{"AresFlagClear",
+                         [](TFCampaign& c, TFMissionProfile& p, TFMission&)
+                         {
+                             p.aresRule = 1;
+                             p.aresFlags[2] = 1;
+                             c.SetARES(3);
+                         },
+                         "Incompatible with ARES state"},
+        AvailabilityCase{"AresIgnoredWithoutRule", [](TFCampaign& c, TFMissionProfile&, TFMission&) { c.SetARES(3); },
+                         "OK"},
+        AvailabilityCase{"Ares10ReadsObligatory",
+                         [](TFCampaign& c, TFMissionProfile& p, TFMission&)
+                         {
+                             p.aresRule = 1;
+                             p.aresOnWin = 1;
+                             c.SetARES(10);
+                         },
+                         "Incompatible with ARES state"},
+        AvailabilityCase{"Ares11ReadsAresOnWin",
+                         [](TFCampaign& c, TFMissionProfile& p, TFMission&)
+                         {
+                             p.aresRule = 1;
+                             p.aresOnWin = 1;
+                             c.SetARES(11);
+                         },
+                         "OK"},
+        AvailabilityCase{"RequiredLostCountsAsPlayed",
+                         [](TFCampaign& c, TFMissionProfile& p, TFMission&)
+                         {
+                             p.requiredMissions = {0x3152};
+                             c.FindMission(0x3152)->state = TFMission::kLost;
+                         },
+                         "OK"},
+        AvailabilityCase{"RequiredNotPlayed",
+                         [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.requiredMissions = {0x3152, 0x3232}; },
+                         "Some missions are required to be played"},
+        AvailabilityCase{"ForbiddenWon",
+                         [](TFCampaign& c, TFMissionProfile& p, TFMission&)
+                         {
+                             p.forbiddenMissions = {0x3252};
+                             c.FindMission(0x3252)->state = TFMission::kWon;
+                         },
+                         "Some missions are required not to be played"},
+        AvailabilityCase{"ForbiddenUnknownId",
+                         [](TFCampaign&, TFMissionProfile& p, TFMission&) { p.forbiddenMissions = {0x5A5A}; }, "OK"}),
+    [](const ::testing::TestParamInfo<AvailabilityCase>& info) { return info.param.name; });
+
+TEST_F(Campaign, AHistoricalMissionOneStepBeforeItsLimitIsOfferedAlone)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("A2", "historical", "Leyholt", {{7, "3"}}),
+                          MissionRow("A3", "rescue", "Caldmere")});
+    Record(1).age = 5;
+    Record(2).age = 2;
+    c.UpdateAccessibleMissions();
+    EXPECT_EQ(c.GetAccessibleMissions(), std::vector<TFMission*>{&Record(2)});
+    EXPECT_EQ(Record(1).age, 0);
+}
+
+TEST_F(Campaign, AMissionAtItsLimitLeavesAndASpecialOneIsLost)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("A2", "attack", "Leyholt", {{7, "3"}}),
+                          MissionRow("A3", "rescue", "Caldmere", {{7, "3"}})});
+    c.UpdateAccessibleMissions();
+    ASSERT_EQ(c.GetAccessibleMissions().size(), 3u);
+    Record(2).age = 3;
+    Profile(2).aresOnLoss = 6;
+    Record(3).age = 3;
+    c.UpdateAccessibleMissions();
+    EXPECT_EQ(Record(2).state, TFMission::kLost);
+    EXPECT_EQ(c.GetARES(), 6);
+    EXPECT_EQ(Record(3).state, TFMission::kAvailable);
+    EXPECT_EQ(c.GetAccessibleMissions(), std::vector<TFMission*>{&Record(1)});
+}
+
+TEST_F(Campaign, AnObligatoryMissionIsOfferedAlone)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("A2", "rescue", "Leyholt", {{8, "x"}}),
+                          MissionRow("A3", "rescue", "Caldmere")});
+    Record(1).age = 4;
+    c.UpdateAccessibleMissions();
+    EXPECT_EQ(c.GetAccessibleMissions(), std::vector<TFMission*>{&Record(2)});
+    EXPECT_EQ(Record(1).age, 0);
+}
+
+TEST_F(Campaign, ASpecialMissionSetsItsCompanionsAside)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("T1", "tactical", "Leyholt"),
+                          MissionRow("S1", "attack", "Caldmere"), MissionRow("S2", "pseudo", "Yarrowby")});
+    c.UpdateAccessibleMissions();
+    EXPECT_EQ(c.GetSpecialMission(), &Record(3));
+    EXPECT_EQ(c.GetAccessibleMissions(), (std::vector<TFMission*>{&Record(1), &Record(3)}));
+    EXPECT_EQ(c.GetTacticalMissions(), std::vector<TFMission*>{&Record(2)});
+    EXPECT_TRUE(c.CanWinSpecialBlazon(Record(3)));
+    c.MergeTacticalMissions();
+    EXPECT_TRUE(c.GetTacticalMissions().empty());
+    EXPECT_EQ(c.GetAccessibleMissions().size(), 3u);
+}
+
+TEST_F(Campaign, RecentMissionsAndHigherPrioritiesGiveWay)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("A2", "rescue", "Leyholt"),
+                          MissionRow("A3", "rescue", "Leyholt", {{18, "2"}})});
+    c.ForceMission("MissionA1", "LevelA1", false);
+    c.SelectNextMission();
+    c.UpdateAccessibleMissions();
+    EXPECT_EQ(c.GetAccessibleMissions(), std::vector<TFMission*>{&Record(2)});
+}
+
+TEST_F(Campaign, OfferChancesNeverEmptyTheList)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch", {{17, "0"}}),
+                          MissionRow("A2", "rescue", "Leyholt", {{17, "0"}}),
+                          MissionRow("A3", "rescue", "Caldmere", {{17, "0"}})});
+    for (int round = 0; round < 20; ++round)
+    {
+        c.UpdateAccessibleMissions();
+        EXPECT_FALSE(c.GetAccessibleMissions().empty());
+        c.ChooseMission(nullptr);
+    }
+}
+
+TEST_F(Campaign, ChoosingAgesTheOthersAndAnExpiryChangesAres)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch", {{7, "2"}, {33, "4"}}),
+                          MissionRow("A2", "rescue", "Leyholt"), MissionRow("A3", "rescue", "Caldmere", {{7, "5"}})});
+    c.UpdateAccessibleMissions();
+    ASSERT_EQ(c.GetAccessibleMissions().size(), 3u);
+    Record(2).age = 0;
+    c.ChooseMission(&Record(3));
+    EXPECT_EQ(c.GetChosenMission(), &Record(3));
+    EXPECT_EQ(Record(1).age, 1);
+    EXPECT_EQ(Record(2).age, 0); // fresh, with a limit of 1000
+    EXPECT_EQ(c.GetARES(), 255);
+    c.ChooseMission(nullptr);
+    EXPECT_EQ(Record(1).age, 2);
+    EXPECT_EQ(c.GetARES(), 4); // the first mission reached its own limit
+    EXPECT_EQ(c.SelectNextMission(), &Record(3));
+    EXPECT_EQ(c.GetChosenMission(), nullptr);
+}
+
+TEST_F(Campaign, ResultsSetAresAndLosingTheSpecialMissionCostsTheBlazons)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch", {{31, "2"}, {32, "3"}}),
+                          MissionRow("S1", "pseudo", "Leyholt", {{31, "255"}, {32, "255"}})});
+    c.UpdateAccessibleMissions();
+    ASSERT_EQ(c.GetSpecialMission(), &Record(2));
+    c.SetValue(3, 4);
+    c.SetMissionResult(false, &Record(1));
+    EXPECT_EQ(c.GetARES(), 3);
+    EXPECT_EQ(c.GetValue(3), 4);
+    c.SetMissionResult(true, &Record(1));
+    EXPECT_EQ(c.GetARES(), 2);
+    EXPECT_EQ(Record(1).state, TFMission::kWon);
+    c.SetMissionResult(false, &Record(2));
+    EXPECT_EQ(c.GetValue(3), 0);
+    EXPECT_EQ(c.GetARES(), 2);
+    EXPECT_EQ(c.GetPseudoResult(), 2);
+    EXPECT_EQ(c.GetPseudoMissionId(), 0x3153u);
+}
+
+TEST_F(Campaign, CompletionCountsWinsAndKnowsTheLastTwoMissions)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("AM", "ambush", "Leyholt"),
+                          MissionRow("DD", "rescue", "Caldmere"), MissionRow("HI", "rescue", "Yarrowby")});
+    EXPECT_EQ(c.GetCompletionPercent(), 0u);
+    Record(1).state = TFMission::kWon;
+    Record(2).state = TFMission::kWon; // ambushes do not count
+    EXPECT_EQ(c.GetCompletionPercent(), 25u);
+    Record(3).state = TFMission::kWon;
+    EXPECT_EQ(c.GetCompletionPercent(), 95u);
+    Record(4).state = TFMission::kWon;
+    EXPECT_EQ(c.GetCompletionPercent(), 100u);
+}
+
+TEST_F(Campaign, ForcingAnUnknownMissionAddsItsRecordAndKeepsTheLists)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch"), MissionRow("A2", "rescue", "Leyholt")});
+    c.UpdateAccessibleMissions();
+    TFMission* offered = c.GetAccessibleMissions()[0];
+    const u16 offeredAge = offered->age;
+    c.ForceMission("WendmoorOutro", "Wendmoor", true);
+    ASSERT_EQ(c.GetMissions().size(), 4u);
+    EXPECT_EQ(c.GetChosenMission(), &c.GetMissions().back());
+    EXPECT_EQ(c.GetChosenMission()->profile->aresOnWin, 11);
+    EXPECT_EQ(c.GetAccessibleMissions()[0], offered);
+    EXPECT_EQ(offered->age, offeredAge);
+    c.ForceMission("Nothing", "Nowhere", false);
+    EXPECT_EQ(c.GetMissions().size(), 4u);
+}
+
+TEST_F(Campaign, MissionRecordsSaveTheirProfileAsAnIndex)
+{
+    TFCampaign& c = MakeDemo();
+    const std::string path = m_folder.File("mission.bin");
+    TFMission saved = Record(1);
+    saved.age = 7;
+    saved.state = TFMission::kLost;
+    TFMission none;
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        ASSERT_TRUE(saved.Serialize(file));
+        ASSERT_TRUE(none.Serialize(file));
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), 2u * (16 + 2 + 2 + 4 + 4 + 4));
+    VXFile file;
+    ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+    TFMission loaded, loadedNone(c.GetProfiles().GetMissions()[0]);
+    ASSERT_TRUE(loaded.Serialize(file));
+    ASSERT_TRUE(loadedNone.Serialize(file));
+    EXPECT_EQ(loaded.profile, Record(1).profile);
+    EXPECT_EQ(std::tuple(loaded.age, loaded.cost, loaded.state), std::tuple(u16(7), u16(150), u32(2)));
+    EXPECT_EQ(loadedNone.profile, nullptr);
+}
+
+TEST(CampaignChild, DISABLED_ResetWithOneCharacterRow)
+{
+    TableFolder folder;
+    TableWriter characters;
+    characters.Row({"type"});
+    characters.Row({"TavishFenn", "Tavish des landes", "", "x"});
+    folder.Write("characters.csv", characters);
+    TFCampaign campaign(folder.Path(), false);
+}
+
+TEST(CampaignReset, UnderTwoCharacterRowsIsAFatalDataError)
+{
+    TempDir folder;
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "CampaignChild.DISABLED_ResetWithOneCharacterRow", &errors), 255);
+    EXPECT_NE(errors.find("the first gang member needs row 1"), std::string::npos) << errors;
+}
+
+} // namespace

@@ -1,0 +1,457 @@
+#include "ChildProcess.h"
+#include "TableFolder.h"
+#include "VXLibNG/VXFile.h"
+#include "game/campaign/TFProfileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+
+namespace
+{
+
+// Every stored field of each record, so that two loads compare field by field.
+auto Fields(const TFWeaponThrust& t)
+{
+    return std::tuple(t.target, t.kind, t.side, std::vector<u16>(t.value, t.value + 4),
+                      std::vector<u16>(t.angle, t.angle + 3), t.value5, t.value6, t.value7);
+}
+auto Fields(const TFWeaponProfile& w)
+{
+    std::vector<decltype(Fields(w.thrusts[0]))> thrusts;
+    for (const TFWeaponThrust& t : w.thrusts)
+        thrusts.push_back(Fields(t));
+    return std::tuple(std::vector<u16>(w.parameters, w.parameters + 11), w.flagA, w.flagB, w.parameter11,
+                      w.parameter12, thrusts);
+}
+auto Fields(const TFShootWeaponProfile& w)
+{
+    std::vector<u16> numbers;
+    for (const TFShootRange& r : w.ranges)
+    {
+        numbers.push_back(r.range);
+        numbers.push_back(r.value);
+        for (const auto& curve : r.curves)
+            numbers.insert(numbers.end(), curve, curve + 6);
+    }
+    return std::tuple(numbers, w.longRange);
+}
+auto Box(const VXGeoBoundingBox2D& b)
+{
+    return std::tuple(b.min.x, b.min.y, b.max.x, b.max.y, b.valid);
+}
+auto Fields(const TFCharacterProfile& c)
+{
+    return std::tuple(c.index, c.typeName, c.lookupName, c.replacementProfile, c.replacementGiven, c.hero,
+                      c.skill1Level, c.skill0Level, c.value6, c.voice, c.handToHandWeapon, c.shootWeapon,
+                      std::vector<u32>(c.actions, c.actions + 3), std::vector<u16>(c.actionCounts, c.actionCounts + 3),
+                      std::vector<u32>(c.abilities, c.abilities + 4), c.offsetIndex, Box(c.box), c.point.x, c.point.y,
+                      c.orderWeight, c.regenerationPeriod, c.value31, c.value30, c.weaponMaterial, c.armourMaterial);
+}
+auto Fields(const TFSoldierProfile& s)
+{
+    return std::tuple(s.spriteScript, s.spriteProfile, s.thirdName, std::vector<u16>(s.values3To7, s.values3To7 + 5),
+                      s.flag8, s.skill1Level, s.skill0Level, s.value11, s.value14, s.voice, s.handToHandWeapon,
+                      s.shootWeapon, s.value22, s.value21, s.value20, s.value23, s.rank, s.flags, s.offsetIndex,
+                      Box(s.box), s.point.x, s.point.y, s.regenerationPeriod, s.weaponMaterial, s.armourMaterial);
+}
+// The tenth ARES flag is not cached; the scan results are compared only for scanned profiles.
+auto Fields(const TFMissionProfile& m)
+{
+    return std::tuple(m.id, m.levelName, m.missionName, m.title, m.type, m.hubFlag, m.location, m.moneyMinimum,
+                      m.moneyMaximum, m.gangMinimum, m.gangMaximum, m.ageLimit, m.offerChance, m.priority, m.value9,
+                      m.aresRule, std::vector<u8>(m.aresFlags, m.aresFlags + 9), m.obligatory, m.aresOnWin,
+                      m.aresOnLoss, m.aresOnExpiry, m.recruitsMinimum, m.recruitsMaximum, m.blazonTotal,
+                      m.blazonOffset, m.blazonPrice, m.value39, m.peasantsPerBlazon, m.requiredCharacters.size(),
+                      m.requiredMissions, m.forbiddenMissions, m.texts[0], m.texts[1], m.texts[2]);
+}
+auto Fields(const TFCivilianProfile& c)
+{
+    return std::tuple(c.spriteScript, c.spriteProfile, c.thirdName, c.kind, c.attitude, c.voice);
+}
+
+template <class T> void ExpectSameTable(const std::vector<T*>& a, const std::vector<T*>& b, const char* table)
+{
+    ASSERT_EQ(a.size(), b.size()) << table;
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE(Fields(*a[i]) == Fields(*b[i])) << table << " record " << i;
+}
+
+void ExpectSameTables(const TFProfileManager& a, const TFProfileManager& b)
+{
+    ExpectSameTable(a.GetWeapons(), b.GetWeapons(), "weapons");
+    ExpectSameTable(a.GetShootWeapons(), b.GetShootWeapons(), "shoot weapons");
+    ExpectSameTable(a.GetCharacters(), b.GetCharacters(), "characters");
+    ExpectSameTable(a.GetSoldiers(), b.GetSoldiers(), "soldiers");
+    ExpectSameTable(a.GetMissions(), b.GetMissions(), "missions");
+    ExpectSameTable(a.GetCivilians(), b.GetCivilians(), "civilians");
+    for (size_t i = 0; i < a.GetMissions().size() && i < b.GetMissions().size(); ++i)
+        for (size_t c = 0; c < a.GetMissions()[i]->requiredCharacters.size(); ++c)
+            EXPECT_EQ(a.IndexOfCharacter(a.GetMissions()[i]->requiredCharacters[c]),
+                      b.IndexOfCharacter(b.GetMissions()[i]->requiredCharacters[c]));
+}
+
+// Missions with lists, required characters, the tenth ARES flag and a pseudo mission.
+TableWriter MissionsWithLists()
+{
+    TableWriter t = demo::DemoMissions();
+    t.Row(TableWriter::Cells(44, {{0, "R1"}, {1, "Hollow"}, {2, "Hollow"}, {4, "rescue"}, {5, "Dunmarch"},
+                                  {13, "BF-WM"}, {14, "A1--B2"}, {19, "Paysan B-Nobody-TAVISH DES LANDES"},
+                                  {20, "x"}, {24, "yes"}, {30, "x"}, {41, "first"}, {43, "third"}}));
+    t.Row(TableWriter::Cells(44, {{0, "PS"}, {1, "Hollow"}, {2, "Hollow"}, {4, "pseudo"}, {13, "-A1"}}));
+    return t;
+}
+
+TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
+{
+    TableFolder folder;
+    TFProfileManager tables(folder.Path(), false);
+    EXPECT_TRUE(tables.GetReports().empty()) << tables.GetReports()[0];
+    ASSERT_EQ(tables.GetWeapons().size(), 2u);
+    const TFWeaponProfile& sword = *tables.GetWeapons()[0];
+    EXPECT_EQ(sword.parameters[0], 12);
+    EXPECT_EQ(sword.flagA, 1);
+    EXPECT_EQ(sword.parameter12, 36);
+    EXPECT_EQ(sword.thrusts[6].target, 1u);    // throat
+    EXPECT_EQ(sword.thrusts[6].kind, 6u);      // false circle
+    EXPECT_EQ(sword.thrusts[5].side, 2u);      // none
+    EXPECT_EQ(sword.thrusts[2].angle[0], 30);  // -30 stored as its magnitude
+    EXPECT_EQ(sword.thrusts[2].value7, 65534); // -2 in a value column keeps its low bits
+    const TFShootWeaponProfile& bow = *tables.GetShootWeapons()[0];
+    EXPECT_EQ(bow.ranges[1].range, 600);
+    EXPECT_EQ(bow.longRange, 1);
+    EXPECT_EQ(bow.ranges[0].curves[1][2], 95 - 10 - 12);
+
+    ASSERT_EQ(tables.GetCharacters().size(), 4u);
+    const TFCharacterProfile& town = *tables.GetCharacters()[1];
+    EXPECT_EQ(town.typeName, "TavishTown");
+    EXPECT_EQ(town.lookupName, "Tavish des villes");
+    EXPECT_EQ(town.index, 1u);
+    EXPECT_EQ(town.orderWeight, 9);
+    EXPECT_EQ(town.hero, 1);
+    EXPECT_EQ(town.replacementGiven, 0);
+    EXPECT_EQ(town.actions[0], 1u);
+    EXPECT_EQ(town.actionCounts[2], 12);
+    EXPECT_EQ(town.abilities[2], 28u);
+    EXPECT_TRUE(town.box.IsValid());
+    EXPECT_EQ(town.box.min.y, -60.f);
+    EXPECT_EQ(town.armourMaterial, 1u);
+    EXPECT_EQ(tables.GetCharacters()[3]->weaponMaterial, 3u);
+
+    const TFSoldierProfile& archer = *tables.GetSoldiers()[1];
+    EXPECT_EQ(archer.rank, 2u);
+    EXPECT_EQ(archer.flags, 1 | 8 | 32);
+    EXPECT_EQ(archer.shootWeapon, 1u);
+    EXPECT_EQ(archer.armourMaterial, 2u);
+
+    ASSERT_EQ(tables.GetMissions().size(), 2u);
+    const TFMissionProfile& hub = *tables.GetMissions()[0];
+    EXPECT_EQ(hub.type, 4u);
+    EXPECT_EQ(hub.location, 8u);
+    EXPECT_EQ(hub.hubFlag, 1);
+    const TFMissionProfile& demoMission = *tables.GetMissions()[1];
+    EXPECT_EQ(demoMission.id, 0x4642u);
+    EXPECT_EQ(demoMission.missionName, "Brackenford");
+    EXPECT_EQ(demoMission.moneyMaximum, 200000u);
+    EXPECT_EQ(demoMission.aresOnExpiry, 255);
+
+    EXPECT_EQ(tables.GetCivilians()[0]->kind, 1u);
+    EXPECT_EQ(tables.GetCivilians()[1]->attitude, 0u);
+    EXPECT_EQ(tables.GetCivilians()[1]->voice, 0u);
+}
+
+TEST(ProfileTables, CommonRulesSkipEmptyRowsAndReportColumnsPastTheTable)
+{
+    TableFolder folder;
+    TableWriter characters;
+    characters.Row({"type"});
+    characters.Row({"", "a row whose first cell is empty"});
+    characters.Row({});
+    characters.Row({"Short", "Short one", "", "x"});
+    std::vector<std::string> wide(33, "1");
+    wide[0] = "Wide";
+    characters.Row(wide);
+    folder.Write("characters.csv", characters);
+
+    std::vector<std::string> weapon(146, "0");
+    TableWriter weapons = demo::DemoHandToHandWeapons();
+    weapons.Row(weapon);
+    weapons.Row(std::vector<std::string>(15, "3"));
+    folder.Write("Hand To Hand Weapon.csv", weapons);
+    TableWriter shoot = demo::DemoShootWeapons();
+    shoot.Row(std::vector<std::string>(50, "-5"));
+    folder.Write("Shoot Weapon.csv", shoot);
+    TableWriter civilians = demo::DemoCivilians();
+    civilians.Row({"Girl", "Girl A", "Girl"});
+    civilians.Row(std::vector<std::string>(7, "child"));
+    folder.Write("civilians.csv", civilians);
+
+    TFProfileManager tables(folder.Path(), false);
+    ASSERT_EQ(tables.GetCharacters().size(), 2u);
+    const TFCharacterProfile& shortRow = *tables.GetCharacters()[0];
+    EXPECT_EQ(shortRow.hero, 1);
+    EXPECT_FALSE(shortRow.box.IsValid());
+    EXPECT_EQ(shortRow.actions[0], 0u);
+    EXPECT_EQ(tables.GetWeapons()[2]->thrusts[9].side, 2u); // "0" is no side word
+    const TFWeaponThrust& untouched = tables.GetWeapons()[3]->thrusts[0];
+    EXPECT_EQ(std::tuple(untouched.target, untouched.kind, untouched.side), std::tuple(0u, 0u, 0u));
+    EXPECT_EQ(tables.GetShootWeapons()[1]->ranges[1].curves[2][5], 5);
+    EXPECT_EQ(tables.GetCivilians()[2]->attitude, 0u); // missing, not bad: no report
+    EXPECT_EQ(tables.GetCivilians()[2]->kind, 0u);
+
+    // Row numbers count the rows left after the empty ones went; the shoot table says nothing.
+    std::vector<std::string> expected = {
+        "In Weapon Profile: column out of bound at line 5\n",
+        "In Character Profile: column out of bound at line 2\n",
+        "In civilian profile at (4,4) : unknow attitude descriptor (child), defaulting to friendly\n",
+        "In Civilian Profile: column out of bound at line 4\n",
+    };
+    std::vector<std::string> reports;
+    for (const std::string& report : tables.GetReports())
+        if (report.find("out of bound") != std::string::npos || report.find("attitude") != std::string::npos)
+            reports.push_back(report);
+    EXPECT_EQ(reports, expected);
+}
+
+TEST(ProfileTables, ATableOfHeadingsOnlyIsEmptyAndCachesACountOfZero)
+{
+    TableFolder folder;
+    TableWriter soldiers;
+    soldiers.Row({"heading only"});
+    folder.Write("soldiers.csv", soldiers);
+    {
+        TFProfileManager tables(folder.Path(), true);
+        EXPECT_TRUE(tables.GetSoldiers().empty());
+    }
+    TFProfileManager cached(folder.Path(), true);
+    EXPECT_TRUE(cached.GetSoldiers().empty());
+    EXPECT_EQ(cached.GetCharacters().size(), 4u);
+}
+
+TEST(ProfileTables, CacheGivesBackTheTablesFieldByField)
+{
+    TableFolder folder;
+    folder.Write("Missions.csv", MissionsWithLists());
+    folder.WriteMissionFile("Hollow", {{true, false, false, true}});
+    TFProfileManager fromCsv(folder.Path(), true);
+    ASSERT_TRUE(std::filesystem::exists(folder.File("profile.cpf")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("profile.cpf.tmp")));
+    TFProfileManager fromCache(folder.Path(), true);
+    ExpectSameTables(fromCsv, fromCache);
+
+    const TFMissionProfile& csv = *fromCsv.GetMissions()[2];
+    EXPECT_EQ(csv.requiredMissions, (std::vector<u32>{0x4642, 0x4D57}));
+    EXPECT_EQ(csv.forbiddenMissions, (std::vector<u32>{0x3141, 0, 0x3242}));
+    ASSERT_EQ(csv.requiredCharacters.size(), 2u);
+    EXPECT_EQ(csv.requiredCharacters[0], fromCsv.GetCharacters()[3]);
+    EXPECT_EQ(csv.requiredCharacters[1], fromCsv.GetCharacters()[0]); // names match ignoring case
+    EXPECT_EQ(csv.aresFlags[3], 1);
+    EXPECT_EQ(csv.aresFlags[9], 1);
+    EXPECT_EQ(fromCache.GetMissions()[2]->aresFlags[9], 0); // not part of the cache
+    EXPECT_EQ(csv.texts[0], "first");
+    EXPECT_EQ(csv.pcSlotCount, 1u);
+    EXPECT_EQ(fromCache.GetMissions()[2]->neededActions, (std::vector<u32>{21, 1}));
+
+    // The pseudo mission's file is scanned from the table only.
+    const TFMissionProfile& pseudo = *fromCsv.GetMissions()[3];
+    EXPECT_TRUE(pseudo.requiredMissions.empty()); // a list starting with a separator
+    EXPECT_EQ(pseudo.pcSlotCount, 1u);
+    EXPECT_EQ(fromCache.GetMissions()[3]->pcSlotCount, 0u);
+    EXPECT_TRUE(fromCache.GetMissions()[3]->neededActions.empty());
+}
+
+TEST(ProfileTables, CacheRecordsHaveTheirFixedWidths)
+{
+    TableFolder folder;
+    TFProfileManager tables(folder.Path(), false);
+    auto blockSize = [&](bool (TFProfileManager::*block)(VXFile&))
+    {
+        const std::string path = folder.File("block.bin");
+        VXFile file;
+        EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        EXPECT_TRUE((tables.*block)(file));
+        file.Close();
+        return std::filesystem::file_size(path);
+    };
+    auto strings = [](std::initializer_list<const std::string*> texts)
+    {
+        size_t total = 0;
+        for (const std::string* text : texts)
+            total += 2 + text->size();
+        return total;
+    };
+    EXPECT_EQ(blockSize(&TFProfileManager::SerializeWeapons), 4u + 2 * 348);
+    EXPECT_EQ(blockSize(&TFProfileManager::SerializeShootWeapons), 4u + 81);
+    size_t characters = 4, soldiers = 4, civilians = 4;
+    for (const TFCharacterProfile* c : tables.GetCharacters())
+        characters += strings({&c->typeName, &c->lookupName, &c->replacementProfile}) + 94;
+    for (const TFSoldierProfile* s : tables.GetSoldiers())
+        soldiers += strings({&s->spriteScript, &s->spriteProfile, &s->thirdName}) + 80;
+    for (const TFCivilianProfile* c : tables.GetCivilians())
+        civilians += strings({&c->spriteScript, &c->spriteProfile, &c->thirdName}) + 12;
+    EXPECT_EQ(blockSize(&TFProfileManager::SerializeCharacters), characters);
+    EXPECT_EQ(blockSize(&TFProfileManager::SerializeSoldiers), soldiers);
+    EXPECT_EQ(blockSize(&TFProfileManager::SerializeCivilians), civilians);
+}
+
+TEST(ProfileTables, ReferencesSaveAsIndicesAndLoadPastTheTableAsNull)
+{
+    TableFolder folder;
+    TFProfileManager tables(folder.Path(), false);
+    const std::string path = folder.File("references.bin");
+    TFCharacterProfile outsider;
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        TFCharacterProfile* none = nullptr;
+        TFCharacterProfile* stranger = &outsider;
+        TFCharacterProfile* third = tables.GetCharacters()[2];
+        TFMissionProfile* mission = tables.GetMissions()[1];
+        u32 pastTheTable = 4;
+        ASSERT_TRUE(tables.SerializeCharacterReference(file, none));
+        ASSERT_TRUE(tables.SerializeCharacterReference(file, stranger));
+        ASSERT_TRUE(tables.SerializeCharacterReference(file, third));
+        ASSERT_TRUE(tables.SerializeMissionReference(file, mission));
+        ASSERT_EQ(file.Serialize(&pastTheTable, 4), VXFILE_OK);
+    }
+    const std::string bytes = TempDir::Read(path);
+    EXPECT_EQ(bytes.substr(0, 8), std::string(8, '\xFF'));
+    VXFile file;
+    ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+    TFCharacterProfile* loaded[4] = {&outsider, &outsider, nullptr, &outsider};
+    TFMissionProfile* mission = nullptr;
+    ASSERT_TRUE(tables.SerializeCharacterReference(file, loaded[0]));
+    ASSERT_TRUE(tables.SerializeCharacterReference(file, loaded[1]));
+    ASSERT_TRUE(tables.SerializeCharacterReference(file, loaded[2]));
+    ASSERT_TRUE(tables.SerializeMissionReference(file, mission));
+    ASSERT_TRUE(tables.SerializeCharacterReference(file, loaded[3]));
+    EXPECT_EQ(loaded[0], nullptr);
+    EXPECT_EQ(loaded[1], nullptr);
+    EXPECT_EQ(loaded[2], tables.GetCharacters()[2]);
+    EXPECT_EQ(mission, tables.GetMissions()[1]);
+    EXPECT_EQ(loaded[3], nullptr);
+    EXPECT_FALSE(tables.SerializeCharacterReference(file, loaded[3])); // nothing left to read
+}
+
+TEST(ProfileTables, FindCharacterByNameFallsBackToTheFirstWithAReport)
+{
+    TableFolder folder;
+    TFProfileManager tables(folder.Path(), false);
+    EXPECT_EQ(tables.FindCharacterByName("Paysan B"), tables.GetCharacters()[3]);
+    EXPECT_TRUE(tables.GetReports().empty());
+    EXPECT_EQ(tables.FindCharacterByName("paysan b"), tables.GetCharacters()[0]);
+    EXPECT_EQ(tables.GetReports().size(), 1u);
+    TFProfileManager empty;
+    EXPECT_EQ(empty.FindCharacterByName("Paysan B"), nullptr);
+}
+
+TEST(ProfileTables, TheNewestManagerIsTheCurrentOne)
+{
+    TableFolder folder;
+    {
+        TFProfileManager tables(folder.Path(), false);
+        EXPECT_EQ(TFProfileManager::GetInstance(), &tables);
+    }
+    TFProfileManager* standIn = TFProfileManager::GetInstance();
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(standIn->GetCharacters().empty());
+    EXPECT_TRUE(standIn->GetMissions().empty());
+    TFProfileManager tables(folder.Path(), false);
+    EXPECT_EQ(TFProfileManager::GetInstance(), &tables);
+}
+
+TEST(ProfileTables, ForcedProfilesAreAppendedUnscanned)
+{
+    TFProfileManager tables;
+    TFMissionProfile* outro = tables.AddForcedMissionProfile("Wendmoor", "WendmoorOutro", "Epilogue");
+    TFMissionProfile* other = tables.AddForcedMissionProfile("Wendmoor", "wendmooroutro", "Other");
+    EXPECT_EQ(tables.GetMissions().back(), other);
+    EXPECT_EQ(outro->type, 7u);
+    EXPECT_EQ(std::tuple(outro->aresOnWin, outro->aresOnLoss, outro->aresOnExpiry), std::tuple(11, 11, 0));
+    EXPECT_EQ(std::tuple(other->aresOnWin, other->aresOnLoss, other->aresOnExpiry), std::tuple(0, 0, 0));
+    EXPECT_EQ(outro->pcSlotCount, 0u);
+}
+
+TEST(ProfileCache, ATruncatedCacheIsRebuiltFromTheTables)
+{
+    TableFolder folder;
+    { TFProfileManager first(folder.Path(), true); }
+    const std::string cache = TempDir::Read(folder.File("profile.cpf"));
+    for (size_t cut : {size_t(0), size_t(3), cache.size() / 2, cache.size() - 1})
+    {
+        folder.WriteBytes("profile.cpf", cache.substr(0, cut));
+        TFProfileManager rebuilt(folder.Path(), true);
+        TFProfileManager fromCsv(folder.Path(), false);
+        ExpectSameTables(rebuilt, fromCsv);
+        EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), cache) << cut;
+    }
+    folder.WriteBytes("profile.cpf", cache + "extra");
+    TFProfileManager trailing(folder.Path(), true);
+    EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), cache);
+}
+
+TEST(ProfileCache, AWildCountIsRefusedBeforeAnythingIsMade)
+{
+    TableFolder folder;
+    folder.WriteBytes("profile.cpf", std::string("\xFF\xFF\xFF\x7F", 4));
+    TFProfileManager tables(folder.Path(), true);
+    EXPECT_EQ(tables.GetWeapons().size(), 2u);
+}
+
+TEST(ProfileCache, AFailedWriteKeepsTheOldCache)
+{
+    TableFolder folder;
+    folder.WriteBytes("profile.cpf", "old");
+    // A folder in the temporary file's place makes the write fail.
+    std::filesystem::create_directory(folder.File("profile.cpf.tmp"));
+    TFProfileManager tables(folder.Path(), true);
+    EXPECT_EQ(tables.GetCharacters().size(), 4u);
+    EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), "old");
+}
+
+TEST(ProfileCache, ACachedCharacterIndexOutsideTheTableIsSkipped)
+{
+    TableFolder folder;
+    folder.Write("Missions.csv", MissionsWithLists());
+    TFProfileManager full(folder.Path(), false);
+    TableWriter two;
+    two.Row({"type"});
+    two.Row({"TavishFenn", "Tavish des landes", "", "x"});
+    two.Row({"TavishTown", "Tavish des villes", "", "x"});
+    TableFolder small;
+    small.Write("characters.csv", two);
+    TFProfileManager fewCharacters(small.Path(), false);
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(folder.File("profile.cpf"), VXFILE_WRITE), VXFILE_OK);
+        ASSERT_TRUE(full.SerializeWeapons(file) && full.SerializeShootWeapons(file) &&
+                    fewCharacters.SerializeCharacters(file) && full.SerializeSoldiers(file) &&
+                    full.SerializeMissions(file) && full.SerializeCivilians(file));
+    }
+    platform::FileSystem::ForgetListings();
+    TFProfileManager cached(folder.Path(), true);
+    ASSERT_EQ(cached.GetCharacters().size(), 2u);
+    const TFMissionProfile& mission = *cached.GetMissions()[2];
+    ASSERT_EQ(mission.requiredCharacters.size(), 1u); // "Paysan B" (index 3) is gone
+    EXPECT_EQ(mission.requiredCharacters[0], cached.GetCharacters()[0]);
+    bool reported = false;
+    for (const std::string& report : cached.GetReports())
+        reported = reported || report.find("outside the character table") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST(ProfileTablesChild, DISABLED_MissingTableFile)
+{
+    TFProfileManager tables("NoSuchFolder", false);
+}
+
+TEST(ProfileTables, AMissingTableFileEndsTheProgramNamingIt)
+{
+    TempDir folder;
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "ProfileTablesChild.DISABLED_MissingTableFile", &errors), 255);
+    EXPECT_NE(errors.find("Csv file not found: NoSuchFolder\\Hand To Hand Weapon.csv"), std::string::npos) << errors;
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#pragma once
+
+// The six game data tables of the demo: a few rows each, our own names and numbers. The game
+// compiles them into "profile.cpf" at its first start; a stale cache is deleted here so that the
+// next start reads these tables.
+
+#include "VXLibNG/VXFile.h"
+#include "platform/FileSystem.h"
+#include "tools/TableWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace demo
+{
+
+// The demo mission's level and mission name, and the hub's.
+inline const char* const kDemoMissionLevel = "Brackenford";
+inline const char* const kDemoMission = "Brackenford";
+inline const char* const kHubLevel = "Wendmoor";
+
+// A sword and a staff; between them every thrust target, kind and side word is used.
+inline TableWriter DemoHandToHandWeapons()
+{
+    static const char* const kTargets[] = {"head", "throat", "chest", "back", "legs"};
+    static const char* const kKinds[] = {"straight",    "lateral",           "push aside",  "true half circle",
+                                         "true circle", "false half circle", "false circle"};
+    static const char* const kSides[] = {"left", "right", "none"};
+    TableWriter table;
+    table.Row({"Hand to hand weapons"});
+    table.Row({"Parameters", "", "", "", "Thrust picks", "", "", "", "", "", "", "Flags", "", "More", "",
+               "Thrusts: target", "values", "", "", "", "kind", "side", "angles", "", "", "values"});
+    table.Row({"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10", "A", "B", "p11", "p12"});
+    for (int weapon = 0; weapon < 2; ++weapon)
+    {
+        std::vector<std::string> row;
+        const int base = weapon == 0 ? 12 : 8;
+        for (int p = 0; p < 11; ++p)
+            row.push_back(std::to_string(p >= 4 && p <= 8 ? (p + weapon) % 10 : base + p));
+        row.push_back(weapon == 0 ? "x" : "");
+        row.push_back(weapon == 0 ? "" : "yes");
+        row.push_back(std::to_string(base * 2));
+        row.push_back(std::to_string(base * 3));
+        for (int t = 0; t < 10; ++t)
+        {
+            const int shift = weapon * 3;
+            row.push_back(kTargets[(t + shift) % 5]);
+            for (int v = 0; v < 4; ++v)
+                row.push_back(std::to_string(base + t * 2 + v));
+            row.push_back(kKinds[(t + shift) % 7]);
+            row.push_back(kSides[(t + weapon) % 3]);
+            row.push_back(std::to_string(-(20 + t * 5)));
+            row.push_back(std::to_string(40 + t * 5));
+            row.push_back(std::to_string(90 - t * 3));
+            row.push_back(std::to_string(t * 7));
+            row.push_back(std::to_string(100 - t));
+            row.push_back(std::to_string(-t));
+        }
+        table.Row(row);
+    }
+    return table;
+}
+
+// One bow with a short and a long reach.
+inline TableWriter DemoShootWeapons()
+{
+    TableWriter table;
+    table.Row({"Shoot weapons"});
+    table.Row({"short range", "curve 1", "", "", "", "", "", "curve 2", "", "", "", "", "", "curve 3", "", "", "",
+               "", "", "value", "long", "long range"});
+    std::vector<std::string> row;
+    for (int block = 0; block < 2; ++block)
+    {
+        row.push_back(block == 0 ? "300" : "600");
+        for (int curve = 0; curve < 3; ++curve)
+            for (int point = 0; point < 6; ++point)
+                row.push_back(std::to_string(95 - curve * 10 - point * (block + 1) * 6));
+        row.push_back(block == 0 ? "2" : "4");
+        if (block == 0)
+            row.push_back("x");
+    }
+    table.Row(row);
+    return table;
+}
+
+// The hero, its town variant and two kinds of peasant recruit.
+inline TableWriter DemoCharacters()
+{
+    TableWriter table;
+    table.Row({"type", "name", "replacement", "hero", "skill 1", "skill 0", "value 6", "voice", "sword", "bow",
+               "action 1", "count", "action 2", "count", "action 3", "count", "ability 1", "ability 2", "ability 3",
+               "ability 4", "offset", "box x1", "box y1", "box x2", "box y2", "point x", "point y", "regeneration",
+               "weapon", "armour", "value 30", "value 31"});
+    struct Character
+    {
+        const char* type;
+        const char* name;
+        const char* hero;
+        const char* skills[2];
+        const char* voice;
+        const char* weapons[2];
+        const char* actions[6];
+        const char* abilities[4];
+        const char* regeneration;
+        const char* materials[2];
+    };
+    static const Character kCharacters[] = {
+        {"TavishFenn", "Tavish des landes", "x", {"60", "70"}, "TAVI", {"1", "1"},
+         {"bow", "6", "hit hard", "0", "stone", "12"}, {"climb", "jump", "lockpick", "search"}, "40",
+         {"steel", "leather"}},
+        {"TavishTown", "Tavish des villes", "x", {"55", "65"}, "TAVI", {"1", "1"},
+         {"bow", "6", "hit", "0", "purse", "12"}, {"climb", "jump", "lockpick", "search"}, "40",
+         {"steel", "chainmail"}},
+        {"FellHandA", "Paysan A", "", {"20", "25"}, "PEAS", {"2", "0"}, {"hit", "0", "apple", "6", "stone", "12"},
+         {"farmer carry", "tie", "lever", "none"}, "80", {"wood", "leather"}},
+        {"FellHandB", "Paysan B", "", {"25", "20"}, "PEAS", {"2", "0"}, {"hit", "0", "eat", "6", "stone", "12"},
+         {"bramwell carry", "climb", "search", "none"}, "80", {"steel and wood", "leather"}},
+    };
+    for (const Character& c : kCharacters)
+    {
+        std::vector<std::string> row = {c.type, c.name, "", c.hero, c.skills[0], c.skills[1], "0", c.voice,
+                                        c.weapons[0], c.weapons[1]};
+        for (const char* action : c.actions)
+            row.push_back(action);
+        for (const char* ability : c.abilities)
+            row.push_back(ability);
+        for (const char* cell : {"0", "-12", "-60", "12", "0", "0", "-30"})
+            row.push_back(cell);
+        row.push_back(c.regeneration);
+        row.push_back(c.materials[0]);
+        row.push_back(c.materials[1]);
+        row.push_back("0");
+        row.push_back("0");
+        table.Row(row);
+    }
+    return table;
+}
+
+// A footman and an archer knight, read once soldiers are placed.
+inline TableWriter DemoSoldiers()
+{
+    TableWriter table;
+    table.Row({"sprite", "profile", "name", "v3", "v4", "v5", "v6", "v7", "f8", "skill 1", "skill 0", "v11", "rank",
+               "voice", "v14", "side", "rider", "f17", "colours", "f19", "v20", "v21", "v22", "v23", "f24", "sword",
+               "bow", "offset", "box x1", "box y1", "box x2", "box y2", "point x", "point y", "regeneration",
+               "weapon", "armour"});
+    table.Row({"Sentry", "Sentry A", "Footman", "400", "10", "20", "30", "40", "x", "30", "35", "5", "",
+               "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
+               "0", "0", "-30", "60", "steel", "chainmail"});
+    table.Row({"Sentry", "Sentry B", "Archer", "600", "12", "22", "32", "42", "", "50", "45", "7", "knight",
+               "SOLD", "8", "x", "", "", "x", "", "1", "2", "3", "4", "x", "1", "1", "0", "-12", "-60", "12",
+               "0", "0", "-30", "60", "cast iron", "plate"});
+    return table;
+}
+
+// The hub and the demo mission, offered as soon as a campaign starts.
+inline TableWriter DemoMissions()
+{
+    TableWriter table;
+    table.Row({"Missions"});
+    table.Row({"id", "level", "mission", "title", "type", "location", "hub", "age limit", "obligatory", "value 9",
+               "unused", "money min", "money max", "required", "forbidden", "gang min", "gang max", "chance",
+               "priority", "characters", "ARES rule", "flag 0", "flag 1", "flag 2", "flag 3", "flag 4", "flag 5",
+               "flag 6", "flag 7", "flag 8", "flag 9", "on win", "on loss", "on expiry", "recruits min",
+               "recruits max", "blazons", "blazon offset", "blazon price", "value 39", "per blazon", "text 41",
+               "text 42", "text 43"});
+    auto mission = [](const char* id, const char* level, const char* name, const char* title, const char* type,
+                      const char* location, const char* hub)
+    {
+        std::vector<std::string> row = TableWriter::Cells(
+            44, {{0, id},      {1, level},    {2, name},     {3, title},    {4, type},     {5, location},
+                 {6, hub},     {7, "1000"},   {9, "0"},      {11, "0"},     {12, "200000"}, {15, "1"},
+                 {16, "10"},   {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},   {33, "255"},
+                 {34, "1"},    {35, "2"},     {36, "3"},     {37, "0"},     {38, "150"},   {39, "0"},
+                 {40, "1"}});
+        return row;
+    };
+    table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
+    table.Row(mission("BF", kDemoMissionLevel, kDemoMission, "The Miller's Ransom", "historical", "Leyholt", ""));
+    return table;
+}
+
+// A miller's wife and a beggar, read once civilians are placed.
+inline TableWriter DemoCivilians()
+{
+    TableWriter table;
+    table.Row({"sprite", "profile", "name", "kind", "attitude", "voice"});
+    table.Row({"Villager", "Villager A", "Miller's wife", "woman", "friendly", "VILL"});
+    table.Row({"Villager", "Villager B", "Beggar", "beggar", "hostile", "NONE"});
+    return table;
+}
+
+// Writes the six tables into the folder (backslashes allowed) and removes a stale cache.
+inline bool WriteDemoTables(const std::string& folder)
+{
+    const std::pair<const char*, TableWriter> tables[] = {
+        {"Hand To Hand Weapon.csv", DemoHandToHandWeapons()},
+        {"Shoot Weapon.csv", DemoShootWeapons()},
+        {"characters.csv", DemoCharacters()},
+        {"soldiers.csv", DemoSoldiers()},
+        {"Missions.csv", DemoMissions()},
+        {"civilians.csv", DemoCivilians()},
+    };
+    bool ok = true;
+    for (const auto& [file, table] : tables)
+        ok = table.Save(folder + "\\" + file) && ok;
+    const std::string cache = folder + "\\profile.cpf";
+    if (VXFile::Exists(cache))
+        ok = VXFile::DeleteFile(cache) && ok;
+    platform::FileSystem::ForgetListings();
+    return ok;
+}
+
+} // namespace demo
