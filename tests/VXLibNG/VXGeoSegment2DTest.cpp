@@ -286,7 +286,9 @@ TEST(VXGeoSegment2D, MeetsAgreesWithIntersection)
 
         VXGeoHalfLine2D h(a.p1, a.p2);
         if (a.p1 != a.p2)
+        {
             ASSERT_EQ(h.IntersectsSegment(b), h.GetIntersectionWithSegment(b).GetKind() != VXGEO_SHAPE_NONE);
+        }
     }
     EXPECT_GT(collinear, 1000);
 }

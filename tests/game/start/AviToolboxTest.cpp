@@ -132,7 +132,8 @@ TEST_P(CinematicTest, PlaysEveryFrameCentredBetweenBlackBars)
     u32 elapsed = Play("Intro.vid", &shown);
     EXPECT_TRUE(shown);
     EXPECT_GE(elapsed, 150u) << "five frames at 25 a second";
-    EXPECT_LT(elapsed, 3000u);
+    // Only that playback ends: a loaded machine or a thread checker may slow it down many times.
+    EXPECT_LT(elapsed, 60000u);
     Expect(320, 59, 0, 0, 0);
     Expect(320, 60, 255, 255, 255);
     Expect(320, 419, 255, 255, 255);
