@@ -2,7 +2,7 @@
 
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
-#include "game/engine/TFEngineScriptProxy.h"
+#include "game/engine/TFEngineScriptCalls.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFMessageListener.h"
 #include "game/world/TFFastFindGrid.h"
@@ -174,8 +174,8 @@ public:
     u32 GetTick() const override { return tick; }
 
     // --- Fields ---
-    TFEngineScriptProxy defaultScriptProxy;
-    TFEngineScriptProxy* scriptProxy = nullptr;
+    TFEngineScriptCalls defaultScriptProxy;
+    TFEngineScriptCalls* scriptProxy = nullptr;
     // Scripts run only with a script machine; until it exists they count as disabled.
     u8 scriptsEnabled = 0;
     TFMessenger* messenger = nullptr;

@@ -12,7 +12,7 @@ namespace
 {
 
 // Records every mission-script call as "<method> <argument>".
-class RecordingProxy : public TFEngineScriptProxy
+class RecordingProxy : public TFEngineScriptCalls
 {
 public:
     void Hourglass(u32 a) override { calls.push_back("Hourglass " + std::to_string(a)); }

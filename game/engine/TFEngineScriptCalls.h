@@ -2,12 +2,13 @@
 
 #include "VXLibNG/VXTypes.h"
 
-// The engine's road to its mission script: each call runs the level script's method of that name.
+// The engine's calls into its mission script: each runs the level script's method of that name
+// (the script machine's engine proxy stands behind it once levels bind their scripts).
 // Without a script machine every call does nothing and answers 0, as a missing method does.
-class TFEngineScriptProxy
+class TFEngineScriptCalls
 {
 public:
-    virtual ~TFEngineScriptProxy() = default;
+    virtual ~TFEngineScriptCalls() = default;
     virtual void Initialize(u32 argument);
     virtual void Hourglass(u32 argument);
     virtual u32 CheckVictoryCondition(u32 argument);
