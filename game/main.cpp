@@ -9,6 +9,7 @@
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
 #include "game/start/TFConsole.h"
+#include "game/start/TFGameDevices.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
@@ -37,10 +38,6 @@
 
 namespace
 {
-
-// Keyboard non-exclusive and buffered, eight-button buffered mouse, exclusive mouse.
-constexpr u16 kInputDeviceFlags =
-    VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS | VXINPUT_MOUSE_EXCLUSIVE;
 
 std::string JoinArguments(int argc, char** argv)
 {
@@ -119,70 +116,33 @@ int main(int argc, char** argv)
         return -1;
     }
 
-    // 11. Input devices. (12: the window icon is the desktop's business here.)
-    auto input = std::make_unique<VXInput>(nullptr);
-
-    // 13-14. The draw manager with its window, and the input devices for that window.
-    auto drawManager =
-        std::make_unique<VXDrawManager>(g_startupRecord.fullscreen != 0, LauncherWindowProc, nullptr);
-    input->Initialize(kInputDeviceFlags, drawManager->GetWindow());
-
-    // 15. No player profiles are read yet, so the current profile is a new one: its key
-    // configuration loads key set 1 (a key-set file with a broken signature ends the game here).
-    TFKeyConfig currentKeys;
-
-    // 16. The resource manager. 17. The threaded input; its thread starts later.
-    auto resourceManager = std::make_unique<VXResourceManager>();
-    auto threadedInput = std::make_unique<VXThreadedInput>();
-
-    // 18-20. The display at the current profile's screen size (a new profile's until the player
-    // profiles are loaded), the system cursor hidden, the title.
+    // 11-20. Input devices, the draw manager with its window, the resource manager, the threaded
+    // input (its thread starts later), the display at the current profile's screen size (a new
+    // profile's until the player profiles are loaded), the system cursor hidden, the title. No
+    // player profiles are read yet, so the current profile is a new one: its key configuration
+    // loads key set 1 (a key-set file with a broken signature ends the game there).
+    // (12: the window icon is the desktop's business here.)
+    TFGameDevices devices;
     TFGraphicConfig graphics;
     const u16 width = static_cast<u16>(graphics.resolution.x);
     const u16 height = static_cast<u16>(graphics.resolution.y);
-    drawManager->Initialize(width, height, 1);
-    while (platform::MessagePump::ShowCursor(false) >= 0)
-    {
-    }
-    drawManager->SetWindowTitle(kWindowTitle);
+    devices.StartDisplay(width, height, g_startupRecord.fullscreen != 0);
+    VXDrawManager* drawManager = devices.GetDrawManager();
 
     // 21. The start picture stays up while the rest loads.
     ShowLoadingScreen("Data\\Interface\\Start.sxt", 0);
 
-    // 22. The sprite bank and its index; the console reports on them.
-    frameHolder->Load();
-    frameHolder->InstallConsoleHandlers(*TFConsole::Instance());
-
-    // 23. The interface, level text and exclamation resources; a missing file only costs its
-    // resources.
-    for (const char* file :
-         {"Data\\Interface\\Default.res", "Data\\Text\\Level.res", "Data\\Sounds\\Exclamations\\actors.res"})
-    {
-        if (!resourceManager->AddFile(file))
-            ReportError(0, "launcher", __LINE__, "Warning: unable to attach the the resource file '%s'", file);
-    }
+    // 22-23. The sprite bank and its index, the interface, level text and exclamation resources.
+    devices.StartResources();
 
     // The campaign: loads the game data tables (their cache, else the CSV files, which then
     // become the cache) and starts a new campaign. A missing table file ends the program.
     auto campaign = std::make_unique<TFCampaign>();
 
-    // 27. The input devices follow the window's activation from here on.
-    g_applicationActive = input->Acquire(true) ? 1 : 0;
-    GetActivationHooks().clearKeyboardTranslator = []
-    {
-        if (g_keyboardInput)
-            g_keyboardInput->Clear();
-    };
-
-    // 28. The cursor: drawn over the screen, shown unless switched off, the input thread running,
-    // the start cursor animated, placed at the centre of the screen.
-    threadedInput->AttachDisplay(VXSURFACE_SCREEN);
-    VXThreadedInput::SetCursorVisible(g_startupRecord.hideCursor == 0);
-    VXThreadedInput::SetCursorPosition(VXGeoPoint2D(0, 0), VXGeoVector2D(0, 0));
-    threadedInput->Start();
-    VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
-    VXThreadedInput::SetCursorPosition(VXGeoPoint2D(width / 2.0f, height / 2.0f),
-                                       VXThreadedInput::GetCursorHotspot());
+    // 27-28. The input devices follow the window's activation; the cursor is drawn over the
+    // screen, shown unless switched off, the input thread running, the start cursor animated at
+    // the centre of the screen.
+    devices.StartInput(g_startupRecord.hideCursor == 0);
 
     // 29. A missing file asks the player whether to try again.
     g_startupRecord.quitRequested = 0;
@@ -200,15 +160,8 @@ int main(int argc, char** argv)
         VXThreadedInput::EnableThreadCursor(true);
     }
 
-    // Shutdown, in order: the input thread first, as it uses everything below.
-    VXThreadedInput::EnableThreadCursor(false);
-    threadedInput->Suspend();
-    threadedInput->Terminate();
-    threadedInput.reset();
-    resourceManager.reset();
-    input.reset();
-    GetActivationHooks().clearKeyboardTranslator = nullptr;
-    drawManager.reset();
+    // Shutdown, in order: the devices (the input thread first, as it uses everything below).
+    devices.Stop();
     campaign.reset();
     frameHolder.reset();
     VXFile::SetFileNotFoundCallback(nullptr);

@@ -20,6 +20,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
+#include "tools/DemoLevelPack.h"
 #include "tools/DemoSprites.h"
 #include "tools/ResourceFileWriter.h"
 
@@ -722,6 +723,8 @@ int main(int argc, char** argv)
         Fail("cannot write the data tables in Data\\Configuration");
     if (!demo_level::Write())
         Fail("cannot write the demo level");
+    if (!demo_level::WritePack())
+        Fail("cannot write the demo level's loading screen pack");
 
     if (g_failed)
         return 1;

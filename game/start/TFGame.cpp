@@ -1,0 +1,495 @@
+// The running game: construction and teardown, the frame loop, the per-frame update and drawing,
+// and the commands it owns.
+
+#include "game/start/TFGame.h"
+
+#include "VXLibNG/TFFontManager.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXFont.h"
+#include "VXLibNG/VXMouseCursor.h"
+#include "VXLibNG/VXPictureTGA.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSpriteScriptor.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFConsole.h"
+#include "game/start/TFKeyboardInput.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFPointerMessage.h"
+#include "platform/Clock.h"
+#include "platform/MessagePump.h"
+#include "platform/Window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+TFGame* g_game = nullptr;
+TFGame::EngineHook g_engineHook;
+
+// Campaign value 6: the mission's play time in seconds.
+constexpr u32 kPlayTimeValue = 6;
+// The mission profile's location of the home camp.
+constexpr u32 kHomeCampLocation = 8;
+// Keyboard translator mask: quick load, quick save, game menu and the other keys.
+constexpr u8 kAllKeysAllowed = 15;
+// Frame periods: 25 frames a second, 2.5 in slow motion.
+constexpr u32 kFramePeriod = 40;
+constexpr u32 kSlowMotionPeriod = 400;
+// Tooltips show after a second of pointing (the manager's own default is three).
+constexpr u32 kTooltipDelay = 25;
+// Screenshots are numbered 000 to 998; with all taken, the last is overwritten.
+constexpr long kScreenshotNames = 999;
+// Widget event kinds the game reads beyond the toolkit's own: a press, and a widget's request for
+// a cursor (its parameter the cursor id).
+constexpr u32 kPressEvent = 1;
+constexpr u32 kCursorRequestEvent = 17;
+
+u64 MicrosSince(std::chrono::steady_clock::time_point start)
+{
+    return static_cast<u64>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+}
+
+void DispatchCommand(u32 code, u32 value = 0)
+{
+    TFCommandMessage message(code, value);
+    TFMessenger::Instance().Dispatch(message);
+}
+
+TFMissionRecord MissionRecordOf(const TFMission* mission)
+{
+    TFMissionRecord record;
+    if (!mission || !mission->profile)
+        return record;
+    const TFMissionProfile& profile = *mission->profile;
+    record.id = profile.id;
+    record.missionName = profile.missionName;
+    record.levelName = profile.levelName;
+    record.kind = profile.type;
+    record.missionType = profile.location;
+    record.recruitMin = profile.recruitsMinimum;
+    record.recruitMax = profile.recruitsMaximum;
+    return record;
+}
+
+} // namespace
+
+TFGame* TFGame::GetInstance()
+{
+    return g_game;
+}
+
+void TFGame::SetEngineHook(EngineHook hook)
+{
+    g_engineHook = std::move(hook);
+}
+
+TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound* soundDevice)
+{
+    // 2. The messenger, the play time, the published game, the singletons, the mission's place.
+    TFMessenger& messenger = TFMessenger::Instance();
+    if (TFCampaign* campaign = TFCampaign::GetInstance())
+        campaign->SetValue(kPlayTimeValue, 0);
+    g_game = this;
+    m_previousServices = &TFGameServices::Get();
+    TFGameServices::Install(this);
+    drawManager = VXDrawManager::GetInstance();
+    resourceManager = VXResourceManager::GetInstance();
+    mission = missionRecord;
+    inWendmoor = mission && mission->profile && mission->profile->location == kHomeCampLocation ? 1 : 0;
+    input = threadedInput;
+    sound = soundDevice;
+    // 3. The keyboard translator.
+    keyboard = std::make_unique<TFKeyboardInput>();
+    groupMode = 0;
+    resumeSoundPending = 1;
+    quickLoadPending = quickSavePending = 0;
+    // 4. The profile's screen size.
+    const TFGraphicConfig& graphics = TFEngine::ProfileGraphics();
+    screenWidth = static_cast<u16>(graphics.resolution.x);
+    screenHeight = static_cast<u16>(graphics.resolution.y);
+    // 5. The cursor draws over the screen.
+    if (input)
+        input->AttachDisplay(VXSURFACE_SCREEN);
+    // 8. No cursor from the input thread while the level loads.
+    VXThreadedInput::EnableThreadCursor(false);
+    // 9. The engine.
+    engine = std::make_unique<TFEngine>(drawManager, sound);
+    if (g_engineHook)
+        g_engineHook(*engine);
+    // 12. The console surface stays hidden.
+    if (drawManager)
+        drawManager->ShowConsole(false);
+    // 15-16. The game listens after the engine; the level loads.
+    messenger.AddListener(this);
+    engine->LoadLevel(MissionRecordOf(mission));
+    // 18. The input thread draws the cursor again, without glow.
+    VXThreadedInput::EnableThreadCursor(true);
+    VXThreadedInput::SetGlowMode(false);
+    // 19.
+    Layout(screenWidth, screenHeight);
+    // 20.
+    std::memset(frameTimes, 0, sizeof frameTimes);
+    frameStartTick = platform::Clock::TickCount();
+    engine->StartPathfinder();
+    // 21. Tooltip fonts and delay.
+    m_tooltipFont.reset(TFFontManager::Instance().GetFont("Tooltips"));
+    m_tooltipShadowFont.reset(TFFontManager::Instance().GetFont("Background"));
+    widgetManager.SetTooltipFonts(m_tooltipFont.get(), m_tooltipShadowFont.get());
+    widgetManager.SetTooltipDelay(kTooltipDelay);
+}
+
+TFGame::~TFGame()
+{
+    // 1. The next-mission team was this mission's; the home camp keeps it.
+    if (!inWendmoor)
+        if (TFCampaign* campaign = TFCampaign::GetInstance())
+            campaign->ClearNextMissionTeam();
+    // 3.
+    TFMessenger::Instance().RemoveListener(this);
+    // 4.
+    if (engine)
+    {
+        engine->StopPathfinder();
+        engine.reset();
+    }
+    keyboard.reset();
+    // The widget manager lets go of the fonts before they go.
+    widgetManager.SetTooltipFonts(nullptr, nullptr);
+    // 7. These are built again on their next use.
+    TFMessenger::DestroyInstance();
+    TFConsole::Destroy();
+    TFSpriteScriptor::Destroy();
+    if (&TFGameServices::Get() == this)
+        TFGameServices::Install(m_previousServices);
+    // Nothing may reach a deleted game through the global pointer.
+    if (g_game == this)
+        g_game = nullptr;
+}
+
+bool TFGame::Layout(u16 width, u16 height)
+{
+    screenWidth = width;
+    screenHeight = height;
+    widgetManager.SetSurface(VXSURFACE_SCREEN);
+    return true;
+}
+
+bool TFGame::IsSelectionStateSet()
+{
+    return engine && engine->IsSelectionStateSet();
+}
+
+// --- Frame loop ------------------------------------------------------------------------------------
+
+u32 TFGame::Run()
+{
+    TFMessenger& messenger = TFMessenger::Instance();
+    // 1-3. Set-up: cursor, empty input, the translators and widgets see one empty frame.
+    VXThreadedInput::SetCursorVisible(true);
+    mouseState = VXMouseState();
+    std::memset(keyState, 0, sizeof keyState);
+    keyboard->Update(keyState, kAllKeysAllowed);
+    widgetManager.ProcessMouse(mouseState, keyState, true);
+    widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
+    VXThreadedInput::ClearEvents();
+    widgetManager.SetCursorHotspot(VXThreadedInput::GetCursorHotspot());
+    // 4. The console learns the engine; the level starts.
+    engine->StartLevel();
+    // 5. A campaign state of 0 plays no level.
+    if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && campaign->GetARES() == 0)
+        return GameRequestContinue;
+    // 8.
+    widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
+    VXThreadedInput::ClearEvents();
+
+    bool wasActive = true;
+    for (;;)
+    {
+        if (frameHook)
+            frameHook(*this);
+        // 1.
+        if (g_windowDestroyed)
+            return GameRequestContinue;
+        // 2.
+        frameStartTick = platform::Clock::TickCount();
+        ++m_frameCount;
+        // 3. An inactive application only handles window messages.
+        if (platform::MessagePump::IsMinimised())
+            g_applicationActive = 0;
+        if (!g_applicationActive)
+        {
+            if (wasActive)
+            {
+                wasActive = false;
+                Minimize();
+            }
+            if (!g_applicationActive)
+                WaitAndDispatchMessage();
+            m_lastFrameActive = 0;
+            continue;
+        }
+        // 4. The system cursor sits at the window's centre; the frame is measured from here.
+        wasActive = true;
+        m_lastFrameActive = 1;
+        if (drawManager && drawManager->GetWindow())
+        {
+            const platform::Window* window = drawManager->GetWindow();
+            platform::MessagePump::WarpPointer(window->GetFrameWidth() / 2, window->GetFrameHeight() / 2);
+        }
+        const u32 frameReference = platform::Clock::TickCount();
+        const auto updateStart = std::chrono::steady_clock::now();
+        // 6. Every queued record in turn, and one pass with none.
+        bool first = true;
+        while (first || VXThreadedInput::GetEventCount() > 0)
+        {
+            RunInputBlock(VXThreadedInput::GetEventCount() > 0);
+            first = false;
+        }
+        // 7. The in-game menu and the campaign map of a mission end come with the menus.
+        gameMenuRequested = 0;
+        missionEndDialogRequested = 0;
+        // 9. Requests.
+        u32 result = 0;
+        if (HandleRequest(result))
+            return result;
+        // 10. The engine ticks unless the game is being left.
+        if (requestCode != GameRequestLeave && requestCode != GameRequestLoad)
+        {
+            requestCode = engine->Tick();
+            ++m_ticks;
+        }
+        m_lastUpdateMicros = MicrosSince(updateStart);
+        // 11.
+        const auto drawStart = std::chrono::steady_clock::now();
+        Draw(true, true);
+        m_lastDrawMicros = MicrosSince(drawStart);
+        // 12.
+        if (resumeSoundPending)
+        {
+            keyboard->Clear();
+            std::memset(keyState, 0, sizeof keyState);
+            resumeSoundPending = 0;
+        }
+        // 15. The frame wait sleeps to its deadline.
+        const u32 period = messenger.slowMotion ? kSlowMotionPeriod : kFramePeriod;
+        const u32 elapsed = platform::Clock::TickCount() - frameReference;
+        if (elapsed < period)
+            platform::Clock::Sleep(period - elapsed);
+        // 16.
+        messenger.EndFrame();
+        platform::MessagePump::ShowCursor(false);
+        PeekAndDispatchMessage();
+        // 17. Quick load and save wait for a still view (savegames come with their subsystem).
+        if (quickLoadPending && engine->IsViewIdle())
+        {
+            quickLoadPending = 0;
+            DispatchCommand(CmdQuickLoad);
+        }
+        if (quickSavePending && engine->IsViewIdle())
+        {
+            quickSavePending = 0;
+            DispatchCommand(CmdQuickSave);
+        }
+        ++m_activeFrames;
+    }
+}
+
+void TFGame::RunInputBlock(bool recordQueued)
+{
+    TFMessenger& messenger = TFMessenger::Instance();
+    // 1-2.
+    if (recordQueued)
+        VXThreadedInput::PopEvent(mouseState, keyState);
+    if (messenger.pointerBlocked)
+        mouseState = VXMouseState();
+    // 3.
+    keyboard->Update(keyState, kAllKeysAllowed);
+    keyboard->ScrollAndZoom(widgetManager.GetCursorPosition(), mouseState.wheel);
+    // 4. While the engine holds the mouse, the widgets see it without acting on it.
+    const bool captured = engine->dragPrimary || engine->dragSecondary;
+    const VXMouseCursor* cursor = widgetManager.GetCursor();
+    const u16 flags = cursor ? cursor->GetButtonFlags() : 0;
+    VXWidgetEvent* events = nullptr;
+    if (mouseState.left == 0 && flags == VXMOUSE_LEFT_HELD &&
+        (captured || (messenger.leftDrag && engine->IsSelectionStateSet())))
+        widgetManager.ProcessMouse(mouseState, keyState, true);
+    else
+        events = widgetManager.ProcessMouse(mouseState, keyState, captured);
+    // 5.
+    Update(events);
+    // 6.
+    if (VXThreadedInput::IsTrackingMode())
+    {
+        const u32 direction = VXThreadedInput::GetWheelDirection();
+        if (direction != 2)
+            DispatchPointer(PtrWheel, direction);
+    }
+    // 7.
+    if (mouseState.x != 0 || mouseState.y != 0)
+    {
+        DispatchPointer(PtrMove, 0);
+        mouseState.x = mouseState.y = 0;
+        pointerMessageSent = 1;
+    }
+    else
+        pointerMessageSent = 0;
+    // 8.
+    const u16 buttons = cursor ? cursor->GetButtonFlags() : 0;
+    if (buttons != 0 && !events)
+        DispatchPointer(PtrButtons, buttons);
+    // 9.
+    mouseState.wheel = 0;
+}
+
+void TFGame::DispatchPointer(u32 code, u32 value)
+{
+    TFPointerMessage message(code, widgetManager.GetCursorPosition(), value);
+    TFMessenger::Instance().Dispatch(message);
+}
+
+bool TFGame::HandleRequest(u32& result)
+{
+    switch (requestCode)
+    {
+    case GameRequestAbort:
+    case GameRequestWon:
+    case GameRequestLost:
+        // Play timer, statistics, jingle and debriefing come with their subsystems: the mission
+        // end returns as a debriefing closed without a choice does.
+        result = requestCode == GameRequestAbort ? static_cast<u32>(GameRequestContinue) : requestCode;
+        return true;
+    case GameRequestLeave:
+        VXThreadedInput::EnableThreadCursor(true);
+        VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
+        result = GameRequestLeave;
+        return true;
+    case GameRequestContinue:
+        // Writing "Continue" comes with the savegames.
+        result = GameRequestContinue;
+        return true;
+    case GameRequestRestart:
+    case GameRequestLoad:
+    case GameRequestSave:
+        // No savegame exists to restart from, load or write yet: as for a missing file.
+        requestCode = GameRequestNone;
+        requestArgument = 0;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- Update and drawing -----------------------------------------------------------------------------
+
+bool TFGame::Update(VXWidgetEvent* events)
+{
+    if (!events)
+        return true;
+    DispatchCommand(CmdPointerOverInterface);
+    if (events->kind != kPressEvent)
+        VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
+    // The game's own interface widgets come with the in-game interface; a cursor request is
+    // anyone's.
+    for (VXWidgetEvent* event = events; event; event = event->next)
+        if (event->kind == kCursorRequestEvent)
+            VXThreadedInput::SetCursor(static_cast<u16>(event->param), true);
+    return true;
+}
+
+void TFGame::Draw(bool drawCursor, bool flip)
+{
+    // 1-2. The view, then the widgets over it.
+    engine->UpdateView();
+    widgetManager.Render(m_renderFrame++);
+    // 3. The frame time of the debug overlay.
+    RecordFrameTime(platform::Clock::TickCount() - frameStartTick);
+    // 5. Pointer and flip, unless the mission just ended.
+    if (requestCode >= GameRequestAbort && requestCode <= GameRequestLost)
+        return;
+    const bool threadCursor = VXThreadedInput::IsThreadCursorEnabled();
+    VXThreadedInput::ShakeMouse();
+    {
+        std::lock_guard<platform::CriticalSection> lock(VXThreadedInput::GetCursorLock());
+        if (threadCursor && !drawCursor)
+            VXThreadedInput::EnableThreadCursor(false);
+        if (drawCursor)
+            VXThreadedInput::DrawSoftwareCursor(false);
+        if (flip && drawManager)
+            drawManager->Flip();
+    }
+    // Turning the flag on empties the queue under the queue lock: never inside the cursor lock.
+    if (threadCursor && !drawCursor)
+        VXThreadedInput::EnableThreadCursor(true);
+}
+
+u32 TFGame::FramesPerSecond(u32 averageMs)
+{
+    return averageMs == 0 ? 0 : 1000 / averageMs;
+}
+
+u32 TFGame::RecordFrameTime(u32 milliseconds)
+{
+    std::memmove(frameTimes, frameTimes + 1, sizeof frameTimes - sizeof frameTimes[0]);
+    frameTimes[9] = milliseconds;
+    u32 sum = 0;
+    for (u32 time : frameTimes)
+        sum += time;
+    return sum / 10;
+}
+
+// --- Commands ----------------------------------------------------------------------------------------
+
+void TFGame::ProcessMessage(TFMessage& message)
+{
+    if (!message.Is(TFMessageKind::Command))
+        return;
+    const auto& command = static_cast<const TFCommandMessage&>(message);
+    switch (command.code)
+    {
+    case CmdScreenshot:
+        TakeScreenshot();
+        break;
+    case CmdMinimize:
+        Minimize();
+        break;
+    default:
+        break;
+    }
+}
+
+std::string TFGame::TakeScreenshot()
+{
+    // The whole-map picture and the reduced one come with the engine's level rendering.
+    VXPictureTGA picture;
+    if (!picture.CopyFromSurface(drawManager, VXSURFACE_SCREEN))
+        return std::string();
+    char name[32];
+    for (long number = 0; number < kScreenshotNames; ++number)
+    {
+        std::snprintf(name, sizeof name, "screen%03li.tga", number);
+        if (!VXFile::Exists(name))
+            break;
+    }
+    if (!picture.Save(name))
+        return std::string();
+    lastScreenshot = name;
+    return lastScreenshot;
+}
+
+void TFGame::Minimize()
+{
+    platform::MessagePump::Minimise();
+    g_applicationActive = 0;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "VXLibNG/VXMouseState.h"
+#include "VXLibNG/VXTypes.h"
+#include "VXLibNG/VXWidgetManager.h"
+#include "game/start/TFGameServices.h"
+#include "game/start/TFMessageListener.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TFEngine;
+class TFKeyboardInput;
+class TFMission;
+class TFSound;
+class VXDrawManager;
+class VXFont;
+class VXResourceManager;
+class VXThreadedInput;
+struct VXWidgetEvent;
+
+// Request codes of the frame loop.
+enum TFGameRequest : u32
+{
+    GameRequestNone = 0,
+    GameRequestAbort = 1, // mission over, from the engine's tick
+    GameRequestWon = 2,
+    GameRequestLost = 3,
+    GameRequestLeave = 4,
+    GameRequestRestart = 5,
+    GameRequestContinue = 6,
+    GameRequestLoad = 7,
+    GameRequestSave = 8,
+};
+
+// One running game: one mission, or one stay in the home camp. Built by the outer loop (or the
+// run tool) for the campaign's mission, run frame by frame by Run, then deleted. It owns the
+// keyboard translator and the level engine, listens to the messenger after the engine, and
+// answers the running-game questions of the menus and translators while it lives.
+//
+// The in-game interface (party bar, the bottom strip's buttons, minimap, campaign panels), the
+// scripts, sound, savegames, the in-game menu and the debriefing belong to later subsystems; the
+// steps that use them are not taken until they exist, and a mission end returns as if the
+// debriefing closed without a choice.
+class TFGame : public TFMessageListener, public TFGameServices
+{
+public:
+    // Called before every frame pass of Run (active or not, the first right after the set-up)
+    // with the game; tools, tests and the benchmark drive and measure the game through it.
+    using FrameHook = std::function<void(TFGame&)>;
+    // Called once the engine exists, before the level loads into it.
+    using EngineHook = std::function<void(TFEngine&)>;
+
+    // mission: the campaign's record of the mission to play (not owned). input, sound: the
+    // program's devices (not owned; either may be null, headless tests run without them).
+    TFGame(TFMission* mission, VXThreadedInput* input, TFSound* sound);
+    ~TFGame() override;
+    TFGame(const TFGame&) = delete;
+    TFGame& operator=(const TFGame&) = delete;
+
+    // The game while one lives, else null.
+    static TFGame* GetInstance();
+    // The hook the next constructions call; null for none. The caller clears it again.
+    static void SetEngineHook(EngineHook hook);
+
+    // The frame loop; returns 2 or 3 (mission over), 4 (left), 6 (back to the main menu) or 7
+    // (load another game: requestCode and requestArgument stay for the caller).
+    u32 Run();
+    bool Layout(u16 width, u16 height);
+    bool Update(VXWidgetEvent* events);
+    void Draw(bool drawCursor, bool flip) override;
+
+    void ProcessMessage(TFMessage& message) override;
+    // Writes the back buffer as the first free "screen%03li.tga" of the current folder; the file's
+    // name, empty when it could not be written.
+    std::string TakeScreenshot();
+    void Minimize();
+
+    // The frame rate of the debug overlay for an average frame time; 0 for an average of 0.
+    static u32 FramesPerSecond(u32 averageMs);
+    // Pushes a frame time into the last ten and returns their average.
+    u32 RecordFrameTime(u32 milliseconds);
+
+    // What the menus and translators ask of the running game; the profile's keys and the cursor
+    // come from the services that were installed before the game.
+    bool IsGameRunning() override { return true; }
+    u32 GetRequestCode() override { return requestCode; }
+    const TFKeyConfig* GetKeyConfig() override { return m_previousServices->GetKeyConfig(); }
+    u16 GetScreenWidth() override { return screenWidth; }
+    u16 GetScreenHeight() override { return screenHeight; }
+    bool IsSelectionStateSet() override;
+    VXGeoPoint2D GetCursorPosition() override { return m_previousServices->GetCursorPosition(); }
+    void SetWheelFromMotion(bool on) override { m_previousServices->SetWheelFromMotion(on); }
+
+    TFEngine* GetEngine() const { return engine.get(); }
+    VXWidgetManager& GetWidgetManager() { return widgetManager; }
+    // Frame passes begun (active or not), active frames completed, and the engine ticks run.
+    u32 GetFrameCount() const { return m_frameCount; }
+    u32 GetActiveFrameCount() const { return m_activeFrames; }
+    u32 GetTickCount() const { return m_ticks; }
+    // Whether the last frame pass was an active one (true before the first).
+    bool WasLastFrameActive() const { return m_lastFrameActive != 0; }
+    // Wall-clock time of the last active frame's update (input to interface) and drawing, in
+    // microseconds; the virtual clock of tools and tests does not move while the work is done.
+    u64 GetLastUpdateMicros() const { return m_lastUpdateMicros; }
+    u64 GetLastDrawMicros() const { return m_lastDrawMicros; }
+
+    FrameHook frameHook;
+    // The name of the last screenshot written, empty before the first.
+    std::string lastScreenshot;
+
+    u16 screenWidth = 800;
+    u16 screenHeight = 600;
+    VXThreadedInput* input = nullptr;
+    VXDrawManager* drawManager = nullptr;
+    VXResourceManager* resourceManager = nullptr;
+    std::unique_ptr<TFEngine> engine;
+    TFSound* sound = nullptr;
+    std::unique_ptr<TFKeyboardInput> keyboard;
+    u32 frameTimes[10] = {};
+    u32 frameStartTick = 0;
+    u8 missionEndDialogRequested = 0;
+    u8 postInitializeDone = 0;
+    u8 groupMode = 0;
+    u8 inWendmoor = 0;
+    u8 gameMenuRequested = 0;
+    u8 pointerMessageSent = 0;
+    u8 consoleFlag = 1;
+    u8 resumeSoundPending = 0;
+    u8 quickLoadPending = 0;
+    u8 quickSavePending = 0;
+    VXWidgetManager widgetManager;
+    u8 keyState[256] = {};
+    VXMouseState mouseState;
+    u32 requestCode = GameRequestNone;
+    u32 requestArgument = 0;
+    TFMission* mission = nullptr;
+
+private:
+    void RunInputBlock(bool recordQueued);
+    void DispatchPointer(u32 code, u32 value);
+    // Handles requestCode at the frame's request step; true (with the result) when Run ends.
+    bool HandleRequest(u32& result);
+
+    TFGameServices* m_previousServices = nullptr;
+    std::unique_ptr<VXFont> m_tooltipFont;
+    std::unique_ptr<VXFont> m_tooltipShadowFont;
+    u32 m_renderFrame = 0;
+    u32 m_frameCount = 0;
+    u32 m_activeFrames = 0;
+    u32 m_ticks = 0;
+    u8 m_lastFrameActive = 1;
+    u64 m_lastUpdateMicros = 0;
+    u64 m_lastDrawMicros = 0;
+};

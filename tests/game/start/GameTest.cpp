@@ -1,0 +1,270 @@
+// The running game on a tiny written level, headless, on the virtual clock, driven through the
+// input queue and its per-frame hook.
+
+#include "TempDir.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFMessageListener.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFPointerMessage.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/DisplayDevice.h"
+#include "platform/FileSystem.h"
+#include "platform/ManualClock.h"
+#include "platform/MessagePump.h"
+#include "tools/DemoArt.h"
+#include "tools/LevelWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr u16 kWidth = 320;
+constexpr u16 kHeight = 240;
+
+// A player character that keeps the mission from being lost for want of one.
+class StandInCharacter : public TFElement
+{
+public:
+    StandInCharacter() : TFElement(ElementPC) {}
+    u16 GetStartIndex() const override { return 0; }
+};
+
+// Records the pointer messages that reach the listeners after the game.
+class PointerLog : public TFMessageListener
+{
+public:
+    void ProcessMessage(TFMessage& message) override
+    {
+        if (message.Is(TFMessageKind::Pointer))
+        {
+            const auto& pointer = static_cast<const TFPointerMessage&>(message);
+            codes.push_back(pointer.code);
+            positions.push_back(pointer.position);
+        }
+    }
+    std::vector<u32> codes;
+    std::vector<VXGeoPoint2D> positions;
+};
+
+VXInputEvent MouseRecord(u32 offset, i16 data)
+{
+    VXInputEvent event;
+    event.kind = VXINPUT_EVENT_MOUSE;
+    event.offset = offset;
+    event.data = static_cast<u16>(data);
+    return event;
+}
+
+class GameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.Path());
+        platform::FileSystem::ForgetListings();
+        m_levels = g_startupRecord.levelsFolder;
+        g_startupRecord.levelsFolder = "Data\\Levels";
+        m_graphics = TFEngine::ProfileGraphics();
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(kWidth, kHeight);
+        WriteLevel();
+        platform::DisplayDevice::ClearFaults();
+        m_manager = std::make_unique<VXDrawManager>(false);
+        ASSERT_TRUE(m_manager->Initialize(kWidth, kHeight, 1));
+        m_profile.levelName = "Tiny";
+        m_profile.missionName = "TinyMission";
+        m_profile.location = 1;
+        m_mission.profile = &m_profile;
+        VXThreadedInput::ClearEvents();
+        VXThreadedInput::SetCursorPosition(VXGeoPoint2D(kWidth / 2, kHeight / 2), VXGeoVector2D(0, 0));
+    }
+
+    void TearDown() override
+    {
+        TFGame::SetEngineHook(nullptr);
+        VXThreadedInput::ClearEvents();
+        m_manager.reset();
+        TFMessenger::DestroyInstance();
+        g_applicationActive = 1;
+        platform::MessagePump::Restore();
+        TFEngine::ProfileGraphics() = m_graphics;
+        g_startupRecord.levelsFolder = m_levels;
+        std::filesystem::current_path(m_previousFolder);
+        platform::FileSystem::ForgetListings();
+    }
+
+    // A level of a map with a few coloured bands and nothing on it; a pack for its loading screen.
+    static void WriteLevel()
+    {
+        std::filesystem::create_directories("Data/Levels/Day");
+        ChunkWriter proto;
+        proto.Begin("MEUH", 2);
+        level::WriteSpok(proto, 7, 0, 3);
+        proto.End();
+        ASSERT_TRUE(proto.SaveTo("Data/Levels/Tiny.tfp"));
+        ChunkWriter mission;
+        mission.Begin("DUTY", 2);
+        level::WriteFoot(mission, 7, 1, "tiny");
+        mission.End();
+        ASSERT_TRUE(mission.SaveTo("Data/Levels/TinyMission.tfm"));
+        demo::Canvas map(640, 480);
+        for (int band = 0; band < 8; ++band)
+            map.FillRect(band * 80.0f, 0, 80, 480, demo::Rgb(band * 30, 200 - band * 20, 90));
+        auto picture = map.ToPicture(VXPICTURE_RAW);
+        ASSERT_TRUE(picture->Save("Data\\Levels\\Day\\tiny.map"));
+        ASSERT_TRUE(picture->Save("Data\\Levels\\Day\\tiny.min"));
+        platform::FileSystem::ForgetListings();
+    }
+
+    // The game with a stand-in character on its level (or none).
+    std::unique_ptr<TFGame> MakeGame(bool withCharacter = true)
+    {
+        if (withCharacter)
+            TFGame::SetEngineHook(
+                [](TFEngine& engine)
+                {
+                    engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>&)
+                    { all.Append(new StandInCharacter); };
+                });
+        auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);
+        TFGame::SetEngineHook(nullptr);
+        return game;
+    }
+
+    // Leaves after the given number of active frames.
+    static void LeaveAfter(TFGame& game, u32 frames)
+    {
+        game.frameHook = [frames](TFGame& g)
+        {
+            if (g.GetActiveFrameCount() == frames)
+                g.requestCode = GameRequestLeave;
+        };
+    }
+
+    platform::ManualClock m_clock;
+    TempDir m_folder;
+    std::filesystem::path m_previousFolder;
+    std::string m_levels;
+    TFGraphicConfig m_graphics;
+    std::unique_ptr<VXDrawManager> m_manager;
+    TFMissionProfile m_profile;
+    TFMission m_mission;
+};
+
+TEST_F(GameTest, LeavingEndsTheRunAfterTheRequestedFramesEachFortyMillisecondsLong)
+{
+    auto game = MakeGame();
+    EXPECT_EQ(TFGame::GetInstance(), game.get());
+    EXPECT_TRUE(TFGameServices::Get().IsGameRunning());
+    LeaveAfter(*game, 5);
+    const u32 start = m_clock.Now();
+    EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestLeave));
+    EXPECT_EQ(game->GetActiveFrameCount(), 5u);
+    EXPECT_EQ(game->GetTickCount(), 5u);
+    EXPECT_EQ(game->GetEngine()->tick, 5u);
+    EXPECT_EQ(m_clock.Now() - start, 5u * 40u);
+    // The deleted game is nobody's any more.
+    game.reset();
+    EXPECT_EQ(TFGame::GetInstance(), nullptr);
+    EXPECT_FALSE(TFGameServices::Get().IsGameRunning());
+}
+
+TEST_F(GameTest, ALevelWithoutCharactersIsLostOnItsFirstTickAndEndsWithoutDebriefing)
+{
+    auto game = MakeGame(false);
+    EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestContinue));
+    EXPECT_EQ(game->GetTickCount(), 1u);
+}
+
+TEST_F(GameTest, QueuedMouseRecordsBecomePointerMessagesInOrderUnlessThePointerIsBlocked)
+{
+    for (bool blocked : {false, true})
+    {
+        SCOPED_TRACE(blocked ? "blocked" : "free");
+        auto game = MakeGame();
+        PointerLog log;
+        TFMessenger::Instance().AddListener(&log);
+        TFMessenger::Instance().pointerBlocked = blocked ? 1 : 0;
+        // Before the second frame: a move of (6, 4) as one record, then one of (-10, 0).
+        game->frameHook = [&](TFGame& g)
+        {
+            if (g.GetActiveFrameCount() == 1)
+            {
+                VXThreadedInput::PushEvent(MouseRecord(VXMOUSE_X, 6));
+                VXThreadedInput::PushEvent(MouseRecord(VXMOUSE_Y, 4));
+                VXThreadedInput::PushEvent(MouseRecord(VXMOUSE_X, -10));
+            }
+            if (g.GetActiveFrameCount() == 2)
+                g.requestCode = GameRequestLeave;
+        };
+        game->Run();
+        TFMessenger::Instance().RemoveListener(&log);
+        if (blocked)
+        {
+            EXPECT_TRUE(log.codes.empty());
+            continue;
+        }
+        ASSERT_EQ(log.codes, (std::vector<u32>{PtrMove, PtrMove}));
+        EXPECT_EQ(log.positions[0], VXGeoPoint2D(kWidth / 2 + 6, kHeight / 2 + 4));
+        EXPECT_EQ(log.positions[1], VXGeoPoint2D(kWidth / 2 - 4, kHeight / 2 + 4));
+    }
+}
+
+TEST_F(GameTest, ScreenshotsAreScreenSizedTargaFilesUnderTheFirstFreeNumber)
+{
+    auto game = MakeGame();
+    LeaveAfter(*game, 2);
+    game->Run();
+    const u64 bytes = 18 + u64(kWidth) * kHeight * 2;
+    EXPECT_EQ(game->TakeScreenshot(), "screen000.tga");
+    EXPECT_EQ(std::filesystem::file_size("screen000.tga"), bytes);
+    // The map's bands show: the picture is not one colour.
+    std::ifstream file("screen000.tga", std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    bool varied = false;
+    for (size_t i = 20; i + 1 < data.size() && !varied; i += 2)
+        varied = data[i] != data[18] || data[i + 1] != data[19];
+    EXPECT_TRUE(varied);
+
+    TFCommandMessage key(CmdScreenshot);
+    TFMessenger::Instance().Dispatch(key);
+    EXPECT_EQ(game->lastScreenshot, "screen001.tga");
+    // A gap is filled first; with every name taken the last one is written again.
+    std::filesystem::remove("screen000.tga");
+    platform::FileSystem::ForgetListings();
+    EXPECT_EQ(game->TakeScreenshot(), "screen000.tga");
+    for (int n = 2; n < 999; ++n)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "screen%03d.tga", n);
+        std::ofstream(name) << "x";
+    }
+    platform::FileSystem::ForgetListings();
+    EXPECT_EQ(game->TakeScreenshot(), "screen998.tga");
+    EXPECT_EQ(std::filesystem::file_size("screen998.tga"), bytes);
+}
+
+TEST(GameFrameRateTest, AnAverageOfNothingShowsZeroFramesASecond)
+{
+    EXPECT_EQ(TFGame::FramesPerSecond(0), 0u);
+    EXPECT_EQ(TFGame::FramesPerSecond(40), 25u);
+    EXPECT_EQ(TFGame::FramesPerSecond(400), 2u);
+}
+
+} // namespace

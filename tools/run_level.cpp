@@ -1,0 +1,411 @@
+// Shows and checks one level without the menus: starts the devices as the program does (headless
+// when there is no display), builds the campaign and the running game for one mission, runs it
+// for a number of frames on a virtual clock with scripted input, then takes a screenshot, leaves
+// and prints the screenshot's name, the mission state and the frame statistics.
+//
+//   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
+//
+// Input file lines, each entering the input queue before its frame (frames count from 0):
+//   <frame> key <DirectInput key code> down|up
+//   <frame> move <dx> <dy>
+//   <frame> button <0-2> down|up
+//   <frame> wheel <n>
+//   <frame> point <x> <y>
+// Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
+
+#include "VXLibNG/TFFontManager.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXStackDump.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFRandom.h"
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFGameDevices.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/ManualClock.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+
+struct Options
+{
+    std::string folder;
+    std::string mission;
+    u32 frames = 100;
+    u16 width = 1024;
+    u16 height = 768;
+    std::string inputFile;
+    bool realtime = false;
+};
+
+[[noreturn]] void Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "run_level: %s\n", problem.c_str());
+    std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
+                         "[--input file] [--realtime]\n");
+    std::exit(2);
+}
+
+// A whole decimal number within [low, high], else false.
+bool ParseNumber(const std::string& text, long low, long high, long& out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    size_t used = 0;
+    long value = 0;
+    try
+    {
+        value = std::stol(text, &used);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (used != text.size() || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+Options ParseArguments(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&](const char* what)
+        {
+            if (i + 1 >= argc)
+                Usage(std::string(what) + " needs a value");
+            return std::string(argv[++i]);
+        };
+        long n = 0;
+        if (arg == "--frames")
+        {
+            if (!ParseNumber(value("--frames"), 1, 1000000, n))
+                Usage("--frames takes a number from 1 to 1000000");
+            options.frames = static_cast<u32>(n);
+        }
+        else if (arg == "--size")
+        {
+            const std::string size = value("--size");
+            const size_t x = size.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(size.substr(0, x), 320, 4096, w) ||
+                !ParseNumber(size.substr(x + 1), 240, 4096, h))
+                Usage("--size takes WxH, e.g. 1024x768");
+            options.width = static_cast<u16>(w);
+            options.height = static_cast<u16>(h);
+        }
+        else if (arg == "--input")
+            options.inputFile = value("--input");
+        else if (arg == "--realtime")
+            options.realtime = true;
+        else if (arg.rfind("--", 0) == 0)
+            Usage("unknown option " + arg);
+        else
+            positional.push_back(arg);
+    }
+    if (positional.size() != 2)
+        Usage("a game folder and a mission are needed");
+    options.folder = positional[0];
+    options.mission = positional[1];
+    return options;
+}
+
+// --- Scripted input --------------------------------------------------------------------------------
+
+using Script = std::multimap<u32, VXInputEvent>;
+
+VXInputEvent Record(u32 kind, u32 offset, u32 data)
+{
+    VXInputEvent event;
+    event.kind = kind;
+    event.offset = offset;
+    event.data = data;
+    return event;
+}
+
+// Mouse movements travel as signed 16-bit values in the low half of the data word.
+u32 Movement(long value)
+{
+    return static_cast<u32>(static_cast<u16>(static_cast<i16>(value)));
+}
+
+// Point records are resolved when their frame comes, from the cursor position then.
+struct PointRecord
+{
+    u32 frame;
+    long x, y;
+};
+
+void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points)
+{
+    std::ifstream in(path);
+    if (!in)
+        Usage("cannot read the input file " + path);
+    std::string line;
+    for (u32 number = 1; std::getline(in, line); ++number)
+    {
+        auto bad = [&](const std::string& why)
+        { Usage(path + ":" + std::to_string(number) + ": " + why + ": \"" + line + "\""); };
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty() || w[0][0] == '#')
+            continue;
+        long frame = 0, a = 0, b = 0;
+        if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, frame))
+            bad("a line starts with a frame number and a kind");
+        const u32 f = static_cast<u32>(frame);
+        const std::string& kind = w[1];
+        auto downUp = [&](const std::string& word)
+        {
+            if (word != "down" && word != "up")
+                bad("expected down or up");
+            return word == "down" ? 0x80u : 0u;
+        };
+        if (kind == "key")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 1, 255, a))
+                bad("key takes a key code 1-255 and down or up");
+            script.emplace(f, Record(VXINPUT_EVENT_KEYBOARD, static_cast<u32>(a), downUp(w[3])));
+        }
+        else if (kind == "move")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], -32768, 32767, a) || !ParseNumber(w[3], -32768, 32767, b))
+                bad("move takes two movements");
+            script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_X, Movement(a)));
+            script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_Y, Movement(b)));
+        }
+        else if (kind == "button")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 2, a))
+                bad("button takes 0, 1 or 2 and down or up");
+            script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_LEFT + static_cast<u32>(a), downUp(w[3])));
+        }
+        else if (kind == "wheel")
+        {
+            if (w.size() != 3 || !ParseNumber(w[2], -32768, 32767, a))
+                bad("wheel takes one movement");
+            script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_WHEEL, Movement(a)));
+        }
+        else if (kind == "point")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 4095, a) || !ParseNumber(w[3], 0, 4095, b))
+                bad("point takes a screen position");
+            points.push_back({f, a, b});
+        }
+        else
+            bad("unknown kind " + kind);
+    }
+}
+
+void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& points)
+{
+    for (const PointRecord& p : points)
+        if (p.frame == frame)
+            VXThreadedInput::InjectMouseMove(VXGeoPoint2D(static_cast<float>(p.x), static_cast<float>(p.y)));
+    const auto [first, last] = script.equal_range(frame);
+    for (auto it = first; it != last; ++it)
+        VXThreadedInput::PushEvent(it->second);
+}
+
+// --- Mission ---------------------------------------------------------------------------------------
+
+// By the mission name (any case), by its two-character id, or by the id's number.
+TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
+{
+    auto lower = [](std::string s)
+    {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    long number = -1;
+    ParseNumber(wanted, 0, 0xFFFF, number);
+    for (TFMission& mission : campaign.GetMissions())
+    {
+        const TFMissionProfile* profile = mission.profile;
+        if (!profile)
+            continue;
+        const char id[3] = {static_cast<char>(profile->id & 0xFF), static_cast<char>(profile->id >> 8), 0};
+        if (lower(profile->missionName) == lower(wanted) || wanted == id ||
+            static_cast<long>(profile->id) == number)
+            return &mission;
+    }
+    return nullptr;
+}
+
+// Until the characters place the gang, the tool stands a bare player character on every start
+// record, so that the mission is not lost for want of one on its first tick. They draw nothing.
+class StandInCharacter : public TFElement
+{
+public:
+    explicit StandInCharacter(const TFBeamMe& start) : TFElement(ElementPC), m_start(start.index)
+    {
+        x = start.position.x;
+        y = start.position.y;
+        layer = start.layer;
+    }
+    u16 GetStartIndex() const override { return m_start; }
+
+private:
+    u16 m_start;
+};
+
+// --- Statistics ------------------------------------------------------------------------------------
+
+struct Series
+{
+    std::vector<double> ms;
+
+    void Print(const char* what) const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (double v : sorted)
+            sum += v;
+        const double mean = sorted.empty() ? 0.0 : sum / static_cast<double>(sorted.size());
+        const double p95 = sorted.empty() ? 0.0 : sorted[(sorted.size() - 1) * 95 / 100];
+        const double max = sorted.empty() ? 0.0 : sorted.back();
+        std::printf("%s ms: mean %.3f p95 %.3f max %.3f\n", what, mean, p95, max);
+    }
+};
+
+const char* MissionState(u32 result)
+{
+    switch (result)
+    {
+    case GameRequestWon:
+        return "won";
+    case GameRequestLost:
+    case GameRequestContinue:
+        return "lost";
+    default:
+        return "running";
+    }
+}
+
+void SetHeadless()
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseArguments(argc, argv);
+    Script script;
+    std::vector<PointRecord> points;
+    if (!options.inputFile.empty())
+        ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points);
+    std::error_code ec;
+    std::filesystem::current_path(options.folder, ec);
+    if (ec)
+        Usage("cannot enter " + options.folder + ": " + ec.message());
+    SetHeadless();
+
+    // The program entry's order, without the single-instance lock, the intro and the menus.
+    std::unique_ptr<platform::ManualClock> clock;
+    if (!options.realtime)
+        clock = std::make_unique<platform::ManualClock>();
+    VXStackDump::Instance();
+    TFRandom::Seed(1);
+    TFFontManager::Instance();
+    auto frameHolder = std::make_unique<TFFrameHolder>();
+    g_startupRecord.Fill();
+    TFEngine::ProfileGraphics().resolution = VXGeoVector2D(options.width, options.height);
+
+    TFGameDevices devices;
+    devices.StartDisplay(options.width, options.height, false);
+    devices.StartResources();
+    auto campaign = std::make_unique<TFCampaign>();
+    devices.StartInput(true);
+
+    TFMission* mission = FindMission(*campaign, options.mission);
+    if (!mission)
+        Usage("no mission \"" + options.mission + "\" in the campaign's tables");
+    campaign->ChooseMission(mission);
+    campaign->SelectNextMission();
+
+    TFGame::SetEngineHook(
+        [](TFEngine& engine)
+        {
+            engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
+            {
+                for (const TFBeamMe& start : starts)
+                    all.Append(new StandInCharacter(start));
+            };
+        });
+    auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
+    TFGame::SetEngineHook(nullptr);
+
+    Series update, draw;
+    std::string screenshot;
+    u32 nextFed = 0;
+    game->frameHook = [&](TFGame& g)
+    {
+        if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
+        {
+            update.ms.push_back(static_cast<double>(g.GetLastUpdateMicros()) / 1000.0);
+            draw.ms.push_back(static_cast<double>(g.GetLastDrawMicros()) / 1000.0);
+        }
+        const u32 done = g.GetActiveFrameCount();
+        if (done == options.frames && g.requestCode != GameRequestLeave)
+        {
+            TFCommandMessage shot(CmdScreenshot);
+            TFMessenger::Instance().Dispatch(shot);
+            screenshot = g.lastScreenshot;
+            g.requestCode = GameRequestLeave;
+        }
+        else if (done == nextFed)
+            FeedFrame(nextFed++, script, points);
+    };
+    const u32 result = game->Run();
+    if (screenshot.empty())
+        screenshot = game->TakeScreenshot(); // the mission ended before the last frame
+    const u32 ticks = game->GetTickCount();
+    const u32 frames = game->GetActiveFrameCount();
+    const VXGeoPoint2D origin = game->GetEngine()->origin;
+    game.reset();
+
+    std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
+    std::printf("mission: %s\n", MissionState(result));
+    std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
+                static_cast<double>(origin.x), static_cast<double>(origin.y));
+    update.Print("update");
+    draw.Print("drawing");
+
+    campaign.reset();
+    devices.Stop();
+    frameHolder.reset();
+    return screenshot.empty() ? 1 : 0;
+}
