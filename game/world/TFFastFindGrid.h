@@ -8,6 +8,7 @@
 #include "game/world/TFGridHost.h"
 #include "game/world/TFGridLayer.h"
 #include "game/world/TFMotionAreaEntry.h"
+#include "game/world/TFObstacleLine.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ class TFLine;
 class TFMapPoint;
 class TFPassage;
 class TFDoor;
+class TFLocation;
+class TFObstacleLine;
 struct TFScriptObject;
 
 // The spatial index of one level: the map cut into 64 x 64-unit cells, repeated per layer, plus
@@ -136,6 +139,43 @@ public:
     // 64 x 64 box the segment meets.
     void ForEachSegmentCell(const VXGeoSegment2D& segment, const std::function<void(i32, i32)>& visit) const;
 
+    // Point objects and sight obstacles (TFFastFindGridQueries.cpp). Collections append without
+    // duplicates; the box forms visit the box's cells clamped into the grid.
+    void CollectPointsInCell(TFIndexedList<TFMapPoint*>& out, u32 cell, u32 kindMask);
+    void CollectPointsInBox(TFIndexedList<TFMapPoint*>& out, u16 layer, const VXGeoBoundingBox2D& box, u32 kindMask);
+    void CollectSightObstaclesInCell(TFIndexedList<TFSightObstacle*>& out, u32 cell, u32 kindMask);
+    // Sight obstacles live in the cells of layer 0; those whose ground box misses the box are dropped.
+    void CollectSightObstaclesInBox(TFIndexedList<TFSightObstacle*>& out, u16 layer, const VXGeoBoundingBox2D& box,
+                                    u32 kindMask);
+
+    // Static repulsive points placed by scripts. Flag bits 0..3: PCs, soldiers, civilians, others.
+    u32 AddStaticRepulsivePoint(const TFLocation& where, float first, float second, u32 flags);
+    void RemoveStaticRepulsivePoint(u32 id);
+    // Actor kinds 12 (PC), 20 (soldier), 4 (civilian) and 0 (other) read their own flag.
+    bool CollectStaticRepulsivePoints(TFIndexedList<TFObstacleLine*>& out, u16 layer, const VXGeoBoundingBox2D& box,
+                                      u32 actorKind);
+    const std::vector<TFObstacleLine>& GetStaticRepulsivePoints() const { return m_repulsivePoints; }
+    const std::vector<u16>& GetStaticRepulsiveLayers() const { return m_repulsiveLayers; }
+
+    // Motion tests (TFFastFindGridMotion.cpp): only enabled lines with kind bit 0x2 count.
+    // Lines of the box's cells (clamped) that touch the box.
+    void CollectLinesInBox(TFIndexedList<TFLine*>& out, u16 layer, const VXGeoBoundingBox2D& box, u32 mask);
+    // Lines of the cells the segment touches that cross or touch the segment.
+    void CollectObstaclesAlongSegment(TFIndexedList<TFLine*>& out, u16 layer, const VXGeoSegment2D& segment,
+                                      u32 mask);
+    // A box wholly off the map is never free.
+    bool IsBoxFree(const VXGeoBoundingBox2D& box, u16 layer);
+    // The body (half extent minus one unit on every side) swept from `from` to `to`.
+    bool IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent);
+    // The footprint is relative to the mover; its maximum corner is the half extent.
+    bool CanMoveStraight(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
+                         const VXGeoBoundingBox2D& footprint);
+    bool IsSegmentFree(const VXGeoPoint2D& p1, const VXGeoPoint2D& p2, u16 layer);
+    // Push the box out of the lines (up to 50 passes each); false leaves it where the last pass put it.
+    bool ExtractBoxFromObstacles(VXGeoBoundingBox2D& box, u16 layer);
+    bool ExtractBoxFromObstaclesToward(VXGeoBoundingBox2D& box, const VXGeoPoint2D& reference, u16 layer);
+    bool ExtractBoxFromObstaclesAlongPath(VXGeoBoundingBox2D& box, const VXGeoPoint2D& reference, u16 layer);
+
     // Cells and layers.
     u16 GetWidth() const { return m_width; }
     u16 GetHeight() const { return m_height; }
@@ -239,4 +279,6 @@ private:
     std::vector<std::unique_ptr<TFSightObstacle>> m_ownedObstacles;
     std::vector<std::unique_ptr<TFMask>> m_ownedMasks;
     u32 m_stamp = 0;
+    std::vector<TFObstacleLine> m_repulsivePoints;
+    std::vector<u16> m_repulsiveLayers;
 };

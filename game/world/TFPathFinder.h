@@ -1,0 +1,172 @@
+#pragma once
+
+#include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXGeoPointList2D.h"
+#include "VXLibNG/VXGeoVector2D.h"
+#include "game/world/TFPathNode.h"
+#include "game/world/TFPathNodeGroup.h"
+#include "game/world/TFPathPortal.h"
+#include "game/world/TFPathRequest.h"
+#include "platform/CriticalSection.h"
+#include "platform/Thread.h"
+#include "VXLibNG/VXEvent.h"
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class VXFile;
+class TFFastFindGrid;
+class TFSector;
+
+// The walking paths of a level. This holds the sector graph the pathfinder's half of 'STAT'
+// loads (per layer, per motion area, groups of obstacle-corner nodes joined by portals) and the
+// door states that switch nodes, portals and obstacle sub-sectors of an area on and off.
+//
+// Door-state words: one u32 per (layer, area), 16 fields of 2 bits holding 1 or 2; an element
+// with door mask m is active when (word & m) == m.
+class TFPathFinder
+{
+public:
+    explicit TFPathFinder(TFFastFindGrid& grid);
+    virtual ~TFPathFinder();
+    TFPathFinder(const TFPathFinder&) = delete;
+    TFPathFinder& operator=(const TFPathFinder&) = delete;
+
+    // Reads the pathfinder's half of 'STAT' right after the grid's half; the grid must have
+    // read its half of the same chunk. A broken table is fatal.
+    void LoadMotionHunk(VXFile& file);
+
+    // The area index of a motion area's sector id; a miss is reported and gives 0.
+    u16 ConvertSector(u16 sectorId) const;
+    // The same without the fallback: false on a miss.
+    bool FindArea(u16 sectorId, u16& area) const;
+
+    // Toggles door `doorIndex` of the area of the sector and applies the new word. True when a
+    // sub-sector changed; `activated` gets the sub-sectors that became active. An unknown
+    // sector, layer or a door index of 16 or more changes nothing and gives false.
+    bool SetPortalState(u16 layer, u16 sectorId, u16 doorIndex, TFIndexedList<TFSector*>& activated);
+    void ResetDoorStates();
+    bool ApplyDoorState(u16 layer, u16 area, u32 word, TFIndexedList<TFSector*>& activated);
+    void ApplyAllDoorStates();
+
+    u16 GetClassCount() const { return static_cast<u16>(m_classes.size()); }
+    const VXGeoVector2D& GetClassHalfSize(u16 movementClass) const { return m_classes[movementClass]; }
+    u16 GetLayerCount() const { return static_cast<u16>(m_groups.size()); }
+    u16 GetAreaCount(u16 layer) const { return static_cast<u16>(m_groups[layer].size()); }
+    std::vector<TFPathNodeGroup>& GetGroups(u16 layer, u16 area) { return m_groups[layer][area]; }
+    u32 GetDoorState(u16 layer, u16 area) const { return m_doorWords[layer][area]; }
+    void SetDoorState(u16 layer, u16 area, u32 word) { m_doorWords[layer][area] = word; }
+    const std::vector<TFPathPortal>& GetPortals() const { return m_portals; }
+    // {sector id, area index} per motion area in reading order.
+    const std::vector<std::pair<u16, u16>>& GetConversionTable() const { return m_conversion; }
+
+    TFFastFindGrid& GetGrid() { return m_grid; }
+
+    // The search of one request over the start's motion area (TFPathFinderSearch.cpp): the
+    // points from start to goal go to the result list; false (empty list) when the goal's box
+    // is blocked or off the grid, nothing leads there, or the search was aborted. `extracted`:
+    // the start was pushed out of an obstacle, so a clear straight line is taken at once.
+    bool FindPath(u16 layer, u16 startSectorId, u16 movementClass, const VXGeoPoint2D& start,
+                  const VXGeoPoint2D& goal, bool extracted = false);
+    const VXGeoPointList2D& GetResult() const { return m_result; }
+    // Asks a running search to give up (polled once per node taken from the open list).
+    void SetAbort(u8 value) { m_abort.store(value); }
+    u8 GetAbort() const { return m_abort.load(); }
+
+    // The search's tests, for the current layer, area and class.
+    bool IsCorridorFree(const VXGeoPoint2D& a, const VXGeoPoint2D& b) const;
+    bool IsWallFree(const VXGeoPoint2D& a, const VXGeoPoint2D& b) const;
+    static bool IsTangent(u8 quadrant, const VXGeoPoint2D& x, const VXGeoPoint2D& corner);
+    VXGeoPoint2D GetCorner(const TFPathNode& node, u8 quadrant) const;
+
+    // ---- requests and the worker thread (TFPathFinderQueue.cpp) ----
+    enum State : u8
+    {
+        kStop = 0,
+        kIdle = 1,
+        kHandedOver = 2,
+        kDone = 3,
+        kComputing = 4,
+    };
+
+    // Queues a request (main thread); the queue owns it. An actor stuck in an obstacle gets no
+    // path: the request is destroyed and the refusal handler told.
+    void Request(TFPathRequest* request);
+    void CancelRequest(const TFElement* actor);
+    void CrouchRequest(const TFElement* actor);
+    void StandUpRequest(const TFElement* actor);
+    void InterruptRequest(const TFElement* actor);
+    // The per-tick pump: true when it delivered a path whose search was not aborted; `finished`
+    // then belongs to the caller. An aborted delivery is destroyed here.
+    bool Update(TFPathRequest*& finished, VXGeoPointList2D& points, const VXGeoBoundingBox2D& view);
+    void DeliverPath(VXGeoPointList2D& points);
+    bool StartThread();
+    void StopThread();
+    void SetPriorityLevel(u8 level);
+    u8 GetPriorityLevel() const { return m_priorityLevel; }
+    u8 GetState() const { return m_state.load(); }
+    TFIndexedList<TFPathRequest*>& GetQueue() { return m_queue; }
+    // Told (with the actor) when a request is refused because its actor cannot be extracted;
+    // the actor's owner cancels its actions and idles it.
+    void SetRefusalHandler(std::function<void(TFElement*)> handler) { m_onRefusal = std::move(handler); }
+
+protected:
+    // The worker's search of the current request.
+    virtual void RunSearch(const TFPathRequest& request);
+
+private:
+    struct OpenEntry
+    {
+        float f;
+        u32 order;
+        TFPathNode* node;
+    };
+
+    void Clear();
+    bool IsGoalBoxFree(const VXGeoPoint2D& goal) const;
+    bool IsFacing(const TFPathNode& node, const VXGeoPoint2D& x) const;
+    u8 ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const;
+    void PushOpen(TFPathNode* node);
+    TFPathNode* PopOpen();
+    // Adds the corners of `node` walked from the leaving quadrants `q` to an entry quadrant at
+    // the front of the result; returns the entry quadrant reached (0: none).
+    u8 EmitCorners(const TFPathNode& node, u8 entry, u8 q);
+
+    TFFastFindGrid& m_grid;
+    std::vector<VXGeoVector2D> m_classes;
+    std::vector<std::vector<std::vector<TFPathNodeGroup>>> m_groups; // layer, area, group
+    std::vector<std::unique_ptr<TFPathNode[]>> m_nodeBlocks;
+    std::vector<TFPathPortal> m_portals;
+    std::vector<TFPortalClassRecord> m_records;
+    std::vector<std::vector<u32>> m_doorWords;
+    std::vector<std::pair<u16, u16>> m_conversion;
+
+    // Search state (worker thread).
+    std::vector<OpenEntry> m_open;
+    u32 m_openOrder = 0;
+    u16 m_layer = 0;
+    u16 m_area = 0;
+    u16 m_class = 0;
+    float m_w = 0.0f;
+    float m_h = 0.0f;
+    VXGeoPointList2D m_result;
+    std::atomic<u8> m_abort{0};
+
+    void ThreadMain();
+    void ReRate(const VXGeoBoundingBox2D& view);
+    void HandOver();
+    TFPathRequest* FindRequest(const TFElement* actor);
+
+    TFIndexedList<TFPathRequest*> m_queue;
+    u8 m_priorityLevel = 2;
+    std::atomic<u8> m_state{kStop};
+    std::atomic<TFPathRequest*> m_current{nullptr};
+    platform::CriticalSection m_lock;
+    VXEvent m_wake{"Wake up"};
+    platform::Thread m_thread;
+    std::function<void(TFElement*)> m_onRefusal;
+};

@@ -1,0 +1,281 @@
+#include "game/world/TFPathFinder.h"
+
+#include "VXLibNG/ReportError.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <algorithm>
+#include <mutex>
+
+void TFPathFinder::Request(TFPathRequest* request)
+{
+    if (request->position)
+    {
+        VXGeoBoundingBox2D box = request->position->GetBoundingBox();
+        if (m_grid.IsBoxFree(box, request->layer))
+            request->extracted = 0;
+        else
+        {
+            request->extracted = 1;
+            if (!m_grid.ExtractBoxFromObstacles(box, request->layer))
+            {
+                ReportError(0, __FILE__, __LINE__,
+                            "UNERHÖRT : Path request impossible, character cannot be extracted from its obstacle "
+                            "(%f,%f) !",
+                            static_cast<double>(request->position->mapPoint.x),
+                            static_cast<double>(request->position->mapPoint.y));
+                if (m_onRefusal)
+                    m_onRefusal(request->actor);
+                delete request; // nobody else holds it
+                return;
+            }
+            request->start = box.GetCenter();
+        }
+    }
+    const i32 count = m_queue.GetCount();
+    if (count < 2)
+    {
+        m_queue.Append(request);
+        return;
+    }
+    for (i32 i = count - 1; i >= 1; --i)
+        if ((*m_queue.GetAt(i))->priority <= request->priority)
+        {
+            m_queue.InsertAt(request, i + 1);
+            return;
+        }
+    const u8 state = m_state.load();
+    if (state == kHandedOver || state == kDone || state == kComputing)
+    {
+        // Entry 0 is the worker's: the request goes right behind it.
+        m_queue.InsertAt(request, 1);
+        if (request->priority < m_priorityLevel)
+            SetPriorityLevel(request->priority);
+    }
+    else
+        m_queue.InsertAt(request, 0);
+}
+
+TFPathRequest* TFPathFinder::FindRequest(const TFElement* actor)
+{
+    for (TFPathRequest* request : m_queue)
+        if (request->actor == actor)
+            return request;
+    return nullptr;
+}
+
+void TFPathFinder::CancelRequest(const TFElement* actor)
+{
+    if (m_queue.IsEmpty())
+        return;
+    if ((*m_queue.GetAt(0))->actor == actor)
+        m_abort.store(1);
+    for (i32 i = 1; i < m_queue.GetCount(); ++i)
+        if ((*m_queue.GetAt(i))->actor == actor)
+        {
+            delete *m_queue.GetAt(i);
+            m_queue.RemoveAt(i);
+            return;
+        }
+}
+
+void TFPathFinder::CrouchRequest(const TFElement* actor)
+{
+    if (TFPathRequest* r = FindRequest(actor))
+    {
+        r->motionCode = 16;
+        if (r->position)
+            r->movementClass = r->position->GetMovementClass(10);
+    }
+}
+
+void TFPathFinder::StandUpRequest(const TFElement* actor)
+{
+    TFPathRequest* r = FindRequest(actor);
+    if (!r || r->motionCode != 16)
+        return;
+    r->motionCode = 6;
+    if (r->position)
+        r->movementClass = r->position->GetMovementClass(1);
+}
+
+void TFPathFinder::InterruptRequest(const TFElement* actor)
+{
+    TFPathRequest* r = FindRequest(actor);
+    if (!r)
+        return;
+    static const struct
+    {
+        u32 before, after, classArgument;
+    } kChanges[] = {{6, 10, 1},    {16, 10, 1},   {20, 298, 5},  {21, 299, 5},
+                    {35, 296, 4},  {38, 297, 4},  {303, 304, 1}, {305, 10, 1}};
+    for (const auto& c : kChanges)
+        if (r->motionCode == c.before)
+        {
+            r->motionCode = c.after;
+            if (r->position)
+                r->movementClass = r->position->GetMovementClass(c.classArgument);
+            return;
+        }
+}
+
+void TFPathFinder::ReRate(const VXGeoBoundingBox2D& view)
+{
+    i32 first = m_queue.GetCount();
+    bool changed = false;
+    for (i32 i = m_queue.GetCount() - 1; i >= 0; --i)
+    {
+        TFPathRequest* r = *m_queue.GetAt(i);
+        if (r->priority <= 1)
+            break;
+        first = i;
+        const bool seen = view.Contains(r->start);
+        if (r->priority == 3 && seen)
+            r->priority = 2, changed = true;
+        else if (r->priority != 3 && !seen)
+            r->priority = 3, changed = true;
+    }
+    if (!changed)
+        return;
+    std::vector<TFPathRequest*> range;
+    for (i32 i = first; i < m_queue.GetCount(); ++i)
+        range.push_back(*m_queue.GetAt(i));
+    std::stable_sort(range.begin(), range.end(),
+                     [](const TFPathRequest* a, const TFPathRequest* b) { return a->priority < b->priority; });
+    for (size_t k = 0; k < range.size(); ++k)
+        *m_queue.GetAt(first + static_cast<i32>(k)) = range[k];
+}
+
+void TFPathFinder::HandOver()
+{
+    TFPathRequest* next = *m_queue.GetAt(0);
+    m_current.store(next);
+    SetPriorityLevel(next->priority);
+    m_state.store(kHandedOver);
+    m_wake.Set();
+}
+
+bool TFPathFinder::Update(TFPathRequest*& finished, VXGeoPointList2D& points, const VXGeoBoundingBox2D& view)
+{
+    const u8 state = m_state.load();
+    if (state == kIdle)
+    {
+        if (m_queue.IsEmpty())
+            return false;
+        ReRate(view);
+        HandOver();
+        return false;
+    }
+    if (state != kDone)
+        return false;
+    DeliverPath(points);
+    const bool result = m_abort.load() == 0;
+    m_abort.store(0);
+    TFPathRequest* done = *m_queue.GetAt(0);
+    m_queue.RemoveAt(0);
+    if (result)
+        finished = done;
+    else
+    {
+        // Its requester gave it up (or is gone): nobody may be handed it.
+        delete done;
+        finished = nullptr;
+        points.Clear();
+    }
+    if (!m_queue.IsEmpty())
+    {
+        ReRate(view);
+        HandOver();
+    }
+    return result;
+}
+
+void TFPathFinder::DeliverPath(VXGeoPointList2D& points)
+{
+    points.Clear();
+    for (const VXGeoPoint2D& p : m_result)
+        points.AddBack(p);
+    m_state.store(kIdle);
+}
+
+void TFPathFinder::SetPriorityLevel(u8 level)
+{
+    // Thread priorities are a hint this platform does not take; the level is kept for the queue.
+    m_priorityLevel = level;
+}
+
+void TFPathFinder::RunSearch(const TFPathRequest& r)
+{
+    FindPath(r.layer, r.startSectorId, r.movementClass, r.start, r.goal, r.extracted != 0);
+}
+
+void TFPathFinder::ThreadMain()
+{
+    while (m_state.load() != kStop)
+    {
+        switch (m_state.load())
+        {
+        case kIdle:
+        case kDone:
+            if (!m_wake.Wait(VXEvent::kInfinite))
+                ReportError(0, __FILE__, __LINE__, "Pathfinder error : WaitForEvent failed");
+            break;
+        case kHandedOver:
+        {
+            {
+                std::lock_guard<platform::CriticalSection> hold(m_lock);
+                // A stop between the hand-over and here must not be overwritten.
+                if (m_state.load() != kHandedOver)
+                    break;
+                m_state.store(kComputing);
+            }
+            RunSearch(*m_current.load());
+            std::unique_lock<platform::CriticalSection> hold(m_lock);
+            if (m_state.load() != kStop)
+            {
+                m_state.store(kDone);
+                hold.unlock();
+                if (!m_wake.Wait(VXEvent::kInfinite))
+                    ReportError(0, __FILE__, __LINE__, "Pathfinder error : WaitForEvent failed");
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool TFPathFinder::StartThread()
+{
+    if (m_queue.IsEmpty())
+        m_state.store(kIdle);
+    else
+    {
+        m_current.store(*m_queue.GetAt(0));
+        m_state.store(kHandedOver);
+    }
+    m_abort.store(0);
+    if (!m_thread.Start([this] { ThreadMain(); }))
+    {
+        m_state.store(kStop);
+        ReportError(0, __FILE__, __LINE__, "Pathfinder error : Cannot create thread.");
+        return false;
+    }
+    return true;
+}
+
+void TFPathFinder::StopThread()
+{
+    u8 was;
+    {
+        std::lock_guard<platform::CriticalSection> hold(m_lock);
+        was = m_state.load();
+        m_state.store(kStop);
+    }
+    if (was == kIdle || was == kDone)
+        m_wake.Set();
+    else
+        m_abort.store(1);
+    m_thread.Join();
+}

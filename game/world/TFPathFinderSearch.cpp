@@ -1,0 +1,418 @@
+#include "game/world/TFPathFinder.h"
+
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+float Distance(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+float Cross(float ax, float ay, float bx, float by)
+{
+    return ax * by - ay * bx;
+}
+
+bool IsSingle(u8 q)
+{
+    return q != 0 && (q & (q - 1)) == 0;
+}
+
+u8 Clockwise(u8 q)
+{
+    return q == 8 ? 1 : static_cast<u8>(q << 1);
+}
+
+u8 CounterClockwise(u8 q)
+{
+    return q == 1 ? 8 : static_cast<u8>(q >> 1);
+}
+
+// The heap keeps the list's order: lowest f first, of equal f the newest.
+bool After(const auto& a, const auto& b)
+{
+    return a.f > b.f || (a.f == b.f && a.order < b.order);
+}
+
+} // namespace
+
+VXGeoPoint2D TFPathFinder::GetCorner(const TFPathNode& node, u8 quadrant) const
+{
+    const VXGeoPoint2D& p = node.position;
+    switch (quadrant)
+    {
+    case 1: return VXGeoPoint2D(p.x - m_w, p.y - m_h);
+    case 2: return VXGeoPoint2D(p.x + m_w, p.y - m_h);
+    case 4: return VXGeoPoint2D(p.x + m_w, p.y + m_h);
+    case 8: return VXGeoPoint2D(p.x - m_w, p.y + m_h);
+    default: return VXGeoPoint2D(0, 0);
+    }
+}
+
+bool TFPathFinder::IsTangent(u8 quadrant, const VXGeoPoint2D& x, const VXGeoPoint2D& corner)
+{
+    const float dx = x.x - corner.x, dy = x.y - corner.y;
+    switch (quadrant)
+    {
+    case 1: return (dx <= 0 && dy > 0) || (dx > 0 && dy <= 0);
+    case 2: return (dx < 0 && dy <= 0) || (dx >= 0 && dy > 0);
+    case 4: return (dx >= 0 && dy < 0) || (dx < 0 && dy >= 0);
+    case 8: return (dx > 0 && dy >= 0) || (dx <= 0 && dy < 0);
+    default: return false;
+    }
+}
+
+bool TFPathFinder::IsFacing(const TFPathNode& node, const VXGeoPoint2D& x) const
+{
+    const float sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+    for (int k = 0; k < 4; ++k)
+    {
+        const float cx = x.x + sx[k] * m_w - node.position.x, cy = x.y + sy[k] * m_h - node.position.y;
+        if (Cross(node.edge1.x, node.edge1.y, cx, cy) > 0 || Cross(node.edge2.x, node.edge2.y, cx, cy) > 0)
+            return true;
+    }
+    return false;
+}
+
+bool TFPathFinder::IsWallFree(const VXGeoPoint2D& a, const VXGeoPoint2D& b) const
+{
+    const VXGeoSegment2D s(a, b);
+    for (const VXGeoSegment2D& wall : m_grid.GetActiveAreas()[m_layer][m_area]->walls)
+        if (wall.Intersects(s))
+            return false;
+    return true;
+}
+
+bool TFPathFinder::IsGoalBoxFree(const VXGeoPoint2D& goal) const
+{
+    const VXGeoBoundingBox2D box(goal.x - (m_w - 1), goal.y - (m_h - 1), goal.x + (m_w - 1), goal.y + (m_h - 1));
+    const i32 x0 = TFFastFindGrid::CellCoordinate(box.min.x), x1 = TFFastFindGrid::CellCoordinate(box.max.x);
+    const i32 y0 = TFFastFindGrid::CellCoordinate(box.min.y), y1 = TFFastFindGrid::CellCoordinate(box.max.y);
+    if (x0 < 0 || y0 < 0 || x1 >= m_grid.GetWidth() || y1 >= m_grid.GetHeight())
+        return false;
+    for (i32 cy = y0; cy <= y1; ++cy)
+        for (i32 cx = x0; cx <= x1; ++cx)
+            if (const TFGridCell* cell =
+                    m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx))
+                for (const TFLine* line : cell->lines)
+                    if ((line->kind & TF_LINE_MOTION) && line->enabled && box.IntersectsSegment(line->segment))
+                        return false;
+    return true;
+}
+
+bool TFPathFinder::IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to) const
+{
+    if (from == to)
+        return true;
+    const bool swap = to.x < from.x;
+    const VXGeoPoint2D& a = swap ? to : from;
+    const VXGeoPoint2D& b = swap ? from : to;
+    const float w = m_w - 1, h = m_h - 1;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    VXGeoPoint2D s1a, s1b, s2a, s2b, c1, c2;
+    if (dx == 0 && dy > 0)
+    {
+        s1a = {a.x + w, a.y - h}, s1b = {b.x + w, b.y + h}, s2a = {b.x - w, b.y + h}, s2b = {a.x - w, a.y - h};
+        c1 = {a.x - w, a.y - h}, c2 = {b.x + w, b.y + h};
+    }
+    else if (dx == 0)
+    {
+        s1a = {a.x - w, a.y + h}, s1b = {b.x - w, b.y - h}, s2a = {b.x + w, b.y - h}, s2b = {a.x + w, a.y + h};
+        c1 = {a.x + w, a.y + h}, c2 = {b.x - w, b.y - h};
+    }
+    else if (dy > 0)
+    {
+        s1a = {a.x + w, a.y - h}, s1b = {b.x + w, b.y - h}, s2a = {b.x - w, b.y + h}, s2b = {a.x - w, a.y + h};
+        c1 = {a.x - w, a.y - h}, c2 = {b.x + w, b.y + h};
+    }
+    else if (dy < 0)
+    {
+        s1a = {a.x - w, a.y - h}, s1b = {b.x - w, b.y - h}, s2a = {b.x + w, b.y + h}, s2b = {a.x + w, a.y + h};
+        c1 = {a.x - w, a.y + h}, c2 = {b.x + w, b.y - h};
+    }
+    else
+    {
+        // Horizontal: one unit more behind the left end, one less beyond the right end.
+        s1a = {a.x - w - 1, a.y - h}, s1b = {b.x + w - 1, b.y - h};
+        s2a = {b.x + w - 1, b.y + h}, s2b = {a.x - w - 1, a.y + h};
+        c1 = s1a, c2 = s2a;
+    }
+    const VXGeoSegment2D side1(s1a, s1b), side2(s2a, s2b);
+    VXGeoBoundingBox2D box(c1);
+    box.AddPoint(c2);
+    const i32 x0 = std::max(TFFastFindGrid::CellCoordinate(box.min.x), 0);
+    const i32 x1 = std::min(TFFastFindGrid::CellCoordinate(box.max.x), m_grid.GetWidth() - 1);
+    const i32 y0 = std::max(TFFastFindGrid::CellCoordinate(box.min.y), 0);
+    const i32 y1 = std::min(TFFastFindGrid::CellCoordinate(box.max.y), m_grid.GetHeight() - 1);
+    const VXGeoPoint2D hull[4][2] = {{s1a, s1b}, {s1b, s2a}, {s2a, s2b}, {s2b, s1a}};
+    for (i32 cy = y0; cy <= y1; ++cy)
+        for (i32 cx = x0; cx <= x1; ++cx)
+        {
+            const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
+            if (!side1.IntersectsBox(square) && !side2.IntersectsBox(square))
+                continue;
+            const TFGridCell* cell =
+                m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx);
+            if (!cell)
+                continue;
+            // A line seen from two cells is tested twice: harmless for a yes-or-no answer.
+            for (const TFLine* line : cell->lines)
+            {
+                if (!(line->kind & TF_LINE_MOTION) || !line->enabled)
+                    continue;
+                if (line->segment.Intersects(side1) || line->segment.Intersects(side2))
+                    return false;
+                const VXGeoPoint2D& p = line->segment.p1;
+                bool inside = true;
+                for (const auto& e : hull)
+                    inside = inside && Cross(e[1].x - e[0].x, e[1].y - e[0].y, p.x - e[0].x, p.y - e[0].y) > 0;
+                if (inside)
+                    return false;
+            }
+        }
+    return true;
+}
+
+u8 TFPathFinder::ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const
+{
+    u8 found = 0;
+    const u8 usable = node.GetQuadrants(m_class);
+    for (u8 b = 1; b <= 8; b = static_cast<u8>(b << 1))
+        if (usable & b)
+        {
+            const VXGeoPoint2D corner = GetCorner(node, b);
+            if (IsTangent(b, x, corner) && IsCorridorFree(x, corner))
+                found |= b;
+        }
+    return found;
+}
+
+void TFPathFinder::PushOpen(TFPathNode* node)
+{
+    m_open.push_back({node->f, m_openOrder++, node});
+    std::push_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) { return After(a, b); });
+}
+
+TFPathNode* TFPathFinder::PopOpen()
+{
+    std::pop_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) { return After(a, b); });
+    TFPathNode* node = m_open.back().node;
+    m_open.pop_back();
+    return node;
+}
+
+u8 TFPathFinder::EmitCorners(const TFPathNode& node, u8 entry, u8 q)
+{
+    if (q == 0)
+        return 0;
+    const u8 usable = node.GetQuadrants(m_class);
+    const u8 x = entry & q;
+    if (IsSingle(x))
+    {
+        m_result.AddFront(GetCorner(node, x));
+        return x;
+    }
+    // The two-way rotation from each leaving quadrant; the nearest entry quadrant wins (a single
+    // leaving quadrant prefers counter-clockwise on a tie, several prefer clockwise).
+    u8 bestStart = 0, bestEnd = 0;
+    bool bestClockwise = true;
+    i32 bestCount = 5;
+    for (u8 s = 1; s <= 8; s = static_cast<u8>(s << 1))
+    {
+        if (!(q & s))
+            continue;
+        if (entry & s)
+        {
+            bestStart = bestEnd = s, bestCount = 0;
+            break;
+        }
+        u8 cw = s, ccw = s;
+        bool cwOn = true, ccwOn = true;
+        for (i32 turn = 1; turn <= 3 && (cwOn || ccwOn); ++turn)
+        {
+            bool cwReached = false, ccwReached = false;
+            if (cwOn)
+            {
+                cw = Clockwise(cw);
+                cwOn = (usable & cw) != 0;
+                cwReached = cwOn && (entry & cw);
+            }
+            if (ccwOn)
+            {
+                ccw = CounterClockwise(ccw);
+                ccwOn = (usable & ccw) != 0;
+                ccwReached = ccwOn && (entry & ccw);
+            }
+            if (IsSingle(q))
+            {
+                if (ccwReached)
+                    bestStart = s, bestEnd = ccw, bestClockwise = false, bestCount = turn;
+                else if (cwReached)
+                    bestStart = s, bestEnd = cw, bestClockwise = true, bestCount = turn;
+            }
+            else
+            {
+                if (cwReached && turn < bestCount)
+                    bestStart = s, bestEnd = cw, bestClockwise = true, bestCount = turn;
+                if (ccwReached && turn < bestCount)
+                    bestStart = s, bestEnd = ccw, bestClockwise = false, bestCount = turn;
+            }
+            if (cwReached || ccwReached)
+                break;
+        }
+    }
+    if (bestEnd == 0)
+        return 0; // the level data leads nowhere from here: no corner is added
+    for (u8 k = bestStart;; k = bestClockwise ? Clockwise(k) : CounterClockwise(k))
+    {
+        m_result.AddFront(GetCorner(node, k));
+        if (k == bestEnd)
+            break;
+    }
+    return bestEnd;
+}
+
+bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, const VXGeoPoint2D& start,
+                            const VXGeoPoint2D& goal, bool extracted)
+{
+    m_result.Clear();
+    m_open.clear();
+    u16 area = 0;
+    if (layer >= m_groups.size() || movementClass >= m_classes.size() || !FindArea(startSectorId, area) ||
+        area >= m_groups[layer].size())
+        return false;
+    m_layer = layer;
+    m_area = area;
+    m_class = movementClass;
+    m_w = m_classes[movementClass].x;
+    m_h = m_classes[movementClass].y;
+    std::vector<TFPathNodeGroup>& groups = m_groups[layer][area];
+    for (TFPathNodeGroup& group : groups)
+        for (TFPathNode* node : group.active)
+        {
+            node->visited = 0;
+            node->g = node->h = 1e10f;
+            node->f = 2e10f;
+            node->parent = nullptr;
+        }
+    float bestF = 2e10f;
+    TFPathNode* goalNode = nullptr;
+
+    if (!IsGoalBoxFree(goal))
+        return false;
+    if (extracted && IsWallFree(start, goal) && IsCorridorFree(start, goal))
+    {
+        m_result.AddBack(goal);
+        return true;
+    }
+
+    VXGeoBoundingBox2D seedBox(start);
+    seedBox.AddPoint(goal);
+    seedBox.min.x -= 400, seedBox.min.y -= 400, seedBox.max.x += 400, seedBox.max.y += 400;
+    for (TFPathNodeGroup& group : groups)
+        for (TFPathNode* node : group.active)
+        {
+            if (!node->GetQuadrants(m_class) || !seedBox.Contains(node->position) || !IsFacing(*node, start) ||
+                !IsWallFree(start, node->position))
+                continue;
+            const u8 reach = ReachableQuadrants(*node, start);
+            if (!reach)
+                continue;
+            node->startQuadrants = reach;
+            node->g = Distance(start, node->position);
+            node->h = Distance(node->position, goal);
+            node->f = node->g + node->h;
+            node->parent = nullptr;
+            node->visited = 1;
+            PushOpen(node);
+        }
+
+    while (!m_open.empty())
+    {
+        if (m_abort.load())
+        {
+            m_open.clear();
+            return false;
+        }
+        TFPathNode* node = PopOpen();
+        const u8 c = node->GetQuadrants(m_class);
+        const bool pinch = c == 5 || c == 10; // a corner passed on two opposite sides
+        if (!pinch && IsWallFree(goal, node->position))
+        {
+            const u8 arrival = ReachableQuadrants(*node, goal);
+            if (arrival && node->f < bestF)
+            {
+                bestF = node->f;
+                node->arrivalQuadrants = arrival;
+                goalNode = node;
+                break;
+            }
+        }
+        if (pinch)
+            continue;
+        for (TFPathPortal* portal : node->openPortals)
+        {
+            if (m_class >= portal->classRecords.GetCount() || !*portal->classRecords.GetAt(m_class))
+                continue;
+            TFPathNode* next = portal->destination;
+            const float g = portal->cost + node->g;
+            if (g < next->g && g < bestF)
+            {
+                next->parent = portal;
+                next->g = g;
+                if (!next->visited)
+                    next->h = Distance(next->position, goal);
+                next->f = g + next->h;
+                next->visited = 1;
+                PushOpen(next);
+            }
+        }
+    }
+    m_open.clear();
+    if (!goalNode)
+        return false;
+
+    m_result.AddFront(goal);
+    u8 q = goalNode->arrivalQuadrants;
+    TFPathNode* node = goalNode;
+    while (node->parent)
+    {
+        TFPathPortal* portal = node->parent;
+        TFPortalClassRecord* record = *portal->classRecords.GetAt(m_class);
+        const u8 e = EmitCorners(*node, record->entryQuadrants, q);
+        u8 next = 0;
+        const i32 pairs = std::min(record->sourceQuadrants.GetCount(), record->destinationQuadrants.GetCount());
+        for (i32 j = 0; j < pairs; ++j)
+            if (e == 0 || *record->destinationQuadrants.GetAt(j) == e)
+                next |= *record->sourceQuadrants.GetAt(j);
+        q = next;
+        node = portal->source;
+    }
+    EmitCorners(*node, node->startQuadrants, q);
+    m_result.AddFront(start);
+
+    if (m_result.GetCount() > 3)
+    {
+        VXGeoPoint2D p0 = m_result.GetAt(0), p1 = m_result.GetAt(1);
+        for (u32 i = 2; i < m_result.GetCount(); ++i)
+        {
+            const VXGeoPoint2D p2 = m_result.GetAt(i);
+            const float dx = 0.00005f * (p2.x - p0.x), dy = 0.00005f * (p2.y - p0.y);
+            if (IsCorridorFree(VXGeoPoint2D(p0.x + dx, p0.y + dy), VXGeoPoint2D(p2.x - dx, p2.y - dy)))
+            {
+                m_result.RemoveAt(i - 1);
+                --i;
+            }
+            else
+                p0 = p1;
+            p1 = p2;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXGeoPoint2D.h"
+#include "VXLibNG/VXGeoVector2D.h"
+
+#include <vector>
+
+struct TFPathPortal;
+
+// Corner quadrant bits; a body of half size (w, h) passes quadrant 1 at (x - w, y - h),
+// 2 at (x + w, y - h), 4 at (x + w, y + h), 8 at (x - w, y + h). Clockwise: 1, 2, 4, 8.
+enum TFCornerQuadrant : u8
+{
+    TF_QUADRANT_TOP_LEFT = 1,
+    TF_QUADRANT_TOP_RIGHT = 2,
+    TF_QUADRANT_BOTTOM_RIGHT = 4,
+    TF_QUADRANT_BOTTOM_LEFT = 8,
+};
+
+// An obstacle corner of the sector graph, with the search's own fields.
+struct TFPathNode
+{
+    VXGeoPoint2D position;
+    u8 visited = 0;
+    float g = 1e10f;
+    float h = 1e10f;
+    float f = 2e10f;
+    TFPathPortal* parent = nullptr;
+    u8 arrivalQuadrants = 0;
+    u8 startQuadrants = 0;
+    TFIndexedList<TFPathPortal*> openPortals;
+    TFIndexedList<TFPathPortal*> closedPortals;
+    u32 doorMask = 0;
+    VXGeoVector2D edge1;
+    VXGeoVector2D edge2;
+    std::vector<u8> classQuadrants; // per movement class; 0: the class does not use the node
+
+    // The usable quadrants of a class; a class the level data does not list uses none.
+    u8 GetQuadrants(u16 movementClass) const
+    {
+        return movementClass < classQuadrants.size() ? classQuadrants[movementClass] : 0;
+    }
+};
