@@ -7,6 +7,7 @@
 // documents, and records refer to sectors by it.
 
 #include "tools/ChunkWriter.h"
+#include "tools/GraphWriter.h"
 #include "tools/GridWriter.h"
 
 #include <string>
@@ -108,27 +109,16 @@ inline void WriteEmptyCounted(ChunkWriter& w, const char (&id)[5], uint32_t vers
     w.End();
 }
 
-// 'STAT' (proto-level): the grid's motion areas, then the sector graph's half: a table of body
-// sizes per movement class and, per area, no node groups (no baked graph yet).
+// 'STAT' (proto-level): the grid's motion areas, then the sector graph's half with the movement
+// classes' body sizes and, per area, no node groups, portals or records (no baked graph yet).
 inline void WriteStat(ChunkWriter& w, const std::vector<std::vector<grid::MotionArea>>& layers,
                       const std::vector<std::pair<float, float>>& classHalfSizes)
 {
-    w.Begin("STAT", 2);
-    grid::GridWriter::WriteMotionAreas(w, layers);
-    w.U16(static_cast<uint16_t>(classHalfSizes.size()));
-    for (const auto& [halfWidth, halfHeight] : classHalfSizes)
-    {
-        w.F32(halfWidth);
-        w.F32(halfHeight);
-    }
-    w.U16(static_cast<uint16_t>(layers.size()));
+    graph::Graph g;
+    g.classes = classHalfSizes;
     for (const auto& areas : layers)
-    {
-        w.U16(static_cast<uint16_t>(areas.size()));
-        for (size_t i = 0; i < areas.size(); ++i)
-            w.U16(0); // node groups
-    }
-    w.End();
+        g.layers.emplace_back(areas.size());
+    graph::GraphWriter::WriteStatHunk(w, layers, g);
 }
 
 } // namespace level
