@@ -537,7 +537,7 @@ void WriteResourceFiles()
                              keep(Thumbnail(night, bright, 1.f)), keep(Thumbnail(night, gold, 0.7f))});
     }
     // Plain drawing (mode 1), hot spot at the arrow's tip, a new frame every 4 x 25 ms.
-    interface.AddCursor(kStartCursor, 1, 1, 1, 4, cursorFrames);
+    interface.AddCursor(kStartCursor, 2, 1, 1, 4, cursorFrames);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 
