@@ -177,11 +177,12 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
         }
     }
 
-    // The start cursor: animated frames that fit the cursor's 55 x 55 work surfaces, drawn plain,
-    // transparent around the arrow and opaque at its tip, where the hot spot is.
+    // The start cursor: animated frames that fit the cursor's 55 x 55 work surfaces, drawn with the
+    // shadow effect (a plain draw ignores the key and would show the surround), transparent around
+    // the arrow and opaque at its tip, where the hot spot is.
     const u32 frames = resources.GetPictureCount(17);
     ASSERT_GT(frames, 1u);
-    EXPECT_EQ(resources.GetCursorDrawMode(17) & 15, 1);
+    EXPECT_EQ(resources.GetCursorDrawMode(17) & 15, 2);
     EXPECT_GT(resources.GetCursorFrameDelay(17), 0);
     VXGeoPoint2D hotSpot = resources.GetCursorHotSpot(17);
     VXGeoPoint2D size;
