@@ -7,6 +7,7 @@
 #include "game/start/TFMessageListener.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFGridHost.h"
+#include "game/world/TFHikingGuide.h"
 #include "game/world/TFPathFinder.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
@@ -206,6 +207,8 @@ public:
     std::unique_ptr<TFPathFinder> pathFinder;
     // Requests delivered without a path, owned here until given up or dropped.
     TFIndexedList<TFPathRequest*> parkedPathRequests;
+    // The mission's waypoint sets ('RAIL').
+    TFHikingGuide hikingGuide;
     TFSound* sound = nullptr;
     u8 followActive = 0;
     u8 throwPreviewValid = 0, throwPreviewBlocked = 0;

@@ -292,7 +292,9 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
     case Id("CAVE"):
         ReadBuildingTenants(file);
         break;
-    case Id("RAIL"): // waypoint paths: with the hiking guide
+    case Id("RAIL"):
+        hikingGuide.LoadPathHunk(file, grid);
+        break;
     case Id("ZORG"): // bonuses, 'SKRO' scrolls and 'TING' mobiles: with the elements
     case Id("SKRO"):
     case Id("TING"):

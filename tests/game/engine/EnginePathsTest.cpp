@@ -6,7 +6,10 @@
 
 #include "PathGraphFixture.h"
 #include "TempDir.h"
+#include "tools/DemoLevel.h"
 #include "game/world/TFMotionAreaEntry.h"
+#include "game/world/TFPath.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorMotionArea.h"
 
 #include <chrono>
@@ -132,6 +135,42 @@ TEST_F(EnginePathsTest, StopAndRestartWithRequestsWaitingLosesNone)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(delivered + engine->parkedPathRequests.GetCount(), 60u);
+}
+
+class DemoPatrolTest : public EngineFixture
+{
+};
+
+TEST_F(DemoPatrolTest, DemoMissionPatrolsAreClearForTheWidestBody)
+{
+    TempDir folder;
+    InFolder in(folder.Path());
+    ASSERT_TRUE(demo_level::Write());
+    MakeEngine(1024, 768);
+    engine->placeGang = [](TFElementKindList&, const std::vector<TFBeamMe>&) {};
+    TFMissionRecord record;
+    record.levelName = demo_level::kLevelName;
+    record.missionName = demo_level::kMissionName;
+    ASSERT_TRUE(engine->LoadLevel(record));
+    ASSERT_EQ(engine->hikingGuide.GetSetCount(), 2);
+    TFPositionInterface walker(20);
+    float halfWidth = 0, halfHeight = 0;
+    for (u16 c = 0; c < engine->pathFinder->GetClassCount(); ++c)
+    {
+        halfWidth = std::max(halfWidth, engine->pathFinder->GetClassHalfSize(c).x);
+        halfHeight = std::max(halfHeight, engine->pathFinder->GetClassHalfSize(c).y);
+    }
+    walker.footprint = VXGeoBoundingBox2D(VXGeoPoint2D(-halfWidth, -halfHeight));
+    walker.footprint.max = VXGeoPoint2D(halfWidth, halfHeight);
+    for (u16 id = 0; id < 2; ++id)
+    {
+        TFPath patrol;
+        patrol.SetWayPointSetById(id);
+        ASSERT_GE(engine->hikingGuide.GetSet(id)->size(), 4u);
+        std::vector<TFPath::ClearanceFault> faults;
+        EXPECT_TRUE(patrol.CheckClearance(walker, engine->grid, nullptr, &faults))
+            << id << ": " << (faults.empty() ? "" : faults[0].text);
+    }
 }
 
 } // namespace
