@@ -376,3 +376,53 @@ TEST_F(HikingGuideTest, ClearanceReportsEachBlockedPair)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(HikingGuideTest, SavedStatusComesBackWithoutSectors)
+{
+    Load({{At(5, 5), At(9, 9)}, {At(0, 0), At(100, 0), At(200, 0)}});
+    TFPath saved;
+    saved.SetWayPointSetById(1);
+    for (int i = 0; i < 3; ++i) // to the end and one back
+        saved.Next();
+    TFPositionInterface walker(20);
+    walker.layer = 0;
+    walker.sector = Grid().GetActiveAreas()[0][0]->area;
+    for (float x : {10.0f, 50.0f})
+    {
+        walker.mapPoint = VXGeoPoint2D(x, 20);
+        saved.RecordTrackPosition(walker);
+    }
+    const struct
+    {
+        const char* what;
+        u16 setCount; // sets in the guide when loading
+        u16 setId;
+    } cases[] = {{"set present", 2, 1}, {"set gone", 1, TFHikingGuide::kNoSet}};
+    for (const auto& c : cases)
+    {
+        const std::string path = m_dir.Path() + "/status.sav";
+        {
+            VXFile out;
+            ASSERT_EQ(out.Open(path, VXFILE_WRITE), VXFILE_OK);
+            ASSERT_TRUE(saved.SerializeStatus(out));
+        }
+        if (c.setCount == 1)
+            Load({{At(0, 0)}});
+        TFPath loaded;
+        VXFile in;
+        ASSERT_EQ(in.Open(path, VXFILE_READ), VXFILE_OK);
+        ASSERT_TRUE(loaded.SerializeStatus(in)) << c.what;
+        EXPECT_EQ(loaded.GetSetId(), c.setId) << c.what;
+        EXPECT_EQ(loaded.GetCurrent(), 1) << c.what;
+        EXPECT_FALSE(loaded.IsForward()) << c.what;
+        ASSERT_EQ(loaded.GetTrack().size(), 2u) << c.what;
+        EXPECT_EQ(loaded.GetTrack()[1].x, 50.0f) << c.what;
+        EXPECT_EQ(loaded.GetTrack()[1].time, 40) << c.what;
+        EXPECT_EQ(loaded.GetTrack()[1].sector, nullptr) << c.what;
+    }
+}
+
+} // namespace
