@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoGrid.h"
+#include "tools/DemoPatrols.h"
 #include "tools/LevelWriter.h"
 
 #include <filesystem>
@@ -123,6 +124,7 @@ inline bool WriteLevelFiles()
     level::WriteEmptyCounted(mission, "POUF", 3);
     level::WriteEmptyCounted(mission, "SKRO", 4);
     level::WriteEmptyCounted(mission, "TING", 3);
+    demo_patrols::WriteRail(mission);
     std::vector<std::vector<uint16_t>> tenants;
     for (const grid::FarmEntry& entry : g.farm)
         if (entry.building)
