@@ -17,7 +17,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,14 +27,24 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: on a shared machine the wall clock counts other programs' turns.
+struct Clock
+{
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
 constexpr u16 kWidth = 1024;
 constexpr u16 kHeight = 768;
 constexpr int kSprites = 300;
 
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
-    return std::chrono::duration<double>(to - from).count();
+    return to - from;
 }
 
 struct Scene

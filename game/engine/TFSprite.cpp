@@ -586,6 +586,7 @@ TFSpritePlayResult TFSprite::PlayAnimationAndMove(const u32* orderSerial, u32 an
         // A displacement ignores obstacles.
         m_position.hasNextPoint = 0;
         m_position.antiCollision = 0;
+        m_position.extracting = 0;
     }
     else if (result == TF_PLAY_CYCLE_ENDED)
     {

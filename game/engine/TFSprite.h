@@ -16,6 +16,7 @@
 
 class TFElement;
 class TFFrameHolder;
+struct TFSpriteMoveOrder;
 class VXDrawManager;
 class VXFile;
 
@@ -96,6 +97,13 @@ public:
     TFSpritePlayResult PlayAnimationAndMove(const u32* orderSerial, u32 animation, u32 mode, u32 repeatMode,
                                             u8 startFrozen);
     bool HoldFrame(u8 atLast);
+    // Plays a walking animation for a movement order and moves the sprite by each frame's stride
+    // toward the order's destination (TFSpriteMove.cpp). Motion 3 double steps, 5 follows the
+    // destination and looks ahead in the order list, 6 doubles turning strides, 7 and 8 move
+    // straight without anti-collision.
+    TFSpritePlayResult PlayMovingAnimation(const TFSpriteMoveOrder& order, const TFSpriteMoveOrder* next,
+                                           u32 animation, u32 motion, float speedFactor, u32 mode, u8 startFrozen);
+    u32 GetOrderTag() const { return m_orderTag; }
 
     // Queries.
     bool IsAnimationFinished(const u32* orderSerial, u32 animation) const;
@@ -204,6 +212,10 @@ private:
     void CollectMasks(u32 query, std::vector<TFSpriteMask>& masks) const;
     // The position fields a savegame keeps of the sprite.
     bool SerializePosition(VXFile& file);
+    // A reached destination: the ground point snaps to it unless the walk keeps its distance.
+    void SnapToDestination();
+    // Joins the walk with the orders behind the current one (a follow move's cycle ended short).
+    static void LookAhead(const TFSpriteMoveOrder& order);
 
     TFElement* m_owner = nullptr;
     TFPositionInterface m_position;
@@ -244,5 +256,6 @@ private:
     std::vector<u32> m_replaced;
     std::vector<u32> m_replacing;
     u8 m_dustStepCounter = 0;
+    u32 m_orderTag = 0;
     std::unique_ptr<TFSpriteSequenceTable> m_ownedTable; // tables built by the sprite itself
 };

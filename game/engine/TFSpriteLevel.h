@@ -8,6 +8,7 @@
 class TFSprite;
 class VXGeoBoundingBox2D;
 class VXGeoPoint2D;
+class VXGeoVector3D;
 struct TFSpriteMask;
 
 // What the frame holder and the sprites read of the running level: the engine's values while an
@@ -31,6 +32,8 @@ struct TFSpriteLevel
     static inline std::function<bool(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
                                      const VXGeoBoundingBox2D& footprint)>
         canMoveStraight;
+    // Raises a run-dust titbit at a world point on a layer; the titbits install it (none: no dust).
+    static inline std::function<void(const VXGeoVector3D& at, u16 layer)> raiseDust;
     // Without a grid, the masks a sprite stands behind come from here (tests); empty: no masks.
     static inline std::function<void(const TFSprite& sprite, u32 query, std::vector<TFSpriteMask>& masks)>
         collectMasks;

@@ -27,7 +27,9 @@ class TFPassage;
 class TFDoor;
 class TFLocation;
 class TFObstacleLine;
+class TFMotionEdgeLine;
 struct TFScriptObject;
+struct TFMobileObstacles;
 
 // The spatial index of one level: the map cut into 64 x 64-unit cells, repeated per layer, plus
 // one extra layer (index = layer count) for lifts in motion, reinforcement doors and the second
@@ -157,6 +159,25 @@ public:
     const std::vector<TFObstacleLine>& GetStaticRepulsivePoints() const { return m_repulsivePoints; }
     const std::vector<u16>& GetStaticRepulsiveLayers() const { return m_repulsiveLayers; }
 
+    // Moving scenery (TFFastFindGridMobiles.cpp), in the engine's mobiles order; not owned.
+    void AddMobile(TFMobileObstacles* mobile);
+    void RemoveMobile(const TFMobileObstacles* mobile);
+    const std::vector<TFMobileObstacles*>& GetMobiles() const { return m_mobiles; }
+    // Posts of the scenery on the layer whose obstacle box meets the box, lying inside the box.
+    void CollectMobileLinesInsideBox(TFIndexedList<TFMapPoint*>& out, u16 layer, const VXGeoBoundingBox2D& box);
+    // Of the scenery on the layer whose obstacle box meets the box: walls touching the box, posts
+    // inside it, and the scenery itself once it gave one. True when any scenery gave one.
+    bool CollectMobileObstacles(TFIndexedList<TFMobileObstacles*>& mobiles, TFIndexedList<TFObstacleLine*>& posts,
+                                TFIndexedList<TFMotionEdgeLine*>& walls, u16 layer, const VXGeoBoundingBox2D& box);
+    // Sight obstacles of the scenery on the layer whose box and own box meet the box.
+    void CollectMobileSightObstaclesInBox(TFIndexedList<TFSightObstacle*>& out, u16 layer,
+                                          const VXGeoBoundingBox2D& box);
+    // Motion walls of the scenery on the layer whose bounding box meets the box, touching it.
+    void CollectMobileLinesInBox(TFIndexedList<TFLine*>& out, u16 layer, const VXGeoBoundingBox2D& box);
+    // IsCorridorFree that also counts the walls of moving scenery.
+    bool IsCorridorFreeWithMobiles(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
+                                   const VXGeoVector2D& halfExtent);
+
     // Motion tests (TFFastFindGridMotion.cpp): only enabled lines with kind bit 0x2 count.
     // Lines of the box's cells (clamped) that touch the box.
     void CollectLinesInBox(TFIndexedList<TFLine*>& out, u16 layer, const VXGeoBoundingBox2D& box, u32 mask);
@@ -166,7 +187,10 @@ public:
     // A box wholly off the map is never free.
     bool IsBoxFree(const VXGeoBoundingBox2D& box, u16 layer);
     // The body (half extent minus one unit on every side) swept from `from` to `to`.
-    bool IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent);
+    bool IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent)
+    {
+        return CorridorFree(from, to, layer, halfExtent, false);
+    }
     // The footprint is relative to the mover; its maximum corner is the half extent.
     bool CanMoveStraight(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
                          const VXGeoBoundingBox2D& footprint);
@@ -242,6 +266,8 @@ private:
     void LoadHirnSubHunk(VXFile& file);
     template <typename F> void MakeOutlineLinesInto(const TFSector& sector, u32 kind, F take) const;
     template <typename F> void MakeCornerPointsInto(const TFSector& sector, F take) const;
+    bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent,
+                      bool withMobiles);
 
     TFGridHost m_defaultHost;
     TFGridHost* m_host = &m_defaultHost;
@@ -286,4 +312,5 @@ private:
     u32 m_stamp = 0;
     std::vector<TFObstacleLine> m_repulsivePoints;
     std::vector<u16> m_repulsiveLayers;
+    std::vector<TFMobileObstacles*> m_mobiles;
 };

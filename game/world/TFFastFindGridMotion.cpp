@@ -133,8 +133,8 @@ bool TFFastFindGrid::CanMoveStraight(const VXGeoPoint2D& from, const VXGeoPoint2
     return IsCorridorFree(from, to, layer, VXGeoVector2D(footprint.max.x, footprint.max.y));
 }
 
-bool TFFastFindGrid::IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
-                                    const VXGeoVector2D& halfExtent)
+bool TFFastFindGrid::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
+                                  const VXGeoVector2D& halfExtent, bool withMobiles)
 {
     if (from == to)
         return true;
@@ -194,6 +194,8 @@ bool TFFastFindGrid::IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D
     box.AddPoint(b2);
     TFIndexedList<TFLine*> lines;
     CollectLinesInBox(lines, layer, box, kMotionMask);
+    if (withMobiles)
+        CollectMobileLinesInBox(lines, layer, box);
     if (lines.IsEmpty())
         return true;
     const VXGeoSegment2D side1(p1, p2), side2(p3, p4);

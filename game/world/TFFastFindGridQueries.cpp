@@ -61,10 +61,10 @@ void TFFastFindGrid::CollectPointsInCell(TFIndexedList<TFMapPoint*>& out, u32 ce
 void TFFastFindGrid::CollectPointsInBox(TFIndexedList<TFMapPoint*>& out, u16 layer, const VXGeoBoundingBox2D& box,
                                         u32 kindMask)
 {
-    if (layer > m_layerCount)
-        return;
-    // Moving scenery has no obstacle lines in this grid yet: only the cells are read.
-    VisitBoxCells(*this, box, layer, [&](u32 cell) { CollectPointsInCell(out, cell, kindMask); });
+    if (layer <= m_layerCount)
+        VisitBoxCells(*this, box, layer, [&](u32 cell) { CollectPointsInCell(out, cell, kindMask); });
+    if (kindMask & 2)
+        CollectMobileLinesInsideBox(out, layer, box);
 }
 
 void TFFastFindGrid::CollectSightObstaclesInCell(TFIndexedList<TFSightObstacle*>& out, u32 cell, u32 kindMask)
@@ -79,11 +79,13 @@ void TFFastFindGrid::CollectSightObstaclesInCell(TFIndexedList<TFSightObstacle*>
             AppendStamped(out, obstacle, stamp);
 }
 
-void TFFastFindGrid::CollectSightObstaclesInBox(TFIndexedList<TFSightObstacle*>& out, u16,
+void TFFastFindGrid::CollectSightObstaclesInBox(TFIndexedList<TFSightObstacle*>& out, u16 layer,
                                                 const VXGeoBoundingBox2D& box, u32 kindMask)
 {
     const i32 first = out.GetCount();
     VisitBoxCells(*this, box, 0, [&](u32 cell) { CollectSightObstaclesInCell(out, cell, kindMask); });
+    if (kindMask & 3)
+        CollectMobileSightObstaclesInBox(out, layer, box);
     for (i32 i = out.GetCount() - 1; i >= first; --i)
         if (!(*out.GetAt(i))->groundBox.Intersects(box))
             out.RemoveAt(i);

@@ -5,11 +5,18 @@
 #include "VXLibNG/VXGeoVector3D.h"
 #include "game/world/TFMapLocation.h"
 
+#include <vector>
+
 class TFElement;
 class TFSector;
 class TFSightObstacle;
 class TFPassage;
 class VXGeoPlane3D;
+class TFObstacleLine;
+class TFMotionEdgeLine;
+class TFPositionInterfaceHost;
+struct TFMobileObstacles;
+template <typename T> class TFIndexedList;
 
 // Where an element stands, faces and heads. The position is kept in three forms derived from one
 // another on demand: the world point (x, y, height z), the map point (x, y - z: the ground point
@@ -73,6 +80,33 @@ public:
     bool HasStalled() const { return blockedCounter > 50; }
     void SetVelocity(float step, u16 frames);
 
+    // One step of `step` along the map direction, steering around other elements, moving
+    // scenery and the map's obstacles, or extracting the element when it cannot progress
+    // (TFPositionInterfaceMove.cpp). blocked becomes 1 when moving scenery stands in the way.
+    // False only for a plain straight step; the owner is the element that carries this interface.
+    bool Update(const TFElement* owner, float step, u8& blocked, bool backwards);
+    // An obstacle and how far it stays clear of the move.
+    template <typename T> struct Ranked
+    {
+        T* obstacle;
+        float clearance;
+    };
+    // Clearances of the obstacles beside the move from the map point to the candidate; drops
+    // those the move cannot touch and sorts the rest, smallest clearance first (stable).
+    void RankObstacles(const VXGeoPoint2D& candidate, std::vector<Ranked<TFObstacleLine>>& posts,
+                       std::vector<Ranked<TFMotionEdgeLine>>& walls) const;
+    // True when moving scenery blocks the move (it becomes the blocking element).
+    bool FindBlockingMobile(const VXGeoPoint2D& from, const VXGeoPoint2D& to,
+                            TFIndexedList<TFMobileObstacles*>& mobiles);
+
+    // The last resort of a step that made no progress: straight at the destination with a
+    // slimmer body and shorter steps, else pushed out of the map's lines.
+    // Step lengths step, 0.8 step, ... above 0.1 are tried; at the destination only the push.
+    void Extract(float step);
+    // The level's elements as the movement step sees them; null restores an empty level.
+    static void SetHost(TFPositionInterfaceHost* host);
+    static TFPositionInterfaceHost& GetHost();
+
     // The element the movement approaches, with its position interface (kind and radius).
     void SetFollowed(TFElement* element, const TFPositionInterface* position);
 
@@ -132,7 +166,7 @@ public:
     const TFPositionInterface* followedPosition = nullptr;
     u8 flag47 = 0;
     VXGeoVector2D vector48;
-    TFElement* blocking = nullptr;
+    const TFElement* blocking = nullptr;
     VXGeoVector3D velocity;
 
 private:
@@ -142,4 +176,6 @@ private:
     void DrawFromMap();
     void MapFromDraw();
     void Turn(int step);
+    // The kind the static repulsive points know the owner by: 12, 20, 4 or 0.
+    u32 BlockerKind() const;
 };
