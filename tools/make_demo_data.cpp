@@ -17,6 +17,7 @@
 #include "platform/MovieEncoder.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoCaptions.h"
+#include "tools/DemoCharacterTexts.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
@@ -494,6 +495,7 @@ std::vector<std::u16string> InterfaceTexts()
         texts[151 + i] = kBindingNames[i];
     for (const auto& [index, text] : kTexts)
         texts[index] = text;
+    demo::AddCharacterTexts(texts);
     return texts;
 }
 

@@ -110,7 +110,7 @@ void TFCampaign::Reset()
     m_pool.clear();
     m_team.clear();
     m_roster.clear();
-    auto* first = new TFGangMember(characters[1]);
+    auto* first = new TFGangMember(characters[1], true);
     AddGangMember(first);
     m_team.push_back(first);
 
@@ -554,19 +554,18 @@ TFGangMember* TFCampaign::RecruitMember(u16 index)
         return nullptr;
     TFCharacterProfile* profile = index < peasants.size() ? peasants[index]
                                                           : peasants[TFRandom::Below(static_cast<u32>(peasants.size()))];
-    // Hook: the characters' status constructor gives the recruit its name and skills.
-    auto* member = new TFGangMember(profile);
+    auto* member = new TFGangMember(profile, false);
     AddGangMember(member);
     return member;
 }
 
 void TFCampaign::PromoteCandidate(TFGangMember* member)
 {
-    for (float& progress : member->skillProgress)
-        progress *= 1.5f;
-    member->lifePoints = static_cast<u16>(std::min(100, member->lifePoints * 3 / 2));
-    std::fill(member->ammunition.begin(), member->ammunition.end(), 0);
-    member->homeSlot = TFGangMember::kNoHomeSlot;
+    member->ScaleExperience(TFHumanStatus::kHandToHand, 1.5f);
+    member->ScaleExperience(TFHumanStatus::kShooting, 1.5f);
+    member->SetHealth(static_cast<u16>(std::min(100, member->GetHealth() * 3 / 2)));
+    member->ClearAmmunition();
+    member->SetStartSlot(TFPCStatus::kNoStartSlot);
     m_gang.push_back(member);
     Erase(m_pool, member);
 }
@@ -760,7 +759,7 @@ void TFCampaign::PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex)
     TFGangMember& member = *m_team[teamIndex];
     member.placed = 1;
     const bool homeCamp = m_current && m_current->profile && m_current->profile->location == kHomeCampLocation;
-    member.homeSlot = homeCamp ? slot.homeNumber : TFGangMember::kNoHomeSlot;
+    member.SetStartSlot(homeCamp ? slot.homeNumber : TFPCStatus::kNoStartSlot);
     // The characters build the member's PC on the slot and enter it into the level.
     if (m_placeHook)
         m_placeHook(member, slot);
@@ -807,8 +806,8 @@ void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
         // Members go back to the slot they took last time; the engine scatters them around it.
         for (size_t i = 0; i < m_team.size(); ++i)
         {
-            const u16 home = m_team[i]->homeSlot;
-            if (m_team[i]->placed || home == TFGangMember::kNoHomeSlot)
+            const u16 home = m_team[i]->GetStartSlot();
+            if (m_team[i]->placed || home == TFPCStatus::kNoStartSlot)
                 continue;
             for (size_t s = 0; s < slots.size(); ++s)
                 if (slots[s].homeNumber == home && !taken[s])

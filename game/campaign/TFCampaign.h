@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VXLibNG/VXTypes.h"
-#include "game/campaign/TFGangMember.h"
+#include "game/characters/TFGangMember.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/campaign/TFStartSlot.h"

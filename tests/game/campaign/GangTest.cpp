@@ -82,10 +82,11 @@ TEST_F(Gang, ACandidateComesBackStrongerAboutHalfTheTime)
     for (u16 life : {u16(80), u16(60), u16(61)})
     {
         TFGangMember* member = c.RecruitMember(0);
-        member->lifePoints = life;
-        member->skillProgress[0] = 10;
-        member->ammunition = {3, 4};
-        member->homeSlot = 2;
+        member->SetHealth(life);
+        member->AddExperience(0, 10);
+        member->SetAmmunition(1, 3);
+        member->SetAmmunition(11, 4);
+        member->SetStartSlot(2);
         c.MoveToCandidatePool(member);
         ASSERT_EQ(c.GetCandidatePool().size(), 1u);
         int tries = 0;
@@ -99,10 +100,10 @@ TEST_F(Gang, ACandidateComesBackStrongerAboutHalfTheTime)
         fromPool += 1;
         EXPECT_EQ(c.GetGang().back(), member);
         EXPECT_TRUE(c.GetCandidatePool().empty());
-        EXPECT_EQ(member->lifePoints, life == 80 ? 100 : life * 3 / 2);
-        EXPECT_EQ(member->skillProgress[0], 15.f);
-        EXPECT_EQ(member->ammunition, (std::vector<u16>{0, 0}));
-        EXPECT_EQ(member->homeSlot, TFGangMember::kNoHomeSlot);
+        EXPECT_EQ(member->GetHealth(), life == 80 ? 100 : life * 3 / 2);
+        EXPECT_EQ(member->GetProgress(0), 15u);
+        EXPECT_EQ(*member->GetAmmunitionPtr(1) + *member->GetAmmunitionPtr(11), 0);
+        EXPECT_EQ(member->GetStartSlot(), TFPCStatus::kNoStartSlot);
     }
     // Over many recruitments from a pool that always holds members, the coin takes about half.
     for (int i = 0; i < 20; ++i)
@@ -219,7 +220,7 @@ TEST_F(StartSlots, FiveOfASevenMemberTeamFillTheFirstSlotsInOrder)
     {
         EXPECT_EQ(m_placed[i].member, team[i]) << i;
         EXPECT_EQ(m_placed[i].slot, "slot" + std::to_string(i));
-        EXPECT_EQ(team[i]->homeSlot, TFGangMember::kNoHomeSlot);
+        EXPECT_EQ(team[i]->GetStartSlot(), TFPCStatus::kNoStartSlot);
     }
     EXPECT_FALSE(team[5]->placed || team[6]->placed);
 }
@@ -278,8 +279,8 @@ TEST_F(StartSlots, InTheHomeCampMembersReturnToTheirSlot)
     std::map<TFGangMember*, u16> homes;
     for (TFGangMember* member : team)
     {
-        ASSERT_NE(member->homeSlot, TFGangMember::kNoHomeSlot);
-        homes[member] = member->homeSlot;
+        ASSERT_NE(member->GetStartSlot(), TFPCStatus::kNoStartSlot);
+        homes[member] = member->GetStartSlot();
     }
     c.FillTeamWithGang();
     m_placed.clear();

@@ -1,0 +1,32 @@
+#include "game/characters/TFTimedSilhouette.h"
+
+#include "game/characters/TFFieldArchive.h"
+
+void TFTimedSilhouette::Start(u8 fadingOut, float duration)
+{
+    fading = fadingOut;
+    seconds = duration;
+    const float frames = duration * kFramesPerSecond;
+    // A negative or absurd duration gives no frames or the longest run, never an undefined cast.
+    framesTotal = framesLeft = !(frames > 0.0f) ? 0u : frames >= 4294967040.0f ? 0xFFFFFF00u : static_cast<u32>(frames);
+}
+
+void TFTimedSilhouette::Advance()
+{
+    if (framesLeft == 0)
+        return;
+    --framesLeft;
+    if (framesLeft == 0)
+    {
+        fading = 1;
+        seconds = 1.0f;
+        return;
+    }
+    const u64 n = fading == 0 ? framesTotal - framesLeft : framesLeft;
+    alpha = static_cast<u16>(kMinAlpha + n * kAlphaSpan / framesTotal);
+}
+
+bool TFTimedSilhouette::Serialize(VXFile& file)
+{
+    return TFFieldArchive::Transfer(file, framesLeft, framesTotal, alpha, fading, seconds);
+}
