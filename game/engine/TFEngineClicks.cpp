@@ -911,7 +911,9 @@ bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, 
                 if (j == i)
                     continue;
                 const float dj = (position(actors[j]) - position(actors[i])).GetLength(1.0f);
-                if (dj < 70.0f && (j == n - 1 || IsPairNew(j, i, pairs)))
+                // The last actor, and the last as a neighbour, skip the pair test: otherwise the
+                // second of two would never find the first, and no pair could keep its shape.
+                if (dj < 70.0f && (j == n - 1 || i == n - 1 || IsPairNew(j, i, pairs)))
                 {
                     AddPair(j, i, pairs);
                     d = dj;
