@@ -351,6 +351,17 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         else
             LaunchAction(first, code);
     };
+    // A throw is launched, or prepared with its mark, ending the preparing.
+    auto launchOrPrepare = [&](const TFControlStep& step)
+    {
+        if (!prepare)
+        {
+            controlCalls->Launch(Single(step));
+            return;
+        }
+        controlCalls->SetSlotSequences(first, Single(step), m.valueWord, -1);
+        end(first);
+    };
     // Throws need the throw preview of the projectile, which nothing computes yet: without it a
     // throw that is not prepared does nothing.
     auto throwNeedsPreview = [&](bool evenPreparing) { return !throwPreviewValid && (evenPreparing || !prepare); };
@@ -395,17 +406,9 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
             TFControlStep step = Step(TFControlStep::Generic, code, first);
             step.destination = VXGeoPoint2D(ground.x, ground.y);
             step.parameters = {{key, 0}};
-            if (!prepare)
-            {
-                controlCalls->Launch(Single(step));
-                if (mode == 4)
-                    reset();
-            }
-            else
-            {
-                controlCalls->SetSlotSequences(first, Single(step), m.valueWord, -1);
-                end(first);
-            }
+            launchOrPrepare(step);
+            if (!prepare && mode == 4)
+                reset();
         }
         break;
     case 5:
@@ -421,13 +424,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         {
             TFControlStep step = Step(TFControlStep::Target, mode == 5 ? 89 : 88, first);
             step.target = target;
-            if (!prepare)
-                controlCalls->Launch(Single(step));
-            else
-            {
-                controlCalls->SetSlotSequences(first, Single(step), m.valueWord, -1);
-                end(first);
-            }
+            launchOrPrepare(step);
         }
         break;
     case 6:
