@@ -11,6 +11,8 @@
 //   <frame> button <0-2> down|up
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
+// Each frame's map cursor is printed, and at the end the selection and the PCs' positions.
+// tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 
 #include "VXLibNG/TFFontManager.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -259,7 +262,8 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
 }
 
 // Until the characters place the gang, the tool stands a bare player character on every start
-// record, so that the mission is not lost for want of one on its first tick. They draw nothing.
+// record, so that the mission is not lost for want of one on its first tick. They draw nothing;
+// a click within 12 units of one picks it.
 class StandInCharacter : public TFElement
 {
 public:
@@ -270,10 +274,84 @@ public:
         layer = start.layer;
     }
     u16 GetStartIndex() const override { return m_start; }
+    bool HitTest(const VXGeoPoint2D& p, TFElement*, u32 mode) override
+    {
+        return (mode == 1 || mode == 12) && std::fabs(p.x - x) <= 12.0f && std::fabs(p.y - y) <= 12.0f;
+    }
+
+    // Where the stand-in walks (straight, without a path), and how fast.
+    bool walking = false;
+    VXGeoPoint2D goal;
+    float speed = 0.0f;
 
 private:
     u16 m_start;
 };
+
+// Until the sequences move characters, the stand-ins walk straight to the destinations of the
+// move orders the clicks launch (4 units a frame, 8 running) and stop when told.
+class StandInControl : public TFEngineControlCalls
+{
+public:
+    bool Launch(const TFControlOrder& order) override
+    {
+        for (const TFControlStep& step : order.steps)
+            if (auto* walker = dynamic_cast<StandInCharacter*>(step.actor);
+                walker && (step.type == TFControlStep::PathMovement || step.type == TFControlStep::Movement))
+            {
+                walker->walking = true;
+                walker->goal = step.destination;
+                walker->speed = step.walkStyle == 10 ? 8.0f : 4.0f;
+            }
+        return true;
+    }
+    void CancelActions(TFElement* actor, u16) override
+    {
+        if (auto* walker = dynamic_cast<StandInCharacter*>(actor))
+            walker->walking = false;
+    }
+    void InterruptCurrentAction(TFElement* actor) override
+    {
+        if (auto* walker = dynamic_cast<StandInCharacter*>(actor); walker && walker->walking)
+            walker->speed = 8.0f;
+    }
+    bool IsMoving(TFElement* actor) override
+    {
+        auto* walker = dynamic_cast<StandInCharacter*>(actor);
+        return walker && walker->walking;
+    }
+    void Step(TFEngine& engine)
+    {
+        for (TFElement* e : engine.pcs.items)
+            if (auto* walker = dynamic_cast<StandInCharacter*>(e); walker && walker->walking)
+            {
+                const VXGeoVector2D left = walker->goal - VXGeoPoint2D(walker->x, walker->y);
+                const float length = left.GetLength(1.0f);
+                if (length <= walker->speed)
+                {
+                    walker->x = walker->goal.x;
+                    walker->y = walker->goal.y;
+                    walker->walking = false;
+                }
+                else
+                {
+                    walker->x += left.x / length * walker->speed;
+                    walker->y += left.y / length * walker->speed;
+                }
+            }
+    }
+};
+
+// The selection by start record, and every PC's start record and position.
+void PrintCharacters(TFEngine& engine)
+{
+    std::printf("selection:");
+    for (TFElement* e : engine.selection)
+        std::printf(" %u", e->GetStartIndex());
+    std::printf("\n");
+    for (TFElement* e : engine.pcs.items)
+        std::printf("pc %u at %.0f,%.0f\n", e->GetStartIndex(), static_cast<double>(e->x), static_cast<double>(e->y));
+}
 
 // --- Statistics ------------------------------------------------------------------------------------
 
@@ -356,9 +434,11 @@ int main(int argc, char** argv)
     campaign->ChooseMission(mission);
     campaign->SelectNextMission();
 
+    StandInControl control;
     TFGame::SetEngineHook(
-        [](TFEngine& engine)
+        [&control](TFEngine& engine)
         {
+            engine.controlCalls = &control;
             engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
             {
                 for (const TFBeamMe& start : starts)
@@ -379,6 +459,9 @@ int main(int argc, char** argv)
             draw.ms.push_back(static_cast<double>(g.GetLastDrawMicros()) / 1000.0);
         }
         const u32 done = g.GetActiveFrameCount();
+        if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
+            std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
+        control.Step(*g.GetEngine());
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
             TFCommandMessage shot(CmdScreenshot);
@@ -395,6 +478,7 @@ int main(int argc, char** argv)
     const u32 ticks = game->GetTickCount();
     const u32 frames = game->GetActiveFrameCount();
     const VXGeoPoint2D origin = game->GetEngine()->origin;
+    PrintCharacters(*game->GetEngine());
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());

@@ -133,36 +133,6 @@ void TFEngine::SendButton(u32 code, TFElement* element)
     TFMessenger::Instance().Dispatch(message);
 }
 
-void TFEngine::ProcessMessage(TFMessage& message)
-{
-    if (!message.Is(TFMessageKind::Command))
-        return;
-    const auto& command = static_cast<const TFCommandMessage&>(message);
-    switch (command.code)
-    {
-    case CmdScrollDown:
-        ScrollDown();
-        break;
-    case CmdScrollUp:
-        ScrollUp();
-        break;
-    case CmdScrollRight:
-        ScrollRight();
-        break;
-    case CmdScrollLeft:
-        ScrollLeft();
-        break;
-    case CmdZoomIn:
-        RequestZoomIn(command.value);
-        break;
-    case CmdZoomOut:
-        RequestZoomOut(command.value);
-        break;
-    default:
-        break;
-    }
-}
-
 // --- Filing --------------------------------------------------------------------------------------
 
 void TFEngine::AddElement(TFElement* element, bool toScriptRegistry, bool toAllElements)
@@ -347,7 +317,9 @@ void TFEngine::FocusCameraOn(TFElement* actor)
     followTarget = actor;
     if (!GetVisibleBox().Contains(actor->GetMapPoint()))
         CentreViewOnElement(actor);
+    followLastPoint = VXGeoPoint2D(0, 0) + (actor->GetMapPoint() - origin) * zoom;
     followActive = 1;
+    followFrames = 0;
 }
 
 void TFEngine::ReportPCUnderPoint(const VXGeoPoint2D& point)

@@ -2,6 +2,7 @@
 
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
+#include "game/engine/TFEngineControlCalls.h"
 #include "game/engine/TFEngineScriptCalls.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFMessageListener.h"
@@ -21,8 +22,12 @@
 #include <string>
 #include <vector>
 
+class TFDoor;
 class TFElement;
 class TFMessenger;
+class TFPatch;
+class TFSector;
+class TFSequenceElement;
 class TFSound;
 class VXDrawManager;
 class VXFile;
@@ -148,6 +153,10 @@ public:
     void RequestZoomOut(u32 value);
     u32 UpdateView();
     void UpdateCameraControl();
+    // One frame of the follow; true when it drove the view this frame.
+    bool UpdateFollow();
+    // Sets the camera's sequence element (if any) to done and forgets it.
+    void FinishCameraElement();
     bool ClampScrollVelocity();
     bool OnDisplayModeChanged();
 
@@ -176,9 +185,68 @@ public:
     std::function<void(TFPathRequest& request, const VXGeoPointList2D& points)> onPathFound;
     std::function<void(TFPathRequest& request)> onPathGivenUp;
 
-    // Messages of the messenger: the scroll and zoom commands (the rest of the player control
-    // comes with the message handler).
+    // Messages of the messenger: the scroll and zoom commands, the pointer and the interface
+    // commands of the player control (TFEngineControl.cpp).
     void ProcessMessage(TFMessage& message) override;
+
+    // --- Player control (TFEngineControl.cpp) ---
+    // The element a message or script names by handle (creation serial + 1); null for 0 and for
+    // handles of no element of the level.
+    TFElement* ElementFromHandle(u32 handle) const;
+    // The selection and PC queries of the running game's services, by handle.
+    u32 GetSelectedHandle(u32 index);
+    bool IsSelectedHandle(u32 handle);
+    u32 GetPCHandle(u32 index) const;
+    bool IsSelectablePCHandle(u32 handle);
+    void HoverPick(const VXGeoPoint2D& mapPoint);
+    void UpdateCursor(const VXGeoPoint2D& mapPoint);
+    u16 DefaultModeCursor(u8& flag, const VXGeoPoint2D& p);
+    u16 DoorCursor(u8& flag, const VXGeoPoint2D& p, const TFDoor* door);
+    // The renderer's first step: the drag rectangle's threshold and the frame's cursor.
+    void StartInputFrame();
+    void EndInputFrame();
+    void MarkClickConsumed(bool consumed, bool suppressHold, bool restoreMode);
+    bool SelectActors(TFElement* actor, bool add, bool announce);
+    void DeselectActor(TFElement* actor);
+    void SetActionMode(TFElement* actor, u16 mode);
+    void EndModeAction(TFElement* pc);
+    u32 GetSelectionStance(TFElement* actor);
+    void UpdateMobiles();
+    void OnLeftClick();
+    void OnLeftDoubleClick();
+    void OnLeftHeld();
+    void OnRightClick();
+    void OnRightHeld();
+    bool FightClick(const VXGeoPoint2D& p, bool single);
+    TFElement* PickTarget(u32 mode, const VXGeoPoint2D& p, bool reuse, bool suppressHold);
+    void TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool twice, TFElement* target);
+    void Mode16Action(const VXGeoPoint2D& p, bool prepare, bool twice, TFElement* target);
+    void LeftClickDefault(const VXGeoPoint2D& p, bool prepare);
+    void LeftDoubleClickDefault(const VXGeoPoint2D& p, bool prepare);
+    void RightClickDefault();
+    void EndLeftDrag();
+    void EndRightDrag();
+    bool RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, bool mark);
+    void MoveGroupTo(const VXGeoPoint2D& point, u16 walkStyle, u16 layer, TFSector* sector, TFPatch* patch);
+    bool BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2D& position, TFSector* sector, u16 layer,
+                        const VXGeoPoint2D& destination, TFSector* targetSector, u16 hovered, bool prepare);
+    static bool IsPairNew(u32 a, u32 b, const std::vector<u32>& list);
+    static void AddPair(u32 a, u32 b, std::vector<u32>& list);
+    void MoveSelectionTo(const VXGeoPoint2D& p);
+    u16 DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop);
+    bool AllSelectedHaveSkill(u16 skill);
+    void SendButtonValue(u32 code, TFElement* element, u32 value);
+    // A generic sequence element (level 1) with the action code, owned and launched.
+    void LaunchAction(TFElement* owner, u32 code);
+    // Runs the action mode's click or double click at p.
+    void DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool twice);
+    void AimedShot(const VXGeoPoint2D& p, bool prepare);
+    void MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice);
+    // Selects the element under the pointer alone (or adds it with the add key) and caches it.
+    bool SelectUnderPointer(TFElement* element);
+    VXGeoBoundingBox2D DragBox() const;
+    // The sector an actor stands in (on its layer), or null.
+    TFSector* GetActorSector(const TFElement* actor);
 
     // What the grid reads of its engine.
     u32 GetAmbiance() const override { return ambiance; }
@@ -188,6 +256,36 @@ public:
     // --- Fields ---
     TFEngineScriptCalls defaultScriptProxy;
     TFEngineScriptCalls* scriptProxy = nullptr;
+    // Player control: what it asks of characters, elements and sequences.
+    TFEngineControlCalls defaultControlCalls;
+    TFEngineControlCalls* controlCalls = &defaultControlCalls;
+    TFSector* hoveredSector = nullptr;
+    TFPatch* hoveredPatch = nullptr;
+    u8 preparedOrdersLaunched = 0;
+    u8 holdSuppressed = 0, clickConsumed = 0, restoreModeOnRelease = 0;
+    TFElement* cachedTarget = nullptr;
+    TFElement* lastHeldTarget = nullptr;
+    u8 partnerStepPending = 0;
+    VXGeoVector3D twoClickDestination;
+    TFElement* twoClickPartner = nullptr;
+    TFElement* reservedReferences[2] = {};
+    u8 hoverHighlight = 0;
+    // The frame's cursor: id, the flag that shows the parameter and colour, and those two.
+    u16 cursorId = 17;
+    u8 cursorFlag = 1;
+    u16 cursorParameter = 40;
+    u16 cursorColour = 0;
+    // Debug bytes: inspecting picks PCs too; a move order with nothing selected marks a point.
+    u8 debugPickPCs = 0, debugMoveMarker = 0;
+    VXGeoVector3D debugPoint;
+    // Camera follow and the scripted camera.
+    VXGeoPoint2D followLastPoint;
+    VXGeoVector2D followVelocity;
+    u16 followFrames = 0;
+    u16 cameraMoveFixedSpeed = 0;
+    float cameraMoveSpeed = 1.0f;
+    u16 cameraMoveStep = 0;
+    TFSequenceElement* cameraElement = nullptr;
     // Scripts run only with a script machine; until it exists they count as disabled.
     u8 scriptsEnabled = 0;
     TFMessenger* messenger = nullptr;

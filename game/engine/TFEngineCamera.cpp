@@ -216,39 +216,6 @@ void TFEngine::RequestZoom(bool in, u32 value)
         (in ? zoomInPending : zoomOutPending) = 1;
 }
 
-void TFEngine::UpdateCameraControl()
-{
-    // 1-2. Following an actor and the scripted move come with the sequence elements that drive them.
-    // 3. Scripted zoom: one ordinary, centre-keeping zoom request a frame until the goal is met.
-    if (cameraTargetZoom == zoom)
-        cameraTargetZoom = -1.0f;
-    if (cameraTargetZoom != -1.0f && !zooming)
-    {
-        if (cameraTargetZoom < zoom)
-        {
-            if (CanZoomOut())
-                SendCommand(CmdZoomOut, 1);
-            else
-                cameraTargetZoom = zoom;
-        }
-        else if (CanZoomIn())
-            SendCommand(CmdZoomIn, 1);
-        else
-            cameraTargetZoom = zoom;
-    }
-    // 4. Zoom requests that found the view busy are sent again.
-    if (zoomOutPending)
-    {
-        zoomOutPending = 0;
-        SendCommand(CmdZoomOut, 0);
-    }
-    if (zoomInPending)
-    {
-        zoomInPending = 0;
-        SendCommand(CmdZoomIn, 0);
-    }
-}
-
 bool TFEngine::ClampScrollVelocity()
 {
     bool uncut = true;

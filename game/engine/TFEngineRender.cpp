@@ -121,7 +121,8 @@ u16 TFEngine::ProcessFrameEvents(TFElementSignal* events)
 
 void TFEngine::Render(VXSurfaceId surface)
 {
-    // 1. Cursor choice and facing the selection to the pointer come with the player control.
+    // 1. The frame's cursor (facing the selection to the pointer comes with the characters).
+    StartInputFrame();
     // 2. The visible box; the shape painter takes it when it lands.
     const VXGeoBoundingBox2D visible = GetVisibleBox();
     // 3. Titbits begin the frame: with the titbits.
@@ -142,5 +143,5 @@ void TFEngine::Render(VXSurfaceId surface)
     }
     // 11-16. Titbits, silhouettes, throw preview and debug displays: with their subsystems.
     // 17. End of frame.
-    pickUnderCursor = 1;
+    EndInputFrame();
 }

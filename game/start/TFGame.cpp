@@ -191,6 +191,36 @@ bool TFGame::IsSelectionStateSet()
     return engine && engine->IsSelectionStateSet();
 }
 
+u32 TFGame::GetSelectionCount()
+{
+    return engine ? static_cast<u32>(engine->selection.GetCount()) : 0;
+}
+
+u32 TFGame::GetSelectedActor(u32 index)
+{
+    return engine ? engine->GetSelectedHandle(index) : 0;
+}
+
+bool TFGame::IsSelected(u32 actor)
+{
+    return engine && engine->IsSelectedHandle(actor);
+}
+
+u32 TFGame::GetPCCount()
+{
+    return engine ? engine->pcs.Size() : 0;
+}
+
+u32 TFGame::GetPC(u32 index)
+{
+    return engine ? engine->GetPCHandle(index) : 0;
+}
+
+bool TFGame::IsSelectablePC(u32 actor)
+{
+    return engine && engine->IsSelectablePCHandle(actor);
+}
+
 // --- Frame loop ------------------------------------------------------------------------------------
 
 u32 TFGame::Run()

@@ -90,6 +90,13 @@ public:
     u16 GetScreenWidth() override { return screenWidth; }
     u16 GetScreenHeight() override { return screenHeight; }
     bool IsSelectionStateSet() override;
+    // The selection and the PCs, from the engine's lists.
+    u32 GetSelectionCount() override;
+    u32 GetSelectedActor(u32 index) override;
+    bool IsSelected(u32 actor) override;
+    u32 GetPCCount() override;
+    u32 GetPC(u32 index) override;
+    bool IsSelectablePC(u32 actor) override;
     VXGeoPoint2D GetCursorPosition() override { return m_previousServices->GetCursorPosition(); }
     void SetWheelFromMotion(bool on) override { m_previousServices->SetWheelFromMotion(on); }
 

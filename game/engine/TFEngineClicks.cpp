@@ -1,0 +1,1111 @@
+// Map clicks: the dispatch of clicks, double clicks, holds and right clicks by action mode, the
+// default mode's select-interact-move, drag selection, and group moves with their destinations.
+
+#include "game/engine/TFEngine.h"
+
+#include "game/elements/TFElement.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFJumpZone.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorMotionArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+bool IsHumanKind(const TFElement* e)
+{
+    return (e->kind & 7) == ElementHuman;
+}
+
+TFControlStep Step(TFControlStep::Type type, u32 code, TFElement* actor)
+{
+    TFControlStep step;
+    step.type = type;
+    step.actionCode = code;
+    step.actor = actor;
+    return step;
+}
+
+TFControlOrder Single(const TFControlStep& step)
+{
+    TFControlOrder order;
+    order.steps.push_back(step);
+    return order;
+}
+
+// A target action's mode: the element's hit-test mode, action code, animation, titbit parameter
+// and flags.
+struct TargetAction
+{
+    u32 hitMode;
+    u32 code;
+    u32 animation;
+    u16 parameter;
+    u32 flags;
+    bool resets;
+};
+
+} // namespace
+
+// --- Dispatchers -------------------------------------------------------------------------------------
+
+void TFEngine::OnLeftClick()
+{
+    TFMessenger& m = *messenger;
+    VXGeoPoint2D p;
+    ScreenToMap(p);
+    if (FightClick(p, true))
+        return;
+    holdSuppressed = 0;
+    if (clickConsumed)
+    {
+        clickConsumed = 0;
+        if (restoreModeOnRelease)
+        {
+            m.clickSavedAction = m.pendingAction;
+            m.savedGroupSlotMode = m.groupSlotMode;
+            m.clickPos = m.cursorPos;
+        }
+        m.swallowClick = 0;
+        dragPrimary = dragSecondary = dragStarted = 0;
+        if (!m.suspendFlag)
+            return;
+        lastHeldTarget = nullptr;
+    }
+    restoreModeOnRelease = 0;
+    const bool prepare = m.groupSlotMode != 0;
+    DispatchClick(m.pendingAction, p, prepare, false);
+    lastHeldTarget = nullptr;
+    dragPrimary = dragSecondary = dragStarted = 0;
+}
+
+void TFEngine::OnLeftDoubleClick()
+{
+    TFMessenger& m = *messenger;
+    if (restoreModeOnRelease)
+    {
+        restoreModeOnRelease = 0;
+        OnLeftClick();
+        return;
+    }
+    VXGeoPoint2D p;
+    ScreenToMap(p);
+    const u16 mode = m.pendingAction;
+    if (mode == 0 && (m.selectModifier || m.pickMode || m.focusMode))
+        return;
+    DispatchClick(mode, p, m.groupSlotMode != 0, true);
+    lastHeldTarget = nullptr;
+    dragPrimary = dragSecondary = dragStarted = 0;
+}
+
+void TFEngine::OnLeftHeld()
+{
+    if (holdSuppressed)
+        return;
+    TFMessenger& m = *messenger;
+    VXGeoPoint2D p;
+    ScreenToMap(p);
+    const u16 mode = m.pendingAction;
+    const bool prepare = m.groupSlotMode != 0;
+    TFElement* first = selection.IsEmpty() ? nullptr : *selection.GetAt(0);
+    auto dragStartHere = [&]
+    {
+        if (m.selectModifier || m.pickMode || m.focusMode)
+            return;
+        if (!dragPrimary && !IsSelectionStateSet())
+        {
+            dragPrimary = 1;
+            dragStart = p;
+        }
+        dragEnd = p;
+    };
+    switch (mode)
+    {
+    case 0:
+        dragStartHere();
+        break;
+    case 10:
+        if (first && first->actionState == 14)
+            dragStartHere();
+        break;
+    case 2:
+    case 3:
+    case 5:
+    case 8:
+    case 9:
+    case 11:
+    case 16:
+        // The held column repeats the click's action on each new target under the pointer.
+        DispatchClick(mode, p, prepare, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFEngine::OnRightHeld()
+{
+    TFMessenger& m = *messenger;
+    if (m.pendingAction != 0 || m.selectModifier || m.pickMode || m.focusMode)
+        return;
+    VXGeoPoint2D p;
+    ScreenToMap(p);
+    if (!dragSecondary)
+    {
+        dragSecondary = 1;
+        dragStart = p;
+    }
+    dragEnd = p;
+}
+
+void TFEngine::OnRightClick()
+{
+    TFMessenger& m = *messenger;
+    auto finish = [&]
+    {
+        holdSuppressed = clickConsumed = restoreModeOnRelease = 0;
+        m.swallowClick = 0;
+        dragPrimary = dragSecondary = dragStarted = 0;
+    };
+    if (m.groupSlotMode)
+    {
+        SendButtonValue(BtnGroupSlotOff, nullptr, 1);
+        finish();
+        return;
+    }
+    if (IsSelectionStateSet())
+    {
+        for (TFElement* a : selection)
+            if (a->GetFightWord() != 0)
+                LaunchAction(a, 52);
+        finish();
+        return;
+    }
+    TFElement* first = selection.IsEmpty() ? nullptr : *selection.GetAt(0);
+    const u16 mode = m.pendingAction;
+    auto reset = [&] { SendButtonValue(BtnSetPendingAction, nullptr, 0); };
+    switch (mode)
+    {
+    case 0:
+        if (dragSecondary && dragStarted)
+            EndRightDrag();
+        else
+            RightClickDefault();
+        break;
+    case 1:
+        if (first && controlCalls->EmptyPendingTargets(first))
+            reset();
+        break;
+    case 2:
+    case 3:
+    case 8:
+    case 10:
+    case 16:
+    case 18:
+        RightClickDefault();
+        reset();
+        break;
+    case 6:
+    case 7:
+        if (first)
+        {
+            const u16 posture = controlCalls->GetPosture(first);
+            if (posture == 14)
+                controlCalls->CancelActions(first, 8);
+            else if (posture == 12 || posture == 13)
+                LaunchAction(first, 107);
+        }
+        reset();
+        break;
+    default:
+        // Every other mode, and modes above 18, only end the mode.
+        reset();
+        break;
+    }
+    finish();
+}
+
+bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
+{
+    if (!IsSelectionStateSet())
+        return false;
+    bool handled = false;
+    TFIndexedList<TFElement*> chosen = selection;
+    for (TFElement* a : chosen)
+    {
+        TFElement* partner = controlCalls->GetFightPartner(a);
+        if (!partner)
+        {
+            if (!single)
+                continue;
+            for (u32 i = frameDrawList.Size(); i-- > 0;)
+                if (frameDrawList[i]->HitTest(p, a, 5))
+                {
+                    controlCalls->Interact(frameDrawList[i], p, 1, a);
+                    cachedTarget = frameDrawList[i];
+                    handled = true;
+                    break;
+                }
+            continue;
+        }
+        // The thrusts by the zone of the pointer around the actor come with the sword fights;
+        // the click counts as handled.
+        handled = true;
+    }
+    return handled;
+}
+
+TFElement* TFEngine::PickTarget(u32 mode, const VXGeoPoint2D& p, bool reuse, bool suppressHold)
+{
+    if (reuse && cachedTarget)
+        return cachedTarget;
+    cachedTarget = nullptr;
+    FindElementAt(p, mode, &cachedTarget);
+    TFElement* target = cachedTarget;
+    if (!target)
+    {
+        lastHeldTarget = nullptr;
+        return nullptr;
+    }
+    if (messenger->leftDrag)
+    {
+        if (target == lastHeldTarget)
+            return nullptr;
+        lastHeldTarget = target;
+        MarkClickConsumed(true, suppressHold, false);
+    }
+    return target;
+}
+
+void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool twice)
+{
+    if (mode > 20)
+        return;
+    TFMessenger& m = *messenger;
+    TFElement* first = selection.IsEmpty() ? nullptr : *selection.GetAt(0);
+    auto reset = [&] { SendButtonValue(BtnSetPendingAction, nullptr, 0); };
+    auto end = [&](TFElement* arg) { SendButtonValue(BtnGroupSlotOff, arg, 0); };
+    // Self actions (13, 14, 15, 20) act on the first selected character itself.
+    auto selfAction = [&](u32 code)
+    {
+        if (twice)
+        {
+            reset();
+            return;
+        }
+        if (!first)
+            return;
+        if (!prepare)
+        {
+            LaunchAction(first, code);
+            reset();
+            return;
+        }
+        controlCalls->SetSlotSequences(first, Single(Step(TFControlStep::Generic, code, first)), m.valueWord, -1);
+        end(nullptr);
+    };
+    auto targetAction = [&](const TargetAction& t, TFElement* given)
+    {
+        if (!first)
+            return;
+        TFElement* target = given ? given : PickTarget(t.hitMode, p, twice, prepare);
+        if (!target)
+            return;
+        TFControlStep step = Step(TFControlStep::Target, t.code, first);
+        step.target = target;
+        // The approach distance comes from the animation's hot spot once sprites belong to actors.
+        controlCalls->StartActionSequence(first, step, twice, 0.0f, t.parameter, t.flags);
+        if (t.resets)
+            reset();
+    };
+    auto stanceAction = [&](u32 code, bool inStance)
+    {
+        if (!first)
+            return;
+        if (inStance)
+        {
+            if (!twice)
+                LeftClickDefault(p, prepare);
+            else if (prepare)
+                LeftDoubleClickDefault(p, prepare);
+            else
+                controlCalls->InterruptCurrentAction(first);
+            if (prepare)
+                end(nullptr);
+            return;
+        }
+        if (prepare)
+        {
+            controlCalls->SetSlotSequences(first, Single(Step(TFControlStep::Generic, code, first)), m.valueWord, -1);
+            end(nullptr);
+        }
+        else if (twice)
+            reset();
+        else
+            LaunchAction(first, code);
+    };
+    // A throw is launched, or prepared with its mark, ending the preparing.
+    auto launchOrPrepare = [&](const TFControlStep& step)
+    {
+        if (!prepare)
+        {
+            controlCalls->Launch(Single(step));
+            return;
+        }
+        controlCalls->SetSlotSequences(first, Single(step), m.valueWord, -1);
+        end(first);
+    };
+    // Throws need the throw preview of the projectile, which nothing computes yet: without it a
+    // throw that is not prepared does nothing.
+    auto throwNeedsPreview = [&](bool evenPreparing) { return !throwPreviewValid && (evenPreparing || !prepare); };
+    switch (mode)
+    {
+    case 0:
+        if (twice)
+            LeftDoubleClickDefault(p, prepare);
+        else if (dragPrimary && dragStarted)
+            EndLeftDrag();
+        else
+            LeftClickDefault(p, prepare);
+        break;
+    case 1:
+        if (twice)
+        {
+            if (prepare && first)
+                end(first);
+        }
+        else
+            AimedShot(p, prepare);
+        break;
+    case 2:
+    case 3:
+        targetAction({6, 86, 123, 12, 0x40040, false}, nullptr);
+        break;
+    case 4:
+    case 17:
+    case 19:
+        if (twice)
+        {
+            end(first);
+            break;
+        }
+        if (throwNeedsPreview(mode == 4) || !first)
+            break;
+        {
+            const u32 code = mode == 4 ? 90 : mode == 17 ? 92 : 91;
+            const u16 key = mode == 4 ? 30 : mode == 17 ? 31 : 32;
+            VXGeoVector3D ground;
+            grid.PickGroundPoint(ground, p, 4);
+            TFControlStep step = Step(TFControlStep::Generic, code, first);
+            step.destination = VXGeoPoint2D(ground.x, ground.y);
+            step.parameters = {{key, 0}};
+            launchOrPrepare(step);
+            if (!prepare && mode == 4)
+                reset();
+        }
+        break;
+    case 5:
+    case 11:
+        if (twice)
+        {
+            end(first);
+            break;
+        }
+        if (throwNeedsPreview(false) || !first)
+            break;
+        if (TFElement* target = PickTarget(mode == 5 ? 8 : 7, p, false, prepare))
+        {
+            TFControlStep step = Step(TFControlStep::Target, mode == 5 ? 89 : 88, first);
+            step.target = target;
+            launchOrPrepare(step);
+        }
+        break;
+    case 6:
+    case 7:
+        TwoClickAction(p, prepare, twice, nullptr);
+        break;
+    case 8:
+        targetAction({15, 115, 244, 25, 0x40040, false}, nullptr);
+        break;
+    case 9:
+        targetAction({9, 110, 184, 31, 0, true}, nullptr);
+        break;
+    case 10:
+        if (!twice && dragPrimary && dragStarted)
+            EndLeftDrag();
+        else
+            stanceAction(93, first && (first->actionState == 14 || first->actionState == 15));
+        break;
+    case 12:
+        MoveAndAct(p, prepare, twice);
+        break;
+    case 13:
+    case 14:
+        selfAction(105);
+        break;
+    case 15:
+        if (!twice && dragPrimary && dragStarted)
+            EndLeftDrag();
+        else
+            selfAction(99);
+        break;
+    case 16:
+        Mode16Action(p, prepare, twice, nullptr);
+        break;
+    case 18:
+        if (!twice && dragPrimary && dragStarted)
+            EndLeftDrag();
+        else
+            stanceAction(97, first && first->actionState == 20);
+        break;
+    case 20:
+        selfAction(117);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFEngine::Mode16Action(const VXGeoPoint2D& p, bool prepare, bool twice, TFElement* target)
+{
+    if (selection.IsEmpty())
+        return;
+    TFElement* first = *selection.GetAt(0);
+    TFElement* chosen = target ? target : PickTarget(10, p, twice, prepare);
+    if (!chosen)
+        return;
+    TFControlStep step = Step(TFControlStep::Target, 87, first);
+    step.target = chosen;
+    controlCalls->StartActionSequence(first, step, twice, 0.0f, 45, 0x80000);
+    SendButtonValue(BtnSetPendingAction, nullptr, 0);
+}
+
+void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
+{
+    if (selection.IsEmpty())
+        return;
+    TFElement* first = *selection.GetAt(0);
+    if (!prepare)
+    {
+        const TFSector* sector = GetActorSector(first);
+        if (sector && (sector->kind & TF_SECTOR_BUILDING))
+            return;
+    }
+    TFElement* target = nullptr;
+    for (u32 i = frameDrawList.Size(); i-- > 0 && !target;)
+        if (frameDrawList[i]->HitTest(p, first, 4))
+            target = frameDrawList[i];
+    if (!target)
+        return;
+    const bool npc = (target->kind & 15) == ElementNPC;
+    auto refused = [&] { return npc && (controlCalls->GetProfileFlag(target) || (target->kind & 31) == ElementCivilian); };
+    TFControlStep step = Step(TFControlStep::Target, 35, first);
+    step.target = target;
+    if (!prepare)
+    {
+        if (refused())
+            return;
+        if (npc && first->actionState == 23)
+        {
+            controlCalls->Speak(first, 14);
+            return;
+        }
+        u32 shotKind = 0;
+        if (controlCalls->CanReach(first, target, shotKind) != 0)
+            return;
+        controlCalls->Launch(Single(step));
+        return;
+    }
+    if (npc && !IsElementHidden(target) && refused())
+        return;
+    controlCalls->SetSlotSequences(first, Single(step), messenger->valueWord, -1);
+    SendButtonValue(BtnGroupSlotOff, first, 0);
+}
+
+void TFEngine::TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool, TFElement* target)
+{
+    if (selection.IsEmpty())
+        return;
+    TFElement* first = *selection.GetAt(0);
+    if (partnerStepPending)
+    {
+        TFElement* partner = target;
+        if (!partner)
+            FindPCAt(p, 12, &partner);
+        if (partner)
+        {
+            partnerStepPending = 0;
+            twoClickPartner = partner;
+        }
+        return;
+    }
+    grid.PickGroundPoint(twoClickDestination, p, 4);
+    partnerStepPending = 1;
+    TFControlStep action = Step(TFControlStep::Generic, 106, first);
+    action.destination = VXGeoPoint2D(twoClickDestination.x, twoClickDestination.y);
+    action.parameters = {{26, 0}, {27, hoveredLayer}, {28, twoClickPartner ? twoClickPartner->GetHandle() : 0}};
+    TFControlOrder order;
+    if (twoClickPartner)
+    {
+        TFControlStep walk = Step(TFControlStep::Movement, 21, first);
+        walk.walkStyle = 10;
+        walk.target = twoClickPartner;
+        walk.distance = 50.0f;
+        order.steps.push_back(walk);
+        order.continuation.push_back(action);
+    }
+    else
+        order.steps.push_back(action);
+    if (!prepare)
+    {
+        controlCalls->Launch(order);
+        if (twoClickPartner)
+            SendButtonValue(BtnSetPendingAction, first, 0);
+    }
+    else
+    {
+        controlCalls->SetSlotSequences(first, order, messenger->valueWord, -1);
+        if (twoClickPartner)
+            SendButtonValue(BtnGroupSlotOff, nullptr, 0);
+    }
+}
+
+void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
+{
+    if (selection.IsEmpty() || !hoveredSector)
+        return;
+    TFElement* first = *selection.GetAt(0);
+    TFSector* target = nullptr;
+    if (hoveredSector->HasKind(kWalkableMotionArea))
+        target = hoveredSector;
+    else if (hoveredSector->kind & TF_SECTOR_JUMP_ZONE)
+        if (const auto* zone = dynamic_cast<const TFJumpZone*>(hoveredSector))
+            target = zone->motionArea;
+    if (!target || (target->kind & TF_SECTOR_DOOR))
+        return;
+    u16 walkStyle = first->actionState == 10 ? 16 : 6;
+    if (twice)
+    {
+        walkStyle = 10;
+        if (!prepare)
+            controlCalls->InterruptCurrentAction(first);
+    }
+    VXGeoBoundingBox2D box = controlCalls->GetFootprint(first) + VXGeoVector2D(p.x, p.y);
+    if (!grid.ExtractBoxFromObstacles(box, hoveredLayer))
+        return;
+    TFControlStep walk = Step(TFControlStep::Movement, 21, first);
+    walk.walkStyle = walkStyle;
+    walk.destination = box.GetCenter();
+    walk.targetSector = target;
+    walk.hoveredLayer = hoveredLayer;
+    TFControlOrder order;
+    order.steps.push_back(walk);
+    order.continuation.push_back(Step(TFControlStep::Generic, 104, first));
+    if (!prepare)
+    {
+        controlCalls->Launch(order);
+        SendButtonValue(BtnSetPendingAction, nullptr, 0);
+    }
+    else
+    {
+        controlCalls->SetSlotSequences(first, order, messenger->valueWord, -1);
+        SendButtonValue(BtnGroupSlotOff, nullptr, 0);
+    }
+}
+
+// --- Default mode ------------------------------------------------------------------------------------
+
+bool TFEngine::SelectUnderPointer(TFElement* element)
+{
+    TFMessenger& m = *messenger;
+    SendButtonValue(BtnGroupSlotOff, nullptr, 1);
+    m.clickSavedAction = m.pendingAction;
+    m.savedGroupSlotMode = m.groupSlotMode;
+    m.clickPos = m.cursorPos;
+    SendButton(m.addModifier ? BtnSelectAddCentred : BtnSelectOnlyCentred, element);
+    cachedTarget = element;
+    return true;
+}
+
+void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
+{
+    TFMessenger& m = *messenger;
+    const i32 n = selection.GetCount();
+    cachedTarget = nullptr;
+    if (n == 0)
+    {
+        for (u32 i = frameDrawList.Size(); i-- > 0;)
+        {
+            TFElement* e = frameDrawList[i];
+            if (e->HitTest(p, nullptr, 1) && selection.Find(e, 1) == -1)
+            {
+                SelectUnderPointer(e);
+                return;
+            }
+        }
+        return;
+    }
+    TFIndexedList<TFElement*> chosen = selection;
+    const bool busy = IsSelectionStateSet();
+    if (!busy)
+    {
+        bool done = false;
+        for (u32 i = frameDrawList.Size(); i-- > 0;)
+        {
+            TFElement* e = frameDrawList[i];
+            for (TFElement* a : chosen)
+            {
+                if (prepare && IsHumanKind(e))
+                {
+                    if (e->HitTest(p, a, 16))
+                    {
+                        controlCalls->SetActionSlot(a, 3, m.valueWord, -1, e, 1);
+                        cachedTarget = e;
+                        done = true;
+                        if (n == 1)
+                        {
+                            SendButtonValue(BtnGroupSlotOff, nullptr, 0);
+                            return;
+                        }
+                    }
+                    continue;
+                }
+                if (e->HitTest(p, a, 1))
+                {
+                    if (selection.Find(e, 1) != -1)
+                        continue;
+                    SelectUnderPointer(e);
+                    return;
+                }
+                if ((n == 1 && e->HitTest(p, a, 3)) || e->HitTest(p, a, 5))
+                {
+                    controlCalls->Interact(e, p, 1, a);
+                    cachedTarget = e;
+                    done = true;
+                    if (n == 1)
+                        return;
+                }
+            }
+            if (done)
+            {
+                if (prepare)
+                    SendButtonValue(BtnGroupSlotOff, nullptr, 0);
+                return;
+            }
+        }
+    }
+    else
+    {
+        for (u32 i = frameDrawList.Size(); i-- > 0;)
+        {
+            TFElement* e = frameDrawList[i];
+            for (TFElement* a : chosen)
+            {
+                if (e->HitTest(p, a, 1) && selection.Find(e, 1) == -1)
+                {
+                    SelectUnderPointer(e);
+                    return;
+                }
+                if (e->HitTest(p, a, 5))
+                {
+                    controlCalls->Interact(e, p, 1, a);
+                    cachedTarget = e;
+                    if ((e->kind & 31) != ElementSoldier)
+                        return;
+                }
+            }
+            if (cachedTarget)
+                return;
+        }
+    }
+    // Ground. Patches send the group to their entry point once they exist.
+    if (hoverWalkable == 1 && hoveredSector)
+        RunGroupMove(p, prepare, 6, true);
+}
+
+void TFEngine::LeftDoubleClickDefault(const VXGeoPoint2D& p, bool prepare)
+{
+    TFMessenger& m = *messenger;
+    if (selection.IsEmpty())
+        return;
+    TFIndexedList<TFElement*> chosen = selection;
+    auto preparedOn = [&](TFElement* target, TFElement* a)
+    {
+        controlCalls->SetActionSlot(a, 3, m.valueWord, -1, target, 8);
+        SendButtonValue(BtnGroupSlotOff, nullptr, 0);
+    };
+    if (cachedTarget)
+    {
+        TFElement* target = cachedTarget;
+        for (TFElement* a : chosen)
+            if (!prepare || !IsHumanKind(target))
+                controlCalls->Interact(target, p, 8, a);
+            else
+                preparedOn(target, a);
+        return;
+    }
+    for (u32 i = frameDrawList.Size(); i-- > 0;)
+    {
+        TFElement* e = frameDrawList[i];
+        for (TFElement* a : chosen)
+        {
+            if (!prepare || !IsHumanKind(e))
+            {
+                if (e->HitTest(p, a, 3))
+                {
+                    controlCalls->Interact(e, p, 8, a);
+                    return;
+                }
+            }
+            else if (e->HitTest(p, a, 16))
+            {
+                preparedOn(e, a);
+                return;
+            }
+        }
+    }
+    if (prepare)
+    {
+        if (hoverWalkable == 1 && hoveredSector)
+            RunGroupMove(p, true, 10, true);
+    }
+    else if (hoverWalkable && hoveredSector)
+        for (TFElement* a : chosen)
+            controlCalls->InterruptCurrentAction(a);
+}
+
+void TFEngine::RightClickDefault()
+{
+    TFIndexedList<TFElement*> chosen = selection;
+    for (TFElement* a : chosen)
+    {
+        const TFSector* sector = GetActorSector(a);
+        const bool movingOutside = controlCalls->IsMoving(a) && !(sector && (sector->kind & TF_SECTOR_BUILDING));
+        switch (a->actionState)
+        {
+        case 11:
+        case 16:
+            if (movingOutside)
+                controlCalls->CancelActions(a, 8);
+            else
+                LaunchAction(a, a->actionState == 11 ? 102 : 96);
+            break;
+        case 14:
+        case 15:
+            if (movingOutside)
+                controlCalls->CancelActions(a, 8);
+            break;
+        case 1:
+        {
+            const u16 posture = controlCalls->GetPosture(a);
+            if (posture == 12 || posture == 14)
+                LaunchAction(a, 107);
+            else if (posture < 4 || posture > 6)
+                controlCalls->CancelActions(a, 8);
+            break;
+        }
+        default:
+            controlCalls->CancelActions(a, 8);
+            break;
+        }
+    }
+}
+
+VXGeoBoundingBox2D TFEngine::DragBox() const
+{
+    return VXGeoBoundingBox2D(std::min(dragStart.x, dragEnd.x), std::min(dragStart.y, dragEnd.y),
+                              std::max(dragStart.x, dragEnd.x), std::max(dragStart.y, dragEnd.y));
+}
+
+void TFEngine::EndLeftDrag()
+{
+    const VXGeoBoundingBox2D box = DragBox();
+    if (!messenger->addModifier)
+        SendButton(BtnDeselect, nullptr);
+    std::vector<TFElement*> inside;
+    for (TFElement* pc : pcs.items)
+        if (controlCalls->IsSelectable(pc) && box.Contains(VXGeoPoint2D(pc->x, pc->y)))
+            inside.push_back(pc);
+    for (TFElement* pc : inside)
+        SendButton(BtnSelectAddCentred, pc);
+    dragPrimary = dragStarted = 0;
+}
+
+void TFEngine::EndRightDrag()
+{
+    const VXGeoBoundingBox2D box = DragBox();
+    std::vector<TFElement*> inside;
+    for (TFElement* pc : pcs.items)
+        if (controlCalls->IsSelectable(pc) && selection.Find(pc, 1) != -1 &&
+            box.Contains(VXGeoPoint2D(pc->x, pc->y)))
+            inside.push_back(pc);
+    for (TFElement* pc : inside)
+        SendButton(BtnDeselect, pc);
+    dragSecondary = dragStarted = 0;
+}
+
+// --- Group moves -------------------------------------------------------------------------------------
+
+bool TFEngine::IsPairNew(u32 a, u32 b, const std::vector<u32>& list)
+{
+    const u32 key = (std::min(a, b) << 16) | std::max(a, b);
+    return std::find(list.begin(), list.end(), key) == list.end();
+}
+
+void TFEngine::AddPair(u32 a, u32 b, std::vector<u32>& list)
+{
+    list.push_back((std::min(a, b) << 16) | std::max(a, b));
+}
+
+bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, bool mark)
+{
+    // Patches give their own sector once they exist.
+    TFSector* target = hoveredSector;
+    const bool keepFootprint = hoveredSector && (hoveredSector->kind & TF_SECTOR_LIFT);
+    const bool noObstacleTest = hoveredSector && (hoveredSector->kind & TF_SECTOR_DOOR);
+    std::vector<TFElement*> actors;
+    for (TFElement* a : selection)
+        actors.push_back(a);
+    const u32 n = static_cast<u32>(actors.size());
+    auto position = [](const TFElement* a) { return VXGeoPoint2D(a->x, a->y); };
+    auto order = [&](TFElement* a, const VXGeoPoint2D& destination)
+    {
+        // Ground marks at the destinations come with the marks.
+        (void)mark;
+        return BuildMoveOrder(a, walkStyle, position(a), GetActorSector(a), a->layer, destination, target,
+                              hoveredLayer, prepare);
+    };
+    auto placed = [&](TFElement* a, const VXGeoPoint2D& at, VXGeoPoint2D& centre)
+    {
+        VXGeoBoundingBox2D box = keepFootprint ? controlCalls->GetFootprint(a) + VXGeoVector2D(at.x, at.y)
+                                               : controlCalls->GetBoundingBox(a) + (at - position(a));
+        if (!noObstacleTest && !grid.ExtractBoxFromObstaclesToward(box, p, hoveredLayer))
+        {
+            controlCalls->Speak(a, 14);
+            return false;
+        }
+        centre = box.GetCenter();
+        return true;
+    };
+    // A compact group keeps its shape: every actor has a neighbour closer than 70 units and
+    // farther than 10.
+    bool scattered = false;
+    if (n >= 2)
+    {
+        std::vector<u32> pairs;
+        for (u32 i = 0; i < n && !scattered; ++i)
+        {
+            float d = 70.0f;
+            for (u32 j = 0; j < n; ++j)
+            {
+                if (j == i)
+                    continue;
+                const float dj = (position(actors[j]) - position(actors[i])).GetLength(1.0f);
+                // The last actor, and the last as a neighbour, skip the pair test: otherwise the
+                // second of two would never find the first, and no pair could keep its shape.
+                if (dj < 70.0f && (j == n - 1 || i == n - 1 || IsPairNew(j, i, pairs)))
+                {
+                    AddPair(j, i, pairs);
+                    d = dj;
+                    break;
+                }
+            }
+            scattered = d >= 70.0f || d <= 10.0f;
+        }
+    }
+    if (!scattered)
+    {
+        VXGeoVector2D sum(0.0f, 0.0f);
+        for (TFElement* a : actors)
+            sum = VXGeoVector2D(sum.x + a->x, sum.y + a->y);
+        const VXGeoPoint2D c(sum.x / static_cast<float>(n), sum.y / static_cast<float>(n));
+        for (TFElement* a : actors)
+        {
+            VXGeoPoint2D destination;
+            if (placed(a, p + (position(a) - c), destination))
+                order(a, destination);
+        }
+    }
+    else
+    {
+        // A ring of radius 23 round the point, one slot an actor.
+        struct Slot
+        {
+            VXGeoPoint2D at;
+        };
+        std::vector<Slot> slots;
+        std::vector<TFElement*> waiting;
+        for (u32 i = 0; i < n; ++i)
+        {
+            const VXGeoVector2D r =
+                VXGeoVector2D(0.0f, -23.0f).GetRotated(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
+                                                           static_cast<float>(n),
+                                                       1.0f);
+            VXGeoPoint2D centre;
+            if (placed(actors[i], p + r, centre))
+            {
+                slots.push_back({centre});
+                waiting.push_back(actors[i]);
+            }
+        }
+        while (!slots.empty() && !waiting.empty())
+        {
+            // Every actor without a slot claims its nearest; a slot claimed by several goes to the
+            // claimant farthest from it.
+            std::vector<std::vector<u32>> claims(slots.size());
+            for (u32 k = 0; k < waiting.size(); ++k)
+            {
+                u32 best = 0;
+                float bestDistance = 0.0f;
+                for (u32 s = 0; s < slots.size(); ++s)
+                {
+                    const float d = (slots[s].at - position(waiting[k])).GetLength(1.0f);
+                    if (s == 0 || d < bestDistance)
+                    {
+                        best = s;
+                        bestDistance = d;
+                    }
+                }
+                claims[best].push_back(k);
+            }
+            i32 slot = -1, winner = -1;
+            for (u32 s = 0; s < slots.size() && slot < 0; ++s)
+            {
+                if (claims[s].empty())
+                    continue;
+                float farthest = 0.0f;
+                i32 who = -1;
+                for (u32 k : claims[s])
+                {
+                    const float d = (slots[s].at - position(waiting[k])).GetLength(1.0f);
+                    if (claims[s].size() == 1 || d > farthest)
+                    {
+                        farthest = d;
+                        who = static_cast<i32>(k);
+                    }
+                }
+                if (who >= 0)
+                {
+                    slot = static_cast<i32>(s);
+                    winner = who;
+                }
+            }
+            // Claimants all standing on their slot: a round that gives nothing away would come
+            // back the same for ever, so the first contested slot goes to its first claimant.
+            if (slot < 0)
+                for (u32 s = 0; s < slots.size() && slot < 0; ++s)
+                    if (!claims[s].empty())
+                    {
+                        slot = static_cast<i32>(s);
+                        winner = static_cast<i32>(claims[s][0]);
+                    }
+            order(waiting[static_cast<u32>(winner)], slots[static_cast<u32>(slot)].at);
+            slots.erase(slots.begin() + slot);
+            waiting.erase(waiting.begin() + winner);
+        }
+    }
+    if (prepare)
+        SendButtonValue(BtnGroupSlotOff, nullptr, 0);
+    return true;
+}
+
+void TFEngine::MoveGroupTo(const VXGeoPoint2D& point, u16 walkStyle, u16 layer, TFSector* sector, TFPatch* patch)
+{
+    hoveredLayer = layer;
+    hoveredSector = sector;
+    hoveredPatch = patch;
+    RunGroupMove(point, false, walkStyle, false);
+}
+
+bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2D& position, TFSector* sector,
+                              u16 layer, const VXGeoPoint2D& destination, TFSector* targetSector, u16 hovered,
+                              bool prepare)
+{
+    const auto* zone = hoveredSector && (hoveredSector->kind & TF_SECTOR_JUMP_ZONE)
+                           ? dynamic_cast<const TFJumpZone*>(hoveredSector)
+                           : nullptr;
+    TFControlStep walk = Step(TFControlStep::PathMovement, 21, actor);
+    walk.walkStyle = walkStyle;
+    walk.position = position;
+    walk.sector = sector;
+    walk.layer = layer;
+    walk.destination = destination;
+    walk.hoveredLayer = hovered;
+    if (prepare)
+    {
+        walk.type = TFControlStep::Movement;
+        walk.targetSector = zone ? zone->motionArea : targetSector;
+        TFControlOrder order;
+        order.steps.push_back(walk);
+        order.continuation.push_back(Step(TFControlStep::Generic, 81, actor));
+        // The mark of a prepared move is a titbit; without titbits its id is -1.
+        controlCalls->SetSlotSequences(actor, order, messenger->valueWord, -1);
+        return true;
+    }
+    TFJumpLine* line = nullptr;
+    if (zone)
+    {
+        const TFPassageUser* user = controlCalls->GetPassageUser(actor);
+        if (user && controlCalls->HasSkill(actor, 22))
+            line = zone->FindBestJumpLine(*user, position, destination, 0);
+        if (!line)
+            targetSector = zone->motionArea;
+    }
+    walk.targetSector = targetSector;
+    TFControlOrder order;
+    if (!line)
+    {
+        order.steps.push_back(walk);
+        order.steps.push_back(Step(TFControlStep::Generic, 81, actor));
+    }
+    else
+    {
+        walk.type = TFControlStep::PathMovementVia;
+        walk.jumpLine = line;
+        order.steps.push_back(walk);
+        TFControlStep jump = Step(TFControlStep::Generic, 83, actor);
+        jump.jumpLine = line;
+        jump.parameters = {{24, static_cast<u32>(static_cast<i32>(zone->GetLineValue(line)))}};
+        order.steps.push_back(jump);
+        TFControlStep land = Step(TFControlStep::Movement, 20, actor);
+        land.destination = line->segment.p2;
+        land.distance = 1.0f;
+        order.steps.push_back(land);
+    }
+    if (!controlCalls->Launch(order))
+        return false;
+    controlCalls->Speak(actor, 12);
+    return true;
+}
+
+void TFEngine::MoveSelectionTo(const VXGeoPoint2D& p)
+{
+    if (selection.IsEmpty())
+    {
+        if (debugMoveMarker)
+        {
+            grid.PickGroundPoint(debugPoint, p, 8);
+            debugPoint.z += 45.0f;
+        }
+        return;
+    }
+    const TFElement* first = *selection.GetAt(0);
+    const VXGeoVector2D shift = p - VXGeoPoint2D(first->x, first->y);
+    TFIndexedList<TFElement*> chosen = selection;
+    for (TFElement* a : chosen)
+    {
+        TFControlStep walk = Step(TFControlStep::Movement, 24, a);
+        walk.walkStyle = 10;
+        walk.destination = a == first ? p : VXGeoPoint2D(a->x, a->y) + shift;
+        walk.targetSector = hoveredSector;
+        walk.hoveredLayer = hoveredLayer;
+        controlCalls->Launch(Single(walk));
+    }
+}

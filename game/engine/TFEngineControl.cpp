@@ -1,0 +1,899 @@
+// Player control: the engine's side of the messenger (key commands, pointer messages and the
+// interface's commands), the hover pick, the selection and the map cursor.
+
+#include "game/engine/TFEngine.h"
+
+#include "game/elements/TFElement.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFPointerMessage.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFJumpZone.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorDoor.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorMotionArea.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXThreadedInput.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr u32 kLeftClick = 1, kRightClick = 2, kLeftDouble = 8, kRightDouble = 16, kLeftHeld = 64, kRightHeld = 128;
+
+// Interface commands whose argument must name a PC when it names anything.
+bool NeedsPC(u32 code)
+{
+    switch (code)
+    {
+    case BtnLaunchSlotAction:
+    case BtnCancelSlotAction:
+    case BtnCancelAllSlotActions:
+    case BtnSlotActionHover:
+    case 12:
+    case BtnSelectOnly:
+    case BtnSelectOnlyCentred:
+    case BtnSelectAdd:
+    case BtnSelectAddCentred:
+    case BtnDeselect:
+    case BtnSetPendingAction:
+    case BtnCancelPendingAction:
+    case BtnCommitAction:
+    case BtnActionDone:
+    case BtnPortraitSignal:
+    case 40:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Interface commands whose value is an action slot.
+bool TakesSlot(u32 code)
+{
+    return code == BtnLaunchSlotAction || code == BtnCancelSlotAction || code == BtnSlotActionsCleared ||
+           code == BtnSlotActionHover;
+}
+
+bool IsPC(const TFElement* e)
+{
+    return e && (e->kind & 15) == ElementPC;
+}
+
+bool IsHuman(const TFElement* e)
+{
+    return (e->kind & 7) == ElementHuman;
+}
+
+// A sector with a state word (kind 0x200) in a state that blocks orders (2 or 3). The lifts
+// keep no such word yet, so every one reads as state 1, free.
+u16 StateWord(const TFSector*)
+{
+    return 1;
+}
+
+bool IsStateBlocked(const TFSector* s)
+{
+    return s && (s->kind & TF_SECTOR_LIFT) && (StateWord(s) == 2 || StateWord(s) == 3);
+}
+
+bool IsBlockedSector(const TFSector* s)
+{
+    return s && ((s->kind & TF_SECTOR_BUILDING) || IsStateBlocked(s));
+}
+
+} // namespace
+
+// --- Handles and the services' queries -------------------------------------------------------------
+
+TFElement* TFEngine::ElementFromHandle(u32 handle) const
+{
+    if (handle == 0)
+        return nullptr;
+    for (TFElement* element : allElements.items)
+        if (element->GetHandle() == handle)
+            return element;
+    return nullptr;
+}
+
+u32 TFEngine::GetSelectedHandle(u32 index)
+{
+    if (index >= static_cast<u32>(selection.GetCount()))
+        return 0;
+    return (*selection.GetAt(static_cast<i32>(index)))->GetHandle();
+}
+
+bool TFEngine::IsSelectedHandle(u32 handle)
+{
+    for (TFElement* actor : selection)
+        if (actor->GetHandle() == handle)
+            return true;
+    return false;
+}
+
+u32 TFEngine::GetPCHandle(u32 index) const
+{
+    return index < pcs.Size() ? pcs[index]->GetHandle() : 0;
+}
+
+bool TFEngine::IsSelectablePCHandle(u32 handle)
+{
+    TFElement* pc = ElementFromHandle(handle);
+    return IsPC(pc) && controlCalls->IsSelectable(pc);
+}
+
+// --- Messages ----------------------------------------------------------------------------------------
+
+void TFEngine::ProcessMessage(TFMessage& message)
+{
+    TFMessenger& m = *messenger;
+    if (auto* command = dynamic_cast<TFCommandMessage*>(&message); command && message.Is(TFMessageKind::Command))
+    {
+        switch (command->code)
+        {
+        case CmdScrollDown:
+            ScrollDown();
+            break;
+        case CmdScrollUp:
+            ScrollUp();
+            break;
+        case CmdScrollRight:
+            ScrollRight();
+            break;
+        case CmdScrollLeft:
+            ScrollLeft();
+            break;
+        case CmdZoomIn:
+            RequestZoomIn(command->value);
+            break;
+        case CmdZoomOut:
+            RequestZoomOut(command->value);
+            break;
+        case CmdAddModifierDown:
+        case CmdAddModifierUp:
+            if (pickUnderCursor)
+            {
+                VXGeoPoint2D p;
+                ScreenToMap(p);
+                HoverPick(p);
+                UpdateCursor(p);
+            }
+            break;
+        case CmdSuspendActionDown:
+            for (TFElement* actor : selection)
+                controlCalls->PendingToSelected(actor);
+            break;
+        case CmdPointerOverInterface:
+            pickUnderCursor = 0;
+            SendButton(BtnActorHoverEnd, nullptr);
+            break;
+        case CmdBlockPointer:
+        {
+            throwPreviewValid = 0;
+            savedSelection = selection;
+            if (!selection.IsEmpty())
+                SendButtonValue(BtnSetPendingAction, *selection.GetAt(0), 0);
+            SendButton(BtnDeselect, nullptr);
+            break;
+        }
+        case CmdUnblockPointer:
+        {
+            TFIndexedList<TFElement*> saved = savedSelection;
+            for (TFElement* actor : saved)
+                SendButton(BtnSelectAdd, actor);
+            break;
+        }
+        case CmdLeaveMission:
+            EndMission();
+            break;
+        case CmdResetInput:
+            dragPrimary = dragSecondary = dragStarted = 0;
+            holdSuppressed = clickConsumed = 0;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (auto* ptr = dynamic_cast<TFPointerMessage*>(&message); ptr && message.Is(TFMessageKind::Pointer))
+    {
+        if (ptr->code != PtrMove && ptr->code != PtrButtons)
+            return;
+        VXGeoPoint2D p;
+        if (pickUnderCursor)
+        {
+            // A double click acts where the first click was (the messenger put the point back).
+            pointer = (ptr->code == PtrButtons && (ptr->value & kLeftDouble)) ? m.cursorPos : ptr->position;
+            ScreenToMap(p);
+            HoverPick(p);
+        }
+        if (ptr->code != PtrButtons)
+            return;
+        const u32 left = ptr->value & 0x49, right = ptr->value & 0x92;
+        if (left == kLeftClick)
+            OnLeftClick();
+        else if (left == kLeftDouble)
+            OnLeftDoubleClick();
+        else if (left == kLeftHeld)
+            OnLeftHeld();
+        if (right == kRightClick || right == kRightDouble)
+        {
+            if (m.selectModifier || m.pickMode)
+            {
+                if (m.pickMode)
+                    SendCommand(CmdPickModeOff, 0);
+                else
+                    SelectActor(nullptr, true);
+            }
+            else
+                OnRightClick();
+        }
+        else if (right == kRightHeld && !IsSelectionStateSet())
+            OnRightHeld();
+        return;
+    }
+    auto* button = dynamic_cast<TFButtonMessage*>(&message);
+    if (!button || !message.Is(TFMessageKind::Button))
+        return;
+    // Interface commands come from scripts too: an argument must name an element of the level
+    // (a PC where one is needed) and a slot must be one of the three.
+    TFElement* arg = ElementFromHandle(button->argument);
+    if (button->argument != 0 && (!arg || (NeedsPC(button->code) && !IsPC(arg))))
+        return;
+    if (TakesSlot(button->code) && message.value > 2)
+        return;
+    const u32 value = message.value;
+    auto forArgOrEveryPC = [&](auto step)
+    {
+        if (arg)
+            step(arg);
+        else
+            for (u32 i = 0; i < pcs.Size(); ++i)
+                step(pcs[i]);
+    };
+    switch (button->code)
+    {
+    case BtnLaunchSlotAction:
+    case BtnCancelSlotAction:
+    {
+        throwPreviewValid = 0;
+        SendButtonValue(BtnGroupSlotOff, nullptr, 1);
+        const bool launch = button->code == BtnLaunchSlotAction;
+        if (launch)
+            preparedOrdersLaunched = 0;
+        const u16 slot = static_cast<u16>(value & 0xFFFF);
+        forArgOrEveryPC(
+            [&](TFElement* pc)
+            {
+                if (!controlCalls->HasSlotOrder(pc, slot))
+                    return;
+                if (launch)
+                {
+                    controlCalls->LaunchSlotOrder(pc, slot);
+                    preparedOrdersLaunched = 1;
+                }
+                else
+                    controlCalls->ClearSlotOrder(pc, slot);
+            });
+        break;
+    }
+    case BtnCancelAllSlotActions:
+        throwPreviewValid = 0;
+        SendButtonValue(BtnGroupSlotOff, nullptr, 1);
+        forArgOrEveryPC(
+            [&](TFElement* pc)
+            {
+                for (u16 slot = 0; slot < 3; ++slot)
+                    if (controlCalls->HasSlotOrder(pc, slot))
+                        controlCalls->ClearSlotOrder(pc, slot);
+            });
+        break;
+    case BtnSlotActionsCleared:
+        for (u32 i = 0; i < pcs.Size(); ++i)
+            controlCalls->RemovePreparedSlot(pcs[i], static_cast<u16>(value));
+        break;
+    case BtnSlotActionHover:
+        // Slot highlights are marks of the titbits.
+        break;
+    case 12:
+        if (arg ? selection.Find(arg, 1) != -1 : !selection.IsEmpty())
+            SendButton(BtnDeselect, arg);
+        break;
+    case BtnSelectOnly:
+    case BtnSelectOnlyCentred:
+        SendButton(BtnDeselect, nullptr);
+        SelectActors(arg, false, button->code == BtnSelectOnlyCentred);
+        break;
+    case BtnSelectAdd:
+    case BtnSelectAddCentred:
+        SelectActors(arg, true, button->code == BtnSelectAddCentred);
+        break;
+    case BtnActorNotice:
+    case BtnReselect:
+        if (arg)
+            CentreViewOnElement(arg);
+        break;
+    case BtnDeselect:
+        DeselectActor(arg);
+        break;
+    case BtnSetFocusActor:
+        if (arg && controlCalls->GetProfileFlag(arg))
+            missionLossElement = arg;
+        break;
+    case BtnSetPendingAction:
+        if (value <= 20)
+            SetActionMode(arg, static_cast<u16>(value));
+        break;
+    case BtnCancelPendingAction:
+        if (arg)
+            EndModeAction(arg);
+        break;
+    case BtnClearPendingAction:
+    case BtnActionSlotDisabled:
+        throwPreviewValid = 0;
+        break;
+    case BtnCommitAction:
+    case BtnActionDone:
+    {
+        auto step = [&](TFElement* actor)
+        {
+            if (button->code == BtnCommitAction)
+                controlCalls->CommitSelectedAction(actor);
+            else
+                controlCalls->ClearFlaggedSlots(actor);
+        };
+        if (arg)
+            step(arg);
+        else
+            for (TFElement* actor : selection)
+                step(actor);
+        break;
+    }
+    case BtnLaunchGeneric:
+    case BtnLaunchGenericB:
+        if (arg)
+        {
+            TFControlOrder order;
+            TFControlStep step;
+            step.actionCode = 103;
+            step.actor = arg;
+            step.parameters = {{11, value}, {25, button->code == BtnLaunchGeneric ? 1u : 5u}};
+            order.steps.push_back(step);
+            controlCalls->Launch(order);
+        }
+        break;
+    case BtnPosture:
+        CrouchSelection(value != 0, m.groupSlotMode != 0);
+        break;
+    case BtnKey38:
+    {
+        VXGeoPoint2D p;
+        ScreenToMap(p);
+        MoveSelectionTo(p);
+        break;
+    }
+    case BtnPortraitSignal:
+        // The jingle plays once the sound subsystem exists.
+        if (arg)
+            arg->messageCountdown = 100;
+        break;
+    default:
+        break;
+    }
+}
+
+void TFEngine::SendButtonValue(u32 code, TFElement* element, u32 value)
+{
+    TFButtonMessage message(code, element ? element->GetHandle() : 0, value);
+    messenger->Dispatch(message);
+}
+
+// --- Hover -------------------------------------------------------------------------------------------
+
+void TFEngine::HoverPick(const VXGeoPoint2D& p)
+{
+    hoveredPatch = nullptr;
+    hoveredLayer = 0;
+    hoveredSector = nullptr;
+    hoverWalkable = 0;
+    // Only points of the grid's cells (and of the map) have sectors; anything else, a point that
+    // is not a number included, hovers over nothing.
+    const float width = std::min(mapSize.x, static_cast<float>(grid.GetWidth()) * 64.0f);
+    const float height = std::min(mapSize.y, static_cast<float>(grid.GetHeight()) * 64.0f);
+    if (!grid.IsCompacted() || !std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0.0f || p.y < 0.0f ||
+        p.x >= width || p.y >= height)
+        return;
+    VXGeoPoint2D reference(0.0f, 0.0f);
+    if (!selection.IsEmpty())
+    {
+        const TFElement* first = *selection.GetAt(0);
+        reference = VXGeoPoint2D(first->x, first->y);
+    }
+    TFSector* found = nullptr;
+    u16 layer = 0;
+    const u16 result = messenger->addModifier ? grid.FindGroundSectorUnderPoint(p, reference, found, layer)
+                                              : grid.FindSectorUnderPoint(p, reference, found, layer);
+    if (result < kNothingOnLayer && found)
+    {
+        hoveredSector = found;
+        hoveredLayer = layer;
+    }
+    // Patch sectors hover their patch once the patches exist; until then they count as ground.
+    if (hoveredPatch ||
+        (hoveredSector && (hoveredSector->HasKind(kWalkableMotionArea) ||
+                           (hoveredSector->kind & (TF_SECTOR_DOOR | TF_SECTOR_JUMP_ZONE)))))
+        hoverWalkable = 1;
+}
+
+TFSector* TFEngine::GetActorSector(const TFElement* actor)
+{
+    if (!actor || !grid.IsCompacted() || actor->layer >= grid.GetLayerCount())
+        return nullptr;
+    TFSector* found = nullptr;
+    const VXGeoPoint2D at(actor->x, actor->y);
+    const u16 result = grid.FindSectorOnLayer(at, at, actor->layer, found);
+    return result < kNothingOnLayer ? found : nullptr;
+}
+
+void TFEngine::StartInputFrame()
+{
+    if ((dragPrimary || dragSecondary) && !dragStarted && (dragEnd - dragStart).GetSquareLength(1.0f) > 1600.0f)
+        dragStarted = 1;
+    if (!pickUnderCursor)
+        return;
+    VXGeoPoint2D p;
+    ScreenToMap(p);
+    UpdateCursor(p);
+}
+
+void TFEngine::EndInputFrame()
+{
+    pickUnderCursor = 1;
+    // The titbits' per-frame step comes with the titbits.
+}
+
+void TFEngine::MarkClickConsumed(bool consumed, bool suppressHold, bool restoreMode)
+{
+    TFMessenger& m = *messenger;
+    if (consumed)
+    {
+        clickConsumed = 1;
+        m.swallowClick = 1;
+    }
+    if (suppressHold)
+        holdSuppressed = 1;
+    restoreModeOnRelease = restoreMode ? 1 : 0;
+    if (consumed || restoreMode)
+    {
+        m.clickSavedAction = m.pendingAction;
+        m.savedGroupSlotMode = m.groupSlotMode;
+        m.clickPos = m.cursorPos;
+    }
+}
+
+// --- Selection ---------------------------------------------------------------------------------------
+
+bool TFEngine::SelectActors(TFElement* actor, bool add, bool announce)
+{
+    auto insert = [&](TFElement* a)
+    {
+        if (selection.Find(a, 1) != -1)
+            return;
+        if (controlCalls->IsHero(a))
+            selection.InsertAt(a, 0);
+        else
+            selection.Append(a);
+    };
+    if (actor)
+    {
+        if (!IsPC(actor) || !controlCalls->IsSelectable(actor))
+            return false;
+        if (!add)
+            selection.Clear();
+        insert(actor);
+        if (announce)
+            controlCalls->Speak(actor, 11);
+    }
+    else
+    {
+        selection.Clear();
+        for (u32 i = 0; i < pcs.Size(); ++i)
+            if (controlCalls->IsSelectable(pcs[i]))
+                insert(pcs[i]);
+        if (selection.IsEmpty())
+            return false;
+    }
+    if (selection.GetCount() == 1)
+    {
+        TFElement* only = *selection.GetAt(0);
+        SendButtonValue(BtnSetPendingAction, only, controlCalls->GetSelectedAction(only));
+    }
+    else
+    {
+        TFIndexedList<TFElement*> chosen = selection;
+        for (TFElement* a : chosen)
+            EndModeAction(a);
+        SendButtonValue(BtnSetPendingAction, nullptr, 0);
+    }
+    return true;
+}
+
+void TFEngine::DeselectActor(TFElement* actor)
+{
+    if (!actor)
+        selection.Clear();
+    else if (const i32 at = selection.Find(actor, 1); at != -1)
+        selection.RemoveAt(at); // an actor that is not selected leaves the count alone
+    else
+        selection.Find(nullptr, 1); // the cursor is invalidated in every case
+}
+
+void TFEngine::SetActionMode(TFElement* actor, u16 mode)
+{
+    TFMessenger& m = *messenger;
+    if (actor && selection.Find(actor, 1) == -1)
+    {
+        controlCalls->SetSelectedAction(actor, mode);
+        return;
+    }
+    reservedReferences[0] = reservedReferences[1] = nullptr;
+    throwPreviewValid = 0;
+    const bool preparing = m.groupSlotMode != 0;
+    TFIndexedList<TFElement*> chosen = selection;
+    for (TFElement* a : chosen)
+        if (controlCalls->GetSelectedAction(a) != mode)
+        {
+            if (!preparing)
+                EndModeAction(a);
+            controlCalls->SetSelectedAction(a, mode);
+        }
+    if (!preparing && mode != 0 && mode != 2 && mode != 3 && mode != 8 && mode != 16)
+        for (TFElement* a : chosen)
+        {
+            const u16 posture = controlCalls->GetPosture(a);
+            if (mode != 1 || (posture != 4 && posture != 5 && posture != 6))
+                controlCalls->CancelActions(a, 8);
+        }
+    if (mode == 1 && !preparing && !selection.IsEmpty())
+    {
+        TFElement* first = *selection.GetAt(0);
+        const u16 posture = controlCalls->GetPosture(first);
+        if (posture != 4 && posture != 5 && posture != 6)
+        {
+            controlCalls->CancelActions(first, 7);
+            LaunchAction(first, 29);
+            controlCalls->Speak(first, 12);
+        }
+    }
+    if (mode == 6 || mode == 7)
+    {
+        partnerStepPending = 1;
+        twoClickDestination = VXGeoVector3D();
+        twoClickPartner = nullptr;
+    }
+    dragPrimary = dragSecondary = dragStarted = 0;
+    if (mode != 0 && !m.savedGroupSlotMode)
+        MarkClickConsumed(false, false, true);
+}
+
+void TFEngine::EndModeAction(TFElement* pc)
+{
+    if (!pc || pc->GetFightWord() != 0)
+        return;
+    const u16 action = controlCalls->GetSelectedAction(pc);
+    if (action < 1 || action > 18)
+        return;
+    const u16 posture = controlCalls->GetPosture(pc);
+    switch (action)
+    {
+    case 1:
+        if (posture == 4 || posture == 5)
+        {
+            controlCalls->CancelActions(pc, 7);
+            LaunchAction(pc, 32);
+        }
+        break;
+    case 10:
+        if (pc->actionState == 14 || pc->actionState == 15)
+            LaunchAction(pc, 94);
+        break;
+    case 15:
+        if (posture == 17)
+            LaunchAction(pc, 100);
+        break;
+    case 18:
+        if (pc->actionState == 20)
+            LaunchAction(pc, 98);
+        break;
+    default:
+        break;
+    }
+    throwPreviewValid = 0;
+    controlCalls->SetSelectedAction(pc, 0);
+}
+
+u32 TFEngine::GetSelectionStance(TFElement* actor)
+{
+    // 0 standing, 1 lying low, 2 lying low in states 3 or 10.
+    auto stance = [&](TFElement* a) -> u32
+    {
+        const TFSector* sector = GetActorSector(a);
+        const bool low = a->actionState == 4 || a->actionState == 5 || (sector && (sector->kind & TF_SECTOR_BUILDING));
+        if (!low)
+            return 0;
+        return a->actionState == 3 || a->actionState == 10 ? 2 : 1;
+    };
+    if (actor)
+        return stance(actor);
+    bool others = false, crouched = false;
+    for (TFElement* a : selection)
+    {
+        const u32 s = stance(a);
+        others = others || s == 1;
+        crouched = crouched || s == 2;
+    }
+    return others && crouched ? 3 : others ? 1 : crouched ? 2 : 0;
+}
+
+void TFEngine::UpdateMobiles()
+{
+    // The mobiles' per-frame steps (their sounds) come with the mobile scenery.
+}
+
+void TFEngine::LaunchAction(TFElement* owner, u32 code)
+{
+    TFControlOrder order;
+    TFControlStep step;
+    step.actionCode = code;
+    step.actor = owner;
+    order.steps.push_back(step);
+    controlCalls->Launch(order);
+}
+
+// --- Cursor ------------------------------------------------------------------------------------------
+
+void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
+{
+    TFMessenger& m = *messenger;
+    u16 cursor = 17;
+    u8 flag = 1;
+    cursorParameter = 40;
+    cursorColour = 0;
+    TFElement* first = selection.IsEmpty() ? nullptr : *selection.GetAt(0);
+    TFElement* found = nullptr;
+    const bool preparing = m.groupSlotMode != 0;
+    if (m.selectModifier || m.pickMode)
+    {
+        cursor = 181;
+        if (FindNPCAt(p, 2, &found))
+            SelectActor(found, false);
+        else if (debugPickPCs && FindPCAt(p, 1, &found))
+            SelectActor(found, false);
+    }
+    else if (m.focusMode)
+    {
+        cursor = 181;
+        if (FindNPCAt(p, 2, &found))
+            FocusCameraOn(found);
+    }
+    else
+    {
+        const u16 mode = m.pendingAction;
+        const bool firstBlocked = first && IsBlockedSector(GetActorSector(first));
+        auto elementCursor = [&](u32 hitMode, u16 without, u16 with)
+        { return FindElementAt(p, hitMode, &found) ? with : without; };
+        switch (mode)
+        {
+        case 0:
+            cursor = DefaultModeCursor(flag, p);
+            ReportPCUnderPoint(p);
+            break;
+        case 1:
+            // The aimed shot's cursor needs the reach test of the characters; until then it is
+            // the plain one, parameter 0 while preparing.
+            if (first)
+            {
+                cursor = 53;
+                throwPreviewValid = 0;
+                if (preparing)
+                {
+                    cursorParameter = 0;
+                    if (FindElementAt(p, 4, &found))
+                        cursor = 52;
+                }
+                else
+                {
+                    cursorParameter = 50;
+                    cursorColour = drawManager ? drawManager->MakeColor(255, 0, 0) : 0;
+                }
+            }
+            break;
+        case 2:
+        case 3:
+            cursor = FindElementAt(p, 6, &found) && (found->kind & 15) == ElementNPC ? 94 : 95;
+            break;
+        case 4:
+        case 17:
+        case 19:
+        case 5:
+        case 11:
+            // Throws need the throw preview (the projectile's trajectory): without it they show
+            // their cursor without a target.
+            cursor = mode == 4 ? 101 : mode == 17 ? 174 : mode == 19 ? 176 : mode == 5 ? 180 : 178;
+            throwPreviewValid = 0;
+            break;
+        case 6:
+        case 7:
+            if (partnerStepPending)
+                cursor = FindPCAt(p, 12, &found) ? (mode == 6 ? 245 : 98) : (mode == 6 ? 269 : 268);
+            else
+                cursor = mode == 6 ? 247 : 246;
+            break;
+        case 8:
+            cursor = elementCursor(15, 170, 169);
+            break;
+        case 9:
+            cursor = elementCursor(9, 183, 182);
+            break;
+        case 10:
+            cursor = first && (first->actionState == 14 || (first->actionState == 15 && !firstBlocked))
+                         ? DefaultModeCursor(flag, p)
+                         : 22;
+            break;
+        case 12:
+            cursor = !hoveredSector || (hoveredSector->kind & TF_SECTOR_DOOR) || IsStateBlocked(hoveredSector) ? 172
+                                                                                                                : 171;
+            break;
+        case 13:
+        case 14:
+        case 20:
+            cursor = 22;
+            break;
+        case 15:
+            cursor = first && controlCalls->GetPosture(first) == 17 ? DefaultModeCursor(flag, p) : 22;
+            break;
+        case 16:
+            cursor = elementCursor(10, 106, 105);
+            break;
+        case 18:
+            cursor = first && first->actionState == 20 ? DefaultModeCursor(flag, p) : 22;
+            break;
+        default:
+            break; // modes above 20 keep the plain cursor
+        }
+    }
+    cursorId = cursor;
+    cursorFlag = flag;
+    VXThreadedInput::SetCursor(cursor, flag != 0);
+}
+
+u16 TFEngine::DefaultModeCursor(u8& flag, const VXGeoPoint2D& p)
+{
+    return DefaultModeCursorHop(flag, p, true);
+}
+
+u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
+{
+    TFMessenger& m = *messenger;
+    hoverHighlight = 1;
+    const bool busy = IsSelectionStateSet();
+    if (m.leftDrag && busy)
+        return 64;
+    if (dragStarted)
+        return 17;
+    const i32 cx = std::isfinite(p.x) ? static_cast<i32>(p.x) : -1;
+    const i32 cy = std::isfinite(p.y) ? static_cast<i32>(p.y) : -1;
+    if (cx < 0 || cy < 0 || cx >= grid.GetWidth() * 64 || cy >= grid.GetHeight() * 64)
+        return 35;
+    if (selection.IsEmpty())
+    {
+        for (u32 i = frameDrawList.Size(); i-- > 0;)
+        {
+            TFElement* e = frameDrawList[i];
+            if (e->HitTest(p, nullptr, 1) && selection.Find(e, 1) == -1)
+            {
+                hoverHighlight = 0;
+                return controlCalls->GetInteraction(e, nullptr);
+            }
+        }
+        return 17;
+    }
+    const bool preparing = m.groupSlotMode != 0;
+    for (u32 i = frameDrawList.Size(); i-- > 0;)
+    {
+        TFElement* e = frameDrawList[i];
+        for (TFElement* a : selection)
+        {
+            if (!busy && preparing && IsHuman(e))
+            {
+                if (e->HitTest(p, a, 16))
+                {
+                    hoverHighlight = 0;
+                    return IsPC(e) ? 223 : 222;
+                }
+                continue;
+            }
+            if (e->HitTest(p, a, 1))
+            {
+                if (selection.Find(e, 1) != -1)
+                    continue;
+                hoverHighlight = 0;
+                return controlCalls->GetInteraction(e, a);
+            }
+            if ((!busy && e->HitTest(p, a, 3)) || (!preparing && e->HitTest(p, a, 5)))
+            {
+                hoverHighlight = 0;
+                return controlCalls->GetInteraction(e, a);
+            }
+        }
+    }
+    TFElement* first = *selection.GetAt(0);
+    TFSector* own = GetActorSector(first);
+    const u16 ownGround = m.addModifier ? 28 : busy ? 64 : 17;
+    const u16 unreachable = m.addModifier ? 29 : 35;
+    u16 cursor = unreachable;
+    // Patches give their door cursor once they exist.
+    if (hoveredSector && hoveredSector == own)
+        cursor = ownGround;
+    else if (!hoveredSector)
+        cursor = unreachable;
+    else if (hoveredSector->HasKind(kWalkableMotionArea))
+    {
+        if (!own || own->layer < 0 || !grid.GetLayer(static_cast<u16>(own->layer)) || hoveredSector->layer < 0 ||
+            !grid.GetLayer(static_cast<u16>(hoveredSector->layer)))
+            cursor = unreachable;
+        else if (!(hoveredSector->kind & TF_SECTOR_LIFT) || StateWord(hoveredSector) == 1)
+            cursor = ownGround;
+        else if (StateWord(hoveredSector) == 3)
+            cursor = AllSelectedHaveSkill(21) ? 36 : unreachable;
+        else
+            cursor = 36;
+    }
+    throwPreviewValid = 0;
+    if (hoveredSector && (hoveredSector->kind & TF_SECTOR_DOOR))
+    {
+        hoveredLayer = grid.GetLayerCount() > 0 ? static_cast<u16>(grid.GetLayerCount() - 1) : 0;
+        const auto* doorSector = dynamic_cast<const TFSectorDoor*>(hoveredSector);
+        cursor = DoorCursor(flag, p, doorSector ? doorSector->door : nullptr);
+    }
+    if (hoveredSector && (hoveredSector->kind & TF_SECTOR_JUMP_ZONE))
+    {
+        // Jump lines for the selection come with the characters' abilities: none is usable yet.
+        if (busy)
+            cursor = m.addModifier ? 28 : 64;
+        else
+        {
+            const auto* zone = dynamic_cast<const TFJumpZone*>(hoveredSector);
+            hoveredSector = zone ? zone->motionArea : nullptr;
+            // One hop only: the sector across a jump is never followed further.
+            cursor = mayHop ? DefaultModeCursorHop(flag, p, false) : unreachable;
+        }
+    }
+    return cursor;
+}
+
+u16 TFEngine::DoorCursor(u8& flag, const VXGeoPoint2D&, const TFDoor* door)
+{
+    flag = 0;
+    if (!door)
+        return 270; // a patch's saved value is read once patches exist
+    if (!door->pcLocked)
+        return 270;
+    if (door->pcBarred)
+        return 271;
+    if (selection.GetCount() == 1 && controlCalls->HasSkill(*selection.GetAt(0), 28))
+        return door->pcMayUnlock ? 96 : 97;
+    return 271;
+}
+
+bool TFEngine::AllSelectedHaveSkill(u16 skill)
+{
+    for (TFElement* a : selection)
+        if (!controlCalls->HasSkill(a, skill))
+            return false;
+    return true;
+}

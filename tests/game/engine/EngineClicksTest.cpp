@@ -1,0 +1,370 @@
+// Map clicks on the demo level: select, walk, run, hold and drag in the default mode, each action
+// mode's click and right click, group moves with their shapes and claims, and the right-click
+// stop.
+
+#include "ControlTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+
+class EngineClicksTest : public ControlFixture
+{
+protected:
+    void Select(std::initializer_list<TFElement*> actors)
+    {
+        Button(BtnDeselect, nullptr);
+        for (TFElement* a : actors)
+            Button(BtnSelectAdd, a);
+    }
+    float Distance(const VXGeoPoint2D& a, const VXGeoPoint2D& b) { return (a - b).GetLength(1.0f); }
+};
+
+const VXGeoPoint2D kGround(900, 1000);
+
+TEST_F(EngineClicksTest, AClickSelectsAGroundClickWalksADoubleClickRuns)
+{
+    Hittable* hero = AddPC(700, 880);
+    Hittable* other = AddPC(740, 880);
+    calls.heroes.insert(hero);
+
+    Click(VXGeoPoint2D(702, 878));
+    EXPECT_EQ(Selection(), std::vector<TFElement*>{hero});
+    EXPECT_EQ(engine->cachedTarget, hero);
+    Click(VXGeoPoint2D(742, 878)); // a click on another PC selects it alone
+    EXPECT_EQ(Selection(), std::vector<TFElement*>{other});
+    Command(CmdAddModifierDown);
+    Click(VXGeoPoint2D(702, 878)); // with the add key, added (the hero first)
+    Command(CmdAddModifierUp);
+    EXPECT_EQ(Selection(), (std::vector<TFElement*>{hero, other}));
+    Select({hero});
+
+    Click(kGround);
+    auto destinations = calls.Destinations();
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_EQ(destinations[hero], kGround);
+    ASSERT_EQ(calls.launched.size(), 1u);
+    const TFControlStep& walk = calls.launched[0].steps[0];
+    EXPECT_EQ(walk.walkStyle, 6);
+    EXPECT_EQ(walk.actionCode, 21u);
+    EXPECT_EQ(walk.position, VXGeoPoint2D(700, 880));
+    EXPECT_NE(walk.targetSector, nullptr);
+    EXPECT_EQ(calls.launched[0].steps[1].actionCode, 81u); // the arrival
+    EXPECT_EQ(calls.speeches.back(), std::make_pair(static_cast<TFElement*>(hero), u16{12}));
+
+    // The double click turns the walk into a run: the movement is interrupted, not rebuilt.
+    Pointer(PtrButtons, kGround, 8);
+    EXPECT_EQ(calls.interrupts, std::vector<TFElement*>{hero});
+    EXPECT_EQ(calls.launched.size(), 1u);
+
+    // Ground without a sector sends nobody; a failed path movement speaks nothing.
+    calls.launched.clear();
+    engine->mapSize = VXGeoVector2D(2100, 1536);
+    Click(VXGeoPoint2D(2070, 100));
+    EXPECT_TRUE(calls.launched.empty());
+    calls.launchSucceeds = false;
+    calls.speeches.clear();
+    Click(kGround);
+    EXPECT_EQ(calls.launched.size(), 1u);
+    EXPECT_TRUE(calls.speeches.empty());
+}
+
+TEST_F(EngineClicksTest, ClicksOnElementsInteractOrPrepare)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* chest = Add(new Hittable(ElementObject, 900, 900, {3, 5}));
+    Hittable* npc = Add(new Hittable(ElementNPC, 1000, 900, {5, 16}));
+    Select({pc});
+    Click(VXGeoPoint2D(900, 900));
+    ASSERT_EQ(calls.interactions.size(), 1u);
+    EXPECT_EQ(calls.interactions[0].element, chest);
+    EXPECT_EQ(calls.interactions[0].flag, 1u);
+    EXPECT_TRUE(calls.launched.empty());
+    // The double click reuses the first click's target even when the pointer has left it.
+    Pointer(PtrButtons, VXGeoPoint2D(950, 950), 8);
+    ASSERT_EQ(calls.interactions.size(), 2u);
+    EXPECT_EQ(calls.interactions[1].element, chest);
+    EXPECT_EQ(calls.interactions[1].flag, 8u);
+
+    // Preparing, a click on a human stores a slot order for it.
+    Messenger().groupSlotMode = 1;
+    Click(VXGeoPoint2D(1000, 900));
+    ASSERT_EQ(calls.actionSlots.size(), 1u);
+    EXPECT_EQ(calls.actionSlots[0].target, npc);
+    EXPECT_EQ(Messenger().groupSlotMode, 0); // the preparing ended
+}
+
+TEST_F(EngineClicksTest, HoldsSweepTargetsOnceAndTheReleaseDoesNoMore)
+{
+    Hittable* pc = AddPC(700, 880);
+    std::vector<Hittable*> targets;
+    for (int i = 0; i < 3; ++i)
+        targets.push_back(Add(new Hittable(ElementNPC, 900.0f + 40.0f * i, 900, {15})));
+    Select({pc});
+    Button(BtnSetPendingAction, pc, 8);
+    ASSERT_EQ(Messenger().pendingAction, 8);
+    engine->MarkClickConsumed(false, false, false);
+    for (int i = 0; i < 3; ++i)
+        for (int frame = 0; frame < 3; ++frame)
+            Pointer(PtrButtons, VXGeoPoint2D(900.0f + 40.0f * i, 900), 64);
+    ASSERT_EQ(calls.actionSequences.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(calls.actionSequences[i].target, targets[i]);
+        EXPECT_EQ(calls.actionSequences[i].code, 115u);
+        EXPECT_EQ(calls.actionSequences[i].parameter, 25);
+    }
+    Click(VXGeoPoint2D(980, 900));
+    EXPECT_EQ(calls.actionSequences.size(), 3u);
+    // The keep-mode key lets the release act again.
+    Pointer(PtrButtons, VXGeoPoint2D(900, 900), 64);
+    Messenger().suspendFlag = 1;
+    Click(VXGeoPoint2D(940, 900));
+    EXPECT_EQ(calls.actionSequences.size(), 5u);
+}
+
+TEST_F(EngineClicksTest, ActionModesClickAndRightClick)
+{
+    Hittable* pc = AddPC(700, 880);
+    Add(new Hittable(ElementNPC, 900, 900, {4, 6, 7, 8, 9, 10, 15}));
+    const VXGeoPoint2D npcAt(900, 900);
+    struct Case
+    {
+        u16 mode;
+        bool prepare;
+        VXGeoPoint2D p;
+        size_t launches, prepared, sequences;
+        u16 modeAfter;
+    } cases[] = {
+        {2, false, npcAt, 0, 0, 1, 2},    {2, false, kGround, 0, 0, 0, 2}, {9, false, npcAt, 0, 0, 1, 0},
+        {16, false, npcAt, 0, 0, 1, 0},   {13, false, kGround, 1, 0, 0, 0}, {13, true, kGround, 0, 1, 0, 13},
+        {20, false, kGround, 1, 0, 0, 0}, {5, false, npcAt, 0, 0, 0, 5},    {5, true, npcAt, 0, 1, 0, 5},
+        {4, true, kGround, 0, 0, 0, 4},   {12, false, kGround, 1, 0, 0, 0}, {12, true, kGround, 0, 1, 0, 12},
+        {1, false, npcAt, 0, 0, 0, 1},    {25, false, kGround, 0, 0, 0, 25},
+    };
+    for (const Case& c : cases)
+    {
+        calls = RecordingCalls();
+        Select({pc});
+        Messenger().pendingAction = c.mode;
+        Messenger().groupSlotMode = 0;
+        if (c.prepare)
+            Button(BtnGroupSlotOn, nullptr, 1); // keeps the mode to come back to
+        engine->clickConsumed = 0;
+        Click(c.p);
+        const std::string what = "mode " + std::to_string(c.mode) + (c.prepare ? " preparing" : "");
+        EXPECT_EQ(calls.launched.size(), c.launches) << what;
+        EXPECT_EQ(calls.prepared.size(), c.prepared) << what;
+        EXPECT_EQ(calls.actionSequences.size(), c.sequences) << what;
+        EXPECT_EQ(Messenger().pendingAction, c.modeAfter) << what;
+    }
+    // Right clicks: preparing only ends the preparing; otherwise the mode ends, with a stop for
+    // the target modes.
+    Messenger().pendingAction = 8;
+    Button(BtnGroupSlotOn, nullptr, 1);
+    Pointer(PtrButtons, kGround, 2);
+    EXPECT_EQ(Messenger().groupSlotMode, 0);
+    EXPECT_EQ(Messenger().pendingAction, 8);
+    calls = RecordingCalls();
+    Pointer(PtrButtons, kGround, 2);
+    EXPECT_EQ(calls.cancels.size(), 1u);
+    EXPECT_EQ(Messenger().pendingAction, 0);
+    // The inspect key turns the right click into clearing the current actor.
+    engine->currentActor = pc;
+    Messenger().pendingAction = 8;
+    Messenger().selectModifier = 1;
+    Pointer(PtrButtons, kGround, 2);
+    EXPECT_EQ(engine->currentActor, nullptr);
+    EXPECT_EQ(Messenger().pendingAction, 8);
+}
+
+TEST_F(EngineClicksTest, ModesWithAnEmptySelectionDoNothing)
+{
+    for (u16 mode = 1; mode <= 20; ++mode)
+    {
+        Messenger().pendingAction = mode;
+        for (u8 prepare = 0; prepare < 2; ++prepare)
+        {
+            Messenger().groupSlotMode = prepare;
+            Click(kGround);
+            Pointer(PtrButtons, kGround, 8);
+            Pointer(PtrButtons, kGround, 64);
+        }
+    }
+    EXPECT_TRUE(calls.launched.empty());
+    EXPECT_TRUE(calls.prepared.empty());
+}
+
+TEST_F(EngineClicksTest, TwoClickModeChoosesThePartnerThenTheDestination)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* partner = AddPC(1000, 1000);
+    Select({pc});
+    Button(BtnSetPendingAction, pc, 6);
+    ASSERT_EQ(engine->partnerStepPending, 1);
+    engine->clickConsumed = 0;
+    Click(kGround); // no partner under the pointer
+    EXPECT_TRUE(calls.launched.empty());
+    Click(VXGeoPoint2D(1000, 1000));
+    EXPECT_EQ(engine->twoClickPartner, partner);
+    Click(kGround);
+    ASSERT_EQ(calls.launched.size(), 1u);
+    EXPECT_EQ(calls.launched[0].steps[0].type, TFControlStep::Movement);
+    EXPECT_EQ(calls.launched[0].steps[0].target, partner);
+    EXPECT_EQ(calls.launched[0].continuation[0].actionCode, 106u);
+    EXPECT_EQ(Messenger().pendingAction, 0);
+}
+
+TEST_F(EngineClicksTest, GroupMovesKeepACompactShapeElseGatherInARing)
+{
+    struct Case
+    {
+        float gap;
+        bool ring;
+    } cases[] = {{40.0f, false}, {5.0f, true}, {200.0f, true}};
+    for (const Case& c : cases)
+    {
+        calls = RecordingCalls();
+        Hittable* a = AddPC(700, 880);
+        Hittable* b = AddPC(700 + c.gap, 880);
+        Select({a, b});
+        Click(kGround);
+        auto d = calls.Destinations();
+        ASSERT_EQ(d.size(), 2u) << c.gap;
+        if (!c.ring)
+        {
+            EXPECT_EQ(d[b] - d[a], VXGeoVector2D(c.gap, 0)) << c.gap;
+            EXPECT_EQ(d[a], kGround + VXGeoVector2D(-c.gap / 2, 0));
+        }
+        else
+        {
+            EXPECT_NEAR(Distance(d[a], kGround), 23.0f, 0.01f) << c.gap;
+            EXPECT_NEAR(Distance(d[b], kGround), 23.0f, 0.01f) << c.gap;
+            EXPECT_GT(Distance(d[a], d[b]), 45.0f) << c.gap;
+        }
+        engine->RemoveElement(a, false, false);
+        engine->RemoveElement(b, false, false);
+        engine->frameDrawList.Clear();
+        delete a;
+        delete b;
+    }
+}
+
+TEST_F(EngineClicksTest, RingClaimsGoToTheFarthestAndEqualClaimsStillEnd)
+{
+    // Three actors far to the left all claim the ring's leftmost slot: the farthest gets it.
+    Hittable* near = AddPC(500, 1000);
+    Hittable* mid = AddPC(400, 1000);
+    Hittable* far = AddPC(300, 1000);
+    Select({near, mid, far});
+    engine->HoverPick(kGround);
+    ASSERT_TRUE(engine->RunGroupMove(kGround, false, 6, true));
+    auto d = calls.Destinations();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_LT(d[far].x, d[mid].x);
+    EXPECT_LT(d[far].x, d[near].x);
+
+    // Every actor on one spot, the ring's centre among them at distance 0 from nobody: still
+    // each gets one slot and the loop ends.
+    calls = RecordingCalls();
+    for (Hittable* h : {near, mid, far})
+    {
+        h->x = kGround.x;
+        h->y = kGround.y - 23.0f;
+    }
+    ASSERT_TRUE(engine->RunGroupMove(kGround, false, 6, true));
+    d = calls.Destinations();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_NE(d[near], d[mid]);
+    EXPECT_NE(d[mid], d[far]);
+    EXPECT_NE(d[near], d[far]);
+}
+
+TEST_F(EngineClicksTest, ASlotInsideAnObstacleLeavesItsActorSayingSo)
+{
+    // The demo meadow's block spans 200..320 x 600..700. Two actors 40 apart keep their offset
+    // round a point inside it: the left one's box, across the block's edge, cannot be pushed
+    // out towards the point.
+    Hittable* a = AddPC(100, 500);
+    Hittable* b = AddPC(140, 500);
+    Select({a, b});
+    engine->HoverPick(kGround);
+    ASSERT_TRUE(engine->RunGroupMove(VXGeoPoint2D(210, 650), false, 6, true));
+    auto d = calls.Destinations();
+    EXPECT_EQ(d.size(), 1u);
+    EXPECT_EQ(d.count(a), 0u);
+    EXPECT_EQ(calls.speeches, (std::vector<std::pair<TFElement*, u16>>{{a, 14}, {b, 12}}));
+}
+
+TEST_F(EngineClicksTest, DragsSelectThePCsInTheBoxWithOrWithoutTheAddKey)
+{
+    Hittable* a = AddPC(700, 880);
+    Hittable* b = AddPC(740, 890);
+    Hittable* c = AddPC(1200, 1200);
+    struct Case
+    {
+        bool addKey;
+        std::vector<TFElement*> expected;
+    } cases[] = {{false, {a, b}}, {true, {c, a, b}}};
+    for (const Case& k : cases)
+    {
+        Select({c});
+        if (k.addKey)
+            Command(CmdAddModifierDown);
+        for (float x = 650; x <= 800; x += 30)
+        {
+            Pointer(PtrButtons, VXGeoPoint2D(x, 850 + (x - 650) / 2), 64);
+            engine->StartInputFrame(); // the renderer sees the rectangle grow
+        }
+        EXPECT_EQ(engine->dragStarted, 1);
+        Click(VXGeoPoint2D(800, 925));
+        Command(CmdAddModifierUp);
+        EXPECT_EQ(Selection(), k.expected) << k.addKey;
+        EXPECT_TRUE(calls.launched.empty());
+    }
+    // A right drag takes the PCs in its box out of the selection.
+    for (float x = 650; x <= 800; x += 30)
+    {
+        Pointer(PtrButtons, VXGeoPoint2D(x, 850 + (x - 650) / 2), 128);
+        engine->StartInputFrame();
+    }
+    Pointer(PtrButtons, VXGeoPoint2D(800, 925), 2);
+    EXPECT_EQ(Selection(), std::vector<TFElement*>{c});
+}
+
+TEST_F(EngineClicksTest, TheRightClickStopDependsOnTheActionState)
+{
+    Hittable* pc = AddPC(700, 880);
+    struct Case
+    {
+        u16 state;
+        u16 posture;
+        bool moving;
+        size_t cancels;
+        std::vector<u32> codes;
+    } cases[] = {
+        {11, 0, true, 1, {}},   {11, 0, false, 0, {102}}, {16, 0, false, 0, {96}}, {14, 0, false, 0, {}},
+        {14, 0, true, 1, {}},   {15, 0, true, 1, {}},     {1, 5, false, 0, {}},    {1, 12, false, 0, {107}},
+        {1, 14, true, 0, {107}}, {1, 2, false, 1, {}},    {3, 0, false, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        calls = RecordingCalls();
+        Select({pc});
+        pc->actionState = c.state;
+        calls.posture[pc] = c.posture;
+        if (c.moving)
+            calls.moving.insert(pc);
+        Pointer(PtrButtons, kGround, 2);
+        EXPECT_EQ(calls.cancels.size(), c.cancels) << c.state << "/" << c.posture;
+        EXPECT_EQ(calls.LaunchedCodes(), c.codes) << c.state << "/" << c.posture;
+    }
+    // A busy actor stops its fight instead.
+    calls = RecordingCalls();
+    pc->fightWord = 1;
+    Pointer(PtrButtons, kGround, 2);
+    EXPECT_EQ(calls.LaunchedCodes(), std::vector<u32>{52});
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// The engine's side of the messenger on the demo level: the message table with its checks of
+// script-sent commands, the hover pick at the grid's and the map's edges, the selection order,
+// the map cursor by mode, doors and the jump-sector hop.
+
+#include "ControlTestSupport.h"
+
+#include "game/world/TFDoor.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorDoor.h"
+#include "game/world/TFSectorKind.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+class EngineControlTest : public ControlFixture
+{
+};
+
+// Points on the demo level (2048 x 1536, 32 x 24 cells and four spare rows below; the meadow
+// reaches to 2047 x 1535).
+const VXGeoPoint2D kMeadow(900, 900);
+const VXGeoPoint2D kMeadowJump(750, 400);   // a jump zone on the ground, across from the meadow
+const VXGeoPoint2D kStoreDoor(1110, 310);   // the storehouse's door sector
+
+TEST_F(EngineControlTest, HoverIsEmptyOutsideTheGridsCellsAndTheMap)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // The map a little wider than the grid's 32 cells: the strip beyond the cells has no sector.
+    engine->mapSize = VXGeoVector2D(2100, 1536);
+    struct Case
+    {
+        VXGeoPoint2D p;
+        bool hovered;
+    } cases[] = {
+        {{0, 0}, true},          {{2046.5f, 10}, true}, {{2048, 10}, false}, {{2060, 10}, false},
+        {{10, 1534.5f}, true},   {{10, 1536}, false},   {{10, 1700}, false}, {{-0.5f, 10}, false},
+        {{10, -0.5f}, false},    {{nan, 10}, false},    {{10, nan}, false},  {{inf, 10}, false},
+        {{-inf, -inf}, false},
+    };
+    Hittable* pc = AddPC(700, 880);
+    engine->selection.Append(pc);
+    for (const Case& c : cases)
+    {
+        engine->HoverPick(c.p);
+        EXPECT_EQ(engine->hoveredSector != nullptr, c.hovered) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(engine->hoverWalkable, c.hovered ? 1 : 0) << c.p.x << "," << c.p.y;
+        if (!c.hovered)
+        {
+            u8 flag = 1;
+            EXPECT_EQ(engine->DefaultModeCursor(flag, c.p), 35) << c.p.x << "," << c.p.y;
+        }
+    }
+}
+
+TEST_F(EngineControlTest, SelectionPutsTheHeroFirstAddsAndAnnounces)
+{
+    Hittable* a = AddPC(700, 880);
+    Hittable* b = AddPC(740, 890);
+    Hittable* hero = AddPC(780, 880);
+    calls.heroes.insert(hero);
+    struct Step
+    {
+        u32 code;
+        Hittable* arg;
+        std::vector<TFElement*> expected;
+        size_t speeches;
+    } steps[] = {
+        {BtnSelectOnly, a, {a}, 0},
+        {BtnSelectAddCentred, b, {a, b}, 1},     // announced
+        {BtnSelectAdd, hero, {hero, a, b}, 1},   // the hero goes first
+        {BtnSelectAdd, a, {hero, a, b}, 1},      // once only
+        {BtnSelectOnlyCentred, b, {b}, 2},
+        {BtnDeselect, a, {b}, 2},                // not selected: nothing is removed
+        {BtnDeselect, b, {}, 2},
+        {BtnSelectOnly, nullptr, {hero, a, b}, 2}, // every selectable PC
+    };
+    for (const Step& s : steps)
+    {
+        Button(s.code, s.arg);
+        EXPECT_EQ(Selection(), s.expected) << "code " << s.code;
+        EXPECT_EQ(calls.speeches.size(), s.speeches) << "code " << s.code;
+    }
+    ASSERT_FALSE(calls.speeches.empty());
+    EXPECT_EQ(calls.speeches[0], std::make_pair(static_cast<TFElement*>(b), u16{11}));
+
+    // A second PC added ends the first one's mode action and resets the mode.
+    Button(BtnSelectOnly, a);
+    calls.selectedAction[a] = 10;
+    a->actionState = 14;
+    Button(BtnSelectAdd, b);
+    EXPECT_EQ(calls.selectedAction[a], 0);
+    EXPECT_EQ(calls.LaunchedCodes(), std::vector<u32>{94});
+    EXPECT_EQ(Messenger().pendingAction, 0);
+
+    // An unavailable PC cannot be selected.
+    a->available = 0;
+    Button(BtnSelectOnly, a);
+    EXPECT_EQ(Selection(), (std::vector<TFElement*>{a, b}));
+}
+
+TEST_F(EngineControlTest, ScriptSentCommandsAreCheckedBeforeTheyAct)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* npc = Add(new Hittable(ElementNPC, 900, 900, {1}));
+    calls.slotOrders = {{pc, 1}, {pc, 2}};
+    struct Case
+    {
+        const char* what;
+        u32 code;
+        u32 handle;
+        u32 value;
+        size_t selected, launches;
+    } cases[] = {
+        {"unknown handle", BtnSelectOnly, 999, 0, 0, 0},
+        {"an NPC where a PC is needed", BtnSelectOnly, npc->GetHandle(), 0, 0, 0},
+        {"a PC", BtnSelectOnly, pc->GetHandle(), 0, 1, 0},
+        {"slot 3", BtnLaunchSlotAction, pc->GetHandle(), 3, 1, 0},
+        {"slot 65536 + 1", BtnLaunchSlotAction, pc->GetHandle(), 0x10001, 1, 0},
+        {"slot 1 of every PC", BtnLaunchSlotAction, 0, 1, 1, 1},
+        {"slot 0, empty", BtnLaunchSlotAction, 0, 0, 1, 1},
+        {"unknown handle deselects nothing", BtnDeselect, 999, 0, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        TFButtonMessage message(c.code, c.handle, c.value);
+        Messenger().Dispatch(message);
+        EXPECT_EQ(static_cast<size_t>(engine->selection.GetCount()), c.selected) << c.what;
+        EXPECT_EQ(calls.slotLaunches.size(), c.launches) << c.what;
+    }
+    EXPECT_EQ(engine->preparedOrdersLaunched, 0); // the last launch found no order
+    Button(BtnLaunchSlotAction, pc, 2);
+    EXPECT_EQ(engine->preparedOrdersLaunched, 1);
+    Button(BtnCancelSlotAction, nullptr, 1);
+    EXPECT_EQ(calls.slotClears, (std::vector<std::pair<TFElement*, u16>>{{pc, 1}}));
+
+    // Modes above 20 change nothing of the characters.
+    Button(BtnSetPendingAction, pc, 21);
+    EXPECT_EQ(calls.selectedAction[pc], 0);
+    Button(BtnSetPendingAction, pc, 12);
+    EXPECT_EQ(calls.selectedAction[pc], 12);
+}
+
+TEST_F(EngineControlTest, CommandsOfTheMessageTable)
+{
+    Hittable* a = AddPC(700, 880);
+    Hittable* b = AddPC(740, 890);
+    Button(BtnSelectOnly, a);
+    Button(BtnSelectAdd, b);
+
+    // Blocking the pointer keeps the selection aside; unblocking brings it back.
+    Command(CmdBlockPointer);
+    EXPECT_TRUE(Selection().empty());
+    Command(CmdUnblockPointer);
+    EXPECT_EQ(Selection(), (std::vector<TFElement*>{a, b}));
+
+    // The pointer over the interface stops the map's pointer handling until the frame ends.
+    Command(CmdPointerOverInterface);
+    EXPECT_EQ(engine->pickUnderCursor, 0);
+    engine->hoveredSector = nullptr;
+    Pointer(PtrMove, kMeadow);
+    EXPECT_EQ(engine->hoveredSector, nullptr);
+    engine->EndInputFrame();
+    Pointer(PtrMove, kMeadow);
+    EXPECT_NE(engine->hoveredSector, nullptr);
+
+    engine->dragPrimary = engine->dragSecondary = engine->holdSuppressed = engine->clickConsumed = 1;
+    Command(CmdResetInput);
+    EXPECT_EQ(engine->dragPrimary + engine->dragSecondary + engine->holdSuppressed + engine->clickConsumed, 0);
+
+    // The keep-mode key makes every selected actor take its pending action.
+    Command(CmdSuspendActionDown);
+    Command(CmdSuspendActionUp);
+
+    Button(BtnPortraitSignal, a);
+    EXPECT_EQ(a->messageCountdown, 100);
+    Button(BtnLaunchGenericB, b, 7);
+    ASSERT_EQ(calls.launched.size(), 1u);
+    EXPECT_EQ(calls.launched[0].steps[0].actionCode, 103u);
+    EXPECT_EQ(calls.launched[0].steps[0].parameters,
+              (std::vector<std::pair<u16, u32>>{{11, 7}, {25, 5}}));
+}
+
+TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* other = AddPC(1500, 1200);
+    auto cursorAt = [&](const VXGeoPoint2D& p)
+    {
+        engine->HoverPick(p);
+        engine->UpdateCursor(p);
+        return engine->cursorId;
+    };
+    // Nothing selected: the ground is plain, a PC shows its interaction.
+    EXPECT_EQ(cursorAt(kMeadow), 17);
+    EXPECT_EQ(cursorAt(VXGeoPoint2D(1500, 1200)), 17);
+    EXPECT_EQ(engine->hoverHighlight, 0);
+
+    Button(BtnSelectOnly, pc);
+    EXPECT_EQ(cursorAt(kMeadow), 17);
+    Command(CmdAddModifierDown);
+    EXPECT_EQ(engine->cursorId, 28); // the key's press computes the cursor again
+    Command(CmdAddModifierUp);
+    pc->fightWord = 1;
+    EXPECT_EQ(cursorAt(kMeadow), 64);
+    pc->fightWord = 0;
+    EXPECT_EQ(cursorAt(VXGeoPoint2D(2100, 10)), 35);
+
+    // A jump zone hops once, to the meadow across: its cursor, and the meadow stays hovered.
+    EXPECT_EQ(cursorAt(kMeadowJump), 17);
+    ASSERT_NE(engine->hoveredSector, nullptr);
+    EXPECT_TRUE(engine->hoveredSector->HasKind(kWalkableMotionArea));
+
+    // Doors: the flag is cleared so the cursor shows no parameter.
+    engine->HoverPick(kStoreDoor);
+    ASSERT_NE(engine->hoveredSector, nullptr);
+    ASSERT_TRUE(engine->hoveredSector->kind & TF_SECTOR_DOOR);
+    TFDoor* door = static_cast<TFSectorDoor*>(engine->hoveredSector)->door;
+    ASSERT_NE(door, nullptr);
+    struct DoorCase
+    {
+        u8 locked, barred, mayUnlock;
+        bool skilled, two;
+        u16 cursor;
+    } doors[] = {
+        {0, 0, 0, false, false, 270}, {1, 1, 0, true, false, 271}, {1, 0, 1, true, false, 96},
+        {1, 0, 0, true, false, 97},   {1, 0, 1, false, false, 271}, {1, 0, 1, true, true, 271},
+    };
+    for (const DoorCase& d : doors)
+    {
+        door->pcLocked = d.locked;
+        door->pcBarred = d.barred;
+        door->pcMayUnlock = d.mayUnlock;
+        calls.skills.clear();
+        if (d.skilled)
+            calls.skills.insert({pc, 28});
+        Button(BtnSelectOnly, pc);
+        if (d.two)
+            Button(BtnSelectAdd, other);
+        EXPECT_EQ(cursorAt(kStoreDoor), d.cursor) << int(d.locked) << int(d.barred) << int(d.mayUnlock);
+        EXPECT_EQ(engine->cursorFlag, 0);
+        EXPECT_EQ(engine->hoveredLayer, engine->grid.GetLayerCount() - 1);
+    }
+}
+
+TEST_F(EngineControlTest, CursorsOfTheActionModes)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* npc = Add(new Hittable(ElementNPC, 900, 900, {4, 6, 9, 10, 15}));
+    Hittable* pc2 = AddPC(1000, 1000);
+    Button(BtnSelectOnly, pc);
+    struct Case
+    {
+        u16 mode;
+        VXGeoPoint2D p;
+        u16 cursor;
+    } cases[] = {
+        {2, {900, 900}, 94},  {2, kMeadow + VXGeoVector2D(50, 0), 95}, {8, {900, 900}, 169},
+        {8, {950, 950}, 170}, {9, {900, 900}, 182},                    {16, {900, 900}, 105},
+        {16, {950, 950}, 106}, {12, kMeadow, 171},                     {12, kStoreDoor, 172},
+        {12, {2100, 10}, 172}, {13, kMeadow, 22},                      {20, kMeadow, 22},
+        {10, kMeadow, 22},    {15, kMeadow, 22},                       {18, kMeadow, 22},
+        {6, {1000, 1000}, 245}, {6, kMeadow, 269},                     {7, {1000, 1000}, 98},
+        {25, kMeadow, 17},    {1, {900, 900}, 53},
+    };
+    engine->mapSize = VXGeoVector2D(2100, 1536);
+    for (const Case& c : cases)
+    {
+        Messenger().pendingAction = c.mode;
+        engine->partnerStepPending = 1;
+        engine->HoverPick(c.p);
+        engine->UpdateCursor(c.p);
+        EXPECT_EQ(engine->cursorId, c.cursor) << "mode " << c.mode << " at " << c.p.x << "," << c.p.y;
+    }
+    // Stances show the default cursor while they hold.
+    pc->actionState = 14;
+    Messenger().pendingAction = 10;
+    engine->HoverPick(kMeadow);
+    engine->UpdateCursor(kMeadow);
+    EXPECT_EQ(engine->cursorId, 17);
+    // Two-click modes after the partner step: the destination cursor.
+    engine->partnerStepPending = 0;
+    Messenger().pendingAction = 6;
+    engine->UpdateCursor(kMeadow);
+    EXPECT_EQ(engine->cursorId, 247);
+    (void)npc;
+    (void)pc2;
+}
+
+} // namespace
