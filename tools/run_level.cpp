@@ -259,7 +259,8 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
 }
 
 // Until the characters place the gang, the tool stands a bare player character on every start
-// record, so that the mission is not lost for want of one on its first tick. They draw nothing.
+// record, so that the mission is not lost for want of one on its first tick. They draw nothing;
+// the first is the hero the mission scripts ask for.
 class StandInCharacter : public TFElement
 {
 public:
@@ -270,6 +271,7 @@ public:
         layer = start.layer;
     }
     u16 GetStartIndex() const override { return m_start; }
+    bool IsHero() const override { return m_start == 0; }
 
 private:
     u16 m_start;
@@ -295,8 +297,11 @@ struct Series
     }
 };
 
-const char* MissionState(u32 result)
+// A mission the script declared won stays on until the player leaves it.
+const char* MissionState(u32 result, bool won)
 {
+    if (won && result != GameRequestLost && result != GameRequestContinue)
+        return "won";
     switch (result)
     {
     case GameRequestWon:
@@ -395,10 +400,11 @@ int main(int argc, char** argv)
     const u32 ticks = game->GetTickCount();
     const u32 frames = game->GetActiveFrameCount();
     const VXGeoPoint2D origin = game->GetEngine()->origin;
+    const bool won = game->GetEngine()->missionWon != 0;
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
-    std::printf("mission: %s\n", MissionState(result));
+    std::printf("mission: %s\n", MissionState(result, won));
     std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
                 static_cast<double>(origin.x), static_cast<double>(origin.y));
     update.Print("update");
