@@ -22,6 +22,7 @@
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
+#include "tools/DemoScripts.h"
 #include "tools/DemoSprites.h"
 #include "tools/ResourceFileWriter.h"
 
@@ -727,6 +728,8 @@ int main(int argc, char** argv)
         Fail("cannot write the demo level");
     if (!demo_level::WritePack())
         Fail("cannot write the demo level's loading screen pack");
+    if (!demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts"))
+        Fail("cannot write the missions' level scripts");
 
     if (g_failed)
         return 1;

@@ -263,7 +263,7 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
 
 // Until the characters place the gang, the tool stands a bare player character on every start
 // record, so that the mission is not lost for want of one on its first tick. They draw nothing;
-// a click within 12 units of one picks it.
+// a click within 12 units of one picks it; the first is the hero the mission scripts ask for.
 class StandInCharacter : public TFElement
 {
 public:
@@ -283,6 +283,7 @@ public:
     bool walking = false;
     VXGeoPoint2D goal;
     float speed = 0.0f;
+    bool IsHero() const override { return m_start == 0; }
 
 private:
     u16 m_start;
@@ -373,8 +374,11 @@ struct Series
     }
 };
 
-const char* MissionState(u32 result)
+// A mission the script declared won stays on until the player leaves it.
+const char* MissionState(u32 result, bool won)
 {
+    if (won && result != GameRequestLost && result != GameRequestContinue)
+        return "won";
     switch (result)
     {
     case GameRequestWon:
@@ -479,10 +483,11 @@ int main(int argc, char** argv)
     const u32 frames = game->GetActiveFrameCount();
     const VXGeoPoint2D origin = game->GetEngine()->origin;
     PrintCharacters(*game->GetEngine());
+    const bool won = game->GetEngine()->missionWon != 0;
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
-    std::printf("mission: %s\n", MissionState(result));
+    std::printf("mission: %s\n", MissionState(result, won));
     std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
                 static_cast<double>(origin.x), static_cast<double>(origin.y));
     update.Print("update");

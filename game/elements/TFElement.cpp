@@ -1,8 +1,14 @@
 #include "game/elements/TFElement.h"
 
+#include "game/script/TFScriptHandles.h"
+
 TFElement::TFElement(u32 kindWord) : kind(kindWord), serial(SerialCounter()++) {}
 
-TFElement::~TFElement() = default;
+TFElement::~TFElement()
+{
+    // A script word naming the element goes stale with it.
+    TFScriptHandles::Release(this);
+}
 
 TFElementSignal* TFElement::Animate(VXSurfaceId, float, const VXGeoBoundingBox2D&, u32)
 {

@@ -60,6 +60,8 @@ public:
     virtual u16 GetStartIndex() const { return 65535; }
     // The character profile's ordering value: the PC with the greatest is selected at the start.
     virtual u16 GetOrderingValue() const { return 0; }
+    // The PC the mission's scripts know as the hero.
+    virtual bool IsHero() const { return false; }
     // Mobile scenery that does no harm to humans it runs over.
     virtual bool IsHarmless() const { return true; }
 

@@ -3,7 +3,7 @@
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
-#include "game/engine/TFScriptElementRegistry.h"
+#include "game/script/TFScript.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
@@ -73,9 +73,9 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     messenger->AddListener(this);
     resourceManager = VXResourceManager::GetInstance();
     viewSetting14 = 50;
-    // 13. Mission-script calls go through the proxy.
-    scriptProxy = &defaultScriptProxy;
-    // 14-15. Script handle savers and the AI's alert counters come with their subsystems.
+    // 1, 4, 13-14. The mission script's machine, globals, proxy and handle savers.
+    StartScripts();
+    // 15. The AI's alert counters come with the AI.
 }
 
 TFEngine::~TFEngine()
@@ -99,7 +99,7 @@ TFEngine::~TFEngine()
     }
     if (g_engine == this)
         g_engine = nullptr;
-    TFScriptElementRegistry::Clear();
+    StopScripts();
 }
 
 VXSurfaceId TFEngine::CreateViewSurface(const char* what, u32 memory)
@@ -140,7 +140,7 @@ void TFEngine::AddElement(TFElement* element, bool toScriptRegistry, bool toAllE
     if (toAllElements)
         allElements.Append(element);
     if (toScriptRegistry)
-        TFScriptElementRegistry::Register(element);
+        TFScript::RegisterElement(element);
     switch (element->kind & ElementClassMask)
     {
     case ElementEffect:
@@ -191,7 +191,7 @@ bool TFEngine::RemoveElement(TFElement* element, bool fromScriptRegistry, bool d
         return true;
     allElements.Remove(element);
     if (fromScriptRegistry)
-        TFScriptElementRegistry::Unregister(element);
+        TFScript::UnregisterElement(element);
     if ((element->kind & ElementClassMask) == ElementEffect)
     {
         // An effect may have changed height or mask since it was filed: look in every effect list.

@@ -3,7 +3,10 @@
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngineControlCalls.h"
-#include "game/engine/TFEngineScriptCalls.h"
+#include "game/script/TFEngineScriptProxy.h"
+#include "game/script/TFScriptGlobals.h"
+#include "game/script/TFScriptHandles.h"
+#include "game/script/TFVirtualMachine.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFMessageListener.h"
 #include "game/world/TFFastFindGrid.h"
@@ -24,6 +27,7 @@
 
 class TFDoor;
 class TFElement;
+class TFLocation;
 class TFMessenger;
 class TFPatch;
 class TFSector;
@@ -112,6 +116,23 @@ public:
     // Script handles of actors and scrolls in savegames: the element's creation serial, -1 for
     // none or for an element the level no longer holds.
     bool SerializeActorHandle(VXFile& file, TFElement** handle);
+    // Script handles of point locations: u8 present; then u8 0, f32 x, f32 y, u16 layer, u8 flag
+    // and the sector id (u16, 65535 for none). A loaded location joins the script location list.
+    bool SerializeLocationHandle(VXFile& file, TFLocation** handle);
+
+    // --- Mission script ---
+    // Scripts run only when enabled and the level's "StartUp" class is bound.
+    bool AreScriptsRunning() const { return scriptsEnabled && scriptMachine.IsBound(); }
+    // Binds the level's script class "StartUp" (fatal when the program lacks it) and builds the
+    // location table.
+    void BindLevelScript();
+    // The scripts' location ids: the grid's script objects in their order.
+    struct ScriptLocation
+    {
+        void* object = nullptr;
+        TFHandleKind kind = TFHandleKind::None;
+    };
+    std::vector<ScriptLocation> locationTable;
 
     // --- Level files ---
     bool LoadLevel(const TFMissionRecord& mission);
@@ -254,8 +275,6 @@ public:
     u32 GetTick() const override { return tick; }
 
     // --- Fields ---
-    TFEngineScriptCalls defaultScriptProxy;
-    TFEngineScriptCalls* scriptProxy = nullptr;
     // Player control: what it asks of characters, elements and sequences.
     TFEngineControlCalls defaultControlCalls;
     TFEngineControlCalls* controlCalls = &defaultControlCalls;
@@ -286,8 +305,13 @@ public:
     float cameraMoveSpeed = 1.0f;
     u16 cameraMoveStep = 0;
     TFSequenceElement* cameraElement = nullptr;
-    // Scripts run only with a script machine; until it exists they count as disabled.
+    // The machine of the level's mission script and the calls into it.
+    TFVirtualMachine scriptMachine;
+    TFEngineScriptProxy defaultScriptProxy;
+    TFEngineScriptProxy* scriptProxy = nullptr;
+    // The start-up option ("-NOSCRIPT" clears it), taken when the engine is built.
     u8 scriptsEnabled = 0;
+    TFScriptGlobals scriptGlobals;
     TFMessenger* messenger = nullptr;
     u8 pickUnderCursor = 1, scrolledUp = 0, scrolledLeft = 0, scrolledRight = 0, scrolledDown = 0;
     u8 dragPrimary = 0, dragSecondary = 0, dragStarted = 0;
@@ -426,4 +450,8 @@ private:
     void DispatchMissionChunk(VXFile& file);
     void LoadGridHunk(VXFile& file, u32 id);
     void SetAmbianceValues();
+    // Constructor and destructor steps of the mission script.
+    void StartScripts();
+    void StopScripts();
+    void BuildLocationTable();
 };

@@ -3,7 +3,7 @@
 
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
-#include "game/engine/TFScriptElementRegistry.h"
+#include "game/script/TFScript.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
@@ -133,7 +133,8 @@ void TFEngine::SetAmbianceValues()
 
 bool TFEngine::LoadLevel(const TFMissionRecord& record)
 {
-    // 1. Names.
+    // 1. Names; the globals of another level go.
+    scriptGlobals.Clear();
     mission = record;
     missionName = record.missionName;
     levelName = record.levelName;
@@ -170,7 +171,8 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     grid.Compact();
     FileLoadedElements(startRecords);
     pathFinder->ResetDoorStates();
-    // 15. The "StartUp" script class binds once the script machine exists.
+    // 15. The mission script.
+    BindLevelScript();
     // 16. Characters must stand on a layer of the level (free-space checks come with the motion tests).
     for (TFElement* actor : actors)
         if (actor->layer > grid.GetLayerCount())
@@ -448,7 +450,7 @@ void TFEngine::LoadMap(const std::string& mapName, u32 ambianceValue)
 
 void TFEngine::FileLoadedElements(const std::vector<TFBeamMe>& starts)
 {
-    registryCountAtLoad = TFScriptElementRegistry::Size();
+    registryCountAtLoad = TFScript::GetRegistrySize();
     serialAtLoad = TFElement::SerialCounter();
     // Everything the gang placement appends is filed, however many parts the mobiles have.
     const u32 firstPlaced = allElements.Size();
@@ -466,7 +468,7 @@ void TFEngine::FileLoadedElements(const std::vector<TFBeamMe>& starts)
                 placed = pc;
                 break;
             }
-        TFScriptElementRegistry::Register(placed);
+        TFScript::RegisterElement(placed);
     }
 }
 
@@ -475,7 +477,7 @@ void TFEngine::StartLevel()
     // 1. Actors in script sectors: with the script zones.
     messenger = &TFMessenger::Instance();
     // 2. The mission script starts (scroll scripts come with the scrolls).
-    if (scriptsEnabled)
+    if (AreScriptsRunning())
         scriptProxy->Initialize(0);
     // 3.
     SendCommand(CmdActionStateChanged, 0);

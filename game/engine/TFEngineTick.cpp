@@ -31,7 +31,7 @@ u32 TFEngine::Tick()
     // 5-7. A decided mission ends here (the minimap hides with the interface).
     if (endWonRequest == 1)
     {
-        if (scriptsEnabled)
+        if (AreScriptsRunning())
             scriptProxy->Finalize(0);
         return 2;
     }
@@ -43,7 +43,7 @@ u32 TFEngine::Tick()
     }
     if (endLostRequest == 1)
     {
-        if (scriptsEnabled)
+        if (AreScriptsRunning())
             scriptProxy->Finalize(1);
         return 3;
     }
@@ -51,7 +51,7 @@ u32 TFEngine::Tick()
     for (u8& request : deferredInterfaceCalls)
         request = 0;
     // 9. The mission script's clock: every second, and a victory check every third second or on request.
-    if (tick % 25 == 0 && scriptsEnabled)
+    if (tick % 25 == 0 && AreScriptsRunning())
     {
         const u32 seconds = tick / 25;
         scriptProxy->Hourglass(seconds);

@@ -3,6 +3,9 @@
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/world/TFLocation.h"
+
+#include <memory>
 
 TFElement* TFScript::CurrentScriptActor = nullptr;
 
@@ -18,6 +21,8 @@ struct Registry
     i32 foundIndex = -1;
     const TFElement* sought = nullptr;
     TFScript::ScriptIndexWriter writer = nullptr;
+    std::vector<std::unique_ptr<TFLocation>> locations;
+    u8 locationsChanged = 0;
 };
 
 Registry& TheRegistry()
@@ -130,6 +135,27 @@ void TFScript::ClearRegistry()
     registry.changed = 1;
     registry.foundIndex = -1;
     registry.sought = nullptr;
+}
+
+void TFScript::AddLocation(TFLocation* location)
+{
+    Registry& registry = TheRegistry();
+    registry.locations.emplace_back(location);
+    registry.locationsChanged = 1;
+}
+
+u32 TFScript::GetLocationCount()
+{
+    return static_cast<u32>(TheRegistry().locations.size());
+}
+
+void TFScript::ClearLocations()
+{
+    Registry& registry = TheRegistry();
+    for (const auto& location : registry.locations)
+        TFScriptHandles::Release(location.get());
+    registry.locations.clear();
+    registry.locationsChanged = 1;
 }
 
 void TFScript::BindNatives()

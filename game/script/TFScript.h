@@ -5,6 +5,7 @@
 #include <vector>
 
 class TFElement;
+class TFLocation;
 
 // The base of every script-visible object (actors, scrolls, targets, the engine, waypoints,
 // script zones); it has no data. Its statics hold the script element registry, whose index is
@@ -36,6 +37,13 @@ public:
     static TFElement* GetRegisteredElement(u32 index);
     // Empties the registry (the engine's destructor).
     static void ClearRegistry();
+
+    // The script location list: it owns the point locations that natives hand to scripts and
+    // those read back from savegames. Emptied (and the locations freed, their handles going
+    // stale) when the engine goes.
+    static void AddLocation(TFLocation* location);
+    static u32 GetLocationCount();
+    static void ClearLocations();
 
     // The actor whose script is running; null at start.
     static TFElement* CurrentScriptActor;

@@ -2,6 +2,7 @@
 
 #include "VirtualMachine/SCSerialize.h"
 #include "VirtualMachine/VMReport.h"
+#include "game/script/TFEngineNatives.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptNatives.h"
@@ -15,7 +16,7 @@ const char kLevelFolder[] = "Data\\Levels\\";
 
 void TFVirtualMachine::InstallNatives()
 {
-    static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), true);
+    static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

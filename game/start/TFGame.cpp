@@ -11,12 +11,16 @@
 #include "VXLibNG/VXPictureTGA.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/VXConsoleSurface.h"
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/script/TFVirtualMachine.h"
+#include "game/start/TFStartupRecord.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFKeyboardInput.h"
@@ -122,6 +126,9 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     // 5. The cursor draws over the screen.
     if (input)
         input->AttachDisplay(VXSURFACE_SCREEN);
+    // 7. The mission script is loaded whether or not scripts run; a name that cannot name a
+    // script file loads none.
+    LoadMissionScript();
     // 8. No cursor from the input thread while the level loads.
     VXThreadedInput::EnableThreadCursor(false);
     // 9. The engine.
@@ -162,6 +169,7 @@ TFGame::~TFGame()
     if (engine)
     {
         engine->StopPathfinder();
+        TFVirtualMachine::Uninitialize();
         engine.reset();
     }
     keyboard.reset();
@@ -176,6 +184,22 @@ TFGame::~TFGame()
     // Nothing may reach a deleted game through the global pointer.
     if (g_game == this)
         g_game = nullptr;
+}
+
+void TFGame::LoadMissionScript()
+{
+    const std::string mission = MissionRecordOf(this->mission).missionName;
+    const std::string path = TFVirtualMachine::ScriptPathOf(mission);
+    if (!path.empty())
+        TFVirtualMachine::Initialize(path);
+    char line[200];
+    if (g_startupRecord.scriptsEnabled)
+        std::snprintf(line, sizeof line, "Using script \"%s\"\n", path.c_str());
+    else
+        std::snprintf(line, sizeof line, "Not using script !\n");
+    DebugPrintf("%s", line);
+    if (VXConsoleSurface* console = VXConsoleSurface::GetInstance(); console && console->IsCreated())
+        console->ConsolePrintf("%s", line);
 }
 
 bool TFGame::Layout(u16 width, u16 height)
@@ -311,6 +335,13 @@ u32 TFGame::Run()
             keyboard->Clear();
             std::memset(keyState, 0, sizeof keyState);
             resumeSoundPending = 0;
+        }
+        // 14. The level script's "PostInitialize", once, when it has one.
+        if (engine->AreScriptsRunning() && !postInitializeDone)
+        {
+            postInitializeDone = 1;
+            if (engine->scriptProxy->HasPostInitialize())
+                engine->scriptProxy->PostInitialize();
         }
         // 15. The frame wait sleeps to its deadline.
         const u32 period = messenger.slowMotion ? kSlowMotionPeriod : kFramePeriod;

@@ -145,6 +145,7 @@ public:
     TFMission* mission = nullptr;
 
 private:
+    void LoadMissionScript();
     void RunInputBlock(bool recordQueued);
     void DispatchPointer(u32 code, u32 value);
     // Handles requestCode at the frame's request step; true (with the result) when Run ends.

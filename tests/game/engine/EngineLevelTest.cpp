@@ -6,7 +6,7 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
-#include "game/engine/TFScriptElementRegistry.h"
+#include "game/script/TFScript.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorBuilding.h"
@@ -59,7 +59,9 @@ TEST_F(EngineLevelTest, DemoLevelLoadsDrawsScrollsAndZooms)
     EXPECT_EQ(engine->sightRange, 400);
     EXPECT_EQ(engine->shadowColour, manager->MakeColor(45, 45, 35));
     // Three start positions without PCs keep three null registry entries.
-    EXPECT_EQ(TFScriptElementRegistry::Entries(), std::vector<TFElement*>(3, nullptr));
+    ASSERT_EQ(TFScript::GetRegistrySize(), 3u);
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_EQ(TFScript::GetRegisteredElement(i), nullptr);
 
     // The map reaches the back buffer as it is, scrolled and zoomed.
     VXPicture16 map;

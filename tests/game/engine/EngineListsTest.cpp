@@ -3,7 +3,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "game/engine/TFScriptElementRegistry.h"
+#include "game/script/TFScript.h"
 
 #include <map>
 #include <set>
@@ -82,12 +82,12 @@ TEST_F(EngineListsTest, RemovalsUndoFilingWhateverChangedMeanwhile)
 {
     auto* pc = new FakeElement(12);
     engine->AddElement(pc, true, true);
-    EXPECT_EQ(TFScriptElementRegistry::Size(), 1u);
+    EXPECT_EQ(TFScript::GetRegistrySize(), 1u);
     engine->allElements.changed = engine->pcs.changed = 0;
     EXPECT_TRUE(engine->RemoveElement(pc, true, false));
     EXPECT_TRUE(engine->RemoveElement(pc, true, false)); // twice is harmless
     EXPECT_TRUE(engine->allElements.changed);
-    EXPECT_EQ(TFScriptElementRegistry::Size(), 0u);
+    EXPECT_EQ(TFScript::GetRegistrySize(), 0u);
     delete pc;
 
     // A mobile's parts go into every list with it, even when the mobile itself is kept out of
@@ -227,10 +227,10 @@ TEST_F(EngineListsTest, EndOfLoadFilesWhatTheGangPlacementAddsAndAlignsTheRegist
     EXPECT_EQ(engine->registryCountAtLoad, 1u);
     EXPECT_EQ(engine->pcs.items, (std::vector<TFElement*>{placed[0], placed[1]}));
     EXPECT_EQ(engine->drawables.Size(), 6u); // mobile, two parts, object, two PCs: each once
-    EXPECT_EQ(TFScriptElementRegistry::Entries().size(), 4u);
-    EXPECT_EQ(TFScriptElementRegistry::Entries()[1], placed[0]);
-    EXPECT_EQ(TFScriptElementRegistry::Entries()[2], nullptr);
-    EXPECT_EQ(TFScriptElementRegistry::Entries()[3], placed[1]);
+    EXPECT_EQ(TFScript::GetRegistrySize(), 4u);
+    EXPECT_EQ(TFScript::GetRegisteredElement(1), placed[0]);
+    EXPECT_EQ(TFScript::GetRegisteredElement(2), nullptr);
+    EXPECT_EQ(TFScript::GetRegisteredElement(3), placed[1]);
 }
 
 TEST_F(EngineListsTest, DeletingTheEngineDeletesOnlyItsElements)

@@ -4,28 +4,13 @@
 
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessageListener.h"
+#include "RecordingScript.h"
 
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// Records every mission-script call as "<method> <argument>".
-class RecordingProxy : public TFEngineScriptCalls
-{
-public:
-    void Hourglass(u32 a) override { calls.push_back("Hourglass " + std::to_string(a)); }
-    u32 CheckVictoryCondition(u32 a) override
-    {
-        calls.push_back("Check " + std::to_string(a));
-        return answer;
-    }
-    void Finalize(u32 a) override { calls.push_back("Finalize " + std::to_string(a)); }
-
-    std::vector<std::string> calls;
-    u32 answer = 0;
-};
 
 // Records the interface commands the engine sends.
 class ButtonLog : public TFMessageListener
@@ -48,8 +33,11 @@ protected:
     void SetUp() override
     {
         MakeEngine(320, 240);
-        engine->scriptProxy = &proxy;
+        ASSERT_TRUE(LoadRecordingScript());
         engine->scriptsEnabled = 1;
+        engine->BindLevelScript();
+        engine->scriptGlobals.Declare(0, 0);
+        RecordedCalls().clear();
         pc = new FakeElement(12);
         engine->AddElement(pc, false, true);
         TFMessenger::Instance().AddListener(&log);
@@ -58,9 +46,11 @@ protected:
     {
         TFMessenger::Instance().RemoveListener(&log);
         EngineFixture::TearDown();
+        UnloadRecordingScript();
     }
 
-    RecordingProxy proxy;
+    void Answer(u32 value) { engine->scriptGlobals.Set(0, value); }
+
     ButtonLog log;
     FakeElement* pc = nullptr;
 };
@@ -73,32 +63,32 @@ TEST_F(EngineTickTest, ScriptClockRunsEverySecondAndChecksVictoryEveryThirdOrOnR
             engine->victoryCheckRequested = 1;
         EXPECT_EQ(engine->Tick(), 0u);
     }
-    EXPECT_EQ(proxy.calls, (std::vector<std::string>{"Hourglass 0", "Check 0", "Hourglass 1", "Hourglass 2",
+    EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{"Hourglass 0", "Check 0", "Hourglass 1", "Hourglass 2",
                                                      "Hourglass 3", "Check 3", "Hourglass 4", "Check 4",
                                                      "Hourglass 5", "Hourglass 6", "Check 6"}));
     EXPECT_EQ(engine->tick, 151u);
 
-    proxy.calls.clear();
+    RecordedCalls().clear();
     engine->scriptsEnabled = 0;
     for (int i = 0; i < 100; ++i)
         engine->Tick();
-    EXPECT_TRUE(proxy.calls.empty());
+    EXPECT_TRUE(RecordedCalls().empty());
 }
 
 TEST_F(EngineTickTest, VictoryAndDefeatFromTheScript)
 {
-    proxy.answer = 1;
+    Answer(1);
     engine->mission.kind = 6;
     EXPECT_EQ(engine->Tick(), 0u);
     EXPECT_TRUE(engine->missionWon);
     EXPECT_FALSE(engine->victoryTextPending); // kind 6 shows no victory text
 
-    proxy.answer = 2;
+    Answer(2);
     engine->tick = 75;
     EXPECT_EQ(engine->Tick(), 1u);
     EXPECT_TRUE(engine->endWonRequest);
     EXPECT_EQ(engine->Tick(), 2u);
-    EXPECT_EQ(proxy.calls.back(), "Finalize 0");
+    EXPECT_EQ(RecordedCalls().back(), "Finalize 0");
 }
 
 TEST_F(EngineTickTest, LossChecksEndTheMission)

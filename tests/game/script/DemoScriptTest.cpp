@@ -1,6 +1,7 @@
 #include "ScriptGameTestKit.h"
 
 #include "TempDir.h"
+#include "game/script/TFEngineNatives.h"
 #include "game/script/TFEngineScriptProxy.h"
 #include "game/script/TFScriptGlobals.h"
 
@@ -68,8 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        for (u32 id : {211u, 95u, 6u, 160u})
-            TFNativeTable::Unbind(id);
+        TFEngineNatives::Bind();
         TFScriptGlobals::SetCurrent(nullptr);
         GameScriptTest::TearDown();
     }
@@ -114,7 +114,16 @@ TEST_F(DemoScript, LoadingLogsTheNativesNotAvailableYetOnce)
     ScriptAssembler assembler(TFNativeTable::Entries(), TFNativeTable::Count());
     std::vector<u8> bytes;
     std::string errors;
-    ASSERT_TRUE(assembler.Assemble(ReadScript("StartUp.txt"), bytes, errors)) << errors;
+    const std::string waiting = R"(
+.class Waiting
+.function Ask
+.temp count
+Ask: slSizeOfVolatile 0, slSizeOfTemporary auto
+	NATIVECALL GetNumberOfLivingPCs
+	T@count := NATIVEGETRETURN
+	RETURN T@count
+)";
+    ASSERT_TRUE(assembler.Assemble(ReadScript("StartUp.txt") + waiting, bytes, errors)) << errors;
     TempDir folder;
     folder.Write("Levels/Demo.scb", std::string(bytes.begin(), bytes.end()));
     testing::internal::CaptureStderr();
@@ -128,11 +137,12 @@ TEST_F(DemoScript, LoadingLogsTheNativesNotAvailableYetOnce)
     mission.ProcessMessage(1, 0, 0);
     mission.ProcessMessage(2, 0, 0);
     std::string log = testing::internal::GetCapturedStderr();
-    const std::string line = "native 29 (RequestVictoryCheck) not available yet";
+    const std::string line = "native 245 (GetNumberOfLivingPCs) not available yet";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line));
     EXPECT_EQ(log.find("native 162"), std::string::npos);
-    EXPECT_EQ(log.find("native 211 (GetHero)"), std::string::npos); // bound by the fixture
+    EXPECT_EQ(log.find("native 29 "), std::string::npos);
+    EXPECT_EQ(log.find("native 211 "), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The running game on a tiny written level, headless, on the virtual clock, driven through the
 // input queue and its per-frame hook.
 
+#include "RecordingScript.h"
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
@@ -81,6 +82,8 @@ protected:
         platform::FileSystem::ForgetListings();
         m_levels = g_startupRecord.levelsFolder;
         g_startupRecord.levelsFolder = "Data\\Levels";
+        m_scripts = g_startupRecord.scriptsEnabled;
+        g_startupRecord.scriptsEnabled = 1;
         m_graphics = TFEngine::ProfileGraphics();
         TFEngine::ProfileGraphics().resolution = VXGeoVector2D(kWidth, kHeight);
         WriteLevel();
@@ -105,6 +108,8 @@ protected:
         platform::MessagePump::Restore();
         TFEngine::ProfileGraphics() = m_graphics;
         g_startupRecord.levelsFolder = m_levels;
+        g_startupRecord.scriptsEnabled = m_scripts;
+        UnloadRecordingScript();
         std::filesystem::current_path(m_previousFolder);
         platform::FileSystem::ForgetListings();
     }
@@ -129,6 +134,10 @@ protected:
         auto picture = map.ToPicture(VXPICTURE_RAW);
         ASSERT_TRUE(picture->Save("Data\\Levels\\Day\\tiny.map"));
         ASSERT_TRUE(picture->Save("Data\\Levels\\Day\\tiny.min"));
+        std::vector<u8> script;
+        ASSERT_TRUE(AssembleRecordingScript(script));
+        std::ofstream("Data/Levels/TinyMission.scb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(script.data()), static_cast<std::streamsize>(script.size()));
         platform::FileSystem::ForgetListings();
     }
 
@@ -161,6 +170,7 @@ protected:
     TempDir m_folder;
     std::filesystem::path m_previousFolder;
     std::string m_levels;
+    u8 m_scripts = 0;
     TFGraphicConfig m_graphics;
     std::unique_ptr<VXDrawManager> m_manager;
     TFMissionProfile m_profile;
@@ -183,6 +193,54 @@ TEST_F(GameTest, LeavingEndsTheRunAfterTheRequestedFramesEachFortyMillisecondsLo
     game.reset();
     EXPECT_EQ(TFGame::GetInstance(), nullptr);
     EXPECT_FALSE(TFGameServices::Get().IsGameRunning());
+}
+
+TEST_F(GameTest, TheMissionScriptKeepsTheLevelsClockAndIsToldHowTheMissionEnded)
+{
+    struct Case
+    {
+        const char* name;
+        u8 scripts;
+        u32 endFrame;   // a frame at which the mission is decided (0: left after 76 frames)
+        bool won;
+        u32 result;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> clock = {"Initialize 0", "Hourglass 0", "Check 0", "PostInitialize 0",
+                                            "Hourglass 1", "Hourglass 2", "Check 2", "Hourglass 3", "Check 3"};
+    std::vector<std::string> won = clock;
+    won.push_back("Finalize 0");
+    std::vector<std::string> lost = clock;
+    lost.push_back("Finalize 1");
+    const std::vector<Case> cases = {
+        {"running", 1, 0, false, GameRequestLeave, clock},
+        {"won", 1, 76, true, GameRequestWon, won},
+        {"lost", 1, 76, false, GameRequestLost, lost},
+        {"without scripts", 0, 0, false, GameRequestLeave, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_startupRecord.scriptsEnabled = c.scripts;
+        auto game = MakeGame();
+        RecordedCalls().clear();
+        game->frameHook = [&c](TFGame& g)
+        {
+            TFEngine& engine = *g.GetEngine();
+            const u32 frame = g.GetActiveFrameCount();
+            if (frame == 0)
+                engine.scriptGlobals.Declare(0, 0);
+            // A victory check asked for in the second second is answered at the next.
+            if (frame == 30)
+                engine.victoryCheckRequested = 1;
+            if (frame == c.endFrame && c.endFrame)
+                (c.won ? engine.endWonRequest : engine.endLostRequest) = 1;
+            if (frame == 76 && !c.endFrame)
+                g.requestCode = GameRequestLeave;
+        };
+        EXPECT_EQ(game->Run(), c.result);
+        EXPECT_EQ(RecordedCalls(), c.calls);
+    }
 }
 
 TEST_F(GameTest, ALevelWithoutCharactersIsLostOnItsFirstTickAndEndsWithoutDebriefing)

@@ -1,0 +1,174 @@
+#include "game/script/TFEngineNatives.h"
+
+#include "VirtualMachine/VMReport.h"
+#include "VXLibNG/VXGeoVector2D.h"
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFNativeTable.h"
+#include "game/script/TFScript.h"
+#include "game/script/TFScriptHandles.h"
+#include "game/world/TFLocation.h"
+#include "game/world/TFSector.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr u32 kNull = 0;
+constexpr u32 kNoId = static_cast<u32>(-1);
+
+u32 HandleOf(TFElement* element)
+{
+    return TFScriptHandles::Acquire(element, TFHandleKind::Element);
+}
+
+TFElement* ElementOf(u32 handle)
+{
+    return static_cast<TFElement*>(TFScriptHandles::Resolve(handle, TFHandleKind::Element));
+}
+
+// The element behind a handle when it is still one of the level's registered elements.
+TFElement* RegisteredElementOf(u32 handle)
+{
+    TFElement* element = ElementOf(handle);
+    return TFScript::IsRegisteredElement(element) ? element : nullptr;
+}
+
+u32 GetActor(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    if (id == kNoId)
+        return kNull;
+    const u32 registered = TFScript::GetRegistrySize();
+    if (id < registered)
+        return HandleOf(TFScript::GetRegisteredElement(id));
+    const TFEngine* engine = TFEngine::GetInstance();
+    if (engine && id - registered < engine->mobiles.Size())
+        return HandleOf(engine->mobiles[id - registered]);
+    VMReport::Emit(0, "TFScript", 0, "Script Error: Trying to access an invalid actor ID.");
+    return kNull;
+}
+
+u32 GetActorID(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    TFElement* element = ElementOf(handle);
+    if (TFScript::IsRegisteredElement(element))
+        return static_cast<u32>(TFScript::GetFoundIndex());
+    if (const TFEngine* engine = TFEngine::GetInstance(); engine && element)
+        for (u32 i = 0; i < engine->mobiles.Size(); ++i)
+            if (engine->mobiles[i] == element)
+                return TFScript::GetRegistrySize() + i;
+    return kNoId;
+}
+
+u32 GetLocation(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    if (id == kNoId)
+        return kNull;
+    const TFEngine* engine = TFEngine::GetInstance();
+    const u32 index = id & 0xFFFF;
+    if (!engine || index >= engine->locationTable.size() || !engine->locationTable[index].object)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error: Trying to acces an invalid location ID.");
+        return kNull;
+    }
+    const TFEngine::ScriptLocation& entry = engine->locationTable[index];
+    return TFScriptHandles::Acquire(entry.object, entry.kind);
+}
+
+u32 RequestVictoryCheck(VMNativeArgs*)
+{
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->victoryCheckRequested = 1;
+    return 0;
+}
+
+u32 GetActorLocation(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    TFElement* actor = RegisteredElementOf(handle);
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!actor || !engine)
+    {
+        VMReport::Emit(0, "TFScript", 0, "ACHTUNG : Script error (\"GetActorLocation\") : invalid actor !");
+        return kNull;
+    }
+    auto* location = new TFLocation();
+    location->point = actor->GetMapPoint();
+    location->layer = actor->layer;
+    TFSector* sector = nullptr;
+    engine->grid.FindSectorOnLayer(location->point, location->point, location->layer, sector);
+    location->sector = sector;
+    TFScript::AddLocation(location);
+    return TFScriptHandles::Acquire(location, TFHandleKind::Location);
+}
+
+u32 GetDistance(VMNativeArgs* args)
+{
+    auto [first, second] = TFNativeTable::Pop<2>(args);
+    const auto* a = static_cast<const TFLocation*>(TFScriptHandles::Resolve(first, TFHandleKind::Location));
+    const auto* b = static_cast<const TFLocation*>(TFScriptHandles::Resolve(second, TFHandleKind::Location));
+    if (!a)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       "GRANDE FOIRE AU POINTEUR NUL ! Script Error : 1st argument of GetDistance is no point");
+        return 0;
+    }
+    if (!b)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       "GRANDE FOIRE AU POINTEUR NUL ! Script Error : 2nd argument of GetDistance is no point");
+        return 0;
+    }
+    const float length = VXGeoVector2D(b->point.x - a->point.x, b->point.y - a->point.y).GetLength(1.0f);
+    // Far beyond any map: the largest distance rather than an undefined conversion.
+    return length < 2147483520.0f ? static_cast<u32>(static_cast<i32>(length)) : 0x7FFFFFFFu;
+}
+
+u32 GetHero(VMNativeArgs*)
+{
+    if (const TFEngine* engine = TFEngine::GetInstance())
+        for (TFElement* pc : engine->pcs)
+            if (pc->IsHero())
+                return HandleOf(pc);
+    return kNull;
+}
+
+u32 GetNumberOfPCs(VMNativeArgs*)
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine ? engine->pcs.Size() & 0xFF : 0;
+}
+
+u32 GetPC(VMNativeArgs* args)
+{
+    auto [index] = TFNativeTable::Pop<1>(args);
+    const TFEngine* engine = TFEngine::GetInstance();
+    const u32 slot = index & 0xFF;
+    return engine && slot < engine->pcs.Size() ? HandleOf(engine->pcs[slot]) : kNull;
+}
+
+u32 GetDifficulty(VMNativeArgs*)
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine ? engine->difficulty : 0;
+}
+
+} // namespace
+
+void TFEngineNatives::Bind()
+{
+    TFNativeTable::Bind(3, &GetActor);
+    TFNativeTable::Bind(6, &GetLocation);
+    TFNativeTable::Bind(10, &GetActorID);
+    TFNativeTable::Bind(29, &RequestVictoryCheck);
+    TFNativeTable::Bind(95, &GetActorLocation);
+    TFNativeTable::Bind(160, &GetDistance);
+    TFNativeTable::Bind(211, &GetHero);
+    TFNativeTable::Bind(216, &GetNumberOfPCs);
+    TFNativeTable::Bind(217, &GetPC);
+    TFNativeTable::Bind(238, &GetDifficulty);
+}

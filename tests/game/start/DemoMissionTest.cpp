@@ -1,0 +1,180 @@
+// The demo mission's own script on the demo level, headless: its clock, its victory checks and
+// the win at the marked place.
+
+#include "TempDir.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFNativeTable.h"
+#include "game/script/TFScriptNatives.h"
+#include "game/script/TFEngineNatives.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/DisplayDevice.h"
+#include "platform/FileSystem.h"
+#include "platform/ManualClock.h"
+#include "tools/DemoLevel.h"
+#include "tools/DemoScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// A bare player character on a start record; the one on the first is the hero.
+class StandInCharacter : public TFElement
+{
+public:
+    explicit StandInCharacter(const TFBeamMe& start) : TFElement(ElementPC), m_start(start.index)
+    {
+        x = start.position.x;
+        y = start.position.y;
+        layer = start.layer;
+    }
+    u16 GetStartIndex() const override { return m_start; }
+    bool IsHero() const override { return m_start == 0; }
+
+private:
+    u16 m_start;
+};
+
+// What the script did: the seconds it printed and the distances it asked for.
+struct Trace
+{
+    static inline std::vector<u32> printed;
+    static inline u32 distances = 0;
+    static inline VMNativeFunction realDistance = nullptr;
+    static u32 Print(VMNativeArgs* args)
+    {
+        auto [value] = TFNativeTable::Pop<1>(args);
+        printed.push_back(value);
+        return 0;
+    }
+    static u32 Distance(VMNativeArgs* args)
+    {
+        ++distances;
+        return realDistance(args);
+    }
+};
+
+class DemoMissionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.Path());
+        ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts"));
+        platform::FileSystem::ForgetListings();
+        m_record = g_startupRecord;
+        g_startupRecord.levelsFolder = "Data\\Levels";
+        m_graphics = TFEngine::ProfileGraphics();
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(320, 240);
+        platform::DisplayDevice::ClearFaults();
+        m_manager = std::make_unique<VXDrawManager>(false);
+        ASSERT_TRUE(m_manager->Initialize(320, 240, 1));
+        m_profile.levelName = demo_level::kLevelName;
+        m_profile.missionName = demo_level::kMissionName;
+        m_profile.location = 1;
+        m_mission.profile = &m_profile;
+        Trace::printed.clear();
+        Trace::distances = 0;
+        Trace::realDistance = TFNativeTable::Entries()[160].function;
+        TFNativeTable::Bind(162, &Trace::Print);
+        TFNativeTable::Bind(160, &Trace::Distance);
+    }
+    void TearDown() override
+    {
+        TFScriptNatives::Bind();
+        TFEngineNatives::Bind();
+        m_manager.reset();
+        TFMessenger::DestroyInstance();
+        g_startupRecord = m_record;
+        TFEngine::ProfileGraphics() = m_graphics;
+        std::filesystem::current_path(m_previousFolder);
+        platform::FileSystem::ForgetListings();
+    }
+
+    std::unique_ptr<TFGame> MakeGame()
+    {
+        TFGame::SetEngineHook(
+            [](TFEngine& engine)
+            {
+                engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
+                {
+                    for (const TFBeamMe& start : starts)
+                        all.Append(new StandInCharacter(start));
+                };
+            });
+        auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);
+        TFGame::SetEngineHook(nullptr);
+        return game;
+    }
+
+    platform::ManualClock m_clock;
+    TempDir m_folder;
+    std::filesystem::path m_previousFolder;
+    TFStartupRecord m_record;
+    TFGraphicConfig m_graphics;
+    std::unique_ptr<VXDrawManager> m_manager;
+    TFMissionProfile m_profile;
+    TFMission m_mission;
+};
+
+TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWinsAtTheMark)
+{
+    for (u8 scripts : {1, 0})
+    {
+        SCOPED_TRACE(scripts ? "scripts" : "-NOSCRIPT");
+        g_startupRecord.scriptsEnabled = scripts;
+        Trace::printed.clear();
+        Trace::distances = 0;
+        auto game = MakeGame();
+        bool wonBeforeTheMark = true;
+        game->frameHook = [&](TFGame& g)
+        {
+            TFEngine& engine = *g.GetEngine();
+            const u32 frame = g.GetActiveFrameCount();
+            // A message to the script asks for a check at the next full second (tick 50).
+            if (frame == 30 && engine.AreScriptsRunning())
+                engine.scriptProxy->ProcessMessage(7, 0, 0);
+            // The hero arrives next to the marked place (location 0 at 640, 480).
+            if (frame == 100)
+            {
+                wonBeforeTheMark = engine.missionWon != 0;
+                TFElement* hero = engine.pcs[0];
+                hero->x = 660;
+                hero->y = 500;
+            }
+            if (frame == 160)
+                g.requestCode = GameRequestLeave;
+        };
+        EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestLeave));
+        TFEngine& engine = *game->GetEngine();
+        EXPECT_FALSE(wonBeforeTheMark);
+        if (scripts)
+        {
+            EXPECT_EQ(Trace::printed, (std::vector<u32>{0, 1, 2, 3, 4, 5, 6}));
+            // Ticks 0, 50 (asked for), 75 and 150: the hero is located each time.
+            EXPECT_EQ(Trace::distances, 4u);
+            EXPECT_EQ(engine.scriptGlobals.Words().at(0), 7u);
+            EXPECT_TRUE(engine.missionWon);
+        }
+        else
+        {
+            EXPECT_TRUE(Trace::printed.empty());
+            EXPECT_EQ(Trace::distances, 0u);
+            EXPECT_FALSE(engine.missionWon);
+        }
+    }
+}
+
+} // namespace
