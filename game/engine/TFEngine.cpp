@@ -324,7 +324,7 @@ bool TFEngine::IsSelectionStateSet()
 bool TFEngine::IsElementHidden(const TFElement* element) const
 {
     // The building bit of the sector under the element is asked of the grid once it lands.
-    return element->actionState == 4 || element->actionState == 5;
+    return element->posture == 4 || element->posture == 5;
 }
 
 u32 TFEngine::ThrustActionCode(u32 thrustKind)

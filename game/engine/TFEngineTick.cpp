@@ -161,7 +161,7 @@ void TFEngine::EndMission()
         {
             ++missionStat.sparedSoldiers;
             ++spared;
-            if (npc->actionState == 18 || npc->IsKnockedOut())
+            if (npc->posture == 18 || npc->IsKnockedOut())
                 points += 70;
         }
         else
