@@ -138,11 +138,6 @@ u32 TFEngine::Tick()
     return 0;
 }
 
-void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D&)
-{
-    // Finished paths reach their requesters once the pathfinder exists.
-}
-
 void TFEngine::UpdateDamageZones()
 {
     // Moving scenery hurts humans through damage sequence elements once both exist.
