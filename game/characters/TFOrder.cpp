@@ -30,26 +30,10 @@ u32& TFOrder::SerialCounter()
     return counter;
 }
 
-std::vector<TFOrder*>& TFOrder::LoadedOrders()
-{
-    static std::vector<TFOrder*> loaded;
-    return loaded;
-}
-
-TFOrder* TFOrder::FindLoaded(u32 wanted)
-{
-    for (TFOrder* order : LoadedOrders())
-        if (order->serial == wanted)
-            return order;
-    return nullptr;
-}
-
 bool TFOrder::Serialize(VXFile& file, TFSequenceElement* ownerElement)
 {
     if (!SerializeClassSignature(file, "TFOrder"))
         return Failed(file);
-    if (file.IsReading())
-        LoadedOrders().push_back(this);
     auto io = [&](void* field, u32 size) { return file.Serialize(field, size) == VXFILE_OK; };
     // Every row is checked: a cut record must not pass for a whole one.
     const bool ok = io(&code, 4) && io(&flag0, 1) && io(&faceTravel, 1) && io(&flag3, 1) && io(&flag4, 1) &&

@@ -5,8 +5,6 @@
 #include "VXLibNG/VXGeoVector3D.h"
 #include "VXLibNG/VXTypes.h"
 
-#include <vector>
-
 class TFElement;
 class TFSequenceElement;
 class VXFile;
@@ -26,17 +24,12 @@ public:
     virtual ~TFOrder() = default;
 
     void RenewSerial() { serial = SerialCounter()++; }
-    // The record of one order; reading appends the order to LoadedOrders before its fields and
-    // sets its owner to the element that loads it.
+    // The record of one order; reading sets its owner to the element that loads it (the manager
+    // resolves saved order references by serial among the loaded elements' orders).
     bool Serialize(VXFile& file, TFSequenceElement* ownerElement);
     static bool SerializeStaticStuff(VXFile& file);
 
     static u32& SerialCounter();
-    // Orders read since the list was last cleared: the loader resolves saved order references by
-    // serial through it once the whole level is read, then clears it (the orders belong to their
-    // elements).
-    static std::vector<TFOrder*>& LoadedOrders();
-    static TFOrder* FindLoaded(u32 wanted);
 
     float value = 0.0f;
     VXGeoVector3D point3D;

@@ -1,6 +1,9 @@
 #include "game/elements/TFElementActor.h"
 
+#include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/world/TFPathFinder.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 
@@ -17,10 +20,16 @@ constexpr u8 kDecisions[11][11] = {
 
 TFElementActor::TFElementActor(u32 kindWord, u8 blipFlag) : TFElement(kindWord, blipFlag)
 {
+    machine.InitializeExtensionsOnce();
     pathFinder = Services().pathFinder;
+    if (!pathFinder && TFEngine::GetInstance())
+        pathFinder = TFEngine::GetInstance()->pathFinder.get();
 }
 
-TFElementActor::~TFElementActor() = default;
+TFElementActor::~TFElementActor()
+{
+    delete pendingSequence;
+}
 
 void TFElementActor::GetMotionVector(VXGeoVector2D& out)
 {

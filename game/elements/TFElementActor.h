@@ -1,6 +1,8 @@
 #pragma once
 
 #include "game/elements/TFElement.h"
+#include "game/script/TFActorScriptProxy.h"
+#include "game/script/TFVirtualMachine.h"
 
 #include "VXLibNG/VXGeoPoint2D.h"
 
@@ -14,7 +16,6 @@ class TFSeekLocation;
 class TFSequence;
 class TFSequenceElement;
 class TFSequenceElementMovement;
-class TFScriptProxy;
 class VXGeoPlane3D;
 
 // Decisions of the priority arbitration between an actor's running element and an offered one.
@@ -114,8 +115,13 @@ public:
     // Ends a door step: the actor leaves the door for the sector on the far side.
     void LeavePassage(TFDoor* door, u8 side);
 
+    // Distance a walk covers in one tick at speed factor 1 until the sprite's moving play steps it.
+    static constexpr float kWalkStep = 2.0f;
+
     // --- Fields ---
-    TFScriptProxy* scriptProxy = nullptr;
+    TFVirtualMachine machine;
+    TFActorScriptProxy actorProxy;
+    TFActorScriptProxy* scriptProxy = nullptr; // set once a script class is bound
     u32 reportedOrderCode = 291;
     u8 stateByteA = 0;
     u32 lastOrderSerial = 0xFFFFFFFFu;
@@ -150,4 +156,40 @@ public:
     u8 passageSide = 0;
     u8 scriptBound = 0;
     std::string scriptClassName;
+    // Where the actor stood before this tick's step (the bond crossings are tested along it).
+    VXGeoVector3D previousWorldPoint;
+    VXGeoPoint2D previousMapPoint;
+    // The side of the door the actor started its crossing from (0 sector A, 1 sector B).
+    u8 doorSide = 0;
+
+protected:
+    TFSequenceManager* Manager() const;
+    static TFSequenceElementMovement* AsMovement(TFSequenceElement* element);
+    // Appends an order of the code to the element; null for the empty code (nothing added).
+    static TFOrder* AddOrderTo(TFSequenceElement* element, u32 code);
+    static void AddTransition(TFSequenceElement* element, u32 code) { AddOrderTo(element, code); }
+    // Done ends quietly; stopped and cancelled end the levels after the element's own too.
+    static void EndElement(TFSequenceElement* element, u32 state);
+    u16 DirectionTo(const VXGeoPoint2D& point) const;
+    float AnimationAttribute(u32 animation) const;
+    void PostMessengerCommand(u32 command);
+    bool InAnimationLockedSector() const;
+    void ReportActionChange();
+    void CheckBondCrossings();
+    void ChangeStance(bool crouch);
+    bool BindClass(const std::string& className);
+    void AddIdleOrder(TFSequenceElement* element);
+    void CheckCheckpoint(TFSequenceElement* element);
+    void ExecuteMovement(TFSequenceElementMovement* walk, u32 code);
+    void CrossPassage(TFSequenceElementMovement* walk);
+    void Beam(const VXGeoPoint2D& point);
+    // Plays: an animation in place, a moving animation toward the order's point (speed factor
+    // times the walk step), the tracked form (through PlayActionAnimation for planned walks) and
+    // the direct form.
+    u32 PlayInPlace(TFOrder* order, u32 animation, u32 mode);
+    virtual u32 PlayMoving(TFOrder* order, TFOrder* next, u32 animation, u32 mode, float speed);
+    u32 PlayTracked(TFOrder* order, u32 animation, u32 mode, bool elementSpeed);
+    u32 PlayDirect(TFOrder* order, u32 animation, u32 mode, bool elementSpeed);
+    void FaceDoor();
+    void SnapToDoorPoint();
 };

@@ -24,7 +24,6 @@ protected:
     void TearDown() override
     {
         TFElement::ReferenceList() = nullptr;
-        TFOrder::LoadedOrders().clear();
     }
 
     std::string Save(TFOrder& order)
@@ -101,7 +100,6 @@ TEST_F(OrderTest, RoundTripKeepsEveryFieldAndResolvesTheTarget)
     EXPECT_EQ(loaded.target, &target);
     EXPECT_EQ(loaded.owner, owner);
     EXPECT_EQ(loaded.done, 0);
-    EXPECT_EQ(TFOrder::FindLoaded(saved.serial), &loaded);
 
 }
 
