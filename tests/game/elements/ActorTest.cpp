@@ -9,6 +9,8 @@
 #include "game/world/TFPositionInterface.h"
 
 #include "game/engine/SpriteTestData.h"
+#include "game/world/support/GridLevelLoader.h"
+#include "tools/DemoGrid.h"
 
 #include "TempDir.h"
 
@@ -311,4 +313,67 @@ TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
     file.SetVersion(40);
     EXPECT_FALSE(broken.Serialize(file));
     manager.ResolvePointers();
+}
+
+TEST_F(ActorTest, ACheckpointMissedCancelsTheRestOfTheSequence)
+{
+    struct Case
+    {
+        float offset;
+        u32 checkpointState, nextState;
+    };
+    for (const Case& c : {Case{20.0f, ElementStateCancelled, ElementStateCancelled},
+                          Case{12.0f, ElementStateDone, ElementStateRunning}})
+    {
+        TestActor actor;
+        auto* sequence = new TFSequence;
+        auto* checkpoint = new TFSequenceElementMovement(1, 2, &actor, nullptr, VXGeoPoint2D(100 + c.offset, 100),
+                                                         nullptr, 10.0f, 0);
+        checkpoint->priority = 5;
+        checkpoint->AddToSequence(sequence);
+        TFSequenceElementGeneric* after = Wait(actor, 40);
+        after->level = 2;
+        after->AddToSequence(sequence);
+        manager.Launch(sequence);
+        manager.StartPendingElements();
+        EXPECT_EQ(checkpoint->state, c.checkpointState) << c.offset;
+        EXPECT_EQ(after->state, c.nextState) << c.offset;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+}
+
+TEST_F(ActorTest, ABlockedCorridorAsksForARoute)
+{
+    TFFastFindGrid::ResetIdCounters();
+    TFFastFindGrid grid;
+    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
+    ChunkWriter w;
+    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
+    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+
+    struct Case
+    {
+        VXGeoPoint2D to;
+        u32 code;
+        std::vector<u32> orders;
+    };
+    // The meadow's obstacle spans x 200 to 320, y 600 to 700.
+    for (const Case& c : {Case{VXGeoPoint2D(380, 650), 23, {292}}, Case{VXGeoPoint2D(150, 800), 22, {}}})
+    {
+        TestActor actor;
+        actor.grid = &grid;
+        actor.GetPlacement().SetMapPoint(VXGeoPoint2D(150, 650));
+        auto* walk = new TFSequenceElementMovement(1, 20, &actor, 6, c.to, nullptr, 0.0f, 0);
+        manager.LaunchElement(walk);
+        manager.StartPendingElements();
+        EXPECT_EQ(walk->actionCode, c.code);
+        if (c.code == 23)
+            EXPECT_EQ(Codes(walk), c.orders) << "it waits for the path";
+        else
+            EXPECT_EQ(Codes(walk).back(), 8u) << "a straight walk with its stop";
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+    TFTacticLists::Clear();
 }
