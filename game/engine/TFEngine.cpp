@@ -63,6 +63,9 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
         if (v < 31.0f)
             v *= 1.05f;
     }
+    // Finished paths go to the walks that asked for them.
+    onPathFound = [this](TFPathRequest& request, const VXGeoPointList2D& points) { DeliverPath(request, points); };
+    onPathGivenUp = [this](TFPathRequest& request) { GiveUpPath(request); };
     // 9. Publish the engine.
     selection.Clear();
     tick = 0;
@@ -297,7 +300,7 @@ bool TFEngine::IsSelectionStateSet()
 bool TFEngine::IsElementHidden(const TFElement* element) const
 {
     // The building bit of the sector under the element is asked of the grid once it lands.
-    return element->actionState == 4 || element->actionState == 5;
+    return element->posture == 4 || element->posture == 5;
 }
 
 u32 TFEngine::ThrustActionCode(u32 thrustKind)

@@ -6,6 +6,7 @@
 #include "game/script/TFEngineScriptProxy.h"
 #include "game/script/TFScriptGlobals.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/script/TFVirtualMachine.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFMessageListener.h"
@@ -32,6 +33,7 @@ class TFMessenger;
 class TFPatch;
 class TFSector;
 class TFSequenceElement;
+class TFSequenceElementGeneric;
 class TFSound;
 class VXDrawManager;
 class VXFile;
@@ -206,6 +208,21 @@ public:
     std::function<void(TFPathRequest& request, const VXGeoPointList2D& points)> onPathFound;
     std::function<void(TFPathRequest& request)> onPathGivenUp;
 
+    // --- Sequence elements without an owner (TFEngineSequences.cpp) ---
+    // Executes the element by its action code; codes the engine does not run leave it untouched.
+    u32 ExecuteSequenceElement(TFSequenceElement* element);
+    // Finishes the current camera element, if any.
+    void ReleaseCameraElement();
+    // Counts the delays down by one tick; a delay at 1 (or 0) finishes.
+    void CountDownDelayedElements();
+    // A walk's path has come: its points become the walk's orders, and the owner adds its
+    // transitions. A request without a path for too long: the walker gives up.
+    void DeliverPath(TFPathRequest& request, const VXGeoPointList2D& points);
+    void GiveUpPath(TFPathRequest& request);
+    // Drops finished sequences (every 256th tick and before a save), after forgetting the delays
+    // and the camera element that ended otherwise, whose sequences may go with them.
+    void UpdateSequenceManager();
+
     // Messages of the messenger: the scroll and zoom commands, the pointer and the interface
     // commands of the player control (TFEngineControl.cpp).
     void ProcessMessage(TFMessage& message) override;
@@ -304,7 +321,6 @@ public:
     u16 cameraMoveFixedSpeed = 0;
     float cameraMoveSpeed = 1.0f;
     u16 cameraMoveStep = 0;
-    TFSequenceElement* cameraElement = nullptr;
     // The machine of the level's mission script and the calls into it.
     TFVirtualMachine scriptMachine;
     TFEngineScriptProxy defaultScriptProxy;
@@ -331,6 +347,11 @@ public:
     TFIndexedList<TFPathRequest*> parkedPathRequests;
     // The mission's waypoint sets ('RAIL').
     TFHikingGuide hikingGuide;
+    // Every running sequence of the level; published as the manager instance while it lives.
+    TFSequenceManager sequenceManager;
+    // Delays (code 11) counting down their ticks, and the camera move or zoom in progress.
+    std::vector<TFSequenceElementGeneric*> delayedElements;
+    TFSequenceElement* cameraElement = nullptr;
     TFSound* sound = nullptr;
     u8 followActive = 0;
     u8 throwPreviewValid = 0, throwPreviewBlocked = 0;

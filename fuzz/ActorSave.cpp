@@ -1,0 +1,59 @@
+// An actor's savegame record: its state words, the references to elements, sectors, sequence
+// elements and its order, the follow-up sequence, the route's points and the script class name.
+
+#include "fuzz/FuzzTarget.h"
+
+#include "game/characters/TFOrder.h"
+#include "game/elements/TFElementActor.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceManager.h"
+#include "VXLibNG/VXFile.h"
+
+namespace
+{
+constexpr u32 kArchiveVersion = 48;
+
+class FuzzActor : public TFElementActor
+{
+public:
+    FuzzActor() : TFElementActor(ElementActor) {}
+};
+
+bool Transfer(TFElementActor& actor, TFSequenceManager& manager, const std::string& path, u32 mode)
+{
+    VXFile file;
+    if (file.Open(path, mode) != VXFILE_OK)
+        return false;
+    file.SetVersion(kArchiveVersion);
+    const bool ok = actor.Serialize(file);
+    if (file.IsReading())
+        manager.ResolvePointers();
+    return ok;
+}
+} // namespace
+
+void FuzzOneInput(const uint8_t* data, size_t size)
+{
+    TFSequenceManager manager;
+    TFElement::SerialCounter() = 0;
+    FuzzActor actor;
+    Transfer(actor, manager, WriteFuzzFile("actor.sav", data, size), VXFILE_READ);
+}
+
+std::vector<std::string> FuzzSeeds()
+{
+    TFSequenceManager manager;
+    TFElement::SerialCounter() = 0;
+    FuzzActor actor;
+    actor.SetPostureAndActionState(1, 2);
+    actor.pathPoints = {VXGeoPoint2D(10, 20), VXGeoPoint2D(30, 40)};
+    actor.targetPoint = VXGeoPoint2D(5, 6);
+    actor.scriptClassName = "Wanderer";
+    actor.pendingSequence = new TFSequence();
+    auto* wait = new TFSequenceElementGeneric(1, 160, &actor);
+    wait->SetParam(2, 25);
+    wait->AddToSequence(actor.pendingSequence);
+    Transfer(actor, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE);
+    return {ReadFuzzFile("seed.sav")};
+}

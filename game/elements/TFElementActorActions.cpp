@@ -1,0 +1,671 @@
+#include "game/elements/TFElementActor.h"
+
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFScript.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPathFinder.h"
+#include "game/world/TFPathRequest.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorMotionArea.h"
+#include "game/world/TFSectorKind.h"
+
+#include "VXLibNG/ReportError.h"
+
+#include <algorithm>
+#include <cmath>
+
+// What the actor-level action codes do: the orders they add, the walks, pursuits and passages,
+// and the immediate actions.
+
+namespace
+{
+constexpr float kDirectionFactor = 0.57357645f;
+
+float Chebyshev(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
+{
+    return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+}
+
+bool IsPC(const TFElement* e)
+{
+    return e && (e->kind & 15) == ElementPC;
+}
+
+bool IsActorKind(const TFElement* e)
+{
+    return e && (e->kind & ElementClassMask) == ElementActor;
+}
+} // namespace
+
+TFOrder* TFElementActor::AddOrderTo(TFSequenceElement* element, u32 code)
+{
+    if (code == TFOrder::kEmptyCode)
+        return nullptr; // never added: nothing to fill in
+    auto* order = new TFOrder;
+    order->code = code;
+    element->AddOrder(order);
+    return order;
+}
+
+u16 TFElementActor::DirectionTo(const VXGeoPoint2D& point) const
+{
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    return VXGeoVector2D(point.x - here.x, point.y - here.y).GetDirection16(kDirectionFactor);
+}
+
+float TFElementActor::AnimationAttribute(u32 animation) const
+{
+    return static_cast<float>(static_cast<i16>(sprite->GetAnimationAttribute(animation)));
+}
+
+void TFElementActor::EndElement(TFSequenceElement* element, u32 state)
+{
+    element->SetState(state, state == ElementStateDone ? 0 : kCascadeNextLevel);
+}
+
+void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
+{
+    const u32 code = codeOverride ? codeOverride : element->actionCode;
+    TFSequenceElementMovement* walk = AsMovement(element);
+    switch (code)
+    {
+    case 2:
+        CheckCheckpoint(element);
+        break;
+    case 18:
+        AddOrderTo(element, 292);
+        break;
+    case 19:
+        if (walk)
+            CrossPassage(walk);
+        break;
+    case 20:
+    case 21:
+        if (walk)
+            ExecuteMovement(walk, code);
+        break;
+    case 25:
+        if (walk)
+        {
+            TFPositionInterface& p = GetPlacement();
+            if (walk->destinationSector && p.sector == walk->destinationSector)
+            {
+                p.SetMapPoint(walk->destination);
+                p.direction = p.targetDirection = walk->direction & 15;
+                p.Validate();
+                EndElement(element, ElementStateDone);
+            }
+            else
+                EndElement(element, ElementStateCancelled);
+        }
+        break;
+    case 26:
+    case 28:
+    {
+        VXGeoPoint2D point;
+        u16 direction = GetPlacement().targetDirection;
+        if (walk)
+            point = walk->destination, direction = walk->direction;
+        else if (element->kindTag == ElementKindGeneric)
+            point = static_cast<TFSequenceElementGeneric*>(element)->GetParamPoint(29);
+        GetPlacement().targetDirection =
+            (point.x == 0.0f && point.y == 0.0f) ? (direction & 15) : DirectionTo(point);
+        if (posture == 1)
+            AddOrderTo(element, 50);
+        break;
+    }
+    case 27:
+    {
+        TFElement* target = nullptr;
+        if (element->kindTag == ElementKindTarget)
+            target = static_cast<TFSequenceElementTarget*>(element)->target;
+        else if (walk)
+            target = walk->approachElement;
+        if (target)
+            GetPlacement().targetDirection = DirectionTo(target->GetPlacement().mapPoint);
+        if (posture == 1)
+            AddOrderTo(element, 50);
+        break;
+    }
+    case 160:
+        waitCounter = element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element)->GetParam(2)
+                                                            : 0;
+        AddIdleOrder(element);
+        break;
+    case 161:
+    case 169:
+        AddIdleOrder(element);
+        break;
+    case 164: case 165: case 166: case 167:
+        AddOrderTo(element, 284 + (code - 164));
+        break;
+    case 177:
+        if (pursuitTarget)
+            Pursue(pursuitTarget, walk ? walk->walkStyle : 6);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFElementActor::AddIdleOrder(TFSequenceElement* element)
+{
+    const u32 state = element->startActionState;
+    u32 order = 0;
+    switch (element->startPosture)
+    {
+    case 1: order = 0; break;
+    case 3: order = 48; break;
+    case 4: case 5: order = 292; break;
+    case 8: order = 159; break;
+    case 10: order = 14; break;
+    case 12: order = state >= 4 && state <= 6 ? 113 : state >= 7 && state <= 11 ? 106 : 47; break;
+    case 13: order = state >= 4 && state <= 6 ? 116 : (state >= 7 && state <= 11) || state == 15 ? 109 : 45; break;
+    default: return; // no idle order: the element ends at once
+    }
+    AddOrderTo(element, order);
+}
+
+void TFElementActor::CheckCheckpoint(TFSequenceElement* element)
+{
+    TFSequenceElementMovement* walk = AsMovement(element);
+    if (!walk)
+        return;
+    TFElement* who = walk->approachElement ? walk->approachElement : this;
+    bool arrived;
+    if (!walk->destinationSector)
+        arrived = Chebyshev(who->GetPlacement().mapPoint, walk->destination) <= walk->stopDistance + 5.0f;
+    else
+        arrived = who->GetPlacement().sector == walk->destinationSector;
+    EndElement(element, arrived ? ElementStateDone : ElementStateCancelled);
+}
+
+// --- Walks ----------------------------------------------------------------------------------------
+
+void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
+{
+    TFPositionInterface& p = GetPlacement();
+    // 1. Approaching oneself arrives at once.
+    if (code == 21 && walk->approachElement == this)
+    {
+        TFSequence* follow = pendingSequence ? pendingSequence : walk->heldSequence;
+        if (follow == walk->heldSequence)
+            walk->heldSequence = nullptr;
+        pendingSequence = nullptr;
+        EndElement(walk, ElementStateDone);
+        if (follow && Manager())
+            Manager()->Launch(follow);
+        else
+            delete follow;
+        return;
+    }
+    // 2. Out of an obstacle first.
+    p.Validate();
+    if (grid && !grid->IsBoxFree(p.GetBoundingBox(), p.layer))
+    {
+        VXGeoBoundingBox2D box = p.GetBoundingBox();
+        box.min.x -= 0.5f, box.min.y -= 0.5f, box.max.x += 0.5f, box.max.y += 0.5f;
+        if (grid->ExtractBoxFromObstacles(box, p.layer))
+        {
+            p.SetMapPoint(box.GetCenter());
+            p.Validate();
+        }
+    }
+    // 3.
+    if (code == 20 && walk->approachElement == this)
+    {
+        EndElement(walk, ElementStateDone);
+        return;
+    }
+    if (IsDead())
+    {
+        ReportError(0, __FILE__, __LINE__, "VERBOTEN: Dead man walking !");
+        return;
+    }
+    if (code == 20)
+        OnMovementEvent(walk);
+    // 4. Approaches become routes.
+    if (code == 21)
+    {
+        delete pendingSequence;
+        pendingSequence = walk->heldSequence;
+        walk->heldSequence = nullptr;
+        arrivalDistance = walk->stopDistance;
+        if (TFElement* target = walk->approachElement)
+        {
+            moveToPoint = 0;
+            arrivalDistance = std::max(arrivalDistance, 4.0f);
+            waitCounter = 25;
+            Pursue(target, walk->walkStyle);
+        }
+        else
+        {
+            moveToPoint = 1;
+            moveLayer = walk->destinationLayer;
+            moveSector = walk->destinationSector;
+            MoveToPoint(walk->destination, walk->walkStyle);
+        }
+        walk->flags |= 0x4;
+        walk->actionCode = 20;
+        return;
+    }
+    // 5. Inside a building the actor is put where it goes.
+    if (p.sector && (p.sector->kind & TF_SECTOR_BUILDING))
+    {
+        if ((walk->flags & 0x4) && !walk->linkedElement)
+        {
+            if (!walk->approachElement)
+            {
+                if (pendingSequence && Manager())
+                {
+                    TFSequence* follow = pendingSequence;
+                    pendingSequence = nullptr;
+                    Manager()->Launch(follow);
+                }
+            }
+            else
+                AddOrderTo(walk, 328);
+            return;
+        }
+        p.SetMapPoint(walk->destination);
+        p.Validate();
+        EndElement(walk, ElementStateDone);
+        return;
+    }
+    // 6. A free corridor is walked straight; otherwise the pathfinder plans the way.
+    bool direct = true;
+    if (!walk->approachElement && !(walk->flags & MoveDirectA) && grid)
+    {
+        const VXGeoPoint2D extent = GetPostureExtent(walk->startPosture);
+        direct = grid->IsCorridorFree(p.mapPoint, walk->destination, p.layer, VXGeoVector2D(extent.x, extent.y));
+    }
+    if (direct)
+    {
+        if (TFOrder* order = AddOrderTo(walk, walk->walkStyle))
+        {
+            order->point = walk->destination;
+            order->value = walk->stopDistance;
+            order->target = (walk->flags & 0x4) && (walk->flags & 0x400) ? nullptr : walk->approachElement;
+            order->reverse = (walk->flags & 0x10) ? 1 : 0;
+        }
+        walk->actionCode = 22;
+        FinishMovement(walk);
+        return;
+    }
+    // 8. Path request: the element waits for its route.
+    walk->actionCode = 23;
+    AddOrderTo(walk, 292);
+    if (!pathFinder)
+        return;
+    auto* request = new TFPathRequest;
+    request->layer = p.layer;
+    request->startSectorId = GetSectorId();
+    request->start = p.mapPoint;
+    request->goal = walk->destination;
+    request->target = (walk->flags & 0x4) && (walk->flags & 0x400) ? nullptr : walk->approachElement;
+    request->requester = walk;
+    request->actor = this;
+    request->position = &p;
+    request->movementClass = p.GetMovementClass(walk->startPosture);
+    request->approachDistance = walk->stopDistance;
+    request->motionCode = walk->walkStyle;
+    request->elementFlag = (walk->flags & 0x10) ? 1 : 0;
+    request->priority = IsPC(this) ? 0 : 1;
+    pathFinder->Request(request);
+}
+
+void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
+{
+    const TFSector* sector = GetPlacement().sector;
+    const bool inLift = sector && (sector->kind & TF_SECTOR_LIFT);
+    u32& style = walk->walkStyle;
+    switch (posture)
+    {
+    case 1:
+        if (inLift)
+            break; // the lifts map their own walk styles
+        if (actionState <= 6 || actionState == 16 || actionState == 17)
+        {
+            const u32 plain = (walk->flags & MoveRunning) ? 10 : 6;
+            switch (style)
+            {
+            case 7: style = 6; break;
+            case 16: case 20: case 21: case 35: case 38: case 201:
+            case 296: case 297: case 298: case 299: style = plain; break;
+            case 303: if (IsPC(this)) style = 6; break;
+            case 304: if (IsPC(this)) style = 10; break;
+            default: break;
+            }
+        }
+        else if ((actionState >= 7 && actionState <= 11) || actionState == 15)
+            style = (walk->flags & MoveRunning) ? 304 : 303;
+        else if (actionState >= 12 && actionState <= 14)
+            style = 305;
+        if (style == 187)
+            style = 6;
+        break;
+    case 10:
+        style = 16;
+        break;
+    case 11:
+        style = 187;
+        break;
+    case 15:
+        walk->flags |= 0x10;
+        style = 201;
+        break;
+    default:
+        break;
+    }
+}
+
+void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
+{
+    if (walk->actionCode != 19 && walk->actionCode != 22)
+        return; // the other walks finish themselves
+    const bool running = walk == currentElement && walk->state == ElementStateRunning;
+    const u32 p = running ? posture : walk->startPosture;
+    const u32 a = running ? actionState : walk->startActionState;
+    const u32 style = walk->walkStyle;
+    u32 start = 0, stateOrder = 0, stop = 0;
+    switch (style)
+    {
+    case 6:
+        if (p == 8)
+            start = 160;
+        else if (p == 10)
+            start = a == 2 ? 82 : 18;
+        if (a <= 1)
+            stateOrder = 5;
+        else if (a == 3 && !(p == 10 && a == 2))
+            stateOrder = 11;
+        stop = 8;
+        break;
+    case 10:
+        start = p == 8 ? 160 : p == 10 ? 84 : p == 19 ? 208 : 0;
+        if (p != 10 && a <= 1)
+            stateOrder = 51;
+        else if (p != 10 && a == 2)
+            stateOrder = 9;
+        else if (a >= 12 && a <= 14)
+            stateOrder = 173;
+        stop = (walk->flags & MoveRunStopAlt) ? 156 : 12;
+        break;
+    case 16:
+        if (p == 1)
+            start = a == 2 ? 81 : a == 3 ? 83 : 13;
+        if (a <= 1)
+            stateOrder = 15;
+        stop = 17;
+        break;
+    default:
+        break;
+    }
+    if ((walk->flags & MoveNoEndTransition) || walk->IsFollowedByMovement())
+        stop = 0;
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    // Each transition takes over the first stretch of what is left of the walk: the start order
+    // first, then the action-state order.
+    if (start)
+        walk->InsertStartTransition(start, style, std::fabs(AnimationAttribute(start)), here);
+    if (stateOrder)
+        walk->InsertStartTransition(stateOrder, style, std::fabs(AnimationAttribute(stateOrder)), here);
+    if (stop)
+        walk->InsertEndTransition(stop, style, std::fabs(AnimationAttribute(stop)), walk->destination);
+    walk->MergeDuplicateOrders();
+}
+
+// --- Pursuit --------------------------------------------------------------------------------------
+
+void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
+{
+    if (!target)
+        return;
+    TFPositionInterface& p = GetPlacement();
+    const TFPositionInterface& theirs = target->GetPlacement();
+    TFSequenceElementMovement* running = AsMovement(currentElement);
+    const u32 runningFlags = running ? running->flags : 0;
+    if (IsActorKind(target) && theirs.sector && theirs.sector == p.sector)
+    {
+        if (p.sector->kind & TF_SECTOR_BUILDING)
+        {
+            if ((runningFlags & 0x80000) && pendingSequence)
+            {
+                p.SetMapPoint(theirs.mapPoint);
+                p.Validate();
+                ArriveAtPursuit();
+            }
+            return;
+        }
+        if (static_cast<TFElementActor*>(target)->GetCurrentActionCode() == 19)
+            return;
+    }
+    TFSequenceManager* manager = Manager();
+    if (!manager)
+        return;
+    waitCounter = 25;
+    pursuitTarget = target;
+
+    // 1. Radius and pace follow how both move.
+    float radius = arrivalDistance, speed = 1.0f;
+    if (!(runningFlags & 0x400) && IsActorKind(target))
+    {
+        const u32 theirState = static_cast<TFElementActor*>(target)->actionState;
+        if ((theirState == 2 || theirState == 3) && (actionState == 2 || actionState == 3))
+        {
+            radius = arrivalDistance * 0.5f;
+            speed = theirState == 2 ? 1.2f : (actionState == 2 ? 1.0f : 1.2f);
+            if (theirState == 3 && actionState == 3)
+                radius = 1.0f;
+        }
+    }
+    // 3. Where to: the target's point, with the body pushed out of obstacles toward it.
+    VXGeoPoint2D destination = theirs.mapPoint;
+    if (runningFlags & 0x400)
+        target->GetSpriteOrigin(destination);
+    VXGeoBoundingBox2D box = p.GetFootprint(0) + VXGeoVector2D(destination.x, destination.y);
+    auto refuse = [&] {
+        if (currentElement)
+            EndElement(currentElement, ElementStateStopped);
+    };
+    if (grid && !grid->ExtractBoxFromObstaclesToward(box, destination, theirs.layer))
+    {
+        refuse();
+        return;
+    }
+    // 4. The route.
+    auto* route = new TFSequence;
+    TFPathMovementRequest request;
+    request.actor = this;
+    request.walkStyle = walkStyle;
+    request.start = {p.mapPoint, p.sector, p.layer};
+    request.destination = {box.GetCenter(), theirs.sector, theirs.layer};
+    request.approach = target;
+    request.stopDistance = radius;
+    request.flags = runningFlags | 0x4;
+    request.speedFactor = speed;
+    u16 level = 1;
+    if (!route->AddPathMovement(level, request))
+    {
+        delete route;
+        refuse();
+        return;
+    }
+    if (currentElement)
+        EndElement(currentElement, ElementStateCancelled);
+    targetPoint = theirs.mapPoint;
+    manager->Launch(route);
+}
+
+void TFElementActor::MoveToPoint(const VXGeoPoint2D& point, u32 walkStyle)
+{
+    TFSequenceManager* manager = Manager();
+    if (!manager)
+        return;
+    TFPositionInterface& p = GetPlacement();
+    TFSequenceElementMovement* running = AsMovement(currentElement);
+    auto* route = new TFSequence;
+    TFPathMovementRequest request;
+    request.actor = this;
+    request.walkStyle = walkStyle;
+    request.start = {p.mapPoint, p.sector, p.layer};
+    const bool doorGoal = moveSector && (moveSector->kind & TF_SECTOR_DOOR);
+    request.destination = {doorGoal ? VXGeoPoint2D(0.0f, 0.0f) : point, moveSector, moveLayer};
+    request.stopDistance = arrivalDistance;
+    request.flags = (running ? running->flags : 0) | 0x4;
+    u16 level = 1;
+    if (!route->AddPathMovement(level, request))
+    {
+        delete route;
+        if (currentElement)
+            EndElement(currentElement, ElementStateStopped);
+        return;
+    }
+    if (currentElement)
+        EndElement(currentElement, ElementStateCancelled);
+    manager->Launch(route);
+}
+
+bool TFElementActor::ArriveAtPursuit()
+{
+    if (!pendingSequence)
+        return false;
+    if (IsPC(pursuitTarget) && IsActorKind(pursuitTarget))
+        static_cast<TFElementActor*>(pursuitTarget)->CancelActions(8);
+    pursuitTarget = nullptr;
+    if (currentElement)
+        EndElement(currentElement, ElementStateDone);
+    TFSequence* follow = pendingSequence;
+    pendingSequence = nullptr;
+    if (TFSequenceManager* manager = Manager())
+        manager->Launch(follow);
+    else
+        delete follow;
+    return true;
+}
+
+// --- Passages -------------------------------------------------------------------------------------
+
+void TFElementActor::CrossPassage(TFSequenceElementMovement* walk)
+{
+    TFPassage* passage = walk->passage;
+    if (!passage || passage->kind != TFPassage::kDoor)
+    {
+        EndElement(walk, ElementStateStopped); // jumps have their own actions
+        return;
+    }
+    auto* door = static_cast<TFDoor*>(passage);
+    const u32 type = door->type;
+    if (type != 0 && type != 3 && type != 7 && type != 8)
+    {
+        // Building and lift doors need their sectors' entry rules, which are not here yet.
+        EndElement(walk, ElementStateStopped);
+        return;
+    }
+    TFPositionInterface& p = GetPlacement();
+    const u8 side = p.sector == door->sectorA ? 0 : 1;
+    const VXGeoPoint2D farEnd = side == 0 ? door->pointB : door->pointA;
+    OnMovementEvent(walk);
+    p.door = door;
+    doorSide = side;
+    const u32 style = walk->walkStyle;
+    auto walkTo = [&](const VXGeoPoint2D& point) {
+        if (TFOrder* order = AddOrderTo(walk, style))
+        {
+            order->point = point;
+            order->reverse = style == 201 ? 1 : 0;
+        }
+    };
+    walkTo(door->position);
+    AddOrderTo(walk, 295);
+    const bool lock = door->sectorB && door->sectorB->HasKind(kWalkableMotionArea) &&
+                      static_cast<TFSectorMotionArea*>(door->sectorB)->animationLock;
+    if (IsPC(this) && lock && walk->startPosture != 10)
+    {
+        walk->flags |= 0x10;
+        AddOrderTo(walk, 13);
+        AddOrderTo(walk, 16)->point = farEnd;
+    }
+    else
+        walkTo(farEnd);
+    AddOrderTo(walk, 295);
+    FinishMovement(walk);
+}
+
+// --- Immediate actions ----------------------------------------------------------------------------
+
+void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
+{
+    auto* generic = element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element) : nullptr;
+    switch (element->actionCode)
+    {
+    case 15:
+    {
+        TFEngine* engine = TFEngine::GetInstance();
+        if (scriptBound && scriptProxy && engine && engine->AreScriptsEnabled())
+        {
+            TFScript::ActorScope scope(this);
+            actorProxy.ProcessMessage(generic ? generic->GetParam(3) : 0, generic ? generic->GetParam(4) : 0,
+                                      generic ? generic->GetParam(5) : 0);
+        }
+        else
+            ReportError(0, __FILE__, __LINE__, "Can't process a send message command on a npc without a script class");
+        EndElement(element, ElementStateDone);
+        break;
+    }
+    case 24:
+        if (TFSequenceElementMovement* walk = AsMovement(element))
+            Beam(walk->destination);
+        else if (generic)
+            Beam(generic->GetParamPoint(29));
+        break;
+    case 170:
+        if (generic)
+            sprite->AddReplacement(generic->GetParam(37), generic->GetParam(38));
+        EndElement(element, ElementStateDone);
+        break;
+    case 171:
+        if (generic)
+            sprite->RemoveReplacement(generic->GetParam(37));
+        EndElement(element, ElementStateDone);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFElementActor::Beam(const VXGeoPoint2D& point)
+{
+    CancelActions(8);
+    TFEngine* engine = TFEngine::GetInstance();
+    if (engine)
+        engine->RaiseViewState(TFEngine::ViewFullRedraw);
+    TFPositionInterface& p = GetPlacement();
+    TFSector* sector = nullptr;
+    u16 foundLayer = 100;
+    if (grid && grid->FindWalkableSectorUnderPoint(point, sector, foundLayer) < kNothingOnLayer && sector)
+    {
+        VXGeoBoundingBox2D box = p.GetFootprint(0) + VXGeoVector2D(point.x, point.y);
+        if (grid->ExtractBoxFromObstaclesToward(box, point, foundLayer))
+        {
+            p.layer = foundLayer;
+            p.sector = sector;
+            p.SetMapPoint(box.GetCenter());
+            p.SetCarrierAndGround(sector->HasKind(kWalkableMotionArea)
+                                      ? static_cast<TFSectorMotionArea*>(sector)->GetFloorAt(box.GetCenter())
+                                      : nullptr);
+            p.Validate();
+        }
+    }
+    LaunchIdleElement();
+}

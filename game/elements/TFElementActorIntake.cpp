@@ -1,0 +1,676 @@
+#include "game/elements/TFElementActor.h"
+
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFScript.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPathFinder.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSeekLocation.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorMotionArea.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFTacticLists.h"
+
+#include "VXLibNG/ReportError.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The intake of sequence elements and the per-tick step that plays their orders.
+
+TFSequenceManager* TFElementActor::Manager() const
+{
+    return sequenceManager ? sequenceManager : TFSequenceManager::GetInstance();
+}
+
+TFSequenceElementMovement* TFElementActor::AsMovement(TFSequenceElement* element)
+{
+    return element && element->kindTag == ElementKindMovement ? static_cast<TFSequenceElementMovement*>(element)
+                                                                : nullptr;
+}
+
+// --- Per tick -------------------------------------------------------------------------------------
+
+bool TFElementActor::Update()
+{
+    TFPositionInterface& p = GetPlacement();
+    // 1. Placement requests.
+    if (moveTo2DPending)
+    {
+        p.Validate();
+        previousWorldPoint = p.worldPoint;
+        previousMapPoint = p.mapPoint;
+        p.SetMapPoint(moveTarget2D);
+        moveTo2DPending = 0;
+        p.Validate();
+        CheckBondCrossings();
+    }
+    else if (moveTo3DPending)
+    {
+        p.Validate();
+        previousWorldPoint = p.worldPoint;
+        previousMapPoint = p.mapPoint;
+        p.SetWorldPoint(moveTarget3D);
+        moveTo3DPending = 0;
+        p.Validate();
+        CheckBondCrossings();
+    }
+
+    // 2. The running element's first order; an element without one is done.
+    TFSequenceElement* running = currentElement;
+    if (running)
+    {
+        currentOrder = running->GetOrders().empty() ? nullptr : running->GetOrders().front();
+        if (!currentOrder)
+        {
+            running->SetState(ElementStateDone, 0);
+            running = currentElement;
+            currentOrder = running && !running->GetOrders().empty() ? running->GetOrders().front() : nullptr;
+        }
+    }
+    else
+        currentOrder = nullptr;
+
+    // 3. Nothing to play: idle unless held.
+    if (!currentOrder)
+    {
+        if (held)
+        {
+            SyncFromSprite();
+            return true;
+        }
+        LaunchIdleElement();
+        running = currentElement;
+        currentOrder = running && !running->GetOrders().empty() ? running->GetOrders().front() : nullptr;
+    }
+
+    // 4, 5. Where the actor stood, and whether the order is a new one.
+    p.Validate();
+    previousWorldPoint = p.worldPoint;
+    previousMapPoint = p.mapPoint;
+    if (currentOrder && currentOrder->serial != lastOrderSerial)
+    {
+        newOrder = 1;
+        lastOrderSerial = currentOrder->serial;
+    }
+
+    // 6, 7. The step, and the waits that end from here.
+    orderStatus = UpdateActionState(currentOrder);
+    elementJustStarted = 0;
+    running = currentElement;
+    if (running && running->actionCode == 160)
+    {
+        if (waitCounter > 0)
+            --waitCounter;
+        else
+            orderStatus = OrderAdvance;
+    }
+
+    // 8.
+    newOrder = 0;
+    CheckBondCrossings();
+
+    // 9. What the status does to the element.
+    if (running && currentOrder)
+    {
+        switch (orderStatus)
+        {
+        case OrderFinished:
+            currentOrder->done = 1;
+            break;
+        case OrderAdvance:
+            newOrder = 1;
+            currentOrder = running->PopFirstOrder();
+            orderStatus = OrderRunning;
+            if (!currentOrder)
+                running->SetState(ElementStateDone, 0);
+            break;
+        case OrderStop:
+            running->SetState(ElementStateStopped, kCascadeNextLevel);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 10. Tell the script when the running order changed.
+    ReportActionChange();
+    SyncFromSprite();
+    return true;
+}
+
+void TFElementActor::ReportActionChange()
+{
+    if (!scriptBound || !scriptProxy)
+        return;
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine || !engine->AreScriptsEnabled())
+        return;
+    const u32 code = currentElement && currentOrder ? currentOrder->code : 283;
+    if (code == reportedOrderCode)
+        return;
+    TFScript::ActorScope scope(this);
+    actorProxy.ActionChange(code, reportedOrderCode);
+    reportedOrderCode = code;
+}
+
+// --- Intake ---------------------------------------------------------------------------------------
+
+bool TFElementActor::StartSequenceElement(TFSequenceElement* offered)
+{
+    held = 0;
+    if (offered->actionCode == 0)
+    {
+        offered->SetState(ElementStateDone, 0);
+        return true;
+    }
+    offered->startPosture = posture;
+    offered->startActionState = actionState;
+
+    // A running element of priority 0 lets nothing in: everything waits behind it.
+    if (currentElement && currentElement->priority == 0)
+    {
+        if (offered->priority == kPriorityAskOwner)
+            offered->priority = GetActionPriority(offered);
+        if (elementJustStarted && currentElement->actionCode == 19 && offered->actionCode == 20)
+            offered->SetState(ElementStateStopped, kCascadeNextLevel);
+        else
+            offered->Enqueue(currentElement);
+        return true;
+    }
+
+    u32 allowedStates = 0, postureNeeds = 0, stateNeeds = 0;
+    GetActionFlags(offered, allowedStates, postureNeeds, stateNeeds);
+    const bool prepared = PrepareFromActionState(allowedStates, offered) && PreparePosture(postureNeeds, offered) &&
+                          PrepareActionState(stateNeeds, offered);
+    if (!prepared || offered->state == ElementStateStopped)
+    {
+        if (offered->state == ElementStateStopped)
+            offered->StartFollower(); // its waiting chain goes back to the manager
+        else
+            offered->SetState(ElementStateStopped, kCascadeNextLevel);
+        return false;
+    }
+    if (offered->state == ElementStateDone || offered->state == ElementStateCancelled)
+        return false;
+    if (offered->priority == kPriorityAskOwner)
+        offered->priority = GetActionPriority(offered);
+
+    if (TFSequenceElement* old = currentElement)
+    {
+        switch (ComparePriorities(old, offered))
+        {
+        case PriorityRefuse:
+            old->AppendFollowers(offered);
+            offered->SetState(ElementStateStopped, kCascadeNextLevel);
+            return false;
+        case PriorityQueue:
+            offered->Enqueue(old);
+            return true;
+        case PriorityInterrupt:
+            currentElement = offered;
+            old->Enqueue(offered);
+            break;
+        default:
+            currentElement = offered;
+            offered->AppendFollowers(old);
+            old->SetState(ElementStateCancelled, kCascadeNextLevel);
+            break;
+        }
+    }
+    else
+        currentElement = offered;
+
+    if (currentElement != offered)
+        return false;
+    ExecuteAction(offered, 0);
+    if (currentElement == offered)
+    {
+        orderStatus = OrderRunning;
+        offered->SetState(ElementStateRunning, 0);
+        elementJustStarted = 1;
+        currentOrder = offered->GetOrders().empty() ? nullptr : offered->GetOrders().front();
+        if (!currentOrder)
+            offered->SetState(ElementStateDone, 0);
+        else
+            newOrder = 1;
+    }
+    return true;
+}
+
+u32 TFElementActor::ComparePriorities(TFSequenceElement* current, TFSequenceElement* offered)
+{
+    return ComparePriorities(current->priority, offered->priority);
+}
+
+u32 TFElementActor::GetActionPriority(TFSequenceElement* element)
+{
+    if (element->priority != kPriorityAskOwner)
+        return element->priority;
+    switch (element->actionCode)
+    {
+    case 1: case 2: case 10: case 21: case 25: case 26: case 27: case 28: case 71:
+    case 160: case 164: case 165: case 166: case 167: case 169:
+        return 8;
+    case 19:
+        return 0;
+    case 20:
+    {
+        const TFSequenceElementMovement* walk = AsMovement(element);
+        return walk && (walk->flags & MoveDirect) ? 0 : 8;
+    }
+    case 172:
+        return 5;
+    case 173: case 174:
+        return 7;
+    default:
+        return 10;
+    }
+}
+
+void TFElementActor::OnElementEnded(TFSequenceElement* element)
+{
+    const bool keepsPath = currentElement && !currentElement->GetOrders().empty() &&
+                           currentElement->GetOrders().front()->code == 302;
+    if (!keepsPath)
+    {
+        pathPoints.clear();
+        pathCursor = 0;
+        pathChanged = 1;
+        linkedElement = nullptr;
+    }
+    const TFSequenceElementMovement* walk = AsMovement(element);
+    if (walk && (walk->flags & MoveDirect))
+    {
+        // A walk that may leave the map: the actor is in the world only while on the map.
+        const bool onMap = grid && grid->GetMapBox().Contains(GetPlacement().mapPoint);
+        inWorld = onMap ? 1 : 0;
+        offMap = onMap ? 0 : 1;
+    }
+    if (element == currentElement)
+    {
+        TFPositionInterface& p = GetPlacement();
+        p.nextPoint = VXGeoPoint2D(0.0f, 0.0f);
+        p.flag37 = 0; // the motion-state word
+        currentElement = nullptr;
+        currentOrder = nullptr;
+    }
+    if (element == idleElement)
+        idleElement = nullptr;
+}
+
+void TFElementActor::LaunchIdleElement()
+{
+    TFSequenceManager* manager = Manager();
+    if (!manager)
+        return;
+    auto* idle = new TFSequenceElement(1, 161, this);
+    idle->priority = 9;
+    idleElement = idle;
+    manager->LaunchElement(idle);
+}
+
+void TFElementActor::Hold()
+{
+    held = 1;
+    if (currentElement)
+        currentElement->SetState(ElementStateCancelled, kCascadeNextLevel);
+}
+
+void TFElementActor::CancelActions(u32 minPriority)
+{
+    if (currentElement && currentElement != idleElement)
+        currentElement->Cancel(minPriority);
+    if (TFSequenceManager* manager = Manager())
+        manager->CancelElements(this, minPriority);
+}
+
+void TFElementActor::InterruptCurrentAction()
+{
+    if (posture == 11 || posture == 15 || !currentElement)
+        return;
+    if (InAnimationLockedSector())
+        return;
+    TFSequenceElement* element = currentElement;
+    if (TFSequenceElementMovement* walk = AsMovement(element))
+    {
+        if (walk->actionCode == 23)
+        {
+            if (pathFinder)
+                pathFinder->InterruptRequest(this);
+        }
+        else
+            FinishMovement(walk);
+    }
+}
+
+void TFElementActor::ChangeStance(bool crouch)
+{
+    if (TFSequenceElement* element = currentElement)
+    {
+        if (crouch)
+            element->Crouch();
+        else
+            element->StandUp();
+        if (TFSequenceElementMovement* walk = AsMovement(element))
+        {
+            if (walk->actionCode == 23)
+            {
+                if (pathFinder)
+                    crouch ? pathFinder->CrouchRequest(this) : pathFinder->StandUpRequest(this);
+            }
+            else
+                FinishMovement(walk);
+            return;
+        }
+    }
+    if (TFSequenceManager* manager = Manager())
+        manager->LaunchElement(new TFSequenceElement(1, crouch ? 77 : 78, this));
+}
+
+void TFElementActor::Crouch()
+{
+    ChangeStance(true);
+}
+
+void TFElementActor::StandUp()
+{
+    ChangeStance(false);
+}
+
+u32 TFElementActor::GetCurrentActionCode() const
+{
+    return currentElement ? currentElement->actionCode : 161;
+}
+
+void TFElementActor::RestartWalk()
+{
+    if (!currentElement || currentElement->actionCode != 22)
+        return;
+    currentElement->actionCode = 20;
+    currentElement->DeleteOrders();
+    ExecuteAction(currentElement, 0);
+}
+
+// --- Preparations ---------------------------------------------------------------------------------
+
+void TFElementActor::GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds,
+                                    u32& stateNeeds)
+{
+    allowedStates = postureNeeds = stateNeeds = 0;
+    const TFSequenceElementMovement* walk = AsMovement(element);
+    switch (element->actionCode)
+    {
+    case 19:
+        if (walk && walk->passage && walk->passage->kind == TFPassage::kDoor)
+        {
+            const u32 type = static_cast<const TFDoor*>(walk->passage)->type;
+            if (type == 0)
+                allowedStates = 679, postureNeeds = 12353;
+            else if (type == 1 || type == 2 || type == 3 || type == 7)
+                allowedStates = 679, postureNeeds = 4161;
+        }
+        break;
+    case 20:
+    case 21:
+        if (!walk)
+            break;
+        switch (walk->walkStyle)
+        {
+        case 6: case 7: allowedStates = 675, postureNeeds = 12737; break;
+        case 10: allowedStates = 165, postureNeeds = 12673; break;
+        case 16: allowedStates = 133, postureNeeds = 386; break;
+        case 20: case 21: case 298: case 299: allowedStates = 7, postureNeeds = 257; break;
+        case 35: case 38: allowedStates = 7, postureNeeds = 129; break;
+        case 290: case 304: allowedStates = 165, postureNeeds = 385; break;
+        case 303: allowedStates = 163, postureNeeds = 385; break;
+        case 305: allowedStates = 643, postureNeeds = 1; break;
+        default: break;
+        }
+        break;
+    case 26: case 27: case 28:
+        allowedStates = 161, postureNeeds = 1025;
+        break;
+    case 77:
+        allowedStates = 7, postureNeeds = 1;
+        break;
+    case 78:
+        allowedStates = 7, postureNeeds = 2;
+        break;
+    case 160: case 161:
+        allowedStates = 1, stateNeeds = 4;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TFElementActor::PrepareFromActionState(u32 allowedStates, TFSequenceElement* element)
+{
+    if (!(allowedStates & 1) || actionState == 0)
+        return true;
+    const bool movement = element->IsMovementAction();
+    u32 transition = 0;
+    if (posture == 1)
+    {
+        switch (actionState)
+        {
+        case 1:
+            if (!(allowedStates & (1u << 8)))
+                transition = 2;
+            break;
+        case 2:
+            if (!(allowedStates & (1u << 1)) && !movement)
+                transition = 8;
+            break;
+        case 3:
+            if (!(allowedStates & (1u << 2)) && !movement)
+                transition = 12;
+            break;
+        case 12:
+            if (!(allowedStates & (1u << 9)))
+            {
+                if (element->actionCode == 106)
+                {
+                    element->SetState(ElementStateDone, 0);
+                    return false;
+                }
+                transition = 173;
+            }
+            break;
+        case 17:
+            if (!(allowedStates & (1u << 14)))
+                transition = 253;
+            break;
+        default:
+            return false;
+        }
+    }
+    else if (posture == 10 && actionState == 2 && !(allowedStates & (1u << 1)) && !movement)
+        transition = 17;
+    if (transition)
+    {
+        AddTransition(element, transition);
+        element->startActionState = 0;
+    }
+    return true;
+}
+
+bool TFElementActor::PreparePosture(u32 postureNeeds, TFSequenceElement* element)
+{
+    const u32 snapshot = element->startPosture;
+    auto bit = [&](u32 n) { return (postureNeeds & (1u << n)) != 0; };
+    auto standFirst = [&](u32 action) {
+        ExecuteAction(element, action);
+        element->startPosture = 1;
+        return true;
+    };
+    if (postureNeeds & 1)
+    {
+        switch (snapshot)
+        {
+        case 1: return true;
+        case 3: return bit(11) ? true : standFirst(71);
+        case 4: return bit(7);
+        case 5: return bit(8);
+        case 10:
+            if (bit(6))
+                return true;
+            if (element->actionCode == 77)
+            {
+                PostMessengerCommand(34);
+                return false;
+            }
+            return standFirst(78);
+        case 14: return bit(10) ? true : standFirst(94);
+        case 20: return bit(16) ? true : standFirst(98);
+        default: return false;
+        }
+    }
+    if (postureNeeds & 2)
+    {
+        switch (snapshot)
+        {
+        case 10: return true;
+        case 1:
+            if (element->actionCode == 78)
+            {
+                PostMessengerCommand(34);
+                return false;
+            }
+            ExecuteAction(element, 77);
+            element->startPosture = 10;
+            return true;
+        case 4: return bit(7);
+        case 5: return bit(8);
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool TFElementActor::PrepareActionState(u32 stateNeeds, TFSequenceElement* element)
+{
+    const u32 snapshotPosture = element->startPosture;
+    const u32 snapshotState = element->startActionState;
+    if (stateNeeds & 4)
+    {
+        if (snapshotPosture == 1 && snapshotState == 0)
+        {
+            AddTransition(element, 3);
+            AddTransition(element, 4);
+            element->startActionState = 1;
+        }
+    }
+    else if (stateNeeds & 1)
+    {
+        if (snapshotPosture == 1 && snapshotState == 0)
+            AddTransition(element, 5);
+        else if (snapshotPosture == 1 && snapshotState == 3)
+            AddTransition(element, 11);
+        element->startActionState = 2;
+    }
+    else if (stateNeeds & 2)
+    {
+        if (snapshotPosture == 1 && snapshotState == 0)
+        {
+            AddTransition(element, 5);
+            AddTransition(element, 9);
+        }
+        else if (snapshotPosture == 1 && snapshotState == 3)
+            AddTransition(element, 9);
+        element->startActionState = 3;
+    }
+    else if (stateNeeds & 8)
+    {
+        ExecuteAction(element, 29);
+        element->startActionState = 4;
+    }
+    return true;
+}
+
+// --- Helpers of the level -------------------------------------------------------------------------
+
+float TFElementActor::GetGroundHeight()
+{
+    if (!groundArea)
+        return 0.0f;
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    if (here.x != groundHeightPoint.x || here.y != groundHeightPoint.y)
+    {
+        groundHeightPoint = here;
+        groundHeight = grid ? grid->LiftPointToFloor(here, groundArea).z * TFPositionInterface::kInverseIsometricFactor
+                            : 0.0f;
+    }
+    return groundHeight;
+}
+
+TFSeekLocation* TFElementActor::FindNearestSeekPoint(const VXGeoPoint2D& point, u16 limit)
+{
+    const TFPositionInterface& p = GetPlacement();
+    TFSeekLocation* best = nullptr;
+    float bestDistance = 0.0f;
+    for (const auto& seek : TFTacticLists::SeekLocations())
+    {
+        const float d = std::max(std::fabs(seek->point.x - point.x), std::fabs(seek->point.y - point.y));
+        if (d >= 10.0f || d > static_cast<float>(limit))
+            continue;
+        if (seek->sector != p.sector)
+            continue; // a grid route to another sector is the pathfinder's to find
+        if (!best || d < bestDistance)
+            best = seek.get(), bestDistance = d;
+    }
+    if (!best && limit < 10000)
+        return FindNearestSeekPoint(point, 10000);
+    return best;
+}
+
+void TFElementActor::DamageActorsInArc(TFElement* source)
+{
+    VXGeoVector2D facing;
+    GetMotionVector(facing);
+    TFEngine* engine = TFEngine::GetInstance();
+    TFSequenceManager* manager = Manager();
+    if ((facing.x == 0.0f && facing.y == 0.0f) || !engine || !manager)
+        return;
+    const TFSector* mySector = GetPlacement().sector;
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    auto visit = [&](const TFElementKindList& list) {
+        for (TFElement* other : list)
+        {
+            if (other == source || !other->inWorld || other->GetPosture() != 1)
+                continue;
+            const TFSector* sector = other->GetPlacement().sector;
+            if (sector != mySector || (sector && (sector->kind & TF_SECTOR_BUILDING)))
+                continue;
+            const VXGeoVector2D offset(other->GetPlacement().mapPoint.x - here.x,
+                                       other->GetPlacement().mapPoint.y - here.y);
+            if (std::hypot(offset.x, offset.y) < 15.0f && facing.DotProduct(offset) > 0.0f)
+                manager->LaunchElement(new TFSequenceElementDamage(1, 42, other, source, 3, 2));
+        }
+    };
+    visit(engine->npcs);
+    visit(engine->pcs);
+}
+
+void TFElementActor::PostMessengerCommand(u32 command)
+{
+    TFCommandMessage message(command, GetHandle());
+    TFMessenger::Instance().Dispatch(message);
+}
+
+bool TFElementActor::InAnimationLockedSector() const
+{
+    TFSector* sector = GetPlacement().sector;
+    return sector && sector->HasKind(kWalkableMotionArea) && static_cast<TFSectorMotionArea*>(sector)->animationLock;
+}

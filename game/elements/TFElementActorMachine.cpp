@@ -1,0 +1,397 @@
+#include "game/elements/TFElementActor.h"
+
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+
+#include <cmath>
+
+// The actor's action-state machine: each order code plays its animation, moves the sprite and
+// sets the posture and the action state; the answer says what becomes of the order.
+
+namespace
+{
+bool IsPCKind(const TFElement* e)
+{
+    return (e->kind & 15) == ElementPC;
+}
+
+bool Ends(u32 result)
+{
+    return result == TF_PLAY_FINISHED || result == TF_PLAY_CYCLE_ENDED;
+}
+} // namespace
+
+TFOrder* TFElementActor::GetSecondOrder(TFSequenceElement* element)
+{
+    if (!element || element->GetOrders().size() < 2)
+        return nullptr;
+    return element->GetOrders()[1];
+}
+
+u32 TFElementActor::PlayInPlace(TFOrder* order, u32 animation, u32 mode)
+{
+    return sprite->PlayAnimation(&order->serial, animation, mode, 0);
+}
+
+u32 TFElementActor::PlayMoving(TFOrder* order, TFOrder* /*next*/, u32 animation, u32 mode, float speed)
+{
+    // Walks the map point toward the order's point at the animation's pace, one step a tick.
+    TFPositionInterface& p = GetPlacement();
+    p.Validate();
+    const VXGeoPoint2D here = p.mapPoint;
+    const float dx = order->point.x - here.x, dy = order->point.y - here.y;
+    const float distance = std::hypot(dx, dy);
+    if (order->faceTravel && distance > 0.0f)
+    {
+        const u16 travel = VXGeoVector2D(dx, dy).GetDirection16(TFPositionInterface::kIsometricFactor);
+        p.targetDirection = order->reverse ? (travel + 8) & 15 : travel;
+    }
+    p.TurnTowardTarget();
+    p.destination = order->point;
+    const u32 result = sprite->PlayAnimation(&order->serial, animation, mode, 0);
+    if (result == TF_PLAY_ERROR || result == TF_PLAY_STARTED)
+        return result;
+    const float step = kWalkStep * speed;
+    if (distance <= std::max(order->value, step))
+    {
+        if (distance > order->value)
+            p.SetMapPoint(order->point);
+        p.Validate();
+        return TF_PLAY_CYCLE_ENDED;
+    }
+    p.mapDirection = VXGeoVector2D(dx / distance, dy / distance);
+    p.SetMapPoint(VXGeoPoint2D(here.x + dx / distance * step, here.y + dy / distance * step));
+    p.Validate();
+    return TF_PLAY_RUNNING;
+}
+
+u32 TFElementActor::PlayTracked(TFOrder* order, u32 animation, u32 mode, bool elementSpeed)
+{
+    TFSequenceElement* running = currentElement;
+    TFSequenceElementMovement* walk = AsMovement(running);
+    if (walk && (walk->flags & 0x4))
+        return PlayActionAnimation(order, GetSecondOrder(running), animation, mode);
+    const float speed = elementSpeed && running ? running->GetSpeedFactor() : 1.0f;
+    return PlayMoving(order, GetSecondOrder(running), animation, mode, speed);
+}
+
+u32 TFElementActor::PlayDirect(TFOrder* order, u32 animation, u32 mode, bool elementSpeed)
+{
+    TFSequenceElement* running = currentElement;
+    const float speed = elementSpeed && running ? running->GetSpeedFactor() : 1.0f;
+    return PlayMoving(order, GetSecondOrder(running), animation, mode, speed);
+}
+
+void TFElementActor::FaceDoor()
+{
+    if (!newOrder)
+        return;
+    TFPositionInterface& p = GetPlacement();
+    if (p.door && p.door->kind == TFPassage::kDoor)
+    {
+        const auto* door = static_cast<const TFDoor*>(p.door);
+        const VXGeoPoint2D a = door->pointA, b = door->pointB;
+        p.targetDirection = VXGeoVector2D(b.x - a.x, b.y - a.y).GetDirection16(TFPositionInterface::kIsometricFactor);
+        if (doorSide == 1)
+            p.targetDirection = (p.targetDirection + 8) & 15;
+    }
+}
+
+void TFElementActor::SnapToDoorPoint()
+{
+    TFPositionInterface& p = GetPlacement();
+    if (p.door && p.door->kind == TFPassage::kDoor)
+    {
+        p.SetMapPoint(static_cast<const TFDoor*>(p.door)->position);
+        p.Validate();
+    }
+}
+
+u32 TFElementActor::UpdateActionState(TFOrder* order)
+{
+    if (held)
+        return OrderRunning;
+    if (!order)
+        return OrderAdvance;
+    const u32 code = order->code;
+    const bool pc = IsPCKind(this);
+    u32 r = OrderStop;
+    switch (code)
+    {
+    case 0:
+        r = PlayInPlace(order, 0, 0);
+        if (r == TF_PLAY_STARTED)
+        {
+            SetPostureAndActionState(1, 1);
+            return 1;
+        }
+        if (r == TF_PLAY_CYCLE_ENDED && GetCurrentActionCode() != 160 && std::rand() % 10 == 0)
+        {
+            order->code = 1;
+            order->RenewSerial();
+        }
+        return OrderRunning;
+    case 1:
+        r = PlayInPlace(order, 1, 0);
+        if (r == TF_PLAY_STARTED)
+            SetPostureAndActionState(1, 1);
+        if (r == TF_PLAY_CYCLE_ENDED)
+        {
+            order->code = 0;
+            order->RenewSerial();
+        }
+        return OrderRunning;
+    case 2:
+        r = PlayInPlace(order, 2, 0);
+        if (Ends(r))
+            SetPostureAndActionState(1, 0);
+        return r;
+    case 3:
+        r = PlayInPlace(order, 3, 0);
+        if (r == TF_PLAY_STARTED)
+            SetPostureAndActionState(1, 0);
+        return r;
+    case 4:
+        r = PlayInPlace(order, 4, 0);
+        if (Ends(r))
+            SetPostureAndActionState(1, 1);
+        return r;
+    case 5:
+        r = PlayTracked(order, 5, 5, false);
+        if (Ends(r))
+            SetPostureAndActionState(1, 0);
+        return r;
+    case 6:
+    case 7:
+        r = PlayTracked(order, code, 1, true);
+        if (r == TF_PLAY_STARTED)
+            SetPostureAndActionState(1, 2);
+        return r;
+    case 294:
+    {
+        TFSequenceElementMovement* walk = AsMovement(currentElement);
+        const bool planned = walk && (walk->flags & 0x4);
+        for (int i = 0; i < 2; ++i)
+            r = planned ? PlayActionAnimation(order, GetSecondOrder(currentElement), 294, 2)
+                        : PlayDirect(order, 7, 2, true);
+        if (r == TF_PLAY_STARTED)
+            SetPostureAndActionState(1, 2);
+        return r;
+    }
+    case 8:
+    case 12:
+    case 17:
+        r = AsMovement(currentElement) ? PlayTracked(order, code, 5, false) : PlayInPlace(order, code, 0);
+        if (Ends(r))
+            SetPostureAndActionState(code == 17 ? 10 : 1, 0);
+        return r;
+    case 9:
+    case 51:
+        r = PlayTracked(order, code, 5, false);
+        if (Ends(r))
+            SetPostureAndActionState(1, 3);
+        return r;
+    case 10:
+        r = PlayTracked(order, 10, 2, true);
+        SetPostureAndActionState(1, 3);
+        return r;
+    case 11:
+        r = PlayTracked(order, 11, 5, false);
+        if (Ends(r))
+            SetPostureAndActionState(1, 2);
+        return r;
+    case 13:
+        GetPlacement().TurnTowardTarget();
+        r = PlayInPlace(order, 13, 0);
+        if (Ends(r))
+        {
+            SetPostureAndActionState(10, 0);
+            if (pc)
+                PostMessengerCommand(34);
+        }
+        return r;
+    case 15:
+        r = PlayTracked(order, 15, 5, false);
+        if (Ends(r))
+            SetPostureAndActionState(10, 2);
+        return r;
+    case 18:
+        GetPlacement().TurnTowardTarget();
+        r = PlayInPlace(order, 18, 0);
+        if (Ends(r))
+        {
+            SetPostureAndActionState(1, 0);
+            if (pc)
+                PostMessengerCommand(34);
+        }
+        return r;
+    case 19:
+        FaceDoor();
+        r = PlayDirect(order, 19, 5, false);
+        if (r == TF_PLAY_FINISHED)
+            SetPostureAndActionState(5, 2);
+        else if (r == TF_PLAY_CYCLE_ENDED)
+        {
+            SetPostureAndActionState(5, 2);
+            SnapToDoorPoint();
+        }
+        return r;
+    case 22:
+        FaceDoor();
+        r = PlayDirect(order, 22, 5, false);
+        if (r == TF_PLAY_FINISHED)
+        {
+            SnapToDoorPoint();
+            SetPostureAndActionState(pc ? 10 : 1, 0);
+        }
+        return r;
+    case 23:
+        FaceDoor();
+        r = PlayDirect(order, 23, 5, false);
+        if (Ends(r))
+            SetPostureAndActionState(1, 0);
+        return r;
+    case 50:
+    {
+        const bool turned = currentElement && currentElement->actionCode == 28 ? GetPlacement().TurnFastTowardTarget()
+                                                                              : GetPlacement().TurnTowardTarget();
+        r = PlayInPlace(order, 50, 0);
+        if (r == TF_PLAY_ERROR)
+            return r;
+        return turned ? OrderRunning : OrderAdvance;
+    }
+    case 81:
+    case 83:
+    case 82:
+    case 84:
+        r = PlayTracked(order, code, 5, false);
+        if (Ends(r))
+        {
+            SetPostureAndActionState(code == 82 || code == 84 ? 1 : 10, code == 84 ? 3 : 2);
+            if (pc)
+                PostMessengerCommand(34);
+        }
+        return r;
+    case 284:
+    case 285:
+    case 286:
+    case 287:
+    {
+        // The animation comes from the element: out-of-range numbers reach the sprite's bounded
+        // lookup, which answers them as missing.
+        auto* generic = currentElement && currentElement->kindTag == ElementKindGeneric
+                            ? static_cast<TFSequenceElementGeneric*>(currentElement)
+                            : nullptr;
+        const u32 animation = generic ? generic->GetParam(21) : TFSprite::kNoAnimation32;
+        const u32 mode = code == 285 ? 1 : code == 287 ? 12 : 0;
+        r = PlayInPlace(order, animation, mode);
+        if (code == 286 && r == TF_PLAY_CYCLE_ENDED && Manager())
+        {
+            auto* again = new TFSequenceElementGeneric(currentElement->level, 167, this);
+            again->SetParam(21, animation);
+            Manager()->LaunchElement(again);
+        }
+        return code == 287 && r != TF_PLAY_ERROR ? OrderRunning : r;
+    }
+    case 292:
+        return OrderRunning;
+    case 295:
+        if (TFPositionInterface& p = GetPlacement(); p.door && p.door->kind == TFPassage::kDoor)
+            LeavePassage(static_cast<TFDoor*>(p.door), doorSide);
+        PostMessengerCommand(33);
+        return OrderAdvance;
+    case 328:
+        if (moveToPoint)
+            return OrderAdvance;
+        if (pursuitTarget)
+            Pursue(pursuitTarget, AsMovement(currentElement) ? AsMovement(currentElement)->walkStyle : 6);
+        return OrderRunning;
+    default:
+        return OrderStop;
+    }
+}
+
+u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 animation, u32 mode)
+{
+    TFSequenceElement* running = currentElement;
+    const float speed = running ? running->GetSpeedFactor() : 1.0f;
+    TFPositionInterface& p = GetPlacement();
+    // 1. A walk to a point.
+    if (moveToPoint)
+    {
+        const u32 r = PlayMoving(order, next, animation, mode, speed);
+        if (r == TF_PLAY_CYCLE_ENDED && !next && (!moveSector || p.sector == moveSector) && ArriveAtPursuit())
+            return TF_PLAY_CYCLE_ENDED;
+        return r;
+    }
+    // 2.
+    if (!pursuitTarget)
+        return TF_PLAY_CYCLE_ENDED;
+    // 3. Following an element: the reference point is where it was aimed at.
+    const TFPositionInterface& theirs = pursuitTarget->GetPlacement();
+    const VXGeoPoint2D reference = targetPoint;
+    const auto moved = [&] {
+        return std::max(std::fabs(theirs.mapPoint.x - targetPoint.x), std::fabs(theirs.mapPoint.y - targetPoint.y)) >
+               10.0f;
+    };
+    // 4.
+    const float dx = p.mapPoint.x - reference.x, dy = p.mapPoint.y - reference.y;
+    const float d2 = dx * dx + dy * dy;
+    const bool sameSector = theirs.sector == p.sector;
+    // 5. Not yet there.
+    if (!sameSector || d2 >= 1.1025f * arrivalDistance * arrivalDistance)
+    {
+        if (waitCounter < 1 && moved())
+        {
+            NormaliseActionState(false, false);
+            Pursue(pursuitTarget, order->code);
+            return TF_PLAY_RUNNING;
+        }
+        if (waitCounter > 0)
+            --waitCounter;
+        const u32 r = PlayMoving(order, next, animation, mode, speed);
+        if (r != TF_PLAY_CYCLE_ENDED || next)
+            return r;
+        const float far = arrivalDistance * 1.05f;
+        const float ex = p.mapPoint.x - theirs.mapPoint.x, ey = p.mapPoint.y - theirs.mapPoint.y;
+        if ((!sameSector || moved()) && ex * ex + ey * ey > far * far)
+        {
+            NormaliseActionState(false, false);
+            Pursue(pursuitTarget, order->code);
+            return TF_PLAY_RUNNING;
+        }
+        if (!ArriveAtPursuit())
+        {
+            waitCounter = 0;
+            return OrderRunning;
+        }
+        return TF_PLAY_CYCLE_ENDED;
+    }
+    // 6. Arrived.
+    if (ArriveAtPursuit())
+        return TF_PLAY_CYCLE_ENDED;
+    PlayInPlace(order, 10, mode);
+    order->RenewSerial();
+    if (waitCounter > 0)
+        --waitCounter;
+    return OrderRunning;
+}
+
+void TFElementActor::LeavePassage(TFDoor* door, u8 side)
+{
+    TFPositionInterface& p = GetPlacement();
+    if (side == 0)
+        SetSector(door->layerB, door->sectorB);
+    else
+        SetSector(door->layerA, door->sectorA);
+    p.Validate();
+    p.door = nullptr;
+}

@@ -1,0 +1,205 @@
+#include "game/elements/TFElementActor.h"
+
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFBondLine.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFLine.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorScript.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXGeoSegment2D.h"
+#include "VXLibNG/VXSerialize.h"
+
+// The actor's savegame record, its script binding and its bond crossings.
+
+namespace
+{
+bool Failed(VXFile& file)
+{
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+bool ScriptsEnabled()
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    return engine && engine->AreScriptsEnabled();
+}
+} // namespace
+
+bool TFElementActor::BindClass(const std::string& className)
+{
+    scriptBound = 1;
+    scriptClassName = className;
+    if (!machine.Bind(className))
+    {
+        ReportError(1, __FILE__, __LINE__,
+                    "ICH GLAUB' DEIN SCHWEIN PFEIFT : Structural error in TFM, an Actor has got a script reference "
+                    "that does not exist !");
+        return false;
+    }
+    actorProxy.machine = &machine;
+    scriptProxy = &actorProxy;
+    return true;
+}
+
+bool TFElementActor::BindScript(const std::string& className)
+{
+    if (ScriptsEnabled() && !BindClass(className))
+        return false;
+    if (!scriptProxy)
+        return false;
+    return actorProxy.Initialize() != 0;
+}
+
+bool TFElementActor::Serialize(VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFElementActor"))
+        return Failed(file);
+    auto io = [&](void* field, u32 size) { return file.Serialize(field, size) == VXFILE_OK; };
+    bool ok = io(&lastOrderSerial, 4) && io(&reportedOrderCode, 4) && io(&actionState, 4) && io(&held, 1) &&
+              io(&stateByteB, 1) && io(&stateByteA, 1) && io(&stateByteC, 1) && io(&groundHeight, 4) &&
+              io(&newOrder, 1) && io(&groundHeight, 4) && io(&orderStatus, 4) && io(&waitCounter, 4) &&
+              io(&moveLayer, 2) && io(&stateByteE, 1) && io(&stateByteF, 1) && io(&arrivalDistance, 4) &&
+              io(&moveToPoint, 1) && io(&stateByteD, 1) && io(&passageSide, 1) && auxPoint.Serialize(file) &&
+              targetPoint.Serialize(file) && groundHeightPoint.Serialize(file);
+    if (!ok)
+        return Failed(file);
+
+    // References: elements by creation serial, sectors by id, sequence elements and orders
+    // through the manager's deferred references.
+    TFEngine* engine = TFEngine::GetInstance();
+    TFSequenceManager* manager = Manager();
+    ok = (engine ? engine->SerializeActorHandle(file, &auxElement) : SerializeElementPointer(file, auxElement)) &&
+         SerializeElementPointer(file, pursuitTarget) && SerializeElementPointer(file, linkedElement);
+    auto sectorReference = [&](TFSector*& slot) {
+        if (grid)
+            return grid->SerializeSectorPointer(file, slot);
+        u16 none = 65535; // without a level no sector can be named
+        slot = file.IsReading() ? nullptr : slot;
+        return io(&none, 2) || Failed(file);
+    };
+    ok = ok && sectorReference(groundArea) && sectorReference(moveSector);
+    if (!ok)
+        return false;
+    if (!manager)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "no sequence manager");
+        return false;
+    }
+    if (!manager->SerializeElementId(file, &currentElement, 0) || !manager->SerializeElementId(file, &idleElement, 0) ||
+        !manager->SerializeOrderSerial(file, &currentOrder))
+        return false;
+    if (file.GetVersion() >= 36)
+    {
+        if (!io(&elementJustStarted, 1))
+            return Failed(file);
+    }
+    else if (file.IsReading())
+        elementJustStarted = 0;
+
+    // The follow-up of a pursuit or walk.
+    u8 present = pendingSequence ? 1 : 0;
+    if (!io(&present, 1))
+        return Failed(file);
+    if (file.IsReading())
+    {
+        delete pendingSequence;
+        pendingSequence = present ? TFSequence::CreateForLoad() : nullptr;
+    }
+    if (pendingSequence && !pendingSequence->Serialize(file, false))
+        return false;
+
+    // The route's points: the count is bounded by what the file still holds.
+    u16 count = static_cast<u16>(std::min<size_t>(pathPoints.size(), 0xFFFF));
+    if (!io(&count, 2))
+        return Failed(file);
+    if (file.IsReading())
+    {
+        if (static_cast<u64>(count) * 8 > file.GetSize() - std::min(file.GetSize(), file.GetPosition()))
+            return Failed(file);
+        for (u16 i = 0; i < count; ++i)
+        {
+            VXGeoPoint2D point;
+            if (!point.Serialize(file))
+                return Failed(file);
+            pathPoints.push_back(point);
+        }
+        pathChanged = 1;
+    }
+    else
+        for (u16 i = 0; i < count; ++i)
+            if (!pathPoints[i].Serialize(file))
+                return Failed(file);
+
+    std::string name = scriptClassName;
+    if (!SerializeString(file, name))
+        return false;
+    if (file.IsReading())
+    {
+        scriptClassName = name;
+        if (!machine.IsBound() && !name.empty() && ScriptsEnabled())
+            BindClass(name);
+    }
+    if (machine.IsBound() && !machine.SerializeVariables(&file))
+        return Failed(file);
+    if (!SerializeClassSignature(file, "TFElementActor"))
+        return Failed(file);
+    return TFElement::Serialize(file);
+}
+
+void TFElementActor::CheckBondCrossings()
+{
+    TFPositionInterface& p = GetPlacement();
+    p.Validate();
+    const VXGeoPoint2D from = previousMapPoint, to = p.mapPoint;
+    if ((from.x == to.x && from.y == to.y) || posture == 9 || !grid || p.layer >= grid->GetLayerCount())
+        return;
+    TFIndexedList<TFLine*> lines;
+    const VXGeoSegment2D path(from, to);
+    grid->CollectLinesAlongSegment(lines, p.layer, path, TF_LINE_BOND);
+    for (TFLine* line : lines)
+    {
+        if (!(line->kind & TF_LINE_BOND))
+            continue;
+        // Only a real crossing counts: the ends lie on opposite sides of the bond and the bond's
+        // ends on opposite sides of the step.
+        const VXGeoPoint2D a = line->segment.p1, b = line->segment.p2;
+        auto side = [](const VXGeoPoint2D& s, const VXGeoPoint2D& e, const VXGeoPoint2D& q) {
+            return (e.x - s.x) * (q.y - s.y) - (e.y - s.y) * (q.x - s.x);
+        };
+        if (side(a, b, from) * side(a, b, to) >= 0.0f || side(from, to, a) * side(from, to, b) >= 0.0f)
+            continue;
+        CrossBond(*static_cast<TFBondLine*>(line));
+    }
+}
+
+void TFElementActor::UpdateScriptZones()
+{
+    if (!grid)
+        return;
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    for (u32 id = 0; id < grid->GetSectorSlotCount(); ++id)
+    {
+        TFSector* sector = grid->GetSector(static_cast<u16>(id));
+        if (!sector || !(sector->kind & TF_SECTOR_SCRIPT))
+            continue;
+        auto* zone = dynamic_cast<TFSectorScript*>(sector);
+        if (!zone)
+            continue;
+        const i32 at = zone->actors.Find(this, 1);
+        const bool inside = zone->Contains(here);
+        if (at >= 0 && !inside)
+            zone->actors.RemoveAt(at);
+        else if (at < 0 && inside)
+            zone->actors.Append(this);
+    }
+}

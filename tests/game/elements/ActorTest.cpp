@@ -1,0 +1,379 @@
+#include "game/characters/TFOrder.h"
+#include "game/elements/TFElementActor.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFPositionInterface.h"
+
+#include "game/engine/SpriteTestData.h"
+#include "game/world/support/GridLevelLoader.h"
+#include "tools/DemoGrid.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Every animation the actor-level orders play: a few frames each, the walks with a stride so
+// that the transitions have lengths.
+std::vector<TFSpriteScriptSequence> WalkerAnimations()
+{
+    std::vector<TFSpriteScriptSequence> out;
+    for (u16 a : {0, 1, 2, 3, 4, 8, 9, 11, 12, 13, 15, 17, 18, 50, 51, 81, 82, 83, 84})
+        out.push_back(Sequence(a, a % 8, 3, 1));
+    for (u16 a : {5, 6, 7, 10, 16})
+        out.push_back(Sequence(a, a % 8, 4, 1, 2));
+    return out;
+}
+
+class TestActor : public TFElementActor
+{
+public:
+    TestActor() : TFElementActor(ElementActor)
+    {
+        sprite->SetScriptProfile(0, "walker", "Walker", 0);
+        GetPlacement().SetMapPoint(VXGeoPoint2D(100, 100));
+        GetPlacement().layer = 0;
+        SetPostureAndActionState(1, 0);
+    }
+};
+
+class ActorTest : public ::testing::Test
+{
+protected:
+    ActorTest() : data(dir.Path(), 16)
+    {
+        data.Script("Data\\Characters\\walker.tfs", {DirectionalProfile("Walker", WalkerAnimations())});
+    }
+
+    // Runs ticks of the actor and the manager until the predicate holds (at most `limit` ticks);
+    // the number of ticks it took.
+    template <typename F> int TickUntil(TFElementActor& actor, F done, int limit = 500)
+    {
+        for (int t = 1; t <= limit; ++t)
+        {
+            manager.StartPendingElements();
+            actor.Update();
+            if (done())
+                return t;
+        }
+        return -1;
+    }
+
+    static std::vector<u32> Codes(const TFSequenceElement* element)
+    {
+        std::vector<u32> out;
+        for (const TFOrder* o : element->GetOrders())
+            out.push_back(o->code);
+        return out;
+    }
+
+    TFSequenceElementGeneric* Wait(TFElementActor& actor, u32 ticks)
+    {
+        auto* wait = new TFSequenceElementGeneric(1, 160, &actor);
+        wait->SetParam(2, ticks);
+        return wait;
+    }
+
+    TempDir dir;
+    SpriteDataFolder data;
+    TFSequenceManager manager;
+};
+} // namespace
+
+TEST_F(ActorTest, TransitionOrdersComeBeforeTheElementsOwn)
+{
+    TestActor actor;
+    TFSequenceElementGeneric* wait = Wait(actor, 3);
+    manager.LaunchElement(wait);
+    manager.StartPendingElements();
+    ASSERT_EQ(actor.currentElement, wait);
+    // Relaxed standing: the wait needs action state 1, reached through orders 3 and 4.
+    EXPECT_EQ(Codes(wait), (std::vector<u32>{3, 4, 0}));
+    EXPECT_EQ(wait->startActionState, 1u);
+    EXPECT_EQ(actor.currentOrder, wait->GetOrders().front());
+}
+
+TEST_F(ActorTest, AWaitEndsOneTickAfterItsCounterRunsOut)
+{
+    TestActor actor;
+    TFSequenceElementGeneric* wait = Wait(actor, 4);
+    manager.LaunchElement(wait);
+    manager.StartPendingElements();
+    ASSERT_EQ(actor.waitCounter, 4u);
+    // Only the idle order is left: the wait alone decides when the element ends.
+    while (wait->GetOrders().size() > 1)
+    {
+        delete wait->GetOrders().front();
+        wait->GetOrders().erase(wait->GetOrders().begin());
+    }
+    int ticks = 0;
+    while (wait->state == ElementStateRunning && ticks < 20)
+    {
+        actor.Update();
+        ++ticks;
+    }
+    EXPECT_EQ(wait->state, ElementStateDone);
+    EXPECT_EQ(ticks, 5) << "four ticks of counting and one at zero";
+}
+
+TEST_F(ActorTest, AHeldActorIdlesNotUntilAnElementIsOffered)
+{
+    TestActor actor;
+    actor.Hold();
+    for (int i = 0; i < 3; ++i)
+    {
+        manager.StartPendingElements();
+        actor.Update();
+    }
+    EXPECT_EQ(actor.currentElement, nullptr);
+    EXPECT_EQ(actor.idleElement, nullptr);
+    EXPECT_TRUE(manager.GetPendingElements().empty());
+
+    actor.SetActionState(1);
+    TFSequenceElementGeneric* wait = Wait(actor, 1);
+    manager.LaunchElement(wait);
+    manager.StartPendingElements();
+    EXPECT_EQ(actor.held, 0);
+    EXPECT_EQ(actor.currentElement, wait);
+}
+
+TEST_F(ActorTest, WithNothingToDoTheActorIdles)
+{
+    TestActor actor;
+    manager.StartPendingElements();
+    actor.Update();
+    ASSERT_NE(actor.idleElement, nullptr);
+    EXPECT_EQ(actor.currentElement, actor.idleElement);
+    EXPECT_EQ(actor.idleElement->priority, 9u);
+    EXPECT_EQ(actor.GetCurrentActionCode(), 161u);
+    // Relaxed standing: the idle element stands up (orders 3 and 4) before its idle order.
+    EXPECT_GT(TickUntil(actor, [&] { return actor.currentOrder && actor.currentOrder->code == 0 &&
+                                             actor.GetActionState() == 1; }),
+              0);
+    EXPECT_EQ(actor.GetPosture(), 1u);
+}
+
+TEST_F(ActorTest, OffersAreTakenQueuedInterruptingOrReplacing)
+{
+    struct Case
+    {
+        u32 running, offered;
+        u32 offeredState, oldState;
+        bool offeredCurrent;
+    };
+    for (const Case& c : {Case{2, 2, ElementStateStopped, ElementStateRunning, false},
+                          Case{0, 10, ElementStateQueued, ElementStateRunning, false},
+                          Case{2, 3, ElementStateRunning, ElementStateQueued, true},
+                          Case{1, 2, ElementStateRunning, ElementStateCancelled, true}})
+    {
+        TestActor actor;
+        actor.SetActionState(1);
+        TFSequenceElementGeneric* first = Wait(actor, 50);
+        first->priority = c.running;
+        manager.LaunchElement(first);
+        manager.StartPendingElements();
+        ASSERT_EQ(actor.currentElement, first);
+        TFSequenceElementGeneric* second = Wait(actor, 50);
+        second->priority = c.offered;
+        manager.LaunchElement(second);
+        manager.StartPendingElements();
+        EXPECT_EQ(second->state, c.offeredState) << c.running << " vs " << c.offered;
+        EXPECT_EQ(first->state, c.oldState) << c.running << " vs " << c.offered;
+        EXPECT_EQ(actor.currentElement == second, c.offeredCurrent) << c.running << " vs " << c.offered;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+}
+
+TEST_F(ActorTest, ActionCodesWithoutOrdersEndAtOnce)
+{
+    TestActor actor;
+    actor.SetActionState(1);
+    auto* nothing = new TFSequenceElement(1, 99, &actor);
+    nothing->priority = 5;
+    manager.LaunchElement(nothing);
+    manager.StartPendingElements();
+    EXPECT_EQ(nothing->state, ElementStateDone);
+    EXPECT_EQ(actor.currentElement, nullptr);
+}
+
+TEST_F(ActorTest, ScriptedAnimationsPlayOnceAndUnknownOrdersStop)
+{
+    TestActor actor;
+    auto* play = new TFSequenceElementGeneric(1, 164, &actor);
+    play->SetParam(21, 13);
+    play->priority = 5;
+    manager.LaunchElement(play);
+    manager.StartPendingElements();
+    ASSERT_EQ(Codes(play), (std::vector<u32>{284}));
+    EXPECT_GT(TickUntil(actor, [&] { return play->state != ElementStateRunning; }), 1);
+    EXPECT_EQ(play->state, ElementStateDone);
+    EXPECT_EQ(actor.GetSprite()->GetAnimation(), 13u);
+
+    TFOrder odd;
+    odd.code = 9999;
+    EXPECT_EQ(actor.UpdateActionState(&odd), OrderStop);
+    actor.Hold();
+    EXPECT_EQ(actor.UpdateActionState(&odd), OrderRunning) << "a held actor does nothing";
+    actor.held = 0;
+    EXPECT_EQ(actor.UpdateActionState(nullptr), OrderAdvance);
+}
+
+TEST_F(ActorTest, AFreeWalkIsWalkedStraightAndEndsStanding)
+{
+    TestActor actor;
+    auto* walk = new TFSequenceElementMovement(1, 20, &actor, 6, VXGeoPoint2D(160, 100), nullptr, 0.0f, 0);
+    manager.LaunchElement(walk);
+    manager.StartPendingElements();
+    ASSERT_EQ(actor.currentElement, walk);
+    EXPECT_EQ(walk->actionCode, 22u) << "a direct walk";
+    const std::vector<u32> codes = Codes(walk);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), 5u) << "the start transition first";
+    EXPECT_EQ(codes.back(), 8u) << "the stop last";
+    const int ticks = TickUntil(actor, [&] { return walk->state != ElementStateRunning; });
+    ASSERT_GT(ticks, 0);
+    EXPECT_EQ(walk->state, ElementStateDone);
+    EXPECT_NEAR(actor.GetPlacement().mapPoint.x, 160.0f, 0.5f);
+    EXPECT_EQ(actor.GetPosture(), 1u);
+    EXPECT_EQ(actor.GetActionState(), 0u);
+}
+
+TEST_F(ActorTest, ApproachingAnotherRaisesTheRadiusToFour)
+{
+    TestActor actor, other;
+    other.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 120));
+    auto* approach = new TFSequenceElementMovement(1, 21, &actor, 6, &other, 1.0f, 0);
+    manager.LaunchElement(approach);
+    manager.StartPendingElements();
+    EXPECT_FLOAT_EQ(actor.arrivalDistance, 4.0f);
+    EXPECT_EQ(actor.moveToPoint, 0);
+    EXPECT_EQ(actor.pursuitTarget, &other);
+
+    // Approaching oneself arrives at once.
+    TestActor lone;
+    auto* self = new TFSequenceElementMovement(1, 21, &lone, 6, &lone, 1.0f, 0);
+    manager.LaunchElement(self);
+    manager.StartPendingElements();
+    EXPECT_EQ(self->state, ElementStateDone);
+}
+
+TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
+{
+    TestActor actor;
+    actor.SetActionState(1);
+    TFSequenceElementGeneric* wait = Wait(actor, 30);
+    manager.LaunchElement(wait);
+    manager.StartPendingElements();
+    for (int i = 0; i < 3; ++i)
+        actor.Update();
+    actor.pathPoints = {VXGeoPoint2D(1, 2), VXGeoPoint2D(3, 4)};
+    actor.targetPoint = VXGeoPoint2D(7, 8);
+    actor.stateByteD = 4;
+
+    auto save = [&](TFElementActor& who, const std::string& name) {
+        VXFile file;
+        EXPECT_EQ(file.Open(dir / name, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(40);
+        EXPECT_TRUE(who.Serialize(file));
+        file.Close();
+        return TempDir::Read(dir / name);
+    };
+    const std::string first = save(actor, "a.sav");
+
+    // The loaded actor finds its element and order again once the references are resolved.
+    TFElement::SerialCounter() = actor.serial; // the same creation serial, as a reloaded level gives
+    TestActor loaded;
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(dir / "a.sav", VXFILE_READ), VXFILE_OK);
+        file.SetVersion(40);
+        ASSERT_TRUE(loaded.Serialize(file));
+    }
+    manager.ResolvePointers();
+    EXPECT_EQ(loaded.currentElement, wait);
+    EXPECT_EQ(loaded.currentOrder, actor.currentOrder);
+    EXPECT_EQ(loaded.waitCounter, actor.waitCounter);
+    EXPECT_EQ(loaded.pathPoints.size(), 2u);
+    EXPECT_EQ(save(loaded, "b.sav"), first);
+
+    // A cut record fails the load.
+    std::string cut = first;
+    TestActor broken;
+    VXFile file;
+    ASSERT_EQ(file.Open(dir.Write("cut.sav", cut.substr(0, cut.size() / 2)), VXFILE_READ), VXFILE_OK);
+    file.SetVersion(40);
+    EXPECT_FALSE(broken.Serialize(file));
+    manager.ResolvePointers();
+}
+
+TEST_F(ActorTest, ACheckpointMissedCancelsTheRestOfTheSequence)
+{
+    struct Case
+    {
+        float offset;
+        u32 checkpointState, nextState;
+    };
+    for (const Case& c : {Case{20.0f, ElementStateCancelled, ElementStateCancelled},
+                          Case{12.0f, ElementStateDone, ElementStateRunning}})
+    {
+        TestActor actor;
+        auto* sequence = new TFSequence;
+        auto* checkpoint = new TFSequenceElementMovement(1, 2, &actor, nullptr, VXGeoPoint2D(100 + c.offset, 100),
+                                                         nullptr, 10.0f, 0);
+        checkpoint->priority = 5;
+        checkpoint->AddToSequence(sequence);
+        TFSequenceElementGeneric* after = Wait(actor, 40);
+        after->level = 2;
+        after->AddToSequence(sequence);
+        manager.Launch(sequence);
+        manager.StartPendingElements();
+        EXPECT_EQ(checkpoint->state, c.checkpointState) << c.offset;
+        EXPECT_EQ(after->state, c.nextState) << c.offset;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+}
+
+TEST_F(ActorTest, ABlockedCorridorAsksForARoute)
+{
+    TFFastFindGrid::ResetIdCounters();
+    TFFastFindGrid grid;
+    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
+    ChunkWriter w;
+    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
+    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+
+    struct Case
+    {
+        VXGeoPoint2D to;
+        u32 code;
+        std::vector<u32> orders;
+    };
+    // The meadow's obstacle spans x 200 to 320, y 600 to 700.
+    for (const Case& c : {Case{VXGeoPoint2D(380, 650), 23, {292}}, Case{VXGeoPoint2D(150, 800), 22, {}}})
+    {
+        TestActor actor;
+        actor.grid = &grid;
+        actor.GetPlacement().SetMapPoint(VXGeoPoint2D(150, 650));
+        auto* walk = new TFSequenceElementMovement(1, 20, &actor, 6, c.to, nullptr, 0.0f, 0);
+        manager.LaunchElement(walk);
+        manager.StartPendingElements();
+        EXPECT_EQ(walk->actionCode, c.code);
+        if (c.code == 23)
+            EXPECT_EQ(Codes(walk), c.orders) << "it waits for the path";
+        else
+            EXPECT_EQ(Codes(walk).back(), 8u) << "a straight walk with its stop";
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+    TFTacticLists::Clear();
+}
