@@ -8,6 +8,8 @@
 #include "game/characters/TFOrder.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFDoor.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFStartupRecord.h"
@@ -195,6 +197,64 @@ TEST_F(EngineSequencesTest, CodesOutsideTheEnginesShareAreLeftUntouched)
     TFSequence* sequence = engine->sequenceManager.LaunchElement(zero);
     engine->Tick();
     EXPECT_TRUE(sequence->IsFinished());
+}
+
+// The walks that the path builders make on the demo grid, as their action codes.
+TEST_F(EngineSequencesTest, PathBuildersCutWalksAtThePassagesOfTheirRoute)
+{
+    auto* walker = new FakeElement(ElementNPC, 300, 500);
+    engine->AddElement(walker, false, true);
+    TFSector* meadow = engine->grid.GetSector(demo_level::kMeadowSector);
+    TFSector* walkway = engine->grid.GetSector(4);
+    TFSector* pond = engine->grid.GetSector(1);
+    ASSERT_TRUE(meadow && walkway && pond);
+    auto codes = [](const TFSequence& sequence) {
+        std::vector<u32> list;
+        for (const TFSequenceElement* element : sequence.elements)
+            list.push_back(element->actionCode);
+        return list;
+    };
+    auto request = [&](TFSector* to, const VXGeoPoint2D& point, u16 layer) {
+        TFPathMovementRequest r;
+        r.actor = walker;
+        r.walkStyle = WalkStyleRun;
+        r.start = {VXGeoPoint2D(300, 500), meadow, 0};
+        r.destination = {point, to, layer};
+        r.stopDistance = 3.0f;
+        return r;
+    };
+
+    // Inside one sector: one walk, with the caller's style and stop.
+    TFSequence inside;
+    u16 level = 1;
+    ASSERT_TRUE(inside.AddPathMovement(level, request(meadow, VXGeoPoint2D(900, 900), 0)));
+    ASSERT_EQ(codes(inside), std::vector<u32>{20});
+    auto* walk = static_cast<TFSequenceElementMovement*>(inside.elements[0]);
+    EXPECT_EQ(walk->destination, VXGeoPoint2D(900, 900));
+    EXPECT_EQ(walk->walkStyle, WalkStyleRun);
+    EXPECT_EQ(walk->stopDistance, 3.0f);
+    EXPECT_EQ(level, 2);
+
+    // Up the stair to the walkway: a checkpoint first, the crossing, then the last leg.
+    TFSequence up;
+    level = 1;
+    ASSERT_TRUE(up.AddPathMovement(level, request(walkway, VXGeoPoint2D(600, 300), 1)));
+    ASSERT_EQ(codes(up), (std::vector<u32>{2, 20, 2, 19, 2, 20}));
+    auto* first = static_cast<TFSequenceElementMovement*>(up.elements[0]);
+    EXPECT_EQ(first->destinationSector, meadow);
+    EXPECT_EQ(first->approachElement, walker);
+    auto* crossing = static_cast<TFSequenceElementMovement*>(up.elements[3]);
+    ASSERT_NE(crossing->passage, nullptr);
+    EXPECT_EQ(crossing->passage->kind, TFPassage::kDoor);
+    EXPECT_EQ(static_cast<TFSequenceElementMovement*>(up.elements[2])->stopDistance, 10.0f);
+    for (size_t i = 0; i < up.elements.size(); ++i)
+        EXPECT_EQ(up.elements[i]->level, i + 1);
+
+    // No way into the pond: false, and the checkpoint already added stays.
+    TFSequence wet;
+    level = 1;
+    EXPECT_FALSE(wet.AddPathMovement(level, request(pond, VXGeoPoint2D(250, 650), 0)));
+    EXPECT_EQ(codes(wet), std::vector<u32>{2});
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 
+#include <memory>
+
 namespace
 {
 
@@ -199,6 +201,81 @@ TEST_F(SequenceStates, EnqueueFollowsEachArbitrationAnswer)
         for (TFSequence* one : sequences)
             delete one;
     }
+}
+
+TFOrder* Step(u32 code, float x, float y)
+{
+    auto* order = new TFOrder();
+    order->code = code;
+    order->point = VXGeoPoint2D(x, y);
+    return order;
+}
+
+std::vector<u32> Codes(const TFSequenceElement& element)
+{
+    std::vector<u32> codes;
+    for (const TFOrder* order : element.GetOrders())
+        codes.push_back(order->code);
+    return codes;
+}
+
+TEST_F(SequenceStates, WalksChangeStyleTransitionsAndHeldSequences)
+{
+    TFSequenceElementMovement walk(1, 22, nullptr, WalkStyleWalk, VXGeoPoint2D(30, 0), nullptr, 0, 0);
+    walk.AddOrder(Step(6, 10, 0));
+    walk.AddOrder(Step(6, 20, 0));
+    walk.AddOrder(Step(6, 30, 0));
+    // A new walk changes its style only.
+    walk.SwitchToRun();
+    EXPECT_EQ(walk.walkStyle, WalkStyleRun);
+    EXPECT_EQ(Codes(walk), (std::vector<u32>{6, 6, 6}));
+    // A walk under way renames its steps too.
+    walk.state = ElementStateRunning;
+    walk.Crouch();
+    EXPECT_EQ(walk.walkStyle, WalkStyleCrouched);
+    EXPECT_EQ(walk.flags & MoveRunning, 0u);
+    EXPECT_EQ(Codes(walk), (std::vector<u32>{16, 16, 16}));
+    walk.StandUp();
+    EXPECT_EQ(Codes(walk), (std::vector<u32>{6, 6, 6}));
+
+    // The first 15 units become the start transition: one whole step and half of the next.
+    walk.InsertStartTransition(5, 6, 15.0f, VXGeoPoint2D(0, 0));
+    EXPECT_EQ(Codes(walk), (std::vector<u32>{5, 5, 6, 6}));
+    EXPECT_EQ(walk.GetOrders()[1]->point, VXGeoPoint2D(15, 0));
+    EXPECT_EQ(walk.GetOrders()[1]->flag0, 1);
+    // Equal neighbours merge.
+    walk.AddOrder(Step(6, 30, 0));
+    walk.MergeDuplicateOrders();
+    EXPECT_EQ(Codes(walk), (std::vector<u32>{5, 5, 6, 6}));
+
+    // A copy takes the held sequence along; the original keeps none.
+    auto* held = new TFSequence();
+    walk.heldSequence = held;
+    std::unique_ptr<TFSequenceElement> copy(walk.Clone());
+    EXPECT_NE(copy->id, walk.id);
+    EXPECT_EQ(static_cast<TFSequenceElementMovement*>(copy.get())->heldSequence, held);
+    EXPECT_EQ(walk.heldSequence, nullptr);
+    EXPECT_TRUE(copy->GetOrders().empty());
+}
+
+TEST_F(SequenceStates, GenericParametersKeepTheFirstValueAndReadZeroWhenMissing)
+{
+    TFSequenceElementGeneric element(1, 160, nullptr);
+    EXPECT_EQ(element.GetParamOrKey(5), 5u);
+    EXPECT_EQ(element.GetParamPoint(8), VXGeoPoint2D(0, 0));
+    EXPECT_EQ(element.GetParam(2), 0u);
+    element.SetParam(2, 50);
+    element.SetParam(2, 60);
+    EXPECT_EQ(element.GetParam(2), 50u);
+    element.UpdateParam(2, 70);
+    element.UpdateParam(3, 1);
+    EXPECT_EQ(element.GetParam(2), 70u);
+    EXPECT_FALSE(element.HasParam(3));
+    element.SetParamFloat(9, 0.5f);
+    EXPECT_EQ(element.GetParamFloat(9), 0.5f);
+    RecordingOwner target;
+    element.SetParamElement(40, &target);
+    EXPECT_EQ(element.GetParamElement(40), &target);
 }
 
 using Sequences = SequenceFixture;
