@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 
 #include "ChildProcess.h"
+#include "tools/LoadingPack.h"
 #include "TempDir.h"
 #include "game/script/TFScript.h"
 #include "game/start/TFStartupRecord.h"
@@ -32,10 +33,14 @@ public:
         platform::FileSystem::ForgetListings();
         m_levels = g_startupRecord.levelsFolder;
         g_startupRecord.levelsFolder = "Data\\Levels";
+        m_interface = g_startupRecord.interfaceFolder;
+        g_startupRecord.interfaceFolder = "Data\\Interface";
+        EXPECT_TRUE(WriteFallbackLoadingPack(g_startupRecord.interfaceFolder));
     }
     ~InFolder()
     {
         g_startupRecord.levelsFolder = m_levels;
+        g_startupRecord.interfaceFolder = m_interface;
         std::filesystem::current_path(m_previous);
         platform::FileSystem::ForgetListings();
     }
@@ -43,6 +48,7 @@ public:
 private:
     std::filesystem::path m_previous;
     std::string m_levels;
+    std::string m_interface;
 };
 
 // A small level in the current folder: 'SPOK' and the given proto-level chunks, 'FOOT' and the

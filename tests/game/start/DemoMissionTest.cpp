@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/DemoLevel.h"
+#include "tools/DemoLevelPack.h"
 #include "tools/DemoScripts.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ protected:
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
         ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_level::WritePack());
         ASSERT_TRUE(demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts"));
         platform::FileSystem::ForgetListings();
         m_record = g_startupRecord;
