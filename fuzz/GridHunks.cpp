@@ -2,6 +2,7 @@
 // proto-level hunks and the mission's tactic and script hunks, then the compaction and a few
 // sector lookups on every layer.
 
+#include "fuzz/FuzzLeaks.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "VXLibNG/VXChunk.h"
@@ -28,6 +29,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     // A fatal report leaves the chunks of the last input open.
     ChunkStack::Entries().clear();
     const std::string path = WriteFuzzFile("fuzz.hunks", data, size);
+    FuzzLeakPause fatalPathsKeepTheirObject;
     ScriptedHost host;
     TFFastFindGrid grid;
     grid.SetHost(&host);

@@ -4,6 +4,7 @@
 // proto-level file), the rest is that file; the other file and the map pictures are the demo
 // level's.
 
+#include "fuzz/FuzzLeaks.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "VXLibNG/VXChunk.h"
@@ -71,6 +72,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     record.levelName = demo_level::kLevelName;
     record.missionName = demo_level::kMissionName;
     {
+        FuzzLeakPause fatalPathsKeepTheirObject;
         TFEngine engine(level.manager.get(), nullptr);
         engine.LoadLevel(record);
     }
