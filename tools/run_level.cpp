@@ -30,6 +30,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
+#include "tools/StandInCharacter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -258,25 +259,6 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
     return nullptr;
 }
 
-// Until the characters place the gang, the tool stands a bare player character on every start
-// record, so that the mission is not lost for want of one on its first tick. They draw nothing;
-// the first is the hero the mission scripts ask for.
-class StandInCharacter : public TFElement
-{
-public:
-    explicit StandInCharacter(const TFBeamMe& start) : TFElement(ElementPC), m_start(start.index)
-    {
-        x = start.position.x;
-        y = start.position.y;
-        layer = start.layer;
-    }
-    u16 GetStartIndex() const override { return m_start; }
-    bool IsHero() const override { return m_start == 0; }
-
-private:
-    u16 m_start;
-};
-
 // --- Statistics ------------------------------------------------------------------------------------
 
 struct Series
@@ -367,7 +349,7 @@ int main(int argc, char** argv)
             engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
             {
                 for (const TFBeamMe& start : starts)
-                    all.Append(new StandInCharacter(start));
+                    all.Append(new demo_level::StandInCharacter(start));
             };
         });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);

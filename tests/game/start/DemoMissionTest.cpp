@@ -19,6 +19,7 @@
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
 #include "tools/DemoScripts.h"
+#include "tools/StandInCharacter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +29,6 @@
 
 namespace
 {
-
-// A bare player character on a start record; the one on the first is the hero.
-class StandInCharacter : public TFElement
-{
-public:
-    explicit StandInCharacter(const TFBeamMe& start) : TFElement(ElementPC), m_start(start.index)
-    {
-        x = start.position.x;
-        y = start.position.y;
-        layer = start.layer;
-    }
-    u16 GetStartIndex() const override { return m_start; }
-    bool IsHero() const override { return m_start == 0; }
-
-private:
-    u16 m_start;
-};
 
 // What the script did: the seconds it printed and the distances it asked for.
 struct Trace
@@ -113,7 +97,7 @@ protected:
                 engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
                 {
                     for (const TFBeamMe& start : starts)
-                        all.Append(new StandInCharacter(start));
+                        all.Append(new demo_level::StandInCharacter(start));
                 };
             });
         auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);
