@@ -17,6 +17,8 @@
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/DemoLevel.h"
+#include "tools/DemoLevelPack.h"
+#include "tools/DemoScripts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +65,8 @@ void RunningGame(benchmark::State& state)
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     platform::FileSystem::ForgetListings();
-    if (!demo_level::Write() || !WriteKeySet())
+    if (!demo_level::Write() || !demo_level::WritePack() || !demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts") ||
+        !WriteKeySet())
     {
         state.SkipWithError("cannot write the demo level");
         return;

@@ -32,6 +32,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
+#include "tools/StandInCharacter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -261,34 +262,6 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
     return nullptr;
 }
 
-// Until the characters place the gang, the tool stands a bare player character on every start
-// record, so that the mission is not lost for want of one on its first tick. They draw nothing;
-// a click within 12 units of one picks it; the first is the hero the mission scripts ask for.
-class StandInCharacter : public TFElement
-{
-public:
-    explicit StandInCharacter(const TFBeamMe& start) : TFElement(ElementPC), m_start(start.index)
-    {
-        x = start.position.x;
-        y = start.position.y;
-        layer = start.layer;
-    }
-    u16 GetStartIndex() const override { return m_start; }
-    bool HitTest(const VXGeoPoint2D& p, TFElement*, u32 mode) override
-    {
-        return (mode == 1 || mode == 12) && std::fabs(p.x - x) <= 12.0f && std::fabs(p.y - y) <= 12.0f;
-    }
-
-    // Where the stand-in walks (straight, without a path), and how fast.
-    bool walking = false;
-    VXGeoPoint2D goal;
-    float speed = 0.0f;
-    bool IsHero() const override { return m_start == 0; }
-
-private:
-    u16 m_start;
-};
-
 // Until the sequences move characters, the stand-ins walk straight to the destinations of the
 // move orders the clicks launch (4 units a frame, 8 running) and stop when told.
 class StandInControl : public TFEngineControlCalls
@@ -297,7 +270,7 @@ public:
     bool Launch(const TFControlOrder& order) override
     {
         for (const TFControlStep& step : order.steps)
-            if (auto* walker = dynamic_cast<StandInCharacter*>(step.actor);
+            if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(step.actor);
                 walker && (step.type == TFControlStep::PathMovement || step.type == TFControlStep::Movement))
             {
                 walker->walking = true;
@@ -308,23 +281,23 @@ public:
     }
     void CancelActions(TFElement* actor, u16) override
     {
-        if (auto* walker = dynamic_cast<StandInCharacter*>(actor))
+        if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(actor))
             walker->walking = false;
     }
     void InterruptCurrentAction(TFElement* actor) override
     {
-        if (auto* walker = dynamic_cast<StandInCharacter*>(actor); walker && walker->walking)
+        if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(actor); walker && walker->walking)
             walker->speed = 8.0f;
     }
     bool IsMoving(TFElement* actor) override
     {
-        auto* walker = dynamic_cast<StandInCharacter*>(actor);
+        auto* walker = dynamic_cast<demo_level::StandInCharacter*>(actor);
         return walker && walker->walking;
     }
     void Step(TFEngine& engine)
     {
         for (TFElement* e : engine.pcs.items)
-            if (auto* walker = dynamic_cast<StandInCharacter*>(e); walker && walker->walking)
+            if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(e); walker && walker->walking)
             {
                 const VXGeoVector2D left = walker->goal - VXGeoPoint2D(walker->x, walker->y);
                 const float length = left.GetLength(1.0f);
@@ -446,7 +419,7 @@ int main(int argc, char** argv)
             engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
             {
                 for (const TFBeamMe& start : starts)
-                    all.Append(new StandInCharacter(start));
+                    all.Append(new demo_level::StandInCharacter(start));
             };
         });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);

@@ -475,4 +475,11 @@ private:
     void StartScripts();
     void StopScripts();
     void BuildLocationTable();
+    // The loading screen of a level load: shown for the level at the start with a total of
+    // kLoadingTotal, advanced per chunk and per map step, ended when the load is done.
+    static constexpr float kLoadingTotal = 80.0f;
+    void ShowLoadingStart();
+    void ShowLoadingStep(u32 stage, float progress);
+    void ShowLoadingChunk(u32 id, bool missionFile);
+    void ShowLoadingEnd();
 };

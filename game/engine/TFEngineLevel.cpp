@@ -155,7 +155,8 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 4. Item templates: with the elements.
     // 5. 'FOOT'; the mission's resource description comes with the engine services.
     const std::string mapName = ReadChunkFoot(missionFile);
-    // 6-8. The loading screen comes with the running game; the map.
+    // 6-8. The loading screen; the map.
+    ShowLoadingStart();
     LoadMap(mapName, ambiance);
     // 9.
     SetAmbianceValues();
@@ -181,7 +182,9 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 17-18. Positions, depths, highlights and the view cone: with sprites and characters.
     // 19.
     elementCountAtLoad = allElements.Size();
-    // 20-21. Colour dictionaries by ambiance: with the frame holder; the loading screen ends.
+    // 20. Colour dictionaries by ambiance: with the frame holder.
+    // 21. The loading screen ends.
+    ShowLoadingEnd();
     // 22. The view starts on the leading available PC.
     TFElement* leader = nullptr;
     for (TFElement* pc : pcs)
@@ -240,6 +243,7 @@ void TFEngine::LoadGridHunk(VXFile& file, u32 id)
 void TFEngine::DispatchProtoLevelChunk(VXFile& file)
 {
     const u32 id = PeekChunkId(file);
+    ShowLoadingChunk(id, false);
     switch (id)
     {
     case Id("TEXT"):
@@ -276,6 +280,7 @@ void TFEngine::DispatchProtoLevelChunk(VXFile& file)
 void TFEngine::DispatchMissionChunk(VXFile& file)
 {
     const u32 id = PeekChunkId(file);
+    ShowLoadingChunk(id, true);
     switch (id)
     {
     case Id("HIRN"):
@@ -317,6 +322,7 @@ void TFEngine::ReadActors(VXFile& file)
     in.CheckCount(count, kChunkHeaderSize, "actor chunks");
     for (u16 i = 0; i < count; ++i)
     {
+        ShowLoadingStep(9, 20.0f / count);
         switch (PeekChunkId(file))
         {
         case Id("SCOT"):
@@ -440,12 +446,15 @@ void TFEngine::LoadMap(const std::string& mapName, u32 ambianceValue)
         VXPicture16 map;
         load(find(".map", "STRENG VERBOTEN : Unable to find map file %s in directory %s (ambiance %s), file error"),
              map, mapSurface, "map");
+        ShowLoadingStep(7, 10.0f);
+        ShowLoadingStep(7, 5.0f);
         mapSize = VXGeoVector2D(map.GetWidth(), map.GetHeight());
         grid.SetSize(static_cast<u16>(map.GetWidth() / 64), static_cast<u16>(map.GetHeight() / 64));
     }
     VXPicture16 miniMap;
     load(find(".min", "STRENG VERBOTEN : Unable to find mini-map file %s in directory %s (ambiance %s), file error"),
          miniMap, miniMapSurface, "mini-map");
+    ShowLoadingStep(7, 5.0f);
 }
 
 void TFEngine::FileLoadedElements(const std::vector<TFBeamMe>& starts)

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "tools/DemoArt.h"
 #include "tools/LevelWriter.h"
+#include "tools/LoadingPack.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,14 @@ public:
         platform::FileSystem::ForgetListings();
         m_levels = g_startupRecord.levelsFolder;
         g_startupRecord.levelsFolder = "Data\\Levels";
+        m_interface = g_startupRecord.interfaceFolder;
+        g_startupRecord.interfaceFolder = "Data\\Interface";
+        EXPECT_TRUE(WriteFallbackLoadingPack(g_startupRecord.interfaceFolder));
     }
     ~InFolder()
     {
         g_startupRecord.levelsFolder = m_levels;
+        g_startupRecord.interfaceFolder = m_interface;
         std::filesystem::current_path(m_previous);
         platform::FileSystem::ForgetListings();
     }
@@ -36,6 +41,7 @@ public:
 private:
     std::filesystem::path m_previous;
     std::string m_levels;
+    std::string m_interface;
 };
 
 // A small level in the current folder: 'SPOK' and the given proto-level chunks, 'FOOT' and the

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 
 #include "ChildProcess.h"
+#include "tools/LoadingPack.h"
 #include "TempDir.h"
 #include "game/script/TFScript.h"
 #include "game/start/TFStartupRecord.h"

@@ -17,7 +17,9 @@
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/DemoLevel.h"
+#include "tools/DemoLevelPack.h"
 #include "tools/DemoScripts.h"
+#include "tools/StandInCharacter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +29,6 @@
 
 namespace
 {
-
-// A bare player character on a start record; the one on the first is the hero.
-class StandInCharacter : public TFElement
-{
-public:
-    explicit StandInCharacter(const TFBeamMe& start) : TFElement(ElementPC), m_start(start.index)
-    {
-        x = start.position.x;
-        y = start.position.y;
-        layer = start.layer;
-    }
-    u16 GetStartIndex() const override { return m_start; }
-    bool IsHero() const override { return m_start == 0; }
-
-private:
-    u16 m_start;
-};
 
 // What the script did: the seconds it printed and the distances it asked for.
 struct Trace
@@ -72,6 +57,7 @@ protected:
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
         ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_level::WritePack());
         ASSERT_TRUE(demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts"));
         platform::FileSystem::ForgetListings();
         m_record = g_startupRecord;
@@ -111,7 +97,7 @@ protected:
                 engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
                 {
                     for (const TFBeamMe& start : starts)
-                        all.Append(new StandInCharacter(start));
+                        all.Append(new demo_level::StandInCharacter(start));
                 };
             });
         auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // The running game on a tiny written level, headless, on the virtual clock, driven through the
 // input queue and its per-frame hook.
 
+#include "tools/LoadingPack.h"
 #include "RecordingScript.h"
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -84,6 +85,9 @@ protected:
         g_startupRecord.levelsFolder = "Data\\Levels";
         m_scripts = g_startupRecord.scriptsEnabled;
         g_startupRecord.scriptsEnabled = 1;
+        m_interface = g_startupRecord.interfaceFolder;
+        g_startupRecord.interfaceFolder = "Data\\Interface";
+        ASSERT_TRUE(WriteFallbackLoadingPack(g_startupRecord.interfaceFolder));
         m_graphics = TFEngine::ProfileGraphics();
         TFEngine::ProfileGraphics().resolution = VXGeoVector2D(kWidth, kHeight);
         WriteLevel();
@@ -109,6 +113,7 @@ protected:
         TFEngine::ProfileGraphics() = m_graphics;
         g_startupRecord.levelsFolder = m_levels;
         g_startupRecord.scriptsEnabled = m_scripts;
+        g_startupRecord.interfaceFolder = m_interface;
         UnloadRecordingScript();
         std::filesystem::current_path(m_previousFolder);
         platform::FileSystem::ForgetListings();
@@ -171,6 +176,7 @@ protected:
     std::filesystem::path m_previousFolder;
     std::string m_levels;
     u8 m_scripts = 0;
+    std::string m_interface;
     TFGraphicConfig m_graphics;
     std::unique_ptr<VXDrawManager> m_manager;
     TFMissionProfile m_profile;
