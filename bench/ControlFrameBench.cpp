@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -92,12 +94,15 @@ struct Level
     bool loaded = false;
 };
 
-void ReportShare(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+// The loop's time per iteration as a share of the frame budget, in percent.
+void ReportShare(benchmark::State& state, Clock::time_point start)
 {
-    // Seconds per iteration over the budget, in percent.
-    state.counters["share_of_40ms_percent"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrameBudget / 100.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["share_of_40ms_percent"] =
+        100.0 * seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
+        kFrameBudget;
 }
 
 void BM_HoverAndCursor300Elements(benchmark::State& state)
@@ -112,6 +117,7 @@ void BM_HoverAndCursor300Elements(benchmark::State& state)
     TFElement* pc = level.Add(new Target(ElementPC, 700, 880));
     level.engine->selection.Append(pc);
     u32 frame = 0;
+    const auto start = Clock::now();
     for (auto _ : state)
     {
         const VXGeoPoint2D p(310.0f + static_cast<float>((frame * 13) % 1000),
@@ -121,7 +127,7 @@ void BM_HoverAndCursor300Elements(benchmark::State& state)
         benchmark::DoNotOptimize(level.engine->cursorId);
         ++frame;
     }
-    ReportShare(state);
+    ReportShare(state, start);
 }
 BENCHMARK(BM_HoverAndCursor300Elements)->Unit(benchmark::kMicrosecond);
 
@@ -136,9 +142,10 @@ void BM_GroupMoveOf10PCs(benchmark::State& state)
             level.Add(new Target(ElementPC, 600.0f + 45.0f * static_cast<float>(i % 5), 850.0f + 90.0f * (i / 5))));
     const VXGeoPoint2D p(1100, 1000);
     level.engine->HoverPick(p);
+    const auto start = Clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(level.engine->RunGroupMove(p, false, 6, true));
-    ReportShare(state);
+    ReportShare(state, start);
 }
 BENCHMARK(BM_GroupMoveOf10PCs)->Unit(benchmark::kMicrosecond);
 

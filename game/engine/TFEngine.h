@@ -227,7 +227,9 @@ public:
     // commands of the player control (TFEngineControl.cpp).
     void ProcessMessage(TFMessage& message) override;
 
-    // --- Player control (TFEngineControl.cpp) ---
+    // --- Player control (TFEngineControl.cpp): the message handler of the pointer, the keys and
+    // the interface's commands, clicks (TFEngineClicks.cpp) and the camera's follow
+    // (TFEngineCameraFollow.cpp) ---
     // The element a message or script names by handle (creation serial + 1); null for 0 and for
     // handles of no element of the level.
     TFElement* ElementFromHandle(u32 handle) const;

@@ -203,14 +203,14 @@ void TFEngine::ProcessMessage(TFMessage& message)
     {
         if (ptr->code != PtrMove && ptr->code != PtrButtons)
             return;
+        // While the pointer is over the interface (until the frame ends) the map takes no part.
+        if (!pickUnderCursor)
+            return;
+        // A double click acts where the first click was (the messenger put the point back).
+        pointer = (ptr->code == PtrButtons && (ptr->value & kLeftDouble)) ? m.cursorPos : ptr->position;
         VXGeoPoint2D p;
-        if (pickUnderCursor)
-        {
-            // A double click acts where the first click was (the messenger put the point back).
-            pointer = (ptr->code == PtrButtons && (ptr->value & kLeftDouble)) ? m.cursorPos : ptr->position;
-            ScreenToMap(p);
-            HoverPick(p);
-        }
+        ScreenToMap(p);
+        HoverPick(p);
         if (ptr->code != PtrButtons)
             return;
         const u32 left = ptr->value & 0x49, right = ptr->value & 0x92;
@@ -824,7 +824,7 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, a);
             }
-            if ((!busy && e->HitTest(p, a, 3)) || (!preparing && e->HitTest(p, a, 5)))
+            if ((!busy && e->HitTest(p, a, 3)) || ((busy || !preparing) && e->HitTest(p, a, 5)))
             {
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, a);

@@ -163,6 +163,8 @@ TEST_F(EngineControlTest, CommandsOfTheMessageTable)
     engine->hoveredSector = nullptr;
     Pointer(PtrMove, kMeadow);
     EXPECT_EQ(engine->hoveredSector, nullptr);
+    Click(kMeadow);
+    EXPECT_TRUE(calls.launched.empty());
     engine->EndInputFrame();
     Pointer(PtrMove, kMeadow);
     EXPECT_NE(engine->hoveredSector, nullptr);
