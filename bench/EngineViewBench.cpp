@@ -151,7 +151,7 @@ void BM_BuildDrawList(benchmark::State& state)
         build += t;
         state.SetIterationTime(t);
         start = Clock::now();
-        std::sort(copy.begin(), copy.end(), TFElement::CompareDepth);
+        std::sort(copy.begin(), copy.end(), [](const TFElement* a, const TFElement* b) { return TFElement::CompareDepth(a, b); });
         benchmark::DoNotOptimize(copy.data());
         sort += Seconds(start, Clock::now());
     }

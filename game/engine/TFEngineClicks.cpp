@@ -132,7 +132,7 @@ void TFEngine::OnLeftHeld()
         dragStartHere();
         break;
     case 10:
-        if (first && first->actionState == 14)
+        if (first && first->posture == 14)
             dragStartHere();
         break;
     case 2:
@@ -441,7 +441,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(93, first && (first->actionState == 14 || first->actionState == 15));
+            stanceAction(93, first && (first->posture == 14 || first->posture == 15));
         break;
     case 12:
         MoveAndAct(p, prepare, twice);
@@ -463,7 +463,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(97, first && first->actionState == 20);
+            stanceAction(97, first && first->posture == 20);
         break;
     case 20:
         selfAction(117);
@@ -512,7 +512,7 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
     {
         if (refused())
             return;
-        if (npc && first->actionState == 23)
+        if (npc && first->posture == 23)
         {
             controlCalls->Speak(first, 14);
             return;
@@ -590,7 +590,7 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
             target = zone->motionArea;
     if (!target || (target->kind & TF_SECTOR_DOOR))
         return;
-    u16 walkStyle = first->actionState == 10 ? 16 : 6;
+    u16 walkStyle = first->posture == 10 ? 16 : 6;
     if (twice)
     {
         walkStyle = 10;
@@ -788,14 +788,14 @@ void TFEngine::RightClickDefault()
     {
         const TFSector* sector = GetActorSector(a);
         const bool movingOutside = controlCalls->IsMoving(a) && !(sector && (sector->kind & TF_SECTOR_BUILDING));
-        switch (a->actionState)
+        switch (a->posture)
         {
         case 11:
         case 16:
             if (movingOutside)
                 controlCalls->CancelActions(a, 8);
             else
-                LaunchAction(a, a->actionState == 11 ? 102 : 96);
+                LaunchAction(a, a->posture == 11 ? 102 : 96);
             break;
         case 14:
         case 15:

@@ -598,7 +598,7 @@ void TFEngine::EndModeAction(TFElement* pc)
         }
         break;
     case 10:
-        if (pc->actionState == 14 || pc->actionState == 15)
+        if (pc->posture == 14 || pc->posture == 15)
             LaunchAction(pc, 94);
         break;
     case 15:
@@ -606,7 +606,7 @@ void TFEngine::EndModeAction(TFElement* pc)
             LaunchAction(pc, 100);
         break;
     case 18:
-        if (pc->actionState == 20)
+        if (pc->posture == 20)
             LaunchAction(pc, 98);
         break;
     default:
@@ -622,10 +622,10 @@ u32 TFEngine::GetSelectionStance(TFElement* actor)
     auto stance = [&](TFElement* a) -> u32
     {
         const TFSector* sector = GetActorSector(a);
-        const bool low = a->actionState == 4 || a->actionState == 5 || (sector && (sector->kind & TF_SECTOR_BUILDING));
+        const bool low = a->posture == 4 || a->posture == 5 || (sector && (sector->kind & TF_SECTOR_BUILDING));
         if (!low)
             return 0;
-        return a->actionState == 3 || a->actionState == 10 ? 2 : 1;
+        return a->posture == 3 || a->posture == 10 ? 2 : 1;
     };
     if (actor)
         return stance(actor);
@@ -740,7 +740,7 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             cursor = elementCursor(9, 183, 182);
             break;
         case 10:
-            cursor = first && (first->actionState == 14 || (first->actionState == 15 && !firstBlocked))
+            cursor = first && (first->posture == 14 || (first->posture == 15 && !firstBlocked))
                          ? DefaultModeCursor(flag, p)
                          : 22;
             break;
@@ -760,7 +760,7 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             cursor = elementCursor(10, 106, 105);
             break;
         case 18:
-            cursor = first && first->actionState == 20 ? DefaultModeCursor(flag, p) : 22;
+            cursor = first && first->posture == 20 ? DefaultModeCursor(flag, p) : 22;
             break;
         default:
             break; // modes above 20 keep the plain cursor

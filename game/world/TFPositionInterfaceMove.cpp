@@ -169,8 +169,8 @@ bool TFPositionInterface::Update(const TFElement* owner, float step, u8& blocked
         else if (kindClass == ElementActor)
         {
             const bool human = (e->kind & 7) == ElementHuman;
-            if (host.IsInDoorway(e) || at == mapPoint || (human && e->actionState == 7) ||
-                (ownerLinked && IsPassiveActorState(e->actionState)) || !box.Contains(at))
+            if (host.IsInDoorway(e) || at == mapPoint || (human && e->posture == 7) ||
+                (ownerLinked && IsPassiveActorState(e->posture)) || !box.Contains(at))
                 continue;
             if (mapDirection.DotProduct(VXGeoVector2D(mapPoint, at)) >= kAheadDistance)
                 host.CollectObstacles(e, postList, wallList, owner);

@@ -352,7 +352,7 @@ TEST_F(EngineClicksTest, TheRightClickStopDependsOnTheActionState)
     {
         calls = RecordingCalls();
         Select({pc});
-        pc->actionState = c.state;
+        pc->posture = c.state;
         calls.posture[pc] = c.posture;
         if (c.moving)
             calls.moving.insert(pc);

@@ -90,7 +90,7 @@ TEST_F(EngineControlTest, SelectionPutsTheHeroFirstAddsAndAnnounces)
     // A second PC added ends the first one's mode action and resets the mode.
     Button(BtnSelectOnly, a);
     calls.selectedAction[a] = 10;
-    a->actionState = 14;
+    a->posture = 14;
     Button(BtnSelectAdd, b);
     EXPECT_EQ(calls.selectedAction[a], 0);
     EXPECT_EQ(calls.LaunchedCodes(), std::vector<u32>{94});
@@ -278,7 +278,7 @@ TEST_F(EngineControlTest, CursorsOfTheActionModes)
         EXPECT_EQ(engine->cursorId, c.cursor) << "mode " << c.mode << " at " << c.p.x << "," << c.p.y;
     }
     // Stances show the default cursor while they hold.
-    pc->actionState = 14;
+    pc->posture = 14;
     Messenger().pendingAction = 10;
     engine->HoverPick(kMeadow);
     engine->UpdateCursor(kMeadow);

@@ -157,7 +157,7 @@ TEST(PositionMove, WhomTheStepAsks)
         MoveLevel::Body& other = level.Add(c.kind, VXGeoPoint2D(100 + c.ahead, 130));
         other.position->SetMapPoint(VXGeoPoint2D(100 + c.ahead, 100.0f + (c.kind == kCrate ? 30.0f : 0.0f)));
         other.doorway = c.tweak == 1;
-        other.element->actionState = c.tweak == 2 ? 7 : 0;
+        other.element->posture = c.tweak == 2 ? 7 : 0;
         walker.position->SetFollowed(c.tweak == 3 ? other.element.get() : nullptr, nullptr);
         other.element->inWorld = c.tweak == 4 ? 0 : 1;
         other.position->layer = c.tweak == 5 ? 1 : 0;
