@@ -2,8 +2,10 @@
 
 // The demo level "Harrowdale": the demo grid's meadow with its pond, wall, lift, storehouse,
 // walkway and copse, on a map of 2048 x 1536 units (twice a 1024 x 768 view, so that the camera
-// can zoom out), the meadow reaching over the whole map and its far part laid out in fields. The
-// map picture is painted from the same geometry. Written through the level and grid writers into
+// can zoom out), the meadow reaching over the whole map and its far part laid out in fields. On
+// the far meadow stands a hamlet: a dozen houses, an inn with its door, a cart barring a lane and
+// a paddock behind a gate; the sector graph of the motion areas is baked from them. The map
+// picture is painted from the same geometry. Written through the level and grid writers into
 // the levels folder below the current folder:
 //   Data\Levels\Harrowdale.tfp, Data\Levels\HarrowdaleFair.tfm,
 //   Data\Levels\Day\harrowdale.map and .min.
@@ -59,7 +61,8 @@ inline std::vector<grid::Polygon> Houses()
         DemoRect(1320, 80, 1440, 180),                                                              // inn
         Shape({{1520, 60}, {1680, 60}, {1680, 200}, {1600, 200}, {1600, 130}, {1520, 130}}),     // long house
         Shape({{1830, 70}, {1950, 110}, {1920, 200}, {1800, 160}}),                                // tilted barn
-        Shape({{1370, 300}, {1470, 300}, {1500, 330}, {1500, 390}, {1470, 420}, {1370, 420}, {1340, 390}, {1340, 330}}),
+        Shape({{1370, 300}, {1470, 300}, {1500, 330}, {1500, 390}, {1470, 420}, {1370, 420}, {1340, 390},
+               {1340, 330}}), // hall
         DemoRect(1600, 320, 1700, 480),                                                             // tower
         Shape({{1780, 360}, {1940, 360}, {1940, 520}, {1860, 520}, {1860, 440}, {1780, 440}}),   // L-shaped farmhouse
         DemoRect(1360, 560, 1460, 640),                                                             // forge
