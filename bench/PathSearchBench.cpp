@@ -8,7 +8,8 @@
 // - Detour on a navigation mesh Recast bakes from the same houses with the class's half width
 //   as agent radius: findNearestPoly twice, findPath and findStraightPath;
 // - the worker: 1000 requests queued and pumped through Update against 1000 direct calls.
-// The ratios are printed at the end of the run.
+// The ratios are printed at the end of the run. The three searches are timed in processor time
+// of their thread; the worker against direct calls in wall time, which is what it is about.
 
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,6 +55,15 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// The calling thread's processor seconds: the single-thread searches are compared by the work
+// they do, which a busy machine's preemptions leave alone.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
@@ -350,10 +361,10 @@ void BM_FindPath(benchmark::State& state)
 {
     World& world = TheWorld();
     Run(state, "findpath", [&] {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (const Pair& p : world.pairs)
             benchmark::DoNotOptimize(world.paths->FindPath(0, world.area, kClass, p.start, p.goal));
-        return Seconds(start, Clock::now());
+        return ThreadSeconds() - start;
     });
 }
 
@@ -386,7 +397,7 @@ void BM_BoostAStar(benchmark::State& state)
             h.f = &heuristic;
             StopAtTarget visitor;
             visitor.target = p.accepted;
-            const auto start = Clock::now();
+            const double start = ThreadSeconds();
             try
             {
                 boost::astar_search(
@@ -400,7 +411,7 @@ void BM_BoostAStar(benchmark::State& state)
             catch (const Found&)
             {
             }
-            t += Seconds(start, Clock::now());
+            t += ThreadSeconds() - start;
         }
         return t;
     });
@@ -410,10 +421,10 @@ void BM_Detour(benchmark::State& state)
 {
     World& world = TheWorld();
     Run(state, "detour", [&] {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (const Pair& p : world.pairs)
             benchmark::DoNotOptimize(world.detour.Search(p.start, p.goal));
-        return Seconds(start, Clock::now());
+        return ThreadSeconds() - start;
     });
 }
 
