@@ -12,6 +12,8 @@ PACKAGES=(
   clang
   xvfb x11-apps
   liblua5.4-dev
+  libboost-graph-dev
+  librecast-dev
 )
 
 missing=()

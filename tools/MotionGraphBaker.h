@@ -21,7 +21,9 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFLine.h"
 #include "game/world/TFMotionAreaEntry.h"
+#include "game/world/TFDoorConnection.h"
 #include "game/world/TFObstacleLine.h"
+#include "game/world/TFPassage.h"
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "tools/GraphWriter.h"
@@ -33,6 +35,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -105,6 +108,7 @@ private:
     struct LoadedGrid
     {
         LoadedGrid(const Layers& layers, uint16_t widthCells, uint16_t heightCells)
+            : connections(std::exchange(TFPassage::Connections(), {}))
         {
             static std::atomic<int> counter{0};
             const std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -132,7 +136,17 @@ private:
             grid.Compact();
         }
 
-        TFFastFindGrid grid;
+        // A grid's end empties the door connections of the whole program: the level's own
+        // (if one is loaded) are kept aside and put back.
+        ~LoadedGrid()
+        {
+            owned.reset();
+            TFPassage::Connections() = std::move(connections);
+        }
+
+        std::vector<std::unique_ptr<TFDoorConnection>> connections;
+        std::unique_ptr<TFFastFindGrid> owned = std::make_unique<TFFastFindGrid>();
+        TFFastFindGrid& grid = *owned;
     };
 
     struct BakedNode

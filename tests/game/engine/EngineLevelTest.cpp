@@ -46,7 +46,7 @@ TEST_F(EngineLevelTest, DemoLevelLoadsDrawsScrollsAndZooms)
     EXPECT_EQ(engine->grid.GetWidth(), 32);
     EXPECT_EQ(engine->grid.GetHeight(), 24 + 4);
     EXPECT_EQ(engine->grid.GetLayerCount(), 2);
-    EXPECT_EQ(engine->grid.GetBuildings().size(), 1u);
+    EXPECT_EQ(engine->grid.GetBuildings().size(), 2u);
     EXPECT_EQ(engine->startRecordCount, 3u);
     ASSERT_EQ(starts.size(), 3u);
     const TFSector* sector = engine->grid.GetSector(starts[1].sectorId);

@@ -4,6 +4,7 @@
 #include "game/world/TFObstacleLine.h"
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorMotionArea.h"
+#include "tools/DemoLevel.h"
 #include "tools/HouseField.h"
 #include "tools/MotionGraphBaker.h"
 
@@ -201,6 +202,27 @@ TEST(MotionGraphBakerTest, AGateClosesTheWayUntilItsDoorTurns)
         for (const VXGeoPoint2D& p : level.paths->GetResult())
             EXPECT_TRUE(p.y > 400 && p.y < 470) << p.x << ", " << p.y;
     }
+}
+
+TEST(MotionGraphBakerTest, TheDemoHamletIsWalkedAroundNotInto)
+{
+    BakedLevel level(demo_level::Geometry().layers, demo_level::kMapWidth / 64, demo_level::kMapHeight / 64);
+    size_t paddockNodes = 0;
+    for (const graph::Group& group : level.graph.layers[0][2])
+        paddockNodes += group.size();
+    EXPECT_EQ(paddockNodes, 4u); // the byre's corners
+
+    // From the fair to the far side of the hamlet, between the houses.
+    EXPECT_TRUE(level.Find(0, VXGeoPoint2D(700, 880), VXGeoPoint2D(1990, 600)));
+    EXPECT_GT(level.paths->GetResult().GetCount(), 2u);
+    EXPECT_FALSE(level.Find(0, VXGeoPoint2D(1300, 250), VXGeoPoint2D(1420, 130))); // into the inn
+    // The cart bars the lane between forge and store until door 0 turns.
+    ASSERT_TRUE(level.Find(1, VXGeoPoint2D(1480, 520), VXGeoPoint2D(1480, 680)));
+    EXPECT_GT(level.paths->GetResult().GetCount(), 2u);
+    TFIndexedList<TFSector*> activated;
+    EXPECT_TRUE(level.paths->SetPortalState(0, level.area, 0, activated));
+    ASSERT_TRUE(level.Find(1, VXGeoPoint2D(1480, 520), VXGeoPoint2D(1480, 680)));
+    EXPECT_EQ(level.paths->GetResult().GetCount(), 2u);
 }
 
 } // namespace
