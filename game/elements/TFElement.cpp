@@ -1,8 +1,55 @@
 #include "game/elements/TFElement.h"
 
-TFElement::TFElement(u32 kindWord) : kind(kindWord), serial(SerialCounter()++) {}
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/start/TFGraphicConfig.h"
+#include "game/world/TFBondLine.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFGridCell.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSightObstacle.h"
 
-TFElement::~TFElement() = default;
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+
+namespace
+{
+bool Transfer(VXFile& file, void* field, u32 size)
+{
+    return file.Serialize(field, size) == VXFILE_OK;
+}
+
+bool Failed(VXFile& file)
+{
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+} // namespace
+
+TFElement::TFElement(u32 kindWord, u8 blipFlag) : kind(kindWord), serial(SerialCounter()++)
+{
+    const TFElementServices& shared = Services();
+    blip = shared.suppressBlips ? 0 : blipFlag;
+    highlightColor = shared.ambianceColour;
+    sequenceManager = shared.sequenceManager;
+    drawManager = shared.drawManager;
+    grid = shared.grid ? shared.grid : TFFastFindGrid::GetInstance();
+    frameHolder = shared.frameHolder;
+    sprite = std::make_unique<TFSprite>(this);
+}
+
+TFElement::~TFElement()
+{
+    if (drawManager)
+    {
+        if (outlineSurface != -1)
+            drawManager->DeleteSurface(static_cast<VXSurfaceId>(outlineSurface));
+        if (renderSurface != -1)
+            drawManager->DeleteSurface(static_cast<VXSurfaceId>(renderSurface));
+    }
+}
 
 TFElementSignal* TFElement::Animate(VXSurfaceId, float, const VXGeoBoundingBox2D&, u32)
 {
@@ -12,6 +59,16 @@ TFElementSignal* TFElement::Animate(VXSurfaceId, float, const VXGeoBoundingBox2D
 bool TFElement::HitTest(const VXGeoPoint2D&, TFElement*, u32)
 {
     return false;
+}
+
+float TFElement::GetHeight()
+{
+    return sprite->GetSequenceValue();
+}
+
+void TFElement::GetCenterPoint(VXGeoVector3D& out)
+{
+    out = sprite->GetPosition().worldPoint;
 }
 
 const std::vector<VXGeoPoint2D>& TFElement::GetMaskLine() const
@@ -30,4 +87,215 @@ u32& TFElement::SerialCounter()
 {
     static u32 counter = 0;
     return counter;
+}
+
+TFElementServices& TFElement::Services()
+{
+    static TFElementServices services;
+    return services;
+}
+
+// --- Placement ------------------------------------------------------------------------------------
+
+TFPositionInterface& TFElement::GetPlacement() const
+{
+    return sprite->GetPosition();
+}
+
+void TFElement::SyncFromSprite()
+{
+    TFPositionInterface& p = GetPlacement();
+    p.Validate();
+    x = p.worldPoint.x;
+    y = p.worldPoint.y;
+    z = p.worldPoint.z;
+    if (p.layer != 65535)
+        layer = p.layer;
+    depth = sprite->GetDepth();
+}
+
+VXGeoVector3D TFElement::GetSpriteHotSpot() const
+{
+    return GetPlacement().spritePoint3D;
+}
+
+void TFElement::GetSpriteOrigin(VXGeoPoint2D& out) const
+{
+    const VXGeoPoint2D hot = sprite->GetCurrentFrameHotSpot();
+    const TFPositionInterface& p = GetPlacement();
+    out = VXGeoPoint2D(p.drawOrigin.x - hot.x, p.drawOrigin.y - hot.y);
+}
+
+u16 TFElement::GetSectorId() const
+{
+    const TFSector* sector = GetPlacement().sector;
+    return sector ? sector->id : 0xFFFF;
+}
+
+void TFElement::SetSectorById(u16 id)
+{
+    if (grid)
+        GetPlacement().sector = grid->GetSector(id);
+}
+
+void TFElement::SetPosture(u32 newPosture)
+{
+    if (newPosture != 7 && (posture == 12 || posture == 13))
+        return;
+    previousPosture = posture;
+    posture = newPosture;
+    TFPositionInterface& p = GetPlacement();
+    p.ValidateBoundingBox();
+    p.SetMapPoint(p.mapPoint);
+}
+
+void TFElement::CopyPlacement(const TFElement& other, bool atSpriteOrigin)
+{
+    TFPositionInterface& mine = GetPlacement();
+    const TFPositionInterface& theirs = other.GetPlacement();
+    mine.SetCarrier(theirs.carrier);
+    mine.layer = theirs.layer;
+    mine.sector = theirs.sector;
+    mine.direction = theirs.direction & 15;
+    mine.targetDirection = theirs.direction & 15;
+    VXGeoPoint2D point = theirs.mapPoint;
+    if (atSpriteOrigin)
+        other.GetSpriteOrigin(point);
+    mine.SetMapPoint(point);
+    mine.positionFlags = TFPositionInterface::kMapValid;
+    mine.Validate();
+    SyncFromSprite();
+}
+
+void TFElement::CrossBond(TFBondLine& bond)
+{
+    bond.MarkCrossed();
+    TFPositionInterface& p = GetPlacement();
+    if (p.carrier == bond.obstacleB && bond.obstacleB)
+    {
+        p.SetCarrierAndGround(bond.obstacleA);
+        p.Validate();
+        return;
+    }
+    if (p.carrier == bond.obstacleA && bond.obstacleA)
+    {
+        p.SetCarrierAndGround(bond.obstacleB);
+        p.Validate();
+        return;
+    }
+    const VXGeoPoint2D a = bond.segment.p1, b = bond.segment.p2;
+    ReportError(0, __FILE__, __LINE__, "VERBOTEN : Illegal bond crossing : (%f,%f) - (%f,%f) !\n",
+                static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x), static_cast<double>(b.y));
+    const VXGeoPoint2D here = p.mapPoint;
+    auto search = [&](const VXGeoPoint2D& cellPoint) -> TFSightObstacle* {
+        if (!grid)
+            return nullptr;
+        const TFGridCell* cell = grid->GetCell(grid->GetCellIndex(cellPoint, p.layer));
+        if (!cell)
+            return nullptr;
+        for (TFSightObstacle* area : cell->sightObstacles)
+            if (area && area->layer == p.layer && area->ContainsGround(here))
+                return area;
+        return nullptr;
+    };
+    TFSightObstacle* found = search(here);
+    if (!found && (p.flag37 & 1))
+    {
+        ReportError(0, __FILE__, __LINE__,
+                    "STRENG VERBOTEN !: No projection area was found for this bond : (%f,%f) - (%f,%f) !\n",
+                    static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                    static_cast<double>(b.y));
+        const VXGeoPoint2D ahead(here.x + 2.0f * p.mapDirection.x, here.y + 2.0f * p.mapDirection.y);
+        found = search(ahead);
+    }
+    if (!found)
+    {
+        ReportError(0, __FILE__, __LINE__,
+                    "ABSOLUT VERBOTEN !: No projection area was found for this bond at second try : (%f,%f) - (%f,%f) !\n",
+                    static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                    static_cast<double>(b.y));
+        return;
+    }
+    p.SetCarrierAndGround(found);
+    p.Validate();
+}
+
+bool TFElement::CompareDepth(const TFElement& other) const
+{
+    const float mine = sprite->GetDepth(), theirs = other.sprite->GetDepth();
+    if (mine == theirs)
+        return serial < other.serial;
+    return mine < theirs;
+}
+
+void TFElement::SetHighlightMode(const TFGraphicConfig& options)
+{
+    highlightMode = options.highlightMode;
+}
+
+// --- References -----------------------------------------------------------------------------------
+
+TFElement* TFElement::FindElementBySerial(u32 wanted, const std::vector<TFElement*>& elements)
+{
+    for (TFElement* element : elements)
+        if (element && element->serial == wanted)
+            return element;
+    return nullptr;
+}
+
+const std::vector<TFElement*>*& TFElement::ReferenceList()
+{
+    static const std::vector<TFElement*>* list = nullptr;
+    return list;
+}
+
+bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot)
+{
+    u32 value = slot ? slot->serial : 0xFFFFFFFFu;
+    if (!Transfer(file, &value, 4))
+        return Failed(file);
+    if (!file.IsReading())
+        return true;
+    if (value == 0xFFFFFFFFu)
+    {
+        slot = nullptr;
+        return true;
+    }
+    const std::vector<TFElement*>* list = ReferenceList();
+    if (!list && TFEngine::GetInstance())
+        list = &TFEngine::GetInstance()->allElements.items;
+    slot = list ? FindElementBySerial(value, *list) : nullptr;
+    return true;
+}
+
+// --- Savegame -------------------------------------------------------------------------------------
+
+bool TFElement::Serialize(VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFElement"))
+        return Failed(file);
+    u32 saved = serial;
+    if (!Transfer(file, &saved, 4))
+        return Failed(file);
+    if (file.IsReading() && saved != serial)
+        ReportError(0, __FILE__, __LINE__, "STRENG VERBOTEN ! Creation order error !");
+    bool ok = Transfer(file, outlineColors, 10) && Transfer(file, &outlineColorIndex, 4) &&
+              Transfer(file, &outlineWidth, 2) && Transfer(file, &minimapCode, 2) && Transfer(file, &inWorld, 1) &&
+              Transfer(file, &moveTo2DPending, 1) && Transfer(file, &moveTo3DPending, 1) && Transfer(file, &code, 2) &&
+              moveTarget2D.Serialize(file) && moveTarget3D.Serialize(file) && Transfer(file, &offMap, 1) &&
+              Transfer(file, &registryIndex, 2);
+    if (ok && file.IsReading() && file.GetVersion() < 4)
+    {
+        u16 dropped = 0;
+        ok = Transfer(file, &dropped, 2);
+    }
+    ok = ok && Transfer(file, &blip, 1);
+    if (ok && file.GetVersion() >= 24)
+        ok = Transfer(file, &inPortal, 1);
+    if (!ok)
+        return Failed(file);
+    const bool result = sprite->Serialize(file);
+    if (result && file.IsReading())
+        SyncFromSprite();
+    return result;
 }

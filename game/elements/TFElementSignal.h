@@ -28,4 +28,26 @@ struct TFElementSignal
     u16 soundId = 0;
     u32 soundFlag = 0;
     VXGeoPoint2D point;
+
+    // Posting does not queue: a second post overwrites the first. True when the record was free.
+    bool Post(u16 cursorCode, u32 value, TFElementSignal* chained)
+    {
+        const bool wasFree = kind == 0;
+        kind = SignalCursor;
+        code = cursorCode;
+        argument = value;
+        next = chained;
+        return wasFree;
+    }
+    bool PostAt(u16 effectCode, const VXGeoPoint2D& at, u32 effectArgument, TFElementSignal* chained)
+    {
+        const bool wasFree = kind == 0;
+        kind = SignalSoundStart;
+        oneShot = 1;
+        soundId = effectCode;
+        point = at;
+        soundFlag = effectArgument;
+        next = chained;
+        return wasFree;
+    }
 };

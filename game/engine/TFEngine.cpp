@@ -67,7 +67,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     selection.Clear();
     tick = 0;
     g_engine = this;
-    // 10-12. Pathfinder, spare projectile and view cone come with their subsystems.
+    // 10. The pathfinder; 11-12. the spare projectile and view cone come with their subsystems.
+    pathFinder = std::make_unique<TFPathFinder>(grid);
     messenger = &TFMessenger::Instance();
     messenger->AddListener(this);
     resourceManager = VXResourceManager::GetInstance();
@@ -84,6 +85,8 @@ TFEngine::~TFEngine()
     for (TFElement* element : allElements.items)
         delete element;
     allElements.Clear();
+    for (TFPathRequest* request : parkedPathRequests)
+        delete request;
     if (drawManager)
     {
         if (zoomFromSurface != viewBuffer)
@@ -324,7 +327,7 @@ bool TFEngine::IsSelectionStateSet()
 bool TFEngine::IsElementHidden(const TFElement* element) const
 {
     // The building bit of the sector under the element is asked of the grid once it lands.
-    return element->actionState == 4 || element->actionState == 5;
+    return element->posture == 4 || element->posture == 5;
 }
 
 u32 TFEngine::ThrustActionCode(u32 thrustKind)
@@ -392,7 +395,3 @@ void TFEngine::CrouchSelection(bool, bool intoSlot)
         TFMessenger::Instance().Dispatch(message);
     }
 }
-
-void TFEngine::StartPathfinder() {}
-
-void TFEngine::StopPathfinder() {}

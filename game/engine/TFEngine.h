@@ -7,6 +7,7 @@
 #include "game/start/TFMessageListener.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFGridHost.h"
+#include "game/world/TFPathFinder.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
@@ -15,6 +16,7 @@
 #include "VXLibNG/VXViewport.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,15 @@ public:
     void StartPathfinder();
     void StopPathfinder();
 
+    // --- Paths (TFEnginePaths.cpp) ---
+    // Removes and frees every parked path request of the actor.
+    void DropParkedPathRequests(const TFElement* owner);
+    // Until sequence elements take their orders: a delivered path with its points (the request
+    // is freed after the call), and a request parked without a path for more than 100 ticks,
+    // given up (the PC's remark, the element stopped) before it is freed.
+    std::function<void(TFPathRequest& request, const VXGeoPointList2D& points)> onPathFound;
+    std::function<void(TFPathRequest& request)> onPathGivenUp;
+
     // Messages of the messenger: the scroll and zoom commands (the rest of the player control
     // comes with the message handler).
     void ProcessMessage(TFMessage& message) override;
@@ -191,6 +202,10 @@ public:
     VXDrawManager* drawManager = nullptr;
     VXResourceManager* resourceManager = nullptr;
     TFFastFindGrid grid;
+    // Declared after the grid it searches, so that it (and its worker) goes first.
+    std::unique_ptr<TFPathFinder> pathFinder;
+    // Requests delivered without a path, owned here until given up or dropped.
+    TFIndexedList<TFPathRequest*> parkedPathRequests;
     TFSound* sound = nullptr;
     u8 followActive = 0;
     u8 throwPreviewValid = 0, throwPreviewBlocked = 0;

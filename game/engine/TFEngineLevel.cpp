@@ -166,9 +166,10 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 12. Mission file first: it was opened last.
     CloseChunk(missionFile);
     CloseChunk(proto);
-    // 13-14. The grid's fixed arrays, then the elements; door states come with the pathfinder.
+    // 13-14. The grid's fixed arrays, then the elements and the doors' first states.
     grid.Compact();
     FileLoadedElements(startRecords);
+    pathFinder->ResetDoorStates();
     // 15. The "StartUp" script class binds once the script machine exists.
     // 16. Characters must stand on a layer of the level (free-space checks come with the motion tests).
     for (TFElement* actor : actors)
@@ -224,8 +225,8 @@ void TFEngine::ReadChunkStat(VXFile& file)
 {
     OpenChunk(file, Id("STAT"), 2);
     grid.LoadMotionAreas(file);
-    // The second half, the pathfinder's sector graph, comes with the pathfinder.
-    SkipRestAndClose(file);
+    pathFinder->LoadMotionHunk(file);
+    CloseChunk(file);
 }
 
 void TFEngine::LoadGridHunk(VXFile& file, u32 id)

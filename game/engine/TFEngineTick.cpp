@@ -138,11 +138,6 @@ u32 TFEngine::Tick()
     return 0;
 }
 
-void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D&)
-{
-    // Finished paths reach their requesters once the pathfinder exists.
-}
-
 void TFEngine::UpdateDamageZones()
 {
     // Moving scenery hurts humans through damage sequence elements once both exist.
@@ -161,7 +156,7 @@ void TFEngine::EndMission()
         {
             ++missionStat.sparedSoldiers;
             ++spared;
-            if (npc->actionState == 18 || npc->IsKnockedOut())
+            if (npc->posture == 18 || npc->IsKnockedOut())
                 points += 70;
         }
         else

@@ -207,6 +207,11 @@ public:
     std::vector<std::vector<std::unique_ptr<TFMotionAreaEntry>>>& GetInactiveAreas() { return m_inactiveAreas; }
     // Appends a passage to the door list (the list owns it).
     void AddDoor(TFPassage* door) { m_doors.push_back(door); }
+    // The passages from the start area to the goal's sector, or to one door (TFRouteSearch).
+    bool FindRoute(TFIndexedList<TFPassage*>& route, const class TFPassageUser& actor, const VXGeoPoint2D& start,
+                   const TFSectorMotionArea& startArea, const VXGeoPoint2D& goal, const TFSector* goalSector, u32 mode);
+    bool FindRouteToDoor(TFIndexedList<TFPassage*>& route, const class TFPassageUser& actor, const VXGeoPoint2D& start,
+                         const TFSectorMotionArea& startArea, const TFDoor& goalDoor, u32 mode);
     // The sector a level record names: 65535 gives the fallback motion area (or null without
     // fallback); any other id must name an existing sector, and with requireMotionArea a motion
     // area. A broken reference is fatal.

@@ -50,11 +50,12 @@ public:
     float cost = 0.0f;
     TFIndexedList<TFDoorConnection*> connectionsB;
     TFIndexedList<TFDoorConnection*> connectionsA;
-    // Route search.
+    // Route search (TFRouteSearch): cost so far, estimate to the goal, their sum with the own
+    // cost; searchDirection 1 is gone through from A to B.
     float costSoFar = 0.0f;
     float estimate = 0.0f;
     float total = 0.0f;
     u8 visited = 0;
     u8 searchDirection = 0;
-    TFPassage* predecessor = nullptr;
+    TFDoorConnection* predecessor = nullptr; // null: reached from the start
 };

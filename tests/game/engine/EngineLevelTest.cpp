@@ -1,6 +1,7 @@
 // Level files: the demo level loads end to end; small fixture levels show the map search, the
 // ambiance values, skipped chunks and the fatal cases (run in child processes).
 
+#include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
 
 #include "ChildProcess.h"
@@ -21,71 +22,6 @@
 
 namespace
 {
-
-// Works inside a folder as the game does in its own, and comes back.
-class InFolder
-{
-public:
-    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-        platform::FileSystem::ForgetListings();
-        m_levels = g_startupRecord.levelsFolder;
-        g_startupRecord.levelsFolder = "Data\\Levels";
-    }
-    ~InFolder()
-    {
-        g_startupRecord.levelsFolder = m_levels;
-        std::filesystem::current_path(m_previous);
-        platform::FileSystem::ForgetListings();
-    }
-
-private:
-    std::filesystem::path m_previous;
-    std::string m_levels;
-};
-
-// A small level in the current folder: 'SPOK' and the given proto-level chunks, 'FOOT' and the
-// given mission chunks, and a map of the given size in the given folder below the levels folder.
-struct FixtureLevel
-{
-    uint32_t ambiance = 1;
-    std::string mapFolder = "Day\\";
-    uint16_t mapWidth = 256, mapHeight = 192;
-    std::string mapName = "fixture";
-    std::function<void(ChunkWriter&)> proto = [](ChunkWriter&) {};
-    std::function<void(ChunkWriter&)> mission = [](ChunkWriter&) {};
-
-    void Write() const
-    {
-        std::filesystem::create_directories("Data/Levels/" + std::string(mapFolder.empty() ? "" : mapFolder.substr(0, mapFolder.size() - 1)));
-        ChunkWriter p;
-        p.Begin("MEUH", 2);
-        level::WriteSpok(p, 7, 1, 3);
-        proto(p);
-        p.End();
-        ASSERT_TRUE(p.SaveTo("Data/Levels/Fixture.tfp"));
-        ChunkWriter m;
-        m.Begin("DUTY", 2);
-        level::WriteFoot(m, 7, ambiance, mapName);
-        mission(m);
-        m.End();
-        ASSERT_TRUE(m.SaveTo("Data/Levels/FixtureMission.tfm"));
-        demo::Canvas c(mapWidth, mapHeight);
-        auto picture = c.ToPicture(VXPICTURE_RAW);
-        ASSERT_TRUE(picture->Save("Data\\Levels\\" + mapFolder + mapName + ".map"));
-        ASSERT_TRUE(picture->Save("Data\\Levels\\" + mapFolder + mapName + ".min"));
-        platform::FileSystem::ForgetListings();
-    }
-};
-
-TFMissionRecord FixtureMission()
-{
-    TFMissionRecord record;
-    record.missionName = "FixtureMission";
-    record.levelName = "Fixture";
-    return record;
-}
 
 class EngineLevelTest : public EngineFixture
 {

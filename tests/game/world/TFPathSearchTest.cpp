@@ -1,5 +1,6 @@
 #include "support/GridLevelLoader.h"
 
+#include "PathGraphFixture.h"
 #include "VXLibNG/VXChunk.h"
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorMotionArea.h"
@@ -8,38 +9,11 @@
 namespace
 {
 
-// One meadow with a square block (300..400) and its four outside corners as nodes, joined
-// around the block both ways; one body class of half size 10.
+// The shared square-block fixture as a file's bytes.
 std::string SquareLevel()
 {
-    grid::MotionArea meadow;
-    meadow.polygon = Rect(0, 0, 1279, 959);
-    meadow.subSectors = {{0, Rect(300, 300, 400, 400)}};
-    graph::Graph g;
-    g.classes = {{10, 10}};
-    struct Corner
-    {
-        int16_t x, y, sx, sy;
-        uint8_t q;
-    };
-    const Corner corners[4] = {{300, 300, -1, -1, 1}, {400, 300, 1, -1, 2}, {400, 400, 1, 1, 4}, {300, 400, -1, 1, 8}};
-    graph::Group group;
-    for (uint16_t i = 0; i < 4; ++i)
-    {
-        const Corner& c = corners[i];
-        // Edges chosen so that points beyond either side of the corner face it.
-        graph::Node n{{c.q}, c.x, c.y, c.sy, 0, 0, static_cast<int16_t>(-c.sx), 0, {}};
-        for (uint16_t next : {static_cast<uint16_t>((i + 1) % 4), static_cast<uint16_t>((i + 3) % 4)})
-        {
-            n.portals.push_back(static_cast<uint16_t>(g.portals.size()));
-            g.portals.push_back({{0, 0, 0, next}, {0, 0, 0, i}, 100.0f, 0, {static_cast<uint16_t>(g.records.size())}});
-            g.records.push_back({1, corners[next].q, {c.q}, {corners[next].q}});
-        }
-        group.push_back(n);
-    }
-    g.layers = {{{group}}};
     ChunkWriter w;
-    graph::GraphWriter::WriteStatHunk(w, {{meadow}}, g);
+    path_fixture::WriteSquareBlockStat(w);
     return ToBytes(w);
 }
 

@@ -1,0 +1,111 @@
+#include "game/elements/TFElementActor.h"
+
+#include "game/engine/TFSprite.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+
+namespace
+{
+// Rows: the running element's priority; columns: the offered element's.
+constexpr u8 kDecisions[11][11] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 3, 2, 2, 2, 1, 1, 1, 1, 1}, {1, 1, 0, 2, 2, 2, 1, 1, 1, 1, 1},
+    {0, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 3, 1, 1, 3, 1, 1, 1, 1, 1},
+    {1, 2, 3, 3, 3, 2, 1, 1, 1, 1, 1}, {3, 2, 3, 3, 3, 2, 3, 3, 3, 0, 0}, {2, 2, 3, 3, 3, 2, 3, 2, 3, 0, 0},
+    {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0}, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+};
+} // namespace
+
+TFElementActor::TFElementActor(u32 kindWord, u8 blipFlag) : TFElement(kindWord, blipFlag)
+{
+    pathFinder = Services().pathFinder;
+}
+
+TFElementActor::~TFElementActor() = default;
+
+void TFElementActor::GetMotionVector(VXGeoVector2D& out)
+{
+    out = GetPlacement().mapDirection;
+}
+
+bool TFElementActor::IsMoving()
+{
+    const TFPositionInterface& p = GetPlacement();
+    const VXGeoPoint2D& d = p.destination;
+    return !(d.x == p.mapPoint.x && d.y == p.mapPoint.y) && !(d.x == 0.0f && d.y == 0.0f);
+}
+
+void TFElementActor::SetSector(u16 newLayer, TFSector* sector)
+{
+    TFPositionInterface& p = GetPlacement();
+    p.layer = newLayer;
+    p.sector = sector;
+}
+
+void TFElementActor::SetPostureAndActionState(u32 newPosture, u32 state)
+{
+    SetPosture(newPosture);
+    actionState = state;
+}
+
+void TFElementActor::SetPositionInterfacePoint(TFPositionInterface& placement, const VXGeoPoint2D& point)
+{
+    placement.SetMapPoint(point);
+}
+
+VXGeoPoint2D TFElementActor::GetPostureExtent(u32) const
+{
+    return GetPlacement().GetFootprint(0).max;
+}
+
+void TFElementActor::NormaliseActionState(bool slowDown, bool fast)
+{
+    switch (actionState)
+    {
+    case 0: case 1: case 2: case 4: case 5: case 6: case 16: case 17:
+        actionState = fast ? 3 : 2;
+        break;
+    case 3:
+        actionState = slowDown ? 2 : 3;
+        break;
+    case 7: case 8: case 10: case 11: case 15:
+        actionState = fast ? 9 : 8;
+        break;
+    case 9:
+        actionState = slowDown ? 8 : 9;
+        break;
+    case 12: case 13: case 14:
+        actionState = 14;
+        break;
+    default:
+        break;
+    }
+}
+
+u32 TFElementActor::ComparePriorities(u32 currentPriority, u32 offeredPriority)
+{
+    if (currentPriority > 10)
+        return PriorityReplace;
+    if (offeredPriority > 10)
+    {
+        switch (currentPriority)
+        {
+        case 3: case 4: return PriorityRefuse;
+        case 7: case 8: case 9: case 10: return PriorityReplace;
+        default: return PriorityQueue;
+        }
+    }
+    return kDecisions[currentPriority][offeredPriority];
+}
+
+bool TFElementActor::IsIncapacitated() const
+{
+    if (posture == 4 || posture == 5 || posture == 9)
+        return true;
+    const u32 code = GetCurrentActionCode();
+    return code == 19 || code == 45;
+}
+
+bool TFElementActor::IsCrossingDoor() const
+{
+    return GetCurrentActionCode() == 19;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "game/elements/TFElement.h"
+
+#include "VXLibNG/VXGeoPoint2D.h"
+
+#include <string>
+#include <vector>
+
+class TFDoor;
+class TFOrder;
+class TFSector;
+class TFSeekLocation;
+class TFSequence;
+class TFSequenceElement;
+class TFSequenceElementMovement;
+class TFScriptProxy;
+class VXGeoPlane3D;
+
+// Decisions of the priority arbitration between an actor's running element and an offered one.
+enum TFPriorityDecision : u32
+{
+    PriorityRefuse = 0,
+    PriorityQueue = 1,
+    PriorityInterrupt = 2,
+    PriorityReplace = 3,
+};
+
+// What an action-state step answers for the running order.
+enum TFOrderStatus : u32
+{
+    OrderFinished = 0,
+    OrderRunning = 2,
+    OrderAdvance = 3,
+    OrderStop = 4,
+    OrderUnchanged = 5,
+};
+
+// The base of every character: it takes the sequence elements offered to it by priority, turns
+// their action codes into orders (ExecuteAction) and plays the orders one by one through its
+// action-state machine (UpdateActionState), keeps its posture and action state, pursues and
+// walks, and saves all of it. The character classes answer their own codes and hand the rest here.
+class TFElementActor : public TFElement
+{
+public:
+    explicit TFElementActor(u32 kindWord, u8 blipFlag = 0);
+    ~TFElementActor() override;
+
+    // --- Element operations ---
+    void GetMotionVector(VXGeoVector2D& out) override;
+    TFElementSignal* GetInteraction(TFElement*) override { return nullptr; }
+    bool Interact(TFElement*, u32, u32) override { return false; }
+    bool Update() override;
+    bool Serialize(VXFile& file) override;
+    void OnElementEnded(TFSequenceElement* element) override;
+    bool StartSequenceElement(TFSequenceElement* element) override;
+    void ProcessSendMessage(TFSequenceElement* element) override;
+
+    // --- Actor operations ---
+    virtual bool QueryActorReserved() { return false; }
+    virtual void OnActorReservedA(u32) {}
+    virtual void OnActorReservedB(u32) {}
+    virtual bool IsMoving();
+    // Turns the element's action code (or codeOverride when not 0) into orders.
+    virtual void ExecuteAction(TFSequenceElement* element, u32 codeOverride);
+    virtual void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds);
+    virtual bool PrepareFromActionState(u32 allowedStates, TFSequenceElement* element);
+    virtual bool PreparePosture(u32 postureNeeds, TFSequenceElement* element);
+    virtual bool PrepareActionState(u32 stateNeeds, TFSequenceElement* element);
+    // One step of the running order; answers a TFOrderStatus.
+    virtual u32 UpdateActionState(TFOrder* order);
+    virtual void OnMovementEvent(TFSequenceElementMovement* element);
+    virtual u32 GetActionPriority(TFSequenceElement* element);
+    virtual void FinishMovement(TFSequenceElementMovement* element);
+    virtual void OnSpeechEnded(u16) {}
+    virtual void SetSector(u16 newLayer, TFSector* sector);
+    virtual void DrawSightCone(VXSurfaceId, float, const VXGeoBoundingBox2D&, u32) {}
+
+    void LaunchIdleElement();
+    void Hold();
+    // Cancels the running element (not the idle one) and its waiting chain, then every pending
+    // element of the actor, from the given priority up.
+    void CancelActions(u32 minPriority);
+    void InterruptCurrentAction();
+    void Crouch();
+    void StandUp();
+    void SetActionState(u32 state) { actionState = state; }
+    u32 GetActionState() const { return actionState; }
+    void SetPostureAndActionState(u32 newPosture, u32 state);
+    u32 GetCurrentActionCode() const;
+    bool IsIncapacitated() const;
+    bool IsCrossingDoor() const;
+    static void SetPositionInterfacePoint(TFPositionInterface& placement, const VXGeoPoint2D& point);
+    bool BindScript(const std::string& className);
+    void UpdateScriptZones();
+    void DamageActorsInArc(TFElement* source);
+    float GetGroundHeight();
+    void RestartWalk();
+    TFSeekLocation* FindNearestSeekPoint(const VXGeoPoint2D& point, u16 limit);
+    // 0 refuse, 1 queue, 2 interrupt, 3 replace (TFPriorityDecision).
+    static u32 ComparePriorities(TFSequenceElement* current, TFSequenceElement* offered);
+    static u32 ComparePriorities(u32 currentPriority, u32 offeredPriority);
+
+    // --- Actions ---
+    void Pursue(TFElement* target, u32 walkStyle);
+    void MoveToPoint(const VXGeoPoint2D& point, u32 walkStyle);
+    bool ArriveAtPursuit();
+    VXGeoPoint2D GetPostureExtent(u32 forPosture) const;
+
+    // --- Action-state machine ---
+    u32 PlayActionAnimation(TFOrder* order, TFOrder* next, u32 animation, u32 mode);
+    void NormaliseActionState(bool slowDown, bool fast);
+    static TFOrder* GetSecondOrder(TFSequenceElement* element);
+    // Ends a door step: the actor leaves the door for the sector on the far side.
+    void LeavePassage(TFDoor* door, u8 side);
+
+    // --- Fields ---
+    TFScriptProxy* scriptProxy = nullptr;
+    u32 reportedOrderCode = 291;
+    u8 stateByteA = 0;
+    u32 lastOrderSerial = 0xFFFFFFFFu;
+    u8 stateByteB = 0, stateByteC = 0;
+    TFElement* auxElement = nullptr;
+    TFSector* groundArea = nullptr;
+    float groundHeight = 0.0f;
+    VXGeoPoint2D groundHeightPoint{19841984.0f, 19841984.0f};
+    TFSequenceElement* currentElement = nullptr;
+    TFOrder* currentOrder = nullptr;
+    TFSequenceElement* idleElement = nullptr;
+    u8 elementJustStarted = 0;
+    u32 orderStatus = 0;
+    u32 actionState = 0;
+    u8 newOrder = 1;
+    u8 held = 0;
+    u32 waitCounter = 0;
+    TFElement* pursuitTarget = nullptr;
+    VXGeoPoint2D targetPoint;
+    TFSequence* pendingSequence = nullptr;
+    float arrivalDistance = 0.0f;
+    u8 stateByteD = 0;
+    u8 moveToPoint = 0;
+    TFSector* moveSector = nullptr;
+    u16 moveLayer = 0;
+    u8 stateByteE = 0, stateByteF = 0;
+    TFElement* linkedElement = nullptr;
+    VXGeoPoint2D auxPoint;
+    std::vector<VXGeoPoint2D> pathPoints;
+    u32 pathCursor = 0;
+    u8 pathChanged = 0;
+    u8 passageSide = 0;
+    u8 scriptBound = 0;
+    std::string scriptClassName;
+};
