@@ -21,6 +21,7 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -258,23 +259,6 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
     return nullptr;
 }
 
-// Until the characters place the gang, the tool stands a bare player character on every start
-// record, so that the mission is not lost for want of one on its first tick. They draw nothing.
-class StandInCharacter : public TFElement
-{
-public:
-    explicit StandInCharacter(const TFBeamMe& start) : TFElement(ElementPC), m_start(start.index)
-    {
-        x = start.position.x;
-        y = start.position.y;
-        layer = start.layer;
-    }
-    u16 GetStartIndex() const override { return m_start; }
-
-private:
-    u16 m_start;
-};
-
 // --- Statistics ------------------------------------------------------------------------------------
 
 struct Series
@@ -359,11 +343,7 @@ int main(int argc, char** argv)
     TFGame::SetEngineHook(
         [](TFEngine& engine)
         {
-            engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
-            {
-                for (const TFBeamMe& start : starts)
-                    all.Append(new StandInCharacter(start));
-            };
+            engine.placeGang = TFElementActorPC::PlaceGang;
         });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
     TFGame::SetEngineHook(nullptr);

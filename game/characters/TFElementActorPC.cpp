@@ -88,6 +88,8 @@ TFElementActorPC::TFElementActorPC(TFGangMember* member)
                                   "UNGLAUBLICH ABER WAHR : Tavish Town profile is not at position 1 in character profiles !");
         member->profile = profile;
     }
+    if (!drawManager)
+        drawManager = VXDrawManager::GetInstance();
     if (drawManager)
         for (int i = 0; i < 3; ++i)
             outlineColors[i] = static_cast<u16>(drawManager->MakeColor(165, 255, 82));

@@ -88,7 +88,7 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     sprite->Draw(params);
     VXGeoBoundingBox2D source, destination;
     if (sprite->IsInView(visible, zoom, source, destination))
-        drawManager->Blit(renderSurface, &source, surface, &destination, 0);
+        drawManager->Blit(renderSurface, &source, surface, &destination, VXBLIT_SOURCECOLORKEY);
     drawn = 1;
     return nullptr;
 }
@@ -105,7 +105,8 @@ void TFElementActorPC::DrawOutline(VXSurfaceId surface, float zoom, const VXGeoB
         {
             VXGeoBoundingBox2D source, destination;
             if (sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
-                drawManager->TranslucentBlit(outlineSurface, &source, surface, &destination, silhouette.alpha, 0);
+                drawManager->TranslucentBlit(outlineSurface, &source, surface, &destination, silhouette.alpha,
+                                             VXBLIT_SOURCECOLORKEY);
         }
     }
     outlineRequested = 0;
