@@ -251,7 +251,7 @@ const std::vector<TFElement*>*& TFElement::ReferenceList()
 
 bool TFElement::SerializeElementPointer(VXFile& file, TFElement*& slot)
 {
-    u32 value = slot ? slot->serial : 0xFFFFFFFFu;
+    u32 value = !file.IsReading() && slot ? slot->serial : 0xFFFFFFFFu;
     if (!Transfer(file, &value, 4))
         return Failed(file);
     if (!file.IsReading())

@@ -81,6 +81,11 @@ public:
     static bool IsGridHunk(u32 chunkId);
     // Runs the reader of that chunk id; false (nothing read) when the id is not a grid hunk.
     bool LoadHunk(u32 chunkId, VXFile& file);
+    // Savegame references to the grid's objects (TFFastFindGridPointers.cpp): a sector by its id,
+    // a door by its index, a line by its layer and index; 65535 for none or a stale value.
+    bool SerializeSectorPointer(VXFile& file, TFSector*& sector);
+    bool SerializeDoorPointer(VXFile& file, TFDoor*& door);
+    bool SerializeLayerObjectPointer(VXFile& file, TFLine*& line);
 
     // Builds the fixed cell and layer arrays, links the doors and lights the dark sectors.
     void Compact();

@@ -1,0 +1,96 @@
+#include "game/world/TFDoor.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFGridLayer.h"
+#include "game/world/TFLine.h"
+#include "game/world/TFSector.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+
+// References to the grid's objects in savegames: small numbers in place of pointers. Values
+// read back are checked against the tables: one that names nothing reads as none.
+
+namespace
+{
+constexpr u16 kNone = 65535;
+
+bool Transfer(VXFile& file, u16& value)
+{
+    if (file.Serialize(&value, 2) == VXFILE_OK)
+        return true;
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+} // namespace
+
+bool TFFastFindGrid::SerializeSectorPointer(VXFile& file, TFSector*& sector)
+{
+    // Reading never looks at what the slot held.
+    u16 id = !file.IsReading() && sector ? sector->id : kNone;
+    if (!file.IsReading() && sector && id >= m_sectors.size())
+        ReportError(1, __FILE__, __LINE__, "VERBOTEN : Serializing unknown sector.");
+    if (!Transfer(file, id))
+        return false;
+    if (!file.IsReading())
+        return true;
+    if (id == kNone)
+    {
+        sector = nullptr;
+        return true;
+    }
+    if (id >= m_sectors.size())
+    {
+        // A savegame naming a sector the level does not have: the load fails.
+        ReportError(0, __FILE__, __LINE__, "VERBOTEN : Serializing unknown sector.");
+        return false;
+    }
+    sector = m_sectors[id];
+    return true;
+}
+
+bool TFFastFindGrid::SerializeDoorPointer(VXFile& file, TFDoor*& door)
+{
+    u16 index = kNone;
+    if (!file.IsReading() && door)
+        for (size_t i = 0; i < m_doors.size() && i < 32767; ++i)
+            if (m_doors[i] == door)
+            {
+                index = static_cast<u16>(i);
+                break;
+            }
+    if (!Transfer(file, index))
+        return false;
+    if (file.IsReading())
+    {
+        const i16 value = static_cast<i16>(index);
+        TFPassage* passage = value >= 0 && static_cast<size_t>(value) < m_doors.size() ? m_doors[value] : nullptr;
+        door = passage && passage->kind == TFPassage::kDoor ? static_cast<TFDoor*>(passage) : nullptr;
+    }
+    return true;
+}
+
+bool TFFastFindGrid::SerializeLayerObjectPointer(VXFile& file, TFLine*& line)
+{
+    u16 layer = kNone, index = kNone;
+    if (!file.IsReading() && line)
+        for (u16 l = 0; l < m_layerCount && layer == kNone; ++l)
+        {
+            const TFGridList<TFLine>& lines = m_layers[l].lines;
+            for (u16 i = 0; i < lines.count; ++i)
+                if (lines.items[i] == line)
+                {
+                    layer = l, index = i;
+                    break;
+                }
+        }
+    if (!Transfer(file, layer) || !Transfer(file, index))
+        return false;
+    if (file.IsReading())
+    {
+        const i16 l = static_cast<i16>(layer), i = static_cast<i16>(index);
+        line = nullptr;
+        if (l >= 0 && l < m_layerCount && m_layers && i >= 0 && i < m_layers[l].lines.count)
+            line = m_layers[l].lines.items[i];
+    }
+    return true;
+}
