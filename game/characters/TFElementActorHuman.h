@@ -12,6 +12,7 @@
 class TFBow;
 class TFHumanStatus;
 class TFJumpLine;
+class TFLine;
 class TFSword;
 
 // A sword-fight link: the opponent and the jump line between them, if any.
@@ -44,6 +45,7 @@ public:
     void SetPosture(u32 newPosture) override;
     bool IsMoving() override;
     u32 UpdateActionState(TFOrder* order) override;
+    bool Serialize(VXFile& file) override;
 
     // --- The human's own slots ---
     virtual void ReduceHealth(i16 amount, TFElementActor* source);
@@ -140,6 +142,9 @@ protected:
     u32 CurrentOrderCode() const;
 
 private:
+    // Grid references of the record; without a grid they are saved as none.
+    bool SerializeSector(VXFile& file, TFSector*& sector);
+    bool SerializeLine(VXFile& file, TFLine*& line);
     // The fall from a height: steps of 10 toward the order's point, then the landing.
     u32 FallStep(TFOrder* order, bool first);
     VXGeoVector3D m_fallStep;

@@ -57,6 +57,7 @@ public:
     u16 GetOrderingValue() const override;
     bool IsKnockedOut() const override;
     u32 UpdateActionState(TFOrder* order) override;
+    bool Serialize(VXFile& file) override;
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
     // After every element is drawn: the outline over the scenery that hides the PC.
     void DrawOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);

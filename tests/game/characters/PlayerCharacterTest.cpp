@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "RecordBytes.h"
 #include "TempDir.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -130,6 +131,112 @@ TEST_F(PlayerCharacter, SlotsOfKindsAndRemoval)
     EXPECT_TRUE(pc.ExecuteActionSlot(0));
     EXPECT_EQ(pc.GetSlot(0).kind, 0u);
     EXPECT_FALSE(pc.ExecuteActionSlot(0)); // an empty slot has nothing to run
+}
+
+} // namespace
+
+namespace
+{
+
+class PlayerCharacterRecord : public PlayerCharacter
+{
+protected:
+    // Savegames carry their format; these records are of the current one unless a test says so.
+    static constexpr u32 kFormat = 40;
+    std::string Save(TFElementActorPC& pc)
+    {
+        return SaveToBytes(m_dir,
+                           [&pc](VXFile& f)
+                           {
+                               f.SetVersion(kFormat);
+                               return pc.Serialize(f);
+                           });
+    }
+    bool Load(TFElementActorPC& pc, const std::string& bytes, u32 version = kFormat)
+    {
+        return LoadFromBytes(m_dir, bytes,
+                             [&pc, version](VXFile& f)
+                             {
+                                 f.SetVersion(version);
+                                 return pc.Serialize(f);
+                             });
+    }
+    // A level rebuilds its elements in their creation order: each PC here is made with the same
+    // creation serial, and the counter is put back afterwards.
+    void SetUp() override { m_serial = TFElement::SerialCounter(); }
+    void TearDown() override
+    {
+        TFElement::SerialCounter() = m_serial;
+        PlayerCharacter::TearDown();
+    }
+    static void SameSerial() { TFElement::SerialCounter() = 500; }
+    TempDir m_dir;
+    u32 m_serial = 0;
+};
+
+TEST_F(PlayerCharacterRecord, LoadsBackToTheSameBytesThroughTheRosterIndex)
+{
+    TFGangMember* member = Member(2);
+    m_campaign.AddGangMember(member);
+    std::string bytes;
+    {
+        SameSerial();
+        TFElementActorPC pc(member);
+        pc.startSlot = 4;
+        pc.selectedAction = 5;
+        pc.actionDisabled[1] = 1;
+        pc.tickTimer = 17;
+        pc.knockOutLevel = 45;
+        pc.fatigue = 9;
+        pc.SetSlotKind(2, 1, 33);
+        member->SetHealth(64);
+        bytes = Save(pc);
+        ASSERT_FALSE(bytes.empty());
+    }
+    // A dead PC's member has left the gang; the roster still knows it.
+    m_campaign.RemoveGangMember(member);
+    TFGangMember* other = Member(3);
+    SameSerial();
+    TFElementActorPC loaded(other);
+    ASSERT_TRUE(Load(loaded, bytes));
+    EXPECT_EQ(loaded.GetGangMember(), member);
+    EXPECT_EQ(std::tuple(loaded.startSlot, loaded.selectedAction, loaded.tickTimer, loaded.knockOutLevel),
+              std::tuple(u16(4), 5u, 17, u16(45)));
+    EXPECT_EQ(std::tuple(loaded.GetSlot(1).kind, loaded.GetSlot(1).markId), std::tuple(2u, 33));
+    EXPECT_EQ(loaded.GetHealth(), 64);
+    EXPECT_EQ(Save(loaded), bytes);
+}
+
+TEST_F(PlayerCharacterRecord, OlderFormatsAndBrokenRecords)
+{
+    TFGangMember* member = Member(2);
+    SameSerial();
+    TFElementActorPC pc(member);
+    pc.zone = 40;
+    const std::string bytes = Save(pc);
+    ASSERT_FALSE(bytes.empty());
+
+    // Before format 35 there is no zone word: the constructor's 12 stays.
+    TFGangMember* other = Member(3);
+    SameSerial();
+    TFElementActorPC older(other);
+    ASSERT_TRUE(Load(older, bytes.substr(0, 16) + bytes.substr(20), 34));
+    EXPECT_EQ(std::tuple(older.zone, older.GetGangMember()), std::tuple(12u, member));
+
+    // A member index outside the roster, a slot kind past 3, and a record cut short all fail.
+    std::string badMember = bytes;
+    badMember[20] = '\x7F';
+    TFElementActorPC a(Member(3));
+    EXPECT_FALSE(Load(a, badMember));
+    // Signature, zone, member; the bytes and words up to the afterimage count; the two actions;
+    // the button bytes; the portrait byte; the afterimage point; slot 0's word.
+    const size_t firstSlotKind = 16 + 4 + 4 + 12 + 8 + 6 + 1 + 8 + 2;
+    std::string badKind = bytes;
+    badKind[firstSlotKind] = 4;
+    TFElementActorPC b(Member(3));
+    EXPECT_FALSE(Load(b, badKind));
+    TFElementActorPC c(Member(3));
+    EXPECT_FALSE(Load(c, bytes.substr(0, bytes.size() - 1)));
 }
 
 } // namespace
