@@ -63,6 +63,9 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
         if (v < 31.0f)
             v *= 1.05f;
     }
+    // Finished paths go to the walks that asked for them.
+    onPathFound = [this](TFPathRequest& request, const VXGeoPointList2D& points) { DeliverPath(request, points); };
+    onPathGivenUp = [this](TFPathRequest& request) { GiveUpPath(request); };
     // 9. Publish the engine.
     selection.Clear();
     tick = 0;

@@ -3,6 +3,7 @@
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngineScriptCalls.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFMessageListener.h"
 #include "game/world/TFFastFindGrid.h"
@@ -22,6 +23,8 @@
 
 class TFElement;
 class TFMessenger;
+class TFSequenceElement;
+class TFSequenceElementGeneric;
 class TFSound;
 class VXDrawManager;
 class VXFile;
@@ -175,6 +178,21 @@ public:
     std::function<void(TFPathRequest& request, const VXGeoPointList2D& points)> onPathFound;
     std::function<void(TFPathRequest& request)> onPathGivenUp;
 
+    // --- Sequence elements without an owner (TFEngineSequences.cpp) ---
+    // Executes the element by its action code; codes the engine does not run leave it untouched.
+    u32 ExecuteSequenceElement(TFSequenceElement* element);
+    // Finishes the current camera element, if any.
+    void ReleaseCameraElement();
+    // Counts the delays down by one tick; a delay at 1 (or 0) finishes.
+    void CountDownDelayedElements();
+    // A walk's path has come: its points become the walk's orders, and the owner adds its
+    // transitions. A request without a path for too long: the walker gives up.
+    void DeliverPath(TFPathRequest& request, const VXGeoPointList2D& points);
+    void GiveUpPath(TFPathRequest& request);
+    // Drops finished sequences (every 256th tick and before a save), after forgetting the delays
+    // and the camera element that ended otherwise, whose sequences may go with them.
+    void UpdateSequenceManager();
+
     // Messages of the messenger: the scroll and zoom commands (the rest of the player control
     // comes with the message handler).
     void ProcessMessage(TFMessage& message) override;
@@ -206,6 +224,11 @@ public:
     std::unique_ptr<TFPathFinder> pathFinder;
     // Requests delivered without a path, owned here until given up or dropped.
     TFIndexedList<TFPathRequest*> parkedPathRequests;
+    // Every running sequence of the level; published as the manager instance while it lives.
+    TFSequenceManager sequenceManager;
+    // Delays (code 11) counting down their ticks, and the camera move or zoom in progress.
+    std::vector<TFSequenceElementGeneric*> delayedElements;
+    TFSequenceElement* cameraElement = nullptr;
     TFSound* sound = nullptr;
     u8 followActive = 0;
     u8 throwPreviewValid = 0, throwPreviewBlocked = 0;

@@ -105,7 +105,9 @@ u32 TFEngine::Tick()
         else if (pc->messageCountdown > 0)
             --pc->messageCountdown;
     }
-    // 14. Every 256 ticks the sequence manager drops finished sequences: with the sequences.
+    // 14. Every 256 ticks the sequence manager drops finished sequences.
+    if ((tick & 255) == 0)
+        UpdateSequenceManager();
     // 15-16. Path results and damage zones.
     DispatchPathResults(GetVisibleBox());
     UpdateDamageZones();
@@ -123,7 +125,9 @@ u32 TFEngine::Tick()
         if (!element->Update())
             RemoveElement(element, false, true);
     }
-    // 19-21. Pending sequence elements, the end of a fight click and titbits: with their subsystems.
+    // 19. Pending sequence elements go to their owners.
+    sequenceManager.StartPendingElements();
+    // 20-21. The end of a fight click and titbits: with their subsystems.
     // 22. Deselect the fallen: the messenger's handling takes them out of the selection.
     std::vector<TFElement*> fallen;
     for (i32 i = selection.GetCount(); i-- > 0;)
@@ -134,7 +138,8 @@ u32 TFEngine::Tick()
     }
     for (TFElement* actor : fallen)
         SendButton(BtnDeselect, actor);
-    // 23. Delayed sequence elements count down: with the sequences.
+    // 23. Delayed sequence elements count down.
+    CountDownDelayedElements();
     return 0;
 }
 

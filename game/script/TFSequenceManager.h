@@ -58,6 +58,7 @@ public:
 
 private:
     TFSequenceElement* FindElement(u32 id) const;
+    bool SerializeContents(VXFile& file);
 
     std::vector<TFSequence*> runningSequences;
     std::deque<TFSequenceElement*> pendingElements;

@@ -1,0 +1,167 @@
+// The sequence elements that the engine runs itself: those without an owner, and the pass-through
+// codes that reach it at once.
+
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceOwnerCalls.h"
+#include "game/world/TFPathRequest.h"
+#include "VXLibNG/VXGeoPointList2D.h"
+
+#include <algorithm>
+
+namespace
+{
+// Messenger commands: pointer input locked during a cut-scene, and given back.
+constexpr u32 kCommandLockUser = 28;
+constexpr u32 kCommandUnlockUser = 29;
+
+const TFSequenceElementGeneric* AsGeneric(const TFSequenceElement* element)
+{
+    return element->kindTag == ElementKindGeneric ? static_cast<const TFSequenceElementGeneric*>(element) : nullptr;
+}
+
+void Finish(TFSequenceElement* element)
+{
+    element->SetState(ElementStateDone, kCascadeNextLevel);
+}
+} // namespace
+
+void TFEngine::ReleaseCameraElement()
+{
+    if (!cameraElement)
+        return;
+    TFSequenceElement* ending = cameraElement;
+    cameraElement = nullptr;
+    Finish(ending);
+}
+
+u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
+{
+    const TFSequenceElementGeneric* generic = AsGeneric(element);
+    // A parameter the element does not carry reads as zero.
+    auto param = [generic](u32 key) { return generic ? generic->GetParam(key) : 0u; };
+    switch (element->actionCode)
+    {
+    case 4:
+        Finish(element);
+        SendCommand(kCommandLockUser, 0);
+        break;
+    case 5:
+        SendCommand(kCommandUnlockUser, 0);
+        Finish(element);
+        break;
+    case 7:
+        ReleaseCameraElement();
+        FocusCameraOn(nullptr);
+        origin = ComputeCameraOrigin(generic ? generic->GetParamPoint(8) : VXGeoPoint2D());
+        viewBufferValid = 0;
+        Finish(element);
+        break;
+    case 11:
+        // Only a generic element carries its tick count; it stays new while it waits.
+        if (generic)
+            delayedElements.push_back(const_cast<TFSequenceElementGeneric*>(generic));
+        else
+            Finish(element);
+        break;
+    case 15:
+        if (scriptsEnabled)
+            scriptProxy->ProcessMessage(param(3), param(4), param(5));
+        Finish(element);
+        break;
+    case 17:
+    case 18:
+        Finish(element);
+        animationPaused = static_cast<u8>(param(39));
+        break;
+    default:
+        // Camera moves and zooms, dialogues, pop-ups, the map, interface notices and scrolls
+        // come with the scripted camera and the interface.
+        break;
+    }
+    return 0;
+}
+
+void TFEngine::CountDownDelayedElements()
+{
+    for (size_t i = 0; i < delayedElements.size();)
+    {
+        TFSequenceElementGeneric* element = delayedElements[i];
+        if (element->IsFinal())
+        {
+            delayedElements.erase(delayedElements.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        const u32 ticks = element->GetParam(2);
+        if (ticks > 1)
+        {
+            element->UpdateParam(2, ticks - 1);
+            ++i;
+            continue;
+        }
+        // A count of 0 would wrap around to four billion ticks: it ends like 1.
+        delayedElements.erase(delayedElements.begin() + static_cast<std::ptrdiff_t>(i));
+        Finish(element);
+    }
+}
+
+void TFEngine::UpdateSequenceManager()
+{
+    std::erase_if(delayedElements, [](TFSequenceElementGeneric* e) { return e->IsFinal(); });
+    if (cameraElement && cameraElement->IsFinal())
+        cameraElement = nullptr;
+    sequenceManager.Update();
+}
+
+void TFEngine::DeliverPath(TFPathRequest& request, const VXGeoPointList2D& points)
+{
+    TFSequenceElement* element = request.requester;
+    if (!element)
+        return;
+    // The walk now follows its path.
+    element->actionCode = 22;
+    std::vector<TFOrder*>& orders = element->GetOrders();
+    const u32 count = points.GetCount();
+    TFOrder* last = nullptr;
+    // Without extraction the first point is where the actor already stands.
+    for (u32 k = request.extracted ? 0 : 1; k < count; ++k)
+    {
+        TFOrder* order = nullptr;
+        const bool reuse = last == nullptr && !orders.empty();
+        if (reuse)
+        {
+            order = orders.front();
+            order->RenewSerial();
+        }
+        else
+            order = new TFOrder();
+        order->code = request.motionCode;
+        order->reverse = request.elementFlag;
+        order->point = points.GetAt(k);
+        if (!reuse)
+            element->AddOrder(order);
+        last = order;
+    }
+    if (count > 1 && last)
+    {
+        last->target = request.target;
+        last->value = request.approachDistance;
+    }
+    if (element->kindTag == ElementKindMovement && element->owner)
+        TFSequenceOwnerCalls::FinishMovement(element->owner, static_cast<TFSequenceElementMovement*>(element));
+}
+
+void TFEngine::GiveUpPath(TFPathRequest& request)
+{
+    TFSequenceElement* element = request.requester;
+    if (request.actor)
+        TFSequenceOwnerCalls::SpeakRemark(request.actor, 14);
+    if (!element)
+        return;
+    element->actionCode = 22;
+    if (element->state == ElementStateRunning)
+        element->SetState(ElementStateStopped, kCascadeNextLevel);
+}

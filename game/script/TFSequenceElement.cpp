@@ -1,0 +1,447 @@
+#include "game/script/TFSequenceElement.h"
+
+#include "game/characters/TFOrder.h"
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/script/TFSequenceOwnerCalls.h"
+#include "game/script/TFSequenceReferences.h"
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+
+namespace
+{
+constexpr u32 kEmptyOrderCode = 291;
+// Smallest saved order: signature, code, six flag bytes, value, serial, point, 3-D point,
+// vector and target.
+constexpr u32 kMinOrderBytes = 16 + 4 + 6 + 4 + 4 + 8 + 12 + 8 + 4;
+} // namespace
+
+u32& TFSequenceElement::NextId()
+{
+    static u32 next = 1;
+    return next;
+}
+
+TFSequenceElement::TFSequenceElement(u16 level_, u32 actionCode_, TFElement* owner_)
+    : id(NextId()++), actionCode(actionCode_), level(level_), owner(owner_)
+{
+}
+
+TFSequenceElement::TFSequenceElement() = default;
+
+TFSequenceElement::~TFSequenceElement()
+{
+    DeleteOrders();
+}
+
+void TFSequenceElement::CopyBaseInto(TFSequenceElement& copy) const
+{
+    copy.next = next;
+    copy.follower = follower;
+    copy.sequence = sequence;
+    copy.state = state;
+    copy.priority = priority;
+    copy.startActionState = startActionState;
+    copy.startPosture = startPosture;
+}
+
+TFSequenceElement* TFSequenceElement::Clone() const
+{
+    auto* copy = new TFSequenceElement(level, actionCode, owner);
+    CopyBaseInto(*copy);
+    return copy;
+}
+
+void TFSequenceElement::DeleteOrders()
+{
+    for (TFOrder* order : orders)
+        delete order;
+    orders.clear();
+}
+
+void TFSequenceElement::AddOrder(TFOrder* order)
+{
+    if (!order)
+        return;
+    if (order->code == kEmptyOrderCode)
+    {
+        delete order;
+        return;
+    }
+    order->owner = this;
+    orders.push_back(order);
+}
+
+void TFSequenceElement::InsertOrder(TFOrder* order, u16 index)
+{
+    if (!order)
+        return;
+    if (order->code == kEmptyOrderCode)
+    {
+        delete order;
+        return;
+    }
+    order->owner = this;
+    orders.insert(orders.begin() + std::min<size_t>(index, orders.size()), order);
+}
+
+TFOrder* TFSequenceElement::PopFirstOrder()
+{
+    if (orders.empty())
+        return nullptr;
+    delete orders.front();
+    orders.erase(orders.begin());
+    return orders.empty() ? nullptr : orders.front();
+}
+
+void TFSequenceElement::AddToSequence(TFSequence* target)
+{
+    if (!target->elements.empty())
+        target->elements.back()->next = this;
+    sequence = target;
+    target->elements.push_back(this);
+}
+
+void TFSequenceElement::SetState(u32 newState, u8 cascade)
+{
+    ++stateCalls;
+    if (newState == state)
+        return;
+    const u32 old = state;
+    if (old == ElementStateRunning && sequence && sequence->runningCount > 0)
+        --sequence->runningCount;
+    state = newState;
+    if (newState == ElementStateRunning && sequence)
+        ++sequence->runningCount;
+    switch (newState)
+    {
+    case ElementStateDone:
+        if (old == ElementStateRunning || old == ElementStateNew || old == ElementStateQueued)
+        {
+            if (owner)
+                TFSequenceOwnerCalls::Ended(owner, this);
+            if (sequence)
+                sequence->ElementDone();
+            StartFollower();
+        }
+        break;
+    case ElementStateStopped:
+        StartFollower();
+        [[fallthrough]];
+    case ElementStateCancelled:
+        DeleteOrders();
+        if (owner)
+            TFSequenceOwnerCalls::Ended(owner, this);
+        CascadeState(newState, cascade);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFSequenceElement::CascadeState(u32 newState, u8 cascade)
+{
+    if (cascade & kCascadeRest)
+    {
+        if (next)
+            next->SetState(newState, kCascadeRest);
+        return;
+    }
+    if (!(cascade & kCascadeNextLevel))
+        return;
+    TFSequenceElement* walk = next;
+    while (walk && walk->level == level)
+        walk = walk->next;
+    if (walk)
+        walk->SetState(newState, kCascadeRest);
+}
+
+void TFSequenceElement::Cancel(u32 threshold)
+{
+    if (priority == kPriorityAskOwner)
+    {
+        if (owner && TFSequenceOwnerCalls::IsActor(owner))
+        {
+            const u32 answer = TFSequenceOwnerCalls::Priority(owner, this);
+            // An element the owner would rank 10 (anything goes) stays cancellable by 8.
+            priority = answer == 10 ? 8 : answer;
+        }
+        else
+            priority = 8;
+    }
+    if (priority < threshold)
+    {
+        if (next)
+        {
+            next->Cancel(threshold);
+            if (next->state == ElementStateCancelled)
+                next = nullptr;
+        }
+    }
+    else if (state == ElementStateRunning && kindTag == ElementKindMovement)
+    {
+        // The walk has been told to stop soon; what comes after it must not start.
+        if (next)
+            next->SetState(ElementStateCancelled, kCascadeNextLevel);
+    }
+    else
+        SetState(ElementStateCancelled, kCascadeNextLevel);
+    if (follower)
+    {
+        follower->Cancel(threshold);
+        if (follower->state == ElementStateCancelled)
+            follower = nullptr;
+    }
+}
+
+void TFSequenceElement::SwitchToWalk()
+{
+    Forward([](TFSequenceElement& e) { e.SwitchToWalk(); });
+}
+
+void TFSequenceElement::SwitchToRun()
+{
+    Forward([](TFSequenceElement& e) { e.SwitchToRun(); });
+}
+
+void TFSequenceElement::StandUp()
+{
+    if (actionCode == 77)
+        actionCode = 0;
+    Forward([](TFSequenceElement& e) { e.StandUp(); });
+}
+
+void TFSequenceElement::Crouch()
+{
+    Forward([](TFSequenceElement& e) { e.Crouch(); });
+}
+
+void TFSequenceElement::SetMoveStyle(u32 style)
+{
+    Forward([style](TFSequenceElement& e) { e.SetMoveStyle(style); });
+}
+
+void TFSequenceElement::Start()
+{
+    if (state != ElementStateNew && state != ElementStateQueued)
+        return;
+    if (!owner)
+    {
+        if (TFEngine* engine = TFEngine::GetInstance())
+            engine->ExecuteSequenceElement(this);
+        return;
+    }
+    const u32 callsBefore = stateCalls;
+    TFSequenceOwnerCalls::Offer(owner, this);
+    // An owner that declined without a word (a plain element, a dead human) would leave the
+    // element new for ever and its sequence would never end.
+    if (stateCalls == callsBefore && state == ElementStateNew)
+        SetState(ElementStateStopped, kCascadeNextLevel);
+}
+
+bool TFSequenceElement::TryExecuteAtOnce()
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    switch (actionCode)
+    {
+    case 4:
+    case 5:
+    case 7:
+    case 11:
+    case 79:
+    case 80:
+    case 175:
+        if (!engine)
+            return false;
+        engine->ExecuteSequenceElement(this);
+        return true;
+    case 15:
+        if (owner)
+            TFSequenceOwnerCalls::PassMessage(owner, this);
+        else if (engine)
+            engine->ExecuteSequenceElement(this);
+        else
+            return false;
+        return true;
+    case 24:
+    case 127:
+    case 128:
+    case 129:
+    case 146:
+    case 156:
+    case 157:
+    case 158:
+    case 159:
+    case 170:
+    case 171:
+        if (owner)
+            TFSequenceOwnerCalls::PassMessage(owner, this);
+        else
+            // A message for nobody: nothing can take it, and it must not hold its sequence open.
+            SetState(ElementStateStopped, kCascadeNextLevel);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFSequenceElement::StartFollower()
+{
+    if (!follower)
+        return;
+    TFSequenceElement* waiting = follower;
+    follower = nullptr;
+    if (waiting->actionCode == 22 && waiting->owner && owner &&
+        TFSequenceOwnerCalls::ActionState(waiting->owner) != TFSequenceOwnerCalls::ActionState(owner))
+    {
+        // A path planned for another stance is planned again.
+        waiting->DeleteOrders();
+        waiting->actionCode = 20;
+    }
+    if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+        manager->StartOrQueue(waiting);
+}
+
+void TFSequenceElement::AppendFollowers(TFSequenceElement* donor)
+{
+    if (!donor || !donor->follower || donor == this)
+        return;
+    TFSequenceElement* last = this;
+    while (last->follower)
+        last = last->follower;
+    last->follower = donor->follower;
+    donor->follower = nullptr;
+}
+
+void TFSequenceElement::Enqueue(TFSequenceElement* anchor)
+{
+    TFSequenceElement* p = anchor;
+    TFSequenceElement* f = anchor->follower;
+    bool walking = true;
+    while (f && walking)
+    {
+        if (owner && TFSequenceOwnerCalls::IsActor(owner))
+        {
+            switch (TFSequenceOwnerCalls::Compare(f, this))
+            {
+            case 0:
+                f->AppendFollowers(this);
+                SetState(ElementStateStopped, kCascadeNextLevel);
+                return;
+            case 2:
+                f->Enqueue(this);
+                walking = false;
+                break;
+            case 3:
+                AppendFollowers(f);
+                f->SetState(ElementStateCancelled, kCascadeNextLevel);
+                walking = false;
+                break;
+            default:
+                p = f;
+                break;
+            }
+        }
+        else
+            p = f;
+        if (walking)
+            f = p->follower;
+    }
+    if (!orders.empty() && actionCode != 22 && orders.back()->done)
+    {
+        // The owner has already played it through: it is finished, not queued.
+        DeleteOrders();
+        SetState(ElementStateDone, kCascadeNextLevel);
+        return;
+    }
+    p->follower = this;
+    DeleteOrders();
+    SetState(ElementStateQueued, kCascadeNextLevel);
+}
+
+bool TFSequenceElement::IsMovementAction() const
+{
+    switch (actionCode)
+    {
+    case 2:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 83:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
+{
+    if (!SerializeClassSignature(file, "TFSequenceElement::Serialize"))
+        return false;
+    using R = TFSequenceReferences;
+    if (!R::Transfer(file, &actionCode, 4) || !R::Transfer(file, &state, 4) || !R::Transfer(file, &level, 2) ||
+        !R::Transfer(file, &priority, 4) || !R::Transfer(file, &id, 4) || !R::Transfer(file, &startActionState, 4) ||
+        !R::Transfer(file, &startPosture, 4) || !R::Transfer(file, &reserved, 1))
+        return false;
+    if (state == 1 || state > ElementStateCancelled)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "unknown sequence element state");
+        return false;
+    }
+    if (file.GetVersion() >= 40)
+    {
+        if (!R::Transfer(file, &scripted, 1))
+            return false;
+    }
+    else if (file.IsReading())
+        scripted = 0;
+    if (!R::SerializeElement(file, owner))
+        return false;
+    u32 count = static_cast<u32>(orders.size());
+    if (!R::Transfer(file, &count, 4))
+        return false;
+    if (file.IsReading())
+    {
+        DeleteOrders();
+        if (!R::CountFits(file, count, kMinOrderBytes))
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "order count beyond the file");
+            return false;
+        }
+        for (u32 i = 0; i < count; ++i)
+        {
+            auto* order = new TFOrder();
+            orders.push_back(order);
+            if (!order->Serialize(file, this))
+                return false;
+        }
+    }
+    else
+        for (TFOrder* order : orders)
+            if (!order->Serialize(file, this))
+                return false;
+    if (withLinks)
+    {
+        TFSequenceManager* manager = TFSequenceManager::GetInstance();
+        if (!manager || !manager->SerializeElementId(file, &next, 0) ||
+            !manager->SerializeElementId(file, &follower, 0) || !manager->SerializeSequenceId(file, &sequence))
+            return false;
+    }
+    else if (file.IsReading())
+    {
+        next = nullptr;
+        follower = nullptr;
+    }
+    return true;
+}
+
+bool TFSequenceElement::SerializeStaticStuff(VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFSequenceElement::SerializeStaticStuff"))
+        return false;
+    return TFSequenceReferences::Transfer(file, &NextId(), 4);
+}

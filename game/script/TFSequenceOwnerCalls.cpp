@@ -1,0 +1,73 @@
+#include "game/script/TFSequenceOwnerCalls.h"
+
+#include "game/elements/TFElement.h"
+#include "game/elements/TFElementActor.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/world/TFPathFinder.h"
+
+namespace
+{
+TFElementActor* AsActor(TFElement* element)
+{
+    return dynamic_cast<TFElementActor*>(element);
+}
+} // namespace
+
+bool TFSequenceOwnerCalls::Offer(TFElement* owner, TFSequenceElement* element)
+{
+    return owner->StartSequenceElement(element);
+}
+
+void TFSequenceOwnerCalls::Ended(TFElement* owner, TFSequenceElement* element)
+{
+    owner->OnElementEnded(element);
+}
+
+void TFSequenceOwnerCalls::PassMessage(TFElement* owner, TFSequenceElement* element)
+{
+    owner->ProcessSendMessage(element);
+}
+
+bool TFSequenceOwnerCalls::IsActor(const TFElement* owner)
+{
+    return dynamic_cast<const TFElementActor*>(owner) != nullptr;
+}
+
+u32 TFSequenceOwnerCalls::Priority(TFElement* owner, TFSequenceElement* element)
+{
+    TFElementActor* actor = AsActor(owner);
+    return actor ? actor->GetActionPriority(element) : element->priority;
+}
+
+u32 TFSequenceOwnerCalls::Compare(TFSequenceElement* current, TFSequenceElement* newcomer)
+{
+    return TFElementActor::ComparePriorities(current->priority, newcomer->priority);
+}
+
+u32 TFSequenceOwnerCalls::ActionState(const TFElement* owner)
+{
+    const auto* actor = dynamic_cast<const TFElementActor*>(owner);
+    return actor ? actor->GetActionState() : 0;
+}
+
+void TFSequenceOwnerCalls::FinishMovement(TFElement* owner, TFSequenceElementMovement* element)
+{
+    if (TFElementActor* actor = AsActor(owner))
+        actor->FinishMovement(element);
+}
+
+void TFSequenceOwnerCalls::SpeakRemark(TFElement*, u16)
+{
+    // Player characters speak with the characters; until then a remark is silent.
+}
+
+void TFSequenceOwnerCalls::LeavePathQueue(TFElement* owner)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return;
+    if (engine->pathFinder)
+        engine->pathFinder->CancelRequest(owner);
+    engine->DropParkedPathRequests(owner);
+}

@@ -1,0 +1,203 @@
+// The path builders of a sequence: a walk to a place becomes the legs between the passages of
+// the route to it, with checkpoints that cancel the rest when the walker strays.
+
+#include "game/script/TFSequence.h"
+
+#include "game/campaign/TFRandom.h"
+#include "game/elements/TFElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceOwnerCalls.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPassageUser.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
+#include "game/world/TFSectorMotionArea.h"
+#include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXGeoVector2D.h"
+
+namespace
+{
+// Action codes of the legs.
+constexpr u32 kCheckpoint = 2;
+constexpr u32 kPickLock = 10;
+constexpr u32 kPassPassage = 19;
+constexpr u32 kWalk = 20;
+constexpr u32 kMoveInBuilding = 25;
+constexpr u32 kTurnTo = 26;
+constexpr u32 kPassDoorLeaves = 83;
+constexpr u32 kWait = 160;
+constexpr u32 kIdle = 161;
+constexpr u32 kUseLift = 169;
+// Remark of a PC that finds no way.
+constexpr u16 kRemarkNoWay = 14;
+// The PC ability that opens locked passages.
+constexpr u32 kAbilityPickLock = 28;
+// A checkpoint at a passage lets the walker be this far off (plus 5).
+constexpr float kPassageStop = 10.0f;
+
+bool IsBuilding(const TFSector* sector)
+{
+    return sector && (sector->kind & TF_SECTOR_BUILDING);
+}
+
+// An element asked about passages through its kind word alone (what is not an actor).
+class KindOnlyUser : public TFPassageUser
+{
+public:
+    explicit KindOnlyUser(u32 kindWord) : m_kind(kindWord) {}
+    u32 GetKindWord() const override { return m_kind; }
+
+private:
+    u32 m_kind;
+};
+} // namespace
+
+void TFSequence::Add(TFSequenceElement* element, u16& level)
+{
+    element->level = level++;
+    element->AddToSequence(this);
+}
+
+bool TFSequence::AddPathMovement(u16& level, const TFPathMovementRequest& request)
+{
+    return AddPath(level, request, false, VXGeoBoundingBox2D(), nullptr);
+}
+
+bool TFSequence::AddPathMovementVia(u16& level, const TFPathMovementRequest& request, const VXGeoBoundingBox2D& box,
+                                    TFLine* boxObject)
+{
+    TFPathMovementRequest toBox = request;
+    toBox.destination.point = VXGeoPoint2D((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2);
+    toBox.approach = nullptr;
+    return AddPath(level, toBox, true, box, boxObject);
+}
+
+bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool viaBox, const VXGeoBoundingBox2D& box,
+                         TFLine* boxObject)
+{
+    TFElement* actor = request.actor;
+    auto finalWalk = [&](const VXGeoPoint2D& point) {
+        TFSequenceElementMovement* walk =
+            viaBox ? new TFSequenceElementMovement(0, kWalk, actor, request.walkStyle, box, boxObject,
+                                                   request.stopDistance, request.flags)
+                   : new TFSequenceElementMovement(0, kWalk, actor, request.walkStyle, point, request.approach,
+                                                   request.stopDistance, request.flags);
+        walk->speedFactor = request.speedFactor;
+        Add(walk, level);
+    };
+    auto movement = [&](TFSequenceElementMovement* leg) {
+        leg->speedFactor = request.speedFactor;
+        Add(leg, level);
+    };
+    auto checkpoint = [&](TFSector* sector, const VXGeoPoint2D& point, float stop) {
+        movement(new TFSequenceElementMovement(0, kCheckpoint, actor, sector, point, actor, stop, 0));
+    };
+    auto noWay = [&] {
+        TFSequenceOwnerCalls::SpeakRemark(actor, kRemarkNoWay);
+        return false;
+    };
+
+    TFSector* current = request.start.sector;
+    if (current != request.destination.sector)
+        checkpoint(current, request.start.point, 0.0f);
+    if (current == request.destination.sector)
+    {
+        finalWalk(request.destination.point);
+        return true;
+    }
+
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    const auto* startArea = dynamic_cast<const TFSectorMotionArea*>(current);
+    const TFPassageUser* user = dynamic_cast<const TFPassageUser*>(actor);
+    KindOnlyUser fallbackUser(actor ? actor->kind : 0);
+    if (!user)
+        user = &fallbackUser;
+    TFIndexedList<TFPassage*> route;
+    // The box walks let the search use what bit 1 of their flags allows.
+    const u32 mode = viaBox ? (request.flags & MoveDirect) : 0u;
+    if (!grid || !startArea ||
+        !grid->FindRoute(route, *user, request.start.point, *startArea, request.destination.point,
+                         request.destination.sector, mode))
+        return noWay();
+
+    const u16 firstLevel = level;
+    for (i32 i = 0; i < route.GetCount(); ++i)
+    {
+        TFPassage* passage = *route.GetAt(i);
+        // Jumps have no legs of their own yet: a route over one is no route.
+        if (passage->kind == TFPassage::kJump)
+            return noWay();
+        const bool fromA = passage->sectorA == current;
+        const VXGeoPoint2D& nearPoint = fromA ? passage->pointA : passage->pointB;
+        const VXGeoPoint2D& farPoint = fromA ? passage->pointB : passage->pointA;
+        TFSector* nextSector = fromA ? passage->sectorB : passage->sectorA;
+        const u32 flags = request.flags;
+        if (!IsBuilding(current))
+        {
+            movement(new TFSequenceElementMovement(0, kWalk, actor, request.walkStyle, nearPoint, nullptr, 0.0f,
+                                                   flags));
+            checkpoint(nullptr, nearPoint, kPassageStop);
+        }
+        else
+        {
+            const u32 waitCode = viaBox ? kIdle : kWait;
+            if (level > firstLevel)
+            {
+                auto* wait = new TFSequenceElementGeneric(0, waitCode, actor);
+                wait->SetParam(2, 50);
+                Add(wait, level);
+            }
+            auto* wait = new TFSequenceElementGeneric(0, waitCode, actor);
+            wait->SetParam(2, TFRandom::Below(16) + TFRandom::Below(16));
+            Add(wait, level);
+            const VXGeoVector2D way(farPoint.x - nearPoint.x, farPoint.y - nearPoint.y);
+            movement(new TFSequenceElementMovement(0, kMoveInBuilding, actor, nearPoint, current,
+                                                   way.GetDirection16(1.0f), flags));
+        }
+        if (passage->kind == TFPassage::kDoor)
+        {
+            const auto* door = static_cast<const TFDoor*>(passage);
+            if (user->IsPlayerCharacter() && door->pcLocked && user->HasAbility(kAbilityPickLock))
+            {
+                auto* turn = new TFSequenceElementGeneric(0, kTurnTo, actor);
+                turn->SetParamPoint(8, farPoint);
+                Add(turn, level);
+                auto* pick = new TFSequenceElementGeneric(0, kPickLock, actor);
+                pick->SetParamPassage(36, passage);
+                Add(pick, level);
+                return true;
+            }
+            if (nextSector && (nextSector->kind & TF_SECTOR_LIFT) && static_cast<TFSectorLift*>(nextSector)->liftType == 2)
+            {
+                auto* lift = new TFSequenceElementMovement(0, kUseLift, actor, nextSector, nearPoint, nullptr, 0.0f, 0);
+                lift->passage = passage;
+                movement(lift);
+            }
+            auto* pass = new TFSequenceElementMovement(0, kPassPassage, actor, request.walkStyle, flags);
+            pass->passage = passage;
+            movement(pass);
+            checkpoint(nullptr, farPoint, kPassageStop);
+        }
+        else
+        {
+            // A passage with door leaves: the leaves are layer objects of the grid.
+            auto* leaves = new TFSequenceElementGeneric(0, kPassDoorLeaves, actor);
+            leaves->SetParamLayerObject(23, nullptr);
+            leaves->SetParamLayerObject(24, nullptr);
+            Add(leaves, level);
+        }
+        current = nextSector;
+    }
+    if (!IsBuilding(current))
+        finalWalk(request.destination.point);
+    else if ((request.flags & MoveSeekTurnedWalk) && route.GetCount() > 0)
+    {
+        TFPassage* last = *route.GetAt(route.GetCount() - 1);
+        const VXGeoPoint2D& end = last->sectorA == current ? last->pointA : last->pointB;
+        finalWalk(end);
+    }
+    return true;
+}

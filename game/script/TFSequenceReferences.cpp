@@ -1,0 +1,86 @@
+#include "game/script/TFSequenceReferences.h"
+
+#include "game/elements/TFElement.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFGridLayer.h"
+#include "game/world/TFPassage.h"
+#include "game/world/TFSector.h"
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+
+bool TFSequenceReferences::Transfer(VXFile& file, void* field, u32 size)
+{
+    if (file.Serialize(field, size) == VXFILE_OK)
+        return true;
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+bool TFSequenceReferences::CountFits(const VXFile& file, u32 count, u32 minBytes)
+{
+    if (!file.IsReading())
+        return true;
+    const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
+    return static_cast<u64>(count) * minBytes <= left;
+}
+
+bool TFSequenceReferences::SerializeElement(VXFile& file, TFElement*& element)
+{
+    return TFElement::SerializeElementPointer(file, element);
+}
+
+bool TFSequenceReferences::SerializeSector(VXFile& file, TFSector*& sector)
+{
+    u16 id = sector ? sector->id : 65535;
+    if (!Transfer(file, &id, 2))
+        return false;
+    if (!file.IsReading())
+        return true;
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    sector = id != 65535 && grid && id < grid->GetSectorSlotCount() ? grid->GetSector(id) : nullptr;
+    return true;
+}
+
+bool TFSequenceReferences::SerializePassage(VXFile& file, TFPassage*& passage)
+{
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    u16 index = 65535;
+    if (!file.IsReading() && passage && grid)
+    {
+        const std::vector<TFPassage*>& doors = grid->GetDoors();
+        for (size_t i = 0; i < doors.size() && i < 32767; ++i)
+            if (doors[i] == passage)
+                index = static_cast<u16>(i);
+    }
+    if (!Transfer(file, &index, 2))
+        return false;
+    if (file.IsReading())
+        passage = index != 65535 && grid && index < grid->GetDoors().size() ? grid->GetDoors()[index] : nullptr;
+    return true;
+}
+
+bool TFSequenceReferences::SerializeLayerObject(VXFile& file, TFLine*& line)
+{
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    u16 where[2] = {65535, 65535};
+    if (!file.IsReading() && line && grid)
+        for (u16 layer = 0; layer < grid->GetLayerCount() && where[0] == 65535; ++layer)
+            if (const TFGridLayer* lists = grid->GetLayer(layer))
+                for (u16 i = 0; i < lists->lines.count; ++i)
+                    if (lists->lines.items[i] == line)
+                    {
+                        where[0] = layer;
+                        where[1] = i;
+                        break;
+                    }
+    if (!Transfer(file, &where[0], 2) || !Transfer(file, &where[1], 2))
+        return false;
+    if (!file.IsReading())
+        return true;
+    line = nullptr;
+    if (grid && where[0] < grid->GetLayerCount())
+        if (const TFGridLayer* lists = grid->GetLayer(where[0]))
+            if (where[1] < lists->lines.count)
+                line = lists->lines.items[where[1]];
+    return true;
+}

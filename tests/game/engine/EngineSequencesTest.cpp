@@ -1,0 +1,200 @@
+// The engine runs the elements that have no owner: on the demo level an ownerless cut-scene
+// sequence locks the player's input, jumps the camera, waits 50 ticks, gives the input back, and
+// is dropped at the next 256th tick; its save in the middle of the wait reads back byte for byte.
+
+#include "EngineTestSupport.h"
+
+#include "TempDir.h"
+#include "game/characters/TFOrder.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessageListener.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/FileSystem.h"
+#include "tools/DemoLevel.h"
+#include "VXLibNG/VXFile.h"
+
+#include <filesystem>
+
+namespace
+{
+
+class CommandLog : public TFMessageListener
+{
+public:
+    void ProcessMessage(TFMessage& message) override
+    {
+        if (auto* command = dynamic_cast<TFCommandMessage*>(&message); command && message.Is(TFMessageKind::Command))
+            codes.push_back(command->code);
+    }
+    std::vector<u32> codes;
+};
+
+class InDemoFolder
+{
+public:
+    InDemoFolder() : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(m_folder.Path());
+        platform::FileSystem::ForgetListings();
+        m_levels = g_startupRecord.levelsFolder;
+        g_startupRecord.levelsFolder = "Data\\Levels";
+    }
+    ~InDemoFolder()
+    {
+        g_startupRecord.levelsFolder = m_levels;
+        std::filesystem::current_path(m_previous);
+        platform::FileSystem::ForgetListings();
+    }
+    const TempDir& Folder() const { return m_folder; }
+
+private:
+    TempDir m_folder;
+    std::filesystem::path m_previous;
+    std::string m_levels;
+};
+
+class EngineSequencesTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        savedIds[0] = TFSequenceElement::NextId();
+        savedIds[1] = TFSequence::NextId();
+        savedIds[2] = TFOrder::SerialCounter();
+        ASSERT_TRUE(demo_level::Write());
+        MakeEngine(1024, 768);
+        TFMissionRecord record;
+        record.levelName = demo_level::kLevelName;
+        record.missionName = demo_level::kMissionName;
+        ASSERT_TRUE(engine->LoadLevel(record));
+        // One free PC keeps the mission going.
+        engine->AddElement(new FakeElement(ElementPC), false, true);
+        TFMessenger::Instance().AddListener(&log);
+    }
+    void TearDown() override
+    {
+        TFMessenger::Instance().RemoveListener(&log);
+        EngineFixture::TearDown();
+        TFSequenceElement::NextId() = savedIds[0];
+        TFSequence::NextId() = savedIds[1];
+        TFOrder::SerialCounter() = savedIds[2];
+    }
+
+    // The manager's block and the engine's delay list, as the level save writes them.
+    bool SaveSequences(const std::string& path, u32 openMode)
+    {
+        VXFile file;
+        if (file.Open(path, openMode) != VXFILE_OK)
+            return false;
+        file.SetVersion(48);
+        TFSequenceManager& manager = engine->sequenceManager;
+        if (!manager.Serialize(file))
+            return false;
+        u32 count = static_cast<u32>(engine->delayedElements.size());
+        if (file.Serialize(&count, 4) != VXFILE_OK)
+            return false;
+        if (file.IsReading())
+            engine->delayedElements.assign(count, nullptr);
+        for (TFSequenceElementGeneric*& delay : engine->delayedElements)
+        {
+            TFSequenceElement* element = delay;
+            if (!manager.SerializeLiveElement(file, &element))
+                return false;
+            delay = static_cast<TFSequenceElementGeneric*>(element);
+        }
+        if (file.IsReading())
+            manager.ResolvePointers();
+        return true;
+    }
+
+    InDemoFolder folder;
+    CommandLog log;
+    u32 savedIds[3] = {};
+};
+
+TEST_F(EngineSequencesTest, OwnerlessCutSceneRunsThroughTheEngineTick)
+{
+    auto* scene = new TFSequence();
+    (new TFSequenceElement(1, 4, nullptr))->AddToSequence(scene);
+    auto* jump = new TFSequenceElementGeneric(2, 7, nullptr);
+    jump->SetParamPoint(8, VXGeoPoint2D(1500, 1000));
+    jump->AddToSequence(scene);
+    auto* delay = new TFSequenceElementGeneric(3, 11, nullptr);
+    delay->SetParam(2, 50);
+    delay->AddToSequence(scene);
+    (new TFSequenceElement(4, 5, nullptr))->AddToSequence(scene);
+
+    const VXGeoPoint2D expectedOrigin = engine->ComputeCameraOrigin(VXGeoPoint2D(1500, 1000));
+    ASSERT_NE(expectedOrigin, engine->origin);
+    engine->sequenceManager.Launch(scene);
+    // The lock and the jump run within the launch; the delay waits in the engine.
+    EXPECT_EQ(log.codes, std::vector<u32>{28});
+    EXPECT_EQ(engine->origin, expectedOrigin);
+    EXPECT_EQ(engine->viewBufferValid, 0);
+    ASSERT_EQ(engine->delayedElements.size(), 1u);
+    EXPECT_EQ(delay->state, ElementStateNew);
+
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(engine->Tick(), 0u);
+    EXPECT_EQ(delay->GetParam(2), 40u);
+
+    // A save in the middle of the wait reads back and saves again to the same bytes.
+    const std::string first = folder.Folder() / "first", second = folder.Folder() / "second";
+    ASSERT_TRUE(SaveSequences(first, VXFILE_WRITE));
+    ASSERT_TRUE(SaveSequences(first, VXFILE_READ));
+    ASSERT_TRUE(SaveSequences(second, VXFILE_WRITE));
+    EXPECT_EQ(TempDir::Read(first), TempDir::Read(second));
+    ASSERT_EQ(engine->sequenceManager.GetRunningSequences().size(), 1u);
+    scene = engine->sequenceManager.GetRunningSequences()[0];
+    ASSERT_EQ(engine->delayedElements.size(), 1u);
+    EXPECT_EQ(engine->delayedElements[0], scene->elements[2]);
+
+    for (int i = 0; i < 39; ++i)
+        engine->Tick();
+    EXPECT_EQ(log.codes, std::vector<u32>{28});
+    engine->Tick();
+    EXPECT_EQ(log.codes, (std::vector<u32>{28, 29}));
+    EXPECT_TRUE(engine->delayedElements.empty());
+    EXPECT_TRUE(scene->IsFinished());
+
+    // The finished sequence stays until the tick whose low byte is 0.
+    while ((engine->tick + 1) % 256 != 0)
+    {
+        engine->Tick();
+        ASSERT_TRUE(engine->sequenceManager.ContainsSequence(scene)) << engine->tick;
+    }
+    engine->Tick();
+    EXPECT_FALSE(engine->sequenceManager.ContainsSequence(scene));
+}
+
+TEST_F(EngineSequencesTest, CodesOutsideTheEnginesShareAreLeftUntouched)
+{
+    struct Case
+    {
+        u32 code;
+        u32 stateAfter;
+    };
+    // 15 with scripts off and the freezes end; a scroll (6), a dialogue (12) and unknown codes
+    // wait for their subsystems.
+    const Case cases[] = {{15, ElementStateDone}, {17, ElementStateDone}, {18, ElementStateDone},
+                          {6, ElementStateNew},   {12, ElementStateNew},  {300, ElementStateNew}};
+    for (const Case& c : cases)
+    {
+        TFSequenceElementGeneric element(1, c.code, nullptr);
+        element.SetParamByte(39, 1);
+        engine->animationPaused = 0;
+        engine->ExecuteSequenceElement(&element);
+        EXPECT_EQ(element.state, c.stateAfter) << c.code;
+        EXPECT_EQ(engine->animationPaused, c.code == 17 || c.code == 18 ? 1 : 0) << c.code;
+    }
+    // A delay of 0 ticks ends at the next count instead of waiting four billion ticks.
+    auto* zero = new TFSequenceElementGeneric(1, 11, nullptr);
+    zero->SetParam(2, 0);
+    TFSequence* sequence = engine->sequenceManager.LaunchElement(zero);
+    engine->Tick();
+    EXPECT_TRUE(sequence->IsFinished());
+}
+
+} // namespace
