@@ -44,6 +44,13 @@ public:
     void GetCenterPoint(VXGeoVector3D& out) override;
     void SetPosture(u32 newPosture) override;
     bool IsMoving() override;
+    bool StartSequenceElement(TFSequenceElement* element) override;
+    void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds) override;
+    bool PrepareFromActionState(u32 allowedStates, TFSequenceElement* element) override;
+    bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;
+    bool PrepareActionState(u32 stateNeeds, TFSequenceElement* element) override;
+    u32 GetActionPriority(TFSequenceElement* element) override;
+    void OnMovementEvent(TFSequenceElementMovement* element) override;
     u32 UpdateActionState(TFOrder* order) override;
     bool Serialize(VXFile& file) override;
 

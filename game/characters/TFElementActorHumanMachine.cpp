@@ -3,6 +3,7 @@
 #include "VXLibNG/VXGeoVector2D.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <cmath>
@@ -150,7 +151,8 @@ u32 TFElementActorHuman::FallStep(TFOrder* order, bool first)
     if (first)
     {
         SetPosture(9);
-        // Hook: the running element's priority drops to 0 once elements are offered to humans.
+        if (currentElement)
+            currentElement->priority = 0;
         VXGeoVector3D step(order->point3D.x - p.worldPoint.x, order->point3D.y - p.worldPoint.y,
                            order->point3D.z - p.worldPoint.z);
         const double length = std::sqrt(step.Dot(step));

@@ -15,6 +15,7 @@
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
@@ -435,11 +436,31 @@ void TFElementActorPC::UnlockAction(u32 index)
 
 // --- Slots -------------------------------------------------------------------------------------------
 
-// Recorded sequences come with the sequences; until then a slot holds none, so emptying deletes
-// nothing.
-void TFElementActorPC::EmptySlot(TFActionSlot& slot, bool /*deleteSequences*/)
+void TFElementActorPC::EmptySlot(TFActionSlot& slot, bool deleteSequences)
 {
+    if (deleteSequences)
+    {
+        delete slot.first;
+        delete slot.second;
+    }
     slot = TFActionSlot();
+}
+
+void TFElementActorPC::SetSlotSequences(TFSequence* first, TFSequence* second, u32 slot, i32 markId)
+{
+    if (slot >= kSlotCount)
+        return;
+    TFActionSlot& s = slots[slot];
+    s.kind = 0;
+    if (s.first != first)
+        delete s.first;
+    if (s.second != second)
+        delete s.second;
+    s.first = first;
+    s.second = second;
+    s.word = 0;
+    // Hook: the slot's overlay mark is removed with the titbits.
+    s.markId = markId;
 }
 
 void TFElementActorPC::SetActionSlot(u32 kind, u32 slot, i32 markId, TFElement* element, u16 useMode)

@@ -93,6 +93,8 @@ public:
     void EnableAction(u32 index);
     void LockAction(u32 index);
     void UnlockAction(u32 index);
+    // Stores two sequences and a mark in a slot; the slot's old sequences are deleted.
+    virtual void SetSlotSequences(TFSequence* first, TFSequence* second, u32 slot, i32 markId);
     void SetActionSlot(u32 kind, u32 slot, i32 markId, TFElement* element, u16 useMode);
     void SetSlotKind(u32 kind, u32 slot, i32 markId);
     void ResetActionSlot(u32 slot);

@@ -5,6 +5,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFGangMember.h"
+#include "game/script/TFSequence.h"
 
 // The PC's savegame record: its own fields, the human's record in the middle, then the rest.
 
@@ -13,19 +14,17 @@ namespace
 
 constexpr u32 kZoneVersion = 35;
 
-// Hook: recorded sequences are saved with the sequences; until then a slot holds none, and a
-// saved slot that claims one is refused.
 bool SerializeSlotSequence(VXFile& file, TFSequence*& sequence)
 {
     u8 present = sequence ? 1 : 0;
     if (!TFFieldArchive::Transfer(file, present))
         return false;
-    if (present)
+    if (file.IsReading())
     {
-        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "recorded sequence in an action slot");
-        return false;
+        delete sequence;
+        sequence = present ? TFSequence::CreateForLoad() : nullptr;
     }
-    return true;
+    return !sequence || sequence->Serialize(file, false);
 }
 
 } // namespace

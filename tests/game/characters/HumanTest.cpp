@@ -3,6 +3,7 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFSword.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/script/TFSequenceElement.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,40 @@ TEST(Human, WeaponsAndSkills)
     EXPECT_EQ(human.humanStatus.GetLevel(1), 250u);
     human.AddExperience(0, 150);
     EXPECT_EQ(human.humanStatus.GetLevel(0), 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(HumanIntake, PrioritiesAndWhatAHumanOutOfActionTakes)
+{
+    TestHuman human;
+    const std::pair<u32, u32> priorities[] = {{29, 1}, {74, 2}, {42, 5}, {59, 7}, {35, 8}, {70, 9}};
+    for (auto [code, want] : priorities)
+    {
+        TFSequenceElement element(1, code, &human);
+        EXPECT_EQ(human.GetActionPriority(&element), want) << code;
+    }
+    TFSequenceElement idle(1, 161, &human);
+    human.KnockOut(90, nullptr, 0);
+    EXPECT_EQ(human.GetActionPriority(&idle), 3u);
+    human.life = 0;
+    EXPECT_EQ(human.GetActionPriority(&idle), 2u);
+
+    // Down, a human refuses its own sword strike untouched but takes a blow.
+    TestHuman down;
+    down.KnockOut(90, nullptr, 0);
+    TFSequenceElement strike(1, 59, &down);
+    const u32 before = strike.state;
+    EXPECT_FALSE(down.StartSequenceElement(&strike));
+    EXPECT_EQ(strike.state, before);
+
+    u32 allowed = 0, posture = 0, state = 0;
+    TFSequenceElement guard(1, 54, &human);
+    human.GetActionFlags(&guard, allowed, posture, state);
+    EXPECT_EQ(std::tuple(allowed, posture, state), std::tuple(0xE1u, 0x1u, 0x40u));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/campaign/TableFolder.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
+#include "game/script/TFSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,24 @@ TEST_F(PlayerCharacterRecord, OlderFormatsAndBrokenRecords)
     EXPECT_FALSE(Load(b, badKind));
     TFElementActorPC c(Member(3));
     EXPECT_FALSE(Load(c, bytes.substr(0, bytes.size() - 1)));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlayerCharacter, RemovedSlotsDeleteTheirSequences)
+{
+    TFElementActorPC pc(Member(2));
+    pc.SetSlotSequences(new TFSequence(), new TFSequence(), 0, 3);
+    TFSequence* kept = new TFSequence();
+    pc.SetSlotSequences(kept, nullptr, 2, 4);
+    pc.RemoveActionSlot(0); // slot 0's two sequences go (AddressSanitizer sees a leak otherwise)
+    EXPECT_EQ(std::tuple(pc.GetSlot(1).first, pc.GetSlot(1).markId), std::tuple(kept, 4));
+    EXPECT_EQ(pc.GetSlot(2).first, nullptr);
+    pc.RemoveActionSlot(2); // only empties slot 2
+    EXPECT_EQ(pc.GetSlot(1).first, kept);
 }
 
 } // namespace
