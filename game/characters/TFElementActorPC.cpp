@@ -59,16 +59,6 @@ TFCharacterProfile* HeroProfile(u32 row, const char* name, const char* fatalText
     return characters[row];
 }
 
-u16 DifficultyAdjusted(u16 count)
-{
-    const u8 difficulty = TFPlayerProfileManager::GetCurrentProfile().difficulty;
-    if (difficulty == 0)
-        return count == 6 ? 8 : count == 12 ? 15 : count;
-    if (difficulty == 2)
-        return count == 6 ? 4 : count == 12 ? 9 : count;
-    return count;
-}
-
 } // namespace
 
 TFElementActorPC::TFElementActorPC(TFGangMember* member)
@@ -381,7 +371,7 @@ float TFElementActorPC::GetJumpDistance() const
 u16 TFElementActorPC::GetMaxAmmunition(u32 action) const
 {
     const u32 index = GetActionIndex(action);
-    return index < 3 ? DifficultyAdjusted(profile->actionCounts[index]) : 0;
+    return index < 3 ? TFPCStatus::AdjustForDifficulty(profile->actionCounts[index]) : 0;
 }
 
 void TFElementActorPC::SelectAction(u32 action)
