@@ -4,6 +4,10 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
+//             [--stand-ins]
+//
+// The campaign's gang stands on the start records. With --stand-ins, bare clickable characters
+// stand there instead and walk straight where the clicks send them, until orders move the gang.
 //
 // Input file lines, each entering the input queue before its frame (frames count from 0):
 //   <frame> key <DirectInput key code> down|up
@@ -23,6 +27,7 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -60,13 +65,14 @@ struct Options
     u16 height = 768;
     std::string inputFile;
     bool realtime = false;
+    bool standIns = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime]\n");
+                         "[--input file] [--realtime] [--stand-ins]\n");
     std::exit(2);
 }
 
@@ -126,6 +132,8 @@ Options ParseArguments(int argc, char** argv)
             options.inputFile = value("--input");
         else if (arg == "--realtime")
             options.realtime = true;
+        else if (arg == "--stand-ins")
+            options.standIns = true;
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -413,8 +421,13 @@ int main(int argc, char** argv)
 
     StandInControl control;
     TFGame::SetEngineHook(
-        [&control](TFEngine& engine)
+        [&control, standIns = options.standIns](TFEngine& engine)
         {
+            if (!standIns)
+            {
+                engine.placeGang = TFElementActorPC::PlaceGang;
+                return;
+            }
             engine.controlCalls = &control;
             engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
             {

@@ -624,6 +624,12 @@ u32 TFCampaign::CountPeasants() const
         std::count_if(m_gang.begin(), m_gang.end(), [](TFGangMember* m) { return !m->profile->hero; }));
 }
 
+TFGangMember* TFCampaign::GetRosterMember(i32 index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_roster.size() ? m_roster[static_cast<size_t>(index)].get()
+                                                                       : nullptr;
+}
+
 bool TFCampaign::IsNameGiven(const std::u16string& name) const
 {
     return std::find(m_givenNames.begin(), m_givenNames.end(), name) != m_givenNames.end();

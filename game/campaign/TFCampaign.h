@@ -92,6 +92,8 @@ public:
     // Takes ownership.
     void AddToRoster(TFGangMember* member);
     i32 IndexInRoster(const TFGangMember* member) const;
+    // The roster member at an index (how a saved PC names its member), null outside the roster.
+    TFGangMember* GetRosterMember(i32 index) const;
     u32 CountPeasants() const;
     bool IsNameGiven(const std::u16string& name) const;
     void AddGivenName(const std::u16string& name) { m_givenNames.push_back(name); }

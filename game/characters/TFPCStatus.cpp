@@ -25,26 +25,26 @@ constexpr int kNameAttempts = 10;
 const char* const kHeroNames[] = {"Tavish des landes", "Tavish des villes", "Orrin Ashby", "Petit Bram",
                                   "Frere Hobb",        "Lady Elsbeth",      "Wystan"};
 
-u16 AdjustForDifficulty(u16 count, u8 difficulty)
-{
-    if (difficulty == 0)
-        return count == 6 ? 8 : count == 12 ? 15 : count;
-    if (difficulty == 2)
-        return count == 6 ? 4 : count == 12 ? 9 : count;
-    return count;
-}
-
 } // namespace
 
 TFPCStatus::TFPCStatus(const TFCharacterProfile& profile, bool withStartingAmmunition)
     : TFHumanStatus(profile), m_name(BuildName(profile))
 {
-    const u8 difficulty = TFPlayerProfileManager::GetCurrentProfile().difficulty;
     for (int i = 0; i < 3; ++i)
     {
-        const u16 count = withStartingAmmunition ? AdjustForDifficulty(profile.actionCounts[i], difficulty) : 0;
+        const u16 count = withStartingAmmunition ? AdjustForDifficulty(profile.actionCounts[i]) : 0;
         SetAmmunition(static_cast<i32>(profile.actions[i]), count);
     }
+}
+
+u16 TFPCStatus::AdjustForDifficulty(u16 count)
+{
+    const u8 difficulty = TFPlayerProfileManager::GetCurrentProfile().difficulty;
+    if (difficulty == 0)
+        return count == 6 ? 8 : count == 12 ? 15 : count;
+    if (difficulty == 2)
+        return count == 6 ? 4 : count == 12 ? 9 : count;
+    return count;
 }
 
 i32 TFPCStatus::GetCounterIndex(i32 action)

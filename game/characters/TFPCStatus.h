@@ -35,6 +35,9 @@ public:
     // The display name of a new member: a hero's fixed name, else a first and a last name not yet
     // given in the campaign (entered into its list).
     static std::u16string BuildName(const TFCharacterProfile& profile);
+    // A profile's starting or maximum count as the player's difficulty adjusts it: 6 and 12 become
+    // 8 and 15 on easy, 4 and 9 on hard.
+    static u16 AdjustForDifficulty(u16 count);
     // The counter index of a PC action, -1 for none.
     static i32 GetCounterIndex(i32 action);
 

@@ -1,9 +1,11 @@
 // The frame render: everything drawn over the map picture, elements in depth order with the
 // masked effects merged in.
 
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementSignal.h"
 #include "game/engine/TFEngine.h"
+
 #include "VXLibNG/VXThreadedInput.h"
 
 #include <algorithm>
@@ -141,7 +143,11 @@ void TFEngine::Render(VXSurfaceId surface)
                 selected = selected || chosen == element;
         ProcessFrameEvents(element->Animate(surface, zoom, visible, selected ? 0x80000000u : 0u));
     }
-    // 11-16. Titbits, silhouettes, throw preview and debug displays: with their subsystems.
+    // 11. Titbits come with their subsystem. 12. The PCs' outlines over what hides them.
+    for (TFElement* pc : pcs.items)
+        if (auto* character = dynamic_cast<TFElementActorPC*>(pc))
+            character->DrawOutline(surface, zoom, visible);
+    // 13-16. Throw preview and debug displays: with their subsystems.
     // 17. End of frame.
     EndInputFrame();
 }

@@ -1,0 +1,289 @@
+#include "game/characters/TFElementActorHuman.h"
+
+#include "VXLibNG/VXGeoVector2D.h"
+#include "game/characters/TFBow.h"
+#include "game/characters/TFHumanStatus.h"
+#include "game/characters/TFOrder.h"
+#include "game/characters/TFSword.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+
+#include <algorithm>
+
+TFElementActorHuman::TFElementActorHuman(u32 kindWord, u8 actorFlag, TFHumanStatus* humanStatus)
+    : TFElementActor(kindWord, actorFlag), status(humanStatus)
+{
+    TFPositionInterface& p = GetPlacement();
+    p.avoidanceRadius = 4.0f;
+    p.initialAvoidanceRadius = 4.0f;
+    obstacleLine.SetAltitudeRange(4.0f, 12.0f);
+}
+
+TFElementActorHuman::~TFElementActorHuman()
+{
+    delete bow;
+    delete sword;
+}
+
+// --- Weapons and skills ------------------------------------------------------------------------
+
+void TFElementActorHuman::CreateWeapons(i32 handToHandIndex, i32 shootIndex)
+{
+    delete sword;
+    sword = new TFSword(static_cast<u32>(handToHandIndex));
+    if (shootIndex != -1)
+    {
+        delete bow;
+        bow = new TFBow(static_cast<u32>(shootIndex));
+    }
+}
+
+void TFElementActorHuman::AddExperience(u32 skill, u32 points)
+{
+    if (status)
+        status->AddExperience(skill, points);
+}
+
+void TFElementActorHuman::SetSkillLevel(u32 skill, u32 level)
+{
+    if (status)
+        status->SetLevel(skill, level);
+}
+
+// --- Knock-out and life points -------------------------------------------------------------------
+
+u16 TFElementActorHuman::ScaleDamage(u16 amount) const
+{
+    const i32 life = GetHealth();
+    if (life == 0)
+        return knockOutLevel;
+    // Wide: a big blow on a weak human must not wrap to a small level.
+    const i64 level = static_cast<i64>(knockOutLevel) + static_cast<i64>(amount) * 100 / life;
+    return static_cast<u16>(std::clamp<i64>(level, 0, kMaxKnockOut));
+}
+
+void TFElementActorHuman::TakeDamage(i16 amount, TFElementActor* source)
+{
+    if (invulnerable)
+        return;
+    if (amount > 0)
+        KnockOut(ScaleDamage(static_cast<u16>(amount)), source, 0);
+    else if (knockOutLevel >= -static_cast<i32>(amount))
+        KnockOut(static_cast<u16>(knockOutLevel + amount), source, 0);
+    else
+        KnockOut(0, source, 0);
+}
+
+void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 force)
+{
+    // The running game's no-harm flag is clear until the game offers it.
+    if (invulnerable && level > knockOutLevel)
+        return;
+    const u16 old = knockOutLevel;
+    i32 stored = static_cast<i16>(level);
+    stored = std::clamp<i32>(stored, 0, kMaxKnockOut);
+    knockOutLevel = static_cast<u16>(stored);
+    // Hook: an NPC whose AI is locked also keeps its level (old level 30 or more, force 0).
+    (void)old;
+    (void)force;
+    if ((posture == 18 || carrier) && knockOutLevel < kAwakeBelow)
+        knockOutLevel = kAwakeBelow;
+    if (!knockedOut && knockOutLevel >= kKnockedOutFrom)
+    {
+        knockedOut = 1;
+        links.clear(); // hook: the fight links' release and the actor mark come with the fights
+    }
+    if (knockedOut && knockOutLevel < kAwakeBelow)
+    {
+        if (carrier || posture == 18)
+            knockOutLevel = kAwakeBelow;
+        else
+            knockedOut = 0; // hook: EVENT-FITAGAIN and the NPCs' detection marks come with the AI
+    }
+    if (knockedOut && regenerationCountdown == 0)
+        regenerationCountdown = GetRegenerationPeriod();
+}
+
+void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 /*showChange*/)
+{
+    if (IsDead())
+        return;
+    if (value < 0)
+        value = 0;
+    // Hook: the life-lost titbit comes with the titbits.
+    StoreHealth(invulnerable ? 100 : value);
+    if (IsDead())
+        LeaveLevel(leaveArgument);
+}
+
+void TFElementActorHuman::ReduceHealth(i16 amount, TFElementActor* /*source*/)
+{
+    SetHealth(static_cast<i16>(GetHealth() - amount), 0, 1);
+}
+
+// --- Per frame -----------------------------------------------------------------------------------
+
+bool TFElementActorHuman::Update()
+{
+    const u16 period = GetRegenerationPeriod();
+    if (knockOutLevel > 0 && period > 0)
+    {
+        if (regenerationCountdown == 0)
+        {
+            TakeDamage(-1, nullptr);
+            regenerationCountdown = GetRegenerationPeriod();
+        }
+        else
+            --regenerationCountdown;
+    }
+    if (!pendingElements.empty() && sprite && (sprite->GetAnimation() == 89 || sprite->GetAnimation() == 92))
+        if (StartSequenceElement(pendingElements.front()))
+            pendingElements.erase(pendingElements.begin());
+    if (!TFElementActor::Update())
+        return false;
+    UpdateNoise();
+    const TFEngine* engine = TFEngine::GetInstance();
+    if (engine && engine->tick % 64 == serial % 32 && links.empty())
+    {
+        const TFPositionInterface& p = GetPlacement();
+        if (p.worldPoint.x == moveTarget3D.x && p.worldPoint.y == moveTarget3D.y && p.worldPoint.z == moveTarget3D.z)
+        {
+            const u16 rest = static_cast<u16>(GetRecoveryLevel() / 10);
+            fatigue = fatigue > rest ? static_cast<u16>(fatigue - rest) : 0;
+        }
+    }
+    return true;
+}
+
+bool TFElementActorHuman::IsMoving()
+{
+    const TFPositionInterface& p = GetPlacement();
+    const bool nextDiffers = !(p.nextPoint.x == p.mapPoint.x && p.nextPoint.y == p.mapPoint.y) &&
+                             !(p.nextPoint.x == 0.0f && p.nextPoint.y == 0.0f);
+    return nextDiffers || !(p.mapPoint.x == p.destination.x && p.mapPoint.y == p.destination.y);
+}
+
+void TFElementActorHuman::AddPendingElement(TFSequenceElement* element)
+{
+    if (std::find(pendingElements.begin(), pendingElements.end(), element) == pendingElements.end())
+        pendingElements.push_back(element);
+}
+
+bool TFElementActorHuman::ClearPendingElements()
+{
+    const bool had = !pendingElements.empty();
+    pendingElements.clear();
+    return had;
+}
+
+// --- Body ----------------------------------------------------------------------------------------
+
+TFBodyPose TFElementActorHuman::GetPose() const
+{
+    const TFPositionInterface& p = GetPlacement();
+    TFBodyPose pose;
+    pose.world = p.worldPoint;
+    pose.projected = p.mapPoint;
+    pose.anchor = p.drawOrigin;
+    pose.direction = static_cast<u16>(p.direction & 15);
+    pose.facing = VXGeoVector2D(DirectionX[pose.direction], DirectionY[pose.direction] * TFPositionInterface::kIsometricFactor);
+    pose.posture = posture;
+    pose.rider = IsRider();
+    pose.halfSize = p.flag24 != 0;
+    return pose;
+}
+
+float TFElementActorHuman::GetHeight()
+{
+    return sprite ? sprite->GetSequenceValue() : 0.0f;
+}
+
+void TFElementActorHuman::GetCenterPoint(VXGeoVector3D& out)
+{
+    out = TFHumanBody::GetCenterPoint(GetPose());
+}
+
+void TFElementActorHuman::GetFootPoint(VXGeoVector3D& out) const
+{
+    out = TFHumanBody::GetFootPoint(GetPose());
+}
+
+void TFElementActorHuman::GetEyePoint(VXGeoVector3D& out, u32 forPosture) const
+{
+    out = TFHumanBody::GetEyePoint(GetPose(), forPosture);
+}
+
+void TFElementActorHuman::GetTorsoPoint(VXGeoVector3D& out) const
+{
+    out = TFHumanBody::GetTorsoPoint(GetPose());
+}
+
+void TFElementActorHuman::GetSightOrigin(VXGeoVector3D& out) const
+{
+    const VXGeoPoint2D data = sprite ? sprite->GetSequenceData(sprite->GetSequence()) : VXGeoPoint2D();
+    out = TFHumanBody::GetSightOrigin(GetPose(), VXGeoVector2D(data.x, data.y), CurrentOrderCode());
+}
+
+void TFElementActorHuman::GetHotSpotPoint(VXGeoVector3D& out, float height) const
+{
+    const VXGeoPoint2D data = sprite ? sprite->GetSequenceData(sprite->GetSequence()) : VXGeoPoint2D();
+    out = TFHumanBody::GetHotSpotPoint(GetPose(), VXGeoVector2D(data.x, data.y), height);
+}
+
+void TFElementActorHuman::GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 /*direction*/) const
+{
+    // Hook: the data vector of the shot animation's sequence comes with the sprite's tables.
+    const VXGeoPoint2D data = sprite ? sprite->GetSequenceData(sprite->GetSequence()) : VXGeoPoint2D();
+    out = TFHumanBody::GetShotOrigin(GetPose(), VXGeoVector2D(data.x, data.y), kind);
+}
+
+bool TFElementActorHuman::FitLyingBody()
+{
+    if (!grid)
+        return false;
+    const bool moved = TFHumanBody::FitLyingBody(*grid, GetPlacement());
+    if (moved && sprite)
+        sprite->SetDepthNextTo(nullptr, 0);
+    return moved;
+}
+
+void TFElementActorHuman::SetPosture(u32 newPosture)
+{
+    const bool wasLying = TFHumanBody::IsLying(posture);
+    TFElementActor::SetPosture(newPosture);
+    // Hook: the engine's lying-body bookkeeping (doorway and pile flags) comes with the engine.
+    if (wasLying && !TFHumanBody::IsLying(posture))
+        piled = 0;
+}
+
+bool TFElementActorHuman::IsOutOfAction() const
+{
+    return IsDead() || knockedOut || netCount > 0 || posture == 18 || posture == 7;
+}
+
+// --- Silhouette and noise ------------------------------------------------------------------------
+
+void TFElementActorHuman::SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds)
+{
+    outlineColorIndex = colourIndex;
+    outlineWidth = width;
+    silhouette.Start(fading, seconds);
+}
+
+void TFElementActorHuman::UpdateNoise()
+{
+    if ((kind & 15) == ElementNPC)
+        return;
+    const TFPositionInterface& p = GetPlacement();
+    noise.Update(p.mapPoint, p.sector, p.layer, p.worldPoint.z, inWorld != 0, CurrentOrderCode(), p.groundMaterial,
+                 noiseBox);
+}
+
+u32 TFElementActorHuman::CurrentOrderCode() const
+{
+    return currentOrder ? currentOrder->code : TFNoiseRecord::kNoOrder;
+}

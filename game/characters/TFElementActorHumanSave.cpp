@@ -1,0 +1,133 @@
+#include "game/characters/TFElementActorHuman.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/characters/TFFieldArchive.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFJumpLine.h"
+
+// The human's savegame record. Fields added in later formats are guarded by the archive's
+// version; the actor's record comes in the middle, after the noise block.
+
+namespace
+{
+
+constexpr u32 kSecondFlagVersion = 21;
+constexpr u32 kPendingListVersion = 28;
+constexpr u32 kFollowUpVersion = 33;
+// Bytes a saved element reference takes at least: bounds the counts read from a file.
+constexpr u32 kReferenceBytes = 4;
+
+bool Refs(VXFile& file, TFElement*& element)
+{
+    return TFElement::SerializeElementPointer(file, element);
+}
+
+// True when count records of at least minBytes each can still lie in the file being read.
+bool CountFits(const VXFile& file, u32 count, u32 minBytes)
+{
+    if (!file.IsReading())
+        return true;
+    const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
+    if (static_cast<u64>(count) * minBytes <= left)
+        return true;
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a saved count runs past the record");
+    return false;
+}
+
+template <class Human> bool HumanRef(VXFile& file, Human*& human)
+{
+    TFElement* element = human;
+    if (!Refs(file, element))
+        return false;
+    if (file.IsReading())
+        human = dynamic_cast<Human*>(element);
+    return true;
+}
+
+} // namespace
+
+bool TFElementActorHuman::SerializeSector(VXFile& file, TFSector*& sector)
+{
+    if (grid)
+        return grid->SerializeSectorPointer(file, sector);
+    u16 none = 65535;
+    sector = file.IsReading() ? nullptr : sector;
+    return TFFieldArchive::Transfer(file, none);
+}
+
+bool TFElementActorHuman::SerializeLine(VXFile& file, TFLine*& line)
+{
+    if (grid)
+        return grid->SerializeLayerObjectPointer(file, line);
+    u16 none[2] = {65535, 65535};
+    line = file.IsReading() ? nullptr : line;
+    return TFFieldArchive::Transfer(file, none);
+}
+
+bool TFElementActorHuman::Serialize(VXFile& file)
+{
+    using TFFieldArchive::Transfer;
+    const bool reading = file.IsReading();
+    const u32 version = reading ? file.GetVersion() : 0xFFFFFFFFu;
+    if (!SerializeClassSignature(file, "TFElementActorHuman"))
+        return false;
+    if (version >= kSecondFlagVersion && !Transfer(file, flagBytes[1]))
+        return false;
+    if (!Transfer(file, regenerationCountdown, knockedOut, fatigue, knockOutLevel, lockStepCounter, savedWord,
+                  invulnerable, stateMachineFlag, initiative, justGained, share, flagBytes[0]))
+        return false;
+
+    u16 linkCount = static_cast<u16>(links.size());
+    if (!Transfer(file, linkCount) || !CountFits(file, linkCount, 2 * kReferenceBytes))
+        return false;
+    if (reading)
+        links.assign(linkCount, TFFightLink());
+    for (TFFightLink& link : links)
+    {
+        TFLine* line = link.jumpLine;
+        if (!HumanRef(file, link.opponent) || !SerializeLine(file, line))
+            return false;
+        if (reading)
+            link.jumpLine = dynamic_cast<TFJumpLine*>(line);
+    }
+
+    if (!Transfer(file, savedByte) || !silhouette.Serialize(file) || !HumanRef(file, carrier) ||
+        !obstacleLine.Serialize(file) || !Transfer(file, piled) ||
+        !SerializeSector(file, gridReference) || !noise.Serialize(file))
+        return false;
+    if (!TFElementActor::Serialize(file) || !sightObstacle.Serialize(file))
+        return false;
+
+    u16 candidateCount = static_cast<u16>(strikeCandidates.size());
+    if (!Transfer(file, candidateCount) || !CountFits(file, candidateCount, kReferenceBytes))
+        return false;
+    if (reading)
+        strikeCandidates.assign(candidateCount, nullptr);
+    for (TFElementActorHuman*& candidate : strikeCandidates)
+        if (!HumanRef(file, candidate))
+            return false;
+    if (!Transfer(file, sweepAngles, netCount, choiceWeights))
+        return false;
+
+    if (!reading || version >= kPendingListVersion)
+    {
+        u32 pendingCount = static_cast<u32>(pendingElements.size());
+        if (!Transfer(file, pendingCount) || !CountFits(file, pendingCount, kReferenceBytes))
+            return false;
+        if (reading)
+            pendingElements.assign(pendingCount, nullptr);
+        // Hook: waiting shots are saved by their element ids once the sequence manager resolves
+        // them; until then a human with waiting elements cannot be saved, and none are read.
+        if (pendingCount != 0)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "waiting elements");
+            return false;
+        }
+    }
+    else
+        pendingElements.clear();
+    if (reading && version < kFollowUpVersion)
+        return true;
+    return Transfer(file, followUpCode) && HumanRef(file, followUpTarget);
+}

@@ -1,0 +1,576 @@
+#include "game/characters/TFElementActorPC.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFCharacterProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFStartSlot.h"
+#include "game/characters/TFBow.h"
+#include "game/characters/TFGangMember.h"
+#include "game/engine/TFBeamMe.h"
+#include "game/engine/TFElementKindList.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/engine/TFSpriteScriptor.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr u32 kPurse = 4;
+constexpr u32 kHiddenSector = 0x2000;
+
+struct PortraitRow
+{
+    const char* debugName;
+    i32 face, card, buttons[3];
+};
+const PortraitRow kPortraits[] = {
+    {"Tavish des landes", 71, 299, {76, 77, 78}}, {"Tavish des villes", 71, 299, {76, 77, 78}},
+    {"Petit Bram", 42, 302, {43, 44, 45}},        {"Frere Hobb", 72, 303, {79, 80, 81}},
+    {"Wystan", 74, 300, {85, 86, 87}},            {"Orrin Ashby", 75, 301, {88, 89, 90}},
+    {"Lady Elsbeth", 73, 304, {82, 83, 84}},      {"Paysan A", 113, 305, {192, 193, -1}},
+    {"Paysan B", 114, 306, {116, 117, -1}},       {"Paysan C", 115, 307, {194, 195, -1}},
+};
+
+const PortraitRow* FindPortrait(const std::string& debugName)
+{
+    for (const PortraitRow& row : kPortraits)
+        if (debugName == row.debugName)
+            return &row;
+    return nullptr;
+}
+
+// The hero's two profiles must be rows 0 and 1 of the characters table.
+TFCharacterProfile* HeroProfile(u32 row, const char* name, const char* fatalText)
+{
+    const auto& characters = TFProfileManager::GetInstance()->GetCharacters();
+    if (row >= characters.size() || characters[row]->typeName != name)
+        ReportError(1, __FILE__, __LINE__, "%s", fatalText);
+    return characters[row];
+}
+
+} // namespace
+
+TFElementActorPC::TFElementActorPC(TFGangMember* member)
+    : TFElementActorHuman(ElementPC, 0, member), gangMember(member), profile(member->profile), pcStatus(member)
+{
+    code = ClassCodePC;
+    inWorld = 1;
+    if (profile->typeName == "TavishTown" || profile->typeName == "TavishFenn")
+    {
+        hero = 1;
+        const TFEngine* engine = TFEngine::GetInstance();
+        const bool heroLevel = engine && engine->levelFlag != 0;
+        if (profile->typeName == "TavishTown" && heroLevel)
+            profile = HeroProfile(0, "TavishFenn",
+                                  "UNGLAUBLICH ABER WAHR : Tavish Fenn profile is not at position 0 in character profiles !");
+        else if (profile->typeName == "TavishFenn" && !heroLevel)
+            profile = HeroProfile(1, "TavishTown",
+                                  "UNGLAUBLICH ABER WAHR : Tavish Town profile is not at position 1 in character profiles !");
+        member->profile = profile;
+    }
+    if (!drawManager)
+        drawManager = VXDrawManager::GetInstance();
+    if (drawManager)
+        for (int i = 0; i < 3; ++i)
+            outlineColors[i] = static_cast<u16>(drawManager->MakeColor(165, 255, 82));
+    silhouette.framesLeft = 0;
+    silhouette.framesTotal = 20;
+    silhouette.seconds = 1.0f;
+    outlineRequested = 0;
+    actionState = 1;
+}
+
+TFElementActorPC::~TFElementActorPC()
+{
+    for (TFActionSlot& slot : slots)
+        EmptySlot(slot, true);
+}
+
+// --- Entering a level ----------------------------------------------------------------------------
+
+void TFElementActorPC::PrepareForLevel()
+{
+    const TFProfileManager* profiles = TFProfileManager::GetInstance();
+    const i32 row = profiles->IndexOfCharacter(profile);
+    // Weapon numbers are table index + 1, 0 for none.
+    if (profile->handToHandWeapon > profiles->GetWeapons().size() ||
+        profile->shootWeapon > profiles->GetShootWeapons().size())
+        ReportError(1, __FILE__, __LINE__, "Character profile %d (%s): weapon number past the weapon tables", row,
+                    profile->typeName.c_str());
+    if (profile->handToHandWeapon != 0)
+        CreateWeapons(static_cast<i32>(profile->handToHandWeapon) - 1, static_cast<i32>(profile->shootWeapon) - 1);
+    else if (profile->shootWeapon != 0)
+        bow = new TFBow(profile->shootWeapon - 1);
+    if (sprite)
+    {
+        sprite->SetScriptProfile(TFSpriteScriptor::kCharacters, profile->typeName, profile->lookupName, 0);
+        if (!profile->replacementProfile.empty())
+            sprite->SetScriptProfile(TFSpriteScriptor::kCharacters, profile->typeName, profile->replacementProfile, 1);
+        if (grid)
+        {
+            const auto& footprints = grid->GetClassFootprints();
+            if (profile->offsetIndex >= footprints.size())
+                ReportError(1, __FILE__, __LINE__, "Character profile %d (%s): size index %u past the footprint table",
+                            row, profile->typeName.c_str(), static_cast<unsigned>(profile->offsetIndex));
+            const VXGeoVector2D e = footprints[profile->offsetIndex];
+            TFPositionInterface& p = GetPlacement();
+            p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
+            p.sizeClass = profile->offsetIndex;
+        }
+    }
+    CreateDrawSurfaces();
+    // Hook: messages and the portrait come with the interface.
+}
+
+void TFElementActorPC::BeamTo(const TFBeamMe& start)
+{
+    startSlot = start.index;
+    PrepareForLevel();
+    TFPositionInterface& p = GetPlacement();
+    p.layer = start.layer;
+    p.sector = grid ? grid->ResolveSectorId(start.sectorId, true, false, "Beam-me") : nullptr;
+    p.groundMaterial = start.material;
+    p.SetMapPoint(start.position);
+    p.Validate();
+    p.direction = p.targetDirection = static_cast<u16>(start.direction & 15);
+    if (sprite)
+        sprite->SetDepthNextTo(nullptr, 0);
+    SyncFromSprite();
+    SetInitialAction(start.initialAction);
+    LaunchIdleElement();
+}
+
+void TFElementActorPC::SetInitialAction(u32 startAction)
+{
+    struct Row
+    {
+        u32 action, posture, state;
+    };
+    static const Row kRows[] = {{0, 1, 1},    {3, 1, 0},    {270, 1, 0},  {14, 10, 0},  {45, 13, 0},  {47, 12, 0},
+                                {48, 3, 0},   {134, 21, 0}, {136, 22, 0}, {159, 8, 0},  {162, 6, 0},  {219, 18, 0}};
+    for (const Row& row : kRows)
+        if (row.action == startAction)
+        {
+            // Hook: actions 134 and 136 add their overlay mark once titbits exist.
+            SetPostureAndActionState(row.posture, row.state);
+            return;
+        }
+    ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unknown initial action %d !", static_cast<int>(startAction));
+    SetPostureAndActionState(1, 0);
+}
+
+void TFElementActorPC::PlaceGang(TFElementKindList& all, const std::vector<TFBeamMe>& starts)
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign)
+        return;
+    std::vector<TFStartSlot> slots;
+    for (const TFBeamMe& start : starts)
+    {
+        TFStartSlot slot;
+        slot.x = start.position.x;
+        slot.y = start.position.y;
+        slot.direction = static_cast<u8>(start.direction & 15);
+        slot.homeNumber = start.index;
+        slot.needFlags = start.flags;
+        slot.requiredPC = start.recordByte;
+        slot.name = start.scriptReference;
+        slots.push_back(slot);
+    }
+    campaign->SetPlaceHook(
+        [&all, &starts](TFGangMember& member, const TFStartSlot& slot)
+        {
+            for (const TFBeamMe& start : starts)
+                if (start.index == slot.homeNumber)
+                {
+                    auto* pc = new TFElementActorPC(&member);
+                    pc->BeamTo(start);
+                    all.Append(pc);
+                    return;
+                }
+        });
+    campaign->ResetPlacedFlags(slots);
+    campaign->SetPlaceHook(nullptr);
+}
+
+// --- Per tick --------------------------------------------------------------------------------------
+
+bool TFElementActorPC::Update()
+{
+    if (frozen)
+        return true;
+    if (!TFElementActorHuman::Update())
+        return false;
+    const i16 health = GetHealth();
+    if (pcInvulnerable && health < 100)
+    {
+        SetHealth(static_cast<i16>(health < 75 ? 75 : health + 1), 0, 1);
+        return true;
+    }
+    const TFEngine* engine = TFEngine::GetInstance();
+    if (health < 100 && TFPlayerProfileManager::GetCurrentProfile().difficulty == 0 && engine &&
+        engine->tick % 100 == 0 && links.empty() && !IsKnockedOut())
+        SetHealth(static_cast<i16>(health + 1), 0, 1);
+    return true;
+}
+
+u16 TFElementActorPC::GetOrderingValue() const
+{
+    return profile->orderWeight;
+}
+
+bool TFElementActorPC::IsKnockedOut() const
+{
+    return pcStatus->GetKnockedOut() != 0;
+}
+
+// --- Health and supplies ---------------------------------------------------------------------------
+
+i16 TFElementActorPC::GetHealth() const
+{
+    return static_cast<i16>(pcStatus->GetHealth());
+}
+
+void TFElementActorPC::StoreHealth(i16 value)
+{
+    pcStatus->SetHealth(static_cast<u16>(value < 0 ? 0 : value));
+}
+
+u16 TFElementActorPC::GetRegenerationPeriod() const
+{
+    return profile->regenerationPeriod;
+}
+
+void TFElementActorPC::AddExperience(u32 skill, u32 points)
+{
+    const u32 before = pcStatus->GetLevel(skill);
+    TFElementActorHuman::AddExperience(skill, points);
+    if (pcStatus->GetLevel(skill) != before)
+        if (TFCampaign* campaign = TFCampaign::GetInstance())
+            campaign->AddValue(2, 100);
+}
+
+u16 TFElementActorPC::GetAmmunition(i32 action)
+{
+    const u16* counter = pcStatus->GetAmmunitionPtr(action);
+    return counter ? *counter : 0xFFFF;
+}
+
+bool TFElementActorPC::UseAmmunition(i32 action, u16 count)
+{
+    u16* counter = pcStatus->GetAmmunitionPtr(action);
+    if (!counter)
+        return false;
+    *counter = count < *counter ? static_cast<u16>(*counter - count) : 0;
+    if (*counter == 0)
+        DisableAction(GetActionIndex(static_cast<u32>(action)));
+    return true;
+}
+
+void TFElementActorPC::AddAmmunition(i32 action, u16 count)
+{
+    u16* counter = pcStatus->GetAmmunitionPtr(action);
+    if (!counter)
+        return;
+    if (static_cast<u32>(*counter) + count <= GetMaxAmmunition(static_cast<u32>(action)))
+        *counter = static_cast<u16>(*counter + count);
+    if (*counter != 0)
+        EnableAction(GetActionIndex(static_cast<u32>(action)));
+}
+
+void TFElementActorPC::SetAmmunition(i32 action, u16 count)
+{
+    u16* counter = pcStatus->GetAmmunitionPtr(action);
+    if (!counter || count > GetMaxAmmunition(static_cast<u32>(action)))
+        return;
+    *counter = count;
+    const u32 index = GetActionIndex(static_cast<u32>(action));
+    if (count == 0)
+        DisableAction(index);
+    else
+        EnableAction(index);
+}
+
+bool TFElementActorPC::IsVIP() const
+{
+    return profile->hero != 0;
+}
+
+u32 TFElementActorPC::GetWeaponMaterial() const
+{
+    return profile->weaponMaterial;
+}
+
+u32 TFElementActorPC::GetArmourMaterial() const
+{
+    return profile->armourMaterial;
+}
+
+u16 TFElementActorPC::GetHandToHandLevel() const
+{
+    return profile->skill0Level;
+}
+
+u16 TFElementActorPC::GetShootingLevel() const
+{
+    return profile->skill1Level;
+}
+
+u16 TFElementActorPC::GetRecoveryLevel() const
+{
+    return profile->value6;
+}
+
+// --- Actions ---------------------------------------------------------------------------------------
+
+bool TFElementActorPC::HasAction(u32 action) const
+{
+    return profile->actions[0] == action || profile->actions[1] == action || profile->actions[2] == action;
+}
+
+bool TFElementActorPC::HasSkill(u32 skill) const
+{
+    for (u32 ability : profile->abilities)
+        if (ability == skill)
+            return true;
+    return false;
+}
+
+u32 TFElementActorPC::GetActionIndex(u32 action) const
+{
+    for (u32 i = 0; i < 3; ++i)
+        if (profile->actions[i] == action)
+            return i;
+    return action == 13 ? GetActionIndex(14) : 0xFFFFFFFFu;
+}
+
+u32 TFElementActorPC::GetAction(u32 index) const
+{
+    const u32 i = index & 0xFFFF;
+    return i < 3 ? profile->actions[i] : 0;
+}
+
+float TFElementActorPC::GetJumpDistance() const
+{
+    if (!HasSkill(22))
+        return 0.0f;
+    return posture == 16 ? 140.0f : 100.0f;
+}
+
+u16 TFElementActorPC::GetMaxAmmunition(u32 action) const
+{
+    const u32 index = GetActionIndex(action);
+    return index < 3 ? TFPCStatus::AdjustForDifficulty(profile->actionCounts[index]) : 0;
+}
+
+void TFElementActorPC::SelectAction(u32 action)
+{
+    selectedAction = action;
+}
+
+void TFElementActorPC::CommitSelectedAction()
+{
+    pendingAction = selectedAction;
+    selectedAction = 0;
+    if (IsSelectable())
+        std::memset(actionLocked, 1, sizeof(actionLocked));
+}
+
+// Indices outside the three buttons (an action the PC lacks) change nothing.
+void TFElementActorPC::DisableAction(u32 index)
+{
+    if (index >= 3)
+        return;
+    const u32 action = profile->actions[index];
+    if (selectedAction == action)
+        selectedAction = 0;
+    if (pendingAction == action)
+        pendingAction = 0;
+    actionDisabled[index] = 1;
+}
+
+void TFElementActorPC::EnableAction(u32 index)
+{
+    if (index < 3)
+        actionDisabled[index] = 0;
+}
+
+void TFElementActorPC::LockAction(u32 index)
+{
+    if (index >= 3)
+        return;
+    actionLocked[index] = 1;
+    if (selectedAction == profile->actions[index])
+    {
+        pendingAction = selectedAction;
+        selectedAction = 0;
+    }
+}
+
+void TFElementActorPC::UnlockAction(u32 index)
+{
+    if (index < 3)
+        actionLocked[index] = 0;
+}
+
+// --- Slots -------------------------------------------------------------------------------------------
+
+void TFElementActorPC::EmptySlot(TFActionSlot& slot, bool deleteSequences)
+{
+    if (deleteSequences)
+    {
+        delete slot.first;
+        delete slot.second;
+    }
+    slot = TFActionSlot();
+}
+
+void TFElementActorPC::SetSlotSequences(TFSequence* first, TFSequence* second, u32 slot, i32 markId)
+{
+    if (slot >= kSlotCount)
+        return;
+    TFActionSlot& s = slots[slot];
+    s.kind = 0;
+    if (s.first != first)
+        delete s.first;
+    if (s.second != second)
+        delete s.second;
+    s.first = first;
+    s.second = second;
+    s.word = 0;
+    // Hook: the slot's overlay mark is removed with the titbits.
+    s.markId = markId;
+}
+
+void TFElementActorPC::SetActionSlot(u32 kind, u32 slot, i32 markId, TFElement* element, u16 useMode)
+{
+    if (slot >= kSlotCount || kind > 3)
+        return;
+    EmptySlot(slots[slot], true);
+    slots[slot].kind = kind;
+    slots[slot].markId = markId;
+    slots[slot].element = element;
+    slots[slot].useMode = useMode;
+}
+
+void TFElementActorPC::SetSlotKind(u32 kind, u32 slot, i32 markId)
+{
+    SetActionSlot(kind, slot, markId, nullptr, 0);
+}
+
+void TFElementActorPC::ResetActionSlot(u32 slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    EmptySlot(slots[slot], true);
+}
+
+void TFElementActorPC::RemoveActionSlot(u32 slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    // The removed slot's sequences would be lost in the shift: delete them first.
+    EmptySlot(slots[slot], true);
+    for (u32 i = slot; i + 1 < kSlotCount; ++i)
+        slots[i] = slots[i + 1];
+    slots[kSlotCount - 1] = TFActionSlot();
+}
+
+bool TFElementActorPC::ExecuteActionSlot(u32 slot)
+{
+    if (slot >= kSlotCount)
+        return false;
+    TFActionSlot& s = slots[slot];
+    switch (s.kind)
+    {
+    case 1:
+        Crouch();
+        break;
+    case 2:
+        StandUp();
+        break;
+    case 3:
+        if (!s.element || (s.useMode == 8 && !s.element->Interact(this, 1, 0)) ||
+            !s.element->Interact(this, s.useMode, 0))
+            return false; // hook: message 2 with the interface
+        break;
+    default:
+        // Hook: recorded sequences run once the sequence copies exist.
+        return false;
+    }
+    s.kind = 0;
+    s.useMode = 0;
+    s.element = nullptr;
+    s.markId = -1;
+    s.word = 0;
+    return true;
+}
+
+u16 TFElementActorPC::GetAimPenalty(const TFElement* target, const VXGeoPoint2D& point) const
+{
+    const VXGeoPoint2D from = GetPlacement().mapPoint;
+    const VXGeoPoint2D to = target ? target->GetPlacement().mapPoint : point;
+    const u16 range = bow ? bow->GetRange(1) : 0;
+    const float distance = VXGeoVector2D(from, to).GetLength(1.0f);
+    // Without a bow's range nothing can be aimed at: the full penalty.
+    if (range == 0)
+        return 75;
+    const float ratio = distance / range;
+    return ratio >= 1.0f ? 75 : static_cast<u16>(75.0f * ratio);
+}
+
+bool TFElementActorPC::IsSelectable() const
+{
+    const TFSector* sector = GetPlacement().sector;
+    const bool present = inWorld || (sector && (sector->kind & kHiddenSector));
+    // The running game's VIP block is clear until the game offers it.
+    return present && !IsOutOfAction() && selectable == 1;
+}
+
+// --- Tables ------------------------------------------------------------------------------------------
+
+i32 TFElementActorPC::GetPortraitPicture(const std::string& debugName)
+{
+    const PortraitRow* row = FindPortrait(debugName);
+    return row ? row->face : 71;
+}
+
+i32 TFElementActorPC::GetPortraitCardPicture(const std::string& debugName)
+{
+    const PortraitRow* row = FindPortrait(debugName);
+    return row ? row->card : 71;
+}
+
+i32 TFElementActorPC::GetActionButtonPicture(const std::string& debugName, u32 index)
+{
+    const PortraitRow* row = FindPortrait(debugName);
+    return row && index < 3 ? row->buttons[index] : -1;
+}
+
+std::u16string TFElementActorPC::GetActionText(u32 action)
+{
+    static const i32 kTexts[21] = {-1,  304, 309, 309, 305, 308, 314, 314, 310, -1, 317,
+                                   307, 313, 312, 312, 316, 311, 306, 318, 315, 319};
+    return action < 21 && kTexts[action] >= 0 ? GetText(static_cast<u32>(kTexts[action])) : std::u16string();
+}
+
+u32 TFElementActorPC::GetRandomDelay()
+{
+    return static_cast<u32>(50.0 + 125.0 * TFRandom::Next() / 32767.0);
+}
+
+bool TFElementActorPC::FlipCoin()
+{
+    return TFRandom::Next() > 16383;
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "game/characters/TFElementActorHuman.h"
+
+#include <string>
+#include <vector>
+
+class TFGangMember;
+class TFPCStatus;
+class TFSequence;
+class TFElementKindList;
+struct TFBeamMe;
+struct TFCharacterProfile;
+
+// One recorded command of a PC: run later with one click.
+struct TFActionSlot
+{
+    u16 word = 0;
+    TFSequence* first = nullptr;  // owned
+    TFSequence* second = nullptr; // owned
+    u32 kind = 0;                 // 0 recorded sequences, 1 crouch, 2 stand up, 3 use an element
+    i32 markId = -1;
+    TFElement* element = nullptr;
+    u16 useMode = 0;
+};
+
+// A player character: an outlaw of the player's band, built on its campaign gang member, whose
+// status (health, knock-out, supplies, skills) it reads and writes in place. The player selects
+// and commands it; its three action buttons stand for its profile's three actions, and three slots
+// keep recorded commands.
+class TFElementActorPC : public TFElementActorHuman
+{
+public:
+    static constexpr u16 kNoSlot = 0xFFFF;
+    static constexpr u32 kSlotCount = 3;
+
+    // The member must outlive the PC. The hero plays with profile 0 on levels with the hero flag
+    // and with profile 1 elsewhere; a table without them there is a fatal data error.
+    explicit TFElementActorPC(TFGangMember* member);
+    ~TFElementActorPC() override;
+
+    // Level set-up: weapons, sprite profiles and footprint from the profile. A profile whose
+    // weapon numbers or size index lie past their tables is a fatal data error naming it.
+    void PrepareForLevel();
+    // Places the PC on a start record: position, layer, sector, direction, start action, idle.
+    void BeamTo(const TFBeamMe& start);
+    void SetInitialAction(u32 startAction);
+    // The engine's gang placement: the campaign fills the start records with its team, a PC for
+    // each placed member.
+    static void PlaceGang(TFElementKindList& all, const std::vector<TFBeamMe>& starts);
+
+    // --- Element and actor operations ---
+    bool Update() override;
+    bool IsInvulnerable() override { return pcInvulnerable != 0; }
+    bool IsInSpecialState() override { return posture == 11; }
+    u16 GetStartIndex() const override { return startSlot; }
+    u16 GetOrderingValue() const override;
+    bool IsKnockedOut() const override;
+    u32 UpdateActionState(TFOrder* order) override;
+    bool Serialize(VXFile& file) override;
+    TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    // After every element is drawn: the outline over the scenery that hides the PC.
+    void DrawOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
+
+    // --- Health and supplies ---
+    i16 GetHealth() const override;
+    void StoreHealth(i16 value) override;
+    i16 GetMaxHealth() const override { return 100; }
+    u16 GetRegenerationPeriod() const override;
+    void AddExperience(u32 skill, u32 points) override;
+    bool UseAmmunition(i32 action, u16 count) override;
+    u16 GetAmmunition(i32 action) override;
+    void AddAmmunition(i32 action, u16 count) override;
+    void SetAmmunition(i32 action, u16 count) override;
+    bool IsVIP() const override;
+    bool IsHero() const override { return hero != 0; }
+    u32 GetWeaponMaterial() const override;
+    u32 GetArmourMaterial() const override;
+    u16 GetHandToHandLevel() const override;
+    u16 GetShootingLevel() const override;
+    u16 GetRecoveryLevel() const override;
+
+    // --- Actions and slots ---
+    bool HasAction(u32 action) const;
+    bool HasSkill(u32 skill) const;
+    u32 GetActionIndex(u32 action) const;
+    u32 GetAction(u32 index) const;
+    float GetJumpDistance() const;
+    u16 GetMaxAmmunition(u32 action) const;
+    void SelectAction(u32 action);
+    void CommitSelectedAction();
+    void DisableAction(u32 index);
+    void EnableAction(u32 index);
+    void LockAction(u32 index);
+    void UnlockAction(u32 index);
+    // Stores two sequences and a mark in a slot; the slot's old sequences are deleted.
+    virtual void SetSlotSequences(TFSequence* first, TFSequence* second, u32 slot, i32 markId);
+    void SetActionSlot(u32 kind, u32 slot, i32 markId, TFElement* element, u16 useMode);
+    void SetSlotKind(u32 kind, u32 slot, i32 markId);
+    void ResetActionSlot(u32 slot);
+    // Slots after the removed one move down; the removed slot's sequences are deleted.
+    void RemoveActionSlot(u32 slot);
+    bool ExecuteActionSlot(u32 slot);
+    const TFActionSlot& GetSlot(u32 slot) const { return slots[slot]; }
+    u16 GetAimPenalty(const TFElement* target, const VXGeoPoint2D& point) const;
+    bool IsSelectable() const;
+
+    // Portrait and tooltip tables by the profile's debug name.
+    static i32 GetPortraitPicture(const std::string& debugName);
+    static i32 GetPortraitCardPicture(const std::string& debugName);
+    static i32 GetActionButtonPicture(const std::string& debugName, u32 index);
+    static std::u16string GetActionText(u32 action);
+    static u32 GetRandomDelay();
+    static bool FlipCoin();
+
+    TFGangMember* GetGangMember() const { return gangMember; }
+    TFCharacterProfile* GetProfile() const { return profile; }
+    TFPCStatus* GetPCStatus() const { return pcStatus; }
+
+    // --- Fields ---
+    u8 selectable = 1;
+    u16 startSlot = kNoSlot;
+    VXGeoPoint2D dropPoint;
+    TFElement* dropPile = nullptr;
+    u8 mergeByte = 0;
+    u8 dropFacing = 0;
+    u32 selectedAction = 0;
+    u32 pendingAction = 0;
+    u8 actionDisabled[3] = {};
+    u8 actionLocked[3] = {};
+    TFActionSlot slots[kSlotCount];
+    u8 displayBytes[3] = {};
+    u16 currentSpeech = 0xFFFF;
+    u16 afterimageCount = 0;
+    u16 afterimageLength = 0;
+    VXGeoPoint2D afterimagePoint;
+    u8 frozen = 0;
+    TFElement* heldActor = nullptr;
+    u32 heldActorState = 0;
+    VXGeoVector3D partnerPoint;
+    TFElement* partner = nullptr;
+    TFElement* helpedBy = nullptr;
+    TFElement* captor = nullptr;
+    i32 tickTimer = -1;
+    u32 zone = 12;
+    u8 pcInvulnerable = 0;
+    u8 hero = 0;
+    TFGangMember* gangMember;
+    TFCharacterProfile* profile;
+    TFPCStatus* pcStatus;
+    u8 selectionFlashStarted = 0;
+    u8 drawn = 0;
+    u8 spareByte = 0;
+    u8 portraitInBar = 0; // no party bar yet: the portrait's in-bar byte is kept here
+
+private:
+    void EmptySlot(TFActionSlot& slot, bool deleteSequences);
+    void CreateDrawSurfaces();
+    // This frame's silhouette: the outline asked for, or the flash of a newly selected PC.
+    bool DecideSilhouette(u32 flags);
+    bool m_silhouetteOn = false;
+    // The fall from a ledge: 40 down in steps of 10, then the order's point.
+    u32 FallFromLedge(TFOrder* order, bool first);
+    VXGeoVector3D m_jumpStep;
+};

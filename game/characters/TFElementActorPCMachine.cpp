@@ -1,0 +1,165 @@
+#include "game/characters/TFElementActorPC.h"
+
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <cmath>
+
+// The PC's action-state machine: crouching, jumps, hiding, the fall from a ledge, the silhouette
+// pseudo-order and the remarks over the human's hits. Every other order goes to the human's.
+
+namespace
+{
+
+constexpr u32 kStarted = TF_PLAY_STARTED;
+constexpr u32 kActionFrame = TF_PLAY_FINISHED;
+
+float JumpSpeed(u32 code)
+{
+    return code == 26 ? 15.0f : code == 29 ? 20.0f : 8.0f;
+}
+
+} // namespace
+
+u32 TFElementActorPC::UpdateActionState(TFOrder* order)
+{
+    if (held)
+        return OrderRunning;
+    if (!order)
+        return OrderAdvance;
+    const u32 code = order->code;
+    const bool first = newOrder != 0;
+    TFPositionInterface& p = GetPlacement();
+    switch (code)
+    {
+    case 14:
+        if (PlayOrder(order, 14) == kStarted)
+            SetPostureAndActionState(10, 0);
+        return OrderRunning;
+    case 16:
+    {
+        // Hook: the path-following moving animation comes with the sprites; until then the
+        // crouched walk plays in place through the actor.
+        const u32 result = PlayActionAnimation(order, currentElement ? GetSecondOrder(currentElement) : nullptr, 16, 1);
+        if (result == kStarted)
+            SetPostureAndActionState(10, 2);
+        return result;
+    }
+    case 26:
+    case 29:
+    case 32:
+    case 99:
+    {
+        if (first)
+        {
+            const VXGeoVector3D v(order->point3D.x - p.worldPoint.x, order->point3D.y - p.worldPoint.y,
+                                  order->point3D.z - p.worldPoint.z);
+            const float d = static_cast<float>(std::sqrt(v.Dot(v)));
+            const float s = JumpSpeed(code);
+            // A jump of length 0 lands at once (no direction to divide by).
+            m_jumpStep = d > 0.0f ? VXGeoVector3D(v.x * (s / d), v.y * (s / d), v.z * (s / d)) : VXGeoVector3D();
+            const float frames = std::trunc(d * (1.0f / s) - 1.0f);
+            waitCounter = frames < 1.0f ? 1u : static_cast<u32>(frames);
+            p.velocity = m_jumpStep;
+        }
+        p.TurnTowardTarget();
+        PlayOrder(order, code, 8);
+        p.SetWorldPoint(p.worldPoint + m_jumpStep);
+        p.Validate();
+        if (waitCounter > 0)
+            --waitCounter;
+        if (waitCounter > 0)
+            return OrderRunning;
+        // Hook: landing on the element's location record comes with the generic elements.
+        p.velocity = VXGeoVector3D();
+        return OrderAdvance;
+    }
+    case 134:
+    case 326:
+        return PlayOrder(order, 134, 1);
+    case 136:
+        return PlayOrder(order, 136, 1);
+    case 135:
+    case 137:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kActionFrame)
+            SetPostureAndActionState(1, 0); // hook: the hiding mark is removed with the titbits
+        return result;
+    }
+    case 301:
+        return FallFromLedge(order, first);
+    case 306:
+        SetTimedMark(0, 2, order->faceTravel, order->value);
+        if (auto* body = dynamic_cast<TFElementActorHuman*>(heldActor))
+            body->SetTimedMark(0, 2, order->faceTravel, order->value);
+        return OrderAdvance;
+    default:
+        break;
+    }
+
+    const u32 result = TFElementActorHuman::UpdateActionState(order);
+    switch (code)
+    {
+    case 40: case 104: case 111:
+        if (result == kActionFrame)
+            Speak(1, 0, 255);
+        break;
+    case 52:
+        if (result == kStarted && GetCurrentActionCode() != 112)
+            Speak(0, 0, 255);
+        break;
+    case 96:
+        if (result == kStarted)
+            Speak(1, 0, 255);
+        break;
+    case 59: case 60: case 63: case 64:
+        if (result == kStarted && TFRandom::Next() > 16383)
+            Speak(3, 0, 255);
+        break;
+    case 71: case 72: case 75:
+        if (result == kStarted && TFRandom::Next() > 16383)
+            Speak(4, 0, 255);
+        break;
+    case 93: case 94:
+        if (result == kActionFrame && GetAmmunition(1) == 0)
+            DisableAction(GetActionIndex(1));
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+u32 TFElementActorPC::FallFromLedge(TFOrder* order, bool first)
+{
+    TFPositionInterface& p = GetPlacement();
+    if (first)
+    {
+        const float length = 40.0f;
+        p.velocity = VXGeoVector3D(0.0f, 0.0f, -10.0f);
+        waitCounter = static_cast<u32>(length * 0.1f);
+        VXGeoVector3D raised = p.worldPoint;
+        raised.z = length;
+        p.SetWorldPoint(raised);
+        p.Validate();
+    }
+    p.TurnTowardTarget();
+    if (PlayOrder(order, 44) == kStarted)
+        SetPostureAndActionState(9, 2);
+    if (waitCounter != 0)
+        --waitCounter;
+    if (waitCounter > 0)
+    {
+        p.SetWorldPoint(p.worldPoint + p.velocity);
+        p.Validate();
+        return OrderRunning;
+    }
+    p.velocity = VXGeoVector3D();
+    p.SetWorldPoint(order->point3D);
+    p.Validate();
+    SetPostureAndActionState(IsDead() ? 13 : 3, 0);
+    return OrderAdvance;
+}

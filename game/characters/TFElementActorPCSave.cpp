@@ -1,0 +1,102 @@
+#include "game/characters/TFElementActorPC.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/characters/TFFieldArchive.h"
+#include "game/characters/TFGangMember.h"
+#include "game/script/TFSequence.h"
+
+// The PC's savegame record: its own fields, the human's record in the middle, then the rest.
+
+namespace
+{
+
+constexpr u32 kZoneVersion = 35;
+
+bool SerializeSlotSequence(VXFile& file, TFSequence*& sequence)
+{
+    u8 present = sequence ? 1 : 0;
+    if (!TFFieldArchive::Transfer(file, present))
+        return false;
+    if (file.IsReading())
+    {
+        delete sequence;
+        sequence = present ? TFSequence::CreateForLoad() : nullptr;
+    }
+    return !sequence || sequence->Serialize(file, false);
+}
+
+} // namespace
+
+bool TFElementActorPC::Serialize(VXFile& file)
+{
+    using TFFieldArchive::Transfer;
+    const bool reading = file.IsReading();
+    if (!SerializeClassSignature(file, "TFElementActorPC"))
+        return false;
+    if ((!reading || file.GetVersion() >= kZoneVersion) && !Transfer(file, zone))
+        return false;
+
+    // The member by its place in the campaign's roster: a dead PC's member has left the gang, but
+    // stays in the roster.
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    i32 memberIndex = campaign ? campaign->IndexInRoster(gangMember) : -1;
+    if (!Transfer(file, memberIndex))
+        return false;
+    if (reading)
+    {
+        TFGangMember* member = campaign ? campaign->GetRosterMember(memberIndex) : nullptr;
+        if (!member)
+        {
+            ReportError(0, __FILE__, __LINE__, "TFElementActorPC: saved gang member %d is not in the roster",
+                        static_cast<int>(memberIndex));
+            return false;
+        }
+        gangMember = member;
+        pcStatus = member;
+        profile = member->profile;
+        status = member;
+    }
+
+    if (!Transfer(file, selectable, startSlot, selectionFlashStarted, displayBytes[1], displayBytes[2], displayBytes[0],
+                  pcInvulnerable, frozen, spareByte, afterimageCount, selectedAction, pendingAction, actionDisabled,
+                  actionLocked, portraitInBar) ||
+        !afterimagePoint.Serialize(file))
+        return false;
+    for (TFActionSlot& slot : slots)
+    {
+        if (!Transfer(file, slot.word, slot.kind, slot.markId, slot.useMode) ||
+            !TFElement::SerializeElementPointer(file, slot.element))
+            return false;
+        // A kind outside the four a slot knows is a broken record.
+        if (slot.kind > 3)
+        {
+            ReportError(0, __FILE__, __LINE__, "TFElementActorPC: action slot kind %u", static_cast<unsigned>(slot.kind));
+            return false;
+        }
+    }
+    for (TFActionSlot& slot : slots)
+        if (!SerializeSlotSequence(file, slot.first) || !SerializeSlotSequence(file, slot.second))
+            return false;
+    u8 shown = selectable;
+    if (!Transfer(file, shown))
+        return false;
+    // Hook: reading sends the show or hide message for the portrait once the party bar exists.
+
+    if (!TFElementActorHuman::Serialize(file))
+        return false;
+    // Hook: the portrait's own state comes with the interface.
+    if (!TFElement::SerializeElementPointer(file, heldActor) || !Transfer(file, heldActorState) ||
+        !partnerPoint.Serialize(file) || !TFElement::SerializeElementPointer(file, partner) ||
+        !TFElement::SerializeElementPointer(file, helpedBy) || !pcStatus->Serialize(file))
+        return false;
+    if (reading)
+    {
+        drawn = 0;
+        SetHealth(static_cast<i16>(pcStatus->GetHealth()), 0, 0);
+    }
+    return TFElement::SerializeElementPointer(file, captor) && Transfer(file, tickTimer) &&
+           dropPoint.Serialize(file) && TFElement::SerializeElementPointer(file, dropPile) &&
+           Transfer(file, mergeByte, dropFacing);
+}

@@ -1,0 +1,181 @@
+#include "game/characters/TFBow.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFHumanStatus.h"
+#include "game/characters/TFSword.h"
+#include "game/campaign/TFProfileManager.h"
+#include "game/script/TFSequenceElement.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace
+{
+
+// The least concrete human: life points of its own and a settable regeneration period.
+class TestHuman : public TFElementActorHuman
+{
+public:
+    TestHuman() : TFElementActorHuman(ElementCivilian, 1, &humanStatus) {}
+    u16 GetRegenerationPeriod() const override { return period; }
+    void StoreHealth(i16 value) override { life = value; }
+    i16 GetHealth() const override { return life; }
+    i16 GetMaxHealth() const override { return 100; }
+    bool UseAmmunition(i32, u16) override { return false; }
+    u16 GetAmmunition(i32) override { return 0; }
+    void AddAmmunition(i32, u16) override {}
+    void SetAmmunition(i32, u16) override {}
+    u32 GetWeaponMaterial() const override { return 0; }
+    u32 GetArmourMaterial() const override { return 0; }
+    void LeaveLevel(u32 argument) override { left = static_cast<i32>(argument); }
+
+    TFHumanStatus humanStatus;
+    i16 life = 100;
+    u16 period = 0;
+    i32 left = -1;
+};
+
+TEST(Human, ScaleDamageIsWideAndClamped)
+{
+    struct Case
+    {
+        i16 life;
+        u16 level, amount, want;
+    };
+    const Case cases[] = {
+        {100, 0, 30, 30},     {100, 30, 30, 60}, {25, 0, 20, 80},
+        {0, 12, 500, 12},     // no life: no division, level unchanged
+        {1, 0, 1000, 300},    // 100000 would wrap to 34464 in 16 bits: clamped to 300
+        {1, 250, 700, 300},   // the sum is clamped too
+        {-5, 40, 10, 0},      // a negative life drives the level down, never below 0
+    };
+    for (const Case& c : cases)
+    {
+        TestHuman human;
+        human.life = c.life;
+        human.knockOutLevel = c.level;
+        EXPECT_EQ(human.ScaleDamage(c.amount), c.want) << c.life << " " << c.level << " " << c.amount;
+    }
+}
+
+TEST(Human, BlowsKnockOutAtSeventyAndHealingStopsBelowZero)
+{
+    TestHuman human;
+    human.TakeDamage(30, nullptr);
+    human.TakeDamage(30, nullptr);
+    EXPECT_EQ(std::tuple(human.knockOutLevel, human.IsKnockedOut()), std::tuple(u16(60), false));
+    human.TakeDamage(30, nullptr);
+    EXPECT_EQ(std::tuple(human.knockOutLevel, human.IsKnockedOut()), std::tuple(u16(90), true));
+
+    TestHuman weak;
+    weak.life = 25;
+    weak.TakeDamage(20, nullptr);
+    EXPECT_TRUE(weak.IsKnockedOut());
+
+    TestHuman healing;
+    healing.knockOutLevel = 3;
+    healing.TakeDamage(-5, nullptr);
+    EXPECT_EQ(healing.knockOutLevel, 0);
+
+    TestHuman invulnerable;
+    invulnerable.invulnerable = 1;
+    invulnerable.TakeDamage(90, nullptr);
+    EXPECT_EQ(invulnerable.knockOutLevel, 0);
+    invulnerable.knockOutLevel = 50;
+    invulnerable.KnockOut(10, nullptr, 0); // lowering still works
+    EXPECT_EQ(invulnerable.knockOutLevel, 10);
+}
+
+TEST(Human, CarriedOrLyingInPosture18StaysDownAtThirty)
+{
+    TestHuman carried, bearer;
+    carried.KnockOut(80, nullptr, 0);
+    carried.carrier = &bearer;
+    carried.KnockOut(10, nullptr, 0);
+    EXPECT_EQ(std::tuple(carried.knockOutLevel, carried.IsKnockedOut()), std::tuple(u16(30), true));
+    carried.carrier = nullptr;
+    carried.KnockOut(10, nullptr, 0);
+    EXPECT_EQ(std::tuple(carried.knockOutLevel, carried.IsKnockedOut()), std::tuple(u16(10), false));
+}
+
+TEST(Human, RegenerationWakesAfterFortyOnePeriods)
+{
+    TestHuman human;
+    human.period = 500;
+    human.KnockOut(70, nullptr, 0);
+    ASSERT_TRUE(human.IsKnockedOut());
+    EXPECT_EQ(human.regenerationCountdown, 500);
+    u32 frames = 0;
+    while (human.IsKnockedOut() && frames < 30000)
+    {
+        human.Update();
+        ++frames;
+    }
+    EXPECT_EQ(human.knockOutLevel, 29);
+    // The countdown runs 500..0, and the frame after it reaches 0 regains a point.
+    EXPECT_EQ(frames, 41u * 501u);
+}
+
+TEST(Human, LifeGoesThroughSetHealthAndDeathLeavesTheLevel)
+{
+    TestHuman human;
+    human.SetHealth(-7, 3, 0);
+    EXPECT_EQ(std::tuple(human.life, human.left), std::tuple(i16(0), 3));
+    human.SetHealth(50, 0, 0); // the dead stay dead
+    EXPECT_EQ(human.life, 0);
+
+    TestHuman invulnerable;
+    invulnerable.invulnerable = 1;
+    invulnerable.ReduceHealth(60, nullptr);
+    EXPECT_EQ(invulnerable.life, 100);
+}
+
+TEST(Human, WeaponsAndSkills)
+{
+    TFProfileManager profiles;
+    TestHuman human;
+    human.CreateWeapons(-1, -1); // past the empty tables: a sword without a profile, no bow
+    ASSERT_NE(human.GetSword(), nullptr);
+    EXPECT_EQ(human.GetSword()->GetProfile(), nullptr);
+    EXPECT_EQ(human.GetBow(), nullptr);
+    human.SetSkillLevel(1, 250);
+    EXPECT_EQ(human.humanStatus.GetLevel(1), 250u);
+    human.AddExperience(0, 150);
+    EXPECT_EQ(human.humanStatus.GetLevel(0), 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(HumanIntake, PrioritiesAndWhatAHumanOutOfActionTakes)
+{
+    TestHuman human;
+    const std::pair<u32, u32> priorities[] = {{29, 1}, {74, 2}, {42, 5}, {59, 7}, {35, 8}, {70, 9}};
+    for (auto [code, want] : priorities)
+    {
+        TFSequenceElement element(1, code, &human);
+        EXPECT_EQ(human.GetActionPriority(&element), want) << code;
+    }
+    TFSequenceElement idle(1, 161, &human);
+    human.KnockOut(90, nullptr, 0);
+    EXPECT_EQ(human.GetActionPriority(&idle), 3u);
+    human.life = 0;
+    EXPECT_EQ(human.GetActionPriority(&idle), 2u);
+
+    // Down, a human refuses its own sword strike untouched but takes a blow.
+    TestHuman down;
+    down.KnockOut(90, nullptr, 0);
+    TFSequenceElement strike(1, 59, &down);
+    const u32 before = strike.state;
+    EXPECT_FALSE(down.StartSequenceElement(&strike));
+    EXPECT_EQ(strike.state, before);
+
+    u32 allowed = 0, posture = 0, state = 0;
+    TFSequenceElement guard(1, 54, &human);
+    human.GetActionFlags(&guard, allowed, posture, state);
+    EXPECT_EQ(std::tuple(allowed, posture, state), std::tuple(0xE1u, 0x1u, 0x40u));
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "ChildProcess.h"
+#include "RecordBytes.h"
+#include "TempDir.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TableFolder.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
+#include "game/script/TFSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace
+{
+
+// The demo campaign; members are made from its character rows (0 and 1 the hero, 2 and 3
+// peasants). Puts the player's difficulty back afterwards.
+class PlayerCharacter : public ::testing::Test
+{
+protected:
+    TFGangMember* Member(u32 row)
+    {
+        auto* member = new TFGangMember(m_campaign.GetProfiles().GetCharacters()[row], true);
+        m_campaign.AddToRoster(member);
+        return member;
+    }
+    void TearDown() override { TFPlayerProfileManager::GetCurrentProfile().difficulty = m_difficulty; }
+
+    TableFolder m_folder;
+    TFCampaign m_campaign{m_folder.Path(), false};
+    u8 m_difficulty = TFPlayerProfileManager::GetCurrentProfile().difficulty;
+};
+
+TEST_F(PlayerCharacter, TheHeroPlaysTheTownProfileOffHeroLevels)
+{
+    TFGangMember* member = Member(0); // "TavishFenn"; no level loaded, so no hero flag
+    TFElementActorPC pc(member);
+    EXPECT_TRUE(pc.IsHero());
+    EXPECT_EQ(pc.GetProfile(), m_campaign.GetProfiles().GetCharacters()[1]);
+    EXPECT_EQ(member->profile, pc.GetProfile()); // the member follows
+
+    TFElementActorPC peasant(Member(2));
+    EXPECT_FALSE(peasant.IsHero());
+    EXPECT_EQ(peasant.GetProfile(), m_campaign.GetProfiles().GetCharacters()[2]);
+}
+
+TEST(PlayerCharacterChild, DISABLED_HeroRowOutOfPlace)
+{
+    TableFolder folder;
+    TableWriter characters;
+    characters.Row({"type"});
+    characters.Row({"TavishFenn", "Tavish des landes", "", "x"});
+    characters.Row({"Stranger", "Paysan A", "", ""});
+    folder.Write("characters.csv", characters);
+    TFProfileManager profiles(folder.Path(), false);
+    TFGangMember member(profiles.GetCharacters()[0], false);
+    TFElementActorPC pc(&member);
+}
+
+TEST(PlayerCharacterFatal, AHeroRowOutOfPlaceIsFatal)
+{
+    TempDir dir;
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(dir.Path(), "PlayerCharacterChild.DISABLED_HeroRowOutOfPlace", &errors), 255);
+    EXPECT_NE(errors.find("Tavish Town profile is not at position 1"), std::string::npos) << errors;
+}
+
+TEST_F(PlayerCharacter, StartActionsSetPostureAndState)
+{
+    TFGangMember* member = Member(2);
+    const std::tuple<u32, u32, u32> cases[] = {{0, 1, 1},    {3, 1, 0},   {14, 10, 0},  {45, 13, 0}, {47, 12, 0},
+                                               {48, 3, 0},   {134, 21, 0}, {136, 22, 0}, {159, 8, 0}, {162, 6, 0},
+                                               {219, 18, 0}, {270, 1, 0},  {999, 1, 0}};
+    for (auto [action, posture, state] : cases)
+    {
+        TFElementActorPC pc(member); // a fresh PC each time: the dead postures are only left for 7
+        pc.SetInitialAction(action);
+        EXPECT_EQ(std::tuple(pc.GetPosture(), pc.GetActionState()), std::tuple(posture, state)) << action;
+    }
+}
+
+TEST_F(PlayerCharacter, ActionsAmmunitionAndItsLimits)
+{
+    TFPlayerProfileManager::GetCurrentProfile().difficulty = 2;
+    TFElementActorPC pc(Member(3)); // "Paysan B": hit, eat 6, stone 12
+    EXPECT_EQ(pc.GetActionIndex(14), 0xFFFFFFFFu);
+    EXPECT_EQ(pc.GetActionIndex(13), 1u);
+    EXPECT_EQ(pc.GetMaxAmmunition(5), 9);  // 12 on the hard difficulty
+    EXPECT_EQ(pc.GetMaxAmmunition(13), 4); // 6 on the hard difficulty
+    EXPECT_EQ(pc.GetMaxAmmunition(1), 0);  // no bow
+    EXPECT_EQ(pc.GetAmmunition(5), 9);     // the member started with its adjusted count
+    pc.AddAmmunition(5, 1);                // would pass the maximum: nothing added
+    EXPECT_EQ(pc.GetAmmunition(5), 9);
+    pc.UseAmmunition(5, 20);
+    EXPECT_EQ(pc.GetAmmunition(5), 0);
+    EXPECT_EQ(pc.actionDisabled[2], 1);
+    pc.AddAmmunition(5, 2);
+    EXPECT_EQ(std::tuple(pc.GetAmmunition(5), pc.actionDisabled[2]), std::tuple(u16(2), u8(0)));
+    EXPECT_EQ(pc.GetAmmunition(2), 0xFFFF); // hitting uses nothing
+    // An action the PC lacks has no button: index -1 changes no button state.
+    pc.DisableAction(pc.GetActionIndex(1));
+    EXPECT_EQ(pc.actionDisabled[0] + pc.actionDisabled[1] + pc.actionDisabled[2], 0);
+    EXPECT_EQ(TFElementActorPC::GetActionText(9), u"");
+    EXPECT_EQ(TFElementActorPC::GetActionButtonPicture("Paysan A", 2), -1);
+}
+
+TEST_F(PlayerCharacter, InvulnerableHealsToSeventyFiveThenByOne)
+{
+    TFGangMember* member = Member(2);
+    member->SetHealth(40);
+    TFElementActorPC pc(member);
+    pc.pcInvulnerable = 1;
+    pc.Update();
+    EXPECT_EQ(pc.GetHealth(), 75);
+    for (int i = 0; i < 25; ++i)
+        pc.Update();
+    EXPECT_EQ(pc.GetHealth(), 100);
+}
+
+TEST_F(PlayerCharacter, SlotsOfKindsAndRemoval)
+{
+    TFElementActorPC pc(Member(2));
+    pc.SetSlotKind(1, 0, 7);
+    pc.SetSlotKind(2, 1, 8);
+    pc.SetSlotKind(5, 2, 9); // no such kind: ignored
+    EXPECT_EQ(pc.GetSlot(2).kind, 0u);
+    pc.RemoveActionSlot(0); // slots 1 and 2 move down
+    EXPECT_EQ(std::tuple(pc.GetSlot(0).kind, pc.GetSlot(0).markId, pc.GetSlot(1).kind), std::tuple(2u, 8, 0u));
+    pc.RemoveActionSlot(3); // outside the three: nothing
+    EXPECT_TRUE(pc.ExecuteActionSlot(0));
+    EXPECT_EQ(pc.GetSlot(0).kind, 0u);
+    EXPECT_FALSE(pc.ExecuteActionSlot(0)); // an empty slot has nothing to run
+}
+
+} // namespace
+
+namespace
+{
+
+class PlayerCharacterRecord : public PlayerCharacter
+{
+protected:
+    // Savegames carry their format; these records are of the current one unless a test says so.
+    static constexpr u32 kFormat = 40;
+    std::string Save(TFElementActorPC& pc)
+    {
+        return SaveToBytes(m_dir,
+                           [&pc](VXFile& f)
+                           {
+                               f.SetVersion(kFormat);
+                               return pc.Serialize(f);
+                           });
+    }
+    bool Load(TFElementActorPC& pc, const std::string& bytes, u32 version = kFormat)
+    {
+        return LoadFromBytes(m_dir, bytes,
+                             [&pc, version](VXFile& f)
+                             {
+                                 f.SetVersion(version);
+                                 return pc.Serialize(f);
+                             });
+    }
+    // A level rebuilds its elements in their creation order: each PC here is made with the same
+    // creation serial, and the counter is put back afterwards.
+    void SetUp() override { m_serial = TFElement::SerialCounter(); }
+    void TearDown() override
+    {
+        TFElement::SerialCounter() = m_serial;
+        PlayerCharacter::TearDown();
+    }
+    static void SameSerial() { TFElement::SerialCounter() = 500; }
+    TempDir m_dir;
+    u32 m_serial = 0;
+};
+
+TEST_F(PlayerCharacterRecord, LoadsBackToTheSameBytesThroughTheRosterIndex)
+{
+    TFGangMember* member = Member(2);
+    m_campaign.AddGangMember(member);
+    std::string bytes;
+    {
+        SameSerial();
+        TFElementActorPC pc(member);
+        pc.startSlot = 4;
+        pc.selectedAction = 5;
+        pc.actionDisabled[1] = 1;
+        pc.tickTimer = 17;
+        pc.knockOutLevel = 45;
+        pc.fatigue = 9;
+        pc.SetSlotKind(2, 1, 33);
+        member->SetHealth(64);
+        bytes = Save(pc);
+        ASSERT_FALSE(bytes.empty());
+    }
+    // A dead PC's member has left the gang; the roster still knows it.
+    m_campaign.RemoveGangMember(member);
+    TFGangMember* other = Member(3);
+    SameSerial();
+    TFElementActorPC loaded(other);
+    ASSERT_TRUE(Load(loaded, bytes));
+    EXPECT_EQ(loaded.GetGangMember(), member);
+    EXPECT_EQ(std::tuple(loaded.startSlot, loaded.selectedAction, loaded.tickTimer, loaded.knockOutLevel),
+              std::tuple(u16(4), 5u, 17, u16(45)));
+    EXPECT_EQ(std::tuple(loaded.GetSlot(1).kind, loaded.GetSlot(1).markId), std::tuple(2u, 33));
+    EXPECT_EQ(loaded.GetHealth(), 64);
+    EXPECT_EQ(Save(loaded), bytes);
+}
+
+TEST_F(PlayerCharacterRecord, OlderFormatsAndBrokenRecords)
+{
+    TFGangMember* member = Member(2);
+    SameSerial();
+    TFElementActorPC pc(member);
+    pc.zone = 40;
+    const std::string bytes = Save(pc);
+    ASSERT_FALSE(bytes.empty());
+
+    // Before format 35 there is no zone word: the constructor's 12 stays.
+    TFGangMember* other = Member(3);
+    SameSerial();
+    TFElementActorPC older(other);
+    ASSERT_TRUE(Load(older, bytes.substr(0, 16) + bytes.substr(20), 34));
+    EXPECT_EQ(std::tuple(older.zone, older.GetGangMember()), std::tuple(12u, member));
+
+    // A member index outside the roster, a slot kind past 3, and a record cut short all fail.
+    std::string badMember = bytes;
+    badMember[20] = '\x7F';
+    TFElementActorPC a(Member(3));
+    EXPECT_FALSE(Load(a, badMember));
+    // Signature, zone, member; the bytes and words up to the afterimage count; the two actions;
+    // the button bytes; the portrait byte; the afterimage point; slot 0's word.
+    const size_t firstSlotKind = 16 + 4 + 4 + 12 + 8 + 6 + 1 + 8 + 2;
+    std::string badKind = bytes;
+    badKind[firstSlotKind] = 4;
+    TFElementActorPC b(Member(3));
+    EXPECT_FALSE(Load(b, badKind));
+    TFElementActorPC c(Member(3));
+    EXPECT_FALSE(Load(c, bytes.substr(0, bytes.size() - 1)));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlayerCharacter, RemovedSlotsDeleteTheirSequences)
+{
+    TFElementActorPC pc(Member(2));
+    pc.SetSlotSequences(new TFSequence(), new TFSequence(), 0, 3);
+    TFSequence* kept = new TFSequence();
+    pc.SetSlotSequences(kept, nullptr, 2, 4);
+    pc.RemoveActionSlot(0); // slot 0's two sequences go (AddressSanitizer sees a leak otherwise)
+    EXPECT_EQ(std::tuple(pc.GetSlot(1).first, pc.GetSlot(1).markId), std::tuple(kept, 4));
+    EXPECT_EQ(pc.GetSlot(2).first, nullptr);
+    pc.RemoveActionSlot(2); // only empties slot 2
+    EXPECT_EQ(pc.GetSlot(1).first, kept);
+}
+
+} // namespace
