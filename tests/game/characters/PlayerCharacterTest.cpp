@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "RecordBytes.h"
 #include "TempDir.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TableFolder.h"
@@ -144,12 +145,12 @@ class PlayerCharacterRecord : public PlayerCharacter
 protected:
     // Savegames carry their format; these records are of the current one unless a test says so.
     static constexpr u32 kFormat = 40;
-    std::string Save(TFElementActorPC& pc)
+    std::string Save(TFElementActorPC& pc, u32 version = kFormat)
     {
         return SaveToBytes(m_dir,
-                           [&pc](VXFile& f)
+                           [&pc, version](VXFile& f)
                            {
-                               f.SetVersion(kFormat);
+                               f.SetVersion(version);
                                return pc.Serialize(f);
                            });
     }
@@ -173,6 +174,8 @@ protected:
     static void SameSerial() { TFElement::SerialCounter() = 500; }
     TempDir m_dir;
     u32 m_serial = 0;
+    // An actor's record names its current elements through the level's sequences.
+    TFSequenceManager m_sequences;
 };
 
 TEST_F(PlayerCharacterRecord, LoadsBackToTheSameBytesThroughTheRosterIndex)
@@ -217,11 +220,14 @@ TEST_F(PlayerCharacterRecord, OlderFormatsAndBrokenRecords)
     const std::string bytes = Save(pc);
     ASSERT_FALSE(bytes.empty());
 
-    // Before format 35 there is no zone word: the constructor's 12 stays.
+    // Before format 35 there is no zone word: the constructor's 12 stays. The actor's part of an
+    // older record is written in that format too (the PC writes its zone word whatever the format).
+    const std::string bytes34 = Save(pc, 34);
+    ASSERT_FALSE(bytes34.empty());
     TFGangMember* other = Member(3);
     SameSerial();
     TFElementActorPC older(other);
-    ASSERT_TRUE(Load(older, bytes.substr(0, 16) + bytes.substr(20), 34));
+    ASSERT_TRUE(Load(older, bytes34.substr(0, 16) + bytes34.substr(20), 34));
     EXPECT_EQ(std::tuple(older.zone, older.GetGangMember()), std::tuple(12u, member));
 
     // A member index outside the roster, a slot kind past 3, and a record cut short all fail.

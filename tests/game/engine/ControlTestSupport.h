@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/LoadingPack.h"
+
 // The player control's test bench: the demo level loaded headless, characters whose hit tests
 // answer by mode inside a box round them, a recording stand-in for the characters and the
 // sequence manager, and running-game services that answer from the engine's lists.
@@ -170,7 +172,7 @@ inline const std::string& DemoLevelFolder()
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.Path());
         platform::FileSystem::ForgetListings();
-        written = demo_level::Write();
+        written = demo_level::Write() && WriteFallbackLoadingPack("Data\\Interface");
         std::filesystem::current_path(previous);
         platform::FileSystem::ForgetListings();
     }
@@ -191,12 +193,15 @@ protected:
         platform::FileSystem::ForgetListings();
         const std::string levels = g_startupRecord.levelsFolder;
         g_startupRecord.levelsFolder = "Data\\Levels";
+        const std::string interfaceFolder = g_startupRecord.interfaceFolder;
+        g_startupRecord.interfaceFolder = "Data\\Interface";
         TFMissionRecord record;
         record.levelName = demo_level::kLevelName;
         record.missionName = demo_level::kMissionName;
         engine->placeGang = [](TFElementKindList&, const std::vector<TFBeamMe>&) {};
         const bool loaded = engine->LoadLevel(record);
         g_startupRecord.levelsFolder = levels;
+        g_startupRecord.interfaceFolder = interfaceFolder;
         std::filesystem::current_path(previous);
         platform::FileSystem::ForgetListings();
         ASSERT_TRUE(loaded);

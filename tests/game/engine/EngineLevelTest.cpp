@@ -256,6 +256,8 @@ TEST_F(EngineLevelTest, ActorHandlesAreSavedAsSerialsOfTheLevelsElements)
 void LoadBrokenLevel(const FixtureLevel& fixture, const TFMissionRecord& record = FixtureMission())
 {
     g_startupRecord.levelsFolder = "Data\\Levels";
+    g_startupRecord.interfaceFolder = "Data\\Interface";
+    ASSERT_TRUE(WriteFallbackLoadingPack(g_startupRecord.interfaceFolder));
     fixture.Write();
     VXDrawManager manager(false);
     manager.Initialize(320, 240, 1);

@@ -14,6 +14,7 @@
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/FileSystem.h"
+#include "tools/LoadingPack.h"
 #include "tools/DemoLevel.h"
 #include "VXLibNG/VXFile.h"
 
@@ -42,10 +43,14 @@ public:
         platform::FileSystem::ForgetListings();
         m_levels = g_startupRecord.levelsFolder;
         g_startupRecord.levelsFolder = "Data\\Levels";
+        m_interface = g_startupRecord.interfaceFolder;
+        g_startupRecord.interfaceFolder = "Data\\Interface";
+        EXPECT_TRUE(WriteFallbackLoadingPack(g_startupRecord.interfaceFolder));
     }
     ~InDemoFolder()
     {
         g_startupRecord.levelsFolder = m_levels;
+        g_startupRecord.interfaceFolder = m_interface;
         std::filesystem::current_path(m_previous);
         platform::FileSystem::ForgetListings();
     }
@@ -53,6 +58,7 @@ public:
 
 private:
     TempDir m_folder;
+    std::string m_interface;
     std::filesystem::path m_previous;
     std::string m_levels;
 };
@@ -205,7 +211,7 @@ TEST_F(EngineSequencesTest, PathBuildersCutWalksAtThePassagesOfTheirRoute)
     auto* walker = new FakeElement(ElementNPC, 300, 500);
     engine->AddElement(walker, false, true);
     TFSector* meadow = engine->grid.GetSector(demo_level::kMeadowSector);
-    TFSector* walkway = engine->grid.GetSector(4);
+    TFSector* walkway = engine->grid.GetSector(demo_level::HamletId(4));
     TFSector* pond = engine->grid.GetSector(1);
     ASSERT_TRUE(meadow && walkway && pond);
     auto codes = [](const TFSequence& sequence) {
