@@ -338,6 +338,8 @@ TEST(EngineLevelChild, DISABLED_LevelNameWithAPath)
 TEST(EngineLevelChild, DISABLED_MissingMap)
 {
     g_startupRecord.levelsFolder = "Data\\Levels";
+    g_startupRecord.interfaceFolder = "Data\\Interface";
+    ASSERT_TRUE(WriteFallbackLoadingPack(g_startupRecord.interfaceFolder));
     FixtureLevel fixture;
     fixture.Write();
     std::filesystem::remove_all("Data/Levels/Day");
