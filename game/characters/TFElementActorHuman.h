@@ -79,7 +79,6 @@ public:
     virtual u16 GetShootingLevel() const { return 0; }
     virtual u16 GetRecoveryLevel() const { return 0; }
     virtual bool IsObservingFight() const { return false; }
-    virtual bool IsHero() const { return false; }
 
     // The knock-out level a hit of the amount would give: computed wide and clamped to 300.
     u16 ScaleDamage(u16 amount) const;
