@@ -2,6 +2,7 @@
 // sequence locks the player's input, jumps the camera, waits 50 ticks, gives the input back, and
 // is dropped at the next 256th tick; its save in the middle of the wait reads back byte for byte.
 
+#include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
 
 #include "TempDir.h"
@@ -34,33 +35,15 @@ public:
     std::vector<u32> codes;
 };
 
+// The test's own folder, entered as the game enters its own.
 class InDemoFolder
 {
 public:
-    InDemoFolder() : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(m_folder.Path());
-        platform::FileSystem::ForgetListings();
-        m_levels = g_startupRecord.levelsFolder;
-        g_startupRecord.levelsFolder = "Data\\Levels";
-        m_interface = g_startupRecord.interfaceFolder;
-        g_startupRecord.interfaceFolder = "Data\\Interface";
-        EXPECT_TRUE(WriteFallbackLoadingPack(g_startupRecord.interfaceFolder));
-    }
-    ~InDemoFolder()
-    {
-        g_startupRecord.levelsFolder = m_levels;
-        g_startupRecord.interfaceFolder = m_interface;
-        std::filesystem::current_path(m_previous);
-        platform::FileSystem::ForgetListings();
-    }
     const TempDir& Folder() const { return m_folder; }
 
 private:
     TempDir m_folder;
-    std::string m_interface;
-    std::filesystem::path m_previous;
-    std::string m_levels;
+    InFolder m_in{m_folder.Path()};
 };
 
 class EngineSequencesTest : public EngineFixture
