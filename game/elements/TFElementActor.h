@@ -175,6 +175,11 @@ protected:
     void PostMessengerCommand(u32 command);
     bool InAnimationLockedSector() const;
     void ReportActionChange();
+    // The script part (TFElementActorScript.cpp): whether a script call may be made now, the
+    // code-15 message to the actor's script, and the record's class name and variables.
+    bool IsScriptCallable() const;
+    void DeliverScriptMessage(TFSequenceElement* element);
+    bool SerializeScript(VXFile& file);
     void CheckBondCrossings();
     void ChangeStance(bool crouch);
     bool BindClass(const std::string& className);

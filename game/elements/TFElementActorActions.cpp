@@ -610,19 +610,9 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
     switch (element->actionCode)
     {
     case 15:
-    {
-        TFEngine* engine = TFEngine::GetInstance();
-        if (scriptBound && scriptProxy && engine && engine->AreScriptsEnabled())
-        {
-            TFScript::ActorScope scope(this);
-            actorProxy.ProcessMessage(generic ? generic->GetParam(3) : 0, generic ? generic->GetParam(4) : 0,
-                                      generic ? generic->GetParam(5) : 0);
-        }
-        else
-            ReportError(0, __FILE__, __LINE__, "Can't process a send message command on a npc without a script class");
+        DeliverScriptMessage(element);
         EndElement(element, ElementStateDone);
         break;
-    }
     case 24:
         if (TFSequenceElementMovement* walk = AsMovement(element))
             Beam(walk->destination);

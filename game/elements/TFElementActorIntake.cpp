@@ -149,21 +149,6 @@ bool TFElementActor::Update()
     return true;
 }
 
-void TFElementActor::ReportActionChange()
-{
-    if (!scriptBound || !scriptProxy)
-        return;
-    TFEngine* engine = TFEngine::GetInstance();
-    if (!engine || !engine->AreScriptsEnabled())
-        return;
-    const u32 code = currentElement && currentOrder ? currentOrder->code : 283;
-    if (code == reportedOrderCode)
-        return;
-    TFScript::ActorScope scope(this);
-    actorProxy.ActionChange(code, reportedOrderCode);
-    reportedOrderCode = code;
-}
-
 // --- Intake ---------------------------------------------------------------------------------------
 
 bool TFElementActor::StartSequenceElement(TFSequenceElement* offered)

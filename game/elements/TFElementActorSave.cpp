@@ -18,7 +18,7 @@
 #include "VXLibNG/VXGeoSegment2D.h"
 #include "VXLibNG/VXSerialize.h"
 
-// The actor's savegame record, its script binding and its bond crossings.
+// The actor's savegame record, its bond crossings and its script zones.
 
 namespace
 {
@@ -27,38 +27,7 @@ bool Failed(VXFile& file)
     ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return false;
 }
-
-bool ScriptsEnabled()
-{
-    TFEngine* engine = TFEngine::GetInstance();
-    return engine && engine->AreScriptsEnabled();
-}
 } // namespace
-
-bool TFElementActor::BindClass(const std::string& className)
-{
-    scriptBound = 1;
-    scriptClassName = className;
-    if (!machine.Bind(className))
-    {
-        ReportError(1, __FILE__, __LINE__,
-                    "ICH GLAUB' DEIN SCHWEIN PFEIFT : Structural error in TFM, an Actor has got a script reference "
-                    "that does not exist !");
-        return false;
-    }
-    actorProxy.machine = &machine;
-    scriptProxy = &actorProxy;
-    return true;
-}
-
-bool TFElementActor::BindScript(const std::string& className)
-{
-    if (ScriptsEnabled() && !BindClass(className))
-        return false;
-    if (!scriptProxy)
-        return false;
-    return actorProxy.Initialize() != 0;
-}
 
 bool TFElementActor::Serialize(VXFile& file)
 {
@@ -140,17 +109,8 @@ bool TFElementActor::Serialize(VXFile& file)
             if (!pathPoints[i].Serialize(file))
                 return Failed(file);
 
-    std::string name = scriptClassName;
-    if (!SerializeString(file, name))
+    if (!SerializeScript(file))
         return false;
-    if (file.IsReading())
-    {
-        scriptClassName = name;
-        if (!machine.IsBound() && !name.empty() && ScriptsEnabled())
-            BindClass(name);
-    }
-    if (machine.IsBound() && !machine.SerializeVariables(&file))
-        return Failed(file);
     if (!SerializeClassSignature(file, "TFElementActor"))
         return Failed(file);
     return TFElement::Serialize(file);

@@ -4,6 +4,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFScript.h"
+#include "game/script/TFWaypointScript.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFLocation.h"
 #include "game/world/TFSectorScript.h"
@@ -81,14 +82,22 @@ void TFEngine::StopScripts()
     // Destructor step 7: the registry and the locations the scripts were handed.
     TFScript::ClearRegistry();
     TFScript::ClearLocations();
+    TFWaypointScript::ClearAll();
     if (TFScriptGlobals::GetCurrent() == &scriptGlobals)
         TFScriptGlobals::SetCurrent(nullptr);
+    // The grid's locations and zones go with the level: the words that named them go stale, so
+    // that a later object at the same address is not taken for them.
+    for (const ScriptLocation& entry : locationTable)
+        if (entry.object)
+            TFScriptHandles::Release(entry.object);
     locationTable.clear();
 }
 
 void TFEngine::BindLevelScript()
 {
     BuildLocationTable();
+    // The waypoints' scripts start with the paths that were read.
+    TFWaypointScript::BindAll(hikingGuide, scriptsEnabled != 0);
     if (!scriptsEnabled)
         return;
     if (!scriptMachine.Bind("StartUp"))

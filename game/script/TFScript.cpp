@@ -162,4 +162,5 @@ void TFScript::BindNatives()
 {
     TFNativeTable::Bind(74, &GetCurrentActor);
     TFNativeTable::Bind(75, &GetNumberOfScriptElements);
+    BindMessageNatives();
 }

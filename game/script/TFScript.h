@@ -62,6 +62,12 @@ public:
         TFElement* m_saved;
     };
 
-    // Natives 74 (GetCurrentActor) and 75 (GetNumberOfScriptElements).
+    // Sends a message to the target actor's script, or to the level script for null, within
+    // the call (TFScriptMessages.cpp); false without a level to carry it.
+    static bool SendMessage(TFElement* target, u32 message, u32 first = 0, u32 second = 0);
+
+    // Natives 74 (GetCurrentActor) and 75 (GetNumberOfScriptElements), and the message natives.
     static void BindNatives();
+    // Natives 109 (SendMessage) and 110 (SendMessageWithArguments).
+    static void BindMessageNatives();
 };

@@ -19,6 +19,7 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/script/TFScript.h"
 #include "game/script/TFVirtualMachine.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFCommandMessage.h"
@@ -264,6 +265,9 @@ u32 TFGame::Run()
     // 5. A campaign state of 0 plays no level.
     if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && campaign->GetARES() == 0)
         return GameRequestContinue;
+    // 7. Back in the home camp the level script hears it (not on a load in place).
+    if (inWendmoor && requestCode != GameRequestLoad)
+        TFScript::SendMessage(nullptr, 1001);
     // 8.
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     VXThreadedInput::ClearEvents();
