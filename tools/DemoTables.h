@@ -5,6 +5,8 @@
 // next start reads these tables.
 
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/characters/TFGangMember.h"
 #include "platform/FileSystem.h"
 #include "tools/TableWriter.h"
 
@@ -82,6 +84,15 @@ inline TableWriter DemoShootWeapons()
     }
     table.Row(row);
     return table;
+}
+
+// The demo gang: the hero and one recruit of each peasant kind, all sent on the next mission, so
+// that the start records hold three PCs to select, drag round and move as a group.
+inline void RecruitDemoGang(TFCampaign& campaign)
+{
+    for (u16 peasant = 0; peasant < 2; ++peasant)
+        if (TFGangMember* member = campaign.RecruitMember(peasant))
+            campaign.AddToNextMissionTeam(member);
 }
 
 // The hero, its town variant and two kinds of peasant recruit.

@@ -4,10 +4,9 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--stand-ins]
 //
-// The campaign's gang stands on the start records. With --stand-ins, bare clickable characters
-// stand there instead and walk straight where the clicks send them, until orders move the gang.
+// The demo gang (the hero and two recruits) stands on the start records; clicks select it and
+// send it along its paths.
 //
 // Input file lines, each entering the input queue before its frame (frames count from 0):
 //   <frame> key <DirectInput key code> down|up
@@ -15,7 +14,9 @@
 //   <frame> button <0-2> down|up
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
-// Each frame's map cursor is printed, and at the end the selection and the PCs' positions.
+// Each frame's map cursor is printed, with the selection when it changes and every PC that moved
+// (its map point and its sprite's sequence and frame); at the end the selection and the PCs'
+// positions.
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 
@@ -31,13 +32,15 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFPositionInterface.h"
 #include "platform/ManualClock.h"
-#include "tools/StandInCharacter.h"
+#include "tools/DemoTables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -65,14 +68,13 @@ struct Options
     u16 height = 768;
     std::string inputFile;
     bool realtime = false;
-    bool standIns = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--stand-ins]\n");
+                         "[--input file] [--realtime]\n");
     std::exit(2);
 }
 
@@ -132,8 +134,6 @@ Options ParseArguments(int argc, char** argv)
             options.inputFile = value("--input");
         else if (arg == "--realtime")
             options.realtime = true;
-        else if (arg == "--stand-ins")
-            options.standIns = true;
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -270,70 +270,58 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
     return nullptr;
 }
 
-// Until the sequences move characters, the stand-ins walk straight to the destinations of the
-// move orders the clicks launch (4 units a frame, 8 running) and stop when told.
-class StandInControl : public TFEngineControlCalls
+// The selection by start record.
+std::string SelectionText(TFEngine& engine)
 {
-public:
-    bool Launch(const TFControlOrder& order) override
-    {
-        for (const TFControlStep& step : order.steps)
-            if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(step.actor);
-                walker && (step.type == TFControlStep::PathMovement || step.type == TFControlStep::Movement))
-            {
-                walker->walking = true;
-                walker->goal = step.destination;
-                walker->speed = step.walkStyle == 10 ? 8.0f : 4.0f;
-            }
-        return true;
-    }
-    void CancelActions(TFElement* actor, u16) override
-    {
-        if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(actor))
-            walker->walking = false;
-    }
-    void InterruptCurrentAction(TFElement* actor) override
-    {
-        if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(actor); walker && walker->walking)
-            walker->speed = 8.0f;
-    }
-    bool IsMoving(TFElement* actor) override
-    {
-        auto* walker = dynamic_cast<demo_level::StandInCharacter*>(actor);
-        return walker && walker->walking;
-    }
-    void Step(TFEngine& engine)
-    {
-        for (TFElement* e : engine.pcs.items)
-            if (auto* walker = dynamic_cast<demo_level::StandInCharacter*>(e); walker && walker->walking)
-            {
-                const VXGeoVector2D left = walker->goal - VXGeoPoint2D(walker->x, walker->y);
-                const float length = left.GetLength(1.0f);
-                if (length <= walker->speed)
-                {
-                    walker->x = walker->goal.x;
-                    walker->y = walker->goal.y;
-                    walker->walking = false;
-                }
-                else
-                {
-                    walker->x += left.x / length * walker->speed;
-                    walker->y += left.y / length * walker->speed;
-                }
-            }
-    }
-};
+    std::string text = "selection:";
+    for (TFElement* e : engine.selection)
+        text += " " + std::to_string(e->GetStartIndex());
+    return text;
+}
 
-// The selection by start record, and every PC's start record and position.
 void PrintCharacters(TFEngine& engine)
 {
-    std::printf("selection:");
-    for (TFElement* e : engine.selection)
-        std::printf(" %u", e->GetStartIndex());
-    std::printf("\n");
+    std::printf("%s\n", SelectionText(engine).c_str());
     for (TFElement* e : engine.pcs.items)
         std::printf("pc %u at %.0f,%.0f\n", e->GetStartIndex(), static_cast<double>(e->x), static_cast<double>(e->y));
 }
+
+// What changed in a frame: the selection, the PCs that moved (with their sprite's sequence and
+// frame) and the PCs whose selection flash began.
+class Watch
+{
+public:
+    void Print(TFEngine& engine)
+    {
+        const std::string selection = SelectionText(engine);
+        if (selection != m_selection)
+            std::printf("  %s\n", selection.c_str());
+        m_selection = selection;
+        for (TFElement* e : engine.pcs.items)
+        {
+            const VXGeoPoint2D at = e->GetPlacement().mapPoint;
+            auto [it, fresh] = m_at.try_emplace(e, at);
+            if (!fresh && it->second != at)
+                std::printf("  pc %u at %.1f,%.1f sequence %u frame %u\n", e->GetStartIndex(),
+                            static_cast<double>(at.x), static_cast<double>(at.y), e->GetSprite()->GetSequence(),
+                            e->GetSprite()->GetFrame());
+            it->second = at;
+            // The silhouette flash of a newly selected PC.
+            if (const auto* pc = dynamic_cast<const TFElementActorPC*>(e))
+            {
+                const bool flashing = pc->silhouette.framesLeft != 0;
+                if (flashing && !m_flashing[e])
+                    std::printf("  pc %u flashes\n", e->GetStartIndex());
+                m_flashing[e] = flashing;
+            }
+        }
+    }
+
+private:
+    std::string m_selection = "selection:";
+    std::map<TFElement*, VXGeoPoint2D> m_at;
+    std::map<TFElement*, bool> m_flashing;
+};
 
 // --- Statistics ------------------------------------------------------------------------------------
 
@@ -411,6 +399,7 @@ int main(int argc, char** argv)
     devices.StartDisplay(options.width, options.height, false);
     devices.StartResources();
     auto campaign = std::make_unique<TFCampaign>();
+    demo::RecruitDemoGang(*campaign);
     devices.StartInput(true);
 
     TFMission* mission = FindMission(*campaign, options.mission);
@@ -419,28 +408,14 @@ int main(int argc, char** argv)
     campaign->ChooseMission(mission);
     campaign->SelectNextMission();
 
-    StandInControl control;
-    TFGame::SetEngineHook(
-        [&control, standIns = options.standIns](TFEngine& engine)
-        {
-            if (!standIns)
-            {
-                engine.placeGang = TFElementActorPC::PlaceGang;
-                return;
-            }
-            engine.controlCalls = &control;
-            engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>& starts)
-            {
-                for (const TFBeamMe& start : starts)
-                    all.Append(new demo_level::StandInCharacter(start));
-            };
-        });
+    TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
     TFGame::SetEngineHook(nullptr);
 
     Series update, draw;
     std::string screenshot;
     u32 nextFed = 0;
+    Watch watch;
     game->frameHook = [&](TFGame& g)
     {
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
@@ -450,8 +425,10 @@ int main(int argc, char** argv)
         }
         const u32 done = g.GetActiveFrameCount();
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
+        {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
-        control.Step(*g.GetEngine());
+            watch.Print(*g.GetEngine());
+        }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
             TFCommandMessage shot(CmdScreenshot);

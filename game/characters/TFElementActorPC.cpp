@@ -10,6 +10,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFStartSlot.h"
 #include "game/characters/TFBow.h"
+#include "game/characters/TFGangControlCalls.h"
 #include "game/characters/TFGangMember.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
@@ -22,6 +23,7 @@
 #include "game/world/TFSector.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -188,8 +190,9 @@ void TFElementActorPC::PlaceGang(TFElementKindList& all, const std::vector<TFBea
         slot.name = start.scriptReference;
         slots.push_back(slot);
     }
+    bool placed = false;
     campaign->SetPlaceHook(
-        [&all, &starts](TFGangMember& member, const TFStartSlot& slot)
+        [&all, &starts, &placed](TFGangMember& member, const TFStartSlot& slot)
         {
             for (const TFBeamMe& start : starts)
                 if (start.index == slot.homeNumber)
@@ -197,11 +200,18 @@ void TFElementActorPC::PlaceGang(TFElementKindList& all, const std::vector<TFBea
                     auto* pc = new TFElementActorPC(&member);
                     pc->BeamTo(start);
                     all.Append(pc);
+                    placed = true;
                     return;
                 }
         });
     campaign->ResetPlacedFlags(slots);
     campaign->SetPlaceHook(nullptr);
+    // With the gang on the level, the player's clicks command it.
+    if (TFEngine* engine = TFEngine::GetInstance(); engine && placed)
+    {
+        engine->gangControlCalls = std::make_unique<TFGangControlCalls>(*engine);
+        engine->controlCalls = engine->gangControlCalls.get();
+    }
 }
 
 // --- Per tick --------------------------------------------------------------------------------------

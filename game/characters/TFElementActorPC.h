@@ -57,6 +57,9 @@ public:
     u16 GetOrderingValue() const override;
     bool IsKnockedOut() const override;
     u32 UpdateActionState(TFOrder* order) override;
+    // Under the cursor: picking (1), use (3), care (10, 11) and the partner picks (12, 13) test
+    // the drawn pixels; while several PCs are selected only picks and mode 16 can hit a PC.
+    bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
     bool Serialize(VXFile& file) override;
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
     // After every element is drawn: the outline over the scenery that hides the PC.

@@ -83,6 +83,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 
 TFEngine::~TFEngine()
 {
+    controlCalls = &defaultControlCalls;
+    gangControlCalls.reset();
     grid.SetHost(nullptr);
     TFMessenger::Instance().RemoveListener(this);
     for (TFElement* element : allElements.items)

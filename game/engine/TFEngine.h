@@ -178,8 +178,6 @@ public:
     void UpdateCameraControl();
     // One frame of the follow; true when it drove the view this frame.
     bool UpdateFollow();
-    // Sets the camera's sequence element (if any) to done and forgets it.
-    void FinishCameraElement();
     bool ClampScrollVelocity();
     bool OnDisplayModeChanged();
 
@@ -297,6 +295,8 @@ public:
     // Player control: what it asks of characters, elements and sequences.
     TFEngineControlCalls defaultControlCalls;
     TFEngineControlCalls* controlCalls = &defaultControlCalls;
+    // The characters' own answers, installed with the gang; the default is back before they go.
+    std::unique_ptr<TFEngineControlCalls> gangControlCalls;
     TFSector* hoveredSector = nullptr;
     TFPatch* hoveredPatch = nullptr;
     u8 preparedOrdersLaunched = 0;

@@ -15,13 +15,6 @@ constexpr u16 kFollowBurst = 15;
 
 } // namespace
 
-void TFEngine::FinishCameraElement()
-{
-    if (cameraElement)
-        controlCalls->FinishSequenceElement(cameraElement);
-    cameraElement = nullptr;
-}
-
 bool TFEngine::UpdateFollow()
 {
     if (followTarget && followActive && (followTarget->kind & 15) == ElementNPC &&
@@ -100,7 +93,7 @@ void TFEngine::UpdateCameraControl()
     if (cameraTargetZoom == zoom)
     {
         cameraTargetZoom = -1.0f;
-        FinishCameraElement();
+        ReleaseCameraElement();
     }
     if (cameraTargetZoom != -1.0f && !zooming)
     {
@@ -154,6 +147,6 @@ void TFEngine::UpdateCameraControl()
         cameraMoveSpeed = 1.0f;
         viewBufferValid = 0;
         scrollVelocity = VXGeoVector2D(0.0f, 0.0f);
-        FinishCameraElement();
+        ReleaseCameraElement();
     }
 }

@@ -13,7 +13,6 @@ class TFElement;
 class TFSector;
 class TFJumpLine;
 class TFPassageUser;
-class TFSequenceElement;
 
 // One sequence element that a click builds: a generic element (an action code with keyed
 // parameters), an element on a target, a movement towards a point or an element, or a path
@@ -122,6 +121,4 @@ public:
     // --- Sequences ---
     // Launches the order's sequence; false when a path movement in it cannot be built.
     virtual bool Launch(const TFControlOrder&) { return true; }
-    // Sets a sequence element that drove the camera to done.
-    virtual void FinishSequenceElement(TFSequenceElement*) {}
 };

@@ -81,7 +81,6 @@ public:
         launched.push_back(order);
         return launchSucceeds;
     }
-    void FinishSequenceElement(TFSequenceElement* element) override { finished.push_back(element); }
 
     // The destinations of the launched path movements, by actor.
     std::map<TFElement*, VXGeoPoint2D> Destinations() const
@@ -143,7 +142,6 @@ public:
     std::vector<ActionSequence> actionSequences;
     std::vector<Interaction> interactions;
     std::vector<TFControlOrder> launched;
-    std::vector<TFSequenceElement*> finished;
 };
 
 // The running game's answers about the selection, from the engine.

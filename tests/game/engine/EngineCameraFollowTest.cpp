@@ -3,6 +3,8 @@
 
 #include "ControlTestSupport.h"
 
+#include "game/script/TFSequenceElementGeneric.h"
+
 namespace
 {
 
@@ -21,7 +23,14 @@ protected:
         }
         return steps;
     }
-    TFSequenceElement* const element = reinterpret_cast<TFSequenceElement*>(0x10);
+    // The camera's element: running until the move or zoom that it started is over.
+    void Start(TFSequenceElement* camera)
+    {
+        camera->state = ElementStateRunning;
+        engine->cameraElement = camera;
+    }
+    TFSequenceElementGeneric cameraStep{1, 8, nullptr};
+    TFSequenceElement* const element = &cameraStep;
 };
 
 TEST_F(EngineCameraFollowTest, AStandingActorIsCaughtUpInBurstsOfFifteenFrames)
@@ -84,12 +93,11 @@ TEST_F(EngineCameraFollowTest, ScriptedMovesAccelerateOrKeepTheirSpeedAndLandExa
     {
         engine->SetOrigin(VXGeoPoint2D(300, 500));
         engine->UpdateView();
-        calls.finished.clear();
         engine->cameraMoveTarget = VXGeoPoint2D(300 + c.distance, 500);
         engine->cameraMoveSpeed = 2.0f;
         engine->cameraMoveStep = 0;
         engine->cameraMoveFixedSpeed = c.fixedSpeed;
-        engine->cameraElement = element;
+        Start(element);
         std::vector<float> steps = Frames(60);
         EXPECT_EQ(std::vector<float>(steps.begin(), steps.begin() + 8), c.first);
         for (float s : steps)
@@ -97,17 +105,16 @@ TEST_F(EngineCameraFollowTest, ScriptedMovesAccelerateOrKeepTheirSpeedAndLandExa
         EXPECT_EQ(engine->origin.x, 300 + c.distance);
         EXPECT_EQ(engine->cameraMoveTarget.x, -1.0f);
         EXPECT_EQ(engine->cameraMoveSpeed, 1.0f);
-        EXPECT_EQ(calls.finished, std::vector<TFSequenceElement*>{element});
+        EXPECT_EQ(element->state, ElementStateDone);
         EXPECT_EQ(engine->cameraElement, nullptr);
     }
     // A move into the border ends there and marks the view for a full redraw.
     engine->cameraMoveTarget = VXGeoPoint2D(-400, 500);
     engine->cameraMoveFixedSpeed = 1000;
-    engine->cameraElement = element;
-    calls.finished.clear();
+    Start(element);
     Frames(3);
     EXPECT_EQ(engine->cameraMoveTarget.x, -1.0f);
-    EXPECT_EQ(calls.finished.size(), 1u);
+    EXPECT_EQ(element->state, ElementStateDone);
 }
 
 TEST_F(EngineCameraFollowTest, ScriptedZoomsStepByRequestOrGiveUp)
@@ -116,9 +123,8 @@ TEST_F(EngineCameraFollowTest, ScriptedZoomsStepByRequestOrGiveUp)
     auto run = [&](float target, float mapWidth)
     {
         engine->mapSize.x = mapWidth;
-        calls.finished.clear();
         engine->cameraTargetZoom = target;
-        engine->cameraElement = element;
+        Start(element);
         u32 started = 0;
         for (int i = 0; i < 60 && engine->cameraElement; ++i)
         {
@@ -130,13 +136,13 @@ TEST_F(EngineCameraFollowTest, ScriptedZoomsStepByRequestOrGiveUp)
     };
     EXPECT_EQ(run(2.0f, 2048), 1u);
     EXPECT_EQ(engine->zoom, 2.0f);
-    EXPECT_EQ(calls.finished.size(), 1u);
+    EXPECT_EQ(element->state, ElementStateDone);
     EXPECT_EQ(run(0.5f, 2048), 2u); // two zoom-outs, one after the other
     EXPECT_EQ(engine->zoom, 0.5f);
     run(1.0f, 2048);
     EXPECT_EQ(run(0.5f, 1500), 0u); // a map too small for the wider view
     EXPECT_EQ(engine->zoom, 1.0f);
-    EXPECT_EQ(calls.finished.size(), 1u);
+    EXPECT_EQ(element->state, ElementStateDone);
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// What a PC answers under the cursor.
+
+#include "game/characters/TFElementActorPC.h"
+
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+
+namespace
+{
+
+bool ActorHasSkill(TFElement* actor, u32 skill)
+{
+    const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
+    return pc && pc->HasSkill(skill);
+}
+
+// Skills that change what a click on a PC means: jumping over a lying partner, carrying one.
+constexpr u32 kSkillJump = 22;
+constexpr u32 kSkillCarry = 25;
+constexpr u32 kSkillFarmerCarry = 26;
+// A PC lying ready to be jumped over.
+constexpr u32 kPostureBridge = 14;
+constexpr u32 kSectorHidden = 0x2000;
+
+} // namespace
+
+bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    if (mode != 1 && mode != 16 && engine && engine->selection.GetCount() > 1)
+        return false;
+    // The pixels the PC was last drawn with; a PC not drawn yet is picked by its footprint.
+    auto pixels = [&]
+    {
+        if (renderSurface < 0)
+            return GetPlacement().GetBoundingBox().Contains(point);
+        return sprite->HitTest(point, static_cast<u32>(renderSurface), 0);
+    };
+    const bool jumper = actor && ActorHasSkill(actor, kSkillJump);
+    const bool carrier = actor && (ActorHasSkill(actor, kSkillCarry) || ActorHasSkill(actor, kSkillFarmerCarry));
+    switch (mode)
+    {
+    case 1:
+        if (!inWorld || !IsSelectable() || (posture == kPostureBridge && jumper))
+            return false;
+        return pixels();
+    case 3:
+        if (!inWorld)
+            return false;
+        if (posture == kPostureBridge && jumper && links.empty())
+            return pixels();
+        // A PC out of action (not netted, not already carried) for one who can carry it.
+        return IsOutOfAction() && carrier && !netCount && !this->carrier && pixels();
+    case 10:
+    case 11:
+    {
+        const TFSector* sector = GetPlacement().sector;
+        if (!inWorld && !(sector && (sector->kind & kSectorHidden)))
+            return false;
+        if (IsDead() || GetHealth() >= 100 || IsKnockedOut() || netCount || posture == 7)
+            return false;
+        return mode == 11 || pixels();
+    }
+    case 12:
+    case 13:
+        if (!inWorld || IsDead())
+            return false;
+        return mode == 13 || pixels();
+    default:
+        return false;
+    }
+}
