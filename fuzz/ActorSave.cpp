@@ -8,12 +8,9 @@
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
-#include "VXLibNG/VXFile.h"
 
 namespace
 {
-constexpr u32 kArchiveVersion = 48;
-
 class FuzzActor : public TFElementActor
 {
 public:
@@ -22,14 +19,9 @@ public:
 
 bool Transfer(TFElementActor& actor, TFSequenceManager& manager, const std::string& path, u32 mode)
 {
-    VXFile file;
-    if (file.Open(path, mode) != VXFILE_OK)
-        return false;
-    file.SetVersion(kArchiveVersion);
-    const bool ok = actor.Serialize(file);
-    if (file.IsReading())
-        manager.ResolvePointers();
-    return ok;
+    return FuzzTransfer(
+        path, mode, [&actor](VXFile& file) { return actor.Serialize(file); },
+        [&manager] { manager.ResolvePointers(); });
 }
 } // namespace
 
