@@ -17,12 +17,6 @@ public:
     FuzzActor() : TFElementActor(ElementActor) {}
 };
 
-bool Transfer(TFElementActor& actor, TFSequenceManager& manager, const std::string& path, u32 mode)
-{
-    return FuzzTransfer(
-        path, mode, [&actor](VXFile& file) { return actor.Serialize(file); },
-        [&manager] { manager.ResolvePointers(); });
-}
 } // namespace
 
 void FuzzOneInput(const uint8_t* data, size_t size)
@@ -30,7 +24,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     TFSequenceManager manager;
     TFElement::SerialCounter() = 0;
     FuzzActor actor;
-    Transfer(actor, manager, WriteFuzzFile("actor.sav", data, size), VXFILE_READ);
+    FuzzTransferElement(actor, manager, WriteFuzzFile("actor.sav", data, size), VXFILE_READ);
 }
 
 std::vector<std::string> FuzzSeeds()
@@ -46,6 +40,6 @@ std::vector<std::string> FuzzSeeds()
     auto* wait = new TFSequenceElementGeneric(1, 160, &actor);
     wait->SetParam(2, 25);
     wait->AddToSequence(actor.pendingSequence);
-    Transfer(actor, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE);
+    FuzzTransferElement(actor, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE);
     return {ReadFuzzFile("seed.sav")};
 }

@@ -42,3 +42,12 @@ bool FuzzTransfer(const std::string& path, u32 mode, Serialize serialize, Resolv
         resolve();
     return ok;
 }
+
+// An element's record, whose references to sequence elements wait for the sequence manager.
+template <class Element, class Manager>
+bool FuzzTransferElement(Element& element, Manager& manager, const std::string& path, u32 mode)
+{
+    return FuzzTransfer(
+        path, mode, [&element](VXFile& file) { return element.Serialize(file); },
+        [&manager] { manager.ResolvePointers(); });
+}

@@ -7,22 +7,12 @@
 #include "game/script/TFSequenceManager.h"
 #include "tests/game/characters/TestHuman.h"
 
-namespace
-{
-bool Transfer(TFElementActorHuman& human, TFSequenceManager& manager, const std::string& path, u32 mode)
-{
-    return FuzzTransfer(
-        path, mode, [&human](VXFile& file) { return human.Serialize(file); },
-        [&manager] { manager.ResolvePointers(); });
-}
-} // namespace
-
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     TFSequenceManager manager;
     TFElement::SerialCounter() = 0;
     TestHuman human;
-    Transfer(human, manager, WriteFuzzFile("human.sav", data, size), VXFILE_READ);
+    FuzzTransferElement(human, manager, WriteFuzzFile("human.sav", data, size), VXFILE_READ);
 }
 
 std::vector<std::string> FuzzSeeds()
@@ -39,7 +29,7 @@ std::vector<std::string> FuzzSeeds()
     human.followUpCode = 14;
     human.followUpTarget = &opponent;
     human.SetPostureAndActionState(3, 0);
-    if (!Transfer(human, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE))
+    if (!FuzzTransferElement(human, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE))
         return {};
     return {ReadFuzzFile("seed.sav")};
 }

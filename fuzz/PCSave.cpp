@@ -25,12 +25,6 @@ TFGangMember& Member()
     }();
     return *member;
 }
-
-bool Transfer(TFElementActorPC& pc, TFSequenceManager& manager, const std::string& path, u32 mode)
-{
-    return FuzzTransfer(
-        path, mode, [&pc](VXFile& file) { return pc.Serialize(file); }, [&manager] { manager.ResolvePointers(); });
-}
 } // namespace
 
 void FuzzOneInput(const uint8_t* data, size_t size)
@@ -39,7 +33,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     TFSequenceManager manager;
     TFElement::SerialCounter() = 0;
     TFElementActorPC pc(&member);
-    Transfer(pc, manager, WriteFuzzFile("pc.sav", data, size), VXFILE_READ);
+    FuzzTransferElement(pc, manager, WriteFuzzFile("pc.sav", data, size), VXFILE_READ);
 }
 
 std::vector<std::string> FuzzSeeds()
@@ -58,7 +52,7 @@ std::vector<std::string> FuzzSeeds()
     wait->SetParam(2, 25);
     wait->AddToSequence(recorded);
     pc.SetSlotSequences(recorded, nullptr, 2, 9);
-    if (!Transfer(pc, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE))
+    if (!FuzzTransferElement(pc, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE))
         return {};
     return {ReadFuzzFile("seed.sav")};
 }
