@@ -8,29 +8,15 @@
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
-#include "VXLibNG/VXFile.h"
 
 namespace
 {
-constexpr u32 kArchiveVersion = 48;
-
 class FuzzActor : public TFElementActor
 {
 public:
     FuzzActor() : TFElementActor(ElementActor) {}
 };
 
-bool Transfer(TFElementActor& actor, TFSequenceManager& manager, const std::string& path, u32 mode)
-{
-    VXFile file;
-    if (file.Open(path, mode) != VXFILE_OK)
-        return false;
-    file.SetVersion(kArchiveVersion);
-    const bool ok = actor.Serialize(file);
-    if (file.IsReading())
-        manager.ResolvePointers();
-    return ok;
-}
 } // namespace
 
 void FuzzOneInput(const uint8_t* data, size_t size)
@@ -38,7 +24,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     TFSequenceManager manager;
     TFElement::SerialCounter() = 0;
     FuzzActor actor;
-    Transfer(actor, manager, WriteFuzzFile("actor.sav", data, size), VXFILE_READ);
+    FuzzTransferElement(actor, manager, WriteFuzzFile("actor.sav", data, size), VXFILE_READ);
 }
 
 std::vector<std::string> FuzzSeeds()
@@ -54,6 +40,6 @@ std::vector<std::string> FuzzSeeds()
     auto* wait = new TFSequenceElementGeneric(1, 160, &actor);
     wait->SetParam(2, 25);
     wait->AddToSequence(actor.pendingSequence);
-    Transfer(actor, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE);
+    FuzzTransferElement(actor, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE);
     return {ReadFuzzFile("seed.sav")};
 }

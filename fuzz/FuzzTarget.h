@@ -4,6 +4,8 @@
 // input to one reader of outside bytes; a fatal report on broken data is the reader's designed
 // answer, so it ends the input cleanly instead of the process.
 
+#include "VXLibNG/VXFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,3 +23,31 @@ const std::string& FuzzFolder();
 std::string WriteFuzzFile(const std::string& relative, const void* data, size_t size);
 // The bytes of a file below the game folder (seeds written by the game's writers).
 std::string ReadFuzzFile(const std::string& relative);
+
+// The savegame format the record targets read and write.
+constexpr u32 kFuzzArchiveVersion = 48;
+
+// Opens a savegame file for reading or writing at the fuzzed format and moves one record through
+// `serialize`; after a read, `resolve` mends the references the record left deferred, whatever
+// the record's answer. False when the file cannot be opened or the record fails.
+template <class Serialize, class Resolve>
+bool FuzzTransfer(const std::string& path, u32 mode, Serialize serialize, Resolve resolve)
+{
+    VXFile file;
+    if (file.Open(path, mode) != VXFILE_OK)
+        return false;
+    file.SetVersion(kFuzzArchiveVersion);
+    const bool ok = serialize(file);
+    if (file.IsReading())
+        resolve();
+    return ok;
+}
+
+// An element's record, whose references to sequence elements wait for the sequence manager.
+template <class Element, class Manager>
+bool FuzzTransferElement(Element& element, Manager& manager, const std::string& path, u32 mode)
+{
+    return FuzzTransfer(
+        path, mode, [&element](VXFile& file) { return element.Serialize(file); },
+        [&manager] { manager.ResolvePointers(); });
+}

@@ -10,22 +10,14 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
-#include "VXLibNG/VXFile.h"
 
 namespace
 {
-constexpr u32 kArchiveVersion = 48;
-
 bool Transfer(TFSequenceManager& manager, const std::string& path, u32 mode)
 {
-    VXFile file;
-    if (file.Open(path, mode) != VXFILE_OK)
-        return false;
-    file.SetVersion(kArchiveVersion);
-    const bool ok = manager.Serialize(file);
-    if (file.IsReading())
-        manager.ResolvePointers();
-    return ok;
+    return FuzzTransfer(
+        path, mode, [&manager](VXFile& file) { return manager.Serialize(file); },
+        [&manager] { manager.ResolvePointers(); });
 }
 } // namespace
 

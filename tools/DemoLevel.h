@@ -13,6 +13,7 @@
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXPicture16.h"
 #include "platform/FileSystem.h"
+#include "tools/CharacterChunkWriter.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoGrid.h"
 #include "tools/DemoPatrols.h"
@@ -248,8 +249,9 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
     return w.SaveTo(platform::FileSystem::ToNative(path));
 }
 
-// Writes the level's two chunk files; returns false when one cannot be written.
-inline bool WriteLevelFiles()
+// Writes the level's two chunk files, with the PCs the level places itself; returns false when
+// one cannot be written.
+inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {})
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -271,7 +273,7 @@ inline bool WriteLevelFiles()
     level::WriteEmptyCounted(mission, "BORG", 4);
     level::WriteEmptyCounted(mission, "BOOM", 5);
     level::WriteScot(mission, StartRecords());
-    level::WriteEmptyCounted(mission, "TOTO", 2);
+    level::WriteLevelCharacters(mission, levelCharacters);
     mission.End();
     level::WriteEmptyCounted(mission, "ZORG", 2);
     level::WriteEmptyCounted(mission, "POUF", 3);
@@ -290,12 +292,12 @@ inline bool WriteLevelFiles()
 }
 
 // Writes the whole demo level below the current folder; false when a file cannot be written.
-inline bool Write()
+inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {})
 {
     std::error_code ec;
     std::filesystem::create_directories(platform::FileSystem::ToNative("Data\\Levels\\Day"), ec);
     platform::FileSystem::ForgetListings();
-    if (ec || !WriteLevelFiles())
+    if (ec || !WriteLevelFiles(levelCharacters))
         return false;
     std::unique_ptr<VXPicture16> map = PaintMap();
     const std::string base = std::string("Data\\Levels\\Day\\") + kMapName;

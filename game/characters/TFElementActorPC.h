@@ -2,6 +2,7 @@
 
 #include "game/characters/TFElementActorHuman.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
     // Places the PC on a start record: position, layer, sector, direction, start action, idle.
     void BeamTo(const TFBeamMe& start);
     void SetInitialAction(u32 startAction);
+    // A PC the level file places itself: reads one record of the mission's 'TOTO' chunk, checks
+    // its character, sector, projection area, layer and script name against their tables (a
+    // broken record is a fatal report), takes the campaign's member of a VIP or adds a new one to
+    // the gang, and returns the PC placed and started.
+    static TFElementActorPC* LoadFromLevel(VXFile& file);
+    // The whole 'TOTO' chunk; `place` files each new PC.
+    static void LoadLevelChunk(VXFile& file, const std::function<void(TFElementActorPC*)>& place);
+    // The smallest record: no script name.
+    static constexpr u32 kLevelRecordSize = 31;
     // The engine's gang placement: the campaign fills the start records with its team, a PC for
     // each placed member.
     static void PlaceGang(TFElementKindList& all, const std::vector<TFBeamMe>& starts);

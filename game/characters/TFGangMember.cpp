@@ -1,5 +1,6 @@
 #include "game/characters/TFGangMember.h"
 
+#include "VXLibNG/ReportError.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFFieldArchive.h"
@@ -16,7 +17,17 @@ bool TFGangMember::HasAction(u32 action) const
 
 bool TFGangMember::Serialize(VXFile& file)
 {
+    TFCharacterProfile* character = profile;
+    if (!TFPCStatus::Serialize(file) || !TFProfileManager::GetInstance()->SerializeCharacterReference(file, character))
+        return false;
+    // Every use of a member reads its character: a record naming no row of the tables is broken,
+    // and the member keeps the character it had.
+    if (!character)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "the member names no character");
+        return false;
+    }
+    profile = character;
     // A failed last byte is a failed record too: callers must not take a half-read member.
-    return TFPCStatus::Serialize(file) && TFProfileManager::GetInstance()->SerializeCharacterReference(file, profile) &&
-           TFFieldArchive::Transfer(file, placed);
+    return TFFieldArchive::Transfer(file, placed);
 }

@@ -1,6 +1,7 @@
 // Level files: the proto-level and mission chunk files, the map and mini-map pictures, the
 // filing of the loaded elements and the level start.
 
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFScript.h"
@@ -328,10 +329,15 @@ void TFEngine::ReadActors(VXFile& file)
         case Id("SCOT"):
             ReadStartRecords(file);
             break;
-        case Id("OILE"): // civilians, soldiers, targets and PCs: with the characters
+        case Id("TOTO"):
+            TFElementActorPC::LoadLevelChunk(file, [this](TFElementActorPC* pc) {
+                AddElement(pc, true, true);
+                SetCharacterAvailable(pc, false);
+            });
+            break;
+        case Id("OILE"): // civilians, soldiers and targets: with the characters
         case Id("BORG"):
         case Id("BOOM"):
-        case Id("TOTO"):
         case Id("MEOW"):
             SkipUnimplemented(file);
             break;

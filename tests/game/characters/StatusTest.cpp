@@ -201,6 +201,15 @@ TEST_F(StatusRecord, MemberSavesToTheLayoutAndLoadsBack)
     EXPECT_EQ(loaded.GetName(), u"Quill Fernsby");
 }
 
+TEST_F(StatusRecord, AMemberNamingNoCharacterFailsAndKeepsItsOwn)
+{
+    std::string bytes = Expected();
+    bytes.replace(bytes.size() - 5, 4, 4, '\xFF'); // the character reference: no row
+    TFGangMember loaded(m_member.profile, false);
+    EXPECT_FALSE(LoadFromBytes(m_dir, bytes, [&loaded](VXFile& f) { return loaded.Serialize(f); }));
+    EXPECT_EQ(loaded.profile, m_member.profile);
+}
+
 TEST_F(StatusRecord, EveryTruncationFailsTheLoad)
 {
     const std::string bytes = Expected();

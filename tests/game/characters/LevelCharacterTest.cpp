@@ -1,0 +1,245 @@
+// PCs that a level file places itself: written by the level writer, read back through the
+// engine's level load, and broken records refused with their report (in child processes).
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "game/campaign/TableFolder.h"
+#include "game/engine/EngineLevelFiles.h"
+
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSpriteScriptor.h"
+#include "game/start/TFMessenger.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSightObstacle.h"
+#include "tools/CharacterChunkWriter.h"
+#include "tools/DemoLevel.h"
+#include "tools/DemoSprites.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <tuple>
+
+namespace
+{
+
+// The demo campaign's character rows: 1 the hero's town profile (a VIP, the campaign's first
+// member), 2 and 3 peasants.
+constexpr u32 kHeroTown = 1;
+constexpr u32 kPeasantA = 2;
+constexpr u32 kPeasantB = 3;
+// The walkway's planks: the level's first sight obstacle, a floor on layer 1.
+constexpr u16 kPlanks = 0;
+constexpr u16 kWall = 1;
+
+level::LevelCharacter OnWalkway()
+{
+    level::LevelCharacter c;
+    c.x = 600;
+    c.y = 320;
+    c.direction = 0x25; // only the low 4 bits count
+    c.initialAction = 162;
+    c.projectionArea = kPlanks;
+    c.sectorId = demo_level::HamletId(4);
+    c.layer = 1;
+    c.material = 5;
+    c.character = kPeasantB;
+    return c;
+}
+
+level::LevelCharacter OnMeadow(u32 character)
+{
+    level::LevelCharacter c;
+    c.x = 300;
+    c.y = 1200;
+    c.direction = 3;
+    c.character = character;
+    return c;
+}
+
+// The demo level with its sprites and the demo campaign, in a folder of its own; the engine
+// loads the level with the given PC records.
+class LevelCharacters
+{
+public:
+    LevelCharacters() : m_in(m_folder.Path())
+    {
+        m_savedGraphics = TFEngine::ProfileGraphics();
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(320, 240);
+    }
+    ~LevelCharacters()
+    {
+        engine.reset();
+        TFMessenger::DestroyInstance();
+        TFSpriteScriptor::Destroy();
+        TFEngine::ProfileGraphics() = m_savedGraphics;
+    }
+
+    void Load(const std::vector<level::LevelCharacter>& characters, bool withSprites = true)
+    {
+        ASSERT_TRUE(demo_level::Write(characters));
+        if (withSprites)
+        {
+            for (const char* folder : {"Data/Characters", "Data/Animations"})
+                std::filesystem::create_directories(folder);
+            platform::FileSystem::ForgetListings();
+            ASSERT_TRUE(demo::WriteDemoSprites());
+            ASSERT_TRUE(m_frames.Load());
+        }
+        ASSERT_TRUE(m_manager.Initialize(320, 240, 1));
+        engine = std::make_unique<TFEngine>(&m_manager, nullptr);
+        TFMissionRecord record;
+        record.levelName = demo_level::kLevelName;
+        record.missionName = demo_level::kMissionName;
+        ASSERT_TRUE(engine->LoadLevel(record));
+    }
+
+    TFCampaign& Campaign() { return m_campaign; }
+
+    std::unique_ptr<TFEngine> engine;
+
+private:
+    TableFolder m_tables;
+    TFCampaign m_campaign{m_tables.Path(), false};
+    TempDir m_folder;
+    InFolder m_in;
+    TFFrameHolder m_frames;
+    VXDrawManager m_manager{false};
+    TFGraphicConfig m_savedGraphics;
+};
+
+TEST(LevelCharacter, RecordsPlaceUnavailablePCsAndJoinTheGang)
+{
+    LevelCharacters level;
+    TFGangMember* hero = level.Campaign().GetGang().at(0);
+    hero->SetHealth(40);
+    level.Load({OnWalkway(), OnMeadow(kPeasantA), OnMeadow(kHeroTown)});
+    const TFEngine& engine = *level.engine;
+    ASSERT_EQ(engine.pcs.Size(), 3u);
+
+    auto* walkway = dynamic_cast<TFElementActorPC*>(engine.pcs[0]);
+    ASSERT_NE(walkway, nullptr);
+    const TFPositionInterface& p = walkway->GetPlacement();
+    EXPECT_EQ(p.mapPoint, VXGeoPoint2D(600, 320));
+    EXPECT_EQ(std::tuple(p.layer, p.direction, p.targetDirection, p.groundMaterial),
+              std::tuple(u16(1), u16(5), u16(5), 5u));
+    EXPECT_EQ(p.sector, engine.grid.GetSector(demo_level::HamletId(4)));
+    EXPECT_EQ(p.carrier, engine.grid.GetSightObstacles()[kPlanks]);
+    EXPECT_EQ(std::tuple(walkway->GetPosture(), walkway->GetActionState()), std::tuple(6u, 0u));
+    EXPECT_EQ(walkway->startSlot, TFElementActorPC::kNoSlot);
+    EXPECT_EQ(walkway->available, 0);
+    EXPECT_EQ(walkway->GetProfile(), level.Campaign().GetProfiles().GetCharacters()[kPeasantB]);
+
+    // Without a sector the PC stands in the grid's fallback area.
+    auto* meadow = dynamic_cast<TFElementActorPC*>(engine.pcs[1]);
+    ASSERT_NE(meadow, nullptr);
+    EXPECT_EQ(meadow->GetPlacement().sector, engine.grid.GetSectorOrFallback(65535));
+    EXPECT_EQ(meadow->GetPlacement().carrier, nullptr);
+
+    // Peasants join the gang as new placed members; the VIP the gang has comes back healed.
+    const auto& gang = level.Campaign().GetGang();
+    ASSERT_EQ(gang.size(), 3u);
+    EXPECT_EQ(engine.pcs[2]->available, 0);
+    EXPECT_EQ(static_cast<TFElementActorPC*>(engine.pcs[2])->GetGangMember(), hero);
+    EXPECT_EQ(hero->GetHealth(), 100);
+    for (TFGangMember* member : gang)
+        EXPECT_EQ(member->placed, 1) << member->profile->typeName;
+    EXPECT_EQ(walkway->GetGangMember(), gang[1]);
+}
+
+// Broken records: the case number comes from the parent through the environment.
+constexpr const char* kCaseVariable = "TF_BROKEN_PC_RECORD";
+
+struct BrokenCase
+{
+    const char* message;
+    level::LevelCharacter record;
+};
+
+std::vector<BrokenCase> BrokenCases()
+{
+    auto with = [](auto change) {
+        level::LevelCharacter c = OnWalkway();
+        change(c);
+        return c;
+    };
+    return {
+        {"names character 9 of 4", with([](auto& c) { c.character = 9; })},
+        {"names sector 4000, which does not exist", with([](auto& c) { c.sectorId = 4000; })},
+        {"names projection area 300 of", with([](auto& c) { c.projectionArea = 300; })},
+        {"PC (600,320) not lying on projection area", with([](auto& c) { c.projectionArea = kWall; })},
+        {"PC (100,100) map position not lying in projection area screen box", with([](auto& c) {
+             c.x = 100;
+             c.y = 100;
+         })},
+        {"PC record on layer 3", with([](auto& c) { c.layer = 3; })},
+        {"no valid script class name", with([](auto& c) { c.scripted = true; })},
+    };
+}
+
+TEST(LevelCharacterChild, DISABLED_BrokenRecord)
+{
+    const char* which = std::getenv(kCaseVariable);
+    ASSERT_NE(which, nullptr);
+    LevelCharacters level;
+    level.Load({BrokenCases().at(std::strtoul(which, nullptr, 10)).record}, false);
+}
+
+// Cut or overlong chunks fail before any record is used.
+TEST(LevelCharacterChild, DISABLED_BrokenChunk)
+{
+    const char* which = std::getenv(kCaseVariable);
+    ASSERT_NE(which, nullptr);
+    ChunkWriter w;
+    w.Begin("TOTO", 2);
+    if (which[0] == 'c')
+        w.U16(40); // forty records in the room of one
+    else
+        w.U16(1);
+    level::LevelCharacter c = OnMeadow(kPeasantA);
+    c.scriptClass = "Guard";
+    level::WriteLevelCharacter(w, c);
+    w.End();
+    std::vector<uint8_t> bytes = w.Data();
+    if (which[0] == 'n')
+        bytes[bytes.size() - 7] = 0x40; // the name's length runs past the chunk
+    ChunkWriter raw;
+    raw.Bytes(bytes.data(), bytes.size());
+    ASSERT_TRUE(raw.SaveTo("toto.bin"));
+    VXFile file;
+    ASSERT_EQ(file.Open("toto.bin", VXFILE_READ), VXFILE_OK);
+    TFElementActorPC::LoadLevelChunk(file, [](TFElementActorPC* pc) { delete pc; });
+}
+
+TEST(LevelCharacterFatal, BrokenRecordsEndTheProgramWithTheirReport)
+{
+    struct Run
+    {
+        std::string child, which, message;
+    };
+    std::vector<Run> runs = {{"BrokenChunk", "count", "PC records do not fit"},
+                             {"BrokenChunk", "name", "script name bytes of a PC record do not fit"}};
+    const std::vector<BrokenCase> cases = BrokenCases();
+    for (size_t i = 0; i < cases.size(); ++i)
+        runs.push_back({"BrokenRecord", std::to_string(i), cases[i].message});
+    for (const Run& run : runs)
+    {
+        TempDir folder;
+        std::string errors;
+        setenv(kCaseVariable, run.which.c_str(), 1);
+        EXPECT_EQ(RunTestInFolder(folder.Path(), "LevelCharacterChild.DISABLED_" + run.child, &errors), 255)
+            << run.message;
+        EXPECT_NE(errors.find(run.message), std::string::npos) << run.message << ": " << errors;
+    }
+    unsetenv(kCaseVariable);
+}
+
+} // namespace
