@@ -34,6 +34,38 @@ u8 CounterClockwise(u8 q)
     return q == 1 ? 8 : static_cast<u8>(q >> 1);
 }
 
+// The cell row or column of a coordinate (a floor); far values saturate.
+i32 CellOf(double v)
+{
+    return static_cast<i32>(std::floor(std::clamp(v, -1e7, 1e7) / 64.0));
+}
+
+struct Span
+{
+    i32 lo, hi;
+    bool IsEmpty() const { return lo > hi; }
+};
+
+// The columns a segment may touch within cell row `row`: its run over the row's band (grown by
+// a unit), grown by a unit on each end.
+Span SideSpan(const VXGeoSegment2D& s, i32 row)
+{
+    const double y1 = s.p1.y, y2 = s.p2.y, x1 = s.p1.x, x2 = s.p2.x;
+    const double ya = std::max(std::min(y1, y2), row * 64.0 - 1.0);
+    const double yb = std::min(std::max(y1, y2), row * 64.0 + 65.0);
+    if (ya > yb)
+        return {1, 0};
+    double xa = std::min(x1, x2), xb = std::max(x1, x2);
+    if (std::fabs(y2 - y1) >= 1.0) // flatter runs take the whole width
+    {
+        const double k = (x2 - x1) / (y2 - y1);
+        const double xs = x1 + (ya - y1) * k, xt = x1 + (yb - y1) * k;
+        xa = std::max(xa, std::min(xs, xt));
+        xb = std::min(xb, std::max(xs, xt));
+    }
+    return {CellOf(xa - 1.0), CellOf(xb + 1.0)};
+}
+
 // The heap keeps the list's order: lowest f first, of equal f the newest.
 bool After(const auto& a, const auto& b)
 {
@@ -108,6 +140,16 @@ bool TFPathFinder::IsGoalBoxFree(const VXGeoPoint2D& goal) const
 
 bool TFPathFinder::IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to) const
 {
+    return CorridorFree(from, to, false);
+}
+
+bool TFPathFinder::IsCorridorFreeInBox(const VXGeoPoint2D& from, const VXGeoPoint2D& to) const
+{
+    return CorridorFree(from, to, true);
+}
+
+bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, bool wholeBox) const
+{
     if (from == to)
         return true;
     const bool swap = to.x < from.x;
@@ -151,31 +193,58 @@ bool TFPathFinder::IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& 
     const i32 y0 = std::max(TFFastFindGrid::CellCoordinate(box.min.y), 0);
     const i32 y1 = std::min(TFFastFindGrid::CellCoordinate(box.max.y), m_grid.GetHeight() - 1);
     const VXGeoPoint2D hull[4][2] = {{s1a, s1b}, {s1b, s2a}, {s2a, s2b}, {s2b, s1a}};
-    for (i32 cy = y0; cy <= y1; ++cy)
-        for (i32 cx = x0; cx <= x1; ++cx)
+
+    // A cell counts when a side touches its square; a counted cell's lines close the corridor
+    // when they cross a side or start inside the hull.
+    auto blocks = [&](i32 cx, i32 cy) {
+        const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
+        if (!side1.IntersectsBox(square) && !side2.IntersectsBox(square))
+            return false;
+        const TFGridCell* cell =
+            m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx);
+        if (!cell)
+            return false;
+        // A line seen from two cells is tested twice: harmless for a yes-or-no answer.
+        for (const TFLine* line : cell->lines)
         {
-            const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
-            if (!side1.IntersectsBox(square) && !side2.IntersectsBox(square))
+            if (!(line->kind & TF_LINE_MOTION) || !line->enabled)
                 continue;
-            const TFGridCell* cell =
-                m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx);
-            if (!cell)
-                continue;
-            // A line seen from two cells is tested twice: harmless for a yes-or-no answer.
-            for (const TFLine* line : cell->lines)
-            {
-                if (!(line->kind & TF_LINE_MOTION) || !line->enabled)
-                    continue;
-                if (line->segment.Intersects(side1) || line->segment.Intersects(side2))
-                    return false;
-                const VXGeoPoint2D& p = line->segment.p1;
-                bool inside = true;
-                for (const auto& e : hull)
-                    inside = inside && Cross(e[1].x - e[0].x, e[1].y - e[0].y, p.x - e[0].x, p.y - e[0].y) > 0;
-                if (inside)
-                    return false;
-            }
+            if (line->segment.Intersects(side1) || line->segment.Intersects(side2))
+                return true;
+            const VXGeoPoint2D& p = line->segment.p1;
+            bool inside = true;
+            for (const auto& e : hull)
+                inside = inside && Cross(e[1].x - e[0].x, e[1].y - e[0].y, p.x - e[0].x, p.y - e[0].y) > 0;
+            if (inside)
+                return true;
         }
+        return false;
+    };
+
+    if (wholeBox || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(w) || !std::isfinite(h))
+    {
+        for (i32 cy = y0; cy <= y1; ++cy)
+            for (i32 cx = x0; cx <= x1; ++cx)
+                if (blocks(cx, cy))
+                    return false;
+        return true;
+    }
+    // Only the cells along the two sides can count: row by row, the columns each side spans
+    // there (a unit wider, so that rounding never loses a cell the exact test above would take).
+    for (i32 cy = std::max(y0, CellOf(std::min({s1a.y, s1b.y, s2a.y, s2b.y}) - 1.0));
+         cy <= std::min(y1, CellOf(std::max({s1a.y, s1b.y, s2a.y, s2b.y}) + 1.0)); ++cy)
+    {
+        Span first = SideSpan(side1, cy), second = SideSpan(side2, cy);
+        if (first.lo <= second.hi + 1 && second.lo <= first.hi + 1 && !first.IsEmpty() && !second.IsEmpty())
+        {
+            first = {std::min(first.lo, second.lo), std::max(first.hi, second.hi)};
+            second = {1, 0};
+        }
+        for (const Span& s : {first, second})
+            for (i32 cx = std::max(s.lo, x0); cx <= std::min(s.hi, x1); ++cx)
+                if (blocks(cx, cy))
+                    return false;
+    }
     return true;
 }
 
@@ -284,7 +353,9 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     m_result.Clear();
     m_open.clear();
     u16 area = 0;
-    if (layer >= m_groups.size() || movementClass >= m_classes.size() || !FindArea(startSectorId, area) ||
+    // Points restored from a savegame may be anything: a NaN would break the open list's order.
+    const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(goal.x) && std::isfinite(goal.y);
+    if (!finite || layer >= m_groups.size() || movementClass >= m_classes.size() || !FindArea(startSectorId, area) ||
         area >= m_groups[layer].size())
         return false;
     m_layer = layer;
