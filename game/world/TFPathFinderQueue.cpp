@@ -215,17 +215,20 @@ bool TFPathFinder::AwaitStateChange(u8 from)
 {
     // A main thread that pumps several requests in a row hands the next one over within
     // microseconds of a delivery; a short look before sleeping saves the event's wake-up.
+    // The look pauses the core rather than calling the scheduler, so that it leaves a thread
+    // sharing the core its full speed.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(60);
     for (u32 i = 1;; ++i)
     {
         if (m_state.load() != from)
             return true;
-        if ((i & 31) == 0)
-        {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::yield();
-        }
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() > until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
     }
 }
 

@@ -42,28 +42,44 @@ i32 CellOf(double v)
 
 struct Span
 {
-    i32 lo, hi;
+    i32 lo, hi;         // the columns that may be touched
+    i32 sureLo, sureHi; // the columns crossed well inside, touched for certain
     bool IsEmpty() const { return lo > hi; }
+    bool IsSure(i32 c) const { return c >= sureLo && c <= sureHi; }
 };
 
 // The columns a segment may touch within cell row `row`: its run over the row's band (grown by
-// a unit), grown by a unit on each end.
+// a unit), grown by a unit on each end. Where the segment crosses a column a unit or more inside
+// the band and the column's sides, the column is touched for certain.
 Span SideSpan(const VXGeoSegment2D& s, i32 row)
 {
     const double y1 = s.p1.y, y2 = s.p2.y, x1 = s.p1.x, x2 = s.p2.x;
-    const double ya = std::max(std::min(y1, y2), row * 64.0 - 1.0);
-    const double yb = std::min(std::max(y1, y2), row * 64.0 + 65.0);
+    const double top = row * 64.0, bottom = top + 64.0;
+    const double ymin = std::min(y1, y2), ymax = std::max(y1, y2), xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+    const double ya = std::max(ymin, top - 1.0), yb = std::min(ymax, bottom + 1.0);
     if (ya > yb)
-        return {1, 0};
-    double xa = std::min(x1, x2), xb = std::max(x1, x2);
-    if (std::fabs(y2 - y1) >= 1.0) // flatter runs take the whole width
+        return {1, 0, 1, 0};
+    if (std::fabs(y2 - y1) < 1.0) // flatter runs take the whole width, and nothing is sure
+        return {CellOf(xmin - 1.0), CellOf(xmax + 1.0), 1, 0};
+    const double k = (x2 - x1) / (y2 - y1);
+    auto run = [&](double from, double to, double& lo, double& hi) {
+        const double xs = x1 + (from - y1) * k, xt = x1 + (to - y1) * k;
+        lo = std::max(xmin, std::min(xs, xt));
+        hi = std::min(xmax, std::max(xs, xt));
+    };
+    double xa, xb;
+    run(ya, yb, xa, xb);
+    Span span{CellOf(xa - 1.0), CellOf(xb + 1.0), 1, 0};
+    const double sa = std::max(ymin, top + 1.0), sb = std::min(ymax, bottom - 1.0);
+    if (sa <= sb)
     {
-        const double k = (x2 - x1) / (y2 - y1);
-        const double xs = x1 + (ya - y1) * k, xt = x1 + (yb - y1) * k;
-        xa = std::max(xa, std::min(xs, xt));
-        xb = std::min(xb, std::max(xs, xt));
+        double inLo, inHi;
+        run(sa, sb, inLo, inHi);
+        // Column c holds the run a unit inside when c * 64 + 63 >= inLo and c * 64 + 1 <= inHi.
+        span.sureLo = CellOf(inLo + 1.0 - 1e-9); // the first c with c * 64 + 64 > inLo + 1
+        span.sureHi = CellOf(inHi - 1.0);
     }
-    return {CellOf(xa - 1.0), CellOf(xb + 1.0)};
+    return span;
 }
 
 // The heap keeps the list's order: lowest f first, of equal f the newest.
@@ -194,12 +210,47 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     const i32 y1 = std::min(TFFastFindGrid::CellCoordinate(box.max.y), m_grid.GetHeight() - 1);
     const VXGeoPoint2D hull[4][2] = {{s1a, s1b}, {s1b, s2a}, {s2a, s2b}, {s2b, s1a}};
 
+    // Lines wholly beyond one of the corridor's two long lines, or wholly before or after it
+    // along the move, can neither cross a side nor start inside: a cheap look spares the exact
+    // tests (a hundredth of a unit more than needed, for rounding).
+    const double ux = static_cast<double>(s1b.x) - s1a.x, uy = static_cast<double>(s1b.y) - s1a.y;
+    const double length = std::hypot(ux, uy);
+    const bool strip = !wholeBox && length > 1e-3;
+    double across[2] = {0, 0}, along[2] = {0, 0};
+    auto measure = [&](const VXGeoPoint2D& p, double& side, double& ahead) {
+        const double px = static_cast<double>(p.x) - s1a.x, py = static_cast<double>(p.y) - s1a.y;
+        side = (ux * py - uy * px) / length;
+        ahead = (ux * px + uy * py) / length;
+    };
+    if (strip)
+    {
+        across[0] = across[1] = 0.0, along[0] = 0.0, along[1] = length;
+        for (const VXGeoPoint2D& corner : {s2a, s2b})
+        {
+            double side, ahead;
+            measure(corner, side, ahead);
+            across[0] = std::min(across[0], side), across[1] = std::max(across[1], side);
+            along[0] = std::min(along[0], ahead), along[1] = std::max(along[1], ahead);
+        }
+        across[0] -= 0.01, across[1] += 0.01, along[0] -= 0.01, along[1] += 0.01;
+    }
+    auto apart = [&](const VXGeoSegment2D& line) {
+        double side1, ahead1, side2, ahead2;
+        measure(line.p1, side1, ahead1);
+        measure(line.p2, side2, ahead2);
+        return (side1 < across[0] && side2 < across[0]) || (side1 > across[1] && side2 > across[1]) ||
+               (ahead1 < along[0] && ahead2 < along[0]) || (ahead1 > along[1] && ahead2 > along[1]);
+    };
+
     // A cell counts when a side touches its square; a counted cell's lines close the corridor
     // when they cross a side or start inside the hull.
-    auto blocks = [&](i32 cx, i32 cy) {
-        const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
-        if (!side1.IntersectsBox(square) && !side2.IntersectsBox(square))
-            return false;
+    auto blocks = [&](i32 cx, i32 cy, bool touched) {
+        if (!touched)
+        {
+            const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
+            if (!side1.IntersectsBox(square) && !side2.IntersectsBox(square))
+                return false;
+        }
         const TFGridCell* cell =
             m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx);
         if (!cell)
@@ -207,7 +258,7 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
         // A line seen from two cells is tested twice: harmless for a yes-or-no answer.
         for (const TFLine* line : cell->lines)
         {
-            if (!(line->kind & TF_LINE_MOTION) || !line->enabled)
+            if (!(line->kind & TF_LINE_MOTION) || !line->enabled || (strip && apart(line->segment)))
                 continue;
             if (line->segment.Intersects(side1) || line->segment.Intersects(side2))
                 return true;
@@ -225,24 +276,25 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     {
         for (i32 cy = y0; cy <= y1; ++cy)
             for (i32 cx = x0; cx <= x1; ++cx)
-                if (blocks(cx, cy))
+                if (blocks(cx, cy, false))
                     return false;
         return true;
     }
     // Only the cells along the two sides can count: row by row, the columns each side spans
-    // there (a unit wider, so that rounding never loses a cell the exact test above would take).
+    // there (a unit wider, so that rounding never loses a cell the exact test would take).
     for (i32 cy = std::max(y0, CellOf(std::min({s1a.y, s1b.y, s2a.y, s2b.y}) - 1.0));
          cy <= std::min(y1, CellOf(std::max({s1a.y, s1b.y, s2a.y, s2b.y}) + 1.0)); ++cy)
     {
-        Span first = SideSpan(side1, cy), second = SideSpan(side2, cy);
-        if (first.lo <= second.hi + 1 && second.lo <= first.hi + 1 && !first.IsEmpty() && !second.IsEmpty())
+        const Span first = SideSpan(side1, cy), second = SideSpan(side2, cy);
+        Span runs[2] = {first, second};
+        if (!first.IsEmpty() && !second.IsEmpty() && first.lo <= second.hi + 1 && second.lo <= first.hi + 1)
         {
-            first = {std::min(first.lo, second.lo), std::max(first.hi, second.hi)};
-            second = {1, 0};
+            runs[0].lo = std::min(first.lo, second.lo), runs[0].hi = std::max(first.hi, second.hi);
+            runs[1].lo = 1, runs[1].hi = 0;
         }
-        for (const Span& s : {first, second})
-            for (i32 cx = std::max(s.lo, x0); cx <= std::min(s.hi, x1); ++cx)
-                if (blocks(cx, cy))
+        for (const Span& run : runs)
+            for (i32 cx = std::max(run.lo, x0); cx <= std::min(run.hi, x1); ++cx)
+                if (blocks(cx, cy, first.IsSure(cx) || second.IsSure(cx)))
                     return false;
     }
     return true;

@@ -124,10 +124,7 @@ TEST(MotionGraphBakerTest, RandomFieldsCloseTheirRotationsAndSearchFreeLegs)
 
 TEST(MotionGraphBakerTest, AGateClosesTheWayUntilItsDoorTurns)
 {
-    // A fence across the map with a gap that a door-switched gate fills while door 0 is in state 1.
-    grid::MotionArea meadow;
-    meadow.polygon = Rect(0, 0, 1279, 959);
-    meadow.subSectors = {{0, Rect(600, 0, 640, 400)}, {0, Rect(600, 470, 640, 959)}, {0x1, Rect(610, 400, 630, 470)}};
+    grid::MotionArea meadow = GatedFence();
     // Written the other way round: the baker turns it.
     std::reverse(meadow.subSectors[0].polygon.begin(), meadow.subSectors[0].polygon.end());
     BakedLevel level({{meadow}}, 20, 15);

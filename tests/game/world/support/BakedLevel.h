@@ -60,3 +60,12 @@ private:
     TempDir m_dir;
 };
 
+// A 1280 x 960 meadow with a fence across it from top to bottom and a gap at y 400 to 470 that
+// a gate fills while door 0 is in state 1.
+inline grid::MotionArea GatedFence()
+{
+    grid::MotionArea meadow;
+    meadow.polygon = Rect(0, 0, 1279, 959);
+    meadow.subSectors = {{0, Rect(600, 0, 640, 400)}, {0, Rect(600, 470, 640, 959)}, {0x1, Rect(610, 400, 630, 470)}};
+    return meadow;
+}
