@@ -242,7 +242,7 @@ struct World
             boost::add_vertex(boost);
         source = nodes.size();
         for (const TFPathPortal& p : paths->GetPortals())
-            if (kClass < p.classRecords.GetCount() && *const_cast<TFPathPortal&>(p).classRecords.GetAt(kClass))
+            if (p.IsUsableBy(kClass))
                 boost::add_edge(index[p.source], index[p.destination], p.cost, boost);
         std::printf("Graph: %zu nodes, %zu edges for the class\n", nodes.size(), boost::num_edges(boost));
         MakePairs();

@@ -128,7 +128,7 @@ void PrintCounts(TFPathFinder& paths)
                     {
                         nodes += node->GetQuadrants(c) != 0;
                         for (TFPathPortal* p : node->openPortals)
-                            portals += c < p->classRecords.GetCount() && *p->classRecords.GetAt(c) != nullptr;
+                            portals += p->IsUsableBy(c);
                     }
         const VXGeoVector2D& size = paths.GetClassHalfSize(c);
         std::printf("class %u (%g x %g): %u nodes, %u portals\n", c, static_cast<double>(size.x),

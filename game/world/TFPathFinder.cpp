@@ -180,7 +180,11 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
         {
             if (index >= recordCount)
                 Broken("class record index", index, recordCount);
-            m_portals[i].classRecords.Append(m_records[index].kind == 255 ? nullptr : &m_records[index]);
+            const bool usable = m_records[index].kind != 255;
+            const i32 cls = m_portals[i].classRecords.GetCount();
+            m_portals[i].classRecords.Append(usable ? &m_records[index] : nullptr);
+            if (usable && cls < 32)
+                m_portals[i].classMask |= 1u << cls;
         }
     for (auto& [node, indices] : nodePortals)
         for (u16 index : indices)

@@ -48,39 +48,55 @@ struct Span
     bool IsSure(i32 c) const { return c >= sureLo && c <= sureHi; }
 };
 
-// The columns a segment may touch within cell row `row`: its run over the row's band (grown by
-// a unit), grown by a unit on each end. Where the segment crosses a column a unit or more inside
-// the band and the column's sides, the column is touched for certain.
-Span SideSpan(const VXGeoSegment2D& s, i32 row)
+// The columns a side may touch, row by row: its run over the row's band (grown by a unit),
+// grown by a unit on each end. Where the side crosses a column a unit or more inside the band
+// and the column's borders, the column is touched for certain.
+class SideWalk
 {
-    const double y1 = s.p1.y, y2 = s.p2.y, x1 = s.p1.x, x2 = s.p2.x;
-    const double top = row * 64.0, bottom = top + 64.0;
-    const double ymin = std::min(y1, y2), ymax = std::max(y1, y2), xmin = std::min(x1, x2), xmax = std::max(x1, x2);
-    const double ya = std::max(ymin, top - 1.0), yb = std::min(ymax, bottom + 1.0);
-    if (ya > yb)
-        return {1, 0, 1, 0};
-    if (std::fabs(y2 - y1) < 1.0) // flatter runs take the whole width, and nothing is sure
-        return {CellOf(xmin - 1.0), CellOf(xmax + 1.0), 1, 0};
-    const double k = (x2 - x1) / (y2 - y1);
-    auto run = [&](double from, double to, double& lo, double& hi) {
-        const double xs = x1 + (from - y1) * k, xt = x1 + (to - y1) * k;
-        lo = std::max(xmin, std::min(xs, xt));
-        hi = std::min(xmax, std::max(xs, xt));
-    };
-    double xa, xb;
-    run(ya, yb, xa, xb);
-    Span span{CellOf(xa - 1.0), CellOf(xb + 1.0), 1, 0};
-    const double sa = std::max(ymin, top + 1.0), sb = std::min(ymax, bottom - 1.0);
-    if (sa <= sb)
+public:
+    explicit SideWalk(const VXGeoSegment2D& s)
+        : m_x1(s.p1.x), m_y1(s.p1.y), m_xmin(std::min(s.p1.x, s.p2.x)), m_xmax(std::max(s.p1.x, s.p2.x)),
+          m_ymin(std::min(s.p1.y, s.p2.y)), m_ymax(std::max(s.p1.y, s.p2.y)),
+          m_flat(std::fabs(static_cast<double>(s.p2.y) - s.p1.y) < 1.0),
+          m_k(m_flat ? 0.0 : (static_cast<double>(s.p2.x) - s.p1.x) / (static_cast<double>(s.p2.y) - s.p1.y))
     {
-        double inLo, inHi;
-        run(sa, sb, inLo, inHi);
-        // Column c holds the run a unit inside when c * 64 + 63 >= inLo and c * 64 + 1 <= inHi.
-        span.sureLo = CellOf(inLo + 1.0 - 1e-9); // the first c with c * 64 + 64 > inLo + 1
-        span.sureHi = CellOf(inHi - 1.0);
     }
-    return span;
-}
+
+    Span At(i32 row) const
+    {
+        const double top = row * 64.0, bottom = top + 64.0;
+        const double ya = std::max(m_ymin, top - 1.0), yb = std::min(m_ymax, bottom + 1.0);
+        if (ya > yb)
+            return {1, 0, 1, 0};
+        if (m_flat) // flatter runs take the whole width, and nothing is sure
+            return {CellOf(m_xmin - 1.0), CellOf(m_xmax + 1.0), 1, 0};
+        double xa, xb;
+        Run(ya, yb, xa, xb);
+        Span span{CellOf(xa - 1.0), CellOf(xb + 1.0), 1, 0};
+        const double sa = std::max(m_ymin, top + 1.0), sb = std::min(m_ymax, bottom - 1.0);
+        if (sa <= sb)
+        {
+            double inLo, inHi;
+            Run(sa, sb, inLo, inHi);
+            // Column c holds the run a unit inside when c * 64 + 63 >= inLo and c * 64 + 1 <= inHi.
+            span.sureLo = CellOf(inLo + 1.0 - 1e-9);
+            span.sureHi = CellOf(inHi - 1.0);
+        }
+        return span;
+    }
+
+private:
+    void Run(double from, double to, double& lo, double& hi) const
+    {
+        const double xs = m_x1 + (from - m_y1) * m_k, xt = m_x1 + (to - m_y1) * m_k;
+        lo = std::max(m_xmin, std::min(xs, xt));
+        hi = std::min(m_xmax, std::max(xs, xt));
+    }
+
+    double m_x1, m_y1, m_xmin, m_xmax, m_ymin, m_ymax;
+    bool m_flat;
+    double m_k;
+};
 
 // The heap keeps the list's order: lowest f first, of equal f the newest.
 bool After(const auto& a, const auto& b)
@@ -214,7 +230,7 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     // along the move, can neither cross a side nor start inside: a cheap look spares the exact
     // tests (a hundredth of a unit more than needed, for rounding).
     const double ux = static_cast<double>(s1b.x) - s1a.x, uy = static_cast<double>(s1b.y) - s1a.y;
-    const double length = std::hypot(ux, uy);
+    const double length = std::sqrt(ux * ux + uy * uy);
     const bool strip = !wholeBox && length > 1e-3;
     double across[2] = {0, 0}, along[2] = {0, 0};
     auto measure = [&](const VXGeoPoint2D& p, double& side, double& ahead) {
@@ -282,10 +298,11 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     }
     // Only the cells along the two sides can count: row by row, the columns each side spans
     // there (a unit wider, so that rounding never loses a cell the exact test would take).
+    const SideWalk walk1(side1), walk2(side2);
     for (i32 cy = std::max(y0, CellOf(std::min({s1a.y, s1b.y, s2a.y, s2b.y}) - 1.0));
          cy <= std::min(y1, CellOf(std::max({s1a.y, s1b.y, s2a.y, s2b.y}) + 1.0)); ++cy)
     {
-        const Span first = SideSpan(side1, cy), second = SideSpan(side2, cy);
+        const Span first = walk1.At(cy), second = walk2.At(cy);
         Span runs[2] = {first, second};
         if (!first.IsEmpty() && !second.IsEmpty() && first.lo <= second.hi + 1 && second.lo <= first.hi + 1)
         {
@@ -416,21 +433,22 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     m_w = m_classes[movementClass].x;
     m_h = m_classes[movementClass].y;
     std::vector<TFPathNodeGroup>& groups = m_groups[layer][area];
-    for (TFPathNodeGroup& group : groups)
-        for (TFPathNode* node : group.active)
-        {
-            node->visited = 0;
-            node->g = node->h = 1e10f;
-            node->f = 2e10f;
-            node->parent = nullptr;
-        }
+    auto reset = [&] {
+        for (TFPathNodeGroup& group : groups)
+            for (TFPathNode* node : group.active)
+                node->ResetSearch();
+    };
     float bestF = 2e10f;
     TFPathNode* goalNode = nullptr;
 
     if (!IsGoalBoxFree(goal))
+    {
+        reset();
         return false;
+    }
     if (extracted && IsWallFree(start, goal) && IsCorridorFree(start, goal))
     {
+        reset();
         m_result.AddBack(goal);
         return true;
     }
@@ -438,9 +456,11 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     VXGeoBoundingBox2D seedBox(start);
     seedBox.AddPoint(goal);
     seedBox.min.x -= 400, seedBox.min.y -= 400, seedBox.max.x += 400, seedBox.max.y += 400;
+    // Every node's search fields are reset on the same pass (one walk over the nodes).
     for (TFPathNodeGroup& group : groups)
         for (TFPathNode* node : group.active)
         {
+            node->ResetSearch();
             if (!node->GetQuadrants(m_class) || !seedBox.Contains(node->position) || !IsFacing(*node, start) ||
                 !IsWallFree(start, node->position))
                 continue;
@@ -481,7 +501,7 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
             continue;
         for (TFPathPortal* portal : node->openPortals)
         {
-            if (m_class >= portal->classRecords.GetCount() || !*portal->classRecords.GetAt(m_class))
+            if (!portal->IsUsableBy(m_class))
                 continue;
             TFPathNode* next = portal->destination;
             const float g = portal->cost + node->g;

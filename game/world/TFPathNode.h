@@ -36,6 +36,15 @@ struct TFPathNode
     VXGeoVector2D edge2;
     std::vector<u8> classQuadrants; // per movement class; 0: the class does not use the node
 
+    // Forgets what the last search learnt.
+    void ResetSearch()
+    {
+        visited = 0;
+        g = h = 1e10f;
+        f = 2e10f;
+        parent = nullptr;
+    }
+
     // The usable quadrants of a class; a class the level data does not list uses none.
     u8 GetQuadrants(u16 movementClass) const
     {
