@@ -134,6 +134,8 @@ private:
     };
 
     void Clear();
+    // Copies an area's active nodes, and each one's open portals, into the rows the search walks.
+    void RefreshSearchLists(u16 layer, u16 area);
     bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, bool wholeBox) const;
     bool IsGoalBoxFree(const VXGeoPoint2D& goal) const;
     bool IsFacing(const TFPathNode& node, const VXGeoPoint2D& x) const;
@@ -151,6 +153,7 @@ private:
     std::vector<TFPathPortal> m_portals;
     std::vector<TFPortalClassRecord> m_records;
     std::vector<std::vector<u32>> m_doorWords;
+    std::vector<std::vector<std::vector<TFPathNode*>>> m_activeNodes; // layer, area: groups in order
     std::vector<std::pair<u16, u16>> m_conversion;
 
     // Search state (worker thread).

@@ -232,11 +232,12 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     const double ux = static_cast<double>(s1b.x) - s1a.x, uy = static_cast<double>(s1b.y) - s1a.y;
     const double length = std::sqrt(ux * ux + uy * uy);
     const bool strip = !wholeBox && length > 1e-3;
+    const double inverse = strip ? 1.0 / length : 0.0;
     double across[2] = {0, 0}, along[2] = {0, 0};
     auto measure = [&](const VXGeoPoint2D& p, double& side, double& ahead) {
         const double px = static_cast<double>(p.x) - s1a.x, py = static_cast<double>(p.y) - s1a.y;
-        side = (ux * py - uy * px) / length;
-        ahead = (ux * px + uy * py) / length;
+        side = (ux * py - uy * px) * inverse;
+        ahead = (ux * px + uy * py) * inverse;
     };
     if (strip)
     {
@@ -299,9 +300,14 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     // Only the cells along the two sides can count: row by row, the columns each side spans
     // there (a unit wider, so that rounding never loses a cell the exact test would take).
     const SideWalk walk1(side1), walk2(side2);
-    for (i32 cy = std::max(y0, CellOf(std::min({s1a.y, s1b.y, s2a.y, s2b.y}) - 1.0));
-         cy <= std::min(y1, CellOf(std::max({s1a.y, s1b.y, s2a.y, s2b.y}) + 1.0)); ++cy)
+    // Rows are walked from the start's end: what blocks a corridor lies near its start more
+    // often than not (a corridor from a point to a far corner passes the point's neighbours).
+    const i32 top = std::max(y0, CellOf(std::min({s1a.y, s1b.y, s2a.y, s2b.y}) - 1.0));
+    const i32 bottom = std::min(y1, CellOf(std::max({s1a.y, s1b.y, s2a.y, s2b.y}) + 1.0));
+    const bool down = from.y <= to.y;
+    for (i32 k = 0; k <= bottom - top; ++k)
     {
+        const i32 cy = down ? top + k : bottom - k;
         const Span first = walk1.At(cy), second = walk2.At(cy);
         Span runs[2] = {first, second};
         if (!first.IsEmpty() && !second.IsEmpty() && first.lo <= second.hi + 1 && second.lo <= first.hi + 1)
@@ -425,18 +431,18 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     // Points restored from a savegame may be anything: a NaN would break the open list's order.
     const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(goal.x) && std::isfinite(goal.y);
     if (!finite || layer >= m_groups.size() || movementClass >= m_classes.size() || !FindArea(startSectorId, area) ||
-        area >= m_groups[layer].size())
+        area >= m_groups[layer].size() || layer >= m_activeNodes.size() || area >= m_activeNodes[layer].size())
         return false;
     m_layer = layer;
     m_area = area;
     m_class = movementClass;
     m_w = m_classes[movementClass].x;
     m_h = m_classes[movementClass].y;
-    std::vector<TFPathNodeGroup>& groups = m_groups[layer][area];
+    // The active nodes of every group, in order.
+    const std::vector<TFPathNode*>& nodes = m_activeNodes[layer][area];
     auto reset = [&] {
-        for (TFPathNodeGroup& group : groups)
-            for (TFPathNode* node : group.active)
-                node->ResetSearch();
+        for (TFPathNode* node : nodes)
+            node->ResetSearch();
     };
     float bestF = 2e10f;
     TFPathNode* goalNode = nullptr;
@@ -457,24 +463,23 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     seedBox.AddPoint(goal);
     seedBox.min.x -= 400, seedBox.min.y -= 400, seedBox.max.x += 400, seedBox.max.y += 400;
     // Every node's search fields are reset on the same pass (one walk over the nodes).
-    for (TFPathNodeGroup& group : groups)
-        for (TFPathNode* node : group.active)
-        {
-            node->ResetSearch();
-            if (!node->GetQuadrants(m_class) || !seedBox.Contains(node->position) || !IsFacing(*node, start) ||
-                !IsWallFree(start, node->position))
-                continue;
-            const u8 reach = ReachableQuadrants(*node, start);
-            if (!reach)
-                continue;
-            node->startQuadrants = reach;
-            node->g = Distance(start, node->position);
-            node->h = Distance(node->position, goal);
-            node->f = node->g + node->h;
-            node->parent = nullptr;
-            node->visited = 1;
-            PushOpen(node);
-        }
+    for (TFPathNode* node : nodes)
+    {
+        node->ResetSearch();
+        if (!node->GetQuadrants(m_class) || !seedBox.Contains(node->position) || !IsFacing(*node, start) ||
+            !IsWallFree(start, node->position))
+            continue;
+        const u8 reach = ReachableQuadrants(*node, start);
+        if (!reach)
+            continue;
+        node->startQuadrants = reach;
+        node->g = Distance(start, node->position);
+        node->h = Distance(node->position, goal);
+        node->f = node->g + node->h;
+        node->parent = nullptr;
+        node->visited = 1;
+        PushOpen(node);
+    }
 
     while (!m_open.empty())
     {
@@ -499,7 +504,7 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
         }
         if (pinch)
             continue;
-        for (TFPathPortal* portal : node->openPortals)
+        for (TFPathPortal* portal : node->searchPortals)
         {
             if (!portal->IsUsableBy(m_class))
                 continue;

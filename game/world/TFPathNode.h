@@ -31,6 +31,7 @@ struct TFPathNode
     u8 startQuadrants = 0;
     TFIndexedList<TFPathPortal*> openPortals;
     TFIndexedList<TFPathPortal*> closedPortals;
+    std::vector<TFPathPortal*> searchPortals; // the open portals in a row, for the search
     u32 doorMask = 0;
     VXGeoVector2D edge1;
     VXGeoVector2D edge2;
