@@ -242,7 +242,7 @@ struct World
             boost::add_vertex(boost);
         source = nodes.size();
         for (const TFPathPortal& p : paths->GetPortals())
-            if (kClass < p.classRecords.GetCount() && *const_cast<TFPathPortal&>(p).classRecords.GetAt(kClass))
+            if (p.IsUsableBy(kClass))
                 boost::add_edge(index[p.source], index[p.destination], p.cost, boost);
         std::printf("Graph: %zu nodes, %zu edges for the class\n", nodes.size(), boost::num_edges(boost));
         MakePairs();
@@ -430,6 +430,20 @@ void BM_Detour(benchmark::State& state)
 
 constexpr int kRequests = 1000;
 
+// A short wait between two pumps that leaves the worker's core alone: a scheduler call per
+// turn would take a share of a core the worker may be sharing.
+void Pause()
+{
+    for (int i = 0; i < 32; ++i)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+}
+
 void BM_DirectCalls(benchmark::State& state)
 {
     World& world = TheWorld();
@@ -471,8 +485,7 @@ void BM_WorkerQueue(benchmark::State& state)
                 ++delivered;
             }
             else
-                std::this_thread::yield(); // a frame would do its other work here
-
+                Pause(); // a frame would do its other work here
         }
         world.paths->StopThread();
         return Seconds(start, Clock::now());

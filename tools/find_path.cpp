@@ -17,6 +17,7 @@
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorKind.h"
 #include "platform/FileSystem.h"
+#include "tools/LevelGridReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,31 +116,6 @@ std::optional<std::string> MapOfLevel(u32 stamp)
     return std::nullopt;
 }
 
-// Every chunk of the proto-level the grid reads, 'STAT' in its two halves.
-void LoadLevel(TFFastFindGrid& grid, TFPathFinder& paths, const std::string& protoPath)
-{
-    VXFile file;
-    file.Open(protoPath, VXFILE_READ);
-    OpenChunk(file, MakeChunkId("MEUH"), 2);
-    const u32 end = OpenChunkEnd();
-    while (file.Tell() < end)
-    {
-        const u32 id = PeekChunkId(file);
-        if (id == MakeChunkId("STAT"))
-        {
-            OpenChunk(file, id, 2);
-            grid.LoadMotionAreas(file);
-            paths.LoadMotionHunk(file);
-            CloseChunk(file);
-        }
-        else if (!grid.LoadHunk(id, file))
-            SkipChunk(file);
-    }
-    CloseChunk(file);
-    grid.Compact();
-    paths.ResetDoorStates();
-}
-
 void PrintCounts(TFPathFinder& paths)
 {
     for (u16 c = 0; c < paths.GetClassCount(); ++c)
@@ -152,7 +128,7 @@ void PrintCounts(TFPathFinder& paths)
                     {
                         nodes += node->GetQuadrants(c) != 0;
                         for (TFPathPortal* p : node->openPortals)
-                            portals += c < p->classRecords.GetCount() && *p->classRecords.GetAt(c) != nullptr;
+                            portals += p->IsUsableBy(c);
                     }
         const VXGeoVector2D& size = paths.GetClassHalfSize(c);
         std::printf("class %u (%g x %g): %u nodes, %u portals\n", c, static_cast<double>(size.x),
@@ -192,7 +168,7 @@ int main(int argc, char** argv)
     TFFastFindGrid grid;
     grid.SetSize(static_cast<u16>(map.GetWidth() / 64), static_cast<u16>(map.GetHeight() / 64));
     TFPathFinder paths(grid);
-    LoadLevel(grid, paths, proto);
+    level_grid::ReadLevel(grid, paths, proto);
     PrintCounts(paths);
 
     const VXGeoPoint2D start(*x1, *y1), goal(*x2, *y2);

@@ -2,6 +2,8 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -82,4 +84,15 @@ u16 TFHikingGuide::IndexOfSet(const TFWayPointSet* set) const
         if (m_sets[i].get() == set)
             return static_cast<u16>(i);
     return kNoSet;
+}
+
+bool TFHikingGuide::Serialize(VXFile& file)
+{
+    bool ok = SerializeClassSignature(file, "TFHikingGuide");
+    for (const auto& set : m_sets)
+        for (const auto& w : *set)
+            ok = w->Serialize(file) && ok;
+    if (!ok)
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return ok;
 }

@@ -35,6 +35,10 @@ public:
     // on both axes) inside, to the door's other end.
     void LinkToBuildings(const TFFastFindGrid& grid);
 
+    // The savegame part: the class signature, then every waypoint of every set in order. The
+    // sets themselves come from the level; false when a waypoint failed.
+    bool Serialize(VXFile& file);
+
     // The set's id, kNoSet when the guide does not hold it.
     u16 IndexOfSet(const TFWayPointSet* set) const;
     // The set of an id, null when there is none.

@@ -50,6 +50,7 @@ void TFPathFinder::Clear()
 {
     m_classes.clear();
     m_groups.clear();
+    m_activeNodes.clear();
     m_nodeBlocks.clear();
     m_portals.clear();
     m_records.clear();
@@ -180,7 +181,11 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
         {
             if (index >= recordCount)
                 Broken("class record index", index, recordCount);
-            m_portals[i].classRecords.Append(m_records[index].kind == 255 ? nullptr : &m_records[index]);
+            const bool usable = m_records[index].kind != 255;
+            const i32 cls = m_portals[i].classRecords.GetCount();
+            m_portals[i].classRecords.Append(usable ? &m_records[index] : nullptr);
+            if (usable && cls < 32)
+                m_portals[i].classMask |= 1u << cls;
         }
     for (auto& [node, indices] : nodePortals)
         for (u16 index : indices)
@@ -189,6 +194,9 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
                 Broken("portal index", index, portalCount);
             node->openPortals.Append(&m_portals[index]);
         }
+    for (u16 layer = 0; layer < m_groups.size(); ++layer)
+        for (u16 area = 0; area < m_groups[layer].size(); ++area)
+            RefreshSearchLists(layer, area);
 
     // The areas' own sector ids, as the grid numbered them: other chunks may have made sectors
     // before 'STAT', so no running number can stand in for them.
@@ -237,6 +245,22 @@ bool TFPathFinder::SetPortalState(u16 layer, u16 sectorId, u16 doorIndex, TFInde
     return ApplyDoorState(layer, area, word, activated);
 }
 
+void TFPathFinder::RefreshSearchLists(u16 layer, u16 area)
+{
+    if (m_activeNodes.size() <= layer)
+        m_activeNodes.resize(m_groups.size());
+    if (m_activeNodes[layer].size() <= area)
+        m_activeNodes[layer].resize(m_groups[layer].size());
+    std::vector<TFPathNode*>& nodes = m_activeNodes[layer][area];
+    nodes.clear();
+    for (TFPathNodeGroup& group : m_groups[layer][area])
+        for (TFPathNode* node : group.active)
+        {
+            nodes.push_back(node);
+            node->searchPortals.assign(node->openPortals.begin(), node->openPortals.end());
+        }
+}
+
 bool TFPathFinder::ApplyDoorState(u16 layer, u16 area, u32 word, TFIndexedList<TFSector*>& activated)
 {
     if (layer >= m_groups.size() || area >= m_groups[layer].size())
@@ -264,6 +288,7 @@ bool TFPathFinder::ApplyDoorState(u16 layer, u16 area, u32 word, TFIndexedList<T
             return true;
         });
     }
+    RefreshSearchLists(layer, area);
 
     TFMotionAreaEntry& on = *m_grid.GetActiveAreas()[layer][area];
     TFMotionAreaEntry& off = *m_grid.GetInactiveAreas()[layer][area];

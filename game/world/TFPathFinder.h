@@ -79,6 +79,9 @@ public:
 
     // The search's tests, for the current layer, area and class.
     bool IsCorridorFree(const VXGeoPoint2D& a, const VXGeoPoint2D& b) const;
+    // The same answer from every cell of the corridor's box rather than the cells along its
+    // sides: the plain form the fast one is held against.
+    bool IsCorridorFreeInBox(const VXGeoPoint2D& a, const VXGeoPoint2D& b) const;
     bool IsWallFree(const VXGeoPoint2D& a, const VXGeoPoint2D& b) const;
     static bool IsTangent(u8 quadrant, const VXGeoPoint2D& x, const VXGeoPoint2D& corner);
     VXGeoPoint2D GetCorner(const TFPathNode& node, u8 quadrant) const;
@@ -112,6 +115,10 @@ public:
     TFIndexedList<TFPathRequest*>& GetQueue() { return m_queue; }
     // Told (with the actor) when a request is refused because its actor cannot be extracted;
     // the actor's owner cancels its actions and idles it.
+    // Saves or loads the queue (an aborted entry 0 left out) and the door states. Loading stops
+    // the thread, replaces the queue, applies the door states and starts the thread again; a
+    // requester is resolved with the sequence manager's other references.
+    bool Serialize(VXFile& file);
     void SetRefusalHandler(std::function<void(TFElement*)> handler) { m_onRefusal = std::move(handler); }
 
 protected:
@@ -127,6 +134,9 @@ private:
     };
 
     void Clear();
+    // Copies an area's active nodes, and each one's open portals, into the rows the search walks.
+    void RefreshSearchLists(u16 layer, u16 area);
+    bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, bool wholeBox) const;
     bool IsGoalBoxFree(const VXGeoPoint2D& goal) const;
     bool IsFacing(const TFPathNode& node, const VXGeoPoint2D& x) const;
     u8 ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const;
@@ -143,6 +153,7 @@ private:
     std::vector<TFPathPortal> m_portals;
     std::vector<TFPortalClassRecord> m_records;
     std::vector<std::vector<u32>> m_doorWords;
+    std::vector<std::vector<std::vector<TFPathNode*>>> m_activeNodes; // layer, area: groups in order
     std::vector<std::pair<u16, u16>> m_conversion;
 
     // Search state (worker thread).
@@ -157,6 +168,10 @@ private:
     std::atomic<u8> m_abort{0};
 
     void ThreadMain();
+    // True when the state leaves `from` within a few tens of microseconds.
+    bool AwaitStateChange(u8 from);
+    // Waits until the main thread (or a stop) changes the state away from `from`.
+    void WaitForWakeUp(u8 from);
     void ReRate(const VXGeoBoundingBox2D& view);
     void HandOver();
     TFPathRequest* FindRequest(const TFElement* actor);

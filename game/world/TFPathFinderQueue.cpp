@@ -5,7 +5,9 @@
 #include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 void TFPathFinder::Request(TFPathRequest* request)
 {
@@ -209,16 +211,44 @@ void TFPathFinder::RunSearch(const TFPathRequest& r)
     FindPath(r.layer, r.startSectorId, r.movementClass, r.start, r.goal, r.extracted != 0);
 }
 
+bool TFPathFinder::AwaitStateChange(u8 from)
+{
+    // A main thread that pumps several requests in a row hands the next one over within
+    // microseconds of a delivery; a short look before sleeping saves the event's wake-up.
+    // The look pauses the core rather than calling the scheduler, so that it leaves a thread
+    // sharing the core its full speed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(60);
+    for (u32 i = 1;; ++i)
+    {
+        if (m_state.load() != from)
+            return true;
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() > until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+}
+
+void TFPathFinder::WaitForWakeUp(u8 from)
+{
+    // A signal left over from a hand-over seen while looking only brings one more turn of the
+    // loop, which finds the state unchanged and waits again.
+    if (!AwaitStateChange(from) && !m_wake.Wait(VXEvent::kInfinite))
+        ReportError(0, __FILE__, __LINE__, "Pathfinder error : WaitForEvent failed");
+}
+
 void TFPathFinder::ThreadMain()
 {
     while (m_state.load() != kStop)
     {
-        switch (m_state.load())
+        switch (const u8 state = m_state.load())
         {
         case kIdle:
         case kDone:
-            if (!m_wake.Wait(VXEvent::kInfinite))
-                ReportError(0, __FILE__, __LINE__, "Pathfinder error : WaitForEvent failed");
+            WaitForWakeUp(state);
             break;
         case kHandedOver:
         {
@@ -235,8 +265,7 @@ void TFPathFinder::ThreadMain()
             {
                 m_state.store(kDone);
                 hold.unlock();
-                if (!m_wake.Wait(VXEvent::kInfinite))
-                    ReportError(0, __FILE__, __LINE__, "Pathfinder error : WaitForEvent failed");
+                WaitForWakeUp(kDone);
             }
             break;
         }

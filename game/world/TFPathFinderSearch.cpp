@@ -34,6 +34,70 @@ u8 CounterClockwise(u8 q)
     return q == 1 ? 8 : static_cast<u8>(q >> 1);
 }
 
+// The cell row or column of a coordinate (a floor); far values saturate.
+i32 CellOf(double v)
+{
+    return static_cast<i32>(std::floor(std::clamp(v, -1e7, 1e7) / 64.0));
+}
+
+struct Span
+{
+    i32 lo, hi;         // the columns that may be touched
+    i32 sureLo, sureHi; // the columns crossed well inside, touched for certain
+    bool IsEmpty() const { return lo > hi; }
+    bool IsSure(i32 c) const { return c >= sureLo && c <= sureHi; }
+};
+
+// The columns a side may touch, row by row: its run over the row's band (grown by a unit),
+// grown by a unit on each end. Where the side crosses a column a unit or more inside the band
+// and the column's borders, the column is touched for certain.
+class SideWalk
+{
+public:
+    explicit SideWalk(const VXGeoSegment2D& s)
+        : m_x1(s.p1.x), m_y1(s.p1.y), m_xmin(std::min(s.p1.x, s.p2.x)), m_xmax(std::max(s.p1.x, s.p2.x)),
+          m_ymin(std::min(s.p1.y, s.p2.y)), m_ymax(std::max(s.p1.y, s.p2.y)),
+          m_flat(std::fabs(static_cast<double>(s.p2.y) - s.p1.y) < 1.0),
+          m_k(m_flat ? 0.0 : (static_cast<double>(s.p2.x) - s.p1.x) / (static_cast<double>(s.p2.y) - s.p1.y))
+    {
+    }
+
+    Span At(i32 row) const
+    {
+        const double top = row * 64.0, bottom = top + 64.0;
+        const double ya = std::max(m_ymin, top - 1.0), yb = std::min(m_ymax, bottom + 1.0);
+        if (ya > yb)
+            return {1, 0, 1, 0};
+        if (m_flat) // flatter runs take the whole width, and nothing is sure
+            return {CellOf(m_xmin - 1.0), CellOf(m_xmax + 1.0), 1, 0};
+        double xa, xb;
+        Run(ya, yb, xa, xb);
+        Span span{CellOf(xa - 1.0), CellOf(xb + 1.0), 1, 0};
+        const double sa = std::max(m_ymin, top + 1.0), sb = std::min(m_ymax, bottom - 1.0);
+        if (sa <= sb)
+        {
+            double inLo, inHi;
+            Run(sa, sb, inLo, inHi);
+            // Column c holds the run a unit inside when c * 64 + 63 >= inLo and c * 64 + 1 <= inHi.
+            span.sureLo = CellOf(inLo + 1.0 - 1e-9);
+            span.sureHi = CellOf(inHi - 1.0);
+        }
+        return span;
+    }
+
+private:
+    void Run(double from, double to, double& lo, double& hi) const
+    {
+        const double xs = m_x1 + (from - m_y1) * m_k, xt = m_x1 + (to - m_y1) * m_k;
+        lo = std::max(m_xmin, std::min(xs, xt));
+        hi = std::min(m_xmax, std::max(xs, xt));
+    }
+
+    double m_x1, m_y1, m_xmin, m_xmax, m_ymin, m_ymax;
+    bool m_flat;
+    double m_k;
+};
+
 // The heap keeps the list's order: lowest f first, of equal f the newest.
 bool After(const auto& a, const auto& b)
 {
@@ -108,6 +172,16 @@ bool TFPathFinder::IsGoalBoxFree(const VXGeoPoint2D& goal) const
 
 bool TFPathFinder::IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to) const
 {
+    return CorridorFree(from, to, false);
+}
+
+bool TFPathFinder::IsCorridorFreeInBox(const VXGeoPoint2D& from, const VXGeoPoint2D& to) const
+{
+    return CorridorFree(from, to, true);
+}
+
+bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, bool wholeBox) const
+{
     if (from == to)
         return true;
     const bool swap = to.x < from.x;
@@ -151,31 +225,101 @@ bool TFPathFinder::IsCorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& 
     const i32 y0 = std::max(TFFastFindGrid::CellCoordinate(box.min.y), 0);
     const i32 y1 = std::min(TFFastFindGrid::CellCoordinate(box.max.y), m_grid.GetHeight() - 1);
     const VXGeoPoint2D hull[4][2] = {{s1a, s1b}, {s1b, s2a}, {s2a, s2b}, {s2b, s1a}};
-    for (i32 cy = y0; cy <= y1; ++cy)
-        for (i32 cx = x0; cx <= x1; ++cx)
+
+    // Lines wholly beyond one of the corridor's two long lines, or wholly before or after it
+    // along the move, can neither cross a side nor start inside: a cheap look spares the exact
+    // tests (a hundredth of a unit more than needed, for rounding).
+    const double ux = static_cast<double>(s1b.x) - s1a.x, uy = static_cast<double>(s1b.y) - s1a.y;
+    const double length = std::sqrt(ux * ux + uy * uy);
+    const bool strip = !wholeBox && length > 1e-3;
+    const double inverse = strip ? 1.0 / length : 0.0;
+    double across[2] = {0, 0}, along[2] = {0, 0};
+    auto measure = [&](const VXGeoPoint2D& p, double& side, double& ahead) {
+        const double px = static_cast<double>(p.x) - s1a.x, py = static_cast<double>(p.y) - s1a.y;
+        side = (ux * py - uy * px) * inverse;
+        ahead = (ux * px + uy * py) * inverse;
+    };
+    if (strip)
+    {
+        across[0] = across[1] = 0.0, along[0] = 0.0, along[1] = length;
+        for (const VXGeoPoint2D& corner : {s2a, s2b})
+        {
+            double side, ahead;
+            measure(corner, side, ahead);
+            across[0] = std::min(across[0], side), across[1] = std::max(across[1], side);
+            along[0] = std::min(along[0], ahead), along[1] = std::max(along[1], ahead);
+        }
+        across[0] -= 0.01, across[1] += 0.01, along[0] -= 0.01, along[1] += 0.01;
+    }
+    auto apart = [&](const VXGeoSegment2D& line) {
+        double side1, ahead1, side2, ahead2;
+        measure(line.p1, side1, ahead1);
+        measure(line.p2, side2, ahead2);
+        return (side1 < across[0] && side2 < across[0]) || (side1 > across[1] && side2 > across[1]) ||
+               (ahead1 < along[0] && ahead2 < along[0]) || (ahead1 > along[1] && ahead2 > along[1]);
+    };
+
+    // A cell counts when a side touches its square; a counted cell's lines close the corridor
+    // when they cross a side or start inside the hull.
+    auto blocks = [&](i32 cx, i32 cy, bool touched) {
+        if (!touched)
         {
             const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
             if (!side1.IntersectsBox(square) && !side2.IntersectsBox(square))
-                continue;
-            const TFGridCell* cell =
-                m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx);
-            if (!cell)
-                continue;
-            // A line seen from two cells is tested twice: harmless for a yes-or-no answer.
-            for (const TFLine* line : cell->lines)
-            {
-                if (!(line->kind & TF_LINE_MOTION) || !line->enabled)
-                    continue;
-                if (line->segment.Intersects(side1) || line->segment.Intersects(side2))
-                    return false;
-                const VXGeoPoint2D& p = line->segment.p1;
-                bool inside = true;
-                for (const auto& e : hull)
-                    inside = inside && Cross(e[1].x - e[0].x, e[1].y - e[0].y, p.x - e[0].x, p.y - e[0].y) > 0;
-                if (inside)
-                    return false;
-            }
+                return false;
         }
+        const TFGridCell* cell =
+            m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx);
+        if (!cell)
+            return false;
+        // A line seen from two cells is tested twice: harmless for a yes-or-no answer.
+        for (const TFLine* line : cell->lines)
+        {
+            if (!(line->kind & TF_LINE_MOTION) || !line->enabled || (strip && apart(line->segment)))
+                continue;
+            if (line->segment.Intersects(side1) || line->segment.Intersects(side2))
+                return true;
+            const VXGeoPoint2D& p = line->segment.p1;
+            bool inside = true;
+            for (const auto& e : hull)
+                inside = inside && Cross(e[1].x - e[0].x, e[1].y - e[0].y, p.x - e[0].x, p.y - e[0].y) > 0;
+            if (inside)
+                return true;
+        }
+        return false;
+    };
+
+    if (wholeBox || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(w) || !std::isfinite(h))
+    {
+        for (i32 cy = y0; cy <= y1; ++cy)
+            for (i32 cx = x0; cx <= x1; ++cx)
+                if (blocks(cx, cy, false))
+                    return false;
+        return true;
+    }
+    // Only the cells along the two sides can count: row by row, the columns each side spans
+    // there (a unit wider, so that rounding never loses a cell the exact test would take).
+    const SideWalk walk1(side1), walk2(side2);
+    // Rows are walked from the start's end: what blocks a corridor lies near its start more
+    // often than not (a corridor from a point to a far corner passes the point's neighbours).
+    const i32 top = std::max(y0, CellOf(std::min({s1a.y, s1b.y, s2a.y, s2b.y}) - 1.0));
+    const i32 bottom = std::min(y1, CellOf(std::max({s1a.y, s1b.y, s2a.y, s2b.y}) + 1.0));
+    const bool down = from.y <= to.y;
+    for (i32 k = 0; k <= bottom - top; ++k)
+    {
+        const i32 cy = down ? top + k : bottom - k;
+        const Span first = walk1.At(cy), second = walk2.At(cy);
+        Span runs[2] = {first, second};
+        if (!first.IsEmpty() && !second.IsEmpty() && first.lo <= second.hi + 1 && second.lo <= first.hi + 1)
+        {
+            runs[0].lo = std::min(first.lo, second.lo), runs[0].hi = std::max(first.hi, second.hi);
+            runs[1].lo = 1, runs[1].hi = 0;
+        }
+        for (const Span& run : runs)
+            for (i32 cx = std::max(run.lo, x0); cx <= std::min(run.hi, x1); ++cx)
+                if (blocks(cx, cy, first.IsSure(cx) || second.IsSure(cx)))
+                    return false;
+    }
     return true;
 }
 
@@ -284,30 +428,33 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     m_result.Clear();
     m_open.clear();
     u16 area = 0;
-    if (layer >= m_groups.size() || movementClass >= m_classes.size() || !FindArea(startSectorId, area) ||
-        area >= m_groups[layer].size())
+    // Points restored from a savegame may be anything: a NaN would break the open list's order.
+    const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(goal.x) && std::isfinite(goal.y);
+    if (!finite || layer >= m_groups.size() || movementClass >= m_classes.size() || !FindArea(startSectorId, area) ||
+        area >= m_groups[layer].size() || layer >= m_activeNodes.size() || area >= m_activeNodes[layer].size())
         return false;
     m_layer = layer;
     m_area = area;
     m_class = movementClass;
     m_w = m_classes[movementClass].x;
     m_h = m_classes[movementClass].y;
-    std::vector<TFPathNodeGroup>& groups = m_groups[layer][area];
-    for (TFPathNodeGroup& group : groups)
-        for (TFPathNode* node : group.active)
-        {
-            node->visited = 0;
-            node->g = node->h = 1e10f;
-            node->f = 2e10f;
-            node->parent = nullptr;
-        }
+    // The active nodes of every group, in order.
+    const std::vector<TFPathNode*>& nodes = m_activeNodes[layer][area];
+    auto reset = [&] {
+        for (TFPathNode* node : nodes)
+            node->ResetSearch();
+    };
     float bestF = 2e10f;
     TFPathNode* goalNode = nullptr;
 
     if (!IsGoalBoxFree(goal))
+    {
+        reset();
         return false;
+    }
     if (extracted && IsWallFree(start, goal) && IsCorridorFree(start, goal))
     {
+        reset();
         m_result.AddBack(goal);
         return true;
     }
@@ -315,23 +462,24 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     VXGeoBoundingBox2D seedBox(start);
     seedBox.AddPoint(goal);
     seedBox.min.x -= 400, seedBox.min.y -= 400, seedBox.max.x += 400, seedBox.max.y += 400;
-    for (TFPathNodeGroup& group : groups)
-        for (TFPathNode* node : group.active)
-        {
-            if (!node->GetQuadrants(m_class) || !seedBox.Contains(node->position) || !IsFacing(*node, start) ||
-                !IsWallFree(start, node->position))
-                continue;
-            const u8 reach = ReachableQuadrants(*node, start);
-            if (!reach)
-                continue;
-            node->startQuadrants = reach;
-            node->g = Distance(start, node->position);
-            node->h = Distance(node->position, goal);
-            node->f = node->g + node->h;
-            node->parent = nullptr;
-            node->visited = 1;
-            PushOpen(node);
-        }
+    // Every node's search fields are reset on the same pass (one walk over the nodes).
+    for (TFPathNode* node : nodes)
+    {
+        node->ResetSearch();
+        if (!node->GetQuadrants(m_class) || !seedBox.Contains(node->position) || !IsFacing(*node, start) ||
+            !IsWallFree(start, node->position))
+            continue;
+        const u8 reach = ReachableQuadrants(*node, start);
+        if (!reach)
+            continue;
+        node->startQuadrants = reach;
+        node->g = Distance(start, node->position);
+        node->h = Distance(node->position, goal);
+        node->f = node->g + node->h;
+        node->parent = nullptr;
+        node->visited = 1;
+        PushOpen(node);
+    }
 
     while (!m_open.empty())
     {
@@ -356,9 +504,9 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
         }
         if (pinch)
             continue;
-        for (TFPathPortal* portal : node->openPortals)
+        for (TFPathPortal* portal : node->searchPortals)
         {
-            if (m_class >= portal->classRecords.GetCount() || !*portal->classRecords.GetAt(m_class))
+            if (!portal->IsUsableBy(m_class))
                 continue;
             TFPathNode* next = portal->destination;
             const float g = portal->cost + node->g;

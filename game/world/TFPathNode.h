@@ -31,10 +31,20 @@ struct TFPathNode
     u8 startQuadrants = 0;
     TFIndexedList<TFPathPortal*> openPortals;
     TFIndexedList<TFPathPortal*> closedPortals;
+    std::vector<TFPathPortal*> searchPortals; // the open portals in a row, for the search
     u32 doorMask = 0;
     VXGeoVector2D edge1;
     VXGeoVector2D edge2;
     std::vector<u8> classQuadrants; // per movement class; 0: the class does not use the node
+
+    // Forgets what the last search learnt.
+    void ResetSearch()
+    {
+        visited = 0;
+        g = h = 1e10f;
+        f = 2e10f;
+        parent = nullptr;
+    }
 
     // The usable quadrants of a class; a class the level data does not list uses none.
     u8 GetQuadrants(u16 movementClass) const

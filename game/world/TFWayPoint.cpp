@@ -1,5 +1,6 @@
 #include "game/world/TFWayPoint.h"
 
+#include "VXLibNG/VXSerialize.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 
@@ -25,4 +26,9 @@ u32 TFWayPoint::Load(VXFile& file, const TFFastFindGrid& grid)
     else
         data = std::move(bytes);
     return kRecordSize + length;
+}
+
+bool TFWayPoint::Serialize(VXFile& file)
+{
+    return SerializeClassSignature(file, "TFWayPoint");
 }

@@ -1,4 +1,4 @@
-#include "support/GridLevelLoader.h"
+#include "support/BakedLevel.h"
 
 #include "VXLibNG/VXChunk.h"
 #include "game/world/TFObstacleLine.h"
@@ -12,9 +12,6 @@
 
 namespace
 {
-
-using Layers = bake::MotionGraphBaker::Layers;
-const bake::MotionGraphBaker::Classes kClasses = {{10, 6}, {16, 9}};
 
 bool Single(uint8_t q)
 {
@@ -37,53 +34,6 @@ bool Rotates(uint8_t leave, uint8_t usable, uint8_t entry)
                 return true;
     return false;
 }
-
-// A baked level loaded the way the level loader reads 'STAT': the grid's half, then the graph.
-class BakedLevel
-{
-public:
-    BakedLevel(Layers layers, uint16_t widthCells, uint16_t heightCells)
-    {
-        graph = bake::MotionGraphBaker::Bake(layers, widthCells, heightCells, kClasses);
-        ChunkWriter w;
-        graph::GraphWriter::WriteStatHunk(w, layers, graph);
-        TFFastFindGrid::ResetIdCounters();
-        grid = std::make_unique<TFFastFindGrid>();
-        grid->SetSize(widthCells, heightCells);
-        paths = std::make_unique<TFPathFinder>(*grid);
-        VXFile file;
-        EXPECT_EQ(file.Open(m_dir.Write("level.bin", ToBytes(w)), VXFILE_READ), VXFILE_OK);
-        OpenChunk(file, MakeChunkId("STAT"), 2);
-        grid->LoadMotionAreas(file);
-        paths->LoadMotionHunk(file);
-        CloseChunk(file);
-        grid->Compact();
-        paths->ResetDoorStates();
-        area = grid->GetActiveAreas()[0][0]->area->id;
-    }
-
-    // A search whose every leg must be a free corridor for the class.
-    bool Find(u16 cls, const VXGeoPoint2D& from, const VXGeoPoint2D& to)
-    {
-        if (!paths->FindPath(0, area, cls, from, to))
-            return false;
-        const VXGeoPointList2D& r = paths->GetResult();
-        EXPECT_GE(r.GetCount(), 2u);
-        for (u32 i = 1; i < r.GetCount(); ++i)
-            EXPECT_TRUE(paths->IsCorridorFree(r.GetAt(i - 1), r.GetAt(i)))
-                << "class " << cls << " leg " << i << " of (" << from.x << ", " << from.y << ") to (" << to.x << ", "
-                << to.y << ")";
-        return true;
-    }
-
-    graph::Graph graph;
-    std::unique_ptr<TFFastFindGrid> grid;
-    std::unique_ptr<TFPathFinder> paths;
-    u16 area = 0;
-
-private:
-    TempDir m_dir;
-};
 
 TEST(MotionGraphBakerTest, RandomFieldsCloseTheirRotationsAndSearchFreeLegs)
 {
@@ -123,7 +73,7 @@ TEST(MotionGraphBakerTest, RandomFieldsCloseTheirRotationsAndSearchFreeLegs)
         {
             const graph::Node& dest = g.layers[0][0][p.destination.group][p.destination.node];
             const graph::Node& src = g.layers[0][0][p.source.group][p.source.node];
-            for (size_t c = 0; c < kClasses.size(); ++c)
+            for (size_t c = 0; c < BakedLevel::kClasses.size(); ++c)
             {
                 const graph::ClassRecord& r = g.records[p.records[c]];
                 if (r.kind == 255)
@@ -152,7 +102,7 @@ TEST(MotionGraphBakerTest, RandomFieldsCloseTheirRotationsAndSearchFreeLegs)
         {
             const VXGeoPoint2D a(std::round(x(rng)), std::round(y(rng))), b(std::round(x(rng)), std::round(y(rng)));
             const u16 cls = static_cast<u16>(tried % 2);
-            const float w = kClasses[cls].first + 1, h = kClasses[cls].second + 1;
+            const float w = BakedLevel::kClasses[cls].first + 1, h = BakedLevel::kClasses[cls].second + 1;
             auto free = [&](const VXGeoPoint2D& p) {
                 if (!level.grid->GetActiveAreas()[0][0]->area->Contains(p))
                     return false;
@@ -174,10 +124,7 @@ TEST(MotionGraphBakerTest, RandomFieldsCloseTheirRotationsAndSearchFreeLegs)
 
 TEST(MotionGraphBakerTest, AGateClosesTheWayUntilItsDoorTurns)
 {
-    // A fence across the map with a gap that a door-switched gate fills while door 0 is in state 1.
-    grid::MotionArea meadow;
-    meadow.polygon = Rect(0, 0, 1279, 959);
-    meadow.subSectors = {{0, Rect(600, 0, 640, 400)}, {0, Rect(600, 470, 640, 959)}, {0x1, Rect(610, 400, 630, 470)}};
+    grid::MotionArea meadow = GatedFence();
     // Written the other way round: the baker turns it.
     std::reverse(meadow.subSectors[0].polygon.begin(), meadow.subSectors[0].polygon.end());
     BakedLevel level({{meadow}}, 20, 15);

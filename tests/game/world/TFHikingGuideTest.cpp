@@ -426,3 +426,29 @@ TEST_F(HikingGuideTest, SavedStatusComesBackWithoutSectors)
 }
 
 } // namespace
+
+namespace
+{
+
+// Without bound waypoint scripts the guide's record is its signature and one per waypoint, in
+// set order; loading it back into the same sets reads it whole.
+TEST_F(HikingGuideTest, SavesASignaturePerWayPoint)
+{
+    Load({{At(5, 5), At(9, 9)}, {}, {At(0, 0)}});
+    const std::string path = m_dir.Path() + "/guide.sav";
+    {
+        VXFile out;
+        ASSERT_EQ(out.Open(path, VXFILE_WRITE), VXFILE_OK);
+        ASSERT_TRUE(m_guide.Serialize(out));
+    }
+    const std::string bytes = TempDir::Read(path);
+    ASSERT_EQ(bytes.size(), 16u * 4);
+    EXPECT_EQ(bytes.substr(16, 16), bytes.substr(48, 16)) << "every waypoint signs alike";
+    EXPECT_NE(bytes.substr(0, 16), bytes.substr(16, 16));
+    VXFile in;
+    ASSERT_EQ(in.Open(path, VXFILE_READ), VXFILE_OK);
+    ASSERT_TRUE(m_guide.Serialize(in));
+    EXPECT_EQ(in.GetPosition(), bytes.size());
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "game/world/TFPathFinder.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/elements/TFElement.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/script/TFSequenceReferences.h"
+
+namespace
+{
+
+// Bytes of one stored request: its fields and its three references.
+constexpr u32 kRequestBytes = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 8 + 8 + 4 + 4 + 4;
+
+bool Failed(VXFile& file)
+{
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+// The movement element that asked: by id through the sequence manager, resolved once the whole
+// level is read. Without a manager nobody can be named.
+bool SerializeRequester(VXFile& file, TFSequenceElement*& requester)
+{
+    if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+        return manager->SerializeElementId(file, &requester, 0);
+    u32 none = 0xFFFFFFFFu;
+    requester = nullptr;
+    return TFSequenceReferences::Transfer(file, &none, 4);
+}
+
+bool SerializeRequest(VXFile& file, TFPathRequest& r)
+{
+    auto io = [&](void* field, u32 size) { return TFSequenceReferences::Transfer(file, field, size); };
+    if (!io(&r.motionCode, 4) || !io(&r.elementFlag, 1) || !io(&r.extracted, 1) || !io(&r.approachDistance, 4) ||
+        !io(&r.priority, 1) || !io(&r.startSectorId, 2) || !io(&r.movementClass, 2) || !io(&r.layer, 2) ||
+        !io(&r.spare, 2) || !r.goal.Serialize(file) || !r.start.Serialize(file) ||
+        !TFSequenceReferences::SerializeElement(file, r.actor) || !TFSequenceReferences::SerializeElement(file, r.target))
+        return false;
+    if (!SerializeRequester(file, r.requester))
+        return false;
+    if (file.IsReading())
+        r.position = r.actor && r.actor->GetSprite() ? &r.actor->GetPlacement() : nullptr;
+    return true;
+}
+
+} // namespace
+
+bool TFPathFinder::Serialize(VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFPathFinder"))
+        return Failed(file);
+    const bool reading = file.IsReading();
+    if (reading)
+    {
+        StopThread();
+        for (TFPathRequest* request : m_queue)
+            delete request;
+        m_queue.Clear();
+    }
+    // A request being aborted is not kept: its requester has given it up.
+    const bool skipFirst = !reading && m_abort.load() != 0 && !m_queue.IsEmpty();
+    u8 abort = 0;
+    u16 count = reading ? 0 : static_cast<u16>(m_queue.GetCount() - (skipFirst ? 1 : 0));
+    if (!TFSequenceReferences::Transfer(file, &abort, 1) || !TFSequenceReferences::Transfer(file, &count, 2))
+        return false;
+    if (reading)
+    {
+        m_abort.store(abort);
+        if (!TFSequenceReferences::CountFits(file, count, kRequestBytes))
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s (%u path requests)",
+                        "more records than the file holds", static_cast<unsigned>(count));
+            return false;
+        }
+        for (u16 i = 0; i < count; ++i)
+        {
+            auto* request = new TFPathRequest;
+            m_queue.Append(request);
+            if (!SerializeRequest(file, *request))
+                return false;
+        }
+    }
+    else
+        for (i32 i = skipFirst ? 1 : 0; i < m_queue.GetCount(); ++i)
+            if (!SerializeRequest(file, **m_queue.GetAt(i)))
+                return false;
+    for (std::vector<u32>& words : m_doorWords)
+        for (u32& word : words)
+            if (!TFSequenceReferences::Transfer(file, &word, 4))
+                return false;
+    if (reading)
+    {
+        ApplyAllDoorStates();
+        StartThread();
+    }
+    return true;
+}
