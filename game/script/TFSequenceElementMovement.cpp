@@ -224,6 +224,7 @@ void TFSequenceElementMovement::StopSoon()
         const float d = Distance(here, first->point);
         if (d > 10.0f)
             destination = Along(here, first->point, 10.0f / d);
+        first->point = destination;
     }
 }
 
