@@ -83,6 +83,7 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 
 TFEngine::~TFEngine()
 {
+    WithdrawElementServices();
     grid.SetHost(nullptr);
     TFMessenger::Instance().RemoveListener(this);
     for (TFElement* element : allElements.items)
