@@ -301,9 +301,11 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
     const float speed = running ? running->GetSpeedFactor() : 1.0f;
     TFPositionInterface& p = GetPlacement();
     // 1. A walk to a point.
+    // The sprite's look-ahead may drop the orders behind this one: what follows is asked again.
     if (moveToPoint)
     {
         const u32 r = PlayMoving(order, next, animation, mode, speed);
+        next = GetSecondOrder(running);
         if (r == TF_PLAY_CYCLE_ENDED && !next && (!moveSector || p.sector == moveSector) && ArriveAtPursuit())
             return TF_PLAY_CYCLE_ENDED;
         return r;
@@ -334,6 +336,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         if (waitCounter > 0)
             --waitCounter;
         const u32 r = PlayMoving(order, next, animation, mode, speed);
+        next = GetSecondOrder(running);
         if (r != TF_PLAY_CYCLE_ENDED || next)
             return r;
         const float far = arrivalDistance * 1.05f;

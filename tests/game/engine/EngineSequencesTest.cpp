@@ -63,10 +63,7 @@ protected:
         savedIds[2] = TFOrder::SerialCounter();
         ASSERT_TRUE(demo_level::Write());
         MakeEngine(1024, 768);
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        ASSERT_TRUE(engine->LoadLevel(record));
+        ASSERT_TRUE(engine->LoadLevel(DemoMission()));
         // One free PC keeps the mission going.
         engine->AddElement(new FakeElement(ElementPC), false, true);
         TFMessenger::Instance().AddListener(&log);

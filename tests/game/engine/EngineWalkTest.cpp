@@ -18,12 +18,14 @@
 #include "game/world/TFSector.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoSprites.h"
+#include "VXLibNG/VXFile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -81,10 +83,7 @@ protected:
         platform::FileSystem::ForgetListings();
         ASSERT_TRUE(holder.Load());
         MakeEngine(1024, 768);
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        ASSERT_TRUE(engine->LoadLevel(record));
+        ASSERT_TRUE(engine->LoadLevel(DemoMission()));
         // One free PC keeps the mission going.
         engine->AddElement(new FakeElement(ElementPC), false, true);
         engine->StartPathfinder();
@@ -145,6 +144,20 @@ protected:
         path.push_back(now);
     }
 
+    // The sequences and the walker as a level save holds them; reading resolves the references.
+    bool SaveWalk(Walker& walker, const std::string& path, u32 openMode)
+    {
+        VXFile file;
+        if (file.Open(path, openMode) != VXFILE_OK)
+            return false;
+        file.SetVersion(48);
+        if (!engine->sequenceManager.Serialize(file) || !walker.Serialize(file))
+            return false;
+        if (file.IsReading())
+            engine->sequenceManager.ResolvePointers();
+        return true;
+    }
+
     static float Distance(VXGeoPoint2D a, VXGeoPoint2D b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
     TempDir folder;
@@ -189,8 +202,29 @@ TEST_F(EngineWalkTest, AWalkerCrossesTheHamletAroundAHouseAndThroughTheGateThenI
     ASSERT_TRUE(engine->grid.IsCorridorFree(p.mapPoint, square, 0, body));
     auto* straight = new TFSequenceElementMovement(1, 20, walker, 6, square, nullptr, 0.0f, 0);
     engine->sequenceManager.LaunchElement(straight);
-    ASSERT_GT(TickUntilEnded(*walker, straight), 0);
-    EXPECT_EQ(straight->state, ElementStateDone);
+    for (int t = 0; t < 30; ++t)
+    {
+        const VXGeoPoint2D before = p.mapPoint;
+        engine->Tick();
+        CheckStep(*walker, before, t);
+    }
+    ASSERT_EQ(walker->currentElement, straight);
+    const VXGeoPoint2D midway = p.mapPoint;
+    ASSERT_GT(Distance(midway, VXGeoPoint2D(1300, 700)), 20.0f);
+
+    // Saved mid-walk and read back, it saves to the same bytes and walks on from where it was.
+    const std::string first = folder / "first", second = folder / "second";
+    ASSERT_TRUE(SaveWalk(*walker, first, VXFILE_WRITE));
+    ASSERT_TRUE(SaveWalk(*walker, first, VXFILE_READ));
+    ASSERT_TRUE(SaveWalk(*walker, second, VXFILE_WRITE));
+    EXPECT_EQ(TempDir::Read(first), TempDir::Read(second));
+    walker->ended.clear(); // the elements read back may take the addresses of the dropped ones
+    const TFSequenceElement* resumed = walker->currentElement;
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_EQ(resumed->actionCode, 22u);
+    EXPECT_EQ(p.mapPoint, midway);
+    ASSERT_GT(TickUntilEnded(*walker, resumed), 0);
+    EXPECT_EQ(resumed->state, ElementStateDone);
     EXPECT_LT(Distance(p.mapPoint, square), 1.0f);
     for (const VXGeoPoint2D& point : path)
         EXPECT_NEAR(point.x, 1300.0f, 0.5f) << "a straight line";
