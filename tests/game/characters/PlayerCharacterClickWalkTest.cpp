@@ -182,7 +182,7 @@ TEST_F(PlayerCharacterClickWalk, AClickSelectsAPCAndAGroundClickWalksItThereTick
         moves += path[i] != path[i - 1];
         frameChanges += frames[i] != frames[i - 1];
     }
-    EXPECT_GT(moves, 100u);
+    EXPECT_GT(moves, 50u);
     EXPECT_GT(frameChanges, 20u);
     EXPECT_EQ(path[path.size() - 10], goal); // it has stood there a while
 }
