@@ -115,9 +115,6 @@ public:
     // Ends a door step: the actor leaves the door for the sector on the far side.
     void LeavePassage(TFDoor* door, u8 side);
 
-    // Distance a walk covers in one tick at speed factor 1 until the sprite's moving play steps it.
-    static constexpr float kWalkStep = 2.0f;
-
     // --- Fields ---
     TFVirtualMachine machine;
     TFActorScriptProxy actorProxy;
@@ -188,11 +185,12 @@ protected:
     void ExecuteMovement(TFSequenceElementMovement* walk, u32 code);
     void CrossPassage(TFSequenceElementMovement* walk);
     void Beam(const VXGeoPoint2D& point);
-    // Plays: an animation in place, a moving animation toward the order's point (speed factor
-    // times the walk step), the tracked form (through PlayActionAnimation for planned walks) and
-    // the direct form.
+    // Plays: an animation in place, a moving animation toward the order's point (the sprite
+    // steps it by its frames' strides, scaled by the speed factor; the next order is its
+    // look-ahead), the tracked form (through PlayActionAnimation for planned walks) and the
+    // direct form.
     u32 PlayInPlace(TFOrder* order, u32 animation, u32 mode);
-    virtual u32 PlayMoving(TFOrder* order, TFOrder* next, u32 animation, u32 mode, float speed);
+    u32 PlayMoving(TFOrder* order, TFOrder* next, u32 animation, u32 mode, float speed);
     u32 PlayTracked(TFOrder* order, u32 animation, u32 mode, bool elementSpeed);
     u32 PlayDirect(TFOrder* order, u32 animation, u32 mode, bool elementSpeed);
     void FaceDoor();

@@ -11,6 +11,7 @@
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The actor's action-state machine: each order code plays its animation, moves the sprite and
@@ -41,36 +42,11 @@ u32 TFElementActor::PlayInPlace(TFOrder* order, u32 animation, u32 mode)
     return sprite->PlayAnimation(&order->serial, animation, mode, 0);
 }
 
-u32 TFElementActor::PlayMoving(TFOrder* order, TFOrder* /*next*/, u32 animation, u32 mode, float speed)
+u32 TFElementActor::PlayMoving(TFOrder* order, TFOrder* next, u32 animation, u32 mode, float speed)
 {
-    // Walks the map point toward the order's point at the animation's pace, one step a tick.
-    TFPositionInterface& p = GetPlacement();
-    p.Validate();
-    const VXGeoPoint2D here = p.mapPoint;
-    const float dx = order->point.x - here.x, dy = order->point.y - here.y;
-    const float distance = std::hypot(dx, dy);
-    if (order->faceTravel && distance > 0.0f)
-    {
-        const u16 travel = VXGeoVector2D(dx, dy).GetDirection16(TFPositionInterface::kIsometricFactor);
-        p.targetDirection = order->reverse ? (travel + 8) & 15 : travel;
-    }
-    p.TurnTowardTarget();
-    p.destination = order->point;
-    const u32 result = sprite->PlayAnimation(&order->serial, animation, mode, 0);
-    if (result == TF_PLAY_ERROR || result == TF_PLAY_STARTED)
-        return result;
-    const float step = kWalkStep * speed;
-    if (distance <= std::max(order->value, step))
-    {
-        if (distance > order->value)
-            p.SetMapPoint(order->point);
-        p.Validate();
-        return TF_PLAY_CYCLE_ENDED;
-    }
-    p.mapDirection = VXGeoVector2D(dx / distance, dy / distance);
-    p.SetMapPoint(VXGeoPoint2D(here.x + dx / distance * step, here.y + dy / distance * step));
-    p.Validate();
-    return TF_PLAY_RUNNING;
+    // One turn step, then the sprite walks the order by its frames' strides.
+    GetPlacement().TurnTowardTarget();
+    return sprite->PlayMovingAnimation(*order, next, animation, mode, speed, 0, 0);
 }
 
 u32 TFElementActor::PlayTracked(TFOrder* order, u32 animation, u32 mode, bool elementSpeed)
@@ -325,9 +301,11 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
     const float speed = running ? running->GetSpeedFactor() : 1.0f;
     TFPositionInterface& p = GetPlacement();
     // 1. A walk to a point.
+    // The sprite's look-ahead may drop the orders behind this one: what follows is asked again.
     if (moveToPoint)
     {
         const u32 r = PlayMoving(order, next, animation, mode, speed);
+        next = GetSecondOrder(running);
         if (r == TF_PLAY_CYCLE_ENDED && !next && (!moveSector || p.sector == moveSector) && ArriveAtPursuit())
             return TF_PLAY_CYCLE_ENDED;
         return r;
@@ -358,6 +336,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         if (waitCounter > 0)
             --waitCounter;
         const u32 r = PlayMoving(order, next, animation, mode, speed);
+        next = GetSecondOrder(running);
         if (r != TF_PLAY_CYCLE_ENDED || next)
             return r;
         const float far = arrivalDistance * 1.05f;

@@ -85,6 +85,7 @@ TFEngine::~TFEngine()
 {
     controlCalls = &defaultControlCalls;
     gangControlCalls.reset();
+    WithdrawElementServices();
     grid.SetHost(nullptr);
     TFMessenger::Instance().RemoveListener(this);
     for (TFElement* element : allElements.items)

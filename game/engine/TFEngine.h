@@ -221,6 +221,12 @@ public:
     // and the camera element that ended otherwise, whose sequences may go with them.
     void UpdateSequenceManager();
 
+    // --- Element services (TFEngineServices.cpp) ---
+    // Hands the level's managers to the elements built from now on; withdrawing clears them
+    // only while they are still this engine's.
+    void PublishElementServices();
+    void WithdrawElementServices();
+
     // Messages of the messenger: the scroll and zoom commands, the pointer and the interface
     // commands of the player control (TFEngineControl.cpp).
     void ProcessMessage(TFMessage& message) override;

@@ -161,6 +161,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     LoadMap(mapName, ambiance);
     // 9.
     SetAmbianceValues();
+    PublishElementServices();
     // 10-11. Every chunk of both files, dispatched by its id.
     while (proto.Tell() < protoEnd)
         DispatchProtoLevelChunk(proto);

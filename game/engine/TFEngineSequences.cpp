@@ -2,11 +2,14 @@
 // codes that reach it at once.
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceOwnerCalls.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/world/TFPathRequest.h"
 #include "VXLibNG/VXGeoPointList2D.h"
 
@@ -21,6 +24,12 @@ constexpr u32 kCommandUnlockUser = 29;
 const TFSequenceElementGeneric* AsGeneric(const TFSequenceElement* element)
 {
     return element->kindTag == ElementKindGeneric ? static_cast<const TFSequenceElementGeneric*>(element) : nullptr;
+}
+
+TFElement* TargetOf(const TFSequenceElement* element)
+{
+    return element->kindTag == ElementKindTarget ? static_cast<const TFSequenceElementTarget*>(element)->target
+                                                 : nullptr;
 }
 
 void Finish(TFSequenceElement* element)
@@ -53,6 +62,17 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
         SendCommand(kCommandUnlockUser, 0);
         Finish(element);
         break;
+    case 6:
+        // A scripted move: the camera control drives the view and finishes it on arrival.
+        ReleaseCameraElement();
+        cameraElement = element;
+        FocusCameraOn(nullptr);
+        cameraMoveCentre = generic ? generic->GetParamPoint(8) : VXGeoPoint2D();
+        cameraMoveTarget = ComputeCameraOrigin(cameraMoveCentre);
+        cameraMoveFixedSpeed = static_cast<u16>(param(10));
+        cameraMoveSpeed = 2.0f;
+        cameraMoveStep = 0;
+        break;
     case 7:
         ReleaseCameraElement();
         FocusCameraOn(nullptr);
@@ -60,12 +80,29 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
         viewBufferValid = 0;
         Finish(element);
         break;
+    case 8:
+        // A scripted zoom, stepped by the camera control until it is reached or cannot be.
+        ReleaseCameraElement();
+        cameraTargetZoom = generic ? generic->GetParamFloat(9) : zoom;
+        cameraElement = element;
+        break;
     case 11:
         // Only a generic element carries its tick count; it stays new while it waits.
         if (generic)
             delayedElements.push_back(const_cast<TFSequenceElementGeneric*>(generic));
         else
             Finish(element);
+        break;
+    case 13:
+        // The follow's ground marks go with the titbits once they exist.
+        ReleaseCameraElement();
+        FocusCameraOn(TargetOf(element));
+        Finish(element);
+        break;
+    case 14:
+        ReleaseCameraElement();
+        FocusCameraOn(nullptr);
+        Finish(element);
         break;
     case 15:
         if (scriptsEnabled)
@@ -77,9 +114,26 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
         Finish(element);
         animationPaused = static_cast<u8>(param(39));
         break;
+    case 79:
+        // A PC action offered or withdrawn on the owner's buttons.
+        Finish(element);
+        SendButtonValue(generic && generic->GetParamByte(12) ? BtnActionSlotEnabled : BtnActionSlotDisabled,
+                        element->owner, param(11));
+        break;
+    case 80:
+        if (element->owner)
+        {
+            const u8 selectable = generic ? generic->GetParamByte(13) : 0;
+            element->owner->available = selectable;
+            Finish(element);
+            SendButton(selectable ? BtnCharacterAvailable : BtnCharacterUnavailable, element->owner);
+        }
+        else
+            Finish(element);
+        break;
     default:
-        // Camera moves and zooms, dialogues, pop-ups, the map, interface notices and scrolls
-        // come with the scripted camera and the interface.
+        // The mini-map (9), dialogues (12), pop-up texts (16) and scrolls (175) come with the
+        // interface and the scroll object; until then their elements are left as they are.
         break;
     }
     return 0;

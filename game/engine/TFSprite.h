@@ -16,7 +16,7 @@
 
 class TFElement;
 class TFFrameHolder;
-struct TFSpriteMoveOrder;
+class TFOrder;
 class VXDrawManager;
 class VXFile;
 
@@ -101,7 +101,7 @@ public:
     // toward the order's destination (TFSpriteMove.cpp). Motion 3 double steps, 5 follows the
     // destination and looks ahead in the order list, 6 doubles turning strides, 7 and 8 move
     // straight without anti-collision.
-    TFSpritePlayResult PlayMovingAnimation(const TFSpriteMoveOrder& order, const TFSpriteMoveOrder* next,
+    TFSpritePlayResult PlayMovingAnimation(const TFOrder& order, const TFOrder* next,
                                            u32 animation, u32 motion, float speedFactor, u32 mode, u8 startFrozen);
     u32 GetOrderTag() const { return m_orderTag; }
 
@@ -215,7 +215,7 @@ private:
     // A reached destination: the ground point snaps to it unless the walk keeps its distance.
     void SnapToDestination();
     // Joins the walk with the orders behind the current one (a follow move's cycle ended short).
-    static void LookAhead(const TFSpriteMoveOrder& order);
+    static void LookAhead(const TFOrder& order);
 
     TFElement* m_owner = nullptr;
     TFPositionInterface m_position;

@@ -1,8 +1,10 @@
 #include "game/engine/TFSprite.h"
 
+#include "game/characters/TFOrder.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFSpriteLevel.h"
-#include "game/engine/TFSpriteMoveOrder.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementMovement.h"
 
 #include "VXLibNG/ReportError.h"
 
@@ -16,6 +18,22 @@ constexpr u32 kDoubleStep = 3;
 constexpr u32 kFollow = 5;
 constexpr u32 kTurnDouble = 6;
 constexpr u32 kDustMaterial = 5;
+// An order that ends a walk where it stands.
+constexpr u32 kStopCode = 283;
+
+// The element that plays the order: its sequence element's owner.
+const TFElement* OrderOwner(const TFOrder& order)
+{
+    return order.owner ? order.owner->owner : nullptr;
+}
+
+// Bit 0 of a walk's flags measures the reach along the direction of travel.
+u8 ScaledApproach(const TFOrder& order)
+{
+    if (!order.owner || order.owner->kindTag != ElementKindMovement)
+        return 0;
+    return static_cast<const TFSequenceElementMovement*>(order.owner)->flags & 1;
+}
 
 } // namespace
 
@@ -28,35 +46,41 @@ void TFSprite::SnapToDestination()
     SetDepthNextTo(nullptr, 0);
 }
 
-void TFSprite::LookAhead(const TFSpriteMoveOrder& order)
+void TFSprite::LookAhead(const TFOrder& order)
 {
-    TFSpriteMoveOrder::List* list = order.list;
-    if (!list || list->Count() <= 1)
+    TFSequenceElement* element = order.owner;
+    if (!element || element->GetOrders().size() <= 1)
         return;
-    const u32 count = list->Count();
-    for (u32 i = 1; i < count; ++i)
+    std::vector<TFOrder*>& list = element->GetOrders();
+    // Orders 1 and on go; index 0 is the order being played.
+    auto dropFollowing = [&list] {
+        for (size_t k = 1; k < list.size(); ++k)
+            delete list[k];
+        list.resize(1);
+    };
+    for (size_t i = 1; i < list.size(); ++i)
     {
-        const TFSpriteMoveOrder& q = list->At(i);
-        if (q.code != order.code && q.destination != VXGeoPoint2D(0, 0))
+        const TFOrder& q = *list[i];
+        if (q.code != order.code && q.point != VXGeoPoint2D(0, 0))
         {
             // The next different walk: a stop ends the walk here, any other joins it under its own gait.
-            if (q.code == TFSpriteMoveOrder::kStopCode)
-                list->DeleteFrom(1);
+            if (q.code == kStopCode)
+                dropFollowing();
             else
             {
-                TFSpriteMoveOrder copy = order;
-                copy.code = q.code;
-                list->InsertCopy(i, copy);
+                auto* copy = new TFOrder(order);
+                copy->code = q.code;
+                element->InsertOrder(copy, static_cast<u16>(i));
             }
             return;
         }
         if (i == 1 && (q.point3D.x != 0.0f || q.point3D.y != 0.0f || q.point3D.z != 0.0f))
             return;
     }
-    list->DeleteFrom(1);
+    dropFollowing();
 }
 
-TFSpritePlayResult TFSprite::PlayMovingAnimation(const TFSpriteMoveOrder& order, const TFSpriteMoveOrder* next,
+TFSpritePlayResult TFSprite::PlayMovingAnimation(const TFOrder& order, const TFOrder* next,
                                                  u32 animation, u32 motion, float speedFactor, u32 mode,
                                                  u8 startFrozen)
 {
@@ -76,7 +100,7 @@ TFSpritePlayResult TFSprite::PlayMovingAnimation(const TFSpriteMoveOrder& order,
         if (startFrozen)
             HoldFrame(0);
         p.ValidateBoundingBox();
-        if (motion != kFollow && order.destination == p.mapPoint)
+        if (motion != kFollow && order.point == p.mapPoint)
         {
             // Nothing to walk; the order is not taken, so the next call answers the same.
             m_sequence = DirectionalSequence(entry, animation);
@@ -86,17 +110,18 @@ TFSpritePlayResult TFSprite::PlayMovingAnimation(const TFSpriteMoveOrder& order,
         }
         m_orderSerial = order.serial;
         result = TF_PLAY_STARTED;
-        p.destination = order.destination;
+        p.destination = order.point;
         p.directionFlags = 0;
-        p.backwards = order.backwards;
-        p.stopRadius = order.stopRadius;
-        p.scaledApproach = order.scaledApproach;
-        p.Advance(order.advance != 0);
-        m_orderTag = order.tag;
+        p.backwards = order.reverse;
+        p.stopRadius = order.value;
+        p.scaledApproach = ScaledApproach(order);
+        p.Advance(order.faceTravel != 0);
+        // The element the order concerns, by its handle (0 none).
+        m_orderTag = order.target ? order.target->GetHandle() : 0;
         p.ResetProgress();
         p.hasNextPoint = joinsNext ? 1 : 0;
         if (joinsNext)
-            p.nextPoint = next->destination;
+            p.nextPoint = next->point;
     }
 
     m_sequence = DirectionalSequence(entry, animation);
@@ -129,10 +154,11 @@ TFSpritePlayResult TFSprite::PlayMovingAnimation(const TFSpriteMoveOrder& order,
                 s *= 0.6f;
             s = std::max(s, 0.7f);
         }
-        if (p.antiCollision && order.owner && order.owner->inWorld && motion != 7 && motion != 8)
+        const TFElement* owner = OrderOwner(order);
+        if (p.antiCollision && owner && owner->inWorld && motion != 7 && motion != 8)
         {
             u8 blocked = 0;
-            p.Update(order.owner, s, blocked, order.backwards != 0);
+            p.Update(owner, s, blocked, order.reverse != 0);
             if (p.HasStalled())
             {
                 p.Validate();

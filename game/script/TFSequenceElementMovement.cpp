@@ -6,6 +6,7 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/script/TFSequenceReferences.h"
+#include "game/world/TFPositionInterface.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 
@@ -224,6 +225,7 @@ void TFSequenceElementMovement::StopSoon()
         const float d = Distance(here, first->point);
         if (d > 10.0f)
             destination = Along(here, first->point, 10.0f / d);
+        first->point = destination;
     }
 }
 
@@ -325,14 +327,11 @@ void TFSequenceElementMovement::InsertEndTransition(u32 newCode, u32 walkCode, f
         TFOrder* order = orders[i];
         if (order->code != walkCode)
             continue;
-        if (i == 0)
-        {
-            // The whole walk is shorter than the transition unless the end lies far enough.
-            if (Distance(order->point, end, yScale) * 1.01f < remaining)
-                order->code = newCode;
-            return;
-        }
-        const VXGeoPoint2D& earlier = orders[i - 1]->point;
+        // The first step starts where the owner stands: a walk of one step long enough keeps
+        // its walk up to the transition instead of becoming all transition.
+        const VXGeoPoint2D earlier = i > 0  ? orders[i - 1]->point
+                                     : owner ? owner->GetPlacement().mapPoint
+                                             : order->point;
         const float d = Distance(earlier, later, yScale) * 1.01f;
         order->code = newCode;
         if (d >= remaining)
@@ -346,6 +345,8 @@ void TFSequenceElementMovement::InsertEndTransition(u32 newCode, u32 walkCode, f
             InsertOrder(split, static_cast<u16>(i));
             return;
         }
+        if (i == 0)
+            return; // the whole walk is shorter than the transition
         remaining -= d;
         later = earlier;
     }

@@ -215,7 +215,7 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
 
 bool TFSequenceManager::SerializeLiveElement(VXFile& file, TFSequenceElement** element)
 {
-    u32 id = *element ? (*element)->id : kNone;
+    u32 id = !file.IsReading() && *element ? (*element)->id : kNone;
     if (!TFSequenceReferences::Transfer(file, &id, 4))
         return false;
     if (!file.IsReading())
@@ -231,7 +231,7 @@ bool TFSequenceManager::SerializeLiveElement(VXFile& file, TFSequenceElement** e
 
 bool TFSequenceManager::SerializeOrderSerial(VXFile& file, TFOrder** order)
 {
-    u32 serial = *order ? (*order)->serial : kNone;
+    u32 serial = !file.IsReading() && *order ? (*order)->serial : kNone;
     if (!TFSequenceReferences::Transfer(file, &serial, 4))
         return false;
     if (file.IsReading())
@@ -246,7 +246,7 @@ bool TFSequenceManager::SerializeOrderSerial(VXFile& file, TFOrder** order)
 
 bool TFSequenceManager::SerializeElementId(VXFile& file, TFSequenceElement** element, u8 flag)
 {
-    u32 id = *element ? (*element)->id : kNone;
+    u32 id = !file.IsReading() && *element ? (*element)->id : kNone;
     if (!TFSequenceReferences::Transfer(file, &id, 4))
         return false;
     if (file.IsReading())
@@ -261,7 +261,7 @@ bool TFSequenceManager::SerializeElementId(VXFile& file, TFSequenceElement** ele
 
 bool TFSequenceManager::SerializeSequenceId(VXFile& file, TFSequence** sequence)
 {
-    u32 id = *sequence ? (*sequence)->id : kNone;
+    u32 id = !file.IsReading() && *sequence ? (*sequence)->id : kNone;
     if (!TFSequenceReferences::Transfer(file, &id, 4))
         return false;
     if (file.IsReading())

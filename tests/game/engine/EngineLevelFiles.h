@@ -7,6 +7,7 @@
 #include "game/start/TFStartupRecord.h"
 #include "platform/FileSystem.h"
 #include "tools/DemoArt.h"
+#include "tools/DemoLevel.h"
 #include "tools/LevelWriter.h"
 #include "tools/LoadingPack.h"
 
@@ -83,6 +84,15 @@ inline TFMissionRecord FixtureMission()
     TFMissionRecord record;
     record.missionName = "FixtureMission";
     record.levelName = "Fixture";
+    return record;
+}
+
+// The demo mission on the demo level (tools/DemoLevel.h writes both).
+inline TFMissionRecord DemoMission()
+{
+    TFMissionRecord record;
+    record.missionName = demo_level::kMissionName;
+    record.levelName = demo_level::kLevelName;
     return record;
 }
 

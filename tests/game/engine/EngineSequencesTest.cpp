@@ -11,6 +11,8 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFDoor.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFStartupRecord.h"
@@ -19,6 +21,7 @@
 #include "tools/DemoLevel.h"
 #include "VXLibNG/VXFile.h"
 
+#include <array>
 #include <filesystem>
 
 namespace
@@ -31,8 +34,12 @@ public:
     {
         if (auto* command = dynamic_cast<TFCommandMessage*>(&message); command && message.Is(TFMessageKind::Command))
             codes.push_back(command->code);
+        if (auto* button = dynamic_cast<TFButtonMessage*>(&message); button && message.Is(TFMessageKind::Button))
+            buttons.push_back({button->code, button->argument, message.value});
     }
     std::vector<u32> codes;
+    // Button code, argument and value.
+    std::vector<std::array<u32, 3>> buttons;
 };
 
 // The test's own folder, entered as the game enters its own.
@@ -56,10 +63,7 @@ protected:
         savedIds[2] = TFOrder::SerialCounter();
         ASSERT_TRUE(demo_level::Write());
         MakeEngine(1024, 768);
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        ASSERT_TRUE(engine->LoadLevel(record));
+        ASSERT_TRUE(engine->LoadLevel(DemoMission()));
         // One free PC keeps the mission going.
         engine->AddElement(new FakeElement(ElementPC), false, true);
         TFMessenger::Instance().AddListener(&log);
@@ -167,10 +171,10 @@ TEST_F(EngineSequencesTest, CodesOutsideTheEnginesShareAreLeftUntouched)
         u32 code;
         u32 stateAfter;
     };
-    // 15 with scripts off and the freezes end; a scroll (6), a dialogue (12) and unknown codes
-    // wait for their subsystems.
+    // 15 with scripts off and the freezes end; the mini-map (9), a dialogue (12) and unknown
+    // codes wait for their subsystems.
     const Case cases[] = {{15, ElementStateDone}, {17, ElementStateDone}, {18, ElementStateDone},
-                          {6, ElementStateNew},   {12, ElementStateNew},  {300, ElementStateNew}};
+                          {9, ElementStateNew},   {12, ElementStateNew},  {300, ElementStateNew}};
     for (const Case& c : cases)
     {
         TFSequenceElementGeneric element(1, c.code, nullptr);
@@ -186,6 +190,60 @@ TEST_F(EngineSequencesTest, CodesOutsideTheEnginesShareAreLeftUntouched)
     TFSequence* sequence = engine->sequenceManager.LaunchElement(zero);
     engine->Tick();
     EXPECT_TRUE(sequence->IsFinished());
+}
+
+// One camera instruction at a time: each ends the one before it. A move and a zoom stay with the
+// camera control, a follow and a release end at once; the notices go to the owner's buttons.
+TEST_F(EngineSequencesTest, CameraInstructionsEndTheOneBeforeAndNoticesReachTheButtons)
+{
+    TFSequenceElementGeneric move(1, 6, nullptr);
+    move.SetParamPoint(8, VXGeoPoint2D(1500, 1000));
+    move.SetParam(10, 0x10007);
+    engine->ExecuteSequenceElement(&move);
+    EXPECT_EQ(engine->cameraElement, &move);
+    EXPECT_EQ(engine->cameraMoveTarget, engine->ComputeCameraOrigin(VXGeoPoint2D(1500, 1000)));
+    EXPECT_EQ(engine->cameraMoveFixedSpeed, 7u) << "the low 16 bits";
+    EXPECT_EQ(engine->cameraMoveSpeed, 2.0f);
+    EXPECT_EQ(move.state, ElementStateNew);
+
+    TFSequenceElementGeneric zoomOut(1, 8, nullptr);
+    zoomOut.SetParamFloat(9, 0.5f);
+    engine->ExecuteSequenceElement(&zoomOut);
+    EXPECT_EQ(move.state, ElementStateDone);
+    EXPECT_EQ(engine->cameraElement, &zoomOut);
+    EXPECT_EQ(engine->cameraTargetZoom, 0.5f);
+
+    auto* actor = new FakeElement(ElementPC, 300, 500);
+    engine->AddElement(actor, false, true);
+    TFSequenceElementTarget follow(1, 13, nullptr, actor);
+    engine->ExecuteSequenceElement(&follow);
+    EXPECT_EQ(zoomOut.state, ElementStateDone);
+    EXPECT_EQ(follow.state, ElementStateDone);
+    EXPECT_EQ(engine->cameraElement, nullptr);
+    EXPECT_EQ(engine->followTarget, actor);
+    EXPECT_EQ(engine->followActive, 1);
+    TFSequenceElement release(1, 14, nullptr);
+    engine->ExecuteSequenceElement(&release);
+    EXPECT_EQ(release.state, ElementStateDone);
+    EXPECT_EQ(engine->followActive, 0);
+
+    log.buttons.clear();
+    for (u8 offered : {1, 0})
+    {
+        TFSequenceElementGeneric action(1, 79, actor);
+        action.SetParamByte(12, offered);
+        action.SetParam(11, 5);
+        engine->ExecuteSequenceElement(&action);
+        EXPECT_EQ(action.state, ElementStateDone);
+    }
+    TFSequenceElementGeneric unavailable(1, 80, actor);
+    unavailable.SetParamByte(13, 0);
+    engine->ExecuteSequenceElement(&unavailable);
+    EXPECT_EQ(actor->available, 0);
+    const u32 handle = actor->GetHandle();
+    EXPECT_EQ(log.buttons, (std::vector<std::array<u32, 3>>{{BtnActionSlotEnabled, handle, 5},
+                                                            {BtnActionSlotDisabled, handle, 5},
+                                                            {BtnCharacterUnavailable, handle, 0}}));
 }
 
 // The walks that the path builders make on the demo grid, as their action codes.

@@ -1,6 +1,7 @@
+#include "game/characters/TFOrder.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFSprite.h"
-#include "game/engine/TFSpriteMoveOrder.h"
+#include "game/script/TFSequenceElement.h"
 
 #include "SpriteTestData.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,25 +48,30 @@ protected:
         p.direction = p.targetDirection = direction;
     }
 
-    TFSpriteMoveOrder Order(VXGeoPoint2D to, u32 code = 1)
+    static TFOrder* NewOrder(VXGeoPoint2D to, u32 code = 1)
     {
-        TFSpriteMoveOrder o;
-        o.destination = to;
-        o.code = code;
-        o.serial = ++serial;
-        o.advance = 0;
+        auto* o = new TFOrder;
+        o->point = to;
+        o->code = code;
+        o->faceTravel = 0;
         return o;
+    }
+    // A free-standing order (each takes a serial of its own).
+    TFOrder& Order(VXGeoPoint2D to, u32 code = 1)
+    {
+        kept.emplace_back(NewOrder(to, code));
+        return *kept.back();
     }
 
     TempDir dir;
     SpriteDataFolder data{dir.Path()};
     TFSprite sprite;
-    u32 serial = 0;
+    std::vector<std::unique_ptr<TFOrder>> kept;
 };
 
 TEST_F(SpriteMoveTest, StridesMoveOnTheFirstTickOfEachFrameAndSnapAtTheEnd)
 {
-    const TFSpriteMoveOrder o = Order(VXGeoPoint2D(138, 50));
+    const TFOrder& o = Order(VXGeoPoint2D(138, 50));
     std::vector<float> xs;
     TFSpritePlayResult r = TF_PLAY_RUNNING;
     for (int i = 0; i < 40 && r != TF_PLAY_CYCLE_ENDED; ++i)
@@ -83,8 +90,8 @@ TEST_F(SpriteMoveTest, StridesMoveOnTheFirstTickOfEachFrameAndSnapAtTheEnd)
 
     // With a stop radius the walk ends within it, where it stands.
     Place(VXGeoPoint2D(100, 50), 4);
-    TFSpriteMoveOrder near = Order(VXGeoPoint2D(138, 50));
-    near.stopRadius = 5.0f;
+    TFOrder& near = Order(VXGeoPoint2D(138, 50));
+    near.value = 5.0f;
     r = TF_PLAY_RUNNING;
     for (int i = 0; i < 40 && r != TF_PLAY_CYCLE_ENDED; ++i)
         r = sprite.PlayMovingAnimation(near, nullptr, kWalk, 0, 1.0f, 0, 0);
@@ -94,7 +101,7 @@ TEST_F(SpriteMoveTest, StridesMoveOnTheFirstTickOfEachFrameAndSnapAtTheEnd)
 TEST_F(SpriteMoveTest, AnOrderToWhereTheSpriteStandsIsNotTaken)
 {
     const u32 before = sprite.GetOrderSerial();
-    const TFSpriteMoveOrder o = Order(VXGeoPoint2D(100, 50));
+    const TFOrder& o = Order(VXGeoPoint2D(100, 50));
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_EQ(sprite.PlayMovingAnimation(o, nullptr, kWalk, 0, 1.0f, 0, 0), TF_PLAY_CYCLE_ENDED);
@@ -134,7 +141,7 @@ TEST_F(SpriteMoveTest, FirstStepLengths)
         p.Validate();
         p.direction = c.turning ? 0 : 4;
         p.targetDirection = 4;
-        TFSpriteMoveOrder o = Order(VXGeoPoint2D(400, 50));
+        TFOrder& o = Order(VXGeoPoint2D(400, 50));
         s.PlayMovingAnimation(o, nullptr, c.animation, c.motion, c.factor, 0, 0);
         EXPECT_NEAR(p.mapPoint.x - 100.0f, c.length, 1e-4f) << c.what;
         EXPECT_NEAR(p.velocity.x, c.length / static_cast<float>(s.GetFrameDuration(s.GetSequence(), s.GetFrame()) + 1),
@@ -143,7 +150,7 @@ TEST_F(SpriteMoveTest, FirstStepLengths)
     }
 
     // A frame of stride 0 moves nothing.
-    const TFSpriteMoveOrder o = Order(VXGeoPoint2D(400, 50));
+    const TFOrder& o = Order(VXGeoPoint2D(400, 50));
     sprite.PlayMovingAnimation(o, nullptr, kStill, 0, 1.0f, 0, 0);
     EXPECT_FLOAT_EQ(sprite.GetPosition().mapPoint.x, 104);
     sprite.PlayMovingAnimation(o, nullptr, kStill, 0, 1.0f, 0, 0);
@@ -155,7 +162,7 @@ TEST_F(SpriteMoveTest, LongStepsOnDustyGroundRaiseDustEveryThirdStep)
     std::vector<float> dust;
     TFSpriteLevel::raiseDust = [&](const VXGeoVector3D& at, u16) { dust.push_back(at.x); };
     sprite.GetPosition().groundMaterial = 5;
-    const TFSpriteMoveOrder o = Order(VXGeoPoint2D(400, 50));
+    const TFOrder& o = Order(VXGeoPoint2D(400, 50));
     for (int i = 0; i < 9; ++i)
         sprite.PlayMovingAnimation(o, nullptr, kRun, 0, 1.0f, 0, 0);
     EXPECT_EQ(dust, (std::vector<float>{112, 124, 136}));
@@ -167,8 +174,8 @@ TEST_F(SpriteMoveTest, LongStepsOnDustyGroundRaiseDustEveryThirdStep)
 
 TEST_F(SpriteMoveTest, AFollowMoveJoinsTheNextOrderOfTheSameGaitWithoutStopping)
 {
-    TFSpriteMoveOrder o = Order(VXGeoPoint2D(110, 50));
-    const TFSpriteMoveOrder next = Order(VXGeoPoint2D(200, 80));
+    TFOrder& o = Order(VXGeoPoint2D(110, 50));
+    const TFOrder& next = Order(VXGeoPoint2D(200, 80));
     EXPECT_EQ(sprite.PlayMovingAnimation(o, &next, kRun, 5, 1.0f, 0, 0), TF_PLAY_STARTED);
     EXPECT_EQ(sprite.GetPosition().hasNextPoint, 1);
     EXPECT_EQ(sprite.GetPosition().nextPoint, VXGeoPoint2D(200, 80));
@@ -178,28 +185,14 @@ TEST_F(SpriteMoveTest, AFollowMoveJoinsTheNextOrderOfTheSameGaitWithoutStopping)
     EXPECT_EQ(sprite.GetPosition().mapDirection, VXGeoVector2D(0, 0));
 }
 
-// An order list as a sequence element keeps it: codes only, serials from 100.
-class Orders : public TFSpriteMoveOrder::List
+// The orders of a sequence element, by code.
+std::string Codes(const TFSequenceElement& element)
 {
-public:
-    u32 Count() const override { return static_cast<u32>(orders.size()); }
-    const TFSpriteMoveOrder& At(u32 i) const override { return orders[i]; }
-    void InsertCopy(u32 i, const TFSpriteMoveOrder& copy) override
-    {
-        orders.insert(orders.begin() + i, copy);
-        orders[i].serial = nextSerial++;
-    }
-    void DeleteFrom(u32 i) override { orders.resize(i); }
-    std::string Codes() const
-    {
-        std::string s;
-        for (const auto& o : orders)
-            s += (s.empty() ? "" : " ") + std::to_string(o.code);
-        return s;
-    }
-    std::vector<TFSpriteMoveOrder> orders;
-    u32 nextSerial = 100;
-};
+    std::string s;
+    for (const TFOrder* o : element.GetOrders())
+        s += (s.empty() ? "" : " ") + std::to_string(o->code);
+    return s;
+}
 
 TEST_F(SpriteMoveTest, ACycleEndingShortOfTheDestinationLooksAheadInTheOrders)
 {
@@ -224,28 +217,28 @@ TEST_F(SpriteMoveTest, ACycleEndingShortOfTheDestinationLooksAheadInTheOrders)
         s.CopyProfile(sprite);
         s.GetPosition().SetMapPoint(VXGeoPoint2D(100, 50));
         s.GetPosition().Validate();
-        Orders list;
-        TFSpriteMoveOrder o = Order(VXGeoPoint2D(400, 50));
-        o.list = &list;
-        list.orders.push_back(o);
+        TFSequenceElement list(1, 20, nullptr);
+        list.AddOrder(NewOrder(VXGeoPoint2D(400, 50)));
+        const TFOrder& o = *list.GetOrders()[0];
         for (size_t k = 0; k < c.codes.size(); ++k)
         {
-            TFSpriteMoveOrder q = Order(VXGeoPoint2D(500, 60 + k), c.codes[k]);
+            TFOrder* q = NewOrder(VXGeoPoint2D(500, 60 + k), c.codes[k]);
             for (int z : c.zeroPlaces)
                 if (static_cast<size_t>(z) == k + 1)
-                    q.destination = VXGeoPoint2D(0, 0);
+                    q->point = VXGeoPoint2D(0, 0);
             if (k == 0 && c.firstHasPoint)
-                q.point3D = VXGeoVector3D(1, 2, 0);
-            list.orders.push_back(q);
+                q->point3D = VXGeoVector3D(1, 2, 0);
+            list.AddOrder(q);
         }
+        const u32 before = TFOrder::SerialCounter();
         TFSpritePlayResult r = TF_PLAY_RUNNING;
         for (int i = 0; i < 20 && r != TF_PLAY_CYCLE_ENDED; ++i)
             r = s.PlayMovingAnimation(o, nullptr, kRun, 5, 1.0f, 0, 0);
         EXPECT_EQ(r, TF_PLAY_CYCLE_ENDED) << c.what;
-        EXPECT_EQ(list.Codes(), c.after) << c.what;
+        EXPECT_EQ(Codes(list), c.after) << c.what;
         if (std::string(c.what) == "a run behind joins")
         {
-            EXPECT_EQ(list.orders[2].serial, 100u) << "the copy takes a new serial";
+            EXPECT_EQ(list.GetOrders()[2]->serial, before) << "the copy takes a new serial";
         }
     }
 }
@@ -253,8 +246,9 @@ TEST_F(SpriteMoveTest, ACycleEndingShortOfTheDestinationLooksAheadInTheOrders)
 TEST_F(SpriteMoveTest, AStalledWalkIsReportedAndFails)
 {
     TFElement walker(20);
-    TFSpriteMoveOrder o = Order(VXGeoPoint2D(400, 50));
-    o.owner = &walker;
+    TFSequenceElement walk(1, 20, &walker);
+    TFOrder& o = Order(VXGeoPoint2D(400, 50));
+    o.owner = &walk;
     EXPECT_EQ(sprite.PlayMovingAnimation(o, nullptr, kRun, 0, 1.0f, 0, 0), TF_PLAY_STARTED);
     sprite.GetPosition().blockedCounter = 51;
     EXPECT_EQ(sprite.PlayMovingAnimation(o, nullptr, kRun, 0, 1.0f, 0, 0), TF_PLAY_ERROR);
@@ -266,7 +260,7 @@ TEST_F(SpriteMoveTest, AStalledWalkIsReportedAndFails)
 TEST_F(SpriteMoveTest, PausedPlaysNothing)
 {
     TFSpriteLevel::animationPaused = 1;
-    const TFSpriteMoveOrder o = Order(VXGeoPoint2D(400, 50));
+    const TFOrder& o = Order(VXGeoPoint2D(400, 50));
     EXPECT_EQ(sprite.PlayMovingAnimation(o, nullptr, kRun, 0, 1.0f, 0, 0), TF_PLAY_RUNNING);
     EXPECT_EQ(sprite.GetPosition().mapPoint, VXGeoPoint2D(100, 50));
     TFSpriteLevel::animationPaused = 0;

@@ -6,6 +6,7 @@
 #include "game/elements/TFElementActor.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFPositionInterface.h"
 
 #include <memory>
 
@@ -256,6 +257,30 @@ TEST_F(SequenceStates, WalksChangeStyleTransitionsAndHeldSequences)
     EXPECT_EQ(static_cast<TFSequenceElementMovement*>(copy.get())->heldSequence, held);
     EXPECT_EQ(walk.heldSequence, nullptr);
     EXPECT_TRUE(copy->GetOrders().empty());
+}
+
+// A walk of one step is measured from where its owner stands: long enough, it keeps its walk up
+// to the stop; shorter than the stop, it is all stop.
+TEST_F(SequenceStates, AOneStepWalkKeepsItsWalkUpToTheEndTransition)
+{
+    TFElement walker(20);
+    walker.GetPlacement().SetMapPoint(VXGeoPoint2D(0, 0));
+    struct Case
+    {
+        float to;
+        std::vector<u32> codes;
+    };
+    for (const Case& c : {Case{60, {6, 8}}, Case{5, {8}}})
+    {
+        TFSequenceElementMovement walk(1, 22, &walker, WalkStyleWalk, VXGeoPoint2D(c.to, 0), nullptr, 0, 0);
+        walk.AddOrder(Step(6, c.to, 0));
+        walk.InsertEndTransition(8, 6, 8.0f, VXGeoPoint2D(c.to, 0));
+        EXPECT_EQ(Codes(walk), c.codes) << c.to;
+        if (c.codes.size() == 2)
+        {
+            EXPECT_NEAR(walk.GetOrders()[0]->point.x, 60.0f - 8.0f / 1.01f, 0.01f);
+        }
+    }
 }
 
 TEST_F(SequenceStates, GenericParametersKeepTheFirstValueAndReadZeroWhenMissing)

@@ -1,0 +1,240 @@
+// The demo gang on the demo level in the running game, headless: clicks select its PCs and send
+// them along their paths through the real sequences, actors and sprites.
+
+#include "TempDir.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangControlCalls.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFPointerMessage.h"
+#include "game/start/TFStartupRecord.h"
+#include "game/world/TFPositionInterface.h"
+#include "platform/DisplayDevice.h"
+#include "platform/FileSystem.h"
+#include "platform/ManualClock.h"
+#include "tools/DemoLevel.h"
+#include "tools/DemoLevelPack.h"
+#include "tools/DemoSprites.h"
+#include "tools/DemoTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class PlayerCharacterClickWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.Path());
+        for (const char* folder : {"Data/Characters", "Data/Animations", "Data/Configuration"})
+            std::filesystem::create_directories(folder);
+        ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_level::WritePack());
+        ASSERT_TRUE(demo::WriteDemoSprites());
+        ASSERT_TRUE(demo::WriteDemoTables("Data\\Configuration"));
+        platform::FileSystem::ForgetListings();
+        m_record = g_startupRecord;
+        g_startupRecord.levelsFolder = "Data\\Levels";
+        g_startupRecord.scriptsEnabled = 0;
+        m_graphics = TFEngine::ProfileGraphics();
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(1024, 768);
+        platform::DisplayDevice::ClearFaults();
+        m_manager = std::make_unique<VXDrawManager>(false);
+        ASSERT_TRUE(m_manager->Initialize(1024, 768, 1));
+        m_frameHolder = std::make_unique<TFFrameHolder>();
+        m_frameHolder->SetDrawManager(m_manager.get());
+        ASSERT_TRUE(m_frameHolder->Load());
+        m_campaign = std::make_unique<TFCampaign>("Data\\Configuration", false);
+        demo::RecruitDemoGang(*m_campaign);
+        m_profile.levelName = demo_level::kLevelName;
+        m_profile.missionName = demo_level::kMissionName;
+        m_profile.location = 1;
+        m_mission.profile = &m_profile;
+    }
+    void TearDown() override
+    {
+        m_campaign.reset();
+        m_frameHolder.reset();
+        m_manager.reset();
+        TFMessenger::DestroyInstance();
+        g_startupRecord = m_record;
+        TFEngine::ProfileGraphics() = m_graphics;
+        std::filesystem::current_path(m_previousFolder);
+        platform::FileSystem::ForgetListings();
+    }
+
+    // Runs the mission for the frames, calling the step with the engine each frame.
+    void Run(u32 frames, const std::function<void(TFEngine&, u32)>& step)
+    {
+        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
+        auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);
+        TFGame::SetEngineHook(nullptr);
+        game->frameHook = [&](TFGame& g)
+        {
+            const u32 frame = g.GetActiveFrameCount();
+            // The view shows the start records and the points the clicks go to.
+            if (frame == 0)
+                g.GetEngine()->SetOrigin(VXGeoPoint2D(188, 496));
+            if (frame >= frames)
+                g.requestCode = GameRequestLeave;
+            else
+                step(*g.GetEngine(), frame);
+        };
+        EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestLeave));
+    }
+
+    // The pointer over a map point, and a left click (or a right one) there.
+    static void Click(TFEngine& engine, const VXGeoPoint2D& at, u32 buttons = 1)
+    {
+        const VXGeoPoint2D screen((at.x - engine.origin.x) * engine.zoom, (at.y - engine.origin.y) * engine.zoom);
+        TFPointerMessage move(PtrMove, screen);
+        TFMessenger::Instance().Dispatch(move);
+        TFPointerMessage press(PtrButtons, screen, buttons);
+        TFMessenger::Instance().Dispatch(press);
+    }
+    // A point on the PC's body (its feet are its map point).
+    static VXGeoPoint2D Body(TFElement* pc) { return pc->GetPlacement().mapPoint - VXGeoVector2D(0.0f, 40.0f); }
+    static TFElement* PC(TFEngine& engine, u16 start)
+    {
+        for (TFElement* pc : engine.pcs.items)
+            if (pc->GetStartIndex() == start)
+                return pc;
+        return nullptr;
+    }
+    static std::vector<u16> Selection(TFEngine& engine)
+    {
+        std::vector<u16> out;
+        for (TFElement* e : engine.selection)
+            out.push_back(e->GetStartIndex());
+        return out;
+    }
+
+    platform::ManualClock m_clock;
+    TempDir m_folder;
+    std::filesystem::path m_previousFolder;
+    TFStartupRecord m_record;
+    TFGraphicConfig m_graphics;
+    std::unique_ptr<VXDrawManager> m_manager;
+    std::unique_ptr<TFFrameHolder> m_frameHolder;
+    std::unique_ptr<TFCampaign> m_campaign;
+    TFMissionProfile m_profile;
+    TFMission m_mission;
+};
+
+TEST_F(PlayerCharacterClickWalk, AClickSelectsAPCAndAGroundClickWalksItThereTickByTick)
+{
+    const VXGeoPoint2D goal(1000, 980);
+    std::vector<VXGeoPoint2D> path;
+    std::vector<u32> frames; // the sprite's sequence and frame, one word a tick
+    std::map<u32, std::vector<u16>> selections;
+    bool gangCommands = false;
+    Run(280,
+        [&](TFEngine& engine, u32 frame)
+        {
+            TFElement* hero = PC(engine, 0);
+            ASSERT_NE(hero, nullptr);
+            gangCommands = dynamic_cast<TFGangControlCalls*>(engine.controlCalls) != nullptr;
+            selections[frame] = Selection(engine);
+            if (frame == 2)
+                Click(engine, Body(PC(engine, 1)));
+            else if (frame == 30) // beyond the double-click time
+                Click(engine, Body(hero));
+            else if (frame == 60)
+                Click(engine, goal);
+            if (frame > 60)
+            {
+                path.push_back(hero->GetPlacement().mapPoint);
+                frames.push_back(hero->GetSprite()->GetSequence() << 16 | hero->GetSprite()->GetFrame());
+            }
+        });
+    EXPECT_TRUE(gangCommands);
+    EXPECT_EQ(selections[1], std::vector<u16>{0}); // the hero leads at the start
+    EXPECT_EQ(selections[10], std::vector<u16>{1});
+    EXPECT_EQ(selections[40], std::vector<u16>{0});
+
+    // It sets off, comes nearer every tick it moves, its frame changes as it goes, and it stops
+    // on the point.
+    ASSERT_GT(path.size(), 100u);
+    EXPECT_EQ(path.back(), goal);
+    u32 moves = 0, frameChanges = 0;
+    for (size_t i = 1; i < path.size(); ++i)
+    {
+        const float before = (goal - path[i - 1]).GetLength(1.0f);
+        const float now = (goal - path[i]).GetLength(1.0f);
+        EXPECT_LE(now, before + 0.01f) << "tick " << i;
+        moves += path[i] != path[i - 1];
+        frameChanges += frames[i] != frames[i - 1];
+    }
+    EXPECT_GT(moves, 50u);
+    EXPECT_GT(frameChanges, 20u);
+    EXPECT_EQ(path[path.size() - 10], goal); // it has stood there a while
+}
+
+TEST_F(PlayerCharacterClickWalk, ADragSelectsTwoPCsAGroupMoveSplitsThemAndARightClickStops)
+{
+    std::map<u16, VXGeoPoint2D> stoppedAt;
+    std::vector<u16> dragged;
+    VXGeoPoint2D stopped, later;
+    Run(200,
+        [&](TFEngine& engine, u32 frame)
+        {
+            TFElement* hero = PC(engine, 0);
+            TFElement* second = PC(engine, 1);
+            const VXGeoPoint2D a = hero->GetPlacement().mapPoint, b = second->GetPlacement().mapPoint;
+            const VXGeoPoint2D from(a.x - 15, a.y - 25), to(b.x + 15, b.y + 10);
+            auto pointer = [&](const VXGeoPoint2D& at, u32 buttons)
+            {
+                const VXGeoPoint2D screen(at.x - engine.origin.x, at.y - engine.origin.y);
+                TFPointerMessage move(PtrMove, screen);
+                TFMessenger::Instance().Dispatch(move);
+                TFPointerMessage press(PtrButtons, screen, buttons);
+                TFMessenger::Instance().Dispatch(press);
+            };
+            if (frame >= 2 && frame <= 5) // held while the pointer crosses the box
+                pointer(from + (to - from) * (static_cast<float>(frame - 2) / 3.0f), 64);
+            else if (frame == 6)
+                pointer(to, 1);
+            else if (frame == 7)
+                dragged = Selection(engine);
+            else if (frame == 40)
+                Click(engine, VXGeoPoint2D(1000, 980));
+            else if (frame == 100)
+                Click(engine, VXGeoPoint2D(1000, 980), 2); // a right click stops both
+            else if (frame == 101)
+                stopped = hero->GetPlacement().mapPoint;
+            else if (frame == 199)
+            {
+                later = hero->GetPlacement().mapPoint;
+                stoppedAt[0] = a;
+                stoppedAt[1] = b;
+            }
+        });
+    EXPECT_EQ(dragged, (std::vector<u16>{0, 1}));
+    // 40 apart, they keep their shape: each walks towards its own point, and they stay apart.
+    const VXGeoPoint2D a = stoppedAt[0], b = stoppedAt[1];
+    EXPECT_GT(a.x, 760.0f);
+    EXPECT_GT(b.x, 800.0f);
+    EXPECT_NEAR((b - a).GetLength(1.0f), 41.2f, 4.0f);
+    // Stopped on the way, within its stopping step, short of the point.
+    EXPECT_LT(stopped.x, 900.0f);
+    EXPECT_LE((later - stopped).GetLength(1.0f), 12.0f);
+}
+
+} // namespace
