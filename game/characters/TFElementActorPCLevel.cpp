@@ -113,6 +113,8 @@ TFGangMember* MemberFor(TFCampaign& campaign, TFCharacterProfile* profile)
 TFElementActorPC* TFElementActorPC::LoadFromLevel(VXFile& file)
 {
     TFHunkReader in(file);
+    // The chunk's count was checked against the smallest records; script names take more.
+    in.CheckCount(1, kLevelRecordSize, "PC records");
     const LevelRecord r = ReadRecord(in);
     TFCampaign* campaign = TFCampaign::GetInstance();
     const TFFastFindGrid* levelGrid = Services().grid ? Services().grid : TFFastFindGrid::GetInstance();
