@@ -16,15 +16,10 @@
 namespace level_grid
 {
 
-// Reads the chunks inside the file's outer chunk; false when the file does not open.
-inline bool ReadChunks(TFFastFindGrid& grid, TFPathFinder& paths, const std::string& path, u32 outer)
+// Reads the chunks from the file's position up to `end`: 'STAT' in its two halves, the grid's
+// chunks to the grid, the rest skipped.
+inline void ReadChunksUpTo(TFFastFindGrid& grid, TFPathFinder& paths, VXFile& file, u32 end)
 {
-    VXFile file;
-    if (file.Open(path, VXFILE_READ) != VXFILE_OK)
-        return false;
-    OpenChunk(file, outer, 2);
-    const ChunkStackEntry& top = ChunkStack::Entries().back();
-    const u32 end = top.start + top.size - 4;
     while (file.Tell() < end)
     {
         const u32 id = PeekChunkId(file);
@@ -38,6 +33,17 @@ inline bool ReadChunks(TFFastFindGrid& grid, TFPathFinder& paths, const std::str
         else if (!grid.LoadHunk(id, file))
             SkipChunk(file);
     }
+}
+
+// Reads the chunks inside the file's outer chunk; false when the file does not open.
+inline bool ReadChunks(TFFastFindGrid& grid, TFPathFinder& paths, const std::string& path, u32 outer)
+{
+    VXFile file;
+    if (file.Open(path, VXFILE_READ) != VXFILE_OK)
+        return false;
+    OpenChunk(file, outer, 2);
+    const ChunkStackEntry& top = ChunkStack::Entries().back();
+    ReadChunksUpTo(grid, paths, file, top.start + top.size - 4);
     CloseChunk(file);
     return true;
 }

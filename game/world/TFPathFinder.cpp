@@ -105,7 +105,11 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
                     const u16 n = in.U16();
                     in.CheckCount(n, kClassQuadrantRecord, "class quadrants");
                     for (u16 c = 0; c < n; ++c)
+                    {
                         node.classQuadrants.push_back(in.U8());
+                        if (c < TFPathNode::kNearClasses)
+                            node.nearQuadrants[c] = node.classQuadrants.back();
+                    }
                     node.position.x = in.S16();
                     node.position.y = in.S16();
                     node.edge2.x = in.S16();
@@ -257,7 +261,9 @@ void TFPathFinder::RefreshSearchLists(u16 layer, u16 area)
         for (TFPathNode* node : group.active)
         {
             nodes.push_back(node);
-            node->searchPortals.assign(node->openPortals.begin(), node->openPortals.end());
+            node->searchEdges.clear();
+            for (TFPathPortal* p : node->openPortals)
+                node->searchEdges.push_back({p->destination, p, p->cost, p->classMask});
         }
 }
 

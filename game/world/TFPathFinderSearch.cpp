@@ -504,15 +504,15 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
         }
         if (pinch)
             continue;
-        for (TFPathPortal* portal : node->searchPortals)
+        for (const TFPathNode::Edge& edge : node->searchEdges)
         {
-            if (!portal->IsUsableBy(m_class))
+            if (m_class < 32 ? !((edge.classMask >> m_class) & 1u) : !edge.portal->IsUsableBy(m_class))
                 continue;
-            TFPathNode* next = portal->destination;
-            const float g = portal->cost + node->g;
+            TFPathNode* next = edge.destination;
+            const float g = edge.cost + node->g;
             if (g < next->g && g < bestF)
             {
-                next->parent = portal;
+                next->parent = edge.portal;
                 next->g = g;
                 if (!next->visited)
                     next->h = Distance(next->position, goal);

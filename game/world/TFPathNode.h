@@ -21,7 +21,18 @@ enum TFCornerQuadrant : u8
 // An obstacle corner of the sector graph, with the search's own fields.
 struct TFPathNode
 {
+    // An open portal as the search reads it, without going to the portal.
+    struct Edge
+    {
+        TFPathNode* destination;
+        TFPathPortal* portal;
+        float cost;
+        u32 classMask;
+    };
+    static constexpr u16 kNearClasses = 4;
+
     VXGeoPoint2D position;
+    u8 nearQuadrants[kNearClasses] = {}; // classQuadrants of the first classes, next to the position
     u8 visited = 0;
     float g = 1e10f;
     float h = 1e10f;
@@ -31,7 +42,7 @@ struct TFPathNode
     u8 startQuadrants = 0;
     TFIndexedList<TFPathPortal*> openPortals;
     TFIndexedList<TFPathPortal*> closedPortals;
-    std::vector<TFPathPortal*> searchPortals; // the open portals in a row, for the search
+    std::vector<Edge> searchEdges; // the open portals in a row, for the search
     u32 doorMask = 0;
     VXGeoVector2D edge1;
     VXGeoVector2D edge2;
@@ -49,6 +60,8 @@ struct TFPathNode
     // The usable quadrants of a class; a class the level data does not list uses none.
     u8 GetQuadrants(u16 movementClass) const
     {
+        if (movementClass < kNearClasses)
+            return nearQuadrants[movementClass];
         return movementClass < classQuadrants.size() ? classQuadrants[movementClass] : 0;
     }
 };

@@ -5,6 +5,7 @@
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "tools/GraphWriter.h"
+#include "tools/LevelGridReader.h"
 
 #include <functional>
 
@@ -17,19 +18,7 @@ void LoadWithGraph(TFFastFindGrid& grid, TFPathFinder& paths, const std::string&
 {
     VXFile file;
     ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
-    while (file.Tell() + 12 <= file.GetSize())
-    {
-        const u32 id = PeekChunkId(file);
-        if (id == MakeChunkId("STAT"))
-        {
-            OpenChunk(file, id, 2);
-            grid.LoadMotionAreas(file);
-            paths.LoadMotionHunk(file);
-            CloseChunk(file);
-        }
-        else if (!grid.LoadHunk(id, file))
-            SkipChunk(file);
-    }
+    level_grid::ReadChunksUpTo(grid, paths, file, file.GetSize());
     grid.Compact();
 }
 
