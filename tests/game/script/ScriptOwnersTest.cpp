@@ -458,6 +458,49 @@ TEST_F(ScriptOwnersTest, ARecordedCutSceneDeliversItsMessagesLevelByLevel)
     EXPECT_FALSE(TFScript::IsRecording());
 }
 
+TEST_F(ScriptOwnersTest, KindNativesReadTheKindWordOfRegisteredElements)
+{
+    Walker* npc = Add();
+    auto* effect = new TFElement(1);
+    m_engine->AddElement(effect, true, true);
+    TFElement loose(1); // never registered
+    auto call = [](u32 id, std::initializer_list<u32> words)
+    {
+        u32 block[4] = {};
+        u32 n = 0;
+        for (u32 word : words)
+            block[n++] = word;
+        VMNativeArgs args{block, 4 * n};
+        return TFNativeTable::Entries()[id].function(&args);
+    };
+    // Ids 76-84 on an NPC and on an effect.
+    const u32 npcAnswers[] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
+    const u32 effectAnswers[] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (u32 id = 76; id <= 84; ++id)
+    {
+        EXPECT_EQ(call(id, {Handle(npc)}), npcAnswers[id - 76]) << id;
+        EXPECT_EQ(call(id, {Handle(effect)}), effectAnswers[id - 76]) << id;
+    }
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(call(76, {Handle(&loose)}), 1u) << "no registry test";
+    EXPECT_EQ(call(79, {0}), 0u);
+    EXPECT_TRUE(Reports().empty()) << "null is quietly not a PC";
+    EXPECT_EQ(call(83, {0}), 0u);
+    EXPECT_TRUE(Reported("(\"IsActorAnimal\") : invalid actor !"));
+    EXPECT_EQ(call(80, {Handle(&loose)}), 0u);
+    EXPECT_TRUE(Reported("(\"IsActorNPC\") : invalid actor !"));
+
+    npc->blip = 1;
+    EXPECT_EQ(call(222, {Handle(npc)}), 0u);
+    npc->blip = 0;
+    EXPECT_EQ(call(222, {Handle(npc)}), 1u);
+    EXPECT_EQ(call(143, {Handle(effect), 0x100}), 1u) << "the low byte";
+    EXPECT_EQ(call(142, {Handle(effect)}), 0u);
+    EXPECT_EQ(call(240, {Handle(effect)}), 0u);
+    EXPECT_EQ(call(143, {Handle(npc), 1}), 0u);
+    EXPECT_TRUE(Reported("(\"SetAnimationState\") : invalid animation !"));
+}
+
 TEST_F(ScriptOwnersTest, TheRecordKeepsTheClassAndItsVariablesByteForByte)
 {
     Walker* actor = Add();
