@@ -93,6 +93,11 @@ public:
     bool IsCrossingDoor() const;
     static void SetPositionInterfacePoint(TFPositionInterface& placement, const VXGeoPoint2D& point);
     bool BindScript(const std::string& className);
+    // Scripts are on and the actor's class is bound: its script may be called.
+    bool IsScriptCallable() const;
+    // The script's verdict on an AI event (0 refuses it), asked with the actor as the current
+    // script actor; only for a callable script.
+    u32 AskScriptFilter(u32 parameter, u32 code);
     void UpdateScriptZones();
     void DamageActorsInArc(TFElement* source);
     float GetGroundHeight();
@@ -172,9 +177,8 @@ protected:
     void PostMessengerCommand(u32 command);
     bool InAnimationLockedSector() const;
     void ReportActionChange();
-    // The script part (TFElementActorScript.cpp): whether a script call may be made now, the
-    // code-15 message to the actor's script, and the record's class name and variables.
-    bool IsScriptCallable() const;
+    // The script part (TFElementActorScript.cpp): the code-15 message to the actor's script, and
+    // the record's class name and variables.
     void DeliverScriptMessage(TFSequenceElement* element);
     bool SerializeScript(VXFile& file);
     void CheckBondCrossings();

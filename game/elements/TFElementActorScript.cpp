@@ -58,6 +58,12 @@ bool TFElementActor::IsScriptCallable() const
     return scriptBound && scriptProxy && machine.IsBound() && ScriptsEnabled();
 }
 
+u32 TFElementActor::AskScriptFilter(u32 parameter, u32 code)
+{
+    TFScript::ActorScope scope(this);
+    return actorProxy.FilterAIEvent(parameter, code);
+}
+
 void TFElementActor::ReportActionChange()
 {
     if (!IsScriptCallable())

@@ -75,6 +75,8 @@ void TFEngine::StartScripts()
     VMCore::RegisterSerializer("Actor", &SaveActorWord);
     VMCore::RegisterSerializer("Location", &SaveLocationWord);
     VMCore::RegisterSerializer("Scroll", &SaveActorWord);
+    // A recording left open by an earlier level is never launched.
+    TFScript::EndRecording();
 }
 
 void TFEngine::StopScripts()
@@ -83,6 +85,7 @@ void TFEngine::StopScripts()
     TFScript::ClearRegistry();
     TFScript::ClearLocations();
     TFWaypointScript::ClearAll();
+    TFScript::EndRecording();
     if (TFScriptGlobals::GetCurrent() == &scriptGlobals)
         TFScriptGlobals::SetCurrent(nullptr);
     // The grid's locations and zones go with the level: the words that named them go stale, so

@@ -163,4 +163,5 @@ void TFScript::BindNatives()
     TFNativeTable::Bind(74, &GetCurrentActor);
     TFNativeTable::Bind(75, &GetNumberOfScriptElements);
     BindMessageNatives();
+    BindRecordingNatives();
 }

@@ -6,6 +6,7 @@
 
 class TFElement;
 class TFLocation;
+class TFSequenceElementGeneric;
 
 // The base of every script-visible object (actors, scrolls, targets, the engine, waypoints,
 // script zones); it has no data. Its statics hold the script element registry, whose index is
@@ -65,9 +66,22 @@ public:
     // Sends a message to the target actor's script, or to the level script for null, within
     // the call (TFScriptMessages.cpp); false without a level to carry it.
     static bool SendMessage(TFElement* target, u32 message, u32 first = 0, u32 second = 0);
+    // A message's addressee named by a script: null (the level script) or a registered actor;
+    // anything else is reported and refused.
+    static bool ResolveMessageTarget(u32 handle, TFElement*& target);
+    // The "send message" element (action code 15) of a message to the target.
+    static TFSequenceElementGeneric* MakeMessage(TFElement* target, u32 message, u32 first, u32 second);
+
+    // The script's recorded sequence (TFScriptRecording.cpp): a level's start and end drop one
+    // left open.
+    static void EndRecording();
+    static bool IsRecording();
 
     // Natives 74 (GetCurrentActor) and 75 (GetNumberOfScriptElements), and the message natives.
     static void BindNatives();
-    // Natives 109 (SendMessage) and 110 (SendMessageWithArguments).
+    // Natives 108 (AskFilterAIEvent), 109 (SendMessage) and 110 (SendMessageWithArguments).
     static void BindMessageNatives();
+    // Natives 30-32 (Start, Thanx, IncrementRecordLevel) and the recording natives of elements the
+    // game executes: 43, 44 (messages), 54, 55 (user lock) and 56 (timer).
+    static void BindRecordingNatives();
 };

@@ -3,6 +3,7 @@
 #include "VirtualMachine/SCSerialize.h"
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFEngineNatives.h"
+#include "game/script/TFNativeKinds.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptNatives.h"
@@ -16,7 +17,8 @@ const char kLevelFolder[] = "Data\\Levels\\";
 
 void TFVirtualMachine::InstallNatives()
 {
-    static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(), true);
+    static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
+                               TFNativeKinds::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

@@ -1,6 +1,6 @@
-// The demo mission won by walking: the game folder the demo data tool writes, the campaign's
-// hero on its start slot, a walk to the place the mission's script marked, and the script's own
-// victory check through the running game's ticks.
+// The demo mission in the game folder the demo data tool writes, with the campaign's gang: won by
+// walking the hero to the place the mission's script marked, through the running game's ticks;
+// and the home camp's message to the level script at the start.
 
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
@@ -40,21 +40,45 @@ const VXGeoPoint2D kMark(640, 480);
 class DemoWinTest : public ::testing::Test
 {
 protected:
+    // One game folder for the suite: writing it is the slow part.
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<TempDir>();
+        const std::string command = "'" + kTool + "' '" + s_folder->Path() + "' > /dev/null";
+        s_written = fs::exists(kTool) && std::system(command.c_str()) == 0;
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(kTool)) << "build make_demo_data first";
-        const std::string command = "'" + kTool + "' '" + m_folder.Path() + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(s_written) << "build make_demo_data first";
         m_previous = fs::current_path();
-        fs::current_path(m_folder.Path());
+        fs::current_path(s_folder->Path());
         platform::FileSystem::ForgetListings();
         m_record = g_startupRecord;
         m_graphics = TFEngine::ProfileGraphics();
         m_random = TFRandom::GetState();
+        m_liveHandles = TFScriptHandles::GetLiveCount();
         TFRandom::Seed(1);
+        // The program entry's order, as the level tool runs it.
+        TFFontManager::Instance();
+        m_frameHolder = std::make_unique<TFFrameHolder>();
+        g_startupRecord.Fill();
+        g_startupRecord.scriptsEnabled = 1;
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(640, 480);
+        m_devices = std::make_unique<TFGameDevices>();
+        m_devices->StartDisplay(640, 480, false);
+        m_devices->StartResources();
+        m_campaign = std::make_unique<TFCampaign>();
+        m_devices->StartInput(true);
     }
     void TearDown() override
     {
+        m_game.reset();
+        EXPECT_EQ(TFScriptHandles::GetLiveCount(), m_liveHandles) << "every word the scripts held went stale";
+        m_campaign.reset();
+        m_devices.reset();
+        m_frameHolder.reset();
         TFMessenger::DestroyInstance();
         g_startupRecord = m_record;
         TFEngine::ProfileGraphics() = m_graphics;
@@ -63,43 +87,46 @@ protected:
         platform::FileSystem::ForgetListings();
     }
 
-    TempDir m_folder;
+    // The demo mission's game with the campaign's gang placed; 'location' overrides where the
+    // mission plays.
+    TFGame& StartGame(u32 location = 0)
+    {
+        TFMission* mission = nullptr;
+        for (TFMission& record : m_campaign->GetMissions())
+            if (record.profile && record.profile->missionName == "HarrowdaleFair")
+                mission = &record;
+        EXPECT_NE(mission, nullptr);
+        m_campaign->ChooseMission(mission);
+        m_campaign->SelectNextMission();
+        if (location)
+            mission->profile->location = location;
+        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
+        m_game = std::make_unique<TFGame>(mission, m_devices->GetThreadedInput(), nullptr);
+        TFGame::SetEngineHook(nullptr);
+        return *m_game;
+    }
+
+    static inline std::unique_ptr<TempDir> s_folder;
+    static inline bool s_written = false;
+    platform::ManualClock m_clock;
     fs::path m_previous;
     TFStartupRecord m_record;
     TFGraphicConfig m_graphics;
     u32 m_random = 0;
+    u32 m_liveHandles = 0;
+    std::unique_ptr<TFFrameHolder> m_frameHolder;
+    std::unique_ptr<TFGameDevices> m_devices;
+    std::unique_ptr<TFCampaign> m_campaign;
+    std::unique_ptr<TFGame> m_game;
 };
 
 TEST_F(DemoWinTest, TheHeroWalkingToTheMarkWinsTheMission)
 {
-    const u32 liveHandles = TFScriptHandles::GetLiveCount();
-    // The program entry's order, as the level tool runs it.
-    platform::ManualClock clock;
-    TFFontManager::Instance();
-    auto frameHolder = std::make_unique<TFFrameHolder>();
-    g_startupRecord.Fill();
-    g_startupRecord.scriptsEnabled = 1;
-    TFEngine::ProfileGraphics().resolution = VXGeoVector2D(640, 480);
-    TFGameDevices devices;
-    devices.StartDisplay(640, 480, false);
-    devices.StartResources();
-    auto campaign = std::make_unique<TFCampaign>();
-    devices.StartInput(true);
-    TFMission* mission = nullptr;
-    for (TFMission& record : campaign->GetMissions())
-        if (record.profile && record.profile->missionName == "HarrowdaleFair")
-            mission = &record;
-    ASSERT_NE(mission, nullptr);
-    campaign->ChooseMission(mission);
-    campaign->SelectNextMission();
-    TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-    auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
-    TFGame::SetEngineHook(nullptr);
-
+    TFGame& game = StartGame();
     TFElement* hero = nullptr;
     bool wonBeforeTheWalk = false;
     u32 wonAtFrame = 0;
-    game->frameHook = [&](TFGame& g)
+    game.frameHook = [&](TFGame& g)
     {
         TFEngine& engine = *g.GetEngine();
         const u32 frame = g.GetActiveFrameCount();
@@ -124,17 +151,25 @@ TEST_F(DemoWinTest, TheHeroWalkingToTheMarkWinsTheMission)
         if (wonAtFrame || frame == 1500)
             g.requestCode = GameRequestLeave;
     };
-    game->Run();
+    game.Run();
     ASSERT_NE(hero, nullptr) << "the campaign placed no hero";
     EXPECT_FALSE(wonBeforeTheWalk);
     const VXGeoPoint2D at = hero->GetMapPoint();
     EXPECT_GT(wonAtFrame, 80u) << "the hero stands at " << at.x << "," << at.y;
     EXPECT_LT(VXGeoVector2D(at.x - kMark.x, at.y - kMark.y).GetLength(1.0f), 64.0f);
-    game.reset();
-    EXPECT_EQ(TFScriptHandles::GetLiveCount(), liveHandles) << "every word the scripts held went stale";
-    campaign.reset();
-    devices.Stop();
-    frameHolder.reset();
+}
+
+TEST_F(DemoWinTest, TheHomeCampsScriptHearsTheBandIsBack)
+{
+    // The demo script keeps the last message it heard in global 0.
+    for (u32 location : {TFCampaign::kHomeCampLocation, 1u})
+    {
+        TFGame& game = StartGame(location);
+        game.frameHook = [](TFGame& g) { g.requestCode = GameRequestLeave; };
+        game.Run();
+        EXPECT_EQ(game.GetEngine()->scriptGlobals.Words().at(0), location == 1 ? 0u : 1001u) << location;
+        m_game.reset();
+    }
 }
 
 } // namespace

@@ -33,7 +33,8 @@ namespace
 {
 
 // Every method writes what it was given to the console print, which the test records: ActionChange
-// (new, old, current actor), ProcessMessage (message, first, second, current actor), Initialize 1.
+// (new, old, current actor), ProcessMessage (message, first, second, current actor), FilterAIEvent
+// (parameter, code, current actor; it answers the count of Initialize calls), Initialize 1.
 const char* const kWatcher = R"(
 .class Watcher
 .member int count
@@ -65,7 +66,18 @@ ActionChange: slSizeOfVolatile 0, slSizeOfTemporary auto
 	RETURN T@value
 
 .function FilterAIEvent
-FilterAIEvent: slSizeOfVolatile 0, slSizeOfTemporary 0
+.temp value
+FilterAIEvent: slSizeOfVolatile 0, slSizeOfTemporary auto
+	T@value := GETPARAM 0
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	T@value := GETPARAM 4
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	NATIVECALL GetCurrentActor
+	T@value := NATIVEGETRETURN
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
 	RETURN H@count
 
 .function ProcessMessage
@@ -113,6 +125,62 @@ Relay: slSizeOfVolatile 0, slSizeOfTemporary auto
 	NATIVEPARAM T@who
 	NATIVEPARAM T@value
 	NATIVECALL SendMessage
+	RETURN
+
+; Records a cut-scene: 21 to the level script, then 1005 (1, 2) to the actor given, printing what
+; the recording natives answer on the way, the refusals included.
+.class Director
+.function Stage
+.temp zero
+.temp value
+.temp actor
+.temp one
+.temp two
+Stage: slSizeOfVolatile 0, slSizeOfTemporary auto
+	T@actor := GETPARAM 0
+	NATIVECALL Thanx
+	T@value := NATIVEGETRETURN
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	NATIVECALL Start
+	NATIVECALL Start
+	T@value := NATIVEGETRETURN
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	T@zero :=I 0
+	T@value :=I 21
+	NATIVEPARAM T@zero
+	NATIVEPARAM T@value
+	NATIVECALL RecordSendMessage
+	NATIVECALL IncrementRecordLevel
+	T@value := NATIVEGETRETURN
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	T@value :=I 1005
+	T@one :=I 1
+	T@two :=I 2
+	NATIVEPARAM T@actor
+	NATIVEPARAM T@value
+	NATIVEPARAM T@one
+	NATIVEPARAM T@two
+	NATIVECALL RecordSendMessageWithArguments
+	NATIVECALL IncrementRecordLevel
+	NATIVECALL IncrementRecordLevel
+	T@value := NATIVEGETRETURN
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	NATIVECALL Thanx
+	T@value := NATIVEGETRETURN
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	NATIVECALL Start
+	NATIVECALL Thanx
+	T@value := NATIVEGETRETURN
+	NATIVEPARAM T@value
+	NATIVECALL ConsolePrint
+	T@value :=I 5
+	NATIVEPARAM T@value
+	NATIVECALL RecordTimer
 	RETURN
 
 .class Gatepost
@@ -351,6 +419,86 @@ TEST_F(ScriptOwnersTest, MessageNativesReachTheLevelOrAnActorWithinTheCall)
     // The actor's own machine is re-entered by the message to itself.
     EXPECT_EQ(Printed(), (std::vector<u32>{5, 1003, 7, 9, Handle(actor)}));
     EXPECT_TRUE(Reported("trying to send a message to non actor object"));
+
+    // AskFilterAIEvent: the actor's verdict, asked as the current actor; no script, no verdict.
+    auto ask = [](u32 handle)
+    {
+        u32 words[3] = {handle, 3, 106};
+        VMNativeArgs args{words, 12};
+        return TFNativeTable::Entries()[108].function(&args);
+    };
+    Printed().clear();
+    EXPECT_EQ(ask(Handle(actor)), 1u);
+    EXPECT_EQ(Printed(), (std::vector<u32>{3, 106, Handle(actor)}));
+    EXPECT_EQ(ask(Handle(Add())), 0u);
+    EXPECT_EQ(ask(0), 0u);
+}
+
+TEST_F(ScriptOwnersTest, ARecordedCutSceneDeliversItsMessagesLevelByLevel)
+{
+    Walker* actor = Add();
+    ASSERT_TRUE(actor->BindScript("Watcher"));
+    ASSERT_TRUE(m_engine->scriptMachine.Bind("StartUp"));
+    TFVirtualMachine director;
+    director.InitializeExtensionsOnce();
+    ASSERT_TRUE(director.Bind("Director"));
+    Printed().clear();
+    const u32 self = Handle(actor);
+    director.PushParameter(&self, 4);
+    director.CallFunction("Stage");
+    // Thanx refused, Start refused, level 2, level 3 (raised once); then Thanx launches the
+    // sequence, whose messages pass at once, level 1 ending before level 2 starts; Thanx returns,
+    // and the empty recording's Thanx.
+    EXPECT_EQ(Printed(), (std::vector<u32>{0, 0, 2, 3, 21, 1005, 1, 2, self, 1, 1}));
+    for (const char* refusal :
+         {"End a sequence recording without ever started it", "you cannont start a new record sequence",
+          "Trying to launch an empty sequence",
+          "Script error in RecordTimer: trying to record in a sequence without having started one"})
+        EXPECT_TRUE(Reported(refusal)) << refusal;
+    EXPECT_FALSE(TFScript::IsRecording());
+}
+
+TEST_F(ScriptOwnersTest, KindNativesReadTheKindWordOfRegisteredElements)
+{
+    Walker* npc = Add();
+    auto* effect = new TFElement(1);
+    m_engine->AddElement(effect, true, true);
+    TFElement loose(1); // never registered
+    auto call = [](u32 id, std::initializer_list<u32> words)
+    {
+        u32 block[4] = {};
+        u32 n = 0;
+        for (u32 word : words)
+            block[n++] = word;
+        VMNativeArgs args{block, 4 * n};
+        return TFNativeTable::Entries()[id].function(&args);
+    };
+    // Ids 76-84 on an NPC and on an effect.
+    const u32 npcAnswers[] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
+    const u32 effectAnswers[] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (u32 id = 76; id <= 84; ++id)
+    {
+        EXPECT_EQ(call(id, {Handle(npc)}), npcAnswers[id - 76]) << id;
+        EXPECT_EQ(call(id, {Handle(effect)}), effectAnswers[id - 76]) << id;
+    }
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(call(76, {Handle(&loose)}), 1u) << "no registry test";
+    EXPECT_EQ(call(79, {0}), 0u);
+    EXPECT_TRUE(Reports().empty()) << "null is quietly not a PC";
+    EXPECT_EQ(call(83, {0}), 0u);
+    EXPECT_TRUE(Reported("(\"IsActorAnimal\") : invalid actor !"));
+    EXPECT_EQ(call(80, {Handle(&loose)}), 0u);
+    EXPECT_TRUE(Reported("(\"IsActorNPC\") : invalid actor !"));
+
+    npc->blip = 1;
+    EXPECT_EQ(call(222, {Handle(npc)}), 0u);
+    npc->blip = 0;
+    EXPECT_EQ(call(222, {Handle(npc)}), 1u);
+    EXPECT_EQ(call(143, {Handle(effect), 0x100}), 1u) << "the low byte";
+    EXPECT_EQ(call(142, {Handle(effect)}), 0u);
+    EXPECT_EQ(call(240, {Handle(effect)}), 0u);
+    EXPECT_EQ(call(143, {Handle(npc), 1}), 0u);
+    EXPECT_TRUE(Reported("(\"SetAnimationState\") : invalid animation !"));
 }
 
 TEST_F(ScriptOwnersTest, TheRecordKeepsTheClassAndItsVariablesByteForByte)

@@ -52,8 +52,10 @@ TEST_F(GameScriptTest, EverySlotTakesItsArgumentsAndNamesItsRow)
               log.rfind("native 4 (GetGate) not available yet"));
     EXPECT_EQ(log.find("native 0 (DeclareScriptGlobal) not available yet"), std::string::npos);
     TFScriptGlobals::SetCurrent(nullptr);
-    for (u32 id : {0u,   1u,   2u,   3u,   6u,   10u,  29u,  58u,  74u,  75u,  85u,  86u,  95u,  109u,
-                   110u, 111u, 155u, 159u, 160u, 161u, 162u, 206u, 207u, 208u, 211u, 216u, 217u, 238u})
+    for (u32 id : {0u,   1u,   2u,   3u,   6u,   10u,  29u,  30u,  31u,  32u,  43u,  44u,  54u,
+                   55u,  56u,  58u,  74u,  75u,  76u,  77u,  78u,  79u,  80u,  81u,  82u,  83u,
+                   84u,  85u,  86u,  95u,  108u, 109u, 110u, 111u, 142u, 143u, 155u, 159u, 160u,
+                   161u, 162u, 206u, 207u, 208u, 211u, 216u, 217u, 222u, 238u, 240u})
         EXPECT_TRUE(TFNativeTable::IsAvailable(id)) << id;
     EXPECT_EQ(std::string(TFNativeCatalogue::Row(71).name), "RecordSeekActorMessageWithArguments");
     EXPECT_EQ(TFNativeCatalogue::Row(71).arity, 8);
