@@ -158,6 +158,7 @@ public:
 
 private:
     void EmptySlot(TFActionSlot& slot, bool deleteSequences);
+    bool RunRecordedSlot(TFActionSlot& slot);
     void CreateDrawSurfaces();
     // This frame's silhouette: the outline asked for, or the flash of a newly selected PC.
     bool DecideSilhouette(u32 flags);
