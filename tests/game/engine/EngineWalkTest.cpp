@@ -1,6 +1,7 @@
 // A walker on the demo level moved by nothing but the engine's tick: it walks straight across the
 // hamlet's square, around the granary along the path the pathfinder delivers, through the
-// paddock's gate, and then idles. Every tick it may take one stride and never stands in a house.
+// paddock's gate, and then idles. Every tick it may take one stride and never stands in a house;
+// saved in the middle of its first walk, it reads back to the same bytes and walks on.
 
 #include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
