@@ -17,6 +17,8 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
@@ -516,14 +518,62 @@ bool TFElementActorPC::ExecuteActionSlot(u32 slot)
             return false; // hook: message 2 with the interface
         break;
     default:
-        // Hook: recorded sequences run once the sequence copies exist.
-        return false;
+        if (!RunRecordedSlot(s))
+            return false; // hook: message 2 with the interface
+        break;
     }
     s.kind = 0;
     s.useMode = 0;
     s.element = nullptr;
     s.markId = -1;
     s.word = 0;
+    return true;
+}
+
+// Recorded sequences run as copies, so that the slot can be recorded again while they run:
+// the first sequence's copy is launched, the second's follows the walk's arrival. Nothing starts
+// unless every element may run now (only walks and arrivals while the PC fights).
+bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
+{
+    TFSequence* walk = nullptr;
+    TFSequence* then = nullptr;
+    auto copy = [&](TFSequence* from, bool first, TFSequence*& into)
+    {
+        if (!from)
+            return true;
+        for (TFSequenceElement* element : from->elements)
+        {
+            const bool spared = element->actionCode == 81 || (first && (element->actionCode == 20 || element->actionCode == 21));
+            if (!spared && !links.empty())
+                return false;
+            if (!into)
+                into = new TFSequence();
+            TFSequenceElement* clone = element->Clone();
+            clone->next = nullptr;
+            clone->follower = nullptr;
+            clone->AddToSequence(into);
+        }
+        return true;
+    };
+    TFSequenceManager* manager = Manager();
+    if (!manager || !copy(slot.second, false, then) || !copy(slot.first, true, walk) || !walk)
+    {
+        delete walk;
+        delete then;
+        return false;
+    }
+    auto* approach = dynamic_cast<TFSequenceElementMovement*>(walk->elements.front());
+    if (approach && approach->actionCode == 21 && !approach->heldSequence)
+        approach->heldSequence = then;
+    else
+    {
+        delete pendingSequence;
+        pendingSequence = then;
+    }
+    manager->Launch(walk);
+    delete slot.first;
+    delete slot.second;
+    slot.first = slot.second = nullptr;
     return true;
 }
 

@@ -70,6 +70,9 @@ public:
     // Under the cursor: picking (1), use (3), care (10, 11) and the partner picks (12, 13) test
     // the drawn pixels; while several PCs are selected only picks and mode 16 can hit a PC.
     bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
+    // What the PC offers an acting character: 17 (it is there), 99 (a partner lying ready to be
+    // jumped over), 91 (knocked out, for one who can carry it), else nothing.
+    TFElementSignal* GetInteraction(TFElement* actor) override;
     bool Serialize(VXFile& file) override;
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
     // After every element is drawn: the outline over the scenery that hides the PC.
@@ -165,9 +168,11 @@ public:
     u8 drawn = 0;
     u8 spareByte = 0;
     u8 portraitInBar = 0; // no party bar yet: the portrait's in-bar byte is kept here
+    TFElementSignal pcSignal; // the PC's second notification record
 
 private:
     void EmptySlot(TFActionSlot& slot, bool deleteSequences);
+    bool RunRecordedSlot(TFActionSlot& slot);
     void CreateDrawSurfaces();
     // This frame's silhouette: the outline asked for, or the flash of a newly selected PC.
     bool DecideSilhouette(u32 flags);

@@ -72,3 +72,31 @@ bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 
         return false;
     }
 }
+
+TFElementSignal* TFElementActorPC::GetInteraction(TFElement* actor)
+{
+    auto outline = [this]
+    {
+        outlineRequested = 1;
+        outlineColorIndex = 0;
+        outlineWidth = 2;
+    };
+    if (IsDead())
+        return TFElementActorHuman::GetInteraction(actor);
+    if (!IsKnockedOut())
+    {
+        u16 code = 17;
+        if (actor && posture == kPostureBridge && ActorHasSkill(actor, kSkillJump))
+        {
+            outline();
+            code = 99;
+        }
+        pcSignal.Post(code, 0, nullptr);
+        return &pcSignal;
+    }
+    if (!actor || !(ActorHasSkill(actor, kSkillCarry) || ActorHasSkill(actor, kSkillFarmerCarry)))
+        return nullptr;
+    signal.Post(91, 0, nullptr);
+    outline();
+    return &signal;
+}

@@ -11,6 +11,10 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
@@ -235,6 +239,102 @@ TEST_F(PlayerCharacterClickWalk, ADragSelectsTwoPCsAGroupMoveSplitsThemAndARight
     // Stopped on the way, within its stopping step, short of the point.
     EXPECT_LT(stopped.x, 900.0f);
     EXPECT_LE((later - stopped).GetLength(1.0f), 12.0f);
+}
+
+TEST_F(PlayerCharacterClickWalk, MoveOrdersBecomeSequencesOrSlotsAndAWayIntoTheInnIsRefused)
+{
+    const VXGeoPoint2D meadow(900, 950), inn(1380, 130);
+    bool refused = false, prepared = false, slotRan = false;
+    size_t runningBefore = 0, runningAfter = 0;
+    std::vector<u32> firstCodes, secondCodes;
+    VXGeoPoint2D heroAt;
+    Run(200,
+        [&](TFEngine& engine, u32 frame)
+        {
+            auto* hero = static_cast<TFElementActorPC*>(PC(engine, 0));
+            const VXGeoPoint2D at = hero->GetPlacement().mapPoint;
+            auto order = [&](const VXGeoPoint2D& to, bool prepare)
+            {
+                engine.HoverPick(to);
+                return engine.BuildMoveOrder(hero, 6, at, engine.GetActorSector(hero), hero->layer, to,
+                                             engine.hoveredSector, engine.hoveredLayer, prepare);
+            };
+            if (frame == 2)
+            {
+                runningBefore = engine.sequenceManager.GetRunningSequences().size();
+                refused = !order(inn, false);
+                runningAfter = engine.sequenceManager.GetRunningSequences().size();
+            }
+            else if (frame == 3)
+            {
+                // Prepared into slot 1: the walk, and the arrival that follows it.
+                TFMessenger::Instance().valueWord = 1;
+                prepared = order(meadow, true);
+                const TFActionSlot& slot = hero->GetSlot(1);
+                for (const TFSequence* sequence : {slot.first, slot.second})
+                    for (const TFSequenceElement* element : sequence ? sequence->elements
+                                                                     : std::vector<TFSequenceElement*>{})
+                        (sequence == slot.first ? firstCodes : secondCodes).push_back(element->actionCode);
+                TFMessenger::Instance().valueWord = 0;
+            }
+            else if (frame == 4)
+            {
+                engine.controlCalls->LaunchSlotOrder(hero, 1);
+                slotRan = !engine.controlCalls->HasSlotOrder(hero, 1);
+            }
+            heroAt = at;
+        });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(runningAfter, runningBefore);
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ(firstCodes, std::vector<u32>{21});
+    EXPECT_EQ(secondCodes, std::vector<u32>{81});
+    EXPECT_TRUE(slotRan);
+    EXPECT_LT((meadow - heroAt).GetLength(1.0f), 2.0f); // the slot's copy walked it there
+}
+
+TEST_F(PlayerCharacterClickWalk, AnActionOnATargetOutOfRangeWalksThereFirst)
+{
+    struct Case
+    {
+        float range;
+        bool walks;
+    } cases[] = {{10.0f, true}, {100.0f, false}};
+    std::vector<bool> walked;
+    std::vector<TFElement*> approached, acted;
+    Run(4,
+        [&](TFEngine& engine, u32 frame)
+        {
+            if (frame != 2)
+                return;
+            TFElement* hero = PC(engine, 0);
+            TFElement* other = PC(engine, 1); // 41 units away, in the same sector
+            for (const Case& c : cases)
+            {
+                TFControlStep step;
+                step.type = TFControlStep::Target;
+                step.actionCode = 27;
+                step.actor = hero;
+                step.target = other;
+                engine.controlCalls->StartActionSequence(hero, step, false, c.range, 12, 0);
+                TFSequence* launched = engine.sequenceManager.GetRunningSequences().back();
+                TFSequenceElement* front = launched->elements.front();
+                auto* walk = dynamic_cast<TFSequenceElementMovement*>(front);
+                walked.push_back(walk != nullptr);
+                approached.push_back(walk ? walk->approachElement : nullptr);
+                // The action follows the walk, or is the sequence itself.
+                TFSequence* then = walk ? (walk->heldSequence ? walk->heldSequence
+                                                              : static_cast<TFElementActor*>(hero)->pendingSequence)
+                                        : launched;
+                auto* action = then ? dynamic_cast<TFSequenceElementTarget*>(then->elements.front()) : nullptr;
+                acted.push_back(action ? action->target : nullptr);
+                engine.controlCalls->CancelActions(hero, 0);
+            }
+        });
+    EXPECT_EQ(walked, (std::vector<bool>{true, false}));
+    EXPECT_EQ(approached[0], acted[0]);
+    EXPECT_NE(acted[0], nullptr);
+    EXPECT_EQ(acted[1], acted[0]);
 }
 
 } // namespace

@@ -60,6 +60,33 @@ TEST(PlayerCharacterChild, DISABLED_HeroRowOutOfPlace)
     TFElementActorPC pc(&member);
 }
 
+TEST_F(PlayerCharacter, WhatAPCOffersUnderTheCursor)
+{
+    TFElementActorPC hero(Member(0));   // jumps, carries no one
+    TFElementActorPC farmer(Member(2)); // carries, does not jump
+    struct Case
+    {
+        u32 posture;
+        u8 knockedOut;
+        TFElementActorPC* actor;
+        i32 code; // -1: nothing offered
+        bool outlined;
+    } cases[] = {
+        {1, 0, nullptr, 17, false}, {14, 0, &hero, 99, true},  {14, 0, &farmer, 17, false},
+        {1, 1, nullptr, -1, false}, {1, 1, &farmer, 91, true}, {1, 1, &hero, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        TFElementActorPC pc(Member(3));
+        pc.posture = c.posture;
+        pc.GetPCStatus()->SetKnockedOut(c.knockedOut);
+        const TFElementSignal* offered = pc.GetInteraction(c.actor);
+        EXPECT_EQ(offered ? static_cast<i32>(offered->code) : -1, c.code) << c.posture << " " << int(c.knockedOut);
+        EXPECT_EQ(pc.outlineRequested != 0, c.outlined);
+        pc.GetPCStatus()->SetKnockedOut(0);
+    }
+}
+
 TEST(PlayerCharacterFatal, AHeroRowOutOfPlaceIsFatal)
 {
     TempDir dir;
