@@ -327,6 +327,8 @@ void TFElementActor::InterruptCurrentAction()
     if (InAnimationLockedSector())
         return;
     TFSequenceElement* element = currentElement;
+    // Interrupting a walk is how a second click makes it a run.
+    element->SwitchToRun();
     if (TFSequenceElementMovement* walk = AsMovement(element))
     {
         if (walk->actionCode == 23)

@@ -247,6 +247,19 @@ TEST_F(ActorTest, AFreeWalkIsWalkedStraightAndEndsStanding)
     EXPECT_EQ(actor.GetActionState(), 0u);
 }
 
+TEST_F(ActorTest, InterruptingARunningWalkMakesItARun)
+{
+    TestActor actor;
+    auto* walk = new TFSequenceElementMovement(1, 20, &actor, 6, VXGeoPoint2D(160, 100), nullptr, 0.0f, 0);
+    manager.LaunchElement(walk);
+    manager.StartPendingElements();
+    ASSERT_EQ(actor.currentElement, walk);
+    actor.Update();
+    actor.InterruptCurrentAction();
+    EXPECT_EQ(walk->walkStyle, 10u) << "a second click on the ground runs";
+    EXPECT_NE(walk->flags & 0x8000u, 0u);
+}
+
 TEST_F(ActorTest, ApproachingAnotherRaisesTheRadiusToFour)
 {
     TestActor actor, other;
