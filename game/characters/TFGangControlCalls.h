@@ -2,6 +2,8 @@
 
 #include "game/engine/TFEngineControlCalls.h"
 
+#include <memory>
+
 class TFEngine;
 class TFSequence;
 class TFElementActorPC;
@@ -12,7 +14,8 @@ class TFElementActorPC;
 class TFGangControlCalls : public TFEngineControlCalls
 {
 public:
-    explicit TFGangControlCalls(TFEngine& engine) : m_engine(engine) {}
+    explicit TFGangControlCalls(TFEngine& engine);
+    ~TFGangControlCalls() override;
 
     // --- Characters ---
     bool IsSelectable(TFElement* pc) override;
@@ -20,7 +23,8 @@ public:
     void Speak(TFElement* e, u16 remark) override;
     u16 GetSelectedAction(TFElement* e) override;
     void SetSelectedAction(TFElement* e, u16 action) override;
-    u16 GetPosture(TFElement* e) override;
+    u16 GetActionState(TFElement* e) override;
+    bool HasAction(TFElement* e, u16 action) override;
     bool HasSkill(TFElement* e, u16 skill) override;
     bool IsMoving(TFElement* e) override;
     bool GetProfileFlag(TFElement* e) override;
@@ -32,6 +36,7 @@ public:
     float GetStepSpeed(TFElement* e) override;
     TFElement* GetFightPartner(TFElement* e) override;
     const TFPassageUser* GetPassageUser(TFElement* e) override;
+    u32 CanReach(TFElement* e, TFElement* target, u32& shotKind) override;
 
     // --- Action slots ---
     bool HasSlotOrder(TFElement* e, u16 slot) override;
@@ -59,7 +64,11 @@ public:
     TFSequence* BuildSequence(const std::vector<TFControlStep>& steps);
 
 private:
+    // What routes and jump lines ask of the actor last named to GetPassageUser.
+    class ActorPassageUser;
+
     // The element of one step at a level; path movements are added by the sequence itself.
     bool AddStep(TFSequence& sequence, const TFControlStep& step, u16& level);
     TFEngine& m_engine;
+    std::unique_ptr<ActorPassageUser> m_passageUser;
 };

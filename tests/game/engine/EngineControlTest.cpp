@@ -173,9 +173,17 @@ TEST_F(EngineControlTest, CommandsOfTheMessageTable)
     Command(CmdResetInput);
     EXPECT_EQ(engine->dragPrimary + engine->dragSecondary + engine->holdSuppressed + engine->clickConsumed, 0);
 
-    // The keep-mode key makes every selected actor take its pending action.
+    // The keep-mode key makes every selected actor take its pending action back as its
+    // selected one, which the mode's reset then ends: a braced lifter lets go.
+    calls.pendingAction = {{a, 10}, {b, 11}};
+    a->posture = 14;
     Command(CmdSuspendActionDown);
+    EXPECT_EQ(calls.pendingAction[a], 0);
+    EXPECT_EQ(calls.pendingAction[b], 0);
+    EXPECT_EQ(calls.LaunchedCodes(), std::vector<u32>{94});
     Command(CmdSuspendActionUp);
+    a->posture = 0;
+    calls.launched.clear();
 
     Button(BtnPortraitSignal, a);
     EXPECT_EQ(a->messageCountdown, 100);
