@@ -17,17 +17,17 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
-#include "game/start/TFButtonMessage.h"
-#include "game/start/TFMessenger.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSightObstacle.h"
-#include "game/start/TFStartupRecord.h"
 
 #include <cstring>
 #include <memory>

@@ -238,6 +238,12 @@ TEST(LevelCharacter, ADeadPCLeavesTheGangAndTheLevel)
         level.Campaign().SetValue(0, c.amulets);
         pc->knockOutLevel = 80;
         pc->knockedOut = 1;
+        // A member the script added to the gang during the mission leaves the statistics' names.
+        TFGangMember stranger(level.Campaign().GetProfiles().GetCharacters()[kPeasantB], false);
+        stranger.SetName(u"Hobart Quill");
+        member->SetName(u"Tamsin Rook");
+        level.engine->missionStat.AddRecruit(stranger);
+        level.engine->missionStat.AddRecruit(*member);
         ButtonLog log;
         pc->SetHealth(0, 0, 1);
         EXPECT_TRUE(pc->IsDead());
@@ -256,6 +262,7 @@ TEST(LevelCharacter, ADeadPCLeavesTheGangAndTheLevel)
                 naming.push_back(sent);
         EXPECT_EQ(naming, expected);
         EXPECT_EQ(level.engine->missionStat.peasantsLost, c.lost);
+        EXPECT_EQ(level.engine->missionStat.recruitNames, std::vector<std::u16string>{stranger.GetName()});
         EXPECT_EQ(std::tuple(pc->knockedOut, pc->knockOutLevel), std::tuple(u8(0), u16(0)));
     }
 }
