@@ -10,10 +10,8 @@
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFJumpLine.h"
-#include "game/world/TFJumpZone.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSectorMotionArea.h"
 
 #include <cmath>
 
@@ -46,36 +44,6 @@ bool IsLocationKey(u16 key)
 constexpr u32 kEndPreparing = 6;
 
 } // namespace
-
-// An actor as a passage sees it: its kind, a PC's abilities, and the motion area it stands in.
-class TFGangControlCalls::ActorPassageUser : public TFPassageUser
-{
-public:
-    void Set(TFElementActor* actor) { m_actor = actor; }
-    u32 GetKindWord() const override { return m_actor->kind; }
-    bool HasAbility(u32 ability) const override
-    {
-        const auto* pc = dynamic_cast<const TFElementActorPC*>(m_actor);
-        return pc && pc->HasSkill(ability);
-    }
-    const TFSector* GetMotionArea() const override
-    {
-        const TFSector* sector = m_actor->GetPlacement().sector;
-        if (const auto* zone = dynamic_cast<const TFJumpZone*>(sector))
-            return zone->motionArea;
-        return dynamic_cast<const TFSectorMotionArea*>(sector);
-    }
-
-private:
-    TFElementActor* m_actor = nullptr;
-};
-
-TFGangControlCalls::TFGangControlCalls(TFEngine& engine)
-    : m_engine(engine), m_passageUser(std::make_unique<ActorPassageUser>())
-{
-}
-
-TFGangControlCalls::~TFGangControlCalls() = default;
 
 // --- Characters ------------------------------------------------------------------------------------
 
@@ -190,11 +158,7 @@ TFElement* TFGangControlCalls::GetFightPartner(TFElement* e)
 
 const TFPassageUser* TFGangControlCalls::GetPassageUser(TFElement* e)
 {
-    TFElementActor* a = Actor(e);
-    if (!a)
-        return nullptr;
-    m_passageUser->Set(a);
-    return m_passageUser.get();
+    return dynamic_cast<const TFPassageUser*>(e);
 }
 
 u32 TFGangControlCalls::CanReach(TFElement* e, TFElement* target, u32& shotKind)

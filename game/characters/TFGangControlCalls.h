@@ -2,8 +2,6 @@
 
 #include "game/engine/TFEngineControlCalls.h"
 
-#include <memory>
-
 class TFEngine;
 class TFSequence;
 class TFElementActorPC;
@@ -14,8 +12,7 @@ class TFElementActorPC;
 class TFGangControlCalls : public TFEngineControlCalls
 {
 public:
-    explicit TFGangControlCalls(TFEngine& engine);
-    ~TFGangControlCalls() override;
+    explicit TFGangControlCalls(TFEngine& engine) : m_engine(engine) {}
 
     // --- Characters ---
     bool IsSelectable(TFElement* pc) override;
@@ -64,11 +61,7 @@ public:
     TFSequence* BuildSequence(const std::vector<TFControlStep>& steps);
 
 private:
-    // What routes and jump lines ask of the actor last named to GetPassageUser.
-    class ActorPassageUser;
-
     // The element of one step at a level; path movements are added by the sequence itself.
     bool AddStep(TFSequence& sequence, const TFControlStep& step, u16& level);
     TFEngine& m_engine;
-    std::unique_ptr<ActorPassageUser> m_passageUser;
 };

@@ -702,8 +702,9 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             ReportPCUnderPoint(p);
             break;
         case 1:
-            // The aimed shot's cursor needs the reach test of the characters; until then it is
-            // the plain one, parameter 0 while preparing.
+            // The aimed shot's cursor by the bow's reach and the kind of target needs the aim
+            // value and the throw preview as well; until then it is the plain one, parameter 0
+            // while preparing.
             if (first)
             {
                 cursor = 53;

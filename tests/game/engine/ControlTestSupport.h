@@ -67,6 +67,7 @@ public:
     }
     float GetStepSpeed(TFElement*) override { return stepSpeed; }
     TFElement* GetFightPartner(TFElement* e) override { return partners[e]; }
+    const TFPassageUser* GetPassageUser(TFElement* e) override { return passageUsers[e]; }
     void PendingToSelected(TFElement* e) override
     {
         if (pendingAction[e])
@@ -143,6 +144,7 @@ public:
     std::map<TFElement*, u16> pendingAction;
     std::map<TFElement*, u16> actionState;
     std::map<TFElement*, TFElement*> partners;
+    std::map<TFElement*, const TFPassageUser*> passageUsers;
     std::set<std::pair<TFElement*, u16>> actions;
     std::set<std::pair<TFElement*, u16>> skills;
     std::set<TFElement*> moving;

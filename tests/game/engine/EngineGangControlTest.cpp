@@ -1,13 +1,11 @@
 // The player control commanding the demo gang on the demo level: the real PCs answer its
-// questions (their action states, actions, skills, the bow's reach, the jumps they can make), so
-// what it launches, cancels and shows follows from the characters themselves.
+// questions (their action states, actions, skills, the bow's reach), so what it launches, cancels
+// and shows follows from the characters themselves.
 
 #include "GangControlTestSupport.h"
 
 #include "game/script/TFSequence.h"
-#include "game/world/TFJumpZone.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSectorKind.h"
 
 #include <functional>
 
@@ -114,26 +112,6 @@ TEST_F(EngineGangControlTest, AimedShotsLaunchAtWhatTheBowReaches)
         else
             EXPECT_TRUE(calls->orders.empty()) << "beyond the bow's reach";
     }
-}
-
-TEST_F(EngineGangControlTest, AJumpZoneShowsTheJumpOfALeaderWhoCanJump)
-{
-    // From the meadow, the jump zone on the walkway: the hero jumps up; a peasant, who cannot
-    // jump, is shown the walkway across the zone.
-    const VXGeoPoint2D walkwayZone(750, 285);
-    auto cursorAt = [&](const VXGeoPoint2D& p)
-    {
-        engine->HoverPick(p);
-        engine->UpdateCursor(p);
-        return engine->cursorId;
-    };
-    ASSERT_NE(calls->GetPassageUser(hero), nullptr);
-    EXPECT_EQ(cursorAt(walkwayZone), 67);
-    TFElementActorPC* peasant = PC(1);
-    Button(BtnSelectOnly, peasant);
-    EXPECT_EQ(cursorAt(walkwayZone), 17);
-    ASSERT_NE(engine->hoveredSector, nullptr);
-    EXPECT_TRUE(engine->hoveredSector->HasKind(kWalkableMotionArea));
 }
 
 TEST_F(EngineGangControlTest, AWidgetsActionLightsUpThePCsThatHaveItAtTheCamp)
