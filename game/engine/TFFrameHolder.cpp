@@ -196,6 +196,15 @@ bool TFFrameHolder::ReadIndex(VXFile& index)
         in.U32(offset);
         in.U32(record.size);
         in.U16(ordinal);
+        if (record.width > kMaxFrameSide || record.height > kMaxFrameSide)
+        {
+            // Sprite surfaces are made as large as the frames: such a record would ask for
+            // gigabytes. The bank is not one the game can use.
+            DebugPrintf("Sprite frame %u is %u x %u", f, record.width, record.height);
+            m_frames.clear();
+            ReportError(1, kSource, __LINE__, "No Sprite Bank Found !!");
+            return false;
+        }
         record.source = offset & ~1U;
         record.paged = 1;
         if (ordinal == kDirectColour)
@@ -345,7 +354,258 @@ const u8* TFFrameHolder::CheckedData(u32 frame)
         }
         record.verified = 1;
     }
+    else if (record.dictionary == kDirectColour && !record.verified)
+    {
+        // Row by row the decoders trust the markers: every row is checked once, on the first decode.
+        const u16* words = reinterpret_cast<const u16*>(data);
+        const size_t count = record.size / 2;
+        size_t at = 0;
+        for (u16 y = 0; y < record.height; ++y)
+        {
+            if (count - at < 2)
+            {
+                Refuse(frame, "its span rows are broken");
+                return nullptr;
+            }
+            const u16 first = words[at];
+            const u16 last = words[at + 1];
+            at += 2;
+            if (last == kEmptyMarker)
+                continue;
+            if (first == kEmptyMarker || last >= record.width || first > u32(last) + 1 ||
+                count - at < size_t(last + 1 - first))
+            {
+                Refuse(frame, "its span rows are broken");
+                return nullptr;
+            }
+            at += size_t(last + 1 - first);
+        }
+        record.verified = 1;
+    }
     return data;
+}
+
+bool TFFrameHolder::OpenRows(RowDecoder& rows, u32 frame, TFFrameDecode mode, u32 set, u16 colour, u16 bitDepth)
+{
+    rows = RowDecoder{};
+    const u8* data = CheckedData(frame);
+    if (!data)
+        return false;
+    const TFFrameRecord& record = m_frames[frame];
+    const bool spans = record.dictionary == kDirectColour;
+    if (!spans && mode != TFFrameDecode::Normal)
+        return false;
+    const bool is16 = bitDepth == 16;
+    rows.m_data = reinterpret_cast<const u16*>(data);
+    rows.m_row = rows.m_data;
+    rows.m_width = record.width;
+    rows.m_height = record.height;
+    rows.m_spans = spans ? 1 : 0;
+    rows.m_key = is16 ? kKey565 : TFFrameDictionary::kKey555;
+    rows.m_shadow = TFSpriteLevel::ShadowColour();
+    rows.m_colour = colour;
+    if (!spans)
+    {
+        // The night and fog sets are tinted already; a set that was not made draws the default.
+        const TFFrameDictionary* dictionary = GetDictionaryAt(set < 3 ? set : 0, record.dictionary);
+        if (!dictionary)
+            dictionary = GetDictionaryAt(0, record.dictionary);
+        rows.m_colours = dictionary->colours.data();
+        rows.m_keyed = true;
+        return true;
+    }
+    const bool tinted = (set == 1 || set == 2) && mode != TFFrameDecode::ShadowBlack;
+    if (tinted)
+    {
+        rows.m_tintPercent = set == 1 ? kNightPercent : kFogPercent;
+        rows.m_tint = set == 1 ? kNightTint565 : kFogTint565;
+    }
+    switch (mode)
+    {
+    case TFFrameDecode::Normal:
+        // Bank frames have their shadows marked in the level's colour; resource frames were
+        // rewritten when they were made. Both are drawn in 5-6-5 and converted after the tint.
+        rows.m_kind = record.paged ? RowDecoder::kMarkShadow : RowDecoder::kCopy;
+        rows.m_fill = kKey565;
+        rows.m_to555 = is16 ? 0 : 1;
+        break;
+    case TFFrameDecode::ShadowBlack:
+        rows.m_kind = RowDecoder::kClearShadow;
+        rows.m_fill = rows.m_key;
+        break;
+    case TFFrameDecode::Flat:
+        rows.m_kind = RowDecoder::kFlat;
+        rows.m_fill = rows.m_key;
+        break;
+    }
+    rows.m_keyed = rows.m_tintPercent == 0 && rows.m_to555 == 0;
+    return true;
+}
+
+void TFFrameHolder::RowDecoder::NextRow()
+{
+    if (m_spans)
+    {
+        const u16 first = m_row[0];
+        const u16 last = m_row[1];
+        m_row += 2 + (last == kEmptyMarker ? 0 : size_t(last + 1 - first));
+    }
+    else
+        m_row += (m_width + 3) / 4;
+    ++m_y;
+}
+
+void TFFrameHolder::RowDecoder::Seek(u16 y)
+{
+    if (!m_spans)
+    {
+        if (y > m_y)
+        {
+            m_row += size_t(y - m_y) * ((m_width + 3) / 4);
+            m_y = y;
+        }
+        return;
+    }
+    while (m_y < y && m_y < m_height)
+        NextRow();
+}
+
+template <u8 Kind> inline u16 TFFrameHolder::RowDecoder::Convert(u16 p, u16 fill, u16 shadow, u16 colour)
+{
+    if constexpr (Kind == kCopy)
+        return p;
+    else if constexpr (Kind == kMarkShadow)
+        return p == TFFrameDictionary::kDefaultShadow ? shadow : (p == shadow ? static_cast<u16>(shadow + 1) : p);
+    else if constexpr (Kind == kClearShadow)
+        return p == TFFrameDictionary::kDefaultShadow ? 0 : p;
+    else
+        return p == shadow || p == fill ? p : colour;
+}
+
+template <u8 Kind>
+void TFFrameHolder::RowDecoder::DecodeSpan(u16* out, i32 x0, i32 x1, u16 first, u16 last, const u16* pixels)
+{
+    const i32 a = last == kEmptyMarker ? x1 : std::max<i32>(x0, first);
+    const i32 b = last == kEmptyMarker ? x1 : std::min<i32>(x1, last + 1);
+    if (a >= b)
+    {
+        std::fill(out, out + (x1 - x0), m_fill);
+        return;
+    }
+    std::fill(out, out + (a - x0), m_fill);
+    const u16* in = pixels + (a - first);
+    u16* to = out + (a - x0);
+    const i32 n = b - a;
+    const u16 fill = m_fill, shadow = m_shadow, colour = m_colour;
+    for (i32 i = 0; i < n; ++i)
+        to[i] = Convert<Kind>(in[i], fill, shadow, colour);
+    std::fill(out + (b - x0), out + (x1 - x0), m_fill);
+}
+
+template <u8 Kind>
+void TFFrameHolder::RowDecoder::DecodeSpanKeyed(u16* out, i32 x0, i32 x1, u16 first, u16 last, const u16* pixels)
+{
+    if (last == kEmptyMarker)
+        return;
+    const i32 a = std::max<i32>(x0, first);
+    const i32 b = std::min<i32>(x1, last + 1);
+    if (a >= b)
+        return;
+    const u16* in = pixels + (a - first);
+    u16* to = out + (a - x0);
+    const u16 fill = m_fill, shadow = m_shadow, colour = m_colour, key = m_key;
+    // Read and written whole, so that the compiler can work on several pixels at once.
+    for (i32 i = 0, n = b - a; i < n; ++i)
+    {
+        const u16 p = Convert<Kind>(in[i], fill, shadow, colour);
+        to[i] = p == key ? to[i] : p;
+    }
+}
+
+void TFFrameHolder::RowDecoder::Decode(u16* out, i32 x0, i32 x1)
+{
+    if (m_y >= m_height)
+        return;
+    if (!m_spans)
+    {
+        const u16* codes = m_row;
+        for (i32 x = x0; x < x1; ++x)
+            out[x - x0] = m_colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+        NextRow();
+        return;
+    }
+    const u16 first = m_row[0], last = m_row[1];
+    const u16* pixels = m_row + 2;
+    switch (m_kind)
+    {
+    case kCopy:
+        DecodeSpan<kCopy>(out, x0, x1, first, last, pixels);
+        break;
+    case kMarkShadow:
+        DecodeSpan<kMarkShadow>(out, x0, x1, first, last, pixels);
+        break;
+    case kClearShadow:
+        DecodeSpan<kClearShadow>(out, x0, x1, first, last, pixels);
+        break;
+    default:
+        DecodeSpan<kFlat>(out, x0, x1, first, last, pixels);
+        break;
+    }
+    const i32 n = x1 - x0;
+    if (m_tintPercent != 0)
+        TintPixels(out, static_cast<u32>(n), m_tintPercent, m_tint, m_shadow);
+    if (m_to555)
+        for (i32 i = 0; i < n; ++i)
+            if (out[i] != m_shadow)
+                out[i] = To555(out[i]);
+    NextRow();
+}
+
+void TFFrameHolder::RowDecoder::DecodeKeyed(u16* out, i32 x0, i32 x1)
+{
+    if (m_y >= m_height)
+        return;
+    if (!m_spans)
+    {
+        const u16* codes = m_row;
+        const u16 key = m_key;
+        for (i32 x = x0; x < x1; ++x)
+        {
+            const u16 p = m_colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+            out[x - x0] = p == key ? out[x - x0] : p;
+        }
+        NextRow();
+        return;
+    }
+    const u16 first = m_row[0], last = m_row[1];
+    const u16* pixels = m_row + 2;
+    switch (m_kind)
+    {
+    case kCopy:
+        DecodeSpanKeyed<kCopy>(out, x0, x1, first, last, pixels);
+        break;
+    case kMarkShadow:
+        DecodeSpanKeyed<kMarkShadow>(out, x0, x1, first, last, pixels);
+        break;
+    case kClearShadow:
+        DecodeSpanKeyed<kClearShadow>(out, x0, x1, first, last, pixels);
+        break;
+    default:
+        DecodeSpanKeyed<kFlat>(out, x0, x1, first, last, pixels);
+        break;
+    }
+    NextRow();
+}
+
+void TFFrameHolder::DecodeInto(const VXViewport& viewport, u32 frame, TFFrameDecode mode, u32 set, u16 colour)
+{
+    RowDecoder rows;
+    if (!OpenRows(rows, frame, mode, set, colour, viewport.bitDepth))
+        return;
+    const i32 h = std::min<i32>(rows.Height(), viewport.height);
+    const i32 w = std::min<i32>(rows.Width(), viewport.width);
+    for (i32 y = 0; y < h; ++y)
+        rows.Decode(viewport.Row(y), 0, w);
 }
 
 void TFFrameHolder::DecodeDictionary(const VXViewport& viewport, u32 frame, u32 set)
