@@ -7,7 +7,6 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXResourceManager.h"
-#include "VXLibNG/VXSpanBlitters.h"
 #include "VXLibNG/VXViewport.h"
 
 #include <algorithm>
@@ -608,138 +607,22 @@ void TFFrameHolder::DecodeInto(const VXViewport& viewport, u32 frame, TFFrameDec
         rows.Decode(viewport.Row(y), 0, w);
 }
 
-void TFFrameHolder::DecodeDictionary(const VXViewport& viewport, u32 frame, u32 set)
-{
-    const TFFrameRecord& record = m_frames[frame];
-    const TFFrameDictionary* dictionary = GetDictionaryAt(set < 3 ? set : 0, record.dictionary);
-    if (!dictionary)
-        dictionary = GetDictionaryAt(0, record.dictionary);
-    const u16* codes = reinterpret_cast<const u16*>(record.data);
-    const i32 rowCodes = (record.width + 3) / 4;
-    const i32 rows = std::min<i32>(record.height, viewport.height);
-    const i32 columns = std::min<i32>(record.width, viewport.width);
-    const u16* colours = dictionary->colours.data();
-    for (i32 y = 0; y < rows; ++y)
-    {
-        const u16* rowCode = codes + size_t(y) * rowCodes;
-        u16* out = viewport.Row(y);
-        i32 x = 0;
-        for (; x + 4 <= columns; x += 4)
-        {
-            const u16* block = colours + size_t(rowCode[x >> 2]) * 4;
-            out[x] = block[0];
-            out[x + 1] = block[1];
-            out[x + 2] = block[2];
-            out[x + 3] = block[3];
-        }
-        for (; x < columns; ++x)
-            out[x] = colours[size_t(rowCode[x >> 2]) * 4 + (x & 3)];
-    }
-}
-
-void TFFrameHolder::DecodeSpans(const VXViewport& viewport, u32 frame, SpanMode mode, u16 fill, u16 colour)
-{
-    TFFrameRecord& record = m_frames[frame];
-    const u16* packed = reinterpret_cast<const u16*>(record.data);
-    const size_t words = record.size / 2;
-    const u16 w = record.width;
-    const u16 h = record.height;
-    const bool fits = w <= viewport.width && h <= viewport.height;
-    u16* target = viewport.pixels;
-    i32 skip = viewport.pitch - 2 * w;
-    if (!fits)
-    {
-        // Decoded aside and copied clipped, so that nothing lands outside the viewport.
-        m_scratch.resize(size_t(w) * h);
-        target = m_scratch.data();
-        skip = 0;
-    }
-    bool ok = true;
-    const u16 shadow = TFSpriteLevel::ShadowColour();
-    switch (mode)
-    {
-    case SpanMode::MarkShadow:
-        ok = UnpackSpriteRowsMarkingShadow(packed, target, skip, w, h, fill, shadow, 0, words);
-        break;
-    case SpanMode::Plain:
-        ok = UnpackSpriteRows(packed, target, skip, w, h, fill, 0, 0, words);
-        break;
-    case SpanMode::ShadowBlack:
-        ok = UnpackSpriteRowsClearing(packed, target, skip, w, h, fill, TFFrameDictionary::kDefaultShadow, 0,
-                                      words);
-        break;
-    case SpanMode::Flat:
-        ok = UnpackSpriteRowsSilhouette(packed, target, skip, w, h, fill, shadow, colour, words);
-        break;
-    }
-    if (!fits)
-    {
-        const i32 rows = std::min<i32>(h, viewport.height);
-        const i32 columns = std::min<i32>(w, viewport.width);
-        for (i32 y = 0; y < rows; ++y)
-            std::memcpy(viewport.Row(y), m_scratch.data() + size_t(y) * w, size_t(columns) * 2);
-    }
-    if (!ok)
-        Refuse(frame, "its span rows are broken");
-}
-
 u32 TFFrameHolder::DrawFrame(const VXViewport& viewport, u32 frame, u32 set)
 {
-    if (!CheckedData(frame))
-        return 0;
-    const TFFrameRecord& record = m_frames[frame];
-    if (record.dictionary != kDirectColour)
-    {
-        DecodeDictionary(viewport, frame, set);
-        return 0;
-    }
-    DecodeSpans(viewport, frame, record.paged ? SpanMode::MarkShadow : SpanMode::Plain, kKey565, 0);
-    const i32 rows = std::min<i32>(record.height, viewport.height);
-    const i32 columns = std::min<i32>(record.width, viewport.width);
-    if (set == 1 || set == 2)
-    {
-        for (i32 y = 0; y < rows; ++y)
-            TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
-                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::ShadowColour());
-    }
-    if (viewport.bitDepth != 16)
-    {
-        const u16 shadow = TFSpriteLevel::ShadowColour();
-        for (i32 y = 0; y < rows; ++y)
-        {
-            u16* row = viewport.Row(y);
-            for (i32 x = 0; x < columns; ++x)
-                if (row[x] != shadow)
-                    row[x] = To555(row[x]);
-        }
-    }
+    DecodeInto(viewport, frame, TFFrameDecode::Normal, set, 0);
     return 0;
 }
 
-u32 TFFrameHolder::DrawFrameShadowBlack(const VXViewport& viewport, u32 frame, u32)
+u32 TFFrameHolder::DrawFrameShadowBlack(const VXViewport& viewport, u32 frame, u32 set)
 {
-    if (!CheckedData(frame) || m_frames[frame].dictionary != kDirectColour)
-        return 0;
-    DecodeSpans(viewport, frame, SpanMode::ShadowBlack, viewport.bitDepth == 16 ? kKey565 : TFFrameDictionary::kKey555,
-                0);
+    // The set is not used: black shadows are never tinted.
+    DecodeInto(viewport, frame, TFFrameDecode::ShadowBlack, set, 0);
     return 0;
 }
 
 u32 TFFrameHolder::DrawFrameFlat(const VXViewport& viewport, u32 frame, u32 set, u16 colour)
 {
-    if (!CheckedData(frame) || m_frames[frame].dictionary != kDirectColour)
-        return 0;
-    const u16 key = viewport.bitDepth == 16 ? kKey565 : TFFrameDictionary::kKey555;
-    DecodeSpans(viewport, frame, SpanMode::Flat, key, colour);
-    if (set == 1 || set == 2)
-    {
-        const TFFrameRecord& record = m_frames[frame];
-        const i32 rows = std::min<i32>(record.height, viewport.height);
-        const i32 columns = std::min<i32>(record.width, viewport.width);
-        for (i32 y = 0; y < rows; ++y)
-            TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
-                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::ShadowColour());
-    }
+    DecodeInto(viewport, frame, TFFrameDecode::Flat, set, colour);
     return 0;
 }
 

@@ -193,15 +193,6 @@ private:
     void Refuse(u32 frame, const char* reason);
     // Whole-frame decoding into a viewport, clipped to it.
     void DecodeInto(const VXViewport& viewport, u32 frame, TFFrameDecode mode, u32 set, u16 colour);
-    enum class SpanMode : u8
-    {
-        MarkShadow,
-        Plain,
-        ShadowBlack,
-        Flat,
-    };
-    void DecodeSpans(const VXViewport& viewport, u32 frame, SpanMode mode, u16 fill, u16 colour);
-    void DecodeDictionary(const VXViewport& viewport, u32 frame, u32 set);
 
     VXDrawManager* m_drawManager = nullptr;
     std::vector<TFFrameRecord> m_frames;
@@ -216,5 +207,4 @@ private:
     u32 m_hitCount = 0;
     TFFrameBlockPool m_blockPool;
     u8 m_streamed = 0;
-    std::vector<u16> m_scratch;
 };
