@@ -64,13 +64,11 @@ void FuzzOneInput(const uint8_t* data, size_t size)
         const i32 x1 = std::min<i32>(rows.Width(), x0 + view.width);
         const u16 y0 = static_cast<u16>(rows.Height() / 2);
         rows.Seek(y0);
-        for (i32 y = 0; y < view.height && y0 + y < rows.Height(); ++y)
-        {
-            if (rows.CanDecodeKeyed())
-                rows.DecodeKeyed(view.Row(y), x0, x1);
-            else
+        if (rows.CanDecodeKeyed())
+            rows.DecodeKeyed(view.pixels, view.pitch, x0, x1, view.height);
+        else
+            for (i32 y = 0; y < view.height && y0 + y < rows.Height(); ++y)
                 rows.Decode(view.Row(y), x0, x1);
-        }
     }
     manager.ReleaseViewport(view);
 }

@@ -10,6 +10,7 @@
 #include "VXLibNG/VXViewport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +55,51 @@ struct IndexReader
         return true;
     }
 };
+
+// Eight pixels at once (GCC's generic vectors: SSE2 here, plain code where there is none).
+// Comparisons give lanes of all ones where true, so choices are bit masks.
+using Lanes = i16 __attribute__((vector_size(16)));
+
+Lanes Load8(const u16* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store8(u16* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+Lanes Splat(u16 value)
+{
+    const i16 v = static_cast<i16>(value);
+    return Lanes{v, v, v, v, v, v, v, v};
+}
+
+Lanes Choose(Lanes mask, Lanes whenSet, Lanes otherwise)
+{
+    return (mask & whenSet) | (~mask & otherwise);
+}
+
+bool AnySet(Lanes mask)
+{
+    u64 halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Four 16-bit pixels in one 64-bit word: lanes of all ones where a pixel differs from `key`.
+u64 OpaqueLanes(u64 pixels, u64 keys)
+{
+    constexpr u64 kLow15 = 0x7FFF7FFF7FFF7FFFULL;
+    const u64 t = pixels ^ keys;
+    // A lane's top bit ends set when any of its bits is: adding 0x7FFF to the low 15 bits
+    // carries into the top bit without reaching the next lane.
+    const u64 differs = (((t & kLow15) + kLow15) | t) & ~kLow15;
+    return (differs >> 15) * 0xFFFF;
+}
 
 u16 To555(u16 p)
 {
@@ -501,24 +547,126 @@ void TFFrameHolder::RowDecoder::DecodeSpan(u16* out, i32 x0, i32 x1, u16 first, 
     std::fill(out + (b - x0), out + (x1 - x0), m_fill);
 }
 
-template <u8 Kind>
-void TFFrameHolder::RowDecoder::DecodeSpanKeyed(u16* out, i32 x0, i32 x1, u16 first, u16 last, const u16* pixels)
+template <u8 Kind> void TFFrameHolder::RowDecoder::DecodeSpansKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows)
 {
-    if (last == kEmptyMarker)
-        return;
-    const i32 a = std::max<i32>(x0, first);
-    const i32 b = std::min<i32>(x1, last + 1);
-    if (a >= b)
-        return;
-    const u16* in = pixels + (a - first);
-    u16* to = out + (a - x0);
     const u16 fill = m_fill, shadow = m_shadow, colour = m_colour, key = m_key;
-    // Read and written whole, so that the compiler can work on several pixels at once.
-    for (i32 i = 0, n = b - a; i < n; ++i)
+    const Lanes keys = Splat(key), blue = Splat(TFFrameDictionary::kDefaultShadow), shadows = Splat(shadow);
+    const Lanes fills = Splat(fill), colours = Splat(colour);
+    auto convert = [&](const u16* in)
     {
-        const u16 p = Convert<Kind>(in[i], fill, shadow, colour);
-        to[i] = p == key ? to[i] : p;
+        const Lanes p = Load8(in);
+        if constexpr (Kind == kMarkShadow)
+        {
+            // True lanes are all ones: subtracting them adds one to the shadow colour (unsigned
+            // lanes, so that 0x7FFF + 1 is no overflow).
+            using Unsigned = u16 __attribute__((vector_size(16)));
+            const Lanes moved = std::bit_cast<Lanes>(std::bit_cast<Unsigned>(p) - std::bit_cast<Unsigned>(p == shadows));
+            return Choose(p == blue, shadows, moved);
+        }
+        else if constexpr (Kind == kClearShadow)
+            return ~(p == blue) & p;
+        else if constexpr (Kind == kFlat)
+            return Choose((p == shadows) | (p == fills), p, colours);
+        else
+            return p;
+    };
+    // The target is read only under eight pixels that hold the key: inside a span most do not,
+    // and a write alone does not wait for the target's memory.
+    auto eight = [&](const u16* in, u16* to)
+    {
+        const Lanes t = convert(in);
+        const Lanes keyed = t == keys;
+        Store8(to, AnySet(keyed) ? Choose(keyed, Load8(to), t) : t);
+    };
+    const u16* row = m_row;
+    for (; rows > 0 && m_y < m_height; --rows, ++m_y, out += pitch)
+    {
+        const u16 first = row[0], last = row[1];
+        const u16* pixels = row + 2;
+        if (last == kEmptyMarker)
+        {
+            row = pixels;
+            continue;
+        }
+        row = pixels + (last + 1 - first);
+        const i32 a = std::max<i32>(x0, first);
+        const i32 n = std::min<i32>(x1, last + 1) - a;
+        if (n <= 0)
+            continue;
+        const u16* in = pixels + (a - first);
+        u16* to = reinterpret_cast<u16*>(out) + (a - x0);
+        if (n < 8)
+        {
+            for (i32 i = 0; i < n; ++i)
+            {
+                const u16 p = Convert<Kind>(in[i], fill, shadow, colour);
+                if (p != key)
+                    to[i] = p;
+            }
+            continue;
+        }
+        // A span that is not a multiple of eight ends with its last eight pixels drawn again,
+        // overlapping: a pixel drawn twice gets the same value. What lies under them is read
+        // before the others are stored, so that the read does not wait for an overlapping store.
+        const i32 tail = n - 8;
+        const Lanes lastPixels = convert(in + tail);
+        const Lanes lastKeyed = lastPixels == keys;
+        const Lanes last8 = AnySet(lastKeyed) ? Choose(lastKeyed, Load8(to + tail), lastPixels) : lastPixels;
+        for (i32 i = 0; i < tail; i += 8)
+            eight(in + i, to + i);
+        Store8(to + tail, last8);
     }
+    m_row = row;
+}
+
+void TFFrameHolder::RowDecoder::DecodeCodesKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows)
+{
+    // A code stands for four pixels: whole blocks are drawn four at a time.
+    const u16* colours = m_colours;
+    const u16 key = m_key;
+    const u64 keys = 0x0001000100010001ULL * key;
+    const Lanes keyLanes = Splat(key);
+    const size_t rowCodes = (m_width + 3) / 4;
+    const u16* codes = m_row;
+    for (; rows > 0 && m_y < m_height; --rows, ++m_y, out += pitch, codes += rowCodes)
+    {
+        u16* to = reinterpret_cast<u16*>(out) - x0;
+        i32 x = x0;
+        for (; x < x1 && (x & 3); ++x)
+        {
+            const u16 p = colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+            if (p != key)
+                to[x] = p;
+        }
+        // Two blocks at a time, without a branch on their pixels: blocks of an item's picture
+        // mix keyed and opaque pixels too irregularly for a guess to pay.
+        for (; x + 8 <= x1; x += 8)
+        {
+            u64 pair[2];
+            std::memcpy(&pair[0], colours + size_t(codes[x >> 2]) * 4, 8);
+            std::memcpy(&pair[1], colours + size_t(codes[(x >> 2) + 1]) * 4, 8);
+            Lanes p;
+            std::memcpy(&p, pair, sizeof p);
+            Store8(to + x, Choose(p == keyLanes, Load8(to + x), p));
+        }
+        if (x + 4 <= x1)
+        {
+            u64 block, under;
+            std::memcpy(&block, colours + size_t(codes[x >> 2]) * 4, 8);
+            std::memcpy(&under, to + x, 8);
+            const u64 opaque = OpaqueLanes(block, keys);
+            block = (block & opaque) | (under & ~opaque);
+            std::memcpy(to + x, &block, 8);
+            x += 4;
+        }
+        for (; x < x1; ++x)
+        {
+            const u16 p = colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+            if (p != key)
+                to[x] = p;
+        }
+    }
+    m_row = codes;
 }
 
 void TFFrameHolder::RowDecoder::Decode(u16* out, i32 x0, i32 x1)
@@ -528,7 +676,12 @@ void TFFrameHolder::RowDecoder::Decode(u16* out, i32 x0, i32 x1)
     if (!m_spans)
     {
         const u16* codes = m_row;
-        for (i32 x = x0; x < x1; ++x)
+        i32 x = x0;
+        for (; x < x1 && (x & 3); ++x)
+            out[x - x0] = m_colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+        for (; x + 4 <= x1; x += 4)
+            std::memcpy(out + (x - x0), m_colours + size_t(codes[x >> 2]) * 4, 8);
+        for (; x < x1; ++x)
             out[x - x0] = m_colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
         NextRow();
         return;
@@ -560,40 +713,29 @@ void TFFrameHolder::RowDecoder::Decode(u16* out, i32 x0, i32 x1)
     NextRow();
 }
 
-void TFFrameHolder::RowDecoder::DecodeKeyed(u16* out, i32 x0, i32 x1)
+void TFFrameHolder::RowDecoder::DecodeKeyed(u16* out, i32 pitch, i32 x0, i32 x1, i32 rows)
 {
-    if (m_y >= m_height)
-        return;
+    u8* bytes = reinterpret_cast<u8*>(out);
     if (!m_spans)
     {
-        const u16* codes = m_row;
-        const u16 key = m_key;
-        for (i32 x = x0; x < x1; ++x)
-        {
-            const u16 p = m_colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
-            out[x - x0] = p == key ? out[x - x0] : p;
-        }
-        NextRow();
+        DecodeCodesKeyed(bytes, pitch, x0, x1, rows);
         return;
     }
-    const u16 first = m_row[0], last = m_row[1];
-    const u16* pixels = m_row + 2;
     switch (m_kind)
     {
     case kCopy:
-        DecodeSpanKeyed<kCopy>(out, x0, x1, first, last, pixels);
+        DecodeSpansKeyed<kCopy>(bytes, pitch, x0, x1, rows);
         break;
     case kMarkShadow:
-        DecodeSpanKeyed<kMarkShadow>(out, x0, x1, first, last, pixels);
+        DecodeSpansKeyed<kMarkShadow>(bytes, pitch, x0, x1, rows);
         break;
     case kClearShadow:
-        DecodeSpanKeyed<kClearShadow>(out, x0, x1, first, last, pixels);
+        DecodeSpansKeyed<kClearShadow>(bytes, pitch, x0, x1, rows);
         break;
     default:
-        DecodeSpanKeyed<kFlat>(out, x0, x1, first, last, pixels);
+        DecodeSpansKeyed<kFlat>(bytes, pitch, x0, x1, rows);
         break;
     }
-    NextRow();
 }
 
 void TFFrameHolder::DecodeInto(const VXViewport& viewport, u32 frame, TFFrameDecode mode, u32 set, u16 colour)

@@ -78,9 +78,10 @@ public:
         // whole-frame decoders write it (transparent columns hold the fill), and moves to the
         // next row. 0 <= x0 <= x1 <= Width().
         void Decode(u16* out, i32 x0, i32 x1);
-        // The same, writing only the pixels that are not the colour key: the row lands keyed
-        // straight in a target. Only when CanDecodeKeyed().
-        void DecodeKeyed(u16* out, i32 x0, i32 x1);
+        // The same for `rows` rows (fewer when the frame ends first), writing only the pixels that
+        // are not the colour key: the rows land keyed straight in a target whose rows lie `pitch`
+        // bytes apart. Only when CanDecodeKeyed().
+        void DecodeKeyed(u16* out, i32 pitch, i32 x0, i32 x1, i32 rows);
         // Whether the decoded pixels are final without per-row work (no tint, no format change),
         // so that DecodeKeyed may be used.
         bool CanDecodeKeyed() const { return m_keyed; }
@@ -101,7 +102,8 @@ public:
         template <u8 Kind> static u16 Convert(u16 p, u16 fill, u16 shadow, u16 colour);
         void NextRow();
         template <u8 Kind> void DecodeSpan(u16* out, i32 x0, i32 x1, u16 first, u16 last, const u16* pixels);
-        template <u8 Kind> void DecodeSpanKeyed(u16* out, i32 x0, i32 x1, u16 first, u16 last, const u16* pixels);
+        template <u8 Kind> void DecodeSpansKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows);
+        void DecodeCodesKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows);
 
         const u16* m_data = nullptr;   // span rows, or dictionary codes
         const u16* m_row = nullptr;    // the current row's first word

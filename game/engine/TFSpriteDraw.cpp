@@ -334,8 +334,7 @@ void TFSprite::DrawInView(const TFSpriteDrawParams& params, const VXViewport& ou
     {
         // Nothing to do between decoding and drawing: the spans land keyed in the target.
         rows.Seek(static_cast<u16>(sy0));
-        for (i32 y = y0; y < y1; ++y)
-            rows.DecodeKeyed(out.Row(y) + x0, sx0, sx0 + (x1 - x0));
+        rows.DecodeKeyed(out.Row(y0) + x0, out.pitch, sx0, sx0 + (x1 - x0), y1 - y0);
         return;
     }
 
