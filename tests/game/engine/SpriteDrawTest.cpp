@@ -183,6 +183,16 @@ TEST_F(SpriteDrawTest, HitTestSeesShadowsAndHiddenParts)
     for (const Case& c : {Case{10, 20, 0, true}, Case{11, 20, 0, false}, Case{11, 20, 1, true},
                           Case{12, 20, 1, false}, Case{13, 20, 1, false}, Case{10, 21, 1, false}})
         EXPECT_EQ(sprite->HitTest(VXGeoPoint2D(c.x, c.y), surface, c.shadow), c.hit) << c.x << " " << int(c.shadow);
+
+    // Drawn straight into the screen, the frame never reached the sprite's surface: the click test
+    // decodes it there.
+    TFSpriteLevel::collectMasks = nullptr;
+    manager->FillRect(surface, nullptr, manager->GetColorKey(surface));
+    params.applyMasks = 0;
+    ASSERT_TRUE(sprite->DrawInView(params, VXSURFACE_BACKBUFFER, VXGeoBoundingBox2D(0, 0, 64, 48), 1.0f));
+    EXPECT_FALSE(sprite->IsFrameMasked());
+    EXPECT_TRUE(sprite->HitTest(VXGeoPoint2D(10, 20), surface, 0));
+    EXPECT_TRUE(sprite->HitTest(VXGeoPoint2D(11, 20), surface, 1));
 }
 
 TEST_F(SpriteDrawTest, ViewBoxesAtEachZoom)
