@@ -441,8 +441,7 @@ bool TFFrameHolder::OpenRows(RowDecoder& rows, u32 frame, TFFrameDecode mode, u3
     if (!spans && mode != TFFrameDecode::Normal)
         return false;
     const bool is16 = bitDepth == 16;
-    rows.m_data = reinterpret_cast<const u16*>(data);
-    rows.m_row = rows.m_data;
+    rows.m_row = reinterpret_cast<const u16*>(data);
     rows.m_width = record.width;
     rows.m_height = record.height;
     rows.m_spans = spans ? 1 : 0;
@@ -630,13 +629,13 @@ void TFFrameHolder::RowDecoder::DecodeCodesKeyed(u8* out, i32 pitch, i32 x0, i32
     const u16* codes = m_row;
     for (; rows > 0 && m_y < m_height; --rows, ++m_y, out += pitch, codes += rowCodes)
     {
-        u16* to = reinterpret_cast<u16*>(out) - x0;
+        u16* to = reinterpret_cast<u16*>(out); // column x0
         i32 x = x0;
         for (; x < x1 && (x & 3); ++x)
         {
             const u16 p = colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
             if (p != key)
-                to[x] = p;
+                to[x - x0] = p;
         }
         // Two blocks at a time, without a branch on their pixels: blocks of an item's picture
         // mix keyed and opaque pixels too irregularly for a guess to pay.
@@ -647,23 +646,23 @@ void TFFrameHolder::RowDecoder::DecodeCodesKeyed(u8* out, i32 pitch, i32 x0, i32
             std::memcpy(&pair[1], colours + size_t(codes[(x >> 2) + 1]) * 4, 8);
             Lanes p;
             std::memcpy(&p, pair, sizeof p);
-            Store8(to + x, Choose(p == keyLanes, Load8(to + x), p));
+            Store8(to + (x - x0), Choose(p == keyLanes, Load8(to + (x - x0)), p));
         }
         if (x + 4 <= x1)
         {
             u64 block, under;
             std::memcpy(&block, colours + size_t(codes[x >> 2]) * 4, 8);
-            std::memcpy(&under, to + x, 8);
+            std::memcpy(&under, to + (x - x0), 8);
             const u64 opaque = OpaqueLanes(block, keys);
             block = (block & opaque) | (under & ~opaque);
-            std::memcpy(to + x, &block, 8);
+            std::memcpy(to + (x - x0), &block, 8);
             x += 4;
         }
         for (; x < x1; ++x)
         {
             const u16 p = colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
             if (p != key)
-                to[x] = p;
+                to[x - x0] = p;
         }
     }
     m_row = codes;

@@ -66,7 +66,9 @@ public:
     static constexpr u16 kMaxFrameSide = 2048;
 
     // A frame opened for decoding one row at a time: a clipped draw decodes only the rows and
-    // columns it shows, and nothing of the frame's size is allocated. Rows go forward only.
+    // columns it shows, and nothing of the frame's size is allocated. Rows go forward only. It
+    // reads the frame's data and dictionary in place: valid until the frame is paged out or the
+    // dictionary sets change.
     class RowDecoder
     {
     public:
@@ -85,8 +87,6 @@ public:
         // Whether the decoded pixels are final without per-row work (no tint, no format change),
         // so that DecodeKeyed may be used.
         bool CanDecodeKeyed() const { return m_keyed; }
-        // The colour key of the target's format; keyed pixels are not drawn.
-        u16 Key() const { return m_key; }
 
     private:
         friend class TFFrameHolder;
@@ -105,8 +105,7 @@ public:
         template <u8 Kind> void DecodeSpansKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows);
         void DecodeCodesKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows);
 
-        const u16* m_data = nullptr;   // span rows, or dictionary codes
-        const u16* m_row = nullptr;    // the current row's first word
+        const u16* m_row = nullptr;     // the current row's first word: span rows or dictionary codes
         const u16* m_colours = nullptr; // dictionary frames: the set's colours
         u16 m_width = 0;
         u16 m_height = 0;
@@ -114,7 +113,7 @@ public:
         u16 m_fill = 0;
         u16 m_shadow = 0;
         u16 m_colour = 0;
-        u16 m_key = 0;
+        u16 m_key = 0; // the target format's colour key
         u16 m_tint = 0;
         u16 m_tintPercent = 0; // 0: no tint
         u8 m_kind = 0;         // how span pixels are converted
