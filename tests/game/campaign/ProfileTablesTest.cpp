@@ -424,7 +424,9 @@ TEST(ProfileCache, AFailedWriteKeepsTheOldCache)
         const auto type = std::filesystem::symlink_status(folder.File("profile.cpf")).type();
         EXPECT_EQ(type, std::filesystem::file_type::regular);
         if (type == std::filesystem::file_type::regular)
+        {
             EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), "old");
+        }
     }
 }
 
