@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -189,6 +190,40 @@ TEST_F(PlayerCharacterClickWalk, AClickSelectsAPCAndAGroundClickWalksItThereTick
     EXPECT_GT(moves, 50u);
     EXPECT_GT(frameChanges, 20u);
     EXPECT_EQ(path[path.size() - 10], goal); // it has stood there a while
+}
+
+TEST_F(PlayerCharacterClickWalk, ADoubleClickRunStridesFartherAndArrivesBeforeAWalk)
+{
+    const VXGeoPoint2D goal(1000, 980);
+    std::map<bool, u32> arrival;  // by run
+    std::map<bool, float> longest; // the longest step of a tick
+    for (bool run : {false, true})
+    {
+        SCOPED_TRACE(run ? "run" : "walk");
+        VXGeoPoint2D last;
+        // A game that ends empties the next mission's team: the same gang goes again.
+        for (TFGangMember* member : m_campaign->GetGang())
+            m_campaign->AddToNextMissionTeam(member);
+        Run(200,
+            [&](TFEngine& engine, u32 frame)
+            {
+                TFElement* hero = PC(engine, 0);
+                if (frame == 2)
+                    Click(engine, goal);
+                else if (frame == 4 && run)
+                    Click(engine, goal, 8);
+                const VXGeoPoint2D at = hero->GetPlacement().mapPoint;
+                if (frame > 0)
+                    longest[run] = std::max(longest[run], (at - last).GetLength(1.0f));
+                last = at;
+                if (!arrival.count(run) && at == goal)
+                    arrival[run] = frame;
+            });
+        ASSERT_TRUE(arrival.count(run));
+    }
+    // Two walking units a tick (four every other tick) against six running ones.
+    EXPECT_GT(longest[true], 1.3f * longest[false]);
+    EXPECT_LT(arrival[true] + 60, arrival[false]);
 }
 
 TEST_F(PlayerCharacterClickWalk, ADragSelectsTwoPCsAGroupMoveSplitsThemAndARightClickStops)
