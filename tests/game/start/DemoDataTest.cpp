@@ -266,7 +266,9 @@ TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
         EXPECT_TRUE(second[name] == bytes) << name;
         total += bytes.size();
     }
-    EXPECT_LT(total, 4u * 1024 * 1024) << "demo data stays small";
+    // Most of it is pictures: the movies, the sprite bank, and the demo level's painted map and
+    // loading screen by day and by night.
+    EXPECT_LT(total, 7u * 1024 * 1024) << "demo data stays small";
 }
 
 TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
@@ -279,7 +281,7 @@ TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
     ASSERT_EQ(tables.GetCharacters().size(), 4u);
     EXPECT_EQ(tables.GetCharacters()[1]->typeName, "TavishTown");
     EXPECT_EQ(tables.GetSoldiers().size(), 2u);
-    ASSERT_EQ(tables.GetMissions().size(), 2u);
+    ASSERT_EQ(tables.GetMissions().size(), 3u);
     EXPECT_EQ(tables.GetCivilians().size(), 2u);
     EXPECT_TRUE(fs::exists("Data/Configuration/profile.cpf"));
 }
