@@ -10,71 +10,69 @@ root=$(cd "$(dirname "$0")" && pwd)
 jobs=${TF_JOBS:-$(nproc)}
 export TF_JOBS=$jobs
 
+# Every stage runs even when one before it failed, so that one run shows every failure.
 started=$SECONDS
 times=()
-stage=""
-stage_start=0
-begin() {
-  stage=$1
-  stage_start=$SECONDS
-  echo "== $stage"
-}
-end() {
-  local took=$((SECONDS - stage_start))
-  times+=("$stage: $took s")
-  echo "== $stage: $took s"
+failed=()
+stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  local took=$((SECONDS - start))
+  if ((status)); then
+    failed+=("$name")
+    times+=("$name: $took s (FAILED)")
+    echo "== $name: $took s (FAILED, exit $status)"
+  else
+    times+=("$name: $took s")
+    echo "== $name: $took s"
+  fi
 }
 
 plain_options=(-DCMAKE_BUILD_TYPE=Debug -DTF_BUILD_BENCH=OFF)
 demo_tool="$root/build-plain/make_demo_data"
 
-begin "set-up and demo data tool (plain build)"
-TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
-end
+stage "set-up and demo data tool (plain build)" \
+  env TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
 
-begin "ASan+UBSan build"
-"$root/scripts/setup.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON -DTF_BUILD_BENCH=OFF \
-  -DTF_DEMO_DATA_TOOL="$demo_tool"
-end
+stage "ASan+UBSan build" "$root/scripts/setup.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON \
+  -DTF_BUILD_BENCH=OFF -DTF_DEMO_DATA_TOOL="$demo_tool"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-begin "ASan+UBSan tests"
-(
+asan_tests() {
   cd "$root/build-asan"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j "$jobs"
-)
-end
+}
+stage "ASan+UBSan tests" asan_tests
 
-begin "ThreadSanitizer build"
-"$root/scripts/setup.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTF_TSAN=ON -DTF_BUILD_BENCH=OFF \
-  -DTF_DEMO_DATA_TOOL="$demo_tool"
-end
+stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTF_TSAN=ON \
+  -DTF_BUILD_BENCH=OFF -DTF_DEMO_DATA_TOOL="$demo_tool"
 
-begin "ThreadSanitizer tests"
-(
+tsan_tests() {
   cd "$root/build-tsan"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j "$jobs"
-)
-end
+}
+stage "ThreadSanitizer tests" tsan_tests
 
-begin "plain build"
-"$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
-end
+stage "plain build" "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
 
-begin "glibc malloc checks tests"
-(
+malloc_tests() {
   cd "$root/build-plain"
+  local malloc_debug
   malloc_debug=$(ls /lib/*/libc_malloc_debug.so.0 /usr/lib/*/libc_malloc_debug.so.0 2>/dev/null | head -n 1 || true)
   LD_PRELOAD=$malloc_debug GLIBC_TUNABLES=glibc.malloc.check=3 ctest --output-on-failure -j "$jobs"
-)
-end
+}
+stage "glibc malloc checks tests" malloc_tests
 
 # Every fuzz target for a few seconds on its seeds, after replaying the stored crash inputs.
-begin "fuzz targets (build and runs)"
-"$root/scripts/fuzz.sh" 4
-end
+stage "fuzz targets (build and runs)" "$root/scripts/fuzz.sh" 4
 
 echo "== stage times"
 printf '   %s\n' "${times[@]}"
 echo "== all stages: $((SECONDS - started)) s"
+if ((${#failed[@]})); then
+  echo "== failed stages: ${failed[*]}"
+  exit 1
+fi
