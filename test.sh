@@ -14,20 +14,29 @@ export TF_JOBS=$jobs
 started=$SECONDS
 times=()
 failed=()
+# Processor time (user + system, in tenths of seconds) that this script's finished children used.
+# ('times' runs in this shell: in a pipe or $(...) it would count a subshell's children.)
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_seconds() {
+  tail -n 1 "$times_file" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.0f", t * 10 }'
+}
 stage() {
-  local name=$1 start=$SECONDS status=0
+  local name=$1 start=$SECONDS cpu_start status=0
+  times >"$times_file"
+  cpu_start=$(cpu_seconds)
   shift
   echo "== $name"
   "$@" || status=$?
-  local took=$((SECONDS - start))
+  times >"$times_file"
+  local took=$((SECONDS - start)) cpu=$((($(cpu_seconds) - cpu_start) / 10))
+  local line="$name: $took s (processors: $cpu s)"
   if ((status)); then
     failed+=("$name")
-    times+=("$name: $took s (FAILED)")
-    echo "== $name: $took s (FAILED, exit $status)"
-  else
-    times+=("$name: $took s")
-    echo "== $name: $took s"
+    line="$line FAILED, exit $status"
   fi
+  times+=("$line")
+  echo "== $line"
 }
 
 plain_options=(-DCMAKE_BUILD_TYPE=Debug -DTF_BUILD_BENCH=OFF)
@@ -71,7 +80,8 @@ stage "fuzz targets (build and runs)" "$root/scripts/fuzz.sh" 4
 
 echo "== stage times"
 printf '   %s\n' "${times[@]}"
-echo "== all stages: $((SECONDS - started)) s"
+times >"$times_file"
+echo "== all stages: $((SECONDS - started)) s (processors: $(($(cpu_seconds) / 10)) s)"
 if ((${#failed[@]})); then
   echo "== failed stages: ${failed[*]}"
   exit 1

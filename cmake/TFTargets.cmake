@@ -71,11 +71,6 @@ function(tf_tests dir)
                                                   TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   TF_DEMO_DATA_DIR="${TF_DEMO_DATA_DIR}"
                                                   TF_DEMO_DATA_TOOL="${TF_DEMO_DATA_TOOL_PATH}")
-  if(TF_PCH)
-    # Every test source includes these; parsing them once per program saves most of its compile.
-    target_precompile_headers(tests_${tgt} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
-      <algorithm> <cstdint> <cstring> <filesystem> <functional> <map> <memory> <string> <vector>)
-  endif()
   # A program whose tests use the shared demo data folder waits for the demo_data entry.
   set(fixtures "")
   foreach(src ${srcs})
