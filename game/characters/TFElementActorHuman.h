@@ -64,6 +64,8 @@ public:
     virtual void SetHealth(i16 value, u32 leaveArgument, u8 showChange);
     virtual void TakeDamage(i16 amount, TFElementActor* source);
     virtual void KnockOut(u16 level, TFElementActor* source, u8 force);
+    // Leaving the level (a death): the fight links go, and the human is no longer knocked out.
+    void LeaveLevel(u32 argument) override;
     virtual bool UseAmmunition(i32 action, u16 count) = 0;
     virtual u16 GetAmmunition(i32 action) = 0;
     virtual void AddAmmunition(i32 action, u16 count) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/campaign/TFMissionStat.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngineControlCalls.h"
@@ -50,18 +51,6 @@ struct TFMissionRecord
     u32 missionType = 0;     // 8: the home camp
     u16 recruitMin = 0;
     u16 recruitMax = 0;
-};
-
-// Counters of the mission statistics that the engine writes (the statistics record itself
-// comes with the campaign).
-struct TFEngineMissionCounters
-{
-    u32 first = 0;
-    u32 ransomGoldOnMap = 0;
-    u32 npcValueTotal = 0;
-    u32 sparedSoldiers = 0;
-    u32 sideOneSoldiers = 0;
-    u32 recruitsGained = 0;
 };
 
 // The level world of one running mission: it owns every element of the level in its kind lists,
@@ -420,7 +409,7 @@ public:
     u32 registryCountAtLoad = 0, serialAtLoad = 0, startRecordCount = 0;
     u8 missionWon = 0, victoryTextPending = 0, endWonRequest = 0, endAbortRequest = 0, endLostRequest = 0;
     u8 victoryCheckRequested = 0;
-    TFEngineMissionCounters missionStat;
+    TFMissionStat missionStat;
     u32 tick = 0;
     u8 hoverWalkable = 0;
     u8 viewSetting14 = 50;
@@ -441,8 +430,6 @@ public:
     std::vector<TFBeamMe> startRecords;
     // The player's difficulty (0, 1, 2) until the player profiles exist.
     u16 difficulty = 1;
-    // Recruits the campaign was asked for at the mission end (the campaign's own count later).
-    u32 recruitRequests = 0;
 
 private:
     void ScrollRequest(u32 direction);

@@ -379,7 +379,7 @@ void TFEngine::ProcessMessage(TFMessage& message)
     case BtnPortraitSignal:
         // The jingle plays once the sound subsystem exists.
         if (arg)
-            arg->messageCountdown = 100;
+            arg->SetTickTimer(100);
         break;
     default:
         break;

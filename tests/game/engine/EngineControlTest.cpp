@@ -178,7 +178,7 @@ TEST_F(EngineControlTest, CommandsOfTheMessageTable)
     Command(CmdSuspendActionUp);
 
     Button(BtnPortraitSignal, a);
-    EXPECT_EQ(a->messageCountdown, 100);
+    EXPECT_EQ(a->tickTimer, 100);
     Button(BtnLaunchGenericB, b, 7);
     ASSERT_EQ(calls.launched.size(), 1u);
     EXPECT_EQ(calls.launched[0].steps[0].actionCode, 103u);
