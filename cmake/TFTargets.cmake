@@ -111,6 +111,7 @@ function(tf_tools dir)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARGN})
     target_compile_definitions(${name} PRIVATE TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY TF_TOOLS ${name})
   endforeach()
 endfunction()
 
