@@ -16,8 +16,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} could not list its tests (${status}):\n${listing}\n${errors}")
 endif()
 
+# A bracket argument keeps the ';' between the variables: the property reads it as a list.
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
-string(REPLACE ";" "\\;" environment "${environment}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
 set(count 0)
