@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MovieDecoder.h"
 
+#include "DemoDataFolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-const std::string kTool = std::string(TF_BINARY_DIR) + "/make_demo_data";
+const std::string kTool = demo_data::Tool();
 
 int RunTool(const std::string& folder)
 {
@@ -75,14 +76,13 @@ std::vector<std::pair<u16, u16>> PictureSizes(const std::string& gamePath)
     return sizes;
 }
 
-// Runs the tool once into a fresh folder and works inside it, as the game does in its folder.
+// A fresh copy of the tool's output for each test, worked in as the game does in its folder.
 class DemoDataTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(kTool)) << "build make_demo_data first";
-        ASSERT_EQ(RunTool(dir.Path()), 0);
+        ASSERT_TRUE(demo_data::CopyTo(dir.Path())) << "the demo_data test writes the demo data first";
         previous = fs::current_path();
         fs::current_path(dir.Path());
         platform::FileSystem::ForgetListings();
