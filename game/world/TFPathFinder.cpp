@@ -6,6 +6,8 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -52,6 +54,7 @@ void TFPathFinder::Clear()
     m_groups.clear();
     m_activeNodes.clear();
     m_nodeBlocks.clear();
+    m_nodeCount = 0;
     m_portals.clear();
     m_records.clear();
     m_doorWords.clear();
@@ -97,6 +100,7 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
                 const u16 nodeCount = in.U16();
                 in.CheckCount(nodeCount, kNodeRecord, "path nodes");
                 m_nodeBlocks.push_back(std::make_unique<TFPathNode[]>(nodeCount));
+                m_nodeCount += nodeCount;
                 TFPathNode* block = m_nodeBlocks.back().get();
                 blocks[layer][area].emplace_back(block, nodeCount);
                 for (u16 k = 0; k < nodeCount; ++k)
@@ -153,6 +157,13 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
         portal.destination = nodeAt(t[0], t[1], t[2], t[3]);
         portal.source = nodeAt(t[4], t[5], t[6], t[7]);
         portal.cost = in.F32();
+        // A portal back to its own corner, or one that lowers the cost, lets the search go round
+        // for ever: the walk back along the parents would never reach a start.
+        if (portal.destination == portal.source)
+            ReportError(1, __FILE__, __LINE__, "Broken level: portal %u leads from a node to itself in 'STAT'", i);
+        if (!(portal.cost >= 0.0f) || !std::isfinite(portal.cost))
+            ReportError(1, __FILE__, __LINE__, "Broken level: portal %u costs %g in 'STAT'", i,
+                        static_cast<double>(portal.cost));
         portal.doorMask = in.U32();
         const u16 c = in.U16();
         in.CheckCount(c, 2, "portal class records");

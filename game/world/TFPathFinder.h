@@ -150,6 +150,7 @@ private:
     std::vector<VXGeoVector2D> m_classes;
     std::vector<std::vector<std::vector<TFPathNodeGroup>>> m_groups; // layer, area, group
     std::vector<std::unique_ptr<TFPathNode[]>> m_nodeBlocks;
+    u32 m_nodeCount = 0; // of every layer and area
     std::vector<TFPathPortal> m_portals;
     std::vector<TFPortalClassRecord> m_records;
     std::vector<std::vector<u32>> m_doorWords;

@@ -529,8 +529,14 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     m_result.AddFront(goal);
     u8 q = goalNode->arrivalQuadrants;
     TFPathNode* node = goalNode;
-    while (node->parent)
+    // Each node at most once: a longer chain of parents goes round, which only a broken graph makes.
+    for (u32 steps = 0; node->parent; ++steps)
     {
+        if (steps >= m_nodeCount)
+        {
+            m_result.Clear();
+            return false;
+        }
         TFPathPortal* portal = node->parent;
         TFPortalClassRecord* record = *portal->classRecords.GetAt(m_class);
         const u8 e = EmitCorners(*node, record->entryQuadrants, q);
