@@ -20,6 +20,7 @@
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFPathRequest.h"
 #include "game/world/TFSectorMotionArea.h"
+#include "tests/PathSearchReference.h"
 #include "tools/HouseField.h"
 #include "tools/MotionGraphBaker.h"
 
@@ -329,17 +330,11 @@ struct World
         return true;
     }
 
-    // A search that leaves the seeds and the accepted node in the nodes' quadrant fields.
-    bool Find(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
-    {
-        for (TFPathNode* n : nodes)
-            n->startQuadrants = n->arrivalQuadrants = 0;
-        return paths->FindPath(0, area, kClass, a, b);
-    }
-
-    // Short, middle and long pairs in turn, each one FindPath finds.
+    // Short, middle and long pairs in turn, each one FindPath finds; the plain form of the search
+    // names its seeds and the node it reached the goal from.
     void MakePairs()
     {
+        path_reference::ReferenceSearch reference(*paths, *grid);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> coordinate(40, kMapSide - 40);
         const float bands[3][2] = {{100, 600}, {600, 1800}, {1800, 5000}};
@@ -349,16 +344,12 @@ struct World
             const VXGeoPoint2D a(std::round(coordinate(rng)), std::round(coordinate(rng)));
             const VXGeoPoint2D b(std::round(coordinate(rng)), std::round(coordinate(rng)));
             const float d = std::hypot(b.x - a.x, b.y - a.y);
-            if (d < band[0] || d >= band[1] || !IsFree(a) || !IsFree(b) || !Find(a, b))
+            if (d < band[0] || d >= band[1] || !IsFree(a) || !IsFree(b) || !paths->FindPath(0, area, kClass, a, b))
                 continue;
-            Pair p{a, b, {}, 0};
-            for (TFPathNode* n : nodes)
-            {
-                if (n->startQuadrants)
-                    p.seeds.emplace_back(index[n], std::hypot(n->position.x - a.x, n->position.y - a.y));
-                if (n->arrivalQuadrants)
-                    p.accepted = index[n];
-            }
+            const path_reference::Outcome plain = reference.Find(0, area, kClass, a, b);
+            Pair p{a, b, {}, index[plain.accepted]};
+            for (const auto& [n, g] : plain.seeds)
+                p.seeds.emplace_back(index[n], g);
             pairs.push_back(std::move(p));
         }
     }

@@ -6,7 +6,9 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -52,7 +54,11 @@ void TFPathFinder::Clear()
 {
     m_classes.clear();
     m_groups.clear();
-    m_activeNodes.clear();
+    m_rows.clear();
+    m_nodes.clear();
+    m_rowOf.clear();
+    m_search.clear();
+    m_stamp = 0;
     m_nodeBlocks.clear();
     m_nodeCount = 0;
     m_portals.clear();
@@ -106,6 +112,10 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
                 for (u16 k = 0; k < nodeCount; ++k)
                 {
                     TFPathNode& node = block[k];
+                    node.index = static_cast<u32>(m_nodes.size());
+                    node.layer = layer;
+                    node.area = area;
+                    m_nodes.push_back(&node);
                     const u16 n = in.U16();
                     in.CheckCount(n, kClassQuadrantRecord, "class quadrants");
                     for (u16 c = 0; c < n; ++c)
@@ -209,6 +219,8 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
                 Broken("portal index", index, portalCount);
             node->openPortals.Append(&m_portals[index]);
         }
+    m_rowOf.assign(m_nodes.size(), kNone);
+    m_search.assign(m_nodes.size(), NodeSearch{});
     for (u16 layer = 0; layer < m_groups.size(); ++layer)
         for (u16 area = 0; area < m_groups[layer].size(); ++area)
             RefreshSearchLists(layer, area);
@@ -262,20 +274,35 @@ bool TFPathFinder::SetPortalState(u16 layer, u16 sectorId, u16 doorIndex, TFInde
 
 void TFPathFinder::RefreshSearchLists(u16 layer, u16 area)
 {
-    if (m_activeNodes.size() <= layer)
-        m_activeNodes.resize(m_groups.size());
-    if (m_activeNodes[layer].size() <= area)
-        m_activeNodes[layer].resize(m_groups[layer].size());
-    std::vector<TFPathNode*>& nodes = m_activeNodes[layer][area];
-    nodes.clear();
+    if (m_rows.size() <= layer)
+        m_rows.resize(m_groups.size());
+    if (m_rows[layer].size() <= area)
+        m_rows[layer].resize(m_groups[layer].size());
+    std::vector<SearchRow>& rows = m_rows[layer][area];
+    rows.clear();
+    auto refresh = [&](TFPathNode* node) {
+        node->searchEdges.clear();
+        for (TFPathPortal* p : node->openPortals)
+            node->searchEdges.push_back({p->destination->index, p->cost, p->classMask,
+                                         static_cast<u32>(p - m_portals.data())});
+    };
     for (TFPathNodeGroup& group : m_groups[layer][area])
+    {
         for (TFPathNode* node : group.active)
         {
-            nodes.push_back(node);
-            node->searchEdges.clear();
-            for (TFPathPortal* p : node->openPortals)
-                node->searchEdges.push_back({p->destination, p, p->cost, p->classMask});
+            m_rowOf[node->index] = static_cast<u32>(rows.size());
+            SearchRow row{node->position.x, node->position.y, node->index, {}};
+            std::copy(std::begin(node->nearQuadrants), std::end(node->nearQuadrants), row.quadrants);
+            rows.push_back(row);
+            refresh(node);
         }
+        // A portal may lead to a node the doors switched off: the search reads its edges too.
+        for (TFPathNode* node : group.inactive)
+        {
+            m_rowOf[node->index] = kNone;
+            refresh(node);
+        }
+    }
 }
 
 bool TFPathFinder::ApplyDoorState(u16 layer, u16 area, u32 word, TFIndexedList<TFSector*>& activated)

@@ -126,22 +126,60 @@ protected:
     virtual void RunSearch(const TFPathRequest& request);
 
 private:
+    // An entry of the open list. The nodes near enough to the start to be seeded enter it at
+    // once as candidates, in node order, with the cost they would have as seeds; whether the
+    // start really reaches one is settled only when that matters (the entry comes first, or a
+    // portal's cost has to be weighed against the seed's), so that the far ones are never tested.
     struct OpenEntry
     {
         float f;
-        u32 order;
-        TFPathNode* node;
+        u32 order; // of equal f the newest comes first; candidates are older than every push
+        u32 node;
+        u32 candidate;
+    };
+    // One active node of an area in the order the search seeds them.
+    struct SearchRow
+    {
+        float x, y;
+        u32 node;
+        u8 quadrants[TFPathNode::kNearClasses];
+    };
+    // What the search of stamp `stamp` knows of a node; another stamp means nothing yet.
+    struct NodeSearch
+    {
+        u32 stamp = 0;
+        float g, h, f;
+        u32 parent; // portal index, or kNone
+        u8 visited;
+        u8 seed; // kUnsettled, kSeed or kNoSeed
+        u8 startQuadrants;
+    };
+    static constexpr u32 kNone = 0xFFFFFFFFu;
+    enum : u8
+    {
+        kUnsettled = 0,
+        kSeed = 1,
+        kNoSeed = 2,
     };
 
     void Clear();
-    // Copies an area's active nodes, and each one's open portals, into the rows the search walks.
+    // Copies an area's active nodes into the rows the search seeds from, and each node's open
+    // portals into its search edges.
     void RefreshSearchLists(u16 layer, u16 area);
     bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, bool wholeBox) const;
     bool IsGoalBoxFree(const VXGeoPoint2D& goal) const;
     bool IsFacing(const TFPathNode& node, const VXGeoPoint2D& x) const;
-    u8 ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const;
-    void PushOpen(TFPathNode* node);
-    TFPathNode* PopOpen();
+    // The usable quadrants of the node whose corners pass the tangent test of x.
+    u8 TangentQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const;
+    // Of `quadrants`, those whose corner a free corridor from x reaches.
+    u8 ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x, u8 quadrants) const;
+    // The node's fields for the current search, made fresh on the first look.
+    NodeSearch& Look(u32 node);
+    // Whether a candidate is a seed: the start faces it, no wall lies between, and a free
+    // corridor reaches one of its corners.
+    void Settle(u32 node, NodeSearch& s);
+    void PushOpen(u32 node, float f, bool candidate, u32 order);
+    OpenEntry PopOpen();
     // Adds the corners of `node` walked from the leaving quadrants `q` to an entry quadrant at
     // the front of the result; returns the entry quadrant reached (0: none).
     u8 EmitCorners(const TFPathNode& node, u8 entry, u8 q);
@@ -154,12 +192,19 @@ private:
     std::vector<TFPathPortal> m_portals;
     std::vector<TFPortalClassRecord> m_records;
     std::vector<std::vector<u32>> m_doorWords;
-    std::vector<std::vector<std::vector<TFPathNode*>>> m_activeNodes; // layer, area: groups in order
+    std::vector<std::vector<std::vector<SearchRow>>> m_rows; // layer, area: active nodes, groups in order
+    std::vector<TFPathNode*> m_nodes;                          // by index
+    std::vector<u32> m_rowOf; // by node index: its place in its area's rows, kNone while inactive
+    std::vector<NodeSearch> m_search; // by node index
+    u32 m_stamp = 0;
     std::vector<std::pair<u16, u16>> m_conversion;
 
     // Search state (worker thread).
     std::vector<OpenEntry> m_open;
     u32 m_openOrder = 0;
+    VXGeoPoint2D m_start;
+    VXGeoPoint2D m_goal;
+    VXGeoBoundingBox2D m_seedBox;
     u16 m_layer = 0;
     u16 m_area = 0;
     u16 m_class = 0;

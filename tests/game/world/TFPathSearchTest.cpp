@@ -91,7 +91,7 @@ TEST_F(PathSearchTest, ParentsGoingRoundGiveNoPathInsteadOfHanging)
     // Corner 3's way back to corner 0 made endlessly cheap: 0 and 3 become each other's parents.
     TFPathNode* corner3 = *m_paths.GetGroups(0, 0)[0].active.GetAt(3);
     for (TFPathNode::Edge& edge : corner3->searchEdges)
-        if (edge.destination == *m_paths.GetGroups(0, 0)[0].active.GetAt(0))
+        if (edge.destination == (*m_paths.GetGroups(0, 0)[0].active.GetAt(0))->index)
             edge.cost = -std::numeric_limits<float>::infinity();
     EXPECT_FALSE(m_paths.FindPath(0, m_area, 0, VXGeoPoint2D(200, 350), VXGeoPoint2D(500, 350)));
     EXPECT_EQ(m_paths.GetResult().GetCount(), 0u);
