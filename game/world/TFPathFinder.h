@@ -130,12 +130,20 @@ private:
     // once as candidates, in node order, with the cost they would have as seeds; whether the
     // start really reaches one is settled only when that matters (the entry comes first, or a
     // portal's cost has to be weighed against the seed's), so that the far ones are never tested.
+    // A portal that reaches a candidate for no less than its seed's cost counts only if the
+    // candidate is no seed: its entry is conditional, and settles the question when it comes first.
+    enum EntryKind : u32
+    {
+        kPlain = 0,
+        kCandidate = 1,
+        kConditional = 2,
+    };
     struct OpenEntry
     {
         float f;
         u32 order; // of equal f the newest comes first; candidates are older than every push
         u32 node;
-        u32 candidate;
+        u32 kind;
     };
     // One active node of an area in the order the search seeds them.
     struct SearchRow
@@ -144,16 +152,21 @@ private:
         u32 node;
         u8 quadrants[TFPathNode::kNearClasses];
     };
-    // What the search of stamp `stamp` knows of a node; another stamp means nothing yet.
+    // What the search of stamp `stamp` knows of a node; another stamp means nothing yet. While
+    // a candidate is unsettled, g and parent are the best a portal gave it, and seedG what it
+    // costs as a seed: the node's cost is the lower of the two if it is a seed, else the first.
     struct NodeSearch
     {
         u32 stamp = 0;
         float g, h, f;
+        float seedG;
         u32 parent; // portal index, or kNone
         u8 visited;
         u8 seed; // kUnsettled, kSeed or kNoSeed
         u8 startQuadrants;
+        u8 goalQuadrants; // kUntested until the goal test ran on the node
     };
+    static constexpr u8 kUntested = 0xFF;
     static constexpr u32 kNone = 0xFFFFFFFFu;
     enum : u8
     {
@@ -178,7 +191,7 @@ private:
     // Whether a candidate is a seed: the start faces it, no wall lies between, and a free
     // corridor reaches one of its corners.
     void Settle(u32 node, NodeSearch& s);
-    void PushOpen(u32 node, float f, bool candidate, u32 order);
+    void PushOpen(u32 node, float f, EntryKind kind, u32 order);
     OpenEntry PopOpen();
     // Adds the corners of `node` walked from the leaving quadrants `q` to an entry quadrant at
     // the front of the result; returns the entry quadrant reached (0: none).

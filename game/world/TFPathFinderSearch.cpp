@@ -360,9 +360,9 @@ u8 TFPathFinder::ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& 
     return found;
 }
 
-void TFPathFinder::PushOpen(u32 node, float f, bool candidate, u32 order)
+void TFPathFinder::PushOpen(u32 node, float f, EntryKind kind, u32 order)
 {
-    m_open.push_back({f, order, node, candidate ? 1u : 0u});
+    m_open.push_back({f, order, node, kind});
     std::push_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) { return After(a, b); });
 }
 
@@ -386,11 +386,13 @@ TFPathFinder::NodeSearch& TFPathFinder::Look(u32 index)
     s.parent = kNone;
     s.visited = 0;
     s.startQuadrants = 0;
+    s.goalQuadrants = kUntested;
     // A candidate is what the seeding looks at: an active node of the start's area, usable by
     // the class, inside the seed box.
     const bool candidate = node.layer == m_layer && node.area == m_area && m_rowOf[index] != kNone &&
                            node.GetQuadrants(m_class) && m_seedBox.Contains(node.position);
     s.seed = candidate ? kUnsettled : kNoSeed;
+    s.seedG = candidate ? Distance(m_start, node.position) : 0.0f;
     return s;
 }
 
@@ -410,9 +412,9 @@ void TFPathFinder::Settle(u32 index, NodeSearch& s)
     s.seed = kSeed;
     s.startQuadrants = reach;
     // A portal may have reached it already for less than the seed's cost: that stays.
-    if (!s.visited)
+    if (!(s.g < s.seedG))
     {
-        s.g = Distance(m_start, node.position);
+        s.g = s.seedG;
         s.h = Distance(node.position, m_goal);
         s.f = s.g + s.h;
         s.parent = kNone;
@@ -540,7 +542,7 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
         if (!usable || !m_seedBox.Contains(p))
             continue;
         const float g = Distance(start, p), h = Distance(p, goal);
-        m_open.push_back({g + h, k, row.node, 1u});
+        m_open.push_back({g + h, k, row.node, kCandidate});
     }
     std::make_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) { return After(a, b); });
     m_openOrder = static_cast<u32>(rows.size());
@@ -556,27 +558,31 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
         }
         const OpenEntry top = PopOpen();
         NodeSearch& s = Look(top.node);
-        if (top.candidate)
+        if (top.kind != kPlain)
         {
             if (s.seed == kUnsettled)
                 Settle(top.node, s);
-            if (s.seed != kSeed)
-                continue; // the start does not reach it: it never was in the list
+            // A candidate the start does not reach, or a seed's conditional entry, never was
+            // in the list.
+            if ((top.kind == kCandidate) != (s.seed == kSeed))
+                continue;
         }
         const TFPathNode& node = *m_nodes[top.node];
         const u8 c = node.GetQuadrants(m_class);
         if (c == 5 || c == 10)
             continue; // a corner passed on two opposite sides: neither a goal nor a way on
-        if (u8 reach = TangentQuadrants(node, goal); reach && IsWallFree(goal, node.position))
+        // A node taken again answers the goal test as before.
+        if (s.goalQuadrants == kUntested)
         {
-            reach = ReachableQuadrants(node, goal, reach);
-            if (reach && s.f < bestF)
-            {
-                bestF = s.f;
-                arrival = reach;
-                goalNode = top.node;
-                break;
-            }
+            u8 reach = TangentQuadrants(node, goal);
+            s.goalQuadrants = reach && IsWallFree(goal, node.position) ? ReachableQuadrants(node, goal, reach) : 0;
+        }
+        if (s.goalQuadrants && s.f < bestF)
+        {
+            bestF = s.f;
+            arrival = s.goalQuadrants;
+            goalNode = top.node;
+            break;
         }
         for (const TFPathNode::Edge& edge : node.searchEdges)
         {
@@ -584,10 +590,9 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
                 continue;
             NodeSearch& next = Look(edge.destination);
             const float g = edge.cost + s.g;
-            // Only a cost at or above the seed's needs to know whether the node is a seed.
-            if (next.seed == kUnsettled && !next.visited &&
-                !(g < Distance(start, m_nodes[edge.destination]->position)))
-                Settle(edge.destination, next);
+            // Below the seed's cost the portal wins whether or not the node is a seed; at or
+            // above it, only if it is none.
+            const bool conditional = next.seed == kUnsettled && !(next.g < next.seedG) && !(g < next.seedG);
             if (g < next.g && g < bestF)
             {
                 next.parent = edge.portal;
@@ -596,7 +601,7 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
                     next.h = Distance(m_nodes[edge.destination]->position, goal);
                 next.f = g + next.h;
                 next.visited = 1;
-                PushOpen(edge.destination, next.f, false, m_openOrder++);
+                PushOpen(edge.destination, next.f, conditional ? kConditional : kPlain, m_openOrder++);
             }
         }
     }
