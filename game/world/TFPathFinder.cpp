@@ -56,7 +56,6 @@ void TFPathFinder::Clear()
     m_groups.clear();
     m_rows.clear();
     m_nodes.clear();
-    m_rowOf.clear();
     m_search.clear();
     m_stamp = 0;
     m_nodeBlocks.clear();
@@ -219,8 +218,14 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
                 Broken("portal index", index, portalCount);
             node->openPortals.Append(&m_portals[index]);
         }
-    m_rowOf.assign(m_nodes.size(), kNone);
     m_search.assign(m_nodes.size(), NodeSearch{});
+    for (TFPathNode* node : m_nodes)
+    {
+        NodeSearch& s = m_search[node->index];
+        s.x = node->position.x, s.y = node->position.y;
+        s.home = static_cast<u32>(node->layer) << 16 | node->area;
+        std::copy(std::begin(node->nearQuadrants), std::end(node->nearQuadrants), s.quadrants);
+    }
     for (u16 layer = 0; layer < m_groups.size(); ++layer)
         for (u16 area = 0; area < m_groups[layer].size(); ++area)
             RefreshSearchLists(layer, area);
@@ -290,7 +295,7 @@ void TFPathFinder::RefreshSearchLists(u16 layer, u16 area)
     {
         for (TFPathNode* node : group.active)
         {
-            m_rowOf[node->index] = static_cast<u32>(rows.size());
+            m_search[node->index].row = static_cast<u32>(rows.size());
             SearchRow row{node->position.x, node->position.y, node->index, {}};
             std::copy(std::begin(node->nearQuadrants), std::end(node->nearQuadrants), row.quadrants);
             rows.push_back(row);
@@ -299,7 +304,7 @@ void TFPathFinder::RefreshSearchLists(u16 layer, u16 area)
         // A portal may lead to a node the doors switched off: the search reads its edges too.
         for (TFPathNode* node : group.inactive)
         {
-            m_rowOf[node->index] = kNone;
+            m_search[node->index].row = kNone;
             refresh(node);
         }
     }

@@ -145,6 +145,7 @@ private:
         u32 node;
         u32 kind;
     };
+    static constexpr u32 kNone = 0xFFFFFFFFu;
     // One active node of an area in the order the search seeds them.
     struct SearchRow
     {
@@ -152,11 +153,17 @@ private:
         u32 node;
         u8 quadrants[TFPathNode::kNearClasses];
     };
-    // What the search of stamp `stamp` knows of a node; another stamp means nothing yet. While
-    // a candidate is unsettled, g and parent are the best a portal gave it, and seedG what it
-    // costs as a seed: the node's cost is the lower of the two if it is a seed, else the first.
+    // A node as the search reads it: where it lies and what it is, kept from the load and the
+    // door changes, then what the search of stamp `stamp` knows of it (another stamp means
+    // nothing yet). While a candidate is unsettled, g and parent are the best a portal gave it,
+    // and seedG what it costs as a seed: the node's cost is the lower of the two if it is a
+    // seed, else the first.
     struct NodeSearch
     {
+        float x = 0, y = 0;
+        u32 home = 0;  // layer << 16 | area
+        u32 row = kNone; // in its area's rows, kNone while the doors switch it off
+        u8 quadrants[TFPathNode::kNearClasses] = {};
         u32 stamp = 0;
         float g, h, f;
         float seedG;
@@ -167,7 +174,6 @@ private:
         u8 goalQuadrants; // kUntested until the goal test ran on the node
     };
     static constexpr u8 kUntested = 0xFF;
-    static constexpr u32 kNone = 0xFFFFFFFFu;
     enum : u8
     {
         kUnsettled = 0,
@@ -186,6 +192,11 @@ private:
     u8 TangentQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const;
     // Of `quadrants`, those whose corner a free corridor from x reaches.
     u8 ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x, u8 quadrants) const;
+    // The box spanned by start and goal, grown by 400 on every side, borders included.
+    bool InSeedBox(float x, float y) const
+    {
+        return m_seedBox[0] <= x && x <= m_seedBox[2] && m_seedBox[1] <= y && y <= m_seedBox[3];
+    }
     // The node's fields for the current search, made fresh on the first look.
     NodeSearch& Look(u32 node);
     // Whether a candidate is a seed: the start faces it, no wall lies between, and a free
@@ -207,7 +218,6 @@ private:
     std::vector<std::vector<u32>> m_doorWords;
     std::vector<std::vector<std::vector<SearchRow>>> m_rows; // layer, area: active nodes, groups in order
     std::vector<TFPathNode*> m_nodes;                          // by index
-    std::vector<u32> m_rowOf; // by node index: its place in its area's rows, kNone while inactive
     std::vector<NodeSearch> m_search; // by node index
     u32 m_stamp = 0;
     std::vector<std::pair<u16, u16>> m_conversion;
@@ -217,7 +227,8 @@ private:
     u32 m_openOrder = 0;
     VXGeoPoint2D m_start;
     VXGeoPoint2D m_goal;
-    VXGeoBoundingBox2D m_seedBox;
+    float m_seedBox[4] = {}; // min x, min y, max x, max y
+    u32 m_home = 0;
     u16 m_layer = 0;
     u16 m_area = 0;
     u16 m_class = 0;

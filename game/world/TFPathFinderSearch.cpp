@@ -379,7 +379,6 @@ TFPathFinder::NodeSearch& TFPathFinder::Look(u32 index)
     NodeSearch& s = m_search[index];
     if (s.stamp == m_stamp)
         return s;
-    const TFPathNode& node = *m_nodes[index];
     s.stamp = m_stamp;
     s.g = s.h = 1e10f;
     s.f = 2e10f;
@@ -389,10 +388,10 @@ TFPathFinder::NodeSearch& TFPathFinder::Look(u32 index)
     s.goalQuadrants = kUntested;
     // A candidate is what the seeding looks at: an active node of the start's area, usable by
     // the class, inside the seed box.
-    const bool candidate = node.layer == m_layer && node.area == m_area && m_rowOf[index] != kNone &&
-                           node.GetQuadrants(m_class) && m_seedBox.Contains(node.position);
+    const u8 usable = m_class < TFPathNode::kNearClasses ? s.quadrants[m_class] : m_nodes[index]->GetQuadrants(m_class);
+    const bool candidate = s.home == m_home && s.row != kNone && usable && InSeedBox(s.x, s.y);
     s.seed = candidate ? kUnsettled : kNoSeed;
-    s.seedG = candidate ? Distance(m_start, node.position) : 0.0f;
+    s.seedG = candidate ? Distance(m_start, VXGeoPoint2D(s.x, s.y)) : 0.0f;
     return s;
 }
 
@@ -528,9 +527,9 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
 
     m_start = start;
     m_goal = goal;
-    m_seedBox = VXGeoBoundingBox2D(start);
-    m_seedBox.AddPoint(goal);
-    m_seedBox.min.x -= 400, m_seedBox.min.y -= 400, m_seedBox.max.x += 400, m_seedBox.max.y += 400;
+    m_home = static_cast<u32>(layer) << 16 | area;
+    m_seedBox[0] = std::min(start.x, goal.x) - 400, m_seedBox[1] = std::min(start.y, goal.y) - 400;
+    m_seedBox[2] = std::max(start.x, goal.x) + 400, m_seedBox[3] = std::max(start.y, goal.y) + 400;
     // The candidates, in node order, at the cost they would have as seeds.
     const std::vector<SearchRow>& rows = m_rows[layer][area];
     for (u32 k = 0; k < rows.size(); ++k)
@@ -538,9 +537,9 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
         const SearchRow& row = rows[k];
         const u8 usable = m_class < TFPathNode::kNearClasses ? row.quadrants[m_class]
                                                               : m_nodes[row.node]->GetQuadrants(m_class);
-        const VXGeoPoint2D p(row.x, row.y);
-        if (!usable || !m_seedBox.Contains(p))
+        if (!usable || !InSeedBox(row.x, row.y))
             continue;
+        const VXGeoPoint2D p(row.x, row.y);
         const float g = Distance(start, p), h = Distance(p, goal);
         m_open.push_back({g + h, k, row.node, kCandidate});
     }
@@ -598,7 +597,7 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
                 next.parent = edge.portal;
                 next.g = g;
                 if (!next.visited)
-                    next.h = Distance(m_nodes[edge.destination]->position, goal);
+                    next.h = Distance(VXGeoPoint2D(next.x, next.y), goal);
                 next.f = g + next.h;
                 next.visited = 1;
                 PushOpen(edge.destination, next.f, conditional ? kConditional : kPlain, m_openOrder++);
