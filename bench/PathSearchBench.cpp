@@ -544,7 +544,7 @@ constexpr int kRequests = 1000;
 // turn would take a share of a core the worker may be sharing.
 void Pause()
 {
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 8; ++i)
     {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
@@ -554,63 +554,96 @@ void Pause()
     }
 }
 
-void BM_DirectCalls(benchmark::State& state)
+double DirectPass(World& world)
 {
-    World& world = TheWorld();
-    Run(state, "direct", [&] {
-        const double start = ThreadSeconds();
-        for (int i = 0; i < kRequests; ++i)
-        {
-            const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
-            benchmark::DoNotOptimize(world.paths->FindPath(0, world.area, kClass, p.start, p.goal));
-        }
-        return ThreadSeconds() - start;
-    });
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kRequests; ++i)
+    {
+        const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
+        benchmark::DoNotOptimize(world.paths->FindPath(0, world.area, kClass, p.start, p.goal));
+    }
+    return ThreadSeconds() - start;
 }
 
 // The worker's processor time from its first search to the last delivery, plus the main
 // thread's in queueing the requests and in the pumps that deliver a path and hand the next one
 // over. The pumps that find the worker busy stand for a frame's one look and are not counted.
+double WorkerPass(World& world)
+{
+    const VXGeoBoundingBox2D view(0, 0, 1024, 768);
+    world.paths->Rearm();
+    double main = ThreadSeconds();
+    for (int i = 0; i < kRequests; ++i)
+    {
+        const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
+        auto* r = new TFPathRequest;
+        r->startSectorId = world.area;
+        r->start = p.start;
+        r->goal = p.goal;
+        r->movementClass = kClass;
+        world.paths->Request(r);
+    }
+    main = ThreadSeconds() - main;
+    // What reading the clock around a pump costs by itself, taken off again below.
+    double reads = ThreadSeconds();
+    for (int i = 0; i < kRequests; ++i)
+        benchmark::DoNotOptimize(ThreadSeconds());
+    reads = (ThreadSeconds() - reads) / (kRequests + 1);
+    int timed = 0;
+    world.paths->StartThread();
+    VXGeoPointList2D points;
+    for (int delivered = 0; delivered < kRequests;)
+    {
+        TFPathRequest* finished = nullptr;
+        const bool done = world.paths->GetState() == TFPathFinder::kDone;
+        const double before = done ? ThreadSeconds() : 0;
+        const bool got = world.paths->Update(finished, points, view);
+        if (done)
+            main += ThreadSeconds() - before, ++timed;
+        if (got)
+        {
+            delete finished;
+            ++delivered;
+        }
+        else
+            Pause(); // a frame would do its other work here
+    }
+    const double worker = world.paths->WorkerKnown() ? world.paths->WorkerSeconds() : 0;
+    world.paths->StopThread();
+    return std::max(main - timed * reads, 0.0) + worker;
+}
+
+void BM_DirectCalls(benchmark::State& state)
+{
+    World& world = TheWorld();
+    Run(state, "direct", [&] { return DirectPass(world); });
+}
+
 void BM_WorkerQueue(benchmark::State& state)
 {
     World& world = TheWorld();
-    const VXGeoBoundingBox2D view(0, 0, 1024, 768);
-    Run(state, "worker", [&] {
-        world.paths->Rearm();
-        double main = ThreadSeconds();
-        for (int i = 0; i < kRequests; ++i)
+    Run(state, "worker", [&] { return WorkerPass(world); });
+}
+
+// Direct calls and the worker in turn, so that both see the same moments of a busy machine;
+// the goal takes the median of the rounds' ratios.
+void BM_HandOverRounds(benchmark::State& state)
+{
+    World& world = TheWorld();
+    std::vector<double> ratios;
+    for (auto _ : state)
+    {
+        ratios.clear();
+        double spent = 0;
+        for (int round = 0; round < 9; ++round)
         {
-            const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
-            auto* r = new TFPathRequest;
-            r->startSectorId = world.area;
-            r->start = p.start;
-            r->goal = p.goal;
-            r->movementClass = kClass;
-            world.paths->Request(r);
+            const double direct = DirectPass(world), worker = WorkerPass(world);
+            ratios.push_back(direct / worker);
+            spent += direct + worker;
         }
-        main = ThreadSeconds() - main;
-        world.paths->StartThread();
-        VXGeoPointList2D points;
-        for (int delivered = 0; delivered < kRequests;)
-        {
-            TFPathRequest* finished = nullptr;
-            const bool done = world.paths->GetState() == TFPathFinder::kDone;
-            const double before = done ? ThreadSeconds() : 0;
-            const bool got = world.paths->Update(finished, points, view);
-            if (done)
-                main += ThreadSeconds() - before;
-            if (got)
-            {
-                delete finished;
-                ++delivered;
-            }
-            else
-                Pause(); // a frame would do its other work here
-        }
-        const double worker = world.paths->WorkerKnown() ? world.paths->WorkerSeconds() : 0;
-        world.paths->StopThread();
-        return main + worker;
-    });
+        state.SetIterationTime(spent);
+    }
+    Results()["hand-over median"] = Median(ratios);
 }
 
 BENCHMARK(BM_FindPath)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -619,6 +652,7 @@ BENCHMARK(BM_Detour)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PairRatios)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkerQueue)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverRounds)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct RatioReport
 {
@@ -640,9 +674,11 @@ struct RatioReport
                         "percentile %.2f); FindPath / Boost A* floor, median: %.2f\n",
                         kPairs, get("median detour"), verdict(get("median detour") <= 1.0), get("detour p10"),
                         get("detour p90"), get("median boost"));
-        if (get("worker") > 0)
-            std::printf("Direct calls / worker queue on the threads' processor clocks: %.2f (goal 0.9 or more: %s)\n",
-                        get("direct") / get("worker"), verdict(get("direct") / get("worker") >= 0.9));
+        if (get("hand-over median") > 0)
+            std::printf("Direct calls / worker queue on the threads' processor clocks, median of rounds in turn: %.2f "
+                        "(goal 0.9 or more: %s); means of the passes above: %.2f\n",
+                        get("hand-over median"), verdict(get("hand-over median") >= 0.9),
+                        get("worker") > 0 ? get("direct") / get("worker") : 0.0);
     }
 } g_report;
 

@@ -216,6 +216,11 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
         {
             if (index >= portalCount)
                 Broken("portal index", index, portalCount);
+            // The walk back follows each portal to its source: one listed by another node
+            // would let the parents go round.
+            if (m_portals[index].source != node)
+                ReportError(1, __FILE__, __LINE__, "Broken level: a node lists portal %u, which leaves another node in 'STAT'",
+                            index);
             node->openPortals.Append(&m_portals[index]);
         }
     m_search.assign(m_nodes.size(), NodeSearch{});

@@ -248,9 +248,13 @@ private:
 
     TFIndexedList<TFPathRequest*> m_queue;
     u8 m_priorityLevel = 2;
-    std::atomic<u8> m_state{kStop};
+    // The hand-over's words on a cache line of their own: a main thread that looks at the state
+    // while the worker searches must not take from the worker the lines it writes.
+    alignas(64) std::atomic<u8> m_state{kStop};
     std::atomic<TFPathRequest*> m_current{nullptr};
-    platform::CriticalSection m_lock;
+    // Set while the worker waits on the event: only then does a hand-over need to signal it.
+    std::atomic<bool> m_sleeping{false};
+    alignas(64) platform::CriticalSection m_lock;
     VXEvent m_wake{"Wake up"};
     platform::Thread m_thread;
     std::function<void(TFElement*)> m_onRefusal;

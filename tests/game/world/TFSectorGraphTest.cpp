@@ -185,6 +185,8 @@ TEST(SectorGraphFatal, BrokenTablesEndTheProgram)
         {"portal lowering the cost", [](graph::Graph& g) { g.portals[0].cost = -131072.0f; },
          "portal 0 costs -131072"},
         {"portal of no cost at all", [](graph::Graph& g) { g.portals[1].cost = std::nanf(""); }, "portal 1 costs"},
+        {"node lists a portal of another", [](graph::Graph& g) { g.layers[0][0][0][2].portals = {0}; },
+         "a node lists portal 0, which leaves another node"},
         {"count past the chunk", [](graph::Graph& g) { g.layers[0][0][0][0].classQuadrants.clear(); }, nullptr},
     };
     for (const auto& c : cases)
