@@ -42,8 +42,8 @@ public:
         m_layer = layer;
         m_class = cls;
         u16 area = 0;
-        const bool finite =
-            std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(goal.x) && std::isfinite(goal.y);
+        const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(goal.x) &&
+                            std::isfinite(goal.y);
         if (!finite || layer >= m_paths.GetLayerCount() || cls >= m_paths.GetClassCount() ||
             !m_paths.FindArea(startSectorId, area) || area >= m_paths.GetAreaCount(layer))
             return out;
@@ -68,7 +68,8 @@ public:
         seedBox.min.x -= 400, seedBox.min.y -= 400, seedBox.max.x += 400, seedBox.max.y += 400;
         std::vector<Entry> open;
         u32 order = 0;
-        auto push = [&](TFPathNode* n) {
+        auto push = [&](TFPathNode* n)
+        {
             open.push_back({At(n).f, order++, n});
             std::push_heap(open.begin(), open.end(), After);
         };
@@ -141,7 +142,8 @@ public:
             TFPortalClassRecord* record = *portal->classRecords.GetAt(cls);
             const u8 e = Corners(*n, record->entryQuadrants, q, front);
             u8 next = 0;
-            const i32 pairs = std::min(record->sourceQuadrants.GetCount(), record->destinationQuadrants.GetCount());
+            const i32 pairs =
+                std::min(record->sourceQuadrants.GetCount(), record->destinationQuadrants.GetCount());
             for (i32 j = 0; j < pairs; ++j)
                 if (e == 0 || *record->destinationQuadrants.GetAt(j) == e)
                     next |= *record->sourceQuadrants.GetAt(j);
@@ -158,7 +160,8 @@ public:
             {
                 const VXGeoPoint2D p2 = path[i];
                 const float dx = 0.00005f * (p2.x - p0.x), dy = 0.00005f * (p2.y - p0.y);
-                if (m_paths.IsCorridorFreeInBox(VXGeoPoint2D(p0.x + dx, p0.y + dy), VXGeoPoint2D(p2.x - dx, p2.y - dy)))
+                if (m_paths.IsCorridorFreeInBox(VXGeoPoint2D(p0.x + dx, p0.y + dy),
+                                                VXGeoPoint2D(p2.x - dx, p2.y - dy)))
                 {
                     path.erase(path.begin() + static_cast<std::ptrdiff_t>(i - 1));
                     --i;
@@ -187,8 +190,14 @@ private:
         u32 order;
         TFPathNode* node;
     };
-    static bool After(const Entry& a, const Entry& b) { return a.f > b.f || (a.f == b.f && a.order < b.order); }
-    static float Distance(const VXGeoPoint2D& a, const VXGeoPoint2D& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+    static bool After(const Entry& a, const Entry& b)
+    {
+        return a.f > b.f || (a.f == b.f && a.order < b.order);
+    }
+    static float Distance(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
+    {
+        return std::hypot(b.x - a.x, b.y - a.y);
+    }
     static u8 Clockwise(u8 q) { return q == 8 ? 1 : static_cast<u8>(q << 1); }
     static u8 CounterClockwise(u8 q) { return q == 1 ? 8 : static_cast<u8>(q >> 1); }
     static bool Single(u8 q) { return q != 0 && (q & (q - 1)) == 0; }
@@ -197,16 +206,23 @@ private:
 
     bool GoalBoxFree(const VXGeoPoint2D& goal) const
     {
-        const VXGeoBoundingBox2D box(goal.x - (m_w - 1), goal.y - (m_h - 1), goal.x + (m_w - 1), goal.y + (m_h - 1));
-        const i32 x0 = TFFastFindGrid::CellCoordinate(box.min.x), x1 = TFFastFindGrid::CellCoordinate(box.max.x);
-        const i32 y0 = TFFastFindGrid::CellCoordinate(box.min.y), y1 = TFFastFindGrid::CellCoordinate(box.max.y);
+        const VXGeoBoundingBox2D box(goal.x - (m_w - 1), goal.y - (m_h - 1), goal.x + (m_w - 1),
+                                     goal.y + (m_h - 1));
+        const i32 x0 = TFFastFindGrid::CellCoordinate(box.min.x),
+                  x1 = TFFastFindGrid::CellCoordinate(box.max.x);
+        const i32 y0 = TFFastFindGrid::CellCoordinate(box.min.y),
+                  y1 = TFFastFindGrid::CellCoordinate(box.max.y);
         if (x0 < 0 || y0 < 0 || x1 >= m_grid.GetWidth() || y1 >= m_grid.GetHeight())
             return false;
         for (i32 cy = y0; cy <= y1; ++cy)
             for (i32 cx = x0; cx <= x1; ++cx)
                 for (const TFLine* line :
-                     m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx)->lines)
-                    if ((line->kind & TF_LINE_MOTION) && line->enabled && box.IntersectsSegment(line->segment))
+                     m_grid
+                         .GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() +
+                                  cx)
+                         ->lines)
+                    if ((line->kind & TF_LINE_MOTION) && line->enabled &&
+                        box.IntersectsSegment(line->segment))
                         return false;
         return true;
     }

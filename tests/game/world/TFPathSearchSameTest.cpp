@@ -34,17 +34,19 @@ int Compare(BakedLevel& level, int width, int height, int count, uint32_t seed)
     {
         const VXGeoPoint2D a(std::round(x(rng)), std::round(y(rng)));
         // Every third goal lies near the start, where the seeds and the goal test meet.
-        const VXGeoPoint2D b = i % 3 == 0 ? VXGeoPoint2D(std::round(a.x + near(rng)), std::round(a.y + near(rng)))
-                                          : VXGeoPoint2D(std::round(x(rng)), std::round(y(rng)));
+        const VXGeoPoint2D b = i % 3 == 0
+                                   ? VXGeoPoint2D(std::round(a.x + near(rng)), std::round(a.y + near(rng)))
+                                   : VXGeoPoint2D(std::round(x(rng)), std::round(y(rng)));
         const u16 cls = static_cast<u16>(rng() % 2);
         const bool extracted = rng() % 8 == 0;
         const bool ours = level.paths->FindPath(0, level.area, cls, a, b, extracted);
-        const std::vector<VXGeoPoint2D> points(level.paths->GetResult().begin(), level.paths->GetResult().end());
+        const std::vector<VXGeoPoint2D> points(level.paths->GetResult().begin(),
+                                               level.paths->GetResult().end());
         const path_reference::Outcome plain = reference.Find(0, level.area, cls, a, b, extracted);
         EXPECT_EQ(ours, plain.found) << "pair " << i;
-        EXPECT_EQ(points, plain.points) << "pair " << i << ", class " << cls << ": (" << a.x << ", " << a.y << ") to ("
-                                        << b.x << ", " << b.y << ")\n  ours: " << Describe(points)
-                                        << "\n plain: " << Describe(plain.points);
+        EXPECT_EQ(points, plain.points)
+            << "pair " << i << ", class " << cls << ": (" << a.x << ", " << a.y << ") to (" << b.x << ", "
+            << b.y << ")\n  ours: " << Describe(points) << "\n plain: " << Describe(plain.points);
         found += ours;
         if (testing::Test::HasFailure())
             break;
@@ -59,7 +61,8 @@ TEST(PathSearchSame, AnswersAsThePlainSearchOnGeneratedMaps)
         EXPECT_GT(Compare(field, 1536, 1536, 240, 5), 100);
     }
     {
-        BakedLevel demo(demo_level::Geometry().layers, demo_level::kMapWidth / 64, demo_level::kMapHeight / 64);
+        BakedLevel demo(demo_level::Geometry().layers, demo_level::kMapWidth / 64,
+                        demo_level::kMapHeight / 64);
         EXPECT_GT(Compare(demo, demo_level::kMapWidth, demo_level::kMapHeight, 120, 6), 40);
     }
 }
