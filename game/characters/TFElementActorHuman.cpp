@@ -1,5 +1,6 @@
 #include "game/characters/TFElementActorHuman.h"
 
+#include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFHumanStatus.h"
@@ -195,6 +196,19 @@ TFBodyPose TFElementActorHuman::GetPose() const
     pose.rider = IsRider();
     pose.halfSize = p.flag24 != 0;
     return pose;
+}
+
+void TFElementActorHuman::CollectObstacles(TFIndexedList<TFObstacleLine*>& posts, TFIndexedList<TFMotionEdgeLine*>&,
+                                           const TFElement*)
+{
+    // Fighters stand as wide as half their sword's reach (weapon word 2).
+    const u16 reach = sword ? sword->GetWeaponParameter(2) : 0;
+    TFBodyObstacle body;
+    if (!TFHumanBody::GetObstacle(GetPose(), !links.empty(), reach, piled != 0, body))
+        return;
+    obstacleLine.point = body.point;
+    obstacleLine.SetAltitudeRange(body.bottom, body.height);
+    posts.Append(&obstacleLine);
 }
 
 float TFElementActorHuman::GetHeight()
