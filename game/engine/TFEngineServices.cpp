@@ -1,11 +1,13 @@
 // The managers every element borrows from the running level: published when a level is loaded,
 // so that the elements its files build find them, and withdrawn when the engine goes. While they
-// are out the engine is also the level the walkers' anti-collision steps around.
+// are out the engine is also the level the walkers' anti-collision steps around, and its grid
+// answers the sprites' straight-move test.
 
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSpriteLevel.h"
 #include "game/world/TFPositionInterface.h"
 
 void TFEngine::PublishElementServices()
@@ -17,6 +19,9 @@ void TFEngine::PublishElementServices()
     services.frameHolder = TFFrameHolder::GetInstance();
     services.pathFinder = pathFinder.get();
     TFPositionInterface::SetHost(this);
+    TFSpriteLevel::canMoveStraight = [this](const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
+                                            const VXGeoBoundingBox2D& footprint)
+    { return grid.CanMoveStraight(from, to, layer, footprint); };
 }
 
 void TFEngine::WithdrawElementServices()
@@ -32,6 +37,7 @@ void TFEngine::WithdrawElementServices()
     services.grid = nullptr;
     services.frameHolder = nullptr;
     services.pathFinder = nullptr;
+    TFSpriteLevel::canMoveStraight = nullptr;
 }
 
 const TFPositionInterface* TFEngine::GetPosition(const TFElement* element) const
