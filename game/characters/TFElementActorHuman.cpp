@@ -142,8 +142,12 @@ bool TFElementActorHuman::Update()
             --regenerationCountdown;
     }
     if (!pendingElements.empty() && sprite && (sprite->GetAnimation() == 89 || sprite->GetAnimation() == 92))
-        if (StartSequenceElement(pendingElements.front()))
-            pendingElements.erase(pendingElements.begin());
+    {
+        // Taking it may end it at once, which drops it already.
+        TFSequenceElement* element = pendingElements.front();
+        if (StartSequenceElement(element))
+            std::erase(pendingElements, element);
+    }
     if (!TFElementActor::Update())
         return false;
     UpdateNoise();
@@ -172,6 +176,12 @@ void TFElementActorHuman::AddPendingElement(TFSequenceElement* element)
 {
     if (std::find(pendingElements.begin(), pendingElements.end(), element) == pendingElements.end())
         pendingElements.push_back(element);
+}
+
+void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
+{
+    std::erase(pendingElements, element);
+    TFElementActor::OnElementEnded(element);
 }
 
 bool TFElementActorHuman::ClearPendingElements()

@@ -48,6 +48,8 @@ public:
                           const TFElement* asking) override;
     bool IsMoving() override;
     bool StartSequenceElement(TFSequenceElement* element) override;
+    // An element that ends is no longer parked to be taken later.
+    void OnElementEnded(TFSequenceElement* element) override;
     void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds) override;
     bool PrepareFromActionState(u32 allowedStates, TFSequenceElement* element) override;
     bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;
