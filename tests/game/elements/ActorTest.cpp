@@ -279,6 +279,32 @@ TEST_F(ActorTest, ApproachingAnotherRaisesTheRadiusToFour)
     EXPECT_EQ(self->state, ElementStateDone);
 }
 
+// A follower whose target walks away plans again with its walk's own style, whatever order (a
+// start transition, a stop) it is playing then.
+TEST_F(ActorTest, AFollowerPlansAgainWithItsWalkStyle)
+{
+    for (u32 playing : {5u, 8u})
+    {
+        TestActor actor, other;
+        other.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 120));
+        manager.LaunchElement(new TFSequenceElementMovement(1, 21, &actor, 6, &other, 1.0f, 0));
+        manager.StartPendingElements();
+        manager.StartPendingElements(); // the pursuit's walk
+        ASSERT_NE(actor.currentElement, nullptr);
+        other.GetPlacement().SetMapPoint(VXGeoPoint2D(400, 300));
+        actor.waitCounter = 0;
+        TFOrder order;
+        order.code = playing;
+        order.point = VXGeoPoint2D(200, 120);
+        actor.PlayActionAnimation(&order, nullptr, playing, 5);
+        const TFSequence* again = manager.GetRunningSequences().back();
+        const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(again->elements.back());
+        ASSERT_NE(walk, nullptr) << playing;
+        EXPECT_EQ(walk->destination, VXGeoPoint2D(400, 300)) << playing;
+        EXPECT_EQ(walk->walkStyle, 6u) << playing;
+    }
+}
+
 TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
 {
     TestActor actor;
