@@ -30,6 +30,8 @@
 namespace
 {
 constexpr float kDirectionFactor = 0.57357645f;
+// The generic element's parameter that holds the point of a turn or a beam.
+constexpr u32 kParamPoint = 8;
 
 float Chebyshev(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
 {
@@ -117,7 +119,11 @@ void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
         if (walk)
             point = walk->destination, direction = walk->direction;
         else if (element->kindTag == ElementKindGeneric)
-            point = static_cast<TFSequenceElementGeneric*>(element)->GetParamPoint(29);
+        {
+            const auto* generic = static_cast<TFSequenceElementGeneric*>(element);
+            point = generic->GetParamPoint(kParamPoint);
+            direction = static_cast<u16>(generic->GetParam(0));
+        }
         GetPlacement().targetDirection =
             (point.x == 0.0f && point.y == 0.0f) ? (direction & 15) : DirectionTo(point);
         if (posture == 1)
@@ -617,7 +623,7 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
         if (TFSequenceElementMovement* walk = AsMovement(element))
             Beam(walk->destination);
         else if (generic)
-            Beam(generic->GetParamPoint(29));
+            Beam(generic->GetParamPoint(kParamPoint));
         break;
     case 170:
         if (generic)

@@ -382,6 +382,52 @@ TEST_F(ActorTest, ACheckpointMissedCancelsTheRestOfTheSequence)
     }
 }
 
+// A generic turn faces its point parameter, or its direction parameter when the point is (0, 0);
+// a generic beam puts the actor on its point.
+TEST_F(ActorTest, TurnsAndBeamsTakeTheirPointParameter)
+{
+    const struct
+    {
+        u32 code;
+        VXGeoPoint2D point;
+        u32 direction;
+        u16 facing;
+    } turns[] = {
+        {26, {100, 200}, 3, VXGeoVector2D(0, 100).GetDirection16(0.57357645f)},
+        {28, {40, 100}, 3, VXGeoVector2D(-60, 0).GetDirection16(0.57357645f)},
+        {26, {0, 0}, 21, 5},
+    };
+    for (const auto& c : turns)
+    {
+        TestActor actor;
+        auto* turn = new TFSequenceElementGeneric(1, c.code, &actor);
+        if (c.point.x != 0.0f || c.point.y != 0.0f)
+            turn->SetParamPoint(8, c.point);
+        turn->SetParam(0, c.direction);
+        manager.LaunchElement(turn);
+        manager.StartPendingElements();
+        EXPECT_EQ(actor.GetPlacement().targetDirection, c.facing) << c.point.x << "," << c.point.y;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+
+    TFFastFindGrid::ResetIdCounters();
+    TFFastFindGrid grid;
+    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
+    ChunkWriter w;
+    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
+    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    TestActor actor;
+    actor.grid = &grid;
+    auto* beam = new TFSequenceElementGeneric(1, 24, &actor);
+    beam->SetParamPoint(8, VXGeoPoint2D(500, 800));
+    manager.LaunchElement(beam);
+    EXPECT_EQ(actor.GetPlacement().mapPoint, VXGeoPoint2D(500, 800));
+    actor.CancelActions(0);
+    manager.DeleteAll();
+    TFTacticLists::Clear();
+}
+
 TEST_F(ActorTest, ABlockedCorridorAsksForARoute)
 {
     TFFastFindGrid::ResetIdCounters();
