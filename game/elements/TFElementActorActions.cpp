@@ -12,6 +12,7 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFKindPassageUser.h"
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFPathRequest.h"
 #include "game/world/TFPositionInterface.h"
@@ -582,6 +583,15 @@ void TFElementActor::CrossPassage(TFSequenceElementMovement* walk)
     const u8 side = p.sector == door->sectorA ? 0 : 1;
     const VXGeoPoint2D farEnd = side == 0 ? door->pointB : door->pointA;
     OnMovementEvent(walk);
+    // The door may have closed (or filled) since the route was planned: it must let the actor
+    // through now.
+    const TFKindPassageUser byKind(kind);
+    const auto* user = dynamic_cast<const TFPassageUser*>(this);
+    if (!door->CanPass(side, user ? *user : byKind, 1, 0, walk->flags & MoveDirect))
+    {
+        EndElement(walk, ElementStateStopped);
+        return;
+    }
     p.door = door;
     doorSide = side;
     const u32 style = walk->walkStyle;

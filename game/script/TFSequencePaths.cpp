@@ -10,6 +10,7 @@
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFKindPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
@@ -55,17 +56,6 @@ float SquareDistance(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
 {
     return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
-
-// An element asked about passages through its kind word alone (what is not an actor).
-class KindOnlyUser : public TFPassageUser
-{
-public:
-    explicit KindOnlyUser(u32 kindWord) : m_kind(kindWord) {}
-    u32 GetKindWord() const override { return m_kind; }
-
-private:
-    u32 m_kind;
-};
 } // namespace
 
 void TFSequence::Add(TFSequenceElement* element, u16& level)
@@ -133,7 +123,7 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     const auto* startArea = dynamic_cast<const TFSectorMotionArea*>(current);
     const TFPassageUser* user = dynamic_cast<const TFPassageUser*>(actor);
-    KindOnlyUser fallbackUser(actor ? actor->kind : 0);
+    TFKindPassageUser fallbackUser(actor ? actor->kind : 0);
     if (!user)
         user = &fallbackUser;
     TFIndexedList<TFPassage*> route;

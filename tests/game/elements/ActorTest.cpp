@@ -6,7 +6,9 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/world/TFDoor.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
 
 #include "game/engine/SpriteTestData.h"
 #include "game/world/support/GridLevelLoader.h"
@@ -426,6 +428,42 @@ TEST_F(ActorTest, TurnsAndBeamsTakeTheirPointParameter)
     actor.CancelActions(0);
     manager.DeleteAll();
     TFTacticLists::Clear();
+}
+
+// A door crossing asks the door first: a door that lets the walker through gets its steps, one
+// that has closed (disabled, or shut to its kind) since the route was planned refuses the crossing.
+TEST_F(ActorTest, ADoorThatHasClosedRefusesTheCrossing)
+{
+    TFSector near, far;
+    const struct
+    {
+        u8 enabled, closedToCivilians;
+        bool crosses;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}};
+    for (const auto& c : cases)
+    {
+        TFDoor gate;
+        gate.type = 0;
+        gate.enabled = c.enabled;
+        gate.closedToCivilians = c.closedToCivilians;
+        gate.sectorA = &near;
+        gate.sectorB = &far;
+        gate.pointA = VXGeoPoint2D(100, 120);
+        gate.position = VXGeoPoint2D(100, 140);
+        gate.pointB = VXGeoPoint2D(100, 160);
+        TestActor actor;
+        actor.kind = ElementCivilian;
+        actor.GetPlacement().sector = &near;
+        auto* crossing = new TFSequenceElementMovement(1, 19, &actor, 6, 0);
+        crossing->passage = &gate;
+        manager.LaunchElement(crossing);
+        manager.StartPendingElements();
+        EXPECT_EQ(crossing->state, c.crosses ? static_cast<u32>(ElementStateRunning) : static_cast<u32>(ElementStateStopped))
+            << int(c.enabled) << int(c.closedToCivilians);
+        EXPECT_EQ(Codes(crossing).empty(), !c.crosses);
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
 }
 
 TEST_F(ActorTest, ABlockedCorridorAsksForARoute)
