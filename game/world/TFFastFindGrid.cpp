@@ -265,6 +265,9 @@ void TFFastFindGrid::KeepSector(TFSector* sector)
         ReportError(1, __FILE__, __LINE__, "Broken level: more than %u sectors", kMaxSectors);
     if (m_sectors.size() <= sector->id)
         m_sectors.resize(sector->id + 1u, nullptr);
+    // Saved references name sectors by id: one id for two sectors would name the wrong one.
+    if (m_sectors[sector->id] && m_sectors[sector->id] != sector)
+        ReportError(1, __FILE__, __LINE__, "Broken level: two sectors with the id %u", sector->id);
     m_sectors[sector->id] = sector;
 }
 
