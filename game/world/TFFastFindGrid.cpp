@@ -98,6 +98,8 @@ TFFastFindGrid::TFFastFindGrid()
 
 TFFastFindGrid::~TFFastFindGrid()
 {
+    // The AI's tactic records point into these sectors.
+    TFTacticLists::Release(this);
     for (TFSector* sector : m_sectors)
         delete sector;
     for (TFPassage* door : m_doors)
@@ -826,6 +828,7 @@ void TFFastFindGrid::LoadTacticHunk(VXFile& file)
 {
     OpenChunk(file, kTactic, 2);
     TFHunkReader in(file);
+    TFTacticLists::Claim(this);
     TFTacticLists::SeekLocations().clear();
     TFTacticLists::Bushes().clear();
     const u16 count = in.U16();
@@ -897,6 +900,7 @@ void TFFastFindGrid::LoadHoleHunk(VXFile& file)
 
 void TFFastFindGrid::LoadArcheryHunk(VXFile& file)
 {
+    TFTacticLists::Claim(this);
     TFTacticLists::ArcherySectors().clear();
     ReadTacticRecords(*this, file, kArchery, kMinArcheryRecord, "archery sectors", TFTacticLists::ArcherySectors());
 }
