@@ -439,6 +439,21 @@ struct Series
 };
 
 // A mission the script declared won stays on until the player leaves it.
+// The campaign's values that a mission's end changes, and the band.
+std::string CampaignText(TFCampaign& campaign)
+{
+    const TFMission* current = campaign.GetCurrentMission();
+    const char* result = !current                            ? "none"
+                         : current->state == TFMission::kWon  ? "won"
+                         : current->state == TFMission::kLost ? "lost"
+                                                              : "open";
+    char line[200];
+    std::snprintf(line, sizeof line, "score %d, soldiers spared %d, killed %d, money %d, gang %u, mission %s",
+                  campaign.GetValue(2), campaign.GetValue(4), campaign.GetValue(5), campaign.GetValue(1),
+                  static_cast<unsigned>(campaign.GetGang().size()), result);
+    return line;
+}
+
 const char* MissionState(u32 result, bool won)
 {
     if (won && result != GameRequestLost && result != GameRequestContinue)
@@ -504,6 +519,7 @@ int main(int argc, char** argv)
     campaign->ChooseMission(mission);
     campaign->SelectNextMission();
 
+    const std::string campaignBefore = CampaignText(*campaign);
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
     TFGame::SetEngineHook(nullptr);
@@ -548,10 +564,19 @@ int main(int argc, char** argv)
     PrintCharacters(*game->GetEngine());
     watch.PrintLeastDistance();
     const bool won = game->GetEngine()->missionWon != 0;
+    // A won mission goes on until the player ends it with the mission-end button; the run ends
+    // it so, and the campaign takes its result, score and recruits.
+    if (won && !game->GetEngine()->endWonRequest)
+    {
+        TFCommandMessage leave(CmdLeaveMission);
+        TFMessenger::Instance().Dispatch(leave);
+    }
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
     std::printf("mission: %s\n", MissionState(result, won));
+    std::printf("campaign before: %s\n", campaignBefore.c_str());
+    std::printf("campaign after: %s\n", CampaignText(*campaign).c_str());
     std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
                 static_cast<double>(origin.x), static_cast<double>(origin.y));
     update.Print("update");

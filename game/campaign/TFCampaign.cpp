@@ -2,6 +2,8 @@
 
 #include "VXLibNG/ReportError.h"
 #include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
 
 #include <algorithm>
 #include <map>
@@ -152,8 +154,15 @@ void TFCampaign::AddValue(u32 index, i32 delta)
         return;
     // Unsigned addition wraps where a signed overflow would be undefined.
     m_values[index] = static_cast<i32>(static_cast<u32>(m_values[index]) + static_cast<u32>(delta));
-    // The mission statistics' money and score counters and the ransom jingle join here with the
-    // level engine and sound.
+    // The running level's statistics count the money and score changes; the ransom jingle joins
+    // here with sound.
+    TFEngine* engine = TFEngine::GetInstance();
+    auto count = [delta](i32& counter)
+    { counter = static_cast<i32>(static_cast<u32>(counter) + static_cast<u32>(delta)); };
+    if (engine && index == 1)
+        count(engine->missionStat.moneyGained);
+    if (engine && index == 2)
+        count(engine->missionStat.scoreGained);
     if (index == 1)
         UpdateMoneyActions();
 }
@@ -175,8 +184,25 @@ void TFCampaign::SetARES(u8 value)
 
 void TFCampaign::UpdateMoneyActions()
 {
-    // Hook: once the PCs exist, each PC in play with the purse action (code 4) gets it enabled
-    // while it has purses left and the ransom money is at least 50, disabled otherwise.
+    // A purse is thrown only while the gang has the 50 that it costs and the PC purses left.
+    constexpr u32 kPurse = 4;
+    constexpr i32 kPurseMoney = 50;
+    constexpr u32 kMostVisited = 255;
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return;
+    for (u32 i = 0; i < engine->pcs.Size() && i < kMostVisited; ++i)
+    {
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+        const u32 button = pc ? pc->GetActionIndex(kPurse) : 0xFFFFFFFFu;
+        if (button >= 3)
+            continue;
+        const u16* purses = pc->GetPCStatus()->GetAmmunitionPtr(kPurse);
+        if (purses && *purses != 0 && m_values[1] >= kPurseMoney)
+            pc->EnableAction(button);
+        else
+            pc->DisableAction(button);
+    }
 }
 
 // --- Missions ------------------------------------------------------------------------------------------
@@ -739,10 +765,10 @@ u16 TFCampaign::GetSpecialBlazonTarget() const
 
 // --- Start slots ----------------------------------------------------------------------------------
 
-void TFCampaign::ResetPlacedFlags(std::vector<TFStartSlot>& slots)
+void TFCampaign::ResetPlacedFlags(std::vector<TFStartSlot>& slots, const std::vector<const TFGangMember*>& inLevel)
 {
     for (const auto& member : m_roster)
-        member->placed = 0;
+        member->placed = std::find(inLevel.begin(), inLevel.end(), member.get()) != inLevel.end() ? 1 : 0;
     FillStartSlots(slots);
 }
 

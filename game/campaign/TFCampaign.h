@@ -120,8 +120,10 @@ public:
     bool CanWinSpecialBlazon(const TFMission& mission) const;
     u16 GetSpecialBlazonTarget() const;
 
-    // Start slots: the level loader hands over the mission's slots.
-    void ResetPlacedFlags(std::vector<TFStartSlot>& slots);
+    // Start slots: the level loader hands over the mission's slots. Members that already stand
+    // in the level (placed by the level's own records) keep their flag, so that no slot takes
+    // them a second time.
+    void ResetPlacedFlags(std::vector<TFStartSlot>& slots, const std::vector<const TFGangMember*>& inLevel = {});
     void FillStartSlots(std::vector<TFStartSlot>& slots);
     bool MemberMeetsSlotNeeds(const TFStartSlot& slot, size_t teamIndex) const;
     void PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex);

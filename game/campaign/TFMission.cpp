@@ -111,13 +111,18 @@ bool TFMission::Serialize(VXFile& file)
     return TFProfileManager::GetInstance()->SerializeMissionReference(file, profile);
 }
 
+// A record without a profile (a default record) sorts after every record that has one.
 bool TFMission::ObligatoryFirst(const TFMission* a, const TFMission* b)
 {
+    if (!a->profile || !b->profile)
+        return a->profile && !b->profile;
     return a->profile->obligatory == 1 && b->profile->obligatory == 0;
 }
 
 bool TFMission::ByLevelThenPriority(const TFMission* a, const TFMission* b)
 {
+    if (!a->profile || !b->profile)
+        return a->profile && !b->profile;
     int order = a->profile->levelName.compare(b->profile->levelName);
     return order < 0 || (order == 0 && a->profile->priority < b->profile->priority);
 }

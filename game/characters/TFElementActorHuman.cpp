@@ -121,6 +121,14 @@ void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 /*showChang
         LeaveLevel(leaveArgument);
 }
 
+void TFElementActorHuman::LeaveLevel(u32 /*argument*/)
+{
+    // Hook: the actor marks go with the titbits; the links' release comes with the fights.
+    links.clear();
+    knockedOut = 0;
+    knockOutLevel = 0;
+}
+
 void TFElementActorHuman::ReduceHealth(i16 amount, TFElementActor* /*source*/)
 {
     SetHealth(static_cast<i16>(GetHealth() - amount), 0, 1);

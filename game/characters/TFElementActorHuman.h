@@ -69,6 +69,8 @@ public:
     virtual void SetHealth(i16 value, u32 leaveArgument, u8 showChange);
     virtual void TakeDamage(i16 amount, TFElementActor* source);
     virtual void KnockOut(u16 level, TFElementActor* source, u8 force);
+    // Leaving the level (a death): the fight links go, and the human is no longer knocked out.
+    void LeaveLevel(u32 argument) override;
     virtual bool UseAmmunition(i32 action, u16 count) = 0;
     virtual u16 GetAmmunition(i32 action) = 0;
     virtual void AddAmmunition(i32 action, u16 count) = 0;
@@ -103,6 +105,13 @@ public:
     void GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 direction) const;
     bool FitLyingBody();
     bool IsOutOfAction() const;
+
+    // --- Shots ---
+    // Whether a 3-D point can be shot from where the human stands: 0 with the kind written (0
+    // flat, 1 high, 2 from the alert stance), 1 for a PC without arrows, 2 out of range.
+    u32 TestShot(const VXGeoVector3D& point, u32& kind, bool doubleRange);
+    // The same for an element, aiming at a human's body.
+    u32 CanReach(TFElement* target, u32& kind);
 
     // --- Silhouette and noise ---
     void SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds);

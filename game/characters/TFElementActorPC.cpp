@@ -17,12 +17,17 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSightObstacle.h"
 
 #include <cstring>
 #include <memory>
@@ -63,6 +68,30 @@ TFCharacterProfile* HeroProfile(u32 row, const char* name, const char* fatalText
     return characters[row];
 }
 
+// The floor a start record stands on (null for none): it must be a projection area whose box
+// holds the record's point; a record naming something else is a broken level.
+TFSightObstacle* BeamArea(const TFBeamMe& start, const TFFastFindGrid& grid)
+{
+    if (start.projectionArea == TFElementActorPC::kNoSlot)
+        return nullptr;
+    const i32 x = static_cast<i32>(start.position.x), y = static_cast<i32>(start.position.y);
+    const auto& areas = grid.GetSightObstacles();
+    if (start.projectionArea >= areas.size())
+        ReportError(1, __FILE__, __LINE__,
+                    "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) names projection area %u of %u !", x, y,
+                    static_cast<unsigned>(start.projectionArea), static_cast<unsigned>(areas.size()));
+    TFSightObstacle* area = areas[start.projectionArea];
+    if (!(area->kind & TF_SIGHT_FLOOR))
+        ReportError(1, __FILE__, __LINE__, "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) not lying on projection area !",
+                    x, y);
+    if (!area->mapBox.Contains(start.position))
+        ReportError(1, __FILE__, __LINE__,
+                    "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) map position not lying in projection area screen "
+                    "box !",
+                    x, y);
+    return area;
+}
+
 } // namespace
 
 TFElementActorPC::TFElementActorPC(TFGangMember* member)
@@ -93,6 +122,9 @@ TFElementActorPC::TFElementActorPC(TFGangMember* member)
     silhouette.seconds = 1.0f;
     outlineRequested = 0;
     actionState = 1;
+    // The start option makes every PC, and its human part, take no lasting harm.
+    pcInvulnerable = g_startupRecord.pcsInvulnerable;
+    invulnerable = g_startupRecord.pcsInvulnerable;
 }
 
 TFElementActorPC::~TFElementActorPC()
@@ -141,16 +173,20 @@ void TFElementActorPC::BeamTo(const TFBeamMe& start)
 {
     startSlot = start.index;
     PrepareForLevel();
+    // Hook: the portrait joins the party bar (ShowPortrait) once the party bar exists.
     TFPositionInterface& p = GetPlacement();
     p.layer = start.layer;
     p.sector = grid ? grid->ResolveSectorId(start.sectorId, true, false, "Beam-me") : nullptr;
     p.groundMaterial = start.material;
     p.SetMapPoint(start.position);
+    p.SetCarrier(grid ? BeamArea(start, *grid) : nullptr);
     p.Validate();
     p.direction = p.targetDirection = static_cast<u16>(start.direction & 15);
     if (sprite)
         sprite->SetDepthNextTo(nullptr, 0);
     SyncFromSprite();
+    if (!start.scriptReference.empty())
+        BindScript(start.scriptReference);
     SetInitialAction(start.initialAction);
     LaunchIdleElement();
 }
@@ -192,6 +228,11 @@ void TFElementActorPC::PlaceGang(TFElementKindList& all, const std::vector<TFBea
         slot.name = start.scriptReference;
         slots.push_back(slot);
     }
+    // One PC per member: those the level's own records placed are not placed again.
+    std::vector<const TFGangMember*> standing;
+    for (TFElement* element : all)
+        if (const auto* pc = dynamic_cast<const TFElementActorPC*>(element))
+            standing.push_back(pc->GetGangMember());
     bool placed = false;
     campaign->SetPlaceHook(
         [&all, &starts, &placed](TFGangMember& member, const TFStartSlot& slot)
@@ -206,7 +247,7 @@ void TFElementActorPC::PlaceGang(TFElementKindList& all, const std::vector<TFBea
                     return;
                 }
         });
-    campaign->ResetPlacedFlags(slots);
+    campaign->ResetPlacedFlags(slots, standing);
     campaign->SetPlaceHook(nullptr);
     // With the gang on the level, the player's clicks command it.
     if (TFEngine* engine = TFEngine::GetInstance(); engine && placed)
@@ -235,6 +276,56 @@ bool TFElementActorPC::Update()
         engine->tick % 100 == 0 && links.empty() && !IsKnockedOut())
         SetHealth(static_cast<i16>(health + 1), 0, 1);
     return true;
+}
+
+void TFElementActorPC::LeaveLevel(u32 argument)
+{
+    constexpr u32 kAmulets = 0;
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    TFEngine* engine = TFEngine::GetInstance();
+    const bool vip = IsVIP();
+    auto send = [this](u32 code, u32 value)
+    {
+        TFButtonMessage message(code, GetHandle(), value);
+        TFMessenger::Instance().Dispatch(message);
+    };
+    if (!vip || !campaign || campaign->GetValue(kAmulets) == 0)
+    {
+        send(BtnSetFocusActor, 0);
+        if (campaign)
+            campaign->RemoveGangMember(gangMember);
+    }
+    // Hook: the portrait shows its "Trumpet" icon, when the campaign can pick a free member of
+    // the same profile (PickGangMember), once the party bar exists.
+    if (!vip && engine)
+        ++engine->missionStat.peasantsLost;
+    if (engine)
+        engine->missionStat.RemoveRecruit(*gangMember);
+    for (u32 slot = 0; slot < kSlotCount; ++slot)
+        send(BtnCancelSlotAction, slot);
+    TFElementActorHuman::LeaveLevel(argument);
+}
+
+void TFElementActorPC::Resuscitate()
+{
+    pcStatus->SetKnockedOut(0);
+    KnockOut(0, nullptr, 1);
+    Speak(19, 0, 255);
+    SetHealth(50, 0, 0);
+    LaunchIdleElement();
+}
+
+bool TFElementActorPC::TickTimer()
+{
+    if (tickTimer < 0)
+        return false;
+    if (tickTimer == 0)
+    {
+        tickTimer = -1;
+        return true;
+    }
+    --tickTimer;
+    return false;
 }
 
 u16 TFElementActorPC::GetOrderingValue() const
@@ -345,6 +436,23 @@ u16 TFElementActorPC::GetRecoveryLevel() const
 }
 
 // --- Actions ---------------------------------------------------------------------------------------
+
+u32 TFElementActorPC::GetActionPriority(TFSequenceElement* element)
+{
+    if (element->priority != kPriorityAskOwner)
+        return element->priority;
+    const u32 code = element->actionCode;
+    auto within = [code](u32 low, u32 high) { return code >= low && code <= high; };
+    if (code == 24 || code == 81 || code == 82)
+        return 10;
+    if (code == 45 || code == 83 || within(93, 100))
+        return 0;
+    if (code == 77 || code == 78)
+        return 7;
+    if (code == 84 || within(87, 92) || within(101, 105) || within(109, 117))
+        return 8;
+    return TFElementActorHuman::GetActionPriority(element);
+}
 
 bool TFElementActorPC::HasAction(u32 action) const
 {
@@ -513,8 +621,8 @@ bool TFElementActorPC::ExecuteActionSlot(u32 slot)
         StandUp();
         break;
     case 3:
-        if (!s.element || (s.useMode == 8 && !s.element->Interact(this, 1, 0)) ||
-            !s.element->Interact(this, s.useMode, 0))
+        if (!s.element || (s.useMode == 8 && !s.element->Interact(VXGeoPoint2D(), 1, this)) ||
+            !s.element->Interact(VXGeoPoint2D(), s.useMode, this))
             return false; // hook: message 2 with the interface
         break;
     default:

@@ -61,12 +61,25 @@ public:
 
     // --- Element and actor operations ---
     bool Update() override;
+    // Death: a PC leaves the gang for good (a VIP only while the band has no amulet), tells the
+    // engine (which ends the mission for a VIP) and empties its three action slots; a peasant
+    // counts as lost in the mission's statistics.
+    void LeaveLevel(u32 argument) override;
+    // Another character revives the knocked-out PC: awake, 50 life points, idle.
+    void Resuscitate();
     bool IsInvulnerable() override { return pcInvulnerable != 0; }
     bool IsInSpecialState() override { return posture == 11; }
     u16 GetStartIndex() const override { return startSlot; }
     u16 GetOrderingValue() const override;
     bool IsKnockedOut() const override;
+    TFElement* GetCaptor() const override { return captor; }
+    // -1 at rest; a positive count falls by one a tick and fires once, at 0.
+    bool TickTimer() override;
+    void SetTickTimer(i32 ticks) override { tickTimer = ticks; }
     u32 UpdateActionState(TFOrder* order) override;
+    // An element asking its owner: the PC's own action codes have priorities of their own (10, 0,
+    // 7 or 8), so that what is offered meanwhile does not cancel them; other codes as a human.
+    u32 GetActionPriority(TFSequenceElement* element) override;
     // Under the cursor: picking (1), use (3), care (10, 11) and the partner picks (12, 13) test
     // the drawn pixels; while several PCs are selected only picks and mode 16 can hit a PC.
     bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;

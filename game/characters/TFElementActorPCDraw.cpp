@@ -85,10 +85,8 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     params.flags = 4; // keep the silhouette mask for the outline
     params.applyMasks = 1;
     params.edgeColour = outlineColors[0];
-    sprite->Draw(params);
-    VXGeoBoundingBox2D source, destination;
-    if (sprite->IsInView(visible, zoom, source, destination))
-        drawManager->Blit(renderSurface, &source, surface, &destination, VXBLIT_SOURCECOLORKEY);
+    // Straight into the view: the render surface serves the click test only.
+    sprite->DrawInView(params, surface, visible, zoom);
     drawn = 1;
     return nullptr;
 }

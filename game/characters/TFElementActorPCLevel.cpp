@@ -93,12 +93,23 @@ Ground CheckRecord(const LevelRecord& r, const TFFastFindGrid& grid, size_t char
     return {sector, area};
 }
 
+// The hero's two rows (on and off hero levels) are one character: a level may name either.
+bool IsHeroRow(const TFCharacterProfile* profile)
+{
+    return profile->typeName == "TavishFenn" || profile->typeName == "TavishTown";
+}
+
+bool SameCharacter(const TFCharacterProfile* a, const TFCharacterProfile* b)
+{
+    return a == b || (IsHeroRow(a) && IsHeroRow(b));
+}
+
 // A VIP the gang already has comes back healed; anyone else joins the gang as a new member.
 TFGangMember* MemberFor(TFCampaign& campaign, TFCharacterProfile* profile)
 {
     if (profile->hero)
         for (TFGangMember* member : campaign.GetGang())
-            if (member->profile == profile)
+            if (SameCharacter(member->profile, profile))
             {
                 member->SetHealth(100);
                 return member;

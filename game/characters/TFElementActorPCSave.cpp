@@ -87,9 +87,11 @@ bool TFElementActorPC::Serialize(VXFile& file)
     if (!TFElementActorHuman::Serialize(file))
         return false;
     // Hook: the portrait's own state comes with the interface.
+    // Of the member only its status part: its character and in-level flag belong to the
+    // campaign's record of it, which loading a PC must not rewrite.
     if (!TFElement::SerializeElementPointer(file, heldActor) || !Transfer(file, heldActorState) ||
         !partnerPoint.Serialize(file) || !TFElement::SerializeElementPointer(file, partner) ||
-        !TFElement::SerializeElementPointer(file, helpedBy) || !pcStatus->Serialize(file))
+        !TFElement::SerializeElementPointer(file, helpedBy) || !pcStatus->TFPCStatus::Serialize(file))
         return false;
     if (reading)
     {

@@ -18,7 +18,9 @@ public:
     // Whether one of the profile's three actions is the action.
     bool HasAction(u32 action) const;
 
-    // The status record, the profile as its table index and the in-level flag.
+    // The status record, the profile as its table index and the in-level flag: the campaign's
+    // record of the member. A PC saves the status part alone (TFPCStatus::Serialize, called by
+    // name), so this must not be reached through a status pointer.
     bool Serialize(VXFile& file) override;
 
     TFCharacterProfile* profile = nullptr; // not owned

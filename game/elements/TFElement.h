@@ -94,7 +94,9 @@ public:
     virtual bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode);
     // The pointer hovers the element for the acting actor: a cursor record, or null.
     virtual TFElementSignal* GetInteraction(TFElement* /*actor*/) { return nullptr; }
-    virtual bool Interact(TFElement* /*actor*/, u32 /*a*/, u32 /*b*/) { return false; }
+    // A click on the element for the acting actor, at the map point with the click flags (1
+    // single, 8 double); true when it started something.
+    virtual bool Interact(const VXGeoPoint2D& /*point*/, u32 /*flags*/, TFElement* /*actor*/) { return false; }
     // Advances and draws the element into a surface at a zoom, within the visible map box; flags
     // 0x80000000 draw it as selected. Returns its frame signals (owned by the element) or null.
     virtual TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags);
@@ -108,8 +110,9 @@ public:
     virtual bool Serialize(VXFile& file);
     // Postures 12 and 13 (dead) are left only for 7 (carried).
     virtual void SetPosture(u32 newPosture);
-    // Only humans die; a plain element is never taken for a dead character.
-    virtual bool IsDead() const { return false; }
+    // Only humans live: every other element answers dead, so nothing takes it for a character
+    // to follow, fight or heal.
+    virtual bool IsDead() const { return true; }
     virtual void OnElementEnded(TFSequenceElement* /*element*/) {}
     // An element offered by the sequence manager; false refuses it.
     virtual bool StartSequenceElement(TFSequenceElement* /*element*/) { return false; }
@@ -136,6 +139,10 @@ public:
     virtual u32 GetFightWord() const { return 0; }
     virtual bool IsDeathAllowed() const { return true; }
     virtual TFElement* GetCaptor() const { return nullptr; }
+    // A PC's tick timer (-1 at rest): the engine steps it once a tick, and it answers true on
+    // the one tick it runs out; the engine's portrait signal starts it.
+    virtual bool TickTimer() { return false; }
+    virtual void SetTickTimer(i32 /*ticks*/) {}
     // The start record index a PC was placed at (65535 none).
     virtual u16 GetStartIndex() const { return 65535; }
     // The character profile's ordering value: the PC with the greatest is selected at the start.
@@ -221,7 +228,6 @@ public:
     // The posture (standing 1, crouched 10, dead 12 and 13 ...) and the one before it.
     u32 posture = 0;
     u32 previousPosture = 0;
-    // PC state the engine reads and writes: availability and the message countdown (-1 idle).
+    // PC state the engine reads and writes: availability.
     u8 available = 1;
-    i32 messageCountdown = -1;
 };

@@ -1,5 +1,6 @@
 #include "game/elements/TFElementActor.h"
 
+#include "game/campaign/TFRandom.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -109,7 +110,7 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
             SetPostureAndActionState(1, 1);
             return 1;
         }
-        if (r == TF_PLAY_CYCLE_ENDED && GetCurrentActionCode() != 160 && std::rand() % 10 == 0)
+        if (r == TF_PLAY_CYCLE_ENDED && GetCurrentActionCode() != 160 && TFRandom::Below(10) == 0)
         {
             order->code = 1;
             order->RenewSerial();

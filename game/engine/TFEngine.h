@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/campaign/TFMissionStat.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngineControlCalls.h"
@@ -29,6 +30,8 @@
 
 class TFDoor;
 class TFElement;
+class TFJumpLine;
+class TFJumpZone;
 class TFLocation;
 class TFMessenger;
 class TFPatch;
@@ -51,18 +54,6 @@ struct TFMissionRecord
     u32 missionType = 0;     // 8: the home camp
     u16 recruitMin = 0;
     u16 recruitMax = 0;
-};
-
-// Counters of the mission statistics that the engine writes (the statistics record itself
-// comes with the campaign).
-struct TFEngineMissionCounters
-{
-    u32 first = 0;
-    u32 ransomGoldOnMap = 0;
-    u32 npcValueTotal = 0;
-    u32 sparedSoldiers = 0;
-    u32 sideOneSoldiers = 0;
-    u32 recruitsGained = 0;
 };
 
 // The level world of one running mission: it owns every element of the level in its kind lists,
@@ -288,6 +279,12 @@ public:
     void MoveSelectionTo(const VXGeoPoint2D& p);
     u16 DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop);
     bool AllSelectedHaveSkill(u16 skill);
+    // The jump line that the first selected actor able to jump (skill 22) would take across the
+    // zone from where it stands to the end point; null when nobody selected can jump.
+    TFJumpLine* FindJumpLineForSelection(const TFJumpZone* zone, const VXGeoPoint2D& endPoint);
+    // On the home camp's mission, the PCs in the world that have the action or the skill light
+    // up (for 25 also 26: the two ways to carry).
+    void HighlightPCsWithAction(u32 code);
     void SendButtonValue(u32 code, TFElement* element, u32 value);
     // A generic sequence element (level 1) with the action code, owned and launched.
     void LaunchAction(TFElement* owner, u32 code);
@@ -429,7 +426,7 @@ public:
     u32 registryCountAtLoad = 0, serialAtLoad = 0, startRecordCount = 0;
     u8 missionWon = 0, victoryTextPending = 0, endWonRequest = 0, endAbortRequest = 0, endLostRequest = 0;
     u8 victoryCheckRequested = 0;
-    TFEngineMissionCounters missionStat;
+    TFMissionStat missionStat;
     u32 tick = 0;
     u8 hoverWalkable = 0;
     u8 viewSetting14 = 50;
@@ -450,8 +447,6 @@ public:
     std::vector<TFBeamMe> startRecords;
     // The player's difficulty (0, 1, 2) until the player profiles exist.
     u16 difficulty = 1;
-    // Recruits the campaign was asked for at the mission end (the campaign's own count later).
-    u32 recruitRequests = 0;
 
 private:
     void ScrollRequest(u32 direction);

@@ -1,5 +1,7 @@
 // One step of the level: mission script checks, loss checks, element updates and the mission end.
 
+#include "game/campaign/TFCampaign.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/start/TFButtonMessage.h"
@@ -94,17 +96,10 @@ u32 TFEngine::Tick()
             EndMission();
             return 1;
         }
-    // 13. PC message countdowns.
+    // 13. The PCs' tick timers; one that runs out tells the interface.
     for (TFElement* pc : pcs)
-    {
-        if (pc->messageCountdown == 0)
-        {
-            pc->messageCountdown = -1;
+        if (pc->TickTimer())
             SendButton(BtnTickNotice, pc);
-        }
-        else if (pc->messageCountdown > 0)
-            --pc->messageCountdown;
-    }
     // 14. Every 256 ticks the sequence manager drops finished sequences.
     if ((tick & 255) == 0)
         UpdateSequenceManager();
@@ -150,7 +145,10 @@ void TFEngine::UpdateDamageZones()
 
 void TFEngine::EndMission()
 {
-    // 1. The campaign records the result: with the campaign.
+    // 1. The campaign records the result of its current mission.
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (campaign)
+        campaign->SetMissionResult(missionWon != 0, nullptr);
     // 2. Soldiers of side 1: spared or killed.
     u32 spared = 0, killed = 0, points = 0;
     for (TFElement* npc : npcs)
@@ -159,7 +157,7 @@ void TFEngine::EndMission()
             continue;
         if (npc->GetHealth() > 0)
         {
-            ++missionStat.sparedSoldiers;
+            ++missionStat.soldiersAlive;
             ++spared;
             if (npc->posture == 18 || npc->IsKnockedOut())
                 points += 70;
@@ -167,15 +165,25 @@ void TFEngine::EndMission()
         else
             ++killed;
     }
-    // 3. Knocked-out PCs are revived: with the characters.
+    // 3. Nobody of the gang stays knocked out after the mission.
+    for (TFElement* pc : pcs)
+        if (auto* character = dynamic_cast<TFElementActorPC*>(pc); character && character->IsKnockedOut())
+            character->Resuscitate();
     if (!missionWon)
     {
-        missionStat.recruitsGained = 0;
+        missionStat.peasantsRecruited = 0;
         endLostRequest = 1;
         return;
     }
-    // 5. Campaign values (spared, killed, points, the mission bonus): with the campaign.
-    (void)points;
+    // 5. The campaign's soldier counters and score; an ambush earns no mission bonus.
+    if (campaign)
+    {
+        campaign->AddValue(4, static_cast<i32>(spared));
+        campaign->AddValue(5, static_cast<i32>(killed));
+        campaign->AddValue(2, static_cast<i32>(points));
+        if (mission.kind != 3)
+            campaign->AddValue(2, 1000);
+    }
     // 6-7. Recruits by the share of spared soldiers, weighed by the difficulty.
     const float r0 = spared + killed == 0 ? 0.0f : static_cast<float>(spared) / static_cast<float>(spared + killed);
     float r = r0;
@@ -185,8 +193,13 @@ void TFEngine::EndMission()
         r = std::max(0.0f, 1.0f - 2.0f * (1.0f - r0));
     const float span = static_cast<float>(mission.recruitMax) - static_cast<float>(mission.recruitMin);
     const u32 n = static_cast<u32>(span * r + static_cast<float>(mission.recruitMin));
-    recruitRequests = n;
-    missionStat.recruitsGained = n;
-    // 8. A pending blazon change is the running game's.
+    if (campaign)
+    {
+        campaign->ClearRecruitedFromPool();
+        for (u32 i = 0; i < n; ++i)
+            campaign->RecruitMember(TFCampaign::kAnyRecruit);
+    }
+    missionStat.peasantsRecruited = static_cast<i32>(n);
+    // 8. A pending blazon change is the running game's, once it keeps blazons.
     endWonRequest = 1;
 }

@@ -1,5 +1,6 @@
 #include "game/engine/TFSprite.h"
 
+#include "game/campaign/TFRandom.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteLevel.h"
 #include "game/engine/TFSpriteScriptor.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -26,7 +26,7 @@ constexpr u16 kUnreachableTick = 1984;
 // Modes 4 and 5 go on from a cycle's start only now and then.
 bool Chance(u32 below)
 {
-    return static_cast<u32>(std::rand() & 0x7FFF) < below;
+    return static_cast<u32>(TFRandom::Next()) < below;
 }
 
 } // namespace

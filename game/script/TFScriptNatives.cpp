@@ -2,13 +2,12 @@
 
 #include "VXLibNG/VXConsoleSurface.h"
 #include "VirtualMachine/VMReport.h"
+#include "game/campaign/TFRandom.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScriptGlobals.h"
 
 namespace
 {
-
-u32 g_randomState = 1;
 
 u32 DeclareScriptGlobal(VMNativeArgs* args)
 {
@@ -72,8 +71,8 @@ u32 AreEqual(VMNativeArgs* args)
 u32 Random(VMNativeArgs* args)
 {
     auto [n] = TFNativeTable::Pop<1>(args);
-    g_randomState = g_randomState * 214013u + 2531011u;
-    i32 value = static_cast<i32>((g_randomState >> 16) & 0x7FFF);
+    // The game's one generator, so that a seeded run replays the scripts' draws too.
+    const i32 value = TFRandom::Next();
     i32 modulus = static_cast<i32>(n);
     if (modulus == 0)
         return 0;
@@ -126,9 +125,4 @@ void TFScriptNatives::Bind()
     TFNativeTable::Bind(206, &BitAnd);
     TFNativeTable::Bind(207, &BitOr);
     TFNativeTable::Bind(208, &BitXor);
-}
-
-void TFScriptNatives::SeedRandom(u32 seed)
-{
-    g_randomState = seed;
 }

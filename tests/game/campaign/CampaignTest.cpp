@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "VXLibNG/VXFile.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -25,6 +26,21 @@ TEST_F(Campaign, ANewCampaignHasOneMemberTheRansomAndNothingOnOffer)
     EXPECT_TRUE(c.GetHistory().empty());
     EXPECT_EQ(c.GetMissions().size(), 2u);
     EXPECT_EQ(Record(1).cost, 150);
+}
+
+// The candidate filter's two orderings take a record without a profile (a default record) last.
+TEST_F(Campaign, MissionsWithoutAProfileSortLast)
+{
+    MakeDemo();
+    TFMission none;
+    for (auto* ordering : {&TFMission::ObligatoryFirst, &TFMission::ByLevelThenPriority})
+    {
+        std::vector<TFMission*> list = {&none, &Record(1), &none, &Record(0)};
+        std::stable_sort(list.begin(), list.end(), ordering);
+        EXPECT_EQ(std::vector<TFMission*>(list.begin() + 2, list.end()), (std::vector<TFMission*>{&none, &none}));
+        EXPECT_FALSE(ordering(&none, &none));
+        EXPECT_FALSE(ordering(&none, &Record(1)));
+    }
 }
 
 TEST_F(Campaign, ValueIndicesOutsideTheTableReadZeroAndChangeNothing)

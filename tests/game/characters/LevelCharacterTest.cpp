@@ -2,6 +2,7 @@
 // engine's level load, and broken records refused with their report (in child processes).
 
 #include "ChildProcess.h"
+#include "RecordingScript.h"
 #include "TempDir.h"
 #include "game/campaign/TableFolder.h"
 #include "game/engine/EngineLevelFiles.h"
@@ -11,9 +12,11 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
+#include "game/engine/TFBeamMe.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSightObstacle.h"
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -83,7 +87,8 @@ public:
         TFEngine::ProfileGraphics() = m_savedGraphics;
     }
 
-    void Load(const std::vector<level::LevelCharacter>& characters, bool withSprites = true)
+    // With placeTeam the campaign's team enters on the level's start records, as in a game.
+    void Load(const std::vector<level::LevelCharacter>& characters, bool withSprites = true, bool placeTeam = false)
     {
         ASSERT_TRUE(demo_level::Write(characters));
         if (withSprites)
@@ -96,6 +101,8 @@ public:
         }
         ASSERT_TRUE(m_manager.Initialize(320, 240, 1));
         engine = std::make_unique<TFEngine>(&m_manager, nullptr);
+        if (placeTeam)
+            engine->placeGang = TFElementActorPC::PlaceGang;
         TFMissionRecord record;
         record.levelName = demo_level::kLevelName;
         record.missionName = demo_level::kMissionName;
@@ -153,6 +160,199 @@ TEST(LevelCharacter, RecordsPlaceUnavailablePCsAndJoinTheGang)
     for (TFGangMember* member : gang)
         EXPECT_EQ(member->placed, 1) << member->profile->typeName;
     EXPECT_EQ(walkway->GetGangMember(), gang[1]);
+}
+
+// The interface commands that reach the messenger: code, argument, value.
+class ButtonLog : public TFMessageListener
+{
+public:
+    ButtonLog() { TFMessenger::Instance().AddListener(this); }
+    ~ButtonLog() override { TFMessenger::Instance().RemoveListener(this); }
+    void ProcessMessage(TFMessage& message) override
+    {
+        if (message.Is(TFMessageKind::Button))
+        {
+            const auto& button = static_cast<const TFButtonMessage&>(message);
+            sent.emplace_back(button.code, button.argument, button.value);
+        }
+    }
+    std::vector<std::tuple<u32, u32, u32>> sent;
+};
+
+size_t PCsOf(const TFEngine& engine, const TFGangMember* member)
+{
+    size_t n = 0;
+    for (TFElement* e : engine.pcs)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(e); pc && pc->GetGangMember() == member)
+            ++n;
+    return n;
+}
+
+// One PC per VIP: a level may name the hero under either of its two rows, and the team's
+// placement skips a member that the level's own records placed.
+TEST(LevelCharacter, AVIPBecomesOnePCWhicheverRecordPlacesIt)
+{
+    {
+        LevelCharacters level;
+        TFGangMember* hero = level.Campaign().GetGang().at(0);
+        level.Load({OnMeadow(0)}); // the hero's other row
+        EXPECT_EQ(level.Campaign().GetGang().size(), 1u);
+        EXPECT_EQ(PCsOf(*level.engine, hero), 1u);
+    }
+    {
+        LevelCharacters level;
+        TFGangMember* hero = level.Campaign().GetGang().at(0);
+        ASSERT_EQ(level.Campaign().GetNextMissionTeam(), std::vector<TFGangMember*>{hero});
+        level.Load({OnMeadow(kHeroTown)}, true, true);
+        EXPECT_EQ(PCsOf(*level.engine, hero), 1u);
+        EXPECT_EQ(hero->placed, 1);
+    }
+}
+
+// A PC that dies leaves the gang for good, unless it is a VIP while the band has amulets; it
+// tells the engine (code 20) and empties its three slots (code 3); a peasant counts as lost.
+TEST(LevelCharacter, ADeadPCLeavesTheGangAndTheLevel)
+{
+    struct Case
+    {
+        const char* name;
+        u32 character;
+        i32 amulets;
+        bool leavesGang;
+        i32 lost;
+    };
+    const Case cases[] = {
+        {"peasant", kPeasantA, 0, true, 1},
+        {"peasant while the band has amulets", kPeasantA, 2, true, 1},
+        {"VIP", kHeroTown, 0, true, 0},
+        {"VIP while the band has amulets", kHeroTown, 2, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LevelCharacters level;
+        level.Load({OnMeadow(c.character)});
+        auto* pc = dynamic_cast<TFElementActorPC*>(level.engine->pcs[0]);
+        ASSERT_NE(pc, nullptr);
+        TFGangMember* member = pc->GetGangMember();
+        level.Campaign().SetValue(0, c.amulets);
+        pc->knockOutLevel = 80;
+        pc->knockedOut = 1;
+        // A member the script added to the gang during the mission leaves the statistics' names.
+        TFGangMember stranger(level.Campaign().GetProfiles().GetCharacters()[kPeasantB], false);
+        stranger.SetName(u"Hobart Quill");
+        member->SetName(u"Tamsin Rook");
+        level.engine->missionStat.AddRecruit(stranger);
+        level.engine->missionStat.AddRecruit(*member);
+        ButtonLog log;
+        pc->SetHealth(0, 0, 1);
+        EXPECT_TRUE(pc->IsDead());
+
+        const auto& gang = level.Campaign().GetGang();
+        EXPECT_EQ(std::find(gang.begin(), gang.end(), member) == gang.end(), c.leavesGang);
+        EXPECT_TRUE(level.Campaign().IsInRoster(member));
+        std::vector<std::tuple<u32, u32, u32>> expected, naming;
+        if (c.leavesGang)
+            expected.emplace_back(BtnSetFocusActor, pc->GetHandle(), 0);
+        for (u32 slot = 0; slot < 3; ++slot)
+            expected.emplace_back(BtnCancelSlotAction, pc->GetHandle(), slot);
+        // What the engine sends on in answer names no PC.
+        for (const auto& sent : log.sent)
+            if (std::get<1>(sent) == pc->GetHandle())
+                naming.push_back(sent);
+        EXPECT_EQ(naming, expected);
+        EXPECT_EQ(level.engine->missionStat.peasantsLost, c.lost);
+        EXPECT_EQ(level.engine->missionStat.recruitNames, std::vector<std::u16string>{stranger.GetName()});
+        EXPECT_EQ(std::tuple(pc->knockedOut, pc->knockOutLevel), std::tuple(u8(0), u16(0)));
+    }
+}
+
+// The countdown that the portrait signal starts and the tick steps is the PC's own timer, the
+// one its record saves.
+TEST(LevelCharacter, TheEngineStepsThePCsOwnTickTimer)
+{
+    LevelCharacters level;
+    level.Load({OnMeadow(kPeasantA)});
+    TFEngine& engine = *level.engine;
+    auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs[0]);
+    ASSERT_NE(pc, nullptr);
+    engine.SetCharacterAvailable(pc, true);
+    TFButtonMessage signal(BtnPortraitSignal, pc->GetHandle(), 0);
+    TFMessenger::Instance().Dispatch(signal);
+    EXPECT_EQ(pc->tickTimer, 100);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(engine.Tick(), 0u);
+    EXPECT_EQ(pc->tickTimer, 95);
+}
+
+// At the mission's end the knocked-out members of the gang come round with 50 life points.
+TEST(LevelCharacter, TheMissionEndRevivesKnockedOutPCs)
+{
+    LevelCharacters level;
+    level.Load({OnMeadow(kPeasantA), OnMeadow(kPeasantB)});
+    TFEngine& engine = *level.engine;
+    auto* down = dynamic_cast<TFElementActorPC*>(engine.pcs[0]);
+    auto* up = dynamic_cast<TFElementActorPC*>(engine.pcs[1]);
+    ASSERT_TRUE(down && up);
+    down->KnockOut(90, nullptr, 1);
+    down->GetPCStatus()->SetKnockedOut(1);
+    down->SetHealth(5, 0, 0);
+    up->SetHealth(70, 0, 0);
+    engine.EndMission();
+    EXPECT_FALSE(down->IsKnockedOut());
+    EXPECT_EQ(std::tuple(down->knockedOut, down->GetHealth(), up->GetHealth()), std::tuple(u8(0), i16(50), i16(70)));
+}
+
+// The purse costs 50 of the gang's money: money and purses left enable the PC's purse button.
+TEST(LevelCharacter, MoneyEnablesThePurse)
+{
+    LevelCharacters level;
+    level.Load({});
+    level.engine->levelFlag = 0; // the hero plays its town row, which throws purses
+    auto* pc = new TFElementActorPC(level.Campaign().GetGang().at(0));
+    level.engine->AddElement(pc, true, true);
+    const u32 button = pc->GetActionIndex(4);
+    ASSERT_LT(button, 3u);
+    struct Step
+    {
+        i32 money;
+        u16 purses;
+        u8 disabled;
+    };
+    for (const Step& s : {Step{50, 3, 0}, Step{49, 3, 1}, Step{50, 0, 1}, Step{500, 1, 0}})
+    {
+        pc->GetPCStatus()->SetAmmunition(4, s.purses);
+        level.Campaign().SetValue(1, s.money);
+        EXPECT_EQ(pc->actionDisabled[button], s.disabled) << s.money << " " << s.purses;
+    }
+    level.Campaign().AddValue(1, -1); // 499
+    EXPECT_EQ(pc->actionDisabled[button], 0);
+    EXPECT_EQ(level.engine->missionStat.moneyGained, -1);
+}
+
+// A start record puts the PC on its floor and binds its script class.
+TEST(LevelCharacter, AStartRecordsFloorAndScript)
+{
+    LevelCharacters level;
+    level.Load({});
+    ASSERT_TRUE(LoadRecordingScript());
+    level.engine->scriptsEnabled = 1;
+    TFBeamMe start;
+    start.position = VXGeoPoint2D(600, 320);
+    start.layer = 1;
+    start.sectorId = demo_level::HamletId(4);
+    start.projectionArea = kPlanks;
+    start.scriptReference = "StartUp";
+    start.initialAction = 162;
+    auto* pc = new TFElementActorPC(level.Campaign().GetGang().at(0));
+    level.engine->AddElement(pc, true, true);
+    pc->BeamTo(start);
+    EXPECT_EQ(pc->GetPlacement().carrier, level.engine->grid.GetSightObstacles()[kPlanks]);
+    EXPECT_EQ(std::tuple(pc->scriptBound, pc->scriptClassName), std::tuple(u8(1), std::string("StartUp")));
+    ASSERT_EQ(RecordedCalls().size(), 1u);
+    EXPECT_EQ(RecordedCalls()[0].rfind("Initialize", 0), 0u);
+    EXPECT_EQ(pc->GetPosture(), 6u);
+    UnloadRecordingScript();
 }
 
 // Broken records: the case number comes from the parent through the environment.
@@ -219,6 +419,24 @@ TEST(LevelCharacterChild, DISABLED_BrokenChunk)
     TFElementActorPC::LoadLevelChunk(file, [](TFElementActorPC* pc) { delete pc; });
 }
 
+// A start record on something that is no floor, or off its floor, is a broken level.
+TEST(LevelCharacterChild, DISABLED_BrokenStart)
+{
+    const char* which = std::getenv(kCaseVariable);
+    ASSERT_NE(which, nullptr);
+    LevelCharacters level;
+    level.Load({});
+    TFBeamMe start;
+    start.position = VXGeoPoint2D(600, 320);
+    start.layer = 1;
+    start.sectorId = demo_level::HamletId(4);
+    start.projectionArea = which[0] == 'w' ? kWall : which[0] == 'n' ? 300 : kPlanks;
+    if (which[0] == 'o')
+        start.position = VXGeoPoint2D(100, 100);
+    TFElementActorPC pc(level.Campaign().GetGang().at(0));
+    pc.BeamTo(start);
+}
+
 TEST(LevelCharacterFatal, BrokenRecordsEndTheProgramWithTheirReport)
 {
     struct Run
@@ -226,7 +444,10 @@ TEST(LevelCharacterFatal, BrokenRecordsEndTheProgramWithTheirReport)
         std::string child, which, message;
     };
     std::vector<Run> runs = {{"BrokenChunk", "count", "PC records do not fit"},
-                             {"BrokenChunk", "name", "script name bytes of a PC record do not fit"}};
+                             {"BrokenChunk", "name", "script name bytes of a PC record do not fit"},
+                             {"BrokenStart", "wall", "Beam-me (600,320) not lying on projection area"},
+                             {"BrokenStart", "off", "Beam-me (100,100) map position not lying in projection area"},
+                             {"BrokenStart", "none", "Beam-me (600,320) names projection area 300 of"}};
     const std::vector<BrokenCase> cases = BrokenCases();
     for (size_t i = 0; i < cases.size(); ++i)
         runs.push_back({"BrokenRecord", std::to_string(i), cases[i].message});

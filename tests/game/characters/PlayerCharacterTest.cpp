@@ -8,6 +8,8 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
 #include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/start/TFStartupRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,39 @@ TEST_F(PlayerCharacter, InvulnerableHealsToSeventyFiveThenByOne)
     EXPECT_EQ(pc.GetHealth(), 100);
 }
 
+TEST_F(PlayerCharacter, ItsOwnActionCodesHaveTheirPriorities)
+{
+    TFElementActorPC pc(Member(2));
+    // The PC's table first, then the human's (29, 86, 106), the actor's (19) and 10 for the rest.
+    const std::pair<u32, u32> cases[] = {
+        {24, 10}, {81, 10}, {82, 10}, {45, 0},  {83, 0}, {93, 0},  {100, 0}, {77, 7},   {78, 7},  {84, 8},
+        {87, 8},  {92, 8},  {101, 8}, {105, 8}, {109, 8}, {117, 8}, {29, 1},  {86, 8},  {106, 8}, {19, 0},
+        {118, 10},
+    };
+    for (auto [code, priority] : cases)
+    {
+        TFSequenceElementGeneric element(1, code, &pc);
+        EXPECT_EQ(pc.GetActionPriority(&element), priority) << code;
+    }
+    TFSequenceElementGeneric own(1, 45, &pc);
+    own.priority = 3; // an element with a priority of its own keeps it
+    EXPECT_EQ(pc.GetActionPriority(&own), 3u);
+}
+
+TEST_F(PlayerCharacter, TheInvulnerabilityStartOptionGuardsEveryPC)
+{
+    const u8 saved = g_startupRecord.pcsInvulnerable;
+    g_startupRecord.pcsInvulnerable = 1;
+    TFElementActorPC guarded(Member(2));
+    g_startupRecord.pcsInvulnerable = saved;
+    TFElementActorPC plain(Member(3));
+    EXPECT_TRUE(guarded.IsInvulnerable());
+    EXPECT_FALSE(plain.IsInvulnerable());
+    guarded.SetHealth(10, 0, 0);
+    plain.SetHealth(10, 0, 0);
+    EXPECT_EQ(std::tuple(guarded.GetHealth(), plain.GetHealth()), std::tuple(i16(100), i16(10)));
+}
+
 TEST_F(PlayerCharacter, SlotsOfKindsAndRemoval)
 {
     TFElementActorPC pc(Member(2));
@@ -236,6 +271,37 @@ TEST_F(PlayerCharacterRecord, LoadsBackToTheSameBytesThroughTheRosterIndex)
     EXPECT_EQ(std::tuple(loaded.GetSlot(1).kind, loaded.GetSlot(1).markId), std::tuple(2u, 33));
     EXPECT_EQ(loaded.GetHealth(), 64);
     EXPECT_EQ(Save(loaded), bytes);
+}
+
+// The record holds the member's status, not the campaign's record of the member: loading a PC
+// leaves the member's character and in-level flag alone.
+TEST_F(PlayerCharacterRecord, LoadingAPCLeavesItsMembersCharacterAndPlacement)
+{
+    const auto& rows = m_campaign.GetProfiles().GetCharacters();
+    TFGangMember* member = Member(2);
+    member->placed = 1;
+    SameSerial();
+    TFElementActorPC pc(member);
+    const std::string bytes = Save(pc);
+    ASSERT_FALSE(bytes.empty());
+
+    member->placed = 0;
+    member->profile = rows[3];
+    member->SetHealth(12);
+    SameSerial();
+    TFElementActorPC loaded(Member(3));
+    ASSERT_TRUE(Load(loaded, bytes));
+    EXPECT_EQ(loaded.GetGangMember(), member);
+    EXPECT_EQ(std::tuple(member->placed, member->profile, member->GetHealth()), std::tuple(u8(0), rows[3], u16(100)));
+
+    // The status record ends with the name; the captor, tick timer, drop point, pile and the two
+    // drop bytes (22 bytes) follow it at once.
+    const std::u16string& name = member->GetName();
+    std::string nameBytes;
+    for (char16_t c : name)
+        nameBytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    ASSERT_GT(bytes.size(), 22 + nameBytes.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - 22 - nameBytes.size(), nameBytes.size()), nameBytes);
 }
 
 TEST_F(PlayerCharacterRecord, OlderFormatsAndBrokenRecords)

@@ -1,3 +1,4 @@
+#include "game/campaign/TFRandom.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementActor.h"
 #include "game/engine/TFSprite.h"
@@ -45,6 +46,8 @@ public:
         GetPlacement().layer = 0;
         SetPostureAndActionState(1, 0);
     }
+    // It stands for a character, and only characters live.
+    bool IsDead() const override { return false; }
 };
 
 class ActorTest : public ::testing::Test
@@ -161,6 +164,28 @@ TEST_F(ActorTest, WithNothingToDoTheActorIdles)
                                              actor.GetActionState() == 1; }),
               0);
     EXPECT_EQ(actor.GetPosture(), 1u);
+}
+
+// The idle order turns into a fidget (order 1) one cycle in ten: a seeded run fidgets at the
+// same ticks again.
+TEST_F(ActorTest, ASeededRunReplaysTheIdleFidgets)
+{
+    TestActor first, second;
+    auto run = [&](TestActor& actor)
+    {
+        TFRandom::Seed(1234);
+        std::string trace;
+        for (int t = 0; t < 300; ++t)
+        {
+            manager.StartPendingElements();
+            actor.Update();
+            trace += actor.currentOrder ? std::to_string(actor.currentOrder->code) + " " : "- ";
+        }
+        return trace;
+    };
+    const std::string trace = run(first);
+    EXPECT_NE(trace.find(" 1 "), std::string::npos) << trace;
+    EXPECT_EQ(run(second), trace);
 }
 
 TEST_F(ActorTest, OffersAreTakenQueuedInterruptingOrReplacing)

@@ -2,6 +2,7 @@
 #include "game/engine/TFSprite.h"
 
 #include "TempDir.h"
+#include "game/engine/EngineTestSupport.h"
 
 #include "VXLibNG/VXFile.h"
 
@@ -163,3 +164,26 @@ TEST_F(ElementTest, DepthOrderSectorsAndReferences)
     EXPECT_FALSE(TFElement::SerializeElementPointer(file, untouched));
     EXPECT_EQ(untouched, &a);
 }
+
+namespace
+{
+
+class ElementInEngine : public EngineFixture
+{
+};
+
+// Only humans live: the camera takes up no cart, object or effect as a character to follow.
+TEST_F(ElementInEngine, TheCameraFollowsNoElementThatIsNotACharacter)
+{
+    MakeEngine(320, 240);
+    for (u32 kind : {u32(ElementMobile), u32(ElementObject), 1u})
+    {
+        auto* element = new Plain(kind);
+        engine->AddElement(element, false, true);
+        engine->FocusCameraOn(element);
+        EXPECT_EQ(engine->followActive, 0) << "kind " << kind;
+        EXPECT_EQ(engine->followTarget, nullptr) << "kind " << kind;
+    }
+}
+
+} // namespace

@@ -45,6 +45,12 @@ public:
     u32 GetFightWord() const override { return fightWord; }
     bool IsDeathAllowed() const override { return deathAllowed; }
     TFElement* GetCaptor() const override { return captor; }
+    bool TickTimer() override
+    {
+        ++timerSteps;
+        return tickTimer >= 0 && tickTimer-- == 0;
+    }
+    void SetTickTimer(i32 ticks) override { tickTimer = ticks; }
     u16 GetStartIndex() const override { return startIndex; }
 
     // Every Animate call of every fake element, in order.
@@ -62,6 +68,8 @@ public:
     u32 fightWord = 0;
     bool deathAllowed = false;
     TFElement* captor = nullptr;
+    i32 tickTimer = -1;
+    u32 timerSteps = 0;
     u16 startIndex = 65535;
 };
 

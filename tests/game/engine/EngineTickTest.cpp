@@ -2,6 +2,8 @@
 
 #include "EngineTestSupport.h"
 
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TableFolder.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessageListener.h"
 #include "RecordingScript.h"
@@ -144,16 +146,16 @@ TEST_F(EngineTickTest, UpdatesTakeFailingElementsOutOfTheWorldOnly)
     EXPECT_EQ(pc->updates, 2u);
 }
 
-TEST_F(EngineTickTest, MessageCountdownFiresOnceAtZero)
+TEST_F(EngineTickTest, APCsTickTimerIsSteppedOnceATickAndTellsWhenItFires)
 {
-    pc->messageCountdown = 1;
+    pc->SetTickTimer(1);
     engine->Tick();
     EXPECT_TRUE(log.buttons.empty());
     engine->Tick();
     EXPECT_EQ(log.buttons, (std::vector<std::pair<u32, u32>>{{BtnTickNotice, pc->GetHandle()}}));
     engine->Tick();
     EXPECT_EQ(log.buttons.size(), 1u);
-    EXPECT_EQ(pc->messageCountdown, -1);
+    EXPECT_EQ(pc->timerSteps, 3u);
 }
 
 TEST_F(EngineTickTest, FightBoxShowsOnlyUnderItsDebugToggle)
@@ -174,38 +176,65 @@ TEST_F(EngineTickTest, FightBoxShowsOnlyUnderItsDebugToggle)
     EXPECT_EQ(pixel(), 31);
 }
 
+// The mission's end reaches the campaign: its result, the soldier counters, the score and the
+// recruits, who join the gang.
 TEST_F(EngineTickTest, RecruitsAtTheMissionEndFollowSparedSoldiersAndDifficulty)
 {
     struct Case
     {
         u16 difficulty;
-        u32 spared, killed;
+        u32 spared, knockedOut, killed;
+        u32 kind;
+        bool won;
         u32 recruits;
+        i32 score; // 70 for each spared soldier lying knocked out, 1000 unless an ambush (kind 3)
     };
     // Recruit bounds 2 to 10.
     const std::vector<Case> cases = {
-        {1, 3, 1, 8}, {0, 3, 1, 9}, {2, 3, 1, 6}, {2, 1, 3, 2}, {1, 0, 0, 2}, {0, 0, 0, 6},
+        {1, 3, 0, 1, 0, true, 8, 1000}, {0, 3, 1, 1, 0, true, 9, 1070}, {2, 3, 2, 1, 0, true, 6, 1140},
+        {2, 1, 0, 3, 0, true, 2, 1000}, {1, 0, 0, 0, 3, true, 2, 0},    {0, 0, 0, 0, 0, true, 6, 1000},
+        {1, 3, 1, 1, 0, false, 0, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", " << c.spared << " spared, "
-                                        << c.killed << " killed");
+                                        << c.killed << " killed, kind " << c.kind << (c.won ? ", won" : ", lost"));
+        TableFolder tables;
+        TFCampaign campaign(tables.Path(), false);
+        TFMission& played = campaign.GetMissions().at(1);
+        campaign.ForceMission(played.profile->missionName, played.profile->levelName, false);
+        ASSERT_EQ(campaign.SelectNextMission(), &played);
+        const size_t gang = campaign.GetGang().size();
+
         MakeEngine(320, 240);
         engine->mission.recruitMin = 2;
         engine->mission.recruitMax = 10;
+        engine->mission.kind = c.kind;
         engine->difficulty = c.difficulty;
         for (u32 i = 0; i < c.spared + c.killed; ++i)
         {
             auto* soldier = new FakeElement(20);
             soldier->side = 1;
             soldier->health = i < c.spared ? 50 : 0;
+            soldier->knockedOut = i < c.knockedOut;
             engine->AddElement(soldier, false, true);
         }
-        engine->WinMission(true);
+        if (c.won)
+            engine->WinMission(true);
         engine->EndMission();
-        EXPECT_EQ(engine->missionStat.recruitsGained, c.recruits);
-        EXPECT_EQ(engine->missionStat.sparedSoldiers, c.spared);
-        EXPECT_TRUE(engine->endWonRequest);
+        EXPECT_EQ(engine->missionStat.peasantsRecruited, static_cast<i32>(c.recruits));
+        EXPECT_EQ(engine->missionStat.soldiersAlive, static_cast<i32>(c.spared));
+        EXPECT_EQ(engine->endWonRequest, c.won ? 1 : 0);
+        EXPECT_EQ(engine->endLostRequest, c.won ? 0 : 1);
+
+        EXPECT_EQ(played.state, c.won ? TFMission::kWon : TFMission::kLost);
+        EXPECT_EQ(campaign.GetValue(4), c.won ? static_cast<i32>(c.spared) : 0);
+        EXPECT_EQ(campaign.GetValue(5), c.won ? static_cast<i32>(c.killed) : 0);
+        EXPECT_EQ(campaign.GetValue(2), c.score);
+        EXPECT_EQ(campaign.GetGang().size(), gang + c.recruits);
+        // The score the mission earned counts in its statistics too.
+        EXPECT_EQ(engine->missionStat.scoreGained, c.score);
+        engine.reset();
     }
 }
 

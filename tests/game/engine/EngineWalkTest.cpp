@@ -52,6 +52,8 @@ public:
         SetPostureAndActionState(1, 1);
         SyncFromSprite();
     }
+    // It stands for a character, and only characters live.
+    bool IsDead() const override { return false; }
     void OnElementEnded(TFSequenceElement* element) override
     {
         ended.push_back(element);

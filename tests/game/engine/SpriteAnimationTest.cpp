@@ -1,4 +1,5 @@
 #include "game/engine/TFSprite.h"
+#include "game/campaign/TFRandom.h"
 
 #include "SpriteTestData.h"
 
@@ -95,6 +96,23 @@ TEST_F(SpriteAnimationTest, RandomModesMostlyWaitAtTheCycleStart)
             still += fresh.GetFrame() == 0 && fresh.GetTick() == 0;
         }
         EXPECT_GT(still, 300) << mode;
+    }
+}
+
+TEST_F(SpriteAnimationTest, RandomModesReplayFromTheSeed)
+{
+    for (u32 mode : {4u, 5u})
+    {
+        auto run = [&]
+        {
+            TFRandom::Seed(77);
+            TFSprite fresh;
+            fresh.CopyProfile(sprite);
+            return Trace(fresh, mode, 300);
+        };
+        const std::string first = run();
+        EXPECT_NE(first.find("2.2"), std::string::npos) << mode << ": the animation went on at times";
+        EXPECT_EQ(run(), first) << mode;
     }
 }
 

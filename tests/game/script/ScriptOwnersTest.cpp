@@ -232,6 +232,7 @@ class Walker : public TFElementActor
 {
 public:
     Walker() : TFElementActor(ElementNPC) { SetPostureAndActionState(1, 1); }
+    bool IsDead() const override { return false; } // it stands for a living character
     u32 UpdateActionState(TFOrder*) override { return OrderAdvance; }
 };
 

@@ -1,3 +1,4 @@
+#include "game/campaign/TFRandom.h"
 #include "ScriptGameTestKit.h"
 
 #include "game/script/TFNativeCatalogue.h"
@@ -130,13 +131,16 @@ TEST_F(GameScriptTest, RandomFollowsItsSeed)
         VMNativeArgs args{words, 4};
         return table[161].function(&args);
     };
-    TFScriptNatives::SeedRandom(1);
+    TFRandom::Seed(1);
     EXPECT_EQ(draw(32768), 41u);
     EXPECT_EQ(draw(32768), 18467u);
     EXPECT_EQ(draw(0), 0u);
     EXPECT_LT(draw(10), 10u);
-    TFScriptNatives::SeedRandom(1);
+    TFRandom::Seed(1);
     EXPECT_EQ(draw(100), 41u);
+    // The scripts draw from the game's one generator: a draw elsewhere moves theirs on.
+    TFRandom::Next();
+    EXPECT_EQ(draw(32768), 6334u);
 }
 
 TEST(TFVirtualMachine, MissionNamesMakeSafeScriptPaths)
