@@ -19,8 +19,8 @@
 //                                 without the checks of a click)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame) and every PC that went idle; at the end the
-// selection, the PCs'
-// positions and the least distance between two PCs over the run, with their radii.
+// selection, the PCs' positions, for each PC that moved the frame of its last step (its arrival),
+// and the least distance between two PCs over the run, with their radii.
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 
@@ -344,7 +344,7 @@ void PrintCharacters(TFEngine& engine)
 class Watch
 {
 public:
-    void Print(TFEngine& engine)
+    void Print(TFEngine& engine, u32 frame)
     {
         const std::string selection = SelectionText(engine);
         if (selection != m_selection)
@@ -355,9 +355,12 @@ public:
             const VXGeoPoint2D at = e->GetPlacement().mapPoint;
             auto [it, fresh] = m_at.try_emplace(e, at);
             if (!fresh && it->second != at)
+            {
+                m_lastMove[e] = frame;
                 std::printf("  pc %u at %.1f,%.1f sequence %u frame %u\n", e->GetStartIndex(),
                             static_cast<double>(at.x), static_cast<double>(at.y), e->GetSprite()->GetSequence(),
                             e->GetSprite()->GetFrame());
+            }
             it->second = at;
             // A PC whose actions ended (done, stopped or refused) stands idle.
             const auto* actor = dynamic_cast<const TFElementActor*>(e);
@@ -407,12 +410,21 @@ public:
                     static_cast<double>(m_radii.first), static_cast<double>(m_radii.second));
     }
 
+    // The frame on which each PC that moved took its last step.
+    void PrintArrivals(TFEngine& engine) const
+    {
+        for (TFElement* e : engine.pcs.items)
+            if (auto it = m_lastMove.find(e); it != m_lastMove.end())
+                std::printf("pc %u arrived on frame %u\n", e->GetStartIndex(), it->second);
+    }
+
 private:
     float m_least = 1e30f;
     u32 m_leastFrame = 0;
     std::pair<u16, u16> m_leastPair{0, 0};
     std::pair<float, float> m_radii{0.0f, 0.0f};
     std::string m_selection = "selection:";
+    std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
@@ -539,7 +551,7 @@ int main(int argc, char** argv)
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
-            watch.Print(*g.GetEngine());
+            watch.Print(*g.GetEngine(), done - 1);
             watch.TrackLeastDistance(*g.GetEngine(), done - 1);
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
@@ -562,6 +574,7 @@ int main(int argc, char** argv)
     const u32 frames = game->GetActiveFrameCount();
     const VXGeoPoint2D origin = game->GetEngine()->origin;
     PrintCharacters(*game->GetEngine());
+    watch.PrintArrivals(*game->GetEngine());
     watch.PrintLeastDistance();
     const bool won = game->GetEngine()->missionWon != 0;
     // A won mission goes on until the player ends it with the mission-end button; the run ends
