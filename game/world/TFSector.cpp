@@ -3,6 +3,7 @@
 #include "game/world/TFMapDraw.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
+#include "game/script/TFScriptHandles.h"
 
 #include <algorithm>
 
@@ -11,6 +12,11 @@ u16 TFSector::s_nextId = 0;
 TFSector::TFSector() : id(s_nextId++) {}
 
 TFSector::TFSector(u32 k) : kind(k), id(s_nextId++) {}
+
+TFSector::~TFSector()
+{
+    TFScriptHandles::Release(this);
+}
 
 void TFSector::AddVertex(const VXGeoPoint2D& p)
 {
