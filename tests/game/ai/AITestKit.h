@@ -19,7 +19,14 @@
 #include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorMotionArea.h"
+#include "game/world/TFHikingGuide.h"
 #include "game/world/TFTacticLists.h"
+#include "TempDir.h"
+#include "tools/DemoGrid.h"
+#include "tools/GridLevelFile.h"
+#include "tools/GridWriter.h"
+#include "tools/RailWriter.h"
+#include "tools/WaypointProgramWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +198,7 @@ public:
 // An engine without a screen: a 2000 x 2000 map with one walkable area, its tick the AI's clock.
 class AIFixture : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         TFArtificialIntelligence::ResetGlobals();
@@ -221,7 +228,7 @@ protected:
     template <typename T> T* Place(std::unique_ptr<T> npc, float x, float y, u16 direction = 0)
     {
         TFPositionInterface& p = npc->GetPlacement();
-        p.sector = &area;
+        p.sector = Ground();
         p.layer = 0;
         p.SetMapPoint(VXGeoPoint2D(x, y));
         p.direction = p.targetDirection = direction;
@@ -235,6 +242,42 @@ protected:
     {
         return Place(std::make_unique<TestSoldier>(side), x, y);
     }
+
+    // A 1280 x 960 meadow (sector 0) with the level's tactic hunk and waypoint sets, read into
+    // the engine's grid and guide as a level load does; NPCs placed afterwards stand on it.
+    void LoadLevel(const std::vector<rail::Set>& sets, const grid::Tactic& tactic = {},
+                   std::vector<grid::MotionArea> more = {})
+    {
+        grid::Level level;
+        grid::MotionArea meadow;
+        meadow.polygon = grid::DemoRect(0, 0, 1279, 959);
+        level.layers = {{meadow}};
+        for (grid::MotionArea& area : more)
+            level.layers[0].push_back(area);
+        level.tactic = tactic;
+        ChunkWriter w;
+        grid::GridWriter::WriteLevel(w, level);
+        rail::WriteRail(w, sets);
+        const std::string path = m_dir.Write("level.bin", std::string(w.Data().begin(), w.Data().end()));
+        engine->grid.SetSize(20, 15);
+        ASSERT_TRUE(grid::LoadGridLevelFile(engine->grid, path, false));
+        engine->grid.Compact();
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        while (file.Tell() + 12 <= file.GetSize())
+        {
+            if (PeekChunkId(file) == MakeChunkId("RAIL"))
+            {
+                engine->hikingGuide.LoadPathHunk(file, engine->grid);
+                break;
+            }
+            SkipChunk(file);
+        }
+        engine->mapSize = VXGeoVector2D(1280.0f, 960.0f);
+        meadowSector = engine->grid.GetSector(0);
+    }
+    // The sector NPCs stand on: the meadow once a level is loaded, else the fixture's area.
+    TFSector* Ground() { return meadowSector ? meadowSector : &area; }
 
     // The engine's clock moves on; each tick runs the AI's share of every NPC's tick.
     void Tick(u32 ticks = 1)
@@ -261,8 +304,10 @@ protected:
 
     std::unique_ptr<TFEngine> engine;
     TFSectorMotionArea area;
+    TFSector* meadowSector = nullptr;
     RecordingAudio audio;
 
 private:
+    TempDir m_dir;
     u32 m_savedSeed = 0;
 };
