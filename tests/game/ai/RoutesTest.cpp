@@ -6,6 +6,8 @@
 
 #include "ChildProcess.h"
 
+#include "tools/DemoPatrols.h"
+
 #include <fstream>
 
 namespace wp = waypoint_program;
@@ -323,6 +325,30 @@ TEST(AIRoutesFatal, BrokenProgramsAndIllegalCommandsEndTheProgram)
         EXPECT_EQ(RunTestInFolder(dir.Path(), "AIRoutesChild.DISABLED_RunsTheCase", &errors), 255) << c.message;
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.message << "\n" << errors;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(AIProgramCheck, TheDemoRoutesPassTheLevelCheck)
+{
+    const std::vector<rail::Set> sets = demo_patrols::Sets();
+    u32 programs = 0;
+    for (size_t s = 0; s < sets.size(); ++s)
+        for (size_t w = 0; w < sets[s].size(); ++w)
+        {
+            TFWayPoint waypoint;
+            waypoint.data.assign(sets[s][w].data.begin(), sets[s][w].data.end());
+            programs += !waypoint.data.empty();
+            std::string why;
+            u32 offset = 0;
+            EXPECT_TRUE(TFArtificialIntelligence::CheckWaypointProgram(waypoint, static_cast<u32>(sets[s].size()),
+                                                                       static_cast<u32>(sets.size()), why, offset))
+                << s << "/" << w << ": " << why;
+        }
+    EXPECT_EQ(programs, 5u) << "the hamlet round's corners and the officer's post";
 }
 
 } // namespace
