@@ -128,6 +128,11 @@ public:
     double Tick()
     {
         engine->sequenceManager.DeleteAll();
+        for (BenchSoldier* soldier : minds)
+        {
+            soldier->currentElement = soldier->idleElement = nullptr;
+            soldier->currentOrder = nullptr;
+        }
         ++engine->tick;
         const u32 now = engine->tick;
         const auto start = std::chrono::steady_clock::now();

@@ -177,6 +177,13 @@ void TFArtificialMalignity::PlaceAtStart()
                    static_cast<unsigned>(static_cast<u16>(static_cast<i32>(placement.mapPoint.y))));
     }
     owner->ResetViewDirection();
+    // The route and the alert route are level data: a set the level does not have is a broken
+    // level, reported as a wrong route assignment is, rather than a soldier silently off duty.
+    const TFHikingGuide* guide = TFHikingGuide::GetInstance();
+    for (u16 id : missionValues)
+        if (id != kNoSet && (!guide || id >= guide->GetSetCount()))
+            ReportError(1, "TFartificialintelligence", __LINE__, "Assigned illegal path on point (%f,%f) !",
+                        static_cast<double>(actor.x), static_cast<double>(actor.y));
     path.SetWayPointSetById(missionValues[0]);
     if (WayPointCount() > 0 && grid && !path.CheckClearance(placement, *grid))
         path.SetWayPointSetById(kNoSet);

@@ -291,6 +291,18 @@ public:
         }
     }
 
+    // Drops every launched element as a finished world would, and the actors' pointers to them.
+    void EndAllElements()
+    {
+        engine->sequenceManager.DeleteAll();
+        for (TFElement* element : engine->allElements.items)
+            if (auto* actor = dynamic_cast<TFElementActor*>(element))
+            {
+                actor->currentElement = actor->idleElement = nullptr;
+                actor->currentOrder = nullptr;
+            }
+    }
+
     // The action codes of the elements launched for an owner, in launch order.
     std::vector<u32> LaunchedCodes(const TFElement* owner) const
     {

@@ -149,7 +149,7 @@ TEST_F(AIMovement, APanicOfTwoRunsRunsThreeTimesThenHides)
         auto walks = Walks(*engine, soldier);
         ASSERT_FALSE(walks.empty());
         flags.push_back(soldier->movementValueA);
-        engine->sequenceManager.DeleteAll();
+        EndAllElements();
         soldier->SendEvent(EventReachPoint);
     }
     EXPECT_EQ(flags, (std::vector<u32>{0x415, 0x415, 0x15}));
@@ -167,7 +167,7 @@ TEST_F(AIMovement, ReturnToDutyGoesToThePostAndStandsThere)
     soldier->ReturnToDuty(0);
     EXPECT_EQ(soldier->substate, u32(SubstateDefaultGoToPost));
     EXPECT_EQ(LaunchedCodes(soldier), (std::vector<u32>{20}));
-    engine->sequenceManager.DeleteAll();
+    EndAllElements();
     soldier->SendEvent(EventReachPoint);
     EXPECT_EQ(soldier->substate, u32(SubstateDefaultGoToPostTurn));
     EXPECT_EQ(LaunchedCodes(soldier), (std::vector<u32>{26}));

@@ -74,17 +74,17 @@ TEST_F(AIRoutes, CommandsRunInOrderAndResumeOnTheirCompletions)
     EXPECT_EQ(soldier->walkingFlags & 1, 1) << "run on";
     EXPECT_EQ(soldier->substate, u32(SubstateDefaultInMacroWaitingForDone)) << "turning";
     EXPECT_EQ(LaunchedCodes(soldier), (std::vector<u32>{26}));
-    engine->sequenceManager.DeleteAll();
+    EndAllElements();
     soldier->SendEvent(EventDone);
     EXPECT_EQ(LaunchedCodes(soldier), (std::vector<u32>{135})) << "look left";
-    engine->sequenceManager.DeleteAll();
+    EndAllElements();
     soldier->SendEvent(EventDone);
     EXPECT_EQ(LaunchedCodes(soldier), (std::vector<u32>{134})) << "bend, and wait its ticks";
     EXPECT_TRUE(soldier->timer1Armed);
-    engine->sequenceManager.DeleteAll();
+    EndAllElements();
     Tick(5);
     EXPECT_EQ(LaunchedCodes(soldier), (std::vector<u32>{136})) << "look right";
-    engine->sequenceManager.DeleteAll();
+    EndAllElements();
     soldier->SendEvent(EventDone);
     Tick(3);
     EXPECT_EQ(soldier->substate, u32(SubstateDefaultEnRoute)) << "the list is done: on to the next waypoint";
@@ -272,13 +272,20 @@ TEST_F(AIRoutesChild, DISABLED_RunsTheCase)
     in >> kind;
     std::ifstream rail("rail.bin", std::ios::binary);
     std::string program((std::istreambuf_iterator<char>(rail)), std::istreambuf_iterator<char>());
-    LoadLevel({{At(200, 200, program), At(600, 200)}});
+    LoadLevel({{At(200, 200, program), At(600, 200)}, {At(900, 500)}});
     TFArtificialIntelligence::CheckWaypointPrograms();
     if (kind == "check")
         return;
+    if (kind == "start-route" || kind == "start-alert-route")
+    {
+        TestSoldier* soldier = AddSoldier(200, 200);
+        soldier->missionValues[kind == "start-route" ? 0 : 1] = 2; // the level has sets 0 and 1
+        soldier->Start();
+        return;
+    }
     if (kind == "illegal-path")
     {
-        AddSoldier(200, 200)->AssignPath(1);
+        AddSoldier(200, 200)->AssignPath(2);
         return;
     }
     TFArtificialIntelligence* mind = nullptr;
@@ -315,6 +322,8 @@ TEST(AIRoutesFatal, BrokenProgramsAndIllegalCommandsEndTheProgram)
         {"friend", wp::Always({wp::CheckForSync(0, 10, 1)}),
          "Waypoint command 'CheckForSync' is illegal for friendly soldiers"},
         {"illegal-path", "", "Assigned illegal path on point (200.000000,200.000000) !"},
+        {"start-route", "", "Assigned illegal path on point (200.000000,200.000000) !"},
+        {"start-alert-route", "", "Assigned illegal path on point (200.000000,200.000000) !"},
     };
     for (const Case& c : cases)
     {
@@ -322,7 +331,7 @@ TEST(AIRoutesFatal, BrokenProgramsAndIllegalCommandsEndTheProgram)
         dir.Write("case.txt", c.kind);
         dir.Write("rail.bin", c.program);
         std::string errors;
-        EXPECT_EQ(RunTestInFolder(dir.Path(), "AIRoutesChild.DISABLED_RunsTheCase", &errors), 255) << c.message;
+        EXPECT_EQ(RunTestInFolder(dir.Path(), "AIRoutesChild.DISABLED_RunsTheCase", &errors), 255) << c.kind << ": " << c.message;
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.message << "\n" << errors;
     }
 }
