@@ -166,3 +166,30 @@ TEST_F(AIFrameStep, AlertLevelsAboveTwoAreRefusedAndGoneSoldiersLeaveTheirCounte
 }
 
 } // namespace
+
+namespace
+{
+
+// A soldier remembers an element in a deferred event, a list and its person target; the element
+// is removed from the level and destroyed: each reference reads as null and the replay of the
+// deferred event touches nothing freed.
+TEST_F(AIFrameStep, AnElementRemovedWhileRememberedReadsAsNull)
+{
+    TestSoldier* soldier = AddSoldier(100, 100);
+    TestSoldier* other = AddSoldier(300, 100);
+    soldier->busyFlags = 1;
+    soldier->SendEventWithValue(EventSeesBody, other);
+    ASSERT_EQ(soldier->deferredEvents.GetCount(), 1);
+    soldier->groupListC.Append(TFElementHandle(other));
+    soldier->personTarget = other;
+    engine->RemoveElement(other, true, false);
+    delete other;
+    EXPECT_EQ(soldier->personTarget.Get(), nullptr);
+    EXPECT_EQ(soldier->groupListC.GetAt(0)->Get(), nullptr);
+    EXPECT_EQ(soldier->deferredEvents.GetAt(0)->GetElement(0), nullptr);
+    soldier->busyFlags = 0;
+    Tick();
+    EXPECT_TRUE(soldier->deferredEvents.IsEmpty()) << "replayed, naming nobody";
+}
+
+} // namespace
