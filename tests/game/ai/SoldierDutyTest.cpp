@@ -3,6 +3,8 @@
 
 #include "AITestKit.h"
 
+#include "VXLibNG/VXFile.h"
+
 namespace
 {
 
@@ -74,6 +76,40 @@ TEST_F(AISoldierDuty, TheSleeperWakesLooksAboutThreeTimesAndGoesOnDuty)
     }
     EXPECT_EQ(substates, (std::vector<u32>{30, 31, 32, 33, 34, 35}));
     EXPECT_EQ(soldier->state, u32(AIStateDefault)) << "back on duty";
+}
+
+} // namespace
+
+namespace
+{
+
+// The soldier's settings record of the level file: the profile row (an index past the table
+// takes the first row), the class by the mode's low seven bits and the drink byte.
+TEST_F(AISoldierDuty, SettingsRecordPicksProfileClassAndDrink)
+{
+    struct Case
+    {
+        u32 index;
+        u8 mode, drink;
+        u32 classCode;
+    };
+    TestSoldier* soldier = AddSoldier(100, 100);
+    for (Case c : {Case{0, 0x81, 3, 1}, {1, 2, 0, 2}, {7, 3, 9, 4}, {0, 0, 0, 4}})
+    {
+        std::string bytes(8, '\0');
+        for (int k = 0; k < 4; ++k)
+            bytes[static_cast<size_t>(k)] = static_cast<char>((c.index >> (8 * k)) & 0xFF);
+        bytes[6] = static_cast<char>(c.mode);
+        bytes[7] = static_cast<char>(c.drink);
+        TempDir dir;
+        const std::string path = dir.Write("settings.bin", bytes);
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        EXPECT_EQ(soldier->SerializeSettings(&file), 8u);
+        EXPECT_EQ(soldier->profileIndex, c.index);
+        EXPECT_EQ(soldier->missionFlag, c.drink);
+        EXPECT_EQ(soldier->classCode, c.classCode) << int(c.mode) << " (mode 0 keeps the class)";
+    }
 }
 
 } // namespace

@@ -151,3 +151,50 @@ TEST(AIStimulus, ElementsAndSectorsAreHandles)
 }
 
 } // namespace
+
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/start/TFConsole.h"
+
+namespace
+{
+
+// Each console switch toggles its byte and answers with the new state.
+TEST(AIConsoleSwitches, EachSwitchTogglesAndAnswers)
+{
+    TFArtificialIntelligence::ResetGlobals();
+    TFConsole& console = *TFConsole::Instance();
+    std::vector<std::string> replies;
+    TFConsole::Output output;
+    output.print = [&replies](const char* line) { replies.push_back(line); };
+    console.SetOutput(output);
+    TFArtificialIntelligence::InstallConsoleCommands(console);
+    auto& g = TFArtificialIntelligence::Global();
+    struct Case
+    {
+        const char* command;
+        u8* flag;
+        std::vector<std::string> on, off;
+    };
+    const Case cases[] = {
+        {"GOLDENEYE", &g.invisibility, {"Invisibility On."}, {"Invisibility Off."}},
+        {"AI", &g.showAttributes, {"Attributes displayed"}, {"Attributes hidden"}},
+        {"BABYLON", &g.showRemarkLog, {"Patati Patata Bla Bla Laber Rhabarber Patatitata..."}, {"Shht !"}},
+        {"FREEZE", &g.enemiesFrozen, {"freeze", "Enemies frozen."}, {"freeze", "Enemies defrosted."}},
+        {"GLITTER QUEEN", &g.soldiersStupid, {"Glitter Queen", "Soldiers are stupid !"},
+         {"Glitter Queen", "Soldiers are smart !"}},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool on : {true, false})
+        {
+            replies.clear();
+            console.RunHandlerOf(c.command, 0, nullptr);
+            EXPECT_EQ(*c.flag, on ? 1 : 0) << c.command;
+            EXPECT_EQ(replies, on ? c.on : c.off) << c.command;
+        }
+    }
+    console.SetOutput(TFConsole::Output());
+    TFArtificialIntelligence::ResetGlobals();
+}
+
+} // namespace
