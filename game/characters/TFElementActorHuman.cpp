@@ -1,8 +1,8 @@
 #include "game/characters/TFElementActorHuman.h"
 
-#include "game/ai/TFArtificialIntelligence.h"
-
+#include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoVector2D.h"
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
@@ -156,8 +156,12 @@ bool TFElementActorHuman::Update()
             --regenerationCountdown;
     }
     if (!pendingElements.empty() && sprite && (sprite->GetAnimation() == 89 || sprite->GetAnimation() == 92))
-        if (StartSequenceElement(pendingElements.front()))
-            pendingElements.erase(pendingElements.begin());
+    {
+        // Taking it may end it at once, which drops it already.
+        TFSequenceElement* element = pendingElements.front();
+        if (StartSequenceElement(element))
+            std::erase(pendingElements, element);
+    }
     if (!TFElementActor::Update())
         return false;
     UpdateNoise();
@@ -188,6 +192,12 @@ void TFElementActorHuman::AddPendingElement(TFSequenceElement* element)
         pendingElements.push_back(element);
 }
 
+void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
+{
+    std::erase(pendingElements, element);
+    TFElementActor::OnElementEnded(element);
+}
+
 bool TFElementActorHuman::ClearPendingElements()
 {
     const bool had = !pendingElements.empty();
@@ -210,6 +220,19 @@ TFBodyPose TFElementActorHuman::GetPose() const
     pose.rider = IsRider();
     pose.halfSize = p.flag24 != 0;
     return pose;
+}
+
+void TFElementActorHuman::CollectObstacles(TFIndexedList<TFObstacleLine*>& posts, TFIndexedList<TFMotionEdgeLine*>&,
+                                           const TFElement*)
+{
+    // Fighters stand as wide as half their sword's reach (weapon word 2).
+    const u16 reach = sword ? sword->GetWeaponParameter(2) : 0;
+    TFBodyObstacle body;
+    if (!TFHumanBody::GetObstacle(GetPose(), !links.empty(), reach, piled != 0, body))
+        return;
+    obstacleLine.point = body.point;
+    obstacleLine.SetAltitudeRange(body.bottom, body.height);
+    posts.Append(&obstacleLine);
 }
 
 float TFElementActorHuman::GetHeight()
