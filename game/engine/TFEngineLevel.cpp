@@ -3,6 +3,7 @@
 
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFScript.h"
 #include "game/start/TFButtonMessage.h"
@@ -10,6 +11,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFHunkReader.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSectorKind.h"
@@ -162,6 +164,13 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 9.
     SetAmbianceValues();
     PublishElementServices();
+    // The overlays take their pictures once the resources are there.
+    if (resourceManager)
+    {
+        titbits.LoadGraphics(*resourceManager);
+        groundMarks.LoadGraphics(*resourceManager);
+        actorMarker.LoadGraphics(*resourceManager);
+    }
     // 10-11. Every chunk of both files, dispatched by its id.
     while (proto.Tell() < protoEnd)
         DispatchProtoLevelChunk(proto);
@@ -267,8 +276,10 @@ void TFEngine::DispatchProtoLevelChunk(VXFile& file)
     case Id("BGND"):
         SkipChunk(file);
         break;
+    case Id("TUPO"):
+        ReadPatches(file, Id("TUPO"));
+        break;
     case Id("LOUD"): // sound sources: with the sound subsystem
-    case Id("TUPO"): // background patches: with the patches
     case Id("FLIM"): // effects: with the elements
         SkipUnimplemented(file);
         break;
@@ -292,8 +303,7 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
     case Id("TUPO"):
     case Id("POUF"):
         // The mission's patch reader opens 'POUF' whatever the id: a 'TUPO' here is a broken level.
-        OpenChunk(file, Id("POUF"), 3);
-        SkipRestAndClose(file);
+        ReadPatches(file, Id("POUF"));
         break;
     case Id("BOYZ"):
         ReadActors(file);
@@ -314,6 +324,22 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
         SkipChunk(file);
         break;
     }
+}
+
+void TFEngine::ReadPatches(VXFile& file, u32 id)
+{
+    OpenChunk(file, id, 3);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, TFPatch::kMinRecordSize, "patches");
+    for (u16 i = 0; i < count; ++i)
+    {
+        auto* patch = new TFPatch();
+        patch->Load(file, grid, static_cast<u32>(grid.GetPatches().size()));
+        grid.AddPatch(patch, patch->layer, true);
+        AddElement(patch->element, true, true);
+    }
+    CloseChunk(file);
 }
 
 void TFEngine::ReadActors(VXFile& file)

@@ -134,6 +134,8 @@ public:
     u8 gameMenuRequested = 0;
     u8 pointerMessageSent = 0;
     u8 consoleFlag = 1;
+    // The campaign-interface mode: zone icons are hidden while it is on.
+    u8 campaignInterfaceMode = 0;
     u8 resumeSoundPending = 0;
     u8 quickLoadPending = 0;
     u8 quickSavePending = 0;
