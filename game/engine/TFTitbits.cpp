@@ -56,12 +56,12 @@ u16 PostureIndex(const TFElement* owner)
     return 0;
 }
 
-bool Transfer(VXFile& file, void* field, u32 size)
+bool TitbitTransfer(VXFile& file, void* field, u32 size)
 {
     return file.Serialize(field, size) == VXFILE_OK;
 }
 
-bool Failed(VXFile& file)
+bool TitbitFailed(VXFile& file)
 {
     ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return false;
@@ -480,10 +480,10 @@ bool TFTitbits::DrawOutlinedText(const std::u16string& text, const VXGeoBounding
 bool TFTitbits::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFTitbits"))
-        return Failed(file);
+        return TitbitFailed(file);
     u32 count = static_cast<u32>(titbits.size());
-    if (!Transfer(file, &nextId, 4) || !Transfer(file, &count, 4))
-        return Failed(file);
+    if (!TitbitTransfer(file, &nextId, 4) || !TitbitTransfer(file, &count, 4))
+        return TitbitFailed(file);
     if (file.IsReading())
     {
         titbits.clear();
@@ -499,17 +499,17 @@ bool TFTitbits::Serialize(VXFile& file)
     for (TFTitbit& mark : titbits)
     {
         float depth = mark.depth;
-        bool ok = Transfer(file, &mark.kind, 4) && Transfer(file, &mark.frameTimer, 2) &&
-                  Transfer(file, &mark.frame, 2) && Transfer(file, &mark.sequence, 2) &&
-                  Transfer(file, &mark.param, 2) && Transfer(file, &depth, 4) && Transfer(file, &depth, 4) &&
-                  Transfer(file, &mark.layer, 2) && Transfer(file, &mark.highlighted, 1) &&
-                  Transfer(file, &mark.id, 4) && TFElement::SerializeElementPointer(file, mark.owner) &&
+        bool ok = TitbitTransfer(file, &mark.kind, 4) && TitbitTransfer(file, &mark.frameTimer, 2) &&
+                  TitbitTransfer(file, &mark.frame, 2) && TitbitTransfer(file, &mark.sequence, 2) &&
+                  TitbitTransfer(file, &mark.param, 2) && TitbitTransfer(file, &depth, 4) && TitbitTransfer(file, &depth, 4) &&
+                  TitbitTransfer(file, &mark.layer, 2) && TitbitTransfer(file, &mark.highlighted, 1) &&
+                  TitbitTransfer(file, &mark.id, 4) && TFElement::SerializeElementPointer(file, mark.owner) &&
                   TFElement::SerializeElementPointer(file, mark.linkedElement) && mark.position.Serialize(file);
         if (!ok)
         {
             if (file.IsReading())
                 titbits.clear();
-            return Failed(file);
+            return TitbitFailed(file);
         }
         mark.depth = depth;
         if (file.IsReading() && mark.kind >= TitbitKindCount)
