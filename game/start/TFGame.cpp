@@ -24,6 +24,7 @@
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
+#include "game/start/TFConsoleCommands.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
@@ -136,6 +137,9 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     engine = std::make_unique<TFEngine>(drawManager, sound);
     if (g_engineHook)
         g_engineHook(*engine);
+    // The console's commands act on this level.
+    TFConsole::Instance()->SetEngine(engine.get());
+    TFConsoleCommands::Install(*TFConsole::Instance());
     // 12. The console surface stays hidden.
     if (drawManager)
         drawManager->ShowConsole(false);
@@ -171,6 +175,7 @@ TFGame::~TFGame()
     {
         engine->StopPathfinder();
         TFVirtualMachine::Uninitialize();
+        TFConsole::Instance()->SetEngine(nullptr);
         engine.reset();
     }
     keyboard.reset();
