@@ -14,6 +14,9 @@
 //   <frame> button <0-2> down|up
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
+//   <frame> console <text>      (typed into the debug console with Enter; replies print as
+//                                "console: <line>". The console opens for its unlock code, so a
+//                                file types the code first.)
 // Each frame's map cursor is printed, with the selection when it changes and every PC that moved
 // (its map point and its sprite's sequence and frame); at the end the selection, the PCs'
 // positions and, for each PC that moved, the frame of its last step (its arrival).
@@ -34,6 +37,7 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/start/TFCommandMessage.h"
+#include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
@@ -172,6 +176,10 @@ struct PointRecord
     long x, y;
 };
 
+// Lines typed into the debug console, by frame.
+using ConsoleLines = std::multimap<u32, std::string>;
+ConsoleLines g_consoleLines;
+
 void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points)
 {
     std::ifstream in(path);
@@ -224,6 +232,15 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("wheel takes one movement");
             script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_WHEEL, Movement(a)));
         }
+        else if (kind == "console")
+        {
+            const size_t at = line.find("console");
+            std::string text = line.substr(at + 7);
+            text.erase(0, text.find_first_not_of(" \t"));
+            if (text.empty() || text.size() >= TFConsole::LINE_SIZE)
+                bad("console takes a text of 1 to 131 characters");
+            g_consoleLines.emplace(f, text);
+        }
         else if (kind == "point")
         {
             if (w.size() != 4 || !ParseNumber(w[2], 0, 4095, a) || !ParseNumber(w[3], 0, 4095, b))
@@ -243,6 +260,15 @@ void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& 
     const auto [first, last] = script.equal_range(frame);
     for (auto it = first; it != last; ++it)
         VXThreadedInput::PushEvent(it->second);
+    const auto [from, to] = g_consoleLines.equal_range(frame);
+    for (auto it = from; it != to; ++it)
+    {
+        std::printf("console> %s\n", it->second.c_str());
+        TFConsole* console = TFConsole::Instance();
+        for (char c : it->second)
+            console->HandleKey(static_cast<u16>(static_cast<unsigned char>(c)));
+        console->HandleKey(TFConsole::KEY_ENTER);
+    }
 }
 
 // --- Mission ---------------------------------------------------------------------------------------
@@ -439,6 +465,14 @@ int main(int argc, char** argv)
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
     TFGame::SetEngineHook(nullptr);
+
+    // The console's replies go to the standard output.
+    {
+        TFConsole::Output output;
+        output.print = [](const char* line) { std::printf("console: %s\n", line); };
+        output.printRich = output.print;
+        TFConsole::Instance()->SetOutput(output);
+    }
 
     Series update, draw;
     std::string screenshot;
