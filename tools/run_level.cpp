@@ -17,8 +17,9 @@
 //   <frame> console <text>      (typed into the debug console with Enter; replies print as
 //                                "console: <line>". The console opens for its unlock code, so a
 //                                file types the code first.)
-// Each frame's map cursor is printed, with the selection when it changes and every PC that moved
-// (its map point and its sprite's sequence and frame); at the end the selection, the PCs'
+// Each frame's map cursor is printed, with the selection when it changes, every PC that moved
+// (its map point and its sprite's sequence and frame) and each PC's layer, sector and building or
+// lift when they change; at the end the selection, the PCs'
 // positions and, for each PC that moved, the frame of its last step (its arrival).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
@@ -43,6 +44,8 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 #include "platform/ManualClock.h"
 #include "tools/DemoTables.h"
 
@@ -335,6 +338,19 @@ public:
                             e->GetSprite()->GetFrame());
             }
             it->second = at;
+            // Where it stands: layer, sector, and whether inside a building or on a lift.
+            {
+                const TFSector* sector = e->GetPlacement().sector;
+                char where[120];
+                std::snprintf(where, sizeof where, "layer %u sector %d%s%s", static_cast<unsigned>(e->layer),
+                              sector ? static_cast<int>(sector->id) : -1,
+                              sector && (sector->kind & TF_SECTOR_BUILDING) ? " in building" : "",
+                              sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "");
+                auto [place, first] = m_where.try_emplace(e, where);
+                if (first || place->second != where)
+                    std::printf("  pc %u %s\n", e->GetStartIndex(), where);
+                place->second = where;
+            }
             // The silhouette flash of a newly selected PC.
             if (const auto* pc = dynamic_cast<const TFElementActorPC*>(e))
             {
@@ -359,6 +375,7 @@ private:
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;
+    std::map<TFElement*, std::string> m_where;
 };
 
 // --- Statistics ------------------------------------------------------------------------------------
