@@ -6,6 +6,11 @@
 #include "game/engine/TFGroundMark.h"
 #include "game/engine/TFTitbits.h"
 #include "game/start/TFGraphicConfig.h"
+#include "game/world/TFHikingGuide.h"
+#include "game/world/TFPath.h"
+#include "game/world/TFWayPoint.h"
+
+#include "EngineTestSupport.h"
 
 #include "TempDir.h"
 
@@ -289,6 +294,55 @@ TEST_F(OverlaysTest, GroundMarkRecordsRoundTripAndRefuseFramesPastTheLast)
     EXPECT_FALSE(Load(back, pastLast));
     EXPECT_FALSE(Load(back, tooMany));
     EXPECT_TRUE(back.GetMarks().empty());
+}
+
+class DebugShapeTest : public EngineFixture
+{
+};
+
+TEST_F(DebugShapeTest, APathsShapeHighlightsOnlySegmentsItHas)
+{
+    MakeEngine(320, 240);
+    TFWayPointSet set;
+    for (const auto& [x, y] : {std::pair<i16, i16>{10, 10}, {60, 10}, {60, 80}, {5, 80}})
+    {
+        auto point = std::make_unique<TFWayPoint>();
+        point->x = x;
+        point->y = y;
+        set.push_back(std::move(point));
+    }
+    TFPath path;
+    path.SetWayPointSet(&set);
+    engine->AddDebugPath(&path, 0);
+    ASSERT_EQ(engine->debugShapes.size(), 1u);
+    const TFDebugShape& shape = engine->debugShapes[0];
+    ASSERT_EQ(shape.segments.size(), 3u);
+    auto highlighted = [&]
+    {
+        std::vector<bool> on;
+        for (const auto& segment : shape.segments)
+            on.push_back(segment.colour == TFDebugShape::kHighlight);
+        return on;
+    };
+    // The new shape highlights the segment ending at waypoint index + 1.
+    EXPECT_EQ(highlighted(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(shape.box.min, VXGeoPoint2D(5, 10));
+    EXPECT_EQ(shape.box.max, VXGeoPoint2D(60, 80));
+    // Later calls only add highlights, and an index past the shape changes nothing.
+    const struct
+    {
+        u32 index;
+        std::vector<bool> after;
+    } calls[] = {{2, {true, false, true}}, {3, {true, false, true}}, {0xFFFFFFFFu, {true, false, true}},
+                 {1, {true, true, true}}};
+    for (const auto& call : calls)
+    {
+        engine->AddDebugPath(&path, call.index);
+        EXPECT_EQ(engine->debugShapes.size(), 1u) << call.index;
+        EXPECT_EQ(highlighted(), call.after) << call.index;
+    }
+    engine->AddDebugPath(nullptr, 0);
+    EXPECT_EQ(engine->debugShapes.size(), 1u);
 }
 
 } // namespace
