@@ -78,18 +78,6 @@ void SkipUnimplemented(VXFile& file)
     SkipChunk(file);
 }
 
-// The rest of an open chunk whose remaining reader does not exist yet, then its close.
-void SkipRestAndClose(VXFile& file)
-{
-    const u32 end = OpenChunkEnd();
-    if (file.Tell() < end)
-    {
-        ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unimplemented chunk skipped");
-        file.Seek(static_cast<i32>(end), 0);
-    }
-    CloseChunk(file);
-}
-
 std::string ReadName(TFHunkReader& in, const char* what)
 {
     const u16 length = in.U16();
