@@ -22,10 +22,12 @@
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
+#include "tools/DemoOverlayArt.h"
 #include "tools/DemoScripts.h"
 #include "tools/DemoSprites.h"
 #include "tools/ResourceFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -539,6 +541,7 @@ void WriteResourceFiles()
                             {keep(Thumbnail(night, grey, 0.4f)), keep(Thumbnail(night, gold, 0.85f)),
                              keep(Thumbnail(night, bright, 1.f)), keep(Thumbnail(night, gold, 0.7f))});
     }
+    demo::AddOverlayPictures(interface, owned);
     // Plain drawing (mode 1), hot spot at the arrow's tip, a new frame every 4 x 25 ms.
     interface.AddCursor(kStartCursor, 2, 1, 1, 4, cursorFrames);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))

@@ -18,12 +18,16 @@
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
+//   <frame> console <text>       (typed into the debug console with Enter; replies print as
+//                                 "console: <line>". The console opens for its unlock code, so a
+//                                 file types the code first.)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
-// (its map point and its sprite's sequence and frame) and every PC that went idle; at the end the
-// selection, the PCs' positions, for each PC that moved the frame of its last step (its arrival),
-// and the least distance between two PCs over the run, with their radii. --ai-trace adds each
-// NPC's new AI history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert
-// counters when they change.
+// (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
+// layer, sector and building or lift when they change; at the end the selection, the PCs'
+// positions, for each PC that moved the frame of its last step (its arrival), and the least
+// distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
+// history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
+// when they change.
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 
@@ -42,11 +46,14 @@
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/start/TFCommandMessage.h"
+#include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 #include "platform/ManualClock.h"
 #include "tools/AITrace.h"
 #include "tools/DemoTables.h"
@@ -184,6 +191,10 @@ struct PointRecord
     long x, y;
 };
 
+// Lines typed into the debug console, by frame.
+using ConsoleLines = std::multimap<u32, std::string>;
+ConsoleLines g_consoleLines;
+
 // Orders given to a PC directly, by its start record: a new place, or a walk.
 struct PCRecord
 {
@@ -245,6 +256,15 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("wheel takes one movement");
             script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_WHEEL, Movement(a)));
         }
+        else if (kind == "console")
+        {
+            const size_t at = line.find("console");
+            std::string text = line.substr(at + 7);
+            text.erase(0, text.find_first_not_of(" \t"));
+            if (text.empty() || text.size() >= TFConsole::LINE_SIZE)
+                bad("console takes a text of 1 to 131 characters");
+            g_consoleLines.emplace(f, text);
+        }
         else if (kind == "point")
         {
             if (w.size() != 4 || !ParseNumber(w[2], 0, 4095, a) || !ParseNumber(w[3], 0, 4095, b))
@@ -303,6 +323,15 @@ void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& 
     const auto [first, last] = script.equal_range(frame);
     for (auto it = first; it != last; ++it)
         VXThreadedInput::PushEvent(it->second);
+    const auto [from, to] = g_consoleLines.equal_range(frame);
+    for (auto it = from; it != to; ++it)
+    {
+        std::printf("console> %s\n", it->second.c_str());
+        TFConsole* console = TFConsole::Instance();
+        for (char c : it->second)
+            console->HandleKey(static_cast<u16>(static_cast<unsigned char>(c)));
+        console->HandleKey(TFConsole::KEY_ENTER);
+    }
 }
 
 // --- Mission ---------------------------------------------------------------------------------------
@@ -377,6 +406,19 @@ public:
             if (!fresh && idle && idle != m_idle[e])
                 std::printf("  pc %u goes idle\n", e->GetStartIndex());
             m_idle[e] = idle;
+            // Where it stands: layer, sector, and whether inside a building or on a lift.
+            {
+                const TFSector* sector = e->GetPlacement().sector;
+                char where[120];
+                std::snprintf(where, sizeof where, "layer %u sector %d%s%s", static_cast<unsigned>(e->layer),
+                              sector ? static_cast<int>(sector->id) : -1,
+                              sector && (sector->kind & TF_SECTOR_BUILDING) ? " in building" : "",
+                              sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "");
+                auto [place, first] = m_where.try_emplace(e, where);
+                if (first || place->second != where)
+                    std::printf("  pc %u %s\n", e->GetStartIndex(), where);
+                place->second = where;
+            }
             // The silhouette flash of a newly selected PC.
             if (const auto* pc = dynamic_cast<const TFElementActorPC*>(e))
             {
@@ -435,6 +477,7 @@ private:
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
+    std::map<TFElement*, std::string> m_where;
 };
 
 // --- Statistics ------------------------------------------------------------------------------------
@@ -542,6 +585,14 @@ int main(int argc, char** argv)
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
     TFGame::SetEngineHook(nullptr);
+
+    // The console's replies go to the standard output.
+    {
+        TFConsole::Output output;
+        output.print = [](const char* line) { std::printf("console: %s\n", line); };
+        output.printRich = output.print;
+        TFConsole::Instance()->SetOutput(output);
+    }
 
     Series update, draw;
     std::string screenshot;

@@ -303,6 +303,12 @@ bool TFElementActorHuman::IsOutOfAction() const
     return IsDead() || knockedOut || netCount > 0 || posture == 18 || posture == 7;
 }
 
+bool TFElementActorHuman::IsInHiddenArea() const
+{
+    const TFSector* sector = GetPlacement().sector;
+    return sector && (sector->kind & TF_SECTOR_BUILDING);
+}
+
 // --- Silhouette and noise ------------------------------------------------------------------------
 
 void TFElementActorHuman::SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds)

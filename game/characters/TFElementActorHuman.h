@@ -86,6 +86,16 @@ public:
     virtual u16 GetShootingLevel() const { return 0; }
     virtual u16 GetRecoveryLevel() const { return 0; }
     virtual bool IsObservingFight() const { return false; }
+    // What the AI of a human it steers shows and does: its alert mark (mode 0 to 8, with a level
+    // 0 to 15 for mode 1) and its substate. Humans without an AI show no mark.
+    virtual u32 GetAlertMark(u16& level) const
+    {
+        level = 0;
+        return 0;
+    }
+    virtual u32 GetAISubstate() const { return 0; }
+    // The human stands in a hidden area: inside a building.
+    bool IsInHiddenArea() const;
 
     // The knock-out level a hit of the amount would give: computed wide and clamped to 300.
     u16 ScaleDamage(u16 amount) const;

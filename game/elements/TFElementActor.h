@@ -165,6 +165,8 @@ public:
     VXGeoPoint2D previousMapPoint;
     // The side of the door the actor started its crossing from (0 sector A, 1 sector B).
     u8 doorSide = 0;
+    // Set when a patch closed the ground under the actor and sent it away.
+    u8 evicted = 0;
 
 protected:
     TFSequenceManager* Manager() const;

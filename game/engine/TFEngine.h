@@ -3,7 +3,11 @@
 #include "game/campaign/TFMissionStat.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
+#include "game/engine/TFActorMarker.h"
+#include "game/engine/TFDebugShape.h"
 #include "game/engine/TFEngineControlCalls.h"
+#include "game/engine/TFGroundMark.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFEngineScriptProxy.h"
 #include "game/script/TFScriptGlobals.h"
 #include "game/script/TFScriptHandles.h"
@@ -20,9 +24,11 @@
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXGeoVector2D.h"
+#include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXTypes.h"
 #include "VXLibNG/VXViewport.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +41,7 @@ class TFJumpZone;
 class TFLocation;
 class TFMessenger;
 class TFPatch;
+class TFPath;
 class TFSector;
 class TFSequenceElement;
 class TFSequenceElementGeneric;
@@ -182,6 +189,57 @@ public:
     // True when the drawable's map point lies behind (above) the effect's mask line.
     static bool IsBehindMaskLine(const TFElement& effect, const TFElement& drawable);
     VXGeoBoundingBox2D GetVisibleBox() const;
+
+    // --- Render passes and debug overlays (TFEngineOverlays.cpp, TFEngineDebugDisplays.cpp) ---
+    // The drag box once it is longer than 40 map units; nothing while the selection fights.
+    void DrawSelectionRectangle(VXSurfaceId surface);
+    // The health bar (and, but for civilians, the exertion bar) under an actor.
+    void DrawActorGauges(TFElement* actor);
+    // Black frame, the colour at `fraction` of the width and its half shade beneath.
+    void DrawGauge(TFElement* actor, float fraction, float verticalOffset, u8 red, u8 green, u8 blue);
+    // A noise broadcast: kept (seven words) while the noise display is on.
+    void RecordNoise(const u32* record);
+    void DrawNoiseRings(const u32* record, u16 startRadius, const VXGeoBoundingBox2D& visible);
+    void DrawSectorOutlines(u16 layer, u32 kindMask, u16 colour, const VXGeoBoundingBox2D& visible);
+    void DrawSightObstacles(u32 kindMask, u16 colour, const VXGeoBoundingBox2D& visible);
+    void DrawObstacleLines(u16 layer, u32 kindMask, u16 colour, const VXGeoBoundingBox2D& visible);
+    // The render's step 14 (noises, script zones) and step 16 (the rest, each by its switch).
+    void DrawNoiseDisplay(const VXGeoBoundingBox2D& visible);
+    void DrawScriptZoneDisplay(const VXGeoBoundingBox2D& visible);
+    void DrawDebugDisplays(const VXGeoBoundingBox2D& visible);
+    // The render's step 7: highlights of what lies under the pointer. Returns the door side
+    // sector to paint over a patch's element, with that element.
+    void DrawHoverHighlights(const VXGeoBoundingBox2D& visible, TFSector*& patchSide, TFElement*& patchElement);
+
+    // --- Engine services (TFEngineServices.cpp and beside it) ---
+    // Resets the ground marks, the actor marker's pulse and the titbits.
+    bool ClearOverlays();
+    // Opens or closes a passage of the pathfinder's graph (the worker stops meanwhile); unless
+    // silent, actors in the sectors that changed are sent out of them.
+    void SetPortalState(u16 layer, u16 sectorId, u32 doorIndex, bool evictActors);
+    // The screen as a 160 x 120 picture for savegames.
+    bool CaptureThumbnail();
+    // The whole map with its elements, drawn view by view into the picture.
+    bool RenderWholeMap(VXPicture16& picture);
+    // Keeps a candidate origin on the map; true when x or y was negative.
+    bool ClampViewOrigin(VXGeoPoint2D& point) const;
+    // The throw and jump preview of the cursor: with the projectiles; until then none.
+    bool UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint2D& targetPoint, TFElement* target);
+    // The doors, patches and jump zones the player can use, while the show-all key is held.
+    void ShowInteractivePlaces(const VXGeoBoundingBox2D& visible);
+    void DrawMaskedFxOutlines();
+    // The ransom money and amulet counters at the screen's top-left corner.
+    void DrawCampaignCounters();
+    void AddDebugBox(const VXGeoBoundingBox2D& box);
+    // A path's debug shape: its segments, the one ending at waypoint index + 1 highlighted; a
+    // second call for the same path only highlights that segment (an index outside it changes
+    // nothing).
+    void AddDebugPath(const TFPath* path, u32 index);
+    void DrawLightningBolts(u16 colour, VXSurfaceId surface, float scale);
+    void DrawTeleportWarning();
+    void ToggleRecording();
+    // A gang member enters through a random reinforcement door (the debug console's "ALARM").
+    void CallReinforcement(TFElement* pc);
 
     // --- Posture commands and queries ---
     void CrouchSelection(bool crouch, bool intoSlot);
@@ -355,12 +413,19 @@ public:
     VXDrawManager* drawManager = nullptr;
     VXResourceManager* resourceManager = nullptr;
     TFFastFindGrid grid;
+    // The screen as a small picture for savegames.
+    VXPicture16 thumbnail;
     // Declared after the grid it searches, so that it (and its worker) goes first.
     std::unique_ptr<TFPathFinder> pathFinder;
     // Requests delivered without a path, owned here until given up or dropped.
     TFIndexedList<TFPathRequest*> parkedPathRequests;
     // The mission's waypoint sets ('RAIL').
     TFHikingGuide hikingGuide;
+    // The overlays: the pulsing marker under selected characters, the marks on the ground and the
+    // titbits over the map.
+    TFActorMarker actorMarker{this};
+    TFGroundMark groundMarks{this};
+    TFTitbits titbits{this};
     // Every running sequence of the level; published as the manager instance while it lives.
     TFSequenceManager sequenceManager;
     // Delays (code 11) counting down their ticks, and the camera move or zoom in progress.
@@ -443,6 +508,23 @@ public:
     u8 deferredInterfaceCalls[4] = {};
     // Debug toggles: the fight box that the tick fills while the selection fights.
     u8 debugFightBox = 0;
+    // The debug displays the console switches (all off at start).
+    u8 showDoors = 0, showMotionObstacles = 0, showPathGraph = 0, showElevation = 0, showActorInfos = 0;
+    u8 showNoises = 0, show3DObstacles = 0, showProjectionAreas = 0, showRailroads = 0, showCompanies = 0;
+    u8 showAnimationLines = 0, showLightZones = 0, showScriptZones = 0;
+    // The pathfinder graph's second switch (the console clears it).
+    u8 showPathGraphDetails = 0;
+    // The frame counter of the throw preview's ground marks (0 to 10).
+    u16 throwPreviewFrame = 0;
+    // The recording switch of the actor selection (the console toggles it).
+    u8 recordingSelection = 0;
+    // Noises recorded for the noise display (seven words each) and the ages of their rings.
+    std::vector<std::array<u32, 7>> recordedNoises;
+    std::vector<u16> noiseAges;
+    // Debug shapes (boxes and paths of the soldiers' placement and the path checks) and the
+    // lightning lines, each kept for a number of frames; the save keeps them.
+    std::vector<TFDebugShape> debugShapes;
+    std::vector<TFLightningBolt> lightningBolts;
     u16 sightRange = 400;
     u8 animationPaused = 0;
     u32 cheatFlags = 0;
@@ -482,6 +564,8 @@ private:
     void ReadChunkSpok(VXFile& file);
     void ReadChunkStat(VXFile& file);
     void ReadStartRecords(VXFile& file);
+    // 'TUPO' (proto-level) or 'POUF' (mission): the patches and their elements.
+    void ReadPatches(VXFile& file, u32 id);
     void ReadActors(VXFile& file);
     void ReadBuildingTenants(VXFile& file);
     void DispatchProtoLevelChunk(VXFile& file);

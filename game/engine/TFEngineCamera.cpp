@@ -522,7 +522,10 @@ u32 TFEngine::UpdateView()
         viewBufferValid = 0;
         break;
     }
-    // 6-8. Sound listener, selection rectangle and seek-point markers come with their subsystems.
+    // 6. The sound listener comes with the sound subsystem. 7. The drag box. 8. The seek points
+    // come with the AI's seek points.
+    if (dragPrimary || dragSecondary)
+        DrawSelectionRectangle(VXSURFACE_SCREEN);
     scrolledUp = scrolledLeft = scrolledRight = scrolledDown = 0;
     if (viewState != ViewZoomAnimation)
         viewState = ViewIdle;

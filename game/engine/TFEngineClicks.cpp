@@ -881,10 +881,12 @@ bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, 
     auto position = [](const TFElement* a) { return VXGeoPoint2D(a->x, a->y); };
     auto order = [&](TFElement* a, const VXGeoPoint2D& destination)
     {
-        // Ground marks at the destinations come with the marks.
-        (void)mark;
-        return BuildMoveOrder(a, walkStyle, position(a), GetActorSector(a), a->layer, destination, target,
-                              hoveredLayer, prepare);
+        const bool built = BuildMoveOrder(a, walkStyle, position(a), GetActorSector(a), a->layer, destination,
+                                          target, hoveredLayer, prepare);
+        // Doors (kind 0x1000) and patches show where they lead in their own way.
+        if (built && mark && !(target && (target->kind & 0x1000)) && !hoveredPatch)
+            groundMarks.AddGroundMark(destination, hoveredLayer);
+        return built;
     };
     auto placed = [&](TFElement* a, const VXGeoPoint2D& at, VXGeoPoint2D& centre)
     {

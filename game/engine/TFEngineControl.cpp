@@ -458,7 +458,7 @@ void TFEngine::StartInputFrame()
 void TFEngine::EndInputFrame()
 {
     pickUnderCursor = 1;
-    // The titbits' per-frame step comes with the titbits.
+    titbits.ClearHighlights();
 }
 
 void TFEngine::MarkClickConsumed(bool consumed, bool suppressHold, bool restoreMode)

@@ -4,6 +4,7 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
@@ -12,6 +13,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFHunkReader.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSectorKind.h"
@@ -75,18 +77,6 @@ void SkipUnimplemented(VXFile& file)
 {
     ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unimplemented chunk skipped");
     SkipChunk(file);
-}
-
-// The rest of an open chunk whose remaining reader does not exist yet, then its close.
-void SkipRestAndClose(VXFile& file)
-{
-    const u32 end = OpenChunkEnd();
-    if (file.Tell() < end)
-    {
-        ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unimplemented chunk skipped");
-        file.Seek(static_cast<i32>(end), 0);
-    }
-    CloseChunk(file);
 }
 
 std::string ReadName(TFHunkReader& in, const char* what)
@@ -191,6 +181,13 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 9.
     SetAmbianceValues();
     PublishElementServices();
+    // The overlays take their pictures once the resources are there.
+    if (resourceManager)
+    {
+        titbits.LoadGraphics(*resourceManager);
+        groundMarks.LoadGraphics(*resourceManager);
+        actorMarker.LoadGraphics(*resourceManager);
+    }
     // 10-11. Every chunk of both files, dispatched by its id.
     while (proto.Tell() < protoEnd)
         DispatchProtoLevelChunk(proto);
@@ -297,8 +294,10 @@ void TFEngine::DispatchProtoLevelChunk(VXFile& file)
     case Id("BGND"):
         SkipChunk(file);
         break;
+    case Id("TUPO"):
+        ReadPatches(file, Id("TUPO"));
+        break;
     case Id("LOUD"): // sound sources: with the sound subsystem
-    case Id("TUPO"): // background patches: with the patches
     case Id("FLIM"): // effects: with the elements
         SkipUnimplemented(file);
         break;
@@ -322,8 +321,7 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
     case Id("TUPO"):
     case Id("POUF"):
         // The mission's patch reader opens 'POUF' whatever the id: a 'TUPO' here is a broken level.
-        OpenChunk(file, Id("POUF"), 3);
-        SkipRestAndClose(file);
+        ReadPatches(file, Id("POUF"));
         break;
     case Id("BOYZ"):
         ReadActors(file);
@@ -344,6 +342,22 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
         SkipChunk(file);
         break;
     }
+}
+
+void TFEngine::ReadPatches(VXFile& file, u32 id)
+{
+    OpenChunk(file, id, 3);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, TFPatch::kMinRecordSize, "patches");
+    for (u16 i = 0; i < count; ++i)
+    {
+        auto* patch = new TFPatch();
+        patch->Load(file, grid, static_cast<u32>(grid.GetPatches().size()));
+        grid.AddPatch(patch, patch->layer, true);
+        AddElement(patch->element, true, true);
+    }
+    CloseChunk(file);
 }
 
 void TFEngine::ReadActors(VXFile& file)

@@ -3,8 +3,14 @@
 
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementActor.h"
+#include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementSignal.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFShapePainter.h"
+#include "game/world/TFPatch.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
 
 #include "VXLibNG/VXThreadedInput.h"
 
@@ -125,29 +131,79 @@ void TFEngine::Render(VXSurfaceId surface)
 {
     // 1. The frame's cursor (facing the selection to the pointer comes with the characters).
     StartInputFrame();
-    // 2. The visible box; the shape painter takes it when it lands.
+    // 2. The visible box; the shape painter clips to the map area of the screen.
     const VXGeoBoundingBox2D visible = GetVisibleBox();
-    // 3. Titbits begin the frame: with the titbits.
+    if (drawManager)
+        TFShapePainter::Acquire(drawManager)
+            .SetTarget(surface,
+                       VXGeoBoundingBox2D(origin, origin + VXGeoVector2D(viewSize.x - 1.0f,
+                                                                         viewSize.y - (kInterfaceRows - 1)) /
+                                                              zoom),
+                       zoom, mapSurface);
+    // 3.
+    titbits.BeginFrame();
     // 4. Flat effects lie under everything else.
     for (TFElement* effect : flatFx.items)
         ProcessFrameEvents(effect->Animate(surface, zoom, visible, 0));
-    // 5-9. View cone, building interiors, hover highlights, actor markers, ground marks and
-    // titbit passes come with their subsystems.
-    // 10. Elements in depth order; selected PCs draw as selected.
+    // 5. The view cone comes with the sight subsystem.
+    // 6. The insides of the buildings that selected characters stand in.
+    for (TFElement* chosen : selection)
+        if (const TFSector* sector = chosen->GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))
+            const_cast<TFSector*>(sector)->PaintDetails(0, 0, 0, 0, 0xFDA0);
+    // 7. What the pointer hovers.
+    TFSector* patchSide = nullptr;
+    TFElement* patchElement = nullptr;
+    DrawHoverHighlights(visible, patchSide, patchElement);
+    // 8. Markers under the selected characters (none inside buildings or while jumping).
+    for (TFElement* chosen : selection)
+    {
+        const auto* actor = dynamic_cast<const TFElementActor*>(chosen);
+        const TFSector* sector = chosen->GetPlacement().sector;
+        if ((sector && (sector->kind & TF_SECTOR_BUILDING)) || (actor && actor->GetActionState() == 9))
+            continue;
+        VXGeoPoint2D at = chosen->GetMapPoint();
+        if (actor && actor->GetActionState() == 16)
+            at.y -= 50.0f;
+        actorMarker.Draw(surface, zoom, visible, at, chosen->layer, actor && actor->linkedElement);
+    }
+    // 9. Marks on the ground, then the selected PCs' links to their slot marks.
+    groundMarks.Draw(surface, zoom, visible);
+    for (TFElement* chosen : selection)
+        if (const auto* pc = dynamic_cast<const TFElementActorPC*>(chosen))
+            titbits.DrawSlotLinks(pc);
+    // 10. Elements in depth order with the titbits between the humans; selected PCs draw as
+    // selected, and a patch's highlight lies over the patch's element.
     BuildDrawList();
     for (TFElement* element : frameDrawList.items)
     {
+        if ((element->kind & 7) == ElementHuman)
+            titbits.DrawUpTo(surface, zoom, visible, element->depth);
         bool selected = false;
         if ((element->kind & 15) == ElementPC)
             for (TFElement* chosen : selection)
                 selected = selected || chosen == element;
         ProcessFrameEvents(element->Animate(surface, zoom, visible, selected ? 0x80000000u : 0u));
+        if (!selected && patchSide && element == patchElement)
+        {
+            patchSide->Paint(0x0060D0, 96, 0);
+            patchSide = nullptr;
+        }
     }
-    // 11. Titbits come with their subsystem. 12. The PCs' outlines over what hides them.
+    // 11. The titbits above everything.
+    titbits.DrawUpTo(surface, zoom, visible, 1000000.0f);
+    // 12. The PCs' outlines over what hides them.
     for (TFElement* pc : pcs.items)
         if (auto* character = dynamic_cast<TFElementActorPC*>(pc))
             character->DrawOutline(surface, zoom, visible);
-    // 13-16. Throw preview and debug displays: with their subsystems.
+    // 13. The throw preview comes with the projectiles.
+    // 14.
+    DrawNoiseDisplay(visible);
+    DrawScriptZoneDisplay(visible);
+    // 15. Patches forget the pointer.
+    for (TFPatch* patch : grid.GetPatches())
+        patch->highlighted = 0;
+    // 16.
+    DrawDebugDisplays(visible);
     // 17. End of frame.
     EndInputFrame();
 }

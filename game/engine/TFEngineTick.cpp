@@ -122,7 +122,8 @@ u32 TFEngine::Tick()
     }
     // 19. Pending sequence elements go to their owners.
     sequenceManager.StartPendingElements();
-    // 20-21. The end of a fight click and titbits: with their subsystems.
+    // 20. The end of a fight click comes with the fights. 21.
+    titbits.Update();
     // 22. Deselect the fallen: the messenger's handling takes them out of the selection.
     std::vector<TFElement*> fallen;
     for (i32 i = selection.GetCount(); i-- > 0;)

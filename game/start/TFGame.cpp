@@ -25,6 +25,7 @@
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
+#include "game/start/TFConsoleCommands.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
@@ -137,6 +138,9 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     engine = std::make_unique<TFEngine>(drawManager, sound);
     if (g_engineHook)
         g_engineHook(*engine);
+    // The console's commands act on this level.
+    TFConsole::Instance()->SetEngine(engine.get());
+    TFConsoleCommands::Install(*TFConsole::Instance());
     // 12. The console surface stays hidden.
     if (drawManager)
         drawManager->ShowConsole(false);
@@ -172,6 +176,7 @@ TFGame::~TFGame()
     {
         engine->StopPathfinder();
         TFVirtualMachine::Uninitialize();
+        TFConsole::Instance()->SetEngine(nullptr);
         engine.reset();
     }
     keyboard.reset();

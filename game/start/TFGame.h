@@ -136,6 +136,8 @@ public:
     u8 consoleFlag = 1;
     // While set the soldiers' alert does not change the music.
     u8 musicLocked = 0;
+    // The campaign-interface mode: zone icons are hidden while it is on.
+    u8 campaignInterfaceMode = 0;
     u8 resumeSoundPending = 0;
     u8 quickLoadPending = 0;
     u8 quickSavePending = 0;

@@ -1,8 +1,8 @@
 #include "game/world/TFBondLine.h"
 
 #include "VXLibNG/ReportError.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/world/TFHunkReader.h"
-#include "game/world/TFMapDraw.h"
 
 u32 TFBondLine::Load(VXFile& file, const std::vector<TFSightObstacle*>& obstacles)
 {
@@ -31,10 +31,10 @@ void TFBondLine::Draw(VXDrawManager& draw, const VXGeoBoundingBox2D& viewBox, fl
     }
     --highlight;
     for (float dy : {1.0f, -1.0f})
-        TFMapDraw::Segment(draw,
-                           VXGeoSegment2D(VXGeoPoint2D(segment.p1.x, segment.p1.y + dy),
-                                          VXGeoPoint2D(segment.p2.x, segment.p2.y + dy)),
-                           viewBox, zoom, colour);
+        TFShapePainter::PaintSegment(draw, VXSURFACE_SCREEN, viewBox, zoom,
+                                     VXGeoSegment2D(VXGeoPoint2D(segment.p1.x, segment.p1.y + dy),
+                                                    VXGeoPoint2D(segment.p2.x, segment.p2.y + dy)),
+                                     colour);
 }
 
 void TFBondLine::MarkCrossed()

@@ -39,6 +39,9 @@ public:
     u16 state1 = 0;
     u16 state2 = 0;
     TFSectorMotionArea* owner = nullptr;
+    // The patch whose display this door updates when an actor passes it (a patch with doorMode
+    // not 0); null for none.
+    class TFPatch* displayPatch = nullptr;
 
 private:
     bool OwnerAdmits(const TFPassageUser& user) const;

@@ -18,6 +18,7 @@
 #include "game/world/TFMask.h"
 #include "game/world/TFMotionEdgeLine.h"
 #include "game/world/TFObstacleLine.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFPatchEdgeLine.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFScriptEdgeLine.h"
@@ -26,6 +27,7 @@
 #include "game/world/TFSectorDark.h"
 #include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorLiftCabin.h"
+#include "game/world/TFSectorPatch.h"
 #include "game/world/TFSectorScript.h"
 #include "game/world/TFSectorSight.h"
 #include "game/world/TFSectorText.h"
@@ -107,6 +109,8 @@ TFFastFindGrid::~TFFastFindGrid()
         delete sector;
     for (TFPassage* door : m_doors)
         delete door;
+    for (TFPatch* patch : m_patches)
+        delete patch;
     TFPassage::Connections().clear();
     if (g_grid == this)
         g_grid = nullptr;
@@ -407,6 +411,38 @@ void TFFastFindGrid::MakeOutlineLinesInto(const TFSector& sector, u32 kind, F ta
             made(line);
         }
     }
+}
+
+void TFFastFindGrid::AddPatch(TFPatch* patch, u16 layer, bool toLayerList)
+{
+    m_patches.push_back(patch);
+    if (toLayerList && !IsCompacted())
+        if (BuildLayer* l = BuildLayerAt(layer))
+            l->patches.push_back(patch);
+    for (TFSectorPatch* sector : patch->sectorsOn)
+        AddSector(sector, layer, true);
+    for (TFSectorPatch* sector : patch->sectorsOff)
+        AddSector(sector, layer, true);
+    // The trigger zones take part in the sector queries, and their outlines tell crossing PCs
+    // which patch they belong to.
+    for (TFSectorPatch* trigger : {patch->triggerSector, patch->secondTriggerSector})
+    {
+        if (!trigger)
+            continue;
+        AddSector(trigger, layer, true);
+        MakeOutlineLinesInto(*trigger, trigger->kind,
+                             [&](TFLine* line)
+                             {
+                                 if (auto* edge = dynamic_cast<TFPatchEdgeLine*>(line))
+                                     edge->patch = patch;
+                                 AddLine(line, layer, true);
+                             });
+    }
+}
+
+const std::vector<TFMask*>* TFFastFindGrid::BuildLayerMasks(u16 layer) const
+{
+    return layer < m_buildLayers.size() && m_buildLayers[layer] ? &m_buildLayers[layer]->masks : nullptr;
 }
 
 void TFFastFindGrid::AddOutlineLines(TFSector* sector, u16 layer, bool toLayerList)

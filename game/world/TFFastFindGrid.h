@@ -22,6 +22,7 @@ class TFSectorText;
 class TFSectorBuilding;
 class TFSightObstacle;
 class TFMask;
+class TFPatch;
 class TFLine;
 class TFMapPoint;
 class TFPassage;
@@ -250,6 +251,17 @@ public:
     std::vector<std::vector<std::unique_ptr<TFMotionAreaEntry>>>& GetInactiveAreas() { return m_inactiveAreas; }
     // Appends a passage to the door list (the list owns it).
     void AddDoor(TFPassage* door) { m_doors.push_back(door); }
+    // Patches ('TUPO'): the grid owns them. Registering adds the patch's sectors, and the
+    // outline lines of its trigger zones, on its layer; with toLayerList it joins the layer's list.
+    void AddPatch(TFPatch* patch, u16 layer, bool toLayerList);
+    const std::vector<TFPatch*>& GetPatches() const { return m_patches; }
+    // The patch of a door: the one it tells when it is passed, else the first that swaps its flags.
+    TFPatch* GetPatchOfDoor(const TFDoor* door) const;
+    // A patch as its index in the patch list (u16, 65535 for none or a stale index).
+    bool SerializePatchPointer(VXFile& file, TFPatch*& patch);
+    // The mask at an index of a layer's mask list (null when there is none), and their count.
+    TFMask* GetLayerMask(u16 layer, u16 index) const;
+    u32 GetLayerMaskCount(u16 layer) const;
     // The passages from the start area to the goal's sector, or to one door (TFRouteSearch).
     bool FindRoute(TFIndexedList<TFPassage*>& route, const class TFPassageUser& actor, const VXGeoPoint2D& start,
                    const TFSectorMotionArea& startArea, const VXGeoPoint2D& goal, const TFSector* goalSector, u32 mode);
@@ -285,6 +297,8 @@ private:
     void LoadHirnSubHunk(VXFile& file);
     template <typename F> void MakeOutlineLinesInto(const TFSector& sector, u32 kind, F take) const;
     template <typename F> void MakeCornerPointsInto(const TFSector& sector, F take) const;
+    // A layer's masks before compaction; null for a layer without build lists.
+    const std::vector<TFMask*>* BuildLayerMasks(u16 layer) const;
     bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent,
                       bool withMobiles);
 
@@ -317,6 +331,7 @@ private:
     std::vector<TFSightObstacle*> m_groundObstacles;
     std::vector<TFSector*> m_sectors;
     std::vector<TFPassage*> m_doors;
+    std::vector<TFPatch*> m_patches;
     std::vector<TFSectorBuilding*> m_buildings;
     std::vector<TFScriptObject*> m_scriptObjects;
     std::vector<TFDoor*> m_reinforcementDoors;

@@ -1,8 +1,8 @@
 #include "game/world/TFLine.h"
 
-#include "game/world/TFMapDraw.h"
+#include "game/engine/TFShapePainter.h"
 
 void TFLine::Draw(VXDrawManager& draw, const VXGeoBoundingBox2D& viewBox, float zoom, u16 colour)
 {
-    TFMapDraw::Segment(draw, segment, viewBox, zoom, colour);
+    TFShapePainter::PaintSegment(draw, VXSURFACE_SCREEN, viewBox, zoom, segment, colour);
 }

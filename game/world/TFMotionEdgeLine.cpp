@@ -1,6 +1,6 @@
 #include "game/world/TFMotionEdgeLine.h"
 
-#include "game/world/TFMapDraw.h"
+#include "game/engine/TFShapePainter.h"
 
 #include <cmath>
 
@@ -8,7 +8,8 @@ void TFMotionEdgeLine::Draw(VXDrawManager& draw, const VXGeoBoundingBox2D& viewB
 {
     TFLine::Draw(draw, viewBox, zoom, colour);
     const VXGeoPoint2D middle((segment.p1.x + segment.p2.x) * 0.5f, (segment.p1.y + segment.p2.y) * 0.5f);
-    TFMapDraw::Segment(draw, VXGeoSegment2D(middle, middle + normal * 4.0f), viewBox, zoom, colour);
+    TFShapePainter::PaintSegment(draw, VXSURFACE_SCREEN, viewBox, zoom,
+                                 VXGeoSegment2D(middle, middle + normal * 4.0f), colour);
 }
 
 void TFMotionEdgeLine::SetRange(float in, float width)

@@ -1,9 +1,11 @@
 #include "game/world/TFSector.h"
 
-#include "game/world/TFMapDraw.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 #include "game/script/TFScriptHandles.h"
+
+#include "VXLibNG/VXGeoPolygon2D.h"
 
 #include <algorithm>
 
@@ -68,6 +70,20 @@ void TFSector::DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBoundingB
 {
     const u32 n = polygon.GetCount();
     for (u32 i = 0; i < n; ++i)
-        TFMapDraw::Segment(draw, VXGeoSegment2D(polygon.GetVertex(i == 0 ? n - 1 : i - 1), polygon.GetVertex(i)),
-                           viewBox, zoom, colour);
+        TFShapePainter::PaintSegment(
+            draw, VXSURFACE_SCREEN, viewBox, zoom,
+            VXGeoSegment2D(polygon.GetVertex(i == 0 ? n - 1 : i - 1), polygon.GetVertex(i)), colour);
+}
+
+void TFSector::Paint(u32 colour, i32 level, u32) const
+{
+    if (!active || polygon.GetCount() < 3)
+        return;
+    if (const TFShapePainter* painter = TFShapePainter::GetInstance())
+    {
+        VXGeoPolygon2D outline;
+        for (u32 i = 0; i < polygon.GetCount(); ++i)
+            outline.AddVertex(polygon.GetVertex(i));
+        painter->FillPolygon(outline, colour, static_cast<u32>(level));
+    }
 }

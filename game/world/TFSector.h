@@ -31,6 +31,9 @@ public:
     // Lifts and buildings read their own record after the polygon; the base reads nothing.
     virtual u32 LoadDetails(VXFile&, TFFastFindGrid&) { return 0; }
 
+    // Fills the polygon translucently through the shape painter (colour 0xRRGGBB, level the alpha
+    // of 256); nothing for an inactive sector or one of fewer than 3 vertices.
+    void Paint(u32 colour, i32 level, u32 flags) const;
     // Every edge (last vertex to first included) clipped to the view (whose top-left corner is
     // the view origin), scaled by the zoom and drawn on the draw manager's surface 0.
     void DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBoundingBox2D& view, float zoom, u32 flags) const;

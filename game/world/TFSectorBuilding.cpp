@@ -4,6 +4,7 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 #include "game/world/TFPassageUser.h"
+#include "game/world/TFSectorDoor.h"
 
 u32 TFSectorBuilding::LoadDetails(VXFile& file, TFFastFindGrid& grid)
 {
@@ -33,4 +34,12 @@ bool TFSectorBuilding::CanEnter(const TFPassageUser& user) const
     default:
         return true;
     }
+}
+
+void TFSectorBuilding::PaintDetails(u32, i32, u32, u32, u32)
+{
+    for (TFPassage* passage : doors)
+        if (passage && passage->kind == TFPassage::kDoor)
+            if (const auto* door = static_cast<TFDoor*>(passage); door->doorSector)
+                door->doorSector->Paint(kDoorPaintColour, kDoorPaintLevel, 0);
 }

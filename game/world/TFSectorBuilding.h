@@ -16,6 +16,7 @@ public:
     // The entry rules by building type (1: no animals but of actor type 1; 2: civilians only;
     // 3: player characters with ability 21; other types: everyone).
     bool CanEnter(const TFPassageUser& user) const;
+    void PaintDetails(u32, i32, u32, u32, u32) override;
     bool IsFull() const { return occupants.GetCount() >= capacity; }
 
     i32 buildingType = -1;

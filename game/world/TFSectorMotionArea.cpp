@@ -1,5 +1,7 @@
 #include "game/world/TFSectorMotionArea.h"
 
+#include "game/world/TFDoor.h"
+#include "game/world/TFSectorDoor.h"
 #include "game/world/TFSectorSight.h"
 #include "game/world/TFSightObstacle.h"
 
@@ -37,4 +39,12 @@ TFSightObstacle* TFSectorMotionArea::GetFloorAt(const VXGeoPoint2D& p)
         }
     }
     return found == 1 ? only : best;
+}
+
+void TFSectorMotionArea::PaintDetails(u32, i32, u32, u32, u32)
+{
+    for (TFPassage* passage : doors)
+        if (passage && passage->kind == TFPassage::kDoor)
+            if (auto* door = static_cast<TFDoor*>(passage); door->state1 == 1 && door->doorSector)
+                door->doorSector->Paint(kDoorPaintColour, kDoorPaintLevel, 0);
 }

@@ -12,6 +12,10 @@ class TFJumpLine;
 class TFSectorMotionArea : public TFSector
 {
 public:
+    // How the debug painting shows door sectors: 0x0060D0 at 96 of 256.
+    static constexpr u32 kDoorPaintColour = 24784;
+    static constexpr i32 kDoorPaintLevel = 96;
+
     TFSectorMotionArea() : TFSector(kWalkableMotionArea) {}
     explicit TFSectorMotionArea(u32 k) : TFSector(k) {}
 
@@ -20,6 +24,8 @@ public:
         doors.Append(passage);
         doorFlags.Append(side);
     }
+    // Paints the door sectors of its doors whose state is 1 (the building overrides: all of them).
+    void PaintDetails(u32, i32, u32, u32, u32) override;
     // The floor a map point stands on: of the floors containing it, the highest top above 0.
     TFSightObstacle* GetFloorAt(const VXGeoPoint2D& p);
     void ForceEmergencyBox(float value)

@@ -3,9 +3,9 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoVector2D.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
-#include "game/world/TFMapDraw.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorSight.h"
 #include "game/world/TFSectorText.h"
@@ -207,10 +207,12 @@ void TFSightObstacle::DrawOutline(VXDrawManager& draw, u16 colour, const VXGeoBo
     {
         const TFSightPoint& p = points[i];
         const TFSightPoint& q = points[i == 0 ? points.size() - 1 : i - 1];
-        TFMapDraw::Segment(draw, VXGeoSegment2D({p.x, p.y - p.top}, {p.x, p.y - p.bottom}), viewBox, zoom, colour);
-        TFMapDraw::Segment(draw, VXGeoSegment2D({q.x, q.y - q.top}, {p.x, p.y - p.top}), viewBox, zoom, colour);
-        TFMapDraw::Segment(draw, VXGeoSegment2D({q.x, q.y - q.bottom}, {p.x, p.y - p.bottom}), viewBox, zoom,
-                           colour);
+        TFShapePainter::PaintSegment(draw, VXSURFACE_SCREEN, viewBox, zoom,
+                                     VXGeoSegment2D({p.x, p.y - p.top}, {p.x, p.y - p.bottom}), colour);
+        TFShapePainter::PaintSegment(draw, VXSURFACE_SCREEN, viewBox, zoom,
+                                     VXGeoSegment2D({q.x, q.y - q.top}, {p.x, p.y - p.top}), colour);
+        TFShapePainter::PaintSegment(draw, VXSURFACE_SCREEN, viewBox, zoom,
+                                     VXGeoSegment2D({q.x, q.y - q.bottom}, {p.x, p.y - p.bottom}), colour);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -27,6 +28,7 @@
 #include "VXLibNG/VXViewport.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
+#include "tools/DemoOverlayArt.h"
 #include "tools/DemoSprites.h"
 #include "tools/DemoTables.h"
 
@@ -295,6 +297,73 @@ TEST_F(PlayerCharacterClickWalk, TheSameMissionByNightIsDarkerAndItsCharactersDr
     // Tinted halfway toward a dark blue.
     EXPECT_GT(hero[false], 0.0f);
     EXPECT_LT(hero[true], 0.75f * hero[false]);
+}
+
+TEST_F(PlayerCharacterClickWalk, TheSelectedHeroStandsOnItsMarkerAndAMoveLeavesAGroundMarkAtTheGoal)
+{
+    // The interface resources with the overlays' pictures, as the game attaches them.
+    {
+        ResourceFileWriter resources;
+        std::vector<std::unique_ptr<VXPicture16>> owned;
+        demo::AddOverlayPictures(resources, owned);
+        std::filesystem::create_directories("Data/Interface");
+        ASSERT_TRUE(resources.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")));
+    }
+    VXResourceManager resources;
+    ASSERT_TRUE(resources.AddFile("Data\\Interface\\Default.res"));
+
+    const VXGeoPoint2D goal(1000, 980);
+    enum Case { Neither, MarkerOnly, Both };
+    std::map<Case, std::vector<u16>> screens;
+    std::map<Case, VXGeoPoint2D> origins;
+    VXGeoPoint2D heroFeet;
+    for (Case c : {Neither, MarkerOnly, Both})
+    {
+        for (TFGangMember* member : m_campaign->GetGang())
+            m_campaign->AddToNextMissionTeam(member);
+        Run(9,
+            [&](TFEngine& engine, u32 frame)
+            {
+                TFElement* hero = PC(engine, 0);
+                ASSERT_NE(hero, nullptr);
+                if (frame == 1 && c == Neither)
+                    engine.DeselectActor(hero);
+                if (frame == 2 && c == Both)
+                    Click(engine, goal);
+                if (frame != 8)
+                    return;
+                if (c == MarkerOnly)
+                    heroFeet = hero->GetPlacement().mapPoint;
+                origins[c] = engine.origin;
+                EXPECT_EQ(engine.zoom, 1.0f);
+                if (c == Both)
+                {
+                    EXPECT_EQ(engine.groundMarks.GetMarks().size(), 1u);
+                }
+                VXViewport view;
+                ASSERT_TRUE(m_manager->GetViewport(VXSURFACE_SCREEN, view));
+                for (i32 y = 0; y < view.height; ++y)
+                    for (i32 x = 0; x < view.width; ++x)
+                        screens[c].push_back(view.At(x, y));
+                m_manager->ReleaseViewport(view);
+            });
+        ASSERT_EQ(screens[c].size(), 1024u * 768u);
+    }
+    // Pixels that differ between two screens within a box round a map point (where both views
+    // stand alike).
+    auto differing = [&](Case a, Case b, const VXGeoPoint2D& at, i32 halfWidth, i32 halfHeight)
+    {
+        EXPECT_EQ(origins[a], origins[b]);
+        u32 count = 0;
+        const i32 cx = static_cast<i32>(at.x - origins[a].x), cy = static_cast<i32>(at.y - origins[a].y);
+        for (i32 y = cy - halfHeight; y <= cy + halfHeight; ++y)
+            for (i32 x = cx - halfWidth; x <= cx + halfWidth; ++x)
+                count += screens[a][static_cast<size_t>(y) * 1024 + x] != screens[b][static_cast<size_t>(y) * 1024 + x];
+        return count;
+    };
+    EXPECT_GT(differing(MarkerOnly, Neither, heroFeet, 24, 12), 30u) << "the marker under the hero";
+    EXPECT_EQ(differing(MarkerOnly, Neither, goal, 24, 12), 0u);
+    EXPECT_GT(differing(Both, MarkerOnly, goal, 24, 12), 30u) << "the ground mark at the goal";
 }
 
 TEST_F(PlayerCharacterClickWalk, ADragSelectsTwoPCsAGroupMoveSplitsThemAndARightClickStops)

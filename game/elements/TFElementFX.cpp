@@ -1,0 +1,180 @@
+#include "game/elements/TFElementFX.h"
+
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFHunkReader.h"
+#include "game/world/TFPatch.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+
+#include <algorithm>
+
+namespace
+{
+
+bool EffectFailed(VXFile& file)
+{
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+// The map picture the effects paint into, and its size.
+VXSurfaceId MapPicture()
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine ? engine->mapSurface : VXSURFACE_INVALID;
+}
+
+} // namespace
+
+TFElementFX::TFElementFX(u32 kindWord) : TFElement(kindWord)
+{
+    code = ClassCodeFX;
+}
+
+TFElementFX::~TFElementFX()
+{
+    if (patchSurface != -1 && drawManager)
+        drawManager->DeleteSurface(static_cast<VXSurfaceId>(patchSurface));
+}
+
+void TFElementFX::LoadFromProtoLevel(VXFile& file)
+{
+    TFHunkReader in(file);
+    sprite->LoadFromLevelRecord(file, kSpriteFolder);
+    drawBlended = in.U8() ? 1 : 0;
+    inWorld = in.U8();
+    alwaysLive = in.U8();
+    in.U8();
+    const u16 count = in.U16();
+    in.CheckCount(count, 4, "effect mask points");
+    for (u16 i = 0; i < count; ++i)
+    {
+        const i16 x = in.S16();
+        const i16 y = in.S16();
+        maskPoints.emplace_back(x, y);
+        maskTop = std::min(maskTop, static_cast<float>(y));
+    }
+    in.U8();
+    SyncFromSprite();
+    if (drawManager && sprite->GetSurfaceWidth() > 0 && sprite->GetSurfaceHeight() > 0)
+        renderSurface = static_cast<i32>(drawManager->CreateSurface(sprite->GetSurfaceWidth(),
+                                                                    sprite->GetSurfaceHeight()));
+    if ((kind & 15) != ElementMaskedFX && sprite->GetPosition().worldPoint.z == 0.0f)
+        CreateBackgroundPatch();
+}
+
+bool TFElementFX::IsLive() const
+{
+    return alwaysLive || patch || z > 0.0f || (kind & 15) == ElementMaskedFX || TFEngine::ProfileGraphics().effects;
+}
+
+bool TFElementFX::Update()
+{
+    if (!inWorld)
+        return true;
+    const bool backwards = patch && patch->state == 1 && patch->running;
+    const u32 result = sprite->Animate(backwards ? 13 : 0);
+    if (result == TF_PLAY_CYCLE_ENDED && patch && patch->running)
+        patch->CompleteTransition();
+    SyncFromSprite();
+    return true;
+}
+
+TFElementSignal* TFElementFX::Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32)
+{
+    if (!inWorld || !IsLive())
+        return nullptr;
+    if (!sprite->ComputeFrameBox(visible, zoom))
+        return nullptr;
+    TFSpriteDrawParams params;
+    params.applyMasks = 1;
+    sprite->DrawInView(params, surface, visible, zoom);
+    return nullptr;
+}
+
+void TFElementFX::CreateBackgroundPatch()
+{
+    if (patchSurface != -1 || !drawManager)
+        return;
+    TFPositionInterface& p = sprite->GetPosition();
+    p.Validate();
+    sprite->UpdateFrameBox();
+    VXGeoBoundingBox2D box = sprite->GetFrameBox();
+    if (grid && grid->GetMapBox().IsValid())
+        box = box.GetIntersection(grid->GetMapBox());
+    if (!box.IsValid() || box.min.x < 0.0f || box.min.y < 0.0f)
+    {
+        ReportError(0, __FILE__, __LINE__, "DAS GEHT NICHT ! TFElementFX has left time-space continuum (%f,%f) !",
+                    static_cast<double>(p.mapPoint.x), static_cast<double>(p.mapPoint.y));
+        patchSurface = -1;
+        return;
+    }
+    patchBox = box - VXGeoVector2D(p.drawOrigin.x, p.drawOrigin.y);
+    const u16 width = static_cast<u16>(box.max.x - box.min.x), height = static_cast<u16>(box.max.y - box.min.y);
+    const VXSurfaceId map = MapPicture();
+    if (width == 0 || height == 0 || map == VXSURFACE_INVALID)
+        return;
+    const VXSurfaceId copy = drawManager->CreateSurface(width, height);
+    if (copy == VXSURFACE_INVALID)
+        return;
+    const VXGeoBoundingBox2D whole(0.0f, 0.0f, width, height);
+    drawManager->Blit(map, &box, copy, &whole, 0);
+    patchSurface = static_cast<i32>(copy);
+}
+
+void TFElementFX::DrawPatch()
+{
+    const VXSurfaceId map = MapPicture();
+    if (patchSurface == -1 || !drawManager || map == VXSURFACE_INVALID)
+        return;
+    const VXGeoPoint2D anchor = sprite->GetPosition().drawOrigin;
+    const VXGeoBoundingBox2D at = patchBox + VXGeoVector2D(anchor.x, anchor.y);
+    const VXGeoBoundingBox2D whole(0.0f, 0.0f, patchBox.max.x - patchBox.min.x, patchBox.max.y - patchBox.min.y);
+    drawManager->Blit(static_cast<VXSurfaceId>(patchSurface), &whole, map, &at, 0);
+    patchDirty = 0;
+}
+
+void TFElementFX::RedrawIntoBackground()
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    const VXSurfaceId map = MapPicture();
+    if (!inWorld || map == VXSURFACE_INVALID || !engine)
+        return;
+    // The whole map at scale 1: the frame lands where it stands on the map.
+    const VXGeoBoundingBox2D view(0.0f, 0.0f, engine->mapSize.x, engine->mapSize.y);
+    if (!sprite->ComputeFrameBox(view, 1.0f))
+        return;
+    TFSpriteDrawParams params;
+    if (sprite->DrawInView(params, map, view, 1.0f))
+        patchDirty = 1;
+    engine->viewBufferValid = 0;
+}
+
+bool TFElementFX::Serialize(VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFElementFX"))
+        return EffectFailed(file);
+    TFPatch* linked = patch;
+    if (grid)
+    {
+        if (!grid->SerializePatchPointer(file, linked))
+            return false;
+    }
+    else
+    {
+        u16 none = 65535;
+        if (file.Serialize(&none, 2) != VXFILE_OK)
+            return EffectFailed(file);
+    }
+    // A patch's own effect keeps its patch whatever the record says.
+    if (file.IsReading() && !patch)
+        patch = linked;
+    if (file.Serialize(&alwaysLive, 1) != VXFILE_OK || file.Serialize(&patchDirty, 1) != VXFILE_OK)
+        return EffectFailed(file);
+    return TFElement::Serialize(file);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+#include "VXLibNG/VXGeoPoint2D.h"
+#include "VXLibNG/VXTypes.h"
+#include "VXLibNG/VXViewport.h"
+
+#include <memory>
+
+class TFEngine;
+class TFFrameHolder;
+class TFSprite;
+class VXDrawManager;
+class VXResourceManager;
+
+// The pulsing marker on the ground under each selected character: one pulse state for the whole
+// frame, so that every selected character pulses together. Two pictures: the normal one (green
+// channel) and the alternate one (red channel).
+class TFActorMarker
+{
+public:
+    static constexpr u32 kNormalResource = 6;
+    static constexpr u32 kAlternateResource = 69;
+
+    // engine: whose tick paces the pulse (null: tick 0).
+    explicit TFActorMarker(TFEngine* engine = nullptr);
+    virtual ~TFActorMarker();
+    TFActorMarker(const TFActorMarker&) = delete;
+    TFActorMarker& operator=(const TFActorMarker&) = delete;
+
+    u32 LoadGraphics(VXResourceManager& resources);
+    // One marker centred on the map point; the pulse steps at most once every three ticks.
+    // Always false.
+    bool Draw(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& viewBox, const VXGeoPoint2D& point,
+              u16 layer, bool alternate);
+
+    u16 GetStep() const { return step; }
+    bool IsGrowing() const { return growing != 0; }
+
+private:
+    std::unique_ptr<TFSprite> sprite;
+    VXDrawManager* drawManager = nullptr;
+    TFFrameHolder* frameHolder = nullptr;
+    VXSurfaceId workSurface = VXSURFACE_INVALID;
+    u32 lastPhase = 0;
+    u8 growing = 1;
+    u16 step = 0;
+    TFEngine* engine = nullptr;
+};

@@ -1,0 +1,212 @@
+// The debug displays that the console switches: each shows a hidden structure of the level
+// (noises, script zones, elevation, actor data, obstacles, doors, the pathfinder's graph,
+// projection areas, railroads, light zones) over the frame.
+
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElement.h"
+#include "game/elements/TFElementActor.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFShapePainter.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFPathNode.h"
+#include "game/world/TFPathNodeGroup.h"
+#include "game/world/TFPathPortal.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSightObstacle.h"
+
+#include "VXLibNG/VXConsoleSurface.h"
+#include "VXLibNG/VXDrawManager.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The names of the ground materials 0 to 7.
+const char* const kMaterialNames[] = {"ground", "wood", "stone", "grass", "leaves", "water", "bush", "ice"};
+
+// A filled box of the given size centred on a map point.
+void CentredBox(const TFShapePainter& painter, const VXGeoPoint2D& at, float size, u16 colour)
+{
+    const float half = size * 0.5f;
+    painter.DrawBox(VXGeoBoundingBox2D(at.x - half, at.y - half, at.x + half, at.y + half), colour);
+}
+
+// The unit vector of one of the 16 directions (0 up, clockwise) on the map.
+VXGeoVector2D DirectionVector(u16 direction)
+{
+    const float angle = static_cast<float>(direction & 15) * 3.14159265f / 8.0f;
+    return VXGeoVector2D(std::sin(angle), -std::cos(angle));
+}
+
+// The noise ring phase of the PCs' own noises, 0 to 19.
+u16 s_ringPhase = 0;
+
+} // namespace
+
+void TFEngine::DrawNoiseDisplay(const VXGeoBoundingBox2D& visible)
+{
+    if (!showNoises)
+        return;
+    DrawSectorOutlines(0, TF_SECTOR_MATERIAL, 0x00AF, visible);
+    VXConsoleSurface* text = VXConsoleSurface::GetInstance();
+    for (TFElement* element : pcs)
+    {
+        auto* pc = dynamic_cast<TFElementActorPC*>(element);
+        if (!pc)
+            continue;
+        const u32 material = pc->GetPlacement().groundMaterial;
+        VXGeoPoint2D screen;
+        if (text && material < 8 && MapToScreen(pc->GetMapPoint(), screen))
+            text->DrawDebugText(static_cast<u16>(std::max(0.0f, screen.x + 10.0f)),
+                                static_cast<u16>(std::max(0.0f, screen.y - 40.0f)), "%s", kMaterialNames[material]);
+        u32 record[7] = {};
+        std::memcpy(&record[0], &pc->noise.point.x, 4);
+        std::memcpy(&record[1], &pc->noise.point.y, 4);
+        record[5] = pc->noise.radius | (static_cast<u32>(pc->noise.height) << 16);
+        DrawNoiseRings(record, s_ringPhase, visible);
+    }
+    s_ringPhase = static_cast<u16>(s_ringPhase + 7);
+    if (s_ringPhase >= 20)
+        s_ringPhase = static_cast<u16>(s_ringPhase - 20);
+    for (size_t i = 0; i < recordedNoises.size();)
+    {
+        const u16 radius = static_cast<u16>(recordedNoises[i][5] & 0xFFFF);
+        if (noiseAges[i] > radius)
+        {
+            recordedNoises.erase(recordedNoises.begin() + static_cast<std::ptrdiff_t>(i));
+            noiseAges.erase(noiseAges.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        DrawNoiseRings(recordedNoises[i].data(), noiseAges[i], visible);
+        noiseAges[i] = static_cast<u16>(noiseAges[i] + 67);
+        ++i;
+    }
+}
+
+void TFEngine::DrawScriptZoneDisplay(const VXGeoBoundingBox2D& visible)
+{
+    if (showScriptZones)
+        DrawSectorOutlines(0, TF_SECTOR_SCRIPT, 0xF000, visible);
+}
+
+void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
+{
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
+    const u16 layers = grid.GetLayerCount();
+    if (showElevation && painter)
+    {
+        for (u16 layer = 0; layer < layers; ++layer)
+            DrawObstacleLines(layer, 0x4, 0xDFF0, visible);
+        for (TFElement* element : allElements)
+        {
+            const u32 kind = element->kind;
+            const bool shown = (kind & ElementClassMask) != ElementEffect || (kind & 15) == ElementTarget;
+            if (!element->inWorld || !shown)
+                continue;
+            const TFPositionInterface& p = element->GetPlacement();
+            CentredBox(*painter, p.mapPoint, 6.0f, 0xF800);
+            CentredBox(*painter, VXGeoPoint2D(p.worldPoint.x, p.worldPoint.y), 4.0f, 0x0000);
+            painter->DrawSegment(VXGeoSegment2D(VXGeoPoint2D(p.worldPoint.x, p.worldPoint.y),
+                                                VXGeoPoint2D(p.worldPoint.x, p.worldPoint.y - p.worldPoint.z)),
+                                 0x00FF);
+        }
+    }
+    if (showActorInfos && painter)
+        for (TFElement* element : allElements)
+        {
+            const u32 cls = element->kind & ElementClassMask;
+            if (!element->inWorld || cls == ElementMobile ||
+                (cls == ElementEffect && (element->kind & 15) != ElementMaskedFX && (element->kind & 15) != ElementTarget))
+                continue;
+            const TFPositionInterface& p = element->GetPlacement();
+            if (auto* human = dynamic_cast<TFElementActorHuman*>(element))
+            {
+                VXGeoVector3D centre, eye;
+                human->GetCenterPoint(centre);
+                human->GetEyePoint(eye);
+                CentredBox(*painter, VXGeoPoint2D(centre.x, centre.y - centre.z), 4.0f, 0xAFFA);
+                CentredBox(*painter, VXGeoPoint2D(eye.x, eye.y - eye.z), 2.0f, 0xFC00);
+                VXViewport view;
+                if (drawManager && drawManager->GetViewport(VXSURFACE_SCREEN, view))
+                {
+                    const TFObstacleLine& body = human->obstacleLine;
+                    painter->PaintCircle(view, body.point, static_cast<u16>(std::max(0.0f, body.inner)), 0xFFFF);
+                    painter->PaintCircle(view, body.point, static_cast<u16>(std::max(0.0f, body.outer)), 0xDDDD);
+                    drawManager->ReleaseViewport(view);
+                }
+            }
+            if (const auto* actor = dynamic_cast<const TFElementActor*>(element))
+            {
+                painter->DrawSegment(VXGeoSegment2D(actor->previousMapPoint, p.mapPoint), 0xFFFF);
+                painter->DrawSegment(VXGeoSegment2D(p.mapPoint, p.mapPoint + DirectionVector(p.direction) * 10.0f),
+                                     0x0000);
+            }
+            const VXGeoBoundingBox2D& box = p.GetBoundingBox();
+            painter->DrawPolyline({box.min, VXGeoPoint2D(box.max.x, box.min.y), box.max,
+                                   VXGeoPoint2D(box.min.x, box.max.y), box.min},
+                                  0xFFFF);
+            VXGeoPoint2D origin;
+            element->GetSpriteOrigin(origin);
+            CentredBox(*painter, origin, 4.0f, 0xFFFF);
+        }
+    DrawTeleportWarning();
+    if (show3DObstacles)
+        DrawSightObstacles(2, 0xFFFF, visible);
+    if ((showMotionObstacles || showDoors) && painter)
+    {
+        for (u16 layer = 0; layer < layers; ++layer)
+            DrawObstacleLines(layer, 2, 0xDFF0, visible);
+        for (TFPassage* passage : grid.GetDoors())
+        {
+            if (passage->kind != TFPassage::kDoor)
+                continue;
+            const auto* door = static_cast<const TFDoor*>(passage);
+            if (door->type == 0)
+                painter->DrawSegment(VXGeoSegment2D(door->pointA, door->pointB), 0x00FF);
+            else
+            {
+                painter->DrawSegment(VXGeoSegment2D(door->pointA, door->position), 0x00FF);
+                painter->DrawSegment(VXGeoSegment2D(door->position, door->pointB), 0x00FF);
+                CentredBox(*painter, door->position, 4.0f, 0xFFFF);
+            }
+            CentredBox(*painter, door->pointA, 4.0f, 0x0CC0);
+            CentredBox(*painter, door->pointB, 4.0f, 0xFA00);
+        }
+    }
+    if (showPathGraph && painter && pathFinder && !pcs.IsEmpty())
+    {
+        const u16 movementClass = pcs[0]->GetPlacement().GetMovementClass(0);
+        for (const TFPathPortal& portal : pathFinder->GetPortals())
+            if (portal.source && portal.destination && portal.IsUsableBy(movementClass))
+                painter->DrawSegment(VXGeoSegment2D(portal.source->position, portal.destination->position), 0x07E0);
+        for (u16 layer = 0; layer < pathFinder->GetLayerCount(); ++layer)
+            for (u16 area = 0; area < pathFinder->GetAreaCount(layer); ++area)
+                for (const TFPathNodeGroup& group : pathFinder->GetGroups(layer, area))
+                    for (TFPathNode* node : group.active)
+                        CentredBox(*painter, node->position, 4.0f, node->GetQuadrants(movementClass) ? 0xFFE0 : 0x8410);
+    }
+    if (showProjectionAreas)
+    {
+        DrawSightObstacles(4, 0xFFFF, visible);
+        if (auto* human = dynamic_cast<TFElementActorHuman*>(currentActor); human && drawManager)
+            human->sightObstacle.DrawOutline(*drawManager, 0xFA00, visible, zoom, 0);
+        for (u16 layer = 0; layer < layers; ++layer)
+            DrawSectorOutlines(layer, TF_SECTOR_SIGHT, 0x07D0, visible);
+    }
+    if (showAnimationLines)
+        DrawMaskedFxOutlines();
+    if (!lightningBolts.empty())
+        DrawLightningBolts(0xFFFF, VXSURFACE_SCREEN, zoom);
+    if (showRailroads)
+    {
+        DrawSectorOutlines(0, TF_SECTOR_EXTRA_OUTLINE, 0xFFFF, visible);
+        DrawObstacleLines(0, 0x1000, 0xFA00, visible);
+    }
+    if (showLightZones)
+        for (u16 layer = 0; layer < layers; ++layer)
+            DrawSectorOutlines(layer, TF_SECTOR_DARK, 0xFFFF, visible);
+}

@@ -1,0 +1,361 @@
+// Engine services around the map: the overlays' reset, passages that patches open and close,
+// the savegame thumbnail and the whole-map picture, the view origin's clamp, the interactive
+// places, the debug shapes and lines, the counters and the reinforcements.
+
+#include "game/campaign/TFCampaign.h"
+#include "game/characters/TFGangMember.h"
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElementActor.h"
+#include "game/elements/TFElementFX.h"
+#include "game/engine/TFBeamMe.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFShapePainter.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFPatch.h"
+#include "game/world/TFPath.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorDoor.h"
+#include "game/world/TFSectorMotionArea.h"
+#include "game/world/TFWayPoint.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/WinToolbox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+bool TFEngine::ClearOverlays()
+{
+    groundMarks.Clear();
+    titbits.Clear();
+    return true;
+}
+
+// --- Passages ---------------------------------------------------------------------------------------
+
+void TFEngine::SetPortalState(u16 layer, u16 sectorId, u32 doorIndex, bool evictActors)
+{
+    if (!pathFinder)
+        return;
+    // The graph changes only while the worker is stopped.
+    const bool running = pathFinder->GetState() != TFPathFinder::kStop;
+    if (running)
+        pathFinder->StopThread();
+    TFIndexedList<TFSector*> affected;
+    pathFinder->SetPortalState(layer, sectorId, static_cast<u16>(std::min<u32>(doorIndex, 0xFFFF)), affected);
+    if (running)
+        pathFinder->StartThread();
+    if (!evictActors)
+        return;
+    const TFSector* area = grid.GetSectorOrFallback(sectorId);
+    for (TFElement* element : actors)
+    {
+        TFPositionInterface& p = element->GetPlacement();
+        if (p.layer != layer || p.sector != area)
+            continue;
+        p.Validate();
+        const VXGeoBoundingBox2D box = p.GetBoundingBox();
+        for (TFSector* sector : affected)
+        {
+            if (!sector->box.Intersects(box) || !sector->polygon.IntersectsBox(box))
+                continue;
+            if (auto* actor = dynamic_cast<TFElementActor*>(element))
+                actor->evicted = 1;
+            auto* leave = new TFSequenceElementGeneric(1, 38, element);
+            leave->SetParam(0, 1000);
+            leave->SetParam(1, 1000);
+            sequenceManager.LaunchElement(leave);
+            break;
+        }
+    }
+}
+
+// --- Pictures of the map ------------------------------------------------------------------------
+
+bool TFEngine::CaptureThumbnail()
+{
+    if (!drawManager)
+        return true;
+    thumbnail.CopyFromSurface(drawManager, VXSURFACE_SCREEN);
+    thumbnail.Resize(VXGeoPoint2D(160.0f, 120.0f), 1);
+    return true;
+}
+
+bool TFEngine::ClampViewOrigin(VXGeoPoint2D& point) const
+{
+    const bool negative = point.x < 0.0f || point.y < 0.0f;
+    const float limitX = mapSize.x - viewSize.x / zoom;
+    const float limitY = mapSize.y - (viewSize.y - kInterfaceRows) / zoom;
+    auto clamp = [&](float& v, float limit) -> bool
+    {
+        const bool below = v < 0.0f;
+        if (below)
+            v = 0.0f;
+        if (v > limit)
+        {
+            if (below || limit < 0.0f)
+                return true; // the map is smaller than the view
+            v = limit;
+        }
+        return false;
+    };
+    const bool smallX = clamp(point.x, limitX);
+    const bool smallY = clamp(point.y, limitY);
+    if ((smallX && negative) || (smallY && negative))
+        point = VXGeoPoint2D(0.0f, 0.0f);
+    return negative;
+}
+
+bool TFEngine::RenderWholeMap(VXPicture16& picture)
+{
+    if (!drawManager || mapSize.x < 1.0f || mapSize.y < 1.0f)
+        return true;
+    const VXSurfaceId whole =
+        drawManager->CreateSurface(static_cast<u16>(mapSize.x), static_cast<u16>(mapSize.y));
+    if (whole == VXSURFACE_INVALID)
+        return true;
+    const VXGeoPoint2D savedOrigin = origin;
+    const float savedZoom = zoom;
+    zoom = 1.0f;
+    const float stepY = std::max(1.0f, viewSize.y - kInterfaceRows), stepX = std::max(1.0f, viewSize.x);
+    for (float y = 0.0f; y < mapSize.y; y += stepY)
+        for (float x = 0.0f; x < mapSize.x; x += stepX)
+        {
+            VXGeoPoint2D at(x, y);
+            ClampViewOrigin(at);
+            origin = at;
+            viewBufferValid = 0;
+            viewState = ViewFullRedraw;
+            UpdateView();
+            const VXGeoBoundingBox2D source(0.0f, 0.0f, viewSize.x, viewSize.y - kInterfaceRows);
+            const VXGeoBoundingBox2D target(at.x, at.y, at.x + viewSize.x, at.y + viewSize.y - kInterfaceRows);
+            drawManager->Blit(VXSURFACE_SCREEN, &source, whole, &target, 0);
+        }
+    origin = savedOrigin;
+    zoom = savedZoom;
+    viewBufferValid = 0;
+    viewState = ViewFullRedraw;
+    picture.CopyFromSurface(drawManager, whole);
+    drawManager->DeleteSurface(whole);
+    return true;
+}
+
+bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D&, const VXGeoPoint2D&, TFElement*)
+{
+    // Flights are computed by the projectiles; until they exist nothing is previewed.
+    throwPreviewValid = 0;
+    return false;
+}
+
+// --- Interactive places ---------------------------------------------------------------------------
+
+void TFEngine::ShowInteractivePlaces(const VXGeoBoundingBox2D& visible)
+{
+    for (TFPassage* passage : grid.GetDoors())
+    {
+        if (passage->kind != TFPassage::kDoor)
+            continue;
+        const auto* door = static_cast<const TFDoor*>(passage);
+        if (door->type != 4 && door->type != 5 && door->doorSector && door->doorSector->polygon.GetCount() > 2)
+            door->doorSector->Paint(0x0060D0, 96, 0);
+    }
+    for (TFPatch* patch : grid.GetPatches())
+        patch->highlighted = 1;
+    for (u32 id = 0; id < grid.GetSectorSlotCount(); ++id)
+    {
+        const TFSector* sector = grid.GetSector(static_cast<u16>(id));
+        if (sector && (sector->kind & TF_SECTOR_JUMP_ZONE) && sector->box.Intersects(visible))
+            sector->Paint(0xA5FF50, 64, 0);
+    }
+}
+
+void TFEngine::DrawMaskedFxOutlines()
+{
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
+    if (!painter)
+        return;
+    for (TFElement* effect : maskedFx)
+        painter->DrawPolyline(effect->GetMaskLine(), effect->inWorld ? 65535 : 64000);
+    // The debug shapes lie over them: boxes that found no room and the faults of paths.
+    for (const TFDebugShape& shape : debugShapes)
+        for (const TFDebugShape::Segment& s : shape.segments)
+            painter->DrawSegment(s.segment, s.colour ? s.colour : 0xFFFF);
+}
+
+void TFEngine::DrawCampaignCounters()
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign)
+        return;
+    auto line = [&](u32 text, i32 value, float y)
+    {
+        const std::u16string format = GetText(text);
+        std::u16string shown;
+        const std::string number = std::to_string(value);
+        // The text's one number field takes the value; a missing text shows nothing.
+        const size_t field = format.find(u"%d");
+        if (field == std::u16string::npos)
+            shown = format;
+        else
+            shown = format.substr(0, field) + std::u16string(number.begin(), number.end()) + format.substr(field + 2);
+        titbits.DrawOutlinedLine(shown, VXGeoPoint2D(0.0f, y));
+    };
+    line(244, campaign->GetValue(1), 0.0f);
+    line(245, campaign->GetValue(0), 15.0f);
+}
+
+// --- Debug shapes and lines ---------------------------------------------------------------------
+
+void TFEngine::AddDebugBox(const VXGeoBoundingBox2D& box)
+{
+    TFDebugShape shape;
+    const VXGeoPoint2D a = box.min, b(box.max.x, box.min.y), c = box.max, d(box.min.x, box.max.y);
+    for (const VXGeoSegment2D& edge : {VXGeoSegment2D(a, b), VXGeoSegment2D(b, c), VXGeoSegment2D(c, d),
+                                       VXGeoSegment2D(d, a)})
+        shape.segments.push_back({edge, TFDebugShape::kHighlight});
+    shape.box = box;
+    debugShapes.push_back(shape);
+}
+
+void TFEngine::AddDebugPath(const TFPath* path, u32 index)
+{
+    if (!path)
+        return;
+    for (TFDebugShape& shape : debugShapes)
+        if (shape.path == path)
+        {
+            // Only an entry the shape has is recoloured.
+            if (index < shape.segments.size())
+                shape.segments[index].colour = TFDebugShape::kHighlight;
+            return;
+        }
+    TFDebugShape shape;
+    shape.path = path;
+    const TFWayPointSet* set = path->GetSet();
+    if (set)
+        for (size_t i = 1; i < set->size(); ++i)
+        {
+            const TFWayPoint& a = *(*set)[i - 1];
+            const TFWayPoint& b = *(*set)[i];
+            const VXGeoPoint2D from(static_cast<i16>(a.x), static_cast<i16>(a.y));
+            const VXGeoPoint2D to(static_cast<i16>(b.x), static_cast<i16>(b.y));
+            shape.segments.push_back({VXGeoSegment2D(from, to), i == index + 1 ? TFDebugShape::kHighlight : u16(0)});
+            if (shape.box.IsValid())
+                shape.box.AddSegment(VXGeoSegment2D(from, to));
+            else
+                shape.box = VXGeoBoundingBox2D(VXGeoSegment2D(from, to));
+        }
+    debugShapes.push_back(shape);
+}
+
+void TFEngine::DrawLightningBolts(u16 colour, VXSurfaceId, float)
+{
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
+    if (!painter)
+        return;
+    for (TFLightningBolt& bolt : lightningBolts)
+    {
+        if (bolt.frames == 0)
+            continue;
+        --bolt.frames;
+        // A jagged line: the segment halved three times, each middle pushed aside by up to 64,
+        // 32 and 16 units.
+        std::vector<VXGeoPoint2D> points{bolt.segment.p1, bolt.segment.p2};
+        for (float reach : {64.0f, 32.0f, 16.0f})
+        {
+            std::vector<VXGeoPoint2D> finer{points.front()};
+            for (size_t i = 1; i < points.size(); ++i)
+            {
+                const VXGeoPoint2D& a = points[i - 1];
+                const VXGeoPoint2D& b = points[i];
+                const float dx = (static_cast<float>(TFRandom::Below(2001)) / 1000.0f - 1.0f) * reach;
+                const float dy = (static_cast<float>(TFRandom::Below(2001)) / 1000.0f - 1.0f) * reach;
+                finer.emplace_back((a.x + b.x) * 0.5f + dx, (a.y + b.y) * 0.5f + dy);
+                finer.push_back(b);
+            }
+            points.swap(finer);
+        }
+        painter->DrawPolyline(points, colour);
+    }
+}
+
+void TFEngine::DrawTeleportWarning()
+{
+    if (!(cheatFlags & 1))
+        return;
+    titbits.DrawText(u"Warning: The teleport cheat may mess up scripts!",
+                     VXGeoBoundingBox2D(0.0f, 0.0f, ProfileGraphics().resolution.x, 30.0f), 0);
+}
+
+void TFEngine::ToggleRecording()
+{
+    recordingSelection = recordingSelection ? 0 : 1;
+}
+
+// --- Reinforcements ---------------------------------------------------------------------------------
+
+void TFEngine::CallReinforcement(TFElement* caller)
+{
+    const std::vector<TFDoor*>& doors = grid.GetReinforcementDoors();
+    if (doors.empty())
+    {
+        ReportError(0, __FILE__, __LINE__,
+                    "ACH DU DICKES SCHWEIN : Reinforcement cannot arrive because there is no reinforcement door !");
+        return;
+    }
+    TFDoor* door = doors[TFRandom::Below(static_cast<u32>(doors.size()))];
+    TFBeamMe start;
+    start.position = door->pointA;
+    start.layer = door->layerA;
+    start.sectorId = door->sectorA ? door->sectorA->id : 65535;
+    start.projectionArea = 65535;
+    if (door->sectorA && door->sectorA->HasKind(kWalkableMotionArea))
+        if (TFSightObstacle* floor = static_cast<TFSectorMotionArea*>(door->sectorA)->GetFloorAt(door->pointA))
+        {
+            auto& floors = static_cast<TFSectorMotionArea*>(door->sectorA)->floors;
+            for (i32 i = 0; i < floors.GetCount(); ++i)
+                if (*floors.GetAt(i) == floor)
+                    start.projectionArea = static_cast<u16>(i);
+        }
+    start.material = static_cast<u16>(grid.GetDefaultMaterial());
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    const auto* callerPC = dynamic_cast<const TFElementActorPC*>(caller);
+    TFGangMember* member =
+        campaign ? campaign->PickGangMember(callerPC ? callerPC->GetProfile() : nullptr) : nullptr;
+    if (!member)
+        return;
+
+    auto* pc = new TFElementActorPC(member);
+    member->placed = 1;
+    pc->PrepareForLevel();
+    pc->BeamTo(start);
+    pc->code = 1;
+    AddElement(pc, true, true);
+    // Through the door, then a few steps into the level where the way is free.
+    auto* sequence = new TFSequence();
+    auto* through = new TFSequenceElementMovement(1, 19, pc, 6, 0);
+    through->passage = door;
+    through->AddToSequence(sequence);
+    const VXGeoPoint2D extent = pc->GetPostureExtent(1);
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        const VXGeoPoint2D target(door->pointB.x + static_cast<float>(TFRandom::Next() * 100 / 32767 - 50),
+                                  door->pointB.y + static_cast<float>(TFRandom::Next() * 100 / 32767 - 50));
+        if (grid.IsCorridorFree(door->pointB, target, door->layerB, VXGeoVector2D(extent.x, extent.y)))
+        {
+            auto* walk = new TFSequenceElementMovement(2, 20, pc, 6, target, nullptr, 0.0f, 0);
+            walk->AddToSequence(sequence);
+            break;
+        }
+    }
+    sequenceManager.Launch(sequence);
+}

@@ -1,0 +1,168 @@
+#include "game/start/TFConsoleCommands.h"
+
+#include "game/campaign/TFCampaign.h"
+#include "game/engine/TFEngine.h"
+#include "game/start/TFConsole.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+// Campaign values the commands change.
+constexpr u32 kAmulets = 0;
+constexpr u32 kRansomMoney = 1;
+constexpr u32 kBlazons = 3;
+
+// A typed word as an unsigned decimal number: 0 when it is none, clamped to what a campaign value
+// holds.
+i32 TypedAmount(const char* word)
+{
+    if (!word || !*word)
+        return 0;
+    for (const char* c = word; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return 0;
+    errno = 0;
+    const unsigned long long value = std::strtoull(word, nullptr, 10);
+    if (errno == ERANGE || value > static_cast<unsigned long long>(std::numeric_limits<i32>::max()))
+        return std::numeric_limits<i32>::max();
+    return static_cast<i32>(value);
+}
+
+// A display switch of the engine: toggled, and the reply follows the new state.
+struct DisplaySwitch
+{
+    const char* command;
+    u8 TFEngine::*field;
+    u8 TFEngine::*companion; // toggled with it (null: none)
+    const char* first;       // printed before the switch (null: none)
+    const char* on;
+    const char* off;
+    u32 minWords;
+};
+
+const DisplaySwitch kSwitches[] = {
+    {"BIG BROTHER", &TFEngine::showActorInfos, nullptr, nullptr, "Actor infos displayed !", "Actors infos hidden !", 2},
+    {"COMPANIES", &TFEngine::showCompanies, nullptr, nullptr, "Company number displayed", "Company number hidden", 1},
+    {"ELEVATION", &TFEngine::showElevation, nullptr, nullptr, "Elevation display enabled.",
+     "Elevation display disabled.", 1},
+    {"ZENOVAR", &TFEngine::show3DObstacles, nullptr, nullptr, "3D-obstacles displayed.", "3D-obstacles hidden.", 1},
+    {"GRAPHUS", &TFEngine::showPathGraph, nullptr, nullptr, "The seven bridges of Koenigsberg.", "Graph hidden.", 1},
+    {"MOTION", &TFEngine::showMotionObstacles, &TFEngine::showDoors, nullptr, "Motion obstacles displayed.",
+     "Motion obstacles hidden.", 1},
+    {"PROJECTION", &TFEngine::showProjectionAreas, nullptr, nullptr, "Projection areas displayed.",
+     "Projection areas hidden.", 1},
+    {"RAILROAD", &TFEngine::showRailroads, nullptr, nullptr, "Railroads displayed.", "Railroads hidden.", 1},
+    {"ANIM", &TFEngine::showAnimationLines, nullptr, nullptr, nullptr, nullptr, 1},
+    {"LIGHT", &TFEngine::showLightZones, nullptr, "Light zones\n", nullptr, nullptr, 1},
+    {"NOISE", &TFEngine::showNoises, nullptr, "noise", "Noise display enabled.", "Noise display disabled.", 1},
+    {"CESTLAZONE", &TFEngine::showScriptZones, nullptr, "Zone", "Script zone display enabled.",
+     "Script zone display disabled.", 1},
+};
+
+void PrintLine(TFConsole& console, const char* line)
+{
+    console.Printf("%s", line);
+}
+
+} // namespace
+
+void TFConsoleCommands::Install(TFConsole& console)
+{
+    for (const DisplaySwitch& s : kSwitches)
+        console.SetHandler(s.command,
+                           [&s](TFConsole& out, u32 wordCount, char**)
+                           {
+                               if (wordCount < s.minWords)
+                                   return;
+                               if (s.first)
+                                   PrintLine(out, s.first);
+                               TFEngine* engine = out.GetEngine();
+                               if (!engine)
+                                   return;
+                               const u8 now = (engine->*s.field) ? 0 : 1;
+                               engine->*s.field = now;
+                               if (s.companion)
+                                   engine->*s.companion = (engine->*s.companion) ? 0 : 1;
+                               if (s.field == &TFEngine::showPathGraph)
+                                   engine->showPathGraphDetails = 0;
+                               if (const char* reply = now ? s.on : s.off)
+                                   PrintLine(out, reply);
+                           });
+
+    console.SetHandler("LEVEL TEXT",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           if (wordCount < 3)
+                           {
+                               for (const char* line :
+                                    {"Displayes all texts of the current level. Possible options are:",
+                                     " DG for dialogues", " DB for debriefings", " PT for popup texts",
+                                     " SB for short berinfings"})
+                                   PrintLine(out, line);
+                               return;
+                           }
+                           static const struct
+                           {
+                               const char* word;
+                               const char* reply;
+                           } kTexts[4] = {{"DG", "Displaying all dialogues..."},
+                                          {"DB", "Displaying all debriefings..."},
+                                          {"PT", "Displaying all popup texts..."},
+                                          {"SB", "Displaying all short briefings..."}};
+                           for (u32 i = 0; i < 4; ++i)
+                               if (std::strcmp(words[2], kTexts[i].word) == 0)
+                               {
+                                   if (TFEngine* engine = out.GetEngine())
+                                       engine->deferredInterfaceCalls[i] = 1;
+                                   PrintLine(out, kTexts[i].reply);
+                               }
+                       });
+
+    console.SetHandler("EZB",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           PrintLine(out, "Money !");
+                           i32 amount = 1000;
+                           if (wordCount < 2)
+                               for (const char* line : {"Try also the following :", "CASH CENT", "CASH THOUSAND",
+                                                        "CASH TENTHOUSAND", "CASH HUNDREDTHOUSAND"})
+                                   PrintLine(out, line);
+                           else if (std::strcmp(words[1], "HUNDRED") == 0)
+                               amount = 100;
+                           else if (std::strcmp(words[1], "THOUSAND") == 0)
+                               amount = 1000;
+                           else if (std::strcmp(words[1], "TENTHOUSAND") == 0)
+                               amount = 10000;
+                           else if (std::strcmp(words[1], "HUNDREDTHOUSAND") == 0)
+                               amount = 100000;
+                           else
+                               amount = TypedAmount(words[1]);
+                           if (TFCampaign* campaign = TFCampaign::GetInstance())
+                               campaign->AddValue(kRansomMoney, amount);
+                       });
+
+    console.SetHandler("AMULETS",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           PrintLine(out, "Amulets [amount]");
+                           const i32 amount = wordCount >= 2 ? TypedAmount(words[1]) : 100;
+                           out.Printf("%u amulets added to the campaign.", static_cast<u32>(amount));
+                           if (TFCampaign* campaign = TFCampaign::GetInstance())
+                               campaign->AddValue(kAmulets, amount);
+                       });
+
+    console.SetHandler("WAPPEN",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           PrintLine(out, "Blazons !");
+                           const i32 count = wordCount >= 2 ? TypedAmount(words[1]) : 1;
+                           if (TFCampaign* campaign = TFCampaign::GetInstance())
+                               campaign->AddValue(kBlazons, count);
+                           // The campaign panel shows the new count once the in-mission interface rebuilds it.
+                       });
+}

@@ -1,0 +1,213 @@
+// The console's commands on a level and a campaign: the display switches with their replies,
+// "LEVEL TEXT" and the money, amulet and blazon commands with their typed amounts.
+
+#include "game/campaign/TFCampaign.h"
+#include "game/engine/TFEngine.h"
+#include "game/start/TFConsole.h"
+#include "game/start/TFConsoleCommands.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFVersionRecord.h"
+#include "platform/DisplayDevice.h"
+#include "platform/Settings.h"
+#include "tools/DemoTables.h"
+
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXMD5.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class ConsoleCommandsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        oldConfig = old ? old : "";
+        hadConfig = old != nullptr;
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        platform::Settings settings;
+        ASSERT_TRUE(settings.Open(kProductKey, true));
+        ASSERT_TRUE(settings.SetString(TFConsole::UNLOCK_DIGEST_SETTING,
+                                       ComputeStringDigest("OPENSESAME").GetHexDigest()));
+
+        ASSERT_TRUE(demo::WriteDemoTables(tables.Path()));
+        campaign = std::make_unique<TFCampaign>(tables.Path().c_str(), false);
+        platform::DisplayDevice::ClearFaults();
+        manager = std::make_unique<VXDrawManager>(false);
+        ASSERT_TRUE(manager->Initialize(640, 480, 1));
+        engine = std::make_unique<TFEngine>(manager.get(), nullptr);
+
+        TFConsole& console = *TFConsole::Instance();
+        TFConsole::Output output;
+        output.print = [this](const char* line) { printed.push_back(line); };
+        output.printRich = [this](const char* line) { printed.push_back(line); };
+        output.inputLine = [](u16, const char*) {};
+        output.show = [](bool) {};
+        output.bitDepth = []() -> u16 { return 16; };
+        console.SetOutput(output);
+        console.SetEngine(engine.get());
+        TFConsoleCommands::Install(console);
+        Enter("opensesame");
+        ASSERT_FALSE(console.IsLocked());
+        printed.clear();
+    }
+
+    void TearDown() override
+    {
+        TFConsole::Destroy();
+        engine.reset();
+        manager.reset();
+        campaign.reset();
+        TFMessenger::DestroyInstance();
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Types the line and Enter; returns the replies.
+    std::vector<std::string> Enter(const std::string& text)
+    {
+        printed.clear();
+        for (char c : text)
+            TFConsole::Instance()->HandleKey(u16(static_cast<unsigned char>(c)));
+        TFConsole::Instance()->HandleKey(TFConsole::KEY_ENTER);
+        return printed;
+    }
+
+    TempDir config, tables;
+    std::string oldConfig;
+    bool hadConfig = false;
+    std::unique_ptr<TFCampaign> campaign;
+    std::unique_ptr<VXDrawManager> manager;
+    std::unique_ptr<TFEngine> engine;
+    std::vector<std::string> printed;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ConsoleCommandsTest, DisplaySwitchesToggleAndReplyByTheirNewState)
+{
+    const struct
+    {
+        const char* typed;
+        u8 TFEngine::*field;
+        Lines on, off;
+    } cases[] = {
+        {"big brother", &TFEngine::showActorInfos, {"Actor infos displayed !"}, {"Actors infos hidden !"}},
+        {"companies", &TFEngine::showCompanies, {"Company number displayed"}, {"Company number hidden"}},
+        {"elevation", &TFEngine::showElevation, {"Elevation display enabled."}, {"Elevation display disabled."}},
+        {"zenovar", &TFEngine::show3DObstacles, {"3D-obstacles displayed."}, {"3D-obstacles hidden."}},
+        {"graphus", &TFEngine::showPathGraph, {"The seven bridges of Koenigsberg."}, {"Graph hidden."}},
+        {"motion", &TFEngine::showMotionObstacles, {"Motion obstacles displayed."}, {"Motion obstacles hidden."}},
+        {"projection", &TFEngine::showProjectionAreas, {"Projection areas displayed."}, {"Projection areas hidden."}},
+        {"railroad", &TFEngine::showRailroads, {"Railroads displayed."}, {"Railroads hidden."}},
+        {"anim", &TFEngine::showAnimationLines, {}, {}},
+        {"light", &TFEngine::showLightZones, {"Light zones\n"}, {"Light zones\n"}},
+        {"noise", &TFEngine::showNoises, {"noise", "Noise display enabled."}, {"noise", "Noise display disabled."}},
+        {"cestlazone", &TFEngine::showScriptZones, {"Zone", "Script zone display enabled."},
+         {"Zone", "Script zone display disabled."}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(Enter(c.typed), c.on);
+        EXPECT_EQ(engine.get()->*c.field, 1);
+        EXPECT_EQ(Enter(c.typed), c.off);
+        EXPECT_EQ(engine.get()->*c.field, 0);
+    }
+    // MOTION carries the doors with it; GRAPHUS clears the graph's details each time.
+    engine->showPathGraphDetails = 1;
+    Enter("motion");
+    Enter("graphus");
+    EXPECT_EQ(engine->showDoors, 1);
+    EXPECT_EQ(engine->showPathGraphDetails, 0);
+}
+
+TEST_F(ConsoleCommandsTest, LevelTextSetsOneDeferredCallByItsThirdWord)
+{
+    EXPECT_EQ(Enter("level text"),
+              (Lines{"Displayes all texts of the current level. Possible options are:", " DG for dialogues",
+                     " DB for debriefings", " PT for popup texts", " SB for short berinfings"}));
+    EXPECT_EQ(Enter("level text xx"), Lines{});
+    const struct
+    {
+        const char* word;
+        u32 slot;
+        const char* reply;
+    } cases[] = {{"dg", 0, "Displaying all dialogues..."},
+                 {"db", 1, "Displaying all debriefings..."},
+                 {"pt", 2, "Displaying all popup texts..."},
+                 {"sb", 3, "Displaying all short briefings..."}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Enter(std::string("level text ") + c.word), Lines{c.reply});
+        EXPECT_EQ(engine->deferredInterfaceCalls[c.slot], 1) << c.word;
+    }
+    // Typed again, a switch stays set.
+    Enter("level text sb");
+    EXPECT_EQ(engine->deferredInterfaceCalls[3], 1);
+}
+
+TEST_F(ConsoleCommandsTest, MoneyAmuletsAndBlazonsGrowByTheTypedAmount)
+{
+    const Lines hints{"Money !", "Try also the following :", "CASH CENT", "CASH THOUSAND", "CASH TENTHOUSAND",
+                      "CASH HUNDREDTHOUSAND"};
+    const struct
+    {
+        const char* typed;
+        u32 value;
+        i32 grows;
+        Lines replies;
+    } cases[] = {
+        {"ezb", 1, 1000, hints},
+        {"ezb thousand", 1, 1000, {"Money !"}},
+        {"ezb hundred", 1, 100, {"Money !"}},
+        {"ezb tenthousand", 1, 10000, {"Money !"}},
+        {"ezb hundredthousand", 1, 100000, {"Money !"}},
+        {"ezb 250", 1, 250, {"Money !"}},
+        {"ezb cent", 1, 0, {"Money !"}},
+        {"ezb -5", 1, 0, {"Money !"}},
+        {"ezb 99999999999999999999", 1, 2147483647, {"Money !"}},
+        {"amulets", 0, 100, {"Amulets [amount]", "100 amulets added to the campaign."}},
+        {"amulets 7", 0, 7, {"Amulets [amount]", "7 amulets added to the campaign."}},
+        {"wappen", 3, 1, {"Blazons !"}},
+        {"wappen 4", 3, 4, {"Blazons !"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        campaign->SetValue(c.value, 0);
+        EXPECT_EQ(Enter(c.typed), c.replies);
+        EXPECT_EQ(campaign->GetValue(c.value), c.grows);
+    }
+}
+
+TEST_F(ConsoleCommandsTest, TheLockedConsolesCashRunsTheMoneyCommand)
+{
+    TFConsole::Destroy();
+    TFConsole& console = *TFConsole::Instance();
+    TFConsole::Output output;
+    output.print = [this](const char* line) { printed.push_back(line); };
+    console.SetOutput(output);
+    TFConsoleCommands::Install(console);
+    ASSERT_TRUE(console.IsLocked());
+    campaign->SetValue(1, 0);
+    EXPECT_EQ(Enter("cash"), (Lines{"Money !", "Try also the following :", "CASH CENT", "CASH THOUSAND",
+                                    "CASH TENTHOUSAND", "CASH HUNDREDTHOUSAND"}));
+    EXPECT_EQ(Enter("cash thousand"), Lines{"Money !"});
+    EXPECT_EQ(campaign->GetValue(1), 2000);
+}
+
+} // namespace
