@@ -3,6 +3,7 @@
 
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFCommandMessage.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -522,7 +523,10 @@ u32 TFEngine::UpdateView()
         viewBufferValid = 0;
         break;
     }
-    // 6-8. Sound listener, selection rectangle and seek-point markers come with their subsystems.
+    // 6. The sound listener follows the view. 7-8. Selection rectangle and seek-point markers come
+    // with their subsystems.
+    if (sound)
+        sound->SetListener(origin + MapArea() * 0.5f / zoom, zoom);
     scrolledUp = scrolledLeft = scrolledRight = scrolledDown = 0;
     if (viewState != ViewZoomAnimation)
         viewState = ViewIdle;

@@ -5,6 +5,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFScript.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
@@ -267,7 +268,13 @@ void TFEngine::DispatchProtoLevelChunk(VXFile& file)
     case Id("BGND"):
         SkipChunk(file);
         break;
-    case Id("LOUD"): // sound sources: with the sound subsystem
+    case Id("LOUD"):
+        // The level's sound sources of this ambiance; a game without sound passes them over.
+        if (sound)
+            sound->LoadSoundSources(file, ambiance);
+        else
+            SkipChunk(file);
+        break;
     case Id("TUPO"): // background patches: with the patches
     case Id("FLIM"): // effects: with the elements
         SkipUnimplemented(file);
@@ -500,5 +507,7 @@ void TFEngine::StartLevel()
     // 4. Effect frames load with the frame holder.
     // 5. Masked effects in mask order; the AI's level start comes with the AI.
     SortMaskedEffects();
-    // 6. The sound listener: with the sound subsystem.
+    // 6. The sound listener at the view centre.
+    if (sound)
+        sound->SetListener(origin + MapArea() * 0.5f / zoom, zoom);
 }
