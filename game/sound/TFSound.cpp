@@ -96,6 +96,7 @@ TFSound::~TFSound()
     }
     voices.clear();
     channels.clear();
+    OneShotQueue().clear();
     cache.Clear(true);
     sources.reset();
     m_library.reset();
