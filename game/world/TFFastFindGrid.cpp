@@ -1354,10 +1354,23 @@ void TFFastFindGrid::SetSectorLinesActive(u8 active, u16 layer, const TFSector* 
 
 // ---- ground points -------------------------------------------------------------------------
 
-void TFFastFindGrid::PickGroundPoint(VXGeoVector3D&, const VXGeoPoint2D&, u32)
+void TFFastFindGrid::PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32)
 {
     // The ray from (x, height x 64, height x 64 - y) to (x, y, 0) is traced against the sight
-    // obstacles by the segment trace; until that exists nothing is hit and out is left alone.
+    // obstacles once the segment trace exists. Until then the ray meets the floor of the topmost
+    // walkable sector under the point, or the ground; a point beside the grid hits nothing and
+    // leaves out alone.
+    if (!IsCompacted() || !std::isfinite(viewPoint.x) || !std::isfinite(viewPoint.y) || viewPoint.x < 0.0f ||
+        viewPoint.y < 0.0f || viewPoint.x >= static_cast<float>(m_width) * 64.0f ||
+        viewPoint.y >= static_cast<float>(m_height) * 64.0f)
+        return;
+    TFSector* sector = nullptr;
+    u16 layer = 0;
+    if (FindSectorUnderPoint(viewPoint, viewPoint, sector, layer) >= kNothingOnLayer)
+        sector = nullptr;
+    if (const auto* zone = dynamic_cast<const TFJumpZone*>(sector))
+        sector = zone->motionArea;
+    out = LiftPointToFloor(viewPoint, sector);
 }
 
 VXGeoVector3D TFFastFindGrid::LiftPointToFloor(const VXGeoPoint2D& p, const TFSector* sector) const

@@ -120,7 +120,8 @@ public:
     void SetSectorLinesActive(u8 active, u16 layer, const TFSector* sector);
 
     // Ground points.
-    // Needs the segment trace of the sight tests; until that exists nothing is hit and out stays.
+    // The map point a view point shows, on the floor of the topmost walkable sector under it (or
+    // on the ground); out stays as it was for a point beside the grid.
     void PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32 layer);
     // (x, y + z, z) with z the floor height of a motion area sector under the point, else z = 0.
     VXGeoVector3D LiftPointToFloor(const VXGeoPoint2D& p, const TFSector* sector) const;

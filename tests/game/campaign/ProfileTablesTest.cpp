@@ -402,13 +402,32 @@ TEST(ProfileCache, AWildCountIsRefusedBeforeAnythingIsMade)
 
 TEST(ProfileCache, AFailedWriteKeepsTheOldCache)
 {
-    TableFolder folder;
-    folder.WriteBytes("profile.cpf", "old");
-    // A folder in the temporary file's place makes the write fail.
-    std::filesystem::create_directory(folder.File("profile.cpf.tmp"));
-    TFProfileManager tables(folder.Path(), true);
-    EXPECT_EQ(tables.GetCharacters().size(), 4u);
-    EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), "old");
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(const std::string& temporary);
+    } cases[] = {
+        {"a folder in the temporary file's place",
+         [](const std::string& temporary) { std::filesystem::create_directory(temporary); }},
+        // Every byte fits the stream's buffer, so the write fails only when the file is closed.
+        {"a full disk", [](const std::string& temporary) { std::filesystem::create_symlink("/dev/full", temporary); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        folder.WriteBytes("profile.cpf", "old");
+        c.spoil(folder.File("profile.cpf.tmp"));
+        TFProfileManager tables(folder.Path(), true);
+        EXPECT_EQ(tables.GetCharacters().size(), 4u);
+        // Read only a plain file: one renamed from the link would read the device's endless zeros.
+        const auto type = std::filesystem::symlink_status(folder.File("profile.cpf")).type();
+        EXPECT_EQ(type, std::filesystem::file_type::regular);
+        if (type == std::filesystem::file_type::regular)
+        {
+            EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), "old");
+        }
+    }
 }
 
 TEST(ProfileCache, ACachedCharacterIndexOutsideTheTableIsSkipped)
