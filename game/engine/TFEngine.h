@@ -474,6 +474,9 @@ private:
     void DispatchMissionChunk(VXFile& file);
     void LoadGridHunk(VXFile& file, u32 id);
     void SetAmbianceValues();
+    // The frame holder's night or fog dictionaries and the ground marks' translucency for the
+    // level's ambiance, then the shadow colour in every dictionary.
+    void PrepareDictionaries();
     // Constructor and destructor steps of the mission script.
     void StartScripts();
     void StopScripts();
