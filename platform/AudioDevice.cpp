@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace platform
@@ -60,6 +61,7 @@ bool AudioDevice::Open(const std::string& name, AudioMixer* mixer, bool lockstep
     m_lockstep = lockstep;
     m_released = false;
     m_delivered = 0;
+    m_filled = 0;
     m_queue.clear();
     SDL_AudioSpec wanted = {};
     wanted.freq = static_cast<int>(kRate);
@@ -101,12 +103,8 @@ void AudioDevice::Close()
         m_ready.notify_all();
         SDL_CloseAudioDevice(m_device);
         m_device = 0;
-        // The disk driver wrote silence for the buffers after the release: cut it off.
         if (m_lockstep && !m_diskFile.empty())
-        {
-            std::error_code ignored;
-            std::filesystem::resize_file(m_diskFile, m_delivered * 2 * sizeof(int16_t), ignored);
-        }
+            TrimDiskFile();
     }
     if (m_subsystem)
     {
@@ -114,6 +112,33 @@ void AudioDevice::Close()
         m_subsystem = false;
     }
     m_queue.clear();
+}
+
+// The disk driver writes silence while the device is still paused, before the first callback,
+// and after the release: the file keeps only the frames the game queued.
+void AudioDevice::TrimDiskFile()
+{
+    constexpr uint64_t kFrameBytes = 2 * sizeof(int16_t);
+    std::error_code error;
+    const uint64_t fileFrames = std::filesystem::file_size(m_diskFile, error) / kFrameBytes;
+    if (error)
+        return;
+    const uint64_t lead = fileFrames > m_filled ? fileFrames - m_filled : 0;
+    const uint64_t kept = std::min(m_delivered, fileFrames - lead);
+    if (lead == 0)
+    {
+        std::filesystem::resize_file(m_diskFile, kept * kFrameBytes, error);
+        return;
+    }
+    std::vector<char> bytes(kept * kFrameBytes);
+    {
+        std::ifstream in(m_diskFile, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(lead * kFrameBytes));
+        if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            return;
+    }
+    std::ofstream out(m_diskFile, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void AudioDevice::Queue(const int16_t* frames, uint32_t count)
@@ -152,6 +177,7 @@ void AudioDevice::Fill(int16_t* out, uint32_t frames)
     }
     size_t wanted = static_cast<size_t>(frames) * 2;
     std::unique_lock<std::mutex> lock(m_lock);
+    m_filled += frames;
     while (wanted > 0)
     {
         m_ready.wait(lock, [this] { return m_released || !m_queue.empty(); });

@@ -52,6 +52,7 @@ public:
 private:
     static void Callback(void* user, uint8_t* stream, int length);
     void Fill(int16_t* out, uint32_t frames);
+    void TrimDiskFile();
 
     uint32_t m_device = 0;
     bool m_lockstep = false;
@@ -62,6 +63,8 @@ private:
     std::deque<int16_t> m_queue;
     bool m_released = false;
     uint64_t m_delivered = 0;
+    // Frames of every buffer the callback filled, queued sound or silence.
+    uint64_t m_filled = 0;
     std::string m_diskFile;
 };
 
