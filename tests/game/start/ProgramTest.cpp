@@ -1,6 +1,7 @@
 // Runs the real program with its configuration and runtime folders in a temporary folder.
 
 #include "TempDir.h"
+#include "game/sound/TFExclamationFileWriter.h"
 #include "game/sound/TFSoundBankWriter.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
@@ -68,10 +69,15 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // A normal start opens the sound: its two banks (empty will do) and the menu music.
+    // A normal start opens the sound: its two banks, a speech set for every voice of the tables
+    // (empty ones will do) and the menu music.
     void WriteSoundFiles()
     {
         m_dir.Write("game/DATA/Sounds/Menu/.keep", "");
+        m_dir.Write("game/DATA/Sounds/Exclamations/.keep", "");
+        for (const demo_sounds::Speaker& speaker : demo_sounds::kSpeakers)
+            ASSERT_TRUE(TFExclamationFileWriter(demo_sounds::kWaveResource)
+                            .Save(m_dir / ("game/DATA/Sounds/Exclamations/actor" + std::string(speaker.code) + ".dat")));
         m_dir.Write("game/DATA/Musics/.keep", "");
         ASSERT_TRUE(TFSoundBankWriter().Save(m_dir / "game/DATA/Sounds/tavish fenn.fxg"));
         ASSERT_TRUE(TFSoundBankWriter().Save(m_dir / "game/DATA/Sounds/Menu/menu.fxg"));
