@@ -8,6 +8,7 @@
 // Game logic: TFSound::Update with 64 voices and 20 sources, the listener moving every frame, as a
 // share of the 40 ms frame. Goal: under 0.5 %.
 
+#include "VXLibNG/VXFile.h"
 #include "game/sound/TFSound.h"
 #include "game/sound/TFSoundBankWriter.h"
 #include "game/sound/TFSoundLibrarySDL.h"
