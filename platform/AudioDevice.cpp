@@ -61,7 +61,9 @@ bool AudioDevice::Open(const std::string& name, AudioMixer* mixer, bool lockstep
     m_lockstep = lockstep;
     m_released = false;
     m_delivered = 0;
+    m_leadBytes = 0;
     m_filled = 0;
+    m_bufferFrames = 0;
     m_queue.clear();
     SDL_AudioSpec wanted = {};
     wanted.freq = static_cast<int>(kRate);
@@ -114,8 +116,12 @@ void AudioDevice::Close()
     m_queue.clear();
 }
 
-// The disk driver writes silence while the device is still paused, before the first callback,
-// and after the release: the file keeps only the frames the game queued.
+// The disk driver writes silence of its own, without asking for it, while the device is paused:
+// before the first buffer, and once more at the close when the thread comes round before it sees
+// the end. The file keeps only the frames the game queued: the buffers asked for come after n
+// buffers of silence, n being what the file holds beyond them, or n - 1 when the close added one.
+// The latter shows as sound in the buffer before the n-th, unless the file already held n buffers
+// at the first request.
 void AudioDevice::TrimDiskFile()
 {
     constexpr uint64_t kFrameBytes = 2 * sizeof(int16_t);
@@ -123,22 +129,23 @@ void AudioDevice::TrimDiskFile()
     const uint64_t fileFrames = std::filesystem::file_size(m_diskFile, error) / kFrameBytes;
     if (error)
         return;
-    const uint64_t lead = fileFrames > m_filled ? fileFrames - m_filled : 0;
-    const uint64_t kept = std::min(m_delivered, fileFrames - lead);
-    if (lead == 0)
-    {
-        std::filesystem::resize_file(m_diskFile, kept * kFrameBytes, error);
-        return;
-    }
-    std::vector<char> bytes(kept * kFrameBytes);
+    std::vector<char> bytes(fileFrames * kFrameBytes);
     {
         std::ifstream in(m_diskFile, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(lead * kFrameBytes));
         if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
             return;
     }
+    uint64_t lead = fileFrames > m_filled ? fileFrames - m_filled : 0;
+    if (m_bufferFrames != 0 && lead >= m_bufferFrames && m_leadBytes / kFrameBytes < lead)
+    {
+        const uint64_t earlier = lead - m_bufferFrames;
+        if (std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(earlier * kFrameBytes),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(lead * kFrameBytes), [](char b) { return b != 0; }))
+            lead = earlier;
+    }
+    const uint64_t kept = std::min(m_delivered, fileFrames - lead);
     std::ofstream out(m_diskFile, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes.data() + lead * kFrameBytes, static_cast<std::streamsize>(kept * kFrameBytes));
 }
 
 void AudioDevice::Queue(const int16_t* frames, uint32_t count)
@@ -177,6 +184,15 @@ void AudioDevice::Fill(int16_t* out, uint32_t frames)
     }
     size_t wanted = static_cast<size_t>(frames) * 2;
     std::unique_lock<std::mutex> lock(m_lock);
+    if (m_filled == 0)
+    {
+        m_bufferFrames = frames;
+        std::error_code error;
+        if (!m_diskFile.empty())
+            m_leadBytes = std::filesystem::file_size(m_diskFile, error);
+        if (error)
+            m_leadBytes = 0;
+    }
     m_filled += frames;
     while (wanted > 0)
     {

@@ -63,8 +63,11 @@ private:
     std::deque<int16_t> m_queue;
     bool m_released = false;
     uint64_t m_delivered = 0;
-    // Frames of every buffer the callback filled, queued sound or silence.
+    // The disk file's length when the first buffer was asked for (the silence written while
+    // paused, as far as it reached the file), the frames of every buffer asked for, and its size.
+    uint64_t m_leadBytes = 0;
     uint64_t m_filled = 0;
+    uint32_t m_bufferFrames = 0;
     std::string m_diskFile;
 };
 
