@@ -4,7 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace]
+//             [--sound-trace] [--ai-trace]
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -21,7 +21,9 @@
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame) and every PC that went idle; at the end the
 // selection, the PCs' positions, for each PC that moved the frame of its last step (its arrival),
-// and the least distance between two PCs over the run, with their radii.
+// and the least distance between two PCs over the run, with their radii. --ai-trace adds each
+// NPC's new AI history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert
+// counters when they change.
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 //
@@ -54,6 +56,7 @@
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFPositionInterface.h"
 #include "platform/ManualClock.h"
+#include "tools/AITrace.h"
 #include "tools/DemoTables.h"
 
 #include <algorithm>
@@ -83,13 +86,14 @@ struct Options
     std::string inputFile;
     bool realtime = false;
     bool soundTrace = false;
+    bool aiTrace = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace]\n");
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace]\n");
     std::exit(2);
 }
 
@@ -151,6 +155,8 @@ Options ParseArguments(int argc, char** argv)
             options.realtime = true;
         else if (arg == "--sound-trace")
             options.soundTrace = true;
+        else if (arg == "--ai-trace")
+            options.aiTrace = true;
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -574,8 +580,12 @@ int main(int argc, char** argv)
     std::string screenshot;
     u32 nextFed = 0;
     Watch watch;
+    AITrace aiTrace;
     game->frameHook = [&](TFGame& g)
     {
+        // A traced run answers each path on its tick, so that two runs print the same.
+        if (options.aiTrace)
+            g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             update.ms.push_back(static_cast<double>(g.GetLastUpdateMicros()) / 1000.0);
@@ -587,6 +597,8 @@ int main(int argc, char** argv)
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
             watch.Print(*g.GetEngine(), done - 1);
             watch.TrackLeastDistance(*g.GetEngine(), done - 1);
+            if (options.aiTrace)
+                aiTrace.Print(*g.GetEngine(), done - 1);
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
