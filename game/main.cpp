@@ -5,6 +5,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFRandom.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/sound/TFSound.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
@@ -138,6 +139,19 @@ int main(int argc, char** argv)
     // become the cache) and starts a new campaign. A missing table file ends the program.
     auto campaign = std::make_unique<TFCampaign>();
 
+    // 25-26. Sound, with the menu music. A device that cannot be opened ends the game; a machine
+    // without sound runs with SDL_AUDIODRIVER=dummy.
+    auto sound = std::make_unique<TFSound>(drawManager ? drawManager->GetWindow() : nullptr);
+    std::string soundError;
+    if (!sound->Initialize(soundError))
+    {
+        const std::string text =
+            "The game can't be started because your sound device is not working. Cause: " + soundError;
+        platform::MessageBox::Show(text.c_str(), "Error", platform::MessageBox::kIconError);
+        ReportError(1, __FILE__, __LINE__, "%s", text.c_str());
+    }
+    sound->PlayMenuMusic();
+
     // 27-28. The input devices follow the window's activation; the cursor is drawn over the
     // screen, shown unless switched off, the input thread running, the start cursor animated at
     // the centre of the screen.
@@ -159,8 +173,12 @@ int main(int argc, char** argv)
         VXThreadedInput::EnableThreadCursor(true);
     }
 
-    // Shutdown, in order: the devices (the input thread first, as it uses everything below).
-    devices.Stop();
+    // 32. The menus run over their music (the main menu comes with the menus).
+    sound->SetActivation(2);
+
+    // Shutdown, in order: the devices (the input thread first, as it uses everything below), with
+    // sound after the resources.
+    devices.Stop([&sound] { sound.reset(); });
     campaign.reset();
     frameHolder.reset();
     VXFile::SetFileNotFoundCallback(nullptr);

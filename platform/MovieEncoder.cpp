@@ -7,6 +7,8 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
+
 namespace platform
 {
 
@@ -15,6 +17,10 @@ struct MovieEncoder::State
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
+    AVStream* sound = nullptr;
+    uint32_t soundChannels = 0;
+    uint32_t soundRate = 0;
+    int64_t nextSoundPts = 0;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
@@ -42,11 +48,13 @@ MovieEncoder::~MovieEncoder()
 }
 
 bool MovieEncoder::Open(const std::string& nativePath, uint32_t width, uint32_t height,
-                        uint32_t framesPerSecond, const std::string& codecName)
+                        uint32_t framesPerSecond, const std::string& codecName, uint32_t soundChannels,
+                        uint32_t soundRate)
 {
     Close();
     m_failed = false;
-    if (width == 0 || height == 0 || (width | height) & 1 || framesPerSecond == 0)
+    if (width == 0 || height == 0 || (width | height) & 1 || framesPerSecond == 0 || soundChannels > 2 ||
+        (soundChannels != 0 && soundRate == 0))
         return false;
     av_log_set_level(AV_LOG_ERROR);
     State* s = new State;
@@ -78,6 +86,27 @@ bool MovieEncoder::Open(const std::string& nativePath, uint32_t width, uint32_t 
         return false;
     }
     s->stream->time_base = s->codec->time_base;
+    if (soundChannels != 0)
+    {
+        // Plain samples need no encoder: each block of them is one packet.
+        if (!(s->sound = avformat_new_stream(s->format, nullptr)))
+        {
+            Close();
+            return false;
+        }
+        AVCodecParameters* p = s->sound->codecpar;
+        p->codec_type = AVMEDIA_TYPE_AUDIO;
+        p->codec_id = AV_CODEC_ID_PCM_S16LE;
+        p->sample_rate = int(soundRate);
+        av_channel_layout_default(&p->ch_layout, int(soundChannels));
+        p->format = AV_SAMPLE_FMT_S16;
+        p->bits_per_coded_sample = 16;
+        p->block_align = int(2 * soundChannels);
+        p->bit_rate = int64_t(soundRate) * soundChannels * 16;
+        s->sound->time_base = AVRational{1, int(soundRate)};
+        s->soundChannels = soundChannels;
+        s->soundRate = soundRate;
+    }
     s->frame->format = s->codec->pix_fmt;
     s->frame->width = int(width);
     s->frame->height = int(height);
@@ -125,6 +154,31 @@ bool MovieEncoder::AddFrame(const uint16_t* pixels, uint32_t pitchPixels)
     if (avcodec_send_frame(s.codec, s.frame) < 0 || !Drain())
         return m_failed = true, false;
     return true;
+}
+
+bool MovieEncoder::AddSound(const int16_t* samples, uint32_t frameCount)
+{
+    if (!m_state || !m_state->sound || !samples)
+        return false;
+    State& s = *m_state;
+    AVPacket* packet = av_packet_alloc();
+    const int bytes = int(frameCount * s.soundChannels * sizeof(int16_t));
+    bool ok = packet && av_new_packet(packet, bytes) == 0;
+    if (ok)
+    {
+        // The container stores the samples little-endian, as this machine holds them.
+        std::memcpy(packet->data, samples, size_t(bytes));
+        packet->stream_index = s.sound->index;
+        packet->pts = packet->dts = s.nextSoundPts;
+        packet->duration = frameCount;
+        s.nextSoundPts += frameCount;
+        av_packet_rescale_ts(packet, AVRational{1, int(s.soundRate)}, s.sound->time_base);
+        ok = av_interleaved_write_frame(s.format, packet) >= 0;
+    }
+    av_packet_free(&packet);
+    if (!ok)
+        m_failed = true;
+    return ok;
 }
 
 bool MovieEncoder::Close()

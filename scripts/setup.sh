@@ -18,6 +18,7 @@ PACKAGES=(
   liblua5.4-dev
   libboost-graph-dev
   librecast-dev
+  libsndfile1-dev libsdl2-mixer-dev
 )
 
 missing=()

@@ -19,6 +19,7 @@
 #include "tools/DemoGrid.h"
 #include "tools/DemoMapArt.h"
 #include "tools/DemoPatrols.h"
+#include "tools/DemoSounds.h"
 #include "tools/LevelWriter.h"
 #include "tools/MotionGraphBaker.h"
 
@@ -202,6 +203,38 @@ inline std::vector<level::StartRecord> StartRecords()
         starts.push_back(r);
     }
     return starts;
+}
+
+// The level's sound sources: the mill wheel turning in the brook by the chapel, the brook along
+// the meadow's southern edge past the mill house, and birds heard everywhere now and then.
+inline std::vector<level::SoundSourceRecord> SoundSources()
+{
+    level::SoundSourceRecord mill;
+    mill.soundId = demo_sounds::kMillSound;
+    mill.nearDistance = 120;
+    mill.farDistance = 900;
+    mill.points = {{1000, 1030}};
+    mill.nearVolume = 100;
+    mill.farVolume = 0;
+    mill.noiseRadius = 300;
+    level::SoundSourceRecord brook;
+    brook.soundId = demo_sounds::kBrookSound;
+    brook.nearDistance = 80;
+    brook.farDistance = 600;
+    brook.points = {{0, 1040}, {500, 1025}, {1000, 1045}, {1600, 1030}};
+    brook.nearVolume = 30;
+    brook.farVolume = 0;
+    brook.noiseRadius = 150;
+    brook.altitude = 0;
+    level::SoundSourceRecord birds;
+    birds.soundId = demo_sounds::kBirdsSound;
+    birds.playMode = 2;
+    birds.randomMinimum = 40;
+    birds.randomMaximum = 160;
+    birds.randomSteps = 9;
+    birds.global = 1;
+    birds.altitude = 0;
+    return {mill, brook, birds};
 }
 
 // ---- the map picture: the hamlet painted from the geometry ------------------------------------
@@ -607,6 +640,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     grid::GridWriter::WriteProtoLevelHunks(proto, g);
     level::WriteEmptyCounted(proto, "FLIM", 2);
     level::WriteEmptyCounted(proto, "TUPO", 3);
+    level::WriteLoud(proto, SoundSources());
     proto.End();
 
     // The same mission by day and by night: only the ambiance differs.

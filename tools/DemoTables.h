@@ -8,6 +8,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFGangMember.h"
 #include "platform/FileSystem.h"
+#include "tools/DemoSounds.h"
 #include "tools/TableWriter.h"
 
 #include <string>
@@ -187,6 +188,9 @@ inline TableWriter DemoMissions()
                  {13, required}, {16, "10"},  {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},   {33, "255"},
                  {34, "1"},    {35, "2"},     {36, "3"},     {37, "0"},     {38, "150"},   {39, "0"},
                  {40, "1"}});
+        // The green, yellow and red music pieces.
+        for (int mood = 0; mood < 3; ++mood)
+            row[static_cast<size_t>(41 + mood)] = demo_sounds::kMissionMusic[mood];
         return row;
     };
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));

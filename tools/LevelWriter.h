@@ -121,4 +121,60 @@ inline void WriteStat(ChunkWriter& w, const std::vector<std::vector<grid::Motion
     graph::GraphWriter::WriteStatHunk(w, layers, g);
 }
 
+// One sound source of 'LOUD': a point or a line of points (or a sound heard everywhere), what it
+// plays and how. Volumes are percent; randomSteps is the file's value (the reader adds 1).
+struct SoundSourceRecord
+{
+    uint32_t soundId = 0;
+    uint8_t active = 1;
+    uint8_t playMode = 1; // 0 once, 1 loop, 2 again after a random delay, 3 once and then gone
+    uint16_t randomMinimum = 0, randomMaximum = 0, randomSteps = 0;
+    uint8_t global = 0;
+    uint16_t nearDistance = 0, farDistance = 0;
+    std::vector<std::pair<int16_t, int16_t>> points;
+    uint16_t nearVolume = 100, farVolume = 0;
+    uint16_t noiseRadius = 0;
+    uint8_t altitude = 3;
+    uint32_t ambianceMask = 0xFFFFFFFF;
+};
+
+// 'LOUD' (proto-level, version 2): the map's sound sources.
+inline void WriteLoud(ChunkWriter& w, const std::vector<SoundSourceRecord>& sources)
+{
+    w.Begin("LOUD", 2);
+    w.U16(static_cast<uint16_t>(sources.size()));
+    for (const SoundSourceRecord& s : sources)
+    {
+        w.U32(s.soundId);
+        w.U8(s.active);
+        w.U8(s.playMode);
+        if (s.playMode == 2)
+        {
+            w.U16(s.randomMinimum);
+            w.U16(s.randomMaximum);
+            w.U16(s.randomSteps);
+        }
+        w.U8(s.global);
+        if (!s.global)
+        {
+            w.U16(s.nearDistance);
+            w.U16(s.farDistance);
+            w.U8(0);
+            w.U16(static_cast<uint16_t>(s.points.size()));
+            for (const auto& [x, y] : s.points)
+            {
+                w.S16(x);
+                w.S16(y);
+            }
+            w.U8(0);
+            w.U16(s.nearVolume);
+            w.U16(s.farVolume);
+            w.U16(s.noiseRadius);
+        }
+        w.U8(s.altitude);
+        w.U32(s.ambianceMask);
+    }
+    w.End();
+}
+
 } // namespace level

@@ -24,6 +24,7 @@
 #include "tools/DemoLevelPack.h"
 #include "tools/DemoOverlayArt.h"
 #include "tools/DemoScripts.h"
+#include "tools/DemoSounds.h"
 #include "tools/DemoSprites.h"
 #include "tools/ResourceFileWriter.h"
 
@@ -270,11 +271,15 @@ template <class Draw> Overlay MakeOverlay(int width, int height, Draw draw)
 
 // A movie that pans across a panorama, with a title layer fading in and out and the whole picture
 // fading from and to black.
-void WriteMovie(const std::string& gamePath, const Canvas& panorama, const Overlay& title, int seconds)
+void WriteMovie(const std::string& gamePath, const Canvas& panorama, const Overlay& title, int seconds,
+                const std::vector<int16_t>& sound = {})
 {
     const int width = 640, height = 360, rate = 25, frames = seconds * rate;
+    // The sound track, when there is one: 22,050 Hz mono, a frame's share with each frame.
+    const uint32_t soundRate = 22050, soundPerFrame = soundRate / rate;
     platform::MovieEncoder encoder;
-    if (!encoder.Open(platform::FileSystem::ToNative(gamePath), width, height, rate))
+    if (!encoder.Open(platform::FileSystem::ToNative(gamePath), width, height, rate, std::string(),
+                      sound.empty() ? 0 : 1, sound.empty() ? 0 : soundRate))
         return Fail("cannot create " + gamePath);
     // Most frames are the panorama as it is: those pixels come straight from a 5-6-5 copy made
     // once; only fades and the title are mixed per frame.
@@ -304,6 +309,9 @@ void WriteMovie(const std::string& gamePath, const Canvas& panorama, const Overl
             }
         if (!encoder.AddFrame(pixels.data(), width))
             return Fail("cannot encode " + gamePath);
+        const size_t from = static_cast<size_t>(f) * soundPerFrame;
+        if (from + soundPerFrame <= sound.size() && !encoder.AddSound(sound.data() + from, soundPerFrame))
+            return Fail("cannot encode the sound of " + gamePath);
     }
     if (!encoder.Close())
         Fail("cannot finish " + gamePath);
@@ -320,7 +328,7 @@ void WriteMovies()
                         c.TitleText(kSerif, 56, 700, u"TAVISH FENN", 320, 160, Rgb(246, 214, 120));
                         c.TitleText(kSerif, 24, 400, u"Legend Of Wendmoor", 320, 200, Rgb(240, 226, 196));
                     });
-    WriteMovie("Data\\Cinematics\\Intro.vid", panorama, intro, 4);
+    WriteMovie("Data\\Cinematics\\Intro.vid", panorama, intro, 4, demo_sounds::IntroTone(4.0));
 
     Canvas night(800, 360);
     Landscape(night, 200, 0.55f, true);
@@ -557,7 +565,7 @@ void WriteResourceFiles()
 
     // The speakers of the exclamations and their speech sets.
     ResourceFileWriter actors;
-    actors.AddWaves(3000, {"Tavish", "Soldier", "Peasant"});
+    actors.AddWaves(demo_sounds::kWaveResource, demo_sounds::WaveNames());
     if (!actors.Save(platform::FileSystem::ToNative("Data\\Sounds\\Exclamations\\actors.res")))
         Fail("cannot write Data\\Sounds\\Exclamations\\actors.res");
 }
@@ -725,6 +733,8 @@ int main(int argc, char** argv)
     WriteFonts();
     WriteKeySets();
     WriteMovies();
+    if (!demo_sounds::Write())
+        Fail("cannot write the demo sounds");
     if (!demo::WriteDemoTables("Data\\Configuration"))
         Fail("cannot write the data tables in Data\\Configuration");
     if (!demo_level::Write())

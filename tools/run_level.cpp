@@ -4,7 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--ai-trace]
+//             [--sound-trace] [--ai-trace]
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -30,8 +30,15 @@
 // when they change.
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
+//
+// Sound plays through SDL's audio driver; on the virtual clock the game mixes it in step with its
+// frames, so SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=<file> SDL_DISKAUDIODELAY=0 records exactly
+// the game's audio (44,100 Hz stereo signed 16-bit). --sound-trace prints every sound that starts
+// ("sound frame F at T ms kind K id I material M volume V pan P length L ms NAME") and every music
+// piece and jingle ("music frame F at T ms NAME"); T counts output from the device's opening.
 
 #include "VXLibNG/TFFontManager.h"
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXStackDump.h"
 #include "VXLibNG/VXThreadedInput.h"
@@ -45,6 +52,7 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementMovement.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
@@ -84,6 +92,7 @@ struct Options
     u16 height = 768;
     std::string inputFile;
     bool realtime = false;
+    bool soundTrace = false;
     bool aiTrace = false;
 };
 
@@ -91,7 +100,7 @@ struct Options
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--ai-trace]\n");
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace]\n");
     std::exit(2);
 }
 
@@ -151,6 +160,8 @@ Options ParseArguments(int argc, char** argv)
             options.inputFile = value("--input");
         else if (arg == "--realtime")
             options.realtime = true;
+        else if (arg == "--sound-trace")
+            options.soundTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
         else if (arg.rfind("--", 0) == 0)
@@ -573,6 +584,15 @@ int main(int argc, char** argv)
     devices.StartResources();
     auto campaign = std::make_unique<TFCampaign>();
     demo::RecruitDemoGang(*campaign);
+    VXDrawManager* drawManager = devices.GetDrawManager();
+    auto sound = std::make_unique<TFSound>(drawManager ? drawManager->GetWindow() : nullptr);
+    std::string soundError;
+    if (!sound->Initialize(soundError))
+    {
+        std::fprintf(stderr, "run_level: the sound device is not working: %s\n", soundError.c_str());
+        return 1;
+    }
+    sound->PlayMenuMusic();
     devices.StartInput(true);
 
     TFMission* mission = FindMission(*campaign, options.mission);
@@ -583,8 +603,21 @@ int main(int argc, char** argv)
 
     const std::string campaignBefore = CampaignText(*campaign);
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-    auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
+    auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), sound.get());
     TFGame::SetEngineHook(nullptr);
+    if (options.soundTrace)
+        sound->SetTrace(
+            [&game](const TFSoundTrace& t)
+            {
+                const u32 frame = game ? game->GetActiveFrameCount() : 0;
+                if (t.kind == SoundChannelMusic || t.kind == SoundChannelJingle)
+                    std::printf("music frame %u at %u ms %s\n", frame, t.timeMs, t.name.c_str());
+                else
+                    std::printf("sound frame %u at %u ms kind %u id %u material %u volume %.3f pan %.3f length %u ms "
+                                "%s\n",
+                                frame, t.timeMs, t.kind, t.soundId, t.parameter, static_cast<double>(t.volume),
+                                static_cast<double>(t.pan), t.lengthMs, t.name.c_str());
+            });
 
     // The console's replies go to the standard output.
     {
@@ -660,7 +693,7 @@ int main(int argc, char** argv)
     draw.Print("drawing");
 
     campaign.reset();
-    devices.Stop();
+    devices.Stop([&sound] { sound.reset(); });
     frameHolder.reset();
     return screenshot.empty() ? 1 : 0;
 }

@@ -4,6 +4,8 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/sound/TFSound.h"
+#include "game/start/TFGame.h"
 
 #include <algorithm>
 #include <map>
@@ -142,7 +144,8 @@ void TFCampaign::SetValue(u32 index, i32 value)
 {
     if (!IsValueIndex(index))
         return;
-    // The ransom money's jingle plays here once sound exists (a rise while a game runs).
+    if (index == 1 && value > m_values[index])
+        PlayMoneyJingle();
     m_values[index] = value;
     if (index == 1)
         UpdateMoneyActions();
@@ -152,10 +155,11 @@ void TFCampaign::AddValue(u32 index, i32 delta)
 {
     if (!IsValueIndex(index))
         return;
+    if (index == 1 && delta > 0)
+        PlayMoneyJingle();
     // Unsigned addition wraps where a signed overflow would be undefined.
     m_values[index] = static_cast<i32>(static_cast<u32>(m_values[index]) + static_cast<u32>(delta));
-    // The running level's statistics count the money and score changes; the ransom jingle joins
-    // here with sound.
+    // The running level's statistics count the money and score changes.
     TFEngine* engine = TFEngine::GetInstance();
     auto count = [delta](i32& counter)
     { counter = static_cast<i32>(static_cast<u32>(counter) + static_cast<u32>(delta)); };
@@ -180,6 +184,12 @@ void TFCampaign::SetARES(u8 value)
 {
     if (value != kAresUnset)
         m_ares = value;
+}
+
+void TFCampaign::PlayMoneyJingle()
+{
+    if (TFGame::GetInstance() && TFSound::GetInstance())
+        TFSound::GetInstance()->PlayJingle(3);
 }
 
 void TFCampaign::UpdateMoneyActions()

@@ -78,6 +78,8 @@ public:
 
     // Enables the purse action of the PCs in play by the ransom money.
     void UpdateMoneyActions();
+    // The ransom money rose: while a game runs, its jingle plays.
+    static void PlayMoneyJingle();
 
     // Gang and roster.
     void AddGangMember(TFGangMember* member);

@@ -83,11 +83,18 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
         sprite->UpdateFrameBox();
         return nullptr;
     }
-    // Hook: frame sounds are posted with the element's signal once sounds exist.
+    // The frame's sound (a footfall) at the PC's feet, on its ground's material; it is heard even
+    // when the PC is out of view, but not from a hidden sector.
+    TFElementSignal* frameSound = nullptr;
+    if (const u16 sound = sprite->TakeFrameEvent())
+    {
+        signal.PostAt(sound, GetPlacement().mapPoint, GetPlacement().groundMaterial, nullptr);
+        frameSound = &signal;
+    }
     if (!sprite->ComputeFrameBox(visible, zoom))
     {
         drawn = 0;
-        return nullptr;
+        return frameSound;
     }
     const TFSector* sector = GetPlacement().sector;
     if (sector && (sector->kind & kHiddenSector))
@@ -102,7 +109,7 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     // Straight into the view: the render surface serves the click test only.
     sprite->DrawInView(params, surface, visible, zoom);
     drawn = 1;
-    return nullptr;
+    return frameSound;
 }
 
 void TFElementActorPC::DrawOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible)

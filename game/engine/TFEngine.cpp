@@ -7,6 +7,7 @@
 #include "game/script/TFScript.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFMessenger.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -52,7 +53,9 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     // 6. The screen-size view buffer.
     viewSize = VXGeoVector2D(ProfileGraphics().resolution.x, ProfileGraphics().resolution.y);
     viewBuffer = CreateViewSurface("view buffer", VXSURFACE_VIDEOMEMORY);
-    // 7. The sound listener at the view centre: with the sound subsystem.
+    // 7. The sound listener at the view centre (the map above the interface's rows).
+    if (sound)
+        sound->SetListener(origin + MapArea() * 0.5f / zoom, zoom);
     // 8. Scroll speed tables: 6 screen pixels a frame, growing by 5% a frame up to 32, each
     // rounded to an even number so that origins stay even at zoom 0.5.
     float v = 6.0f;

@@ -3,6 +3,7 @@
 
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFCommandMessage.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -522,8 +523,10 @@ u32 TFEngine::UpdateView()
         viewBufferValid = 0;
         break;
     }
-    // 6. The sound listener comes with the sound subsystem. 7. The drag box. 8. The seek points
-    // come with the AI's seek points.
+    // 6. The sound listener follows the view. 7. The drag box. 8. The seek points come with the
+    // AI's seek points.
+    if (sound)
+        sound->SetListener(origin + MapArea() * 0.5f / zoom, zoom);
     if (dragPrimary || dragSecondary)
         DrawSelectionRectangle(VXSURFACE_SCREEN);
     scrolledUp = scrolledLeft = scrolledRight = scrolledDown = 0;

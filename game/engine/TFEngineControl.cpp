@@ -4,6 +4,7 @@
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
@@ -382,7 +383,8 @@ void TFEngine::ProcessMessage(TFMessage& message)
         break;
     }
     case BtnPortraitSignal:
-        // The jingle plays once the sound subsystem exists.
+        if (sound)
+            sound->PlayJingle(0);
         if (arg)
             arg->SetTickTimer(100);
         break;

@@ -8,6 +8,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
@@ -297,7 +298,13 @@ void TFEngine::DispatchProtoLevelChunk(VXFile& file)
     case Id("TUPO"):
         ReadPatches(file, Id("TUPO"));
         break;
-    case Id("LOUD"): // sound sources: with the sound subsystem
+    case Id("LOUD"):
+        // The level's sound sources of this ambiance; a game without sound passes them over.
+        if (sound)
+            sound->LoadSoundSources(file, ambiance);
+        else
+            SkipChunk(file);
+        break;
     case Id("FLIM"): // effects: with the elements
         SkipUnimplemented(file);
         break;
@@ -545,5 +552,7 @@ void TFEngine::StartLevel()
     // 5. Masked effects in mask order; every NPC's mind starts.
     SortMaskedEffects();
     TFArtificialIntelligence::SetUpLevel();
-    // 6. The sound listener: with the sound subsystem.
+    // 6. The sound listener at the view centre.
+    if (sound)
+        sound->SetListener(origin + MapArea() * 0.5f / zoom, zoom);
 }

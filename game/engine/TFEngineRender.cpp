@@ -8,6 +8,7 @@
 #include "game/elements/TFElementSignal.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
+#include "game/sound/TFSound.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
@@ -122,7 +123,18 @@ u16 TFEngine::ProcessFrameEvents(TFElementSignal* events)
     {
         if (event->kind == SignalCursor)
             VXThreadedInput::SetCursor(event->code, true);
-        // Sound effects and sources (kinds 4 and 5) play once the sound subsystem exists.
+        else if (event->kind == SignalSoundStart && sound)
+        {
+            if (event->oneShot)
+                sound->PlayEffect(event->soundId, event->point, static_cast<u8>(std::min<u32>(event->soundFlag, 255)));
+            else
+            {
+                sound->AddSoundSource(event->soundSource);
+                sound->ActivateSoundSource(event->soundSource);
+            }
+        }
+        else if (event->kind == SignalSoundStop && !event->oneShot && sound)
+            sound->RemoveSoundSource(event->soundSource);
     }
     return count;
 }

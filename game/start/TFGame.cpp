@@ -22,6 +22,7 @@
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFVirtualMachine.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
@@ -174,6 +175,8 @@ TFGame::~TFGame()
     // 4.
     if (engine)
     {
+        if (sound)
+            sound->DeactivateLevel(true);
         engine->StopPathfinder();
         TFVirtualMachine::Uninitialize();
         TFConsole::Instance()->SetEngine(nullptr);
@@ -325,6 +328,18 @@ u32 TFGame::Run()
         // 7. The in-game menu and the campaign map of a mission end come with the menus.
         gameMenuRequested = 0;
         missionEndDialogRequested = 0;
+        // 8. The level's sound starts with the first frame, with the mission's music.
+        if (!m_levelSoundStarted)
+        {
+            m_levelSoundStarted = 1;
+            if (sound)
+            {
+                const TFCampaign* campaign = TFCampaign::GetInstance();
+                const TFMission* current = campaign && campaign->GetCurrentMission() ? campaign->GetCurrentMission()
+                                                                                     : mission;
+                sound->ActivateLevel(current ? current->profile : nullptr, engine->levelFlag != 0);
+            }
+        }
         // 9. Requests.
         u32 result = 0;
         if (HandleRequest(result))
@@ -346,7 +361,12 @@ u32 TFGame::Run()
             keyboard->Clear();
             std::memset(keyState, 0, sizeof keyState);
             resumeSoundPending = 0;
+            if (sound)
+                sound->SetActivation(3);
         }
+        // 13.
+        if (sound)
+            sound->Update();
         // 14. The level script's "PostInitialize", once, when it has one.
         if (engine->AreScriptsRunning() && !postInitializeDone)
         {
@@ -438,8 +458,13 @@ bool TFGame::HandleRequest(u32& result)
     case GameRequestAbort:
     case GameRequestWon:
     case GameRequestLost:
-        // Play timer, statistics, jingle and debriefing come with their subsystems: the mission
-        // end returns as a debriefing closed without a choice does.
+        // The mission's jingle, won or not; play timer, statistics and debriefing come with their
+        // subsystems: the mission end returns as a debriefing closed without a choice does.
+        if (sound)
+        {
+            sound->PlayJingle(requestCode == GameRequestWon ? 1 : 2);
+            sound->SetActivation(2);
+        }
         result = requestCode == GameRequestAbort ? static_cast<u32>(GameRequestContinue) : requestCode;
         return true;
     case GameRequestLeave:

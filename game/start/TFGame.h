@@ -163,6 +163,7 @@ private:
     u32 m_activeFrames = 0;
     u32 m_ticks = 0;
     u8 m_lastFrameActive = 1;
+    u8 m_levelSoundStarted = 0;
     u64 m_lastUpdateMicros = 0;
     u64 m_lastDrawMicros = 0;
 };

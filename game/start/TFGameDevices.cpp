@@ -84,7 +84,7 @@ void TFGameDevices::StartInput(bool cursorVisible)
                                        VXThreadedInput::GetCursorHotspot());
 }
 
-void TFGameDevices::Stop()
+void TFGameDevices::Stop(const std::function<void()>& afterResources)
 {
     if (&TFGameServices::Get() == this)
         TFGameServices::Install(nullptr);
@@ -97,6 +97,8 @@ void TFGameDevices::Stop()
         m_threadedInput.reset();
     }
     m_resourceManager.reset();
+    if (afterResources)
+        afterResources();
     m_input.reset();
     GetActivationHooks().clearKeyboardTranslator = nullptr;
     m_drawManager.reset();

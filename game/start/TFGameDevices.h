@@ -3,6 +3,7 @@
 #include "VXLibNG/VXTypes.h"
 #include "game/start/TFGameServices.h"
 
+#include <functional>
 #include <memory>
 
 class TFKeyConfig;
@@ -37,7 +38,9 @@ public:
     // unless hidden, placed at the screen's centre; the input thread runs.
     void StartInput(bool cursorVisible);
     // Everything, in reverse; also done by the destructor.
-    void Stop();
+    // afterResources runs between the resource manager and the input devices (the program ends
+    // its sound there).
+    void Stop(const std::function<void()>& afterResources = {});
 
     VXInput* GetInput() const { return m_input.get(); }
     VXDrawManager* GetDrawManager() const { return m_drawManager.get(); }

@@ -17,6 +17,7 @@
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/MovieDecoder.h"
+#include "tools/DemoSounds.h"
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"
@@ -157,7 +158,8 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
     EXPECT_FALSE(text.empty());
     ASSERT_TRUE(resources.GetText(2000, 0, text));
     EXPECT_FALSE(text.empty());
-    EXPECT_EQ(resources.GetWaveCount(3000), 3u);
+    // The speech sets' wave names, one list for every speaker.
+    EXPECT_EQ(resources.GetWaveCount(demo_sounds::kWaveResource), demo_sounds::WaveNames().size());
 
     // Menu button pictures: every state present, all of one size.
     for (auto [id, states, width, height] :
@@ -267,8 +269,9 @@ TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
         total += bytes.size();
     }
     // Most of it is pictures: the movies, the sprite bank, and the demo level's painted map and
-    // loading screen by day and by night.
-    EXPECT_LT(total, 7u * 1024 * 1024) << "demo data stays small";
+    // loading screen by day and by night; then the sounds, nearly 6 MB, most of it the four 20-second
+    // music loops.
+    EXPECT_LT(total, 13u * 1024 * 1024) << "demo data stays small";
 }
 
 TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)

@@ -1,8 +1,11 @@
 // Runs the real program with its configuration and runtime folders in a temporary folder.
 
 #include "TempDir.h"
+#include "game/sound/TFExclamationFileWriter.h"
+#include "game/sound/TFSoundBankWriter.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "tools/DemoSounds.h"
 #include "tools/DemoTables.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,23 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // A normal start opens the sound: its two banks, a speech set for every voice of the tables
+    // (empty ones will do) and the menu music.
+    void WriteSoundFiles()
+    {
+        m_dir.Write("game/DATA/Sounds/Menu/.keep", "");
+        m_dir.Write("game/DATA/Sounds/Exclamations/.keep", "");
+        for (const demo_sounds::Speaker& speaker : demo_sounds::kSpeakers)
+            ASSERT_TRUE(TFExclamationFileWriter(demo_sounds::kWaveResource)
+                            .Save(m_dir / ("game/DATA/Sounds/Exclamations/actor" + std::string(speaker.code) + ".dat")));
+        m_dir.Write("game/DATA/Musics/.keep", "");
+        ASSERT_TRUE(TFSoundBankWriter().Save(m_dir / "game/DATA/Sounds/tavish fenn.fxg"));
+        ASSERT_TRUE(TFSoundBankWriter().Save(m_dir / "game/DATA/Sounds/Menu/menu.fxg"));
+        demo_sounds::Wave tune;
+        tune.samples.assign(2205, 0.25f);
+        ASSERT_TRUE(demo_sounds::SaveWave(m_dir / "game/DATA/Musics/menu.wav", tune));
+    }
+
     std::string SettingsPath() const { return m_dir / "home/.config/Veltrax Software/Tavish Fenn 1.0.cfg"; }
 
     TempDir m_dir;
@@ -95,6 +115,7 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
     // A normal start reads the sprite bank and its index, here of no frames.
     m_dir.Write("game/DATA/TavishFenn.bks", "");
     m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
+    WriteSoundFiles();
     for (const ExitCase& c : cases)
     {
         std::remove(SettingsPath().c_str());
@@ -136,6 +157,7 @@ TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
     // A normal start reads the sprite bank and its index, here of no frames.
     m_dir.Write("game/DATA/TavishFenn.bks", "");
     m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
+    WriteSoundFiles();
     std::string output;
     EXPECT_EQ(Run({}, &output), 0);
     EXPECT_EQ(output, "Invalid arguments  on command line\n");

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "VXLibNG/VXTypes.h"
+
+#include <map>
+
+struct VXWidgetEvent;
+
+// The menu sounds of an interactive widget: its event kinds mapped to entries of one menu sound
+// group, at most one sound per state of the widget however many frames the state lasts and however
+// many events it raises. Held by value by the widget that owns it.
+class TFWidgetSounds
+{
+public:
+    explicit TFWidgetSounds(u32 group) : m_group(group) {}
+
+    // One entry per kind; a kind added again takes the new entry.
+    void Add(i32 kind, u32 entry) { m_entries.insert_or_assign(kind, entry); }
+    // Called by the owner after each mouse or keyboard step with the events it is about to return
+    // and its state after the step. A new state (or force) re-arms the table; then the first event
+    // of the chain whose kind has an entry plays menu sound group << 16 | entry, once for the
+    // state. Returns that key, or -1 when nothing played.
+    i32 Play(const VXWidgetEvent* events, u32 state, bool force);
+
+    u32 GetGroup() const { return m_group; }
+
+private:
+    u32 m_group;
+    std::map<i32, u32> m_entries;
+    u32 m_lastState = 0;
+    bool m_played = false;
+};

@@ -1,0 +1,791 @@
+// The sound system: construction and teardown, the level's sound, the per-frame update, requests,
+// voices, sound sources and the saved state.
+
+#include "game/sound/TFSound.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFFieldArchive.h"
+#include "game/elements/TFElementActor.h"
+#include "game/sound/TFSoundLibrarySDL.h"
+#include "game/sound/TFSoundSource.h"
+#include "game/start/AviToolbox.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+TFSound* g_sound = nullptr;
+const u16* g_alertCounters = nullptr;
+
+// Effects shorter than this are tested once and started from the one-shot queue; longer ones
+// become voices.
+constexpr u32 kShortEffectMs = 800;
+// The wait for the last channels at the end: at most a second, a millisecond at a time.
+constexpr u32 kFinalWaitSteps = 1000;
+
+} // namespace
+
+// A short effect measured when it was asked for, started at the next update.
+struct TFSound::QueuedEffect
+{
+    TFSoundRequest request;
+    TFSoundChannelParams params;
+};
+
+// The one-shot queue belongs to the program, not to one sound system.
+std::vector<TFSound::QueuedEffect>& TFSound::OneShotQueue()
+{
+    static std::vector<QueuedEffect> queue;
+    return queue;
+}
+
+TFSound::TFSound(void* windowHandle, std::unique_ptr<TFSoundLibrary> library)
+    : cache(nullptr), m_library(std::move(library))
+{
+    if (!m_library)
+        m_library = std::make_unique<TFSoundLibrarySDL>(platform::Clock::GetSource() != nullptr);
+    cache = TFSoundCache(m_library.get());
+    sources = std::make_unique<TFSoundSourceManager>(this);
+    window = windowHandle;
+    g_sound = this;
+    // The window's activation pauses and resumes the output while the sound system lives.
+    GetActivationHooks().setSoundActivation = [this](u32 mode) { SetActivation(mode); };
+}
+
+TFSound::~TFSound()
+{
+    GetActivationHooks().setSoundActivation = nullptr;
+    if (deviceOpen)
+    {
+        for (u32 slot = sources->GetSlotCount(); slot-- > 0;)
+            if (TFSoundSource* source = sources->GetSource(static_cast<u16>(slot)))
+                DeactivateSoundSource(source);
+        sources->RemoveAll();
+        StopStream(menuMusic, menuMusicChannel);
+        i32 musicChannel = levelMusicChannel;
+        StopStream(levelMusic, musicChannel);
+        StopStream(jingle, jingleChannel);
+        StopStream(dialogue, dialogueChannel);
+        // Paused channels count as playing: stop them all, then wait a bounded time for the rest.
+        for (u32 ch = 0; ch < channelCount; ++ch)
+        {
+            m_library->StopSound(static_cast<i32>(ch));
+            ClearChannel(static_cast<i32>(ch));
+        }
+        for (u32 step = 0; step < kFinalWaitSteps; ++step)
+        {
+            bool playing = false;
+            for (u32 ch = 0; ch < channelCount && !playing; ++ch)
+                playing = m_library->IsPlaying(static_cast<i32>(ch));
+            if (!playing)
+                break;
+            platform::Clock::Sleep(1);
+        }
+        cache.Clear(true);
+        m_library->Close();
+        deviceOpen = false;
+        SetCinematicSoundHandler(nullptr);
+    }
+    voices.clear();
+    channels.clear();
+    OneShotQueue().clear();
+    cache.Clear(true);
+    sources.reset();
+    m_library.reset();
+    if (g_sound == this)
+        g_sound = nullptr;
+}
+
+TFSound* TFSound::GetInstance()
+{
+    return g_sound;
+}
+
+void TFSound::SetAlertCounters(const u16* soldiersPerAlertLevel)
+{
+    g_alertCounters = soldiersPerAlertLevel;
+}
+
+const u16* TFSound::AlertCounters()
+{
+    return g_alertCounters;
+}
+
+u32 TFSound::GetQueuedEffectCount() const
+{
+    return static_cast<u32>(OneShotQueue().size());
+}
+
+// --- Level --------------------------------------------------------------------------------------
+
+void TFSound::LoadSoundSources(VXFile& file, u32 ambianceMask)
+{
+    std::set<u32> ids;
+    sources->LoadChunk(file, ambianceMask, ids);
+    if (!deviceOpen)
+        return;
+    cache.RegisterSourceSamples(ids);
+    sources->MarkLoopingSamples();
+    cache.ResetStatistics();
+}
+
+void TFSound::ActivateLevel(const TFMissionProfile* mission, bool quietUsesAlertFlag)
+{
+    if (!deviceOpen)
+        return;
+    if (mission)
+        cache.SetMusicLoops(mission);
+    quietUsesAlert = quietUsesAlertFlag;
+    if (!cache.allSamplesPresent)
+        ReportError(1, __FILE__, __LINE__, "FATAL: TFSound: Some samples are missing !");
+    for (u32 slot = 0; slot < sources->GetSlotCount(); ++slot)
+        if (TFSoundSource* source = sources->GetSource(static_cast<u16>(slot)); source && source->active)
+            QueueSourceVoice(source);
+    quietWeight = alertWeight = fightWeight = 0;
+    musicChanged = true;
+    jingleEnded = false;
+    dialogueEnded = false;
+    levelActive = true;
+    if (!OneShotQueue().empty())
+        ReportError(0, __FILE__, __LINE__, "Fx to play list not empty at sound activation !");
+}
+
+void TFSound::DeactivateLevel(bool full)
+{
+    i32 musicChannel = levelMusicChannel;
+    StopStream(levelMusic, musicChannel);
+    levelMusicLength = 1;
+    StopStream(dialogue, dialogueChannel);
+    StopStream(jingle, jingleChannel);
+    for (u32 ch = 0; ch < channelCount; ++ch)
+        if (static_cast<i32>(ch) != menuMusicChannel && channels[ch].kind != SoundChannelMenu &&
+            channels[ch].kind != SoundChannelFree)
+            StopChannel(static_cast<i32>(ch));
+    if (full)
+    {
+        voices.clear();
+        sources->RemoveAll();
+        cache.Clear(false);
+    }
+    else
+    {
+        StopAllSoundSources();
+        cache.UnloadAll();
+    }
+    voices.clear();
+    for (u32 ch = 0; ch < channelCount; ++ch)
+        ClearChannel(static_cast<i32>(ch));
+    levelActive = false;
+}
+
+void TFSound::GetStatistics(u32 stats[12], u32* voiceCount)
+{
+    cache.GetStatistics(stats);
+    if (voiceCount)
+        *voiceCount = static_cast<u32>(voices.size());
+}
+
+// --- Listener -----------------------------------------------------------------------------------
+
+void TFSound::SetListener(const VXGeoPoint2D& point, float zoom)
+{
+    if (point != geometry.listener)
+    {
+        geometry.listener = point;
+        voicesChanged = true;
+    }
+    if (zoom != geometry.zoom)
+    {
+        geometry.SetZoom(zoom);
+        musicVolumeChanged = true;
+        voicesChanged = true;
+    }
+    if (levelActive && use3D)
+    {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        m_library->SetListenerAttributes(origin, origin, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f);
+    }
+}
+
+void TFSound::ResetListener(const VXGeoPoint2D& point, float zoom)
+{
+    SetListener(point, zoom);
+    for (u32 slot = 0; slot < sources->GetSlotCount(); ++slot)
+        if (TFSoundSource* source = sources->GetSource(static_cast<u16>(slot));
+            source && source->active && !HasVoice(source))
+            QueueSourceVoice(source);
+}
+
+// --- Channels -----------------------------------------------------------------------------------
+
+TFSoundCacheEntry* TFSound::EntryFor(const TFSoundRequest& request, bool touch)
+{
+    switch (request.kind)
+    {
+    case SoundChannelSource:
+        return request.source ? cache.GetSourceEntry(touch, request.soundId,
+                                                     request.source->playMode == TFSoundSource::PlayLoop)
+                              : nullptr;
+    case SoundChannelEffect:
+        return cache.GetEffectEntry(touch, request.soundId, static_cast<u8>(std::min<u32>(request.parameter, 255)));
+    case SoundChannelClash:
+        return cache.GetClashEntry(touch, request.soundId);
+    case SoundChannelMenu:
+        return cache.GetMenuEntry(request.soundId);
+    case SoundChannelSpeech:
+        return cache.GetSpeechEntry(touch, request.soundId, static_cast<i32>(request.parameter));
+    default:
+        return nullptr;
+    }
+}
+
+void TFSound::RecordChannel(i32 channel, u32 kind, TFSoundCacheEntry* entry, TFSoundSource* source,
+                            TFElement* speaker, u32 speechId)
+{
+    if (channel < 0 || static_cast<u32>(channel) >= channelCount)
+        return;
+    ClearChannel(channel);
+    TFSoundChannel& record = channels[static_cast<size_t>(channel)];
+    record.kind = kind;
+    record.entry = entry;
+    record.source = source;
+    record.speaker = speaker;
+    record.speechId = speechId;
+    if (entry)
+        ++entry->playCount;
+}
+
+void TFSound::ClearChannel(i32 channel)
+{
+    if (channel < 0 || static_cast<u32>(channel) >= channelCount)
+        return;
+    TFSoundChannel& record = channels[static_cast<size_t>(channel)];
+    if (record.entry && record.entry->playCount > 0)
+        --record.entry->playCount;
+    record = TFSoundChannel();
+}
+
+void TFSound::StopChannel(i32 channel)
+{
+    if (channel < 0)
+        return;
+    if (!m_library->StopSound(channel))
+        ReportError(1, __FILE__, __LINE__, "Unable to stop channel %d.\n", channel);
+    ClearChannel(channel);
+}
+
+void TFSound::StopVoiceChannel(const TFSoundVoice& voice)
+{
+    if (voice.channel < 0 || static_cast<u32>(voice.channel) >= channelCount)
+        return;
+    const TFSoundChannel& record = channels[static_cast<size_t>(voice.channel)];
+    // A channel that finished early may play another sound by now.
+    if (record.kind == voice.kind && record.source == voice.source && record.speaker == voice.speaker)
+        StopChannel(voice.channel);
+}
+
+void TFSound::ApplyChannelParams(i32 channel, TFSoundChannelParams& params)
+{
+    if (use3D)
+    {
+        TFSoundGeometry::To3DPosition(params);
+        const float position[3] = {params.x, params.y, params.z};
+        const float still[3] = {0.0f, 0.0f, 0.0f};
+        if (!m_library->Set3DAttributes(channel, position, still))
+            ReportError(1, __FILE__, __LINE__, "Unable to set 3D position.\n");
+    }
+    else
+    {
+        TFSoundGeometry::ToChannelValues(params);
+        if (!m_library->SetPan(channel, params.pan255))
+            ReportError(1, __FILE__, __LINE__, "Unable to set panning.\n");
+    }
+    if (!m_library->SetVolume(channel, params.volume255))
+        ReportError(1, __FILE__, __LINE__, "Unable to set volume.\n");
+    if (!m_library->SetPriority(channel, params.priority))
+        ReportError(1, __FILE__, __LINE__, "Unable to set priority.\n");
+}
+
+i32 TFSound::PlayRequest(const TFSoundRequest& request, TFSoundChannelParams& params, u32 samplePosition)
+{
+    TFSoundCacheEntry* entry = EntryFor(request, true);
+    if (!entry)
+        return -1;
+    return PlayEntry(request, *entry, params, samplePosition);
+}
+
+i32 TFSound::PlayEntry(const TFSoundRequest& request, TFSoundCacheEntry& entry, TFSoundChannelParams& params,
+                       u32 samplePosition)
+{
+    if (!entry.sample)
+        return -1;
+    i32 channel = m_library->PlaySoundEx(TFSoundLibrary::kFreeChannel, entry.sample, true);
+    if (channel == -1)
+        return -1;
+    channel &= TFSoundLibrary::kChannelMask;
+    ApplyChannelParams(channel, params);
+    if (!m_library->SetCurrentPosition(channel, samplePosition))
+        ReportError(1, __FILE__, __LINE__, "Failed to set sample length !");
+    m_library->SetPaused(channel, false);
+    RecordChannel(channel, request.kind, &entry, request.kind == SoundChannelSource ? request.source : nullptr,
+                  request.kind == SoundChannelSpeech ? request.speaker : nullptr,
+                  request.kind == SoundChannelSpeech ? request.soundId : 0);
+    Trace(request, params, entry);
+    return channel;
+}
+
+void TFSound::Trace(const TFSoundRequest& request, const TFSoundChannelParams& params, const TFSoundCacheEntry& entry)
+{
+    if (!m_trace)
+        return;
+    TFSoundTrace record;
+    record.kind = request.kind;
+    record.soundId = request.soundId;
+    record.parameter = request.parameter;
+    record.volume = params.volume;
+    record.pan = params.pan;
+    record.lengthMs = entry.duration;
+    record.timeMs = platform::Clock::TickCount() - m_openTick;
+    record.name = entry.name;
+    m_trace(record);
+}
+
+void TFSound::TraceStream(u32 kind, const std::string& name)
+{
+    if (!m_trace)
+        return;
+    TFSoundTrace record;
+    record.kind = kind;
+    record.timeMs = platform::Clock::TickCount() - m_openTick;
+    record.name = name;
+    m_trace(record);
+}
+
+// --- Voices -------------------------------------------------------------------------------------
+
+u32 TFSound::VoiceDuration(const TFSoundRequest& request)
+{
+    const TFSoundCacheEntry* entry = EntryFor(request, false);
+    return entry ? entry->duration : 0;
+}
+
+void TFSound::QueueVoice(const TFSoundRequest& request)
+{
+    TFSoundVoice voice;
+    static_cast<TFSoundRequest&>(voice) = request;
+    voices.push_back(voice);
+}
+
+void TFSound::QueueSourceVoice(TFSoundSource* source)
+{
+    TFSoundRequest request;
+    request.kind = SoundChannelSource;
+    request.soundId = source->soundId;
+    request.source = source;
+    if (!source->points.empty())
+        request.point = source->points.front();
+    QueueVoice(request);
+}
+
+bool TFSound::HasVoice(const TFSoundSource* source) const
+{
+    for (const TFSoundVoice& voice : voices)
+        if (voice.kind == SoundChannelSource && voice.source == source)
+            return true;
+    return false;
+}
+
+bool TFSound::IsLowPriority(const TFSoundRequest& request) const
+{
+    return request.kind == SoundChannelEffect && cache.IsMaterialGroup(request.soundId);
+}
+
+void TFSound::OnSourceFinished(TFSoundSource* source)
+{
+    switch (source->playMode)
+    {
+    case TFSoundSource::PlayOnce:
+        source->active = 0;
+        break;
+    case TFSoundSource::PlayRandom:
+    {
+        const float steps = source->randomSteps;
+        const float span = static_cast<float>(source->randomMaximum) - static_cast<float>(source->randomMinimum);
+        source->delay = static_cast<u16>(static_cast<float>(TFRandom::Next()) * steps * (1.0f / 32767.0f) * span /
+                                              steps +
+                                          static_cast<float>(source->randomMinimum));
+        break;
+    }
+    case TFSoundSource::PlayOnceThenDelete:
+        source->active = 0;
+        sources->Remove(source);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Requests -----------------------------------------------------------------------------------
+
+bool TFSound::PlayEffect(u32 id, const VXGeoPoint2D& point, u8 material)
+{
+    if (!levelActive)
+        return true;
+    TFSoundRequest request;
+    request.kind = SoundChannelEffect;
+    request.point = point;
+    request.soundId = id;
+    request.parameter = material;
+    const u32 duration = VoiceDuration(request);
+    if (duration == 0)
+        return false;
+    if (duration < kShortEffectMs)
+    {
+        QueuedEffect queued;
+        queued.request = request;
+        if (geometry.Compute(request, queued.params, IsLowPriority(request)))
+            OneShotQueue().push_back(queued);
+        return true;
+    }
+    QueueVoice(request);
+    return true;
+}
+
+i32 TFSound::ClashId(u32 strike, u32 materialA, u32 materialB, i32 random)
+{
+    static const u8 kPairs[4][4] = {{0, 1, 2, 3}, {1, 4, 5, 6}, {2, 5, 7, 8}, {3, 6, 8, 9}};
+    if (strike > 2 || materialA > 3 || materialB > 3)
+        return -1;
+    // rand() x 2 / 32767 reaches 2 at the generator's top value; that would be the next pair's
+    // sound, so the variant stays 0 or 1.
+    const i32 variant = std::min(1, static_cast<i32>(static_cast<float>(random) * 2.0f * (1.0f / 32767.0f)));
+    return 2 * (kPairs[materialB][materialA] + 10 * static_cast<i32>(strike)) + variant;
+}
+
+bool TFSound::PlayMeleeClash(u32 strike, u32 materialA, u32 materialB, const VXGeoPoint2D& point)
+{
+    if (!levelActive)
+        return true;
+    const i32 id = ClashId(strike, materialA, materialB, TFRandom::Next());
+    if (id < 0)
+        return false;
+    TFSoundRequest request;
+    request.kind = SoundChannelClash;
+    request.point = point;
+    request.soundId = static_cast<u32>(id);
+    TFSoundChannelParams params;
+    if (!geometry.Compute(request, params, false))
+        return false;
+    PlayRequest(request, params, 0);
+    return true;
+}
+
+bool TFSound::PlayImpact(u32 strength, u32 weaponMaterial, u32 armour, const VXGeoPoint2D& point)
+{
+    if (!levelActive)
+        return true;
+    if (strength > 1 || weaponMaterial > 3 || armour > 2)
+        return false;
+    TFSoundRequest request;
+    request.kind = SoundChannelClash;
+    request.point = point;
+    // The impact sounds of the clash set: light blows from 60, heavy ones from 72.
+    request.soundId = 60 + 12 * strength + 3 * weaponMaterial + armour;
+    TFSoundChannelParams params;
+    if (!geometry.Compute(request, params, false))
+        return false;
+    PlayRequest(request, params, 0);
+    return true;
+}
+
+bool TFSound::PlayMenuSound(u32 key)
+{
+    if (!deviceOpen)
+        return true;
+    TFSoundCacheEntry* entry = cache.GetMenuEntry(key);
+    if (!entry || !entry->sample)
+        return false;
+    i32 channel = m_library->PlaySound(TFSoundLibrary::kFreeChannel, entry->sample);
+    if (channel == -1)
+        return false;
+    channel &= TFSoundLibrary::kChannelMask;
+    if (!m_library->SetVolume(channel, static_cast<i32>(std::clamp(geometry.effectsFactor, 0.0f, 1.0f) * 255.0f)))
+        ReportError(1, __FILE__, __LINE__, "Unable to set volume for channel %d !", channel);
+    if (!m_library->SetPan(channel, 128))
+        ReportError(1, __FILE__, __LINE__, "Unable to set pan for channel %d !", channel);
+    if (!m_library->SetPriority(channel, 255))
+        ReportError(1, __FILE__, __LINE__, "Unable to set priority for channel %d !", channel);
+    RecordChannel(channel, SoundChannelMenu, entry, nullptr, nullptr, 0);
+    return true;
+}
+
+void TFSound::PlaySpeech(u32 placement, u32 speechCode, u16 remark, i32 variant, const VXGeoPoint2D* point,
+                         TFElement* speaker)
+{
+    if (!levelActive)
+    {
+        if (auto* actor = dynamic_cast<TFElementActor*>(speaker))
+            actor->OnSpeechEnded(remark);
+        return;
+    }
+    TFSoundRequest request;
+    request.kind = SoundChannelSpeech;
+    request.soundId = (speechCode & 0xFFFF0000u) | remark;
+    request.parameter = static_cast<u32>(variant);
+    request.speaker = speaker;
+    if (placement == 0 || !point)
+        request.point = use3D ? VXGeoPoint2D(geometry.listener.x - 20.0f, geometry.listener.y - 20.0f)
+                              : geometry.listener;
+    else
+        request.point = *point;
+    QueueVoice(request);
+}
+
+bool TFSound::StopSpeech(TFElement* speaker)
+{
+    if (!levelActive)
+        return true;
+    bool found = false;
+    for (u32 ch = 0; ch < channelCount; ++ch)
+        if (channels[ch].kind == SoundChannelSpeech && channels[ch].speaker == speaker)
+        {
+            StopChannel(static_cast<i32>(ch));
+            found = true;
+            break;
+        }
+    for (auto it = voices.begin(); it != voices.end(); ++it)
+        if (it->kind == SoundChannelSpeech && it->speaker == speaker)
+        {
+            voices.erase(it);
+            break;
+        }
+    return found;
+}
+
+// --- Sound sources ------------------------------------------------------------------------------
+
+bool TFSound::AddSoundSource(TFSoundSource* source)
+{
+    if (levelActive)
+        sources->Add(source);
+    return true;
+}
+
+void TFSound::ActivateSoundSource(TFSoundSource* source)
+{
+    if (!source || source->active)
+        return;
+    source->active = 1;
+    QueueSourceVoice(source);
+}
+
+void TFSound::DeactivateSoundSource(TFSoundSource* source)
+{
+    for (auto it = voices.begin(); it != voices.end(); ++it)
+        if (it->kind == SoundChannelSource && it->source == source)
+        {
+            StopVoiceChannel(*it);
+            voices.erase(it);
+            break;
+        }
+    if (source)
+        source->active = 0;
+}
+
+bool TFSound::RemoveSoundSource(TFSoundSource* source)
+{
+    if (!levelActive || !source)
+        return true;
+    DeactivateSoundSource(source);
+    return sources->Remove(source);
+}
+
+void TFSound::StopAllSoundSources()
+{
+    for (auto it = voices.begin(); it != voices.end();)
+    {
+        if (it->kind == SoundChannelSource)
+        {
+            StopVoiceChannel(*it);
+            it = voices.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+// --- Update -------------------------------------------------------------------------------------
+
+void TFSound::Update()
+{
+    if (!deviceOpen)
+        return;
+    // In lockstep the output so far is mixed first: what starts now is heard from now on.
+    m_library->Advance(platform::Clock::TickCount());
+    if (!levelActive)
+        return;
+    // 1. Random sources whose delay has run out play again.
+    for (u32 slot = 0; slot < sources->GetSlotCount(); ++slot)
+    {
+        TFSoundSource* source = sources->GetSource(static_cast<u16>(slot));
+        if (!source || source->playMode != TFSoundSource::PlayRandom || !source->active || HasVoice(source))
+            continue;
+        if (source->delay == 0)
+            QueueSourceVoice(source);
+        else
+            --source->delay;
+    }
+    // 2-3.
+    if (use3D)
+        m_library->Update3D();
+    for (u32 ch = 0; ch < channelCount; ++ch)
+        if (channels[ch].kind != SoundChannelFree && !m_library->IsPlaying(static_cast<i32>(ch)))
+            ClearChannel(static_cast<i32>(ch));
+    // 4.
+    UpdateMusic();
+    // 5. Short effects.
+    std::vector<QueuedEffect> queued;
+    queued.swap(OneShotQueue());
+    for (QueuedEffect& effect : queued)
+        PlayRequest(effect.request, effect.params, 0);
+    // 6-7. Voices that have run their time.
+    const u32 now = platform::Clock::TickCount();
+    for (auto it = voices.begin(); it != voices.end();)
+    {
+        TFSoundVoice& voice = *it;
+        bool ended = false;
+        if (voice.duration == 0)
+        {
+            voice.startTime = now;
+            voice.duration = VoiceDuration(voice);
+            ended = voice.duration == 0;
+        }
+        const bool loops = voice.kind == SoundChannelSource && voice.source &&
+                           voice.source->playMode == TFSoundSource::PlayLoop;
+        if (!ended && !loops)
+            ended = now - voice.startTime >= voice.duration;
+        if (!ended)
+        {
+            ++it;
+            continue;
+        }
+        TFSoundVoice done = voice;
+        it = voices.erase(it);
+        if (done.kind == SoundChannelSource && done.source)
+            OnSourceFinished(done.source);
+        else if (done.kind == SoundChannelSpeech && done.speaker)
+            if (auto* actor = dynamic_cast<TFElementActor*>(done.speaker))
+                actor->OnSpeechEnded(static_cast<u16>(done.soundId & 0xFFFF));
+    }
+    // 8. The listener moved or zoomed: every voice is heard anew.
+    if (voicesChanged)
+    {
+        for (TFSoundVoice& voice : voices)
+        {
+            TFSoundChannelParams params;
+            if (geometry.Compute(voice, params, IsLowPriority(voice)))
+            {
+                if (voice.channel == TFSoundVoice::kInaudible)
+                    voice.channel = TFSoundVoice::kWaiting;
+                else if (voice.channel >= 0)
+                    ApplyChannelParams(voice.channel, params);
+            }
+            else
+            {
+                StopVoiceChannel(voice);
+                voice.channel = TFSoundVoice::kInaudible;
+            }
+        }
+        voicesChanged = false;
+    }
+    // 9. Voices to start, where they would be by now.
+    for (TFSoundVoice& voice : voices)
+    {
+        if (voice.channel != TFSoundVoice::kWaiting)
+            continue;
+        TFSoundChannelParams params;
+        if (!geometry.Compute(voice, params, IsLowPriority(voice)))
+        {
+            voice.channel = TFSoundVoice::kInaudible;
+            continue;
+        }
+        TFSoundCacheEntry* entry = EntryFor(voice, true);
+        if (!entry || !entry->sample)
+            continue;
+        double f = voice.duration ? static_cast<double>(now - voice.startTime) / voice.duration : 0.0;
+        if (voice.kind == SoundChannelSource && voice.source && voice.source->playMode == TFSoundSource::PlayLoop)
+            f -= std::floor(f);
+        f = std::clamp(f, 0.0, 1.0);
+        const u32 length = m_library->SampleGetLength(entry->sample);
+        u32 position = static_cast<u32>(static_cast<double>(length) * f);
+        if (length > 0 && position >= length)
+            position = length - 1;
+        const i32 channel = PlayEntry(voice, *entry, params, position);
+        if (channel != -1)
+            voice.channel = channel;
+    }
+    // 10.
+    cache.AgeSamples();
+}
+
+// --- Saved state --------------------------------------------------------------------------------
+
+bool TFSound::Serialize(VXFile& file)
+{
+    const bool reading = file.IsReading();
+    u8 soundFlag = g_startupRecord.soundEnabled;
+    if (!TFFieldArchive::Transfer(file, soundFlag))
+        return false;
+    if (soundFlag == 0)
+        return true;
+    SerializeClassSignature(file, "TFSound");
+    u8 open = deviceOpen ? 1 : 0, threeD = use3D ? 1 : 0, active = levelActive ? 1 : 0;
+    if (!TFFieldArchive::Transfer(file, open, threeD, active))
+        return false;
+    if (reading)
+        DeactivateLevel(false);
+    if (!geometry.Serialize(file))
+        return false;
+    u8 mode = static_cast<u8>(musicMode);
+    u16 reserved = 0;
+    u32 quiet = quietWeight, alert = alertWeight, fight = fightWeight;
+    u16 piece = loopIndex;
+    u32 position = levelMusic ? static_cast<u32>(std::max(0, m_library->StreamGetTime(levelMusic))) : 0;
+    if (!TFFieldArchive::Transfer(file, mode, reserved, quiet, alert, fight, piece, position))
+        return false;
+    if (reading)
+    {
+        // The savegame rule: a mood or a piece that cannot be refuses the load.
+        const u32 pieces = cache.GetMusicLoopCount(mode);
+        if (mode > 2 || (pieces != 0 && piece >= pieces))
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a music piece that does not exist");
+            return false;
+        }
+        musicMode = mode;
+        quietWeight = quiet;
+        alertWeight = alert;
+        fightWeight = fight;
+        loopIndex = piece;
+        if (deviceOpen)
+            OpenLevelMusic(position);
+    }
+    if (!sources->Serialize(file))
+        return false;
+    if (reading)
+    {
+        ActivateLevel(nullptr, quietUsesAlert);
+        musicChanged = false;
+        startMusic = true;
+        voicesChanged = true;
+    }
+    return true;
+}

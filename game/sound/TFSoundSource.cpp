@@ -1,0 +1,120 @@
+#include "game/sound/TFSoundSource.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/characters/TFFieldArchive.h"
+#include "game/world/TFHunkReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr float kStretch = 1.7434468f;
+
+// Percent in the file, capped at 100, to 0-255.
+u16 VolumeFromPercent(u16 percent)
+{
+    return static_cast<u16>(static_cast<float>(std::min<u16>(percent, 100)) * 2.55f);
+}
+
+} // namespace
+
+void TFSoundSource::Load(VXFile& file)
+{
+    TFHunkReader in(file);
+    soundId = in.U32();
+    active = in.U8();
+    playMode = in.U8();
+    if (playMode == PlayRandom)
+    {
+        randomMinimum = in.U16();
+        randomMaximum = in.U16();
+        randomSteps = static_cast<u16>(in.U16() + 1);
+    }
+    global = in.U8();
+    if (!global)
+    {
+        nearDistance = in.U16();
+        farDistance = in.U16();
+        in.U8();
+        const u16 count = in.U16();
+        in.CheckCount(count, 4, "sound source points");
+        points.clear();
+        for (u16 i = 0; i < count; ++i)
+        {
+            const float x = in.S16();
+            const float y = in.S16();
+            points.emplace_back(x, y);
+        }
+        in.U8();
+        nearVolume = VolumeFromPercent(in.U16());
+        farVolume = VolumeFromPercent(in.U16());
+        noiseRadius = in.U16();
+    }
+    altitude = in.U8();
+    ambianceMask = in.U32();
+}
+
+bool TFSoundSource::Serialize(VXFile& file)
+{
+    SerializeClassSignature(file, "TFSoundSource");
+    u8 mode = static_cast<u8>(playMode);
+    u8 height = static_cast<u8>(altitude);
+    u8 activeAgain = active;
+    u8 reserved = 0;
+    u16 count = static_cast<u16>(points.size());
+    if (!TFFieldArchive::Transfer(file, mode, height, soundId, global, nearDistance, farDistance, noiseRadius,
+                                  nearVolume, farVolume, randomMinimum, randomMaximum, randomSteps, delay, active,
+                                  activeAgain, reserved, count))
+        return false;
+    if (file.IsReading())
+    {
+        playMode = mode;
+        altitude = height;
+        if (altitude >= kAltitudeModes || static_cast<u64>(count) * 8 > file.GetSize() - file.GetPosition())
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a broken sound source");
+            return false;
+        }
+        points.assign(count, VXGeoPoint2D());
+    }
+    for (VXGeoPoint2D& p : points)
+        if (!p.Serialize(file))
+            return false;
+    return true;
+}
+
+u16 TFSoundSource::GetNoiseLevelAt(float x, float y, float z) const
+{
+    if (!active || (points.empty() && !global))
+        return 0;
+    if (global)
+        return noiseRadius;
+    const VXGeoPoint2D at(x, y - z);
+    auto stretched = [&at](const VXGeoPoint2D& p)
+    { return VXGeoPoint2D(p.x - at.x, (p.y - at.y) * kStretch); };
+    float d = 1e30f;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const VXGeoPoint2D a = stretched(points[i]);
+        d = std::min(d, std::sqrt(a.x * a.x + a.y * a.y));
+        if (i == 0)
+            continue;
+        // The foot of the perpendicular, where it lies on the edge.
+        const VXGeoPoint2D b = stretched(points[i - 1]);
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float length2 = ex * ex + ey * ey;
+        if (length2 <= 0.0f)
+            continue;
+        const float t = -(a.x * ex + a.y * ey) / length2;
+        if (t < 0.0f || t > 1.0f)
+            continue;
+        const float fx = a.x + t * ex, fy = a.y + t * ey;
+        d = std::min(d, std::sqrt(fx * fx + fy * fy));
+    }
+    const u32 whole = static_cast<u32>(std::min(d, 1e9f));
+    return whole > noiseRadius ? 0 : static_cast<u16>(noiseRadius - whole);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "VXLibNG/VXTypes.h"
+
+#include <string>
+
+// One sound that started, for tools that record what was heard: the request's kind (1-5, or 6
+// for a level music piece and 8 for a jingle), its id and parameter (the material of an effect),
+// volume and pan (-1 to 1), its sample's length, and when it started in milliseconds of output
+// since the device opened. Music and jingles carry their file's name.
+struct TFSoundTrace
+{
+    u32 kind = 0;
+    u32 soundId = 0;
+    u32 parameter = 0;
+    float volume = 0.0f;
+    float pan = 0.0f;
+    u32 lengthMs = 0;
+    u32 timeMs = 0;
+    std::string name;
+};
