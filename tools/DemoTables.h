@@ -165,7 +165,12 @@ inline TableWriter DemoSoldiers()
     return table;
 }
 
-// The hub and the demo mission, offered as soon as a campaign starts.
+// The hub, the demo mission and a pseudo mission at the first crossroads, all offered as soon as a
+// campaign starts, so a new campaign begins in the hub. Winning the demo mission ends the demo's
+// campaign (its story state becomes 0). The crossroads have no level: their three blazons (one the
+// mission's own) are bought for 50 crowns (25 more each time) or traded for two peasants each.
+inline const char* const kCrossroadsMission = "Crossroads";
+
 inline TableWriter DemoMissions()
 {
     TableWriter table;
@@ -177,18 +182,34 @@ inline TableWriter DemoMissions()
                "recruits max", "blazons", "blazon offset", "blazon price", "value 39", "per blazon", "text 41",
                "text 42", "text 43"});
     auto mission = [](const char* id, const char* level, const char* name, const char* title, const char* type,
-                      const char* location, const char* hub)
+                      const char* location, const char* hub,
+                      std::vector<std::pair<size_t, std::string>> extra = {})
     {
-        std::vector<std::string> row = TableWriter::Cells(
-            44, {{0, id},      {1, level},    {2, name},     {3, title},    {4, type},     {5, location},
-                 {6, hub},     {7, "1000"},   {9, "0"},      {11, "0"},     {12, "200000"}, {15, "1"},
-                 {16, "10"},   {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},   {33, "255"},
-                 {34, "1"},    {35, "2"},     {36, "3"},     {37, "0"},     {38, "150"},   {39, "0"},
-                 {40, "1"}});
-        return row;
+        std::vector<std::pair<size_t, std::string>> cells = {
+            {0, id},      {1, level},    {2, name},     {3, title},    {4, type},      {5, location},
+            {6, hub},     {7, "1000"},   {9, "0"},      {11, "0"},     {12, "200000"}, {15, "1"},
+            {16, "10"},   {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},    {33, "255"},
+            {34, "1"},    {35, "2"},     {36, "3"},     {37, "0"},     {38, "150"},    {39, "0"},
+            {40, "1"}};
+        for (const auto& cell : extra)
+            for (auto& existing : cells)
+                if (existing.first == cell.first)
+                    existing.second = cell.second;
+        for (const auto& cell : extra)
+        {
+            bool found = false;
+            for (const auto& existing : cells)
+                found = found || existing.first == cell.first;
+            if (!found)
+                cells.push_back(cell);
+        }
+        return TableWriter::Cells(44, cells);
     };
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
-    table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", ""));
+    table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", "x",
+                      {{31, "0"}}));
+    table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo", "Cross 1", "",
+                      {{36, "3"}, {37, "1"}, {38, "50"}, {39, "25"}, {40, "2"}}));
     return table;
 }
 

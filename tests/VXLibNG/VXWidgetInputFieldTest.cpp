@@ -198,7 +198,8 @@ TEST_F(InputFieldTest, AWideTextSlidesToKeepTheCaretInTheBox)
     field.Draw();
     ASSERT_FALSE(font.drawn.empty());
     EXPECT_EQ(font.drawn.front().code, u'a');
-    EXPECT_EQ(font.drawn.front().x, 30.0f); // the text box starts 10 in from the field's corner
+    // The text box starts 10 in from the field's corner; a drawn line keeps the layout's margin of 2.
+    EXPECT_EQ(font.drawn.front().x, 32.0f);
 }
 
 TEST_F(InputFieldTest, SlotsOfARingAreSelectedByAClickAndEditedOnRequest)
@@ -230,8 +231,8 @@ TEST_F(InputFieldTest, SlotsOfARingAreSelectedByAClickAndEditedOnRequest)
     second.SetText(u"ab");
     second.SetInfoText(u"Hard / 40 %");
     second.Draw();
-    EXPECT_EQ(font.X(u'a'), 30.0f);
-    EXPECT_EQ(font.X(u'%'), 20.0f + 403.0f - 10.0f);
+    EXPECT_EQ(font.X(u'a'), 32.0f);
+    EXPECT_EQ(font.X(u'%'), 20.0f + 403.0f - 10.0f - 2.0f);
 }
 
 } // namespace

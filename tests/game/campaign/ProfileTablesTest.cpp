@@ -145,7 +145,7 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     EXPECT_EQ(archer.shootWeapon, 1u);
     EXPECT_EQ(archer.armourMaterial, 2u);
 
-    ASSERT_EQ(tables.GetMissions().size(), 2u);
+    ASSERT_EQ(tables.GetMissions().size(), 3u);
     const TFMissionProfile& hub = *tables.GetMissions()[0];
     EXPECT_EQ(hub.type, 4u);
     EXPECT_EQ(hub.location, 8u);
@@ -241,7 +241,7 @@ TEST(ProfileTables, CacheGivesBackTheTablesFieldByField)
     TFProfileManager fromCache(folder.Path(), true);
     ExpectSameTables(fromCsv, fromCache);
 
-    const TFMissionProfile& csv = *fromCsv.GetMissions()[2];
+    const TFMissionProfile& csv = *fromCsv.GetMissions()[fromCsv.GetMissions().size() - 2];
     EXPECT_EQ(csv.requiredMissions, (std::vector<u32>{0x4648, 0x4D57}));
     EXPECT_EQ(csv.forbiddenMissions, (std::vector<u32>{0x3141, 0, 0x3242}));
     ASSERT_EQ(csv.requiredCharacters.size(), 2u);
@@ -433,7 +433,7 @@ TEST(ProfileCache, ACachedCharacterIndexOutsideTheTableIsSkipped)
     platform::FileSystem::ForgetListings();
     TFProfileManager cached(folder.Path(), true);
     ASSERT_EQ(cached.GetCharacters().size(), 2u);
-    const TFMissionProfile& mission = *cached.GetMissions()[2];
+    const TFMissionProfile& mission = *cached.GetMissions()[cached.GetMissions().size() - 2];
     ASSERT_EQ(mission.requiredCharacters.size(), 1u); // "Paysan B" (index 3) is gone
     EXPECT_EQ(mission.requiredCharacters[0], cached.GetCharacters()[0]);
     bool reported = false;
