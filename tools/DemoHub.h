@@ -49,6 +49,8 @@ inline grid::Level Geometry()
     for (const grid::Polygon& tent : Tents())
         clearing.subSectors.push_back({0, tent});
     level.layers = {{clearing}};
+    // The clearing's ground is the one material; the default sight obstacle stands on it.
+    level.materials = {{2, grid::DemoRect(0, 0, kMapWidth - 1, kMapHeight - 1)}};
     level.defaultMaterials = {0};
     return level;
 }
