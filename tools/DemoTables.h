@@ -17,9 +17,10 @@ namespace demo
 {
 
 // The demo mission's level and mission name (the demo level's files, Data\Levels\Harrowdale.tfp
-// and HarrowdaleFair.tfm), and the hub's level.
+// and HarrowdaleFair.tfm), the same mission by night (HarrowdaleNight.tfm), and the hub's level.
 inline const char* const kDemoMissionLevel = "Harrowdale";
 inline const char* const kDemoMission = "HarrowdaleFair";
+inline const char* const kDemoNightMission = "HarrowdaleNight";
 inline const char* const kHubLevel = "Wendmoor";
 
 // A sword and a staff; between them every thrust target, kind and side word is used.
@@ -166,9 +167,10 @@ inline TableWriter DemoSoldiers()
 }
 
 // The hub, the demo mission and a pseudo mission at the first crossroads, all offered as soon as a
-// campaign starts, so a new campaign begins in the hub. Winning the demo mission ends the demo's
-// campaign (its story state becomes 0). The crossroads have no level: their three blazons (one the
-// mission's own) are bought for 50 crowns (25 more each time) or traded for two peasants each.
+// campaign starts, so a new campaign begins in the hub; the demo mission by night is offered once
+// the fair has been played. Winning the demo mission ends the demo's campaign (its story state
+// becomes 0). The crossroads have no level: their three blazons (one the mission's own) are bought
+// for 50 crowns (25 more each time) or traded for two peasants each.
 inline const char* const kCrossroadsMission = "Crossroads";
 
 inline TableWriter DemoMissions()
@@ -208,6 +210,8 @@ inline TableWriter DemoMissions()
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
     table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", "x",
                       {{31, "0"}}));
+    table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical", "Leyholt", "",
+                      {{13, "HF"}}));
     table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo", "Cross 1", "",
                       {{36, "3"}, {37, "1"}, {38, "50"}, {39, "25"}, {40, "2"}}));
     return table;

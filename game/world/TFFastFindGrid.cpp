@@ -98,6 +98,8 @@ TFFastFindGrid::TFFastFindGrid()
 
 TFFastFindGrid::~TFFastFindGrid()
 {
+    // The AI's tactic records point into these sectors.
+    TFTacticLists::Release(this);
     for (TFSector* sector : m_sectors)
         delete sector;
     for (TFPassage* door : m_doors)
@@ -265,6 +267,9 @@ void TFFastFindGrid::KeepSector(TFSector* sector)
         ReportError(1, __FILE__, __LINE__, "Broken level: more than %u sectors", kMaxSectors);
     if (m_sectors.size() <= sector->id)
         m_sectors.resize(sector->id + 1u, nullptr);
+    // Saved references name sectors by id: one id for two sectors would name the wrong one.
+    if (m_sectors[sector->id] && m_sectors[sector->id] != sector)
+        ReportError(1, __FILE__, __LINE__, "Broken level: two sectors with the id %u", sector->id);
     m_sectors[sector->id] = sector;
 }
 
@@ -480,6 +485,14 @@ void TFFastFindGrid::Compact()
         Freeze(from->sectors, m_sectorPool, to.sectors);
         Freeze(from->sightObstacles, m_obstaclePool, to.sightObstacles);
         Freeze(from->masks, m_maskPool, to.masks);
+    }
+    m_motionLineStart.assign(static_cast<size_t>(m_cellCount) + 1, 0);
+    for (u32 i = 0; i < m_cellCount; ++i)
+    {
+        for (TFLine* line : m_cells[i].lines)
+            if (line->kind & TF_LINE_MOTION)
+                m_motionLines.push_back({line->segment, line});
+        m_motionLineStart[i + 1] = static_cast<u32>(m_motionLines.size());
     }
     m_layers = std::make_unique<TFGridLayer[]>(layers);
     for (u32 i = 0; i < layers && i < m_buildLayers.size(); ++i)
@@ -823,6 +836,7 @@ void TFFastFindGrid::LoadTacticHunk(VXFile& file)
 {
     OpenChunk(file, kTactic, 2);
     TFHunkReader in(file);
+    TFTacticLists::Claim(this);
     TFTacticLists::SeekLocations().clear();
     TFTacticLists::Bushes().clear();
     const u16 count = in.U16();
@@ -894,6 +908,7 @@ void TFFastFindGrid::LoadHoleHunk(VXFile& file)
 
 void TFFastFindGrid::LoadArcheryHunk(VXFile& file)
 {
+    TFTacticLists::Claim(this);
     TFTacticLists::ArcherySectors().clear();
     ReadTacticRecords(*this, file, kArchery, kMinArcheryRecord, "archery sectors", TFTacticLists::ArcherySectors());
 }

@@ -19,10 +19,12 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFPathFinder.h"
 #include "game/world/TFPositionInterface.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
+#include "VXLibNG/VXViewport.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
 #include "tools/DemoSprites.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -191,6 +194,109 @@ TEST_F(PlayerCharacterClickWalk, AClickSelectsAPCAndAGroundClickWalksItThereTick
     EXPECT_EQ(path[path.size() - 10], goal); // it has stood there a while
 }
 
+TEST_F(PlayerCharacterClickWalk, ADoubleClickRunStridesFartherAndArrivesBeforeAWalk)
+{
+    const VXGeoPoint2D goal(1000, 980);
+    std::map<bool, u32> arrival;  // by run
+    std::map<bool, float> longest; // the longest step of a tick
+    for (bool run : {false, true})
+    {
+        SCOPED_TRACE(run ? "run" : "walk");
+        VXGeoPoint2D last;
+        // A game that ends empties the next mission's team: the same gang goes again.
+        for (TFGangMember* member : m_campaign->GetGang())
+            m_campaign->AddToNextMissionTeam(member);
+        Run(200,
+            [&](TFEngine& engine, u32 frame)
+            {
+                TFElement* hero = PC(engine, 0);
+                if (frame == 2)
+                    Click(engine, goal);
+                else if (frame == 4 && run)
+                    Click(engine, goal, 8);
+                const VXGeoPoint2D at = hero->GetPlacement().mapPoint;
+                if (frame > 0)
+                    longest[run] = std::max(longest[run], (at - last).GetLength(1.0f));
+                last = at;
+                if (!arrival.count(run) && at == goal)
+                    arrival[run] = frame;
+            });
+        ASSERT_TRUE(arrival.count(run));
+    }
+    // Two walking units a tick (four every other tick) against six running ones.
+    EXPECT_GT(longest[true], 1.3f * longest[false]);
+    EXPECT_LT(arrival[true] + 60, arrival[false]);
+}
+
+// The mean brightness (0-255) of the 5-6-5 pixels of a viewport's rows, the colour key left out.
+float MeanBrightness(const VXViewport& view, i32 rows)
+{
+    double sum = 0;
+    u32 count = 0;
+    for (i32 y = 0; y < rows; ++y)
+        for (i32 x = 0; x < view.width; ++x)
+        {
+            const u16 p = view.At(x, y);
+            if (p == 0x07C0)
+                continue;
+            sum += 0.3 * ((p >> 11) * 8) + 0.59 * (((p >> 5) & 63) * 4) + 0.11 * ((p & 31) * 8);
+            ++count;
+        }
+    return count ? static_cast<float>(sum / count) : 0.0f;
+}
+
+TEST_F(PlayerCharacterClickWalk, TheSameMissionByNightIsDarkerAndItsCharactersDrawInNightColours)
+{
+    std::map<bool, float> screen, hero; // by night
+    for (bool night : {false, true})
+    {
+        SCOPED_TRACE(night ? "night" : "day");
+        m_profile.missionName = night ? demo_level::kNightMissionName : demo_level::kMissionName;
+        for (TFGangMember* member : m_campaign->GetGang())
+            m_campaign->AddToNextMissionTeam(member);
+        Run(12,
+            [&](TFEngine& engine, u32 frame)
+            {
+                if (frame != 11)
+                    return;
+                EXPECT_EQ(engine.ambiance, night ? demo_level::kNightAmbiance : demo_level::kAmbiance);
+                // The last frame drawn is on the screen. The hero's pixels there are found by
+                // drawing its frame again, alone, into a keyed scratch surface of the screen's size.
+                VXViewport view;
+                ASSERT_TRUE(m_manager->GetViewport(VXSURFACE_SCREEN, view));
+                screen[night] = MeanBrightness(view, view.height - TFEngine::kInterfaceRows);
+                const VXSurfaceId scratch = m_manager->CreateSurface(static_cast<u16>(view.width),
+                                                                     static_cast<u16>(view.height));
+                ASSERT_GE(scratch, 0);
+                ASSERT_TRUE(m_manager->Fill(scratch, nullptr, 0x07C0));
+                TFSpriteDrawParams params;
+                params.dictionarySet = 0; // day colours
+                VXViewport alone;
+                ASSERT_TRUE(m_manager->GetViewport(scratch, alone));
+                PC(engine, 0)->sprite->DrawInView(params, alone, engine.GetVisibleBox(), engine.zoom);
+                double sum = 0;
+                u32 count = 0;
+                for (i32 y = 0; y < alone.height; ++y)
+                    for (i32 x = 0; x < alone.width; ++x)
+                        if (alone.At(x, y) != 0x07C0)
+                        {
+                            const u16 p = view.At(x, y);
+                            sum += 0.3 * ((p >> 11) * 8) + 0.59 * (((p >> 5) & 63) * 4) + 0.11 * ((p & 31) * 8);
+                            ++count;
+                        }
+                hero[night] = count ? static_cast<float>(sum / count) : 0.0f;
+                m_manager->ReleaseViewport(alone);
+                m_manager->ReleaseViewport(view);
+                m_manager->DeleteSurface(scratch);
+            });
+    }
+    EXPECT_GT(screen[false], 60.0f);
+    EXPECT_LT(screen[true], 0.6f * screen[false]);
+    // Tinted halfway toward a dark blue.
+    EXPECT_GT(hero[false], 0.0f);
+    EXPECT_LT(hero[true], 0.75f * hero[false]);
+}
+
 TEST_F(PlayerCharacterClickWalk, ADragSelectsTwoPCsAGroupMoveSplitsThemAndARightClickStops)
 {
     std::map<u16, VXGeoPoint2D> stoppedAt;
@@ -335,6 +441,84 @@ TEST_F(PlayerCharacterClickWalk, AnActionOnATargetOutOfRangeWalksThereFirst)
     EXPECT_EQ(approached[0], acted[0]);
     EXPECT_NE(acted[0], nullptr);
     EXPECT_EQ(acted[1], acted[0]);
+}
+
+// The hero walks east, then back west; the third PC, selected alone, walks east through its way.
+// Their anti-collision steps round each other: they never come closer than the room each keeps
+// around itself, and they pass.
+TEST_F(PlayerCharacterClickWalk, TwoPCsOrderedAcrossEachOtherKeepApart)
+{
+    float least = 1e9f, radii = 0.0f;
+    bool met = false;
+    VXGeoPoint2D heroEnd, thirdEnd;
+    Run(300,
+        [&](TFEngine& engine, u32 frame)
+        {
+            TFElement* hero = PC(engine, 0);
+            TFElement* third = PC(engine, 2);
+            if (frame == 2)
+                Click(engine, VXGeoPoint2D(1000, 880));
+            else if (frame == 130)
+                Click(engine, VXGeoPoint2D(500, 880));
+            else if (frame == 160)
+                Click(engine, Body(third));
+            else if (frame == 190)
+                Click(engine, VXGeoPoint2D(1200, 880));
+            const VXGeoPoint2D a = hero->GetPlacement().mapPoint, b = third->GetPlacement().mapPoint;
+            if (frame > 190)
+            {
+                least = std::min(least, (b - a).GetLength(1.0f));
+                met = met || std::fabs(a.x - b.x) < 20.0f;
+            }
+            radii = hero->GetPlacement().initialAvoidanceRadius + third->GetPlacement().initialAvoidanceRadius;
+            heroEnd = a;
+            thirdEnd = b;
+        });
+    EXPECT_TRUE(met);
+    EXPECT_GT(least, radii);
+    EXPECT_LT(heroEnd.x, thirdEnd.x - 100.0f); // they have passed each other
+}
+
+// Put across the inn's west wall with its centre inside, the hero cannot be pushed out: the path
+// request of its walk (launched as a script would) is refused, it ends its actions and stands
+// idle where it is.
+TEST_F(PlayerCharacterClickWalk, AHeroInsideAHouseGoesIdleAfterItsRefusedRequest)
+{
+    const VXGeoPoint2D inside(1325, 130);
+    TFSequenceElementMovement* walk = nullptr;
+    u32 walkState = 0, codeAfter = 0;
+    bool idle = false, queued = true;
+    VXGeoPoint2D heroAt;
+    Run(40,
+        [&](TFEngine& engine, u32 frame)
+        {
+            auto* hero = static_cast<TFElementActor*>(PC(engine, 0));
+            if (frame == 1)
+            {
+                TFElementActor::SetPositionInterfacePoint(hero->GetPlacement(), inside);
+                hero->SyncFromSprite();
+            }
+            else if (frame == 2)
+            {
+                walk = new TFSequenceElementMovement(1, 20, hero, 6, VXGeoPoint2D(1000, 980), nullptr, 0.0f, 0);
+                engine.sequenceManager.LaunchElement(walk);
+            }
+            else if (frame == 39)
+            {
+                walkState = walk->state; // its sequence stays until the manager's next clean-up
+                idle = hero->currentElement && hero->currentElement == hero->idleElement;
+                codeAfter = hero->currentElement ? hero->currentElement->actionCode : 0;
+                queued = false;
+                for (TFPathRequest* r : engine.pathFinder->GetQueue())
+                    queued = queued || r->actor == hero;
+                heroAt = hero->GetPlacement().mapPoint;
+            }
+        });
+    EXPECT_EQ(walkState, static_cast<u32>(ElementStateCancelled));
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(codeAfter, 161u);
+    EXPECT_FALSE(queued);
+    EXPECT_EQ(heroAt, inside);
 }
 
 } // namespace
