@@ -26,7 +26,7 @@ TEST_F(Campaign, ANewCampaignHasOneMemberTheRansomAndNothingOnOffer)
     EXPECT_EQ(c.IndexInRoster(c.GetGang()[0]), 0);
     EXPECT_TRUE(c.GetAccessibleMissions().empty());
     EXPECT_TRUE(c.GetHistory().empty());
-    EXPECT_EQ(c.GetMissions().size(), 3u);
+    EXPECT_EQ(c.GetMissions().size(), 4u);
     EXPECT_EQ(Record(1).cost, 150);
 }
 
@@ -79,12 +79,13 @@ TEST_F(Campaign, ASingleMissionWithoutTheHubFlagStartsDirectly)
     EXPECT_EQ(c.GetPreviousMission(), nullptr);
 }
 
+// The fair and the crossroads are on offer at once; the fair by night (record 2) waits for the fair.
 TEST_F(Campaign, TheDemoCampaignStartsInTheHubWithTheCrossroadsAsItsSpecialMission)
 {
     TFCampaign& c = MakeDemo();
     EXPECT_EQ(c.SelectNextMission(), &Record(0));
-    EXPECT_THAT(c.GetAccessibleMissions(), testing::UnorderedElementsAre(&Record(1), &Record(2)));
-    EXPECT_EQ(c.GetSpecialMission(), &Record(2));
+    EXPECT_THAT(c.GetAccessibleMissions(), testing::UnorderedElementsAre(&Record(1), &Record(3)));
+    EXPECT_EQ(c.GetSpecialMission(), &Record(3));
     EXPECT_EQ(Record(1).profile->missionName, demo::kDemoMission);
     // Choosing the demo mission on the map sends the band there next; winning it ends the demo's
     // campaign.

@@ -147,7 +147,7 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     EXPECT_EQ(archer.shootWeapon, 1u);
     EXPECT_EQ(archer.armourMaterial, 2u);
 
-    ASSERT_EQ(tables.GetMissions().size(), 3u);
+    ASSERT_EQ(tables.GetMissions().size(), 4u);
     const TFMissionProfile& hub = *tables.GetMissions()[0];
     EXPECT_EQ(hub.type, 4u);
     EXPECT_EQ(hub.location, 8u);
