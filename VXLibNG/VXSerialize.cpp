@@ -98,6 +98,18 @@ bool SerializeClassSignature(VXFile& file, const char* className)
     return true;
 }
 
+bool PeekClassSignature(VXFile& file, const char* className, u32 fieldBytes)
+{
+    const u32 position = file.GetPosition();
+    if (!file.IsReading() || position > file.GetSize() || file.GetSize() - position < 16 ||
+        file.GetSize() - position - 16 < fieldBytes)
+        return false;
+    u8 stored[16] = {};
+    const bool read = file.Serialize(stored, 16) == VXFILE_OK;
+    file.Seek(static_cast<i32>(position), 0);
+    return read && !ComputeStringDigest(className).NotEquals(stored);
+}
+
 bool SerializeString(VXFile& file, std::string& text)
 {
     if (file.IsReading())

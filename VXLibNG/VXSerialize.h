@@ -13,6 +13,12 @@ constexpr u32 kMaxSerializedStringLength = 0xFFFF;
 // file's direction. A stream holding another class is fatal. False only when a write failed.
 bool SerializeClassSignature(VXFile& file, const char* className);
 
+// For readers of files that may be damaged: true when the file, from where it stands, holds the
+// class's signature followed by at least fieldBytes more bytes. Reads nothing for the caller (the
+// position is put back) and reports nothing, so a reader can refuse a record that would
+// otherwise end the program.
+bool PeekClassSignature(VXFile& file, const char* className, u32 fieldBytes);
+
 // A u16 byte count and the characters; reading stops the text at a stored NUL byte.
 // A failed transfer, or a text too long for its count, is reported and gives false.
 bool SerializeString(VXFile& file, std::string& text);

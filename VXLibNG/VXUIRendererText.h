@@ -25,6 +25,7 @@ public:
     u32 GetAlignment() const { return m_alignment; }
     void SetAlignment(u32 alignment) { m_alignment = alignment; }
     void SetLineStepReduction(u16 pixels) { m_lineStepReduction = pixels; }
+    u16 GetLineStepReduction() const { return m_lineStepReduction; }
     void SetAlwaysRedraw(bool on) { m_alwaysRedraw = on ? 1 : 0; }
     VXFont* GetFont(u32 state) const;
 

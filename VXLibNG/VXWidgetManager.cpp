@@ -255,8 +255,12 @@ void VXWidgetManager::Render(u32 frame)
     }
     else
     {
-        for (VXWidgetContainer* window : m_windows)
-            window->Draw();
+        // A window may run a nested loop from its drawing (a popup asking its question) that opens
+        // or closes windows: draw from a copy, skipping windows that left meanwhile.
+        const std::vector<VXWidgetContainer*> windows = m_windows;
+        for (VXWidgetContainer* window : windows)
+            if (HasWindow(window))
+                window->Draw();
     }
     if (m_tooltipShown && m_tooltipFont)
         DrawTooltip();

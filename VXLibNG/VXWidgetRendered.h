@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VXLibNG/VXUIRenderer.h"
 #include "VXLibNG/VXWidget.h"
 
 // The common base of widgets that draw through a renderer they embed: the renderer draws the

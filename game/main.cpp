@@ -3,17 +3,23 @@
 // down again in a fixed order.
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/sound/TFSound.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFCommandLine.h"
+#include "game/menus/TFMenuQuestion.h"
 #include "game/start/TFConsole.h"
+#include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
+#include "game/start/TFOuterLoop.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFVersionRecord.h"
 
@@ -116,14 +122,17 @@ int main(int argc, char** argv)
         return -1;
     }
 
+    // The player profiles, before the display: it opens at the current profile's screen size. A
+    // missing or broken archive is replaced by the default profile.
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    profiles.SetBaseFolder(g_startupRecord.savegameFolder);
+    profiles.Load();
+
     // 11-20. Input devices, the draw manager with its window, the resource manager, the threaded
-    // input (its thread starts later), the display at the current profile's screen size (a new
-    // profile's until the player profiles are loaded), the system cursor hidden, the title. No
-    // player profiles are read yet, so the current profile is a new one: its key configuration
-    // loads key set 1 (a key-set file with a broken signature ends the game there).
-    // (12: the window icon is the desktop's business here.)
+    // input (its thread starts later), the display at the current profile's screen size, the
+    // system cursor hidden, the title. (12: the window icon is the desktop's business here.)
     TFGameDevices devices;
-    TFGraphicConfig graphics;
+    const TFGraphicConfig& graphics = TFPlayerProfileManager::Current().graphic;
     const u16 width = static_cast<u16>(graphics.resolution.x);
     const u16 height = static_cast<u16>(graphics.resolution.y);
     devices.StartDisplay(width, height, g_startupRecord.fullscreen != 0);
@@ -157,9 +166,11 @@ int main(int argc, char** argv)
     // the centre of the screen.
     devices.StartInput(g_startupRecord.hideCursor == 0);
 
-    // 29. A missing file asks the player whether to try again.
+    // 29. A missing file asks the player whether to try again. The gang the campaign sends into a
+    // level stands on the level's start slots as PCs.
     g_startupRecord.quitRequested = 0;
-    VXFile::SetFileNotFoundCallback(AskRetryMissingFile);
+    VXFile::SetFileNotFoundCallback(TFMenuQuestion::AskRetryMissingFile);
+    TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
 
     // 30. The intro at 640 x 480, unless a mission starts directly; then back to the profile's mode.
     if (g_startupRecord.directMissionName.empty() && g_startupRecord.soundEnabled == 1)
@@ -173,8 +184,11 @@ int main(int argc, char** argv)
         VXThreadedInput::EnableThreadCursor(true);
     }
 
-    // 32. The menus run over their music (the main menu comes with the menus).
+    // 32. The menus run over their music: the main menu and the games, until the player quits or
+    // the window goes.
     sound->SetActivation(2);
+    TFOuterLoop(*campaign).Run();
+    TFGame::SetEngineHook(nullptr);
 
     // Shutdown, in order: the devices (the input thread first, as it uses everything below), with
     // sound after the resources.

@@ -167,8 +167,13 @@ inline TableWriter DemoSoldiers()
     return table;
 }
 
-// The hub and the demo mission, offered as soon as a campaign starts, and the demo mission by
-// night, offered once the fair has been played.
+// The hub, the demo mission and a pseudo mission at the first crossroads, all offered as soon as a
+// campaign starts, so a new campaign begins in the hub; the demo mission by night is offered once
+// the fair has been played. Winning the demo mission ends the demo's campaign (its story state
+// becomes 0). The crossroads have no level: their three blazons (one the mission's own) are bought
+// for 50 crowns (25 more each time) or traded for two peasants each.
+inline const char* const kCrossroadsMission = "Crossroads";
+
 inline TableWriter DemoMissions()
 {
     TableWriter table;
@@ -180,23 +185,39 @@ inline TableWriter DemoMissions()
                "recruits max", "blazons", "blazon offset", "blazon price", "value 39", "per blazon", "text 41",
                "text 42", "text 43"});
     auto mission = [](const char* id, const char* level, const char* name, const char* title, const char* type,
-                      const char* location, const char* hub, const char* required = "")
+                      const char* location, const char* hub,
+                      std::vector<std::pair<size_t, std::string>> extra = {})
     {
-        std::vector<std::string> row = TableWriter::Cells(
-            44, {{0, id},      {1, level},    {2, name},     {3, title},    {4, type},     {5, location},
-                 {6, hub},     {7, "1000"},   {9, "0"},      {11, "0"},     {12, "200000"}, {15, "1"},
-                 {13, required}, {16, "10"},  {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},   {33, "255"},
-                 {34, "1"},    {35, "2"},     {36, "3"},     {37, "0"},     {38, "150"},   {39, "0"},
-                 {40, "1"}});
+        std::vector<std::pair<size_t, std::string>> cells = {
+            {0, id},      {1, level},    {2, name},     {3, title},    {4, type},      {5, location},
+            {6, hub},     {7, "1000"},   {9, "0"},      {11, "0"},     {12, "200000"}, {15, "1"},
+            {16, "10"},   {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},    {33, "255"},
+            {34, "1"},    {35, "2"},     {36, "3"},     {37, "0"},     {38, "150"},    {39, "0"},
+            {40, "1"}};
         // The green, yellow and red music pieces.
-        for (int mood = 0; mood < 3; ++mood)
-            row[static_cast<size_t>(41 + mood)] = demo_sounds::kMissionMusic[mood];
-        return row;
+        for (size_t mood = 0; mood < 3; ++mood)
+            cells.emplace_back(41 + mood, demo_sounds::kMissionMusic[mood]);
+        for (const auto& cell : extra)
+            for (auto& existing : cells)
+                if (existing.first == cell.first)
+                    existing.second = cell.second;
+        for (const auto& cell : extra)
+        {
+            bool found = false;
+            for (const auto& existing : cells)
+                found = found || existing.first == cell.first;
+            if (!found)
+                cells.push_back(cell);
+        }
+        return TableWriter::Cells(44, cells);
     };
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
-    table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", ""));
+    table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", "x",
+                      {{31, "0"}}));
     table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical", "Leyholt", "",
-                      "HF"));
+                      {{13, "HF"}}));
+    table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo", "Cross 1", "",
+                      {{36, "3"}, {37, "1"}, {38, "50"}, {39, "25"}, {40, "2"}}));
     return table;
 }
 

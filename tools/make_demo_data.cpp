@@ -19,6 +19,8 @@
 #include "tools/DemoCaptions.h"
 #include "tools/DemoCharacterTexts.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoFrontDoor.h"
+#include "tools/DemoHub.h"
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
@@ -507,6 +509,8 @@ std::vector<std::u16string> InterfaceTexts()
     for (const auto& [index, text] : kTexts)
         texts[index] = text;
     demo::AddCharacterTexts(texts);
+    for (const auto& [index, text] : demo_front_door::Texts())
+        texts[index] = text;
     return texts;
 }
 
@@ -522,9 +526,8 @@ void WriteResourceFiles()
     std::vector<std::u16string> system(32);
     system[31] = u"A file of the game could not be found. Retry?";
     interface.AddTexts(kSystemTexts, system);
-    // Menu buttons (190: disabled, idle, pointer over, pressed), option buttons (191: disabled,
-    // unchecked, unchecked under the pointer, checked, checked under the pointer) and the video
-    // menu's intro and outro buttons (297, 298).
+    // Menu buttons (190: disabled, idle, pointer over, pressed) and the video menu's intro and
+    // outro buttons (297, 298).
     std::vector<std::unique_ptr<VXPicture16>> owned;
     auto keep = [&owned](std::unique_ptr<VXPicture16> picture)
     {
@@ -537,11 +540,6 @@ void WriteResourceFiles()
                          keep(Plaque(240, 40, Rgb(110, 22, 24), gold, 0)),
                          keep(Plaque(240, 40, Rgb(150, 34, 30), bright, 0)),
                          keep(Plaque(240, 40, Rgb(84, 14, 16), gold, 1))});
-    interface.AddMasked(
-        VXRESOURCE_TOGL, 191, 0, 0x1F,
-        {keep(Plaque(200, 32, Rgb(58, 52, 50), grey, 0)), keep(Plaque(200, 32, Rgb(48, 38, 34), gold, 0)),
-         keep(Plaque(200, 32, Rgb(72, 58, 50), bright, 0)), keep(Plaque(200, 32, Rgb(110, 22, 24), gold, 1)),
-         keep(Plaque(200, 32, Rgb(150, 34, 30), bright, 1))});
     for (int movie = 0; movie < 2; movie++)
     {
         bool night = movie == 1;
@@ -552,14 +550,15 @@ void WriteResourceFiles()
     demo::AddOverlayPictures(interface, owned);
     // Plain drawing (mode 1), hot spot at the arrow's tip, a new frame every 4 x 25 ms.
     interface.AddCursor(kStartCursor, 2, 1, 1, 4, cursorFrames);
+    // The menus, the campaign map and the home camp's buttons.
+    demo_menus::PictureStore store;
+    demo_front_door::AddPictures(interface, store);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 
-    // The demo mission's texts: title, short description, description.
+    // The missions' texts (title, short description, description) and pictures.
     ResourceFileWriter level;
-    level.AddTexts(2000, {u"The Ransom of Wendmoor", u"Free the miller from the castle's dungeon.",
-                          u"The new lord holds the miller of Wendmoor for a ransom the village cannot pay. "
-                          u"Slip past the guards at night and bring him home."});
+    demo_front_door::AddLevelResources(level, store);
     if (!level.Save(platform::FileSystem::ToNative("Data\\Text\\Level.res")))
         Fail("cannot write Data\\Text\\Level.res");
 
@@ -739,6 +738,10 @@ int main(int argc, char** argv)
         Fail("cannot write the data tables in Data\\Configuration");
     if (!demo_level::Write())
         Fail("cannot write the demo level");
+    if (!demo_hub::Write())
+        Fail("cannot write the home camp's level");
+    if (!demo_front_door::WriteLevelDescriptions(platform::FileSystem::ToNative("Data\\Text")))
+        Fail("cannot write the missions' resource descriptions in Data\\Text");
     if (!demo_level::WritePack())
         Fail("cannot write the demo level's loading screen pack");
     if (!demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts"))

@@ -598,7 +598,7 @@ int main(int argc, char** argv)
     TFMission* mission = FindMission(*campaign, options.mission);
     if (!mission)
         Usage("no mission \"" + options.mission + "\" in the campaign's tables");
-    campaign->ChooseMission(mission);
+    campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
     campaign->SelectNextMission();
 
     const std::string campaignBefore = CampaignText(*campaign);

@@ -741,7 +741,9 @@ bool TFCampaign::CanBuyBlazon(const TFMission& mission) const
 
 bool TFCampaign::CanTradePeasantsForBlazon(const TFMission& mission) const
 {
-    return m_values[3] < BlazonTarget(mission) && CountPeasants() >= mission.profile->peasantsPerBlazon;
+    // A mission that takes no peasants for a blazon trades none: its quotation would divide by 0.
+    return mission.profile->peasantsPerBlazon != 0 && m_values[3] < BlazonTarget(mission) &&
+           CountPeasants() >= mission.profile->peasantsPerBlazon;
 }
 
 u16 TFCampaign::GetBlazonTradeCount() const

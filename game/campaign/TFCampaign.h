@@ -55,6 +55,8 @@ public:
     TFMission* SelectNextMission();
     void UpdateAccessibleMissions();
     void ChooseMission(TFMission* mission);
+    // No mission chosen any more (the special mission was bought with blazons).
+    void ClearChosenMission() { m_chosen = nullptr; }
     void MergeTacticalMissions();
     void TakeFromAccessible(TFMission* mission);
     void ForceMission(const std::string& missionName, const std::string& levelName, bool create);

@@ -1,7 +1,210 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 
-TFPlayerProfile& TFPlayerProfileManager::GetCurrentProfile()
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+TFPlayerProfileManager& TFPlayerProfileManager::Instance()
 {
-    static TFPlayerProfile profile;
-    return profile;
+    static TFPlayerProfileManager manager;
+    return manager;
+}
+
+TFPlayerProfile& TFPlayerProfileManager::Current()
+{
+    TFPlayerProfileManager& manager = Instance();
+    return manager.m_current ? *manager.m_current : manager.m_default;
+}
+
+TFPlayerProfileManager::TFPlayerProfileManager()
+    : m_baseFolder(g_startupRecord.savegameFolder.empty() ? "Data\\Savegame" : g_startupRecord.savegameFolder),
+      m_default(m_baseFolder)
+{
+}
+
+void TFPlayerProfileManager::Reset()
+{
+    m_current = nullptr;
+    m_profiles.clear();
+    m_nextId = 0;
+    m_firstRun = 0;
+}
+
+bool TFPlayerProfileManager::Load()
+{
+    const std::string path = GetArchivePath();
+    VXFile file;
+    // Looked for where it belongs only: a missing archive is no reason to ask the player.
+    if (!platform::FileSystem::Exists(path) || file.Open(path, VXFILE_READ) != VXFILE_OK)
+    {
+        ReportError(0, "TFPlayerProfileManager", __LINE__,
+                    "Warning : no current player profile archive. Creating default player profiles.");
+        return CreateDefaultProfiles();
+    }
+    u32 magic = 0, version = 0;
+    const bool headerRead = file.Serialize(&magic, 4) == VXFILE_OK;
+    if (!headerRead || magic != kMagic)
+    {
+        ReportError(0, "TFPlayerProfileManager", __LINE__,
+                    "Warning : invalid profile archive file. Recreating the archive.");
+        file.Close();
+        KeepDamagedArchive();
+        return CreateDefaultProfiles();
+    }
+    if (file.Serialize(&version, 4) != VXFILE_OK || version != kVersion)
+    {
+        ReportError(0, "TFPlayerProfileManager", __LINE__,
+                    "Warning : invalid profile archive version. Recreating the archive.");
+        file.Close();
+        KeepDamagedArchive();
+        return CreateDefaultProfiles();
+    }
+    const u32 nextIdBefore = m_nextId;
+    m_current = nullptr;
+    m_profiles.clear();
+    if (!ReadProfiles(file))
+    {
+        // Nothing of a damaged archive is kept: it waits beside the new one for inspection.
+        ReportError(0, "TFPlayerProfileManager", __LINE__,
+                    "Warning : invalid profile archive file. Recreating the archive.");
+        file.Close();
+        m_current = nullptr;
+        m_profiles.clear();
+        m_nextId = nextIdBefore;
+        KeepDamagedArchive();
+        return CreateDefaultProfiles();
+    }
+    if (m_profiles.empty())
+    {
+        file.Close();
+        return CreateDefaultProfiles();
+    }
+    return true;
+}
+
+bool TFPlayerProfileManager::ReadProfiles(VXFile& file)
+{
+    u32 count = 0;
+    if (file.Serialize(&m_nextId, 4) != VXFILE_OK || file.Serialize(&count, 4) != VXFILE_OK)
+        return false;
+    if (count == 0)
+        return true;
+    // Every record takes its minimum size, and the current index follows them.
+    const u32 left = file.GetSize() - file.GetPosition();
+    if (left < 4 || count > (left - 4) / TFPlayerProfile::kMinimumRecordBytes)
+        return false;
+    for (u32 i = 0; i < count; ++i)
+    {
+        auto profile = std::make_unique<TFPlayerProfile>(m_baseFolder);
+        if (!profile->Serialize(file))
+            return false;
+        m_profiles.push_back(std::move(profile));
+    }
+    i32 current = -1;
+    if (file.Serialize(&current, 4) != VXFILE_OK)
+        return false;
+    m_current = current >= 0 && static_cast<u32>(current) < m_profiles.size() ? m_profiles[current].get() : nullptr;
+    return true;
+}
+
+void TFPlayerProfileManager::KeepDamagedArchive()
+{
+    std::error_code ec;
+    const std::string from = platform::FileSystem::ToNative(GetArchivePath());
+    const std::string to = platform::FileSystem::ToNative(GetArchivePath() + ".bad");
+    std::filesystem::remove(to, ec);
+    std::filesystem::rename(from, to, ec);
+    platform::FileSystem::ForgetListings();
+}
+
+bool TFPlayerProfileManager::Save()
+{
+    VXFile file;
+    if (file.Open(GetArchivePath(), VXFILE_WRITE) != VXFILE_OK)
+    {
+        ReportError(0, "TFPlayerProfileManager", __LINE__, "Unable to open the profile file");
+        return false;
+    }
+    u32 magic = kMagic, version = kVersion, count = GetCount();
+    bool ok = file.Serialize(&magic, 4) == VXFILE_OK && file.Serialize(&version, 4) == VXFILE_OK &&
+              file.Serialize(&m_nextId, 4) == VXFILE_OK && file.Serialize(&count, 4) == VXFILE_OK;
+    i32 current = -1;
+    for (u32 i = 0; ok && i < count; ++i)
+    {
+        if (m_profiles[i].get() == m_current)
+            current = static_cast<i32>(i);
+        ok = m_profiles[i]->Serialize(file);
+    }
+    ok = ok && file.Serialize(&current, 4) == VXFILE_OK;
+    file.Close();
+    platform::FileSystem::ForgetListings();
+    return ok;
+}
+
+TFPlayerProfile* TFPlayerProfileManager::CreateProfile(const std::u16string& name, u32 difficulty)
+{
+    auto profile = std::make_unique<TFPlayerProfile>(m_baseFolder, m_nextId++, name, difficulty);
+    profile->graphic = TFGraphicConfig();
+    if (m_current)
+        profile->graphic.resolution = m_current->graphic.resolution;
+    else if (VXDrawManager* drawManager = VXDrawManager::GetInstance();
+             drawManager && drawManager->GetSurfaceWidth(0) > 0 && drawManager->GetSurfaceHeight(0) > 0)
+        profile->graphic.resolution = VXGeoVector2D(static_cast<float>(drawManager->GetSurfaceWidth(0)),
+                                                    static_cast<float>(drawManager->GetSurfaceHeight(0)));
+    m_profiles.push_back(std::move(profile));
+    return m_profiles.back().get();
+}
+
+bool TFPlayerProfileManager::CreateDefaultProfiles()
+{
+    if (!platform::FileSystem::Exists(m_baseFolder))
+        platform::FileSystem::CreateDirectory(m_baseFolder);
+    const std::string name = kDefaultName;
+    m_current = CreateProfile(std::u16string(name.begin(), name.end()), 1);
+    m_firstRun = 1;
+    return Save();
+}
+
+void TFPlayerProfileManager::SetCurrentProfileAt(u32 index)
+{
+    m_current = GetProfileAt(index);
+}
+
+TFPlayerProfile* TFPlayerProfileManager::GetProfileAt(u32 index) const
+{
+    return index < m_profiles.size() ? m_profiles[index].get() : nullptr;
+}
+
+i32 TFPlayerProfileManager::IndexOf(const TFPlayerProfile* profile) const
+{
+    for (size_t i = 0; i < m_profiles.size(); ++i)
+        if (m_profiles[i].get() == profile)
+            return static_cast<i32>(i);
+    return -1;
+}
+
+bool TFPlayerProfileManager::DeleteProfileAt(u32 index)
+{
+    if (index >= m_profiles.size())
+        return true;
+    TFPlayerProfile* profile = m_profiles[index].get();
+    profile->DeleteFolder();
+    if (profile == m_current)
+        m_current = nullptr;
+    m_profiles.erase(m_profiles.begin() + index);
+    return true;
+}
+
+bool TFPlayerProfileManager::DeleteProfile(TFPlayerProfile* profile)
+{
+    const i32 index = IndexOf(profile);
+    if (index >= 0)
+        DeleteProfileAt(static_cast<u32>(index));
+    return true;
 }

@@ -1,11 +1,79 @@
 #pragma once
 
+#include "VXLibNG/VXTypes.h"
 #include "game/campaign/TFPlayerProfile.h"
 
-// The player profiles. Until profiles are stored there is one current profile, set up with the
-// defaults; tests and tools change it in place.
+#include <memory>
+#include <string>
+#include <vector>
+
+// The player profiles of the program: all profiles, the next profile number, the current profile,
+// and the profiles archive "Profiles" in the savegame folder that stores them together.
+//
+// While the game runs there is always a current profile (loading creates a default one when none
+// is stored). Tools and tests that load no archive read and change a default profile the manager
+// keeps instead (Current).
 class TFPlayerProfileManager
 {
 public:
-    static TFPlayerProfile& GetCurrentProfile();
+    static constexpr u32 kMagic = 0x50524F46; // "PROF", its first character the most significant
+    static constexpr u32 kVersion = 6;
+    static constexpr u32 kMaximumProfiles = 10;
+    static constexpr const char* kDefaultName = "Tavish";
+
+    // The one manager of the program.
+    static TFPlayerProfileManager& Instance();
+    // The current profile, or the default profile while none is current.
+    static TFPlayerProfile& Current();
+
+    // Reads the archive; a missing, foreign or damaged one (a damaged one is kept as "Profiles.bad")
+    // is replaced by the default profile, stored at once. The result of reading, or of storing the
+    // replacement.
+    bool Load();
+    // Writes every profile and the current one's index; false when the file cannot be written.
+    bool Save();
+    // A new profile numbered from the next id, with the current profile's screen size (else the
+    // display's, else 800 x 600); appended, not made current, not stored.
+    TFPlayerProfile* CreateProfile(const std::u16string& name, u32 difficulty);
+    // One profile "Tavish" of difficulty 1, current, with the first-start flag set; stored.
+    bool CreateDefaultProfiles();
+
+    TFPlayerProfile* GetCurrentProfile() const { return m_current; }
+    void SetCurrentProfile(TFPlayerProfile* profile) { m_current = profile; }
+    // An index at or beyond the count leaves no current profile.
+    void SetCurrentProfileAt(u32 index);
+    TFPlayerProfile* GetProfileAt(u32 index) const;
+    i32 IndexOf(const TFPlayerProfile* profile) const;
+    u32 GetCount() const { return static_cast<u32>(m_profiles.size()); }
+    u32 GetNextId() const { return m_nextId; }
+    // Deletes the profile's folder with its files and the profile; a deleted current profile
+    // leaves none current. Always true.
+    bool DeleteProfileAt(u32 index);
+    bool DeleteProfile(TFPlayerProfile* profile);
+
+    // Set when the default profile was made: the main menu then asks the player for a name once.
+    bool IsFirstRun() const { return m_firstRun != 0; }
+    void ClearFirstRun() { m_firstRun = 0; }
+
+    // The savegame folder that holds the archive and the profile folders ("Data\Savegame").
+    const std::string& GetBaseFolder() const { return m_baseFolder; }
+    void SetBaseFolder(const std::string& folder) { m_baseFolder = folder; }
+    std::string GetArchivePath() const { return m_baseFolder + "\\Profiles"; }
+
+    // Forgets every profile (not their folders), the counter and the first-start flag.
+    void Reset();
+    TFPlayerProfile& GetDefaultProfile() { return m_default; }
+
+private:
+    TFPlayerProfileManager();
+    // Reads the profiles, the current index; false for a damaged archive.
+    bool ReadProfiles(VXFile& file);
+    void KeepDamagedArchive();
+
+    u32 m_nextId = 0;
+    std::vector<std::unique_ptr<TFPlayerProfile>> m_profiles;
+    TFPlayerProfile* m_current = nullptr;
+    u8 m_firstRun = 0;
+    std::string m_baseFolder;
+    TFPlayerProfile m_default;
 };

@@ -272,7 +272,7 @@ bool TFElementActorPC::Update()
         return true;
     }
     const TFEngine* engine = TFEngine::GetInstance();
-    if (health < 100 && TFPlayerProfileManager::GetCurrentProfile().difficulty == 0 && engine &&
+    if (health < 100 && TFPlayerProfileManager::Current().difficulty == 0 && engine &&
         engine->tick % 100 == 0 && links.empty() && !IsKnockedOut())
         SetHealth(static_cast<i16>(health + 1), 0, 1);
     return true;

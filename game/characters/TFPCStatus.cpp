@@ -39,7 +39,7 @@ TFPCStatus::TFPCStatus(const TFCharacterProfile& profile, bool withStartingAmmun
 
 u16 TFPCStatus::AdjustForDifficulty(u16 count)
 {
-    const u8 difficulty = TFPlayerProfileManager::GetCurrentProfile().difficulty;
+    const u32 difficulty = TFPlayerProfileManager::Current().difficulty;
     if (difficulty == 0)
         return count == 6 ? 8 : count == 12 ? 15 : count;
     if (difficulty == 2)

@@ -1,6 +1,7 @@
 // The engine object: construction, the element lists and the element queries.
 
 #include "game/engine/TFEngine.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/elements/TFElement.h"
@@ -35,8 +36,7 @@ TFEngine* TFEngine::GetInstance()
 
 TFGraphicConfig& TFEngine::ProfileGraphics()
 {
-    static TFGraphicConfig config;
-    return config;
+    return TFPlayerProfileManager::Current().graphic;
 }
 
 TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
@@ -49,6 +49,7 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     TFFastFindGrid::ResetIdCounters();
     grid.SetHost(this);
     drawManager = manager;
+    difficulty = static_cast<u16>(TFPlayerProfileManager::Current().difficulty);
     // 5. Mission end, scroll flags and the scripted camera are already at rest (see the fields).
     // 6. The screen-size view buffer.
     viewSize = VXGeoVector2D(ProfileGraphics().resolution.x, ProfileGraphics().resolution.y);

@@ -5,6 +5,7 @@
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFActorMarker.h"
 #include "game/engine/TFDebugShape.h"
+#include "game/script/CResDataBase.h"
 #include "game/engine/TFEngineControlCalls.h"
 #include "game/engine/TFGroundMark.h"
 #include "game/engine/TFTitbits.h"
@@ -92,8 +93,9 @@ public:
 
     // The engine while one lives, else null.
     static TFEngine* GetInstance();
-    // The display settings of the current player (screen size, view-cone and highlight options)
-    // until the player profiles exist; tests that change it put it back.
+    // The display settings of the current player profile (screen size, view-cone and highlight
+    // options), or of the profile manager's default profile when none is current; tests that
+    // change it put it back.
     static TFGraphicConfig& ProfileGraphics();
     // Until the campaign places its gang itself: called by the end-of-load filing with the list
     // of every element and the start records; it appends the PCs it creates.
@@ -149,6 +151,13 @@ public:
     void EndMission();
     void WinMission(bool showVictoryText);
     bool IsAnyPCHeld();
+
+    // --- Mission resources ---
+    // Loads a mission's resource description into the level database; a warning when it cannot.
+    bool LoadMissionResources(u32 missionId);
+    // The description of a mission (0: the campaign's current one), loaded on first request; null
+    // when there is none.
+    TFLevelRecord* GetMissionResources(u32 missionId);
 
     // --- Camera ---
     bool IsViewIdle() const;
@@ -492,6 +501,9 @@ public:
     u8 missionWon = 0, victoryTextPending = 0, endWonRequest = 0, endAbortRequest = 0, endLostRequest = 0;
     u8 victoryCheckRequested = 0;
     TFMissionStat missionStat;
+    // The resource descriptions of the missions asked for during this level ("TFLevel<id>.red" of
+    // the text folder).
+    CResDataBase levelDatabase;
     u32 tick = 0;
     u8 hoverWalkable = 0;
     u8 viewSetting14 = 50;
@@ -532,7 +544,7 @@ public:
     TFMissionRecord mission;
     // Start records read from 'SCOT', handed to the gang placement, freed at the end of the load.
     std::vector<TFBeamMe> startRecords;
-    // The player's difficulty (0, 1, 2) until the player profiles exist.
+    // The current player profile's difficulty (0, 1, 2), taken when the engine is built.
     u16 difficulty = 1;
 
 private:

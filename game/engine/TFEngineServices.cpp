@@ -7,6 +7,11 @@
 #include "game/engine/TFEngine.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/start/TFStartupRecord.h"
+#include "VXLibNG/ReportError.h"
 #include "game/engine/TFSpriteLevel.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -61,4 +66,26 @@ void TFEngine::CollectObstacles(const TFElement* element, TFIndexedList<TFObstac
 {
     // The element's obstacle records are its own to place: asking moves them.
     const_cast<TFElement*>(element)->CollectObstacles(posts, walls, asking);
+}
+
+bool TFEngine::LoadMissionResources(u32 missionId)
+{
+    if (levelDatabase.Load(missionId, g_startupRecord.textFolder))
+        return true;
+    const std::string name = levelDatabase.MakeFileName(missionId);
+    ReportError(0, "TFEngine", __LINE__, "Warning: unable to load the resource description for the mission '%s'\n",
+                name.c_str());
+    return false;
+}
+
+TFLevelRecord* TFEngine::GetMissionResources(u32 missionId)
+{
+    if (missionId == 0)
+        if (const TFCampaign* campaign = TFCampaign::GetInstance(); campaign && campaign->GetCurrentMission() &&
+                                                                   campaign->GetCurrentMission()->profile)
+            missionId = campaign->GetCurrentMission()->profile->id;
+    if (TFLevelRecord* record = levelDatabase.Find(missionId))
+        return record;
+    LoadMissionResources(missionId);
+    return levelDatabase.Find(missionId);
 }

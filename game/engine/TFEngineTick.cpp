@@ -5,6 +5,9 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFGame.h"
+#include "VXLibNG/WinToolbox.h"
 #include "VXLibNG/VXDrawManager.h"
 
 bool TFEngine::IsAnyPCHeld()
@@ -20,16 +23,35 @@ void TFEngine::WinMission(bool showVictoryText)
     missionWon = 1;
     victoryTextPending = showVictoryText ? 1 : 0;
     // Without the text the running game enables its first mission-end button at once.
+    if (TFGame* game = TFGame::GetInstance(); game && !showVictoryText)
+    {
+        game->ShowMissionButtonA(true);
+        game->ShowMissionButtonB(false);
+    }
 }
 
 u32 TFEngine::Tick()
 {
-    // 1-2. The running game locks its mission-end buttons while a PC is held; portraits flash.
+    // 1-2. The running game locks its mission-end buttons while a PC is held (portraits flash
+    // with the party bar).
     const bool held = IsAnyPCHeld();
+    TFGame* game = TFGame::GetInstance();
+    if (game)
+    {
+        game->LockMissionButtonA(held);
+        game->LockMissionButtonB(held);
+    }
     // 3. The PCs' shared speech pause: with the characters.
-    // 4. The victory text waits until no PC is held.
+    // 4. The victory text waits until no PC is held; its popup's yes ends the mission.
     if (victoryTextPending && !held)
+    {
         victoryTextPending = 0;
+        if (game)
+        {
+            game->ShowMissionStatePopup(GetText(235), CmdLeaveMission, true);
+            game->ShowMissionButtonB(false);
+        }
+    }
     // 5-7. A decided mission ends here (the minimap hides with the interface).
     if (endWonRequest == 1)
     {
@@ -201,6 +223,8 @@ void TFEngine::EndMission()
             campaign->RecruitMember(TFCampaign::kAnyRecruit);
     }
     missionStat.peasantsRecruited = static_cast<i32>(n);
-    // 8. A pending blazon change is the running game's, once it keeps blazons.
+    // 8. The running game applies what the mission did to the blazon counter.
+    if (TFGame* game = TFGame::GetInstance(); game && campaign && campaign->GetSpecialMission())
+        game->UpdateBlazonNumber(nullptr, nullptr, nullptr, false);
     endWonRequest = 1;
 }

@@ -12,6 +12,7 @@
 #include "game/menus/TFMenuWindow.h"
 #include "game/start/TFGameServices.h"
 #include "game/start/TFKeyboardInput.h"
+#include "game/start/TFPassHook.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -20,6 +21,14 @@
 
 namespace
 {
+
+TFMenuLayout::WindowObserver g_windowObserver;
+
+void TellObserver(TFMenuWindow* window, bool opened)
+{
+    if (g_windowObserver)
+        g_windowObserver(window, opened);
+}
 
 VXSurfaceId CreateScreenSurface(VXDrawManager* drawManager)
 {
@@ -126,6 +135,11 @@ TFMenuLayout::~TFMenuLayout()
     m_levels.clear();
 }
 
+void TFMenuLayout::SetWindowObserver(WindowObserver observer)
+{
+    g_windowObserver = std::move(observer);
+}
+
 void TFMenuLayout::Tint(VXSurfaceId surface, float hue, float factor)
 {
     VXDrawManager* drawManager = VXDrawManager::GetInstance();
@@ -209,6 +223,7 @@ void TFMenuLayout::OpenWindow(TFMenuWindow* window, bool modal, bool centre)
             top.push_back(window);
     }
     m_widgetManager.AddWindow(window);
+    TellObserver(window, true);
     if (centre)
     {
         VXDrawManager* drawManager = VXDrawManager::GetInstance();
@@ -226,7 +241,10 @@ void TFMenuLayout::OpenWindow(TFMenuWindow* window, bool modal, bool centre)
 void TFMenuLayout::RemoveLevelWindows(const std::vector<TFMenuWindow*>& level)
 {
     for (TFMenuWindow* window : level)
+    {
         m_widgetManager.RemoveWindow(window);
+        TellObserver(window, false);
+    }
 }
 
 void TFMenuLayout::CloseWindow(TFMenuWindow* window)
@@ -251,6 +269,8 @@ void TFMenuLayout::CloseWindow(TFMenuWindow* window)
         return;
     }
     m_widgetManager.RemoveWindow(window);
+    if (std::find(top.begin(), top.end(), window) != top.end())
+        TellObserver(window, false);
     top.erase(std::remove(top.begin(), top.end(), window), top.end());
 }
 
@@ -354,6 +374,13 @@ void TFMenuLayout::RunModal()
     DrawPointerAndFlip();
     while (m_levels.size() == depth)
     {
+        TFPassHook::Pass(TFPassHook::kMenu);
+        // A destroyed window (closed, or the program told to end) ends every menu at once.
+        if (g_windowDestroyed)
+        {
+            CloseAll();
+            break;
+        }
         if (!g_applicationActive)
         {
             redraw = true;

@@ -7,6 +7,7 @@
 #include "VXLibNG/VXWidgetManager.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,10 @@ public:
 
     // Recolours a surface: channels scaled by the factor (red doubled), the hue replaced.
     static void Tint(VXSurfaceId surface, float hue, float factor);
+
+    // Told of every window a layout opens and closes (the run tools print them); null for none.
+    using WindowObserver = std::function<void(TFMenuWindow* window, bool opened)>;
+    static void SetWindowObserver(WindowObserver observer);
 
 private:
     struct Timer

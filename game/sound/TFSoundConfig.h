@@ -4,18 +4,21 @@
 
 class VXFile;
 
-// A player's sound settings, kept in the player profile. The volume steps run 0-9 (factor
-// step / 9); the remark level selects which of the characters' own remarks are spoken (0 none,
-// above 8 all).
+// A player's sound settings, kept in the player profile: four volume steps (0 silent to 9 full),
+// the level of the player characters' own remarks (0 none, above 8 every remark), and the
+// device wishes (3D sound, low quality). The sound options edit a copy and assign it back.
 class TFSoundConfig
 {
 public:
     TFSoundConfig() { SetDefaults(); }
 
     void SetDefaults();
-    // Signature "TFSoundConfig", then use3D, lowQuality, dialogue, speech, effects, music,
-    // remarkLevel. A failed field is reported and gives false.
+    // Class signature, then use3D, lowQuality, dialogue, speech, effects, music, remarkLevel (this
+    // order, not the declaration's). False when a field could not be read or written.
     bool Serialize(VXFile& file);
+
+    // The record's size after its class signature.
+    static constexpr u32 kFieldBytes = 12;
 
     u16 music = 9;
     u16 dialogue = 9;

@@ -18,17 +18,22 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFWidgetBlazonBar.h"
+#include "game/menus/TFMenuMissionState.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFVirtualMachine.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFConsoleCommands.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFPassHook.h"
 #include "game/start/TFPointerMessage.h"
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
@@ -142,12 +147,27 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     // The console's commands act on this level.
     TFConsole::Instance()->SetEngine(engine.get());
     TFConsoleCommands::Install(*TFConsole::Instance());
+    // 10-11, 14. The bottom strip with its buttons.
+    BuildInterface();
     // 12. The console surface stays hidden.
     if (drawManager)
         drawManager->ShowConsole(false);
     // 15-16. The game listens after the engine; the level loads.
     messenger.AddListener(this);
     engine->LoadLevel(MissionRecordOf(mission));
+    // 17. The home camp's buttons, or a mission's: button B only where the mission can be left.
+    ShowMissionButtonA(false);
+    if (inWendmoor)
+    {
+        characterSelection.AddWidget(&campAlertButton);
+        ShowMissionButtonB(false);
+        RebuildCampaignPanel();
+    }
+    else
+    {
+        const u32 type = mission && mission->profile ? mission->profile->type : 7;
+        ShowMissionButtonB(type == 1 || type == 3 || type == 6);
+    }
     // 18. The input thread draws the cursor again, without glow.
     VXThreadedInput::EnableThreadCursor(true);
     VXThreadedInput::SetGlowMode(false);
@@ -170,6 +190,14 @@ TFGame::~TFGame()
     if (!inWendmoor)
         if (TFCampaign* campaign = TFCampaign::GetInstance())
             campaign->ClearNextMissionTeam();
+    // 2. The popup and the campaign panel leave the widget manager.
+    if (popupWindow)
+        widgetManager.RemoveWindow(popupWindow.get());
+    popupWindow.reset();
+    m_retiredPopup.reset();
+    if (blazonBar)
+        widgetManager.RemoveWindow(blazonBar.get());
+    blazonBar.reset();
     // 3.
     TFMessenger::Instance().RemoveListener(this);
     // 4.
@@ -210,14 +238,6 @@ void TFGame::LoadMissionScript()
     DebugPrintf("%s", line);
     if (VXConsoleSurface* console = VXConsoleSurface::GetInstance(); console && console->IsCreated())
         console->ConsolePrintf("%s", line);
-}
-
-bool TFGame::Layout(u16 width, u16 height)
-{
-    screenWidth = width;
-    screenHeight = height;
-    widgetManager.SetSurface(VXSURFACE_SCREEN);
-    return true;
 }
 
 bool TFGame::IsSelectionStateSet()
@@ -272,9 +292,16 @@ u32 TFGame::Run()
     // 4. The console learns the engine and the AI's switches; the level starts.
     TFArtificialIntelligence::InstallConsoleCommands(*TFConsole::Instance());
     engine->StartLevel();
-    // 5. A campaign state of 0 plays no level.
+    // 5. A campaign state of 0 plays no level: the campaign is over.
     if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && campaign->GetARES() == 0)
+    {
+        ShowPseudoMissionText();
         return GameRequestContinue;
+    }
+    // 6. The play timer and the campaign panel (the campaign backup and "Restart" come with the
+    // savegames).
+    StartPlayTimer();
+    RebuildCampaignPanel();
     // 7. Back in the home camp the level script hears it (not on a load in place).
     if (inWendmoor && requestCode != GameRequestLoad)
         TFScript::SendMessage(nullptr, 1001);
@@ -287,6 +314,8 @@ u32 TFGame::Run()
     {
         if (frameHook)
             frameHook(*this);
+        TFPassHook::Pass(TFPassHook::kGame);
+        m_retiredPopup.reset();
         // 1.
         if (g_windowDestroyed)
             return GameRequestContinue;
@@ -325,9 +354,11 @@ u32 TFGame::Run()
             RunInputBlock(VXThreadedInput::GetEventCount() > 0);
             first = false;
         }
-        // 7. The in-game menu and the campaign map of a mission end come with the menus.
-        gameMenuRequested = 0;
-        missionEndDialogRequested = 0;
+        // 7. The campaign map asked for (the in-game menu comes with its menu).
+        if (gameMenuRequested)
+            gameMenuRequested = 0;
+        else if (missionEndDialogRequested)
+            ShowMissionEndDialog();
         // 8. The level's sound starts with the first frame, with the mission's music.
         if (!m_levelSoundStarted)
         {
@@ -344,8 +375,9 @@ u32 TFGame::Run()
         u32 result = 0;
         if (HandleRequest(result))
             return result;
-        // 10. The engine ticks unless the game is being left.
-        if (requestCode != GameRequestLeave && requestCode != GameRequestLoad)
+        // 10. The engine ticks unless the game is being left or a mission state popup is open.
+        if (requestCode != GameRequestLeave && requestCode != GameRequestLoad &&
+            !(popupWindow && popupWindow->IsActive()))
         {
             requestCode = engine->Tick();
             ++m_ticks;
@@ -458,15 +490,25 @@ bool TFGame::HandleRequest(u32& result)
     case GameRequestAbort:
     case GameRequestWon:
     case GameRequestLost:
-        // The mission's jingle, won or not; play timer, statistics and debriefing come with their
-        // subsystems: the mission end returns as a debriefing closed without a choice does.
+    {
+        // The mission's jingle, won or not, the play time and the player's summary; the debriefing
+        // comes with its subsystem: the mission end returns as a debriefing closed without a
+        // choice does.
         if (sound)
         {
             sound->PlayJingle(requestCode == GameRequestWon ? 1 : 2);
             sound->SetActivation(2);
         }
+        StopPlayTimer();
+        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+        if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && profiles.GetCurrentProfile())
+        {
+            profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
+            profiles.Save();
+        }
         result = requestCode == GameRequestAbort ? static_cast<u32>(GameRequestContinue) : requestCode;
         return true;
+    }
     case GameRequestLeave:
         VXThreadedInput::EnableThreadCursor(true);
         VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
@@ -497,11 +539,32 @@ bool TFGame::Update(VXWidgetEvent* events)
     DispatchCommand(CmdPointerOverInterface);
     if (events->kind != kPressEvent)
         VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
-    // The game's own interface widgets come with the in-game interface; a cursor request is
-    // anyone's.
+    // The bottom strip's buttons; the others come with the rest of the in-game interface. A
+    // cursor request is anyone's.
     for (VXWidgetEvent* event = events; event; event = event->next)
+    {
         if (event->kind == kCursorRequestEvent)
             VXThreadedInput::SetCursor(static_cast<u16>(event->param), true);
+        if (event->kind != VXEVENT_CLICK)
+            continue;
+        if (event->sender == static_cast<VXWidget*>(&missionButtonA))
+        {
+            // In the home camp "Wendmoor" is saved first, once savegames exist.
+            if (inWendmoor)
+                ShowMissionStatePopup(GetText(campaignInterface ? 241 : 253), CmdConfirmMissionButtonA, true);
+            else
+                ShowMissionStatePopup(GetText(235), CmdLeaveMission, true);
+        }
+        else if (event->sender == static_cast<VXWidget*>(&missionButtonB))
+        {
+            if (inWendmoor)
+                ShowMissionStatePopup(GetText(255), CmdConfirmMissionButtonB, false);
+            else
+                ShowMissionStatePopup(GetText(238), CmdLeaveMission, false);
+        }
+        else if (event->sender == static_cast<VXWidget*>(&campAlertButton))
+            ShowMissionEndDialog();
+    }
     return true;
 }
 
@@ -560,6 +623,25 @@ void TFGame::ProcessMessage(TFMessage& message)
         break;
     case CmdMinimize:
         Minimize();
+        break;
+    case CmdConfirmMissionButtonA:
+        RefreshCampaignPanel();
+        if (campaignInterface)
+        {
+            TFButtonMessage deselect(BtnDeselect, 0);
+            TFMessenger::Instance().Dispatch(deselect);
+            TradePeasantsForBlazons();
+            UpdateBlazonNumber(nullptr, nullptr, nullptr, false);
+            ShowMissionEndDialog();
+        }
+        else
+        {
+            // Closing the chosen mission and the camp's records come with camp production.
+            requestCode = GameRequestLeave;
+        }
+        break;
+    case CmdConfirmMissionButtonB:
+        ShowMissionEndDialog();
         break;
     default:
         break;

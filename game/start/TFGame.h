@@ -1,8 +1,11 @@
 #pragma once
 
+#include "VXLibNG/TFWidgetPanel.h"
 #include "VXLibNG/VXMouseState.h"
 #include "VXLibNG/VXTypes.h"
 #include "VXLibNG/VXWidgetManager.h"
+#include "game/interface/TFWidgetButtonCycling.h"
+#include "game/interface/TFWidgetSoundButton.h"
 #include "game/start/TFGameServices.h"
 #include "game/start/TFMessageListener.h"
 
@@ -12,8 +15,11 @@
 
 class TFEngine;
 class TFKeyboardInput;
+class TFMenuMissionState;
+class TFMenuWindow;
 class TFMission;
 class TFSound;
+class TFWidgetBlazonBar;
 class VXDrawManager;
 class VXFont;
 class VXResourceManager;
@@ -39,10 +45,12 @@ enum TFGameRequest : u32
 // keyboard translator and the level engine, listens to the messenger after the engine, and
 // answers the running-game questions of the menus and translators while it lives.
 //
-// The in-game interface (party bar, the bottom strip's buttons, minimap, campaign panels), the
-// scripts, sound, savegames, the in-game menu and the debriefing belong to later subsystems; the
-// steps that use them are not taken until they exist, and a mission end returns as if the
-// debriefing closed without a choice.
+// Of the in-game interface it builds the bottom strip ("Character Selection") with the home camp's
+// blinking alert button, which opens the campaign map, and the two mission buttons, whose
+// confirmation popup starts, leaves or ends a mission; the campaign panel's blazon bar; the play
+// timer. The party bar, the other buttons, the minimap, sound, savegames, the in-game menu and
+// the debriefing belong to later subsystems; the steps that use them are not taken until they
+// exist, and a mission end returns as if the debriefing closed without a choice.
 class TFGame : public TFMessageListener, public TFGameServices
 {
 public:
@@ -72,6 +80,41 @@ public:
     void Draw(bool drawCursor, bool flip) override;
 
     void ProcessMessage(TFMessage& message) override;
+
+    // --- Mission buttons, campaign panel, play timer, dialogs ---
+    // A requested state, unless a lock holds the button off; a button that is not enabled is
+    // hidden from the bottom strip.
+    void ShowMissionButtonA(bool show);
+    void ShowMissionButtonB(bool show);
+    void LockMissionButtonA(bool lock);
+    void LockMissionButtonB(bool lock);
+    // The campaign-interface mode (trading peasants for blazons) or the mission mode of the home
+    // camp's panel.
+    void SetInterfaceMode(bool campaign);
+    void RebuildCampaignPanel();
+    void RefreshCampaignPanel();
+    // Applies the campaign's blazon counter. The windows (each may be null): the campaign map, the
+    // mission screen and a popup over it, which this may refresh or close.
+    void UpdateBlazonNumber(TFMenuWindow* first, TFMenuWindow* second, TFMenuWindow* third, bool flag);
+    // The verdict of the mission requirements on the next-mission team: a team, each required
+    // character in it and each required action among its members'.
+    static bool AreRequirementsMet(const TFMission& mission);
+    void StartPlayTimer();
+    void StopPlayTimer();
+    // Milliseconds: campaign value 6 in seconds plus the running timer's time.
+    u32 GetPlayTime() const;
+    void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
+    // The campaign map of the home camp (and of a mission's end), run modally over the game.
+    void ShowMissionEndDialog();
+    void CloseMenuWindow();
+    // The confirmation box of mission button A (or B) with its text and the command that yes
+    // sends; nothing while a box is open.
+    void ShowMissionStatePopup(const std::u16string& text, u32 command, bool buttonA);
+    // The text of a game started with the story state 0 (the campaign is over).
+    void ShowPseudoMissionText();
+    // Traded members leave the gang; the blazons grow by the team over the quotation.
+    void TradePeasantsForBlazons();
+    void RefreshMissionButtonTips();
     // Writes the back buffer as the first free "screen%03li.tga" of the current folder; the file's
     // name, empty when it could not be written.
     std::string TakeScreenshot();
@@ -128,6 +171,9 @@ public:
     u32 frameTimes[10] = {};
     u32 frameStartTick = 0;
     u8 missionEndDialogRequested = 0;
+    u8 missionEndDialogOpen = 0;
+    u8 menuWindowClosed = 0;
+    u8 campaignInterface = 0;
     u8 postInitializeDone = 0;
     u8 groupMode = 0;
     u8 inWendmoor = 0;
@@ -144,11 +190,27 @@ public:
     VXWidgetManager widgetManager;
     u8 keyState[256] = {};
     VXMouseState mouseState;
+    TFWidgetPanel characterSelection;
+    TFWidgetButtonCycling campAlertButton;
+    TFWidgetSoundButton missionButtonA;
+    TFWidgetSoundButton missionButtonB;
+    std::unique_ptr<TFMenuMissionState> popupWindow;
+    std::unique_ptr<TFWidgetBlazonBar> blazonBar;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;
+    u8 missionButtonAShown = 0;
+    u8 missionButtonBShown = 0;
+    u8 missionButtonALocked = 0;
+    u8 missionButtonBLocked = 0;
+    u32 playTimerStart = 0;
+    // The menu window open over the game (the campaign map), else null; not owned.
+    TFMenuWindow* menuWindow = nullptr;
     TFMission* mission = nullptr;
 
 private:
+    void BuildInterface();
+    void ShowMissionButton(TFWidgetSoundButton& button, bool show, u8& shown, u8 locked);
+    void LockMissionButton(TFWidgetSoundButton& button, bool lock, u8& locked, u8 shown);
     void LoadMissionScript();
     void RunInputBlock(bool recordQueued);
     void DispatchPointer(u32 code, u32 value);
@@ -156,6 +218,9 @@ private:
     bool HandleRequest(u32& result);
 
     TFGameServices* m_previousServices = nullptr;
+    // A popup that Layout took out while it may still be running (it asks its question from its
+    // own drawing); deleted at the start of the next frame.
+    std::unique_ptr<TFMenuMissionState> m_retiredPopup;
     std::unique_ptr<VXFont> m_tooltipFont;
     std::unique_ptr<VXFont> m_tooltipShadowFont;
     u32 m_renderFrame = 0;

@@ -9,7 +9,6 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFConsole.h"
-#include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/MessagePump.h"
@@ -47,7 +46,6 @@ void TFGameDevices::StartDisplay(u16 width, u16 height, bool fullscreen)
     {
     }
     m_drawManager->SetWindowTitle(kWindowTitle);
-    m_keys = std::make_unique<TFKeyConfig>();
     TFGameServices::Install(this);
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-class TFKeyConfig;
 class VXDrawManager;
 class VXInput;
 class VXResourceManager;
@@ -16,9 +15,9 @@ class VXThreadedInput;
 // input devices, the draw manager with its window and display mode, the resource manager with
 // the game's three resource files, the frame holder's sprite bank, and the threaded input with
 // its cursor. The entry and the run tool share it; the entry puts its start picture between the
-// display and the resources, and builds the campaign before the input starts. Until the player
-// profiles land it also keeps the current profile's screen size and keys, and answers for them
-// as the installed game services while the display runs.
+// display and the resources, and builds the campaign before the input starts. While the display
+// runs it is the installed game services, which answer with the current player profile's keys
+// and screen size.
 class TFGameDevices : public TFGameServices
 {
 public:
@@ -28,8 +27,7 @@ public:
     TFGameDevices& operator=(const TFGameDevices&) = delete;
 
     // Input devices, draw manager and window, resource manager, threaded input (not yet
-    // running), the display mode, the hidden system cursor and the title; then the profile's keys
-    // (key set 1; a key-set file with a broken signature ends the program here).
+    // running), the display mode, the hidden system cursor and the title.
     void StartDisplay(u16 width, u16 height, bool fullscreen);
     // The frame holder's sprite bank (when a frame holder exists) and the resource files; a file
     // that cannot be attached only costs its resources.
@@ -47,9 +45,6 @@ public:
     VXResourceManager* GetResourceManager() const { return m_resourceManager.get(); }
     VXThreadedInput* GetThreadedInput() const { return m_threadedInput.get(); }
 
-    const TFKeyConfig* GetKeyConfig() override { return m_keys.get(); }
-    u16 GetScreenWidth() override { return m_width; }
-    u16 GetScreenHeight() override { return m_height; }
 
 private:
     u16 m_width = 0;
@@ -58,5 +53,4 @@ private:
     std::unique_ptr<VXDrawManager> m_drawManager;
     std::unique_ptr<VXResourceManager> m_resourceManager;
     std::unique_ptr<VXThreadedInput> m_threadedInput;
-    std::unique_ptr<TFKeyConfig> m_keys;
 };

@@ -1,6 +1,7 @@
 #include "game/start/TFGameServices.h"
 
 #include "VXLibNG/VXThreadedInput.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 
 namespace
 {
@@ -26,4 +27,19 @@ VXGeoPoint2D TFGameServices::GetCursorPosition()
 void TFGameServices::SetWheelFromMotion(bool on)
 {
     VXThreadedInput::SetTrackingMode(on);
+}
+
+const TFKeyConfig* TFGameServices::GetKeyConfig()
+{
+    return &TFPlayerProfileManager::Current().keys;
+}
+
+u16 TFGameServices::GetScreenWidth()
+{
+    return static_cast<u16>(TFPlayerProfileManager::Current().graphic.resolution.x);
+}
+
+u16 TFGameServices::GetScreenHeight()
+{
+    return static_cast<u16>(TFPlayerProfileManager::Current().graphic.resolution.y);
 }

@@ -8,7 +8,8 @@ class TFKeyConfig;
 // What the messenger and the keyboard translator need to know of the running game, the level
 // and its characters. Those live in later subsystems, which install an implementation when they
 // exist; actors are named by handle (0 = none). The defaults describe no level: nothing is
-// selected, there are no characters, the screen is 800 x 600, the cursor is the threaded input's.
+// selected, there are no characters, keys and screen size are the current player profile's, the
+// cursor is the threaded input's.
 class TFGameServices
 {
 public:
@@ -43,11 +44,12 @@ public:
     // The PC of a portrait of the running game's party bar, 0 when there is none.
     virtual u32 GetPartyBarActor(u16 /*index*/) { return 0; }
 
-    // The current player profile's key configuration, null when there is none.
-    virtual const TFKeyConfig* GetKeyConfig() { return nullptr; }
+    // The current player profile's key configuration (the profile manager's default profile's
+    // while none is current).
+    virtual const TFKeyConfig* GetKeyConfig();
     // The current player profile's screen size.
-    virtual u16 GetScreenWidth() { return 800; }
-    virtual u16 GetScreenHeight() { return 600; }
+    virtual u16 GetScreenWidth();
+    virtual u16 GetScreenHeight();
 
     // A game is running (a level is loaded); its request code (5, 6 and 7 make the menus' modal
     // loops close all their windows), and one frame of it drawn on the back buffer, with or

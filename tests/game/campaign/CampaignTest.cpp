@@ -2,6 +2,8 @@
 #include "ChildProcess.h"
 #include "VXLibNG/VXFile.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -24,7 +26,7 @@ TEST_F(Campaign, ANewCampaignHasOneMemberTheRansomAndNothingOnOffer)
     EXPECT_EQ(c.IndexInRoster(c.GetGang()[0]), 0);
     EXPECT_TRUE(c.GetAccessibleMissions().empty());
     EXPECT_TRUE(c.GetHistory().empty());
-    EXPECT_EQ(c.GetMissions().size(), 3u);
+    EXPECT_EQ(c.GetMissions().size(), 4u);
     EXPECT_EQ(Record(1).cost, 150);
 }
 
@@ -67,15 +69,30 @@ TEST_F(Campaign, ValueIndicesOutsideTheTableReadZeroAndChangeNothing)
     EXPECT_EQ(c.GetARES(), 0);
 }
 
-TEST_F(Campaign, TheDemoMissionIsOfferedAndStartsDirectly)
+TEST_F(Campaign, ASingleMissionWithoutTheHubFlagStartsDirectly)
 {
-    TFCampaign& c = MakeDemo();
+    TFCampaign& c = Make({MissionRow("A1", "historical", "Dunmarch")});
     TFMission* next = c.SelectNextMission();
     ASSERT_EQ(next, &Record(1));
-    EXPECT_EQ(next->profile->missionName, demo::kDemoMission);
     EXPECT_TRUE(c.GetAccessibleMissions().empty());
     EXPECT_EQ(c.GetHistory().size(), 1u);
     EXPECT_EQ(c.GetPreviousMission(), nullptr);
+}
+
+// The fair and the crossroads are on offer at once; the fair by night (record 2) waits for the fair.
+TEST_F(Campaign, TheDemoCampaignStartsInTheHubWithTheCrossroadsAsItsSpecialMission)
+{
+    TFCampaign& c = MakeDemo();
+    EXPECT_EQ(c.SelectNextMission(), &Record(0));
+    EXPECT_THAT(c.GetAccessibleMissions(), testing::UnorderedElementsAre(&Record(1), &Record(3)));
+    EXPECT_EQ(c.GetSpecialMission(), &Record(3));
+    EXPECT_EQ(Record(1).profile->missionName, demo::kDemoMission);
+    // Choosing the demo mission on the map sends the band there next; winning it ends the demo's
+    // campaign.
+    c.ChooseMission(&Record(1));
+    EXPECT_EQ(c.SelectNextMission(), &Record(1));
+    c.SetMissionResult(true, nullptr);
+    EXPECT_EQ(c.GetARES(), 0);
 }
 
 TEST_F(Campaign, SeveralMissionsOrAHubFlagSendTheBandToTheHub)

@@ -206,6 +206,9 @@ TEST_F(Gang, BlazonRules)
     EXPECT_TRUE(c.CanTradePeasantsForBlazon(mission));
     profile.peasantsPerBlazon = 7;
     EXPECT_FALSE(c.CanTradePeasantsForBlazon(mission));
+    // A mission that takes no peasants per blazon never trades (its quotation would divide by 0).
+    profile.peasantsPerBlazon = 0;
+    EXPECT_FALSE(c.CanTradePeasantsForBlazon(mission));
 }
 
 TEST_F(StartSlots, FiveOfASevenMemberTeamFillTheFirstSlotsInOrder)

@@ -93,8 +93,8 @@ void ExpectSameTables(const TFProfileManager& a, const TFProfileManager& b)
 }
 
 // Missions with lists, required characters, the tenth ARES flag and a pseudo mission, after the
-// demo's three.
-constexpr size_t kListed = 3;
+// demo's four.
+constexpr size_t kListed = 4;
 TableWriter MissionsWithLists()
 {
     TableWriter t = demo::DemoMissions();
@@ -147,7 +147,7 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     EXPECT_EQ(archer.shootWeapon, 1u);
     EXPECT_EQ(archer.armourMaterial, 2u);
 
-    ASSERT_EQ(tables.GetMissions().size(), 3u);
+    ASSERT_EQ(tables.GetMissions().size(), 4u);
     const TFMissionProfile& hub = *tables.GetMissions()[0];
     EXPECT_EQ(hub.type, 4u);
     EXPECT_EQ(hub.location, 8u);

@@ -29,11 +29,11 @@ protected:
         m_campaign.AddToRoster(member);
         return member;
     }
-    void TearDown() override { TFPlayerProfileManager::GetCurrentProfile().difficulty = m_difficulty; }
+    void TearDown() override { TFPlayerProfileManager::Current().difficulty = m_difficulty; }
 
     TableFolder m_folder;
     TFCampaign m_campaign{m_folder.Path(), false};
-    u8 m_difficulty = TFPlayerProfileManager::GetCurrentProfile().difficulty;
+    u32 m_difficulty = TFPlayerProfileManager::Current().difficulty;
 };
 
 TEST_F(PlayerCharacter, TheHeroPlaysTheTownProfileOffHeroLevels)
@@ -113,7 +113,7 @@ TEST_F(PlayerCharacter, StartActionsSetPostureAndState)
 
 TEST_F(PlayerCharacter, ActionsAmmunitionAndItsLimits)
 {
-    TFPlayerProfileManager::GetCurrentProfile().difficulty = 2;
+    TFPlayerProfileManager::Current().difficulty = 2;
     TFElementActorPC pc(Member(3)); // "Paysan B": hit, eat 6, stone 12
     EXPECT_EQ(pc.GetActionIndex(14), 0xFFFFFFFFu);
     EXPECT_EQ(pc.GetActionIndex(13), 1u);

@@ -31,8 +31,8 @@ TFCharacterProfile Peasant(std::initializer_list<std::pair<u32, u16>> actions)
 // Puts the player's difficulty back as the test found it.
 struct DifficultyGuard
 {
-    u8 old = TFPlayerProfileManager::GetCurrentProfile().difficulty;
-    ~DifficultyGuard() { TFPlayerProfileManager::GetCurrentProfile().difficulty = old; }
+    u32 old = TFPlayerProfileManager::Current().difficulty;
+    ~DifficultyGuard() { TFPlayerProfileManager::Current().difficulty = old; }
 };
 
 TEST(HumanStatus, ExperienceCarriesWholeHundredsUpToLevel100)
@@ -79,7 +79,7 @@ TEST(PCStatus, StartingAmmunitionFollowsTheDifficulty)
     const u16 want[3][3] = {{8, 15, 7}, {6, 12, 7}, {4, 9, 7}};
     for (u8 difficulty = 0; difficulty < 3; ++difficulty)
     {
-        TFPlayerProfileManager::GetCurrentProfile().difficulty = difficulty;
+        TFPlayerProfileManager::Current().difficulty = difficulty;
         TFPCStatus status(archer, true);
         EXPECT_EQ(*status.GetAmmunitionPtr(1), want[difficulty][0]) << int(difficulty);
         EXPECT_EQ(*status.GetAmmunitionPtr(11), want[difficulty][1]);

@@ -94,7 +94,7 @@ protected:
             if (record.profile && record.profile->missionName == "HarrowdaleFair")
                 mission = &record;
         EXPECT_NE(mission, nullptr);
-        m_campaign->ChooseMission(mission);
+        m_campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
         m_campaign->SelectNextMission();
         if (location)
             mission->profile->location = location;

@@ -163,7 +163,7 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
 
     // Menu button pictures: every state present, all of one size.
     for (auto [id, states, width, height] :
-         {std::tuple{190u, 4u, 240.f, 40.f}, std::tuple{191u, 5u, 200.f, 32.f},
+         {std::tuple{190u, 4u, 240.f, 40.f}, std::tuple{191u, 6u, 420.f, 32.f},
           std::tuple{297u, 4u, 168.f, 102.f}, std::tuple{298u, 4u, 168.f, 102.f}})
     {
         ASSERT_EQ(resources.GetPictureCount(id), states) << id;
@@ -284,7 +284,7 @@ TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
     ASSERT_EQ(tables.GetCharacters().size(), 4u);
     EXPECT_EQ(tables.GetCharacters()[1]->typeName, "TavishTown");
     EXPECT_EQ(tables.GetSoldiers().size(), 2u);
-    ASSERT_EQ(tables.GetMissions().size(), 3u);
+    ASSERT_EQ(tables.GetMissions().size(), 4u);
     EXPECT_EQ(tables.GetCivilians().size(), 2u);
     EXPECT_TRUE(fs::exists("Data/Configuration/profile.cpf"));
 }

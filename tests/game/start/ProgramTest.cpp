@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,10 @@ protected:
         m_dir.Write("run/.keep", "");
     }
 
-    // Runs the program in the game folder with the given words; returns its exit code.
-    int Run(const std::vector<std::string>& words, std::string* output = nullptr)
+    // Runs the program in the game folder with the given words; returns its exit code. A normal
+    // start stays in the main menu until the window goes: with endBySignal the program is told to
+    // end as Ctrl-C would, once its display is up (the data tables' cache is written after it).
+    int Run(const std::vector<std::string>& words, std::string* output = nullptr, bool endBySignal = false)
     {
         std::string outFile = m_dir / "stdout.txt";
         pid_t pid = fork();
@@ -63,7 +66,31 @@ protected:
             _exit(121);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (endBySignal)
+        {
+            const std::string cache = m_dir / "game/DATA/Configuration/profile.cpf";
+            int sinceUp = 0;
+            bool told = false;
+            for (int tick = 0; waitpid(pid, &status, WNOHANG) == 0; ++tick)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (std::filesystem::exists(cache))
+                    ++sinceUp;
+                if (!told && sinceUp > 30)
+                {
+                    kill(pid, SIGTERM);
+                    told = true;
+                }
+                if (tick > 1200)
+                {
+                    kill(pid, SIGKILL); // hangs: the test fails on the exit code
+                    waitpid(pid, &status, 0);
+                    break;
+                }
+            }
+        }
+        else
+            waitpid(pid, &status, 0);
         if (output)
             *output = TempDir::Read(outFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -95,6 +122,7 @@ struct ExitCase
 {
     std::vector<std::string> words;
     int exitCode;
+    bool normalStart = false;
 };
 
 TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
@@ -107,7 +135,7 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
         {{"-SETREG", "-GETMAJORVER"}, 0},
         {{"-GETMINORVER", "-GETMAJORVER"}, 1},
         {{"-GETMAJORVER", "-GETBUILTFER"}, 0},
-        {{"-NOSCRIPT", "", "-GETMAJORVER"}, 0}, // parsing stops at the empty word: a normal start
+        {{"-NOSCRIPT", "", "-GETMAJORVER"}, 0, true}, // parsing stops at the empty word: a normal start
     };
     // A normal start needs the game data tables.
     m_dir.Write("game/DATA/Configuration/.keep", "");
@@ -123,7 +151,7 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
         for (const std::string& w : c.words)
             name << '[' << w << ']';
         SCOPED_TRACE(name.str());
-        EXPECT_EQ(Run(c.words), c.exitCode);
+        EXPECT_EQ(Run(c.words, nullptr, c.normalStart), c.exitCode);
 
         setenv("XDG_CONFIG_HOME", (m_dir / "home/.config").c_str(), 1);
         platform::Settings key;
@@ -159,13 +187,13 @@ TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
     m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
     WriteSoundFiles();
     std::string output;
-    EXPECT_EQ(Run({}, &output), 0);
+    EXPECT_EQ(Run({}, &output, true), 0);
     EXPECT_EQ(output, "Invalid arguments  on command line\n");
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "game/DATA/Savegame"));
     // The first start compiles the data tables into their cache; the next one reads it as it is.
     const std::string cache = TempDir::Read(m_dir / "game/DATA/Configuration/profile.cpf");
     EXPECT_FALSE(cache.empty());
-    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({}, nullptr, true), 0);
     EXPECT_EQ(TempDir::Read(m_dir / "game/DATA/Configuration/profile.cpf"), cache);
 }
 

@@ -1,0 +1,40 @@
+#include "game/interface/TFWidgetMessageButton.h"
+
+#include "game/start/TFMessenger.h"
+
+namespace
+{
+
+void Post(TFMessage* message)
+{
+    if (message)
+        TFMessenger::Instance().Dispatch(*message);
+}
+
+} // namespace
+
+VXWidgetEvent* TFWidgetMessageButton::OnMouseOver(const VXWidgetMouse*)
+{
+    Post(overMessage);
+    return RaiseEvent(VXEVENT_OVER);
+}
+
+VXWidgetEvent* TFWidgetMessageButton::OnClick(const VXWidgetMouse* mouse)
+{
+    Post(clickMessage);
+    const u32 key = m_hotKey != 0 && mouse->keys ? mouse->keys->GetKeyState(m_hotKey) : VXKEY_IDLE;
+    const bool twice = (mouse->buttons & VXMOUSE_LEFT_DOUBLE_CLICK) != 0 || key == VXKEY_RELEASED_TWICE;
+    return RaiseEvent(twice ? VXEVENT_DOUBLE_CLICK : VXEVENT_CLICK);
+}
+
+VXWidgetEvent* TFWidgetMessageButton::OnPress(const VXWidgetMouse*)
+{
+    Post(pressMessage);
+    return RaiseEvent(VXEVENT_OVER);
+}
+
+VXWidgetEvent* TFWidgetMessageButton::OnRightClick(const VXWidgetMouse*)
+{
+    Post(rightClickMessage);
+    return RaiseEvent(VXEVENT_RIGHT_CLICK);
+}

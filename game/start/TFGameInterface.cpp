@@ -1,0 +1,457 @@
+// The running game's interface members: the bottom strip and its layout, the mission buttons and
+// their locks, the campaign panel and the blazon counter, the play timer, the campaign map of the
+// home camp, the mission state popup and the text of a campaign that is over.
+
+#include "game/start/TFGame.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
+#include "game/interface/TFWidgetBlazonBar.h"
+#include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuMissionInfo.h"
+#include "game/menus/TFMenuMissionState.h"
+#include "game/menus/TFTextPages.h"
+#include "game/script/CResDataBase.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Mission types and the profile's location of the home camp.
+constexpr u32 kTypeAttack = 1;
+constexpr u32 kTypeAmbush = 3;
+constexpr u32 kTypePseudo = 5;
+constexpr u32 kTypeTactical = 6;
+// Campaign values: blazons, seconds played in this game.
+constexpr u32 kBlazons = 3;
+constexpr u32 kSecondsPlayed = 6;
+// The bottom strip's height, the camp alert button's blinking (state 1 between frames 1 and 2,
+// 25 draws each), the blazon bar's height.
+constexpr float kStripHeight = 80.0f;
+constexpr u32 kAlertResource = 251;
+constexpr u32 kAlertTip = 297;
+constexpr u32 kAlertPeriod = 25;
+constexpr u32 kMissionAResource = 281;
+constexpr u32 kMissionBResource = 282;
+constexpr float kBlazonBarHeight = 150.0f;
+// Keys the campaign map leaves to the game: quick load, quick save and the game menu.
+constexpr u32 kMapKeyMask = 7;
+// The text shown when a game starts with the campaign over and no description says more.
+constexpr u32 kPseudoFallbackText = 259;
+
+bool IsAttackOrTactical(const TFMission* mission)
+{
+    return mission && mission->profile &&
+           (mission->profile->type == kTypeAttack || mission->profile->type == kTypeTactical);
+}
+
+} // namespace
+
+void TFGame::BuildInterface()
+{
+    // 10. The bottom strip and its buttons, at provisional places until Layout.
+    const VXGeoBoundingBox2D provisional(0, 0, 0, 0);
+    characterSelection.Create(u"Character Selection", VXGeoBoundingBox2D(0, 0, screenWidth, kStripHeight), 0);
+    campAlertButton.Create(u"", provisional, 0, kAlertResource);
+    campAlertButton.SetTooltip(::GetText(kAlertTip));
+    campAlertButton.SetTooltipOn(true);
+    campAlertButton.GetRenderer().SetCycle(1, 1, 2, kAlertPeriod);
+    // 11.
+    widgetManager.AddWindow(&characterSelection);
+    characterSelection.Move(VXGeoPoint2D(0.0f, static_cast<float>(screenHeight) - 63.0f));
+    // 14. The mission buttons, hidden until asked for, then the tooltips of the mode.
+    missionButtonA.Create(u"Start mission", provisional, 0, kMissionAResource);
+    missionButtonB.Create(u"Quit mission", provisional, 0, kMissionBResource);
+    characterSelection.AddWidget(&missionButtonA);
+    characterSelection.AddWidget(&missionButtonB);
+    missionButtonALocked = missionButtonBLocked = 0;
+    RefreshMissionButtonTips();
+}
+
+void TFGame::RefreshMissionButtonTips()
+{
+    missionButtonA.SetTooltipOn(true);
+    missionButtonB.SetTooltipOn(true);
+    if (inWendmoor)
+    {
+        missionButtonA.SetTooltip(::GetText(campaignInterface ? 325 : 298));
+        missionButtonB.SetTooltip(::GetText(300));
+    }
+    else
+    {
+        missionButtonA.SetTooltip(::GetText(293));
+        missionButtonB.SetTooltip(::GetText(292));
+    }
+}
+
+bool TFGame::Layout(u16 width, u16 height)
+{
+    screenWidth = width;
+    screenHeight = height;
+    widgetManager.SetSurface(VXSURFACE_SCREEN);
+    const float w = width, h = height;
+    characterSelection.SetArea(VXGeoBoundingBox2D(0.0f, h - kStripHeight, w, h));
+    const VXGeoPoint2D origin = characterSelection.GetArea().min;
+    auto placeAt = [](VXWidget& widget, const VXGeoPoint2D& at)
+    {
+        const VXGeoBoundingBox2D area = widget.GetArea();
+        widget.SetArea(VXGeoBoundingBox2D(at, at + (area.max - area.min)));
+    };
+    placeAt(campAlertButton, VXGeoPoint2D(w - 100.0f, 0.0f));
+    placeAt(missionButtonA, origin + VXGeoVector2D(w - 45.0f, 185.0f - h));
+    placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
+    if (blazonBar && drawManager)
+        blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
+    // A popup made for the old size goes; it may still be asking its question, so it is deleted
+    // at the next frame.
+    if (popupWindow)
+    {
+        widgetManager.RemoveWindow(popupWindow.get());
+        m_retiredPopup = std::move(popupWindow);
+    }
+    return true;
+}
+
+// --- Mission buttons -------------------------------------------------------------------------------
+
+void TFGame::ShowMissionButton(TFWidgetSoundButton& button, bool show, u8& shown, u8 locked)
+{
+    shown = show ? 1 : 0;
+    if (!(show && locked))
+        button.SetEnabled(show);
+    if (button.IsEnabled())
+        characterSelection.ShowWidget(&button);
+    else
+        characterSelection.HideWidget(&button);
+}
+
+void TFGame::LockMissionButton(TFWidgetSoundButton& button, bool lock, u8& locked, u8 shown)
+{
+    locked = lock ? 1 : 0;
+    button.SetEnabled(lock ? false : shown != 0);
+    if (button.IsEnabled())
+        characterSelection.ShowWidget(&button);
+    else
+        characterSelection.HideWidget(&button);
+}
+
+void TFGame::ShowMissionButtonA(bool show)
+{
+    ShowMissionButton(missionButtonA, show, missionButtonAShown, missionButtonALocked);
+}
+
+void TFGame::ShowMissionButtonB(bool show)
+{
+    ShowMissionButton(missionButtonB, show, missionButtonBShown, missionButtonBLocked);
+}
+
+void TFGame::LockMissionButtonA(bool lock)
+{
+    LockMissionButton(missionButtonA, lock, missionButtonALocked, missionButtonAShown);
+}
+
+void TFGame::LockMissionButtonB(bool lock)
+{
+    LockMissionButton(missionButtonB, lock, missionButtonBLocked, missionButtonBShown);
+}
+
+// --- Campaign panel --------------------------------------------------------------------------------
+
+void TFGame::SetInterfaceMode(bool campaign)
+{
+    campaignInterface = campaign ? 1 : 0;
+    ShowMissionButtonA(campaign);
+    ShowMissionButtonB(campaign);
+    RefreshMissionButtonTips();
+    RebuildCampaignPanel();
+}
+
+bool TFGame::AreRequirementsMet(const TFMission& mission)
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign || !mission.profile)
+        return false;
+    const std::vector<TFGangMember*>& team = campaign->GetNextMissionTeam();
+    if (team.empty())
+        return false;
+    for (const TFCharacterProfile* character : mission.profile->requiredCharacters)
+        if (!TFCampaign::IsProfileInTeam(character, team))
+            return false;
+    for (u32 action : mission.profile->neededActions)
+        if (!TFCampaign::TeamHasAction(action, team))
+            return false;
+    return true;
+}
+
+void TFGame::RebuildCampaignPanel()
+{
+    if (blazonBar)
+    {
+        widgetManager.RemoveWindow(blazonBar.get());
+        blazonBar.reset();
+    }
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (campaign && (IsAttackOrTactical(campaign->GetCurrentMission()) || (campaignInterface && inWendmoor)))
+    {
+        blazonBar = std::make_unique<TFWidgetBlazonBar>(campaignInterface != 0);
+        const float width = drawManager ? drawManager->GetSurfaceWidth(0) : screenWidth;
+        blazonBar->Create(VXGeoBoundingBox2D(0.0f, 0.0f, width, kBlazonBarHeight));
+        blazonBar->UpdateRow(0);
+        widgetManager.AddWindow(blazonBar.get());
+    }
+    else if (campaign && inWendmoor && campaign->GetChosenMission() && campaign->GetChosenMission()->profile &&
+             campaign->GetChosenMission()->profile->type != kTypePseudo)
+    {
+        // Until the requirements panel exists, its verdict on the team decides the button alone.
+        ShowMissionButtonA(AreRequirementsMet(*campaign->GetChosenMission()));
+    }
+    const TFGraphicConfig& graphics = TFEngine::ProfileGraphics();
+    Layout(static_cast<u16>(graphics.resolution.x), static_cast<u16>(graphics.resolution.y));
+}
+
+void TFGame::RefreshCampaignPanel()
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign || !campaign->GetSpecialMission())
+        return;
+    TFMission& special = *campaign->GetSpecialMission();
+    if (campaignInterface)
+    {
+        ShowMissionButtonA(campaign->CanTradePeasantsForBlazon(special));
+        const u16 quotation = special.profile ? special.profile->peasantsPerBlazon : 0;
+        if (blazonBar)
+            blazonBar->UpdateRow(quotation != 0 ? campaign->GetBlazonTradeCount() / quotation : 0);
+        return;
+    }
+    TFMission* chosen = campaign->GetChosenMission();
+    if (inWendmoor && chosen && chosen->profile && chosen->profile->type != kTypePseudo)
+        ShowMissionButtonA(AreRequirementsMet(*chosen));
+}
+
+void TFGame::UpdateBlazonNumber(TFMenuWindow* first, TFMenuWindow* second, TFMenuWindow* third, bool flag)
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    TFMission* special = campaign ? campaign->GetSpecialMission() : nullptr;
+    if (!special || !special->profile)
+    {
+        ReportError(0, "TFGame", __LINE__,
+                    "ACHTUNG ! Couldn't update blazon number because the game is not running in campaign mode !");
+        return;
+    }
+    const i32 required = special->profile->blazonTotal;
+    const i32 offset = special->profile->blazonOffset;
+    const i32 blazons = campaign->GetValue(kBlazons);
+    auto* screen = dynamic_cast<TFMenuMissionInfo*>(second);
+    if (inWendmoor)
+    {
+        if (special->profile->type == kTypePseudo)
+        {
+            if (blazons >= required)
+            {
+                campaign->AddValue(kBlazons, -required);
+                campaign->SetMissionResult(true, special);
+                campaign->TakeFromAccessible(special);
+                campaign->ClearChosenMission();
+                campaign->UpdateAccessibleMissions();
+                if (third)
+                    third->Close();
+                if (second)
+                    second->Close();
+                if (auto* map = dynamic_cast<TFMenuCampaignMap*>(first))
+                    map->Refresh();
+                RequestMissionEndDialog();
+            }
+            else if (screen)
+                screen->SetButtonsEnabled(campaign->CanWinSpecialBlazon(*special), campaign->CanBuyBlazon(*special),
+                                          campaign->CanTradePeasantsForBlazon(*special));
+        }
+        else if (blazons >= required - offset)
+        {
+            if (third)
+                third->Close();
+            if (screen)
+                screen->SetButtonsEnabled(false, false, false);
+        }
+        if (blazonBar)
+            blazonBar->UpdateRow(0);
+        return;
+    }
+    const TFMission* current = campaign->GetCurrentMission();
+    const u32 kind = current && current->profile ? current->profile->type : 7;
+    if (kind == kTypeAttack)
+    {
+        if (blazonBar)
+            blazonBar->UpdateRow(0);
+        if (blazons >= required)
+        {
+            if (flag)
+                campaign->SetValue(kBlazons, 0);
+            else if (engine)
+                engine->WinMission(true);
+        }
+    }
+    else if (kind == kTypeTactical)
+    {
+        if (flag && blazons >= required)
+        {
+            campaign->SetValue(kBlazons, 0);
+            campaign->SetMissionResult(true, special);
+            campaign->TakeFromAccessible(special);
+        }
+        else if (blazons > required - offset)
+        {
+            campaign->SetValue(kBlazons, required - offset);
+            if (blazonBar)
+                blazonBar->ShowGain(static_cast<u32>(blazons - (required - offset)));
+        }
+        if (blazonBar)
+            blazonBar->UpdateRow(0);
+    }
+}
+
+void TFGame::TradePeasantsForBlazons()
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign || !campaign->GetChosenMission() || !campaign->GetChosenMission()->profile)
+        return;
+    const u16 quotation = campaign->GetChosenMission()->profile->peasantsPerBlazon;
+    if (quotation == 0)
+        return;
+    const u16 count = campaign->GetBlazonTradeCount();
+    const std::vector<TFGangMember*> team = campaign->GetNextMissionTeam();
+    for (u16 i = 0; i < count && i < team.size(); ++i)
+    {
+        TFGangMember* member = team[i];
+        // No table gives the members a chance to survive the trade: every traded member leaves
+        // the gang for good, the draw kept so that the random sequence stays as the game's.
+        (void)(TFRandom::Next() % 200);
+        campaign->RemoveGangMember(member);
+        if (engine)
+            for (TFElement* pc : engine->pcs.items)
+                if (auto* character = dynamic_cast<TFElementActorPC*>(pc); character && character->GetGangMember() == member)
+                {
+                    engine->RemoveElement(pc, false, true);
+                    break;
+                }
+    }
+    campaign->ClearNextMissionTeam();
+    campaign->AddValue(kBlazons, count / quotation);
+}
+
+// --- Play timer ------------------------------------------------------------------------------------
+
+void TFGame::StartPlayTimer()
+{
+    if (playTimerStart == 0)
+        playTimerStart = std::max<u32>(platform::Clock::TickCount(), 1);
+}
+
+void TFGame::StopPlayTimer()
+{
+    if (playTimerStart == 0)
+        return;
+    if (TFCampaign* campaign = TFCampaign::GetInstance())
+        campaign->AddValue(kSecondsPlayed, static_cast<i32>((platform::Clock::TickCount() - playTimerStart) / 1000));
+    playTimerStart = 0;
+}
+
+u32 TFGame::GetPlayTime() const
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    u32 time = campaign ? static_cast<u32>(campaign->GetValue(kSecondsPlayed)) * 1000 : 0;
+    if (playTimerStart != 0)
+        time += platform::Clock::TickCount() - playTimerStart;
+    return time;
+}
+
+// --- Dialogs ---------------------------------------------------------------------------------------
+
+void TFGame::ShowMissionEndDialog()
+{
+    missionEndDialogRequested = 1;
+    missionEndDialogOpen = 1;
+    bool closedByResult = false;
+    for (;;)
+    {
+        TFMenuLayout layout(0, 0, true, true, &widgetManager);
+        TFMenuCampaignMap map(nullptr, &layout);
+        menuWindow = &map;
+        menuWindowClosed = 0;
+        layout.SetGameKeys(kMapKeyMask);
+        map.Initialize();
+        map.Open(true, true);
+        map.ReleaseBackground();
+        closedByResult = layout.IsClosed();
+        menuWindow = nullptr;
+        // A change of display mode closed the map: it is built again at the new size.
+        if (!menuWindowClosed || requestCode != GameRequestNone)
+            break;
+    }
+    if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && campaign->GetARES() == 0)
+        requestCode = GameRequestContinue;
+    ShowMissionButtonB(true);
+    campAlertButton.SetEnabled(false);
+    RebuildCampaignPanel();
+    RefreshCampaignPanel();
+    missionEndDialogRequested = 0;
+    menuWindowClosed = 0;
+    if (!closedByResult)
+        missionEndDialogOpen = 0;
+}
+
+void TFGame::CloseMenuWindow()
+{
+    if (menuWindow)
+        menuWindow->Close();
+    menuWindowClosed = 1;
+}
+
+void TFGame::ShowMissionStatePopup(const std::u16string& text, u32 command, bool buttonA)
+{
+    if (popupWindow && popupWindow->IsActive())
+        return;
+    if (!popupWindow)
+    {
+        popupWindow = std::make_unique<TFMenuMissionState>();
+        popupWindow->Initialize();
+        popupWindow->SetSurface(VXSURFACE_SCREEN);
+        widgetManager.AddWindow(popupWindow.get());
+    }
+    popupWindow->SetButton(buttonA, buttonA ? static_cast<VXWidget*>(&missionButtonA) : &missionButtonB);
+    popupWindow->SetText(text);
+    popupWindow->SetCommand(command);
+    popupWindow->Show(true);
+    popupWindow->SetActive(true);
+}
+
+void TFGame::ShowPseudoMissionText()
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    const u32 id = campaign ? campaign->GetPseudoMissionId() : 0;
+    CResDataBase database;
+    std::u16string text;
+    if (!database.Load(id, g_startupRecord.textFolder))
+        ReportError(0, "TFgame", __LINE__, "Warning: unable to load the resource description for the mission '%s'\n",
+                    database.MakeFileName(id).c_str());
+    else if (const TFLevelRecord* record = database.Find(id))
+        if (resourceManager)
+            resourceManager->GetText(record->lostText, 0, text);
+    if (text.empty())
+        text = ::GetText(kPseudoFallbackText);
+    TFMenuLayout layout(0, 0, true, true, &widgetManager);
+    TFTextPages::Show(layout, text, false);
+}

@@ -1,0 +1,234 @@
+#include "game/start/TFOuterLoop.h"
+
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXSoundSeam.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGameManager.h"
+#include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuMain.h"
+#include "game/start/AviToolbox.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFKeyboardInput.h"
+#include "game/start/TFStartupRecord.h"
+
+namespace
+{
+
+// Game results.
+constexpr u32 kMissionOverA = 2;
+constexpr u32 kMissionOverB = 3;
+constexpr u32 kBackToMenu = 6;
+constexpr u32 kLoadGame = 7;
+
+const char* const kOutroMovie = "Data\\Cinematics\\Outro.vid";
+
+// A running game as the loop sees it.
+class RunningGame : public TFOuterLoop::Game
+{
+public:
+    explicit RunningGame(TFMission* mission)
+        : m_game(mission, g_pThreadedInput, nullptr)
+    {
+    }
+    u32 Run() override { return m_game.Run(); }
+    u32 GetRequestCode() const override { return m_game.requestCode; }
+    u32 GetRequestArgument() const override { return m_game.requestArgument; }
+    void SetRequest(u32 code, u32 argument) override
+    {
+        m_game.requestCode = code;
+        m_game.requestArgument = argument;
+    }
+
+private:
+    TFGame m_game;
+};
+
+void RestartThreadCursor()
+{
+    const bool on = VXThreadedInput::IsThreadCursorEnabled();
+    VXThreadedInput::EnableThreadCursor(false);
+    VXThreadedInput::EnableThreadCursor(on);
+}
+
+} // namespace
+
+TFOuterLoop::TFOuterLoop(TFCampaign& campaign)
+    : m_campaign(campaign), m_makeGame(RunningGames()), m_mainMenu(RunMainMenu), m_playCinematic(PlayMovie)
+{
+}
+
+TFOuterLoop::GameFactory TFOuterLoop::RunningGames()
+{
+    return [](TFMission* mission) -> std::unique_ptr<Game> { return std::make_unique<RunningGame>(mission); };
+}
+
+TFOuterLoop::MenuChoice TFOuterLoop::RunMainMenu()
+{
+    TFMenuLayout layout(0, TFMenuMain::kLayoutPicture, 0, nullptr);
+    TFMenuMain menu(&layout);
+    menu.Initialize();
+    menu.Open(true, true);
+    menu.ReleaseBackground();
+    return MenuChoice{menu.GetResult(), menu.GetSelectedSaveGame()};
+}
+
+void TFOuterLoop::PlayMovie(const std::string& path)
+{
+    std::string movie = path;
+    PlayCinematicIfExists(movie);
+}
+
+void TFOuterLoop::ShowOutro()
+{
+    VXDrawManager* drawManager = VXDrawManager::GetInstance();
+    VXSoundSeam::Get().SetActivation(0);
+    VXThreadedInput::EnableThreadCursor(false);
+    if (drawManager)
+        drawManager->SetResolution(640, 480, 16);
+    m_playCinematic(kOutroMovie);
+    const TFGraphicConfig& graphics = TFPlayerProfileManager::Current().graphic;
+    if (drawManager)
+        drawManager->SetResolution(static_cast<u16>(graphics.resolution.x), static_cast<u16>(graphics.resolution.y),
+                                   16);
+    VXSoundSeam::Get().SetActivation(1);
+    VXThreadedInput::EnableThreadCursor(true);
+}
+
+void TFOuterLoop::Run()
+{
+    TFStartupRecord& record = g_startupRecord;
+    TFMission* next = nullptr;
+    u32 pendingCode = 0;
+    u32 pendingArgument = 0;
+    for (;;)
+    {
+        // 1. Top.
+        if (record.quitRequested == 1 || g_windowDestroyed)
+            return;
+        bool leaveGames = false;
+        bool showMenuAgain = false;
+        if (record.directMissionName.empty())
+        {
+            // 2-3. The main menu, until it asks for neither a new page nor nothing.
+            do
+            {
+                showMenuAgain = false;
+                const MenuChoice choice = m_mainMenu();
+                switch (choice.result)
+                {
+                case TFMenuMain::kQuit:
+                    record.quitRequested = 1;
+                    break;
+                case TFMenuMain::kPlay:
+                {
+                    record.quitRequested = 0;
+                    // Playing on resumes the newer of "Continue" and "Restart" once savegames are
+                    // written; until then it starts a new campaign.
+                    const TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+                    const bool saved =
+                        profile && (profile->FindSaveGame("Continue") || profile->FindSaveGame("Restart"));
+                    if (!saved)
+                        m_campaign.Reset();
+                    break;
+                }
+                case TFMenuMain::kLoad:
+                    // The savegame menu that chooses one comes with the savegames.
+                    record.quitRequested = 0;
+                    break;
+                case TFMenuMain::kShowAgain:
+                    showMenuAgain = true;
+                    break;
+                default:
+                    break;
+                }
+            } while (showMenuAgain && !g_windowDestroyed);
+        }
+        // 4. Games.
+        if (record.quitRequested == 1 || g_windowDestroyed)
+            return;
+        showMenuAgain = false;
+        for (;;)
+        {
+            // 5.
+            if (showMenuAgain || g_windowDestroyed)
+            {
+                if (g_windowDestroyed)
+                    return;
+                break;
+            }
+            // 6.
+            if (record.directMissionName.empty())
+                RestartThreadCursor();
+            // 7.
+            if (!next)
+            {
+                next = m_campaign.SelectNextMission();
+                continue;
+            }
+            // 8-9. (A savegame's campaign is loaded first once savegames exist.)
+            std::unique_ptr<Game> game = m_makeGame(next);
+            if (pendingCode == kLoadGame && pendingArgument != 0)
+            {
+                game->SetRequest(pendingCode, pendingArgument);
+                pendingCode = 0;
+            }
+            // 10.
+            if (g_keyboardInput)
+                g_keyboardInput->Clear();
+            const u32 result = game->Run();
+            if (result == kMissionOverA || result == kMissionOverB)
+            {
+                RestartThreadCursor();
+                leaveGames = false;
+                const TFMission* played = next;
+                if (played && played->profile && played->profile->aresOnWin == kCampaignWon &&
+                    played->state == TFMission::kWon && m_campaign.GetARES() == kCampaignWon)
+                {
+                    if (record.soundEnabled == 1)
+                        ShowOutro();
+                    m_campaign.SetARES(kOutroShown);
+                }
+                else if (m_campaign.GetARES() != TFCampaign::kAresUnset && m_campaign.GetARES() > kCampaignWon)
+                    leaveGames = true;
+            }
+            else if (result == kBackToMenu)
+            {
+                showMenuAgain = true;
+                leaveGames = true;
+                if (!record.directMissionName.empty())
+                    record.quitRequested = 1;
+            }
+            else if (result == kLoadGame)
+            {
+                pendingCode = game->GetRequestCode();
+                pendingArgument = game->GetRequestArgument();
+            }
+            // 11.
+            game.reset();
+            next = nullptr;
+            // 12.
+            if (m_campaign.GetARES() == kOutroShown)
+            {
+                if (m_campaign.GetRelics().size() >= kRelics)
+                {
+                    m_campaign.ForceMission("WendmoorOutro", "Wendmoor", true);
+                    m_campaign.FillTeamWithHeroes();
+                    m_campaign.SetARES(kEpilogueForced);
+                }
+                else
+                    break;
+            }
+            // 13.
+            if (leaveGames)
+                break;
+        }
+        // 14.
+        if (record.quitRequested != 0)
+            return;
+    }
+}

@@ -1,0 +1,289 @@
+// The player profiles archive: the first start, the profile list's rules, a byte-stable round
+// trip, and archives that are damaged or hold what the game cannot use.
+
+#include "CampaignFixture.h"
+#include "TempDir.h"
+#include "VXLibNG/VXFile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+
+namespace
+{
+
+// The profile manager on a savegame folder of the test's own, emptied before and after.
+class ProfileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedFolder = manager.GetBaseFolder();
+        manager.Reset();
+        manager.SetBaseFolder(dir / "Savegame");
+        // The program entry makes the savegame folder before the profiles load.
+        dir.Write("Savegame/.keep", "");
+    }
+    void TearDown() override
+    {
+        manager.Reset();
+        manager.SetBaseFolder(m_savedFolder);
+    }
+
+    std::string Archive() const { return TempDir::Read(dir / "Savegame/Profiles"); }
+    void WriteArchive(const std::string& bytes) const { dir.Write("Savegame/Profiles", bytes); }
+    bool FolderExists(u32 id) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "Savegame/Profile_%03u", id);
+        return std::filesystem::is_directory(dir / name);
+    }
+    static std::string Name(const TFPlayerProfile& profile)
+    {
+        return std::string(profile.GetName().begin(), profile.GetName().end());
+    }
+
+    TempDir dir;
+    TFPlayerProfileManager& manager = TFPlayerProfileManager::Instance();
+
+private:
+    std::string m_savedFolder;
+};
+
+u32 Word(const std::string& bytes, size_t at)
+{
+    u32 value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+void PutWord(std::string& bytes, size_t at, u32 value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+TEST_F(ProfileTest, FirstStartMakesTheDefaultProfileAndStoresIt)
+{
+    EXPECT_TRUE(manager.Load());
+    ASSERT_EQ(manager.GetCount(), 1u);
+    const TFPlayerProfile* profile = manager.GetCurrentProfile();
+    ASSERT_EQ(profile, manager.GetProfileAt(0));
+    EXPECT_EQ(Name(*profile), "Tavish");
+    EXPECT_EQ(profile->id, 0u);
+    EXPECT_EQ(profile->difficulty, 1u);
+    EXPECT_EQ(profile->ransomMoney, 100);
+    EXPECT_EQ(manager.GetNextId(), 1u);
+    EXPECT_TRUE(manager.IsFirstRun());
+    EXPECT_TRUE(FolderExists(0));
+    const std::string archive = Archive();
+    ASSERT_GE(archive.size(), 20u);
+    EXPECT_EQ(archive.substr(0, 4), "FORP"); // the magic's characters in reverse order
+    EXPECT_EQ(Word(archive, 4), 6u);
+    EXPECT_EQ(Word(archive, archive.size() - 4), 0u); // the current index
+    // The next start reads what the first one stored and asks nobody's name again.
+    manager.Reset();
+    EXPECT_TRUE(manager.Load());
+    EXPECT_FALSE(manager.IsFirstRun());
+    ASSERT_NE(manager.GetCurrentProfile(), nullptr);
+    EXPECT_EQ(Name(*manager.GetCurrentProfile()), "Tavish");
+}
+
+TEST_F(ProfileTest, AnEmptyArchiveGivesItsNextIdToTheDefaultProfile)
+{
+    std::string bytes(16, '\0');
+    PutWord(bytes, 0, TFPlayerProfileManager::kMagic);
+    PutWord(bytes, 4, 6);
+    PutWord(bytes, 8, 7);
+    WriteArchive(bytes);
+    EXPECT_TRUE(manager.Load());
+    ASSERT_EQ(manager.GetCount(), 1u);
+    EXPECT_EQ(manager.GetProfileAt(0)->id, 7u);
+    EXPECT_EQ(manager.GetNextId(), 8u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Savegame/Profiles.bad")); // nothing was wrong with it
+}
+
+TEST_F(ProfileTest, DeletingKeepsIdsAndTheCurrentProfileAsTheRulesSay)
+{
+    TFPlayerProfile* a = manager.CreateProfile(u"Ash", 0);
+    TFPlayerProfile* b = manager.CreateProfile(u"Birch", 2);
+    TFPlayerProfile* c = manager.CreateProfile(u"Cedar", 1);
+    EXPECT_EQ(manager.GetCurrentProfile(), nullptr); // creating makes no profile current
+    manager.SetCurrentProfile(c);
+    EXPECT_TRUE(manager.DeleteProfile(b));
+    EXPECT_EQ(manager.GetCurrentProfile(), c);
+    EXPECT_FALSE(FolderExists(1));
+    EXPECT_TRUE(manager.DeleteProfileAt(static_cast<u32>(manager.IndexOf(c))));
+    EXPECT_EQ(manager.GetCurrentProfile(), nullptr);
+    EXPECT_EQ(manager.IndexOf(a), 0);
+    EXPECT_EQ(manager.CreateProfile(u"Dogwood", 1)->id, 3u); // ids are never reused
+    manager.SetCurrentProfileAt(5);
+    EXPECT_EQ(manager.GetCurrentProfile(), nullptr);
+}
+
+TEST_F(ProfileTest, TheSummaryComesFromTheCampaign)
+{
+    struct Case
+    {
+        i32 spared, killed;
+        u32 percent;
+    };
+    const Case cases[] = {{2, 1, 66}, {0, 0, 0}, {0, 4, 0}, {3, 0, 100}};
+    TableFolder folder;
+    folder.Write("Missions.csv", MissionTable({}));
+    TFCampaign campaign(folder.Path(), false);
+    TFPlayerProfile profile(dir / "Savegame");
+    for (const Case& c : cases)
+    {
+        campaign.SetValue(4, c.spared);
+        campaign.SetValue(5, c.killed);
+        campaign.SetValue(2, 1500);
+        campaign.SetValue(6, 40);
+        profile.UpdateFromCampaign(campaign);
+        EXPECT_EQ(profile.sparedPercent, c.percent) << c.spared << " spared, " << c.killed << " killed";
+        EXPECT_EQ(profile.score, 1500);
+        EXPECT_EQ(profile.ransomMoney, 100);
+    }
+    EXPECT_EQ(profile.playTime, 160u); // every update adds the game's seconds
+}
+
+TEST_F(ProfileTest, StoringWhatWasReadGivesTheSameBytes)
+{
+    TFPlayerProfile* first = manager.CreateProfile(u"Hollin Marsh", 2);
+    first->score = 4200;
+    first->playTime = 3725;
+    first->completionPercent = 40;
+    *first->keys.GetKeyPtr(3) = 0x1F;
+    first->sound.music = 3;
+    first->sound.remarkLevel = 8;
+    first->graphic.resolution = VXGeoVector2D(1024, 768);
+    first->minimapPosition = VXGeoPoint2D(12, 34);
+    manager.CreateProfile(u"", 0);
+    manager.SetCurrentProfileAt(1);
+    ASSERT_TRUE(manager.Save());
+    const std::string stored = Archive();
+
+    manager.Reset();
+    ASSERT_TRUE(manager.Load());
+    ASSERT_EQ(manager.GetCount(), 2u);
+    EXPECT_EQ(manager.GetCurrentProfile(), manager.GetProfileAt(1));
+    const TFPlayerProfile& read = *manager.GetProfileAt(0);
+    EXPECT_EQ(Name(read), "Hollin Marsh");
+    EXPECT_EQ(read.difficulty, 2u);
+    EXPECT_EQ(read.playTime, 3725u);
+    EXPECT_EQ(*read.keys.GetKeyPtr(3), 0x1F);
+    EXPECT_EQ(read.sound.remarkLevel, 8);
+    EXPECT_EQ(read.graphic.resolution.x, 1024.0f);
+    EXPECT_EQ(read.minimapPosition.y, 34.0f);
+    ASSERT_TRUE(manager.Save());
+    EXPECT_EQ(Archive(), stored);
+
+    // The sound record of a profile with default settings: signature, then its twelve bytes.
+    TFPlayerProfile fresh(dir / "Savegame");
+    VXFile file;
+    ASSERT_EQ(file.Open(dir / "sound.rec", VXFILE_WRITE), VXFILE_OK);
+    ASSERT_TRUE(fresh.sound.Serialize(file));
+    file.Close();
+    EXPECT_EQ(TempDir::Read(dir / "sound.rec").substr(16), std::string("\0\0\x09\0\x09\0\x09\0\x09\0\x05\0", 12));
+}
+
+// Offsets of a one-profile archive written by the game (the profile named "Rowan").
+struct Layout
+{
+    static constexpr size_t kCount = 12;
+    static constexpr size_t kProfile = 16;
+    static constexpr size_t kKeys = kProfile + 16 + 28;
+    static constexpr size_t kGraphic = kKeys + 2 * 76 + 28;
+    static constexpr size_t kWidth = kGraphic + 16 + 4;
+    static constexpr size_t kNameCount = kGraphic + 28 + 8;
+    static constexpr size_t kList = kNameCount + 4 + 10;
+    static constexpr size_t kListCount = kList + 16 + 4;
+};
+
+TEST_F(ProfileTest, ADamagedArchiveIsKeptAsideAndReplaced)
+{
+    manager.CreateProfile(u"Rowan", 0);
+    manager.SetCurrentProfileAt(0);
+    ASSERT_TRUE(manager.Save());
+    const std::string good = Archive();
+    ASSERT_EQ(good.size(), Layout::kListCount + 4 + 4);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"cut inside the header", [](std::string& b) { b.resize(10); }},
+        {"cut inside a profile", [](std::string& b) { b.resize(Layout::kKeys + 40); }},
+        {"cut before the current index", [](std::string& b) { b.resize(b.size() - 2); }},
+        {"another class where the keys belong", [](std::string& b) { b[Layout::kKeys + 3] ^= 0x55; }},
+        {"a profile's own signature broken", [](std::string& b) { b[Layout::kProfile] ^= 1; }},
+        {"more profiles than the bytes hold", [](std::string& b) { PutWord(b, Layout::kCount, 0x40000000); }},
+        {"a name longer than the file", [](std::string& b) { PutWord(b, Layout::kNameCount, 0xFFFFFFF0); }},
+        {"a savegame list with entries", [](std::string& b) { PutWord(b, Layout::kListCount, 1); }},
+        {"a foreign file", [](std::string& b) { b.replace(0, 4, "JUNK"); }},
+        {"another version", [](std::string& b) { PutWord(b, 4, 5); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        c.damage(bytes);
+        WriteArchive(bytes);
+        std::filesystem::remove(dir / "Savegame/Profiles.bad");
+        manager.Reset();
+        EXPECT_TRUE(manager.Load());
+        ASSERT_EQ(manager.GetCount(), 1u);
+        EXPECT_EQ(Name(*manager.GetCurrentProfile()), "Tavish");
+        EXPECT_EQ(manager.GetCurrentProfile()->id, 0u); // nothing of the damaged file is used
+        EXPECT_TRUE(manager.IsFirstRun());
+        EXPECT_EQ(TempDir::Read(dir / "Savegame/Profiles.bad"), bytes);
+        manager.Reset();
+        EXPECT_TRUE(manager.Load()); // the replacement reads back
+        EXPECT_FALSE(manager.IsFirstRun());
+    }
+}
+
+TEST_F(ProfileTest, UnusableValuesAreReadAsTheGameCanUseThem)
+{
+    manager.CreateProfile(u"Rowan", 0);
+    ASSERT_TRUE(manager.Save());
+    const std::string good = Archive();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float width, height;
+        float wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        {1024, 768, 1024, 768}, {320, 4096, 320, 4096}, {319, 600, 800, 600},
+        {640, 4097, 800, 600},  {nan, 600, 800, 600},    {640, inf, 800, 600},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bytes = good;
+        std::memcpy(bytes.data() + Layout::kWidth, &c.width, 4);
+        std::memcpy(bytes.data() + Layout::kWidth + 4, &c.height, 4);
+        WriteArchive(bytes);
+        manager.Reset();
+        ASSERT_TRUE(manager.Load());
+        EXPECT_EQ(manager.GetProfileAt(0)->graphic.resolution.x, c.wantWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(manager.GetProfileAt(0)->graphic.resolution.y, c.wantHeight) << c.width << " x " << c.height;
+    }
+
+    // A name of 40 units is cut to the first 30.
+    manager.Reset();
+    manager.CreateProfile(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", 1);
+    ASSERT_TRUE(manager.Save());
+    manager.Reset();
+    ASSERT_TRUE(manager.Load());
+    EXPECT_EQ(Name(*manager.GetProfileAt(0)), "abcdefghijklmnopqrstuvwxyzABCD");
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#pragma once
+
+// What the front door needs of the demo data: the interface pictures and texts of the menus, the
+// campaign map and the home camp's buttons; the missions' texts and pictures in the level
+// resources; and the missions' resource descriptions ("TFLevel<id>.red") in the text folder.
+
+#include "game/script/TFLevelRecord.h"
+#include "tools/DemoMenuArt.h"
+#include "tools/LevelDatabaseWriter.h"
+#include "tools/ResourceFileWriter.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace demo_front_door
+{
+
+using demo::Rgb;
+using demo_menus::PictureStore;
+
+// The missions of the demo table with a description: the demo mission and the pseudo mission at
+// the first crossroads.
+constexpr u32 kDemoMissionId = 'H' | 'F' << 8;
+constexpr u32 kCrossroadsId = 'C' | 'R' << 8;
+// Their texts and pictures in the level resources.
+constexpr u32 kDemoMissionTexts = 2000;
+constexpr u32 kDemoMissionPicture = 2100;
+constexpr u32 kCrossroadsTexts = 2010;
+constexpr u32 kCrossroadsPicture = 2110;
+constexpr u32 kCrossroadsWon = 2020;
+constexpr u32 kCrossroadsLost = 2021;
+
+// Interface texts by index (the menus' captions, questions, tooltips and formats).
+inline std::map<u32, const char16_t*> Texts()
+{
+    return {
+        {5, u"Select"},
+        {6, u"New"},
+        {7, u"Rename"},
+        {8, u"Delete"},
+        {62, u"Outlaw"},
+        {63, u"Ransom: %i crowns"},
+        {64, u"Score"},
+        {65, u"Spared"},
+        {66, u"Campaign"},
+        {67, u"Difficulty"},
+        {235, u"The mission is won. Leave the fair and go home?"},
+        {238, u"Give up the mission?"},
+        {239, u"Buy a blazon?"},
+        {240, u"Price: %i crowns"},
+        {241, u"Trade the band's peasants for blazons?"},
+        {243, u"Spared"},
+        {244, u"Ransom: %i crowns"},
+        {246, u"Continue"},
+        {247, u"Restart"},
+        {248, u"Quick save"},
+        {249, u"Previous quick save"},
+        {253, u"Set out on the chosen mission?"},
+        {254, u"Delete this player for good?"},
+        {255, u"Look at the map again?"},
+        {256, u"Game saved"},
+        {258, u"Time played"},
+        {259, u"The band's tale ends here, for now."},
+        {260, u"The crossroads are held."},
+        {263, u"Do you really want to quit?"},
+        {292, u"Leave the mission"},
+        {293, u"End the mission"},
+        {297, u"News from the valley: open the map"},
+        {298, u"Start the chosen mission"},
+        {300, u"Back to the map"},
+        {320, u"A blazon still to win"},
+        {321, u"A blazon the mission itself gives"},
+        {322, u"A blazon won"},
+        {323, u"Start this mission"},
+        {325, u"Trade peasants for blazons"},
+        {326, u"Buy a blazon with ransom money"},
+        {327, u"Show the missions this opens"},
+        {330, u"Yes"},
+        {331, u"No"},
+        {333, u"Close"},
+    };
+}
+
+inline void AddPictures(ResourceFileWriter& w, PictureStore& store)
+{
+    using namespace demo_menus;
+    // Pages and sheets.
+    w.AddPicture(187, 0, store.Keep(CampPage(false)));
+    w.AddPicture(188, 0, store.Keep(CreditsBackground()));
+    w.AddPicture(161, 0, store.Keep(QuestionBoard()));
+    w.AddPicture(147, 0, store.Keep(Sheet(496, 463)));
+    w.AddPicture(237, 0, store.Keep(Sheet(400, 200)));
+    w.AddPicture(133, 0, store.Keep(Sheet(220, 100)));
+    w.AddPicture(123, 0, store.Keep(CampaignMap()));
+    // The yes, no and offer buttons of the popups and the mission screen.
+    const demo::Colour red = Rgb(140, 30, 26), green = Rgb(40, 110, 50), brown = Rgb(110, 70, 36);
+    w.AddMasked(VXRESOURCE_BTTN, 145, 0, 0x0F, RoundButtonLooks(store, 40, green, Tick()));
+    w.AddMasked(VXRESOURCE_BTTN, 146, 0, 0x0F, RoundButtonLooks(store, 40, red, Cross()));
+    w.AddMasked(VXRESOURCE_BTTN, 157, 0, 0x0F, RoundButtonLooks(store, 40, brown, Letter(u"$")));
+    w.AddMasked(VXRESOURCE_BTTN, 158, 0, 0x0F, RoundButtonLooks(store, 40, brown, Letter(u"P")));
+    w.AddMasked(VXRESOURCE_BTTN, 159, 0, 0x0F, RoundButtonLooks(store, 40, brown, Letter(u"?")));
+    w.AddMasked(VXRESOURCE_BTTN, 160, 0, 0x0F, RoundButtonLooks(store, 40, red, Letter(u"!")));
+    w.AddMasked(VXRESOURCE_BTTN, 124, 0, 0x0F, RoundButtonLooks(store, 21, green, Dot(0.15f)));
+    // The home camp's bottom strip: the alert button blinks between pictures 1 and 2; the mission
+    // buttons start and leave.
+    w.AddMasked(VXRESOURCE_BTTN, 251, 0, 0x0F,
+                {store.Keep(RoundButton(40, 0, brown, Letter(u"!"))), store.Keep(RoundButton(40, 1, red, Letter(u"!"))),
+                 store.Keep(RoundButton(40, 2, Rgb(230, 170, 40), Letter(u"!"))),
+                 store.Keep(RoundButton(40, 3, red, Letter(u"!")))});
+    w.AddMasked(VXRESOURCE_BTTN, 281, 0, 0x0F, RoundButtonLooks(store, 40, green, Letter(u">")));
+    w.AddMasked(VXRESOURCE_BTTN, 282, 0, 0x0F, RoundButtonLooks(store, 40, red, Letter(u"x")));
+    // Difficulty toggles: disabled, unchecked, unchecked under the pointer, checked, checked under
+    // the pointer.
+    w.AddMasked(VXRESOURCE_TOGL, 211, 0, 0x1F,
+                {store.Keep(RoundButton(36, 0, brown, Dot(0.1f))), store.Keep(RoundButton(36, 1, brown, Dot(0.1f))),
+                 store.Keep(RoundButton(36, 2, brown, Dot(0.1f))), store.Keep(RoundButton(36, 1, green, Dot(0.25f))),
+                 store.Keep(RoundButton(36, 2, green, Dot(0.25f)))});
+    // The input field of names.
+    std::vector<VXPicture16*> field;
+    for (auto& picture : InputField())
+        field.push_back(store.Keep(std::move(picture)));
+    w.AddMasked(VXRESOURCE_NPTF, 191, 0, 0x3F, field);
+    // The campaign map's markers, one resource per location, and its small pictures.
+    for (u32 id = 125; id <= 132; ++id)
+        w.AddMasked(VXRESOURCE_BTTN, id, 0, 0x0F,
+                    {store.Keep(Marker(0)), store.Keep(Marker(1)), store.Keep(Marker(2)), store.Keep(Marker(3))});
+    w.AddPicture(225, 0, store.Keep(Emblem(24, Rgb(60, 60, 140), false)));
+    w.AddPicture(238, 0, store.Keep(Emblem(14, Rgb(150, 30, 26), true)));
+    w.AddPicture(239, 0, store.Keep(Emblem(18, Rgb(150, 30, 26), true)));
+    for (u32 state = 0; state < 10; ++state)
+        w.AddPicture(state == 0 ? 235 : state == 9 ? 236 : 226 + state, 0,
+                     store.Keep(Emblem(28, Rgb(60 + 18 * int(state), 120, 60), false)));
+    w.AddPictureList(134, 0, {store.Keep(Blazon(32, 42, 0)), store.Keep(Blazon(32, 42, 1)), store.Keep(Blazon(32, 42, 2))});
+    w.AddPictureList(135, 0, {store.Keep(Blazon(9, 14, 0)), store.Keep(Blazon(9, 14, 1)), store.Keep(Blazon(9, 14, 2))});
+    std::vector<VXPicture16*> tries;
+    for (int frame = 0; frame < 5; ++frame)
+        tries.push_back(store.Keep(Tries(frame)));
+    w.AddPictureList(279, 0, tries);
+    // A mission without a description shows this.
+    w.AddPicture(164, 0, store.Keep(Emblem(120, Rgb(80, 70, 60), false)));
+    // The credits and their background.
+    w.AddPicture(308, 0, store.Keep(CreditsPicture()));
+    w.AddPicture(309, 0, store.Keep(CreditsBackground()));
+}
+
+// A small painting of a mission for its mission screen.
+inline std::unique_ptr<VXPicture16> MissionPicture(bool fair)
+{
+    demo::Canvas c(200, 150);
+    c.VerticalGradient({{0.f, Rgb(120, 160, 210)}, {0.6f, Rgb(200, 210, 220)}, {1.f, Rgb(90, 130, 70)}});
+    c.FillRect(0, 100, 200, 50, Rgb(80, 120, 60));
+    if (fair)
+        for (int i = 0; i < 4; ++i)
+        {
+            const float x = 20 + i * 45.f;
+            c.FillPolygon({{x, 100}, {x + 18, 70}, {x + 36, 100}}, i % 2 ? Rgb(200, 60, 50) : Rgb(230, 200, 90));
+        }
+    else
+    {
+        c.FillRect(96, 40, 8, 70, Rgb(90, 60, 36));
+        c.FillPolygon({{104, 44}, {150, 52}, {104, 60}}, Rgb(180, 150, 100));
+        c.FillPolygon({{96, 70}, {50, 78}, {96, 86}}, Rgb(180, 150, 100));
+    }
+    return demo::KeyedPicture(c, demo::RoundedRect(0, 0, 200, 150, 10));
+}
+
+inline void AddLevelResources(ResourceFileWriter& w, PictureStore& store)
+{
+    w.AddTexts(kDemoMissionTexts,
+               {u"The Harrowdale Fair", u"The reeve keeps a prisoner at the fair. Bring him out.",
+                u"Harrowdale holds its summer fair, and the reeve has put a miller in the stocks for a debt he never "
+                u"owed. Walk into the crowd, reach the marked place by the stalls and the valley will know that "
+                u"Tavish is back."});
+    w.AddPicture(kDemoMissionPicture, 0, store.Keep(MissionPicture(true)));
+    w.AddTexts(kCrossroadsTexts,
+               {u"The First Crossroads", u"Hold the crossroads with blazons, ransom or peasants.",
+                u"The roads north meet at the first crossroads. Whoever holds the signpost holds the valley's "
+                u"trade: win its blazons by ransom or by the band's peasants."});
+    w.AddPicture(kCrossroadsPicture, 0, store.Keep(MissionPicture(false)));
+    w.AddTexts(kCrossroadsWon, {u"The crossroads are ours. The carters raise their caps to the band."});
+    w.AddTexts(kCrossroadsLost, {u"The reeve's men hold the crossroads again."});
+}
+
+inline std::vector<TFLevelRecord> LevelDescriptions()
+{
+    TFLevelRecord fair(kDemoMissionId);
+    fair.missionText = kDemoMissionTexts;
+    fair.missionPicture = kDemoMissionPicture;
+    TFLevelRecord crossroads(kCrossroadsId);
+    crossroads.missionText = kCrossroadsTexts;
+    crossroads.missionPicture = kCrossroadsPicture;
+    crossroads.wonTextCount = 1;
+    crossroads.wonText = kCrossroadsWon;
+    crossroads.lostTextCount = 1;
+    crossroads.lostText = kCrossroadsLost;
+    return {fair, crossroads};
+}
+
+// Writes every description into the native text folder.
+inline bool WriteLevelDescriptions(const std::string& nativeTextFolder)
+{
+    for (const TFLevelRecord& record : LevelDescriptions())
+        if (!level_database::Write(nativeTextFolder, record))
+            return false;
+    return true;
+}
+
+} // namespace demo_front_door

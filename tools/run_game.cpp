@@ -1,0 +1,476 @@
+// Runs the whole program without a display and on a virtual clock: the start-up as the program
+// does it (the player profiles, the devices, the campaign; no intro), then the main menu and the
+// games until the player quits, driven by scripted input.
+//
+//   run_game <game folder> [--input file] [--passes N] [--size WxH]
+//
+// Input lines count in passes: one pass is one turn of whichever loop draws the screen (a menu's
+// loop, 20 ms each; the credits roll; a game's frame, 40 ms). Each line enters the input queue
+// before its pass:
+//   <pass> key <DirectInput key code> down|up
+//   <pass> move <dx> <dy>
+//   <pass> button <0-2> down|up
+//   <pass> wheel <n>
+//   <pass> point <x> <y>
+//   <pass> shot                  the screen as shown, into "screen%03i.tga" of the game folder
+// Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
+// (with its result), each game begun and ended (mission, result), "mission: won" when a game's
+// script declares its mission won, the screenshots, and "quit" at the end. --size sets the
+// current profile's screen size for the run. After N passes (default 200000) the run ends as if
+// the window were closed, with exit code 1. Bad arguments or lines end with code 2.
+
+#include "VXLibNG/TFFontManager.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXPictureTGA.h"
+#include "VXLibNG/VXStackDump.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/VXWideFormat.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/menus/TFMenuBuyBlazon.h"
+#include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuMain.h"
+#include "game/menus/TFMenuMissionDescription.h"
+#include "game/menus/TFMenuMissionInfo.h"
+#include "game/menus/TFMenuNewProfile.h"
+#include "game/menus/TFMenuProfiles.h"
+#include "game/menus/TFMenuQuestion.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFGameDevices.h"
+#include "game/start/TFOuterLoop.h"
+#include "game/start/TFPassHook.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/ManualClock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+
+constexpr u32 kMenuPassMs = 20;
+
+struct Options
+{
+    std::string folder;
+    std::string inputFile;
+    u32 passes = 200000;
+    u16 width = 0; // 0: the profile's
+    u16 height = 0;
+};
+
+[[noreturn]] void Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "run_game: %s\n", problem.c_str());
+    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH]\n");
+    std::exit(2);
+}
+
+bool ParseNumber(const std::string& text, long low, long high, long& out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    size_t used = 0;
+    long value = 0;
+    try
+    {
+        value = std::stol(text, &used);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (used != text.size() || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+Options ParseArguments(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&](const char* what)
+        {
+            if (i + 1 >= argc)
+                Usage(std::string(what) + " needs a value");
+            return std::string(argv[++i]);
+        };
+        long n = 0;
+        if (arg == "--passes")
+        {
+            if (!ParseNumber(value("--passes"), 1, 100000000, n))
+                Usage("--passes takes a number from 1 to 100000000");
+            options.passes = static_cast<u32>(n);
+        }
+        else if (arg == "--size")
+        {
+            const std::string size = value("--size");
+            const size_t x = size.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(size.substr(0, x), 320, 4096, w) ||
+                !ParseNumber(size.substr(x + 1), 240, 4096, h))
+                Usage("--size takes WxH, e.g. 800x600");
+            options.width = static_cast<u16>(w);
+            options.height = static_cast<u16>(h);
+        }
+        else if (arg == "--input")
+            options.inputFile = value("--input");
+        else if (arg.rfind("--", 0) == 0)
+            Usage("unknown option " + arg);
+        else
+            positional.push_back(arg);
+    }
+    if (positional.size() != 1)
+        Usage("a game folder is needed");
+    options.folder = positional[0];
+    return options;
+}
+
+// --- Scripted input --------------------------------------------------------------------------------
+
+struct Step
+{
+    enum Kind
+    {
+        kRecord,
+        kPoint,
+        kShot,
+    } kind;
+    VXInputEvent record;
+    long x = 0, y = 0;
+};
+
+using Script = std::multimap<u32, Step>;
+
+Step Record(u32 kind, u32 offset, u32 data)
+{
+    Step step{Step::kRecord, {}};
+    step.record.kind = kind;
+    step.record.offset = offset;
+    step.record.data = data;
+    return step;
+}
+
+u32 Movement(long value)
+{
+    return static_cast<u32>(static_cast<u16>(static_cast<i16>(value)));
+}
+
+Script ParseInput(const std::string& path)
+{
+    Script script;
+    std::ifstream in(path);
+    if (!in)
+        Usage("cannot read the input file " + path);
+    std::string line;
+    for (u32 number = 1; std::getline(in, line); ++number)
+    {
+        auto bad = [&](const std::string& why)
+        { Usage(path + ":" + std::to_string(number) + ": " + why + ": \"" + line + "\""); };
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty() || w[0][0] == '#')
+            continue;
+        long pass = 0, a = 0, b = 0;
+        if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, pass))
+            bad("a line starts with a pass number and a kind");
+        const u32 p = static_cast<u32>(pass);
+        const std::string& kind = w[1];
+        auto downUp = [&](const std::string& word)
+        {
+            if (word != "down" && word != "up")
+                bad("expected down or up");
+            return word == "down" ? 0x80u : 0u;
+        };
+        if (kind == "key")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 1, 255, a))
+                bad("key takes a key code 1-255 and down or up");
+            script.emplace(p, Record(VXINPUT_EVENT_KEYBOARD, static_cast<u32>(a), downUp(w[3])));
+        }
+        else if (kind == "move")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], -32768, 32767, a) || !ParseNumber(w[3], -32768, 32767, b))
+                bad("move takes two movements");
+            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_X, Movement(a)));
+            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_Y, Movement(b)));
+        }
+        else if (kind == "button")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 2, a))
+                bad("button takes 0, 1 or 2 and down or up");
+            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_LEFT + static_cast<u32>(a), downUp(w[3])));
+        }
+        else if (kind == "wheel")
+        {
+            if (w.size() != 3 || !ParseNumber(w[2], -32768, 32767, a))
+                bad("wheel takes one movement");
+            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_WHEEL, Movement(a)));
+        }
+        else if (kind == "point")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 4095, a) || !ParseNumber(w[3], 0, 4095, b))
+                bad("point takes a screen position");
+            Step step{Step::kPoint, {}};
+            step.x = a;
+            step.y = b;
+            script.emplace(p, step);
+        }
+        else if (kind == "shot")
+        {
+            if (w.size() != 2)
+                bad("shot takes nothing more");
+            script.emplace(p, Step{Step::kShot, {}});
+        }
+        else
+            bad("unknown kind " + kind);
+    }
+    return script;
+}
+
+// The screen as the window shows it: the front buffer.
+std::string TakeShot()
+{
+    VXDrawManager* drawManager = VXDrawManager::GetInstance();
+    if (!drawManager)
+        return std::string();
+    const VXSurfaceId copy = drawManager->CreateSurface(drawManager->GetSurfaceWidth(0), drawManager->GetSurfaceHeight(0));
+    drawManager->Blit(VXSURFACE_SCREEN, nullptr, copy, nullptr, 0);
+    VXPictureTGA picture;
+    const bool copied = picture.CopyFromSurface(drawManager, copy);
+    drawManager->DeleteSurface(copy);
+    if (!copied)
+        return std::string();
+    char name[32];
+    for (long number = 0; number < 999; ++number)
+    {
+        std::snprintf(name, sizeof name, "screen%03li.tga", number);
+        if (!VXFile::Exists(name))
+            break;
+    }
+    return picture.Save(name) ? name : std::string();
+}
+
+// --- What the run prints ---------------------------------------------------------------------------
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string narrow = VXNarrow(text);
+    for (char& c : narrow)
+        if (c == '\n')
+            c = ' ';
+    return narrow;
+}
+
+std::string WindowName(TFMenuWindow* window)
+{
+    if (dynamic_cast<TFMenuMain*>(window))
+        return "main menu";
+    if (dynamic_cast<TFMenuNewProfile*>(window))
+        return "new profile";
+    if (dynamic_cast<TFMenuProfiles*>(window))
+        return "profiles";
+    if (dynamic_cast<TFMenuCampaignMap*>(window))
+        return "campaign map";
+    if (dynamic_cast<TFMenuMissionInfo*>(window))
+        return "mission screen";
+    if (dynamic_cast<TFMenuMissionDescription*>(window))
+        return "mission description";
+    if (dynamic_cast<TFMenuBuyBlazon*>(window))
+        return "blazon price";
+    if (auto* question = dynamic_cast<TFMenuQuestion*>(window))
+        return "question \"" + Narrow(question->GetQuestion()) + "\"";
+    return "window \"" + Narrow(window->GetText()) + "\"";
+}
+
+std::string ClosedText(TFMenuWindow* window)
+{
+    if (auto* menu = dynamic_cast<TFMenuMain*>(window))
+        return "main menu result " + std::to_string(menu->GetResult());
+    if (auto* popup = dynamic_cast<TFMenuNewProfile*>(window))
+        return popup->IsAccepted() ? "profile accepted: " + Narrow(popup->GetName()) : "profile dropped";
+    if (auto* screen = dynamic_cast<TFMenuMissionInfo*>(window))
+        return "mission screen result " + std::to_string(screen->GetResult());
+    if (auto* question = dynamic_cast<TFMenuQuestion*>(window))
+        return std::string("question answered ") +
+               (question->GetResult() == TFMenuQuestion::kYes ? "yes" : question->GetResult() == TFMenuQuestion::kNo ? "no" : "nothing");
+    return WindowName(window) + " closed";
+}
+
+std::string MissionName(const TFMission* mission)
+{
+    return mission && mission->profile ? mission->profile->missionName : std::string("(none)");
+}
+
+// A running game that tells the run when it begins and ends.
+class PrintedGame : public TFOuterLoop::Game
+{
+public:
+    PrintedGame(std::unique_ptr<TFOuterLoop::Game> game, std::string name)
+        : m_game(std::move(game)), m_name(std::move(name))
+    {
+    }
+    u32 Run() override
+    {
+        const u32 result = m_game->Run();
+        std::printf("game ended: \"%s\" %u\n", m_name.c_str(), result);
+        std::fflush(stdout);
+        return result;
+    }
+    u32 GetRequestCode() const override { return m_game->GetRequestCode(); }
+    u32 GetRequestArgument() const override { return m_game->GetRequestArgument(); }
+    void SetRequest(u32 code, u32 argument) override { m_game->SetRequest(code, argument); }
+
+private:
+    std::unique_ptr<TFOuterLoop::Game> m_game;
+    std::string m_name;
+};
+
+void SetHeadless()
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseArguments(argc, argv);
+    Script script;
+    if (!options.inputFile.empty())
+        script = ParseInput(std::filesystem::absolute(options.inputFile).string());
+    std::error_code ec;
+    std::filesystem::current_path(options.folder, ec);
+    if (ec)
+        Usage("cannot enter " + options.folder + ": " + ec.message());
+    SetHeadless();
+
+    // The program entry's order, without the single-instance lock and the intro.
+    platform::ManualClock clock;
+    VXStackDump::Instance();
+    TFRandom::Seed(1);
+    TFFontManager::Instance();
+    auto frameHolder = std::make_unique<TFFrameHolder>();
+    g_startupRecord.Fill();
+    if (!VXFile::Exists(g_startupRecord.savegameFolder))
+        VXFile::CreateDirectory(g_startupRecord.savegameFolder);
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    profiles.SetBaseFolder(g_startupRecord.savegameFolder);
+    profiles.Load();
+    TFGraphicConfig& graphics = TFPlayerProfileManager::Current().graphic;
+    if (options.width != 0)
+        graphics.resolution = VXGeoVector2D(options.width, options.height);
+    const u16 width = static_cast<u16>(graphics.resolution.x), height = static_cast<u16>(graphics.resolution.y);
+
+    TFGameDevices devices;
+    devices.StartDisplay(width, height, false);
+    devices.StartResources();
+    auto campaign = std::make_unique<TFCampaign>();
+    devices.StartInput(true);
+    TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
+    g_startupRecord.quitRequested = 0;
+
+    TFMenuLayout::SetWindowObserver(
+        [](TFMenuWindow* window, bool opened)
+        {
+            if (opened)
+                std::printf("window opened: %s\n", WindowName(window).c_str());
+            else
+                std::printf("window closed: %s\n", ClosedText(window).c_str());
+            std::fflush(stdout);
+        });
+    u32 pass = 0;
+    bool stopped = false;
+    bool wonTold = false;
+    TFPassHook::Set(
+        [&](TFPassHook::Kind kind)
+        {
+            if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())
+            {
+                if (game->GetEngine()->missionWon && !wonTold)
+                {
+                    std::printf("mission: won\n");
+                    wonTold = true;
+                }
+            }
+            if (pass >= options.passes)
+            {
+                if (!stopped)
+                    std::printf("stopped after %u passes\n", pass);
+                stopped = true;
+                g_windowDestroyed = 1;
+                return;
+            }
+            const auto [first, last] = script.equal_range(pass);
+            for (auto it = first; it != last; ++it)
+            {
+                const Step& step = it->second;
+                if (step.kind == Step::kRecord)
+                    VXThreadedInput::PushEvent(step.record);
+                else if (step.kind == Step::kPoint)
+                    VXThreadedInput::InjectMouseMove(VXGeoPoint2D(static_cast<float>(step.x), static_cast<float>(step.y)));
+                else
+                {
+                    const std::string shot = TakeShot();
+                    std::printf("pass %u shot: %s\n", pass, shot.empty() ? "(not written)" : shot.c_str());
+                }
+            }
+            std::fflush(stdout);
+            ++pass;
+            // A menu's loop waits for nothing: its time is the run's to give.
+            if (kind == TFPassHook::kMenu)
+                clock.Advance(kMenuPassMs);
+        });
+
+    TFOuterLoop loop(*campaign);
+    loop.SetGameFactory(
+        [&](TFMission* mission) -> std::unique_ptr<TFOuterLoop::Game>
+        {
+            wonTold = false;
+            std::printf("game begun: \"%s\"\n", MissionName(mission).c_str());
+            std::fflush(stdout);
+            return std::make_unique<PrintedGame>(TFOuterLoop::RunningGames()(mission), MissionName(mission));
+        });
+    // No movie plays on the virtual clock.
+    loop.SetCinematicPlayer([](const std::string& path) { std::printf("movie: %s\n", path.c_str()); });
+    loop.Run();
+
+    TFPassHook::Set(nullptr);
+    TFMenuLayout::SetWindowObserver(nullptr);
+    TFGame::SetEngineHook(nullptr);
+    std::printf(stopped ? "stopped\n" : "quit\n");
+    std::printf("passes: %u\n", pass);
+    campaign.reset();
+    devices.Stop();
+    frameHolder.reset();
+    return stopped ? 1 : 0;
+}
