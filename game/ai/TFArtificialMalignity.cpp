@@ -34,7 +34,7 @@ bool InList(u32 value, std::initializer_list<u32> values)
 
 u8 SoldierDifficulty()
 {
-    return TFPlayerProfileManager::GetCurrentProfile().difficulty;
+    return TFPlayerProfileManager::Current().difficulty;
 }
 
 bool LevelHasLeaveFlag()

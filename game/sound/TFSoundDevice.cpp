@@ -129,7 +129,7 @@ void TFSound::CloseDevice(i32& musicTime)
 
 bool TFSound::ApplyConfig(u16 driverIndex, bool force, i32& musicTime, std::string& errorText)
 {
-    const TFSoundConfig& config = TFPlayerProfileManager::GetCurrentProfile().sound;
+    const TFSoundConfig& config = TFPlayerProfileManager::Current().sound;
     musicTime = -1;
     const bool want3D = config.use3D != 0;
     const bool quality = config.lowQuality == 0;
@@ -216,7 +216,7 @@ bool TFSound::OpenDevice(u16 driverIndex, bool want3D, std::string& errorText)
 
 void TFSound::ApplyVolumes(bool dimmed)
 {
-    const TFSoundConfig& config = TFPlayerProfileManager::GetCurrentProfile().sound;
+    const TFSoundConfig& config = TFPlayerProfileManager::Current().sound;
     geometry.speechFactor = config.speech / 9.0f;
     geometry.effectsFactor = config.effects / 9.0f;
     geometry.musicFactor = config.music / 9.0f;

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         g_startupRecord.Fill();
-        TFPlayerProfileManager::GetCurrentProfile().sound.SetDefaults();
+        TFPlayerProfileManager::Current().sound.SetDefaults();
         VXFile::AddSearchPath(dir.Path());
         std::filesystem::create_directories(dir / "Data/Sounds/Menu");
         // Effects: footsteps by material (group 1), a short and a long single, a random group.

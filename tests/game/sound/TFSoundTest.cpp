@@ -326,9 +326,9 @@ TEST_F(SoundTest, TheMenuMusicSurvivesAReopenedDevice)
     const u32 before = library->StreamNamed("menu.wav");
     ASSERT_NE(before, 0u);
     library->open[before].time = 4321;
-    TFPlayerProfileManager::GetCurrentProfile().sound.lowQuality = 1;
+    TFPlayerProfileManager::Current().sound.lowQuality = 1;
     sound->PlayMenuMusic();
-    TFPlayerProfileManager::GetCurrentProfile().sound.lowQuality = 0;
+    TFPlayerProfileManager::Current().sound.lowQuality = 0;
     const u32 after = library->StreamNamed("menu.wav");
     ASSERT_NE(after, 0u);
     EXPECT_NE(after, before);
