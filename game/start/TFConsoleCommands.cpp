@@ -15,7 +15,7 @@ namespace
 // Campaign values the commands change.
 constexpr u32 kAmulets = 0;
 constexpr u32 kRansomMoney = 1;
-constexpr u32 kBlazons = 3;
+constexpr u32 kBlazonsValue = 3;
 
 // A typed word as an unsigned decimal number: 0 when it is none, clamped to what a campaign value
 // holds.
@@ -162,7 +162,7 @@ void TFConsoleCommands::Install(TFConsole& console)
                            PrintLine(out, "Blazons !");
                            const i32 count = wordCount >= 2 ? TypedAmount(words[1]) : 1;
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
-                               campaign->AddValue(kBlazons, count);
+                               campaign->AddValue(kBlazonsValue, count);
                            // The campaign panel shows the new count once the in-mission interface rebuilds it.
                        });
 }
