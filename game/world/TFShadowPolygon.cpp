@@ -235,8 +235,9 @@ float TFShadowPolygon::GetSurfaceRadius(const TFConeSurface& surface) const
     {
         // The view volume: an ellipsoid around the eye, range wide and 0.35 range high. At its
         // very top the radicand can round below 0: that is no circle at all.
+        // At the top of the ellipsoid (h = 0.35 range) it has shrunk to nothing.
         const float radicand = range * range - h * h * kConeFlattening;
-        const bool within = surface.obstacle ? (-0.35f * range < h && h < 0.35f * range) : h <= 0.35f * range;
+        const bool within = (!surface.obstacle || -0.35f * range < h) && h < 0.35f * range;
         r = within && radicand > 0.0f ? std::sqrt(radicand) : 0.0f;
     }
     else if (surface.obstacle ? (0.0f < h && h < range) : h <= range)

@@ -178,8 +178,10 @@ public:
     size_t GetPendingEventCount() const { return m_events.size() - m_eventHead; }
     TFRecordPool<TFConeEdge>& GetEdgePool() { return *m_edgePool; }
     TFRecordPool<TFConeEvent>& GetEventPool() { return *m_eventPool; }
-    // The surface that PrepareSurface took, with its columns and rows (view units).
+    // The surface being drawn (PrepareSurface takes it), with its columns and rows (view units).
+    void SetCurrentSurface(TFConeSurface* surface) { m_current = surface; }
     void SetSweepBox(i32 firstColumn, i32 lastColumn, i32 firstRow, i32 lastRow);
+    const std::vector<TFConeEvent*>& GetEvents() const { return m_events; }
     i32 GetFirstColumn() const { return m_firstColumn; }
     i32 GetLastColumn() const { return m_lastColumn; }
     TFConeEdge* GetUpperIntensityEdge() const { return m_upper; }
