@@ -3,8 +3,9 @@
 // The demo level "Harrowdale": the demo grid's meadow with its pond, wall, lift, storehouse,
 // walkway and copse, on a map of 2048 x 1536 units (twice a 1024 x 768 view, so that the camera
 // can zoom out), the meadow reaching over the whole map and its far part laid out in fields. On
-// the far meadow stands a hamlet: a dozen houses, an inn with its door, a cart barring a lane and
-// a paddock behind a gate; the sector graph of the motion areas is baked from them. The map
+// the far meadow stands a hamlet: a dozen houses (which block the view), an inn with its door, a
+// cart barring a lane and a paddock behind a gate; the sight props west of the path block walking
+// too; the sector graph of the motion areas is baked from them. The map
 // picture is painted from the same geometry. Written through the level and grid writers into
 // the levels folder below the current folder:
 //   Data\Levels\Harrowdale.tfp, Data\Levels\HarrowdaleFair.tfm,
@@ -76,7 +77,11 @@ inline std::vector<grid::Polygon> Houses()
     };
 }
 
-constexpr uint16_t kHamletSubSectors = 13; // the houses and the cart between forge and store
+// The meadow's obstacle sub-sectors that the hamlet adds: the houses, the cart between forge and
+// store, then the footprints of the sight props west of the path.
+constexpr uint16_t kHamletHouseSubSectors = 13; // the houses and the cart
+constexpr uint16_t kSightPropSubSectors = 8;
+constexpr uint16_t kHamletSubSectors = kHamletHouseSubSectors + kSightPropSubSectors;
 constexpr uint32_t kCartDoorMask = 0x1;    // the cart stands while door 0 of the meadow is in state 1
 
 // The paddock in the south-east corner, cut out of the meadow, with its byre.
@@ -151,6 +156,13 @@ inline void AddHamlet(grid::Level& level)
     for (const grid::Polygon& house : Houses())
         meadow.subSectors.push_back({0, house});
     meadow.subSectors.push_back({kCartDoorMask, grid::DemoRect(1460, 585, 1500, 615)});
+    for (const grid::SightProp& prop : grid::SightProps())
+        if (prop.footprint)
+            meadow.subSectors.push_back({0, prop.outline});
+    // The houses block the view too, 90 to 160 high.
+    const std::vector<grid::Polygon> houses = Houses();
+    for (size_t i = 0; i < houses.size(); ++i)
+        level.obstacles.push_back(grid::GridWriter::Prism(houses[i], 90.0f + static_cast<float>((i * 29) % 71)));
     level.layers[0].push_back(Paddock());
     const uint16_t paddockId = static_cast<uint16_t>(4 + kHamletSubSectors);
     // The paddock gate on the fence's west end, and the inn's door.
@@ -183,7 +195,8 @@ inline void PaintHamlet(std::vector<uint16_t>& pixels)
     const grid::Level g = Geometry();
     const uint16_t roof = grid::Demo565(150, 70, 50), cart = grid::Demo565(120, 90, 40);
     const auto& subs = g.layers[0][0].subSectors;
-    for (size_t i = subs.size() - kHamletSubSectors; i < subs.size(); ++i)
+    const size_t first = subs.size() - kHamletSubSectors;
+    for (size_t i = first; i < first + kHamletHouseSubSectors; ++i)
         grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, subs[i].polygon, subs[i].doorMask ? cart : roof);
     const grid::MotionArea& paddock = g.layers[0][2];
     grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, grid::DemoRect(1600, 1096, kMapWidth - 1, 1104),
@@ -225,6 +238,7 @@ inline std::unique_ptr<VXPicture16> PaintMap()
     std::vector<uint16_t> pixels;
     grid::PaintDemoGrid(pixels, kMapWidth, kMapHeight);
     PaintHamlet(pixels);
+    grid::PaintDemoSightProps(pixels, kMapWidth, kMapHeight);
     // Only the plain meadow gets texture: tufts everywhere, and crop rows on the far fields.
     const uint16_t grass = grid::Demo565(88, 140, 64);
     const uint16_t tuft = grid::Demo565(104, 156, 72);
