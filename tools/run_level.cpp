@@ -14,9 +14,11 @@
 //   <frame> button <0-2> down|up
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
+//   <frame> console <words>      (runs the debug console command as a typed alias would)
 // Each frame's map cursor is printed, with the selection when it changes and every PC that moved
 // (its map point and its sprite's sequence and frame); at the end the selection and the PCs'
-// positions.
+// positions. Console replies are printed as "console: <text>", and each frame that drew a view
+// cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 
@@ -34,6 +36,7 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/start/TFCommandMessage.h"
+#include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
@@ -172,7 +175,10 @@ struct PointRecord
     long x, y;
 };
 
-void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points)
+// Console commands by frame: the command's words.
+using ConsoleLines = std::multimap<u32, std::vector<std::string>>;
+
+void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points, ConsoleLines& console)
 {
     std::ifstream in(path);
     if (!in)
@@ -230,13 +236,32 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("point takes a screen position");
             points.push_back({f, a, b});
         }
+        else if (kind == "console")
+        {
+            if (w.size() < 3)
+                bad("console takes a command");
+            console.emplace(f, std::vector<std::string>(w.begin() + 2, w.end()));
+        }
         else
             bad("unknown kind " + kind);
     }
 }
 
-void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& points)
+void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& points, const ConsoleLines& console)
 {
+    const auto [from, to] = console.equal_range(frame);
+    for (auto it = from; it != to; ++it)
+    {
+        std::string text;
+        std::vector<std::string> words = it->second;
+        std::vector<char*> pointers;
+        for (std::string& word : words)
+        {
+            text += (text.empty() ? "" : " ") + word;
+            pointers.push_back(word.data());
+        }
+        TFConsole::Instance()->RunHandlerOf(text, static_cast<u32>(pointers.size()), pointers.data());
+    }
     for (const PointRecord& p : points)
         if (p.frame == frame)
             VXThreadedInput::InjectMouseMove(VXGeoPoint2D(static_cast<float>(p.x), static_cast<float>(p.y)));
@@ -391,8 +416,9 @@ int main(int argc, char** argv)
     const Options options = ParseArguments(argc, argv);
     Script script;
     std::vector<PointRecord> points;
+    ConsoleLines consoleLines;
     if (!options.inputFile.empty())
-        ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points);
+        ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, consoleLines);
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
@@ -427,11 +453,15 @@ int main(int argc, char** argv)
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
     TFGame::SetEngineHook(nullptr);
+    TFConsole::Output output;
+    output.print = [](const char* line) { std::printf("console: %s\n", line); };
+    TFConsole::Instance()->SetOutput(output);
 
     Series update, draw;
     std::string screenshot;
     u32 nextFed = 0;
     Watch watch;
+    u32 cones = 0;
     game->frameHook = [&](TFGame& g)
     {
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
@@ -444,6 +474,11 @@ int main(int argc, char** argv)
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
             watch.Print(*g.GetEngine());
+            const TFShadowPolygon& cone = *g.GetEngine()->viewCone;
+            if (cone.GetComputeCount() != cones && cone.GetStats().surfaces > 0)
+                std::printf("cone: surfaces %u walls %u spans %u/%u\n", cone.GetStats().surfaces, cone.GetStats().walls,
+                            cone.GetStats().fullSpans, cone.GetStats().halfSpans);
+            cones = cone.GetComputeCount();
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
@@ -453,7 +488,7 @@ int main(int argc, char** argv)
             g.requestCode = GameRequestLeave;
         }
         else if (done == nextFed)
-            FeedFrame(nextFed++, script, points);
+            FeedFrame(nextFed++, script, points, consoleLines);
     };
     const u32 result = game->Run();
     if (screenshot.empty())

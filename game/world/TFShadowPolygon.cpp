@@ -97,6 +97,7 @@ void TFShadowPolygon::Compute(const VXGeoBoundingBox2D& view, float zoom, TFElem
                               const TFViewConeParams& params, VXSurfaceId target)
 {
     m_stats = Stats{};
+    ++m_computeCount;
     // A zoomed-out view wider than a small map would start left of or above it.
     if (view.min.x < 0.0f || view.min.y < 0.0f)
         ReportError(1, __FILE__, __LINE__, "Shadow polygon : unable to zoom in because of too small map !");

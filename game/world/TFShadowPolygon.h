@@ -159,6 +159,8 @@ public:
 
     // State of the last Compute, read by tests, tools and the debug drawing.
     const Stats& GetStats() const { return m_stats; }
+    // How many times Compute ran (a frame that drew a cone raises it).
+    u32 GetComputeCount() const { return m_computeCount; }
     const std::vector<std::unique_ptr<TFConeSurface>>& GetSurfaces() const { return m_surfaces; }
     std::vector<std::unique_ptr<TFConeWall>>& GetWalls() { return m_walls; }
     const std::vector<VXGeoVector2D>& GetFan() const { return m_fan; }
@@ -260,4 +262,5 @@ private:
     TFConeEdge* m_lower = nullptr;
     bool m_locked = false;
     Stats m_stats;
+    u32 m_computeCount = 0;
 };
