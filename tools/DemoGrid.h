@@ -48,7 +48,7 @@ struct SightProp
 inline std::vector<SightProp> SightProps()
 {
     std::vector<SightProp> props = {
-        {DemoRect(300, 470, 340, 500), 140.0f, 0.0f, 1, 1, true}, // a house taller than the eye
+        {DemoRect(300, 464, 340, 494), 140.0f, 0.0f, 1, 1, true}, // a house taller than the eye
         {DemoRect(380, 450, 386, 480), 30.0f, 0.0f, 1, 1, true},  // a low wall, under 40
     };
     for (int x : {350, 362, 374, 386}) // a row of posts
