@@ -14,6 +14,7 @@ PACKAGES=(
   liblua5.4-dev
   libboost-graph-dev
   librecast-dev
+  libembree-dev
 )
 
 missing=()
