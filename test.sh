@@ -3,26 +3,86 @@
 # Then: the suite again under ThreadSanitizer, the suite in a plain build under glibc's malloc checks
 # (they see overruns inside libraries that the sanitizers do not instrument), and every fuzz target
 # for a few seconds on its seeds plus the stored crash inputs.
+# The demo data that tests read is written once per test run by the plain tree's make_demo_data,
+# which takes seconds where a sanitizer build takes a minute. Each stage prints its time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/setup.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON
+jobs=${TF_JOBS:-$(nproc)}
+export TF_JOBS=$jobs
+
+# Every stage runs even when one before it failed, so that one run shows every failure.
+started=$SECONDS
+times=()
+failed=()
+# Processor time (user + system, in tenths of seconds) that this script's finished children used.
+# ('times' runs in this shell: in a pipe or $(...) it would count a subshell's children.)
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_seconds() {
+  tail -n 1 "$times_file" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.0f", t * 10 }'
+}
+stage() {
+  local name=$1 start=$SECONDS cpu_start status=0
+  times >"$times_file"
+  cpu_start=$(cpu_seconds)
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  times >"$times_file"
+  local took=$((SECONDS - start)) cpu=$((($(cpu_seconds) - cpu_start) / 10))
+  local line="$name: $took s (processors: $cpu s)"
+  if ((status)); then
+    failed+=("$name")
+    line="$line FAILED, exit $status"
+  fi
+  times+=("$line")
+  echo "== $line"
+}
+
+plain_options=(-DCMAKE_BUILD_TYPE=Debug -DTF_BUILD_BENCH=OFF)
+demo_tool="$root/build-plain/make_demo_data"
+
+stage "set-up and demo data tool (plain build)" \
+  env TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
+
+stage "ASan+UBSan build" "$root/scripts/setup.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON \
+  -DTF_BUILD_BENCH=OFF -DTF_DEMO_DATA_TOOL="$demo_tool"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$root/build-asan"
-ctest --output-on-failure -j "$(nproc)"
+asan_tests() {
+  cd "$root/build-asan"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j "$jobs"
+}
+stage "ASan+UBSan tests" asan_tests
 
-echo "== ThreadSanitizer"
-"$root/scripts/setup.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTF_TSAN=ON -DTF_BUILD_BENCH=OFF
-cd "$root/build-tsan"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j "$(nproc)"
+stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTF_TSAN=ON \
+  -DTF_BUILD_BENCH=OFF -DTF_DEMO_DATA_TOOL="$demo_tool"
 
-echo "== glibc malloc checks"
-"$root/scripts/setup.sh" "$root/build-plain" -DCMAKE_BUILD_TYPE=Debug -DTF_BUILD_BENCH=OFF
-cd "$root/build-plain"
-malloc_debug=$(ls /lib/*/libc_malloc_debug.so.0 /usr/lib/*/libc_malloc_debug.so.0 2>/dev/null | head -n 1 || true)
-LD_PRELOAD=$malloc_debug GLIBC_TUNABLES=glibc.malloc.check=3 ctest --output-on-failure -j "$(nproc)"
+tsan_tests() {
+  cd "$root/build-tsan"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j "$jobs"
+}
+stage "ThreadSanitizer tests" tsan_tests
+
+stage "plain build" "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
+
+malloc_tests() {
+  cd "$root/build-plain"
+  local malloc_debug
+  malloc_debug=$(ls /lib/*/libc_malloc_debug.so.0 /usr/lib/*/libc_malloc_debug.so.0 2>/dev/null | head -n 1 || true)
+  LD_PRELOAD=$malloc_debug GLIBC_TUNABLES=glibc.malloc.check=3 ctest --output-on-failure -j "$jobs"
+}
+stage "glibc malloc checks tests" malloc_tests
 
 # Every fuzz target for a few seconds on its seeds, after replaying the stored crash inputs.
-"$root/scripts/fuzz.sh" 4
+stage "fuzz targets (build and runs)" "$root/scripts/fuzz.sh" 4
+
+echo "== stage times"
+printf '   %s\n' "${times[@]}"
+times >"$times_file"
+echo "== all stages: $((SECONDS - started)) s (processors: $(($(cpu_seconds) / 10)) s)"
+if ((${#failed[@]})); then
+  echo "== failed stages: ${failed[*]}"
+  exit 1
+fi

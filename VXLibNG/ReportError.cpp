@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -92,9 +94,15 @@ void ReportError(u8 fatal, const char* file, i32 line, const char* format, ...)
         g_finalFlushDone = 1;
         VXReleaseLog::Instance().Reopen();
     }
-    // Freed before the exit path, whose destructors may wait for threads that are logging.
-    lock.unlock();
-    std::exit(-1);
+    // The end runs no exit handlers and no static destructors: other threads (the input thread,
+    // the pathfinder's worker) may be blocked in objects those would destroy, and the program
+    // would then never end. What the destructors would have done for the record is done here:
+    // the log is closed and the console streams are flushed. The report lock stays held, so no
+    // other thread writes behind the closed log.
+    VXReleaseLog::Instance().Close();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(-1);
 }
 
 FatalHandler SetFatalHandler(FatalHandler handler)

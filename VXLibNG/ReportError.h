@@ -16,7 +16,8 @@ void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // What a fatal report does once its three lines are logged; the default writes the crash file
 // of the start-up folder. It runs with the report lock held (a handler that throws releases it).
-// When it returns, the report completes the log and ends the program with exit code -1. Tests
+// When it returns, the report completes and closes the log and ends the program with exit code
+// -1 at once, without exit handlers or static destructors (other threads may wait in them). Tests
 // and fuzz targets set their own to keep crash files out of the way or to throw back to a caller.
 using FatalHandler = void (*)(const char* file, i32 line, const char* message);
 

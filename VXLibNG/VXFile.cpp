@@ -102,13 +102,16 @@ i32 VXFile::Open(const std::string& fileName, u32 mode)
     return VXFILE_OK;
 }
 
-void VXFile::Close()
+i32 VXFile::Close()
 {
-    if (m_stream)
-    {
-        std::fclose(m_stream);
-        m_stream = nullptr;
-    }
+    if (!m_stream)
+        return VXFILE_OK;
+    const bool failed = std::fclose(m_stream) != 0;
+    m_stream = nullptr;
+    // A read stream has nothing left to lose.
+    if (failed && !m_reading)
+        return m_lastError = VXFILE_WRITE_ERROR;
+    return VXFILE_OK;
 }
 
 i32 VXFile::Serialize(void* buffer, u32 count)

@@ -46,7 +46,10 @@ public:
     VXFile& operator=(const VXFile&) = delete;
 
     i32 Open(const std::string& name, u32 mode);
-    void Close();
+    // Closes the stream (nothing to do without one: VXFILE_OK). Written bytes still buffered
+    // reach the disk only here, so a writer must test the result: a file whose last bytes could
+    // not be written (a full disk) gives VXFILE_WRITE_ERROR, also the last error.
+    i32 Close();
     i32 Serialize(void* buffer, u32 count);
     i32 Seek(i32 offset, i32 origin);
     u32 Tell() const;

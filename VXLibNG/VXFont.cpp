@@ -95,8 +95,7 @@ bool VXFont::Save(const std::string& path)
     if (file.Open(path, VXFILE_WRITE) != VXFILE_OK)
         return false;
     bool result = Write(file);
-    file.Close();
-    return result;
+    return file.Close() == VXFILE_OK && result;
 }
 
 bool VXFont::IsBitmapFont() const

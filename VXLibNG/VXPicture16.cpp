@@ -78,7 +78,8 @@ bool VXPicture16::Save(const std::string& fileName)
     VXFile file;
     if (file.Open(fileName, VXFILE_WRITE) != VXFILE_OK)
         return false;
-    return Write(&file);
+    const bool written = Write(&file);
+    return file.Close() == VXFILE_OK && written;
 }
 
 bool VXPicture16::Skip(VXFile* file)

@@ -48,7 +48,8 @@ bool VXPictureTGA::Save(const std::string& fileName)
     VXFile file;
     if (file.Open(fileName, VXFILE_WRITE) != VXFILE_OK)
         return false;
-    return Write(&file);
+    const bool written = Write(&file);
+    return file.Close() == VXFILE_OK && written;
 }
 
 bool VXPictureTGA::Read(VXFile* file)

@@ -15,7 +15,7 @@ VXReleaseLog::VXReleaseLog(const std::string& folder)
 VXReleaseLog::~VXReleaseLog()
 {
     std::lock_guard<std::recursive_mutex> lock(ReportMutex());
-    Close();
+    CloseStream();
 }
 
 std::recursive_mutex& VXReleaseLog::ReportMutex()
@@ -47,7 +47,7 @@ bool VXReleaseLog::Open(const char* mode)
     return true;
 }
 
-void VXReleaseLog::Close()
+void VXReleaseLog::CloseStream()
 {
     if (m_stream)
     {
@@ -76,6 +76,12 @@ void VXReleaseLog::WriteLine(const char* text)
 void VXReleaseLog::Reopen()
 {
     std::lock_guard<std::recursive_mutex> lock(ReportMutex());
-    Close();
+    CloseStream();
     Open("ab");
+}
+
+void VXReleaseLog::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(ReportMutex());
+    CloseStream();
 }

@@ -19,6 +19,8 @@ public:
     void WriteLine(const char* text);
     // Completes the current stream on disk and opens the file again for appending.
     void Reopen();
+    // Completes the current stream on disk and closes the file; later lines are dropped.
+    void Close();
     bool IsOpen() const;
     const std::string& Path() const { return m_path; }
 
@@ -30,7 +32,7 @@ public:
 
 private:
     bool Open(const char* mode);
-    void Close();
+    void CloseStream();
 
     std::string m_path;
     std::FILE* m_file = nullptr;

@@ -161,14 +161,16 @@ u16 MeasureCpuMHz()
 {
     if (!platform::Cpu::HasTimeStampCounter())
         return 0;
-    // Start on a fresh timer step so that the second counted is a whole one.
-    u32 begin = platform::Clock::TickCount();
+    // The counter runs in real time, so it is timed on the wall clock: a virtual clock installed
+    // for the game never advances while this spins. Start on a fresh timer step so that the second
+    // counted is a whole one.
+    u32 begin = platform::Clock::SystemTickCount();
     u32 start = begin;
-    while ((start = platform::Clock::TickCount()) - begin < 2)
+    while ((start = platform::Clock::SystemTickCount()) - begin < 2)
     {
     }
     u64 cycles = ReadTimeStampCounter();
-    while (platform::Clock::TickCount() - start < 1001)
+    while (platform::Clock::SystemTickCount() - start < 1001)
     {
     }
     // The full 64-bit difference: the low word alone wraps on clocks above about 4.3 GHz.

@@ -79,7 +79,8 @@ private:
 
 // The 64-bit cycle counter (0 where the processor has none).
 u64 ReadTimeStampCounter();
-// The clock speed in MHz, measured by spinning for a little over one second.
+// The clock speed in MHz, measured by spinning for a little over one second of wall-clock time
+// (also while a virtual clock is installed).
 u16 MeasureCpuMHz();
 
 // Memory sizes in whole MB, rounded down. The swap stands for the page file.

@@ -76,6 +76,7 @@ bool SCSerialize::Close()
         written = file.Open(m_path, VXFILE_WRITE) == VXFILE_OK &&
                   (m_bytes.empty() ||
                    file.Serialize(m_bytes.data(), static_cast<u32>(m_bytes.size())) == VXFILE_OK);
+        written = file.Close() == VXFILE_OK && written;
     }
     m_open = false;
     m_bytes.clear();

@@ -1,9 +1,11 @@
 // 300 demo sprites (walking characters in span rows, item templates in dictionary blocks) drawn
-// onto a 1024 x 768 16-bit back buffer: each decodes its frame into its own surface
-// (TFSprite::Draw, no masks) and is blitted keyed into the boxes of TFSprite::IsInView. In the same
-// run the same decoded frames at the same places go through SDL_BlitSurface from colour-keyed
-// RLE surfaces, and through memcpy of the same bytes. Both ratios are printed as counters; the
-// aim is within 2x of the RLE blit (decoding is a second pass over the same bytes).
+// onto a 1024 x 768 16-bit back buffer the way the game draws them: each decodes its frame
+// straight into the back buffer, clipped to the boxes of TFSprite::IsInView
+// (TFSprite::DrawInView, no masks). In the same run the same decoded frames at the same places go
+// through SDL_BlitSurface from colour-keyed RLE surfaces, and through memcpy of the same bytes;
+// the earlier way (decoding into the sprite's own surface, then a keyed blit) is timed beside
+// them. The ratios are printed as counters; the goal is at most 1.5x SDL's RLE blit, and
+// goal_met says whether the run met it.
 
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
@@ -143,6 +145,18 @@ struct Scene
         for (size_t i = 0; i < sprites.size(); ++i)
         {
             TFSpriteDrawParams params;
+            if (sprites[i]->ComputeFrameBox(view, 1.0f))
+                sprites[i]->DrawInView(params, VXSURFACE_BACKBUFFER, view, 1.0f);
+        }
+        return Seconds(start, Clock::now());
+    }
+    double ThroughSurface()
+    {
+        const VXGeoBoundingBox2D view(0, 0, kWidth, kHeight);
+        const auto start = Clock::now();
+        for (size_t i = 0; i < sprites.size(); ++i)
+        {
+            TFSpriteDrawParams params;
             params.surface = surfaces[i];
             sprites[i]->Draw(params);
             VXGeoBoundingBox2D s, d;
@@ -193,7 +207,7 @@ struct Scene
 void BM_DrawSprites(benchmark::State& state)
 {
     Scene scene;
-    double ours = 0, rle = 0, copy = 0;
+    double ours = 0, rle = 0, copy = 0, surface = 0;
     for (auto _ : state)
     {
         const double t = scene.Ours();
@@ -201,9 +215,14 @@ void BM_DrawSprites(benchmark::State& state)
         state.SetIterationTime(t);
         rle += scene.Rle();
         copy += scene.Memcpy();
+        surface += scene.ThroughSurface();
     }
+    constexpr double kGoal = 1.5;
     state.counters["ratio_vs_sdl_rle"] = ours / rle;
     state.counters["ratio_vs_memcpy"] = ours / copy;
+    state.counters["surface_ratio_vs_sdl_rle"] = surface / rle;
+    state.counters["goal_met"] = ours / rle <= kGoal ? 1 : 0;
+    state.SetLabel(ours / rle <= kGoal ? "goal <= 1.5x SDL RLE: met" : "goal <= 1.5x SDL RLE: NOT met");
 }
 
 } // namespace

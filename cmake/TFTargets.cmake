@@ -1,3 +1,18 @@
+# Under TF_UNITY a library compiles as a few sources that each include up to TF_UNITY_BATCH of its
+# own, so file-local names (static functions, anonymous namespaces, macros) must differ between
+# the sources of one library, or the source is listed in cmake/UnitySkip.txt;
+# scripts/check-unity.sh finds clashes.
+function(tf_unity name)
+  if(TF_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TF_UNITY_BATCH})
+    file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/UnitySkip.txt skipped REGEX "^[^#]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/UnitySkip.txt)
+    foreach(source ${skipped})
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
 # One static library per source folder; sources are picked up from the folder itself,
 # so adding a class never needs a build-file edit.
 function(tf_library name dir)
@@ -6,6 +21,7 @@ function(tf_library name dir)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN})
+    tf_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -27,6 +43,7 @@ function(tf_game_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_UNPARSED_ARGUMENTS})
+  tf_unity(${name})
   foreach(dir ${ARG_DIRS})
     string(REPLACE "/" "_" tgt ${dir})
     set_property(GLOBAL PROPERTY TF_LIB_${tgt} ${name})
@@ -51,10 +68,39 @@ function(tf_tests dir)
   target_link_libraries(tests_${tgt} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(tests_${tgt} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(tests_${tgt} PRIVATE TF_BINARY_DIR="${CMAKE_BINARY_DIR}"
-                                                  TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # Suites named *Child hold bodies that tests/ChildProcess.h runs in a child process only.
-  gtest_discover_tests(tests_${tgt} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Child.*"
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+                                                  TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                  TF_DEMO_DATA_DIR="${TF_DEMO_DATA_DIR}"
+                                                  TF_DEMO_DATA_TOOL="${TF_DEMO_DATA_TOOL_PATH}")
+  # A program whose tests use the shared demo data folder waits for the demo_data entry.
+  set(fixtures "")
+  foreach(src ${srcs})
+    file(STRINGS ${src} uses REGEX "#include \"DemoDataFolder.h\"")
+    if(uses)
+      set(fixtures demo_data)
+    endif()
+  endforeach()
+  tf_discover_suites(tests_${tgt} ${tgt} "${fixtures}")
+endfunction()
+
+# One CTest entry per suite of a test program, listed when the program is linked.
+# Suites named *Child hold bodies that tests/ChildProcess.h runs in a child process only.
+function(tf_discover_suites target prefix fixtures)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(list_file ${base}_suites.cmake)
+  set(include_file ${base}_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D PREFIX=${prefix}
+            -D OUT=${list_file} -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${TF_SUITE_TIMEOUT}
+            -D FIXTURES=${fixtures} -D "ENVIRONMENT=SDL_VIDEODRIVER=dummy|SDL_AUDIODRIVER=dummy"
+            -P ${CMAKE_SOURCE_DIR}/cmake/TFListSuites.cmake
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${list_file}]==])\n"
+    "  include([==[${list_file}]==])\n"
+    "else()\n"
+    "  add_test([=[${prefix}_NOT_BUILT]=] [=[${prefix}_NOT_BUILT]=])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Every tools/<name>.cpp is one program that builds data.
@@ -65,6 +111,7 @@ function(tf_tools dir)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARGN})
     target_compile_definitions(${name} PRIVATE TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY TF_TOOLS ${name})
   endforeach()
 endfunction()
 

@@ -1,5 +1,5 @@
 // The sprite bank and its index: the index read whole, then every frame paged in and drawn
-// from the bank. The input is a u32 bank size, the bank's bytes and the index's bytes.
+// from the bank, whole and clipped. The input is a u32 bank size, the bank's bytes and the index's bytes.
 
 #include "fuzz/FuzzTarget.h"
 
@@ -56,6 +56,19 @@ void FuzzOneInput(const uint8_t* data, size_t size)
         holder.DrawFrame(view, frame, 0);
         holder.DrawFrameShadowBlack(view, frame, 0);
         holder.DrawFrameFlat(view, frame, 0, 0x1234);
+        // Clipped straight drawing: the frame's lower right part, rows and columns cut off.
+        TFFrameHolder::RowDecoder rows;
+        if (!holder.OpenRows(rows, frame, TFFrameDecode::Normal, frame % 3, 0, 16))
+            continue;
+        const i32 x0 = rows.Width() / 3;
+        const i32 x1 = std::min<i32>(rows.Width(), x0 + view.width);
+        const u16 y0 = static_cast<u16>(rows.Height() / 2);
+        rows.Seek(y0);
+        if (rows.CanDecodeKeyed())
+            rows.DecodeKeyed(view.pixels, view.pitch, x0, x1, view.height);
+        else
+            for (i32 y = 0; y < view.height && y0 + y < rows.Height(); ++y)
+                rows.Decode(view.Row(y), x0, x1);
     }
     manager.ReleaseViewport(view);
 }

@@ -16,6 +16,11 @@ uint32_t Clock::TickCount()
 {
     if (Source* source = g_source.load())
         return source->Now();
+    return SystemTickCount();
+}
+
+uint32_t Clock::SystemTickCount()
+{
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }

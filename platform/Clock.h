@@ -22,6 +22,9 @@ public:
     };
 
     static uint32_t TickCount();
+    // The wall clock's tick, whatever source is installed: for timing the machine itself (the
+    // processor's speed), which a virtual clock cannot do.
+    static uint32_t SystemTickCount();
     static void Sleep(uint32_t milliseconds);
     // Null puts the wall clock back. The installer keeps the source alive while it is installed.
     static void SetSource(Source* source);

@@ -1,38 +1,10 @@
 #include "platform/Event.h"
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace platform
 {
-
-namespace
-{
-
-std::mutex& EventLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::condition_variable& EventCondition()
-{
-    static std::condition_variable condition;
-    return condition;
-}
-
-template <typename Ready> bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t milliseconds, Ready ready)
-{
-    if (milliseconds == Event::kInfinite)
-    {
-        EventCondition().wait(lock, ready);
-        return true;
-    }
-    return EventCondition().wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
-}
-
-} // namespace
 
 Event::Event(std::string name) : name_(std::move(name)) {}
 
@@ -40,40 +12,92 @@ Event::~Event() = default;
 
 void Event::Set()
 {
+    std::lock_guard<std::mutex> guard(lock_);
+    signalled_ = true;
+    // Auto-reset: one waiter takes the signal, so waking one is enough.
+    condition_.notify_one();
+    for (Watcher* watcher : watchers_)
     {
-        std::lock_guard<std::mutex> guard(EventLock());
-        signalled_ = true;
+        std::lock_guard<std::mutex> watcherGuard(watcher->lock);
+        watcher->woken = true;
+        watcher->condition.notify_one();
     }
-    EventCondition().notify_all();
 }
 
 void Event::Reset()
 {
-    std::lock_guard<std::mutex> guard(EventLock());
+    std::lock_guard<std::mutex> guard(lock_);
     signalled_ = false;
 }
 
 bool Event::Wait(uint32_t milliseconds)
 {
-    std::unique_lock<std::mutex> lock(EventLock());
-    if (!WaitFor(lock, milliseconds, [this] { return signalled_; }))
+    std::unique_lock<std::mutex> lock(lock_);
+    auto ready = [this] { return signalled_; };
+    if (milliseconds == kInfinite)
+        condition_.wait(lock, ready);
+    else if (!condition_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready))
         return false;
     signalled_ = false;
     return true;
 }
 
+bool Event::TryConsume()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!signalled_)
+        return false;
+    signalled_ = false;
+    return true;
+}
+
+void Event::Watch(Watcher* watcher)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    watchers_.push_back(watcher);
+}
+
+void Event::Unwatch(Watcher* watcher)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), watcher), watchers_.end());
+}
+
 int Event::WaitAny(Event& first, Event& second, uint32_t milliseconds)
 {
-    std::unique_lock<std::mutex> lock(EventLock());
-    if (!WaitFor(lock, milliseconds, [&] { return first.signalled_ || second.signalled_; }))
-        return -1;
-    if (first.signalled_)
+    // The watcher is registered before the first look, so a Set between a look and the wait
+    // leaves it woken and the wait returns at once.
+    Watcher watcher;
+    first.Watch(&watcher);
+    second.Watch(&watcher);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    int result = -1;
+    bool expired = false;
+    for (;;)
     {
-        first.signalled_ = false;
-        return 0;
+        if (first.TryConsume())
+        {
+            result = 0;
+            break;
+        }
+        if (second.TryConsume())
+        {
+            result = 1;
+            break;
+        }
+        if (expired)
+            break;
+        std::unique_lock<std::mutex> lock(watcher.lock);
+        auto woken = [&watcher] { return watcher.woken; };
+        if (milliseconds == kInfinite)
+            watcher.condition.wait(lock, woken);
+        else
+            expired = !watcher.condition.wait_until(lock, deadline, woken);
+        watcher.woken = false;
     }
-    second.signalled_ = false;
-    return 1;
+    first.Unwatch(&watcher);
+    second.Unwatch(&watcher);
+    return result;
 }
 
 } // namespace platform

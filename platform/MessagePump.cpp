@@ -240,7 +240,10 @@ bool MessagePump::WaitMessage(WindowMessage& message, uint32_t milliseconds)
             return false;
         uint32_t slice =
             milliseconds == Event::kInfinite ? 10 : std::min<uint32_t>(10, milliseconds - elapsed);
-        if (ThreadStack::IsMainThread() && SDL_WasInit(SDL_INIT_EVENTS))
+        // The wait is measured on the game's clock, so the slice must pass on it too: under a
+        // virtual clock, SDL's wall-clock wait would leave the time standing and a wait for a
+        // message that never comes (a minimised game) would never end.
+        if (Clock::GetSource() == nullptr && ThreadStack::IsMainThread() && SDL_WasInit(SDL_INIT_EVENTS))
             SDL_WaitEventTimeout(nullptr, static_cast<int>(slice));
         else
             Clock::Sleep(slice);

@@ -196,7 +196,9 @@ bool Settings::Save() const
         if (!file)
             return false;
         file << out.str();
-        if (!file.flush())
+        // The close writes what is still buffered: a full disk shows there at the latest.
+        file.close();
+        if (!file)
         {
             std::remove(temp.c_str());
             return false;

@@ -16,14 +16,14 @@ if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer,address "$probe/pr
   libfuzzer=1
   build="$root/build-fuzz"
   "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTF_SANITIZE=ON -DTF_FUZZ=ON -DTF_BUILD_TESTS=OFF -DTF_BUILD_BENCH=OFF
+    -DTF_SANITIZE=ON -DTF_FUZZ=ON -DTF_BUILD_TESTS=OFF -DTF_BUILD_BENCH=OFF -DTF_BUILD_TOOLS=OFF
 else
   echo "clang with libFuzzer not found: the fuzz targets only replay their seeds and stored inputs."
   libfuzzer=0
   build="$root/build-asan"
   "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON
   cmake -S "$root" -B "$build" -DTF_FUZZ=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "${TF_JOBS:-$(nproc)}"
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -39,20 +39,21 @@ if ((${#targets[@]} == 0)); then
 fi
 
 work="$build/fuzz-runs"
-failed=()
-for name in "${targets[@]}"; do
-  program="$build/fuzz_$name"
+jobs=${TF_JOBS:-$(nproc)}
+
+# Runs one target; its outcome goes to $work/<target>/status, its output to log.txt.
+run_one() {
+  local name=$1 program="$build/fuzz_$1" status=0
+  local log="$work/$name/log.txt"
   rm -rf "$work/$name"
   mkdir -p "$work/$name/seeds" "$work/$name/corpus" "$work/$name/found"
-  "$program" --write-seeds "$work/$name/seeds" >/dev/null
-  stored=()
+  "$program" --write-seeds "$work/$name/seeds" >"$log" 2>&1 || status=$?
+  local stored=()
   if [ -d "$root/fuzz/regressions/$name" ]; then
     while IFS= read -r -d '' file; do stored+=("$file"); done < <(find "$root/fuzz/regressions/$name" -type f -print0)
   fi
-  log="$work/$name/log.txt"
-  status=0
-  if ((${#stored[@]})); then
-    "$program" "${stored[@]}" >"$log" 2>&1 || status=$?
+  if ((status == 0 && ${#stored[@]})); then
+    "$program" "${stored[@]}" >>"$log" 2>&1 || status=$?
   fi
   if ((status == 0)); then
     if ((libfuzzer)); then
@@ -62,11 +63,29 @@ for name in "${targets[@]}"; do
       "$program" "$work/$name/seeds" >>"$log" 2>&1 || status=$?
     fi
   fi
-  if ((status == 0)); then
+  echo "$status" >"$work/$name/status"
+}
+
+# The targets run side by side, one per processor: each is a single-threaded process.
+running=0
+for name in "${targets[@]}"; do
+  if ((running >= jobs)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_one "$name" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+for name in "${targets[@]}"; do
+  status=$(cat "$work/$name/status" 2>/dev/null || echo "not run")
+  if [ "$status" = 0 ]; then
     echo "fuzz $name: ok"
   else
-    echo "fuzz $name: FAILED (exit $status); its log, $log, ends:"
-    tail -n 40 "$log"
+    echo "fuzz $name: FAILED (exit $status); its log, $work/$name/log.txt, ends:"
+    tail -n 40 "$work/$name/log.txt"
     failed+=("$name")
   fi
 done

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Shared set-up of run.sh and test.sh: install what is missing, then configure and build a tree.
 # Usage: scripts/setup.sh <build-dir> [extra cmake options...]
+# Environment: TF_JOBS (parallel jobs, default: the number of processors), TF_TARGETS (the
+# targets to build, space-separated; default: all). Options given to a configured tree apply to it.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev bzip2
   libsdl2-dev libfreetype-dev fonts-dejavu-core
@@ -44,5 +46,9 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" "${generator[@]}" "$@"
+elif (($#)); then
+  cmake -S "$root" -B "$build" "$@" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
+targets=()
+for target in ${TF_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" -j "${TF_JOBS:-$(nproc)}" "${targets[@]}"

@@ -264,13 +264,26 @@ public:
         return word == kColourKey565 ? uint16_t(word + 1) : word;
     }
 
-    std::vector<uint16_t> To565() const
+    // With `dither` false each pixel is rounded on its own: for pictures with texture of their own,
+    // which would not band, and which pack smaller without the dither's pattern.
+    std::vector<uint16_t> To565(bool dither = true) const
     {
         std::vector<uint16_t> out(m_pixels.size());
         for (int y = 0; y < m_height; y++)
             for (int x = 0; x < m_width; x++)
-                out[size_t(y) * m_width + x] = Quantise(At(x, y), x, y);
+                out[size_t(y) * m_width + x] = dither ? Quantise(At(x, y), x, y) : Round(At(x, y));
         return out;
+    }
+
+    static uint16_t Round(const Colour& p)
+    {
+        auto level = [](float v, int bits)
+        {
+            const int top = (1 << bits) - 1;
+            return std::min(top, int(std::clamp(v, 0.f, 255.f) * (float(top) / 255.f) + 0.5f));
+        };
+        uint16_t word = uint16_t((level(p.r, 5) << 11) | (level(p.g, 6) << 5) | level(p.b, 5));
+        return word == kColourKey565 ? uint16_t(word + 1) : word;
     }
 
     std::unique_ptr<VXPicture16> ToPicture(u32 compression = VXPICTURE_BZIP2) const

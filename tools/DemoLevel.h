@@ -8,8 +8,9 @@
 // too; the sector graph of the motion areas is baked from them. The map
 // picture is painted from the same geometry. Written through the level and grid writers into
 // the levels folder below the current folder:
-//   Data\Levels\Harrowdale.tfp, Data\Levels\HarrowdaleFair.tfm,
-//   Data\Levels\Day\harrowdale.map and .min.
+//   Data\Levels\Harrowdale.tfp, Data\Levels\HarrowdaleFair.tfm (by day) and HarrowdaleNight.tfm
+//   (the same mission by night), Data\Levels\Day\harrowdale.map and .min, and the night's
+//   Data\Levels\Night\harrowdale.map and .min.
 
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXPicture16.h"
@@ -17,11 +18,15 @@
 #include "tools/CharacterChunkWriter.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoGrid.h"
+#include "tools/DemoMapArt.h"
 #include "tools/DemoPatrols.h"
 #include "tools/LevelWriter.h"
 #include "tools/MotionGraphBaker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,10 +36,12 @@ namespace demo_level
 
 inline const char* const kLevelName = "Harrowdale";
 inline const char* const kMissionName = "HarrowdaleFair";
+inline const char* const kNightMissionName = "HarrowdaleNight"; // the same mission by night
 inline const char* const kMapName = "harrowdale";
 constexpr int kMapWidth = 2048;
 constexpr int kMapHeight = 1536;
-constexpr uint32_t kAmbiance = 1; // day
+constexpr uint32_t kAmbiance = 1;      // day
+constexpr uint32_t kNightAmbiance = 4; // the night mission's
 constexpr uint32_t kStamp = 0x48524457;
 constexpr uint32_t kDefaultMaterial = 2;
 constexpr uint16_t kMeadowSector = 0; // the grid writer's first motion area
@@ -189,25 +196,6 @@ inline void WriteMotionAndGraph(ChunkWriter& w, grid::Level& g)
     graph::GraphWriter::WriteStatHunk(w, g.layers, baked);
 }
 
-// Roofs, the cart and the paddock's fence and gate, painted over the ground.
-inline void PaintHamlet(std::vector<uint16_t>& pixels)
-{
-    const grid::Level g = Geometry();
-    const uint16_t roof = grid::Demo565(150, 70, 50), cart = grid::Demo565(120, 90, 40);
-    const auto& subs = g.layers[0][0].subSectors;
-    const size_t first = subs.size() - kHamletSubSectors;
-    for (size_t i = first; i < first + kHamletHouseSubSectors; ++i)
-        grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, subs[i].polygon, subs[i].doorMask ? cart : roof);
-    const grid::MotionArea& paddock = g.layers[0][2];
-    grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, grid::DemoRect(1600, 1096, kMapWidth - 1, 1104),
-                          grid::Demo565(90, 70, 40));
-    grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, grid::DemoRect(1596, 1100, 1604, kMapHeight - 1),
-                          grid::Demo565(90, 70, 40));
-    grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, g.farm[2].doors[0].polygon, grid::Demo565(170, 140, 90));
-    grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, paddock.subSectors[0].polygon, roof);
-    grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, g.farm[3].doors[0].polygon, grid::Demo565(90, 50, 30));
-}
-
 // Three start records on the open meadow, south of the seek spot.
 inline std::vector<level::StartRecord> StartRecords()
 {
@@ -225,37 +213,393 @@ inline std::vector<level::StartRecord> StartRecords()
     return starts;
 }
 
-// A cheap deterministic hash in 0..1 for the grass texture.
-inline float Noise(int x, int y)
+// ---- the map picture: the hamlet painted from the geometry ------------------------------------
+
+inline std::vector<demo::Point> Floats(const grid::Polygon& polygon)
 {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    std::vector<demo::Point> points;
+    for (const grid::Point& p : polygon)
+        points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    return points;
 }
 
-inline std::unique_ptr<VXPicture16> PaintMap()
+// How each house of Houses() is built, in the same order.
+inline std::vector<demo_map::HouseStyle> HouseStyles()
 {
-    std::vector<uint16_t> pixels;
-    grid::PaintDemoGrid(pixels, kMapWidth, kMapHeight);
-    PaintHamlet(pixels);
-    grid::PaintDemoSightProps(pixels, kMapWidth, kMapHeight);
-    // Only the plain meadow gets texture: tufts everywhere, and crop rows on the far fields.
-    const uint16_t grass = grid::Demo565(88, 140, 64);
-    const uint16_t tuft = grid::Demo565(104, 156, 72);
-    const uint16_t furrow = grid::Demo565(120, 132, 60);
+    using demo::Rgb;
+    using demo_map::Roof;
+    using demo_map::Walls;
+    auto style = [](Walls walls, demo::Colour wall, Roof roof, demo::Colour roofColour, float height, float ridge,
+                    bool chimney) {
+        demo_map::HouseStyle s;
+        s.walls = walls;
+        s.wall = wall;
+        s.roof = roof;
+        s.roofColour = roofColour;
+        s.wallHeight = height;
+        s.ridge = ridge;
+        s.chimney = chimney;
+        return s;
+    };
+    std::vector<demo_map::HouseStyle> styles = {
+        style(Walls::Plaster, Rgb(234, 224, 198), Roof::Tiles, Rgb(170, 78, 52), 32, 42, true),    // inn
+        style(Walls::Stone, Rgb(196, 186, 170), Roof::Thatch, Rgb(184, 150, 92), 24, 36, false),   // long house
+        style(Walls::Planks, Rgb(142, 100, 64), Roof::Shingles, Rgb(118, 102, 88), 28, 40, false), // barn
+        style(Walls::Stone, Rgb(206, 198, 182), Roof::Slate, Rgb(98, 106, 124), 30, 52, true),     // hall
+        style(Walls::Stone, Rgb(190, 182, 168), Roof::Slate, Rgb(92, 100, 120), 58, 56, false),    // tower
+        style(Walls::Plaster, Rgb(238, 228, 204), Roof::Thatch, Rgb(176, 142, 86), 24, 38, true),  // farmhouse
+        style(Walls::Stone, Rgb(150, 142, 132), Roof::Slate, Rgb(82, 86, 98), 24, 34, true),       // forge
+        style(Walls::Planks, Rgb(156, 114, 72), Roof::Tiles, Rgb(156, 80, 54), 22, 34, false),     // store
+        style(Walls::Planks, Rgb(124, 92, 60), Roof::Shingles, Rgb(124, 108, 92), 20, 24, false),  // shed
+        style(Walls::Planks, Rgb(172, 132, 82), Roof::Thatch, Rgb(190, 156, 96), 26, 40, false),   // granary
+        style(Walls::Stone, Rgb(200, 190, 172), Roof::Tiles, Rgb(162, 84, 58), 26, 36, true),      // mill house
+        style(Walls::Stone, Rgb(218, 210, 194), Roof::Slate, Rgb(100, 108, 128), 32, 50, false),   // chapel
+    };
+    styles[0].doorFrom = 1370, styles[0].doorTo = 1390; // the inn's door
+    styles[8].pitch = 0.6f;
+    return styles;
+}
+
+// Something standing on the map, painted in the order of its front's y (nearer covers farther).
+struct Standing
+{
+    float front;
+    std::function<void()> paint;
+};
+
+// The day picture, and the windows that light up at night.
+inline demo::Canvas PaintDay(std::vector<demo_map::Lamp>& lamps)
+{
+    using demo::Rgb;
+    using namespace demo_map;
+    Canvas c(kMapWidth, kMapHeight);
+    const Light light;
+    const grid::Level g = Geometry();
+    const grid::Level base = grid::DemoLevel();
+
+    // The ground: grass, the paddock's trodden turf, fields, lanes, the road and the pond.
     for (int y = 0; y < kMapHeight; ++y)
         for (int x = 0; x < kMapWidth; ++x)
+            c.At(x, y) = Grass(x, y);
+    ForEachPixel(c, Floats(g.layers[0][2].polygon), [](int x, int y, Colour& p) {
+        p = Mix(p, Rgb(120, 126, 70), 0.35f + 0.3f * Patches(float(x), float(y), 60, 83));
+        const float mud = Noise(x / 24.0f, y / 24.0f, 89);
+        if (mud > 0.7f)
+            p = Mix(p, Rgb(122, 100, 70), std::min(0.5f, (mud - 0.7f) * 5));
+    });
+    const struct
+    {
+        float x0, y0, x1, y1;
+        Crop crop;
+        float angle;
+    } fields[] = {
+        {30, 1000, 170, 1240, Crop::Wheat, 0.0f},       {360, 995, 690, 1210, Crop::Ploughed, 1.5708f},
+        {1020, 995, 1560, 1210, Crop::Greens, 0.0f},    {30, 1290, 560, 1515, Crop::Barley, 0.25f},
+        {620, 1250, 1080, 1515, Crop::Wheat, 1.5708f},  {1130, 1250, 1560, 1515, Crop::Ploughed, 0.0f},
+        {1790, 820, 2030, 960, Crop::Greens, 1.5708f},
+    };
+    uint32_t seed = 100;
+    for (const auto& f : fields)
+        PaintField(c, demo_map::Rect(f.x0, f.y0, f.x1, f.y1), f.crop, f.angle, seed++);
+    // Lanes of packed earth: east from the road through the hamlet, north to south down to the
+    // paddock's gate, past the inn to the store, and from the road down to the chapel and the mill.
+    PaintLane(c, 1240, 470, 1770, 500, 30);
+    PaintLane(c, 1745, 215, 1735, 700, 26);
+    PaintLane(c, 1735, 700, 1715, 1078, 26);
+    PaintLane(c, 1240, 222, 1750, 215, 24);
+    PaintLane(c, 1250, 222, 1110, 330, 22);
+    PaintLane(c, 1110, 330, 1100, 440, 22);
+    PaintLane(c, 700, 500, 760, 975, 24);
+    PaintLane(c, 760, 975, 880, 1052, 22);
+    PaintLane(c, 760, 975, 262, 975, 22);
+    PaintLane(c, 262, 975, 262, 1046, 20);
+    PaintLane(c, 1380, 500, 1450, 800, 20);
+    PaintCobbles(c, Floats(base.materials[0].polygon));
+    PaintPond(c, Floats(base.layers[0][0].subSectors[0].polygon));
+    // The copse floor: moss and fallen leaves in the trees' shade.
+    ForEachPixel(c, Floats(base.darks[0].polygon), [](int x, int y, Colour& p) {
+        p = Mix(p, Mix(Rgb(52, 76, 40), Rgb(90, 80, 44), Noise(x / 7.0f, y / 7.0f, 97)), 0.7f);
+    });
+    // The store's yard: flagstones.
+    ForEachPixel(c, demo_map::Rect(1040, 120, 1180, 300), [](int x, int y, Colour& p) {
+        const bool joint = (x % 14) < 1 || ((y + (x / 14 % 2) * 7) % 14) < 1;
+        p = joint ? Rgb(110, 100, 86) : Mix(Rgb(156, 148, 132), Rgb(176, 168, 150), Hash(x / 14, y / 14, 101));
+    });
+
+    // Everything that stands: its shadow first, then itself, from the back to the front.
+    ShadowMask shadows(kMapWidth, kMapHeight);
+    std::vector<Standing> standing;
+    auto house = [&](const std::vector<Point>& footprint, const HouseStyle& style) {
+        shadows.Prism(footprint, CastHeight(style, footprint), light);
+        standing.push_back({Bounds(footprint).y1, [&c, &light, &lamps, footprint, style] {
+                                PaintHouse(c, footprint, style, light, lamps);
+                            }});
+    };
+    auto tree = [&](float x, float y, float size, const Colour& leaf) {
+        shadows.Ellipse(x + light.ShadowX(size * 0.95f), y + light.ShadowY(size * 0.95f), size * 0.42f,
+                        size * 0.3f, 0.9f);
+        const float tx = light.ShadowX(size * 0.6f), ty = light.ShadowY(size * 0.6f);
+        shadows.Polygon({{x - 2, y}, {x + 2, y}, {x + tx + 2, y + ty}, {x + tx - 2, y + ty}}, 0.9f);
+        const uint32_t s = static_cast<uint32_t>(x * 7 + y * 13);
+        standing.push_back({y, [&c, &light, x, y, size, leaf, s] { PaintTree(c, x, y, size, leaf, light, s); }});
+    };
+    auto hedge = [&](float x0, float y0, float x1, float y1) {
+        const float h = 16;
+        shadows.Polygon({{x0, y0}, {x1, y1}, {x1 + light.ShadowX(h), y1 + light.ShadowY(h)},
+                         {x0 + light.ShadowX(h), y0 + light.ShadowY(h)}});
+        const uint32_t s = static_cast<uint32_t>(x0 + y0 * 3);
+        standing.push_back({std::max(y0, y1), [&c, &light, x0, y0, x1, y1, h, s] {
+                                PaintHedge(c, x0, y0, x1, y1, h, Rgb(58, 104, 44), light, s);
+                            }});
+    };
+    auto fence = [&](float x0, float y0, float x1, float y1) {
+        standing.push_back({std::max(y0, y1), [&c, &light, x0, y0, x1, y1] { PaintFence(c, x0, y0, x1, y1, light); }});
+    };
+    auto box = [&](float x0, float y0, float x1, float y1, float height, Walls walls, const Colour& wall,
+                   const Colour& top) {
+        HouseStyle s;
+        s.walls = walls;
+        s.wall = wall;
+        s.roof = Roof::Deck;
+        s.roofColour = top;
+        s.wallHeight = height;
+        s.pitch = 0;
+        s.ridge = 0;
+        s.windows = false;
+        house(demo_map::Rect(x0, y0, x1, y1), s);
+    };
+
+    // The hamlet's houses on their obstacles.
+    const std::vector<grid::Polygon> houses = Houses();
+    const std::vector<HouseStyle> styles = HouseStyles();
+    for (size_t i = 0; i < houses.size(); ++i)
+        house(Floats(houses[i]), styles[i]);
+    // The byre in the paddock.
+    {
+        HouseStyle byre = styles[9];
+        byre.walls = Walls::Planks;
+        byre.wall = Rgb(132, 98, 64);
+        byre.wallHeight = 22;
+        house(Floats(Paddock().subSectors[0].polygon), byre);
+    }
+    // The stone tower at the wall's foot, as tall as its sight obstacle, and the dry-stone wall.
+    {
+        HouseStyle tower;
+        tower.walls = Walls::Stone;
+        tower.wall = Rgb(170, 164, 152);
+        tower.roof = Roof::Slate;
+        tower.roofColour = Rgb(150, 144, 134);
+        tower.wallHeight = 120;
+        tower.pitch = 0;
+        tower.ridge = 0;
+        tower.windows = false;
+        house(Floats(base.layers[0][0].subSectors[1].polygon), tower);
+        for (int m = 0; m < 4; ++m) // merlons along the front edge
+            standing.push_back({640.5f, [&c, m] {
+                                    c.FillRect(562 + m * 16, 512, 9, 8, Rgb(150, 144, 134));
+                                    c.FillRect(562 + m * 16, 512, 9, 1, Rgb(190, 184, 172));
+                                }});
+        standing.push_back({640.6f, [&c] {
+                                c.FillRect(587, 560, 4, 16, Rgb(34, 30, 28));
+                                c.FillRect(587, 600, 4, 16, Rgb(34, 30, 28));
+                            }});
+        box(996, 100, 1004, 300, 14, Walls::Stone, Rgb(166, 158, 146), Rgb(150, 144, 134));
+    }
+    // The walkway: a deck on posts with its stair at the west end.
+    {
+        box(400, 320, 800, 380, 50, Walls::Trestle, Rgb(128, 92, 58), Rgb(176, 134, 88));
+        for (int i = 4; i >= 0; --i)
+            box(380, 380 - 8.0f * (i + 1), 402, 380 - 8.0f * i, 10.0f * (i + 1), Walls::Planks, Rgb(120, 86, 54),
+                Rgb(168, 126, 82));
+    }
+    // The lift: a hoist frame over its shaft, the cabin platform between the posts.
+    {
+        const grid::Lift& lift = base.lifts[0];
+        const Box shaft = Bounds(Floats(base.layers[0][1].polygon));
+        ForEachPixel(c, Floats(base.layers[0][1].polygon), [](int x, int y, Colour& p) {
+            p = (y % 8) < 1 ? Rgb(70, 52, 36) : Mix(Rgb(116, 86, 56), Rgb(136, 104, 68), Hash(x / 40, y / 8, 103));
+        });
+        const Box cabin = Bounds(Floats(lift.cabin));
+        const float top = 78;
+        const Colour beam = Rgb(104, 76, 48);
+        for (float py : {shaft.y0 + 3, shaft.y1 - 3})
+            for (float px : {shaft.x0 + 3, shaft.x1 - 3})
+                box(px - 3, py - 2, px + 3, py + 2, top, Walls::Planks, beam, Rgb(124, 92, 58));
+        box(cabin.x0, cabin.y0, cabin.x1, cabin.y1, 6, Walls::Planks, Rgb(140, 104, 64), Rgb(176, 136, 88));
+        // The frame's top: beams along both sides and across both ends, the rope and its wheel.
+        standing.push_back({shaft.y1 + 0.5f, [&c, shaft, cabin, top, beam] {
+                                c.FillRect(shaft.x0, shaft.y0 + 1 - top, shaft.x1 - shaft.x0, 4, beam);
+                                c.FillRect(shaft.x0, shaft.y1 - 5 - top, shaft.x1 - shaft.x0, 4, beam);
+                                c.FillRect(shaft.x0, shaft.y0 + 1 - top, 5, shaft.y1 - shaft.y0 - 2, beam);
+                                c.FillRect(shaft.x1 - 5, shaft.y0 + 1 - top, 5, shaft.y1 - shaft.y0 - 2, beam);
+                                c.FillRect(shaft.x0, shaft.y0 + 1 - top, shaft.x1 - shaft.x0, 1, Rgb(150, 116, 76));
+                                const float cx = (cabin.x0 + cabin.x1) / 2, cy = (cabin.y0 + cabin.y1) / 2;
+                                c.FillRect(cx - 0.5f, cy - top + 2, 1.5f, top - 8, Rgb(200, 180, 140));
+                                c.FillCircle(cx, cy - top + 2, 5, Rgb(70, 52, 34));
+                                c.FillCircle(cx, cy - top + 2, 2, Rgb(130, 100, 64));
+                            }});
+        shadows.Prism(demo_map::Rect(shaft.x0, shaft.y0, shaft.x1, shaft.y0 + 4), 8, light);
+    }
+    // The store's yard: fenced, its gate at the door, crates and barrels along the back.
+    {
+        fence(1040, 120, 1180, 120);
+        fence(1040, 120, 1040, 300);
+        fence(1180, 120, 1180, 300);
+        fence(1040, 300, 1090, 300);
+        fence(1130, 300, 1180, 300);
+        box(1050, 128, 1078, 150, 18, Walls::Planks, Rgb(150, 112, 70), Rgb(176, 136, 88));
+        box(1082, 130, 1104, 148, 14, Walls::Planks, Rgb(142, 104, 66), Rgb(170, 130, 84));
+        box(1150, 140, 1172, 166, 16, Walls::Planks, Rgb(150, 112, 70), Rgb(176, 136, 88));
+        for (int i = 0; i < 3; ++i)
         {
-            uint16_t& p = pixels[static_cast<size_t>(y) * kMapWidth + x];
-            if (p != grass)
-                continue;
-            const bool field = x >= 1300 || y >= 980;
-            if (field && (y / 12) % 3 == 0 && ((x / 256 + y / 192) & 1))
-                p = furrow;
-            else if (Noise(x / 2, y / 2) < 0.18f)
-                p = tuft;
+            const float bx = 1124 + i * 12.0f, by = 140;
+            shadows.Ellipse(bx + 8, by + 6, 6, 4);
+            standing.push_back({by + 5, [&c, bx, by] {
+                                    c.FillRect(bx - 5, by - 14, 10, 14, Rgb(116, 78, 44));
+                                    c.FillRect(bx - 5, by - 10, 10, 1.5f, Rgb(60, 56, 54));
+                                    c.FillRect(bx - 5, by - 4, 10, 1.5f, Rgb(60, 56, 54));
+                                    c.FillCircle(bx, by - 14, 5, Rgb(150, 104, 62));
+                                }});
         }
-    return demo::Canvas::PictureFrom565(pixels, kMapWidth, kMapHeight, VXPICTURE_ZLIB);
+    }
+    // The cart that bars the lane between the forge and the store.
+    {
+        const Box cart = Bounds(Floats(Geometry().layers[0][0].subSectors.back().polygon));
+        box(cart.x0 + 2, cart.y0 + 4, cart.x1 - 2, cart.y1 - 4, 16, Walls::Planks, Rgb(140, 100, 58),
+            Rgb(166, 124, 76));
+        standing.push_back({cart.y1 + 0.5f, [&c, cart] {
+                                for (float wx : {cart.x0 + 8, cart.x1 - 8})
+                                {
+                                    c.FillCircle(wx, cart.y1 - 8, 8, Rgb(70, 50, 32));
+                                    c.FillCircle(wx, cart.y1 - 8, 5.5f, Rgb(112, 84, 52));
+                                    c.FillCircle(wx, cart.y1 - 8, 1.8f, Rgb(60, 44, 28));
+                                }
+                                c.FillRect(cart.x0 - 14, cart.y1 - 9, 16, 2, Rgb(110, 80, 50));
+                            }});
+    }
+    // The well in its script zone, and the marker stone of the place the mission names.
+    {
+        const Box zone = Bounds(Floats(base.scriptZones[0].polygon));
+        const float wx = (zone.x0 + zone.x1) / 2, wy = (zone.y0 + zone.y1) / 2;
+        std::vector<Point> ring;
+        for (int i = 0; i < 8; ++i)
+            ring.push_back({wx + 12 * std::cos(6.2831853f * (i + 0.5f) / 8), wy + 10 * std::sin(6.2831853f * (i + 0.5f) / 8)});
+        HouseStyle stone;
+        stone.walls = Walls::Stone;
+        stone.wall = Rgb(168, 160, 148);
+        stone.roof = Roof::Slate;
+        stone.roofColour = Rgb(150, 144, 134);
+        stone.wallHeight = 10;
+        stone.pitch = 0;
+        stone.ridge = 0;
+        stone.windows = false;
+        house(ring, stone);
+        standing.push_back({wy + 10.5f, [&c, wx, wy] {
+                                c.FillCircle(wx, wy - 10, 7, Rgb(20, 34, 44));
+                                c.FillRect(wx - 13, wy - 40, 3, 32, Rgb(96, 70, 44));
+                                c.FillRect(wx + 10, wy - 40, 3, 32, Rgb(96, 70, 44));
+                                c.FillPolygon({{wx - 18, wy - 36}, {wx, wy - 48}, {wx + 18, wy - 36}}, Rgb(150, 80, 56));
+                                c.FillRect(wx - 11, wy - 34, 22, 2, Rgb(80, 60, 40));
+                            }});
+        box(646, 466, 654, 472, 22, Walls::Stone, Rgb(184, 178, 166), Rgb(200, 194, 182));
+    }
+    // The bush by the north edge where one can hide.
+    hedge(126, 160, 176, 160);
+    hedge(132, 170, 168, 170);
+    // Hedgerows between the fields.
+    hedge(20, 1270, 600, 1270);
+    hedge(350, 1230, 1570, 1230);
+    hedge(345, 995, 345, 1215);
+    hedge(1000, 990, 1000, 1220);
+    hedge(590, 1285, 590, 1520);
+    hedge(1105, 1245, 1105, 1520);
+    hedge(1570, 990, 1570, 1520);
+    // The paddock's fence with its gate.
+    {
+        const Box gate = Bounds(Floats(g.farm[2].doors[0].polygon));
+        fence(1600, 1100, gate.x0, 1100);
+        fence(gate.x1, 1100, kMapWidth - 1, 1100);
+        fence(1600, 1100, 1600, kMapHeight - 1);
+        standing.push_back({1100.5f, [&c, gate] {
+                                const Colour wood = Rgb(150, 116, 76);
+                                for (float y : {1084.0f, 1089.0f, 1094.0f})
+                                    c.FillRect(gate.x0, y, gate.x1 - gate.x0, 2, wood);
+                                c.FillPolygon({{gate.x0, 1096}, {gate.x1, 1082}, {gate.x1, 1085}, {gate.x0, 1099}}, wood);
+                                c.FillRect(gate.x0 - 2, 1078, 4, 22, Rgb(96, 70, 44));
+                                c.FillRect(gate.x1 - 2, 1078, 4, 22, Rgb(96, 70, 44));
+                            }});
+    }
+    // A garden fence by the farmhouse.
+    fence(1790, 816, 2030, 816);
+    fence(1790, 816, 1790, 962);
+    fence(2030, 816, 2030, 962);
+    fence(1790, 962, 2030, 962);
+    // Trees: a row along the north edge, some down the west edge, the copse, the pond's willows,
+    // an orchard east of the barn, a few in the hamlet and along the hedgerows.
+    const demo::Colour oak = Rgb(70, 112, 50), ash = Rgb(92, 130, 58), dark = Rgb(46, 84, 44), fruit = Rgb(96, 138, 60);
+    for (int i = 0; i < 17; ++i)
+    {
+        const float x = 40 + i * 74.0f + 14 * Hash(i, 0, 107), y = 40 + 16 * Hash(i, 1, 107);
+        if (x > 380 && x < 820) // the walkway's deck stays clear
+            continue;
+        tree(x, y, 50 + 16 * Hash(i, 2, 107), i % 3 ? oak : ash);
+    }
+    for (int i = 0; i < 9; ++i)
+    {
+        const float y = 110 + i * 92.0f + 12 * Hash(i, 3, 107);
+        if (y > 420 && y < 520)
+            continue;
+        tree(26 + 10 * Hash(i, 4, 107), y, 48 + 16 * Hash(i, 5, 107), i % 2 ? oak : dark);
+    }
+    const Box copse = Bounds(Floats(base.darks[0].polygon));
+    for (int i = 0; i < 8; ++i)
+        tree(copse.x0 + 20 + (i % 3) * 55 + 12 * Hash(i, 6, 107), copse.y0 + 30 + (i / 3) * 55 + 10 * Hash(i, 7, 107),
+             56 + 14 * Hash(i, 8, 107), dark);
+    tree(186, 712, 54, ash);
+    tree(338, 596, 45, ash);
+    for (int i = 0; i < 6; ++i)
+        tree(1966 + (i % 2) * 46.0f, 240 + (i / 2) * 42.0f, 34, fruit);
+    tree(1548, 290, 48, oak);
+    tree(1990, 600, 51, oak);
+    tree(1290, 720, 54, ash);
+    tree(1560, 760, 45, fruit);
+    tree(345, 1232, 51, oak);
+    tree(1000, 1232, 54, oak);
+    tree(590, 1272, 48, ash);
+    tree(1570, 1000, 54, oak);
+    tree(1995, 1190, 57, oak);
+    tree(1660, 1480, 51, ash);
+    tree(1340, 1020, 45, ash);
+    tree(340, 1080, 45, fruit);
+
+    shadows.Apply(c, light);
+    std::stable_sort(standing.begin(), standing.end(), [](const Standing& a, const Standing& b) { return a.front < b.front; });
+    for (const Standing& s : standing)
+        s.paint();
+    return c;
+}
+
+// The map picture of the level by day or by night (words in 5-6-5), painted once per program.
+inline const std::vector<uint16_t>& MapWords(bool night)
+{
+    static std::vector<uint16_t> day, dark;
+    if (day.empty())
+    {
+        std::vector<demo_map::Lamp> lamps;
+        demo::Canvas canvas = PaintDay(lamps);
+        day = canvas.To565(false);
+        demo_map::MakeNight(canvas, lamps);
+        dark = canvas.To565(false);
+        // The sight props and the crown west of the path, over both.
+        grid::PaintDemoSightProps(day, kMapWidth, kMapHeight);
+        grid::PaintDemoSightProps(dark, kMapWidth, kMapHeight);
+    }
+    return night ? dark : day;
+}
+
+inline std::unique_ptr<VXPicture16> PaintMap(bool night = false)
+{
+    return demo::Canvas::PictureFrom565(MapWords(night), kMapWidth, kMapHeight, VXPICTURE_BZIP2);
 }
 
 inline bool Save(const ChunkWriter& w, const std::string& path)
@@ -277,9 +621,13 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     level::WriteEmptyCounted(proto, "TUPO", 3);
     proto.End();
 
+    // The same mission by day and by night: only the ambiance differs.
+    bool written = Save(proto, std::string("Data\\Levels\\") + kLevelName + ".tfp");
+    for (const auto& [name, ambiance] : {std::pair{kMissionName, kAmbiance}, std::pair{kNightMissionName, kNightAmbiance}})
+    {
     ChunkWriter mission;
     mission.Begin("DUTY", 2);
-    level::WriteFoot(mission, kStamp, kAmbiance, kMapName);
+    level::WriteFoot(mission, kStamp, ambiance, kMapName);
     grid::GridWriter::WriteMissionHunks(mission, g);
     mission.Begin("BOYZ", 3);
     mission.U16(5);
@@ -300,25 +648,35 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
             tenants.emplace_back();
     level::WriteCave(mission, tenants);
     mission.End();
-
-    return Save(proto, std::string("Data\\Levels\\") + kLevelName + ".tfp") &&
-           Save(mission, std::string("Data\\Levels\\") + kMissionName + ".tfm");
+    written = Save(mission, std::string("Data\\Levels\\") + name + ".tfm") && written;
+    }
+    return written;
 }
 
 // Writes the whole demo level below the current folder; false when a file cannot be written.
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {})
 {
-    std::error_code ec;
-    std::filesystem::create_directories(platform::FileSystem::ToNative("Data\\Levels\\Day"), ec);
+    for (const char* folder : {"Day", "Night"})
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(platform::FileSystem::ToNative(std::string("Data\\Levels\\") + folder), ec);
+        if (ec)
+            return false;
+    }
     platform::FileSystem::ForgetListings();
-    if (ec || !WriteLevelFiles(levelCharacters))
+    if (!WriteLevelFiles(levelCharacters))
         return false;
-    std::unique_ptr<VXPicture16> map = PaintMap();
-    const std::string base = std::string("Data\\Levels\\Day\\") + kMapName;
-    if (!map->Save(base + ".map"))
-        return false;
-    // The mini-map: the map at an eighth of its size.
-    return map->Resize(VXGeoPoint2D(kMapWidth / 8, kMapHeight / 8), 1) && map->Save(base + ".min");
+    for (const char* folder : {"Day", "Night"})
+    {
+        const std::string path = std::string("Data\\Levels\\") + folder;
+        std::unique_ptr<VXPicture16> map = PaintMap(folder[0] == 'N');
+        const std::string base = path + "\\" + kMapName;
+        // The mini-map: the map at an eighth of its size.
+        if (!map->Save(base + ".map") || !map->Resize(VXGeoPoint2D(kMapWidth / 8, kMapHeight / 8), 1) ||
+            !map->Save(base + ".min"))
+            return false;
+    }
+    return true;
 }
 
 } // namespace demo_level

@@ -1,8 +1,9 @@
 #pragma once
 
-// The demo level's own loading screen pack, Data\Levels\<ambiance>\<level>.pak (the ambiance as
-// two digits): the level's map seen from above at half size, first washed out to a pale sketch,
-// then in full colour, and the mask that brings the colour in from the top-left corner outwards.
+// The demo level's own loading screen packs, Data\Levels\<ambiance>\<level>.pak (the ambiance as
+// two digits), one by day and one by night: the level's map seen from above at half size, first
+// washed out to a pale sketch, then in full colour, and the mask that brings the colour in from
+// the top-left corner outwards.
 
 #include "VXLibNG/VXPicturePack.h"
 #include "platform/FileSystem.h"
@@ -22,18 +23,17 @@ namespace demo_level
 constexpr int kPackWidth = 1024;
 constexpr int kPackHeight = 768;
 
-inline std::string PackPath()
+inline std::string PackPath(uint32_t ambiance = kAmbiance)
 {
     char folder[16];
-    std::snprintf(folder, sizeof folder, "%02u", static_cast<unsigned>(kAmbiance));
+    std::snprintf(folder, sizeof folder, "%02u", static_cast<unsigned>(ambiance));
     return std::string("Data\\Levels\\") + folder + "\\" + kLevelName + ".pak";
 }
 
 // The three pictures in pack order: empty, full, mask.
-inline std::vector<std::vector<uint16_t>> PackPictures()
+inline std::vector<std::vector<uint16_t>> PackPictures(bool night = false)
 {
-    std::vector<uint16_t> map;
-    grid::PaintDemoGrid(map, kMapWidth, kMapHeight);
+    const std::vector<uint16_t>& map = MapWords(night);
     std::vector<uint16_t> full(static_cast<size_t>(kPackWidth) * kPackHeight);
     std::vector<uint16_t> sketch(full.size());
     std::vector<uint16_t> mask(full.size());
@@ -55,25 +55,28 @@ inline std::vector<std::vector<uint16_t>> PackPictures()
     return {sketch, full, mask};
 }
 
-// False when the pack cannot be written.
+// The packs of the day and of the night; false when one cannot be written.
 inline bool WritePack()
 {
-    const std::string path = PackPath();
-    std::error_code ec;
-    std::filesystem::create_directories(
-        std::filesystem::path(platform::FileSystem::ToNative(path)).parent_path(), ec);
-    platform::FileSystem::ForgetListings();
-    if (ec)
-        return false;
-    VXPicturePack pack;
-    if (!pack.Create(path))
-        return false;
-    for (const std::vector<uint16_t>& words : PackPictures())
+    for (const uint32_t ambiance : {kAmbiance, kNightAmbiance})
     {
-        std::unique_ptr<VXPicture16> picture =
-            demo::Canvas::PictureFrom565(words, kPackWidth, kPackHeight, VXPICTURE_ZLIB);
-        if (!pack.Append(*picture))
+        const std::string path = PackPath(ambiance);
+        std::error_code ec;
+        std::filesystem::create_directories(
+            std::filesystem::path(platform::FileSystem::ToNative(path)).parent_path(), ec);
+        platform::FileSystem::ForgetListings();
+        if (ec)
             return false;
+        VXPicturePack pack;
+        if (!pack.Create(path))
+            return false;
+        for (const std::vector<uint16_t>& words : PackPictures(ambiance == kNightAmbiance))
+        {
+            std::unique_ptr<VXPicture16> picture =
+                demo::Canvas::PictureFrom565(words, kPackWidth, kPackHeight, VXPICTURE_BZIP2);
+            if (!pack.Append(*picture))
+                return false;
+        }
     }
     return true;
 }

@@ -26,6 +26,7 @@ struct MissionScript
 
 inline const MissionScript kMissionScripts[] = {
     {demo::kDemoMission, "StartUp.txt"},
+    {demo::kDemoNightMission, "StartUp.txt"},
     {demo::kHubLevel, "HubStartUp.txt"},
 };
 

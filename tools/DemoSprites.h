@@ -39,26 +39,62 @@ constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
 constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 50, 51, 81, 82, 83, 84, 126, 248};
 
+// What a figure wears on its head.
+enum class Headwear
+{
+    Bare,   // its own hair
+    Cap,    // a felt cap with a brim, over the hair
+    Helmet, // a round steel helmet with a rim
+};
+
 struct Figure
 {
     std::vector<std::pair<const char*, const char*>> scripts; // (file, profile); the town and second
                                                                // recruit rows show the same figures
-    Colour tunic, hood, skin, legs;
-    bool helmet;
+    Colour tunic, hair, headwear, skin, legs;
+    Headwear kind;
 };
 
-// The hero, the companion and the soldier; the character and soldier rows of the game tables
-// name these files and profiles.
+// The hero in a slate-blue jerkin and an ochre cap, the companions bare-headed in undyed smocks,
+// the soldier in a red surcoat and a steel helmet; the character and soldier rows of the game
+// tables name these files and profiles.
 inline std::vector<Figure> DemoFigures()
 {
     return {
-        {{{"TavishFenn", "Tavish des landes"}, {"TavishTown", "Tavish des villes"}}, Rgb(46, 98, 52),
-         Rgb(104, 70, 38), Rgb(226, 184, 150), Rgb(70, 58, 44), false},
-        {{{"FellHandA", "Paysan A"}, {"FellHandB", "Paysan B"}}, Rgb(170, 140, 90), Rgb(120, 96, 60),
-         Rgb(214, 170, 130), Rgb(96, 80, 60), false},
-        {{{"Sentry", "Sentry A"}, {"Sentry", "Sentry B"}}, Rgb(170, 40, 36), Rgb(150, 150, 160),
-         Rgb(220, 180, 146), Rgb(60, 60, 70), true},
+        {{{"TavishFenn", "Tavish des landes"}, {"TavishTown", "Tavish des villes"}}, Rgb(58, 82, 132),
+         Rgb(92, 56, 30), Rgb(190, 136, 52), Rgb(226, 184, 150), Rgb(74, 60, 48), Headwear::Cap},
+        {{{"FellHandA", "Paysan A"}, {"FellHandB", "Paysan B"}}, Rgb(170, 140, 90), Rgb(196, 160, 92),
+         Rgb(196, 160, 92), Rgb(214, 170, 130), Rgb(96, 80, 60), Headwear::Bare},
+        {{{"Sentry", "Sentry A"}, {"Sentry", "Sentry B"}}, Rgb(170, 40, 36), Rgb(60, 44, 30), Rgb(150, 150, 160),
+         Rgb(220, 180, 146), Rgb(60, 60, 70), Headwear::Helmet},
     };
+}
+
+// The head's covering: hair, hair under a cap, or a helmet. `fx`, `fy` is the facing on the
+// screen (fy > 0 toward the viewer).
+inline void DrawHeadwear(KeyedCanvas& c, const Figure& f, float headX, float headY, float fx, float fy)
+{
+    const Colour dark = Rgb(30, 24, 20);
+    const bool away = fy < -0.3f;
+    // Hair over the crown, down the back of the head when it is turned away.
+    if (away)
+        c.Ellipse(headX, headY - 1, 7, 7, f.hair, 0.3f);
+    else
+        c.Ellipse(headX - fx * 1.5f, headY - 4, 7, 4, f.hair, 0.3f);
+    switch (f.kind)
+    {
+    case Headwear::Bare:
+        break;
+    case Headwear::Cap:
+        c.Ellipse(headX - fx * 0.5f, headY - 6, 6.5f, 3.5f, f.headwear, 0.3f);
+        // The brim sticks out the way the figure looks.
+        c.Ellipse(headX + fx * 3, headY - 3.5f + fy * 0.5f, 6 + 2 * std::fabs(fx), 1.6f, Mix(f.headwear, dark, 0.25f), 0);
+        break;
+    case Headwear::Helmet:
+        c.Ellipse(headX, headY - 3, 8, 5, f.headwear, 0.35f);
+        c.Box(headX - 9, headY - 1, 18, 2, Mix(f.headwear, dark, 0.3f));
+        break;
+    }
 }
 
 enum class Pose
@@ -97,7 +133,7 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         c.Ellipse(bx, by, 8 + 6 * std::fabs(fx), 7, f.tunic);
         c.Limb(bx + fx * 6, by, bx + fx * 14 + swing * 4, kFeetY - 1, 4, f.tunic);
         c.Ellipse(bx + fx * 12, by - 6 + fy * 3, 6, 6, f.skin);
-        c.Ellipse(bx + fx * 12, by - 9 + fy * 2, 6, 4, f.helmet ? f.hood : f.hood, 0.3f);
+        c.Ellipse(bx + fx * 12, by - 9 + fy * 2, 6, 4, f.kind == Headwear::Bare ? f.hair : f.headwear, 0.3f);
         return c;
     }
     const float amplitude = pose == Pose::Walk ? 7.0f : pose == Pose::Run ? 11.0f : 0.0f;
@@ -132,13 +168,7 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
     arm(-farSide);
     const float headX = kFeetX + fx * 1.5f, headY = torsoY - 19;
     c.Ellipse(headX, headY, 7, 7.5f, f.skin, 0.2f);
-    if (f.helmet)
-    {
-        c.Ellipse(headX, headY - 3, 8, 5, f.hood, 0.35f);
-        c.Box(headX - 9, headY - 1, 18, 2, Mix(f.hood, dark, 0.3f));
-    }
-    else
-        c.Ellipse(headX - fx * 2, headY - 2 - (fy < 0 ? -2 : 0), 8, fy < -0.3f ? 8 : 6, f.hood, 0.3f);
+    DrawHeadwear(c, f, headX, headY, fx, fy);
     if (fy > -0.3f)
     {
         // Eyes on the side the figure faces.
@@ -221,10 +251,10 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     auto crawl = [&](int d) { return std::vector<u32>(f.crawl[d].begin(), f.crawl[d].end()); };
     add(kStandAnimations[0], stand, 12, 0, 0);
     add(kStandAnimations[1], stand, 20, 0, 0);
-    // Walking covers 4 units a frame of two ticks, running 4 a tick.
+    // Walking covers 4 units a frame of two ticks; running strides out, 6 units every tick.
     for (u16 a : kWalkAnimations)
         add(a, walk, 1, 4, 0, {0, 4});
-    add(kRunAnimation, run, 0, 4, 0, {0, 3});
+    add(kRunAnimation, run, 0, 6, 0, {0, 3});
     add(kCrawlAnimation, crawl, 2, 2, 0);
     for (u16 a : kTrackedTransitions)
         add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; }, 1, 2, 3,

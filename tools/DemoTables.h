@@ -17,9 +17,10 @@ namespace demo
 {
 
 // The demo mission's level and mission name (the demo level's files, Data\Levels\Harrowdale.tfp
-// and HarrowdaleFair.tfm), and the hub's level.
+// and HarrowdaleFair.tfm), the same mission by night (HarrowdaleNight.tfm), and the hub's level.
 inline const char* const kDemoMissionLevel = "Harrowdale";
 inline const char* const kDemoMission = "HarrowdaleFair";
+inline const char* const kDemoNightMission = "HarrowdaleNight";
 inline const char* const kHubLevel = "Wendmoor";
 
 // A sword and a staff; between them every thrust target, kind and side word is used.
@@ -165,7 +166,8 @@ inline TableWriter DemoSoldiers()
     return table;
 }
 
-// The hub and the demo mission, offered as soon as a campaign starts.
+// The hub and the demo mission, offered as soon as a campaign starts, and the demo mission by
+// night, offered once the fair has been played.
 inline TableWriter DemoMissions()
 {
     TableWriter table;
@@ -177,18 +179,20 @@ inline TableWriter DemoMissions()
                "recruits max", "blazons", "blazon offset", "blazon price", "value 39", "per blazon", "text 41",
                "text 42", "text 43"});
     auto mission = [](const char* id, const char* level, const char* name, const char* title, const char* type,
-                      const char* location, const char* hub)
+                      const char* location, const char* hub, const char* required = "")
     {
         std::vector<std::string> row = TableWriter::Cells(
             44, {{0, id},      {1, level},    {2, name},     {3, title},    {4, type},     {5, location},
                  {6, hub},     {7, "1000"},   {9, "0"},      {11, "0"},     {12, "200000"}, {15, "1"},
-                 {16, "10"},   {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},   {33, "255"},
+                 {13, required}, {16, "10"},  {17, "100"},   {18, "1"},     {31, "255"},   {32, "255"},   {33, "255"},
                  {34, "1"},    {35, "2"},     {36, "3"},     {37, "0"},     {38, "150"},   {39, "0"},
                  {40, "1"}});
         return row;
     };
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
     table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", ""));
+    table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical", "Leyholt", "",
+                      "HF"));
     return table;
 }
 

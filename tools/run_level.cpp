@@ -16,9 +16,10 @@
 //   <frame> point <x> <y>
 //   <frame> console <words>      (runs the debug console command as a typed alias would)
 // Each frame's map cursor is printed, with the selection when it changes and every PC that moved
-// (its map point and its sprite's sequence and frame); at the end the selection and the PCs'
-// positions. Console replies are printed as "console: <text>", and each frame that drew a view
-// cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half tint).
+// (its map point and its sprite's sequence and frame); at the end the selection, the PCs'
+// positions and, for each PC that moved, the frame of its last step (its arrival). Console
+// replies are printed as "console: <text>", and each frame that drew a view cone prints
+// "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 
@@ -316,7 +317,7 @@ void PrintCharacters(TFEngine& engine)
 class Watch
 {
 public:
-    void Print(TFEngine& engine)
+    void Print(TFEngine& engine, u32 frame)
     {
         const std::string selection = SelectionText(engine);
         if (selection != m_selection)
@@ -327,9 +328,12 @@ public:
             const VXGeoPoint2D at = e->GetPlacement().mapPoint;
             auto [it, fresh] = m_at.try_emplace(e, at);
             if (!fresh && it->second != at)
+            {
+                m_lastMove[e] = frame;
                 std::printf("  pc %u at %.1f,%.1f sequence %u frame %u\n", e->GetStartIndex(),
                             static_cast<double>(at.x), static_cast<double>(at.y), e->GetSprite()->GetSequence(),
                             e->GetSprite()->GetFrame());
+            }
             it->second = at;
             // The silhouette flash of a newly selected PC.
             if (const auto* pc = dynamic_cast<const TFElementActorPC*>(e))
@@ -342,8 +346,17 @@ public:
         }
     }
 
+    // The frame on which each PC that moved took its last step.
+    void PrintArrivals(TFEngine& engine) const
+    {
+        for (TFElement* e : engine.pcs.items)
+            if (auto it = m_lastMove.find(e); it != m_lastMove.end())
+                std::printf("pc %u arrived on frame %u\n", e->GetStartIndex(), it->second);
+    }
+
 private:
     std::string m_selection = "selection:";
+    std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;
 };
@@ -473,7 +486,7 @@ int main(int argc, char** argv)
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
-            watch.Print(*g.GetEngine());
+            watch.Print(*g.GetEngine(), done - 1);
             const TFShadowPolygon& cone = *g.GetEngine()->viewCone;
             if (cone.GetComputeCount() != cones && cone.GetStats().surfaces > 0)
                 std::printf("cone: surfaces %u walls %u spans %u/%u\n", cone.GetStats().surfaces, cone.GetStats().walls,
@@ -497,6 +510,7 @@ int main(int argc, char** argv)
     const u32 frames = game->GetActiveFrameCount();
     const VXGeoPoint2D origin = game->GetEngine()->origin;
     PrintCharacters(*game->GetEngine());
+    watch.PrintArrivals(*game->GetEngine());
     const bool won = game->GetEngine()->missionWon != 0;
     // A won mission goes on until the player ends it with the mission-end button; the run ends
     // it so, and the campaign takes its result, score and recruits.

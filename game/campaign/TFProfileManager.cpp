@@ -369,7 +369,8 @@ void TFProfileManager::WriteCache(const std::string& path)
     VXFile file;
     bool ok = file.Open(temporary, VXFILE_WRITE) == VXFILE_OK;
     ok = ok && Serialize(file);
-    file.Close();
+    // The last bytes reach the disk only at the close: a full disk shows there.
+    ok = file.Close() == VXFILE_OK && ok;
     std::error_code ec;
     if (ok)
         std::filesystem::rename(platform::FileSystem::ToNative(temporary), platform::FileSystem::ToNative(path),

@@ -101,6 +101,13 @@ public:
     bool FitLyingBody();
     bool IsOutOfAction() const;
 
+    // --- Shots ---
+    // Whether a 3-D point can be shot from where the human stands: 0 with the kind written (0
+    // flat, 1 high, 2 from the alert stance), 1 for a PC without arrows, 2 out of range.
+    u32 TestShot(const VXGeoVector3D& point, u32& kind, bool doubleRange);
+    // The same for an element, aiming at a human's body.
+    u32 CanReach(TFElement* target, u32& kind);
+
     // --- Silhouette and noise ---
     void SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds);
     void AdvanceSilhouette() { silhouette.Advance(); }

@@ -621,8 +621,8 @@ bool TFElementActorPC::ExecuteActionSlot(u32 slot)
         StandUp();
         break;
     case 3:
-        if (!s.element || (s.useMode == 8 && !s.element->Interact(this, 1, 0)) ||
-            !s.element->Interact(this, s.useMode, 0))
+        if (!s.element || (s.useMode == 8 && !s.element->Interact(VXGeoPoint2D(), 1, this)) ||
+            !s.element->Interact(VXGeoPoint2D(), s.useMode, this))
             return false; // hook: message 2 with the interface
         break;
     default:

@@ -189,6 +189,8 @@ private:
     void CreateDrawSurfaces();
     // This frame's silhouette: the outline asked for, or the flash of a newly selected PC.
     bool DecideSilhouette(u32 flags);
+    // The engine's palette set, or the default one in a dark (lit) sector.
+    u32 PaletteSet() const;
     bool m_silhouetteOn = false;
     // The fall from a ledge: 40 down in steps of 10, then the order's point.
     u32 FallFromLedge(TFOrder* order, bool first);

@@ -1,6 +1,7 @@
 #include "game/characters/TFElementActorPC.h"
 
 #include "VXLibNG/VXDrawManager.h"
+#include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
@@ -26,6 +27,18 @@ void TFElementActorPC::CreateDrawSurfaces()
         renderSurface = drawManager->CreateSurface(static_cast<u16>((w + 3) & ~3), h);
     if (outlineSurface < 0)
         outlineSurface = drawManager->CreateSurface(static_cast<u16>(((w + 3) & ~3) + 4), h);
+}
+
+u32 TFElementActorPC::PaletteSet() const
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return 0;
+    const u32 set = engine->GetPaletteSet();
+    // A lit place shows its true colours in the dark and in the fog.
+    if (set != 0 && engine->grid.IsPointInDarkSector(GetPlacement().mapPoint, layer))
+        return 0;
+    return set;
 }
 
 bool TFElementActorPC::DecideSilhouette(u32 flags)
@@ -85,10 +98,9 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     params.flags = 4; // keep the silhouette mask for the outline
     params.applyMasks = 1;
     params.edgeColour = outlineColors[0];
-    sprite->Draw(params);
-    VXGeoBoundingBox2D source, destination;
-    if (sprite->IsInView(visible, zoom, source, destination))
-        drawManager->Blit(renderSurface, &source, surface, &destination, VXBLIT_SOURCECOLORKEY);
+    params.dictionarySet = PaletteSet();
+    // Straight into the view: the render surface serves the click test only.
+    sprite->DrawInView(params, surface, visible, zoom);
     drawn = 1;
     return nullptr;
 }

@@ -33,8 +33,8 @@ TFElementActorPC* PC(TFElement* e)
     return dynamic_cast<TFElementActorPC*>(e);
 }
 
-// Generic parameters that the clicks give as the step's destination (ground points of throws and
-// of the two-click action) rather than as a number.
+// Generic parameters that the clicks give as the step's location (ground points of throws and of
+// the two-click action) rather than as a number.
 bool IsLocationKey(u16 key)
 {
     return key == 26 || key == 30 || key == 31 || key == 32;
@@ -77,9 +77,16 @@ void TFGangControlCalls::SetSelectedAction(TFElement* e, u16 action)
         p->SelectAction(action);
 }
 
-u16 TFGangControlCalls::GetPosture(TFElement* e)
+u16 TFGangControlCalls::GetActionState(TFElement* e)
 {
-    return e ? static_cast<u16>(e->posture) : 0;
+    const TFElementActor* a = Actor(e);
+    return a ? static_cast<u16>(a->GetActionState()) : 0;
+}
+
+bool TFGangControlCalls::HasAction(TFElement* e, u16 action)
+{
+    const TFElementActorPC* p = PC(e);
+    return p && p->HasAction(action);
 }
 
 bool TFGangControlCalls::HasSkill(TFElement* e, u16 skill)
@@ -152,6 +159,14 @@ TFElement* TFGangControlCalls::GetFightPartner(TFElement* e)
 const TFPassageUser* TFGangControlCalls::GetPassageUser(TFElement* e)
 {
     return dynamic_cast<const TFPassageUser*>(e);
+}
+
+u32 TFGangControlCalls::CanReach(TFElement* e, TFElement* target, u32& shotKind)
+{
+    TFElementActorHuman* h = Human(e);
+    if (!h || !target)
+        return TFEngineControlCalls::CanReach(e, target, shotKind);
+    return h->CanReach(target, shotKind);
 }
 
 // --- Action slots ----------------------------------------------------------------------------------
@@ -246,6 +261,10 @@ void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& 
         p->InterruptCurrentAction();
         return;
     }
+    // The recording slot comes with the interface's message: a slot the PC does not have takes
+    // nothing, so nothing is built for it.
+    if (recording && messenger.valueWord >= TFElementActorPC::kSlotCount)
+        return;
     const u32 walkStyle = run ? WalkStyleRun : p->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
     const VXGeoPoint2D from = p->GetPlacement().mapPoint;
     const VXGeoPoint2D to = step.target->GetPlacement().mapPoint;
@@ -273,10 +292,10 @@ void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& 
 
 // --- Elements --------------------------------------------------------------------------------------
 
-void TFGangControlCalls::Interact(TFElement* e, const VXGeoPoint2D&, u32 flag, TFElement* actor)
+void TFGangControlCalls::Interact(TFElement* e, const VXGeoPoint2D& p, u32 flag, TFElement* actor)
 {
     if (e)
-        e->Interact(actor, flag, 0);
+        e->Interact(p, flag, actor);
 }
 
 u16 TFGangControlCalls::GetInteraction(TFElement* e, TFElement* actor)
@@ -329,7 +348,7 @@ bool TFGangControlCalls::AddStep(TFSequence& sequence, const TFControlStep& step
         for (const auto& [key, value] : step.parameters)
         {
             if (IsLocationKey(key))
-                generic->SetParamLocation(key, VXGeoVector3D(step.destination.x, step.destination.y, 0.0f));
+                generic->SetParamLocation(key, step.location);
             else if (TFSequenceElementGeneric::SlotOf(key) == TFSequenceElementGeneric::Slot::Element)
                 generic->SetParamElement(key, m_engine.ElementFromHandle(value));
             else

@@ -20,7 +20,8 @@ public:
     void Speak(TFElement* e, u16 remark) override;
     u16 GetSelectedAction(TFElement* e) override;
     void SetSelectedAction(TFElement* e, u16 action) override;
-    u16 GetPosture(TFElement* e) override;
+    u16 GetActionState(TFElement* e) override;
+    bool HasAction(TFElement* e, u16 action) override;
     bool HasSkill(TFElement* e, u16 skill) override;
     bool IsMoving(TFElement* e) override;
     bool GetProfileFlag(TFElement* e) override;
@@ -32,6 +33,7 @@ public:
     float GetStepSpeed(TFElement* e) override;
     TFElement* GetFightPartner(TFElement* e) override;
     const TFPassageUser* GetPassageUser(TFElement* e) override;
+    u32 CanReach(TFElement* e, TFElement* target, u32& shotKind) override;
 
     // --- Action slots ---
     bool HasSlotOrder(TFElement* e, u16 slot) override;

@@ -91,7 +91,9 @@ public:
     virtual bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode);
     // The pointer hovers the element for the acting actor: a cursor record, or null.
     virtual TFElementSignal* GetInteraction(TFElement* /*actor*/) { return nullptr; }
-    virtual bool Interact(TFElement* /*actor*/, u32 /*a*/, u32 /*b*/) { return false; }
+    // A click on the element for the acting actor, at the map point with the click flags (1
+    // single, 8 double); true when it started something.
+    virtual bool Interact(const VXGeoPoint2D& /*point*/, u32 /*flags*/, TFElement* /*actor*/) { return false; }
     // Advances and draws the element into a surface at a zoom, within the visible map box; flags
     // 0x80000000 draw it as selected. Returns its frame signals (owned by the element) or null.
     virtual TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags);

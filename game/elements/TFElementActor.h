@@ -50,7 +50,7 @@ public:
     // --- Element operations ---
     void GetMotionVector(VXGeoVector2D& out) override;
     TFElementSignal* GetInteraction(TFElement*) override { return nullptr; }
-    bool Interact(TFElement*, u32, u32) override { return false; }
+    bool Interact(const VXGeoPoint2D&, u32, TFElement*) override { return false; }
     bool Update() override;
     bool Serialize(VXFile& file) override;
     void OnElementEnded(TFSequenceElement* element) override;

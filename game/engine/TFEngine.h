@@ -31,6 +31,8 @@
 
 class TFDoor;
 class TFElement;
+class TFJumpLine;
+class TFJumpZone;
 class TFLocation;
 class TFMessenger;
 class TFPatch;
@@ -286,6 +288,12 @@ public:
     void MoveSelectionTo(const VXGeoPoint2D& p);
     u16 DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop);
     bool AllSelectedHaveSkill(u16 skill);
+    // The jump line that the first selected actor able to jump (skill 22) would take across the
+    // zone from where it stands to the end point; null when nobody selected can jump.
+    TFJumpLine* FindJumpLineForSelection(const TFJumpZone* zone, const VXGeoPoint2D& endPoint);
+    // On the home camp's mission, the PCs in the world that have the action or the skill light
+    // up (for 25 also 26: the two ways to carry).
+    void HighlightPCsWithAction(u32 code);
     void SendButtonValue(u32 code, TFElement* element, u32 value);
     // A generic sequence element (level 1) with the action code, owned and launched.
     void LaunchAction(TFElement* owner, u32 code);
@@ -492,6 +500,9 @@ private:
     void DispatchMissionChunk(VXFile& file);
     void LoadGridHunk(VXFile& file, u32 id);
     void SetAmbianceValues();
+    // The frame holder's night or fog dictionaries and the ground marks' translucency for the
+    // level's ambiance, then the shadow colour in every dictionary.
+    void PrepareDictionaries();
     // Constructor and destructor steps of the mission script.
     void StartScripts();
     void StopScripts();

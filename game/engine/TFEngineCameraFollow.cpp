@@ -131,6 +131,16 @@ void TFEngine::UpdateCameraControl()
         if (v.GetLength(1.0f) > d.GetLength(1.0f))
             v = d; // the last step lands exactly
         scrollVelocity = VXGeoVector2D(std::trunc(v.x), std::trunc(v.y));
+        // A slow move off an axis truncates to no step at all and would never arrive: it takes
+        // one unit (or the last part of one) along the axis with the farther way to go.
+        if (scrollVelocity.x == 0.0f && scrollVelocity.y == 0.0f)
+        {
+            auto unit = [](float left) { return std::fabs(left) >= 1.0f ? std::copysign(1.0f, left) : left; };
+            if (std::fabs(d.x) >= std::fabs(d.y))
+                scrollVelocity.x = unit(d.x);
+            else
+                scrollVelocity.y = unit(d.y);
+        }
         if (ClampScrollVelocity())
         {
             cameraMoveStep = cameraMoveSpeed == 1.0f ? 0 : static_cast<u16>(std::min<u32>(cameraMoveStep + 1u, 31u));

@@ -216,10 +216,11 @@ void TFEngine::OnRightClick()
     case 7:
         if (first)
         {
-            const u16 posture = controlCalls->GetPosture(first);
-            if (posture == 14)
+            // A helper walking to its partner stops; one waiting or bracing lets go.
+            const u16 state = controlCalls->GetActionState(first);
+            if (state == 14)
                 controlCalls->CancelActions(first, 8);
-            else if (posture == 12 || posture == 13)
+            else if (state == 12 || state == 13)
                 LaunchAction(first, 107);
         }
         reset();
@@ -256,8 +257,7 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
             continue;
         }
         // The thrusts by the zone of the pointer around the actor come with the sword fights;
-        // the click counts as handled.
-        handled = true;
+        // until then the click is not taken here, so the default click still selects and acts.
     }
     return handled;
 }
@@ -405,6 +405,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
             grid.PickGroundPoint(ground, p, 4);
             TFControlStep step = Step(TFControlStep::Generic, code, first);
             step.destination = VXGeoPoint2D(ground.x, ground.y);
+            step.location = ground;
             step.parameters = {{key, 0}};
             launchOrPrepare(step);
             if (!prepare && mode == 4)
@@ -523,7 +524,8 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
         controlCalls->Launch(Single(step));
         return;
     }
-    if (npc && !IsElementHidden(target) && refused())
+    // A blipped NPC (seen only as a mark) may be aimed at whoever it turns out to be.
+    if (npc && !target->blip && refused())
         return;
     controlCalls->SetSlotSequences(first, Single(step), messenger->valueWord, -1);
     SendButtonValue(BtnGroupSlotOff, first, 0);
@@ -550,6 +552,7 @@ void TFEngine::TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool, TFEleme
     partnerStepPending = 1;
     TFControlStep action = Step(TFControlStep::Generic, 106, first);
     action.destination = VXGeoPoint2D(twoClickDestination.x, twoClickDestination.y);
+    action.location = twoClickDestination;
     action.parameters = {{26, 0}, {27, hoveredLayer}, {28, twoClickPartner ? twoClickPartner->GetHandle() : 0}};
     TFControlOrder order;
     if (twoClickPartner)
@@ -804,10 +807,11 @@ void TFEngine::RightClickDefault()
             break;
         case 1:
         {
-            const u16 posture = controlCalls->GetPosture(a);
-            if (posture == 12 || posture == 14)
+            // Standing: an archer keeps its aim, a helper lets its partner go, anyone else stops.
+            const u16 state = controlCalls->GetActionState(a);
+            if (state == 12 || state == 14)
                 LaunchAction(a, 107);
-            else if (posture < 4 || posture > 6)
+            else if (state < 4 || state > 6)
                 controlCalls->CancelActions(a, 8);
             break;
         }

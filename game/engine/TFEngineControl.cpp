@@ -11,6 +11,7 @@
 #include "game/world/TFDoor.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpZone.h"
+#include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorDoor.h"
 #include "game/world/TFSectorKind.h"
@@ -189,6 +190,10 @@ void TFEngine::ProcessMessage(TFMessage& message)
         }
         case CmdLeaveMission:
             EndMission();
+            break;
+        case CmdWidgetValue:
+            // A widget names an action: the PCs that can do it light up.
+            HighlightPCsWithAction(command->value);
             break;
         case CmdResetInput:
             dragPrimary = dragSecondary = dragStarted = 0;
@@ -551,18 +556,20 @@ void TFEngine::SetActionMode(TFElement* actor, u16 mode)
                 EndModeAction(a);
             controlCalls->SetSelectedAction(a, mode);
         }
+    // An archer that already aims keeps its aim when the bow is chosen again.
+    auto aiming = [&](TFElement* a)
+    {
+        const u16 state = controlCalls->GetActionState(a);
+        return state == 4 || state == 5 || state == 6;
+    };
     if (!preparing && mode != 0 && mode != 2 && mode != 3 && mode != 8 && mode != 16)
         for (TFElement* a : chosen)
-        {
-            const u16 posture = controlCalls->GetPosture(a);
-            if (mode != 1 || (posture != 4 && posture != 5 && posture != 6))
+            if (mode != 1 || !aiming(a))
                 controlCalls->CancelActions(a, 8);
-        }
     if (mode == 1 && !preparing && !selection.IsEmpty())
     {
         TFElement* first = *selection.GetAt(0);
-        const u16 posture = controlCalls->GetPosture(first);
-        if (posture != 4 && posture != 5 && posture != 6)
+        if (!aiming(first))
         {
             controlCalls->CancelActions(first, 7);
             LaunchAction(first, 29);
@@ -587,11 +594,13 @@ void TFEngine::EndModeAction(TFElement* pc)
     const u16 action = controlCalls->GetSelectedAction(pc);
     if (action < 1 || action > 18)
         return;
-    const u16 posture = controlCalls->GetPosture(pc);
+    // The bow is put away and the listening ends by the actor's action state; the stances of
+    // actions 10 and 18 are postures of the sprite.
+    const u16 state = controlCalls->GetActionState(pc);
     switch (action)
     {
     case 1:
-        if (posture == 4 || posture == 5)
+        if (state == 4 || state == 5)
         {
             controlCalls->CancelActions(pc, 7);
             LaunchAction(pc, 32);
@@ -602,7 +611,7 @@ void TFEngine::EndModeAction(TFElement* pc)
             LaunchAction(pc, 94);
         break;
     case 15:
-        if (posture == 17)
+        if (state == 17)
             LaunchAction(pc, 100);
         break;
     case 18:
@@ -693,8 +702,9 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             ReportPCUnderPoint(p);
             break;
         case 1:
-            // The aimed shot's cursor needs the reach test of the characters; until then it is
-            // the plain one, parameter 0 while preparing.
+            // The aimed shot's cursor by the bow's reach and the kind of target needs the aim
+            // value and the throw preview as well; until then it is the plain one, parameter 0
+            // while preparing.
             if (first)
             {
                 cursor = 53;
@@ -754,7 +764,7 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             cursor = 22;
             break;
         case 15:
-            cursor = first && controlCalls->GetPosture(first) == 17 ? DefaultModeCursor(flag, p) : 22;
+            cursor = first && controlCalls->GetActionState(first) == 17 ? DefaultModeCursor(flag, p) : 22;
             break;
         case 16:
             cursor = elementCursor(10, 106, 105);
@@ -862,18 +872,48 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
     }
     if (hoveredSector && (hoveredSector->kind & TF_SECTOR_JUMP_ZONE))
     {
-        // Jump lines for the selection come with the characters' abilities: none is usable yet.
-        if (busy)
+        const auto* zone = dynamic_cast<const TFJumpZone*>(hoveredSector);
+        // The jump a click would make shows as the jump up or down; the arrow over a deep drop
+        // comes with the titbits.
+        if (const TFJumpLine* line = zone ? FindJumpLineForSelection(zone, p) : nullptr)
+            cursor = zone->GetLineValue(line) < 0.0f ? 67 : 66;
+        else if (busy)
             cursor = m.addModifier ? 28 : 64;
         else
         {
-            const auto* zone = dynamic_cast<const TFJumpZone*>(hoveredSector);
             hoveredSector = zone ? zone->motionArea : nullptr;
             // One hop only: the sector across a jump is never followed further.
             cursor = mayHop ? DefaultModeCursorHop(flag, p, false) : unreachable;
         }
     }
     return cursor;
+}
+
+TFJumpLine* TFEngine::FindJumpLineForSelection(const TFJumpZone* zone, const VXGeoPoint2D& endPoint)
+{
+    for (TFElement* a : selection)
+    {
+        if (!controlCalls->HasSkill(a, 22))
+            continue;
+        const TFPassageUser* user = controlCalls->GetPassageUser(a);
+        return user ? zone->FindBestJumpLine(*user, a->GetMapPoint(), endPoint, 0) : nullptr;
+    }
+    return nullptr;
+}
+
+void TFEngine::HighlightPCsWithAction(u32 code)
+{
+    if (mission.missionType != 8)
+        return;
+    auto able = [&](TFElement* pc, u32 c)
+    { return controlCalls->HasAction(pc, static_cast<u16>(c)) || controlCalls->HasSkill(pc, static_cast<u16>(c)); };
+    for (TFElement* pc : pcs.items)
+        if (pc->inWorld && (able(pc, code) || (code == 25 && able(pc, 26))))
+        {
+            pc->outlineRequested = 1;
+            pc->outlineColorIndex = 0;
+            pc->outlineWidth = 2;
+        }
 }
 
 u16 TFEngine::DoorCursor(u8& flag, const VXGeoPoint2D&, const TFDoor* door)

@@ -34,6 +34,7 @@ struct TFControlStep
     u16 walkStyle = 0;
     VXGeoPoint2D position;    // where a path movement starts
     VXGeoPoint2D destination; // where a movement goes
+    VXGeoVector3D location;   // the ground point under a click (throws and the two-click action)
     TFSector* sector = nullptr;       // the mover's sector
     u16 layer = 0;                    // the mover's layer
     TFSector* targetSector = nullptr; // the destination's sector
@@ -67,7 +68,11 @@ public:
     virtual void Speak(TFElement*, u16 /*remark*/) {}
     virtual u16 GetSelectedAction(TFElement*) { return 0; }
     virtual void SetSelectedAction(TFElement*, u16 /*action*/) {}
-    virtual u16 GetPosture(TFElement*) { return 0; }
+    // The actor's own action state (4 to 6 while it aims a bow, 12 and 14 while it waits or walks
+    // as a helper, 17 ...); the sprite's posture (standing 1, crouched 10, braced 14 ...) is the
+    // element's own field.
+    virtual u16 GetActionState(TFElement*) { return 0; }
+    virtual bool HasAction(TFElement*, u16 /*action*/) { return false; }
     virtual bool HasSkill(TFElement*, u16 /*skill*/) { return false; }
     virtual bool IsMoving(TFElement*) { return false; }
     virtual bool GetProfileFlag(TFElement*) { return false; }

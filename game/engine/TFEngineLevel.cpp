@@ -4,6 +4,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
@@ -132,6 +133,33 @@ void TFEngine::SetAmbianceValues()
     sightRange = a->sightRange;
 }
 
+void TFEngine::PrepareDictionaries()
+{
+    TFFrameHolder* holder = TFFrameHolder::GetInstance();
+    if (!holder)
+        return;
+    // Only the set this ambiance draws with is kept: another level's tinted copies must not stay.
+    switch (ambiance)
+    {
+    case 2:
+        holder->ClearDictionaries(1);
+        holder->CreateFogDictionaries();
+        holder->SetMarkTranslucency(10);
+        break;
+    case 4:
+        holder->ClearDictionaries(2);
+        holder->CreateNightDictionaries();
+        holder->SetMarkTranslucency(40);
+        break;
+    default:
+        holder->ClearDictionaries(1);
+        holder->ClearDictionaries(2);
+        holder->SetMarkTranslucency(40);
+        break;
+    }
+    holder->ApplyShadowColour();
+}
+
 bool TFEngine::LoadLevel(const TFMissionRecord& record)
 {
     // 1. Names; the globals of another level go.
@@ -187,7 +215,8 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
                            static_cast<u16>(ProfileGraphics().resolution.y));
     // 19.
     elementCountAtLoad = allElements.Size();
-    // 20. Colour dictionaries by ambiance: with the frame holder.
+    // 20.
+    PrepareDictionaries();
     // 21. The loading screen ends.
     ShowLoadingEnd();
     // 22. The view starts on the leading available PC.

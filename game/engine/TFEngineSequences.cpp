@@ -10,6 +10,7 @@
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
 #include "game/world/TFPathRequest.h"
 #include "VXLibNG/VXGeoPointList2D.h"
 
@@ -131,9 +132,20 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
         else
             Finish(element);
         break;
+    case 9:
+    case 175:
+        // The mini-map and the scrolls show with the interface and the scroll object; the
+        // element ends within its execution all the same, so that a cut-scene goes on.
+        Finish(element);
+        break;
+    case 12:
+    case 16:
+        // A dialogue or a pop-up text, played modally once the interface has them; then the
+        // clicks held during it are forgotten.
+        Finish(element);
+        SendCommand(CmdResetInput, 0);
+        break;
     default:
-        // The mini-map (9), dialogues (12), pop-up texts (16) and scrolls (175) come with the
-        // interface and the scroll object; until then their elements are left as they are.
         break;
     }
     return 0;

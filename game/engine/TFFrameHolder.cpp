@@ -7,10 +7,10 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXResourceManager.h"
-#include "VXLibNG/VXSpanBlitters.h"
 #include "VXLibNG/VXViewport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +55,51 @@ struct IndexReader
         return true;
     }
 };
+
+// Eight pixels at once (GCC's generic vectors: SSE2 here, plain code where there is none).
+// Comparisons give lanes of all ones where true, so choices are bit masks.
+using Lanes = i16 __attribute__((vector_size(16)));
+
+Lanes Load8(const u16* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store8(u16* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+Lanes Splat(u16 value)
+{
+    const i16 v = static_cast<i16>(value);
+    return Lanes{v, v, v, v, v, v, v, v};
+}
+
+Lanes Choose(Lanes mask, Lanes whenSet, Lanes otherwise)
+{
+    return (mask & whenSet) | (~mask & otherwise);
+}
+
+bool AnySet(Lanes mask)
+{
+    u64 halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Four 16-bit pixels in one 64-bit word: lanes of all ones where a pixel differs from `key`.
+u64 OpaqueLanes(u64 pixels, u64 keys)
+{
+    constexpr u64 kLow15 = 0x7FFF7FFF7FFF7FFFULL;
+    const u64 t = pixels ^ keys;
+    // A lane's top bit ends set when any of its bits is: adding 0x7FFF to the low 15 bits
+    // carries into the top bit without reaching the next lane.
+    const u64 differs = (((t & kLow15) + kLow15) | t) & ~kLow15;
+    return (differs >> 15) * 0xFFFF;
+}
 
 u16 To555(u16 p)
 {
@@ -196,6 +241,15 @@ bool TFFrameHolder::ReadIndex(VXFile& index)
         in.U32(offset);
         in.U32(record.size);
         in.U16(ordinal);
+        if (record.width > kMaxFrameSide || record.height > kMaxFrameSide)
+        {
+            // Sprite surfaces are made as large as the frames: such a record would ask for
+            // gigabytes. The bank is not one the game can use.
+            DebugPrintf("Sprite frame %u is %u x %u", f, record.width, record.height);
+            m_frames.clear();
+            ReportError(1, kSource, __LINE__, "No Sprite Bank Found !!");
+            return false;
+        }
         record.source = offset & ~1U;
         record.paged = 1;
         if (ordinal == kDirectColour)
@@ -345,141 +399,371 @@ const u8* TFFrameHolder::CheckedData(u32 frame)
         }
         record.verified = 1;
     }
+    else if (record.dictionary == kDirectColour && !record.verified)
+    {
+        // Row by row the decoders trust the markers: every row is checked once, on the first decode.
+        const u16* words = reinterpret_cast<const u16*>(data);
+        const size_t count = record.size / 2;
+        size_t at = 0;
+        for (u16 y = 0; y < record.height; ++y)
+        {
+            if (count - at < 2)
+            {
+                Refuse(frame, "its span rows are broken");
+                return nullptr;
+            }
+            const u16 first = words[at];
+            const u16 last = words[at + 1];
+            at += 2;
+            if (last == kEmptyMarker)
+                continue;
+            if (first == kEmptyMarker || last >= record.width || first > u32(last) + 1 ||
+                count - at < size_t(last + 1 - first))
+            {
+                Refuse(frame, "its span rows are broken");
+                return nullptr;
+            }
+            at += size_t(last + 1 - first);
+        }
+        record.verified = 1;
+    }
     return data;
 }
 
-void TFFrameHolder::DecodeDictionary(const VXViewport& viewport, u32 frame, u32 set)
+bool TFFrameHolder::OpenRows(RowDecoder& rows, u32 frame, TFFrameDecode mode, u32 set, u16 colour, u16 bitDepth)
 {
+    rows = RowDecoder{};
+    const u8* data = CheckedData(frame);
+    if (!data)
+        return false;
     const TFFrameRecord& record = m_frames[frame];
-    const TFFrameDictionary* dictionary = GetDictionaryAt(set < 3 ? set : 0, record.dictionary);
-    if (!dictionary)
-        dictionary = GetDictionaryAt(0, record.dictionary);
-    const u16* codes = reinterpret_cast<const u16*>(record.data);
-    const i32 rowCodes = (record.width + 3) / 4;
-    const i32 rows = std::min<i32>(record.height, viewport.height);
-    const i32 columns = std::min<i32>(record.width, viewport.width);
-    const u16* colours = dictionary->colours.data();
-    for (i32 y = 0; y < rows; ++y)
+    const bool spans = record.dictionary == kDirectColour;
+    if (!spans && mode != TFFrameDecode::Normal)
+        return false;
+    const bool is16 = bitDepth == 16;
+    rows.m_row = reinterpret_cast<const u16*>(data);
+    rows.m_width = record.width;
+    rows.m_height = record.height;
+    rows.m_spans = spans ? 1 : 0;
+    rows.m_key = is16 ? kKey565 : TFFrameDictionary::kKey555;
+    rows.m_shadow = TFSpriteLevel::ShadowColour();
+    rows.m_colour = colour;
+    if (!spans)
     {
-        const u16* rowCode = codes + size_t(y) * rowCodes;
-        u16* out = viewport.Row(y);
-        i32 x = 0;
-        for (; x + 4 <= columns; x += 4)
+        // The night and fog sets are tinted already; a set that was not made draws the default.
+        const TFFrameDictionary* dictionary = GetDictionaryAt(set < 3 ? set : 0, record.dictionary);
+        if (!dictionary)
+            dictionary = GetDictionaryAt(0, record.dictionary);
+        rows.m_colours = dictionary->colours.data();
+        rows.m_keyed = true;
+        return true;
+    }
+    const bool tinted = (set == 1 || set == 2) && mode != TFFrameDecode::ShadowBlack;
+    if (tinted)
+    {
+        rows.m_tintPercent = set == 1 ? kNightPercent : kFogPercent;
+        rows.m_tint = set == 1 ? kNightTint565 : kFogTint565;
+    }
+    switch (mode)
+    {
+    case TFFrameDecode::Normal:
+        // Bank frames have their shadows marked in the level's colour; resource frames were
+        // rewritten when they were made. Both are drawn in 5-6-5 and converted after the tint.
+        rows.m_kind = record.paged ? RowDecoder::kMarkShadow : RowDecoder::kCopy;
+        rows.m_fill = kKey565;
+        rows.m_to555 = is16 ? 0 : 1;
+        break;
+    case TFFrameDecode::ShadowBlack:
+        rows.m_kind = RowDecoder::kClearShadow;
+        rows.m_fill = rows.m_key;
+        break;
+    case TFFrameDecode::Flat:
+        rows.m_kind = RowDecoder::kFlat;
+        rows.m_fill = rows.m_key;
+        break;
+    }
+    rows.m_keyed = rows.m_tintPercent == 0 && rows.m_to555 == 0;
+    return true;
+}
+
+void TFFrameHolder::RowDecoder::NextRow()
+{
+    if (m_spans)
+    {
+        const u16 first = m_row[0];
+        const u16 last = m_row[1];
+        m_row += 2 + (last == kEmptyMarker ? 0 : size_t(last + 1 - first));
+    }
+    else
+        m_row += (m_width + 3) / 4;
+    ++m_y;
+}
+
+void TFFrameHolder::RowDecoder::Seek(u16 y)
+{
+    if (!m_spans)
+    {
+        if (y > m_y)
         {
-            const u16* block = colours + size_t(rowCode[x >> 2]) * 4;
-            out[x] = block[0];
-            out[x + 1] = block[1];
-            out[x + 2] = block[2];
-            out[x + 3] = block[3];
+            m_row += size_t(y - m_y) * ((m_width + 3) / 4);
+            m_y = y;
         }
-        for (; x < columns; ++x)
-            out[x] = colours[size_t(rowCode[x >> 2]) * 4 + (x & 3)];
+        return;
+    }
+    while (m_y < y && m_y < m_height)
+        NextRow();
+}
+
+template <u8 Kind> inline u16 TFFrameHolder::RowDecoder::Convert(u16 p, u16 fill, u16 shadow, u16 colour)
+{
+    if constexpr (Kind == kCopy)
+        return p;
+    else if constexpr (Kind == kMarkShadow)
+        return p == TFFrameDictionary::kDefaultShadow ? shadow : (p == shadow ? static_cast<u16>(shadow + 1) : p);
+    else if constexpr (Kind == kClearShadow)
+        return p == TFFrameDictionary::kDefaultShadow ? 0 : p;
+    else
+        return p == shadow || p == fill ? p : colour;
+}
+
+template <u8 Kind>
+void TFFrameHolder::RowDecoder::DecodeSpan(u16* out, i32 x0, i32 x1, u16 first, u16 last, const u16* pixels)
+{
+    const i32 a = last == kEmptyMarker ? x1 : std::max<i32>(x0, first);
+    const i32 b = last == kEmptyMarker ? x1 : std::min<i32>(x1, last + 1);
+    if (a >= b)
+    {
+        std::fill(out, out + (x1 - x0), m_fill);
+        return;
+    }
+    std::fill(out, out + (a - x0), m_fill);
+    const u16* in = pixels + (a - first);
+    u16* to = out + (a - x0);
+    const i32 n = b - a;
+    const u16 fill = m_fill, shadow = m_shadow, colour = m_colour;
+    for (i32 i = 0; i < n; ++i)
+        to[i] = Convert<Kind>(in[i], fill, shadow, colour);
+    std::fill(out + (b - x0), out + (x1 - x0), m_fill);
+}
+
+template <u8 Kind> void TFFrameHolder::RowDecoder::DecodeSpansKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows)
+{
+    const u16 fill = m_fill, shadow = m_shadow, colour = m_colour, key = m_key;
+    const Lanes keys = Splat(key), blue = Splat(TFFrameDictionary::kDefaultShadow), shadows = Splat(shadow);
+    const Lanes fills = Splat(fill), colours = Splat(colour);
+    auto convert = [&](const u16* in)
+    {
+        const Lanes p = Load8(in);
+        if constexpr (Kind == kMarkShadow)
+        {
+            // True lanes are all ones: subtracting them adds one to the shadow colour (unsigned
+            // lanes, so that 0x7FFF + 1 is no overflow).
+            using Unsigned = u16 __attribute__((vector_size(16)));
+            const Lanes moved = std::bit_cast<Lanes>(std::bit_cast<Unsigned>(p) - std::bit_cast<Unsigned>(p == shadows));
+            return Choose(p == blue, shadows, moved);
+        }
+        else if constexpr (Kind == kClearShadow)
+            return ~(p == blue) & p;
+        else if constexpr (Kind == kFlat)
+            return Choose((p == shadows) | (p == fills), p, colours);
+        else
+            return p;
+    };
+    // The target is read only under eight pixels that hold the key: inside a span most do not,
+    // and a write alone does not wait for the target's memory.
+    auto eight = [&](const u16* in, u16* to)
+    {
+        const Lanes t = convert(in);
+        const Lanes keyed = t == keys;
+        Store8(to, AnySet(keyed) ? Choose(keyed, Load8(to), t) : t);
+    };
+    const u16* row = m_row;
+    for (; rows > 0 && m_y < m_height; --rows, ++m_y, out += pitch)
+    {
+        const u16 first = row[0], last = row[1];
+        const u16* pixels = row + 2;
+        if (last == kEmptyMarker)
+        {
+            row = pixels;
+            continue;
+        }
+        row = pixels + (last + 1 - first);
+        const i32 a = std::max<i32>(x0, first);
+        const i32 n = std::min<i32>(x1, last + 1) - a;
+        if (n <= 0)
+            continue;
+        const u16* in = pixels + (a - first);
+        u16* to = reinterpret_cast<u16*>(out) + (a - x0);
+        if (n < 8)
+        {
+            for (i32 i = 0; i < n; ++i)
+            {
+                const u16 p = Convert<Kind>(in[i], fill, shadow, colour);
+                if (p != key)
+                    to[i] = p;
+            }
+            continue;
+        }
+        // A span that is not a multiple of eight ends with its last eight pixels drawn again,
+        // overlapping: a pixel drawn twice gets the same value. What lies under them is read
+        // before the others are stored, so that the read does not wait for an overlapping store.
+        const i32 tail = n - 8;
+        const Lanes lastPixels = convert(in + tail);
+        const Lanes lastKeyed = lastPixels == keys;
+        const Lanes last8 = AnySet(lastKeyed) ? Choose(lastKeyed, Load8(to + tail), lastPixels) : lastPixels;
+        for (i32 i = 0; i < tail; i += 8)
+            eight(in + i, to + i);
+        Store8(to + tail, last8);
+    }
+    m_row = row;
+}
+
+void TFFrameHolder::RowDecoder::DecodeCodesKeyed(u8* out, i32 pitch, i32 x0, i32 x1, i32 rows)
+{
+    // A code stands for four pixels: whole blocks are drawn four at a time.
+    const u16* colours = m_colours;
+    const u16 key = m_key;
+    const u64 keys = 0x0001000100010001ULL * key;
+    const Lanes keyLanes = Splat(key);
+    const size_t rowCodes = (m_width + 3) / 4;
+    const u16* codes = m_row;
+    for (; rows > 0 && m_y < m_height; --rows, ++m_y, out += pitch, codes += rowCodes)
+    {
+        u16* to = reinterpret_cast<u16*>(out); // column x0
+        i32 x = x0;
+        for (; x < x1 && (x & 3); ++x)
+        {
+            const u16 p = colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+            if (p != key)
+                to[x - x0] = p;
+        }
+        // Two blocks at a time, without a branch on their pixels: blocks of an item's picture
+        // mix keyed and opaque pixels too irregularly for a guess to pay.
+        for (; x + 8 <= x1; x += 8)
+        {
+            u64 pair[2];
+            std::memcpy(&pair[0], colours + size_t(codes[x >> 2]) * 4, 8);
+            std::memcpy(&pair[1], colours + size_t(codes[(x >> 2) + 1]) * 4, 8);
+            Lanes p;
+            std::memcpy(&p, pair, sizeof p);
+            Store8(to + (x - x0), Choose(p == keyLanes, Load8(to + (x - x0)), p));
+        }
+        if (x + 4 <= x1)
+        {
+            u64 block, under;
+            std::memcpy(&block, colours + size_t(codes[x >> 2]) * 4, 8);
+            std::memcpy(&under, to + (x - x0), 8);
+            const u64 opaque = OpaqueLanes(block, keys);
+            block = (block & opaque) | (under & ~opaque);
+            std::memcpy(to + (x - x0), &block, 8);
+            x += 4;
+        }
+        for (; x < x1; ++x)
+        {
+            const u16 p = colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+            if (p != key)
+                to[x - x0] = p;
+        }
+    }
+    m_row = codes;
+}
+
+void TFFrameHolder::RowDecoder::Decode(u16* out, i32 x0, i32 x1)
+{
+    if (m_y >= m_height)
+        return;
+    if (!m_spans)
+    {
+        const u16* codes = m_row;
+        i32 x = x0;
+        for (; x < x1 && (x & 3); ++x)
+            out[x - x0] = m_colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+        for (; x + 4 <= x1; x += 4)
+            std::memcpy(out + (x - x0), m_colours + size_t(codes[x >> 2]) * 4, 8);
+        for (; x < x1; ++x)
+            out[x - x0] = m_colours[size_t(codes[x >> 2]) * 4 + (x & 3)];
+        NextRow();
+        return;
+    }
+    const u16 first = m_row[0], last = m_row[1];
+    const u16* pixels = m_row + 2;
+    switch (m_kind)
+    {
+    case kCopy:
+        DecodeSpan<kCopy>(out, x0, x1, first, last, pixels);
+        break;
+    case kMarkShadow:
+        DecodeSpan<kMarkShadow>(out, x0, x1, first, last, pixels);
+        break;
+    case kClearShadow:
+        DecodeSpan<kClearShadow>(out, x0, x1, first, last, pixels);
+        break;
+    default:
+        DecodeSpan<kFlat>(out, x0, x1, first, last, pixels);
+        break;
+    }
+    const i32 n = x1 - x0;
+    if (m_tintPercent != 0)
+        TintPixels(out, static_cast<u32>(n), m_tintPercent, m_tint, m_shadow);
+    if (m_to555)
+        for (i32 i = 0; i < n; ++i)
+            if (out[i] != m_shadow)
+                out[i] = To555(out[i]);
+    NextRow();
+}
+
+void TFFrameHolder::RowDecoder::DecodeKeyed(u16* out, i32 pitch, i32 x0, i32 x1, i32 rows)
+{
+    u8* bytes = reinterpret_cast<u8*>(out);
+    if (!m_spans)
+    {
+        DecodeCodesKeyed(bytes, pitch, x0, x1, rows);
+        return;
+    }
+    switch (m_kind)
+    {
+    case kCopy:
+        DecodeSpansKeyed<kCopy>(bytes, pitch, x0, x1, rows);
+        break;
+    case kMarkShadow:
+        DecodeSpansKeyed<kMarkShadow>(bytes, pitch, x0, x1, rows);
+        break;
+    case kClearShadow:
+        DecodeSpansKeyed<kClearShadow>(bytes, pitch, x0, x1, rows);
+        break;
+    default:
+        DecodeSpansKeyed<kFlat>(bytes, pitch, x0, x1, rows);
+        break;
     }
 }
 
-void TFFrameHolder::DecodeSpans(const VXViewport& viewport, u32 frame, SpanMode mode, u16 fill, u16 colour)
+void TFFrameHolder::DecodeInto(const VXViewport& viewport, u32 frame, TFFrameDecode mode, u32 set, u16 colour)
 {
-    TFFrameRecord& record = m_frames[frame];
-    const u16* packed = reinterpret_cast<const u16*>(record.data);
-    const size_t words = record.size / 2;
-    const u16 w = record.width;
-    const u16 h = record.height;
-    const bool fits = w <= viewport.width && h <= viewport.height;
-    u16* target = viewport.pixels;
-    i32 skip = viewport.pitch - 2 * w;
-    if (!fits)
-    {
-        // Decoded aside and copied clipped, so that nothing lands outside the viewport.
-        m_scratch.resize(size_t(w) * h);
-        target = m_scratch.data();
-        skip = 0;
-    }
-    bool ok = true;
-    const u16 shadow = TFSpriteLevel::ShadowColour();
-    switch (mode)
-    {
-    case SpanMode::MarkShadow:
-        ok = UnpackSpriteRowsMarkingShadow(packed, target, skip, w, h, fill, shadow, 0, words);
-        break;
-    case SpanMode::Plain:
-        ok = UnpackSpriteRows(packed, target, skip, w, h, fill, 0, 0, words);
-        break;
-    case SpanMode::ShadowBlack:
-        ok = UnpackSpriteRowsClearing(packed, target, skip, w, h, fill, TFFrameDictionary::kDefaultShadow, 0,
-                                      words);
-        break;
-    case SpanMode::Flat:
-        ok = UnpackSpriteRowsSilhouette(packed, target, skip, w, h, fill, shadow, colour, words);
-        break;
-    }
-    if (!fits)
-    {
-        const i32 rows = std::min<i32>(h, viewport.height);
-        const i32 columns = std::min<i32>(w, viewport.width);
-        for (i32 y = 0; y < rows; ++y)
-            std::memcpy(viewport.Row(y), m_scratch.data() + size_t(y) * w, size_t(columns) * 2);
-    }
-    if (!ok)
-        Refuse(frame, "its span rows are broken");
+    RowDecoder rows;
+    if (!OpenRows(rows, frame, mode, set, colour, viewport.bitDepth))
+        return;
+    const i32 h = std::min<i32>(rows.Height(), viewport.height);
+    const i32 w = std::min<i32>(rows.Width(), viewport.width);
+    for (i32 y = 0; y < h; ++y)
+        rows.Decode(viewport.Row(y), 0, w);
 }
 
 u32 TFFrameHolder::DrawFrame(const VXViewport& viewport, u32 frame, u32 set)
 {
-    if (!CheckedData(frame))
-        return 0;
-    const TFFrameRecord& record = m_frames[frame];
-    if (record.dictionary != kDirectColour)
-    {
-        DecodeDictionary(viewport, frame, set);
-        return 0;
-    }
-    DecodeSpans(viewport, frame, record.paged ? SpanMode::MarkShadow : SpanMode::Plain, kKey565, 0);
-    const i32 rows = std::min<i32>(record.height, viewport.height);
-    const i32 columns = std::min<i32>(record.width, viewport.width);
-    if (set == 1 || set == 2)
-    {
-        for (i32 y = 0; y < rows; ++y)
-            TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
-                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::ShadowColour());
-    }
-    if (viewport.bitDepth != 16)
-    {
-        const u16 shadow = TFSpriteLevel::ShadowColour();
-        for (i32 y = 0; y < rows; ++y)
-        {
-            u16* row = viewport.Row(y);
-            for (i32 x = 0; x < columns; ++x)
-                if (row[x] != shadow)
-                    row[x] = To555(row[x]);
-        }
-    }
+    DecodeInto(viewport, frame, TFFrameDecode::Normal, set, 0);
     return 0;
 }
 
-u32 TFFrameHolder::DrawFrameShadowBlack(const VXViewport& viewport, u32 frame, u32)
+u32 TFFrameHolder::DrawFrameShadowBlack(const VXViewport& viewport, u32 frame, u32 set)
 {
-    if (!CheckedData(frame) || m_frames[frame].dictionary != kDirectColour)
-        return 0;
-    DecodeSpans(viewport, frame, SpanMode::ShadowBlack, viewport.bitDepth == 16 ? kKey565 : TFFrameDictionary::kKey555,
-                0);
+    // The set is not used: black shadows are never tinted.
+    DecodeInto(viewport, frame, TFFrameDecode::ShadowBlack, set, 0);
     return 0;
 }
 
 u32 TFFrameHolder::DrawFrameFlat(const VXViewport& viewport, u32 frame, u32 set, u16 colour)
 {
-    if (!CheckedData(frame) || m_frames[frame].dictionary != kDirectColour)
-        return 0;
-    const u16 key = viewport.bitDepth == 16 ? kKey565 : TFFrameDictionary::kKey555;
-    DecodeSpans(viewport, frame, SpanMode::Flat, key, colour);
-    if (set == 1 || set == 2)
-    {
-        const TFFrameRecord& record = m_frames[frame];
-        const i32 rows = std::min<i32>(record.height, viewport.height);
-        const i32 columns = std::min<i32>(record.width, viewport.width);
-        for (i32 y = 0; y < rows; ++y)
-            TintPixels(viewport.Row(y), static_cast<u32>(columns), set == 1 ? kNightPercent : kFogPercent,
-                       set == 1 ? kNightTint565 : kFogTint565, TFSpriteLevel::ShadowColour());
-    }
+    DecodeInto(viewport, frame, TFFrameDecode::Flat, set, colour);
     return 0;
 }
 

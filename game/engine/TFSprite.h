@@ -142,6 +142,14 @@ public:
 
     // Drawing.
     bool Draw(const TFSpriteDrawParams& params);
+    // Draws the frame straight into `target` where IsInView places it at `zoom`: the pixels that
+    // Draw followed by a colour-keyed blit of IsInView's boxes would give, decoded clipped from the
+    // frame's rows without the sprite's own surface (params.surface is not used). Masks, outline
+    // and flags as for Draw. False when the target cannot be locked.
+    bool DrawInView(const TFSpriteDrawParams& params, u32 target, const VXGeoBoundingBox2D& view, float zoom);
+    // The same into a target the caller has locked.
+    void DrawInView(const TFSpriteDrawParams& params, const VXViewport& target, const VXGeoBoundingBox2D& view,
+                    float zoom);
     bool ComputeFrameBox(const VXGeoBoundingBox2D& box, float zoom);
     bool UpdateFrameBox();
     bool IsInView(const VXGeoBoundingBox2D& view, float zoom, VXGeoBoundingBox2D& source,
@@ -205,6 +213,13 @@ private:
     u16 ColourKey(const VXViewport& view) const { return view.bitDepth == 16 ? 0x07C0 : 0x03E0; }
     template <bool Edges>
     void MaskPixels(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin, u16 edgeColour);
+    // The outline cache is built row by row: Begin sizes it, each row of the decoded frame adds
+    // its spans, End closes it. `pos` is the next free value.
+    void BeginOutline(i32 width, i32 height);
+    size_t AddOutlineRow(size_t pos, const u16* row, i32 width, u16 key, u16 shadow);
+    void EndOutline(size_t pos);
+    // Builds the outline of a frame from its rows, as Draw builds it from the decoded surface.
+    void BuildOutlineFromRows(u32 frame, const TFSpriteDrawParams& params, u16 bitDepth);
     bool ComputeBlitBoxes(const VXGeoPoint2D& origin, float width, float height, const VXGeoBoundingBox2D& view,
                           float zoom, VXGeoBoundingBox2D& source, VXGeoBoundingBox2D& destination) const;
     VXGeoPoint2D FrameOrigin() const;
@@ -239,6 +254,7 @@ private:
     u16 m_repeatCount = 0;
     u8 m_frameDecoded = 0;
     u8 m_frameMasked = 0;
+    u8 m_surfaceHoldsFrame = 0; // Draw left the frame in the sprite's surface (DrawInView does not)
     u8 m_replacementActive = 0;
     u8 m_ownsTables = 1;
     u16 m_frameWidth = 0;

@@ -47,7 +47,9 @@ bool WriteBytes(const std::string& name, const std::vector<u8>& bytes)
     VXFile file;
     if (file.Open(name, VXFILE_WRITE) != VXFILE_OK)
         return false;
-    return bytes.empty() || file.Serialize(const_cast<u8*>(bytes.data()), static_cast<u32>(bytes.size())) == VXFILE_OK;
+    const bool written =
+        bytes.empty() || file.Serialize(const_cast<u8*>(bytes.data()), static_cast<u32>(bytes.size())) == VXFILE_OK;
+    return file.Close() == VXFILE_OK && written;
 }
 
 } // namespace

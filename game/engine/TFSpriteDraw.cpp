@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -23,6 +24,164 @@ constexpr const char* kSource = "TFSprite";
 i32 Trunc(float v)
 {
     return static_cast<i32>(v);
+}
+
+// A mask's walk down the image rows it covers: the columns and rows it reaches in the image (frame
+// pixels) and its read position in the run-length rows.
+struct MaskWalk
+{
+    const TFSpriteMask* mask = nullptr;
+    i32 imageColumn = 0; // first image column covered
+    i32 maskColumn = 0;  // the mask column over it
+    i32 count = 0;       // columns
+    i32 maskWidth = 0;
+    i32 row = 0;         // the image row whose mask row starts at `at`
+    i32 endRow = 0;      // first image row past the mask
+    size_t at = 0;
+};
+
+// Places a mask over a frame of fw x fh pixels whose top-left lies at `origin`; false when it
+// covers nothing. Every read below stays inside the mask data.
+bool StartMaskWalk(const TFSpriteMask& mask, const VXGeoPoint2D& origin, i32 fw, i32 fh, MaskWalk& walk)
+{
+    const i32 dx = Trunc(mask.box.min.x - origin.x);
+    const i32 dy = Trunc(mask.box.min.y - origin.y);
+    const i32 mw = Trunc(mask.box.max.x - mask.box.min.x);
+    const i32 mh = Trunc(mask.box.max.y - mask.box.min.y);
+    walk = MaskWalk{};
+    walk.mask = &mask;
+    walk.maskWidth = mw;
+    if (dx > 0)
+    {
+        if (dx > fw)
+            return false;
+        walk.imageColumn = dx;
+        walk.count = std::min(mw, fw - dx);
+    }
+    else
+    {
+        walk.maskColumn = -dx;
+        if (-dx > mw)
+            return false;
+        walk.count = std::min(mw + dx, fw);
+    }
+    i32 maskRow = 0, rows = 0;
+    if (dy > 0)
+    {
+        if (dy >= fh)
+            return false;
+        walk.row = dy;
+        rows = std::min(mh, fh - dy);
+    }
+    else
+    {
+        maskRow = -dy;
+        if (-dy >= mh)
+            return false;
+        rows = std::min(mh + dy, fh);
+    }
+    if (walk.count <= 0 || rows <= 0)
+        return false;
+    walk.endRow = walk.row + rows;
+    for (i32 r = 0; r < maskRow && walk.at < mask.size; ++r)
+        walk.at += size_t(mask.data[walk.at]) + 1;
+    return true;
+}
+
+// Applies the mask to image row y (`row` holds that row's pixels from column 0); rows are taken in
+// increasing order, and rows in between are passed over. A set bit turns the pixel into the key,
+// or with Edges into the edge colour where the figure meets its background.
+template <bool Edges>
+void MaskRow(MaskWalk& walk, i32 y, u16* row, u16 key, u16 shadow, u16 edgeColour, std::vector<u8>& bits)
+{
+    const TFSpriteMask& mask = *walk.mask;
+    while (walk.row < y && walk.row < walk.endRow)
+    {
+        if (walk.at < mask.size)
+            walk.at += size_t(mask.data[walk.at]) + 1;
+        ++walk.row;
+    }
+    if (walk.row != y || y >= walk.endRow || walk.at >= mask.size)
+        return;
+    const size_t length = mask.data[walk.at];
+    const size_t end = std::min(mask.size, walk.at + 1 + length);
+    size_t p = walk.at + 1;
+    walk.at += 1 + length;
+    ++walk.row;
+    // Expand the row's runs into plain bytes.
+    bits.clear();
+    while (p < end)
+    {
+        const u8 header = mask.data[p++];
+        const u8 n = header & 0x7F;
+        if (header & 0x80)
+        {
+            if (p >= end)
+                break;
+            bits.insert(bits.end(), n, mask.data[p++]);
+        }
+        else
+        {
+            const size_t take = std::min<size_t>(n, end - p);
+            bits.insert(bits.end(), mask.data + p, mask.data + p + take);
+            p += take;
+        }
+    }
+    const i32 count = walk.count;
+    u16* image = row + walk.imageColumn;
+    for (i32 c = 0; c < count; ++c)
+    {
+        const i32 m = walk.maskColumn + c;
+        if (m >= walk.maskWidth || size_t(m >> 3) >= bits.size())
+            break;
+        if (!((bits[size_t(m >> 3)] >> (7 - (m & 7))) & 1))
+            continue;
+        u16& pixel = image[c];
+        if constexpr (Edges)
+        {
+            const bool last = c == count - 1;
+            const u16 a = pixel == shadow ? key : pixel;
+            const u16 b = last ? a : (image[c + 1] == shadow ? key : image[c + 1]);
+            pixel = !last && a != b && (a == key || b == key) ? edgeColour : key;
+        }
+        else
+            pixel = key;
+    }
+}
+
+// Integer rectangle of a blit box, truncated as the draw manager's blit truncates it.
+struct Rect
+{
+    i32 left, top, right, bottom;
+    explicit Rect(const VXGeoBoundingBox2D& box)
+        : left(Trunc(box.min.x)), top(Trunc(box.min.y)), right(Trunc(box.max.x)), bottom(Trunc(box.max.y))
+    {
+    }
+    i32 Width() const { return right - left; }
+    i32 Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
+// The row the straight drawing decodes into: one per thread, as wide as the widest frame drawn.
+std::vector<u16>& RowBuffer()
+{
+    thread_local std::vector<u16> buffer;
+    return buffer;
+}
+
+std::vector<u8>& MaskBits()
+{
+    thread_local std::vector<u8> bits;
+    return bits;
+}
+
+TFFrameDecode DecodeMode(u32 flags)
+{
+    if (flags & 2)
+        return TFFrameDecode::ShadowBlack;
+    if (flags & 8)
+        return TFFrameDecode::Flat;
+    return TFFrameDecode::Normal;
 }
 
 } // namespace
@@ -72,6 +231,7 @@ bool TFSprite::Draw(const TFSpriteDrawParams& params)
         m_frameHolder->DrawFrame(view, frame, params.dictionarySet);
     m_frameDecoded = 1;
     m_frameMasked = 0;
+    m_surfaceHoldsFrame = 1;
     if ((params.flags & 4) && frame != m_outlineFrame)
     {
         BuildOutline(view, VXGeoVector2D(m_frameWidth, m_frameHeight));
@@ -94,6 +254,179 @@ bool TFSprite::Draw(const TFSpriteDrawParams& params)
     }
     m_drawManager->ReleaseViewport(view);
     return true;
+}
+
+bool TFSprite::DrawInView(const TFSpriteDrawParams& params, u32 target, const VXGeoBoundingBox2D& view, float zoom)
+{
+    if (!m_drawManager || !m_frameHolder)
+        return false;
+    VXViewport out;
+    if (!m_drawManager->GetViewport(target, out))
+        return false;
+    DrawInView(params, out, view, zoom);
+    m_drawManager->ReleaseViewport(out);
+    return true;
+}
+
+void TFSprite::DrawInView(const TFSpriteDrawParams& params, const VXViewport& out, const VXGeoBoundingBox2D& view,
+                          float zoom)
+{
+    if (!m_frameHolder)
+        return;
+    const u32 frame = GetFrameIdAt(m_sequence, static_cast<u16>(m_frame + (params.flags & 1)));
+    m_frameWidth = m_frameHolder->GetFrameWidth(frame);
+    m_frameHeight = m_frameHolder->GetFrameHeight(frame);
+    m_frameDecoded = 1;
+    m_frameMasked = 0;
+    m_surfaceHoldsFrame = 0;
+    if ((params.flags & 4) && frame != m_outlineFrame)
+    {
+        BuildOutlineFromRows(frame, params, out.bitDepth);
+        m_outlineFrame = frame;
+    }
+    std::vector<TFSpriteMask> masks;
+    if (params.applyMasks == 1)
+    {
+        CollectMasks(params.maskQuery, masks);
+        if (!masks.empty())
+            m_frameMasked = 1;
+    }
+    TFFrameHolder::RowDecoder rows;
+    if (!m_frameHolder->OpenRows(rows, frame, DecodeMode(params.flags), params.dictionarySet, params.flatColour,
+                                 out.bitDepth))
+        return;
+    VXGeoBoundingBox2D sourceBox, destinationBox;
+    if (!IsInView(view, zoom, sourceBox, destinationBox))
+        return;
+
+    // The blit's geometry: equal sizes copy 1:1, others stretch, each destination pixel taking the
+    // source pixel at or before its place; both clipped to the target and to the frame.
+    const Rect s(sourceBox), d(destinationBox);
+    if (s.IsEmpty() || d.IsEmpty())
+        return;
+    const i32 fw = m_frameWidth, fh = m_frameHeight;
+    const bool stretch = s.Width() != d.Width() || s.Height() != d.Height();
+    i32 x0, x1, y0, y1, sx0 = 0, sy0 = 0;
+    if (!stretch)
+    {
+        const i32 shiftX = std::max({0, -d.left, -s.left});
+        const i32 shiftY = std::max({0, -d.top, -s.top});
+        x0 = d.left + shiftX;
+        y0 = d.top + shiftY;
+        sx0 = s.left + shiftX;
+        sy0 = s.top + shiftY;
+        x1 = x0 + std::min({d.Width() - shiftX, out.width - x0, fw - sx0});
+        y1 = y0 + std::min({d.Height() - shiftY, out.height - y0, fh - sy0});
+    }
+    else
+    {
+        x0 = std::max(d.left, 0);
+        x1 = std::min<i32>(d.right, out.width);
+        y0 = std::max(d.top, 0);
+        y1 = std::min<i32>(d.bottom, out.height);
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    auto sourceColumn = [&](i32 x) { return s.left + static_cast<i32>(i64(x - d.left) * s.Width() / d.Width()); };
+    auto sourceRow = [&](i32 y) { return s.top + static_cast<i32>(i64(y - d.top) * s.Height() / d.Height()); };
+
+    if (!stretch && masks.empty() && rows.CanDecodeKeyed())
+    {
+        // Nothing to do between decoding and drawing: the spans land keyed in the target.
+        rows.Seek(static_cast<u16>(sy0));
+        rows.DecodeKeyed(out.Row(y0) + x0, out.pitch, sx0, sx0 + (x1 - x0), y1 - y0);
+        return;
+    }
+
+    // Columns of the frame that the drawing reads; masks read the whole row.
+    i32 c0 = stretch ? std::max(sourceColumn(x0), 0) : sx0;
+    i32 c1 = stretch ? std::min(sourceColumn(x1 - 1) + 1, fw) : sx0 + (x1 - x0);
+    if (!masks.empty())
+    {
+        c0 = 0;
+        c1 = fw;
+    }
+    if (c0 >= c1)
+        return;
+    const u16 key = ColourKey(out);
+    const u16 shadow = TFSpriteLevel::ShadowColour();
+    std::vector<MaskWalk> walks;
+    const VXGeoPoint2D origin = FrameOrigin();
+    for (const TFSpriteMask& mask : masks)
+    {
+        MaskWalk walk;
+        if (StartMaskWalk(mask, origin, fw, fh, walk))
+            walks.push_back(walk);
+    }
+    std::vector<u16>& buffer = RowBuffer();
+    if (buffer.size() < size_t(fw))
+        buffer.resize(size_t(fw));
+    std::vector<u8>& bits = MaskBits();
+    i32 decoded = -1;
+    for (i32 y = y0; y < y1; ++y)
+    {
+        const i32 sy = stretch ? sourceRow(y) : sy0 + (y - y0);
+        if (sy < 0 || sy >= fh)
+            continue;
+        if (sy != decoded)
+        {
+            rows.Seek(static_cast<u16>(sy));
+            rows.Decode(buffer.data() + c0, c0, c1);
+            for (MaskWalk& walk : walks)
+            {
+                if (params.edgeMode == 1)
+                    MaskRow<true>(walk, sy, buffer.data(), key, shadow, params.edgeColour, bits);
+                else
+                    MaskRow<false>(walk, sy, buffer.data(), key, shadow, params.edgeColour, bits);
+            }
+            decoded = sy;
+        }
+        u16* target = out.Row(y);
+        const u16* row = buffer.data();
+        if (!stretch)
+        {
+            const u16* in = row + sx0;
+            for (i32 x = x0; x < x1; ++x)
+            {
+                const u16 p = in[x - x0];
+                target[x] = p == key ? target[x] : p;
+            }
+            continue;
+        }
+        for (i32 x = x0; x < x1; ++x)
+        {
+            const i32 sx = sourceColumn(x);
+            if (sx < c0 || sx >= c1)
+                continue;
+            const u16 p = row[sx];
+            if (p != key)
+                target[x] = p;
+        }
+    }
+}
+
+void TFSprite::BuildOutlineFromRows(u32 frame, const TFSpriteDrawParams& params, u16 bitDepth)
+{
+    const i32 w = m_frameWidth, h = m_frameHeight;
+    const u16 key = bitDepth == 16 ? 0x07C0 : 0x03E0;
+    std::vector<u16>& buffer = RowBuffer();
+    if (buffer.size() < size_t(w))
+        buffer.resize(size_t(w));
+    TFFrameHolder::RowDecoder rows;
+    const bool open = m_frameHolder->OpenRows(rows, frame, DecodeMode(params.flags), params.dictionarySet,
+                                              params.flatColour, bitDepth);
+    if (!open)
+        std::fill(buffer.begin(), buffer.begin() + w, key); // draws nothing: no spans
+    BeginOutline(w, h);
+    size_t pos = 2;
+    const u16 shadow = TFSpriteLevel::ShadowColour();
+    for (i32 y = 0; y < h; ++y)
+    {
+        if (open)
+            rows.Decode(buffer.data(), 0, w);
+        pos = AddOutlineRow(pos, buffer.data(), w, key, shadow);
+    }
+    EndOutline(pos);
 }
 
 bool TFSprite::ComputeFrameBox(const VXGeoBoundingBox2D& box, float)
@@ -172,67 +505,81 @@ bool TFSprite::ComputeOutlineBlitBoxes(const VXGeoBoundingBox2D& view, float zoo
                             destination);
 }
 
+void TFSprite::BeginOutline(i32 width, i32 height)
+{
+    const i32 w = std::max(width, 0), h = std::max(height, 0);
+    // Sized by the width: a row holds at most w / 2 + 1 spans of two values and its count.
+    m_outline.assign(2 + size_t(h) * size_t(w + 3), 0);
+    m_outlineLeft = static_cast<u16>(w);
+    m_outlineRight = 0;
+    m_outline[0] = static_cast<u16>(h);
+}
+
+size_t TFSprite::AddOutlineRow(size_t pos, const u16* row, i32 w, u16 key, u16 shadow)
+{
+    const size_t countSlot = pos++;
+    u16 n = 0;
+    bool inSpan = false;
+    for (i32 x = 0; x < w; ++x)
+    {
+        const bool transparent = row[x] == key || row[x] == shadow;
+        if (!inSpan && !transparent)
+        {
+            inSpan = true;
+            if (n > 0 && i32(m_outline[pos - 1]) == x - 2)
+            {
+                --pos; // a one-pixel gap: the previous span goes on
+                --n;
+            }
+            else
+            {
+                m_outline[pos++] = static_cast<u16>(x);
+                ++n;
+                m_outlineLeft = std::min<u16>(m_outlineLeft, static_cast<u16>(x));
+            }
+        }
+        else if (inSpan && transparent)
+        {
+            inSpan = false;
+            if (i32(m_outline[pos - 1]) == x - 1)
+            {
+                --pos; // a lone pixel makes no span
+                --n;
+            }
+            else
+            {
+                m_outline[pos++] = static_cast<u16>(x - 1);
+                ++n;
+                m_outlineRight = std::max<u16>(m_outlineRight, static_cast<u16>(x - 1));
+            }
+        }
+    }
+    if (inSpan)
+    {
+        m_outline[pos++] = static_cast<u16>(w);
+        ++n;
+    }
+    m_outline[countSlot] = n;
+    return pos;
+}
+
+void TFSprite::EndOutline(size_t pos)
+{
+    m_outline[1] = static_cast<u16>(pos);
+    m_outlineValid = 1;
+}
+
 void TFSprite::BuildOutline(const VXViewport& image, const VXGeoVector2D& size)
 {
     const i32 w = std::min<i32>(Trunc(size.x), image.width);
     const i32 h = std::min<i32>(Trunc(size.y), image.height);
-    // Sized by the width: a row holds at most w / 2 + 1 spans of two values and its count.
-    m_outline.assign(2 + size_t(std::max(h, 0)) * size_t(w + 3), 0);
-    m_outlineLeft = static_cast<u16>(std::max(w, 0));
-    m_outlineRight = 0;
-    m_outline[0] = static_cast<u16>(std::max(h, 0));
+    BeginOutline(w, h);
     size_t pos = 2;
     const u16 key = ColourKey(image);
     const u16 shadow = TFSpriteLevel::ShadowColour();
     for (i32 y = 0; y < h; ++y)
-    {
-        const u16* row = image.Row(y);
-        const size_t countSlot = pos++;
-        u16 n = 0;
-        bool inSpan = false;
-        for (i32 x = 0; x < w; ++x)
-        {
-            const bool transparent = row[x] == key || row[x] == shadow;
-            if (!inSpan && !transparent)
-            {
-                inSpan = true;
-                if (n > 0 && i32(m_outline[pos - 1]) == x - 2)
-                {
-                    --pos; // a one-pixel gap: the previous span goes on
-                    --n;
-                }
-                else
-                {
-                    m_outline[pos++] = static_cast<u16>(x);
-                    ++n;
-                    m_outlineLeft = std::min<u16>(m_outlineLeft, static_cast<u16>(x));
-                }
-            }
-            else if (inSpan && transparent)
-            {
-                inSpan = false;
-                if (i32(m_outline[pos - 1]) == x - 1)
-                {
-                    --pos; // a lone pixel makes no span
-                    --n;
-                }
-                else
-                {
-                    m_outline[pos++] = static_cast<u16>(x - 1);
-                    ++n;
-                    m_outlineRight = std::max<u16>(m_outlineRight, static_cast<u16>(x - 1));
-                }
-            }
-        }
-        if (inSpan)
-        {
-            m_outline[pos++] = static_cast<u16>(w);
-            ++n;
-        }
-        m_outline[countSlot] = n;
-    }
-    m_outline[1] = static_cast<u16>(pos);
-    m_outlineValid = 1;
+        pos = AddOutlineRow(pos, image.Row(y), w, key, shadow);
+    EndOutline(pos);
 }
 
 bool TFSprite::DrawOutline(u32 surface, u16 colour, u16 thickness, VXGeoVector2D& offset, u8 flags)
@@ -291,8 +638,12 @@ bool TFSprite::HitTest(const VXGeoPoint2D& point, u32 surface, u8 includeShadow)
     VXViewport view;
     if (!m_drawManager->GetViewport(surface, view))
         return false;
-    if (m_frameMasked == 1)
+    // A frame drawn straight into the view was never decoded into the surface.
+    if (m_frameMasked == 1 || !m_surfaceHoldsFrame)
+    {
         m_frameHolder->DrawFrame(view, GetFrameIdAt(m_sequence, m_frame), 0);
+        m_surfaceHoldsFrame = m_frameMasked == 0;
+    }
     const i32 x = Trunc(point.x - origin.x);
     const i32 y = Trunc(point.y - origin.y);
     bool hit = false;
@@ -309,97 +660,15 @@ template <bool Edges>
 void TFSprite::MaskPixels(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin,
                           u16 edgeColour)
 {
-    const i32 fw = std::min<i32>(m_frameWidth, image.width);
-    const i32 fh = std::min<i32>(m_frameHeight, image.height);
-    const i32 dx = Trunc(mask.box.min.x - origin.x);
-    const i32 dy = Trunc(mask.box.min.y - origin.y);
-    const i32 mw = Trunc(mask.box.max.x - mask.box.min.x);
-    const i32 mh = Trunc(mask.box.max.y - mask.box.min.y);
-    i32 imageColumn = 0, maskColumn = 0, count = 0;
-    if (dx > 0)
-    {
-        if (dx > fw)
-            return;
-        imageColumn = dx;
-        count = std::min(mw, fw - dx);
-    }
-    else
-    {
-        maskColumn = -dx;
-        if (-dx > mw)
-            return;
-        count = std::min(mw + dx, fw);
-    }
-    i32 imageRow = 0, maskRow = 0, rows = 0;
-    if (dy > 0)
-    {
-        if (dy >= fh)
-            return;
-        imageRow = dy;
-        rows = std::min(mh, fh - dy);
-    }
-    else
-    {
-        maskRow = -dy;
-        if (-dy >= mh)
-            return;
-        rows = std::min(mh + dy, fh);
-    }
-    if (count <= 0 || rows <= 0)
+    MaskWalk walk;
+    if (!StartMaskWalk(mask, origin, std::min<i32>(m_frameWidth, image.width),
+                       std::min<i32>(m_frameHeight, image.height), walk))
         return;
-
-    // Every read stays inside the mask data and inside its row.
-    size_t at = 0;
-    for (i32 r = 0; r < maskRow && at < mask.size; ++r)
-        at += size_t(mask.data[at]) + 1;
     const u16 key = ColourKey(image);
     const u16 shadow = TFSpriteLevel::ShadowColour();
     std::vector<u8> bits;
-    for (i32 r = 0; r < rows && at < mask.size; ++r)
-    {
-        const size_t length = mask.data[at];
-        const size_t end = std::min(mask.size, at + 1 + length);
-        size_t p = at + 1;
-        at += 1 + length;
-        // Expand the row's runs into plain bytes.
-        bits.clear();
-        while (p < end)
-        {
-            const u8 header = mask.data[p++];
-            const u8 n = header & 0x7F;
-            if (header & 0x80)
-            {
-                if (p >= end)
-                    break;
-                bits.insert(bits.end(), n, mask.data[p++]);
-            }
-            else
-            {
-                const size_t take = std::min<size_t>(n, end - p);
-                bits.insert(bits.end(), mask.data + p, mask.data + p + take);
-                p += take;
-            }
-        }
-        u16* row = image.Row(imageRow + r);
-        for (i32 c = 0; c < count; ++c)
-        {
-            const i32 m = maskColumn + c;
-            if (m >= mw || size_t(m >> 3) >= bits.size())
-                break;
-            if (!((bits[size_t(m >> 3)] >> (7 - (m & 7))) & 1))
-                continue;
-            u16& pixel = row[imageColumn + c];
-            if constexpr (Edges)
-            {
-                const bool last = c == count - 1;
-                const u16 a = pixel == shadow ? key : pixel;
-                const u16 b = last ? a : (row[imageColumn + c + 1] == shadow ? key : row[imageColumn + c + 1]);
-                pixel = !last && a != b && (a == key || b == key) ? edgeColour : key;
-            }
-            else
-                pixel = key;
-        }
-    }
+    for (i32 y = walk.row; y < walk.endRow; ++y)
+        MaskRow<Edges>(walk, y, image.Row(y), key, shadow, edgeColour, bits);
 }
 
 void TFSprite::ApplyMask(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin)

@@ -61,6 +61,7 @@ bool TFSpriteScriptWriter::Write(const std::string& path, u32 bankStamp,
 {
     std::vector<u8> bytes = Encode(bankStamp, profiles);
     VXFile file;
-    return file.Open(path, VXFILE_WRITE) == VXFILE_OK &&
-           file.Serialize(bytes.data(), static_cast<u32>(bytes.size())) == VXFILE_OK;
+    const bool written = file.Open(path, VXFILE_WRITE) == VXFILE_OK &&
+                         file.Serialize(bytes.data(), static_cast<u32>(bytes.size())) == VXFILE_OK;
+    return file.Close() == VXFILE_OK && written;
 }

@@ -623,6 +623,10 @@ bool TFFastFindGrid::TraceUp(const VXGeoVector3D& p, float zLimit, VXGeoVector3D
 
 void TFFastFindGrid::PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32 mask)
 {
+    // A point beside the grid shows nothing of it.
+    if (!std::isfinite(viewPoint.x) || !std::isfinite(viewPoint.y) || viewPoint.x < 0.0f || viewPoint.y < 0.0f ||
+        viewPoint.x >= static_cast<float>(m_width) * 64.0f || viewPoint.y >= static_cast<float>(m_height) * 64.0f)
+        return;
     // Every point of this ray is drawn at viewPoint (x, y - z): the first hit is what shows there.
     const float top = static_cast<float>(m_height) * 64.0f;
     VXGeoVector3D hit;

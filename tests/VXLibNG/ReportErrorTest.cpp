@@ -1,5 +1,8 @@
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXReleaseLog.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "platform/Event.h"
 
 #include "ChildProcess.h"
 #include "TempDir.h"
@@ -7,6 +10,7 @@
 #include <bzlib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -139,6 +143,49 @@ TEST(ReportError, FatalReportLogsWritesTheNextCrashFileAndExits)
     EXPECT_GT(CrashByteCount(crash), 0u);
     EXPECT_EQ(crash.size(), 44u + CrashByteCount(crash));
     EXPECT_EQ(TempDir::Read(folder / "crash000.dat"), "old");
+}
+
+// The input thread waits for device events as long as the program runs; a fatal report made
+// meanwhile (a level that cannot be read) must still end the program, log and crash file written.
+TEST(ReportErrorChild, DISABLED_FatalReportWhileTheInputThreadWaits)
+{
+    SetFatalHandler(nullptr);
+    VXInput input;
+    ASSERT_TRUE(input.Initialize(VXINPUT_KEYBOARD_BUFFERED | VXINPUT_MOUSE_EIGHT_BUTTONS, &input));
+    ASSERT_TRUE(input.Acquire(true));
+    VXThreadedInput threaded;
+    ASSERT_TRUE(threaded.Start());
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!threaded.IsListening() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(threaded.IsListening());
+    ReportError(1, "level.cpp", 148, "Unable to open proto-level file !");
+}
+
+TEST(ReportError, AFatalReportEndsTheProgramWhileOtherThreadsWait)
+{
+    for (const char* child : {"DISABLED_FatalReportWhileTheInputThreadWaits",
+                              "DISABLED_FatalReportWhileAThreadWaitsOnAStaticEvent"})
+    {
+        SCOPED_TRACE(child);
+        StartupFolder folder;
+        EXPECT_EQ(RunTestInFolder(folder.Path(), std::string("ReportErrorChild.") + child, nullptr, 30), 255);
+        EXPECT_NE(folder.Log().find("Unable to open proto-level file !\n\r\nWriting error information to " +
+                                    folder.Path() + "/crash000.dat\n\r\n"),
+                  std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(folder / "crash000.dat"));
+    }
+}
+
+// A thread that waits on an event of static storage (the input queue's) when another reports a
+// fatal error: the program ends without destroying what that thread waits in.
+TEST(ReportErrorChild, DISABLED_FatalReportWhileAThreadWaitsOnAStaticEvent)
+{
+    SetFatalHandler(nullptr);
+    static platform::Event queued("Input Queue");
+    std::thread([] { queued.Wait(platform::Event::kInfinite); }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ReportError(1, "input.cpp", 5, "Unable to open proto-level file !");
 }
 
 TEST(ReportErrorChild, DISABLED_FatalReportOnAWorkerThread)

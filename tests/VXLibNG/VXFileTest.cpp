@@ -119,6 +119,28 @@ TEST(VXFile, SerializeWritesAndReadsBackWithSizes)
     EXPECT_EQ(in.GetPosition(), 1u);
 }
 
+TEST(VXFile, CloseReportsBytesThatCouldNotBeWritten)
+{
+    TempDir dir;
+    struct Case
+    {
+        std::string path;
+        i32 result;
+    } cases[] = {{dir / "archive.bin", VXFILE_OK}, {"/dev/full", VXFILE_WRITE_ERROR}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        VXFile file;
+        ASSERT_EQ(file.Open(c.path, VXFILE_WRITE), VXFILE_OK);
+        u32 value = 0x12345678;
+        EXPECT_EQ(file.Serialize(&value, 4), VXFILE_OK); // still in the stream's buffer
+        EXPECT_EQ(file.Close(), c.result);
+        EXPECT_EQ(file.GetLastError(), c.result);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Close(), VXFILE_OK);
+    }
+}
+
 TEST(VXFile, OperationsWithoutAnOpenFileFail)
 {
     VXFile file;

@@ -1,4 +1,8 @@
 #include "VXLibNG/VXSystemInfo.h"
+#include "platform/ManualClock.h"
+
+#include "ChildProcess.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -172,9 +176,13 @@ TEST(VXSystemInfo, CyrixAndOtherVendors)
     }
 }
 
-TEST(VXSystemInfo, ThisMachine)
+// Run with the virtual clock that tests and tools install, in a child so that a probe waiting for
+// that clock cannot hang the run.
+TEST(VXSystemInfoChild, DISABLED_ThisMachineUnderAVirtualClock)
 {
+    platform::ManualClock clock;
     VXSystemInfo info;
+    EXPECT_EQ(clock.Now(), 1000u);
 #if defined(__x86_64__)
     EXPECT_EQ(info.GetVendor().size(), 12u);
     EXPECT_EQ(info.HasFPU(), 1);
@@ -185,4 +193,12 @@ TEST(VXSystemInfo, ThisMachine)
     EXPECT_GT(GetTotalPhysicalMemoryMB(), 0u);
     EXPECT_LE(GetFreePhysicalMemoryMB(), GetTotalPhysicalMemoryMB());
     EXPECT_LE(GetFreePageFileMB(), GetTotalPageFileMB());
+}
+
+TEST(VXSystemInfo, ThisMachineIsIdentifiedAlsoUnderAVirtualClock)
+{
+    TempDir dir;
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(dir.Path(), "VXSystemInfoChild.DISABLED_ThisMachineUnderAVirtualClock", &errors, 60), 0)
+        << errors;
 }

@@ -2,10 +2,14 @@
 #include "platform/Event.h"
 #include "platform/Thread.h"
 
+#include "ChildProcess.h"
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using platform::Event;
@@ -48,6 +52,47 @@ TEST(EventTest, WaitAnyReportsWhichEventAndConsumesOnlyThatOne)
     EXPECT_EQ(Event::WaitAny(mouse, keyboard, 0), 0); // the first wins...
     EXPECT_EQ(Event::WaitAny(mouse, keyboard, 0), 1); // ...and the second stays signalled
     EXPECT_EQ(Event::WaitAny(mouse, keyboard, 0), -1);
+}
+
+TEST(EventTest, WaitAnyIsReleasedBySetOfEitherEventOnAnotherThreadOrRunsOut)
+{
+    for (int which : {0, 1})
+    {
+        SCOPED_TRACE(which);
+        Event mouse("Mouse Event"), keyboard("Keyboard Event");
+        std::thread setter(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                (which == 0 ? mouse : keyboard).Set();
+            });
+        EXPECT_EQ(Event::WaitAny(mouse, keyboard, Event::kInfinite), which);
+        setter.join();
+        EXPECT_EQ(Event::WaitAny(mouse, keyboard, 0), -1);
+    }
+    Event mouse, keyboard;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Event::WaitAny(mouse, keyboard, 30), -1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+}
+
+// Threads wait for ever on events that nobody destroys (the input thread's, the pathfinder's);
+// the program must still end.
+TEST(EventChild, DISABLED_EndsWhileThreadsWait)
+{
+    static Event* mouse = new Event("Mouse Event");
+    static Event* keyboard = new Event("Keyboard Event");
+    static Event* wake = new Event("Wake up");
+    std::thread([] { Event::WaitAny(*mouse, *keyboard, Event::kInfinite); }).detach();
+    std::thread([] { wake->Wait(Event::kInfinite); }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::exit(0);
+}
+
+TEST(EventTest, ThreadsWaitingForEverDoNotHoldUpTheEndOfTheProgram)
+{
+    TempDir dir;
+    EXPECT_EQ(RunTestInFolder(dir.Path(), "EventChild.DISABLED_EndsWhileThreadsWait", nullptr, 30), 0);
 }
 
 TEST(ThreadTest, StopsCooperativelyAndJoins)

@@ -24,7 +24,7 @@ TEST_F(Campaign, ANewCampaignHasOneMemberTheRansomAndNothingOnOffer)
     EXPECT_EQ(c.IndexInRoster(c.GetGang()[0]), 0);
     EXPECT_TRUE(c.GetAccessibleMissions().empty());
     EXPECT_TRUE(c.GetHistory().empty());
-    EXPECT_EQ(c.GetMissions().size(), 2u);
+    EXPECT_EQ(c.GetMissions().size(), 3u);
     EXPECT_EQ(Record(1).cost, 150);
 }
 

@@ -92,7 +92,9 @@ void ExpectSameTables(const TFProfileManager& a, const TFProfileManager& b)
                       b.IndexOfCharacter(b.GetMissions()[i]->requiredCharacters[c]));
 }
 
-// Missions with lists, required characters, the tenth ARES flag and a pseudo mission.
+// Missions with lists, required characters, the tenth ARES flag and a pseudo mission, after the
+// demo's three.
+constexpr size_t kListed = 3;
 TableWriter MissionsWithLists()
 {
     TableWriter t = demo::DemoMissions();
@@ -145,7 +147,7 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     EXPECT_EQ(archer.shootWeapon, 1u);
     EXPECT_EQ(archer.armourMaterial, 2u);
 
-    ASSERT_EQ(tables.GetMissions().size(), 2u);
+    ASSERT_EQ(tables.GetMissions().size(), 3u);
     const TFMissionProfile& hub = *tables.GetMissions()[0];
     EXPECT_EQ(hub.type, 4u);
     EXPECT_EQ(hub.location, 8u);
@@ -241,7 +243,7 @@ TEST(ProfileTables, CacheGivesBackTheTablesFieldByField)
     TFProfileManager fromCache(folder.Path(), true);
     ExpectSameTables(fromCsv, fromCache);
 
-    const TFMissionProfile& csv = *fromCsv.GetMissions()[2];
+    const TFMissionProfile& csv = *fromCsv.GetMissions()[kListed];
     EXPECT_EQ(csv.requiredMissions, (std::vector<u32>{0x4648, 0x4D57}));
     EXPECT_EQ(csv.forbiddenMissions, (std::vector<u32>{0x3141, 0, 0x3242}));
     ASSERT_EQ(csv.requiredCharacters.size(), 2u);
@@ -249,17 +251,17 @@ TEST(ProfileTables, CacheGivesBackTheTablesFieldByField)
     EXPECT_EQ(csv.requiredCharacters[1], fromCsv.GetCharacters()[0]); // names match ignoring case
     EXPECT_EQ(csv.aresFlags[3], 1);
     EXPECT_EQ(csv.aresFlags[9], 1);
-    EXPECT_EQ(fromCache.GetMissions()[2]->aresFlags[9], 0); // not part of the cache
+    EXPECT_EQ(fromCache.GetMissions()[kListed]->aresFlags[9], 0); // not part of the cache
     EXPECT_EQ(csv.texts[0], "first");
     EXPECT_EQ(csv.pcSlotCount, 1u);
-    EXPECT_EQ(fromCache.GetMissions()[2]->neededActions, (std::vector<u32>{21, 1}));
+    EXPECT_EQ(fromCache.GetMissions()[kListed]->neededActions, (std::vector<u32>{21, 1}));
 
     // The pseudo mission's file is scanned from the table only.
-    const TFMissionProfile& pseudo = *fromCsv.GetMissions()[3];
+    const TFMissionProfile& pseudo = *fromCsv.GetMissions()[kListed + 1];
     EXPECT_TRUE(pseudo.requiredMissions.empty()); // a list starting with a separator
     EXPECT_EQ(pseudo.pcSlotCount, 1u);
-    EXPECT_EQ(fromCache.GetMissions()[3]->pcSlotCount, 0u);
-    EXPECT_TRUE(fromCache.GetMissions()[3]->neededActions.empty());
+    EXPECT_EQ(fromCache.GetMissions()[kListed + 1]->pcSlotCount, 0u);
+    EXPECT_TRUE(fromCache.GetMissions()[kListed + 1]->neededActions.empty());
 }
 
 TEST(ProfileTables, CacheRecordsHaveTheirFixedWidths)
@@ -402,13 +404,32 @@ TEST(ProfileCache, AWildCountIsRefusedBeforeAnythingIsMade)
 
 TEST(ProfileCache, AFailedWriteKeepsTheOldCache)
 {
-    TableFolder folder;
-    folder.WriteBytes("profile.cpf", "old");
-    // A folder in the temporary file's place makes the write fail.
-    std::filesystem::create_directory(folder.File("profile.cpf.tmp"));
-    TFProfileManager tables(folder.Path(), true);
-    EXPECT_EQ(tables.GetCharacters().size(), 4u);
-    EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), "old");
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(const std::string& temporary);
+    } cases[] = {
+        {"a folder in the temporary file's place",
+         [](const std::string& temporary) { std::filesystem::create_directory(temporary); }},
+        // Every byte fits the stream's buffer, so the write fails only when the file is closed.
+        {"a full disk", [](const std::string& temporary) { std::filesystem::create_symlink("/dev/full", temporary); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TableFolder folder;
+        folder.WriteBytes("profile.cpf", "old");
+        c.spoil(folder.File("profile.cpf.tmp"));
+        TFProfileManager tables(folder.Path(), true);
+        EXPECT_EQ(tables.GetCharacters().size(), 4u);
+        // Read only a plain file: one renamed from the link would read the device's endless zeros.
+        const auto type = std::filesystem::symlink_status(folder.File("profile.cpf")).type();
+        EXPECT_EQ(type, std::filesystem::file_type::regular);
+        if (type == std::filesystem::file_type::regular)
+        {
+            EXPECT_EQ(TempDir::Read(folder.File("profile.cpf")), "old");
+        }
+    }
 }
 
 TEST(ProfileCache, ACachedCharacterIndexOutsideTheTableIsSkipped)
@@ -433,7 +454,7 @@ TEST(ProfileCache, ACachedCharacterIndexOutsideTheTableIsSkipped)
     platform::FileSystem::ForgetListings();
     TFProfileManager cached(folder.Path(), true);
     ASSERT_EQ(cached.GetCharacters().size(), 2u);
-    const TFMissionProfile& mission = *cached.GetMissions()[2];
+    const TFMissionProfile& mission = *cached.GetMissions()[kListed];
     ASSERT_EQ(mission.requiredCharacters.size(), 1u); // "Paysan B" (index 3) is gone
     EXPECT_EQ(mission.requiredCharacters[0], cached.GetCharacters()[0]);
     bool reported = false;

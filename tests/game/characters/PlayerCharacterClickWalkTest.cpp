@@ -23,6 +23,7 @@
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
+#include "VXLibNG/VXViewport.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoLevelPack.h"
 #include "tools/DemoSprites.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -189,6 +191,109 @@ TEST_F(PlayerCharacterClickWalk, AClickSelectsAPCAndAGroundClickWalksItThereTick
     EXPECT_GT(moves, 50u);
     EXPECT_GT(frameChanges, 20u);
     EXPECT_EQ(path[path.size() - 10], goal); // it has stood there a while
+}
+
+TEST_F(PlayerCharacterClickWalk, ADoubleClickRunStridesFartherAndArrivesBeforeAWalk)
+{
+    const VXGeoPoint2D goal(1000, 980);
+    std::map<bool, u32> arrival;  // by run
+    std::map<bool, float> longest; // the longest step of a tick
+    for (bool run : {false, true})
+    {
+        SCOPED_TRACE(run ? "run" : "walk");
+        VXGeoPoint2D last;
+        // A game that ends empties the next mission's team: the same gang goes again.
+        for (TFGangMember* member : m_campaign->GetGang())
+            m_campaign->AddToNextMissionTeam(member);
+        Run(200,
+            [&](TFEngine& engine, u32 frame)
+            {
+                TFElement* hero = PC(engine, 0);
+                if (frame == 2)
+                    Click(engine, goal);
+                else if (frame == 4 && run)
+                    Click(engine, goal, 8);
+                const VXGeoPoint2D at = hero->GetPlacement().mapPoint;
+                if (frame > 0)
+                    longest[run] = std::max(longest[run], (at - last).GetLength(1.0f));
+                last = at;
+                if (!arrival.count(run) && at == goal)
+                    arrival[run] = frame;
+            });
+        ASSERT_TRUE(arrival.count(run));
+    }
+    // Two walking units a tick (four every other tick) against six running ones.
+    EXPECT_GT(longest[true], 1.3f * longest[false]);
+    EXPECT_LT(arrival[true] + 60, arrival[false]);
+}
+
+// The mean brightness (0-255) of the 5-6-5 pixels of a viewport's rows, the colour key left out.
+float MeanBrightness(const VXViewport& view, i32 rows)
+{
+    double sum = 0;
+    u32 count = 0;
+    for (i32 y = 0; y < rows; ++y)
+        for (i32 x = 0; x < view.width; ++x)
+        {
+            const u16 p = view.At(x, y);
+            if (p == 0x07C0)
+                continue;
+            sum += 0.3 * ((p >> 11) * 8) + 0.59 * (((p >> 5) & 63) * 4) + 0.11 * ((p & 31) * 8);
+            ++count;
+        }
+    return count ? static_cast<float>(sum / count) : 0.0f;
+}
+
+TEST_F(PlayerCharacterClickWalk, TheSameMissionByNightIsDarkerAndItsCharactersDrawInNightColours)
+{
+    std::map<bool, float> screen, hero; // by night
+    for (bool night : {false, true})
+    {
+        SCOPED_TRACE(night ? "night" : "day");
+        m_profile.missionName = night ? demo_level::kNightMissionName : demo_level::kMissionName;
+        for (TFGangMember* member : m_campaign->GetGang())
+            m_campaign->AddToNextMissionTeam(member);
+        Run(12,
+            [&](TFEngine& engine, u32 frame)
+            {
+                if (frame != 11)
+                    return;
+                EXPECT_EQ(engine.ambiance, night ? demo_level::kNightAmbiance : demo_level::kAmbiance);
+                // The last frame drawn is on the screen. The hero's pixels there are found by
+                // drawing its frame again, alone, into a keyed scratch surface of the screen's size.
+                VXViewport view;
+                ASSERT_TRUE(m_manager->GetViewport(VXSURFACE_SCREEN, view));
+                screen[night] = MeanBrightness(view, view.height - TFEngine::kInterfaceRows);
+                const VXSurfaceId scratch = m_manager->CreateSurface(static_cast<u16>(view.width),
+                                                                     static_cast<u16>(view.height));
+                ASSERT_GE(scratch, 0);
+                ASSERT_TRUE(m_manager->Fill(scratch, nullptr, 0x07C0));
+                TFSpriteDrawParams params;
+                params.dictionarySet = 0; // day colours
+                VXViewport alone;
+                ASSERT_TRUE(m_manager->GetViewport(scratch, alone));
+                PC(engine, 0)->sprite->DrawInView(params, alone, engine.GetVisibleBox(), engine.zoom);
+                double sum = 0;
+                u32 count = 0;
+                for (i32 y = 0; y < alone.height; ++y)
+                    for (i32 x = 0; x < alone.width; ++x)
+                        if (alone.At(x, y) != 0x07C0)
+                        {
+                            const u16 p = view.At(x, y);
+                            sum += 0.3 * ((p >> 11) * 8) + 0.59 * (((p >> 5) & 63) * 4) + 0.11 * ((p & 31) * 8);
+                            ++count;
+                        }
+                hero[night] = count ? static_cast<float>(sum / count) : 0.0f;
+                m_manager->ReleaseViewport(alone);
+                m_manager->ReleaseViewport(view);
+                m_manager->DeleteSurface(scratch);
+            });
+    }
+    EXPECT_GT(screen[false], 60.0f);
+    EXPECT_LT(screen[true], 0.6f * screen[false]);
+    // Tinted halfway toward a dark blue.
+    EXPECT_GT(hero[false], 0.0f);
+    EXPECT_LT(hero[true], 0.75f * hero[false]);
 }
 
 TEST_F(PlayerCharacterClickWalk, ADragSelectsTwoPCsAGroupMoveSplitsThemAndARightClickStops)

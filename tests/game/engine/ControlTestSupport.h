@@ -18,10 +18,18 @@
 #include "platform/FileSystem.h"
 #include "tools/DemoLevel.h"
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+
+// A 3-D point's coordinates, to compare and print.
+inline std::array<float, 3> Xyz(const VXGeoVector3D& v)
+{
+    return {v.x, v.y, v.z};
+}
 
 // A character or object that answers the hit-test modes it is given within 12 units of its
 // position.
@@ -46,7 +54,8 @@ public:
     void Speak(TFElement* e, u16 remark) override { speeches.push_back({e, remark}); }
     u16 GetSelectedAction(TFElement* e) override { return selectedAction[e]; }
     void SetSelectedAction(TFElement* e, u16 action) override { selectedAction[e] = action; }
-    u16 GetPosture(TFElement* e) override { return posture[e]; }
+    u16 GetActionState(TFElement* e) override { return actionState[e]; }
+    bool HasAction(TFElement* e, u16 action) override { return actions.count({e, action}) != 0; }
     bool HasSkill(TFElement* e, u16 skill) override { return skills.count({e, skill}) != 0; }
     bool IsMoving(TFElement* e) override { return moving.count(e) != 0; }
     void CancelActions(TFElement* e, u16 state) override { cancels.push_back({e, state}); }
@@ -57,6 +66,13 @@ public:
         return direction.x != 0.0f || direction.y != 0.0f;
     }
     float GetStepSpeed(TFElement*) override { return stepSpeed; }
+    TFElement* GetFightPartner(TFElement* e) override { return partners[e]; }
+    const TFPassageUser* GetPassageUser(TFElement* e) override { return passageUsers[e]; }
+    void PendingToSelected(TFElement* e) override
+    {
+        if (pendingAction[e])
+            selectedAction[e] = std::exchange(pendingAction[e], 0);
+    }
     bool HasSlotOrder(TFElement* e, u16 slot) override { return slotOrders.count({e, slot}) != 0; }
     void LaunchSlotOrder(TFElement* e, u16 slot) override { slotLaunches.push_back({e, slot}); }
     void ClearSlotOrder(TFElement* e, u16 slot) override { slotClears.push_back({e, slot}); }
@@ -125,7 +141,11 @@ public:
     };
     std::set<TFElement*> heroes;
     std::map<TFElement*, u16> selectedAction;
-    std::map<TFElement*, u16> posture;
+    std::map<TFElement*, u16> pendingAction;
+    std::map<TFElement*, u16> actionState;
+    std::map<TFElement*, TFElement*> partners;
+    std::map<TFElement*, const TFPassageUser*> passageUsers;
+    std::set<std::pair<TFElement*, u16>> actions;
     std::set<std::pair<TFElement*, u16>> skills;
     std::set<TFElement*> moving;
     std::set<std::pair<TFElement*, u16>> slotOrders;

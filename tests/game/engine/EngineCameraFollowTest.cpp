@@ -83,26 +83,29 @@ TEST_F(EngineCameraFollowTest, ScriptedMovesAccelerateOrKeepTheirSpeedAndLandExa
     struct Case
     {
         u16 fixedSpeed;
-        float distance;
+        VXGeoVector2D distance;
         std::vector<float> first;
+        u32 frames;
     } cases[] = {
-        {0, 301.0f, {2, 6, 6, 6, 6, 8, 8, 10}},
-        {4, 42.0f, {4, 4, 4, 4, 4, 4, 4, 4}},
+        {0, {301.0f, 0.0f}, {2, 6, 6, 6, 6, 8, 8, 10}, 60},
+        {4, {42.0f, 0.0f}, {4, 4, 4, 4, 4, 4, 4, 4}, 60},
+        // One unit a frame off an axis: each step, cut to whole units, would be none at all.
+        {1, {100.0f, 10.0f}, {1, 1, 1, 1, 1, 1, 1, 1}, 500},
     };
     for (const Case& c : cases)
     {
         engine->SetOrigin(VXGeoPoint2D(300, 500));
         engine->UpdateView();
-        engine->cameraMoveTarget = VXGeoPoint2D(300 + c.distance, 500);
+        engine->cameraMoveTarget = VXGeoPoint2D(300, 500) + c.distance;
         engine->cameraMoveSpeed = 2.0f;
         engine->cameraMoveStep = 0;
         engine->cameraMoveFixedSpeed = c.fixedSpeed;
         Start(element);
-        std::vector<float> steps = Frames(60);
+        std::vector<float> steps = Frames(c.frames);
         EXPECT_EQ(std::vector<float>(steps.begin(), steps.begin() + 8), c.first);
         for (float s : steps)
             EXPECT_LE(s, 32.0f);
-        EXPECT_EQ(engine->origin.x, 300 + c.distance);
+        EXPECT_EQ(engine->origin, VXGeoPoint2D(300, 500) + c.distance);
         EXPECT_EQ(engine->cameraMoveTarget.x, -1.0f);
         EXPECT_EQ(engine->cameraMoveSpeed, 1.0f);
         EXPECT_EQ(element->state, ElementStateDone);

@@ -212,8 +212,60 @@ TEST_F(EngineClicksTest, TwoClickModeChoosesThePartnerThenTheDestination)
     ASSERT_EQ(calls.launched.size(), 1u);
     EXPECT_EQ(calls.launched[0].steps[0].type, TFControlStep::Movement);
     EXPECT_EQ(calls.launched[0].steps[0].target, partner);
-    EXPECT_EQ(calls.launched[0].continuation[0].actionCode, 106u);
+    const TFControlStep& action = calls.launched[0].continuation[0];
+    EXPECT_EQ(action.actionCode, 106u);
+    // The action takes place on the ground that was clicked.
+    EXPECT_EQ(Xyz(action.location), Xyz({kGround.x, kGround.y, 0.0f}));
     EXPECT_EQ(Messenger().pendingAction, 0);
+}
+
+TEST_F(EngineClicksTest, PreparedThrowsAndShotsAimAtWhatWasClicked)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* civilian = Add(new Hittable(ElementCivilian, 900, 900, {4}));
+    const VXGeoPoint2D civilianAt(900, 900);
+    Select({pc});
+    // A net prepared on the meadow lands where the pointer was.
+    Messenger().pendingAction = 17;
+    Button(BtnGroupSlotOn, nullptr, 1);
+    engine->clickConsumed = 0;
+    Click(kGround);
+    ASSERT_EQ(calls.prepared.size(), 1u);
+    EXPECT_EQ(Xyz(calls.prepared[0].second.steps[0].location), Xyz({kGround.x, kGround.y, 0.0f}));
+
+    // A prepared shot refuses a civilian seen as what it is, but not one seen only as a mark.
+    struct Case
+    {
+        u8 blip;
+        size_t prepared;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const Case& c : cases)
+    {
+        calls = RecordingCalls();
+        civilian->blip = c.blip;
+        Messenger().pendingAction = 1;
+        Button(BtnGroupSlotOn, nullptr, 1);
+        engine->clickConsumed = 0;
+        Click(civilianAt);
+        EXPECT_EQ(calls.prepared.size(), c.prepared) << "blip " << int(c.blip);
+    }
+}
+
+TEST_F(EngineClicksTest, AFighterWhoseClickHitsNoZoneStillSelectsAndActs)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* foe = Add(new Hittable(ElementSoldier, 740, 880, {}));
+    Hittable* chest = Add(new Hittable(ElementObject, 900, 900, {5}));
+    Hittable* other = AddPC(1000, 1000);
+    Select({pc});
+    pc->fightWord = 1;
+    calls.partners[pc] = foe;
+    Click(VXGeoPoint2D(900, 900));
+    ASSERT_EQ(calls.interactions.size(), 1u);
+    EXPECT_EQ(calls.interactions[0].element, chest);
+    EXPECT_EQ(calls.interactions[0].actor, pc);
+    Click(VXGeoPoint2D(1000, 1000));
+    EXPECT_EQ(Selection(), std::vector<TFElement*>{other});
 }
 
 TEST_F(EngineClicksTest, GroupMovesKeepACompactShapeElseGatherInARing)
@@ -353,7 +405,7 @@ TEST_F(EngineClicksTest, TheRightClickStopDependsOnTheActionState)
         calls = RecordingCalls();
         Select({pc});
         pc->posture = c.state;
-        calls.posture[pc] = c.posture;
+        calls.actionState[pc] = c.posture;
         if (c.moving)
             calls.moving.insert(pc);
         Pointer(PtrButtons, kGround, 2);

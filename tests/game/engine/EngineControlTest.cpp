@@ -5,6 +5,7 @@
 #include "ControlTestSupport.h"
 
 #include "game/world/TFDoor.h"
+#include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorDoor.h"
 #include "game/world/TFSectorKind.h"
@@ -24,6 +25,20 @@ class EngineControlTest : public ControlFixture
 const VXGeoPoint2D kMeadow(900, 900);
 const VXGeoPoint2D kMeadowJump(750, 400);   // a jump zone on the ground, across from the meadow
 const VXGeoPoint2D kStoreDoor(1110, 310);   // the storehouse's door sector
+const VXGeoPoint2D kWalkwayJump(750, 285);  // the jump zone on the walkway, up from the meadow
+
+// A PC as the jump lines ask about it: it may jump, and stands in the given motion area.
+class JumpingPC : public TFPassageUser
+{
+public:
+    explicit JumpingPC(const TFSector* area) : m_area(area) {}
+    u32 GetKindWord() const override { return ElementPC; }
+    bool HasAbility(u32 ability) const override { return ability == 22; }
+    const TFSector* GetMotionArea() const override { return m_area; }
+
+private:
+    const TFSector* m_area;
+};
 
 TEST_F(EngineControlTest, HoverIsEmptyOutsideTheGridsCellsAndTheMap)
 {
@@ -173,9 +188,17 @@ TEST_F(EngineControlTest, CommandsOfTheMessageTable)
     Command(CmdResetInput);
     EXPECT_EQ(engine->dragPrimary + engine->dragSecondary + engine->holdSuppressed + engine->clickConsumed, 0);
 
-    // The keep-mode key makes every selected actor take its pending action.
+    // The keep-mode key makes every selected actor take its pending action back as its
+    // selected one, which the mode's reset then ends: a braced lifter lets go.
+    calls.pendingAction = {{a, 10}, {b, 11}};
+    a->posture = 14;
     Command(CmdSuspendActionDown);
+    EXPECT_EQ(calls.pendingAction[a], 0);
+    EXPECT_EQ(calls.pendingAction[b], 0);
+    EXPECT_EQ(calls.LaunchedCodes(), std::vector<u32>{94});
     Command(CmdSuspendActionUp);
+    a->posture = 0;
+    calls.launched.clear();
 
     Button(BtnPortraitSignal, a);
     EXPECT_EQ(a->tickTimer, 100);
@@ -215,6 +238,19 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
     EXPECT_EQ(cursorAt(kMeadowJump), 17);
     ASSERT_NE(engine->hoveredSector, nullptr);
     EXPECT_TRUE(engine->hoveredSector->HasKind(kWalkableMotionArea));
+
+    // The zone on the walkway, seen from the meadow: a leader who can jump is shown the jump up;
+    // without the skill, the walkway across the zone.
+    engine->HoverPick(VXGeoPoint2D(700, 880));
+    JumpingPC jumper(engine->hoveredSector);
+    calls.passageUsers[pc] = &jumper;
+    calls.skills.insert({pc, 22});
+    EXPECT_EQ(cursorAt(kWalkwayJump), 67);
+    calls.skills.clear();
+    EXPECT_EQ(cursorAt(kWalkwayJump), 17);
+    ASSERT_NE(engine->hoveredSector, nullptr);
+    EXPECT_TRUE(engine->hoveredSector->HasKind(kWalkableMotionArea));
+    EXPECT_EQ(engine->hoveredLayer, 1);
 
     // Doors: the flag is cleared so the cursor shows no parameter.
     engine->HoverPick(kStoreDoor);

@@ -7,6 +7,8 @@
 #include "ChildProcess.h"
 #include "tools/LoadingPack.h"
 #include "TempDir.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSpriteBankWriter.h"
 #include "game/script/TFScript.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFSector.h"
@@ -99,8 +101,21 @@ TEST_F(EngineLevelTest, DemoLevelLoadsDrawsScrollsAndZooms)
     compare();
 }
 
-TEST_F(EngineLevelTest, AmbianceSetsShadowSightAndPalette)
+TEST_F(EngineLevelTest, AmbianceSetsShadowSightAndTheColoursSpritesDrawIn)
 {
+    // A sprite bank of one dictionary frame: two colours, a shadow pixel and a transparent one.
+    const u16 red = 0xF800, wood = 0x8A22;
+    TempDir bankFolder;
+    TFSpriteBankWriter bank;
+    TFSpriteImage image;
+    image.width = 4;
+    image.height = 1;
+    image.pixels = {red, wood, TFSpriteImage::kShadow, TFSpriteImage::kTransparent};
+    bank.BeginDictionary();
+    const u32 frame = bank.AddDictionaryFrame(image);
+    bank.EndDictionary();
+    ASSERT_TRUE(bank.Write(bankFolder / "bank.bks", bankFolder / "bank.dic"));
+
     struct Case
     {
         uint32_t ambiance;
@@ -108,12 +123,18 @@ TEST_F(EngineLevelTest, AmbianceSetsShadowSightAndPalette)
         u8 r, g, b;
         u16 sight;
         u32 palette;
+        u16 percent; // kept of each colour; 100: untinted
+        u16 tint;
+        u16 markTranslucency;
     };
+    const u16 night = static_cast<u16>((30 >> 2) << 5 | (60 >> 3));
+    // Night after fog and day after night: each load keeps only the tinted set it draws with.
     const std::vector<Case> cases = {
-        {1, "Day\\", 45, 45, 35, 400, 0},     {2, "Fog\\", 85, 77, 90, 300, 2},
-        {4, "Night\\", 0, 0, 0, 300, 1},      {8, "Attack\\", 45, 45, 35, 400, 0},
-        {128, "Custom4\\", 45, 45, 35, 400, 0},
+        {2, "Fog\\", 85, 77, 90, 300, 2, 60, 0xFFFF, 10},  {4, "Night\\", 0, 0, 0, 300, 1, 50, night, 40},
+        {1, "Day\\", 45, 45, 35, 400, 0, 100, 0, 40},       {8, "Attack\\", 45, 45, 35, 400, 0, 100, 0, 40},
+        {128, "Custom4\\", 45, 45, 35, 400, 0, 100, 0, 40},
     };
+    std::unique_ptr<TFFrameHolder> holder;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.ambiance);
@@ -124,12 +145,33 @@ TEST_F(EngineLevelTest, AmbianceSetsShadowSightAndPalette)
         fixture.mapFolder = c.folder;
         fixture.Write();
         MakeEngine(320, 240);
+        if (!holder)
+        {
+            holder = std::make_unique<TFFrameHolder>();
+            ASSERT_TRUE(holder->Load(bankFolder / "bank.bks", bankFolder / "bank.dic"));
+        }
+        holder->SetDrawManager(manager.get());
         ASSERT_TRUE(engine->LoadLevel(FixtureMission()));
         EXPECT_EQ(engine->shadowColour, manager->MakeColor(c.r, c.g, c.b));
         EXPECT_EQ(engine->GetViewFlag(15), engine->shadowColour);
         EXPECT_EQ(engine->sightRange, c.sight);
-        EXPECT_EQ(engine->GetPaletteSet(), c.palette);
         EXPECT_EQ(engine->levelFlag, 1);
+        EXPECT_EQ(holder->GetMarkTranslucency(), c.markTranslucency);
+        EXPECT_EQ(holder->GetDictionaryCount(1), c.palette == 1 ? 1u : 0u);
+        EXPECT_EQ(holder->GetDictionaryCount(2), c.palette == 2 ? 1u : 0u);
+
+        // What a sprite of this level draws: its colours in the ambiance's tint, its shadow in the
+        // level's shadow colour.
+        const VXSurfaceId surface = manager->CreateSurface(4, 1);
+        VXViewport view;
+        ASSERT_TRUE(manager->GetViewport(surface, view));
+        holder->DrawFrame(view, frame, engine->GetPaletteSet());
+        auto tinted = [&](u16 colour) { return c.percent == 100 ? colour : TintColour565(colour, c.percent, c.tint); };
+        EXPECT_EQ(view.At(0, 0), tinted(red));
+        EXPECT_EQ(view.At(1, 0), tinted(wood));
+        EXPECT_EQ(view.At(2, 0), engine->shadowColour);
+        EXPECT_EQ(view.At(3, 0), TFFrameDictionary::kKey565);
+        manager->ReleaseViewport(view);
     }
 }
 

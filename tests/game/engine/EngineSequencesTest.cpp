@@ -170,20 +170,33 @@ TEST_F(EngineSequencesTest, CodesOutsideTheEnginesShareAreLeftUntouched)
     {
         u32 code;
         u32 stateAfter;
+        std::vector<u32> commands;
     };
-    // 15 with scripts off and the freezes end; the mini-map (9), a dialogue (12) and unknown
-    // codes wait for their subsystems.
-    const Case cases[] = {{15, ElementStateDone}, {17, ElementStateDone}, {18, ElementStateDone},
-                          {9, ElementStateNew},   {12, ElementStateNew},  {300, ElementStateNew}};
+    // 15 with scripts off and the freezes end; the mini-map (9), a dialogue (12), a pop-up text
+    // (16) and a scroll (175) end within their execution too, so that a cut-scene holding one
+    // goes on, and the two modal ones forget the clicks held meanwhile. Unknown codes are left.
+    const Case cases[] = {{15, ElementStateDone, {}},  {17, ElementStateDone, {}},
+                          {18, ElementStateDone, {}},  {9, ElementStateDone, {}},
+                          {12, ElementStateDone, {46}}, {16, ElementStateDone, {46}},
+                          {175, ElementStateDone, {}}, {300, ElementStateNew, {}}};
     for (const Case& c : cases)
     {
         TFSequenceElementGeneric element(1, c.code, nullptr);
         element.SetParamByte(39, 1);
         engine->animationPaused = 0;
+        log.codes.clear();
         engine->ExecuteSequenceElement(&element);
         EXPECT_EQ(element.state, c.stateAfter) << c.code;
+        EXPECT_EQ(log.codes, c.commands) << c.code;
         EXPECT_EQ(engine->animationPaused, c.code == 17 || c.code == 18 ? 1 : 0) << c.code;
     }
+    // A cut-scene that shows a text between two camera jumps runs to its end.
+    auto* scene = new TFSequence();
+    (new TFSequenceElementGeneric(1, 16, nullptr))->AddToSequence(scene);
+    (new TFSequenceElementGeneric(2, 7, nullptr))->AddToSequence(scene);
+    engine->sequenceManager.Launch(scene);
+    engine->Tick();
+    EXPECT_TRUE(scene->IsFinished());
     // A delay of 0 ticks ends at the next count instead of waiting four billion ticks.
     auto* zero = new TFSequenceElementGeneric(1, 11, nullptr);
     zero->SetParam(2, 0);

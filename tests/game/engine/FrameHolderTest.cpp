@@ -6,6 +6,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXViewport.h"
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,70 @@ TEST_P(FrameHolderTest, DecodingClipsToTheViewport)
 }
 
 INSTANTIATE_TEST_SUITE_P(MappedAndStreamed, FrameHolderTest, testing::Values(true, false));
+
+namespace
+{
+
+// A bank of one direct-colour frame of w x h whose rows are empty but the last, which holds a
+// run of four pixels at its right end.
+TFSpriteBankWriter TallFrame(u16 w, u16 h)
+{
+    std::vector<u16> words;
+    for (u32 y = 0; y + 1 < h; ++y)
+        words.insert(words.end(), {0xFFFF, 0xFFFF});
+    words.insert(words.end(), {static_cast<u16>(w - 4), static_cast<u16>(w - 1), 1, 2, 3, 4});
+    TFSpriteBankWriter writer;
+    writer.AddRawFrame(w, h, words, 0xFFFF);
+    return writer;
+}
+
+void LoadTallFrame(u16 w, u16 h)
+{
+    ASSERT_TRUE(TallFrame(w, h).Write("b.bks", "i.dic"));
+    TFFrameHolder holder;
+    holder.Load("b.bks", "i.dic");
+}
+
+} // namespace
+
+TEST(FrameHolderChild, DISABLED_LoadsAFrameTooWide)
+{
+    LoadTallFrame(2049, 1);
+}
+
+TEST(FrameHolderChild, DISABLED_LoadsAFrameTooHigh)
+{
+    LoadTallFrame(4, 65535);
+}
+
+// A frame record larger than any screen would make its sprite's surface (and once the decoder's
+// buffer) gigabytes large: the bank is refused as a missing one. The largest frame allowed loads
+// and decodes clipped, its last row reached without decoding the others.
+TEST(FrameHolderBoundsTest, FramesLargerThanAnyScreenAreTheMissingBankReport)
+{
+    for (const char* child : {"DISABLED_LoadsAFrameTooWide", "DISABLED_LoadsAFrameTooHigh"})
+    {
+        TempDir folder;
+        std::string errors;
+        EXPECT_EQ(RunTestInFolder(folder.Path(), std::string("FrameHolderChild.") + child, &errors), 255) << child;
+        EXPECT_NE(errors.find("No Sprite Bank Found !!"), std::string::npos) << child << ": " << errors;
+    }
+
+    TempDir dir;
+    constexpr u16 side = TFFrameHolder::kMaxFrameSide;
+    ASSERT_TRUE(TallFrame(side, side).Write(dir / "b.bks", dir / "i.dic"));
+    TFFrameHolder holder;
+    ASSERT_TRUE(holder.Load(dir / "b.bks", dir / "i.dic"));
+    Canvas corner(8, 8);
+    holder.DrawFrame(corner.view, 0, 0);
+    EXPECT_EQ(corner.pixels, std::vector<u16>(64, K));
+    TFFrameHolder::RowDecoder rows;
+    ASSERT_TRUE(holder.OpenRows(rows, 0, TFFrameDecode::Normal, 0, 0, 16));
+    rows.Seek(side - 1);
+    std::vector<u16> last(6);
+    rows.Decode(last.data(), side - 6, side);
+    EXPECT_EQ(last, (std::vector<u16>{K, K, 1, 2, 3, 4}));
+}
 
 // Goldens of the span decoders at both depths: shadow marking, the night tint, the 555
 // conversion, black shadows and the flat colour.

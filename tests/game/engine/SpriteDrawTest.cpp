@@ -183,6 +183,16 @@ TEST_F(SpriteDrawTest, HitTestSeesShadowsAndHiddenParts)
     for (const Case& c : {Case{10, 20, 0, true}, Case{11, 20, 0, false}, Case{11, 20, 1, true},
                           Case{12, 20, 1, false}, Case{13, 20, 1, false}, Case{10, 21, 1, false}})
         EXPECT_EQ(sprite->HitTest(VXGeoPoint2D(c.x, c.y), surface, c.shadow), c.hit) << c.x << " " << int(c.shadow);
+
+    // Drawn straight into the screen, the frame never reached the sprite's surface: the click test
+    // decodes it there.
+    TFSpriteLevel::collectMasks = nullptr;
+    manager->FillRect(surface, nullptr, manager->GetColorKey(surface));
+    params.applyMasks = 0;
+    ASSERT_TRUE(sprite->DrawInView(params, VXSURFACE_BACKBUFFER, VXGeoBoundingBox2D(0, 0, 64, 48), 1.0f));
+    EXPECT_FALSE(sprite->IsFrameMasked());
+    EXPECT_TRUE(sprite->HitTest(VXGeoPoint2D(10, 20), surface, 0));
+    EXPECT_TRUE(sprite->HitTest(VXGeoPoint2D(11, 20), surface, 1));
 }
 
 TEST_F(SpriteDrawTest, ViewBoxesAtEachZoom)
@@ -268,3 +278,193 @@ TEST_F(SpriteDrawTest, SaveRoundTripWithTheReplacementActive)
     plain.SetScriptProfile(TFSpriteScriptor::kCharacters, "hero", "Hero", 0);
     EXPECT_FALSE(load(bytes, plain));
 }
+
+namespace
+{
+
+// Frames 8 to 11 of the straight-drawing comparison: span frames with holes, shadows, pixels in
+// the level's shadow colour and in the other format's key, empty rows; a dictionary frame; a
+// one-pixel frame.
+u16 PatternPixel(int x, int y)
+{
+    if (y == 2 || (y % 3 == 0 && x < y))
+        return TFSpriteImage::kTransparent;
+    switch ((x * 7 + y * 13) % 11)
+    {
+    case 0:
+        return TFSpriteImage::kTransparent;
+    case 1:
+        return TFSpriteImage::kShadow;
+    case 2:
+        return Shadow;
+    case 3:
+        return 0x03E0;
+    default:
+        return TFSpriteImage::KeepOpaque(static_cast<u16>(0x1000 + x * 37 + y * 101));
+    }
+}
+
+TFSpriteImage Pattern(u16 w, u16 h)
+{
+    TFSpriteImage image{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.pixels.push_back(PatternPixel(x, y));
+    return image;
+}
+
+void ComparisonFrames(TFSpriteBankWriter& writer)
+{
+    writer.AddSpanFrame(Pattern(13, 7));
+    writer.BeginDictionary();
+    writer.AddDictionaryFrame(Pattern(12, 5));
+    writer.EndDictionary();
+    writer.AddSpanFrame(TFSpriteImage{1, 1, {0x4321}});
+    writer.AddSpanFrame(Pattern(16, 9));
+}
+
+// Run-length rows of a mask: literal runs on even rows, a repeated byte on odd ones.
+std::vector<u8> MaskData(int w, int h, u8 seed)
+{
+    std::vector<u8> data;
+    const int bytes = (w + 7) / 8;
+    for (int y = 0; y < h; ++y)
+    {
+        if (y % 2)
+        {
+            data.insert(data.end(), {2, static_cast<u8>(0x80 | bytes), static_cast<u8>(seed ^ (y * 0x35))});
+            continue;
+        }
+        data.push_back(static_cast<u8>(1 + bytes));
+        data.push_back(static_cast<u8>(bytes));
+        for (int i = 0; i < bytes; ++i)
+            data.push_back(static_cast<u8>(seed * (i + 3) + y * 29));
+    }
+    return data;
+}
+
+class SpriteDrawInViewTest : public testing::TestWithParam<platform::PixelFormat>
+{
+protected:
+    void SetUp() override
+    {
+        platform::DisplayDevice::SetDefaultFormat(GetParam());
+        manager = std::make_unique<VXDrawManager>(false);
+        ASSERT_TRUE(manager->Initialize(64, 48, 1));
+        data = std::make_unique<SpriteDataFolder>(dir.Path(), 8, ComparisonFrames);
+        data->holder.SetDrawManager(manager.get());
+        data->holder.CreateNightDictionaries();
+        data->holder.CreateFogDictionaries();
+        TFSpriteScriptProfile p = DirectionalProfile("Hero", {Sequence(3, 8, 4, 1, 0)});
+        p.maxWidth = 16;
+        p.maxHeight = 9;
+        data->Script("Data\\Characters\\hero.tfs", {p});
+        for (auto* sprite : {&before, &after})
+        {
+            *sprite = std::make_unique<TFSprite>();
+            (*sprite)->SetScriptProfile(0, "hero", "Hero", 0);
+            (*sprite)->SetAnimation(3, 0);
+        }
+        surface = manager->CreateSurface(16, 9);
+    }
+    void TearDown() override
+    {
+        TFSpriteLevel::collectMasks = nullptr;
+        before.reset();
+        after.reset();
+        data.reset();
+        manager.reset();
+        platform::DisplayDevice::SetDefaultFormat(platform::PixelFormat::Rgb565);
+    }
+    std::vector<u16> Screen()
+    {
+        VXViewport v;
+        EXPECT_TRUE(manager->GetViewport(VXSURFACE_BACKBUFFER, v));
+        std::vector<u16> pixels;
+        for (int y = 0; y < v.height; ++y)
+            pixels.insert(pixels.end(), v.Row(y), v.Row(y) + v.width);
+        manager->ReleaseViewport(v);
+        return pixels;
+    }
+
+    TempDir dir;
+    std::unique_ptr<VXDrawManager> manager;
+    std::unique_ptr<SpriteDataFolder> data;
+    std::unique_ptr<TFSprite> before, after;
+    VXSurfaceId surface = 0;
+};
+
+} // namespace
+
+// Drawing straight into the screen gives the pixels of decoding into the sprite's surface and
+// blitting it keyed: every frame kind and decoding, both masks, each zoom, and frames cut by every
+// edge of the view and of the screen.
+TEST_P(SpriteDrawInViewTest, SameAsDecodingAndBlitting)
+{
+    const std::vector<u8> maskA = MaskData(12, 4, 0x5B), maskB = MaskData(9, 20, 0xC3);
+    TFSpriteLevel::collectMasks = [&](const TFSprite& sprite, u32, std::vector<TFSpriteMask>& masks)
+    {
+        const VXGeoPoint2D at = sprite.GetFrameBox().min;
+        masks.push_back(TFSpriteMask{{at.x - 3, at.y + 1, at.x + 9, at.y + 5}, maskA.data(), maskA.size()});
+        masks.push_back(TFSpriteMask{{at.x + 5, at.y - 2, at.x + 14, at.y + 18}, maskB.data(), maskB.size()});
+    };
+    struct Decoding
+    {
+        u32 flags, set;
+    };
+    const Decoding decodings[] = {{0, 0}, {0, 1}, {0, 2}, {2, 0}, {8, 0}, {8, 1}, {4, 0}};
+    const VXGeoBoundingBox2D views[] = {{0, 0, 64, 48}, {0.5f, 0.25f, 64.5f, 48.25f}, {10, 6, 40, 30}};
+    const float xs[] = {-8, 0, 27, 55}, ys[] = {-4, 0, 21, 44};
+    int cases = 0, drawn = 0;
+    for (u16 frame = 0; frame < 4; ++frame)
+        for (const Decoding& decoding : decodings)
+            for (u8 masks = 0; masks < 3; ++masks)
+                for (float zoom : {1.0f, 0.5f, 2.0f})
+                    for (const VXGeoBoundingBox2D& view : views)
+                        for (float x : xs)
+                            for (float y : ys)
+                            {
+                                TFSpriteDrawParams params;
+                                params.surface = surface;
+                                params.flags = decoding.flags;
+                                params.dictionarySet = decoding.set;
+                                params.flatColour = 0x1357;
+                                params.applyMasks = masks != 0;
+                                params.edgeMode = masks == 2;
+                                params.edgeColour = 0x0F0F;
+                                for (auto* sprite : {&before, &after})
+                                {
+                                    (*sprite)->SetPlayPosition((*sprite)->GetSequence(), frame, 0);
+                                    (*sprite)->GetPosition().SetMapPoint(VXGeoPoint2D(x, y));
+                                    (*sprite)->GetPosition().Validate();
+                                    (*sprite)->ComputeFrameBox(view, zoom);
+                                }
+                                manager->FillRect(VXSURFACE_BACKBUFFER, nullptr, 0x5A5A);
+                                const std::vector<u16> blank = Screen();
+                                // What the decoders leave alone (a dictionary frame in shadow-black
+                                // or flat mode) stays transparent.
+                                manager->FillRect(surface, nullptr, manager->GetColorKey(surface));
+                                ASSERT_TRUE(before->Draw(params));
+                                VXGeoBoundingBox2D s, d;
+                                if (before->IsInView(view, zoom, s, d))
+                                    manager->Blit(surface, &s, VXSURFACE_BACKBUFFER, &d, VXBLIT_SOURCECOLORKEY);
+                                const std::vector<u16> expected = Screen();
+                                manager->FillRect(VXSURFACE_BACKBUFFER, nullptr, 0x5A5A);
+                                ASSERT_TRUE(after->DrawInView(params, VXSURFACE_BACKBUFFER, view, zoom));
+                                ++cases;
+                                drawn += expected != blank;
+                                ASSERT_EQ(Screen(), expected)
+                                    << "frame " << frame << " flags " << decoding.flags << " set " << decoding.set
+                                    << " masks " << int(masks) << " zoom " << zoom << " view " << view.min.x
+                                    << " at " << x << "," << y;
+                                ASSERT_EQ(after->IsFrameMasked(), before->IsFrameMasked());
+                                ASSERT_EQ(after->GetOutline(), before->GetOutline()) << "frame " << frame;
+                                ASSERT_EQ(after->GetOutlineLeft(), before->GetOutlineLeft());
+                                ASSERT_EQ(after->GetOutlineRight(), before->GetOutlineRight());
+                            }
+    // Most placements show some of the frame.
+    EXPECT_GT(drawn, cases / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpriteDrawInViewTest,
+                         testing::Values(platform::PixelFormat::Rgb565, platform::PixelFormat::Rgb555));

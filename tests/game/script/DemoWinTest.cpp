@@ -2,6 +2,7 @@
 // walking the hero to the place the mission's script marked, through the running game's ticks;
 // and the home camp's message to the level script at the start.
 
+#include "DemoDataFolder.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "game/campaign/TFCampaign.h"
@@ -32,26 +33,23 @@ namespace
 
 namespace fs = std::filesystem;
 
-const std::string kTool = std::string(TF_BINARY_DIR) + "/make_demo_data";
-
 // The marked place of the demo mission's script (point location 0).
 const VXGeoPoint2D kMark(640, 480);
 
 class DemoWinTest : public ::testing::Test
 {
 protected:
-    // One game folder for the suite: writing it is the slow part.
+    // One game folder for the suite, copied from the demo data of the test run.
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<TempDir>();
-        const std::string command = "'" + kTool + "' '" + s_folder->Path() + "' > /dev/null";
-        s_written = fs::exists(kTool) && std::system(command.c_str()) == 0;
+        s_written = demo_data::CopyTo(s_folder->Path());
     }
     static void TearDownTestSuite() { s_folder.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_written) << "build make_demo_data first";
+        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
         m_previous = fs::current_path();
         fs::current_path(s_folder->Path());
         platform::FileSystem::ForgetListings();

@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MovieDecoder.h"
 
+#include "DemoDataFolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-const std::string kTool = std::string(TF_BINARY_DIR) + "/make_demo_data";
+const std::string kTool = demo_data::Tool();
 
 int RunTool(const std::string& folder)
 {
@@ -75,14 +76,13 @@ std::vector<std::pair<u16, u16>> PictureSizes(const std::string& gamePath)
     return sizes;
 }
 
-// Runs the tool once into a fresh folder and works inside it, as the game does in its folder.
+// A fresh copy of the tool's output for each test, worked in as the game does in its folder.
 class DemoDataTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(kTool)) << "build make_demo_data first";
-        ASSERT_EQ(RunTool(dir.Path()), 0);
+        ASSERT_TRUE(demo_data::CopyTo(dir.Path())) << "the demo_data test writes the demo data first";
         previous = fs::current_path();
         fs::current_path(dir.Path());
         platform::FileSystem::ForgetListings();
@@ -266,7 +266,9 @@ TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
         EXPECT_TRUE(second[name] == bytes) << name;
         total += bytes.size();
     }
-    EXPECT_LT(total, 4u * 1024 * 1024) << "demo data stays small";
+    // Most of it is pictures: the movies, the sprite bank, and the demo level's painted map and
+    // loading screen by day and by night.
+    EXPECT_LT(total, 7u * 1024 * 1024) << "demo data stays small";
 }
 
 TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
@@ -279,7 +281,7 @@ TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
     ASSERT_EQ(tables.GetCharacters().size(), 4u);
     EXPECT_EQ(tables.GetCharacters()[1]->typeName, "TavishTown");
     EXPECT_EQ(tables.GetSoldiers().size(), 2u);
-    ASSERT_EQ(tables.GetMissions().size(), 2u);
+    ASSERT_EQ(tables.GetMissions().size(), 3u);
     EXPECT_EQ(tables.GetCivilians().size(), 2u);
     EXPECT_TRUE(fs::exists("Data/Configuration/profile.cpf"));
 }

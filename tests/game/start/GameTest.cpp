@@ -13,22 +13,30 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "VXLibNG/VXInput.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
+#include "game/start/TFGameDevices.h"
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
 #include "game/start/TFStartupRecord.h"
+#include "platform/Clock.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "platform/MessagePump.h"
+#include "platform/Window.h"
 #include "tools/DemoArt.h"
 #include "tools/LevelWriter.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -147,7 +155,7 @@ protected:
     }
 
     // The game with a stand-in character on its level (or none).
-    std::unique_ptr<TFGame> MakeGame(bool withCharacter = true)
+    std::unique_ptr<TFGame> MakeGame(bool withCharacter = true, VXThreadedInput* input = nullptr)
     {
         if (withCharacter)
             TFGame::SetEngineHook(
@@ -156,7 +164,7 @@ protected:
                     engine.placeGang = [](TFElementKindList& all, const std::vector<TFBeamMe>&)
                     { all.Append(new StandInCharacter); };
                 });
-        auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);
+        auto game = std::make_unique<TFGame>(&m_mission, input, nullptr);
         TFGame::SetEngineHook(nullptr);
         return game;
     }
@@ -322,6 +330,91 @@ TEST_F(GameTest, ScreenshotsAreScreenSizedTargaFilesUnderTheFirstFreeNumber)
     platform::FileSystem::ForgetListings();
     EXPECT_EQ(game->TakeScreenshot(), "screen998.tga");
     EXPECT_EQ(std::filesystem::file_size("screen998.tga"), bytes);
+}
+
+// What the window system sends when the player minimises the game's window or brings it back.
+void SendWindowEvent(u32 windowId, SDL_WindowEventID what)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = windowId;
+    event.window.event = static_cast<u8>(what);
+    SDL_PushEvent(&event);
+}
+
+// The game on its real devices (window, input thread), on the virtual clock and on the wall
+// clock: the player minimises it and the game only waits for window messages, without ticking;
+// once the window is restored, the game plays on and hears the mouse again.
+TEST_F(GameTest, AMinimisedGameWaitsAndPlaysOnOnceItsWindowIsRestored)
+{
+    m_manager.reset();
+    TFGameDevices devices;
+    devices.StartDisplay(kWidth, kHeight, false);
+    devices.StartInput(true);
+    const u32 window = devices.GetDrawManager()->GetWindow()->GetEventWindowId();
+    for (bool wallClock : {false, true})
+    {
+        SCOPED_TRACE(wallClock ? "wall clock" : "virtual clock");
+        platform::Clock::SetSource(wallClock ? nullptr : &m_clock);
+        auto game = MakeGame(true, devices.GetThreadedInput());
+        PointerLog log;
+        TFMessenger::Instance().AddListener(&log);
+        constexpr u32 kMinimisedAt = 3, kWaits = 5;
+        u32 waits = 0, ticksAway = 0, ticksWhileAway = 0, restoredAt = 0;
+        bool queued = false;
+        game->frameHook = [&](TFGame& g)
+        {
+            const u32 frame = g.GetActiveFrameCount();
+            if (g.GetFrameCount() > 0 && !g.WasLastFrameActive())
+            {
+                if (++waits == 1)
+                    ticksAway = g.GetTickCount();
+                ticksWhileAway = g.GetTickCount() - ticksAway;
+                if (waits == kWaits)
+                {
+                    SendWindowEvent(window, SDL_WINDOWEVENT_RESTORED);
+                    SendWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+                }
+                return;
+            }
+            if (frame == kMinimisedAt)
+            {
+                SendWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
+                SendWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+            }
+            if (waits > 0 && restoredAt == 0)
+                restoredAt = frame;
+            if (restoredAt != 0 && frame == restoredAt + 1)
+            {
+                // A mouse move, handed to the frame once the input thread has queued it.
+                SDL_Event motion{};
+                motion.type = SDL_MOUSEMOTION;
+                motion.motion.windowID = window;
+                motion.motion.xrel = 5;
+                SDL_PushEvent(&motion);
+                platform::MessagePump::Pump();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (VXThreadedInput::GetEventCount() == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                queued = VXThreadedInput::GetEventCount() > 0;
+            }
+            if (restoredAt != 0 && frame == restoredAt + 3)
+                g.requestCode = GameRequestLeave;
+        };
+        EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestLeave));
+        TFMessenger::Instance().RemoveListener(&log);
+        EXPECT_GE(waits, kWaits);
+        EXPECT_EQ(ticksWhileAway, 0u);
+        EXPECT_EQ(game->GetTickCount(), game->GetActiveFrameCount());
+        EXPECT_EQ(restoredAt, kMinimisedAt + 2); // the frame that saw the minimise still ran
+        EXPECT_TRUE(queued);
+        EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), u32(PtrMove)), 1);
+        EXPECT_EQ(g_applicationActive, 1);
+        EXPECT_FALSE(platform::MessagePump::IsMinimised());
+        EXPECT_TRUE(devices.GetInput()->IsAcquired());
+        EXPECT_LT(platform::MessagePump::CursorDisplayCount(), 0);
+    }
+    platform::Clock::SetSource(&m_clock);
 }
 
 TEST(GameFrameRateTest, AnAverageOfNothingShowsZeroFramesASecond)

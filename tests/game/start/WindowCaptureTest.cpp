@@ -7,6 +7,7 @@
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXPicturePack.h"
 
+#include "DemoDataFolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,6 @@ namespace
 {
 
 const char* const kGame = TF_BINARY_DIR "/tavishfenn";
-const char* const kDemoTool = TF_BINARY_DIR "/make_demo_data";
 
 // A child process, killed and reaped with the object.
 class Child
@@ -178,8 +178,8 @@ size_t DifferingPixels(const Capture& capture, const VXPicture16& slide)
 
 TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
 {
-    if (!std::filesystem::exists(kGame) || !std::filesystem::exists(kDemoTool))
-        GTEST_SKIP() << "the game or make_demo_data is not built";
+    if (!std::filesystem::exists(kGame))
+        GTEST_SKIP() << "the game is not built";
     if (std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null") != 0)
         GTEST_SKIP() << "no X server can start here: Xvfb or xwd is missing (scripts/setup.sh installs them)";
     Child server;
@@ -188,7 +188,7 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
         GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
 
     TempDir dir;
-    ASSERT_EQ(std::system((std::string(kDemoTool) + " " + dir.Path() + "/game > /dev/null").c_str()), 0);
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
     dir.Write("home/.keep", "");
     dir.Write("run/.keep", "");
 

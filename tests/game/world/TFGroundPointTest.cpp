@@ -4,6 +4,7 @@
 #include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFSectorSight.h"
 #include "game/world/TFSightObstacle.h"
+#include "tools/DemoGrid.h"
 
 namespace
 {
@@ -65,6 +66,40 @@ TEST(GroundPoint, LiftOntoTheFloorUnderThePoint)
     g.SetSize(10, 7); // the picking ray starts at the top of the map
     g.PickGroundPoint(picked, VXGeoPoint2D(50, 20), 0);
     EXPECT_EQ(picked.z, 3.0f) << "no hit leaves the point as it was";
+}
+
+class GroundPointOnTheDemoGrid : public GridLevelTest
+{
+};
+
+TEST_F(GroundPointOnTheDemoGrid, APointOfTheViewLiesOnTheFloorItShows)
+{
+    TFFastFindGrid& g = Load(grid::DemoLevel(), nullptr, grid::kDemoWidthCells, grid::kDemoHeightCells);
+    const struct
+    {
+        VXGeoPoint2D view;
+        VXGeoVector3D ground;
+    } cases[] = {
+        {{100, 100}, {100, 100, 0}},  // the meadow
+        {{250, 650}, {250, 650, 0}},  // the pond: the ground under the hole
+        {{600, 300}, {600, 350, 50}}, // the walkway's planks, 50 above the meadow
+        {{750, 285}, {750, 335, 50}}, // its jump zone stands on the planks too
+    };
+    for (const auto& c : cases)
+    {
+        VXGeoVector3D picked(-1, -1, -1);
+        g.PickGroundPoint(picked, c.view, 4);
+        EXPECT_NEAR(picked.x, c.ground.x, 1e-3) << c.view.x << "," << c.view.y;
+        EXPECT_NEAR(picked.y, c.ground.y, 1e-3) << c.view.x << "," << c.view.y;
+        EXPECT_NEAR(picked.z, c.ground.z, 1e-3) << c.view.x << "," << c.view.y;
+    }
+    // Beside the grid the ray meets nothing.
+    for (VXGeoPoint2D beside : {VXGeoPoint2D(1300, 100), VXGeoPoint2D(-1, 100), VXGeoPoint2D(100, 5000)})
+    {
+        VXGeoVector3D picked(1, 2, 3);
+        g.PickGroundPoint(picked, beside, 4);
+        EXPECT_EQ(picked.z, 3.0f) << beside.x << "," << beside.y;
+    }
 }
 
 TEST(GridLimitsChild, DISABLED_TooManySectors)

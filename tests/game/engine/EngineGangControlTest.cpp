@@ -1,0 +1,218 @@
+// The player control commanding the demo gang on the demo level: the real PCs answer its
+// questions (their action states, actions, skills, the bow's reach), so what it launches, cancels
+// and shows follows from the characters themselves.
+
+#include "GangControlTestSupport.h"
+
+#include "game/script/TFSequence.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <functional>
+
+namespace
+{
+
+class EngineGangControlTest : public GangControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        GangControlFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        hero = PC(0);
+        ASSERT_NE(hero, nullptr);
+        Button(BtnSelectOnly, hero);
+        ASSERT_EQ(engine->selection.GetCount(), 1);
+    }
+    // The hero's sprite posture and its own action state, and the mode the interface is in.
+    void Pose(u32 posture, u32 state, u16 mode)
+    {
+        calls->SetSelectedAction(hero, mode);
+        Messenger().pendingAction = mode;
+        Messenger().groupSlotMode = 0;
+        hero->posture = posture;
+        hero->SetActionState(state);
+        engine->clickConsumed = 0;
+        calls->Clear();
+    }
+
+    TFElementActorPC* hero = nullptr;
+};
+
+const VXGeoPoint2D kMeadow(900, 1000);
+
+// The sprite's posture (standing 1, lying 4 ...) and the actor's action state (aiming 4 to 6,
+// helping 12 and 14, listening 17) are two words: every rule below reads the one it names.
+TEST_F(EngineGangControlTest, ModeRulesReadTheActionStateAndStancesThePosture)
+{
+    const auto enterBow = [&] { Button(BtnSetPendingAction, hero, 1); };
+    const auto leaveMode = [&] { Button(BtnSetPendingAction, hero, 0); };
+    const auto rightClick = [&] { Pointer(kMeadow, 2); };
+    struct Case
+    {
+        const char* what;
+        u32 posture, state;
+        u16 mode;
+        std::function<void()> trigger;
+        std::vector<u32> launched;
+        std::vector<u16> cancels;
+    } cases[] = {
+        {"bow chosen while aiming", 1, 4, 0, enterBow, {}, {}},
+        {"bow chosen lying down", 4, 0, 0, enterBow, {29}, {8, 7}},
+        {"bow put away while aiming", 1, 5, 1, leaveMode, {32}, {7}},
+        {"bow put away lying down", 4, 0, 1, leaveMode, {}, {}},
+        {"listening ends", 1, 17, 15, leaveMode, {100}, {}},
+        {"lifting ends", 14, 0, 10, leaveMode, {94}, {}},
+        {"stop while aiming", 1, 4, 0, rightClick, {}, {}},
+        {"stop while helping", 1, 12, 0, rightClick, {107}, {}},
+        {"stop standing", 1, 0, 0, rightClick, {}, {8}},
+        {"right click in the bow mode puts the bow away", 1, 4, 1, rightClick, {32}, {7}},
+        {"a helper walking to its partner stops", 1, 14, 6, rightClick, {}, {8}},
+        {"a waiting helper lets go", 1, 12, 7, rightClick, {107}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Pose(c.posture, c.state, c.mode);
+        c.trigger();
+        EXPECT_EQ(LaunchedFor(hero), c.launched) << c.what;
+        std::vector<u16> cancels;
+        for (const auto& [who, state] : calls->cancels)
+            if (who == hero)
+                cancels.push_back(state);
+        EXPECT_EQ(cancels, c.cancels) << c.what;
+    }
+
+    // Listening shows the default cursor while the hero listens.
+    for (u32 state : {17u, 0u})
+    {
+        Pose(1, state, 15);
+        engine->HoverPick(kMeadow);
+        engine->UpdateCursor(kMeadow);
+        EXPECT_EQ(engine->cursorId, state == 17 ? 17 : 22) << state;
+    }
+}
+
+TEST_F(EngineGangControlTest, AimedShotsLaunchAtWhatTheBowReaches)
+{
+    const VXGeoPoint2D at = hero->GetPlacement().mapPoint;
+    Hittable* nearSoldier = Add(new Hittable(ElementSoldier, at.x + 150, at.y + 20, {4}));
+    Hittable* farSoldier = Add(new Hittable(ElementSoldier, at.x + 1300, at.y + 20, {4}));
+    for (Hittable* target : {nearSoldier, farSoldier})
+    {
+        Pose(1, 0, 1);
+        Pointer(VXGeoPoint2D(target->x, target->y), 1);
+        if (target == nearSoldier)
+        {
+            ASSERT_EQ(calls->orders.size(), 1u);
+            const TFControlStep& shot = calls->orders[0].steps[0];
+            EXPECT_EQ(shot.actionCode, 35u);
+            EXPECT_EQ(shot.target, nearSoldier);
+        }
+        else
+            EXPECT_TRUE(calls->orders.empty()) << "beyond the bow's reach";
+    }
+}
+
+TEST_F(EngineGangControlTest, AWidgetsActionLightsUpThePCsThatHaveItAtTheCamp)
+{
+    TFElementActorPC* farmer = nullptr; // carries the farmer's way
+    TFElementActorPC* other = nullptr;  // carries the other way
+    for (u16 start : {1, 2})
+        (PC(start)->HasSkill(26) ? farmer : other) = PC(start);
+    ASSERT_TRUE(farmer && other && other->HasSkill(25));
+    struct Case
+    {
+        u32 missionType;
+        u32 code;
+        std::vector<TFElement*> lit;
+    } cases[] = {
+        {8, 1, {hero}},            // the bow: an action
+        {8, 22, {hero}},           // the jump: a skill
+        {8, 25, {farmer, other}},  // either way to carry
+        {8, 26, {farmer}},
+        {1, 1, {}},                // away from the camp nothing lights up
+    };
+    for (const Case& c : cases)
+    {
+        engine->mission.missionType = c.missionType;
+        for (TFElement* pc : engine->pcs.items)
+            pc->outlineRequested = 0;
+        Command(CmdWidgetValue, c.code);
+        std::vector<TFElement*> lit;
+        for (TFElement* pc : {static_cast<TFElement*>(hero), static_cast<TFElement*>(farmer),
+                              static_cast<TFElement*>(other)})
+            if (pc->outlineRequested)
+            {
+                lit.push_back(pc);
+                EXPECT_EQ(pc->outlineColorIndex, 0u);
+                EXPECT_EQ(pc->outlineWidth, 2);
+            }
+        EXPECT_EQ(lit, c.lit) << "type " << c.missionType << " code " << c.code;
+    }
+    // A PC out of the world stays dark.
+    hero->outlineRequested = 0;
+    hero->inWorld = 0;
+    engine->mission.missionType = 8;
+    Command(CmdWidgetValue, 1);
+    EXPECT_EQ(hero->outlineRequested, 0);
+    hero->inWorld = 1;
+}
+
+// An object that notes what a click hands it.
+class Touchable : public Hittable
+{
+public:
+    Touchable(float px, float py) : Hittable(ElementObject, px, py, {5}) {}
+    bool Interact(const VXGeoPoint2D& p, u32 flags, TFElement* actor) override
+    {
+        touches.push_back({p, flags, actor});
+        return true;
+    }
+    struct Touch
+    {
+        VXGeoPoint2D point;
+        u32 flags;
+        TFElement* actor;
+    };
+    std::vector<Touch> touches;
+};
+
+TEST_F(EngineGangControlTest, AClickOnAnElementHandsItThePointAndTheActor)
+{
+    Touchable* well = Add(new Touchable(1000, 950));
+    const VXGeoPoint2D p(1004, 947);
+    Pose(1, 0, 0);
+    Pointer(p, 1);
+    ASSERT_EQ(well->touches.size(), 1u);
+    EXPECT_EQ(well->touches[0].point, p);
+    EXPECT_EQ(well->touches[0].flags, 1u);
+    EXPECT_EQ(well->touches[0].actor, hero);
+}
+
+TEST_F(EngineGangControlTest, ARecordingSlotThePCLacksBuildsNothing)
+{
+    TFControlStep step;
+    step.type = TFControlStep::Target;
+    step.actionCode = 27;
+    step.actor = hero;
+    step.target = PC(1);
+    Messenger().groupSlotMode = 1;
+    struct Case
+    {
+        u16 slot;
+        bool stored;
+    } cases[] = {{3, false}, {0xFFFF, false}, {1, true}};
+    for (const Case& c : cases)
+    {
+        Messenger().groupSlotMode = 1;
+        Messenger().valueWord = c.slot;
+        const u32 sequencesBefore = TFSequence::NextId();
+        calls->StartActionSequence(hero, step, false, 10.0f, 12, 0);
+        EXPECT_EQ(TFSequence::NextId() != sequencesBefore, c.stored) << c.slot;
+        EXPECT_EQ(hero->GetSlot(1).first != nullptr, c.stored) << c.slot;
+    }
+    Messenger().valueWord = 0;
+}
+
+} // namespace
