@@ -623,15 +623,17 @@ bool TFFastFindGrid::TraceUp(const VXGeoVector3D& p, float zLimit, VXGeoVector3D
 
 void TFFastFindGrid::PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32 mask)
 {
-    // A point beside the grid shows nothing of it.
-    if (!std::isfinite(viewPoint.x) || !std::isfinite(viewPoint.y) || viewPoint.x < 0.0f || viewPoint.y < 0.0f ||
+    // A point beside the grid, or a grid without its level, shows nothing.
+    if (!IsCompacted() || !std::isfinite(viewPoint.x) || !std::isfinite(viewPoint.y) || viewPoint.x < 0.0f || viewPoint.y < 0.0f ||
         viewPoint.x >= static_cast<float>(m_width) * 64.0f || viewPoint.y >= static_cast<float>(m_height) * 64.0f)
         return;
     // Every point of this ray is drawn at viewPoint (x, y - z): the first hit is what shows there.
+    // It runs one unit under the ground, so that open ground is a hit at (x, y, 0), not a miss
+    // that touches the ground only at its end.
     const float top = static_cast<float>(m_height) * 64.0f;
     VXGeoVector3D hit;
     TFSightObstacle* obstacle = nullptr;
-    if (!TraceSegment(VXGeoVector3D(viewPoint.x, top, top - viewPoint.y), VXGeoVector3D(viewPoint.x, viewPoint.y, 0.0f),
-                      hit, obstacle, mask))
+    if (!TraceSegment(VXGeoVector3D(viewPoint.x, top, top - viewPoint.y),
+                      VXGeoVector3D(viewPoint.x, viewPoint.y - 1.0f, -1.0f), hit, obstacle, mask))
         out = hit;
 }

@@ -1,6 +1,9 @@
 #include "support/GoldenTarga.h"
 #include "support/GridLevelLoader.h"
 
+#include "ChildProcess.h"
+#include "TempDir.h"
+
 #include "VXLibNG/VXDrawManager.h"
 #include "game/world/TFShadowPolygon.h"
 #include "platform/DisplayDevice.h"
@@ -268,6 +271,51 @@ TEST_F(ShadowPolygonGoldenTest, HandComputedPixels)
     EXPECT_EQ(view.At(45, 32), 0x1234);
     EXPECT_EQ(view.At(45, 33), 12 << 11 | 12 << 6 | 12);
     manager->ReleaseViewport(view);
+}
+
+TEST_F(ShadowPolygonGoldenTest, AViewPastTheMapsEdgesDrawsOnlyOverTheMap)
+{
+    // The view's right and bottom halves lie beyond the background: nothing is read or drawn there.
+    Load(Meadow(false), &host, kMapWidth / 64, kMapHeight / 64);
+    for (float zoom : {1.0f, 2.0f, 0.5f})
+    {
+        Screen(true);
+        Cone(0, false);
+        manager->Fill(target, nullptr, 0x1234);
+        const float w = kWidth / zoom, h = kHeight / zoom;
+        const VXGeoBoundingBox2D view(kMapWidth - w / 2, kMapHeight - h / 2, kMapWidth + w / 2, kMapHeight + h / 2);
+        const TFViewConeParams params{0, 1.2f, {1.0f, 0.6f}, 300};
+        cone->Compute(view, zoom, nullptr, V(kMapWidth - w / 4, kMapHeight - h / 4, 20), params, target);
+        VXViewport shot;
+        ASSERT_TRUE(manager->GetViewport(target, shot));
+        int tinted = 0, outside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const bool over = x < kWidth / 2 && y < kHeight / 2;
+                tinted += over && shot.At(x, y) != 0x1234;
+                outside += !over && shot.At(x, y) != 0x1234;
+            }
+        manager->ReleaseViewport(shot);
+        EXPECT_GT(tinted, 0) << "zoom " << zoom;
+        EXPECT_EQ(outside, 0) << "zoom " << zoom;
+    }
+}
+
+TEST(ShadowPolygonFatalChild, DISABLED_ViewLeftOfTheMap)
+{
+    TFFastFindGrid grid;
+    TFShadowPolygon cone(&grid, nullptr);
+    cone.Compute(VXGeoBoundingBox2D(-2, 0, 94, 64), 1.0f, nullptr, VXGeoVector3D(10, 10, 10),
+                 TFViewConeParams{0, 0.5f, {1.0f, 0.0f}, 100}, VXSURFACE_INVALID);
+}
+
+TEST(ShadowPolygonFatal, AViewLeftOfOrAboveTheMapIsFatal)
+{
+    TempDir folder;
+    std::string errors;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "ShadowPolygonFatalChild.DISABLED_ViewLeftOfTheMap", &errors), 255);
+    EXPECT_NE(errors.find("unable to zoom in because of too small map"), std::string::npos) << errors;
 }
 
 } // namespace

@@ -185,9 +185,12 @@ TEST_F(SightQueryTest, PickGroundPointFindsTheFloorDrawnThere)
     EXPECT_NEAR(picked.x, 650, 0.01);
     EXPECT_NEAR(picked.y, 350, 0.01) << "the floor's top at 30 is drawn 30 rows higher";
     EXPECT_NEAR(picked.z, 30, 0.01);
+    // Open ground is the point itself (a click there aims at it, never at a stale point).
     picked = V(1, 2, 3);
     g().PickGroundPoint(picked, VXGeoPoint2D(900, 800), TF_SIGHT_FLOOR);
-    EXPECT_EQ(picked.z, 3.0f) << "open ground: no hit, the point stays";
+    EXPECT_NEAR(picked.x, 900, 0.01);
+    EXPECT_NEAR(picked.y, 800, 0.01);
+    EXPECT_NEAR(picked.z, 0, 0.01);
 }
 
 class SightOracleTest : public GridLevelTest
