@@ -14,11 +14,15 @@
 //   <frame> button <0-2> down|up
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
+//   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
+//   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
+//                                 without the checks of a click)
 //   <frame> console <words>      (runs the debug console command as a typed alias would)
-// Each frame's map cursor is printed, with the selection when it changes and every PC that moved
-// (its map point and its sprite's sequence and frame); at the end the selection, the PCs'
-// positions and, for each PC that moved, the frame of its last step (its arrival). Console
-// replies are printed as "console: <text>", and each frame that drew a view cone prints
+// Each frame's map cursor is printed, with the selection when it changes, every PC that moved
+// (its map point and its sprite's sequence and frame) and every PC that went idle; at the end the
+// selection, the PCs' positions, for each PC that moved the frame of its last step (its arrival),
+// and the least distance between two PCs over the run, with their radii. Console replies are
+// printed as "console: <text>", and each frame that drew a view cone prints
 // "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
@@ -36,6 +40,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElementMovement.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
@@ -176,10 +181,20 @@ struct PointRecord
     long x, y;
 };
 
+// Orders given to a PC directly, by its start record: a new place, or a walk.
+struct PCRecord
+{
+    u32 frame;
+    bool walk;
+    u16 pc;
+    float x, y;
+};
+
 // Console commands by frame: the command's words.
 using ConsoleLines = std::multimap<u32, std::vector<std::string>>;
 
-void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points, ConsoleLines& console)
+void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points, std::vector<PCRecord>& orders,
+                ConsoleLines& console)
 {
     std::ifstream in(path);
     if (!in)
@@ -243,8 +258,47 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("console takes a command");
             console.emplace(f, std::vector<std::string>(w.begin() + 2, w.end()));
         }
+        else if (kind == "place" || kind == "walk")
+        {
+            long pc = 0;
+            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
+                !ParseNumber(w[4], 0, 65535, b))
+                bad(kind + " takes a PC's start record and a map point");
+            orders.push_back({f, kind == "walk", static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)});
+        }
         else
             bad("unknown kind " + kind);
+    }
+}
+
+TFElement* FindPC(TFEngine& engine, u16 start)
+{
+    for (TFElement* e : engine.pcs.items)
+        if (e->GetStartIndex() == start)
+            return e;
+    return nullptr;
+}
+
+void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orders)
+{
+    for (const PCRecord& o : orders)
+    {
+        if (o.frame != frame)
+            continue;
+        auto* pc = dynamic_cast<TFElementActor*>(FindPC(engine, o.pc));
+        if (!pc)
+        {
+            std::printf("  no pc %u to %s\n", o.pc, o.walk ? "walk" : "place");
+            continue;
+        }
+        const VXGeoPoint2D at(o.x, o.y);
+        if (o.walk)
+            engine.sequenceManager.LaunchElement(new TFSequenceElementMovement(1, 20, pc, 6, at, nullptr, 0.0f, 0));
+        else
+        {
+            TFElementActor::SetPositionInterfacePoint(pc->GetPlacement(), at);
+            pc->SyncFromSprite();
+        }
     }
 }
 
@@ -313,7 +367,7 @@ void PrintCharacters(TFEngine& engine)
 }
 
 // What changed in a frame: the selection, the PCs that moved (with their sprite's sequence and
-// frame) and the PCs whose selection flash began.
+// frame), the PCs that went idle and the PCs whose selection flash began.
 class Watch
 {
 public:
@@ -335,6 +389,14 @@ public:
                             e->GetSprite()->GetFrame());
             }
             it->second = at;
+            // A PC whose actions ended (done, stopped or refused) stands idle.
+            const auto* actor = dynamic_cast<const TFElementActor*>(e);
+            const u32 idle = actor && actor->currentElement && actor->currentElement == actor->idleElement
+                                 ? actor->currentElement->id
+                                 : 0;
+            if (!fresh && idle && idle != m_idle[e])
+                std::printf("  pc %u goes idle\n", e->GetStartIndex());
+            m_idle[e] = idle;
             // The silhouette flash of a newly selected PC.
             if (const auto* pc = dynamic_cast<const TFElementActorPC*>(e))
             {
@@ -346,6 +408,35 @@ public:
         }
     }
 
+    // The closest two PCs came to each other, by their map points, and when.
+    void TrackLeastDistance(TFEngine& engine, u32 frame)
+    {
+        const std::vector<TFElement*>& pcs = engine.pcs.items;
+        for (size_t i = 0; i < pcs.size(); ++i)
+            for (size_t j = i + 1; j < pcs.size(); ++j)
+            {
+                const VXGeoPoint2D a = pcs[i]->GetPlacement().mapPoint, b = pcs[j]->GetPlacement().mapPoint;
+                const float d = std::hypot(a.x - b.x, a.y - b.y);
+                if (d < m_least)
+                {
+                    m_least = d;
+                    m_leastFrame = frame;
+                    m_leastPair = {pcs[i]->GetStartIndex(), pcs[j]->GetStartIndex()};
+                    m_radii = {pcs[i]->GetPlacement().initialAvoidanceRadius,
+                               pcs[j]->GetPlacement().initialAvoidanceRadius};
+                }
+            }
+    }
+    void PrintLeastDistance() const
+    {
+        if (m_leastPair.first == m_leastPair.second)
+            return;
+        // A PC's radius is the room its anti-collision keeps around it.
+        std::printf("least distance between PCs: %.1f (pc %u and pc %u at frame %u; radii %.1f + %.1f)\n",
+                    static_cast<double>(m_least), m_leastPair.first, m_leastPair.second, m_leastFrame,
+                    static_cast<double>(m_radii.first), static_cast<double>(m_radii.second));
+    }
+
     // The frame on which each PC that moved took its last step.
     void PrintArrivals(TFEngine& engine) const
     {
@@ -355,10 +446,15 @@ public:
     }
 
 private:
+    float m_least = 1e30f;
+    u32 m_leastFrame = 0;
+    std::pair<u16, u16> m_leastPair{0, 0};
+    std::pair<float, float> m_radii{0.0f, 0.0f};
     std::string m_selection = "selection:";
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;
+    std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
 };
 
 // --- Statistics ------------------------------------------------------------------------------------
@@ -429,9 +525,10 @@ int main(int argc, char** argv)
     const Options options = ParseArguments(argc, argv);
     Script script;
     std::vector<PointRecord> points;
+    std::vector<PCRecord> orders;
     ConsoleLines consoleLines;
     if (!options.inputFile.empty())
-        ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, consoleLines);
+        ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders, consoleLines);
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
@@ -487,6 +584,7 @@ int main(int argc, char** argv)
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
             watch.Print(*g.GetEngine(), done - 1);
+            watch.TrackLeastDistance(*g.GetEngine(), done - 1);
             const TFShadowPolygon& cone = *g.GetEngine()->viewCone;
             if (cone.GetComputeCount() != cones && cone.GetStats().surfaces > 0)
                 std::printf("cone: surfaces %u walls %u spans %u/%u\n", cone.GetStats().surfaces, cone.GetStats().walls,
@@ -501,7 +599,10 @@ int main(int argc, char** argv)
             g.requestCode = GameRequestLeave;
         }
         else if (done == nextFed)
+        {
+            GivePCOrders(nextFed, *g.GetEngine(), orders);
             FeedFrame(nextFed++, script, points, consoleLines);
+        }
     };
     const u32 result = game->Run();
     if (screenshot.empty())
@@ -511,6 +612,7 @@ int main(int argc, char** argv)
     const VXGeoPoint2D origin = game->GetEngine()->origin;
     PrintCharacters(*game->GetEngine());
     watch.PrintArrivals(*game->GetEngine());
+    watch.PrintLeastDistance();
     const bool won = game->GetEngine()->missionWon != 0;
     // A won mission goes on until the player ends it with the mission-end button; the run ends
     // it so, and the campaign takes its result, score and recruits.

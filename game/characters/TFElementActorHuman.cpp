@@ -1,5 +1,6 @@
 #include "game/characters/TFElementActorHuman.h"
 
+#include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFHumanStatus.h"
@@ -149,8 +150,12 @@ bool TFElementActorHuman::Update()
             --regenerationCountdown;
     }
     if (!pendingElements.empty() && sprite && (sprite->GetAnimation() == 89 || sprite->GetAnimation() == 92))
-        if (StartSequenceElement(pendingElements.front()))
-            pendingElements.erase(pendingElements.begin());
+    {
+        // Taking it may end it at once, which drops it already.
+        TFSequenceElement* element = pendingElements.front();
+        if (StartSequenceElement(element))
+            std::erase(pendingElements, element);
+    }
     if (!TFElementActor::Update())
         return false;
     UpdateNoise();
@@ -181,6 +186,12 @@ void TFElementActorHuman::AddPendingElement(TFSequenceElement* element)
         pendingElements.push_back(element);
 }
 
+void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
+{
+    std::erase(pendingElements, element);
+    TFElementActor::OnElementEnded(element);
+}
+
 bool TFElementActorHuman::ClearPendingElements()
 {
     const bool had = !pendingElements.empty();
@@ -203,6 +214,19 @@ TFBodyPose TFElementActorHuman::GetPose() const
     pose.rider = IsRider();
     pose.halfSize = p.flag24 != 0;
     return pose;
+}
+
+void TFElementActorHuman::CollectObstacles(TFIndexedList<TFObstacleLine*>& posts, TFIndexedList<TFMotionEdgeLine*>&,
+                                           const TFElement*)
+{
+    // Fighters stand as wide as half their sword's reach (weapon word 2).
+    const u16 reach = sword ? sword->GetWeaponParameter(2) : 0;
+    TFBodyObstacle body;
+    if (!TFHumanBody::GetObstacle(GetPose(), !links.empty(), reach, piled != 0, body))
+        return;
+    obstacleLine.point = body.point;
+    obstacleLine.SetAltitudeRange(body.bottom, body.height);
+    posts.Append(&obstacleLine);
 }
 
 float TFElementActorHuman::GetHeight()

@@ -43,8 +43,13 @@ public:
     float GetHeight() override;
     void GetCenterPoint(VXGeoVector3D& out) override;
     void SetPosture(u32 newPosture) override;
+    // The body's one post at its map point, sized by posture (none while carried or airborne).
+    void CollectObstacles(TFIndexedList<TFObstacleLine*>& posts, TFIndexedList<TFMotionEdgeLine*>& walls,
+                          const TFElement* asking) override;
     bool IsMoving() override;
     bool StartSequenceElement(TFSequenceElement* element) override;
+    // An element that ends is no longer parked to be taken later.
+    void OnElementEnded(TFSequenceElement* element) override;
     void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds) override;
     bool PrepareFromActionState(u32 allowedStates, TFSequenceElement* element) override;
     bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;

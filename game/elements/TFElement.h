@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+template <typename T> class TFIndexedList;
 class TFBondLine;
 class TFFastFindGrid;
+class TFMotionEdgeLine;
+class TFObstacleLine;
 class TFFrameHolder;
 class TFPathFinder;
 class TFPositionInterface;
@@ -120,7 +123,12 @@ public:
     virtual bool IsAttackingTarget(TFElement* /*element*/) { return false; }
     virtual void LeaveLevel(u32 /*argument*/) {}
     virtual bool HasSpecialOrder() { return false; }
-    virtual void CollectObstacles(u32 /*a*/, u32 /*b*/, u32 /*c*/) {}
+    // The posts and walls the element puts in the way of a walker (asking) for the movement
+    // step's anti-collision; they live with the element and hold for the current tick.
+    virtual void CollectObstacles(TFIndexedList<TFObstacleLine*>& /*posts*/, TFIndexedList<TFMotionEdgeLine*>& /*walls*/,
+                                  const TFElement* /*asking*/)
+    {
+    }
 
     // Effects: the mask line (points by growing x) behind which other elements are hidden.
     virtual const std::vector<VXGeoPoint2D>& GetMaskLine() const;

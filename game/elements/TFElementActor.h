@@ -199,4 +199,6 @@ protected:
     u32 PlayDirect(TFOrder* order, u32 animation, u32 mode, bool elementSpeed);
     void FaceDoor();
     void SnapToDoorPoint();
+    // The walk style of the running movement (6 when the running element is no movement).
+    u32 RunningWalkStyle() const;
 };

@@ -12,6 +12,7 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFKindPassageUser.h"
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFPathRequest.h"
 #include "game/world/TFPositionInterface.h"
@@ -30,6 +31,8 @@
 namespace
 {
 constexpr float kDirectionFactor = 0.57357645f;
+// The generic element's parameter that holds the point of a turn or a beam.
+constexpr u32 kParamPoint = 8;
 
 float Chebyshev(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
 {
@@ -117,7 +120,11 @@ void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
         if (walk)
             point = walk->destination, direction = walk->direction;
         else if (element->kindTag == ElementKindGeneric)
-            point = static_cast<TFSequenceElementGeneric*>(element)->GetParamPoint(29);
+        {
+            const auto* generic = static_cast<TFSequenceElementGeneric*>(element);
+            point = generic->GetParamPoint(kParamPoint);
+            direction = static_cast<u16>(generic->GetParam(0));
+        }
         GetPlacement().targetDirection =
             (point.x == 0.0f && point.y == 0.0f) ? (direction & 15) : DirectionTo(point);
         if (posture == 1)
@@ -576,6 +583,15 @@ void TFElementActor::CrossPassage(TFSequenceElementMovement* walk)
     const u8 side = p.sector == door->sectorA ? 0 : 1;
     const VXGeoPoint2D farEnd = side == 0 ? door->pointB : door->pointA;
     OnMovementEvent(walk);
+    // The door may have closed (or filled) since the route was planned: it must let the actor
+    // through now.
+    const TFKindPassageUser byKind(kind);
+    const auto* user = dynamic_cast<const TFPassageUser*>(this);
+    if (!door->CanPass(side, user ? *user : byKind, 1, 0, walk->flags & MoveDirect))
+    {
+        EndElement(walk, ElementStateStopped);
+        return;
+    }
     p.door = door;
     doorSide = side;
     const u32 style = walk->walkStyle;
@@ -617,7 +633,7 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
         if (TFSequenceElementMovement* walk = AsMovement(element))
             Beam(walk->destination);
         else if (generic)
-            Beam(generic->GetParamPoint(29));
+            Beam(generic->GetParamPoint(kParamPoint));
         break;
     case 170:
         if (generic)

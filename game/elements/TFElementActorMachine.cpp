@@ -289,11 +289,18 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
         if (moveToPoint)
             return OrderAdvance;
         if (pursuitTarget)
-            Pursue(pursuitTarget, AsMovement(currentElement) ? AsMovement(currentElement)->walkStyle : 6);
+            Pursue(pursuitTarget, RunningWalkStyle());
         return OrderRunning;
     default:
         return OrderStop;
     }
+}
+
+u32 TFElementActor::RunningWalkStyle() const
+{
+    // The orders of a walk are transitions and stops too: the walk's own style is the element's.
+    const TFSequenceElementMovement* walk = AsMovement(currentElement);
+    return walk ? walk->walkStyle : 6;
 }
 
 u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 animation, u32 mode)
@@ -331,7 +338,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         if (waitCounter < 1 && moved())
         {
             NormaliseActionState(false, false);
-            Pursue(pursuitTarget, order->code);
+            Pursue(pursuitTarget, RunningWalkStyle());
             return TF_PLAY_RUNNING;
         }
         if (waitCounter > 0)
@@ -345,7 +352,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         if ((!sameSector || moved()) && ex * ex + ey * ey > far * far)
         {
             NormaliseActionState(false, false);
-            Pursue(pursuitTarget, order->code);
+            Pursue(pursuitTarget, RunningWalkStyle());
             return TF_PLAY_RUNNING;
         }
         if (!ArriveAtPursuit())

@@ -17,6 +17,7 @@
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFShadowPolygon.h"
 #include "game/world/TFViewConeParams.h"
+#include "game/world/TFPositionInterfaceHost.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
@@ -64,7 +65,7 @@ struct TFMissionRecord
 //
 // Parts of the level that later subsystems bring (script machine, pathfinder, sequences, titbits,
 // marks, view cone, sound, statistics, briefings) are steps that do nothing until they exist.
-class TFEngine : public TFMessageListener, public TFGridHost
+class TFEngine : public TFMessageListener, public TFGridHost, public TFPositionInterfaceHost
 {
 public:
     static constexpr u16 kInterfaceRows = 80; // the bottom screen rows that never show the map
@@ -235,6 +236,14 @@ public:
     // only while they are still this engine's.
     void PublishElementServices();
     void WithdrawElementServices();
+    // What the walkers' anti-collision reads of the level's elements (host while the level is
+    // loaded).
+    const std::vector<TFElement*>& GetAllElements() const override { return allElements.items; }
+    const TFPositionInterface* GetPosition(const TFElement* element) const override;
+    bool IsActive(const TFElement* element) const override;
+    bool HasLinks(const TFElement* element) const override;
+    void CollectObstacles(const TFElement* element, TFIndexedList<TFObstacleLine*>& posts,
+                          TFIndexedList<TFMotionEdgeLine*>& walls, const TFElement* asking) const override;
 
     // Messages of the messenger: the scroll and zoom commands, the pointer and the interface
     // commands of the player control (TFEngineControl.cpp).

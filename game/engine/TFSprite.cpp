@@ -531,16 +531,16 @@ void TFSprite::ClampAnimationDisplacement(u32 animation, const TFMapLocation& st
     VXGeoPoint2D target = origin;
     if (displacement)
     {
-        // A point counts when the way there is free and it stays in the start's motion area.
+        // Whether the way is free decides which share is tried next; a free point is taken only
+        // when it stays in the start's motion area.
         auto free = [&](float part)
         {
             const VXGeoPoint2D p(origin.x + displacement->x * part, origin.y + displacement->y * part);
             const bool clear =
                 !TFSpriteLevel::canMoveStraight || TFSpriteLevel::canMoveStraight(origin, p, start.layer, footprint);
-            if (!clear || (start.sector && !start.sector->polygon.IsPointInside(p)))
-                return false;
-            target = p;
-            return true;
+            if (clear && (!start.sector || start.sector->polygon.IsPointInside(p)))
+                target = p;
+            return clear;
         };
         if (!free(1.0f))
         {

@@ -28,7 +28,8 @@ struct TFSpriteLevel
     // sub-folder of animated scenery scripts.
     static inline u32 ambiance = 1;
     // The grid's straight-move test (from, to, layer, footprint): true when the way is free. The
-    // motion tests install it; until then every straight move counts as free.
+    // engine installs its grid's while a level is loaded; without one every straight move counts
+    // as free.
     static inline std::function<bool(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
                                      const VXGeoBoundingBox2D& footprint)>
         canMoveStraight;

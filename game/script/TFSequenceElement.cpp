@@ -237,8 +237,10 @@ void TFSequenceElement::Start()
     const u32 callsBefore = stateCalls;
     TFSequenceOwnerCalls::Offer(owner, this);
     // An owner that declined without a word (a plain element, a dead human) would leave the
-    // element new for ever and its sequence would never end.
-    if (stateCalls == callsBefore && state == ElementStateNew)
+    // element new or queued for ever and its sequence would never end. One the owner parked to
+    // take later is its own: it stays.
+    if (stateCalls == callsBefore && (state == ElementStateNew || state == ElementStateQueued) &&
+        !TFSequenceOwnerCalls::IsParked(owner, this))
         SetState(ElementStateStopped, kCascadeNextLevel);
 }
 

@@ -223,9 +223,12 @@ void TFSequenceElementMovement::StopSoon()
     {
         const VXGeoPoint2D here = owner->GetMapPoint();
         const float d = Distance(here, first->point);
+        // A nearer corner is a stop of its own: walking on to the destination would not stop.
         if (d > 10.0f)
+        {
             destination = Along(here, first->point, 10.0f / d);
-        first->point = destination;
+            first->point = destination;
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 #include "game/script/TFSequenceOwnerCalls.h"
 
+#include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/world/TFPathFinder.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -17,6 +20,13 @@ TFElementActor* AsActor(TFElement* element)
 bool TFSequenceOwnerCalls::Offer(TFElement* owner, TFSequenceElement* element)
 {
     return owner->StartSequenceElement(element);
+}
+
+bool TFSequenceOwnerCalls::IsParked(const TFElement* owner, const TFSequenceElement* element)
+{
+    const auto* human = dynamic_cast<const TFElementActorHuman*>(owner);
+    return human && std::find(human->pendingElements.begin(), human->pendingElements.end(), element) !=
+                        human->pendingElements.end();
 }
 
 void TFSequenceOwnerCalls::Ended(TFElement* owner, TFSequenceElement* element)

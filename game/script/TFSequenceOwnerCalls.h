@@ -14,6 +14,9 @@ class TFSequenceOwnerCalls
 public:
     // The owner's arbitration; true when it took or queued the element.
     static bool Offer(TFElement* owner, TFSequenceElement* element);
+    // The owner declined the element for now and keeps it to take later (a shot offered while
+    // a human's bow is being drawn).
+    static bool IsParked(const TFElement* owner, const TFSequenceElement* element);
     static void Ended(TFElement* owner, TFSequenceElement* element);
     static void PassMessage(TFElement* owner, TFSequenceElement* element);
     static bool IsActor(const TFElement* owner);

@@ -10,10 +10,12 @@
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFKindPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorLift.h"
+#include "game/world/TFSectorDoor.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoVector2D.h"
@@ -43,16 +45,17 @@ bool IsBuilding(const TFSector* sector)
     return sector && (sector->kind & TF_SECTOR_BUILDING);
 }
 
-// An element asked about passages through its kind word alone (what is not an actor).
-class KindOnlyUser : public TFPassageUser
+// The door whose floor sector this is, or null.
+const TFDoor* DoorOf(const TFSector* sector)
 {
-public:
-    explicit KindOnlyUser(u32 kindWord) : m_kind(kindWord) {}
-    u32 GetKindWord() const override { return m_kind; }
+    const auto* floor = sector && (sector->kind & TF_SECTOR_DOOR) ? dynamic_cast<const TFSectorDoor*>(sector) : nullptr;
+    return floor ? floor->door : nullptr;
+}
 
-private:
-    u32 m_kind;
-};
+float SquareDistance(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
 } // namespace
 
 void TFSequence::Add(TFSequenceElement* element, u16& level)
@@ -100,9 +103,17 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
         return false;
     };
 
-    TFSector* current = request.start.sector;
+    // Standing on a passage, the walk starts from the end of it the actor stands at.
+    TFSequencePlace start = request.start;
+    if (const TFDoor* standing = DoorOf(start.sector))
+    {
+        const bool atA = SquareDistance(start.point, standing->pointA) <= SquareDistance(start.point, standing->pointB);
+        start = atA ? TFSequencePlace{standing->pointA, standing->sectorA, standing->layerA}
+                    : TFSequencePlace{standing->pointB, standing->sectorB, standing->layerB};
+    }
+    TFSector* current = start.sector;
     if (current != request.destination.sector)
-        checkpoint(current, request.start.point, 0.0f);
+        checkpoint(current, start.point, 0.0f);
     if (current == request.destination.sector)
     {
         finalWalk(request.destination.point);
@@ -112,18 +123,25 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     const auto* startArea = dynamic_cast<const TFSectorMotionArea*>(current);
     const TFPassageUser* user = dynamic_cast<const TFPassageUser*>(actor);
-    KindOnlyUser fallbackUser(actor ? actor->kind : 0);
+    TFKindPassageUser fallbackUser(actor ? actor->kind : 0);
     if (!user)
         user = &fallbackUser;
     TFIndexedList<TFPassage*> route;
-    // The box walks let the search use what bit 1 of their flags allows.
+    // The box walks let the search use what bit 1 of their flags allows. A door's own sector is
+    // reached by the route through that door, which ends on its far side.
     const u32 mode = viaBox ? (request.flags & MoveDirect) : 0u;
-    if (!grid || !startArea ||
-        !grid->FindRoute(route, *user, request.start.point, *startArea, request.destination.point,
-                         request.destination.sector, mode))
+    const TFDoor* goalDoor = viaBox ? nullptr : DoorOf(request.destination.sector);
+    const bool found =
+        grid && startArea &&
+        (goalDoor ? grid->FindRouteToDoor(route, *user, start.point, *startArea, *goalDoor, mode)
+                  : grid->FindRoute(route, *user, start.point, *startArea, request.destination.point,
+                                    request.destination.sector, mode));
+    if (!found)
         return noWay();
 
     const u16 firstLevel = level;
+    // The legs up to the first jump of the route, that jump's included, say so.
+    bool beforeJump = true;
     for (i32 i = 0; i < route.GetCount(); ++i)
     {
         TFPassage* passage = *route.GetAt(i);
@@ -134,7 +152,9 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
         const VXGeoPoint2D& nearPoint = fromA ? passage->pointA : passage->pointB;
         const VXGeoPoint2D& farPoint = fromA ? passage->pointB : passage->pointA;
         TFSector* nextSector = fromA ? passage->sectorB : passage->sectorA;
-        const u32 flags = request.flags;
+        const u32 flags = request.flags | (beforeJump ? static_cast<u32>(MoveBeforeJump) : 0u);
+        if (passage->kind == TFPassage::kJump)
+            beforeJump = false;
         if (!IsBuilding(current))
         {
             movement(new TFSequenceElementMovement(0, kWalk, actor, request.walkStyle, nearPoint, nullptr, 0.0f,
@@ -191,6 +211,8 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
         }
         current = nextSector;
     }
+    if (goalDoor)
+        return true; // the route ends through the door: no leg beyond it
     if (!IsBuilding(current))
         finalWalk(request.destination.point);
     else if ((request.flags & MoveSeekTurnedWalk) && route.GetCount() > 0)

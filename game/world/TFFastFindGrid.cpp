@@ -98,6 +98,8 @@ TFFastFindGrid::TFFastFindGrid()
 
 TFFastFindGrid::~TFFastFindGrid()
 {
+    // The AI's tactic records point into these sectors.
+    TFTacticLists::Release(this);
     for (TFSector* sector : m_sectors)
         delete sector;
     for (TFPassage* door : m_doors)
@@ -214,6 +216,9 @@ void TFFastFindGrid::KeepSector(TFSector* sector)
         ReportError(1, __FILE__, __LINE__, "Broken level: more than %u sectors", kMaxSectors);
     if (m_sectors.size() <= sector->id)
         m_sectors.resize(sector->id + 1u, nullptr);
+    // Saved references name sectors by id: one id for two sectors would name the wrong one.
+    if (m_sectors[sector->id] && m_sectors[sector->id] != sector)
+        ReportError(1, __FILE__, __LINE__, "Broken level: two sectors with the id %u", sector->id);
     m_sectors[sector->id] = sector;
 }
 
@@ -782,6 +787,7 @@ void TFFastFindGrid::LoadTacticHunk(VXFile& file)
 {
     OpenChunk(file, kTactic, 2);
     TFHunkReader in(file);
+    TFTacticLists::Claim(this);
     TFTacticLists::SeekLocations().clear();
     TFTacticLists::Bushes().clear();
     const u16 count = in.U16();
@@ -853,6 +859,7 @@ void TFFastFindGrid::LoadHoleHunk(VXFile& file)
 
 void TFFastFindGrid::LoadArcheryHunk(VXFile& file)
 {
+    TFTacticLists::Claim(this);
     TFTacticLists::ArcherySectors().clear();
     ReadTacticRecords(*this, file, kArchery, kMinArcheryRecord, "archery sectors", TFTacticLists::ArcherySectors());
 }

@@ -13,7 +13,6 @@
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -97,8 +96,10 @@ public:
     };
 
     // Queues a request (main thread); the queue owns it. An actor stuck in an obstacle gets no
-    // path: the request is destroyed and the refusal handler told.
+    // path: the request is destroyed, and the actor ends its actions and goes idle.
     void Request(TFPathRequest* request);
+    // Gives up the actor's request: one the worker holds is searched no further and never
+    // delivered; any other is destroyed at once.
     void CancelRequest(const TFElement* actor);
     void CrouchRequest(const TFElement* actor);
     void StandUpRequest(const TFElement* actor);
@@ -113,13 +114,10 @@ public:
     u8 GetPriorityLevel() const { return m_priorityLevel; }
     u8 GetState() const { return m_state.load(); }
     TFIndexedList<TFPathRequest*>& GetQueue() { return m_queue; }
-    // Told (with the actor) when a request is refused because its actor cannot be extracted;
-    // the actor's owner cancels its actions and idles it.
     // Saves or loads the queue (an aborted entry 0 left out) and the door states. Loading stops
     // the thread, replaces the queue, applies the door states and starts the thread again; a
     // requester is resolved with the sequence manager's other references.
     bool Serialize(VXFile& file);
-    void SetRefusalHandler(std::function<void(TFElement*)> handler) { m_onRefusal = std::move(handler); }
 
 protected:
     // The worker's search of the current request.
@@ -245,6 +243,9 @@ private:
     void ReRate(const VXGeoBoundingBox2D& view);
     void HandOver();
     TFPathRequest* FindRequest(const TFElement* actor);
+    // Entry 0 is the worker's (states 2, 3 and 4).
+    bool IsFirstHandedOver() const;
+    void ChangeGait(TFPathRequest& request, u32 motionCode, u32 classArgument);
 
     TFIndexedList<TFPathRequest*> m_queue;
     u8 m_priorityLevel = 2;
@@ -257,5 +258,4 @@ private:
     alignas(64) platform::CriticalSection m_lock;
     VXEvent m_wake{"Wake up"};
     platform::Thread m_thread;
-    std::function<void(TFElement*)> m_onRefusal;
 };

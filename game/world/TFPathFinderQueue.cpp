@@ -1,6 +1,7 @@
 #include "game/world/TFPathFinder.h"
 
 #include "VXLibNG/ReportError.h"
+#include "game/elements/TFElementActor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -26,9 +27,14 @@ void TFPathFinder::Request(TFPathRequest* request)
                             "(%f,%f) !",
                             static_cast<double>(request->position->mapPoint.x),
                             static_cast<double>(request->position->mapPoint.y));
-                if (m_onRefusal)
-                    m_onRefusal(request->actor);
+                TFElementActor* actor = dynamic_cast<TFElementActor*>(request->actor);
                 delete request; // nobody else holds it
+                if (actor)
+                {
+                    // Its walk waits for nothing now: the actor stands idle where it is.
+                    actor->CancelActions(8);
+                    actor->LaunchIdleElement();
+                }
                 return;
             }
             request->start = box.GetCenter();
@@ -66,13 +72,37 @@ TFPathRequest* TFPathFinder::FindRequest(const TFElement* actor)
     return nullptr;
 }
 
+bool TFPathFinder::IsFirstHandedOver() const
+{
+    const u8 state = m_state.load();
+    return state == kHandedOver || state == kDone || state == kComputing;
+}
+
 void TFPathFinder::CancelRequest(const TFElement* actor)
 {
     if (m_queue.IsEmpty())
         return;
-    if ((*m_queue.GetAt(0))->actor == actor)
-        m_abort.store(1);
-    for (i32 i = 1; i < m_queue.GetCount(); ++i)
+    i32 from = 1;
+    if (TFPathRequest* first = *m_queue.GetAt(0); first->actor == actor)
+    {
+        if (IsFirstHandedOver())
+        {
+            // The worker holds it: its search gives up, and the delivery drops it.
+            {
+                std::lock_guard<platform::CriticalSection> hold(m_lock);
+                first->cancelled = 1;
+            }
+            m_abort.store(1);
+        }
+        else
+        {
+            // Nothing was handed over: a flag would hit whatever comes first next.
+            delete first;
+            m_queue.RemoveAt(0);
+            from = 0;
+        }
+    }
+    for (i32 i = from; i < m_queue.GetCount(); ++i)
         if ((*m_queue.GetAt(i))->actor == actor)
         {
             delete *m_queue.GetAt(i);
@@ -81,24 +111,27 @@ void TFPathFinder::CancelRequest(const TFElement* actor)
         }
 }
 
+void TFPathFinder::ChangeGait(TFPathRequest& request, u32 motionCode, u32 classArgument)
+{
+    // The worker copies the request it searches under the lock: a change made under it either
+    // comes before the copy or waits for it.
+    std::lock_guard<platform::CriticalSection> hold(m_lock);
+    request.motionCode = motionCode;
+    if (request.position)
+        request.movementClass = request.position->GetMovementClass(classArgument);
+}
+
 void TFPathFinder::CrouchRequest(const TFElement* actor)
 {
     if (TFPathRequest* r = FindRequest(actor))
-    {
-        r->motionCode = 16;
-        if (r->position)
-            r->movementClass = r->position->GetMovementClass(10);
-    }
+        ChangeGait(*r, 16, 10);
 }
 
 void TFPathFinder::StandUpRequest(const TFElement* actor)
 {
     TFPathRequest* r = FindRequest(actor);
-    if (!r || r->motionCode != 16)
-        return;
-    r->motionCode = 6;
-    if (r->position)
-        r->movementClass = r->position->GetMovementClass(1);
+    if (r && r->motionCode == 16)
+        ChangeGait(*r, 6, 1);
 }
 
 void TFPathFinder::InterruptRequest(const TFElement* actor)
@@ -114,9 +147,7 @@ void TFPathFinder::InterruptRequest(const TFElement* actor)
     for (const auto& c : kChanges)
         if (r->motionCode == c.before)
         {
-            r->motionCode = c.after;
-            if (r->position)
-                r->movementClass = r->position->GetMovementClass(c.classArgument);
+            ChangeGait(*r, c.after, c.classArgument);
             return;
         }
 }
@@ -173,9 +204,9 @@ bool TFPathFinder::Update(TFPathRequest*& finished, VXGeoPointList2D& points, co
     if (state != kDone)
         return false;
     DeliverPath(points);
-    const bool result = m_abort.load() == 0;
-    m_abort.store(0);
     TFPathRequest* done = *m_queue.GetAt(0);
+    const bool result = m_abort.load() == 0 && !done->cancelled;
+    m_abort.store(0);
     m_queue.RemoveAt(0);
     if (result)
         finished = done;
@@ -260,14 +291,17 @@ void TFPathFinder::ThreadMain()
             break;
         case kHandedOver:
         {
+            TFPathRequest job;
             {
                 std::lock_guard<platform::CriticalSection> hold(m_lock);
                 // A stop between the hand-over and here must not be overwritten.
                 if (m_state.load() != kHandedOver)
                     break;
                 m_state.store(kComputing);
+                // The main thread may change the gait of the request while it runs.
+                job = *m_current.load();
             }
-            RunSearch(*m_current.load());
+            RunSearch(job);
             std::unique_lock<platform::CriticalSection> hold(m_lock);
             if (m_state.load() != kStop)
             {
@@ -285,6 +319,12 @@ void TFPathFinder::ThreadMain()
 
 bool TFPathFinder::StartThread()
 {
+    // A request given up while the worker held it goes now rather than being searched again.
+    while (!m_queue.IsEmpty() && (*m_queue.GetAt(0))->cancelled)
+    {
+        delete *m_queue.GetAt(0);
+        m_queue.RemoveAt(0);
+    }
     if (m_queue.IsEmpty())
         m_state.store(kIdle);
     else

@@ -60,7 +60,8 @@ bool TFPathFinder::Serialize(VXFile& file)
         m_queue.Clear();
     }
     // A request being aborted is not kept: its requester has given it up.
-    const bool skipFirst = !reading && m_abort.load() != 0 && !m_queue.IsEmpty();
+    const bool skipFirst =
+        !reading && !m_queue.IsEmpty() && (m_abort.load() != 0 || (*m_queue.GetAt(0))->cancelled);
     u8 abort = 0;
     u16 count = reading ? 0 : static_cast<u16>(m_queue.GetCount() - (skipFirst ? 1 : 0));
     if (!TFSequenceReferences::Transfer(file, &abort, 1) || !TFSequenceReferences::Transfer(file, &count, 2))

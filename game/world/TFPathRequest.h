@@ -25,4 +25,7 @@ struct TFPathRequest
     float approachDistance = 0.0f;
     u8 extracted = 0;
     u32 failTick = 0;
+    // Set when its actor gave it up while the worker held it: it is never delivered, even when
+    // a stop and start of the worker clear the abort of its search.
+    u8 cancelled = 0;
 };

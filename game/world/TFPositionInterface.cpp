@@ -275,9 +275,12 @@ bool TFPositionInterface::IsDestinationReached()
     if (!extracting)
         return alongTrack();
     if (hasNextPoint)
-        // The corridor test of the motion tests decides; until it exists the corridor counts
-        // as blocked and the element goes on extracting.
-        return false;
+    {
+        // Pushed out of the way, the walker has arrived once it can walk straight on to the
+        // point after this one.
+        TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+        return !grid || grid->IsCorridorFree(mapPoint, nextPoint, layer, VXGeoVector2D(footprint.max.x, footprint.max.y));
+    }
     if (blockedCounter > 0)
     {
         const float reach = std::max(std::fabs(difference.x), std::fabs(difference.y));

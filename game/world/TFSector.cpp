@@ -6,11 +6,19 @@
 
 #include <algorithm>
 
-u16 TFSector::s_nextId = 0;
+u32 TFSector::s_made = 0;
 
-TFSector::TFSector() : id(s_nextId++) {}
+u16 TFSector::NextId()
+{
+    const u32 made = s_made;
+    if (s_made < kOverflowId)
+        ++s_made;
+    return static_cast<u16>(made);
+}
 
-TFSector::TFSector(u32 k) : kind(k), id(s_nextId++) {}
+TFSector::TFSector() : id(NextId()) {}
+
+TFSector::TFSector(u32 k) : kind(k), id(NextId()) {}
 
 void TFSector::AddVertex(const VXGeoPoint2D& p)
 {

@@ -39,8 +39,10 @@ public:
     bool HasKind(u32 bits) const { return (kind & bits) == bits; }
     void AddVertex(const VXGeoPoint2D& p);
 
-    static void ResetIdCounter() { s_nextId = 0; }
-    static u16 PeekNextId() { return s_nextId; }
+    static void ResetIdCounter() { s_made = 0; }
+    // The id no sector of a level may take: sectors made after 65535 others all get it, so that
+    // ids never wrap onto live ones (the grid refuses to keep such a sector).
+    static constexpr u16 kOverflowId = 65535;
 
     VXGeoArrayPolygon2D polygon;
     u32 kind = 0;
@@ -54,5 +56,7 @@ public:
     mutable u32 queryStamp = 0;
 
 private:
-    static u16 s_nextId;
+    static u16 NextId();
+    // Sectors made since the counter was reset.
+    static u32 s_made;
 };

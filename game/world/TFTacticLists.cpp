@@ -27,4 +27,24 @@ void TFTacticLists::Clear()
     Bushes().clear();
     SeekLocations().clear();
     ArcherySectors().clear();
+    Owner() = nullptr;
+}
+
+const TFFastFindGrid*& TFTacticLists::Owner()
+{
+    static const TFFastFindGrid* owner = nullptr;
+    return owner;
+}
+
+void TFTacticLists::Claim(const TFFastFindGrid* grid)
+{
+    if (Owner() != grid)
+        Clear();
+    Owner() = grid;
+}
+
+void TFTacticLists::Release(const TFFastFindGrid* grid)
+{
+    if (Owner() == grid)
+        Clear();
 }

@@ -4,11 +4,13 @@
 #include <vector>
 
 class TFBushMarker;
+class TFFastFindGrid;
 class TFSeekLocation;
 class TFSectorArchery;
 
 // The AI's program-wide lists that the tactic hunk fills: hiding bushes, seek spots (in hunk
-// order; merging nearby spots is the seek points' own business) and archery sectors.
+// order; merging nearby spots is the seek points' own business) and archery sectors. Their
+// records point into the sectors of the grid that read them, so they go with that grid.
 class TFTacticLists
 {
 public:
@@ -17,4 +19,11 @@ public:
     static std::vector<std::unique_ptr<TFSectorArchery>>& ArcherySectors();
     // Empties all three (a new level, or a test restoring the program's state).
     static void Clear();
+    // A grid about to fill the lists: what another grid left in them goes first.
+    static void Claim(const TFFastFindGrid* grid);
+    // A grid that goes: the lists go with it when they are its.
+    static void Release(const TFFastFindGrid* grid);
+
+private:
+    static const TFFastFindGrid*& Owner();
 };

@@ -4,11 +4,15 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFSword.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceManager.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -154,6 +158,48 @@ TEST(HumanIntake, PrioritiesAndWhatAHumanOutOfActionTakes)
     TFSequenceElement guard(1, 54, &human);
     human.GetActionFlags(&guard, allowed, posture, state);
     EXPECT_EQ(std::tuple(allowed, posture, state), std::tuple(0xE1u, 0x1u, 0x40u));
+}
+
+// A shot offered while a PC's bow is being drawn is parked, not stopped: it waits for the draw
+// and leaves the PC's list when it ends another way, so the PC never offers a freed element.
+TEST(HumanIntake, AParkedShotWaitsAndLeavesWhenItEnds)
+{
+    TFSequenceManager manager;
+    TestHuman pc;
+    pc.kind = ElementPC;
+    pc.GetSprite()->SetAnimation(85, 0);
+    auto* shot = new TFSequenceElement(1, 35, &pc);
+    manager.LaunchElement(shot);
+    manager.StartPendingElements();
+    EXPECT_EQ(shot->state, static_cast<u32>(ElementStateNew));
+    EXPECT_EQ(pc.pendingElements, std::vector<TFSequenceElement*>{shot});
+    manager.Update();
+    EXPECT_TRUE(manager.ContainsElement(shot));
+
+    shot->SetState(ElementStateCancelled, kCascadeNextLevel);
+    EXPECT_TRUE(pc.pendingElements.empty());
+    manager.Update(); // its sequence goes
+    pc.GetSprite()->SetAnimation(89, 0);
+    pc.Update();
+}
+
+// A dead owner declines what it is offered without a word; a new element and one that waited in
+// the chain of its current one are stopped, so that their sequences end.
+TEST(HumanIntake, ADeadOwnerStopsWhatItDeclines)
+{
+    for (const u32 waited : {static_cast<u32>(ElementStateNew), static_cast<u32>(ElementStateQueued)})
+    {
+        TestHuman dead;
+        dead.life = 0;
+        auto* sequence = new TFSequence();
+        auto* element = new TFSequenceElement(1, 30, &dead);
+        element->AddToSequence(sequence);
+        element->SetState(waited, 0);
+        element->Start();
+        EXPECT_EQ(element->state, static_cast<u32>(ElementStateStopped)) << waited;
+        EXPECT_TRUE(sequence->IsFinished()) << waited;
+        delete sequence;
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFPathFinder.h"
 #include "game/world/TFPositionInterface.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
@@ -440,6 +441,84 @@ TEST_F(PlayerCharacterClickWalk, AnActionOnATargetOutOfRangeWalksThereFirst)
     EXPECT_EQ(approached[0], acted[0]);
     EXPECT_NE(acted[0], nullptr);
     EXPECT_EQ(acted[1], acted[0]);
+}
+
+// The hero walks east, then back west; the third PC, selected alone, walks east through its way.
+// Their anti-collision steps round each other: they never come closer than the room each keeps
+// around itself, and they pass.
+TEST_F(PlayerCharacterClickWalk, TwoPCsOrderedAcrossEachOtherKeepApart)
+{
+    float least = 1e9f, radii = 0.0f;
+    bool met = false;
+    VXGeoPoint2D heroEnd, thirdEnd;
+    Run(300,
+        [&](TFEngine& engine, u32 frame)
+        {
+            TFElement* hero = PC(engine, 0);
+            TFElement* third = PC(engine, 2);
+            if (frame == 2)
+                Click(engine, VXGeoPoint2D(1000, 880));
+            else if (frame == 130)
+                Click(engine, VXGeoPoint2D(500, 880));
+            else if (frame == 160)
+                Click(engine, Body(third));
+            else if (frame == 190)
+                Click(engine, VXGeoPoint2D(1200, 880));
+            const VXGeoPoint2D a = hero->GetPlacement().mapPoint, b = third->GetPlacement().mapPoint;
+            if (frame > 190)
+            {
+                least = std::min(least, (b - a).GetLength(1.0f));
+                met = met || std::fabs(a.x - b.x) < 20.0f;
+            }
+            radii = hero->GetPlacement().initialAvoidanceRadius + third->GetPlacement().initialAvoidanceRadius;
+            heroEnd = a;
+            thirdEnd = b;
+        });
+    EXPECT_TRUE(met);
+    EXPECT_GT(least, radii);
+    EXPECT_LT(heroEnd.x, thirdEnd.x - 100.0f); // they have passed each other
+}
+
+// Put across the inn's west wall with its centre inside, the hero cannot be pushed out: the path
+// request of its walk (launched as a script would) is refused, it ends its actions and stands
+// idle where it is.
+TEST_F(PlayerCharacterClickWalk, AHeroInsideAHouseGoesIdleAfterItsRefusedRequest)
+{
+    const VXGeoPoint2D inside(1325, 130);
+    TFSequenceElementMovement* walk = nullptr;
+    u32 walkState = 0, codeAfter = 0;
+    bool idle = false, queued = true;
+    VXGeoPoint2D heroAt;
+    Run(40,
+        [&](TFEngine& engine, u32 frame)
+        {
+            auto* hero = static_cast<TFElementActor*>(PC(engine, 0));
+            if (frame == 1)
+            {
+                TFElementActor::SetPositionInterfacePoint(hero->GetPlacement(), inside);
+                hero->SyncFromSprite();
+            }
+            else if (frame == 2)
+            {
+                walk = new TFSequenceElementMovement(1, 20, hero, 6, VXGeoPoint2D(1000, 980), nullptr, 0.0f, 0);
+                engine.sequenceManager.LaunchElement(walk);
+            }
+            else if (frame == 39)
+            {
+                walkState = walk->state; // its sequence stays until the manager's next clean-up
+                idle = hero->currentElement && hero->currentElement == hero->idleElement;
+                codeAfter = hero->currentElement ? hero->currentElement->actionCode : 0;
+                queued = false;
+                for (TFPathRequest* r : engine.pathFinder->GetQueue())
+                    queued = queued || r->actor == hero;
+                heroAt = hero->GetPlacement().mapPoint;
+            }
+        });
+    EXPECT_EQ(walkState, static_cast<u32>(ElementStateCancelled));
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(codeAfter, 161u);
+    EXPECT_FALSE(queued);
+    EXPECT_EQ(heroAt, inside);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/world/TFDoor.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
 
 #include "game/engine/SpriteTestData.h"
 #include "game/world/support/GridLevelLoader.h"
@@ -304,6 +306,32 @@ TEST_F(ActorTest, ApproachingAnotherRaisesTheRadiusToFour)
     EXPECT_EQ(self->state, ElementStateDone);
 }
 
+// A follower whose target walks away plans again with its walk's own style, whatever order (a
+// start transition, a stop) it is playing then.
+TEST_F(ActorTest, AFollowerPlansAgainWithItsWalkStyle)
+{
+    for (u32 playing : {5u, 8u})
+    {
+        TestActor actor, other;
+        other.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 120));
+        manager.LaunchElement(new TFSequenceElementMovement(1, 21, &actor, 6, &other, 1.0f, 0));
+        manager.StartPendingElements();
+        manager.StartPendingElements(); // the pursuit's walk
+        ASSERT_NE(actor.currentElement, nullptr);
+        other.GetPlacement().SetMapPoint(VXGeoPoint2D(400, 300));
+        actor.waitCounter = 0;
+        TFOrder order;
+        order.code = playing;
+        order.point = VXGeoPoint2D(200, 120);
+        actor.PlayActionAnimation(&order, nullptr, playing, 5);
+        const TFSequence* again = manager.GetRunningSequences().back();
+        const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(again->elements.back());
+        ASSERT_NE(walk, nullptr) << playing;
+        EXPECT_EQ(walk->destination, VXGeoPoint2D(400, 300)) << playing;
+        EXPECT_EQ(walk->walkStyle, 6u) << playing;
+    }
+}
+
 TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
 {
     TestActor actor;
@@ -376,6 +404,88 @@ TEST_F(ActorTest, ACheckpointMissedCancelsTheRestOfTheSequence)
         manager.StartPendingElements();
         EXPECT_EQ(checkpoint->state, c.checkpointState) << c.offset;
         EXPECT_EQ(after->state, c.nextState) << c.offset;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+}
+
+// A generic turn faces its point parameter, or its direction parameter when the point is (0, 0);
+// a generic beam puts the actor on its point.
+TEST_F(ActorTest, TurnsAndBeamsTakeTheirPointParameter)
+{
+    const struct
+    {
+        u32 code;
+        VXGeoPoint2D point;
+        u32 direction;
+        u16 facing;
+    } turns[] = {
+        {26, {100, 200}, 3, VXGeoVector2D(0, 100).GetDirection16(0.57357645f)},
+        {28, {40, 100}, 3, VXGeoVector2D(-60, 0).GetDirection16(0.57357645f)},
+        {26, {0, 0}, 21, 5},
+    };
+    for (const auto& c : turns)
+    {
+        TestActor actor;
+        auto* turn = new TFSequenceElementGeneric(1, c.code, &actor);
+        if (c.point.x != 0.0f || c.point.y != 0.0f)
+            turn->SetParamPoint(8, c.point);
+        turn->SetParam(0, c.direction);
+        manager.LaunchElement(turn);
+        manager.StartPendingElements();
+        EXPECT_EQ(actor.GetPlacement().targetDirection, c.facing) << c.point.x << "," << c.point.y;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+
+    TFFastFindGrid::ResetIdCounters();
+    TFFastFindGrid grid;
+    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
+    ChunkWriter w;
+    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
+    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    TestActor actor;
+    actor.grid = &grid;
+    auto* beam = new TFSequenceElementGeneric(1, 24, &actor);
+    beam->SetParamPoint(8, VXGeoPoint2D(500, 800));
+    manager.LaunchElement(beam);
+    EXPECT_EQ(actor.GetPlacement().mapPoint, VXGeoPoint2D(500, 800));
+    actor.CancelActions(0);
+    manager.DeleteAll();
+    TFTacticLists::Clear();
+}
+
+// A door crossing asks the door first: a door that lets the walker through gets its steps, one
+// that has closed (disabled, or shut to its kind) since the route was planned refuses the crossing.
+TEST_F(ActorTest, ADoorThatHasClosedRefusesTheCrossing)
+{
+    TFSector near, far;
+    const struct
+    {
+        u8 enabled, closedToCivilians;
+        bool crosses;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}};
+    for (const auto& c : cases)
+    {
+        TFDoor gate;
+        gate.type = 0;
+        gate.enabled = c.enabled;
+        gate.closedToCivilians = c.closedToCivilians;
+        gate.sectorA = &near;
+        gate.sectorB = &far;
+        gate.pointA = VXGeoPoint2D(100, 120);
+        gate.position = VXGeoPoint2D(100, 140);
+        gate.pointB = VXGeoPoint2D(100, 160);
+        TestActor actor;
+        actor.kind = ElementCivilian;
+        actor.GetPlacement().sector = &near;
+        auto* crossing = new TFSequenceElementMovement(1, 19, &actor, 6, 0);
+        crossing->passage = &gate;
+        manager.LaunchElement(crossing);
+        manager.StartPendingElements();
+        EXPECT_EQ(crossing->state, c.crosses ? static_cast<u32>(ElementStateRunning) : static_cast<u32>(ElementStateStopped))
+            << int(c.enabled) << int(c.closedToCivilians);
+        EXPECT_EQ(Codes(crossing).empty(), !c.crosses);
         actor.CancelActions(0);
         manager.DeleteAll();
     }

@@ -7,6 +7,7 @@
 #include "PathGraphFixture.h"
 #include "TempDir.h"
 #include "tools/DemoLevel.h"
+#include "game/engine/TFSprite.h"
 #include "game/world/TFMotionAreaEntry.h"
 #include "game/world/TFPath.h"
 #include "game/world/TFPositionInterface.h"
@@ -112,6 +113,39 @@ TEST_F(EnginePathsTest, TickDeliversPathsAndGivesUpRequestsWithoutOne)
     EXPECT_EQ(engine->Tick(), 0u);
     EXPECT_EQ(givenUp, (std::vector<std::pair<const TFElement*, u32>>{{&stuckB, 101u}}));
     EXPECT_TRUE(engine->parkedPathRequests.IsEmpty());
+}
+
+// A displacement (a jump and the like) takes the free share of its way on the loaded level: the
+// level's walls decide which share is tried, and a free point outside the start's motion area
+// keeps the sprite where it was.
+TEST_F(EnginePathsTest, DisplacementsStopAtTheLevelsWalls)
+{
+    TFSector* meadow = engine->grid.GetActiveAreas()[0][0]->area;
+    TFSector narrow; // a motion area that ends at x = 140
+    for (const VXGeoPoint2D& p : {VXGeoPoint2D(140, 0), VXGeoPoint2D(1279, 0), VXGeoPoint2D(1279, 959), VXGeoPoint2D(140, 959)})
+        narrow.polygon.AddVertex(p);
+    const struct
+    {
+        float dx;
+        TFSector* area;
+        float endX;
+    } cases[] = {
+        {50, meadow, 250},   // free
+        {120, meadow, 260},  // the whole way and three quarters reach the block at x = 300: half
+        {200, meadow, 250},  // the whole way and half blocked: a quarter
+        {-100, &narrow, 200}, // free but outside the area: nowhere
+    };
+    for (const auto& c : cases)
+    {
+        TFSprite sprite;
+        sprite.GetPosition().SetWorldPoint(VXGeoVector3D(200, 350, 0));
+        sprite.GetPosition().Validate();
+        const VXGeoVector2D jump(c.dx, 0);
+        sprite.ClampAnimationDisplacement(3, TFMapLocation{200, 350, c.area, 0}, &jump,
+                                          VXGeoBoundingBox2D(-10, -10, 10, 10), 0);
+        // Without the animation the whole way is one tick.
+        EXPECT_FLOAT_EQ(sprite.GetPosition().velocity.x, c.endX - 200) << c.dx;
+    }
 }
 
 TEST_F(EnginePathsTest, StopAndRestartWithRequestsWaitingLosesNone)

@@ -11,6 +11,7 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFSectorDoor.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
@@ -309,6 +310,33 @@ TEST_F(EngineSequencesTest, PathBuildersCutWalksAtThePassagesOfTheirRoute)
     EXPECT_EQ(static_cast<TFSequenceElementMovement*>(up.elements[2])->stopDistance, 10.0f);
     for (size_t i = 0; i < up.elements.size(); ++i)
         EXPECT_EQ(up.elements[i]->level, i + 1);
+    // The legs of the route (no jump on it) say they come before any jump; the last leg does not.
+    auto flagsOf = [](const TFSequence& sequence, size_t i) {
+        return static_cast<const TFSequenceElementMovement*>(sequence.elements[i])->flags;
+    };
+    EXPECT_EQ(flagsOf(up, 1) & MoveBeforeJump, static_cast<u32>(MoveBeforeJump));
+    EXPECT_EQ(flagsOf(up, 3) & MoveBeforeJump, static_cast<u32>(MoveBeforeJump));
+    EXPECT_EQ(flagsOf(up, 5) & MoveBeforeJump, 0u);
+
+    // To the stair door itself: the route through that door ends on its far side, no leg after.
+    const TFDoor* stair = nullptr;
+    for (const TFPassage* passage : engine->grid.GetDoors())
+        if (passage->kind == TFPassage::kDoor && passage->pointA == VXGeoPoint2D(390, 380))
+            stair = static_cast<const TFDoor*>(passage);
+    ASSERT_TRUE(stair && stair->doorSector);
+    TFSequence toDoor;
+    level = 1;
+    ASSERT_TRUE(toDoor.AddPathMovement(level, request(stair->doorSector, VXGeoPoint2D(0, 0), 0)));
+    ASSERT_EQ(codes(toDoor), (std::vector<u32>{2, 20, 2, 19, 2}));
+    EXPECT_EQ(static_cast<TFSequenceElementMovement*>(toDoor.elements[4])->destination, stair->pointB);
+
+    // Standing on the stair door, the walk starts from its end at the foot: one walk on the meadow.
+    TFPathMovementRequest fromDoor = request(meadow, VXGeoPoint2D(900, 900), 0);
+    fromDoor.start = {VXGeoPoint2D(400, 375), stair->doorSector, 0};
+    TFSequence down;
+    level = 1;
+    ASSERT_TRUE(down.AddPathMovement(level, fromDoor));
+    EXPECT_EQ(codes(down), std::vector<u32>{20});
 
     // No way into the pond: false, and the checkpoint already added stays.
     TFSequence wet;

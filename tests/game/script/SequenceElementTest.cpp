@@ -86,32 +86,43 @@ TEST_F(SequenceStates, CancelByThresholdLeavesProtectedElementsAndStopsARunningW
     EXPECT_EQ(sequence->elements[0]->next, nullptr);
     delete sequence;
 
-    // A running walk goes on to its stopping step; what follows it is cancelled.
+    // A running walk goes on to its stopping step; what follows it is cancelled. A far corner
+    // is cut 10 units ahead; a corner within 10 units is where the walker stops.
     RecordingOwner walker;
-    walker.x = 0;
-    walker.y = 0;
-    auto* walks = new TFSequence();
-    auto* walk = new TFSequenceElementMovement(1, 22, &walker, WalkStyleWalk, VXGeoPoint2D(100, 0), nullptr, 0, 0);
-    walk->AddToSequence(walks);
-    (new TFSequenceElement(2, 30, &walker))->AddToSequence(walks);
-    walk->priority = 8;
-    walks->elements[1]->priority = 8;
-    for (float x : {40.0f, 100.0f})
+    const struct
     {
-        auto* order = new TFOrder();
-        order->code = 6;
-        order->point = VXGeoPoint2D(x, 0);
-        walk->AddOrder(order);
+        float from;
+        VXGeoPoint2D stop, destination;
+    } stops[] = {{0.0f, {10, 0}, {10, 0}}, {35.0f, {40, 0}, {100, 0}}};
+    for (const auto& c : stops)
+    {
+        walker.x = c.from;
+        walker.y = 0;
+        auto* walks = new TFSequence();
+        auto* walk = new TFSequenceElementMovement(1, 22, &walker, WalkStyleWalk, VXGeoPoint2D(100, 0), nullptr, 0, 0);
+        walk->AddToSequence(walks);
+        (new TFSequenceElement(2, 30, &walker))->AddToSequence(walks);
+        walk->priority = 8;
+        walks->elements[1]->priority = 8;
+        for (float x : {40.0f, 100.0f})
+        {
+            auto* order = new TFOrder();
+            order->code = 6;
+            order->point = VXGeoPoint2D(x, 0);
+            walk->AddOrder(order);
+        }
+        walk->SetState(ElementStateRunning, 0);
+        const u32 serialBefore = walk->GetOrders()[0]->serial;
+        walk->Cancel(8);
+        EXPECT_EQ(walk->state, ElementStateRunning);
+        ASSERT_EQ(walk->GetOrders().size(), 1u);
+        EXPECT_EQ(walk->GetOrders()[0]->code, 8u);
+        EXPECT_NE(walk->GetOrders()[0]->serial, serialBefore);
+        EXPECT_EQ(walk->GetOrders()[0]->point, c.stop) << c.from;
+        EXPECT_EQ(walk->destination, c.destination) << c.from;
+        EXPECT_EQ(walks->elements[1]->state, ElementStateCancelled);
+        delete walks;
     }
-    walk->SetState(ElementStateRunning, 0);
-    const u32 serialBefore = walk->GetOrders()[0]->serial;
-    walk->Cancel(8);
-    EXPECT_EQ(walk->state, ElementStateRunning);
-    ASSERT_EQ(walk->GetOrders().size(), 1u);
-    EXPECT_EQ(walk->GetOrders()[0]->code, 8u);
-    EXPECT_NE(walk->GetOrders()[0]->serial, serialBefore);
-    EXPECT_EQ(walk->destination, VXGeoPoint2D(10, 0));
-    EXPECT_EQ(walks->elements[1]->state, ElementStateCancelled);
 
     // A threshold above the priority leaves it alone.
     auto* safe = new TFSequenceElementMovement(1, 22, &walker, WalkStyleWalk, VXGeoPoint2D(100, 0), nullptr, 0, 0);
@@ -126,7 +137,6 @@ TEST_F(SequenceStates, CancelByThresholdLeavesProtectedElementsAndStopsARunningW
     safe->Cancel(8);
     EXPECT_EQ(safe->state, ElementStateCancelled);
     delete safe;
-    delete walks;
 }
 
 TEST_F(SequenceStates, OrdersOfTheEmptyCodeAreNotKept)

@@ -7,11 +7,14 @@
 #include "game/world/TFMask.h"
 #include "game/world/TFMotionEdgeLine.h"
 #include "game/world/TFObstacleLine.h"
+#include "game/world/TFSectorArchery.h"
 #include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSectorScript.h"
 #include "game/world/TFSectorText.h"
 #include "game/world/TFSeekLocation.h"
+#include "game/world/TFTacticLists.h"
 
+#include <memory>
 #include <random>
 #include <set>
 
@@ -214,6 +217,46 @@ TEST_F(GridHunkTest, TacticHunkSkipsUnknownSubHunksAndStartsAfresh)
     EXPECT_EQ(TFTacticLists::Bushes()[0]->sector, g.GetSector(1));
     EXPECT_EQ(TFTacticLists::Bushes()[0]->box.min, VXGeoPoint2D(200, 300 - 57.357643f));
     EXPECT_TRUE(TFTacticLists::SeekLocations().empty());
+}
+
+// Bushes, seek spots and archery sectors point into the sectors of the grid that read them:
+// the next level's grid starts with its own, and they go with their grid.
+TEST(GridTacticLists, TheListsGoWithTheirGrid)
+{
+    TempDir dir;
+    auto level = [&](const char* name, int bushes) {
+        grid::Level l;
+        grid::MotionArea meadow;
+        meadow.polygon = Rect(0, 0, 1279, 959);
+        l.layers = {{meadow}};
+        for (int i = 0; i < bushes; ++i)
+            l.tactic.bushes.push_back({static_cast<int16_t>(100 + 50 * i), 100, 0, 1});
+        l.tactic.seekSpots = {{10, 10, 0, 0, 3}};
+        l.tactic.archery = {{0, Rect(100, 800, 200, 900), {}}};
+        ChunkWriter w;
+        grid::GridWriter::WriteLevel(w, l);
+        return dir.Write(name, ToBytes(w));
+    };
+    const std::string first = level("first.bin", 2), second = level("second.bin", 3);
+
+    TFFastFindGrid::ResetIdCounters();
+    auto older = std::make_unique<TFFastFindGrid>();
+    older->SetSize(20, 15);
+    LoadGridFile(*older, first);
+    ASSERT_EQ(TFTacticLists::Bushes().size(), 2u);
+    {
+        TFFastFindGrid::ResetIdCounters();
+        TFFastFindGrid newer;
+        newer.SetSize(20, 15);
+        LoadGridFile(newer, second);
+        older.reset(); // the lists are the newer grid's now: they stay
+        ASSERT_EQ(TFTacticLists::Bushes().size(), 3u);
+        EXPECT_EQ(TFTacticLists::Bushes()[0]->sector, newer.GetSector(0));
+        ASSERT_EQ(TFTacticLists::ArcherySectors().size(), 1u);
+    }
+    EXPECT_TRUE(TFTacticLists::Bushes().empty());
+    EXPECT_TRUE(TFTacticLists::SeekLocations().empty());
+    EXPECT_TRUE(TFTacticLists::ArcherySectors().empty());
 }
 
 TEST_F(GridHunkTest, SeekSpotsAndFallbackSectorsKeepTheirOrder)

@@ -176,6 +176,16 @@ const FatalCase kCases[] = {
     {"location above the layers", [](grid::Level& l) { l.locations = {{10, 10, 0, 8}}; }, "location on layer 8"},
     {"dark place above the layers", [](grid::Level& l) { l.darks = {{3, Rect(0, 0, 10, 10), 1}}; },
      "dark sector on layer 3"},
+    // Dark places of another ambiance are made and dropped: past 65535 sectors made, a door's
+    // sector would take the id of a live one.
+    {"sector ids run out",
+     [](grid::Level& l) {
+         l.darks.assign(65535, {0, {}, 0});
+         grid::Door d = PlainDoor();
+         d.polygon = Rect(380, 340, 420, 380);
+         l.farm = {{false, {d}}};
+     },
+     "more than 32767 sectors"},
 };
 
 TEST(GridFatalChild, DISABLED_LoadsLevel)

@@ -1,8 +1,10 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPathFinder.h"
+#include "game/world/TFPositionInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -123,6 +125,114 @@ TEST(PathFinderQueue, CancelAbortsTheSearchOrDestroysTheRecord)
     EXPECT_EQ(finished->actor, b);
     delete finished;
     EXPECT_EQ(paths.GetState(), TFPathFinder::kIdle);
+    paths.StopThread();
+}
+
+// Pumps until the queue is empty and the worker idle; the actors of the delivered requests.
+std::vector<TFElement*> DeliverAll(TFPathFinder& paths)
+{
+    std::vector<TFElement*> delivered;
+    const VXGeoBoundingBox2D view(0, 0, 640, 480);
+    for (int i = 0; i < 5000 && !(paths.GetQueue().IsEmpty() && paths.GetState() == TFPathFinder::kIdle); ++i)
+    {
+        TFPathRequest* finished = nullptr;
+        VXGeoPointList2D points;
+        if (paths.Update(finished, points, view))
+        {
+            delivered.push_back(finished->actor);
+            delete finished;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return delivered;
+}
+
+TEST(PathFinderQueue, ACancelledRequestIsNeverDeliveredAndHitsNoOther)
+{
+    TFFastFindGrid grid;
+    TFElement* a = reinterpret_cast<TFElement*>(0x10);
+    TFElement* b = reinterpret_cast<TFElement*>(0x20);
+    TFElement* urgent = reinterpret_cast<TFElement*>(0x30);
+
+    // Idle, nothing handed over yet: the first request is cancelled, then a more urgent one
+    // comes. The urgent one is searched and delivered, the cancelled one never.
+    {
+        BlockingPathFinder paths(grid);
+        paths.release = true;
+        ASSERT_TRUE(paths.StartThread());
+        paths.Request(Make(1, a));
+        paths.Request(Make(1, b));
+        paths.CancelRequest(a);
+        paths.Request(Make(0, urgent));
+        std::vector<TFElement*> delivered = DeliverAll(paths);
+        std::sort(delivered.begin(), delivered.end());
+        EXPECT_EQ(delivered, (std::vector<TFElement*>{b, urgent}));
+    }
+    // Cancelled while stopped, or while searched and then stopped: a start searches it no more.
+    {
+        BlockingPathFinder paths(grid);
+        paths.Request(Make(1, a));
+        paths.CancelRequest(a);
+        EXPECT_TRUE(paths.GetQueue().IsEmpty());
+
+        paths.Request(Make(1, b));
+        ASSERT_TRUE(paths.StartThread());
+        ASSERT_TRUE(WaitFor([&] { return paths.GetState() == TFPathFinder::kComputing; }));
+        paths.CancelRequest(b);
+        paths.StopThread();
+        paths.release = true;
+        ASSERT_TRUE(paths.StartThread());
+        EXPECT_TRUE(DeliverAll(paths).empty());
+        EXPECT_EQ(paths.searches.load(), 1);
+    }
+}
+
+// The worker reads the request it searches while the main thread changes the gait of the
+// same request (a thread sanitizer build sees any unguarded access).
+TEST(PathFinderQueue, AGaitChangeDuringTheSearchReachesTheDelivery)
+{
+    class ReadingPathFinder : public BlockingPathFinder
+    {
+    public:
+        using BlockingPathFinder::BlockingPathFinder;
+        std::atomic<u32> seen{0};
+
+    protected:
+        void RunSearch(const TFPathRequest& r) override
+        {
+            ++searches;
+            while (!release.load())
+            {
+                seen = r.motionCode + r.movementClass;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    };
+    TFFastFindGrid grid;
+    ReadingPathFinder paths(grid);
+    TFPositionInterface placement(12);
+    TFElement* walker = reinterpret_cast<TFElement*>(0x10);
+    TFPathRequest* r = Make(0, walker);
+    r->motionCode = 6;
+    r->position = &placement;
+    paths.Request(r);
+    ASSERT_TRUE(paths.StartThread());
+    ASSERT_TRUE(WaitFor([&] { return paths.GetState() == TFPathFinder::kComputing; }));
+    for (int i = 0; i < 50; ++i)
+    {
+        paths.CrouchRequest(walker);
+        paths.InterruptRequest(walker);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    paths.CrouchRequest(walker);
+    paths.release = true;
+    ASSERT_TRUE(WaitFor([&] { return paths.GetState() == TFPathFinder::kDone; }));
+    TFPathRequest* finished = nullptr;
+    VXGeoPointList2D points;
+    ASSERT_TRUE(paths.Update(finished, points, VXGeoBoundingBox2D(0, 0, 640, 480)));
+    ASSERT_EQ(finished, r);
+    EXPECT_EQ(finished->motionCode, 16u);
+    delete finished;
     paths.StopThread();
 }
 

@@ -280,6 +280,29 @@ TEST(PositionMove, ExtractionEndsWhenTheWayToTheDestinationIsFree)
     EXPECT_EQ(walker.position->directionFlags, 7u);
 }
 
+// A walker pushed out of the way, with a point after its destination, has arrived once the way
+// straight on to that point is free.
+TEST(PositionMove, PushedOutAWalkerArrivesWhenItsNextPointIsInReach)
+{
+    MoveLevel level;
+    level.AddWall(VXGeoPoint2D(150, 130), VXGeoPoint2D(150, 190), VXGeoVector2D(-1, 0));
+    level.Finish();
+    const struct
+    {
+        VXGeoPoint2D next;
+        bool reached;
+    } cases[] = {{{200, 60}, true}, {{200, 160}, false}};
+    for (const auto& c : cases)
+    {
+        MoveLevel::Body& walker = level.Add(kSoldier, VXGeoPoint2D(100, 160));
+        MoveLevel::Head(*walker.position, VXGeoPoint2D(300, 300));
+        walker.position->extracting = 1;
+        walker.position->hasNextPoint = 1;
+        walker.position->nextPoint = c.next;
+        EXPECT_EQ(walker.position->IsDestinationReached(), c.reached) << c.next.y;
+    }
+}
+
 TEST(PositionMove, MovingSceneryAcrossTheWayBlocksTheWalker)
 {
     MoveLevel level;
