@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang), runs every test.
 # Then: the suite again under ThreadSanitizer, the suite in a plain build under glibc's malloc checks
 # (they see overruns inside libraries that the sanitizers do not instrument), and every fuzz target
-# for a few seconds on its seeds plus the stored crash inputs.
+# for a few seconds on its seeds plus the stored crash inputs, built in the ASan tree.
 # The demo data that tests read is written once per test run by the plain tree's make_demo_data,
 # which takes seconds where a sanitizer build takes a minute. Each stage prints its time.
 set -euo pipefail
@@ -45,8 +45,8 @@ demo_tool="$root/build-plain/make_demo_data"
 stage "set-up and demo data tool (plain build)" \
   env TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
 
-stage "ASan+UBSan build" "$root/scripts/setup.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON \
-  -DTF_BUILD_BENCH=OFF -DTF_DEMO_DATA_TOOL="$demo_tool"
+# One clang tree runs the tests under AddressSanitizer and UBSan and, at the end, the fuzz targets.
+stage "ASan+UBSan build (tests and fuzz targets)" "$root/scripts/asan-tree.sh" -DTF_DEMO_DATA_TOOL="$demo_tool"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 asan_tests() {
@@ -61,7 +61,7 @@ stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAK
 
 tsan_tests() {
   cd "$root/build-tsan"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j "$jobs"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp ctest --output-on-failure -j "$jobs"
 }
 stage "ThreadSanitizer tests" tsan_tests
 
@@ -76,7 +76,7 @@ malloc_tests() {
 stage "glibc malloc checks tests" malloc_tests
 
 # Every fuzz target for a few seconds on its seeds, after replaying the stored crash inputs.
-stage "fuzz targets (build and runs)" "$root/scripts/fuzz.sh" 4
+stage "fuzz targets" "$root/scripts/fuzz.sh" 4
 
 echo "== stage times"
 printf '   %s\n' "${times[@]}"

@@ -1,6 +1,6 @@
-# Under TF_UNITY a library compiles as a few sources that each include up to TF_UNITY_BATCH of its
-# own, so file-local names (static functions, anonymous namespaces, macros) must differ between
-# the sources of one library, or the source is listed in cmake/UnitySkip.txt;
+# Under TF_UNITY a library or test program compiles as a few sources that each include up to
+# TF_UNITY_BATCH of its own, so file-local names (static functions, anonymous namespaces, macros)
+# must differ between the sources of one target, or the source is listed in cmake/UnitySkip.txt;
 # scripts/check-unity.sh finds clashes.
 function(tf_unity name)
   if(TF_UNITY)
@@ -13,6 +13,14 @@ function(tf_unity name)
   endif()
 endfunction()
 
+# With libFuzzer the libraries carry its coverage, so that a fuzzer sees inside the readers; the
+# tests and tools that link them need none of their own and leave it out.
+function(tf_fuzz_coverage name)
+  if(TF_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # One static library per source folder; sources are picked up from the folder itself,
 # so adding a class never needs a build-file edit.
 function(tf_library name dir)
@@ -22,6 +30,7 @@ function(tf_library name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN})
     tf_unity(${name})
+    tf_fuzz_coverage(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -44,6 +53,7 @@ function(tf_game_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_UNPARSED_ARGUMENTS})
   tf_unity(${name})
+  tf_fuzz_coverage(${name})
   foreach(dir ${ARG_DIRS})
     string(REPLACE "/" "_" tgt ${dir})
     set_property(GLOBAL PROPERTY TF_LIB_${tgt} ${name})
@@ -66,6 +76,7 @@ function(tf_tests dir)
   endif()
   add_executable(tests_${tgt} ${srcs})
   target_link_libraries(tests_${tgt} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
+  tf_unity(tests_${tgt})
   target_include_directories(tests_${tgt} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(tests_${tgt} PRIVATE TF_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                                   TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -131,13 +142,17 @@ endfunction()
 function(tf_fuzz_targets dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${dir}/FuzzMain.cpp)
+  # 'fuzz_targets' builds them all (scripts/fuzz.sh), without the rest of the tree.
+  add_custom_target(fuzz_targets)
   foreach(src ${srcs})
     get_filename_component(name ${src} NAME_WE)
     add_executable(fuzz_${name} ${src} ${CMAKE_SOURCE_DIR}/${dir}/FuzzMain.cpp)
     target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
     if(TF_LIBFUZZER)
       target_compile_definitions(fuzz_${name} PRIVATE TF_LIBFUZZER=1)
+      target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer-no-link)
       target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     endif()
+    add_dependencies(fuzz_targets fuzz_${name})
   endforeach()
 endfunction()

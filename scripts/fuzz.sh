@@ -1,29 +1,20 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for <seconds> (default 4) on the seeds it writes itself,
-# after replaying the stored crash inputs under fuzz/regressions/<target>/. With clang the
-# targets are libFuzzer programs (build-fuzz); without it they are drivers in the sanitizer tree
-# that only replay the seeds and the stored inputs.
+# after replaying the stored crash inputs under fuzz/regressions/<target>/. They build in the
+# test tree, build-asan (scripts/asan-tree.sh): under clang they are libFuzzer programs; without
+# clang's libFuzzer they only replay the seeds and the stored inputs.
 # Usage: scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-4}
 shift || true
 
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
-echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/probe.cpp"
-if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
-  libfuzzer=1
-  build="$root/build-fuzz"
-  "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTF_SANITIZE=ON -DTF_FUZZ=ON -DTF_BUILD_TESTS=OFF -DTF_BUILD_BENCH=OFF -DTF_BUILD_TOOLS=OFF
-else
+build="$root/build-asan"
+TF_TARGETS=fuzz_targets "$root/scripts/asan-tree.sh"
+libfuzzer=0
+grep -qx 'TF_LIBFUZZER:INTERNAL=ON' "$build/CMakeCache.txt" && libfuzzer=1
+if ((!libfuzzer)); then
   echo "clang with libFuzzer not found: the fuzz targets only replay their seeds and stored inputs."
-  libfuzzer=0
-  build="$root/build-asan"
-  "$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON
-  cmake -S "$root" -B "$build" -DTF_FUZZ=ON >/dev/null
-  cmake --build "$build" -j "${TF_JOBS:-$(nproc)}"
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -2,7 +2,9 @@
 # Shared set-up of run.sh and test.sh: install what is missing, then configure and build a tree.
 # Usage: scripts/setup.sh <build-dir> [extra cmake options...]
 # Environment: TF_JOBS (parallel jobs, default: the number of processors), TF_TARGETS (the
-# targets to build, space-separated; default: all). Options given to a configured tree apply to it.
+# targets to build, space-separated; default: all), TF_CLANG=1 (build the tree with clang when its
+# libFuzzer works, else with the default compiler; a tree configured with another compiler is
+# configured anew). Options given to a configured tree apply to it.
 set -euo pipefail
 
 PACKAGES=(
@@ -44,6 +46,22 @@ build=$1
 shift
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+if [ "${TF_CLANG:-0}" = 1 ]; then
+  probe=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/probe.cpp"
+  if command -v clang++ >/dev/null && clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
+    compiler=$(command -v clang++)
+    set -- -DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$compiler" "$@"
+    # CMake keeps a tree's compiler: a tree made with another one starts again.
+    if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$compiler\$" "$build/CMakeCache.txt"; then
+      echo "$build was configured with another compiler: configuring it anew with $compiler"
+      rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+    fi
+  else
+    echo "clang with libFuzzer not found: $build is built with the default compiler."
+  fi
+  rm -rf "$probe"
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" "${generator[@]}" "$@"
 elif (($#)); then

@@ -185,6 +185,9 @@ inline grid::Level Geometry()
     grid::Level level = grid::DemoLevel();
     level.layers[0][0].polygon = grid::DemoRect(0, 0, kMapWidth - 1, kMapHeight - 1);
     AddHamlet(level);
+    // Two seek spots 6 apart before the inn's door: the level merges them into one seek point.
+    level.tactic.seekSpots.push_back({1380, 210, kMeadowSector, 0, 4});
+    level.tactic.seekSpots.push_back({1386, 210, kMeadowSector, 0, 12});
     return level;
 }
 

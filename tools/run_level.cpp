@@ -4,6 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
+//             [--ai-trace]
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -21,9 +22,11 @@
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame) and every PC that went idle; at the end the
 // selection, the PCs' positions, for each PC that moved the frame of its last step (its arrival),
-// and the least distance between two PCs over the run, with their radii. Console replies are
-// printed as "console: <text>", and each frame that drew a view cone prints
-// "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half tint).
+// and the least distance between two PCs over the run, with their radii. --ai-trace adds each
+// NPC's new AI history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert
+// counters when they change. Console replies are printed as "console: <text>", and each frame
+// that drew a view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full
+// and the half tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 
@@ -49,6 +52,7 @@
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFPositionInterface.h"
 #include "platform/ManualClock.h"
+#include "tools/AITrace.h"
 #include "tools/DemoTables.h"
 
 #include <algorithm>
@@ -77,13 +81,14 @@ struct Options
     u16 height = 768;
     std::string inputFile;
     bool realtime = false;
+    bool aiTrace = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime]\n");
+                         "[--input file] [--realtime] [--ai-trace]\n");
     std::exit(2);
 }
 
@@ -143,6 +148,8 @@ Options ParseArguments(int argc, char** argv)
             options.inputFile = value("--input");
         else if (arg == "--realtime")
             options.realtime = true;
+        else if (arg == "--ai-trace")
+            options.aiTrace = true;
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -572,8 +579,12 @@ int main(int argc, char** argv)
     u32 nextFed = 0;
     Watch watch;
     u32 cones = 0;
+    AITrace aiTrace;
     game->frameHook = [&](TFGame& g)
     {
+        // A traced run answers each path on its tick, so that two runs print the same.
+        if (options.aiTrace)
+            g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             update.ms.push_back(static_cast<double>(g.GetLastUpdateMicros()) / 1000.0);
@@ -590,6 +601,8 @@ int main(int argc, char** argv)
                 std::printf("cone: surfaces %u walls %u spans %u/%u\n", cone.GetStats().surfaces, cone.GetStats().walls,
                             cone.GetStats().fullSpans, cone.GetStats().halfSpans);
             cones = cone.GetComputeCount();
+            if (options.aiTrace)
+                aiTrace.Print(*g.GetEngine(), done - 1);
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {

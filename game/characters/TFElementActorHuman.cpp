@@ -2,6 +2,7 @@
 
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoVector2D.h"
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
@@ -88,10 +89,10 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
     i32 stored = static_cast<i16>(level);
     stored = std::clamp<i32>(stored, 0, kMaxKnockOut);
     knockOutLevel = static_cast<u16>(stored);
-    // Hook: an NPC whose AI is locked also keeps its level (old level 30 or more, force 0).
-    (void)old;
-    (void)force;
-    if ((posture == 18 || carrier) && knockOutLevel < kAwakeBelow)
+    // A script that locked an NPC's mind keeps it down until the script lets it go.
+    TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(this);
+    const bool heldByScript = mind && mind->locked && old >= kAwakeBelow && force == 0;
+    if ((posture == 18 || carrier || heldByScript) && knockOutLevel < kAwakeBelow)
         knockOutLevel = kAwakeBelow;
     if (!knockedOut && knockOutLevel >= kKnockedOutFrom)
     {
@@ -103,7 +104,12 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
         if (carrier || posture == 18)
             knockOutLevel = kAwakeBelow;
         else
-            knockedOut = 0; // hook: EVENT-FITAGAIN and the NPCs' detection marks come with the AI
+        {
+            knockedOut = 0;
+            // The detection marks of the other side's NPCs come with the NPCs' perception.
+            if (mind)
+                mind->SendEvent(EventFitAgain);
+        }
     }
     if (knockedOut && regenerationCountdown == 0)
         regenerationCountdown = GetRegenerationPeriod();

@@ -12,7 +12,7 @@
 class TFDoor;
 class TFOrder;
 class TFSector;
-class TFSeekLocation;
+class TFSeekPoint;
 class TFSequence;
 class TFSequenceElement;
 class TFSequenceElementMovement;
@@ -102,7 +102,9 @@ public:
     void DamageActorsInArc(TFElement* source);
     float GetGroundHeight();
     void RestartWalk();
-    TFSeekLocation* FindNearestSeekPoint(const VXGeoPoint2D& point, u16 limit);
+    // The seek point nearest to the point (by the larger of |dx| and |dy|, below 10 and within
+    // the limit) in the actor's sector; with none, the same within 10000.
+    TFSeekPoint* FindNearestSeekPoint(const VXGeoPoint2D& point, u16 limit);
     // 0 refuse, 1 queue, 2 interrupt, 3 replace (TFPriorityDecision).
     static u32 ComparePriorities(TFSequenceElement* current, TFSequenceElement* offered);
     static u32 ComparePriorities(u32 currentPriority, u32 offeredPriority);

@@ -14,7 +14,7 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSeekLocation.h"
+#include "game/world/TFSeekPoint.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
@@ -602,14 +602,14 @@ float TFElementActor::GetGroundHeight()
     return groundHeight;
 }
 
-TFSeekLocation* TFElementActor::FindNearestSeekPoint(const VXGeoPoint2D& point, u16 limit)
+TFSeekPoint* TFElementActor::FindNearestSeekPoint(const VXGeoPoint2D& point, u16 limit)
 {
     const TFPositionInterface& p = GetPlacement();
-    TFSeekLocation* best = nullptr;
+    TFSeekPoint* best = nullptr;
     float bestDistance = 0.0f;
-    for (const auto& seek : TFTacticLists::SeekLocations())
+    for (const auto& seek : TFTacticLists::SeekPoints())
     {
-        const float d = std::max(std::fabs(seek->point.x - point.x), std::fabs(seek->point.y - point.y));
+        const float d = std::max(std::fabs(seek->x - point.x), std::fabs(seek->y - point.y));
         if (d >= 10.0f || d > static_cast<float>(limit))
             continue;
         if (seek->sector != p.sector)

@@ -2,6 +2,7 @@
 
 #include "game/engine/TFEngine.h"
 
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/elements/TFElement.h"
 #include "game/script/TFScript.h"
 #include "game/start/TFButtonMessage.h"
@@ -81,7 +82,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     AttachConsole();
     // 1, 4, 13-14. The mission script's machine, globals, proxy and handle savers.
     StartScripts();
-    // 15. The AI's alert counters come with the AI.
+    // 15. No soldier is alert yet.
+    TFArtificialIntelligence::ResetAlertCounters();
 }
 
 TFEngine::~TFEngine()
@@ -92,6 +94,8 @@ TFEngine::~TFEngine()
     WithdrawElementServices();
     grid.SetHost(nullptr);
     TFMessenger::Instance().RemoveListener(this);
+    // The level's soldiers go with it: none of them counts for the music any more.
+    TFArtificialIntelligence::ResetAlertCounters();
     for (TFElement* element : allElements.items)
         delete element;
     allElements.Clear();

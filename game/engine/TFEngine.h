@@ -450,6 +450,11 @@ public:
     u8 viewSetting14 = 50;
     u16 shadowColour = 0;
     u8 levelFlag = 0;
+    // The level plays the alert music (mode 1) once the last soldier is quiet again.
+    u8 alertMusic = 0;
+    // Tests and traced runs: every path request is answered on the tick it is pumped, so that
+    // runs replay tick for tick whatever the worker's speed.
+    u8 waitForPaths = 0;
     u32 levelStamp = 0;
     u32 ambiance = 0;
     u32 defaultMaterial = 0;

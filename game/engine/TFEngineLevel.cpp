@@ -1,6 +1,7 @@
 // Level files: the proto-level and mission chunk files, the map and mini-map pictures, the
 // filing of the loaded elements and the level start.
 
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
@@ -530,7 +531,8 @@ void TFEngine::StartLevel()
     // 3.
     SendCommand(CmdActionStateChanged, 0);
     // 4. Effect frames load with the frame holder.
-    // 5. Masked effects in mask order; the AI's level start comes with the AI.
+    // 5. Masked effects in mask order; every NPC's mind starts.
     SortMaskedEffects();
+    TFArtificialIntelligence::SetUpLevel();
     // 6. The sound listener: with the sound subsystem.
 }

@@ -3,6 +3,8 @@
 
 #include "game/engine/TFEngine.h"
 
+#include <thread>
+
 void TFEngine::StartPathfinder()
 {
     pathFinder->StartThread();
@@ -17,7 +19,7 @@ void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D& visible)
 {
     TFPathRequest* finished = nullptr;
     VXGeoPointList2D points;
-    if (pathFinder->Update(finished, points, visible) && finished)
+    auto deliver = [&]()
     {
         if (points.GetCount() > 0)
         {
@@ -30,7 +32,29 @@ void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D& visible)
             finished->failTick = tick;
             parkedPathRequests.Append(finished);
         }
+        finished = nullptr;
+    };
+    if (waitForPaths)
+    {
+        // Every request queued now is answered on this tick, however fast the worker is.
+        for (i32 left = pathFinder->GetQueue().GetCount(); left > 0;)
+        {
+            const u8 state = pathFinder->GetState();
+            if (state == TFPathFinder::kStop || (state == TFPathFinder::kIdle && pathFinder->GetQueue().IsEmpty()))
+                break;
+            const bool delivered = pathFinder->Update(finished, points, visible);
+            if (state == TFPathFinder::kDone)
+            {
+                --left;
+                if (delivered && finished)
+                    deliver();
+            }
+            else if (state != TFPathFinder::kIdle)
+                std::this_thread::yield();
+        }
     }
+    else if (pathFinder->Update(finished, points, visible) && finished)
+        deliver();
     // A request waits 100 whole ticks (4 seconds) for its actor to give up on it.
     for (i32 i = 0; i < parkedPathRequests.GetCount();)
     {

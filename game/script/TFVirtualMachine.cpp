@@ -2,6 +2,7 @@
 
 #include "VirtualMachine/SCSerialize.h"
 #include "VirtualMachine/VMReport.h"
+#include "game/script/TFAINatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/script/TFNativeKinds.h"
 #include "game/script/TFNativeTable.h"
@@ -18,7 +19,7 @@ const char kLevelFolder[] = "Data\\Levels\\";
 void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
-                               TFNativeKinds::Bind(), true);
+                               TFNativeKinds::Bind(), TFAINatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

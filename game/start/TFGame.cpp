@@ -17,6 +17,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/script/TFScript.h"
@@ -260,7 +261,8 @@ u32 TFGame::Run()
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     VXThreadedInput::ClearEvents();
     widgetManager.SetCursorHotspot(VXThreadedInput::GetCursorHotspot());
-    // 4. The console learns the engine; the level starts.
+    // 4. The console learns the engine and the AI's switches; the level starts.
+    TFArtificialIntelligence::InstallConsoleCommands(*TFConsole::Instance());
     engine->StartLevel();
     // 5. A campaign state of 0 plays no level.
     if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && campaign->GetARES() == 0)

@@ -134,6 +134,8 @@ public:
     u8 gameMenuRequested = 0;
     u8 pointerMessageSent = 0;
     u8 consoleFlag = 1;
+    // While set the soldiers' alert does not change the music.
+    u8 musicLocked = 0;
     u8 resumeSoundPending = 0;
     u8 quickLoadPending = 0;
     u8 quickSavePending = 0;

@@ -1,5 +1,7 @@
 #include "game/world/TFFastFindGrid.h"
 
+#include "game/ai/TFArtificialIntelligence.h"
+
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
@@ -8,6 +10,7 @@
 #include "game/world/TFDoor.h"
 #include "game/world/TFDoorConnection.h"
 #include "game/world/TFHunkReader.h"
+#include "game/world/TFSeekPoint.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpPassage.h"
 #include "game/world/TFJumpZone.h"
@@ -789,6 +792,7 @@ void TFFastFindGrid::LoadTacticHunk(VXFile& file)
     TFHunkReader in(file);
     TFTacticLists::Claim(this);
     TFTacticLists::SeekLocations().clear();
+    TFTacticLists::SeekPoints().clear();
     TFTacticLists::Bushes().clear();
     const u16 count = in.U16();
     in.CheckCount(count, kChunkHeader, "tactic sub-hunks");
@@ -854,7 +858,11 @@ void TFFastFindGrid::LoadBushHunk(VXFile& file)
 
 void TFFastFindGrid::LoadHoleHunk(VXFile& file)
 {
+    const size_t first = TFTacticLists::SeekLocations().size();
     ReadTacticRecords(*this, file, kHole, 10, "seek spots", TFTacticLists::SeekLocations());
+    // The AI merges the spots into its seek points (spots close together make one).
+    for (size_t i = first; i < TFTacticLists::SeekLocations().size(); ++i)
+        TFArtificialIntelligence::AddSeekPoint(*TFTacticLists::SeekLocations()[i]);
 }
 
 void TFFastFindGrid::LoadArcheryHunk(VXFile& file)

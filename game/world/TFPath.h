@@ -33,6 +33,8 @@ public:
     void Next();
     // One step against the direction.
     void Previous();
+    // Turns the walk round where it stands.
+    void ReverseDirection() { forward = forward ? 0 : 1; }
     // d = 1: going forward; d = 2: going backward; any other d: true.
     bool IsGoing(u8 d) const;
     // 65535 (or an id the guide does not hold) clears the set; another id restarts at its first

@@ -3,6 +3,7 @@
 #include "game/world/TFMapDraw.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
+#include "game/script/TFScriptHandles.h"
 
 #include <algorithm>
 
@@ -19,6 +20,11 @@ u16 TFSector::NextId()
 TFSector::TFSector() : id(NextId()) {}
 
 TFSector::TFSector(u32 k) : kind(k), id(NextId()) {}
+
+TFSector::~TFSector()
+{
+    TFScriptHandles::Release(this);
+}
 
 void TFSector::AddVertex(const VXGeoPoint2D& p)
 {

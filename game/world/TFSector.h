@@ -16,7 +16,8 @@ class TFSector
 public:
     TFSector();
     explicit TFSector(u32 kind);
-    virtual ~TFSector() = default;
+    // A script handle that names the sector (an AI event's location) goes stale with it.
+    virtual ~TFSector();
     TFSector(const TFSector&) = delete;
     TFSector& operator=(const TFSector&) = delete;
 

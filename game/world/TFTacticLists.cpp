@@ -3,6 +3,7 @@
 #include "game/world/TFBushMarker.h"
 #include "game/world/TFSectorArchery.h"
 #include "game/world/TFSeekLocation.h"
+#include "game/world/TFSeekPoint.h"
 
 std::vector<std::unique_ptr<TFBushMarker>>& TFTacticLists::Bushes()
 {
@@ -16,6 +17,12 @@ std::vector<std::unique_ptr<TFSeekLocation>>& TFTacticLists::SeekLocations()
     return list;
 }
 
+std::vector<std::unique_ptr<TFSeekPoint>>& TFTacticLists::SeekPoints()
+{
+    static std::vector<std::unique_ptr<TFSeekPoint>> list;
+    return list;
+}
+
 std::vector<std::unique_ptr<TFSectorArchery>>& TFTacticLists::ArcherySectors()
 {
     static std::vector<std::unique_ptr<TFSectorArchery>> list;
@@ -26,6 +33,7 @@ void TFTacticLists::Clear()
 {
     Bushes().clear();
     SeekLocations().clear();
+    SeekPoints().clear();
     ArcherySectors().clear();
     Owner() = nullptr;
 }

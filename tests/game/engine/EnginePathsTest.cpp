@@ -186,7 +186,8 @@ TEST_F(DemoPatrolTest, DemoMissionPatrolsAreClearForTheWidestBody)
     record.levelName = demo_level::kLevelName;
     record.missionName = demo_level::kMissionName;
     ASSERT_TRUE(engine->LoadLevel(record));
-    ASSERT_EQ(engine->hikingGuide.GetSetCount(), 2);
+    const u16 sets = static_cast<u16>(demo_patrols::Sets().size());
+    ASSERT_EQ(engine->hikingGuide.GetSetCount(), sets);
     TFPositionInterface walker(20);
     float halfWidth = 0, halfHeight = 0;
     for (u16 c = 0; c < engine->pathFinder->GetClassCount(); ++c)
@@ -196,11 +197,11 @@ TEST_F(DemoPatrolTest, DemoMissionPatrolsAreClearForTheWidestBody)
     }
     walker.footprint = VXGeoBoundingBox2D(VXGeoPoint2D(-halfWidth, -halfHeight));
     walker.footprint.max = VXGeoPoint2D(halfWidth, halfHeight);
-    for (u16 id = 0; id < 2; ++id)
+    for (u16 id = 0; id < sets; ++id)
     {
         TFPath patrol;
         patrol.SetWayPointSetById(id);
-        ASSERT_GE(engine->hikingGuide.GetSet(id)->size(), 4u);
+        ASSERT_GE(engine->hikingGuide.GetSet(id)->size(), id == demo_patrols::kOfficerPost ? 1u : 4u);
         std::vector<TFPath::ClearanceFault> faults;
         EXPECT_TRUE(patrol.CheckClearance(walker, engine->grid, nullptr, &faults))
             << id << ": " << (faults.empty() ? "" : faults[0].text);

@@ -41,6 +41,9 @@ public:
     Child& operator=(const Child&) = delete;
     void Reset(pid_t pid) { m_pid = pid; }
     bool Running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    // Holds the process still (all its threads) until Resume.
+    void Pause() const { kill(m_pid, SIGSTOP); }
+    void Resume() const { kill(m_pid, SIGCONT); }
     void Stop(int signal)
     {
         if (m_pid <= 0)
@@ -210,31 +213,37 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
         setenv("HOME", (dir / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir / "home/.config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
+        // What the game reports (a sanitizer's findings among it) goes with a failure.
+        int log = open((dir / "game.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
         execl(kGame, kGame, static_cast<char*>(nullptr));
         _exit(121);
     }
     Child game(pid);
 
-    // The start-up takes a while in a sanitizer build; each slide stays four seconds.
+    // The start-up takes a while in a sanitizer build; each slide stays four seconds of real time.
+    // The game holds still while its window is captured and compared, so that on a loaded machine
+    // a slow capture cannot outlast the slide: the game runs only in the short spells between
+    // captures, and a slide first shown in one of them is still up at the capture that follows.
     const std::string dump = dir / "window.xwd";
     const std::string command = "xwd -silent -display " + screen + " -name '" + kWindowTitle + "' -out '" + dump +
                                 "' 2>/dev/null";
+    // The game gets two minutes of running time, however long the captures between take.
     size_t best = SIZE_MAX;
     Capture capture;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline && game.Running())
+    for (int spell = 0; spell < 120 && game.Running(); ++spell)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (std::system(command.c_str()) != 0 || !ReadXwd(TempDir::Read(dump), capture))
-            continue;
-        size_t differing = DifferingPixels(capture, slide);
-        best = std::min(best, differing);
-        if (differing == 0)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        game.Pause();
+        if (std::system(command.c_str()) == 0 && ReadXwd(TempDir::Read(dump), capture))
+            best = std::min(best, DifferingPixels(capture, slide));
+        game.Resume();
+        if (best == 0)
             break;
     }
     EXPECT_EQ(best, 0u) << "no capture of the " << capture.width << " x " << capture.height
-                        << " window showed the first slide; the closest differs in " << best << " pixels";
+                        << " window showed the first slide; the closest differs in " << best
+                        << " pixels. The game's output:\n"
+                        << TempDir::Read(dir / "game.log");
 }

@@ -100,7 +100,10 @@ TEST(MotionGraphBakerTest, RandomFieldsCloseTheirRotationsAndSearchFreeLegs)
         int found = 0, tried = 0;
         while (tried < 60)
         {
-            const VXGeoPoint2D a(std::round(x(rng)), std::round(y(rng))), b(std::round(x(rng)), std::round(y(rng)));
+            // Drawn one at a time: in one call's arguments the order of the draws is the compiler's.
+            const float ay = std::round(y(rng)), ax = std::round(x(rng));
+            const float by = std::round(y(rng)), bx = std::round(x(rng));
+            const VXGeoPoint2D a(ax, ay), b(bx, by);
             const u16 cls = static_cast<u16>(tried % 2);
             const float w = BakedLevel::kClasses[cls].first + 1, h = BakedLevel::kClasses[cls].second + 1;
             auto free = [&](const VXGeoPoint2D& p) {

@@ -1,0 +1,236 @@
+// The soldiers' minds on a written level: 100 and 1,000 soldiers, half on posts looking about and
+// half walking routes whose waypoints run programs (turns, looks, bends, waits, runs, weighted
+// choices, jumps). Each tick runs every soldier's AI share (frame step, timers, deferred events)
+// and the completions the world would send: a look or turn done, a waypoint reached, staggered
+// over the soldiers. Only the AI's work is timed; launched elements are cleared between ticks.
+// Printed: the AI's time per tick, mean and worst over 3,000 ticks, as a share of the 40 ms
+// frame (goal under 0.025 at 1,000 soldiers).
+
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXFile.h"
+#include "game/ai/TFAIAudio.h"
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFArtificialMalignity.h"
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSoldierProfile.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFHumanStatus.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/start/TFMessenger.h"
+#include "game/world/TFHikingGuide.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFTacticLists.h"
+#include "tools/DemoGrid.h"
+#include "tools/DemoPatrols.h"
+#include "tools/GridLevelFile.h"
+#include "tools/GridWriter.h"
+#include "tools/RailWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr u32 kTicks = 3000;
+constexpr double kFrameSeconds = 0.040;
+constexpr u16 kRoutes = 8;
+
+// A soldier as the NPC actor embeds the soldier AI, with a fixed profile row.
+class BenchSoldier : public TFElementActorHuman, public TFArtificialIntelligenceHost, public TFArtificialMalignity
+{
+public:
+    BenchSoldier() : TFElementActorHuman(ElementSoldier, 1, &status)
+    {
+        blip = 0;
+        profile = &row;
+        SetOwner(this);
+    }
+    TFElementActorHuman& GetHuman() override { return *this; }
+    u16 GetRegenerationPeriod() const override { return 0; }
+    void StoreHealth(i16 value) override { life = value; }
+    i16 GetHealth() const override { return life; }
+    i16 GetMaxHealth() const override { return 100; }
+    bool UseAmmunition(i32, u16) override { return false; }
+    u16 GetAmmunition(i32) override { return 0; }
+    void AddAmmunition(i32, u16) override {}
+    void SetAmmunition(i32, u16) override {}
+    u32 GetWeaponMaterial() const override { return 0; }
+    u32 GetArmourMaterial() const override { return 0; }
+    u16 GetSide() const override { return 1; }
+    bool IsVIP() const override { return false; }
+    void OnSpeechEnded(u16 index) override { OnSpeechFinished(index); }
+    u32 GetVoiceCode() override { return 1; }
+
+    TFHumanStatus status;
+    TFSoldierProfile row;
+    i16 life = 100;
+};
+
+// The level: a 1280 x 960 meadow and eight rounds of four waypoints carrying the demo hamlet's
+// corner programs, shifted across the meadow.
+class SoldierLevel
+{
+public:
+    explicit SoldierLevel(u32 soldiers)
+    {
+        TFArtificialIntelligence::ResetGlobals();
+        TFTacticLists::Clear();
+        TFRandom::Seed(5);
+        engine = std::make_unique<TFEngine>(nullptr, nullptr);
+        engine->mapSize = VXGeoVector2D(1280.0f, 960.0f);
+        engine->PublishElementServices();
+        LoadLevel();
+        for (u32 i = 0; i < soldiers; ++i)
+        {
+            auto soldier = std::make_unique<BenchSoldier>();
+            const bool onRoute = i % 2 == 1;
+            const u16 route = static_cast<u16>((i / 2) % kRoutes);
+            VXGeoPoint2D at(40.0f + static_cast<float>((i * 37) % 1200), 40.0f + static_cast<float>((i * 53) % 880));
+            if (onRoute)
+            {
+                const TFWayPoint& first = *(*engine->hikingGuide.GetSet(route))[0];
+                at = VXGeoPoint2D(first.x, first.y);
+                soldier->missionValues[0] = route;
+            }
+            TFPositionInterface& p = soldier->GetPlacement();
+            p.sector = engine->grid.GetSector(0);
+            p.layer = 0;
+            p.SetMapPoint(at);
+            p.direction = p.targetDirection = static_cast<u16>(i % 16);
+            p.Validate();
+            soldier->SyncFromSprite();
+            minds.push_back(soldier.get());
+            engine->AddElement(soldier.release(), false, true);
+        }
+        TFArtificialIntelligence::SetUpLevel();
+    }
+    ~SoldierLevel()
+    {
+        engine->sequenceManager.DeleteAll();
+        for (TFElement* element : engine->allElements.items)
+            delete element;
+        engine->allElements.Clear();
+        engine.reset();
+        TFMessenger::DestroyInstance();
+        TFTacticLists::Clear();
+        TFArtificialIntelligence::ResetGlobals();
+    }
+
+    // One tick of the AI; the seconds it took.
+    double Tick()
+    {
+        engine->sequenceManager.DeleteAll();
+        for (BenchSoldier* soldier : minds)
+        {
+            soldier->currentElement = soldier->idleElement = nullptr;
+            soldier->currentOrder = nullptr;
+        }
+        ++engine->tick;
+        const u32 now = engine->tick;
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < minds.size(); ++i)
+        {
+            BenchSoldier* soldier = minds[i];
+            soldier->FrameStep();
+            // What the world sends back, each soldier on its own beat.
+            if ((now + i) % 48 == 0)
+                soldier->SendEvent(soldier->onPath ? EventReachPoint : EventDone);
+            else if ((now + i) % 48 == 24)
+                soldier->SendEvent(EventDone);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    std::unique_ptr<TFEngine> engine;
+    std::vector<BenchSoldier*> minds;
+
+private:
+    void LoadLevel()
+    {
+        grid::Level level;
+        grid::MotionArea meadow;
+        meadow.polygon = grid::DemoRect(0, 0, 1279, 959);
+        level.layers = {{meadow}};
+        const std::vector<std::string> programs = demo_patrols::HamletRoundPrograms();
+        std::vector<rail::Set> sets;
+        for (u16 r = 0; r < kRoutes; ++r)
+        {
+            const int16_t x = static_cast<int16_t>(80 + (r % 4) * 300);
+            const int16_t y = static_cast<int16_t>(80 + (r / 4) * 440);
+            auto at = [&](int dx, int dy, size_t corner)
+            { return rail::WayPoint{static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy), 0, 0, false, programs[corner]}; };
+            rail::Set set = {at(0, 0, 0), at(200, 0, 1), at(200, 300, 2), at(0, 300, 3)};
+            sets.push_back(set);
+        }
+        ChunkWriter w;
+        grid::GridWriter::WriteLevel(w, level);
+        rail::WriteRail(w, sets);
+        char path[] = "/tmp/tf-soldierbench-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0)
+            close(fd);
+        w.SaveTo(path);
+        engine->grid.SetSize(20, 15);
+        grid::LoadGridLevelFile(engine->grid, path, false);
+        engine->grid.Compact();
+        VXFile file;
+        if (file.Open(path, VXFILE_READ) == VXFILE_OK)
+            while (file.Tell() + 12 <= file.GetSize())
+            {
+                if (PeekChunkId(file) == MakeChunkId("RAIL"))
+                {
+                    engine->hikingGuide.LoadPathHunk(file, engine->grid);
+                    break;
+                }
+                SkipChunk(file);
+            }
+        file.Close();
+        unlink(path);
+    }
+};
+
+void BM_SoldierAITick(benchmark::State& state)
+{
+    const u32 soldiers = static_cast<u32>(state.range(0));
+    double mean = 0.0, worst = 0.0;
+    u64 entries = 0;
+    for (auto _ : state)
+    {
+        SoldierLevel level(soldiers);
+        double total = 0.0;
+        worst = 0.0;
+        for (u32 t = 0; t < kTicks; ++t)
+        {
+            const double seconds = level.Tick();
+            total += seconds;
+            worst = std::max(worst, seconds);
+        }
+        mean = total / kTicks;
+        entries = 0;
+        for (const BenchSoldier* soldier : level.minds)
+            entries += soldier->historyTotal;
+        state.SetIterationTime(total);
+    }
+    state.counters["mean_share"] = mean / kFrameSeconds;
+    state.counters["worst_share"] = worst / kFrameSeconds;
+    // The history entries (events, state changes, timers, remarks) show that the minds were busy.
+    std::printf("%u soldiers, %llu history entries: AI per tick mean %.4f ms (%.5f of the frame), worst %.4f ms "
+                "(%.5f)%s\n",
+                soldiers, static_cast<unsigned long long>(entries), mean * 1000.0, mean / kFrameSeconds,
+                worst * 1000.0, worst / kFrameSeconds,
+                soldiers == 1000 ? (mean / kFrameSeconds < 0.025 ? " - goal met (under 0.025)" : " - goal missed (0.025)")
+                                 : "");
+}
+BENCHMARK(BM_SoldierAITick)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

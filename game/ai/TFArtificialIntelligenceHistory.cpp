@@ -1,0 +1,137 @@
+// The event history of an NPC and the two debug texts: the dump of the inspected NPC's history
+// and the log of every NPC's remarks. Both build their lines here; they draw through the titbits'
+// text once titbits exist.
+
+#include "game/ai/TFArtificialIntelligence.h"
+
+#include "game/engine/TFEngine.h"
+
+#include <cstdio>
+
+namespace
+{
+
+std::string HistoryFormat(const char* format, i32 value)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, format, value);
+    return line;
+}
+
+i32 DebugScreenWidth()
+{
+    return static_cast<i32>(static_cast<u16>(static_cast<i32>(TFEngine::ProfileGraphics().resolution.x - 30.0f)));
+}
+
+} // namespace
+
+u32 TFArtificialIntelligence::AppendEventHistory(u32 kind, u16 value)
+{
+    HistoryEntry entry;
+    entry.kind = kind;
+    entry.value = value;
+    entry.frame = Now();
+    eventHistory.Append(entry);
+    ++historyTotal;
+    if (eventHistory.GetCount() >= static_cast<i32>(kHistorySize) + 1)
+        eventHistory.RemoveAt(0);
+    return static_cast<u32>(eventHistory.GetCount());
+}
+
+std::string TFArtificialIntelligence::GetHistoryLineText(const HistoryEntry& entry, u32& speechStart)
+{
+    switch (entry.kind)
+    {
+    case HistoryEvent:
+    {
+        char line[256];
+        std::snprintf(line, sizeof line, "Event in frame %i: %s", static_cast<i32>(entry.frame),
+                      GetEventName(entry.value).c_str());
+        return line;
+    }
+    case HistoryRefused:
+        return HistoryFormat("     refused! Code #%i", static_cast<i32>(entry.value));
+    case HistoryStateChange:
+        return "State change: " + GetSubstateName(entry.value);
+    case HistoryDecision:
+        return "Decision: " + GetDecisionName(static_cast<i32>(entry.value));
+    case HistorySpeak:
+        speechStart = entry.frame;
+        return "Speak: \"" + GetRemarkText(entry.value) + "\"";
+    case HistorySpeakImpossible:
+        return HistoryFormat("Speak impossible! Code #%i", static_cast<i32>(entry.value));
+    case HistorySpeakFinished:
+        if (speechStart != 0)
+            return HistoryFormat("Speak finished after %i frames", static_cast<i32>(entry.frame - speechStart));
+        return "Speak finished after ??? frames";
+    case HistoryTimer:
+        return HistoryFormat("Timer launched: %i frames", static_cast<i32>(entry.value));
+    default:
+        return "unknown log entry";
+    }
+}
+
+std::vector<TFArtificialIntelligence::DebugLine> TFArtificialIntelligence::GetEventHistoryLines(i32 screenWidth)
+{
+    std::vector<DebugLine> lines;
+    const i32 count = eventHistory.GetCount();
+    bool stateChange = false;
+    for (i32 i = 0; i < count && !stateChange; ++i)
+        stateChange = eventHistory.GetAt(i)->kind == HistoryStateChange;
+    i32 y = 30;
+    if (!stateChange)
+    {
+        lines.push_back({20, 30, screenWidth, 1, "[" + GetSubstateName(substate) + "]"});
+        y = 46;
+    }
+    u32 speechStart = 0;
+    for (i32 i = stateChange ? 0 : 1; i < count; ++i)
+    {
+        const HistoryEntry& entry = *eventHistory.GetAt(i);
+        const i32 left = entry.kind == HistoryEvent ? 20 : 50;
+        lines.push_back({left, y, screenWidth, 1, GetHistoryLineText(entry, speechStart)});
+        y += 16;
+    }
+    const u32 now = Now();
+    if (timer0Armed)
+    {
+        lines.push_back({5, y, screenWidth, 1, HistoryFormat("Timer: %i", static_cast<i32>(timer0Due - now))});
+        y += 16;
+    }
+    if (timer1Armed)
+        lines.push_back({5, y, screenWidth, 1, HistoryFormat("Macro Timer: %i", static_cast<i32>(timer1Due - now))});
+    return lines;
+}
+
+void TFArtificialIntelligence::DumpEventHistory()
+{
+    // The lines are drawn with the titbits' text, which has not landed: they are built only.
+    (void)GetEventHistoryLines(DebugScreenWidth());
+}
+
+std::vector<TFArtificialIntelligence::DebugLine> TFArtificialIntelligence::TakeRemarkLogLines(i32 screenWidth)
+{
+    std::vector<DebugLine> lines;
+    Globals& g = Global();
+    if (!g.showRemarkLog)
+        return lines;
+    i32 y = 30;
+    for (size_t i = 0; i < g.remarkLog.size();)
+    {
+        RemarkLogLine& record = g.remarkLog[i];
+        if (record.countdown-- == 0)
+        {
+            g.remarkLog.erase(g.remarkLog.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        lines.push_back({20, y, screenWidth - 20, 2, "(" + record.speaker + ") " + GetRemarkText(record.remark)});
+        y += 16;
+        ++i;
+    }
+    return lines;
+}
+
+void TFArtificialIntelligence::DrawRemarkLog()
+{
+    (void)TakeRemarkLogLines(DebugScreenWidth());
+}

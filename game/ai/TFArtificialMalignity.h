@@ -1,0 +1,171 @@
+#pragma once
+
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/world/TFSeekPoint.h"
+
+#include <memory>
+#include <vector>
+
+class TFSectorArchery;
+class TFSoldierProfile;
+class TFArcheryPath;
+
+// The mind of a soldier: the soldier AI on the shared AI base. A soldier actor derives from it
+// (and from the NPC actor, the AI base being their common virtual base). It dispatches events to
+// its substate machine and reactions, puts the soldier on post or route at the start, looks
+// about, sleeps and wakes, and keeps the working memory of every soldier behaviour in its
+// fields. Behaviours that have not landed yet (searches, fights, patrols, money, ale, archers,
+// perception) answer "nothing done" where they are called.
+class TFArtificialMalignity : public virtual TFArtificialIntelligence
+{
+public:
+    // A new soldier is quiet: it counts at alert level 0.
+    TFArtificialMalignity();
+    // A soldier destroyed during the level leaves its alert counter (never below 0), so that the
+    // music does not stay with a soldier that is gone.
+    ~TFArtificialMalignity() override;
+
+    // --- The AI interface ---
+    void ReturnToDuty(u32 mode) override;
+    void PlayLookSequence(u32 variant) override;
+    // The soldier's savegame record comes with the AI's saving; until then nothing is saved.
+    bool Serialize(VXFile* file) override;
+    u32 SerializeSettings(VXFile* file) override;
+    void SetState(u32 newState, u32 newSubstate) override;
+    void Start() override { PlaceAtStart(); }
+    void PeriodicCheck(u8 phase) override;
+    void EvaluateSituation() override;
+    bool HandleEvent(const TFStimulus* event) override { return DispatchEvent(event); }
+    bool TryIdleAction() override;
+    void ReservedHook12(u32, u32) override {}
+    u32 GetRank() const override;
+    u16 GetSeniority() const override;
+    bool IsAlwaysAttentive() const override { return alerted != 0; }
+
+    // --- Start, dispatch and reactions ---
+    void PlaceAtStart();
+    bool DispatchEvent(const TFStimulus* event);
+    void NoteEventSeverity(const TFStimulus* event);
+    bool AdvanceSubstate(const TFStimulus* event);
+    bool HandleReaction(const TFStimulus* event);
+    // Sight, hearing, bodies and blows: perception reactions have not landed.
+    bool ReactToPerception(const TFStimulus* /*event*/) { return false; }
+    bool SendEventToSelf(u32 id) { return SendEvent(id); }
+
+    // --- Small soldier routines ---
+    bool CheckTemptation(u32 kind, u8 ignorePlace);
+    u16 GetProfileScaledValue(u16 value, float factor0, float factor2, u16 cap) const;
+    u16 GetSkillValue() const;
+    void SetReactionTimer(u16 frames);
+    void CheckBushInSight(u32 bush, bool several);
+    void SetAlwaysAttentive(u8 on);
+    void OnCouldntReachBody();
+    void ClearSearchRecord();
+    void SwitchToAlertPath();
+    void SetSleepingVictim(TFElement* victim);
+    // A soldier profile value by column (4 skill, 5 bravery, 6, 7 seniority, 11, 20 to 23).
+    u16 GetProfileColumn(u32 column) const;
+
+    // --- Routines of Parts still to come: nothing done, no failure to report ---
+    void StartSeeking(const TFMapLocation& /*location*/, u32 /*radius*/, u32 /*mode*/, u32 /*value*/) {}
+    bool RunToOfficer(const TFMapLocation& /*location*/) { return false; }
+    void TryCoverArcher(u8 /*mode*/) {}
+    bool RunToLeaveMap() { return false; }
+    void NextSeekPoint() {}
+    bool SeekNextBody() { return false; }
+    void ChooseNextEnemy(u8 /*mode*/) {}
+    void StartLookingForCharly() {}
+    void ForgetNearbyMoney() {}
+
+    // --- Fields: the working memory of the soldier's behaviours ---
+    TFElementHandle confrontedActor;
+    u8 confrontMark = 0;
+    u8 confronting = 0;
+    u16 confrontDirection = 0;
+    TFElementHandle soughtActor;
+    u16 reactionSeverity = 0;
+    u16 dutySeverity = 0;
+    u16 latestEventSeverity = 0;
+    TFMapLocation alarmLocation{0.0f, 0.0f, nullptr, 0};
+    u8 alarmKind = 0;
+    u16 worryRate = 0;
+    TFIndexedList<TFElementHandle> checkList;
+    u8 checkListReady = 1;
+    u16 checkCount = 0;
+    TFIndexedList<TFElementHandle> seenBodies;
+    TFIndexedList<TFElementHandle> seekActors;
+    TFIndexedList<TFMapLocation> seekLocations;
+    u8 seekFlagA = 0;
+    u8 seekFlagB = 0;
+    TFIndexedList<TFSeekPoint*> seekRoute;
+    std::unique_ptr<TFSeekPoint> ownSeekPointA;
+    std::unique_ptr<TFSeekPoint> ownSeekPointB;
+    TFMapLocation seekTarget{0.0f, 0.0f, nullptr, 0};
+    TFSeekPoint* currentSeekPoint = nullptr;
+    TFIndexedList<u16> seekDirections;
+    u16 seekFlags = 0;
+    u16 startMark = 0;
+    u8 fightPlacementFlag = 0;
+    TFMapLocation groupLocation{0.0f, 0.0f, nullptr, 0};
+    u32 groupScratch = 0;
+    u16 groupDirection = 0;
+    u8 groupToLocation = 0;
+    std::vector<std::unique_ptr<TFMapLocation>> patrolLocations;
+    TFMapLocation officerLocation{0.0f, 0.0f, nullptr, 0};
+    u32 officerScratch = 0;
+    u32 resumeState = 0;
+    u32 resumeSubstate = 0;
+    u8 officerCallFlag = 0;
+    u16 officerWaitCounter = 0;
+    u16 officerWaitLimit = 0;
+    TFIndexedList<TFElementHandle> moneyList;
+    TFIndexedList<TFElementHandle> aleQueue;
+    TFIndexedList<TFElementHandle> brawlList;
+    TFIndexedList<TFElementHandle> brawlVictims;
+    TFElementHandle coveredArcher;
+    TFElementHandle shieldBearer;
+    u16 phalanxDirection = 0;
+    u8 phalanxFlag = 0;
+    u8 waypointSetPending = 0;
+    TFIndexedList<TFElementHandle> otherHumans;
+    TFIndexedList<TFElementHandle> otherObjects;
+    TFArcheryPath* archeryPoint = nullptr;
+    TFSectorArchery* archerySector = nullptr;
+    u16 archeryPathIndex = 0;
+    u16 archeryPointIndex = 0;
+    u8 archeryStep = 0;
+    u8 decisionFlag = 0;
+    u16 decisionValue = 0;
+    u32 searchRecord[3] = {0, 0, 0};
+    // Where the soldier stood before going for ale; set while its sector is not null.
+    TFMapLocation returnLocation{0.0f, 0.0f, nullptr, 0};
+    u16 blockedRetries = 0;
+    u32 crowdValue = 0;
+    u32 spareWord = 0;
+    TFStimulus pendingAlert;
+    u32 profileIndex = 0;
+    u8 startHealthA = 0;
+    u8 startHealthB = 0;
+    TFIndexedList<TFElementHandle> seenEnemies;
+    u8 bushValuesCleared = 0;
+    std::vector<u32> bushValues;
+    u8 bushValuesChanged = 1;
+    u32 decisionScore = 0;
+    u8 decisionReady = 1;
+    const TFSoldierProfile* profile = nullptr;
+    u16 courage = 0;
+    TFElementHandle leftNeighbour;
+    TFElementHandle rightNeighbour;
+    u8 formationFlagA = 0;
+    u8 formationFlagB = 0;
+    u8 alerted = 0;
+    TFElementHandle sleepingVictim;
+    void* layerObject = nullptr;
+    u8 decisionFlagB = 0;
+    u8 fightTestFlag = 0;
+
+private:
+    void LookOutForCharly();
+    void ReplayDeferredEvents();
+    void RecoverBlockedMove(u8 phase);
+};

@@ -1,0 +1,374 @@
+// The soldier's event dispatch, its substate machine for sleeping, duty and looking about, the
+// reactions that have landed, and its look sequences.
+
+#include "game/ai/TFArtificialMalignity.h"
+
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFWayPoint.h"
+
+bool TFArtificialMalignity::DispatchEvent(const TFStimulus* event)
+{
+    AppendEventHistory(HistoryEvent, static_cast<u16>(event->eventId));
+    if (!PreFilterEvent(*event))
+    {
+        FinishEventHandling();
+        return true;
+    }
+    NoteEventSeverity(event);
+    bool result = false;
+    switch (event->eventId)
+    {
+    case 3: case 5: case 7: case 19: case 38: case 40: case 41: case 52:
+    case 59: case 60: case 61: case 62: case 63: case 64: case 68: case 69:
+        result = AdvanceSubstate(event);
+        break;
+    case 1: case 4: case 6: case 11: case 13: case 16: case 17: case 18: case 20: case 24:
+    case 25: case 27: case 30: case 31: case 33: case 34: case 35: case 36: case 42: case 43:
+    case 44: case 45: case 48: case 56: case 57: case 58: case 65: case 66: case 67:
+        result = HandleReaction(event);
+        break;
+    case 0: case 2: case 8: case 9: case 10: case 12: case 14: case 15: case 23: case 28:
+    case 32: case 39: case 46: case 47: case 51: case 53: case 54: case 55: case 70:
+        result = ReactToPerception(event);
+        break;
+    case EventReturnToDuty:
+        ReturnToDuty(0);
+        break;
+    default:
+        break; // 22, 26, 29, 37, 49, 50 and ids beyond the vocabulary reach no consumer
+    }
+    FinishEventHandling();
+    return result;
+}
+
+void TFArtificialMalignity::NoteEventSeverity(const TFStimulus* event)
+{
+    switch (event->eventId)
+    {
+    case 0: case 8: case 14: case 23: case 25: case 35:
+        latestEventSeverity = 10;
+        break;
+    case 32:
+        latestEventSeverity = 9;
+        break;
+    case 2:
+        latestEventSeverity = event->parameterKind == 1 && event->GetU32(16) == 13 ? 9 : 2;
+        break;
+    case 22: case 34: case 36: case 37: case 38: case 43:
+        latestEventSeverity = 8;
+        break;
+    case 12:
+        latestEventSeverity = 7;
+        break;
+    case 9:
+        latestEventSeverity = 6;
+        break;
+    case 11: case 16: case 18:
+        latestEventSeverity = 4;
+        break;
+    case 39:
+        latestEventSeverity = 3;
+        break;
+    case 10:
+        latestEventSeverity = 2;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
+{
+    const TFStimulus copy = *event;
+    const u32 id = copy.eventId;
+    TFElementActorHuman& actor = Actor();
+    switch (substate)
+    {
+    case 7: case 8: case 9: case 10: case 11: case 13: case 15: case 16:
+        return HandleDefaultSubstate(&copy);
+    case SubstateSleepingAwakening:
+        if (id == EventDone || id == EventTimer)
+        {
+            if (!waypointSetPending && missionValues[1] != kNoSet)
+            {
+                waypointSetPending = 1;
+                path.SetWayPointSetById(missionValues[1]);
+                onPath = 1;
+            }
+            SetEmoticon(2);
+            SetState(AIStateWondering, SubstateWonderingLooking1);
+            SetAITimer(30);
+        }
+        return false;
+    case SubstateDefaultOnPostLookingSidewards:
+        if (id == EventDone)
+        {
+            SetState(AIStateDefault, SubstateDefaultOnPost);
+            SetAITimer(static_cast<u32>(GetRandomDutyDelay()));
+        }
+        return false;
+    case 18:
+        if (id == EventTimer)
+            ReturnToDuty(0);
+        return false;
+    case 19:
+        if (id == EventTimer)
+            LookOutForCharly();
+        return false;
+    case 20:
+        if (id == EventDone)
+        {
+            SetState(AIStateDefault, 19);
+            SetAITimer(10);
+        }
+        return false;
+    case 21:
+        if (id == EventTimer)
+        {
+            if (macroRunning)
+            {
+                SetState(AIStateDefault, SubstateDefaultInMacro);
+                ExecuteWaypointCommands(0);
+            }
+            else
+                ReturnToDuty(0);
+        }
+        return false;
+    case SubstateDefaultSynchronizing:
+        if (id == EventTimer)
+        {
+            TFArtificialIntelligence* partner = Of(combatElement.Get());
+            if (partner && partner->state == AIStateDefault && !partner->Actor().IsDead())
+                SetAITimer(20);
+            else
+                ReturnToDuty(0);
+        }
+        else if (id == EventSyncCharly && copy.GetU16(0) == checkCount)
+        {
+            SetState(AIStateDefault, SubstateDefaultInMacro);
+            ExecuteWaypointCommands(0);
+        }
+        return false;
+    case 23:
+    case 238:
+        if (id == EventReachPoint)
+        {
+            if (followDirection != (actor.GetPlacement().direction & 15))
+                TurnToDirection(static_cast<u8>(followDirection), 0);
+            SetState(AIStateDefault, 24);
+            SetAITimer(200);
+        }
+        return false;
+    case 24:
+        if (id == EventTimer)
+        {
+            TFArtificialIntelligence* chief = Of(groupChief.Get());
+            if (chief && (chief->state == AIStateDefault || chief->state == AIStateWondering))
+                SetAITimer(200);
+            else
+                ReturnToDuty(0);
+        }
+        return false;
+    case 25:
+        if (id == EventTimer)
+        {
+            if (owner->peakAwareness != 0)
+                SetAITimer(10);
+            else
+                ReturnToDuty(0);
+        }
+        return false;
+    case SubstateDefaultGoToChief:
+        if (id == EventReachPoint)
+        {
+            TFElement* chief = groupChief.Get();
+            if (!chief)
+                ReturnToDuty(0);
+            else
+            {
+                LookAtActor(chief, 0);
+                SetState(AIStateDefault, 24);
+                SetAITimer(200);
+            }
+        }
+        return false;
+    case 240:
+        if (id == EventReachPoint)
+            ReturnToDuty(0);
+        return false;
+    // Looking about: after a waking or a noise, three looks, each turning on by 5 sixteenths.
+    case 29: case 40: case 57:
+        if (id == EventTimer)
+            ReturnToDuty(0);
+        return false;
+    case 30: case 32: case 34:
+        if (id == EventTimer)
+        {
+            SetState(AIStateWondering, substate + 1);
+            PlayLookSequence(TFRandom::Next() % 2 == 0 ? 2 : 3);
+        }
+        return false;
+    case 31: case 33:
+        if (id == EventDone)
+        {
+            SetState(AIStateWondering, substate + 1);
+            TurnToDirection(static_cast<u8>((actor.GetPlacement().direction + 5) % 16), 0);
+            SetAITimer(30 + static_cast<u32>(TFRandom::Next() & 7));
+        }
+        return false;
+    case 35:
+        if (id == EventDone)
+            ReturnToDuty(0);
+        return false;
+    // The flight that a script's fleeing state starts: the shared hiding and panic handling.
+    case SubstateFleeingRunToHide: case SubstateFleeingRunToDoor: case SubstateFleeingHiding:
+        HandleDefaultSubstate(&copy);
+        return false;
+    case SubstateFleeingPanic:
+        if ((id == EventReachPoint || id == EventCouldntReachPoint) && panicRunsLeft == 0)
+            blockedRetries = 0;
+        HandleDefaultSubstate(&copy);
+        return false;
+    default:
+        return false; // substates whose Parts have not landed handle nothing yet
+    }
+}
+
+void TFArtificialMalignity::LookOutForCharly()
+{
+    // The chance of a sideways look grows with the worry; past 1000 the search begins.
+    const u16 r = static_cast<u16>(TFRandom::Next() % 5000);
+    if (r < watchValue + 10)
+    {
+        SetState(AIStateDefault, 20);
+        PlayLookSequence((TFRandom::Next() & 1) ? 2 : 3);
+    }
+    watchValue = static_cast<u16>(watchValue + worryRate);
+    if (watchValue > 1000)
+    {
+        watchValue = 0;
+        StartLookingForCharly();
+    }
+    SetAITimer(10);
+}
+
+bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
+{
+    switch (event->eventId)
+    {
+    case EventCouldntReachPoint:
+        switch (substate)
+        {
+        case 73:
+            NextSeekPoint();
+            break;
+        case 110:
+            if (!SeekNextBody())
+                StartSeeking(GetElementLocation(&Actor(), 0), 300, 0, 666);
+            break;
+        case 167:
+            break;
+        case SubstateFleeingPanic:
+            HandleDefaultSubstate(event);
+            break;
+        default:
+            OnCouldntReachBody();
+            break;
+        }
+        return false;
+    case EventImpossible:
+        if (substate == 175)
+            ChooseNextEnemy(0);
+        else
+        {
+            // An impossible action counts as done, through the whole dispatch again.
+            TFStimulus done(EventDone);
+            HandleEvent(&done);
+        }
+        return false;
+    case EventFitAgain:
+        if (substate != SubstateSleepingUnconscious)
+            return false;
+        NoticeMoney();
+        owner->BroadcastForgetAll(&Actor());
+        if (brawlKnockedOut)
+        {
+            brawlKnockedOut = 0;
+            ReturnToDuty(0);
+        }
+        else
+        {
+            SetState(AIStateSleeping, SubstateSleepingAwakening);
+            SetAITimer(100);
+            owner->SetViewMode(1);
+        }
+        return false;
+    case EventAfterScriptGoOn:
+        ReplayDeferredEvents();
+        return false;
+    default:
+        return false; // the other reactions come with their Parts
+    }
+}
+
+void TFArtificialMalignity::ReplayDeferredEvents()
+{
+    while (!deferredEvents.IsEmpty())
+    {
+        if (busyFlags || locked)
+            return;
+        const TFStimulus event = *deferredEvents.GetAt(0);
+        deferredEvents.RemoveAt(0);
+        // A go-on event deferred meanwhile is dropped: replays never nest.
+        if (event.eventId != EventAfterScriptGoOn)
+            HandleEvent(&event);
+    }
+    if (state != AIStateDefault)
+        return;
+    if (!path.GetSet())
+    {
+        ReturnToDuty(0);
+        return;
+    }
+    path.Next();
+    SetState(AIStateDefault, SubstateDefaultEnRoute);
+    MoveToWaypoint(CurrentWayPoint(), walkingFlags);
+}
+
+void TFArtificialMalignity::PlayLookSequence(u32 variant)
+{
+    owner->LookAt(nullptr);
+    TFSequenceManager* manager = Manager();
+    if (!manager)
+        return;
+    auto* sequence = new TFSequence();
+    auto add = [&](u16 level, u32 code) { (new TFSequenceElement(level, code, &Actor()))->AddToSequence(sequence); };
+    switch (variant)
+    {
+    case 0:
+        add(1, 135);
+        break;
+    case 1:
+        add(1, 136);
+        break;
+    case 2:
+        add(1, 135);
+        add(2, 136);
+        break;
+    case 3:
+        add(1, 136);
+        add(2, 135);
+        break;
+    case 4:
+        add(1, 134);
+        break;
+    default:
+        break;
+    }
+    manager->Launch(sequence);
+}

@@ -1,0 +1,115 @@
+// The soldier on duty: where the level's start puts him (post, route, sleep), and the sleeper
+// who wakes, looks about three times and goes back to duty.
+
+#include "AITestKit.h"
+
+#include "VXLibNG/VXFile.h"
+
+namespace
+{
+
+using AISoldierDuty = AIFixture;
+constexpr u16 kNoSet = TFArtificialIntelligence::kNoSet;
+
+rail::WayPoint Corner(int16_t x, int16_t y)
+{
+    return rail::WayPoint{x, y, 0, 0, false, ""};
+}
+
+TEST_F(AISoldierDuty, TheStartPutsEachSoldierOnHisDuty)
+{
+    struct Case
+    {
+        const char* what;
+        u32 initialAction;
+        u16 route;
+        u32 state, substate;
+        u8 onPath;
+    };
+    const Case cases[] = {
+        {"sentry on post", 0, kNoSet, AIStateDefault, SubstateDefaultOnPost, 0},
+        {"patroller", 0, 0, AIStateDefault, SubstateDefaultEnRoute, 1},
+        {"knocked out at the start", 48, kNoSet, AIStateSleeping, SubstateSleepingUnconscious, 0},
+        {"dead at the start", 45, kNoSet, AIStateSleeping, SubstateSleepingForever, 0},
+    };
+    for (const Case& c : cases)
+    {
+        LoadLevel({{Corner(300, 300), Corner(700, 300), Corner(700, 600)}});
+        TestSoldier* soldier = AddSoldier(300, 300);
+        soldier->initialAction = c.initialAction;
+        soldier->missionValues[0] = c.route;
+        TFArtificialIntelligence::SetUpLevel();
+        EXPECT_EQ(soldier->state, c.state) << c.what;
+        EXPECT_EQ(soldier->substate, c.substate) << c.what;
+        EXPECT_EQ(soldier->onPath, c.onPath) << c.what;
+        EXPECT_EQ(TFArtificialIntelligence::Global().sideFlags[1], 1) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(AISoldierDuty, TheSleeperWakesLooksAboutThreeTimesAndGoesOnDuty)
+{
+    TestSoldier* soldier = AddSoldier(400, 400);
+    soldier->initialAction = 48;
+    TFArtificialIntelligence::SetUpLevel();
+    ASSERT_TRUE(soldier->knockedOut);
+    soldier->KnockOut(0, nullptr, 1); // regenerated
+    EXPECT_EQ(soldier->substate, u32(SubstateSleepingAwakening));
+    Tick(100);
+    EXPECT_EQ(soldier->state, u32(AIStateWondering));
+    EXPECT_EQ(soldier->substate, 30u);
+    EXPECT_EQ(soldier->emoticon, 2u);
+    std::vector<u32> substates;
+    for (int step = 0; step < 200 && soldier->state == AIStateWondering; ++step)
+    {
+        if (substates.empty() || substates.back() != soldier->substate)
+            substates.push_back(soldier->substate);
+        // Each look and turn ends as its element would.
+        if (!LaunchedCodes(soldier).empty())
+        {
+            EndAllElements();
+            soldier->SendEvent(EventDone);
+            continue;
+        }
+        Tick();
+    }
+    EXPECT_EQ(substates, (std::vector<u32>{30, 31, 32, 33, 34, 35}));
+    EXPECT_EQ(soldier->state, u32(AIStateDefault)) << "back on duty";
+}
+
+} // namespace
+
+namespace
+{
+
+// The soldier's settings record of the level file: the profile row (an index past the table
+// takes the first row), the class by the mode's low seven bits and the drink byte.
+TEST_F(AISoldierDuty, SettingsRecordPicksProfileClassAndDrink)
+{
+    struct Case
+    {
+        u32 index;
+        u8 mode, drink;
+        u32 classCode;
+    };
+    TestSoldier* soldier = AddSoldier(100, 100);
+    for (Case c : {Case{0, 0x81, 3, 1}, {1, 2, 0, 2}, {7, 3, 9, 4}, {0, 0, 0, 4}})
+    {
+        std::string bytes(8, '\0');
+        for (int k = 0; k < 4; ++k)
+            bytes[static_cast<size_t>(k)] = static_cast<char>((c.index >> (8 * k)) & 0xFF);
+        bytes[6] = static_cast<char>(c.mode);
+        bytes[7] = static_cast<char>(c.drink);
+        TempDir dir;
+        const std::string path = dir.Write("settings.bin", bytes);
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        EXPECT_EQ(soldier->SerializeSettings(&file), 8u);
+        EXPECT_EQ(soldier->profileIndex, c.index);
+        EXPECT_EQ(soldier->missionFlag, c.drink);
+        EXPECT_EQ(soldier->classCode, c.classCode) << int(c.mode) << " (mode 0 keeps the class)";
+    }
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+// The AI trace of run_level: after each frame, every NPC's new history entries (as the debug
+// view's history dump words them) and the soldiers' alert counters whenever they change. Runs
+// with a fixed seed and paths answered on their tick print the same, frame for frame.
+
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+
+#include <cstdio>
+#include <map>
+
+class AITrace
+{
+public:
+    void Print(const TFEngine& engine, u32 frame)
+    {
+        for (u32 i = 0; i < engine.npcs.Size(); ++i)
+        {
+            TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(engine.npcs[i]);
+            if (!mind)
+                continue;
+            Seen& seen = m_seen[engine.npcs[i]];
+            const u32 fresh = mind->historyTotal - seen.total;
+            const i32 count = mind->eventHistory.GetCount();
+            // Entries pushed out of the history before they were printed are gone: start with
+            // the oldest one still kept.
+            for (i32 k = fresh >= static_cast<u32>(count) ? 0 : count - static_cast<i32>(fresh); k < count; ++k)
+            {
+                const std::string text = TFArtificialIntelligence::GetHistoryLineText(*mind->eventHistory.GetAt(k), seen.speechStart);
+                std::printf("ai %u npc %u: %s\n", frame, i, text.c_str());
+            }
+            seen.total = mind->historyTotal;
+        }
+        const u16* counters = TFArtificialIntelligence::Global().alertCounters;
+        if (counters[0] != m_counters[0] || counters[1] != m_counters[1] || counters[2] != m_counters[2])
+        {
+            std::printf("ai %u alert counters: %u %u %u\n", frame, counters[0], counters[1], counters[2]);
+            for (int k = 0; k < 3; ++k)
+                m_counters[k] = counters[k];
+        }
+    }
+
+private:
+    struct Seen
+    {
+        u32 total = 0;
+        u32 speechStart = 0;
+    };
+    std::map<const TFElement*, Seen> m_seen;
+    u16 m_counters[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+};
