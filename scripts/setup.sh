@@ -19,6 +19,7 @@ PACKAGES=(
   libboost-graph-dev
   librecast-dev
   libsndfile1-dev libsdl2-mixer-dev
+  libembree-dev
 )
 
 missing=()

@@ -5,7 +5,9 @@
 // cabin and two doors, a dark copse, a storehouse with its door and a stair up to a wooden
 // walkway (layer 1) whose floor is a sight obstacle; a jump pair leads from the walkway back
 // down. The mission part adds a bush, a seek spot, an archery post, a reinforcement point, two
-// locations and a script zone. PaintDemoGrid paints it all into the map picture.
+// locations and a script zone. West of the storehouse's path the free debug eye overlooks sight
+// props (a house, a low wall, posts, a hedge, a fence, an arch) and a tree crown.
+// PaintDemoGrid paints the ground into the map picture, PaintDemoSightProps the props.
 //
 // Sector ids as the readers hand them out: 0 meadow, 1 pond, 2 wall foot, 3 lift, 4 walkway,
 // 5 fallback area, 6 stone path, 7 walkway planks, 8 copse, 9 lift cabin, 10 and 11 lift
@@ -15,6 +17,7 @@
 #include "tools/GridWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +33,59 @@ inline Polygon DemoRect(int x0, int y0, int x1, int y1)
             {static_cast<int16_t>(x1), static_cast<int16_t>(y0)},
             {static_cast<int16_t>(x1), static_cast<int16_t>(y1)},
             {static_cast<int16_t>(x0), static_cast<int16_t>(y1)}};
+}
+
+// The props in the free debug eye's first view (eye at 500,500, 100 high, looking west over the
+// stone path): ground outlines and heights. Obstacles of kind 3 unless said.
+struct SightProp
+{
+    Polygon outline;
+    float top, bottom;
+    uint8_t blocks1, blocks2;
+    bool footprint; // a walking obstacle of the meadow as well
+};
+
+inline std::vector<SightProp> SightProps()
+{
+    std::vector<SightProp> props = {
+        {DemoRect(300, 464, 340, 494), 140.0f, 0.0f, 1, 1, true}, // a house taller than the eye
+        {DemoRect(380, 450, 386, 480), 30.0f, 0.0f, 1, 1, true},  // a low wall, under 40
+    };
+    for (int x : {350, 362, 374, 386}) // a row of posts
+        props.push_back({DemoRect(x, 525, x + 4, 529), 70.0f, 0.0f, 1, 1, true});
+    props.push_back({DemoRect(430, 510, 436, 530), 60.0f, 0.0f, 0, 1, true}); // a hedge, kind 2 only
+    props.push_back({DemoRect(265, 505, 268, 545), 60.0f, 0.0f, 1, 0, true}); // a fence, kind 1 only
+    props.push_back({DemoRect(240, 425, 270, 440), 90.0f, 60.0f, 1, 1, false}); // an arch to walk under
+    return props;
+}
+
+// The tree crown over open meadow south-west of the props: a round canopy with a chequered
+// fringe, hiding the ground under it from the view cone (mask flags 0x4, layer 0).
+constexpr int kCrownX = 250, kCrownY = 530, kCrownWidth = 56, kCrownHeight = 44;
+
+inline bool CrownCovers(int x, int y)
+{
+    const float dx = static_cast<float>(x) - kCrownWidth / 2.0f, dy = (static_cast<float>(y) - kCrownHeight / 2.0f) * 1.25f;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    return d < 20.0f || (d < 27.0f && ((x + y) & 1) == 0);
+}
+
+inline Mask CrownMask()
+{
+    Mask crown;
+    crown.layer = 0;
+    crown.flags = 0x4;
+    crown.x = kCrownX, crown.y = kCrownY, crown.width = kCrownWidth, crown.height = kCrownHeight;
+    crown.data = GridWriter::EncodeMask(kCrownWidth, kCrownHeight, CrownCovers);
+    return crown;
+}
+
+inline SightObstacle SightPropObstacle(const SightProp& prop)
+{
+    SightObstacle o = GridWriter::Prism(prop.outline, prop.top, prop.bottom);
+    o.blocks1 = prop.blocks1;
+    o.blocks2 = prop.blocks2;
+    return o;
 }
 
 inline Level DemoLevel()
@@ -83,6 +139,8 @@ inline Level DemoLevel()
     planks.materials = {1};
     SightObstacle wall = GridWriter::Prism(DemoRect(560, 560, 620, 640), 120.0f);
     level.obstacles = {planks, wall};
+    for (const SightProp& prop : SightProps())
+        level.obstacles.push_back(SightPropObstacle(prop));
     level.bonds = {{{400, 400, 800, 400}, 0, 1, 0}};
 
     level.jumpZones = {{DemoRect(700, 270, 800, 290), 4, 1, 1}, {DemoRect(700, 380, 800, 420), 0, 0, 0}};
@@ -98,7 +156,7 @@ inline Level DemoLevel()
     body.second = front.first;
     body.first.clear();
     body.obstacles = {1};
-    level.masks = {front, body};
+    level.masks = {front, body, CrownMask()};
 
     level.tactic.bushes = {{150, 150, 0, 3}};
     level.tactic.seekSpots = {{640, 800, 0, 0, 4}};
@@ -176,6 +234,40 @@ inline void PaintDemoGrid(std::vector<uint16_t>& pixels, int width, int height)
     FillDemoPolygon(pixels, width, height, level.farm[1].doors[0].polygon, Demo565(120, 90, 50));
     FillDemoPolygon(pixels, width, height, level.scriptZones[0].polygon, Demo565(100, 150, 70));
     FillDemoPolygon(pixels, width, height, DemoRect(120, 120, 180, 175), Demo565(40, 110, 40));
+}
+
+// Paints the sight props and the crown: each prism's faces between its bottom and top heights
+// (drawn y - height), then its top; the crown's canopy where its mask covers.
+inline void PaintDemoSightProps(std::vector<uint16_t>& pixels, int width, int height)
+{
+    for (const SightProp& prop : SightProps())
+    {
+        const Polygon& o = prop.outline;
+        const bool house = prop.top > 100.0f;
+        const uint16_t face = house ? Demo565(150, 110, 80) : prop.blocks2 && !prop.blocks1 ? Demo565(40, 100, 40)
+                                                            : Demo565(120, 120, 110);
+        const uint16_t top = house ? Demo565(160, 60, 45) : prop.blocks2 && !prop.blocks1 ? Demo565(60, 130, 50)
+                                                          : Demo565(170, 170, 160);
+        auto raised = [](const Point& p, float h) {
+            return Point{p.x, static_cast<int16_t>(static_cast<float>(p.y) - h)};
+        };
+        for (size_t i = 0; i < o.size(); ++i)
+        {
+            const Point& a = o[i];
+            const Point& b = o[(i + 1) % o.size()];
+            FillDemoPolygon(pixels, width, height, {raised(a, prop.bottom), raised(b, prop.bottom), raised(b, prop.top),
+                                                    raised(a, prop.top)}, face);
+        }
+        Polygon roof;
+        for (const Point& p : o)
+            roof.push_back(raised(p, prop.top));
+        FillDemoPolygon(pixels, width, height, roof, top);
+    }
+    for (int y = 0; y < kCrownHeight; ++y)
+        for (int x = 0; x < kCrownWidth; ++x)
+            if (CrownCovers(x, y) && kCrownX + x < width && kCrownY + y < height)
+                pixels[static_cast<size_t>(kCrownY + y) * width + kCrownX + x] =
+                    ((x * 7 + y * 13) % 5) == 0 ? Demo565(30, 80, 30) : Demo565(45, 105, 40);
 }
 
 } // namespace grid

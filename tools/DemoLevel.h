@@ -3,8 +3,9 @@
 // The demo level "Harrowdale": the demo grid's meadow with its pond, wall, lift, storehouse,
 // walkway and copse, on a map of 2048 x 1536 units (twice a 1024 x 768 view, so that the camera
 // can zoom out), the meadow reaching over the whole map and its far part laid out in fields. On
-// the far meadow stands a hamlet: a dozen houses, an inn with its door, a cart barring a lane and
-// a paddock behind a gate; the sector graph of the motion areas is baked from them. The map
+// the far meadow stands a hamlet: a dozen houses (which block the view), an inn with its door, a
+// cart barring a lane and a paddock behind a gate; the sight props west of the path block walking
+// too; the sector graph of the motion areas is baked from them. The map
 // picture is painted from the same geometry. Written through the level and grid writers into
 // the levels folder below the current folder:
 //   Data\Levels\Harrowdale.tfp, Data\Levels\HarrowdaleFair.tfm (by day) and HarrowdaleNight.tfm
@@ -84,7 +85,11 @@ inline std::vector<grid::Polygon> Houses()
     };
 }
 
-constexpr uint16_t kHamletSubSectors = 13; // the houses and the cart between forge and store
+// The meadow's obstacle sub-sectors that the hamlet adds: the houses, the cart between forge and
+// store, then the footprints of the sight props west of the path.
+constexpr uint16_t kHamletHouseSubSectors = 13; // the houses and the cart
+constexpr uint16_t kSightPropSubSectors = 8;
+constexpr uint16_t kHamletSubSectors = kHamletHouseSubSectors + kSightPropSubSectors;
 constexpr uint32_t kCartDoorMask = 0x1;    // the cart stands while door 0 of the meadow is in state 1
 
 // The paddock in the south-east corner, cut out of the meadow, with its byre.
@@ -159,6 +164,13 @@ inline void AddHamlet(grid::Level& level)
     for (const grid::Polygon& house : Houses())
         meadow.subSectors.push_back({0, house});
     meadow.subSectors.push_back({kCartDoorMask, grid::DemoRect(1460, 585, 1500, 615)});
+    for (const grid::SightProp& prop : grid::SightProps())
+        if (prop.footprint)
+            meadow.subSectors.push_back({0, prop.outline});
+    // The houses block the view too, 90 to 160 high.
+    const std::vector<grid::Polygon> houses = Houses();
+    for (size_t i = 0; i < houses.size(); ++i)
+        level.obstacles.push_back(grid::GridWriter::Prism(houses[i], 90.0f + static_cast<float>((i * 29) % 71)));
     level.layers[0].push_back(Paddock());
     const uint16_t paddockId = static_cast<uint16_t>(4 + kHamletSubSectors);
     // The paddock gate on the fence's west end, and the inn's door.
@@ -614,6 +626,9 @@ inline const std::vector<uint16_t>& MapWords(bool night)
         day = canvas.To565(false);
         demo_map::MakeNight(canvas, lamps);
         dark = canvas.To565(false);
+        // The sight props and the crown west of the path, over both.
+        grid::PaintDemoSightProps(day, kMapWidth, kMapHeight);
+        grid::PaintDemoSightProps(dark, kMapWidth, kMapHeight);
     }
     return night ? dark : day;
 }

@@ -17,6 +17,7 @@
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorKind.h"
 #include "platform/FileSystem.h"
+#include "tools/LevelFiles.h"
 #include "tools/LevelGridReader.h"
 
 #include <cstdio>
@@ -29,7 +30,9 @@
 namespace
 {
 
-const char* const kLevels = "Data\\Levels\\";
+using level_files::kLevels;
+using level_files::LevelStamp;
+using level_files::MapOfLevel;
 
 int Usage(const char* why)
 {
@@ -44,76 +47,6 @@ std::optional<float> Number(const char* text)
     if (end == text || *end != '\0' || !(v >= -32768.0f && v <= 32767.0f))
         return std::nullopt;
     return v;
-}
-
-// The position just past the innermost open chunk.
-u32 OpenChunkEnd()
-{
-    const ChunkStackEntry& top = ChunkStack::Entries().back();
-    return top.start + top.size - 4;
-}
-
-// Leaves the chunks opened since the stack was `depth` deep without reading them to their end.
-struct ChunkScope
-{
-    ~ChunkScope() { ChunkStack::Entries().resize(depth); }
-    size_t depth = ChunkStack::Entries().size();
-};
-
-// The level's stamp from its 'SPOK'.
-std::optional<u32> LevelStamp(const std::string& protoPath)
-{
-    VXFile file;
-    if (file.Open(protoPath, VXFILE_READ) != VXFILE_OK)
-        return std::nullopt;
-    ChunkScope scope;
-    OpenChunk(file, MakeChunkId("MEUH"), 2);
-    const u32 end = OpenChunkEnd();
-    while (file.Tell() < end)
-    {
-        const u32 id = PeekChunkId(file);
-        if (id != MakeChunkId("SPOK"))
-        {
-            SkipChunk(file);
-            continue;
-        }
-        OpenChunk(file, id, 3);
-        return TFHunkReader(file).U32();
-    }
-    return std::nullopt;
-}
-
-// The map picture named by the 'FOOT' of a mission with the level's stamp, in any ambiance folder.
-std::optional<std::string> MapOfLevel(u32 stamp)
-{
-    std::error_code ec;
-    const std::filesystem::path levels = platform::FileSystem::ToNative(kLevels);
-    for (const auto& entry : std::filesystem::directory_iterator(levels, ec))
-    {
-        if (entry.path().extension() != ".tfm")
-            continue;
-        VXFile file;
-        if (file.Open(std::string(kLevels) + entry.path().filename().string(), VXFILE_READ) != VXFILE_OK)
-            continue;
-        ChunkScope scope;
-        OpenChunk(file, MakeChunkId("DUTY"), 2);
-        OpenChunk(file, MakeChunkId("FOOT"), 4);
-        TFHunkReader in(file);
-        if (in.U32() != stamp)
-            continue;
-        in.U32();
-        std::string name(in.U16(), '\0');
-        for (char& c : name)
-            c = static_cast<char>(in.U8());
-        if (!TFEngine::IsSafeFileName(name))
-            continue;
-        for (const auto& folder : std::filesystem::directory_iterator(levels, ec))
-            if (folder.is_directory() && std::filesystem::exists(folder.path() / (name + ".map")))
-                return std::string(kLevels) + folder.path().filename().string() + "\\" + name + ".map";
-        if (std::filesystem::exists(levels / (name + ".map")))
-            return std::string(kLevels) + name + ".map";
-    }
-    return std::nullopt;
 }
 
 void PrintCounts(TFPathFinder& paths)

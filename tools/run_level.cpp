@@ -18,16 +18,18 @@
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
-//   <frame> console <text>       (typed into the debug console with Enter; replies print as
-//                                 "console: <line>". The console opens for its unlock code, so a
-//                                 file types the code first.)
+//   <frame> console <words>      (runs the debug console command as a typed alias would)
+//   <frame> type <text>          (typed into the debug console with Enter; the console opens for
+//                                 its unlock code, so a file types the code first)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
 // layer, sector and building or lift when they change; at the end the selection, the PCs'
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
-// when they change.
+// when they change. Console replies are printed as "console: <text>", and each frame that drew a
+// view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
+// tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 //
@@ -203,8 +205,7 @@ struct PointRecord
 };
 
 // Lines typed into the debug console, by frame.
-using ConsoleLines = std::multimap<u32, std::string>;
-ConsoleLines g_consoleLines;
+std::multimap<u32, std::string> g_typedLines;
 
 // Orders given to a PC directly, by its start record: a new place, or a walk.
 struct PCRecord
@@ -215,7 +216,11 @@ struct PCRecord
     float x, y;
 };
 
-void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points, std::vector<PCRecord>& orders)
+// Console commands by frame: the command's words.
+using ConsoleLines = std::multimap<u32, std::vector<std::string>>;
+
+void ParseInput(const std::string& path, Script& script, std::vector<PointRecord>& points, std::vector<PCRecord>& orders,
+                ConsoleLines& console)
 {
     std::ifstream in(path);
     if (!in)
@@ -267,20 +272,26 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("wheel takes one movement");
             script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_WHEEL, Movement(a)));
         }
-        else if (kind == "console")
+        else if (kind == "type")
         {
-            const size_t at = line.find("console");
-            std::string text = line.substr(at + 7);
+            const size_t at = line.find("type");
+            std::string text = line.substr(at + 4);
             text.erase(0, text.find_first_not_of(" \t"));
             if (text.empty() || text.size() >= TFConsole::LINE_SIZE)
-                bad("console takes a text of 1 to 131 characters");
-            g_consoleLines.emplace(f, text);
+                bad("type takes a text of 1 to 131 characters");
+            g_typedLines.emplace(f, text);
         }
         else if (kind == "point")
         {
             if (w.size() != 4 || !ParseNumber(w[2], 0, 4095, a) || !ParseNumber(w[3], 0, 4095, b))
                 bad("point takes a screen position");
             points.push_back({f, a, b});
+        }
+        else if (kind == "console")
+        {
+            if (w.size() < 3)
+                bad("console takes a command");
+            console.emplace(f, std::vector<std::string>(w.begin() + 2, w.end()));
         }
         else if (kind == "place" || kind == "walk")
         {
@@ -326,16 +337,29 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
     }
 }
 
-void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& points)
+void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& points, const ConsoleLines& console)
 {
+    const auto [from, to] = console.equal_range(frame);
+    for (auto it = from; it != to; ++it)
+    {
+        std::string text;
+        std::vector<std::string> words = it->second;
+        std::vector<char*> pointers;
+        for (std::string& word : words)
+        {
+            text += (text.empty() ? "" : " ") + word;
+            pointers.push_back(word.data());
+        }
+        TFConsole::Instance()->RunHandlerOf(text, static_cast<u32>(pointers.size()), pointers.data());
+    }
     for (const PointRecord& p : points)
         if (p.frame == frame)
             VXThreadedInput::InjectMouseMove(VXGeoPoint2D(static_cast<float>(p.x), static_cast<float>(p.y)));
     const auto [first, last] = script.equal_range(frame);
     for (auto it = first; it != last; ++it)
         VXThreadedInput::PushEvent(it->second);
-    const auto [from, to] = g_consoleLines.equal_range(frame);
-    for (auto it = from; it != to; ++it)
+    const auto [typedFrom, typedTo] = g_typedLines.equal_range(frame);
+    for (auto it = typedFrom; it != typedTo; ++it)
     {
         std::printf("console> %s\n", it->second.c_str());
         TFConsole* console = TFConsole::Instance();
@@ -560,8 +584,9 @@ int main(int argc, char** argv)
     Script script;
     std::vector<PointRecord> points;
     std::vector<PCRecord> orders;
+    ConsoleLines consoleLines;
     if (!options.inputFile.empty())
-        ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders);
+        ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders, consoleLines);
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
@@ -631,6 +656,7 @@ int main(int argc, char** argv)
     std::string screenshot;
     u32 nextFed = 0;
     Watch watch;
+    u32 cones = 0;
     AITrace aiTrace;
     game->frameHook = [&](TFGame& g)
     {
@@ -648,6 +674,11 @@ int main(int argc, char** argv)
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
             watch.Print(*g.GetEngine(), done - 1);
             watch.TrackLeastDistance(*g.GetEngine(), done - 1);
+            const TFShadowPolygon& cone = *g.GetEngine()->viewCone;
+            if (cone.GetComputeCount() != cones && cone.GetStats().surfaces > 0)
+                std::printf("cone: surfaces %u walls %u spans %u/%u\n", cone.GetStats().surfaces, cone.GetStats().walls,
+                            cone.GetStats().fullSpans, cone.GetStats().halfSpans);
+            cones = cone.GetComputeCount();
             if (options.aiTrace)
                 aiTrace.Print(*g.GetEngine(), done - 1);
         }
@@ -661,7 +692,7 @@ int main(int argc, char** argv)
         else if (done == nextFed)
         {
             GivePCOrders(nextFed, *g.GetEngine(), orders);
-            FeedFrame(nextFed++, script, points);
+            FeedFrame(nextFed++, script, points, consoleLines);
         }
     };
     const u32 result = game->Run();

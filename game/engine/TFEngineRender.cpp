@@ -157,7 +157,12 @@ void TFEngine::Render(VXSurfaceId surface)
     // 4. Flat effects lie under everything else.
     for (TFElement* effect : flatFx.items)
         ProcessFrameEvents(effect->Animate(surface, zoom, visible, 0));
-    // 5. The view cone comes with the sight subsystem.
+    // 5. One view cone: the free debug cone, else the current actor's.
+    if (freeShadowPolygon)
+        DrawFreeShadowPolygon(surface, visible);
+    else if (currentActor)
+        if (auto* actor = dynamic_cast<TFElementActor*>(currentActor))
+            actor->DrawSightCone(surface, zoom, visible, 1);
     // 6. The insides of the buildings that selected characters stand in.
     for (TFElement* chosen : selection)
         if (const TFSector* sector = chosen->GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))

@@ -113,7 +113,7 @@ TEST_F(DemoGridTest, ReferencesLandOnTheirSectors)
     EXPECT_LT(reinforcement->pointA.x, -49.0f);
 
     // The walkway's floor, its sight sector and the planks' material.
-    ASSERT_EQ(g.GetSightObstacles().size(), 2u);
+    ASSERT_EQ(g.GetSightObstacles().size(), 2u + grid::SightProps().size());
     TFSightObstacle* planks = g.GetSightObstacles()[0];
     auto* walkwayArea = static_cast<TFSectorMotionArea*>(walkway);
     ASSERT_EQ(walkwayArea->floors.GetCount(), 1);
