@@ -7,7 +7,7 @@
 #include "game/elements/TFElement.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFMessenger.h"
-#include "game/world/TFMapDraw.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/world/TFSightObstacle.h"
 
 #include <cmath>
@@ -59,7 +59,7 @@ void TFEngine::DrawFreeShadowPolygon(VXSurfaceId surface, const VXGeoBoundingBox
     TFSightObstacle* obstacle = nullptr;
     const bool covered = !grid.TraceDown(VXGeoVector3D(ground.x, ground.y, 1000.0f), freeShadowEye.z, hit, obstacle, 2);
     const VXGeoSegment2D post(VXGeoPoint2D(ground.x, ground.y - freeShadowEye.z), ground);
-    TFMapDraw::Segment(*drawManager, post, visible, zoom, covered ? kConeMarkBlocked : kConeMarkFree);
+    TFShapePainter::PaintSegment(*drawManager, surface, visible, zoom, post, covered ? kConeMarkBlocked : kConeMarkFree);
     if (covered)
     {
         if (obstacle)

@@ -119,7 +119,7 @@ u32 TFPatch::Load(VXFile& file, TFFastFindGrid& grid, u32 index)
             const u16 obstacleIndex = in.U16();
             if (obstacleIndex >= obstacles.size())
                 broken("sight obstacle", obstacleIndex, static_cast<u32>(obstacles.size()));
-            obstacles[obstacleIndex]->enabled = enabled;
+            obstacles[obstacleIndex]->SetEnabled(enabled != 0);
             list.push_back(obstacles[obstacleIndex]);
         }
     };
@@ -210,9 +210,9 @@ void TFPatch::ApplyState(u8 newState, u8 silent)
     for (TFMask* mask : masksOff)
         mask->active = off;
     for (TFSightObstacle* obstacle : obstaclesOn)
-        obstacle->enabled = on;
+        obstacle->SetEnabled(on != 0);
     for (TFSightObstacle* obstacle : obstaclesOff)
-        obstacle->enabled = off;
+        obstacle->SetEnabled(off != 0);
     for (TFSectorPatch* sector : sectorsOn)
         sector->active = on;
     for (TFSectorPatch* sector : sectorsOff)
