@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,62 @@ struct Level
 class GridWriter
 {
 public:
+    // A mask picture in the run-length form the view cone paints: per row a length byte, then
+    // runs of 8-pixel units. Repeated bytes become uniform runs (0 clear, 255 covered, any other
+    // value a repeated 8-pixel pattern), the rest bit runs; bit 7 is a unit's first pixel.
+    // covered(x, y) for 0 <= x < width, 0 <= y < height. Rows must encode in 255 bytes.
+    template <typename Covered> static std::vector<uint8_t> EncodeMask(int width, int height, Covered covered)
+    {
+        std::vector<uint8_t> data;
+        const int units = (width + 7) / 8;
+        for (int y = 0; y < height; ++y)
+        {
+            std::vector<uint8_t> bytes(static_cast<size_t>(units), 0);
+            for (int x = 0; x < width; ++x)
+                if (covered(x, y))
+                    bytes[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            std::vector<uint8_t> row;
+            size_t i = 0;
+            std::vector<uint8_t> pending; // bytes of the bit run being gathered
+            auto flush = [&]() {
+                for (size_t at = 0; at < pending.size(); at += 127)
+                {
+                    const size_t n = std::min<size_t>(127, pending.size() - at);
+                    row.push_back(static_cast<uint8_t>(n));
+                    row.insert(row.end(), pending.begin() + static_cast<std::ptrdiff_t>(at),
+                               pending.begin() + static_cast<std::ptrdiff_t>(at + n));
+                }
+                pending.clear();
+            };
+            while (i < bytes.size())
+            {
+                size_t same = 1;
+                while (i + same < bytes.size() && bytes[i + same] == bytes[i])
+                    ++same;
+                if (same >= 2)
+                {
+                    flush();
+                    for (size_t left = same; left > 0;)
+                    {
+                        const size_t n = std::min<size_t>(127, left);
+                        row.push_back(static_cast<uint8_t>(0x80 | n));
+                        row.push_back(bytes[i]);
+                        left -= n;
+                    }
+                    i += same;
+                }
+                else
+                    pending.push_back(bytes[i++]);
+            }
+            flush();
+            if (row.size() > 255)
+                throw std::length_error("mask row too long to encode");
+            data.push_back(static_cast<uint8_t>(row.size()));
+            data.insert(data.end(), row.begin(), row.end());
+        }
+        return data;
+    }
+
     static void WritePolygon(ChunkWriter& w, const Polygon& polygon)
     {
         w.U8(0);

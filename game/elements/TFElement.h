@@ -97,6 +97,9 @@ public:
     // Advances and draws the element into a surface at a zoom, within the visible map box; flags
     // 0x80000000 draw it as selected. Returns its frame signals (owned by the element) or null.
     virtual TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags);
+    // A flat effect's picture drawn into a surface whose pixel (0, 0) is the box's top-left map
+    // point, at a zoom, without advancing it (effects draw themselves; nothing else does).
+    virtual void DrawOnGround(VXSurfaceId /*surface*/, float /*zoom*/, const VXGeoBoundingBox2D& /*box*/) {}
     // The per-tick step; false asks the engine to take the element out of the world.
     virtual bool Update() { return true; }
     virtual float GetHeight();

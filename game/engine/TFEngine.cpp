@@ -70,12 +70,15 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     selection.Clear();
     tick = 0;
     g_engine = this;
-    // 10. The pathfinder; 11-12. the spare projectile and view cone come with their subsystems.
+    // 10. The pathfinder; 11. the spare projectile comes with the elements.
     pathFinder = std::make_unique<TFPathFinder>(grid);
     messenger = &TFMessenger::Instance();
     messenger->AddListener(this);
+    // 12. The view cone.
     resourceManager = VXResourceManager::GetInstance();
     viewSetting14 = 50;
+    viewCone = std::make_unique<TFShadowPolygon>(&grid, drawManager);
+    AttachConsole();
     // 1, 4, 13-14. The mission script's machine, globals, proxy and handle savers.
     StartScripts();
     // 15. The AI's alert counters come with the AI.
@@ -83,6 +86,7 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 
 TFEngine::~TFEngine()
 {
+    DetachConsole();
     controlCalls = &defaultControlCalls;
     gangControlCalls.reset();
     WithdrawElementServices();
@@ -93,6 +97,7 @@ TFEngine::~TFEngine()
     allElements.Clear();
     for (TFPathRequest* request : parkedPathRequests)
         delete request;
+    viewCone.reset();
     if (drawManager)
     {
         if (zoomFromSurface != viewBuffer)

@@ -15,6 +15,8 @@
 #include "game/world/TFGridHost.h"
 #include "game/world/TFHikingGuide.h"
 #include "game/world/TFPathFinder.h"
+#include "game/world/TFShadowPolygon.h"
+#include "game/world/TFViewConeParams.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
@@ -181,6 +183,22 @@ public:
     // True when the drawable's map point lies behind (above) the effect's mask line.
     static bool IsBehindMaskLine(const TFElement& effect, const TFElement& drawable);
     VXGeoBoundingBox2D GetVisibleBox() const;
+
+    // --- View cone and the free debug cone (TFEngineViewCone.cpp) ---
+    // The free cone from freeShadowEye with freeShadowParams (range: the level's sight range),
+    // the eye's post and the marks of its two vertical traces.
+    void DrawFreeShadowPolygon(VXSurfaceId surface, const VXGeoBoundingBox2D& visible);
+    // While the free cone is shown (and neither the select key nor a pick mode is held), the
+    // scroll keys steer it instead of the camera; true when one did.
+    bool SteerFreeShadowPolygon(u32 direction);
+    // Effects lying flat on the ground (code 0x1001, sprite z at or below 0), drawn into a
+    // surface whose pixel (0, 0) is the box's top-left map point.
+    bool HasGroundEffects(const VXGeoBoundingBox2D& box) const;
+    void PaintGroundEffects(VXSurfaceId surface, const VXGeoBoundingBox2D& box);
+    // The debug console's engine and its display switches of the view cone; taken back when the
+    // engine goes.
+    void AttachConsole();
+    void DetachConsole();
 
     // --- Posture commands and queries ---
     void CrouchSelection(bool crouch, bool intoSlot);
@@ -430,6 +448,14 @@ public:
     // Debug toggles: the fight box that the tick fills while the selection fights.
     u8 debugFightBox = 0;
     u16 sightRange = 400;
+    // The engine's view cone: the player characters' and the free debug cone.
+    std::unique_ptr<TFShadowPolygon> viewCone;
+    // Debug switches "SHADOW" and "SPHERE": the free cone instead of the current actor's, and
+    // its range outline (drawn once the shape painter's ground circles exist).
+    u8 freeShadowPolygon = 0;
+    u8 showShadowSphere = 0;
+    VXGeoVector3D freeShadowEye{500.0f, 500.0f, 100.0f};
+    TFViewConeParams freeShadowParams{0, 0.5f, VXGeoVector2D(-1.0f, 0.0f), 400};
     u8 animationPaused = 0;
     u32 cheatFlags = 0;
     // The mission the level was loaded for.

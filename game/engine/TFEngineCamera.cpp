@@ -154,7 +154,8 @@ bool TFEngine::CanScroll(u32 direction) const
 
 void TFEngine::ScrollRequest(u32 direction)
 {
-    // The free shadow polygon's debug steering comes with the debug overlays.
+    if (SteerFreeShadowPolygon(direction))
+        return;
     if (!CanScroll(direction))
         return;
     throwPreviewValid = 0;
@@ -554,5 +555,6 @@ bool TFEngine::OnDisplayModeChanged()
     }
     // The map point at the centre of the old view stays at the centre of the new one.
     origin = ComputeCameraOrigin(centre);
+    viewCone->SetScreenSize(static_cast<u16>(viewSize.x), static_cast<u16>(viewSize.y));
     return true;
 }

@@ -209,7 +209,10 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
         if (actor->layer > grid.GetLayerCount())
             ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Character at (%f,%f) lying on wrong layer (%d) !",
                         static_cast<double>(actor->x), static_cast<double>(actor->y), actor->layer);
-    // 17-18. Positions, depths, highlights and the view cone: with sprites and characters.
+    // 17. Positions, depths and highlights: with sprites and characters.
+    // 18. The view cone takes the player's stipple option and screen size, and the background.
+    viewCone->InitForLevel(ProfileGraphics().viewConeSetting, static_cast<u16>(ProfileGraphics().resolution.x),
+                           static_cast<u16>(ProfileGraphics().resolution.y));
     // 19.
     elementCountAtLoad = allElements.Size();
     // 20.

@@ -3,6 +3,7 @@
 
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementSignal.h"
 #include "game/engine/TFEngine.h"
 
@@ -131,8 +132,14 @@ void TFEngine::Render(VXSurfaceId surface)
     // 4. Flat effects lie under everything else.
     for (TFElement* effect : flatFx.items)
         ProcessFrameEvents(effect->Animate(surface, zoom, visible, 0));
-    // 5-9. View cone, building interiors, hover highlights, actor markers, ground marks and
-    // titbit passes come with their subsystems.
+    // 5. One view cone: the free debug cone, else the current actor's.
+    if (freeShadowPolygon)
+        DrawFreeShadowPolygon(surface, visible);
+    else if (currentActor)
+        if (auto* actor = dynamic_cast<TFElementActor*>(currentActor))
+            actor->DrawSightCone(surface, zoom, visible, 1);
+    // 6-9. Building interiors, hover highlights, actor markers, ground marks and titbit passes
+    // come with their subsystems.
     // 10. Elements in depth order; selected PCs draw as selected.
     BuildDrawList();
     for (TFElement* element : frameDrawList.items)

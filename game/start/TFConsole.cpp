@@ -141,6 +141,11 @@ TFConsole* TFConsole::Instance()
     return s_instance;
 }
 
+TFConsole* TFConsole::Existing()
+{
+    return s_instance;
+}
+
 void TFConsole::Destroy()
 {
     delete s_instance;

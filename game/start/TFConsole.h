@@ -60,6 +60,8 @@ public:
     static const char* const DEFAULT_CHEATS;
 
     static TFConsole* Instance();
+    // The console when one exists (Instance would make one).
+    static TFConsole* Existing();
     // Deletes the console with the running game; the next Instance starts locked again.
     static void Destroy();
 

@@ -173,57 +173,6 @@ template <typename F> void TFFastFindGrid::ForEachCellInBox(const VXGeoBoundingB
             visit((layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx), cx, cy);
 }
 
-template <typename F> void TFFastFindGrid::WalkSegmentCells(const VXGeoSegment2D& s, F visit) const
-{
-    if (m_width == 0 || m_height == 0)
-        return;
-    const float minX = std::min(s.p1.x, s.p2.x), maxX = std::max(s.p1.x, s.p2.x);
-    const float minY = std::min(s.p1.y, s.p2.y), maxY = std::max(s.p1.y, s.p2.y);
-    const i32 x0 = std::clamp(CellCoordinate(minX), 0, m_width - 1);
-    const i32 x1 = std::clamp(CellCoordinate(maxX), 0, m_width - 1);
-    const i32 y0 = std::clamp(CellCoordinate(minY), 0, m_height - 1);
-    const i32 y1 = std::clamp(CellCoordinate(maxY), 0, m_height - 1);
-    const double dx = static_cast<double>(s.p2.x) - s.p1.x;
-    const double dy = static_cast<double>(s.p2.y) - s.p1.y;
-    // Within this of a cell border the span's end is settled by the exact cell test.
-    constexpr double kBorder = 1e-6;
-    for (i32 cy = y0; cy <= y1; ++cy)
-    {
-        // The part of the segment inside the row's band (borders included) gives the span of
-        // columns whose closed boxes it meets.
-        double lo = minX, hi = maxX;
-        if (dy != 0.0)
-        {
-            double ta = (cy * 64.0 - s.p1.y) / dy, tb = ((cy + 1) * 64.0 - s.p1.y) / dy;
-            if (ta > tb)
-                std::swap(ta, tb);
-            ta = std::max(ta, 0.0);
-            tb = std::min(tb, 1.0);
-            if (ta > tb + 1e-9)
-                continue;
-            lo = s.p1.x + dx * ta;
-            hi = s.p1.x + dx * tb;
-            if (lo > hi)
-                std::swap(lo, hi);
-        }
-        const double loCells = lo / 64.0, hiCells = hi / 64.0;
-        i32 c0 = static_cast<i32>(std::ceil(loCells)) - 1;
-        i32 c1 = static_cast<i32>(std::floor(hiCells));
-        const bool loExact = std::fabs(loCells - std::round(loCells)) > kBorder;
-        const bool hiExact = std::fabs(hiCells - std::round(hiCells)) > kBorder;
-        c0 = std::max(x0, loExact ? c0 : c0 - 1);
-        c1 = std::min(x1, hiExact ? c1 : c1 + 1);
-        if (!loExact || c0 == x0)
-            while (c0 <= c1 && !s.IntersectsBox(CellBox(c0, cy)))
-                ++c0;
-        if (!hiExact || c1 == x1)
-            while (c1 >= c0 && !s.IntersectsBox(CellBox(c1, cy)))
-                --c1;
-        for (i32 cx = c0; cx <= c1; ++cx)
-            visit(cx, cy);
-    }
-}
-
 void TFFastFindGrid::ForEachSegmentCell(const VXGeoSegment2D& s, const std::function<void(i32, i32)>& visit) const
 {
     WalkSegmentCells(s, visit);
@@ -451,6 +400,8 @@ void TFFastFindGrid::Compact()
 {
     if (IsCompacted())
         return;
+    // A level's sight answers start afresh.
+    InvalidateSightCache();
     const u32 layers = m_layerCount + 1u;
     m_cellCount = m_layered ? static_cast<u32>(m_width) * m_height * layers : 0;
     size_t points = 0, lines = 0, sectors = 0, obstacles = 0, masks = 0, patches = 0;
@@ -1353,25 +1304,6 @@ void TFFastFindGrid::SetSectorLinesActive(u8 active, u16 layer, const TFSector* 
 }
 
 // ---- ground points -------------------------------------------------------------------------
-
-void TFFastFindGrid::PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32)
-{
-    // The ray from (x, height x 64, height x 64 - y) to (x, y, 0) is traced against the sight
-    // obstacles once the segment trace exists. Until then the ray meets the floor of the topmost
-    // walkable sector under the point, or the ground; a point beside the grid hits nothing and
-    // leaves out alone.
-    if (!IsCompacted() || !std::isfinite(viewPoint.x) || !std::isfinite(viewPoint.y) || viewPoint.x < 0.0f ||
-        viewPoint.y < 0.0f || viewPoint.x >= static_cast<float>(m_width) * 64.0f ||
-        viewPoint.y >= static_cast<float>(m_height) * 64.0f)
-        return;
-    TFSector* sector = nullptr;
-    u16 layer = 0;
-    if (FindSectorUnderPoint(viewPoint, viewPoint, sector, layer) >= kNothingOnLayer)
-        sector = nullptr;
-    if (const auto* zone = dynamic_cast<const TFJumpZone*>(sector))
-        sector = zone->motionArea;
-    out = LiftPointToFloor(viewPoint, sector);
-}
 
 VXGeoVector3D TFFastFindGrid::LiftPointToFloor(const VXGeoPoint2D& p, const TFSector* sector) const
 {

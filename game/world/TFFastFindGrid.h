@@ -10,6 +10,8 @@
 #include "game/world/TFMotionAreaEntry.h"
 #include "game/world/TFObstacleLine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -120,9 +122,10 @@ public:
     void SetSectorLinesActive(u8 active, u16 layer, const TFSector* sector);
 
     // Ground points.
-    // The map point a view point shows, on the floor of the topmost walkable sector under it (or
-    // on the ground); out stays as it was for a point beside the grid.
-    void PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32 layer);
+    // The first surface under a point of the map picture: the ray whose every point is drawn at
+    // viewPoint, from the top of the map down to the ground point, traced against the obstacles
+    // of the kind mask (callers pass 4 for floors). No hit leaves out as it was.
+    void PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32 mask);
     // (x, y + z, z) with z the floor height of a motion area sector under the point, else z = 0.
     VXGeoVector3D LiftPointToFloor(const VXGeoPoint2D& p, const TFSector* sector) const;
     // Where the line through the position, looked at backwards along the 16-step direction,
@@ -155,6 +158,41 @@ public:
     // Sight obstacles live in the cells of layer 0; those whose ground box misses the box are dropped.
     void CollectSightObstaclesInBox(TFIndexedList<TFSightObstacle*>& out, u16 layer, const VXGeoBoundingBox2D& box,
                                     u32 kindMask);
+
+    // Line of sight and segment traces (TFFastFindGridSight.cpp). Points are (x, y, height above
+    // the ground plane); an obstacle kind mask selects the obstacles that carry all of its bits.
+    // Sight obstacles of the cells (layer 0) the segment touches, enabled and of the mask, plus
+    // with mask bit 0x1 or 0x2 those of the moving scenery on the layer; each one only when its
+    // ground box meets the segment. Appends without duplicates.
+    void CollectSightObstaclesAlongSegment(TFIndexedList<TFSightObstacle*>& out, u16 layer,
+                                           const VXGeoSegment2D& segment, u32 mask);
+    // The cached test: false for points on opposite sides of the ground plane and for non-finite
+    // points. An answer is reused only for the same two end points (either order) and mask
+    // until an obstacle is switched or moved, or a level or savegame is loaded.
+    bool IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector3D& b, u32 mask);
+    // The test proper over the caller's obstacles; never cached.
+    bool IsLineOfSightFreeInList(const VXGeoVector3D& a, const VXGeoVector3D& b,
+                                 TFIndexedList<TFSightObstacle*>& obstacles, u8 checkGroundSides);
+    // True when nothing lies between from and to; else false with the first hit (the obstacle is
+    // null for the ground). A non-finite end gives false with the hit at the start.
+    bool TraceSegment(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit,
+                      TFSightObstacle*& hitObstacle, u32 mask);
+    // The same, with the kind of surface hit (TFHitKind) and its normal (an edge's is horizontal:
+    // only x and y are written; a ground hit writes none).
+    bool TraceSegmentWithNormal(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit,
+                                VXGeoVector3D& normal, u32& hitKind, TFSightObstacle*& hitObstacle, u32 mask);
+    // Straight down from p to the height zLimit (the highest top on the way), or up (the lowest
+    // bottom); only the obstacles of the cell under p count.
+    bool TraceDown(const VXGeoVector3D& p, float zLimit, VXGeoVector3D& hit, TFSightObstacle*& hitObstacle, u32 mask);
+    bool TraceUp(const VXGeoVector3D& p, float zLimit, VXGeoVector3D& hit, TFSightObstacle*& hitObstacle, u32 mask);
+    // The height along a-b as z = s v + c of one coordinate v: x when |dx| > |dy| (true), else y.
+    // A segment without horizontal extent has the flat line z = a.z.
+    static bool ComputeHeightLine(const VXGeoVector3D& a, const VXGeoVector3D& b, float& s, float& c);
+    // The line-of-sight cache's slot of a pair of end points (symmetric), 0 to 1999.
+    static u32 SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b);
+    // Voids every cached line of sight (obstacles switched or moved, level and savegame loads).
+    void InvalidateSightCache();
+    u32 GetSightGeneration() const { return m_sightGeneration; }
 
     // Static repulsive points placed by scripts. Flag bits 0..3: PCs, soldiers, civilians, others.
     u32 AddStaticRepulsivePoint(const TFLocation& where, float first, float second, u32 flags);
@@ -274,6 +312,9 @@ private:
     template <typename F> void MakeCornerPointsInto(const TFSector& sector, F take) const;
     bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent,
                       bool withMobiles);
+    void GatherSightObstacles(std::vector<TFSightObstacle*>& out, u16 layer, const VXGeoSegment2D& segment, u32 mask);
+    bool TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit, VXGeoVector3D* normal,
+                   u32& hitKind, TFSightObstacle*& hitObstacle, u32 mask);
 
     TFGridHost m_defaultHost;
     TFGridHost* m_host = &m_defaultHost;
@@ -319,4 +360,82 @@ private:
     std::vector<TFObstacleLine> m_repulsivePoints;
     std::vector<u16> m_repulsiveLayers;
     std::vector<TFMobileObstacles*> m_mobiles;
+    // The line-of-sight cache: 2000 slots, each answering for its own end points and mask while
+    // its generation is the grid's.
+    struct SightCacheEntry
+    {
+        VXGeoVector3D a, b;
+        u32 mask = 0;
+        u32 generation = 0;
+        u8 result = 0;
+    };
+    std::vector<SightCacheEntry> m_sightCache;
+    u32 m_sightGeneration = 1;
+    std::vector<TFSightObstacle*> m_sightScratch;
+};
+
+// Inline so that the sight queries' file walks cells without a call per cell.
+template <typename F> inline void TFFastFindGrid::WalkSegmentCells(const VXGeoSegment2D& s, F visit) const
+{
+    if (m_width == 0 || m_height == 0)
+        return;
+    const float minX = std::min(s.p1.x, s.p2.x), maxX = std::max(s.p1.x, s.p2.x);
+    const float minY = std::min(s.p1.y, s.p2.y), maxY = std::max(s.p1.y, s.p2.y);
+    const i32 x0 = std::clamp(CellCoordinate(minX), 0, m_width - 1);
+    const i32 x1 = std::clamp(CellCoordinate(maxX), 0, m_width - 1);
+    const i32 y0 = std::clamp(CellCoordinate(minY), 0, m_height - 1);
+    const i32 y1 = std::clamp(CellCoordinate(maxY), 0, m_height - 1);
+    const double dx = static_cast<double>(s.p2.x) - s.p1.x;
+    const double dy = static_cast<double>(s.p2.y) - s.p1.y;
+    // Within this of a cell border the span's end is settled by the exact cell test.
+    constexpr double kBorder = 1e-6;
+    for (i32 cy = y0; cy <= y1; ++cy)
+    {
+        // The part of the segment inside the row's band (borders included) gives the span of
+        // columns whose closed boxes it meets.
+        double lo = minX, hi = maxX;
+        if (dy != 0.0)
+        {
+            double ta = (cy * 64.0 - s.p1.y) / dy, tb = ((cy + 1) * 64.0 - s.p1.y) / dy;
+            if (ta > tb)
+                std::swap(ta, tb);
+            ta = std::max(ta, 0.0);
+            tb = std::min(tb, 1.0);
+            if (ta > tb + 1e-9)
+                continue;
+            lo = s.p1.x + dx * ta;
+            hi = s.p1.x + dx * tb;
+            if (lo > hi)
+                std::swap(lo, hi);
+        }
+        // Far values only need to lie beyond the grid: clamped, they stay within integers.
+        auto inCells = [&](double v) {
+            const double cells = v / 64.0;
+            return !(cells >= -2.0) ? -2.0 : cells > m_width + 2.0 ? m_width + 2.0 : cells;
+        };
+        const double loCells = inCells(lo), hiCells = inCells(hi);
+        i32 c0 = static_cast<i32>(std::ceil(loCells)) - 1;
+        i32 c1 = static_cast<i32>(std::floor(hiCells));
+        const bool loExact = std::fabs(loCells - std::round(loCells)) > kBorder;
+        const bool hiExact = std::fabs(hiCells - std::round(hiCells)) > kBorder;
+        c0 = std::max(x0, loExact ? c0 : c0 - 1);
+        c1 = std::min(x1, hiExact ? c1 : c1 + 1);
+        if (!loExact || c0 == x0)
+            while (c0 <= c1 && !s.IntersectsBox(VXGeoBoundingBox2D(c0 * 64.0f, cy * 64.0f, (c0 + 1) * 64.0f, (cy + 1) * 64.0f)))
+                ++c0;
+        if (!hiExact || c1 == x1)
+            while (c1 >= c0 && !s.IntersectsBox(VXGeoBoundingBox2D(c1 * 64.0f, cy * 64.0f, (c1 + 1) * 64.0f, (cy + 1) * 64.0f)))
+                --c1;
+        for (i32 cx = c0; cx <= c1; ++cx)
+            visit(cx, cy);
+    }
+}
+
+// The kind of surface a trace hit.
+enum TFHitKind : u32
+{
+    TF_HIT_GROUND = 1, // the ground plane, or a vertical trace's plane
+    TF_HIT_EDGE = 2,   // an upright face of an obstacle
+    TF_HIT_TOP = 3,
+    TF_HIT_BOTTOM = 4,
 };

@@ -75,7 +75,7 @@ void TFFastFindGrid::CollectSightObstaclesInCell(TFIndexedList<TFSightObstacle*>
     const u32 stamp = NextStamp();
     StampListed(out, stamp);
     for (TFSightObstacle* obstacle : c->sightObstacles)
-        if (obstacle->enabled && (obstacle->kind & kindMask) == kindMask)
+        if (obstacle->IsEnabled() && (obstacle->kind & kindMask) == kindMask)
             AppendStamped(out, obstacle, stamp);
 }
 

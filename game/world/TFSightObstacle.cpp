@@ -11,6 +11,7 @@
 #include "game/world/TFSectorText.h"
 
 #include <algorithm>
+#include <cmath>
 
 u32 TFSightObstacle::s_nextId = 0;
 
@@ -25,6 +26,19 @@ struct Memo
 };
 
 Memo g_staticMemo;
+
+// A plane that gives a height everywhere: its first three vertices do not lie on one line seen
+// from above, and no value is out of range.
+bool IsPlaneUsable(const VXGeoPlane3D& plane)
+{
+    return std::isfinite(plane.a) && std::isfinite(plane.b) && std::isfinite(plane.c);
+}
+
+void VoidSightCache()
+{
+    if (TFFastFindGrid* grid = TFFastFindGrid::GetInstance())
+        grid->InvalidateSightCache();
+}
 
 u32 CurrentTick()
 {
@@ -82,6 +96,8 @@ u32 TFSightObstacle::Load(VXFile& file, const std::vector<TFSectorText*>& table)
     }
     outline.GetConvexity();
     ComputePlanes();
+    if (!IsPlaneUsable(topPlane) || !IsPlaneUsable(bottomPlane))
+        ReportError(1, __FILE__, __LINE__, "Broken level: sight obstacle whose first vertices give no plane");
 
     const float minX = in.F32(), minY = in.F32(), minZ = in.F32();
     const float maxX = in.F32(), maxY = in.F32(), maxZ = in.F32();
@@ -179,8 +195,17 @@ void TFSightObstacle::SetFromBox(const VXGeoVector3D& position, const VXGeoVecto
     ComputePlanes();
 }
 
+void TFSightObstacle::SetEnabled(bool on)
+{
+    if (m_enabled == (on ? 1 : 0))
+        return;
+    m_enabled = on ? 1 : 0;
+    VoidSightCache();
+}
+
 void TFSightObstacle::MoveBy(const VXGeoVector2D& v)
 {
+    VoidSightCache();
     for (TFSightPoint& p : points)
         p.x += v.x, p.y += v.y;
     topPlane.TranslateXY(v);

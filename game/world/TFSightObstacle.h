@@ -45,11 +45,13 @@ public:
 
     // Reads one record of the sight hunk; materials index the level's material table; each
     // is attached and handed to registerMaterial (the grid enters it on the obstacle's layer).
-    // Returns the bytes read. Fewer than 3 vertices (no planes) is a broken level.
+    // Returns the bytes read. Fewer than 3 vertices, or three first vertices on one line (no
+    // planes), is a broken level.
     u32 Load(VXFile& file, const std::vector<TFSectorText*>& materials);
 
     void InitBody();
     void SetFromBox(const VXGeoVector3D& position, const VXGeoVector2D& direction, const VXGeoVector3D& size);
+    // Moves the obstacle (and voids the running grid's cached lines of sight).
     void MoveBy(const VXGeoVector2D& v);
     // A new sight sector of the outline as drawn (x, y - top), referring back to this obstacle.
     TFSectorSight* CreateSightSector();
@@ -76,9 +78,12 @@ public:
 
     static void ResetIdCounter() { s_nextId = 0; }
 
+    // Switching an obstacle on or off voids the cached lines of sight of the running grid.
+    bool IsEnabled() const { return m_enabled != 0; }
+    void SetEnabled(bool on);
+
     u32 kind = 3;
     u32 id;
-    u8 enabled = 1;
     VXGeoBoundingBox3D box3D;
     VXGeoBoundingBox2D groundBox;
     VXGeoBoundingBox2D mapBox;
@@ -102,5 +107,6 @@ public:
 
 private:
     void ComputePlanes();
+    u8 m_enabled = 1;
     static u32 s_nextId;
 };

@@ -111,6 +111,11 @@ const FatalCase kCases[] = {
          l.obstacles[0].points.resize(2);
      },
      "sight obstacle with 2 vertices"},
+    {"obstacle whose first vertices lie on one line",
+     [](grid::Level& l) {
+         l.obstacles = {grid::GridWriter::Prism({{10, 10}, {30, 10}, {50, 10}, {30, 40}}, 30.0f)};
+     },
+     "sight obstacle whose first vertices give no plane"},
     {"bond line past the obstacles", [](grid::Level& l) { l.bonds = {{{0, 0, 10, 10}, 65535, 0, 0}}; },
      "bond line names sight obstacle 0 of 0"},
     {"bond line above the layers", [](grid::Level& l) { l.bonds = {{{0, 0, 10, 10}, 65535, 65535, 9}}; },

@@ -63,6 +63,7 @@ TEST(GroundPoint, LiftOntoTheFloorUnderThePoint)
     EXPECT_EQ(g.LiftPointToFloor(VXGeoPoint2D(50, 20), &area).z, 0.0f) << "a plane seen edge-on";
 
     VXGeoVector3D picked(1, 2, 3);
+    g.SetSize(10, 7); // the picking ray starts at the top of the map
     g.PickGroundPoint(picked, VXGeoPoint2D(50, 20), 0);
     EXPECT_EQ(picked.z, 3.0f) << "no hit leaves the point as it was";
 }

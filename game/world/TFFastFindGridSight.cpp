@@ -1,0 +1,633 @@
+// Line of sight and segment traces against the sight obstacles: prisms over an outline, bounded
+// above by a top plane and, for raised slabs, below by a bottom plane; the ground is z = 0.
+
+#include "game/world/TFFastFindGrid.h"
+
+#include "game/world/TFMobileObstacles.h"
+#include "game/world/TFSightObstacle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr u32 kSightCacheSlots = 2000;
+
+bool SightFinite(const VXGeoVector3D& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// One point above the ground plane and the other below it; a point at 0 counts as either side.
+bool SightOnOppositeSides(const VXGeoVector3D& a, const VXGeoVector3D& b)
+{
+    return (a.z > 0.0f && b.z < 0.0f) || (a.z < 0.0f && b.z > 0.0f);
+}
+
+// How a segment meets an outline edge.
+enum class SightCrossing
+{
+    None,
+    Point,   // one point, q
+    Overlap, // collinear, sharing more than a point or touching end to end
+};
+
+// Segment a-b against the edge p-q, in double precision; ends count.
+SightCrossing SightCross(const VXGeoPoint2D& a, const VXGeoPoint2D& b, const TFSightPoint& p, const TFSightPoint& q,
+                         VXGeoPoint2D& at)
+{
+    const double rx = static_cast<double>(b.x) - a.x, ry = static_cast<double>(b.y) - a.y;
+    const double sx = static_cast<double>(q.x) - p.x, sy = static_cast<double>(q.y) - p.y;
+    const double wx = static_cast<double>(p.x) - a.x, wy = static_cast<double>(p.y) - a.y;
+    const double denom = rx * sy - ry * sx;
+    if (denom == 0.0)
+    {
+        // Parallel: only collinear pieces meet.
+        if (wx * ry - wy * rx != 0.0)
+            return SightCrossing::None;
+        const double rr = rx * rx + ry * ry;
+        if (rr == 0.0)
+        {
+            // The segment is a point: on the edge or not.
+            const double ss = sx * sx + sy * sy;
+            if (ss == 0.0)
+                return wx == 0.0 && wy == 0.0 ? SightCrossing::Point : SightCrossing::None;
+            const double u = -(wx * sx + wy * sy) / ss;
+            if (u < 0.0 || u > 1.0)
+                return SightCrossing::None;
+            at = a;
+            return SightCrossing::Point;
+        }
+        const double t0 = (wx * rx + wy * ry) / rr;
+        const double t1 = t0 + (sx * rx + sy * ry) / rr;
+        const double lo = std::min(t0, t1), hi = std::max(t0, t1);
+        if (hi < 0.0 || lo > 1.0)
+            return SightCrossing::None;
+        return SightCrossing::Overlap;
+    }
+    const double t = (wx * sy - wy * sx) / denom;
+    const double u = (wx * ry - wy * rx) / denom;
+    if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0)
+        return SightCrossing::None;
+    at = VXGeoPoint2D(static_cast<float>(a.x + t * rx), static_cast<float>(a.y + t * ry));
+    return SightCrossing::Point;
+}
+
+// The point of a-b where a value that is ha at a and hb at b passes 0.
+VXGeoPoint2D SightPassPoint(const VXGeoPoint2D& a, const VXGeoPoint2D& b, float ha, float hb)
+{
+    const float t = ha / (ha - hb);
+    return VXGeoPoint2D(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+}
+
+// The height line of a segment, computed the first time an obstacle needs it.
+struct SightHeightLine
+{
+    const VXGeoVector3D& a;
+    const VXGeoVector3D& b;
+    bool ready = false;
+    bool xBased = false;
+    float s = 0.0f, c = 0.0f;
+
+    float At(const VXGeoPoint2D& q)
+    {
+        if (!ready)
+        {
+            xBased = TFFastFindGrid::ComputeHeightLine(a, b, s, c);
+            ready = true;
+        }
+        return s * (xBased ? q.x : q.y) + c;
+    }
+};
+
+// Whether the obstacle blocks the line a-b (the per-obstacle rule of the list test).
+bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGeoVector3D& b, SightHeightLine& line)
+{
+    const VXGeoPoint2D a2(a.x, a.y), b2(b.x, b.y);
+    const float a1 = a.z - o.GetTopAt(a.x, a.y), b1 = b.z - o.GetTopAt(b.x, b.y);
+    const bool upA = a1 > 0.0f, upB = b1 > 0.0f;
+    if (upA && upB)
+        return false; // over the top
+    float a2h = 0.0f, b2h = 0.0f;
+    bool downA = false, downB = false;
+    if (!o.grounded)
+    {
+        a2h = a.z - o.GetBottomAt(a.x, a.y);
+        b2h = b.z - o.GetBottomAt(b.x, b.y);
+        downA = a2h < 0.0f;
+        downB = b2h < 0.0f;
+        if (downA && downB)
+            return false; // under the slab
+    }
+    const bool anyFlag = upA || upB || downA || downB;
+    const size_t n = o.points.size();
+    for (size_t k = 0; k < n; ++k)
+    {
+        const TFSightPoint& from = o.points[k == 0 ? n - 1 : k - 1];
+        const TFSightPoint& to = o.points[k];
+        VXGeoPoint2D q;
+        const SightCrossing crossing = SightCross(a2, b2, from, to, q);
+        if (crossing == SightCrossing::None)
+            continue;
+        if (!anyFlag)
+            return true; // through the side, within the heights at both ends
+        if (crossing != SightCrossing::Point)
+            continue;
+        const float z = line.At(q);
+        if (o.GetTopAt(q.x, q.y) >= z && (o.grounded || o.GetBottomAt(q.x, q.y) <= z))
+            return true;
+    }
+    if (upA != upB)
+    {
+        const VXGeoPoint2D q = SightPassPoint(a2, b2, a1, b1);
+        if (o.ContainsGround(q))
+            return true; // through the top face
+    }
+    if (!o.grounded && downA != downB)
+    {
+        const VXGeoPoint2D q = SightPassPoint(a2, b2, a2h, b2h);
+        if (o.ContainsGround(q))
+            return true; // through the bottom face
+    }
+    return false;
+}
+
+bool SightFreeAmong(TFSightObstacle* const* first, TFSightObstacle* const* last, const VXGeoVector3D& a,
+                    const VXGeoVector3D& b)
+{
+    const VXGeoSegment2D segment(VXGeoPoint2D(a.x, a.y), VXGeoPoint2D(b.x, b.y));
+    SightHeightLine line{a, b};
+    for (auto it = first; it != last; ++it)
+    {
+        const TFSightObstacle& o = **it;
+        if (o.groundBox.IntersectsSegment(segment) && SightBlockedBy(o, a, b, line))
+            return false;
+    }
+    return true;
+}
+
+// Truncated toward zero to 64 bits; out-of-range values saturate (NaN gives 0).
+i64 SightSaturate(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.2233720368547758e18)
+        return std::numeric_limits<i64>::max();
+    if (v <= -9.2233720368547758e18)
+        return std::numeric_limits<i64>::min();
+    return static_cast<i64>(v);
+}
+
+// A candidate hit of a trace.
+struct SightHit
+{
+    VXGeoVector3D point;
+    TFSightObstacle* obstacle = nullptr;
+    u32 kind = TF_HIT_GROUND;
+    VXGeoVector3D normal;
+};
+
+// The point of the segment's line where its height reaches 0 (the ground).
+VXGeoVector3D SightGroundPoint(const VXGeoVector3D& from, const VXGeoVector3D& to)
+{
+    float s = 0.0f, c = 0.0f;
+    const bool xBased = TFFastFindGrid::ComputeHeightLine(from, to, s, c);
+    const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+    if (s == 0.0f)
+        return VXGeoVector3D(from.x, from.y, 0.0f);
+    const double base = -static_cast<double>(c) / s;
+    if (xBased)
+        return VXGeoVector3D(static_cast<float>(base), static_cast<float>(from.y + (base - from.x) * dy / dx), 0.0f);
+    return VXGeoVector3D(static_cast<float>(from.x + (base - from.y) * dx / dy), static_cast<float>(base), 0.0f);
+}
+
+// A group of obstacles whose boxes overlap, in travel order once sorted.
+struct SightCluster
+{
+    VXGeoBoundingBox2D box;
+    std::vector<TFSightObstacle*> members;
+};
+
+} // namespace
+
+bool TFFastFindGrid::ComputeHeightLine(const VXGeoVector3D& a, const VXGeoVector3D& b, float& s, float& c)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    if (std::fabs(dx) > std::fabs(dy))
+    {
+        s = dz / dx;
+        c = a.z - s * a.x;
+        return true;
+    }
+    if (dy == 0.0f)
+    {
+        // No horizontal extent: no slope to take.
+        s = 0.0f;
+        c = a.z;
+        return false;
+    }
+    s = dz / dy;
+    c = a.z - s * a.y;
+    return false;
+}
+
+u32 TFFastFindGrid::SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b)
+{
+    const double sx = static_cast<double>(a.x) + b.x;
+    const double sy = static_cast<double>(a.y) + b.y;
+    const double sz = static_cast<double>(a.z) + b.z;
+    const u32 key = static_cast<u32>(static_cast<u64>(SightSaturate(sx + 7.0 * sy * sy + 3.0 * sz * sz * sz)));
+    return key % kSightCacheSlots;
+}
+
+void TFFastFindGrid::InvalidateSightCache()
+{
+    if (++m_sightGeneration == 0)
+    {
+        // After a wrap an old entry could carry the new number: void them all for real.
+        for (SightCacheEntry& entry : m_sightCache)
+            entry.generation = 0;
+        m_sightGeneration = 1;
+    }
+}
+
+void TFFastFindGrid::GatherSightObstacles(std::vector<TFSightObstacle*>& out, u16 layer,
+                                          const VXGeoSegment2D& segment, u32 mask)
+{
+    if (IsCompacted())
+    {
+        const u32 stamp = NextStamp();
+        for (TFSightObstacle* o : out)
+            o->queryStamp = stamp;
+        // Sight obstacles live in the cells of layer 0.
+        WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
+            for (TFSightObstacle* o : m_cells[static_cast<u32>(cy) * m_width + static_cast<u32>(cx)].sightObstacles)
+            {
+                if (o->queryStamp == stamp)
+                    continue;
+                o->queryStamp = stamp;
+                if (o->IsEnabled() && (o->kind & mask) == mask && o->groundBox.IntersectsSegment(segment))
+                    out.push_back(o);
+            }
+        });
+    }
+    if (mask & 3)
+        for (TFMobileObstacles* mobile : m_mobiles)
+            if (mobile->layer == layer && mobile->box.IntersectsSegment(segment))
+                for (TFSightObstacle* o : mobile->sightObstacles)
+                    if (o->groundBox.IntersectsSegment(segment) &&
+                        std::find(out.begin(), out.end(), o) == out.end())
+                        out.push_back(o);
+}
+
+void TFFastFindGrid::CollectSightObstaclesAlongSegment(TFIndexedList<TFSightObstacle*>& out, u16 layer,
+                                                       const VXGeoSegment2D& segment, u32 mask)
+{
+    std::vector<TFSightObstacle*> found;
+    GatherSightObstacles(found, layer, segment, mask);
+    for (TFSightObstacle* o : found)
+        out.AddUnique(o);
+}
+
+bool TFFastFindGrid::IsLineOfSightFreeInList(const VXGeoVector3D& a, const VXGeoVector3D& b,
+                                             TFIndexedList<TFSightObstacle*>& obstacles, u8 checkGroundSides)
+{
+    if (!SightFinite(a) || !SightFinite(b))
+        return false;
+    if (checkGroundSides && SightOnOppositeSides(a, b))
+        return false;
+    m_sightScratch.clear();
+    for (TFSightObstacle* o : obstacles)
+        if (o)
+            m_sightScratch.push_back(o);
+    return SightFreeAmong(m_sightScratch.data(), m_sightScratch.data() + m_sightScratch.size(), a, b);
+}
+
+bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector3D& b, u32 mask)
+{
+    if (!SightFinite(a) || !SightFinite(b) || SightOnOppositeSides(a, b))
+        return false;
+    if (m_sightCache.empty())
+        m_sightCache.resize(kSightCacheSlots);
+    SightCacheEntry& entry = m_sightCache[SightCacheSlot(a, b)];
+    auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    if (entry.generation == m_sightGeneration && entry.mask == mask &&
+        ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
+        return entry.result != 0;
+    m_sightScratch.clear();
+    GatherSightObstacles(m_sightScratch, 0, VXGeoSegment2D(VXGeoPoint2D(a.x, a.y), VXGeoPoint2D(b.x, b.y)), mask);
+    const bool free = SightFreeAmong(m_sightScratch.data(), m_sightScratch.data() + m_sightScratch.size(), a, b);
+    entry.a = a;
+    entry.b = b;
+    entry.mask = mask;
+    entry.generation = m_sightGeneration;
+    entry.result = free ? 1 : 0;
+    return free;
+}
+
+bool TFFastFindGrid::TraceSegment(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit,
+                                  TFSightObstacle*& hitObstacle, u32 mask)
+{
+    u32 kind = 0;
+    return TraceCore(from, to, hit, nullptr, kind, hitObstacle, mask);
+}
+
+bool TFFastFindGrid::TraceSegmentWithNormal(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit,
+                                            VXGeoVector3D& normal, u32& hitKind, TFSightObstacle*& hitObstacle,
+                                            u32 mask)
+{
+    return TraceCore(from, to, hit, &normal, hitKind, hitObstacle, mask);
+}
+
+bool TFFastFindGrid::TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit,
+                               VXGeoVector3D* normal, u32& hitKind, TFSightObstacle*& hitObstacle, u32 mask)
+{
+    hitObstacle = nullptr;
+    if (!SightFinite(from) || !SightFinite(to))
+    {
+        hit = from;
+        hitKind = TF_HIT_GROUND;
+        return false;
+    }
+    // 1. Vertical traces.
+    if (from.x == to.x && from.y == to.y)
+    {
+        const bool free = from.z < to.z ? TraceUp(from, to.z, hit, hitObstacle, mask)
+                                        : TraceDown(from, to.z, hit, hitObstacle, mask);
+        hitKind = TF_HIT_GROUND;
+        if (normal)
+            *normal = hitObstacle ? hitObstacle->topPlane.GetNormal() : VXGeoVector3D(0.0f, 0.0f, 1.0f);
+        return free;
+    }
+    // 2. Obstacles along the segment.
+    const VXGeoPoint2D a2(from.x, from.y), b2(to.x, to.y);
+    const VXGeoSegment2D segment(a2, b2);
+    m_sightScratch.clear();
+    GatherSightObstacles(m_sightScratch, 0, segment, mask);
+    if (m_sightScratch.empty() && from.z >= 0.0f && to.z >= 0.0f)
+        return true;
+    // A segment wholly under the ground meets it at once, at its start.
+    const bool underground = from.z < 0.0f && to.z < 0.0f;
+    auto groundHit = [&]() {
+        return underground ? VXGeoVector3D(from.x, from.y, 0.0f) : SightGroundPoint(from, to);
+    };
+    // 4. Over empty ground one end lies below it.
+    if (m_sightScratch.empty())
+    {
+        hit = groundHit();
+        hitKind = TF_HIT_GROUND;
+        return false;
+    }
+    // 3. Direction of travel.
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const u32 code = std::fabs(dx) > std::fabs(dy) ? (dx < 0.0f ? 0u : 1u) : (dy > 0.0f ? 2u : 3u);
+    // 5. Clusters of overlapping boxes, in list order; a cluster never merges with another.
+    std::vector<SightCluster> clusters;
+    for (TFSightObstacle* o : m_sightScratch)
+    {
+        auto joined = std::find_if(clusters.begin(), clusters.end(),
+                                   [&](const SightCluster& c) { return c.box.Intersects(o->groundBox); });
+        if (joined == clusters.end())
+            clusters.push_back(SightCluster{o->groundBox, {o}});
+        else
+        {
+            joined->box.AddBox(o->groundBox);
+            joined->members.push_back(o);
+        }
+    }
+    // 6. Bubble sort in the direction of travel.
+    auto outOfOrder = [code](const SightCluster& p, const SightCluster& q) {
+        switch (code)
+        {
+        case 1: return p.box.min.x > q.box.max.x;
+        case 0: return p.box.min.x < q.box.max.x;
+        case 2: return p.box.min.y > q.box.max.y;
+        default: return p.box.min.y < q.box.max.y;
+        }
+    };
+    const size_t n = clusters.size();
+    for (size_t pass = 1; pass < n; ++pass)
+    {
+        bool swapped = false;
+        for (size_t i = 0; i + pass < n; ++i)
+            if (outOfOrder(clusters[i], clusters[i + 1]))
+            {
+                std::swap(clusters[i], clusters[i + 1]);
+                swapped = true;
+            }
+        if (!swapped)
+            break;
+    }
+    // 7. The hits of the first cluster that has any.
+    std::vector<SightHit> hits;
+    SightHeightLine line{from, to};
+    const VXGeoVector2D d(dx, dy);
+    for (const SightCluster& cluster : clusters)
+    {
+        for (TFSightObstacle* o : cluster.members)
+        {
+            const float a1 = from.z - o->GetTopAt(from.x, from.y), b1 = to.z - o->GetTopAt(to.x, to.y);
+            const float a2h = from.z - o->GetBottomAt(from.x, from.y), b2h = to.z - o->GetBottomAt(to.x, to.y);
+            const bool upA = a1 > 0.0f, upB = b1 > 0.0f, downA = a2h < 0.0f, downB = b2h < 0.0f;
+            if ((upA && upB) || (downA && downB))
+                continue;
+            const size_t count = o->points.size();
+            for (size_t k = 0; k < count; ++k)
+            {
+                const TFSightPoint& e0 = o->points[k == 0 ? count - 1 : k - 1];
+                const TFSightPoint& e1 = o->points[k];
+                const float ex = e1.x - e0.x, ey = e1.y - e0.y;
+                // Only faces turned toward the start are entered.
+                if (static_cast<double>(ex) * d.y - static_cast<double>(ey) * d.x <= 0.0)
+                    continue;
+                VXGeoPoint2D q;
+                if (SightCross(a2, b2, e0, e1, q) != SightCrossing::Point)
+                    continue;
+                const float z = line.At(q);
+                if (o->GetTopAt(q.x, q.y) >= z && o->GetBottomAt(q.x, q.y) <= z)
+                {
+                    SightHit h{VXGeoVector3D(q.x, q.y, z), o, TF_HIT_EDGE, VXGeoVector3D()};
+                    const float length = std::sqrt(ex * ex + ey * ey);
+                    h.normal = VXGeoVector3D(ey / length, -ex / length, 0.0f);
+                    hits.push_back(h);
+                }
+            }
+            if (upA && !upB)
+            {
+                const VXGeoPoint2D q = SightPassPoint(a2, b2, a1, b1);
+                if (o->ContainsGround(q))
+                    hits.push_back(SightHit{VXGeoVector3D(q.x, q.y, o->GetTopAt(q.x, q.y)), o, TF_HIT_TOP,
+                                            o->topPlane.GetNormal()});
+            }
+            if (!o->grounded && downA && !downB)
+            {
+                const VXGeoPoint2D q = SightPassPoint(a2, b2, a2h, b2h);
+                if (o->ContainsGround(q))
+                    hits.push_back(SightHit{VXGeoVector3D(q.x, q.y, o->GetBottomAt(q.x, q.y)), o, TF_HIT_BOTTOM,
+                                            o->bottomPlane.GetNormal()});
+            }
+        }
+        if (!hits.empty())
+            break;
+    }
+    // 8. The ground, when the segment goes below it.
+    if ((from.z < 0.0f) != (to.z < 0.0f) || underground)
+        hits.push_back(SightHit{groundHit(), nullptr, TF_HIT_GROUND, VXGeoVector3D()});
+    // 9. The nearest candidate to the start.
+    if (hits.empty())
+        return true;
+    const SightHit* best = nullptr;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const SightHit& h : hits)
+    {
+        const double ex = static_cast<double>(h.point.x) - from.x, ey = static_cast<double>(h.point.y) - from.y,
+                     ez = static_cast<double>(h.point.z) - from.z;
+        const double distance = ex * ex + ey * ey + ez * ez;
+        if (!best || distance < bestDistance)
+        {
+            best = &h;
+            bestDistance = distance;
+        }
+    }
+    hit = best->point;
+    hitObstacle = best->obstacle;
+    hitKind = best->kind;
+    if (normal && best->kind != TF_HIT_GROUND)
+    {
+        if (best->kind == TF_HIT_EDGE)
+            normal->x = best->normal.x, normal->y = best->normal.y;
+        else
+            *normal = best->normal;
+    }
+    return false;
+}
+
+namespace
+{
+
+// Outside the grid as the vertical traces judge it: the coordinate truncated toward zero below 0
+// or not below the grid's size in map units.
+bool SightOutsideGrid(const VXGeoVector3D& p, u16 widthCells, u16 heightCells)
+{
+    const float x = std::trunc(p.x), y = std::trunc(p.y);
+    return x < 0.0f || x >= widthCells * 64.0f || y < 0.0f || y >= heightCells * 64.0f;
+}
+
+} // namespace
+
+bool TFFastFindGrid::TraceDown(const VXGeoVector3D& p, float zLimit, VXGeoVector3D& hit,
+                               TFSightObstacle*& hitObstacle, u32 mask)
+{
+    hitObstacle = nullptr;
+    if (!SightFinite(p) || !std::isfinite(zLimit))
+    {
+        hit = p;
+        return false;
+    }
+    if (p.z == zLimit)
+        return true;
+    if (p.z < zLimit)
+    {
+        hit = VXGeoVector3D(p.x, p.y, zLimit);
+        return false;
+    }
+    if (SightOutsideGrid(p, m_width, m_height))
+    {
+        hit = VXGeoVector3D(p.x, p.y, 0.0f);
+        return false;
+    }
+    TFIndexedList<TFSightObstacle*> cell;
+    CollectSightObstaclesInCell(cell, GetCellIndex(VXGeoPoint2D(p.x, p.y), 0), mask);
+    if (cell.IsEmpty())
+    {
+        if (zLimit > 0.0f)
+            return true;
+        hit = VXGeoVector3D(p.x, p.y, 0.0f);
+        return false;
+    }
+    float best = 0.0f;
+    const VXGeoPoint2D ground(p.x, p.y);
+    for (TFSightObstacle* o : cell)
+    {
+        if (!o->ContainsGround(ground))
+            continue;
+        const float top = o->GetTopAt(p.x, p.y);
+        if (zLimit <= top && top <= p.z && top >= best)
+        {
+            best = top;
+            hitObstacle = o;
+        }
+    }
+    if (best != 0.0f)
+    {
+        hit = VXGeoVector3D(p.x, p.y, best);
+        return false;
+    }
+    hitObstacle = nullptr;
+    if (zLimit >= 0.0f)
+        return true;
+    hit = VXGeoVector3D(p.x, p.y, 0.0f);
+    return false;
+}
+
+bool TFFastFindGrid::TraceUp(const VXGeoVector3D& p, float zLimit, VXGeoVector3D& hit, TFSightObstacle*& hitObstacle,
+                             u32 mask)
+{
+    hitObstacle = nullptr;
+    if (!SightFinite(p) || !std::isfinite(zLimit))
+    {
+        hit = p;
+        return false;
+    }
+    if (p.z == zLimit)
+        return true;
+    if (p.z > zLimit)
+    {
+        hit = VXGeoVector3D(p.x, p.y, zLimit);
+        return false;
+    }
+    if (SightOutsideGrid(p, m_width, m_height))
+    {
+        hit = VXGeoVector3D(p.x, p.y, 0.0f);
+        return false;
+    }
+    TFIndexedList<TFSightObstacle*> cell;
+    CollectSightObstaclesInCell(cell, GetCellIndex(VXGeoPoint2D(p.x, p.y), 0), mask);
+    if (cell.IsEmpty())
+        return true;
+    float best = 1e15f;
+    const VXGeoPoint2D ground(p.x, p.y);
+    for (TFSightObstacle* o : cell)
+    {
+        if (!o->ContainsGround(ground))
+            continue;
+        const float bottom = o->GetBottomAt(p.x, p.y);
+        if (p.z <= bottom && bottom <= zLimit && bottom < best)
+        {
+            best = bottom;
+            hitObstacle = o;
+        }
+    }
+    if (hitObstacle)
+    {
+        hit = VXGeoVector3D(p.x, p.y, best);
+        return false;
+    }
+    if (zLimit > 0.0f)
+        return true;
+    hit = VXGeoVector3D(p.x, p.y, 0.0f);
+    return false;
+}
+
+void TFFastFindGrid::PickGroundPoint(VXGeoVector3D& out, const VXGeoPoint2D& viewPoint, u32 mask)
+{
+    // Every point of this ray is drawn at viewPoint (x, y - z): the first hit is what shows there.
+    const float top = static_cast<float>(m_height) * 64.0f;
+    VXGeoVector3D hit;
+    TFSightObstacle* obstacle = nullptr;
+    if (!TraceSegment(VXGeoVector3D(viewPoint.x, top, top - viewPoint.y), VXGeoVector3D(viewPoint.x, viewPoint.y, 0.0f),
+                      hit, obstacle, mask))
+        out = hit;
+}
