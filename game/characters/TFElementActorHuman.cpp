@@ -2,6 +2,7 @@
 
 #include "VXLibNG/VXGeoVector2D.h"
 #include "game/characters/TFBow.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
@@ -11,6 +12,7 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 
 #include <algorithm>
 
@@ -87,22 +89,28 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
     i32 stored = static_cast<i16>(level);
     stored = std::clamp<i32>(stored, 0, kMaxKnockOut);
     knockOutLevel = static_cast<u16>(stored);
-    // Hook: an NPC whose AI is locked also keeps its level (old level 30 or more, force 0).
-    (void)old;
-    (void)force;
-    if ((posture == 18 || carrier) && knockOutLevel < kAwakeBelow)
+    const bool heldDown =
+        posture == 18 || carrier || (TFElementActorNPC::IsAILocked(this) && old >= kAwakeBelow && force == 0);
+    if (heldDown && knockOutLevel < kAwakeBelow)
         knockOutLevel = kAwakeBelow;
     if (!knockedOut && knockOutLevel >= kKnockedOutFrom)
     {
         knockedOut = 1;
-        links.clear(); // hook: the fight links' release and the actor mark come with the fights
+        ReleaseLinks();
+        // The actor mark over the body comes with the titbits.
     }
     if (knockedOut && knockOutLevel < kAwakeBelow)
     {
         if (carrier || posture == 18)
             knockOutLevel = kAwakeBelow;
         else
-            knockedOut = 0; // hook: EVENT-FITAGAIN and the NPCs' detection marks come with the AI
+        {
+            knockedOut = 0;
+            TFElementActorNPC::TellAI(this, NPCEventFitAgain);
+            if (TFElementActorNPC::IsPC(this) ||
+                (TFElementActorNPC::IsSoldier(this) && TFElementActorNPC::BothSidesPlaced()))
+                TFElementActorNPC::ForgetMarksOf(this);
+        }
     }
     if (knockedOut && regenerationCountdown == 0)
         regenerationCountdown = GetRegenerationPeriod();
@@ -122,8 +130,8 @@ void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 /*showChang
 
 void TFElementActorHuman::LeaveLevel(u32 /*argument*/)
 {
-    // Hook: the actor marks go with the titbits; the links' release comes with the fights.
-    links.clear();
+    ReleaseLinks();
+    // The actor marks go with the titbits.
     knockedOut = 0;
     knockOutLevel = 0;
 }
@@ -271,6 +279,30 @@ void TFElementActorHuman::SetPosture(u32 newPosture)
 bool TFElementActorHuman::IsOutOfAction() const
 {
     return IsDead() || knockedOut || netCount > 0 || posture == 18 || posture == 7;
+}
+
+bool TFElementActorHuman::IsInHiddenArea() const
+{
+    const TFSector* sector = GetPlacement().sector;
+    return carrier || (sector && (sector->kind & TF_SECTOR_BUILDING));
+}
+
+u32 TFElementActorHuman::GetAnimationReach(u32 animation) const
+{
+    if (!sprite || animation >= kAnimationCount)
+        return 0;
+    const TFAnimationTable* animations = sprite->GetAnimationTable();
+    const TFSpriteSequenceTable* sequences = sprite->GetSequenceTable();
+    if (!animations || !sequences || animation >= animations->size() || (*animations)[animation] == kNoAnimation)
+        return 0;
+    u32 s = (*animations)[animation];
+    const u32 turned = s + (GetPlacement().direction & 15);
+    if (turned < sequences->size() && (*sequences)[turned].animation == animation)
+        s = turned;
+    const TFPositionInterface& p = GetPlacement();
+    const VXGeoPoint2D anchor = sprite->GetSequenceData(static_cast<u16>(s));
+    const VXGeoVector2D offset(p.drawOrigin.x + anchor.x - p.mapPoint.x, p.drawOrigin.y + anchor.y - p.mapPoint.y);
+    return static_cast<u32>(offset.GetLength(1.0f));
 }
 
 // --- Silhouette and noise ------------------------------------------------------------------------
