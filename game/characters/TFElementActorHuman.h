@@ -57,6 +57,8 @@ public:
     u32 UpdateActionState(TFOrder* order) override;
     bool Serialize(VXFile& file) override;
     bool IsAttackingTarget(TFElement* element) override;
+    // Busy in a sword fight: the number of links (the engine's fight clicks run while it is not 0).
+    u32 GetFightWord() const override { return static_cast<u32>(links.size()); }
     // The new layer and sector, then the jump lines of the fight links.
     void SetSector(u16 newLayer, TFSector* sector) override;
 
