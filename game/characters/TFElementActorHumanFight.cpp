@@ -783,7 +783,11 @@ bool TFElementActorHuman::ComputeAttackPoint(VXGeoPoint2D& out, TFElementActorHu
     const VXGeoVector2D D(line->segment.p1, line->segment.p2);
     const float length = D.GetLength(1.0f);
     if (length <= 0.0f)
-        return false;
+    {
+        // A passage of no length has one point to attack from: its start.
+        out = S;
+        return true;
+    }
     const float step = 15.0f / length;
     const VXGeoPoint2D here = GetPlacement().mapPoint;
     auto ratioOf = [&](const VXGeoPoint2D& p)

@@ -2,6 +2,9 @@
 
 #include "TestHuman.h"
 #include "game/characters/TFOrder.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/script/TFSequenceElementGeneric.h"
 
 #include <memory>
@@ -100,6 +103,35 @@ TEST(HumanFightLinks, LinksAreMutualAndReleasedOnBothSides)
     EXPECT_TRUE(c.IsLinked(&b));
     EXPECT_TRUE(c.RemoveLink(&b));
     EXPECT_EQ(c.GetFightWord(), 0u);
+}
+
+// Where a fighter attacks from across a passage: the point of the passage nearest to it, held
+// to the passage's ends; a passage of no length gives its start rather than no point at all.
+TEST(HumanFightLinks, AttackPointAlongThePassage)
+{
+    struct Case
+    {
+        VXGeoPoint2D from, to; // the passage
+        VXGeoPoint2D fighter;
+        VXGeoPoint2D expected;
+    } cases[] = {
+        {{100, 100}, {200, 100}, {150, 140}, {150, 100}},
+        {{100, 100}, {200, 100}, {60, 90}, {100, 100}},
+        {{100, 100}, {200, 100}, {260, 90}, {200, 100}},
+        {{100, 100}, {100, 100}, {150, 140}, {100, 100}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "fighter (" << c.fighter.x << ", " << c.fighter.y << ")");
+        TestHuman fighter, opponent;
+        fighter.sprite = std::make_unique<TFSprite>(&fighter);
+        fighter.GetPlacement().SetMapPoint(c.fighter);
+        TFJumpLine line;
+        line.segment = VXGeoSegment2D(c.from, c.to);
+        VXGeoPoint2D out(-1, -1);
+        ASSERT_TRUE(fighter.ComputeAttackPoint(out, &opponent, &line));
+        EXPECT_EQ(out, c.expected);
+    }
 }
 
 } // namespace
