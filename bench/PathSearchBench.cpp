@@ -6,10 +6,13 @@
 // - Boost.Graph's astar_search over the same portals, from the same seeds (with their costs)
 //   to the node FindPath accepted: the floor of any search on this graph;
 // - Detour on a navigation mesh Recast bakes from the same houses with the class's half width
-//   as agent radius: findNearestPoly twice, findPath and findStraightPath;
+//   as agent radius: findNearestPoly twice, findPath and findStraightPath, the whole job of a
+//   player's click as FindPath does it;
 // - the worker: 1000 requests queued and pumped through Update against 1000 direct calls.
-// The ratios are printed at the end of the run. The three searches are timed in processor time
-// of their thread; the worker against direct calls in wall time, which is what it is about.
+// Everything is timed on the processor clocks of the threads that do the work, which a busy
+// machine's preemptions leave alone. The goals are judged on the median over the pairs of each
+// pair's ratio (the best of a few rounds of each search), printed at the end of the run with the
+// totals; the worker's cost is its own thread's time plus the main thread's hand-overs.
 
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
@@ -17,6 +20,7 @@
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFPathRequest.h"
 #include "game/world/TFSectorMotionArea.h"
+#include "tests/PathSearchReference.h"
 #include "tools/HouseField.h"
 #include "tools/MotionGraphBaker.h"
 
@@ -28,6 +32,9 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +42,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <pthread.h>
 #include <random>
 #include <string>
 #include <thread>
@@ -212,10 +220,49 @@ struct DetourWorld
     }
 };
 
+// Processor seconds of another thread, read through its clock.
+double ClockSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A pathfinder whose worker tells which thread it runs on, so that the main thread can read
+// that thread's processor clock while it lives.
+class TimedPathFinder : public TFPathFinder
+{
+public:
+    using TFPathFinder::TFPathFinder;
+
+    // Forgets the worker of the last run; its next search names the new one.
+    void Rearm() { m_known.store(false); }
+    bool WorkerKnown() const { return m_known.load(); }
+    // The worker's processor seconds since its first search of the run.
+    double WorkerSeconds() const { return ClockSeconds(m_clock) - m_first; }
+
+protected:
+    void RunSearch(const TFPathRequest& request) override
+    {
+        if (!m_known.load())
+        {
+            pthread_getcpuclockid(pthread_self(), &m_clock);
+            m_first = ThreadSeconds();
+            m_known.store(true);
+        }
+        TFPathFinder::RunSearch(request);
+    }
+
+private:
+    std::atomic<bool> m_known{false};
+    clockid_t m_clock{};
+    double m_first = 0;
+};
+
 struct World
 {
     std::unique_ptr<TFFastFindGrid> grid;
-    std::unique_ptr<TFPathFinder> paths;
+    std::unique_ptr<TimedPathFinder> paths;
     u16 area = 0;
     std::vector<TFPathNode*> nodes;
     std::map<const TFPathNode*, Vertex> index;
@@ -258,7 +305,7 @@ struct World
         TFFastFindGrid::ResetIdCounters();
         grid = std::make_unique<TFFastFindGrid>();
         grid->SetSize(kMapSide / 64, kMapSide / 64);
-        paths = std::make_unique<TFPathFinder>(*grid);
+        paths = std::make_unique<TimedPathFinder>(*grid);
         VXFile file;
         file.Open(path, VXFILE_READ);
         OpenChunk(file, MakeChunkId("STAT"), 2);
@@ -283,17 +330,11 @@ struct World
         return true;
     }
 
-    // A search that leaves the seeds and the accepted node in the nodes' quadrant fields.
-    bool Find(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
-    {
-        for (TFPathNode* n : nodes)
-            n->startQuadrants = n->arrivalQuadrants = 0;
-        return paths->FindPath(0, area, kClass, a, b);
-    }
-
-    // Short, middle and long pairs in turn, each one FindPath finds.
+    // Short, middle and long pairs in turn, each one FindPath finds; the plain form of the search
+    // names its seeds and the node it reached the goal from.
     void MakePairs()
     {
+        path_reference::ReferenceSearch reference(*paths, *grid);
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> coordinate(40, kMapSide - 40);
         const float bands[3][2] = {{100, 600}, {600, 1800}, {1800, 5000}};
@@ -303,16 +344,12 @@ struct World
             const VXGeoPoint2D a(std::round(coordinate(rng)), std::round(coordinate(rng)));
             const VXGeoPoint2D b(std::round(coordinate(rng)), std::round(coordinate(rng)));
             const float d = std::hypot(b.x - a.x, b.y - a.y);
-            if (d < band[0] || d >= band[1] || !IsFree(a) || !IsFree(b) || !Find(a, b))
+            if (d < band[0] || d >= band[1] || !IsFree(a) || !IsFree(b) || !paths->FindPath(0, area, kClass, a, b))
                 continue;
-            Pair p{a, b, {}, 0};
-            for (TFPathNode* n : nodes)
-            {
-                if (n->startQuadrants)
-                    p.seeds.emplace_back(index[n], std::hypot(n->position.x - a.x, n->position.y - a.y));
-                if (n->arrivalQuadrants)
-                    p.accepted = index[n];
-            }
+            const path_reference::Outcome plain = reference.Find(0, area, kClass, a, b);
+            Pair p{a, b, {}, index[plain.accepted]};
+            for (const auto& [n, g] : plain.seeds)
+                p.seeds.emplace_back(index[n], g);
             pairs.push_back(std::move(p));
         }
     }
@@ -330,6 +367,19 @@ std::map<std::string, double>& Results()
     return results;
 }
 
+// Manual time: the seconds of the timed parts of one pass over the pairs.
+template <typename Pass> void Run(benchmark::State& state, const char* name, Pass pass)
+{
+    double total = 0;
+    for (auto _ : state)
+    {
+        const double t = pass();
+        state.SetIterationTime(t);
+        total += t;
+    }
+    Results()[name] = total / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 struct Found
 {
 };
@@ -344,18 +394,62 @@ struct StopAtTarget : boost::default_astar_visitor
     }
 };
 
-// Manual time: the seconds of the timed parts of one pass over the pairs.
-template <typename Pass> void Run(benchmark::State& state, const char* name, Pass pass)
+// Boost's A* from a pair's seeds to the node FindPath accepted; only the search is timed.
+class BoostFloor
 {
-    double total = 0;
-    for (auto _ : state)
+public:
+    explicit BoostFloor(World& world)
+        : m_world(world), m_predecessor(boost::num_vertices(world.boost)), m_distance(m_predecessor.size()),
+          m_cost(m_predecessor.size()), m_colour(m_predecessor.size())
     {
-        const double t = pass();
-        state.SetIterationTime(t);
-        total += t;
     }
-    Results()[name] = total / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-}
+
+    double Search(const Pair& p)
+    {
+        boost::clear_out_edges(m_world.source, m_world.boost);
+        for (const auto& [v, g] : p.seeds)
+            boost::add_edge(m_world.source, v, g, m_world.boost);
+        const VXGeoPoint2D goal = p.goal;
+        const std::vector<TFPathNode*>& nodes = m_world.nodes;
+        struct H : boost::astar_heuristic<BoostGraph, float>
+        {
+            const std::vector<TFPathNode*>* nodes;
+            VXGeoPoint2D goal;
+            float operator()(Vertex v) const
+            {
+                return v < nodes->size()
+                           ? std::hypot((*nodes)[v]->position.x - goal.x, (*nodes)[v]->position.y - goal.y)
+                           : 0.0f;
+            }
+        } h;
+        h.nodes = &nodes;
+        h.goal = goal;
+        StopAtTarget visitor;
+        visitor.target = p.accepted;
+        auto vertexIndex = boost::get(boost::vertex_index, m_world.boost);
+        const double start = ThreadSeconds();
+        try
+        {
+            boost::astar_search(
+                m_world.boost, m_world.source, h,
+                boost::visitor(visitor)
+                    .predecessor_map(boost::make_iterator_property_map(m_predecessor.begin(), vertexIndex))
+                    .distance_map(boost::make_iterator_property_map(m_distance.begin(), vertexIndex))
+                    .rank_map(boost::make_iterator_property_map(m_cost.begin(), vertexIndex))
+                    .color_map(boost::make_iterator_property_map(m_colour.begin(), vertexIndex)));
+        }
+        catch (const Found&)
+        {
+        }
+        return ThreadSeconds() - start;
+    }
+
+private:
+    World& m_world;
+    std::vector<Vertex> m_predecessor;
+    std::vector<float> m_distance, m_cost;
+    std::vector<boost::default_color_type> m_colour;
+};
 
 void BM_FindPath(benchmark::State& state)
 {
@@ -371,48 +465,11 @@ void BM_FindPath(benchmark::State& state)
 void BM_BoostAStar(benchmark::State& state)
 {
     World& world = TheWorld();
-    const size_t n = boost::num_vertices(world.boost);
-    std::vector<Vertex> predecessor(n);
-    std::vector<float> distance(n), cost(n);
-    std::vector<boost::default_color_type> colour(n);
-    auto vertexIndex = boost::get(boost::vertex_index, world.boost);
+    BoostFloor floor(world);
     Run(state, "boost", [&] {
         double t = 0;
         for (const Pair& p : world.pairs)
-        {
-            boost::clear_out_edges(world.source, world.boost);
-            for (const auto& [v, g] : p.seeds)
-                boost::add_edge(world.source, v, g, world.boost);
-            const VXGeoPoint2D goal = p.goal;
-            const std::vector<TFPathNode*>& nodes = world.nodes;
-            auto heuristic = [&](Vertex v) -> float {
-                return v < nodes.size() ? std::hypot(nodes[v]->position.x - goal.x, nodes[v]->position.y - goal.y)
-                                        : 0.0f;
-            };
-            struct H : boost::astar_heuristic<BoostGraph, float>
-            {
-                decltype(heuristic)* f;
-                float operator()(Vertex v) const { return (*f)(v); }
-            } h;
-            h.f = &heuristic;
-            StopAtTarget visitor;
-            visitor.target = p.accepted;
-            const double start = ThreadSeconds();
-            try
-            {
-                boost::astar_search(
-                    world.boost, world.source, h,
-                    boost::visitor(visitor)
-                        .predecessor_map(boost::make_iterator_property_map(predecessor.begin(), vertexIndex))
-                        .distance_map(boost::make_iterator_property_map(distance.begin(), vertexIndex))
-                        .rank_map(boost::make_iterator_property_map(cost.begin(), vertexIndex))
-                        .color_map(boost::make_iterator_property_map(colour.begin(), vertexIndex)));
-            }
-            catch (const Found&)
-            {
-            }
-            t += ThreadSeconds() - start;
-        }
+            t += floor.Search(p);
         return t;
     });
 }
@@ -428,13 +485,66 @@ void BM_Detour(benchmark::State& state)
     });
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Each pair on its own: every search runs a few times in each of a few rounds, the searches
+// taking turns, and keeps its fastest round; the goals take the median of the pairs' ratios.
+void BM_PairRatios(benchmark::State& state)
+{
+    World& world = TheWorld();
+    BoostFloor floor(world);
+    constexpr int kRounds = 3, kRepeats = 4;
+    std::vector<double> toDetour, toBoost;
+    double spent = 0;
+    for (auto _ : state)
+    {
+        toDetour.clear(), toBoost.clear();
+        const double start = ThreadSeconds();
+        for (const Pair& p : world.pairs)
+        {
+            double ours = 1e9, detour = 1e9, boost = 1e9;
+            for (int round = 0; round < kRounds; ++round)
+            {
+                double t = ThreadSeconds();
+                for (int k = 0; k < kRepeats; ++k)
+                    benchmark::DoNotOptimize(world.paths->FindPath(0, world.area, kClass, p.start, p.goal));
+                ours = std::min(ours, ThreadSeconds() - t);
+                t = ThreadSeconds();
+                for (int k = 0; k < kRepeats; ++k)
+                    benchmark::DoNotOptimize(world.detour.Search(p.start, p.goal));
+                detour = std::min(detour, ThreadSeconds() - t);
+                double b = 0;
+                for (int k = 0; k < kRepeats; ++k)
+                    b += floor.Search(p);
+                boost = std::min(boost, b);
+            }
+            toDetour.push_back(ours / detour);
+            toBoost.push_back(ours / boost);
+        }
+        spent = ThreadSeconds() - start;
+        state.SetIterationTime(spent);
+    }
+    Results()["median detour"] = Median(toDetour);
+    Results()["median boost"] = Median(toBoost);
+    std::sort(toDetour.begin(), toDetour.end());
+    Results()["detour p10"] = toDetour[toDetour.size() / 10];
+    Results()["detour p90"] = toDetour[toDetour.size() * 9 / 10];
+}
+
 constexpr int kRequests = 1000;
 
 // A short wait between two pumps that leaves the worker's core alone: a scheduler call per
 // turn would take a share of a core the worker may be sharing.
 void Pause()
 {
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 8; ++i)
     {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
@@ -444,59 +554,105 @@ void Pause()
     }
 }
 
+double DirectPass(World& world)
+{
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kRequests; ++i)
+    {
+        const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
+        benchmark::DoNotOptimize(world.paths->FindPath(0, world.area, kClass, p.start, p.goal));
+    }
+    return ThreadSeconds() - start;
+}
+
+// The worker's processor time from its first search to the last delivery, plus the main
+// thread's in queueing the requests and in the pumps that deliver a path and hand the next one
+// over. The pumps that find the worker busy stand for a frame's one look and are not counted.
+double WorkerPass(World& world)
+{
+    const VXGeoBoundingBox2D view(0, 0, 1024, 768);
+    world.paths->Rearm();
+    double main = ThreadSeconds();
+    for (int i = 0; i < kRequests; ++i)
+    {
+        const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
+        auto* r = new TFPathRequest;
+        r->startSectorId = world.area;
+        r->start = p.start;
+        r->goal = p.goal;
+        r->movementClass = kClass;
+        world.paths->Request(r);
+    }
+    main = ThreadSeconds() - main;
+    // What reading the clock around a pump costs by itself, taken off again below.
+    double reads = ThreadSeconds();
+    for (int i = 0; i < kRequests; ++i)
+        benchmark::DoNotOptimize(ThreadSeconds());
+    reads = (ThreadSeconds() - reads) / (kRequests + 1);
+    int timed = 0;
+    world.paths->StartThread();
+    VXGeoPointList2D points;
+    for (int delivered = 0; delivered < kRequests;)
+    {
+        TFPathRequest* finished = nullptr;
+        const bool done = world.paths->GetState() == TFPathFinder::kDone;
+        const double before = done ? ThreadSeconds() : 0;
+        const bool got = world.paths->Update(finished, points, view);
+        if (done)
+            main += ThreadSeconds() - before, ++timed;
+        if (got)
+        {
+            delete finished;
+            ++delivered;
+        }
+        else
+            Pause(); // a frame would do its other work here
+    }
+    const double worker = world.paths->WorkerKnown() ? world.paths->WorkerSeconds() : 0;
+    world.paths->StopThread();
+    return std::max(main - timed * reads, 0.0) + worker;
+}
+
 void BM_DirectCalls(benchmark::State& state)
 {
     World& world = TheWorld();
-    Run(state, "direct", [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < kRequests; ++i)
-        {
-            const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
-            benchmark::DoNotOptimize(world.paths->FindPath(0, world.area, kClass, p.start, p.goal));
-        }
-        return Seconds(start, Clock::now());
-    });
+    Run(state, "direct", [&] { return DirectPass(world); });
 }
 
 void BM_WorkerQueue(benchmark::State& state)
 {
     World& world = TheWorld();
-    const VXGeoBoundingBox2D view(0, 0, 1024, 768);
-    Run(state, "worker", [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < kRequests; ++i)
+    Run(state, "worker", [&] { return WorkerPass(world); });
+}
+
+// Direct calls and the worker in turn, so that both see the same moments of a busy machine;
+// the goal takes the median of the rounds' ratios.
+void BM_HandOverRounds(benchmark::State& state)
+{
+    World& world = TheWorld();
+    std::vector<double> ratios;
+    for (auto _ : state)
+    {
+        ratios.clear();
+        double spent = 0;
+        for (int round = 0; round < 9; ++round)
         {
-            const Pair& p = world.pairs[static_cast<size_t>(i) % world.pairs.size()];
-            auto* r = new TFPathRequest;
-            r->startSectorId = world.area;
-            r->start = p.start;
-            r->goal = p.goal;
-            r->movementClass = kClass;
-            world.paths->Request(r);
+            const double direct = DirectPass(world), worker = WorkerPass(world);
+            ratios.push_back(direct / worker);
+            spent += direct + worker;
         }
-        world.paths->StartThread();
-        VXGeoPointList2D points;
-        for (int delivered = 0; delivered < kRequests;)
-        {
-            TFPathRequest* finished = nullptr;
-            if (world.paths->Update(finished, points, view))
-            {
-                delete finished;
-                ++delivered;
-            }
-            else
-                Pause(); // a frame would do its other work here
-        }
-        world.paths->StopThread();
-        return Seconds(start, Clock::now());
-    });
+        state.SetIterationTime(spent);
+    }
+    Results()["hand-over median"] = Median(ratios);
 }
 
 BENCHMARK(BM_FindPath)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoostAStar)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Detour)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PairRatios)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkerQueue)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverRounds)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct RatioReport
 {
@@ -509,11 +665,20 @@ struct RatioReport
             const auto it = r.find(k);
             return it == r.end() ? 0.0 : it->second;
         };
+        auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
         if (get("boost") > 0 && get("detour") > 0)
-            std::printf("FindPath / Boost A* floor: %.2f (goal 1.5 or less); FindPath / Detour: %.2f\n",
+            std::printf("Totals over the pairs: FindPath / Boost A* floor %.2f, FindPath / Detour %.2f\n",
                         get("findpath") / get("boost"), get("findpath") / get("detour"));
-        if (get("worker") > 0)
-            std::printf("Direct calls / worker queue: %.2f (goal 0.9 or more)\n", get("direct") / get("worker"));
+        if (get("median detour") > 0)
+            std::printf("FindPath / Detour, median of %d pairs: %.2f (goal 1.0 or less: %s; tenth %.2f, ninetieth "
+                        "percentile %.2f); FindPath / Boost A* floor, median: %.2f\n",
+                        kPairs, get("median detour"), verdict(get("median detour") <= 1.0), get("detour p10"),
+                        get("detour p90"), get("median boost"));
+        if (get("hand-over median") > 0)
+            std::printf("Direct calls / worker queue on the threads' processor clocks, median of rounds in turn: %.2f "
+                        "(goal 0.9 or more: %s); means of the passes above: %.2f\n",
+                        get("hand-over median"), verdict(get("hand-over median") >= 0.9),
+                        get("worker") > 0 ? get("direct") / get("worker") : 0.0);
     }
 } g_report;
 

@@ -1,5 +1,6 @@
 // The pathfinder's half of 'STAT' (movement classes, node groups, portals and their per-class
-// records) after a fixed grid half, then door states and searches over what it built.
+// records) after a fixed grid half, then door states and searches over what it built, each held
+// against the plain form of the search.
 #include "fuzz/FuzzTarget.h"
 
 #include "VXLibNG/VXChunk.h"
@@ -9,8 +10,11 @@
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "tests/PathGraphFixture.h"
+#include "tests/PathSearchReference.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
@@ -38,11 +42,18 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     TFIndexedList<TFSector*> activated;
     for (u16 door : {0, 1, 15})
         paths.SetPortalState(0, area, door, activated);
+    // Whatever the costs and corners, the search answers as its plain form does.
+    path_reference::ReferenceSearch reference(paths, grid);
     for (u16 cls : {0, 1})
-    {
-        paths.FindPath(0, area, cls, VXGeoPoint2D(200, 350), VXGeoPoint2D(500, 350));
-        paths.FindPath(0, area, cls, VXGeoPoint2D(350, 500), VXGeoPoint2D(350, 200));
-    }
+        for (const auto& [from, to] : {std::pair{VXGeoPoint2D(200, 350), VXGeoPoint2D(500, 350)},
+                                       std::pair{VXGeoPoint2D(350, 500), VXGeoPoint2D(350, 200)}})
+        {
+            const bool found = paths.FindPath(0, area, cls, from, to);
+            const std::vector<VXGeoPoint2D> points(paths.GetResult().begin(), paths.GetResult().end());
+            const path_reference::Outcome plain = reference.Find(0, area, cls, from, to);
+            if (found != plain.found || points != plain.points)
+                __builtin_trap();
+        }
 }
 
 std::vector<std::string> FuzzSeeds()

@@ -432,6 +432,14 @@ void TFFastFindGrid::Compact()
         Freeze(from->sightObstacles, m_obstaclePool, to.sightObstacles);
         Freeze(from->masks, m_maskPool, to.masks);
     }
+    m_motionLineStart.assign(static_cast<size_t>(m_cellCount) + 1, 0);
+    for (u32 i = 0; i < m_cellCount; ++i)
+    {
+        for (TFLine* line : m_cells[i].lines)
+            if (line->kind & TF_LINE_MOTION)
+                m_motionLines.push_back({line->segment, line});
+        m_motionLineStart[i + 1] = static_cast<u32>(m_motionLines.size());
+    }
     m_layers = std::make_unique<TFGridLayer[]>(layers);
     for (u32 i = 0; i < layers && i < m_buildLayers.size(); ++i)
     {

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoSegment2D.h"
 #include "VXLibNG/VXGeoVector3D.h"
+#include "game/world/TFCellMotionLine.h"
 #include "game/world/TFGridCell.h"
 #include "game/world/TFGridHost.h"
 #include "game/world/TFGridLayer.h"
@@ -254,6 +255,18 @@ public:
     // Column and row of a coordinate (16-bit truncation, arithmetic shift), not clamped.
     static i32 CellCoordinate(float v);
     const TFGridCell* GetCell(u32 index) const;
+    // The motion lines of a cell (those of its line list with kind bit 0x2, in list order), laid
+    // out one after the other; null with a count of 0 for a cell that has none or does not exist.
+    const TFCellMotionLine* GetMotionLines(u32 index, u32& count) const
+    {
+        if (index >= m_cellCount || m_motionLineStart.empty())
+        {
+            count = 0;
+            return nullptr;
+        }
+        count = m_motionLineStart[index + 1] - m_motionLineStart[index];
+        return m_motionLines.data() + m_motionLineStart[index];
+    }
     const TFGridLayer* GetLayer(u16 layer) const;
 
     // Tables.
@@ -337,6 +350,10 @@ private:
     std::vector<TFSightObstacle*> m_obstaclePool;
     std::vector<TFMask*> m_maskPool;
     std::vector<TFPatch*> m_patchPool;
+    // Every cell's motion lines in cell order, and where each cell's run starts (one entry more
+    // than cells): the corridor tests scan runs instead of visiting line objects.
+    std::vector<TFCellMotionLine> m_motionLines;
+    std::vector<u32> m_motionLineStart;
 
     std::vector<TFSightObstacle*> m_groundObstacles;
     std::vector<TFSector*> m_sectors;

@@ -6,6 +6,10 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace
 {
 
@@ -50,8 +54,12 @@ void TFPathFinder::Clear()
 {
     m_classes.clear();
     m_groups.clear();
-    m_activeNodes.clear();
+    m_rows.clear();
+    m_nodes.clear();
+    m_search.clear();
+    m_stamp = 0;
     m_nodeBlocks.clear();
+    m_nodeCount = 0;
     m_portals.clear();
     m_records.clear();
     m_doorWords.clear();
@@ -97,11 +105,16 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
                 const u16 nodeCount = in.U16();
                 in.CheckCount(nodeCount, kNodeRecord, "path nodes");
                 m_nodeBlocks.push_back(std::make_unique<TFPathNode[]>(nodeCount));
+                m_nodeCount += nodeCount;
                 TFPathNode* block = m_nodeBlocks.back().get();
                 blocks[layer][area].emplace_back(block, nodeCount);
                 for (u16 k = 0; k < nodeCount; ++k)
                 {
                     TFPathNode& node = block[k];
+                    node.index = static_cast<u32>(m_nodes.size());
+                    node.layer = layer;
+                    node.area = area;
+                    m_nodes.push_back(&node);
                     const u16 n = in.U16();
                     in.CheckCount(n, kClassQuadrantRecord, "class quadrants");
                     for (u16 c = 0; c < n; ++c)
@@ -153,6 +166,13 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
         portal.destination = nodeAt(t[0], t[1], t[2], t[3]);
         portal.source = nodeAt(t[4], t[5], t[6], t[7]);
         portal.cost = in.F32();
+        // A portal back to its own corner, or one that lowers the cost, lets the search go round
+        // for ever: the walk back along the parents would never reach a start.
+        if (portal.destination == portal.source)
+            ReportError(1, __FILE__, __LINE__, "Broken level: portal %u leads from a node to itself in 'STAT'", i);
+        if (!(portal.cost >= 0.0f) || !std::isfinite(portal.cost))
+            ReportError(1, __FILE__, __LINE__, "Broken level: portal %u costs %g in 'STAT'", i,
+                        static_cast<double>(portal.cost));
         portal.doorMask = in.U32();
         const u16 c = in.U16();
         in.CheckCount(c, 2, "portal class records");
@@ -196,8 +216,21 @@ void TFPathFinder::LoadMotionHunk(VXFile& file)
         {
             if (index >= portalCount)
                 Broken("portal index", index, portalCount);
+            // The walk back follows each portal to its source: one listed by another node
+            // would let the parents go round.
+            if (m_portals[index].source != node)
+                ReportError(1, __FILE__, __LINE__, "Broken level: a node lists portal %u, which leaves another node in 'STAT'",
+                            index);
             node->openPortals.Append(&m_portals[index]);
         }
+    m_search.assign(m_nodes.size(), NodeSearch{});
+    for (TFPathNode* node : m_nodes)
+    {
+        NodeSearch& s = m_search[node->index];
+        s.x = node->position.x, s.y = node->position.y;
+        s.home = static_cast<u32>(node->layer) << 16 | node->area;
+        std::copy(std::begin(node->nearQuadrants), std::end(node->nearQuadrants), s.quadrants);
+    }
     for (u16 layer = 0; layer < m_groups.size(); ++layer)
         for (u16 area = 0; area < m_groups[layer].size(); ++area)
             RefreshSearchLists(layer, area);
@@ -251,20 +284,35 @@ bool TFPathFinder::SetPortalState(u16 layer, u16 sectorId, u16 doorIndex, TFInde
 
 void TFPathFinder::RefreshSearchLists(u16 layer, u16 area)
 {
-    if (m_activeNodes.size() <= layer)
-        m_activeNodes.resize(m_groups.size());
-    if (m_activeNodes[layer].size() <= area)
-        m_activeNodes[layer].resize(m_groups[layer].size());
-    std::vector<TFPathNode*>& nodes = m_activeNodes[layer][area];
-    nodes.clear();
+    if (m_rows.size() <= layer)
+        m_rows.resize(m_groups.size());
+    if (m_rows[layer].size() <= area)
+        m_rows[layer].resize(m_groups[layer].size());
+    std::vector<SearchRow>& rows = m_rows[layer][area];
+    rows.clear();
+    auto refresh = [&](TFPathNode* node) {
+        node->searchEdges.clear();
+        for (TFPathPortal* p : node->openPortals)
+            node->searchEdges.push_back({p->destination->index, p->cost, p->classMask,
+                                         static_cast<u32>(p - m_portals.data())});
+    };
     for (TFPathNodeGroup& group : m_groups[layer][area])
+    {
         for (TFPathNode* node : group.active)
         {
-            nodes.push_back(node);
-            node->searchEdges.clear();
-            for (TFPathPortal* p : node->openPortals)
-                node->searchEdges.push_back({p->destination, p, p->cost, p->classMask});
+            m_search[node->index].row = static_cast<u32>(rows.size());
+            SearchRow row{node->position.x, node->position.y, node->index, {}};
+            std::copy(std::begin(node->nearQuadrants), std::end(node->nearQuadrants), row.quadrants);
+            rows.push_back(row);
+            refresh(node);
         }
+        // A portal may lead to a node the doors switched off: the search reads its edges too.
+        for (TFPathNode* node : group.inactive)
+        {
+            m_search[node->index].row = kNone;
+            refresh(node);
+        }
+    }
 }
 
 bool TFPathFinder::ApplyDoorState(u16 layer, u16 area, u32 word, TFIndexedList<TFSector*>& activated)

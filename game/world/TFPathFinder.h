@@ -126,22 +126,84 @@ protected:
     virtual void RunSearch(const TFPathRequest& request);
 
 private:
+    // An entry of the open list. The nodes near enough to the start to be seeded enter it at
+    // once as candidates, in node order, with the cost they would have as seeds; whether the
+    // start really reaches one is settled only when that matters (the entry comes first, or a
+    // portal's cost has to be weighed against the seed's), so that the far ones are never tested.
+    // A portal that reaches a candidate for no less than its seed's cost counts only if the
+    // candidate is no seed: its entry is conditional, and settles the question when it comes first.
+    enum EntryKind : u32
+    {
+        kPlain = 0,
+        kCandidate = 1,
+        kConditional = 2,
+    };
     struct OpenEntry
     {
         float f;
-        u32 order;
-        TFPathNode* node;
+        u32 order; // of equal f the newest comes first; candidates are older than every push
+        u32 node;
+        u32 kind;
+    };
+    static constexpr u32 kNone = 0xFFFFFFFFu;
+    // One active node of an area in the order the search seeds them.
+    struct SearchRow
+    {
+        float x, y;
+        u32 node;
+        u8 quadrants[TFPathNode::kNearClasses];
+    };
+    // A node as the search reads it: where it lies and what it is, kept from the load and the
+    // door changes, then what the search of stamp `stamp` knows of it (another stamp means
+    // nothing yet). While a candidate is unsettled, g and parent are the best a portal gave it,
+    // and seedG what it costs as a seed: the node's cost is the lower of the two if it is a
+    // seed, else the first.
+    struct NodeSearch
+    {
+        float x = 0, y = 0;
+        u32 home = 0;  // layer << 16 | area
+        u32 row = kNone; // in its area's rows, kNone while the doors switch it off
+        u8 quadrants[TFPathNode::kNearClasses] = {};
+        u32 stamp = 0;
+        float g, h, f;
+        float seedG;
+        u32 parent; // portal index, or kNone
+        u8 visited;
+        u8 seed; // kUnsettled, kSeed or kNoSeed
+        u8 startQuadrants;
+        u8 goalQuadrants; // kUntested until the goal test ran on the node
+    };
+    static constexpr u8 kUntested = 0xFF;
+    enum : u8
+    {
+        kUnsettled = 0,
+        kSeed = 1,
+        kNoSeed = 2,
     };
 
     void Clear();
-    // Copies an area's active nodes, and each one's open portals, into the rows the search walks.
+    // Copies an area's active nodes into the rows the search seeds from, and each node's open
+    // portals into its search edges.
     void RefreshSearchLists(u16 layer, u16 area);
     bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, bool wholeBox) const;
     bool IsGoalBoxFree(const VXGeoPoint2D& goal) const;
     bool IsFacing(const TFPathNode& node, const VXGeoPoint2D& x) const;
-    u8 ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const;
-    void PushOpen(TFPathNode* node);
-    TFPathNode* PopOpen();
+    // The usable quadrants of the node whose corners pass the tangent test of x.
+    u8 TangentQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const;
+    // Of `quadrants`, those whose corner a free corridor from x reaches.
+    u8 ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x, u8 quadrants) const;
+    // The box spanned by start and goal, grown by 400 on every side, borders included.
+    bool InSeedBox(float x, float y) const
+    {
+        return m_seedBox[0] <= x && x <= m_seedBox[2] && m_seedBox[1] <= y && y <= m_seedBox[3];
+    }
+    // The node's fields for the current search, made fresh on the first look.
+    NodeSearch& Look(u32 node);
+    // Whether a candidate is a seed: the start faces it, no wall lies between, and a free
+    // corridor reaches one of its corners.
+    void Settle(u32 node, NodeSearch& s);
+    void PushOpen(u32 node, float f, EntryKind kind, u32 order);
+    OpenEntry PopOpen();
     // Adds the corners of `node` walked from the leaving quadrants `q` to an entry quadrant at
     // the front of the result; returns the entry quadrant reached (0: none).
     u8 EmitCorners(const TFPathNode& node, u8 entry, u8 q);
@@ -150,15 +212,23 @@ private:
     std::vector<VXGeoVector2D> m_classes;
     std::vector<std::vector<std::vector<TFPathNodeGroup>>> m_groups; // layer, area, group
     std::vector<std::unique_ptr<TFPathNode[]>> m_nodeBlocks;
+    u32 m_nodeCount = 0; // of every layer and area
     std::vector<TFPathPortal> m_portals;
     std::vector<TFPortalClassRecord> m_records;
     std::vector<std::vector<u32>> m_doorWords;
-    std::vector<std::vector<std::vector<TFPathNode*>>> m_activeNodes; // layer, area: groups in order
+    std::vector<std::vector<std::vector<SearchRow>>> m_rows; // layer, area: active nodes, groups in order
+    std::vector<TFPathNode*> m_nodes;                          // by index
+    std::vector<NodeSearch> m_search; // by node index
+    u32 m_stamp = 0;
     std::vector<std::pair<u16, u16>> m_conversion;
 
     // Search state (worker thread).
     std::vector<OpenEntry> m_open;
     u32 m_openOrder = 0;
+    VXGeoPoint2D m_start;
+    VXGeoPoint2D m_goal;
+    float m_seedBox[4] = {}; // min x, min y, max x, max y
+    u32 m_home = 0;
     u16 m_layer = 0;
     u16 m_area = 0;
     u16 m_class = 0;
@@ -178,9 +248,13 @@ private:
 
     TFIndexedList<TFPathRequest*> m_queue;
     u8 m_priorityLevel = 2;
-    std::atomic<u8> m_state{kStop};
+    // The hand-over's words on a cache line of their own: a main thread that looks at the state
+    // while the worker searches must not take from the worker the lines it writes.
+    alignas(64) std::atomic<u8> m_state{kStop};
     std::atomic<TFPathRequest*> m_current{nullptr};
-    platform::CriticalSection m_lock;
+    // Set while the worker waits on the event: only then does a hand-over need to signal it.
+    std::atomic<bool> m_sleeping{false};
+    alignas(64) platform::CriticalSection m_lock;
     VXEvent m_wake{"Wake up"};
     platform::Thread m_thread;
     std::function<void(TFElement*)> m_onRefusal;

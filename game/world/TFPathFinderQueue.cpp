@@ -154,7 +154,9 @@ void TFPathFinder::HandOver()
     m_current.store(next);
     SetPriorityLevel(next->priority);
     m_state.store(kHandedOver);
-    m_wake.Set();
+    // A worker still looking for the hand-over sees it without the event's system call.
+    if (m_sleeping.load())
+        m_wake.Set();
 }
 
 bool TFPathFinder::Update(TFPathRequest*& finished, VXGeoPointList2D& points, const VXGeoBoundingBox2D& view)
@@ -214,10 +216,11 @@ void TFPathFinder::RunSearch(const TFPathRequest& r)
 bool TFPathFinder::AwaitStateChange(u8 from)
 {
     // A main thread that pumps several requests in a row hands the next one over within
-    // microseconds of a delivery; a short look before sleeping saves the event's wake-up.
-    // The look pauses the core rather than calling the scheduler, so that it leaves a thread
-    // sharing the core its full speed.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(60);
+    // microseconds of a delivery; a short look before sleeping saves the event's wake-up. The
+    // look is kept short, since its time is lost whenever the next hand-over waits for a frame.
+    // It pauses the core rather than calling the scheduler, so that it leaves a thread sharing
+    // the core its full speed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
     for (u32 i = 1;; ++i)
     {
         if (m_state.load() != from)
@@ -236,8 +239,13 @@ void TFPathFinder::WaitForWakeUp(u8 from)
 {
     // A signal left over from a hand-over seen while looking only brings one more turn of the
     // loop, which finds the state unchanged and waits again.
-    if (!AwaitStateChange(from) && !m_wake.Wait(VXEvent::kInfinite))
+    if (AwaitStateChange(from))
+        return;
+    // Saying so before the last look: a hand-over either comes before that look or sees the flag.
+    m_sleeping.store(true);
+    if (m_state.load() == from && !m_wake.Wait(VXEvent::kInfinite))
         ReportError(0, __FILE__, __LINE__, "Pathfinder error : WaitForEvent failed");
+    m_sleeping.store(false);
 }
 
 void TFPathFinder::ThreadMain()

@@ -261,29 +261,47 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
 
     // A cell counts when a side touches its square; a counted cell's lines close the corridor
     // when they cross a side or start inside the hull.
-    auto blocks = [&](i32 cx, i32 cy, bool touched) {
-        if (!touched)
-        {
-            const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
-            if (!side1.IntersectsBox(square) && !side2.IntersectsBox(square))
-                return false;
-        }
-        const TFGridCell* cell =
-            m_grid.GetCell((static_cast<u32>(m_layer) * m_grid.GetHeight() + cy) * m_grid.GetWidth() + cx);
+    auto closes = [&](const VXGeoSegment2D& segment) {
+        if (segment.Intersects(side1) || segment.Intersects(side2))
+            return true;
+        const VXGeoPoint2D& p = segment.p1;
+        bool inside = true;
+        for (const auto& e : hull)
+            inside = inside && Cross(e[1].x - e[0].x, e[1].y - e[0].y, p.x - e[0].x, p.y - e[0].y) > 0;
+        return inside;
+    };
+    auto counts = [&](i32 cx, i32 cy, bool touched) {
+        if (touched)
+            return true;
+        const VXGeoBoundingBox2D square(cx * 64.0f, cy * 64.0f, cx * 64.0f + 64.0f, cy * 64.0f + 64.0f);
+        return side1.IntersectsBox(square) || side2.IntersectsBox(square);
+    };
+    const u32 layerBase = static_cast<u32>(m_layer) * m_grid.GetHeight();
+    // The plain form: every line object of the cell's list.
+    auto blocksInList = [&](i32 cx, i32 cy) {
+        if (!counts(cx, cy, false))
+            return false;
+        const TFGridCell* cell = m_grid.GetCell((layerBase + cy) * m_grid.GetWidth() + cx);
         if (!cell)
             return false;
-        // A line seen from two cells is tested twice: harmless for a yes-or-no answer.
         for (const TFLine* line : cell->lines)
-        {
-            if (!(line->kind & TF_LINE_MOTION) || !line->enabled || (strip && apart(line->segment)))
-                continue;
-            if (line->segment.Intersects(side1) || line->segment.Intersects(side2))
+            if ((line->kind & TF_LINE_MOTION) && line->enabled && closes(line->segment))
                 return true;
-            const VXGeoPoint2D& p = line->segment.p1;
-            bool inside = true;
-            for (const auto& e : hull)
-                inside = inside && Cross(e[1].x - e[0].x, e[1].y - e[0].y, p.x - e[0].x, p.y - e[0].y) > 0;
-            if (inside)
+        return false;
+    };
+    // The cell's motion lines in their row; a line seen from two cells is tested twice, which
+    // is harmless for a yes-or-no answer.
+    auto blocks = [&](i32 cx, i32 cy, bool touched) {
+        if (!counts(cx, cy, touched))
+            return false;
+        u32 count = 0;
+        const TFCellMotionLine* lines = m_grid.GetMotionLines((layerBase + cy) * m_grid.GetWidth() + cx, count);
+        for (u32 k = 0; k < count; ++k)
+        {
+            const TFCellMotionLine& line = lines[k];
+            if ((strip && apart(line.segment)) || !line.line->enabled)
+                continue;
+            if (closes(line.segment))
                 return true;
         }
         return false;
@@ -293,7 +311,7 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     {
         for (i32 cy = y0; cy <= y1; ++cy)
             for (i32 cx = x0; cx <= x1; ++cx)
-                if (blocks(cx, cy, false))
+                if (blocksInList(cx, cy))
                     return false;
         return true;
     }
@@ -323,32 +341,84 @@ bool TFPathFinder::CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to
     return true;
 }
 
-u8 TFPathFinder::ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const
+u8 TFPathFinder::TangentQuadrants(const TFPathNode& node, const VXGeoPoint2D& x) const
 {
     u8 found = 0;
     const u8 usable = node.GetQuadrants(m_class);
     for (u8 b = 1; b <= 8; b = static_cast<u8>(b << 1))
-        if (usable & b)
-        {
-            const VXGeoPoint2D corner = GetCorner(node, b);
-            if (IsTangent(b, x, corner) && IsCorridorFree(x, corner))
-                found |= b;
-        }
+        if ((usable & b) && IsTangent(b, x, GetCorner(node, b)))
+            found |= b;
     return found;
 }
 
-void TFPathFinder::PushOpen(TFPathNode* node)
+u8 TFPathFinder::ReachableQuadrants(const TFPathNode& node, const VXGeoPoint2D& x, u8 quadrants) const
 {
-    m_open.push_back({node->f, m_openOrder++, node});
+    u8 found = 0;
+    for (u8 b = 1; b <= 8; b = static_cast<u8>(b << 1))
+        if ((quadrants & b) && IsCorridorFree(x, GetCorner(node, b)))
+            found |= b;
+    return found;
+}
+
+void TFPathFinder::PushOpen(u32 node, float f, EntryKind kind, u32 order)
+{
+    m_open.push_back({f, order, node, kind});
     std::push_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) { return After(a, b); });
 }
 
-TFPathNode* TFPathFinder::PopOpen()
+TFPathFinder::OpenEntry TFPathFinder::PopOpen()
 {
     std::pop_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) { return After(a, b); });
-    TFPathNode* node = m_open.back().node;
+    const OpenEntry top = m_open.back();
     m_open.pop_back();
-    return node;
+    return top;
+}
+
+TFPathFinder::NodeSearch& TFPathFinder::Look(u32 index)
+{
+    NodeSearch& s = m_search[index];
+    if (s.stamp == m_stamp)
+        return s;
+    s.stamp = m_stamp;
+    s.g = s.h = 1e10f;
+    s.f = 2e10f;
+    s.parent = kNone;
+    s.visited = 0;
+    s.startQuadrants = 0;
+    s.goalQuadrants = kUntested;
+    // A candidate is what the seeding looks at: an active node of the start's area, usable by
+    // the class, inside the seed box.
+    const u8 usable = m_class < TFPathNode::kNearClasses ? s.quadrants[m_class] : m_nodes[index]->GetQuadrants(m_class);
+    const bool candidate = s.home == m_home && s.row != kNone && usable && InSeedBox(s.x, s.y);
+    s.seed = candidate ? kUnsettled : kNoSeed;
+    s.seedG = candidate ? Distance(m_start, VXGeoPoint2D(s.x, s.y)) : 0.0f;
+    return s;
+}
+
+void TFPathFinder::Settle(u32 index, NodeSearch& s)
+{
+    const TFPathNode& node = *m_nodes[index];
+    u8 reach = TangentQuadrants(node, m_start);
+    if (reach && IsFacing(node, m_start) && IsWallFree(m_start, node.position))
+        reach = ReachableQuadrants(node, m_start, reach);
+    else
+        reach = 0;
+    if (!reach)
+    {
+        s.seed = kNoSeed;
+        return;
+    }
+    s.seed = kSeed;
+    s.startQuadrants = reach;
+    // A portal may have reached it already for less than the seed's cost: that stays.
+    if (!(s.g < s.seedG))
+    {
+        s.g = s.seedG;
+        s.h = Distance(node.position, m_goal);
+        s.f = s.g + s.h;
+        s.parent = kNone;
+        s.visited = 1;
+    }
 }
 
 u8 TFPathFinder::EmitCorners(const TFPathNode& node, u8 entry, u8 q)
@@ -431,56 +501,53 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
     // Points restored from a savegame may be anything: a NaN would break the open list's order.
     const bool finite = std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(goal.x) && std::isfinite(goal.y);
     if (!finite || layer >= m_groups.size() || movementClass >= m_classes.size() || !FindArea(startSectorId, area) ||
-        area >= m_groups[layer].size() || layer >= m_activeNodes.size() || area >= m_activeNodes[layer].size())
+        area >= m_groups[layer].size() || layer >= m_rows.size() || area >= m_rows[layer].size())
         return false;
     m_layer = layer;
     m_area = area;
     m_class = movementClass;
     m_w = m_classes[movementClass].x;
     m_h = m_classes[movementClass].y;
-    // The active nodes of every group, in order.
-    const std::vector<TFPathNode*>& nodes = m_activeNodes[layer][area];
-    auto reset = [&] {
-        for (TFPathNode* node : nodes)
-            node->ResetSearch();
-    };
+    // A new stamp forgets every node's fields at once.
+    if (++m_stamp == 0)
+    {
+        for (NodeSearch& s : m_search)
+            s.stamp = 0;
+        m_stamp = 1;
+    }
     float bestF = 2e10f;
-    TFPathNode* goalNode = nullptr;
 
     if (!IsGoalBoxFree(goal))
-    {
-        reset();
         return false;
-    }
     if (extracted && IsWallFree(start, goal) && IsCorridorFree(start, goal))
     {
-        reset();
         m_result.AddBack(goal);
         return true;
     }
 
-    VXGeoBoundingBox2D seedBox(start);
-    seedBox.AddPoint(goal);
-    seedBox.min.x -= 400, seedBox.min.y -= 400, seedBox.max.x += 400, seedBox.max.y += 400;
-    // Every node's search fields are reset on the same pass (one walk over the nodes).
-    for (TFPathNode* node : nodes)
+    m_start = start;
+    m_goal = goal;
+    m_home = static_cast<u32>(layer) << 16 | area;
+    m_seedBox[0] = std::min(start.x, goal.x) - 400, m_seedBox[1] = std::min(start.y, goal.y) - 400;
+    m_seedBox[2] = std::max(start.x, goal.x) + 400, m_seedBox[3] = std::max(start.y, goal.y) + 400;
+    // The candidates, in node order, at the cost they would have as seeds.
+    const std::vector<SearchRow>& rows = m_rows[layer][area];
+    for (u32 k = 0; k < rows.size(); ++k)
     {
-        node->ResetSearch();
-        if (!node->GetQuadrants(m_class) || !seedBox.Contains(node->position) || !IsFacing(*node, start) ||
-            !IsWallFree(start, node->position))
+        const SearchRow& row = rows[k];
+        const u8 usable = m_class < TFPathNode::kNearClasses ? row.quadrants[m_class]
+                                                              : m_nodes[row.node]->GetQuadrants(m_class);
+        if (!usable || !InSeedBox(row.x, row.y))
             continue;
-        const u8 reach = ReachableQuadrants(*node, start);
-        if (!reach)
-            continue;
-        node->startQuadrants = reach;
-        node->g = Distance(start, node->position);
-        node->h = Distance(node->position, goal);
-        node->f = node->g + node->h;
-        node->parent = nullptr;
-        node->visited = 1;
-        PushOpen(node);
+        const VXGeoPoint2D p(row.x, row.y);
+        const float g = Distance(start, p), h = Distance(p, goal);
+        m_open.push_back({g + h, k, row.node, kCandidate});
     }
+    std::make_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) { return After(a, b); });
+    m_openOrder = static_cast<u32>(rows.size());
 
+    u32 goalNode = kNone;
+    u8 arrival = 0;
     while (!m_open.empty())
     {
         if (m_abort.load())
@@ -488,61 +555,82 @@ bool TFPathFinder::FindPath(u16 layer, u16 startSectorId, u16 movementClass, con
             m_open.clear();
             return false;
         }
-        TFPathNode* node = PopOpen();
-        const u8 c = node->GetQuadrants(m_class);
-        const bool pinch = c == 5 || c == 10; // a corner passed on two opposite sides
-        if (!pinch && IsWallFree(goal, node->position))
+        const OpenEntry top = PopOpen();
+        NodeSearch& s = Look(top.node);
+        if (top.kind != kPlain)
         {
-            const u8 arrival = ReachableQuadrants(*node, goal);
-            if (arrival && node->f < bestF)
-            {
-                bestF = node->f;
-                node->arrivalQuadrants = arrival;
-                goalNode = node;
-                break;
-            }
-        }
-        if (pinch)
-            continue;
-        for (const TFPathNode::Edge& edge : node->searchEdges)
-        {
-            if (m_class < 32 ? !((edge.classMask >> m_class) & 1u) : !edge.portal->IsUsableBy(m_class))
+            if (s.seed == kUnsettled)
+                Settle(top.node, s);
+            // A candidate the start does not reach, or a seed's conditional entry, never was
+            // in the list.
+            if ((top.kind == kCandidate) != (s.seed == kSeed))
                 continue;
-            TFPathNode* next = edge.destination;
-            const float g = edge.cost + node->g;
-            if (g < next->g && g < bestF)
+        }
+        const TFPathNode& node = *m_nodes[top.node];
+        const u8 c = node.GetQuadrants(m_class);
+        if (c == 5 || c == 10)
+            continue; // a corner passed on two opposite sides: neither a goal nor a way on
+        // A node taken again answers the goal test as before.
+        if (s.goalQuadrants == kUntested)
+        {
+            u8 reach = TangentQuadrants(node, goal);
+            s.goalQuadrants = reach && IsWallFree(goal, node.position) ? ReachableQuadrants(node, goal, reach) : 0;
+        }
+        if (s.goalQuadrants && s.f < bestF)
+        {
+            bestF = s.f;
+            arrival = s.goalQuadrants;
+            goalNode = top.node;
+            break;
+        }
+        for (const TFPathNode::Edge& edge : node.searchEdges)
+        {
+            if (m_class < 32 ? !((edge.classMask >> m_class) & 1u) : !m_portals[edge.portal].IsUsableBy(m_class))
+                continue;
+            NodeSearch& next = Look(edge.destination);
+            const float g = edge.cost + s.g;
+            // Below the seed's cost the portal wins whether or not the node is a seed; at or
+            // above it, only if it is none.
+            const bool conditional = next.seed == kUnsettled && !(next.g < next.seedG) && !(g < next.seedG);
+            if (g < next.g && g < bestF)
             {
-                next->parent = edge.portal;
-                next->g = g;
-                if (!next->visited)
-                    next->h = Distance(next->position, goal);
-                next->f = g + next->h;
-                next->visited = 1;
-                PushOpen(next);
+                next.parent = edge.portal;
+                next.g = g;
+                if (!next.visited)
+                    next.h = Distance(VXGeoPoint2D(next.x, next.y), goal);
+                next.f = g + next.h;
+                next.visited = 1;
+                PushOpen(edge.destination, next.f, conditional ? kConditional : kPlain, m_openOrder++);
             }
         }
     }
     m_open.clear();
-    if (!goalNode)
+    if (goalNode == kNone)
         return false;
 
     m_result.AddFront(goal);
-    u8 q = goalNode->arrivalQuadrants;
-    TFPathNode* node = goalNode;
-    while (node->parent)
+    u8 q = arrival;
+    u32 at = goalNode;
+    // Each node at most once: a longer chain of parents goes round, which only a broken graph makes.
+    for (u32 steps = 0; m_search[at].parent != kNone; ++steps)
     {
-        TFPathPortal* portal = node->parent;
-        TFPortalClassRecord* record = *portal->classRecords.GetAt(m_class);
-        const u8 e = EmitCorners(*node, record->entryQuadrants, q);
+        if (steps >= m_nodeCount)
+        {
+            m_result.Clear();
+            return false;
+        }
+        TFPathPortal& portal = m_portals[m_search[at].parent];
+        TFPortalClassRecord* record = *portal.classRecords.GetAt(m_class);
+        const u8 e = EmitCorners(*m_nodes[at], record->entryQuadrants, q);
         u8 next = 0;
         const i32 pairs = std::min(record->sourceQuadrants.GetCount(), record->destinationQuadrants.GetCount());
         for (i32 j = 0; j < pairs; ++j)
             if (e == 0 || *record->destinationQuadrants.GetAt(j) == e)
                 next |= *record->sourceQuadrants.GetAt(j);
         q = next;
-        node = portal->source;
+        at = portal.source->index;
     }
-    EmitCorners(*node, node->startQuadrants, q);
+    EmitCorners(*m_nodes[at], m_search[at].startQuadrants, q);
     m_result.AddFront(start);
 
     if (m_result.GetCount() > 3)

@@ -259,15 +259,34 @@ TEST_F(PlayerCharacterClickWalk, TheSameMissionByNightIsDarkerAndItsCharactersDr
                 if (frame != 11)
                     return;
                 EXPECT_EQ(engine.ambiance, night ? demo_level::kNightAmbiance : demo_level::kAmbiance);
-                // The last frame drawn is on the screen; the hero's sprite was decoded into its
-                // own surface.
+                // The last frame drawn is on the screen. The hero's pixels there are found by
+                // drawing its frame again, alone, into a keyed scratch surface of the screen's size.
                 VXViewport view;
                 ASSERT_TRUE(m_manager->GetViewport(VXSURFACE_SCREEN, view));
                 screen[night] = MeanBrightness(view, view.height - TFEngine::kInterfaceRows);
+                const VXSurfaceId scratch = m_manager->CreateSurface(static_cast<u16>(view.width),
+                                                                     static_cast<u16>(view.height));
+                ASSERT_GE(scratch, 0);
+                ASSERT_TRUE(m_manager->Fill(scratch, nullptr, 0x07C0));
+                TFSpriteDrawParams params;
+                params.dictionarySet = 0; // day colours
+                VXViewport alone;
+                ASSERT_TRUE(m_manager->GetViewport(scratch, alone));
+                PC(engine, 0)->sprite->DrawInView(params, alone, engine.GetVisibleBox(), engine.zoom);
+                double sum = 0;
+                u32 count = 0;
+                for (i32 y = 0; y < alone.height; ++y)
+                    for (i32 x = 0; x < alone.width; ++x)
+                        if (alone.At(x, y) != 0x07C0)
+                        {
+                            const u16 p = view.At(x, y);
+                            sum += 0.3 * ((p >> 11) * 8) + 0.59 * (((p >> 5) & 63) * 4) + 0.11 * ((p & 31) * 8);
+                            ++count;
+                        }
+                hero[night] = count ? static_cast<float>(sum / count) : 0.0f;
+                m_manager->ReleaseViewport(alone);
                 m_manager->ReleaseViewport(view);
-                ASSERT_TRUE(m_manager->GetViewport(PC(engine, 0)->renderSurface, view));
-                hero[night] = MeanBrightness(view, view.height);
-                m_manager->ReleaseViewport(view);
+                m_manager->DeleteSurface(scratch);
             });
     }
     EXPECT_GT(screen[false], 60.0f);

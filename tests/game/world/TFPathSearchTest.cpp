@@ -6,6 +6,8 @@
 #include "game/world/TFSectorMotionArea.h"
 #include "tools/GraphWriter.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -80,6 +82,19 @@ TEST_F(PathSearchTest, RefusalsGiveAnEmptyPath)
     m_paths.SetAbort(1);
     EXPECT_FALSE(m_paths.FindPath(0, m_area, 0, VXGeoPoint2D(200, 350), VXGeoPoint2D(500, 350)));
     m_paths.SetAbort(0);
+}
+
+// The load refuses what lets parents go round; should a graph in memory still do it, the walk
+// back gives up instead of hanging the worker.
+TEST_F(PathSearchTest, ParentsGoingRoundGiveNoPathInsteadOfHanging)
+{
+    // Corner 3's way back to corner 0 made endlessly cheap: 0 and 3 become each other's parents.
+    TFPathNode* corner3 = *m_paths.GetGroups(0, 0)[0].active.GetAt(3);
+    for (TFPathNode::Edge& edge : corner3->searchEdges)
+        if (edge.destination == (*m_paths.GetGroups(0, 0)[0].active.GetAt(0))->index)
+            edge.cost = -std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(m_paths.FindPath(0, m_area, 0, VXGeoPoint2D(200, 350), VXGeoPoint2D(500, 350)));
+    EXPECT_EQ(m_paths.GetResult().GetCount(), 0u);
 }
 
 TEST_F(PathSearchTest, ExtractedStartWithAClearLineGoesStraight)

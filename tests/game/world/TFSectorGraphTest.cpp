@@ -7,6 +7,7 @@
 #include "tools/GraphWriter.h"
 #include "tools/LevelGridReader.h"
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -178,6 +179,14 @@ TEST(SectorGraphFatal, BrokenTablesEndTheProgram)
          "portal index 2"},
         {"portal names a missing record", [](graph::Graph& g) { g.portals[0].records = {0, 7}; },
          "class record index 7"},
+        // What would let the search go round for ever.
+        {"portal back to its own node", [](graph::Graph& g) { g.portals[1].destination.node = 1; },
+         "portal 1 leads from a node to itself"},
+        {"portal lowering the cost", [](graph::Graph& g) { g.portals[0].cost = -131072.0f; },
+         "portal 0 costs -131072"},
+        {"portal of no cost at all", [](graph::Graph& g) { g.portals[1].cost = std::nanf(""); }, "portal 1 costs"},
+        {"node lists a portal of another", [](graph::Graph& g) { g.layers[0][0][0][2].portals = {0}; },
+         "a node lists portal 0, which leaves another node"},
         {"count past the chunk", [](graph::Graph& g) { g.layers[0][0][0][0].classQuadrants.clear(); }, nullptr},
     };
     for (const auto& c : cases)
