@@ -31,7 +31,7 @@ namespace
 {
 
 constexpr float kDirectionScale = 0.57357645f;
-constexpr float kPi = 3.14159265f;
+constexpr float kFightPi = 3.14159265f;
 
 // Weapon word i of the human's sword; 0 without one.
 float FightWord(const TFElementActorHuman* human, i32 i)
@@ -670,8 +670,8 @@ u32 TFElementActorHuman::ChooseFightStepAnimation(const VXGeoPoint2D& destinatio
     const VXGeoVector2D s(me.mapPoint, destination);
     float a = s.GetAngle(o, 1.0f);
     if (a < 0.0f)
-        a += 2.0f * kPi;
-    const float degrees = a * (180.0f / kPi);
+        a += 2.0f * kFightPi;
+    const float degrees = a * (180.0f / kFightPi);
     if (degrees < 45.0f || degrees >= 315.0f)
         return 55;
     if (degrees < 135.0f)
