@@ -40,8 +40,13 @@ inline TableWriter DemoHandToHandWeapons()
     {
         std::vector<std::string> row;
         const int base = weapon == 0 ? 12 : 8;
+        // The sword's closest distance, reach and break-off distance keep a fight going: a
+        // link breaks only beyond 150.
+        static const int kSwordWords[] = {25, 13, 45, 150};
         for (int p = 0; p < 11; ++p)
-            row.push_back(std::to_string(p >= 4 && p <= 8 ? (p + weapon) % 10 : base + p));
+            row.push_back(std::to_string(p >= 4 && p <= 8 ? (p + weapon) % 10
+                                         : weapon == 0 && p < 4 ? kSwordWords[p]
+                                                                : base + p));
         row.push_back(weapon == 0 ? "x" : "");
         row.push_back(weapon == 0 ? "" : "yes");
         row.push_back(std::to_string(base * 2));
@@ -50,8 +55,11 @@ inline TableWriter DemoHandToHandWeapons()
         {
             const int shift = weapon * 3;
             row.push_back(kTargets[(t + shift) % 5]);
+            // The sword's thrusts: damage, knock-out, nearest and farthest start, so that about
+            // ten landed blows knock a footman out.
+            const int swordValues[] = {4 + t % 3, 8, 25 + t, 38 + t / 2};
             for (int v = 0; v < 4; ++v)
-                row.push_back(std::to_string(base + t * 2 + v));
+                row.push_back(std::to_string(weapon == 0 ? swordValues[v] : base + t * 2 + v));
             row.push_back(kKinds[(t + shift) % 7]);
             row.push_back(kSides[(t + weapon) % 3]);
             row.push_back(std::to_string(-(20 + t * 5)));
@@ -143,14 +151,16 @@ inline TableWriter DemoCharacters()
         row.push_back(c.regeneration);
         row.push_back(c.materials[0]);
         row.push_back(c.materials[1]);
-        row.push_back("0");
-        row.push_back("0");
+        // How well NPCs notice the character (0 would hide it from every NPC).
+        row.push_back("50");
+        row.push_back("100");
         table.Row(row);
     }
     return table;
 }
 
-// A footman and an archer knight, read once soldiers are placed.
+// A footman and an archer knight of one side and a watchman of the other, read once soldiers
+// are placed.
 inline TableWriter DemoSoldiers()
 {
     TableWriter table;
@@ -164,6 +174,10 @@ inline TableWriter DemoSoldiers()
     table.Row({"Sentry", "Sentry B", "Archer", "600", "12", "22", "32", "42", "", "50", "45", "7", "knight",
                "SOLD", "8", "x", "", "", "x", "", "1", "2", "3", "4", "x", "1", "1", "0", "-12", "-60", "12",
                "0", "0", "-30", "60", "cast iron", "plate"});
+    // A watchman of the other side (the side column empty).
+    table.Row({"Sentry", "Sentry C", "Watchman", "300", "8", "18", "28", "38", "", "25", "30", "4", "",
+               "SOLD", "5", "", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
+               "0", "0", "-30", "60", "steel", "leather"});
     return table;
 }
 

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXGeoVector2D.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFBow.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
@@ -13,6 +14,7 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 
 #include <algorithm>
 
@@ -97,7 +99,8 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
     if (!knockedOut && knockOutLevel >= kKnockedOutFrom)
     {
         knockedOut = 1;
-        links.clear(); // hook: the fight links' release and the actor mark come with the fights
+        ReleaseLinks();
+        // The actor mark over the body comes with the titbits.
     }
     if (knockedOut && knockOutLevel < kAwakeBelow)
     {
@@ -106,9 +109,11 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
         else
         {
             knockedOut = 0;
-            // The detection marks of the other side's NPCs come with the NPCs' perception.
             if (mind)
                 mind->SendEvent(EventFitAgain);
+            if (TFElementActorNPC::IsPC(this) ||
+                (TFElementActorNPC::IsSoldier(this) && TFElementActorNPC::BothSidesPlaced()))
+                TFElementActorNPC::ForgetMarksOf(this);
         }
     }
     if (knockedOut && regenerationCountdown == 0)
@@ -129,8 +134,8 @@ void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 /*showChang
 
 void TFElementActorHuman::LeaveLevel(u32 /*argument*/)
 {
-    // Hook: the actor marks go with the titbits; the links' release comes with the fights.
-    links.clear();
+    ReleaseLinks();
+    // The actor marks go with the titbits.
     knockedOut = 0;
     knockOutLevel = 0;
 }
@@ -306,7 +311,25 @@ bool TFElementActorHuman::IsOutOfAction() const
 bool TFElementActorHuman::IsInHiddenArea() const
 {
     const TFSector* sector = GetPlacement().sector;
-    return sector && (sector->kind & TF_SECTOR_BUILDING);
+    return carrier || (sector && (sector->kind & TF_SECTOR_BUILDING));
+}
+
+u32 TFElementActorHuman::GetAnimationReach(u32 animation) const
+{
+    if (!sprite || animation >= kAnimationCount)
+        return 0;
+    const TFAnimationTable* animations = sprite->GetAnimationTable();
+    const TFSpriteSequenceTable* sequences = sprite->GetSequenceTable();
+    if (!animations || !sequences || animation >= animations->size() || (*animations)[animation] == kNoAnimation)
+        return 0;
+    u32 s = (*animations)[animation];
+    const u32 turned = s + (GetPlacement().direction & 15);
+    if (turned < sequences->size() && (*sequences)[turned].animation == animation)
+        s = turned;
+    const TFPositionInterface& p = GetPlacement();
+    const VXGeoPoint2D anchor = sprite->GetSequenceData(static_cast<u16>(s));
+    const VXGeoVector2D offset(p.drawOrigin.x + anchor.x - p.mapPoint.x, p.drawOrigin.y + anchor.y - p.mapPoint.y);
+    return static_cast<u32>(offset.GetLength(1.0f));
 }
 
 // --- Silhouette and noise ------------------------------------------------------------------------

@@ -13,7 +13,9 @@ class TFBow;
 class TFHumanStatus;
 class TFJumpLine;
 class TFLine;
+class TFSightObstacle;
 class TFSword;
+class TFSequenceElementDamage;
 
 // A sword-fight link: the opponent and the jump line between them, if any.
 struct TFFightLink
@@ -56,10 +58,23 @@ public:
     bool PrepareActionState(u32 stateNeeds, TFSequenceElement* element) override;
     u32 GetActionPriority(TFSequenceElement* element) override;
     void OnMovementEvent(TFSequenceElementMovement* element) override;
+    void ExecuteAction(TFSequenceElement* element, u32 codeOverride) override;
     u32 UpdateActionState(TFOrder* order) override;
     bool Serialize(VXFile& file) override;
+    bool IsAttackingTarget(TFElement* element) override;
+    // Busy in a sword fight: the number of links (the engine's fight clicks run while it is not 0).
+    u32 GetFightWord() const override { return static_cast<u32>(links.size()); }
+    // The new layer and sector, then the jump lines of the fight links.
+    void SetSector(u16 newLayer, TFSector* sector) override;
 
     // --- The human's own slots ---
+    // The orders of the reactions to a hit: heavy (38, 41, 43), light (40), a blow (42), a thrust
+    // that throws the human back, and a sword hit by the result bits of ReceiveSwordBlow.
+    virtual void AddStrongHitOrders(TFSequenceElement* element);
+    virtual void AddHitOrders(TFSequenceElement* element);
+    virtual void AddBlowOrders(TFSequenceElementDamage* element);
+    virtual void AddThrustOrders(TFSequenceElementDamage* element, u32 result);
+    virtual void AddSwordHitOrders(TFSequenceElementDamage* element, u32 result);
     virtual void ReduceHealth(i16 amount, TFElementActor* source);
     virtual u16 GetRegenerationPeriod() const = 0;
     virtual void StoreHealth(i16 value) = 0;
@@ -75,16 +90,32 @@ public:
     virtual u16 GetAmmunition(i32 action) = 0;
     virtual void AddAmmunition(i32 action, u16 count) = 0;
     virtual void SetAmmunition(i32 action, u16 count) = 0;
+    virtual bool GetProfileFlagC() const { return false; }
     virtual bool IsRider() const { return false; }
     virtual bool IsVIP() const { return false; }
     virtual void UpdateSightObstacle() {}
+    virtual void PlayRemark(u32 /*remark*/, u32 /*argument*/) {}
     virtual void Speak(u32 /*remark*/, u32 /*b*/, u8 /*c*/) {}
+    // Whether a running interaction can still go on (with rangeTest, at its distance).
+    virtual bool IsInteractionValid(TFSequenceElement* element, u8 rangeTest);
     virtual u32 GetWeaponMaterial() const = 0;
     virtual u32 GetArmourMaterial() const = 0;
+    // Links the two fighters both ways (mode 1: only one that fights nobody yet); false when
+    // they may not or cannot fight (height, distance, sight).
+    virtual bool LinkWith(TFElementActorHuman* other, u8 mode, TFJumpLine* line);
     virtual bool IsAvailable() { return false; }
+    virtual bool IsAvailableToAI() { return false; }
     virtual u16 GetHandToHandLevel() const { return 0; }
     virtual u16 GetShootingLevel() const { return 0; }
     virtual u16 GetRecoveryLevel() const { return 0; }
+    // Soldier partners (the pair a soldier AI makes); a human has none.
+    virtual bool HasPartner() const { return false; }
+    virtual TFElementActorHuman* GetFirstPartner() const { return nullptr; }
+    virtual TFElementActorHuman* GetSecondPartner() const { return nullptr; }
+    virtual void SetFirstPartner(TFElementActorHuman* /*partner*/) {}
+    virtual void SetSecondPartner(TFElementActorHuman* /*partner*/) {}
+    virtual void LinkFirstPartner(TFElementActorHuman* /*partner*/) {}
+    virtual void LinkSecondPartner(TFElementActorHuman* /*partner*/) {}
     virtual bool IsObservingFight() const { return false; }
     // What the AI of a human it steers shows and does: its alert mark (mode 0 to 8, with a level
     // 0 to 15 for mode 1) and its substate. Humans without an AI show no mark.
@@ -96,9 +127,20 @@ public:
     virtual u32 GetAISubstate() const { return 0; }
     // The human stands in a hidden area: inside a building.
     bool IsInHiddenArea() const;
+    // On steep ground: an order 127 that slides the human down the slope.
+    virtual void AddRecoilOrder(TFSequenceElement* element);
+    // An NPC's impairment (0-100); 0 for others.
+    virtual u8 GetAIFlag() const { return 0; }
+    // A strike of the striker is about to reach this human.
+    virtual void OnSwordStrike(TFElementActorHuman* /*striker*/) {}
+    virtual void OnDoorCombat(u32, u32, u32, u32, u16, u16, u32) {}
+    // The cry of a hit human (its remark and the noise an NPC makes).
+    virtual void CryOut() {}
 
     // The knock-out level a hit of the amount would give: computed wide and clamped to 300.
     u16 ScaleDamage(u16 amount) const;
+    // Life points up by the amount, at most 100, shown as a change.
+    void Heal(i16 amount);
     void AddPendingElement(TFSequenceElement* element);
     bool ClearPendingElements();
     // A new sword for the hand-to-hand weapon index and, unless -1, a bow for the shoot-weapon index.
@@ -115,6 +157,11 @@ public:
     void GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 direction) const;
     bool FitLyingBody();
     bool IsOutOfAction() const;
+    // Carried, or in a building sector.
+    bool IsInHiddenArea() const;
+    // The whole length of the offset from the map point to the reference point of the animation
+    // in the present facing (how far an interaction reaches).
+    u32 GetAnimationReach(u32 animation) const;
 
     // --- Shots ---
     // Whether a 3-D point can be shot from where the human stands: 0 with the kind written (0
@@ -127,6 +174,72 @@ public:
     void SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds);
     void AdvanceSilhouette() { silhouette.Advance(); }
     void UpdateNoise();
+
+    // --- Sword-fight links and the fight step (TFElementActorHumanFight.cpp) ---
+    bool CanFight(TFElementActorHuman* other);
+    // Before the first link: the human's actions of priority 7 up end, and a soldier's AI hears
+    // of the fight with the value.
+    void EnterSwordFight(TFElementActorHuman* value);
+    bool AddLink(TFElementActorHuman* other, TFJumpLine* line);
+    bool RemoveLink(TFElementActorHuman* other);
+    void ReleaseLinks();
+    bool IsLinked(const TFElementActorHuman* other) const;
+    TFElementActorHuman* GetOpponent() const { return links.empty() ? nullptr : links.front().opponent; }
+    // Makes the other the current opponent, or launches the engagement (action 50) with it.
+    bool EngageOpponent(TFElementActorHuman* other);
+    void ChooseOpponent();
+    TFElementActorHuman* UpdateRoles();
+    void UpdateShare();
+    u16 SumOpponentLevels() const;
+    bool IsOutreached() const;
+    void DropDistantOpponents();
+    void OnLinksChanged();
+    void SetFollowUp(TFElementActorHuman* other, u32 code);
+    bool LaunchFollowUp();
+    void FightStep();
+    bool AdjustFightDistance();
+    bool ShouldRetreat(VXGeoPoint2D& out);
+    u32 CatchBreathStep(TFOrder* order, u32 animation);
+    u32 ChooseFightStepAnimation(const VXGeoPoint2D& destination, u8 retreat);
+    TFJumpLine* FindNearestPassage(float maxDistance, const TFSector* sector) const;
+    TFJumpLine* FindAttackPosition(TFElementActorHuman* other);
+    void UpdateLinkPassages();
+    bool SetLinkPassage(TFElementActorHuman* other, TFJumpLine* line);
+    u32 CountOpponentsInSector(const TFSector* sector) const;
+    bool ComputeAttackPoint(VXGeoPoint2D& out, TFElementActorHuman* other, TFJumpLine* line);
+    // Launches action 50 for the owner against the other (parameters 33, 24 and 34).
+    static bool LaunchEngage(TFElementActorHuman* owner, TFElementActorHuman* other, TFJumpLine* line);
+    // Launches a fight step (action 20, walk style 6, the movement flags) to the point.
+    void LaunchFightMove(const VXGeoPoint2D& point, u32 priority = 11, u32 flags = 0x100);
+    // Launches an element of the action code (level 1) for the human, aimed at a target if given.
+    void LaunchAction(u32 actionCode, TFElement* target = nullptr);
+
+    // --- Sword strikes (TFElementActorHumanStrikes.cpp) ---
+    u32 ChooseStrike(u8 forced);
+    i16 EvaluateStrike(u32 strike, i16& count);
+    u16 EstimateStrikeScore(u32 thrust, TFElementActorHuman* target);
+    void CollectStrikeTargets(std::vector<TFElementActorHuman*>& out, u32 thrust, u8 warning);
+    bool IsStrikeTarget(TFElementActorHuman* other);
+    static u32 OrderToThrustIndex(u32 orderCode);
+    u32 StraightStrike(u32 animation, TFOrder* order, u32 thrust);
+    u32 LateralStrike(u32 animation, TFOrder* order, u32 thrust);
+    u32 PushAsideStrike(u32 animation, TFOrder* order, u32 thrust);
+    u32 CircleStrikeStep(u32 animation, TFOrder* order, u32 thrust);
+    u32 ReceiveSwordBlow(TFSequenceElementDamage* element);
+    void ReceiveFixedDamage(TFSequenceElementDamage* element);
+    u32 RiderChargeStep(TFOrder* order);
+    // A blow (action 39) of this human's sword and thrust at the target; in a sequence of its own
+    // when asked.
+    void LaunchBlow(TFElementActorHuman* target, u32 thrust, bool ownSequence = false);
+
+    // --- Hit reactions (TFElementActorHumanHits.cpp) ---
+    void AddLiftFallOrders(TFSequenceElement* element);
+    u32 GetLyingPoseOrder(u8 variant) const;
+    u32 KnockedBackStep(TFOrder* order, u32 animation, u8 inPlace);
+    u32 PushedBackStep(TFOrder* order, u32 animation);
+    void UpdateSlideOrder();
+    bool FindSlidePoint(VXGeoPoint2D& out, const TFSightObstacle* carrierFloor, u8 checkHeading);
+    static bool IsSteepGround(const TFSightObstacle* carrierFloor);
 
     TFHumanStatus* GetStatus() const { return status; }
     TFSword* GetSword() const { return sword; }
@@ -170,8 +283,39 @@ protected:
     // The actor's per-frame step with the human's regeneration, pending shots, noise and fatigue.
     u32 PlayOrder(TFOrder* order, u32 animation, u32 mode = 0, u8 frozen = 0);
     u32 CurrentOrderCode() const;
+    // Adds an order (face travel cleared) aimed at the target when given; null for 291.
+    static TFOrder* AddHumanOrder(TFSequenceElement* element, u32 code, TFElement* target = nullptr);
+    // The element's target: a target element's, a damage element's attacker, else null.
+    static TFElement* ElementTarget(TFSequenceElement* element);
+    // Turns the target facing toward a point (factor 0.57357645 unless given).
+    void FaceToward(const VXGeoPoint2D& point, float factor = 0.57357645f);
+    void FaceOpponent();
+    // The fatigue falls by a tenth of the recovery level, not below 0.
+    void RestFatigue();
 
 private:
+    // The parts of ExecuteAction (TFElementActorHumanActions.cpp).
+    void ExecuteSwordHit(TFSequenceElementDamage* element);
+    void ExecuteBlow(TFSequenceElementDamage* element);
+    void ExecuteKillingBlow(TFSequenceElement* element);
+    void ExecuteNet(TFSequenceElement* element);
+    void ExecuteJoinFight(TFSequenceElement* element);
+    void ExecuteIdle(TFSequenceElement* element, u32 code);
+    // The parts of UpdateActionState (TFElementActorHumanMachine.cpp).
+    u32 PlayBowOrder(TFOrder* order, bool& handled);
+    u32 PlayFightOrder(TFOrder* order, bool& handled);
+    u32 PlayStrike(TFOrder* order);
+    u32 PlayFightMove(TFOrder* order);
+    u32 PlayNetOrder(TFOrder* order);
+    u32 PlayPunch(TFOrder* order);
+    u32 PlaySlide(TFOrder* order);
+    // The sweep of the circle strikes (9 in the Parts' numbering of the hit helpers).
+    u32 TurnWithSweep(u32 animation, TFOrder* order, u32 thrust);
+    void SweepHits(u32 result, u32 thrust, bool circle);
+    void HitSweptCandidates(u32 thrust);
+    void SetSweep(u32 thrust, bool halfCircle);
+    // The struck enemy engages the striker when sides and VIPs allow it.
+    void EngageStruck(TFElementActorHuman* struck);
     // Grid references of the record; without a grid they are saved as none.
     bool SerializeSector(VXFile& file, TFSector*& sector);
     bool SerializeLine(VXFile& file, TFLine*& line);

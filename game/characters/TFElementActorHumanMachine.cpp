@@ -1,9 +1,21 @@
 #include "game/characters/TFElementActorHuman.h"
 
 #include "VXLibNG/VXGeoVector2D.h"
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFSword.h"
+#include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <cmath>
@@ -38,6 +50,12 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
         return OrderAdvance;
     const u32 code = order->code;
     const bool first = newOrder != 0;
+    bool handled = false;
+    u32 status = PlayBowOrder(order, handled);
+    if (!handled)
+        status = PlayFightOrder(order, handled);
+    if (handled)
+        return status;
     const u32 lying = IsDead() ? 12 : 3;
     const u32 lying13 = IsDead() ? 13 : 3;
 
@@ -54,7 +72,7 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
     static const StartRow kStartRows[] = {
         {40, false, 1, 0, 0},   {49, false, 1, 0, 0},   {41, true, -1, 0, 0},   {42, false, 10, 0, 0},
         {43, true, 12, 0, 0},   {44, true, -2, 0, 0},   {46, true, -2, 0, 0},   {45, false, 13, 0, 2},
-        {47, false, 12, 0, 2},  {48, false, 3, 0, 5},   {102, false, 1, 7, 0},  {104, false, 1, 7, 0},
+        {47, false, 12, 0, 2},  {48, false, 3, 0, 5},
         {105, true, -1, 7, 0},  {106, false, 12, 7, 2}, {108, false, 3, 7, 5},  {109, false, 13, 7, 2},
         {111, false, 1, 4, 0},  {112, true, -1, 4, 0},  {113, false, 12, 4, 2}, {115, false, 3, 4, 5},
         {116, false, 13, 4, 2}, {117, false, 1, -1, 0}, {119, false, 7, 0, 0},  {121, false, 7, 0, 0},
@@ -137,8 +155,9 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
         SetTimedMark(0, 2, order->faceTravel, order->value);
         return OrderAdvance;
     case 325:
-        // Hook: the damage element (life damage = the order's value) comes with the sequences'
-        // damage elements; until then the pseudo-order is passed over.
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(
+                new TFSequenceElementDamage(1, 38, this, static_cast<u16>(std::trunc(order->value)), 0));
         return OrderAdvance;
     default:
         return TFElementActor::UpdateActionState(order);
@@ -185,4 +204,503 @@ u32 TFElementActorHuman::FallStep(TFOrder* order, bool first)
     TakeDamage(71, nullptr);
     SetPostureAndActionState(IsDead() ? 13 : 3, 0);
     return OrderAdvance;
+}
+
+// --- The bow ---------------------------------------------------------------------------------------
+
+u32 TFElementActorHuman::PlayBowOrder(TFOrder* order, bool& handled)
+{
+    const u32 code = order->code;
+    handled = true;
+    auto* pc = TFElementActorNPC::IsPC(this) ? static_cast<TFElementActorPC*>(this) : nullptr;
+    auto dispatch = [&](u32 button)
+    {
+        TFButtonMessage message(button, GetHandle(), 1);
+        TFMessenger::Instance().Dispatch(message);
+    };
+    switch (code)
+    {
+    case 85:
+    case 272:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kStarted)
+        {
+            SetActionState(4);
+            if (pc)
+                dispatch(BtnSetPendingAction);
+        }
+        return result;
+    }
+    case 86:
+    case 273:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kStarted)
+        {
+            if (code == 86)
+                SetPosture(1);
+            SetActionState(0);
+            if (pc && pc->GetAmmunition(1) == 0)
+                pc->DisableAction(pc->GetActionIndex(1));
+            else if (pc)
+                dispatch(BtnCancelPendingAction);
+        }
+        return result;
+    }
+    case 87:
+    case 270:
+    case 274:
+        return PlayOrder(order, code);
+    case 88:
+    case 275:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kStarted)
+            SetActionState(0);
+        return result;
+    }
+    case 89:
+    case 92:
+    case 219:
+    case 276:
+    case 279:
+        PlayOrder(order, code);
+        return OrderRunning;
+    case 90:
+    case 277:
+    case 91:
+    case 278:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kActionFrame || result == kEnded)
+            SetActionState(code == 90 || code == 277 ? 5 : 4);
+        return result;
+    }
+    default:
+        handled = false;
+        return OrderAdvance;
+    }
+}
+
+// --- Brawls, sword fights, nets and falls --------------------------------------------------------
+
+u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
+{
+    const u32 code = order->code;
+    const bool first = newOrder != 0;
+    TFPositionInterface& p = GetPlacement();
+    handled = true;
+    auto toAllSoldierOpponents = [&](u32 event)
+    {
+        for (const TFFightLink& link : links)
+            if (TFElementActorNPC::IsSoldier(link.opponent))
+                TFElementActorNPC::TellAI(link.opponent, event);
+    };
+    switch (code)
+    {
+    case 52:
+    {
+        if (first && order->target)
+        {
+            FaceToward(order->target->GetPlacement().mapPoint);
+            SetPostureAndActionState(1, 7);
+        }
+        p.TurnTowardTarget();
+        return PlayOrder(order, code);
+    }
+    case 53:
+        if (first)
+            SetPostureAndActionState(1, 0);
+        p.TurnTowardTarget();
+        return PlayOrder(order, code);
+    case 54:
+        FaceOpponent();
+        p.TurnTowardTarget();
+        PlayOrder(order, code);
+        if (!IsObservingFight() && !LaunchFollowUp())
+            FightStep();
+        return OrderRunning;
+    case 59:
+    case 60:
+    case 63:
+    case 64:
+    {
+        if (!links.empty() && order->target)
+            FaceToward(order->target->GetPlacement().mapPoint);
+        p.TurnTowardTarget();
+        const u32 result = PlayOrder(order, code);
+        if (result == kActionFrame)
+        {
+            auto* target = dynamic_cast<TFElementActor*>(order->target);
+            VXGeoVector2D facing;
+            GetFacingVector(facing);
+            const bool ahead = target && facing.DotProduct(VXGeoVector2D(p.mapPoint, target->GetPlacement().mapPoint)) > 0.0f;
+            if (ahead && target->actionState >= 7 && target->actionState <= 11)
+            {
+                if (TFSequenceManager* manager = Manager())
+                    manager->LaunchElement(
+                        new TFSequenceElementDamage(1, 39, target, this, sword ? sword->GetProfile() : nullptr, 11));
+            }
+            // Otherwise the two swords clash (with the sounds).
+        }
+        else if (result == kStarted)
+            SetPostureAndActionState(1, 7);
+        else if (result == kEnded)
+            RestFatigue();
+        return result;
+    }
+    case 61:
+    case 62:
+    case 65:
+    case 66:
+    {
+        FaceOpponent();
+        p.TurnTowardTarget();
+        const u32 result = PlayOrder(order, code);
+        if (result == kStarted)
+            SetPostureAndActionState(1, 7);
+        else if (result == kEnded)
+            RestFatigue();
+        return result;
+    }
+    case 67: case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75:
+        return PlayStrike(order);
+    case 76:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kEnded)
+        {
+            SetPostureAndActionState(1, 10);
+            lockStepCounter = 30;
+        }
+        return result;
+    }
+    case 77:
+    {
+        FaceOpponent();
+        p.TurnTowardTarget();
+        const bool fromGuardCall = currentElement && currentElement->actionCode == 53;
+        if (PlayOrder(order, code) == kStarted)
+            SetPostureAndActionState(1, fromGuardCall ? 11 : 10);
+        if (TFElementActorNPC::IsSoldier(this))
+        {
+            outlineRequested = 1;
+            outlineColorIndex = 4;
+            outlineWidth = 2;
+        }
+        if (lockStepCounter > 0)
+            --lockStepCounter;
+        if (lockStepCounter < 1)
+        {
+            if (fromGuardCall)
+                return OrderAdvance;
+            LaunchAction(54);
+        }
+        return OrderRunning;
+    }
+    case 78:
+    case 79:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kEnded)
+            SetPostureAndActionState(1, 7);
+        return result;
+    }
+    case 96:
+    {
+        const u32 result = PlayOrder(order, code);
+        if (result == kStarted)
+            SetPostureAndActionState(1, 7);
+        return result;
+    }
+    case 100:
+    {
+        p.TurnTowardTarget();
+        const u32 result = PlayOrder(order, code, 0, 1);
+        if (!IsInteractionValid(order->owner, 0))
+            return OrderAdvance;
+        if (result == kActionFrame && order->target)
+        {
+            if (TFSequenceManager* manager = Manager())
+                manager->LaunchElement(new TFSequenceElementTarget(1, 74, order->target, order->target));
+        }
+        else if (result == kStarted)
+        {
+            SetPostureAndActionState(1, 7);
+            if (order->target)
+                FaceToward(order->target->GetPlacement().mapPoint);
+        }
+        return result;
+    }
+    case 101:
+        return CatchBreathStep(order, 101);
+    case 102:
+    case 103:
+    case 104:
+    case 110:
+    {
+        if (code == 103 && first)
+            toAllSoldierOpponents(NPCEventAdversaryWeak); // the out-of-breath mark comes with the titbits
+        if ((code == 104 || code == 110) && !links.empty())
+        {
+            if (first || code == 110)
+                FaceOpponent();
+            p.TurnTowardTarget();
+        }
+        const u32 result = PlayOrder(order, code);
+        if (result == kStarted)
+            SetPostureAndActionState(1, 7);
+        else if (result == kEnded && code != 110 && TFElementActorNPC::IsSoldier(this))
+            TFElementActorNPC::TellAI(this, NPCEventAfterCombatInjury);
+        return result;
+    }
+    case 123:
+        return PlayPunch(order);
+    case 127:
+        return PlaySlide(order);
+    case 133:
+    case 324:
+        return PlayNetOrder(order);
+    case 189:
+    {
+        const u32 result = PlayOrder(order, code);
+        auto* target = dynamic_cast<TFElementActorHuman*>(order->target);
+        if (result == kActionFrame && target && !target->IsDead())
+        {
+            target->SetPosture(3);
+            target->KnockOut(0, nullptr, 0);
+            target->LaunchIdleElement();
+            if (TFElementActorNPC::IsPC(target))
+                target->Speak(23, 0, 255);
+        }
+        return result;
+    }
+    case 290:
+        return RiderChargeStep(order);
+    case 303:
+    case 304:
+        return PlayFightMove(order);
+    case 307: case 308: case 309: case 310:
+    case 311: case 312: case 313: case 314:
+    case 315: case 316: case 317: case 318:
+    {
+        static const u32 kFallAnimations[] = {44, 114, 107, 46};
+        static const u32 kEndStates[] = {0, 4, 7, 0};
+        const u32 row = (code - 307) % 4;
+        const u32 result = code >= 315   ? PushedBackStep(order, kFallAnimations[row])
+                           : code >= 311 ? KnockedBackStep(order, kFallAnimations[row], 1)
+                                         : KnockedBackStep(order, kFallAnimations[row], 0);
+        if (result == kEnded)
+            SetActionState(kEndStates[row]);
+        return result;
+    }
+    case 320:
+    {
+        const u32 result = PlayOrder(order, 76);
+        if (result == kStarted)
+            SetPostureAndActionState(1, 11);
+        else if (result == kEnded)
+        {
+            TFElementActorHuman* opponent = GetOpponent();
+            if (!opponent || !opponent->sprite)
+                lockStepCounter = 30;
+            else
+            {
+                const i32 ticks = static_cast<i32>(opponent->sprite->GetTicksToFinish()) -
+                                  static_cast<i32>(sprite ? sprite->GetSequenceLength(79) : 0);
+                lockStepCounter = static_cast<u16>(std::clamp(ticks, 1, 65535));
+            }
+        }
+        return result;
+    }
+    default:
+        handled = false;
+        return OrderAdvance;
+    }
+}
+
+void TFElementActorHuman::RestFatigue()
+{
+    const u16 rest = static_cast<u16>(GetRecoveryLevel() / 10);
+    fatigue = fatigue > rest ? static_cast<u16>(fatigue - rest) : 0;
+}
+
+u32 TFElementActorHuman::PlayStrike(TFOrder* order)
+{
+    const u32 thrust = OrderToThrustIndex(order->code);
+    const u32 kind = sword ? sword->GetThrustKind(thrust) : 0;
+    u32 result;
+    switch (kind)
+    {
+    case 0:
+        result = StraightStrike(order->code, order, thrust);
+        break;
+    case 1:
+        result = LateralStrike(order->code, order, thrust);
+        break;
+    case 2:
+        result = PushAsideStrike(order->code, order, thrust);
+        break;
+    default:
+        result = CircleStrikeStep(order->code, order, thrust);
+        break;
+    }
+    if (result == kStarted)
+    {
+        SetPostureAndActionState(1, 7);
+        std::vector<TFElementActorHuman*> warned;
+        CollectStrikeTargets(warned, thrust, 1);
+        for (TFElementActorHuman* human : warned)
+            human->OnSwordStrike(this);
+    }
+    else if (result == kEnded && sword)
+        fatigue = static_cast<u16>(std::clamp<i32>(fatigue + sword->GetThrustValue26(static_cast<i32>(thrust)), 0, 65535));
+    return result;
+}
+
+u32 TFElementActorHuman::PlayFightMove(TFOrder* order)
+{
+    const u32 code = order->code;
+    TFSequenceElement* running = currentElement;
+    auto* walk = AsMovement(running);
+    const u32 flags = walk ? walk->flags : 0;
+    if (links.empty() && running && running->priority != 0 && !(flags & 0x200))
+    {
+        if (running->priority > 4)
+            running->priority = 5;
+        LaunchAction(51);
+        if (TFElementActorNPC::IsSoldier(this))
+            TFElementActorNPC::TellAI(this, NPCEventQuitSwordFight);
+        return OrderStop;
+    }
+    const u32 animation = ChooseFightStepAnimation(order->point, code == 304);
+    u32 result;
+    if (flags & 0x4)
+        result = PlayActionAnimation(order, GetSecondOrder(running), animation, code == 304 ? 3 : 1);
+    else if (sprite)
+        result = sprite->PlayMovingAnimation(*order, GetSecondOrder(running), animation, code == 304 ? 3 : 1,
+                                             running ? running->GetSpeedFactor() : 1.0f, 0, 0);
+    else
+        result = OrderAdvance;
+    DropDistantOpponents();
+    TFElementActorHuman* opponent = GetOpponent();
+    const bool mutual = opponent && opponent->GetOpponent() == this;
+    if (result == kStarted)
+    {
+        SetPostureAndActionState(1, code == 304 ? 9 : 8);
+        initiative = 0;
+        if (mutual)
+            opponent->initiative = opponent->justGained = 1;
+    }
+    else if (result == kEnded)
+    {
+        stateMachineFlag = (flags & 0x100) ? 1 : 0;
+        if (mutual && sword && opponent->sword)
+        {
+            const VXGeoVector3D& a = GetPlacement().worldPoint;
+            const VXGeoVector3D& b = opponent->GetPlacement().worldPoint;
+            const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+            if (sword->IsDistanceBetween(d, 2, 3) && opponent->sword->IsDistanceBetween(d, 2, 3))
+                LaunchAction(70);
+        }
+    }
+    return result;
+}
+
+u32 TFElementActorHuman::PlayPunch(TFOrder* order)
+{
+    TFPositionInterface& p = GetPlacement();
+    if (newOrder)
+    {
+        if (order->target)
+            FaceToward(order->target->GetPlacement().mapPoint, 1.0f);
+        if (!IsInteractionValid(order->owner, 1))
+            return OrderStop;
+    }
+    const bool turning = p.TurnTowardTarget();
+    const u32 result = PlayOrder(order, 123, turning ? 11 : 0);
+    if (result == kActionFrame && order->target)
+    {
+        if (currentElement && IsInteractionValid(currentElement, 1))
+        {
+            u16 knock = 40;
+            if (auto* pc = TFElementActorNPC::IsPC(this) ? static_cast<TFElementActorPC*>(this) : nullptr)
+            {
+                knock = pc->HasAction(3) ? 150 : 80; // 3: "hit hard"
+                if (TFPlayerProfileManager::GetCurrentProfile().difficulty == 2)
+                    knock = static_cast<u16>(knock * 1.5f);
+            }
+            if (TFSequenceManager* manager = Manager())
+                manager->LaunchElement(new TFSequenceElementDamage(1, 42, order->target, this, knock, 0));
+        }
+        else if (sprite)
+            sprite->Animate(0);
+    }
+    return result;
+}
+
+u32 TFElementActorHuman::PlaySlide(TFOrder* order)
+{
+    TFPositionInterface& p = GetPlacement();
+    UpdateSlideOrder();
+    if (newOrder)
+    {
+        if (currentElement)
+            currentElement->priority = 0;
+        const VXGeoVector2D way(p.mapPoint, order->point);
+        p.direction = p.targetDirection = way.GetDirection16(1.0f);
+    }
+    if (!sprite)
+        return OrderAdvance;
+    TFOrder* next = nullptr;
+    if (currentElement && currentElement->GetOrders().size() > 1)
+        next = currentElement->GetOrders()[1];
+    const u32 result = sprite->PlayMovingAnimation(*order, next, 127, 1, 1.0f, 0, 0);
+    if (result == kEnded)
+        SetPosture(IsDead() ? 12 : 3);
+    return result;
+}
+
+u32 TFElementActorHuman::PlayNetOrder(TFOrder* order)
+{
+    TFPositionInterface& p = GetPlacement();
+    const bool soldier = TFElementActorNPC::IsSoldier(this);
+    if (newOrder)
+    {
+        if (!IsDead() && !knockedOut && posture != 18)
+            SetPosture(17);
+        SetActionState(0);
+        if (order->code == 133)
+        {
+            const u32 turn = TFRandom::Below(3);
+            if (turn != 2)
+                p.direction = p.targetDirection = static_cast<u16>((p.direction + (turn == 0 ? 15 : 1)) & 15);
+            if (soldier)
+                TFElementActorNPC::SetAIWait(this, 7);
+        }
+    }
+    if (order->code == 133)
+    {
+        if (PlayOrder(order, 133) == kEnded)
+        {
+            order->code = 324;
+            order->RenewSerial();
+            if (soldier)
+                TFElementActorNPC::SetAIWait(this, 0);
+        }
+        return OrderRunning;
+    }
+    PlayOrder(order, 133, 11);
+    if (TFRandom::Next() % 31 == 0)
+    {
+        order->code = 133;
+        order->RenewSerial();
+        if (TFElementActorNPC::IsNPC(this))
+        {
+            PlayRemark(soldier ? 26 : 91, 0);
+            TFElementActorNPC::CallOutFromNet(this);
+        }
+    }
+    return OrderRunning;
 }

@@ -77,6 +77,10 @@ public:
     bool TickTimer() override;
     void SetTickTimer(i32 ticks) override { tickTimer = ticks; }
     u32 UpdateActionState(TFOrder* order) override;
+    // A PC left to itself in a sword fight strikes back.
+    void OnSwordStrike(TFElementActorHuman* striker) override;
+    // Two or more opponents just ahead of the last step leave a gap narrower than 70.
+    bool IsWayBetweenOpponentsBlocked() const;
     // An element asking its owner: the PC's own action codes have priorities of their own (10, 0,
     // 7 or 8), so that what is offered meanwhile does not cancel them; other codes as a human.
     u32 GetActionPriority(TFSequenceElement* element) override;

@@ -2,9 +2,12 @@
 
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFOrder.h"
+#include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/world/TFPositionInterface.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The PC's action-state machine: crouching, jumps, hiding, the fall from a ledge, the silhouette
@@ -14,6 +17,7 @@ namespace
 {
 
 constexpr u32 kStarted = TF_PLAY_STARTED;
+constexpr float kGroundY = 1.7434468f;
 constexpr u32 kActionFrame = TF_PLAY_FINISHED;
 
 float JumpSpeed(u32 code)
@@ -34,6 +38,15 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     TFPositionInterface& p = GetPlacement();
     switch (code)
     {
+    case 303:
+    case 304:
+    {
+        const u32 result = TFElementActorHuman::UpdateActionState(order);
+        const bool moved = !(p.mapPoint.x == previousMapPoint.x && p.mapPoint.y == previousMapPoint.y);
+        if (currentElement && currentElement->priority != 0 && moved && IsWayBetweenOpponentsBlocked())
+            return OrderStop;
+        return result;
+    }
     case 14:
         if (PlayOrder(order, 14) == kStarted)
             SetPostureAndActionState(10, 0);
@@ -162,4 +175,43 @@ u32 TFElementActorPC::FallFromLedge(TFOrder* order, bool first)
     p.Validate();
     SetPostureAndActionState(IsDead() ? 13 : 3, 0);
     return OrderAdvance;
+}
+
+bool TFElementActorPC::IsWayBetweenOpponentsBlocked() const
+{
+    if (links.size() < 2)
+        return false;
+    const TFPositionInterface& p = GetPlacement();
+    VXGeoVector2D m(p.mapPoint.x - previousMapPoint.x, (p.mapPoint.y - previousMapPoint.y) * kGroundY);
+    m.Normalize(1.0f);
+    const VXGeoVector2D n = m.GetRotated90(true, 1.0f);
+    float left = 70.0f, right = 70.0f;
+    for (const TFFightLink& link : links)
+    {
+        const VXGeoPoint2D o = link.opponent->GetPlacement().mapPoint;
+        const VXGeoVector2D w(o.x - p.mapPoint.x, (o.y - p.mapPoint.y) * kGroundY);
+        const float ahead = w.DotProduct(m);
+        if (ahead < 5.0f || ahead > 30.0f)
+            continue;
+        const float s = w.DotProduct(n);
+        if (s >= 0.0f)
+            right = std::min(right, s);
+        else
+            left = std::min(left, -s);
+    }
+    return left + right < 70.0f;
+}
+
+void TFElementActorPC::OnSwordStrike(TFElementActorHuman* /*striker*/)
+{
+    const u32 running = GetCurrentActionCode();
+    const TFEngine* engine = TFEngine::GetInstance();
+    const bool selected = engine && const_cast<TFEngine*>(engine)->selection.Find(this, 1) != -1;
+    if (links.empty() || selected || (running >= 59 && running <= 67))
+        return;
+    const u32 choice = ChooseStrike(1);
+    if (choice == 52)
+        LaunchAction(52);
+    else if (choice >= 59 && choice <= 67)
+        LaunchAction(choice, GetOpponent());
 }

@@ -1,4 +1,5 @@
 #include "game/characters/TFGangControlCalls.h"
+#include "game/characters/TFSword.h"
 
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
@@ -154,6 +155,18 @@ TFElement* TFGangControlCalls::GetFightPartner(TFElement* e)
 {
     const TFElementActorHuman* h = Human(e);
     return h && !h->links.empty() ? h->links.front().opponent : nullptr;
+}
+
+u16 TFGangControlCalls::GetThrustReach(TFElement* e, u32 thrust)
+{
+    const TFElementActorHuman* h = Human(e);
+    return h && h->GetSword() ? h->GetSword()->GetThrustValue14(thrust) : 0;
+}
+
+bool TFGangControlCalls::IsFightLinked(TFElement* e, TFElement* other)
+{
+    const TFElementActorHuman* h = Human(e);
+    return h && h->IsLinked(dynamic_cast<const TFElementActorHuman*>(other));
 }
 
 const TFPassageUser* TFGangControlCalls::GetPassageUser(TFElement* e)

@@ -32,6 +32,8 @@ public:
     bool GetMotionDirection(TFElement* e, VXGeoVector2D& direction) override;
     float GetStepSpeed(TFElement* e) override;
     TFElement* GetFightPartner(TFElement* e) override;
+    u16 GetThrustReach(TFElement* e, u32 thrust) override;
+    bool IsFightLinked(TFElement* e, TFElement* other) override;
     const TFPassageUser* GetPassageUser(TFElement* e) override;
     u32 CanReach(TFElement* e, TFElement* target, u32& shotKind) override;
 

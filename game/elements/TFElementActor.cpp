@@ -56,6 +56,11 @@ void TFElementActor::SetPostureAndActionState(u32 newPosture, u32 state)
     actionState = state;
 }
 
+void TFElementActor::GetFacingVector(VXGeoVector2D& out) const
+{
+    out.SetDirection16(static_cast<u8>(GetPlacement().direction & 15), TFPositionInterface::kIsometricFactor);
+}
+
 void TFElementActor::SetPositionInterfacePoint(TFPositionInterface& placement, const VXGeoPoint2D& point)
 {
     placement.SetMapPoint(point);

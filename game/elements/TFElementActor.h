@@ -88,6 +88,8 @@ public:
     void SetActionState(u32 state) { actionState = state; }
     u32 GetActionState() const { return actionState; }
     void SetPostureAndActionState(u32 newPosture, u32 state);
+    // The unit vector of the facing direction, its y foreshortened as on the map.
+    void GetFacingVector(VXGeoVector2D& out) const;
     u32 GetCurrentActionCode() const;
     bool IsIncapacitated() const;
     bool IsCrossingDoor() const;

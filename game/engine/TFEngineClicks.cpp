@@ -4,6 +4,8 @@
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementActor.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFJumpLine.h"
@@ -256,8 +258,63 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
                 }
             continue;
         }
-        // The thrusts by the zone of the pointer around the actor come with the sword fights;
-        // until then the click is not taken here, so the default click still selects and acts.
+        handled = true;
+        auto* actor = dynamic_cast<TFElementActor*>(a);
+        VXGeoPoint2D screen;
+        VXGeoVector2D facing;
+        if (!actor || !MapToScreen(a->GetPlacement().mapPoint, screen))
+            continue;
+        actor->GetFacingVector(facing);
+        VXGeoPoint2D pointer;
+        MapToScreen(p, pointer);
+        const u32 zone = TFMessenger::GetPointerZone(screen, facing, pointer, a->HitTest(p, a, 5));
+        TFSector* ownSector = a->GetPlacement().sector;
+        // A thrust walks up to the opponent first when both stand in one sector.
+        auto strikeAt = [&](u32 code, TFElement* target, u32 thrust)
+        {
+            TFControlStep strike = Step(TFControlStep::Target, code, a);
+            strike.target = target;
+            if (target->GetPlacement().sector != ownSector)
+            {
+                controlCalls->Launch(Single(strike));
+                return;
+            }
+            TFControlStep walk = Step(TFControlStep::Movement, 21, a);
+            walk.walkStyle = 304;
+            walk.target = target;
+            walk.distance = 0.9f * controlCalls->GetThrustReach(a, thrust);
+            TFControlOrder order;
+            order.steps.push_back(walk);
+            order.continuation.push_back(strike);
+            controlCalls->Launch(order);
+        };
+        if (zone == 0)
+        {
+            if (!single)
+                continue;
+            for (u32 i = frameDrawList.Size(); i-- > 0;)
+            {
+                TFElement* e = frameDrawList[i];
+                if (e == a || !e->HitTest(p, a, 5))
+                    continue;
+                if (!controlCalls->IsFightLinked(a, e))
+                {
+                    controlCalls->Interact(e, p, 1, a);
+                    cachedTarget = e;
+                }
+                else
+                    strikeAt(59, e, 10);
+                break;
+            }
+        }
+        else if (zone >= 2 && zone <= 6)
+            strikeAt(ThrustActionCode(zone), partner, zone - 2);
+        else if (zone >= 7)
+        {
+            TFControlStep strike = Step(TFControlStep::Target, ThrustActionCode(zone), a);
+            strike.target = partner;
+            controlCalls->Launch(Single(strike));
+        }
     }
     return handled;
 }

@@ -87,6 +87,10 @@ public:
     virtual float GetStepSpeed(TFElement*) { return 0.0f; }
     // The first partner of the actor's fight links, or null.
     virtual TFElement* GetFightPartner(TFElement*) { return nullptr; }
+    // How close a thrust of the fighter's sword must start (0 to 9; 10 the reach of the sword
+    // beyond its thrusts); 0 without a sword.
+    virtual bool IsFightLinked(TFElement*, TFElement* /*other*/) { return false; }
+    virtual u16 GetThrustReach(TFElement*, u32 /*thrust*/) { return 0; }
     // What the routes and jump lines ask of the actor, or null while it has no such record.
     virtual const TFPassageUser* GetPassageUser(TFElement*) { return nullptr; }
     // 0 reachable, 1 not now, 2 never; the shot kind comes back through the second argument.

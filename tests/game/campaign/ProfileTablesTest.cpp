@@ -112,7 +112,7 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     EXPECT_TRUE(tables.GetReports().empty()) << tables.GetReports()[0];
     ASSERT_EQ(tables.GetWeapons().size(), 2u);
     const TFWeaponProfile& sword = *tables.GetWeapons()[0];
-    EXPECT_EQ(sword.parameters[0], 12);
+    EXPECT_EQ(sword.parameters[0], 25); // the closest fighting distance
     EXPECT_EQ(sword.flagA, 1);
     EXPECT_EQ(sword.parameter12, 36);
     EXPECT_EQ(sword.thrusts[6].target, 1u);    // throat

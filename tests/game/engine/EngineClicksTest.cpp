@@ -251,21 +251,21 @@ TEST_F(EngineClicksTest, PreparedThrowsAndShotsAimAtWhatWasClicked)
     }
 }
 
-TEST_F(EngineClicksTest, AFighterWhoseClickHitsNoZoneStillSelectsAndActs)
+TEST_F(EngineClicksTest, AFightersClickGoesToTheFight)
 {
     Hittable* pc = AddPC(700, 880);
     Hittable* foe = Add(new Hittable(ElementSoldier, 740, 880, {}));
-    Hittable* chest = Add(new Hittable(ElementObject, 900, 900, {5}));
-    Hittable* other = AddPC(1000, 1000);
+    Add(new Hittable(ElementObject, 900, 900, {5}));
+    AddPC(1000, 1000);
     Select({pc});
     pc->fightWord = 1;
     calls.partners[pc] = foe;
+    // Whatever zone around the fighter the pointer is in, the click belongs to the fight: the
+    // chest is not opened and the other PC is not selected.
     Click(VXGeoPoint2D(900, 900));
-    ASSERT_EQ(calls.interactions.size(), 1u);
-    EXPECT_EQ(calls.interactions[0].element, chest);
-    EXPECT_EQ(calls.interactions[0].actor, pc);
+    EXPECT_TRUE(calls.interactions.empty());
     Click(VXGeoPoint2D(1000, 1000));
-    EXPECT_EQ(Selection(), std::vector<TFElement*>{other});
+    EXPECT_EQ(Selection(), std::vector<TFElement*>{pc});
 }
 
 TEST_F(EngineClicksTest, GroupMovesKeepACompactShapeElseGatherInARing)

@@ -1,0 +1,651 @@
+#include "game/characters/TFElementActorHuman.h"
+
+#include "VXLibNG/ReportError.h"
+#include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFOrder.h"
+#include "game/characters/TFSword.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/campaign/TFRandom.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <algorithm>
+#include <cmath>
+
+// What a human does with the action codes of its elements: the orders each code adds and what it
+// changes at once (damage, facing, links, AI events, speech).
+
+namespace
+{
+
+bool InBowState(u32 state)
+{
+    return state >= 4 && state <= 6;
+}
+
+bool InFightState(u32 state)
+{
+    return (state >= 7 && state <= 11) || state == 15;
+}
+
+// By action-state family: aiming (4-6), fighting (7-11, 15), anything else.
+u32 ByStateFamily(u32 state, u32 aiming, u32 fighting, u32 other)
+{
+    return InBowState(state) ? aiming : InFightState(state) ? fighting : other;
+}
+
+TFElementActorHuman* AsHuman(TFElement* element)
+{
+    return element && (element->kind & 7) == ElementHuman ? static_cast<TFElementActorHuman*>(element) : nullptr;
+}
+
+} // namespace
+
+TFOrder* TFElementActorHuman::AddHumanOrder(TFSequenceElement* element, u32 code, TFElement* target)
+{
+    TFOrder* order = AddOrderTo(element, code);
+    if (order)
+    {
+        order->faceTravel = 0;
+        order->target = target;
+    }
+    return order;
+}
+
+TFElement* TFElementActorHuman::ElementTarget(TFSequenceElement* element)
+{
+    if (!element)
+        return nullptr;
+    if (element->kindTag == ElementKindTarget)
+        return static_cast<TFSequenceElementTarget*>(element)->target;
+    if (element->kindTag == ElementKindDamage)
+        return static_cast<TFSequenceElementDamage*>(element)->attacker;
+    return nullptr;
+}
+
+void TFElementActorHuman::FaceToward(const VXGeoPoint2D& point, float factor)
+{
+    TFPositionInterface& p = GetPlacement();
+    p.targetDirection = VXGeoVector2D(point.x - p.mapPoint.x, point.y - p.mapPoint.y).GetDirection16(factor);
+}
+
+void TFElementActorHuman::FaceOpponent()
+{
+    if (TFElementActorHuman* opponent = GetOpponent())
+        FaceToward(opponent->GetPlacement().mapPoint);
+}
+
+void TFElementActorHuman::LaunchAction(u32 actionCode, TFElement* target)
+{
+    TFSequenceManager* manager = Manager();
+    if (!manager)
+        return;
+    TFSequenceElement* element = target ? new TFSequenceElementTarget(1, actionCode, this, target)
+                                        : new TFSequenceElement(1, actionCode, this);
+    manager->LaunchElement(element);
+}
+
+void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
+{
+    const u32 code = codeOverride ? codeOverride : element->actionCode;
+    const u32 state = element->startActionState;
+    const bool p23 = element->startPosture == 23;
+    TFElement* target = ElementTarget(element);
+    auto* damage = element->kindTag == ElementKindDamage ? static_cast<TFSequenceElementDamage*>(element) : nullptr;
+    auto add = [&](u32 orderCode, TFElement* aimed = nullptr) { return AddHumanOrder(element, orderCode, aimed); };
+    auto done = [&] { EndElement(element, ElementStateDone); };
+    // A world height 20 below the target's chooses the rising form of a feint.
+    auto low = [&]
+    {
+        return target && GetPlacement().worldPoint.z < target->GetPlacement().worldPoint.z + 20.0f;
+    };
+
+    switch (code)
+    {
+    // --- The bow ---
+    case 29:
+        if (codeOverride || !InBowState(state))
+            p23 ? (add(272), add(274)) : (add(85), add(87));
+        else
+            done();
+        return;
+    case 31:
+        if (codeOverride || !InBowState(state))
+            add(85), add(87), add(234);
+        else
+            done();
+        return;
+    case 32:
+        p23 ? (add(275), add(273)) : (add(88), add(86));
+        return;
+    case 33:
+        add(p23 ? 278 : 91);
+        return;
+    case 34:
+        add(p23 ? 277 : 90);
+        return;
+
+    // --- Being hit ---
+    case 43:
+        if (damage && damage->attacker)
+        {
+            TFPositionInterface& p = GetPlacement();
+            p.direction = p.targetDirection = damage->attacker->GetPlacement().direction & 15;
+        }
+        [[fallthrough]];
+    case 38:
+        if (damage)
+        {
+            auto* attacker = dynamic_cast<TFElementActor*>(damage->attacker);
+            TakeDamage(static_cast<i16>(damage->secondAmount), attacker);
+            ReduceHealth(static_cast<i16>(damage->amount), attacker);
+        }
+        AddStrongHitOrders(element);
+        return;
+    case 39:
+        if (inWorld && damage)
+            ExecuteSwordHit(damage);
+        else
+            done();
+        return;
+    case 40:
+        if (!inWorld || !damage)
+        {
+            done();
+            return;
+        }
+        ReceiveFixedDamage(damage);
+        AddHitOrders(element);
+        if (IsDead())
+            if (TFElementActorHuman* attacker = AsHuman(damage->attacker))
+                attacker->AddExperience(1, 20);
+        if (damage->projectile)
+        {
+            // It turns to where the shot came from.
+            TFPositionInterface& p = GetPlacement();
+            p.direction = p.targetDirection = (damage->projectile->GetPlacement().direction + 8) & 15;
+        }
+        return;
+    case 41:
+        if (!inWorld || !damage)
+        {
+            done();
+            return;
+        }
+        ReceiveFixedDamage(damage);
+        AddStrongHitOrders(element);
+        return;
+    case 42:
+        if (damage)
+            ExecuteBlow(damage);
+        else
+            done();
+        return;
+    case 74:
+        ExecuteKillingBlow(element);
+        return;
+
+    // --- Nets, fights, links and close combat ---
+    case 44:
+        ExecuteNet(element);
+        return;
+    case 50:
+        ExecuteJoinFight(element);
+        return;
+    case 51:
+        if (InFightState(state) && state != 15)
+            add(53);
+        else
+            done();
+        ReleaseLinks();
+        return;
+    case 52:
+        if (state != 10 && state != 11)
+            add(76), add(77);
+        else
+            done();
+        return;
+    case 53:
+        if (state != 10 && state != 11)
+            add(320), add(77), add(79);
+        else
+            done();
+        return;
+    case 54:
+        if (state == 10 || state == 11)
+            add(78);
+        else
+            done();
+        return;
+    case 55:
+        add(low() ? 60 : 64, target);
+        return;
+    case 56:
+        add(low() ? 59 : 63, target);
+        return;
+    case 57:
+        add(low() ? 62 : 66);
+        return;
+    case 58:
+        add(low() ? 61 : 65);
+        return;
+    case 59:
+    {
+        add(67, target);
+        TFElementActorHuman* other = AsHuman(target);
+        if (other && CanFight(other))
+        {
+            EngageOpponent(other);
+            other->EngageOpponent(this);
+        }
+        else
+            EndElement(element, ElementStateStopped);
+        return;
+    }
+    case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
+    {
+        static const u32 kStrikeOrders[] = {68, 75, 70, 69, 74, 73, 72, 71};
+        add(kStrikeOrders[code - 60], target);
+        return;
+    }
+    case 68:
+        add(101);
+        return;
+    case 69:
+        add(100, target);
+        return;
+    case 70:
+        add(96);
+        return;
+    case 71:
+        add(ByStateFamily(codeOverride ? state : actionState, 117, 110, 49));
+        return;
+    case 75:
+        AddOrderTo(element, 50);
+        if (target)
+            FaceToward(target->GetPlacement().mapPoint);
+        add(189, target);
+        return;
+    case 76:
+        if (TFOrder* slide = add(127); slide && element->kindTag == ElementKindGeneric)
+            slide->point = static_cast<TFSequenceElementGeneric*>(element)->GetParamPoint(29);
+        return;
+    case 85:
+        add(posture == 10 ? 282 : 122, target);
+        return;
+    case 86:
+    {
+        add(123, target);
+        auto* npc = AsHuman(target);
+        if (npc && TFElementActorNPC::IsNPC(npc) && (npc->actionState == 2 || npc->actionState == 3))
+            TFElementActorNPC::TellAI(npc, NPCEventStop);
+        return;
+    }
+    case 106:
+        if (state != 12)
+            add(170);
+        else
+            done();
+        return;
+    case 107:
+        add(173);
+        return;
+    case 108:
+        add(172);
+        return;
+    case 176:
+        add(171);
+        SetPostureAndActionState(1, 12);
+        UpdateSightObstacle();
+        return;
+
+    // --- Idle and waiting ---
+    case 160:
+    case 161:
+    case 169:
+        ExecuteIdle(element, code);
+        return;
+    default:
+        TFElementActor::ExecuteAction(element, codeOverride);
+        return;
+    }
+}
+
+void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
+{
+    // 1.
+    const u32 result = ReceiveSwordBlow(element);
+    const u32 kind = element->damageKind;
+    auto* attacker = AsHuman(element->attacker);
+    const TFSword attackerSword(element->sword);
+    // 2. Push-aside and circle thrusts throw the human back.
+    const u32 thrustKind = attackerSword.GetThrustKind(kind);
+    const bool thrown = thrustKind == 2 || thrustKind == 4 || thrustKind == 6 || kind == 9;
+    if (thrown)
+    {
+        AddThrustOrders(element, result);
+        ClearPendingElements();
+    }
+    // 3. A struck soldier's AI learns the attacker's strike (the AI's talk hand-over) with the AI.
+    // 4. The hit and clash sounds play with the sound system.
+    // 5.
+    if (result == 0)
+        return;
+    // 6.
+    if (!thrown)
+        AddSwordHitOrders(element, result);
+    // 7. A counter-strike of the attacker.
+    if (result != 4 && kind < 10 && attacker)
+    {
+        const u32 r = TFRandom::Below(100);
+        const bool selectedPC = TFElementActorNPC::IsPC(attacker) && TFEngine::GetInstance() &&
+                                TFEngine::GetInstance()->selection.Find(attacker, 1) != -1;
+        if (static_cast<float>(r) < 0.2f * static_cast<float>(attacker->GetHandToHandLevel()) && !selectedPC)
+            attacker->LaunchAction(70);
+    }
+    // 8. The PC comments on its work.
+    if (attacker && TFElementActorNPC::IsPC(attacker) && GetSide() == 1)
+    {
+        if (knockedOut)
+            attacker->Speak(attackerSword.GetThrustScaledValue(kind, 1.0f) < 51 ? 5 : 2, 0, 255);
+        if (IsDead())
+            attacker->Speak(7, 0, 255);
+    }
+}
+
+void TFElementActorHuman::ExecuteBlow(TFSequenceElementDamage* element)
+{
+    auto* attacker = dynamic_cast<TFElementActor*>(element->attacker);
+    TakeDamage(static_cast<i16>(element->secondAmount), attacker);
+    if (TFElementActorNPC::IsNPC(this))
+    {
+        if (!knockedOut)
+        {
+            if (AsHuman(element->attacker))
+                TFElementActorNPC::TellAIWith(this, NPCEventGotHit, element->attacker);
+            else
+                TFElementActorNPC::TellAI(this, NPCEventGotHit);
+        }
+        else if (element->attacker)
+        {
+            TFElementActorHuman* by = AsHuman(element->attacker);
+            if (by && TFElementActorNPC::IsSoldier(by) && by->GetSide() == GetSide())
+                TFElementActorNPC::MarkBrawlVictim(this);
+            else if (by && TFElementActorNPC::IsPC(by))
+                by->Speak(5, 0, 255);
+        }
+    }
+    if (posture == 3)
+    {
+        EndElement(element, ElementStateDone);
+        return;
+    }
+    if (knockedOut)
+        ReleaseLinks();
+    AddBlowOrders(element);
+}
+
+void TFElementActorHuman::ExecuteKillingBlow(TFSequenceElement* element)
+{
+    ReduceHealth(GetHealth(), nullptr);
+    CryOut();
+    if (!IsRider())
+    {
+        if (IsDead())
+            SetPosture(13);
+        EndElement(element, ElementStateDone);
+        return;
+    }
+    AddHumanOrder(element, ByStateFamily(actionState, 112, 105, 41));
+}
+
+void TFElementActorHuman::ExecuteNet(TFSequenceElement* element)
+{
+    if (posture == 17)
+        return;
+    TFElement* net = ElementTarget(element);
+    if (netCount == 1 && sprite && net && net->GetSprite())
+        sprite->SetDepthNextTo(net->GetSprite(), 0);
+    if (posture == 18 || knockedOut || IsDead())
+        return;
+    SetPostureAndActionState(17, 0);
+    AddHumanOrder(element, 324);
+    if (TFElementActorNPC::IsNPC(this))
+    {
+        TFElementActorNPC::BroadcastDetectable(this, 1);
+        TFElementActorNPC::TellAI(this, NPCEventNet);
+    }
+    else if (TFElementActorNPC::IsPC(this))
+    {
+        Speak(25, 0, 255);
+        TFButtonMessage pending(BtnSetPendingAction, GetHandle(), 0);
+        TFMessenger::Instance().Dispatch(pending);
+        TFButtonMessage deselect(BtnDeselect, GetHandle());
+        TFMessenger::Instance().Dispatch(deselect);
+    }
+}
+
+void TFElementActorHuman::ExecuteJoinFight(TFSequenceElement* element)
+{
+    auto* generic = element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element) : nullptr;
+    TFElementActorHuman* other = generic ? AsHuman(generic->GetParamElement(33)) : nullptr;
+    auto* line = generic ? dynamic_cast<TFJumpLine*>(generic->GetParamLayerObject(24)) : nullptr;
+    if (other)
+    {
+        const TFPositionInterface& mine = GetPlacement();
+        if (!generic->GetParamByte(34) && mine.sector != other->GetPlacement().sector)
+        {
+            const u32 opponents = other->CountOpponentsInSector(mine.sector);
+            if (opponents >= 3)
+            {
+                EndElement(element, ElementStateCancelled);
+                return;
+            }
+            if (opponents >= 1 && line)
+            {
+                VXGeoPoint2D point;
+                if (!ComputeAttackPoint(point, other, line))
+                {
+                    EndElement(element, ElementStateCancelled);
+                    return;
+                }
+                const VXGeoPoint2D here = mine.mapPoint;
+                if (std::max(std::fabs(point.x - here.x), std::fabs(point.y - here.y)) >= 1.0f)
+                {
+                    if (!grid || !grid->CanMoveStraight(here, point, mine.layer, mine.footprint))
+                    {
+                        EndElement(element, ElementStateCancelled);
+                        return;
+                    }
+                    LaunchFightMove(point, 1, 0);
+                    generic->SetParamByte(34, 1);
+                    generic->UpdateParam(34, 1);
+                }
+            }
+        }
+        other->EnterSwordFight(this);
+        LinkWith(other, 0, line);
+    }
+    if (element->startActionState == 7)
+    {
+        EndElement(element, ElementStateDone);
+        return;
+    }
+    AddHumanOrder(element, element->startActionState == 15 ? 154 : 52, other);
+}
+
+void TFElementActorHuman::ExecuteIdle(TFSequenceElement* element, u32 code)
+{
+    if (code == 160 && element->kindTag == ElementKindGeneric)
+        waitCounter = static_cast<TFSequenceElementGeneric*>(element)->GetParam(2);
+    const u32 state = element->startActionState;
+    u32 mode = element->startPosture;
+    if (mode == 1 && (knockedOut || IsDead()))
+    {
+        ReportError(0, __FILE__, __LINE__, "ACHTUNG ! Actor having heart-attack (posture : %d, action state : %d",
+                    posture, actionState);
+        element->DeleteOrders();
+        AddHumanOrder(element, GetLyingPoseOrder(1));
+        mode = knockedOut ? 3 : 13;
+    }
+    else if (mode == 9)
+        mode = knockedOut ? 3 : IsDead() ? 13 : 1;
+
+    auto add = [&](u32 orderCode) { AddHumanOrder(element, orderCode); };
+    switch (mode)
+    {
+    case 1:
+        if (!links.empty())
+            add(state >= 7 && state <= 9 ? 54 : state == 10 || state == 11 ? 77 : 52);
+        else if (state == 4)
+            add(89);
+        else if (state == 5)
+            add(92);
+        else if (state >= 7 && state <= 9)
+            add(54);
+        else if (state == 10 || state == 11)
+            add(77);
+        else if (state >= 12 && state <= 14)
+            add(171);
+        else if (state == 15)
+            add(152);
+        else if (state == 16)
+            add(162);
+        else
+            TFElementActor::ExecuteAction(element, code);
+        return;
+    case 3:
+        if (knockedOut || code == 160)
+            add(ByStateFamily(state, 115, 108, 48));
+        else if (netCount == 0)
+            add(ByStateFamily(state, 117, 110, 49));
+        else
+        {
+            SetPosture(17);
+            add(324);
+        }
+        return;
+    case 7:
+        add(carrier && carrier->IsVIP() ? 119 : 121);
+        return;
+    case 12:
+        if (InBowState(state))
+            add(113);
+        else if (InFightState(state))
+            add(106);
+        else if (TFOrder* lying = AddOrderTo(element, 47))
+            lying->faceTravel = 1;
+        return;
+    case 13:
+        if (InBowState(state))
+            add(116);
+        else if (InFightState(state))
+            add(109);
+        else
+            TFElementActor::ExecuteAction(element, code);
+        return;
+    case 15:
+    case 16:
+        return;
+    case 17:
+        add(324);
+        return;
+    case 18:
+        add(219);
+        return;
+    case 24:
+        add(270);
+        return;
+    default:
+        TFElementActor::ExecuteAction(element, code);
+        return;
+    }
+}
+
+bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rangeTest)
+{
+    TFElement* target = ElementTarget(element);
+    const TFElementActorHuman* human = AsHuman(target);
+    auto within = [&](float d)
+    {
+        if (!rangeTest)
+            return true;
+        if (!target)
+            return false;
+        const VXGeoVector2D v(GetPlacement().mapPoint, target->GetPlacement().mapPoint);
+        return v.GetSquareLength(1.0f) <= d * d;
+    };
+    const bool pc = TFElementActorNPC::IsPC(this);
+    switch (element->actionCode)
+    {
+    case 50:
+    {
+        auto* generic =
+            element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element) : nullptr;
+        TFElementActorHuman* other = generic ? AsHuman(generic->GetParamElement(33)) : nullptr;
+        if (!other)
+            return true;
+        if (pc && other->blip)
+            return false;
+        if (other->IsRider() && other->actionState == 3)
+            return false;
+        if (TFElementActorNPC::IsSoldier(this) && IsVIP() && !other->IsHero())
+            return false;
+        if (TFElementActorNPC::IsSoldier(other) && other->IsVIP() && !IsHero())
+            return false;
+        return true;
+    }
+    case 51:
+    case 52:
+    case 106:
+    case 176:
+        return true;
+    case 69:
+        if (!human || !target->inWorld || target->blip || human->IsDead() || !human->knockedOut)
+            return false;
+        if ((human->posture != 3 && human->posture != 18) || !TFElementActorNPC::IsSoldier(human) || human->IsVIP())
+            return false;
+        return within(45.0f);
+    case 75:
+    {
+        if (!target)
+            return false;
+        const float d = VXGeoVector2D(GetPlacement().mapPoint, target->GetPlacement().mapPoint).GetLength(1.0f);
+        return d <= static_cast<float>(GetAnimationReach(189)) + 20.0f;
+    }
+    case 85:
+    {
+        if (!target || target->blip || !target->inWorld || (human && !human->IsOutOfAction()))
+            return false;
+        if (!rangeTest)
+            return true;
+        return VXGeoVector2D(GetPlacement().mapPoint, target->GetPlacement().mapPoint).GetSquareLength(1.0f) < 1600.0f;
+    }
+    case 86:
+    case 115:
+        if (pc)
+        {
+            if (!human || target->blip || human->GetSide() != 1 || human->IsVIP() || human->IsRider() ||
+                human->IsOutOfAction())
+                return false;
+            if (human->IsInHiddenArea())
+                return false;
+            if (element->actionCode == 115 && TFElementActorNPC::IsCivilian(human))
+                return false;
+        }
+        return within(40.0f);
+    default:
+        // Shots and pick-ups answer with their own Parts.
+        return false;
+    }
+}

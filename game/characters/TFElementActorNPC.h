@@ -1,0 +1,75 @@
+#pragma once
+
+#include "game/characters/TFElementActorHuman.h"
+
+// The AI events that characters send (the AI's own names in the comments).
+enum TFNPCEvent : u32
+{
+    NPCEventView = 0,              // EVENT-VIEW
+    NPCEventOutOfView = 1,         // EVENT-OUTOFVIEW
+    NPCEventHear = 2,              // EVENT-HEAR
+    NPCEventReachPoint = 3,        // EVENT-REACHPOINT
+    NPCEventCouldntReachPoint = 4, // EVENT-COULDNT-REACHPOINT
+    NPCEventDone = 5,              // EVENT-DONE
+    NPCEventImpossible = 6,        // EVENT-IMPOSSIBLE
+    NPCEventTimer = 7,             // EVENT-TIMER
+    NPCEventSeesBody = 9,          // EVENT-SEESBODY
+    NPCEventSeesObject = 10,       // EVENT-SEESOBJECT
+    NPCEventSeesSoldier = 11,      // EVENT-SEES-SOLDIER
+    NPCEventFitAgain = 13,         // EVENT-FITAGAIN
+    NPCEventGotHit = 14,           // EVENT-GOTHIT
+    NPCEventLoseConsciousness = 15, // EVENT-LOSE-CONSCIOUSNESS
+    NPCEventSeesCharly = 18,       // EVENT-SEES-CHARLY
+    NPCEventEnterSwordFight = 23,  // EVENT-ENTER-SWORDFIGHT
+    NPCEventQuitSwordFight = 24,   // EVENT-QUIT-SWORDFIGHT
+    NPCEventSwordStrike = 25,      // EVENT-SWORDSTRIKE
+    NPCEventWasp = 26,             // EVENT-WASP
+    NPCEventWaspAway = 27,         // EVENT-WASP-AWAY
+    NPCEventNet = 29,              // EVENT-NET
+    NPCEventSeesBeggar = 31,       // EVENT-SEES-BEGGAR
+    NPCEventDoorCombat = 51,       // EVENT-DOOR-COMBAT
+    NPCEventGallopLoopEnd = 52,    // EVENT-GALOPP-LOOP-END
+    NPCEventSeesShadow = 53,       // EVENT-SEES-SHADOW
+    NPCEventAdversaryWeak = 56,    // EVENT-ADVERSARY-WEAK
+    NPCEventAfterCombatInjury = 57, // EVENT-AFTER-COMBAT-INJURY
+    NPCEventGoodStrike = 65,       // EVENT-GOOD-STRIKE
+    NPCEventLethalStrike = 66,     // EVENT-LETHAL-STRIKE
+    NPCEventStop = 70,             // EVENT-STOP
+};
+
+// The human that the computer drives: civilians and soldiers.
+class TFElementActorNPC : public TFElementActorHuman
+{
+public:
+    // --- What the other characters ask of NPCs ---
+    // Hands the NPC's AI an event without a parameter; nothing for an element that is no NPC.
+    static void TellAI(TFElement* element, u32 eventId);
+    // The same with the other party as the event's value.
+    static void TellAIWith(TFElement* element, u32 eventId, const TFElement* value);
+    // Only when the element is a soldier.
+    static void TellSoldierAI(TFElement* element, u32 eventId);
+    static bool IsSoldier(const TFElement* element);
+    static bool IsNPC(const TFElement* element);
+    static bool IsCivilian(const TFElement* element);
+    static bool IsPC(const TFElement* element);
+    // Scripts hold the NPC's AI (its lock byte).
+    static bool IsAILocked(const TFElement* element);
+    // A knocked-out NPC struck by a soldier of its own side: the AI's brawl bytes.
+    static void MarkBrawlVictim(TFElement* element);
+    // The AI's wait (0 ends it).
+    static void SetAIWait(TFElement* element, u32 ticks);
+    // A soldier declared a combat trainer by a script.
+    static bool IsCombatTrainer(const TFElement* element);
+    // The actor a soldier's AI refers to (it turns toward it), or null.
+    static TFElement* GetAIReference(TFElement* element);
+    // The damage factor of a holder's blows: 1 but for common soldiers (1 + level / 100).
+    static float GetDamageFactor(const TFElementActorHuman* human);
+    // Soldiers of both sides were placed on the level.
+    static bool BothSidesPlaced();
+    // Every NPC of the other side clears its list-0 marks of the human, so it notices it again.
+    static void ForgetMarksOf(TFElementActorHuman* human);
+    // Every NPC adds the element to one of its detection lists (list 1: the body mark is set).
+    static void BroadcastDetectable(TFElement* element, u32 list);
+    // An NPC caught in a net calls out: a noise of kind 8 where it stands.
+    static void CallOutFromNet(TFElementActorHuman* npc);
+};

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "TestHuman.h"
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/script/TFSequenceElementGeneric.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+std::vector<u32> OrderCodes(const TFSequenceElement& element)
+{
+    std::vector<u32> codes;
+    for (const TFOrder* order : element.GetOrders())
+        codes.push_back(order->code);
+    return codes;
+}
+
+// A human on flat ground, so that no slide follows the reaction.
+struct HitCase
+{
+    u32 posture;
+    u32 actionState;
+    bool dead;
+    bool knockedOut;
+    std::vector<u32> light; // AddHitOrders
+    std::vector<u32> heavy; // AddStrongHitOrders
+};
+
+// The reaction orders by posture group and action state: standing (idle, aiming, fighting),
+// crouched, on its own (posture 2), fallen; awake, knocked out and dead.
+TEST(HumanHits, ReactionOrdersByPostureStateAndCondition)
+{
+    const HitCase cases[] = {
+        {1, 0, false, false, {40}, {44}},
+        {1, 0, true, false, {41}, {41}},
+        {1, 5, false, false, {111}, {114}},
+        {1, 5, true, false, {112}, {112}},
+        {1, 8, false, false, {104}, {102}},
+        {1, 8, false, true, {104}, {107}},
+        {1, 8, true, false, {105}, {105}},
+        {14, 0, false, false, {40}, {44}},
+        {10, 0, false, false, {42}, {46}},
+        {10, 0, true, false, {43}, {43}},
+        {2, 0, false, false, {}, {44}},
+        {3, 0, false, false, {}, {}}, // a fallen human takes the hit lying: no order
+        {13, 0, true, false, {}, {}},
+    };
+    for (const HitCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "posture " << c.posture << " state " << c.actionState << " dead "
+                                          << c.dead << " knocked out " << c.knockedOut);
+        for (bool heavy : {false, true})
+        {
+            TestHuman human;
+            human.SetPosture(c.posture);
+            human.SetActionState(c.actionState);
+            human.life = c.dead ? 0 : 100;
+            human.knockedOut = c.knockedOut ? 1 : 0;
+            auto element = std::make_unique<TFSequenceElementGeneric>(1, 38, &human);
+            if (heavy)
+                human.AddStrongHitOrders(element.get());
+            else
+                human.AddHitOrders(element.get());
+            EXPECT_EQ(OrderCodes(*element), heavy ? c.heavy : c.light) << (heavy ? "heavy" : "light");
+        }
+    }
+}
+
+// Links are made both ways, count as the fight word the engine reads, and letting go of them
+// frees both sides; a third fighter keeps its own link when one of its opponents is released.
+TEST(HumanFightLinks, LinksAreMutualAndReleasedOnBothSides)
+{
+    TestHuman a, b, c;
+    EXPECT_EQ(a.GetFightWord(), 0u);
+    EXPECT_TRUE(a.AddLink(&b, nullptr));
+    EXPECT_TRUE(b.AddLink(&a, nullptr));
+    EXPECT_FALSE(a.AddLink(&b, nullptr)) << "a second link to the same opponent";
+    EXPECT_TRUE(c.AddLink(&b, nullptr));
+    EXPECT_TRUE(b.AddLink(&c, nullptr));
+    EXPECT_EQ(a.GetFightWord(), 1u);
+    EXPECT_EQ(b.GetFightWord(), 2u);
+    EXPECT_EQ(b.GetOpponent(), &c) << "the newest link comes first";
+    // Asking for a known opponent again makes it the current one.
+    b.AddLink(&a, nullptr);
+    EXPECT_EQ(b.GetOpponent(), &a);
+
+    a.ReleaseLinks();
+    EXPECT_EQ(a.GetFightWord(), 0u);
+    EXPECT_FALSE(b.IsLinked(&a));
+    EXPECT_TRUE(b.IsLinked(&c));
+    EXPECT_TRUE(c.IsLinked(&b));
+
+    // Removing is one-sided: each caller removes both ends.
+    EXPECT_TRUE(b.RemoveLink(&c));
+    EXPECT_FALSE(b.RemoveLink(&c));
+    EXPECT_EQ(b.GetFightWord(), 0u);
+    EXPECT_TRUE(c.IsLinked(&b));
+    EXPECT_TRUE(c.RemoveLink(&b));
+    EXPECT_EQ(c.GetFightWord(), 0u);
+}
+
+// Where a fighter attacks from across a passage: the point of the passage nearest to it, held
+// to the passage's ends; a passage of no length gives its start rather than no point at all.
+TEST(HumanFightLinks, AttackPointAlongThePassage)
+{
+    struct Case
+    {
+        VXGeoPoint2D from, to; // the passage
+        VXGeoPoint2D fighter;
+        VXGeoPoint2D expected;
+    } cases[] = {
+        {{100, 100}, {200, 100}, {150, 140}, {150, 100}},
+        {{100, 100}, {200, 100}, {60, 90}, {100, 100}},
+        {{100, 100}, {200, 100}, {260, 90}, {200, 100}},
+        {{100, 100}, {100, 100}, {150, 140}, {100, 100}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "fighter (" << c.fighter.x << ", " << c.fighter.y << ")");
+        TestHuman fighter, opponent;
+        fighter.sprite = std::make_unique<TFSprite>(&fighter);
+        fighter.GetPlacement().SetMapPoint(c.fighter);
+        TFJumpLine line;
+        line.segment = VXGeoSegment2D(c.from, c.to);
+        VXGeoPoint2D out(-1, -1);
+        ASSERT_TRUE(fighter.ComputeAttackPoint(out, &opponent, &line));
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+} // namespace
