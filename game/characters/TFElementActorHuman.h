@@ -125,8 +125,6 @@ public:
         return 0;
     }
     virtual u32 GetAISubstate() const { return 0; }
-    // The human stands in a hidden area: inside a building.
-    bool IsInHiddenArea() const;
     // On steep ground: an order 127 that slides the human down the slope.
     virtual void AddRecoilOrder(TFSequenceElement* element);
     // An NPC's impairment (0-100); 0 for others.

@@ -628,7 +628,7 @@ u32 TFElementActorHuman::PlayPunch(TFOrder* order)
             if (auto* pc = TFElementActorNPC::IsPC(this) ? static_cast<TFElementActorPC*>(this) : nullptr)
             {
                 knock = pc->HasAction(3) ? 150 : 80; // 3: "hit hard"
-                if (TFPlayerProfileManager::GetCurrentProfile().difficulty == 2)
+                if (TFPlayerProfileManager::Current().difficulty == 2)
                     knock = static_cast<u16>(knock * 1.5f);
             }
             if (TFSequenceManager* manager = Manager())
