@@ -59,6 +59,8 @@ public:
     u16 GetSide() const override { return side; }
     bool IsVIP() const override { return vip; }
     void OnSpeechEnded(u16 index) override { this->OnSpeechFinished(index); }
+    // The human's remark is the mind's.
+    void PlayRemark(u32 remark, u32 flags) override { Mind::PlayRemark(remark, flags); }
 
     void LookAt(TFElement* target) override { lookedAt = target; }
     void SetViewMode(u8 mode) override { viewMode = mode; }
