@@ -51,6 +51,7 @@
 #include "game/start/TFPassHook.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
+#include "tools/ToolArguments.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,25 +86,7 @@ struct Options
     std::exit(2);
 }
 
-bool ParseNumber(const std::string& text, long low, long high, long& out)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    size_t used = 0;
-    long value = 0;
-    try
-    {
-        value = std::stol(text, &used);
-    }
-    catch (...)
-    {
-        return false;
-    }
-    if (used != text.size() || value < low || value > high)
-        return false;
-    out = value;
-    return true;
-}
+using tool_arguments::ParseNumber;
 
 Options ParseArguments(int argc, char** argv)
 {
@@ -127,11 +110,8 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--size")
         {
-            const std::string size = value("--size");
-            const size_t x = size.find('x');
             long w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(size.substr(0, x), 320, 4096, w) ||
-                !ParseNumber(size.substr(x + 1), 240, 4096, h))
+            if (!tool_arguments::ParseSize(value("--size"), w, h))
                 Usage("--size takes WxH, e.g. 800x600");
             options.width = static_cast<u16>(w);
             options.height = static_cast<u16>(h);

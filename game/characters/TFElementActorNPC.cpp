@@ -3,8 +3,9 @@
 #include "game/ai/TFArtificialIntelligence.h"
 
 // What the other characters ask of NPCs. Their events carry the AI's own numbers.
-static_assert(NPCEventFitAgain == EventFitAgain && NPCEventGotHit == EventGotHit && NPCEventStop == EventStop &&
-              NPCEventEnterSwordFight == EventEnterSwordFight && NPCEventNet == EventNet);
+static_assert(u32(NPCEventFitAgain) == u32(EventFitAgain) && u32(NPCEventGotHit) == u32(EventGotHit) &&
+              u32(NPCEventStop) == u32(EventStop) && u32(NPCEventEnterSwordFight) == u32(EventEnterSwordFight) &&
+              u32(NPCEventNet) == u32(EventNet));
 
 bool TFElementActorNPC::IsNPC(const TFElement* element)
 {
