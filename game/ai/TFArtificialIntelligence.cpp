@@ -7,6 +7,7 @@
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFConsole.h"
 #include "game/world/TFHikingGuide.h"
 #include "game/world/TFSeekPoint.h"
@@ -35,6 +36,8 @@ void TFArtificialIntelligence::ResetAlertCounters()
 {
     for (u16& counter : Global().alertCounters)
         counter = 0;
+    // The music picks its next mood from them when a piece ends.
+    TFSound::SetAlertCounters(Global().alertCounters);
 }
 
 void TFArtificialIntelligence::ResetGlobals()

@@ -3,24 +3,24 @@
 #include "VXLibNG/VXWidgetEvent.h"
 #include "game/sound/TFSound.h"
 
-i32 TFWidgetSounds::Play(const VXWidgetEvent* events, u32 state, bool force)
+i32 TFWidgetSounds::Play(VXWidgetSoundTable& table, const VXWidgetEvent* events, u32 state, bool force)
 {
-    if (state != m_lastState || force)
+    if (state != table.lastState || force)
     {
-        m_lastState = state;
-        m_played = false;
+        table.lastState = state;
+        table.played = 0;
     }
-    if (m_played)
+    if (table.played)
         return -1;
     for (const VXWidgetEvent* event = events; event; event = event->next)
     {
-        auto it = m_entries.find(static_cast<i32>(event->kind));
-        if (it == m_entries.end())
+        auto it = table.entries.find(static_cast<i32>(event->kind));
+        if (it == table.entries.end())
             continue;
-        const u32 key = (m_group << 16) + it->second;
+        const u32 key = (table.group << 16) + it->second;
         if (TFSound* sound = TFSound::GetInstance())
             sound->PlayMenuSound(key);
-        m_played = true;
+        table.played = 1;
         return static_cast<i32>(key);
     }
     return -1;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "VXLibNG/VXTypes.h"
-
-#include <map>
+#include "VXLibNG/VXWidgetSoundTable.h"
 
 struct VXWidgetEvent;
 
@@ -12,21 +11,20 @@ struct VXWidgetEvent;
 class TFWidgetSounds
 {
 public:
-    explicit TFWidgetSounds(u32 group) : m_group(group) {}
+    explicit TFWidgetSounds(u32 group) : m_table(group) {}
 
     // One entry per kind; a kind added again takes the new entry.
-    void Add(i32 kind, u32 entry) { m_entries.insert_or_assign(kind, entry); }
+    void Add(i32 kind, u32 entry) { m_table.entries.insert_or_assign(kind, entry); }
     // Called by the owner after each mouse or keyboard step with the events it is about to return
     // and its state after the step. A new state (or force) re-arms the table; then the first event
     // of the chain whose kind has an entry plays menu sound group << 16 | entry, once for the
     // state. Returns that key, or -1 when nothing played.
-    i32 Play(const VXWidgetEvent* events, u32 state, bool force);
+    i32 Play(const VXWidgetEvent* events, u32 state, bool force) { return Play(m_table, events, state, force); }
+    // The same for a table a widget of the library holds.
+    static i32 Play(VXWidgetSoundTable& table, const VXWidgetEvent* events, u32 state, bool force);
 
-    u32 GetGroup() const { return m_group; }
+    u32 GetGroup() const { return m_table.group; }
 
 private:
-    u32 m_group;
-    std::map<i32, u32> m_entries;
-    u32 m_lastState = 0;
-    bool m_played = false;
+    VXWidgetSoundTable m_table;
 };

@@ -6,11 +6,14 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/elements/TFElementActor.h"
+#include "game/sound/TFSoundAIAudio.h"
 #include "game/sound/TFSoundLibrarySDL.h"
+#include "game/sound/TFSoundMenuSeam.h"
 #include "game/sound/TFSoundSource.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/TFStartupRecord.h"
@@ -58,11 +61,19 @@ TFSound::TFSound(void* windowHandle, std::unique_ptr<TFSoundLibrary> library)
     g_sound = this;
     // The window's activation pauses and resumes the output while the sound system lives.
     GetActivationHooks().setSoundActivation = [this](u32 mode) { SetActivation(mode); };
+    m_menuSeam = std::make_unique<TFSoundMenuSeam>(*this);
+    m_aiAudio = std::make_unique<TFSoundAIAudio>(*this);
+    VXSoundSeam::Install(m_menuSeam.get());
+    TFAIAudio::Install(m_aiAudio.get());
 }
 
 TFSound::~TFSound()
 {
     GetActivationHooks().setSoundActivation = nullptr;
+    if (&VXSoundSeam::Get() == m_menuSeam.get())
+        VXSoundSeam::Install(nullptr);
+    if (&TFAIAudio::Get() == m_aiAudio.get())
+        TFAIAudio::Install(nullptr);
     if (deviceOpen)
     {
         for (u32 slot = sources->GetSlotCount(); slot-- > 0;)

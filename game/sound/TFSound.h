@@ -19,6 +19,8 @@
 #include <vector>
 
 class TFElement;
+class TFSoundAIAudio;
+class TFSoundMenuSeam;
 class TFSoundSource;
 class VXFile;
 struct TFMissionProfile;
@@ -191,6 +193,9 @@ private:
     static i32 OnDialogueEnd(u32 stream, void* user);
 
     std::unique_ptr<TFSoundLibrary> m_library;
+    // The menus' and the soldiers' ways in, installed while this system lives.
+    std::unique_ptr<TFSoundMenuSeam> m_menuSeam;
+    std::unique_ptr<TFSoundAIAudio> m_aiAudio;
     std::function<void(const TFSoundTrace&)> m_trace;
     u32 m_openTick = 0;
     // Where the menu music was when the device closed under it (-1: it did not play).

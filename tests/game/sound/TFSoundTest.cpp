@@ -4,6 +4,10 @@
 #include "SoundFixture.h"
 
 #include "ChildProcess.h"
+#include "VXLibNG/VXSoundSeam.h"
+#include "VXLibNG/VXWidgetEvent.h"
+#include "VXLibNG/VXWidgetSoundTable.h"
+#include "game/ai/TFAIAudio.h"
 #include "game/campaign/TFRandom.h"
 #include "game/elements/TFElementActor.h"
 #include "game/sound/TFSoundSource.h"
@@ -319,6 +323,23 @@ TEST_F(SoundTest, TheEndStopsPausedChannels)
 
 // The device reopened under the menu music (a changed quality setting) closes the menu stream with
 // it and starts it again where it was, on a channel that plays.
+// The menus' widgets and the soldiers' alarms reach the living sound system through their seams.
+TEST_F(SoundTest, TheMenusAndTheSoldiersReachTheSoundWhileItLives)
+{
+    Open();
+    VXSoundSeam::Get().SetActivation(2);
+    EXPECT_NE(library->StreamNamed("menu.wav"), 0u);
+    VXWidgetSoundTable button(2);
+    button.entries[0] = 1;
+    VXWidgetEvent hover;
+    VXSoundSeam::Get().PlayWidgetSound(button, &hover, 1, false);
+    EXPECT_EQ(button.played, 1);
+    StartLevel({});
+    const u32 fight = sound->fightWeight;
+    TFAIAudio::Get().FadeMusicTo(2);
+    EXPECT_GT(sound->fightWeight, fight);
+}
+
 TEST_F(SoundTest, TheMenuMusicSurvivesAReopenedDevice)
 {
     Open();
