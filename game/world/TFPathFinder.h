@@ -113,7 +113,12 @@ public:
     void SetPriorityLevel(u8 level);
     u8 GetPriorityLevel() const { return m_priorityLevel; }
     u8 GetState() const { return m_state.load(); }
-    TFIndexedList<TFPathRequest*>& GetQueue() { return m_queue; }
+    // Whoever changes the queue through this has it rated again on the next pump.
+    TFIndexedList<TFPathRequest*>& GetQueue()
+    {
+        m_ratingValid = false;
+        return m_queue;
+    }
     // Saves or loads the queue (an aborted entry 0 left out) and the door states. Loading stops
     // the thread, replaces the queue, applies the door states and starts the thread again; a
     // requester is resolved with the sequence manager's other references.
@@ -248,6 +253,10 @@ private:
     void ChangeGait(TFPathRequest& request, u32 motionCode, u32 classArgument);
 
     TFIndexedList<TFPathRequest*> m_queue;
+    // The view the queue was last rated for: a queue that gained no request since is rated alike,
+    // so a pump under an unchanged view skips the walk over a long queue.
+    VXGeoBoundingBox2D m_ratedView;
+    bool m_ratingValid = false;
     u8 m_priorityLevel = 2;
     // The hand-over's words on a cache line of their own: a main thread that looks at the state
     // while the worker searches must not take from the worker the lines it writes.

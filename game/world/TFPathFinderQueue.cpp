@@ -12,6 +12,7 @@
 
 void TFPathFinder::Request(TFPathRequest* request)
 {
+    m_ratingValid = false;
     if (request->position)
     {
         VXGeoBoundingBox2D box = request->position->GetBoundingBox();
@@ -154,6 +155,10 @@ void TFPathFinder::InterruptRequest(const TFElement* actor)
 
 void TFPathFinder::ReRate(const VXGeoBoundingBox2D& view)
 {
+    if (m_ratingValid && view.min == m_ratedView.min && view.max == m_ratedView.max)
+        return;
+    m_ratedView = view;
+    m_ratingValid = true;
     i32 first = m_queue.GetCount();
     bool changed = false;
     for (i32 i = m_queue.GetCount() - 1; i >= 0; --i)

@@ -58,6 +58,7 @@ bool TFPathFinder::Serialize(VXFile& file)
         for (TFPathRequest* request : m_queue)
             delete request;
         m_queue.Clear();
+        m_ratingValid = false;
     }
     // A request being aborted is not kept: its requester has given it up.
     const bool skipFirst =
