@@ -144,8 +144,7 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     engine = std::make_unique<TFEngine>(drawManager, sound);
     if (g_engineHook)
         g_engineHook(*engine);
-    // The console's commands act on this level.
-    TFConsole::Instance()->SetEngine(engine.get());
+    // The console's commands act on this level (the engine attached itself to the console).
     TFConsoleCommands::Install(*TFConsole::Instance());
     // 10-11, 14. The bottom strip with its buttons.
     BuildInterface();
@@ -207,7 +206,6 @@ TFGame::~TFGame()
             sound->DeactivateLevel(true);
         engine->StopPathfinder();
         TFVirtualMachine::Uninitialize();
-        TFConsole::Instance()->SetEngine(nullptr);
         engine.reset();
     }
     keyboard.reset();
