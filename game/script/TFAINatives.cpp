@@ -236,6 +236,26 @@ u32 StareAtLocation(VMNativeArgs* args)
     return 0;
 }
 
+// The level's routes by their index in the waypoint-set list; all ones is no route, and an index
+// the level does not have gives null without a report.
+u32 GetPath(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    const TFHikingGuide* guide = TFHikingGuide::GetInstance();
+    if (id == 0xFFFFFFFFu || !guide)
+        return 0;
+    const TFWayPointSet* set = guide->GetSet(static_cast<u16>(id & 0xFFFF));
+    return set ? TFScriptHandles::Acquire(const_cast<TFWayPointSet*>(set), TFHandleKind::Path) : 0;
+}
+
+u32 GetPathID(VMNativeArgs* args)
+{
+    auto [pathHandle] = TFNativeTable::Pop<1>(args);
+    const TFHikingGuide* guide = TFHikingGuide::GetInstance();
+    const auto* set = static_cast<const TFWayPointSet*>(TFScriptHandles::Resolve(pathHandle, TFHandleKind::Path));
+    return guide && set ? guide->IndexOfSet(set) : TFHikingGuide::kNoSet;
+}
+
 u32 SetPatrolPath(VMNativeArgs* args)
 {
     auto [handle, pathHandle] = TFNativeTable::Pop<2>(args);
@@ -370,6 +390,8 @@ u32 ForbidNPCRemark(VMNativeArgs* args)
 void TFAINatives::Bind()
 {
     using namespace ai_natives;
+    TFNativeTable::Bind(9, &GetPath);
+    TFNativeTable::Bind(16, &GetPathID);
     TFNativeTable::Bind(119, &IsAnyCivilianDead);
     TFNativeTable::Bind(120, &IsAnySoldierDead);
     TFNativeTable::Bind(121, &GetSoldiersAlertLevel);

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/script/TFScriptHandles.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -27,6 +28,15 @@ TFHikingGuide::~TFHikingGuide()
 {
     if (g_guide == this)
         g_guide = nullptr;
+    ReleaseSets();
+}
+
+void TFHikingGuide::ReleaseSets()
+{
+    // Scripts hold routes by handle: a route that goes leaves their words naming nothing.
+    for (const auto& set : m_sets)
+        TFScriptHandles::Release(set.get());
+    m_sets.clear();
 }
 
 TFHikingGuide* TFHikingGuide::GetInstance()
@@ -36,7 +46,7 @@ TFHikingGuide* TFHikingGuide::GetInstance()
 
 void TFHikingGuide::LoadPathHunk(VXFile& file, const TFFastFindGrid& grid)
 {
-    m_sets.clear();
+    ReleaseSets();
     OpenChunk(file, MakeChunkId("RAIL"), 3);
     TFHunkReader in(file);
     const u16 setCount = in.U16();

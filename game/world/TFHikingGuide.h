@@ -46,5 +46,7 @@ public:
     u16 GetSetCount() const { return static_cast<u16>(m_sets.size()); }
 
 private:
+    void ReleaseSets();
+
     std::vector<std::unique_ptr<TFWayPointSet>> m_sets;
 };

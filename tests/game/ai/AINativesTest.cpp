@@ -19,7 +19,7 @@ namespace
 
 // The ids of the natives under test; the script has one function per native, named after it
 // with "Call" before, passing its parameters on and returning the native's result.
-const u32 kNativeIds[] = {119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130,
+const u32 kNativeIds[] = {9, 16, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130,
                           131, 132, 133, 134, 135, 140, 177, 220, 228, 264};
 
 std::string ScriptSource()
@@ -259,6 +259,64 @@ TEST_F(AINatives, StatesLocksAndTheSoldiersSettings)
     Call("StareAtLocation", {s, TFScriptHandles::Acquire(post, TFHandleKind::Location), 0});
     Call("StareAtActor", {s, Handle(civilian), 0});
     EXPECT_TRUE(Reports().empty());
+}
+
+// Scripts name routes by their index in the level's list and hand them to the NPCs: 0 posts the
+// NPC where it stands, all ones posts it there low; a route of an earlier level names nothing.
+TEST_F(AINatives, RoutesByIndexAndThePatrolTheyGive)
+{
+    const rail::WayPoint a{300, 300, 0, 0, false, ""}, b{700, 300, 0, 0, false, ""}, c{700, 600, 0, 0, false, ""};
+    LoadLevel({{a, b}, {b, c, a}});
+    const u32 s = Handle(soldier);
+    struct Lookup
+    {
+        u32 id;
+        i32 set; // -1: null
+    };
+    for (Lookup l : {Lookup{0, 0}, {1, 1}, {0x00050001, 1}, {2, -1}, {0xFFFFFFFFu, -1}})
+    {
+        Reports().clear();
+        const u32 path = Call("GetPath", {l.id});
+        EXPECT_EQ(path == 0, l.set < 0) << l.id;
+        EXPECT_EQ(Call("GetPathID", {path}), l.set < 0 ? 65535u : u32(l.set)) << l.id;
+        EXPECT_TRUE(Reports().empty()) << l.id << ": " << LastReport();
+    }
+    EXPECT_EQ(Call("GetPath", {1}), Call("GetPath", {1})) << "one word per route";
+
+    const u32 round = Call("GetPath", {1});
+    soldier->path.ReverseDirection();
+    Call("SetPatrolPath", {s, round});
+    EXPECT_EQ(soldier->onPath, 1);
+    EXPECT_EQ(soldier->path.GetSetId(), 1u);
+    EXPECT_TRUE(soldier->path.IsForward());
+    EXPECT_EQ(soldier->state, u32(AIStateDefault));
+    EXPECT_EQ(soldier->substate, u32(SubstateDefaultGoToRoute)) << "back to duty on the new route";
+
+    struct Post
+    {
+        u32 word;
+        u8 low;
+    };
+    for (Post post : {Post{0, 0}, {0xFFFFFFFFu, 1}})
+    {
+        Call("SetPatrolPath", {s, round});
+        Call("SetPatrolPath", {s, post.word});
+        EXPECT_EQ(soldier->onPath, 0) << post.word;
+        EXPECT_EQ(soldier->path.GetSet(), nullptr) << post.word;
+        EXPECT_EQ(soldier->postPoint, soldier->GetPlacement().mapPoint) << post.word;
+        EXPECT_EQ(soldier->postLowState, post.low) << post.word;
+    }
+
+    // The next level's routes replace these: the old word resolves to nothing.
+    ChunkWriter w;
+    rail::WriteRail(w, {{a, b}});
+    TempDir dir;
+    VXFile file;
+    ASSERT_EQ(file.Open(dir.Write("rail.bin", std::string(w.Data().begin(), w.Data().end())), VXFILE_READ), VXFILE_OK);
+    engine->hikingGuide.LoadPathHunk(file, engine->grid);
+    EXPECT_EQ(Call("GetPathID", {round}), 65535u);
+    Call("SetPatrolPath", {s, round});
+    EXPECT_EQ(soldier->onPath, 0) << "a stale route is ignored";
 }
 
 } // namespace
