@@ -4,8 +4,9 @@
 
 class TFSound;
 
-// The soldiers' music moods reach the sound system through this while it lives. Their speech
-// keeps the silent form's answer (ended at once) until the NPCs' voices are given speech sets.
+// The soldiers' music moods and the NPCs' remarks reach the sound system through this while it
+// lives. A remark is a speech placed where the NPC stands: its id is the speaker's voice code
+// with the index of the remark within its kind, found in the voice's exclamation set.
 class TFSoundAIAudio : public TFAIAudio
 {
 public:
@@ -13,6 +14,9 @@ public:
 
     void FadeMusicTo(u32 mode) override;
     void SetMusicMode(u32 mode) override;
+    void PlaySpeech(u32 kind, u32 voice, u32 index, u32 variant, const VXGeoPoint2D& position,
+                    TFElementActor* owner) override;
+    bool StopSpeech(TFElementActor* owner) override;
 
 private:
     TFSound& m_sound;

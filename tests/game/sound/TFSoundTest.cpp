@@ -340,6 +340,35 @@ TEST_F(SoundTest, TheMenusAndTheSoldiersReachTheSoundWhileItLives)
     EXPECT_GT(sound->fightWeight, fight);
 }
 
+// An NPC's remark is a speech where the NPC stands: the voice's group with the remark's index,
+// its variant kept; stopping drops it untold, and a remark that runs out tells its speaker.
+TEST_F(SoundTest, TheNPCsRemarksAreSpeechesWhereTheyStand)
+{
+    Open();
+    ListeningActor speaker;
+    const VXGeoPoint2D where(120.0f, 340.0f);
+    TFAIAudio::Get().PlaySpeech(2, 0x49564154, 5, 0, where, &speaker);
+    EXPECT_EQ(speaker.ended, std::vector<u16>({5})) << "no level sound: over at once";
+    StartLevel({});
+    speaker.ended.clear();
+    for (u32 kind : {2u, 3u})
+    {
+        TFAIAudio::Get().PlaySpeech(kind, 0x49564154, 5, 2, where, &speaker);
+        ASSERT_EQ(sound->GetVoices().size(), 1u) << kind;
+        const TFSoundVoice& voice = sound->GetVoices().front();
+        EXPECT_EQ(voice.soundId, 0x49560005u) << kind;
+        EXPECT_EQ(voice.point, where) << kind;
+        EXPECT_EQ(voice.parameter, 2u) << kind;
+        EXPECT_EQ(voice.speaker, &speaker) << kind;
+        EXPECT_FALSE(TFAIAudio::Get().StopSpeech(&speaker)) << "queued, not playing";
+        EXPECT_TRUE(sound->GetVoices().empty()) << kind;
+    }
+    EXPECT_TRUE(speaker.ended.empty()) << "a stopped speech is not reported";
+    TFAIAudio::Get().PlaySpeech(2, 0x49564154, 7, 0, where, &speaker);
+    Frame();
+    EXPECT_EQ(speaker.ended, std::vector<u16>({7}));
+}
+
 TEST_F(SoundTest, TheMenuMusicSurvivesAReopenedDevice)
 {
     Open();
