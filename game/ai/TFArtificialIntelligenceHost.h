@@ -30,6 +30,8 @@ public:
     virtual void SetViewMode(u8 /*mode*/) {}
     virtual void ResetViewMode() {}
     virtual void ResetSightRange() {}
+    // Aims the view cone at a place (the NPC looks there until its view is reset).
+    virtual void SetViewTarget(const TFMapLocation& /*target*/) {}
     virtual bool HasLineOfSight(TFElement* /*element*/) { return false; }
     virtual bool HasClearSightTo(TFElement* /*element*/) { return false; }
 

@@ -599,9 +599,10 @@ void TFArtificialMalignity::SetReactionTimer(u16 frames)
         return;
     }
     const u8 difficulty = SoldierDifficulty();
-    const float f = actor.GetSide() == 1 && (difficulty == 0 || difficulty == 2) ? 2.0f : 1.0f;
-    const float skill = static_cast<float>(100 - static_cast<i32>(GetProfileColumn(4)));
-    SetAITimer(static_cast<u32>(1.0f + skill * 0.01f * static_cast<float>(frames) * f));
+    const double f = actor.GetSide() == 1 && (difficulty == 0 || difficulty == 2) ? 2.0 : 1.0;
+    const double skill = static_cast<double>(std::max(0, 100 - static_cast<i32>(GetProfileColumn(4))));
+    // In single precision 40% of 100 frames comes out a hair under 40 and loses a frame.
+    SetAITimer(static_cast<u32>(1.0 + skill * 0.01 * static_cast<double>(frames) * f));
 }
 
 void TFArtificialMalignity::SetAlwaysAttentive(u8 on)

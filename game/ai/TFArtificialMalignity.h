@@ -48,8 +48,8 @@ public:
     void NoteEventSeverity(const TFStimulus* event);
     bool AdvanceSubstate(const TFStimulus* event);
     bool HandleReaction(const TFStimulus* event);
-    // Sight, hearing, bodies and blows: perception reactions have not landed.
-    bool ReactToPerception(const TFStimulus* /*event*/) { return false; }
+    // What the soldier perceives or is called to: always false, also when acted on.
+    bool ReactToPerception(const TFStimulus* event);
     bool SendEventToSelf(u32 id) { return SendEvent(id); }
 
     // --- Small soldier routines ---
@@ -66,9 +66,31 @@ public:
     // A soldier profile value by column (4 skill, 5 bravery, 6, 7 seniority, 11, 20 to 23).
     u16 GetProfileColumn(u32 column) const;
 
+    // --- Calls between soldiers (TFArtificialMalignityCalls.cpp) ---
+    // Idle comrades of the soldier's side strictly within the radius are asked to look there.
+    void CallLookThere(const TFMapLocation& location, u16 radius);
+    void AnswerLookThere(const TFMapLocation& location);
+    void AnswerTowerGuardAlert(const TFMapLocation& location, TFElement* guard);
+    void AnswerTowerGuardCall(const TFMapLocation& location);
+    void AnswerCombatAlert(const TFMapLocation& location);
+    // Sets a plain soldier running to report to the nearest free officer; false when none is
+    // found or reached, or a comrade in sight already reports.
+    bool RunToOfficer(const TFMapLocation& location);
+
     // --- Routines of Parts still to come: nothing done, no failure to report ---
+    bool CallGroup(const TFMapLocation& /*location*/, u32 /*mode*/) { return false; }
+    // An alarm passed on to others instead of acted on: none is passed on yet.
+    bool PropagateAlert(const TFStimulus* /*event*/) { return false; }
+    void ReactToSeenEnemy(TFElement* /*actor*/) {}
+    void ReactToNoise(const TFStimulus* /*event*/) {}
+    void ReactToBody(TFElement* /*body*/) {}
+    void ReactToObject(TFElement* /*object*/) {}
+    void ReactToArrow(const TFMapLocation& /*location*/) {}
+    void ReactToShadow(const TFMapLocation& /*location*/) {}
+    void StartAppleReaction(const TFMapLocation& /*location*/) {}
+    void StartBuildingFight() {}
+    void AlertCiviliansAround() {}
     void StartSeeking(const TFMapLocation& /*location*/, u32 /*radius*/, u32 /*mode*/, u32 /*value*/) {}
-    bool RunToOfficer(const TFMapLocation& /*location*/) { return false; }
     void TryCoverArcher(u8 /*mode*/) {}
     bool RunToLeaveMap() { return false; }
     void NextSeekPoint() {}

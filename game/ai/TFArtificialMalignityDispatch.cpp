@@ -311,6 +311,16 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
     case EventAfterScriptGoOn:
         ReplayDeferredEvents();
         return false;
+    case CallCombatAlert:
+        // Only plain soldiers answer; one already fighting takes the call without a change.
+        if (GetRank() != 0)
+            return false;
+        if (state == AIStateDefault || state == AIStateWondering || state == AIStateSeeking)
+        {
+            AnswerCombatAlert(event->GetLocation(0));
+            return true;
+        }
+        return state == AIStateAttacking;
     default:
         return false; // the other reactions come with their Parts
     }

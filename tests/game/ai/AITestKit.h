@@ -63,6 +63,12 @@ public:
     void PlayRemark(u32 remark, u32 flags) override { Mind::PlayRemark(remark, flags); }
 
     void LookAt(TFElement* target) override { lookedAt = target; }
+    void SetViewTarget(const TFMapLocation& target) override { viewTarget = target; }
+    bool HasLineOfSight(TFElement* element) override
+    {
+        return std::find(inSight.begin(), inSight.end(), element) != inSight.end();
+    }
+    bool IsAvailable() override { return available; }
     void SetViewMode(u8 mode) override { viewMode = mode; }
     u32 GetVoiceCode() override { return voice; }
     void SetAlertMode(u8 on, u8 animate) override
@@ -117,6 +123,9 @@ public:
     u8 alertModeSet = 0;
     u8 alertAnimated = 0;
     TFElement* lookedAt = nullptr;
+    TFMapLocation viewTarget{0.0f, 0.0f, nullptr, 0};
+    std::vector<TFElement*> inSight;
+    bool available = true;
     u32 markClears = 0;
     u32 cancels = 0;
     bool ownCancel = false;

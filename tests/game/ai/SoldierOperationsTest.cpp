@@ -3,6 +3,7 @@
 
 #include "AITestKit.h"
 
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/characters/TFOrder.h"
 #include "game/world/TFSectorKind.h"
 
@@ -290,6 +291,40 @@ TEST_F(AISoldierOperations, AStuckWalkIsIssuedAgainAtTheThirdCheck)
     soldier->movementValueB = 2;
     soldier->PeriodicCheck(64);
     EXPECT_EQ(soldier->movementValueB, 0u);
+}
+
+// The reaction time shrinks with skill, doubles for the enemy at the easy and hard levels, and is
+// short for the player's soldiers when the level is left on foot.
+TEST_F(AISoldierOperations, ReactionTimesBySkillDifficultyAndSide)
+{
+    struct Case
+    {
+        u16 skill, frames;
+        u8 difficulty;
+        u16 side;
+        u8 leaving;
+        u32 ticks;
+    };
+    const Case cases[] = {
+        {60, 100, 1, 1, 0, 41}, {60, 100, 0, 1, 0, 81}, {60, 100, 2, 1, 0, 81}, {60, 50, 1, 1, 0, 21},
+        {60, 100, 0, 0, 0, 41}, {60, 100, 1, 0, 1, 3},  {60, 100, 1, 1, 1, 41}, {100, 100, 0, 1, 0, 1},
+        {0, 10, 1, 1, 0, 11},   {130, 100, 1, 1, 0, 1},
+    };
+    const u8 savedDifficulty = TFPlayerProfileManager::Current().difficulty;
+    for (const Case& c : cases)
+    {
+        TestSoldier* soldier = AddSoldier(400, 400, c.side);
+        soldier->row.values3To7[1] = c.skill;
+        TFPlayerProfileManager::Current().difficulty = c.difficulty;
+        engine->levelFlag = c.leaving;
+        soldier->SetReactionTimer(c.frames);
+        const auto& last = *soldier->eventHistory.GetAt(soldier->eventHistory.GetCount() - 1);
+        EXPECT_EQ(last.kind, u32(TFArtificialIntelligence::HistoryTimer));
+        EXPECT_EQ(last.value, c.ticks) << c.skill << " " << c.frames << " " << int(c.difficulty) << " side "
+                                       << c.side << " leaving " << int(c.leaving);
+    }
+    engine->levelFlag = 0;
+    TFPlayerProfileManager::Current().difficulty = savedDifficulty;
 }
 
 // The temptation predicate as a whole table: each row a soldier and the kinds (bit k = kind k)

@@ -1,0 +1,299 @@
+// The calls soldiers pass to each other: a comrade asked to look somewhere, the tower guard's
+// alarms, the combat alert, and the run to an officer to report.
+
+#include "game/ai/TFArtificialMalignity.h"
+
+#include "game/ai/TFArtificialIntelligenceHost.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/engine/TFEngine.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
+
+#include <cstdlib>
+
+namespace
+{
+namespace soldier_calls
+{
+
+constexpr u32 kRankSoldier = 0;
+constexpr u32 kRankOfficer = 1;
+constexpr u32 kRankKnight = 2;
+
+TFArtificialMalignity* SoldierMind(TFElement* element)
+{
+    return dynamic_cast<TFArtificialMalignity*>(TFArtificialIntelligence::Of(element));
+}
+
+// Substates in which a plain soldier is already on his way to, or with, an officer.
+bool ReportsToAnOfficer(u32 substate)
+{
+    return (substate >= 91 && substate <= 98) || substate == 106 || substate == 107 || substate == 108 ||
+           substate == 121 || substate == 122;
+}
+
+} // namespace soldier_calls
+} // namespace
+
+void TFArtificialMalignity::CallLookThere(const TFMapLocation& location, u16 radius)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return;
+    TFStimulus call(::CallLookThere);
+    call.parameterKind = 4;
+    call.SetLocation(0, location);
+    call.SetElement(20, &Actor());
+    const VXGeoVector3D& here = Actor().GetPlacement().worldPoint;
+    const float reach = static_cast<float>(radius) * static_cast<float>(radius);
+    // Answers may change the lists: walk a copy.
+    const std::vector<TFElement*> comrades = engine->sideSoldiers[Actor().GetSide() & 1].items;
+    for (TFElement* comrade : comrades)
+    {
+        TFArtificialIntelligence* mind = comrade == &Actor() ? nullptr : TFArtificialIntelligence::Of(comrade);
+        if (!mind)
+            continue;
+        const bool idle = mind->state == AIStateDefault || mind->state == AIStateWondering ||
+                          (mind->state == AIStateSeeking && (mind->substate == 82 || mind->substate == 83));
+        const VXGeoVector3D& there = comrade->GetPlacement().worldPoint;
+        const float dx = there.x - here.x, dy = there.y - here.y, dz = there.z - here.z;
+        if (idle && dx * dx + dy * dy + dz * dz < reach)
+            mind->HandleEvent(&call);
+    }
+}
+
+void TFArtificialMalignity::AnswerLookThere(const TFMapLocation& location)
+{
+    const TFElementActorHuman& actor = Actor();
+    const TFEngine* engine = TFEngine::GetInstance();
+    // Soldiers leaving the map with the player keep their faces blank.
+    if (!(actor.GetSide() == 0 && !actor.IsRider() && engine && engine->levelFlag))
+        SetEmoticonFor(2, 10);
+    StopActing();
+    SetState(AIStateWondering, 29);
+    targetLocation = location;
+    owner->SetViewTarget(location);
+    TurnToward(targetLocation, -1, 0);
+    SetAITimer(100);
+}
+
+void TFArtificialMalignity::AnswerTowerGuardAlert(const TFMapLocation& location, TFElement* guard)
+{
+    SetEmoticonFor(2, 10);
+    reconReport.RaiseAlertPoint(5, location);
+    if (GetRank() == soldier_calls::kRankKnight)
+        SetState(AIStateSeeking, 84);
+    else
+        SetState(AIStateWondering, 57);
+    targetLocation = location;
+    owner->SetViewTarget(targetLocation);
+    if (guard)
+        TurnToward(GetElementLocation(guard, 1), static_cast<i16>(guard->GetPlacement().worldPoint.z), 0);
+    SetAITimer(100);
+}
+
+void TFArtificialMalignity::AnswerTowerGuardCall(const TFMapLocation& location)
+{
+    targetLocation = location;
+    reconReport.RaiseAlertPoint(5, location);
+    switch (GetRank())
+    {
+    case soldier_calls::kRankSoldier:
+        RunToOfficer(targetLocation);
+        reactionSeverity = 11;
+        break;
+    case soldier_calls::kRankOfficer:
+        CallGroup(targetLocation, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFArtificialMalignity::AnswerCombatAlert(const TFMapLocation& location)
+{
+    SetEmoticonFor(2, 10);
+    SetState(AIStateSeeking, 140);
+    targetLocation = location;
+    owner->SetViewTarget(targetLocation);
+    TurnToward(targetLocation, -1, 0);
+    SetReactionTimer(50);
+}
+
+bool TFArtificialMalignity::RunToOfficer(const TFMapLocation&)
+{
+    using namespace soldier_calls;
+    owner->LookAt(nullptr);
+    TFElement* officer = nullptr;
+    TFElement* partner = otherPerson.Get();
+    TFArtificialMalignity* partnerMind = (seekFlags & 0x10) && partner ? SoldierMind(partner) : nullptr;
+    if (partnerMind && partnerMind->GetRank() == kRankOfficer && substate == 88)
+        officer = partner;
+    else if (partnerMind && partnerMind->GetRank() == kRankOfficer && substate == 105)
+    {
+        SetState(AIStateSeeking, 94);
+        SetEmoticon(0);
+        MoveNear(GetElementLocation(partner, 1), 40, 1);
+        SetAITimer(20);
+        seekFlags &= static_cast<u16>(~0x10u);
+        return true;
+    }
+    else
+    {
+        TFEngine* engine = TFEngine::GetInstance();
+        if (!engine)
+            return false;
+        i32 best = 1400;
+        const TFPositionInterface& here = Actor().GetPlacement();
+        for (TFElement* comrade : engine->sideSoldiers[Actor().GetSide() & 1].items)
+        {
+            TFArtificialMalignity* mind = comrade == &Actor() ? nullptr : SoldierMind(comrade);
+            if (!mind)
+                continue;
+            const u32 rank = mind->GetRank();
+            if (rank == kRankSoldier)
+            {
+                // A comrade in sight already reports: one report is enough.
+                if (ReportsToAnOfficer(mind->substate) && owner->HasLineOfSight(comrade))
+                    return false;
+                continue;
+            }
+            if (rank != kRankOfficer || mind->state != AIStateDefault || mind->locked)
+                continue;
+            auto* human = dynamic_cast<TFElementActorHuman*>(comrade);
+            if (!human || !human->IsAvailable())
+                continue;
+            i32 d = static_cast<i32>(GetMaxNormDistanceTo(comrade));
+            const TFPositionInterface& there = comrade->GetPlacement();
+            if (there.sector && (there.sector->kind & TF_SECTOR_BUILDING))
+                d += 100 * std::abs(static_cast<i32>(here.layer) - static_cast<i32>(there.layer));
+            if (d < best)
+            {
+                best = d;
+                officer = comrade;
+            }
+        }
+        if (!officer)
+        {
+            seekFlags = 0;
+            return false;
+        }
+    }
+    reactionSeverity = 8;
+    SetState(AIStateSeeking, 121);
+    otherPerson.Set(officer);
+    owner->AddDetectable(officer, 3);
+    groupLocation = GetElementLocation(officer, 0);
+    MoveNear(groupLocation, 70, 1);
+    SetAITimer(50);
+    if (couldntReachPending)
+    {
+        couldntReachPending = 0;
+        return false;
+    }
+    return true;
+}
+
+bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
+{
+    TFElementActorHuman& actor = Actor();
+    TFElement* other = event->parameterKind == 3 || event->parameterKind == 5 ? event->GetElement(0) : nullptr;
+    const bool calm = state <= AIStateSeeking;
+    switch (event->eventId)
+    {
+    case EventView:
+        if (state >= AIStateDefault && state <= AIStateSeeking)
+        {
+            if (!PropagateAlert(event))
+                ReactToSeenEnemy(other);
+        }
+        else if (state == AIStateMenacing)
+        {
+            if (other != sleepingVictim.Get())
+                ReactToSeenEnemy(other);
+        }
+        else if (state == AIStateFleeing && substate != 223 && substate != 232 &&
+                 (substate == SubstateFleeingHiding || blockedRetries < 20))
+        {
+            ++blockedRetries;
+            const TFSector* sector = actor.GetPlacement().sector;
+            if (sector && (sector->kind & TF_SECTOR_BUILDING))
+                StartBuildingFight();
+            else if (other)
+                FleeFrom(other->GetPlacement().mapPoint.x, other->GetPlacement().mapPoint.y, 8, 2);
+        }
+        break;
+    case EventHear:
+        if (calm && !PropagateAlert(event))
+            ReactToNoise(event);
+        break;
+    case EventSeesBody:
+        if (calm && !PropagateAlert(event))
+            ReactToBody(other);
+        break;
+    case EventSeesObject:
+        if (calm && !PropagateAlert(event))
+            ReactToObject(event->GetElement(0));
+        break;
+    case 32: // an arrow struck beside him
+        if (calm && !PropagateAlert(event))
+            ReactToArrow(event->GetLocation(0));
+        break;
+    case 53: // a shadow
+        if (state == AIStateDefault && !PropagateAlert(event))
+            ReactToShadow(event->GetLocation(0));
+        break;
+    case ::CallLookThere:
+        if (!PropagateAlert(event))
+            AnswerLookThere(event->GetLocation(0));
+        break;
+    case CallTowerGuardAlert:
+        if ((state == AIStateDefault || state == AIStateWondering) && !PropagateAlert(event))
+            AnswerTowerGuardAlert(event->GetLocation(0), event->GetElement(20));
+        break;
+    case CallTowerGuardCallsMe:
+        if (state == AIStateDefault || state == AIStateWondering)
+            AnswerTowerGuardCall(event->GetLocation(0));
+        break;
+    case 55: // a stone
+        if (state <= AIStateWondering)
+            StartAppleReaction(event->GetLocation(0));
+        break;
+    case EventEnterSwordFight:
+        personTarget.Set(other);
+        decisionFlag = 0;
+        SetEmoticonFor(3, 30);
+        SetState(AIStateAttacking, 160);
+        AlertCiviliansAround();
+        SetAITimer(20);
+        break;
+    case 51: // a fight at a door
+        if (event->parameterKind == 8)
+        {
+            personTarget.Set(event->GetElement(24));
+            targetLocation = event->GetLocation(4);
+            groupDirection = event->GetU16(20);
+            SetState(AIStateAttacking, 203);
+            SetAITimer(event->GetU16(0));
+        }
+        break;
+    case EventStop:
+    {
+        const bool fighting = state == AIStateAttacking && (substate == 160 || substate == 161 || substate == 162 ||
+                                                            substate == 172 || substate == 173 || substate == 236);
+        if (state == AIStateSleeping || fighting)
+            break;
+        SetState(AIStateSeeking, 252);
+        StopActing();
+        SetEmoticon(2);
+        owner->ClearDetectableMarks(nullptr);
+        SetAITimer(100);
+        break;
+    }
+    default:
+        // Hits, apples and arrows shot at him come with the fights.
+        break;
+    }
+    return false;
+}

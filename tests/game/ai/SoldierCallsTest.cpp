@@ -1,0 +1,344 @@
+// Soldiers calling each other: a comrade asked to look somewhere, the tower guard's alarms, the
+// combat alert, the run to an officer to report, and what else the soldier perceives.
+
+#include "AITestKit.h"
+
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/world/TFSectorKind.h"
+
+namespace
+{
+
+class AISoldierCalls : public AIFixture
+{
+public:
+    TestSoldier* Soldier(float x, float y, u32 rank = 0, u16 side = 1)
+    {
+        TestSoldier* s = AddSoldier(x, y, side);
+        s->row.rank = rank;
+        s->SetState(AIStateDefault, SubstateDefaultOnPost);
+        return s;
+    }
+    static TFStimulus Call(u32 id, const TFMapLocation& where, TFElement* caller)
+    {
+        TFStimulus call(id);
+        call.parameterKind = 4;
+        call.SetLocation(0, where);
+        call.SetElement(20, caller);
+        return call;
+    }
+    TFMapLocation Place(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
+    // The ticks of the latest timer the soldier set; 0 when none is in his history.
+    static u32 LastTimer(TFArtificialMalignity& mind)
+    {
+        for (i32 i = mind.eventHistory.GetCount() - 1; i >= 0; --i)
+            if (mind.eventHistory.GetAt(i)->kind == TFArtificialIntelligence::HistoryTimer)
+                return mind.eventHistory.GetAt(i)->value;
+        return 0;
+    }
+};
+
+// A call to look reaches idle comrades of the caller's side strictly within the radius, and
+// those just watching in a search; not the fighting, searching, sleeping or fleeing.
+TEST_F(AISoldierCalls, ALookCallReachesIdleComradesWithinTheRadius)
+{
+    struct Case
+    {
+        const char* what;
+        float dx;
+        u16 side;
+        u32 state, substate;
+        bool called;
+    };
+    const Case cases[] = {
+        {"on post nearby", 50, 1, AIStateDefault, SubstateDefaultOnPost, true},
+        {"wondering", 50, 1, AIStateWondering, 30, true},
+        {"just watching", 50, 1, AIStateSeeking, 82, true},
+        {"watching sideways", 50, 1, AIStateSeeking, 83, true},
+        {"searching", 50, 1, AIStateSeeking, 73, false},
+        {"fighting", 50, 1, AIStateAttacking, 160, false},
+        {"asleep", 50, 1, AIStateSleeping, SubstateSleepingNapping, false},
+        {"fleeing", 50, 1, AIStateFleeing, SubstateFleeingRunToHide, false},
+        {"of the other side", 50, 0, AIStateDefault, SubstateDefaultOnPost, false},
+        {"just inside", 99, 1, AIStateDefault, SubstateDefaultOnPost, true},
+        {"on the radius", 100, 1, AIStateDefault, SubstateDefaultOnPost, false},
+    };
+    TestSoldier* caller = Soldier(400, 400);
+    std::vector<TestSoldier*> comrades;
+    for (const Case& c : cases)
+    {
+        TestSoldier* s = Soldier(400 + c.dx, 400, 0, c.side);
+        s->SetState(c.state, c.substate);
+        comrades.push_back(s);
+    }
+    const TFMapLocation there = Place(900, 700);
+    caller->CallLookThere(there, 100);
+    EXPECT_EQ(caller->substate, u32(SubstateDefaultOnPost)) << "the caller does not call himself";
+    for (size_t i = 0; i < comrades.size(); ++i)
+    {
+        const Case& c = cases[i];
+        TestSoldier& s = *comrades[i];
+        EXPECT_EQ(s.substate == 29 && s.state == AIStateWondering, c.called) << c.what;
+        if (!c.called)
+            continue;
+        EXPECT_EQ(s.targetLocation.x, 900.0f) << c.what;
+        EXPECT_EQ(s.viewTarget.y, 700.0f) << c.what;
+        EXPECT_EQ(s.emoticon, 2u) << c.what;
+        EXPECT_EQ(s.timer0Armed, 1) << c.what;
+    }
+}
+
+// The tower guard's alarm: a knight goes to watch as a searcher, the others wonder; the report
+// takes the place unless it holds something graver; a soldier busy elsewhere does not answer.
+TEST_F(AISoldierCalls, TheTowerGuardsAlarmByRankAndState)
+{
+    struct Case
+    {
+        const char* what;
+        u32 rank;
+        u32 state, substate;
+        i32 heldLevel;
+        u32 endState, endSubstate;
+        i32 endLevel;
+    };
+    const Case cases[] = {
+        {"soldier on post", 0, AIStateDefault, 11, 0, AIStateWondering, 57, 5},
+        {"knight on post", 2, AIStateDefault, 11, 0, AIStateSeeking, 84, 5},
+        {"officer wondering", 1, AIStateWondering, 30, 5, AIStateWondering, 57, 5},
+        {"report already graver", 0, AIStateDefault, 11, 6, AIStateWondering, 57, 6},
+        {"searching", 0, AIStateSeeking, 73, 0, AIStateSeeking, 73, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TestSoldier* guard = Soldier(300, 200);
+        TestSoldier* s = Soldier(400, 400, c.rank);
+        s->SetState(c.state, c.substate);
+        s->reconReport.level = c.heldLevel;
+        const TFStimulus call = Call(CallTowerGuardAlert, Place(800, 600), guard);
+        EXPECT_FALSE(s->HandleEvent(&call)) << c.what;
+        EXPECT_EQ(s->state, c.endState) << c.what;
+        EXPECT_EQ(s->substate, c.endSubstate) << c.what;
+        EXPECT_EQ(s->reconReport.level, c.endLevel) << c.what;
+        EXPECT_EQ(s->reconReport.location.x == 800.0f, c.endLevel == 5) << c.what;
+    }
+}
+
+// Officers by distance: the nearest free one is chosen; one in a building counts 100 farther per
+// layer between them; the locked, busy and unavailable are passed over.
+TEST_F(AISoldierCalls, ASoldierRunsToTheNearestFreeOfficer)
+{
+    TFSectorMotionArea house;
+    house.kind |= TF_SECTOR_BUILDING;
+    struct Officer
+    {
+        float dx;
+        u16 layer;
+        bool inHouse, locked, available;
+        u32 state;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Officer> officers;
+        i32 chosen; // -1: none
+    };
+    const Case cases[] = {
+        {"nearest", {{300, 0, false, false, true, AIStateDefault}, {200, 0, false, false, true, AIStateDefault}}, 1},
+        {"a house two floors up",
+         {{300, 0, false, false, true, AIStateDefault}, {150, 2, true, false, true, AIStateDefault}},
+         0},
+        {"a house on the same floor",
+         {{300, 0, false, false, true, AIStateDefault}, {150, 0, true, false, true, AIStateDefault}},
+         1},
+        {"locked", {{300, 0, false, false, true, AIStateDefault}, {200, 0, false, true, true, AIStateDefault}}, 0},
+        {"not available", {{300, 0, false, false, true, AIStateDefault}, {200, 0, false, false, false, AIStateDefault}}, 0},
+        {"busy", {{300, 0, false, false, true, AIStateDefault}, {200, 0, false, false, true, AIStateSeeking}}, 0},
+        {"too far", {{1400, 0, false, false, true, AIStateDefault}}, -1},
+        {"none", {}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        TestSoldier* s = Soldier(300, 300);
+        s->seekFlags = 0x40;
+        std::vector<TestSoldier*> officers;
+        for (const Officer& o : c.officers)
+        {
+            TestSoldier* officer = Soldier(300 + o.dx, 300, 1);
+            if (o.inHouse)
+            {
+                officer->GetPlacement().sector = &house;
+                officer->GetPlacement().layer = o.layer;
+            }
+            officer->locked = o.locked ? 1 : 0;
+            officer->available = o.available;
+            officer->state = o.state;
+            officers.push_back(officer);
+        }
+        const bool ran = s->RunToOfficer(Place(0, 0));
+        // No walk leads into the test's house: choosing an officer there fails the run.
+        const bool reachable = c.chosen >= 0 && !c.officers[static_cast<size_t>(c.chosen)].inHouse;
+        EXPECT_EQ(ran, reachable) << c.what;
+        if (c.chosen >= 0)
+        {
+            EXPECT_EQ(s->otherPerson.Get(), officers[static_cast<size_t>(c.chosen)]) << c.what;
+            EXPECT_EQ(s->substate, 121u) << c.what;
+            EXPECT_EQ(s->reactionSeverity, 8u) << c.what;
+            EXPECT_EQ(s->lists[3].size(), 1u) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(s->seekFlags, 0u) << c.what;
+            EXPECT_EQ(s->substate, u32(SubstateDefaultOnPost)) << c.what;
+        }
+        for (TestSoldier* officer : officers)
+            officer->GetPlacement().sector = Ground();
+        TearDown();
+        SetUp();
+    }
+}
+
+// One report is enough: a comrade in sight already on his way to an officer keeps the soldier
+// back; one out of sight does not. An officer out of reach is chosen, but the run fails.
+TEST_F(AISoldierCalls, OneReportIsEnoughAndAnOfficerOutOfReachFails)
+{
+    TestSoldier* officer = Soldier(600, 300, 1);
+    TestSoldier* first = Soldier(300, 300);
+    TestSoldier* second = Soldier(330, 300);
+    ASSERT_TRUE(first->RunToOfficer(Place(0, 0)));
+    EXPECT_EQ(first->substate, 121u);
+    second->inSight = {first};
+    EXPECT_FALSE(second->RunToOfficer(Place(0, 0)));
+    EXPECT_EQ(second->substate, u32(SubstateDefaultOnPost));
+    second->inSight.clear();
+    EXPECT_TRUE(second->RunToOfficer(Place(0, 0)));
+    EXPECT_EQ(second->otherPerson.Get(), officer);
+
+    engine->mapSize.x = 550.0f; // the officer now stands off the map
+    TestSoldier* third = Soldier(300, 330);
+    EXPECT_FALSE(third->RunToOfficer(Place(0, 0)));
+    EXPECT_EQ(third->substate, 121u) << "set off before the walk failed";
+    EXPECT_EQ(third->otherPerson.Get(), officer);
+    EXPECT_EQ(third->couldntReachPending, 0);
+}
+
+// A soldier sent back to his waiting officer walks to him; the tower guard's call sends a plain
+// soldier to an officer with a graver reaction, and leaves officers and knights where they are.
+TEST_F(AISoldierCalls, BackToTheOfficerAndTheTowerGuardsCall)
+{
+    TestSoldier* officer = Soldier(700, 300, 1);
+    TestSoldier* s = Soldier(300, 300);
+    s->otherPerson.Set(officer);
+    s->seekFlags = 0x10 | 0x04;
+    s->SetState(AIStateSeeking, 105);
+    EXPECT_TRUE(s->RunToOfficer(Place(0, 0)));
+    EXPECT_EQ(s->substate, 94u);
+    EXPECT_EQ(s->seekFlags, 0x04u);
+    EXPECT_FALSE(LaunchedCodes(s).empty()) << "walking to him";
+    EndAllElements();
+
+    struct Case
+    {
+        u32 rank;
+        u32 substate;
+        u16 severity;
+    };
+    for (Case c : {Case{0, 121, 11}, {1, SubstateDefaultOnPost, 0}, {2, SubstateDefaultOnPost, 0}})
+    {
+        TestSoldier* guarded = Soldier(400, 500, c.rank);
+        const TFStimulus call = Call(CallTowerGuardCallsMe, Place(800, 800), nullptr);
+        guarded->HandleEvent(&call);
+        EXPECT_EQ(guarded->substate, c.substate) << c.rank;
+        EXPECT_EQ(guarded->reactionSeverity, c.severity) << c.rank;
+        EXPECT_EQ(guarded->targetLocation.x, 800.0f) << c.rank;
+        EXPECT_EQ(guarded->reconReport.level, 5) << c.rank;
+    }
+}
+
+// The combat alert: plain soldiers answer (fighters accept without a change), officers and
+// knights do not; the answer turns the soldier toward the place after his reaction time.
+TEST_F(AISoldierCalls, TheCombatAlertIsForPlainSoldiers)
+{
+    struct Case
+    {
+        const char* what;
+        u32 rank;
+        u32 state, substate;
+        bool accepted;
+        u32 endSubstate;
+    };
+    const Case cases[] = {
+        {"on post", 0, AIStateDefault, 11, true, 140},
+        {"wondering", 0, AIStateWondering, 30, true, 140},
+        {"searching", 0, AIStateSeeking, 73, true, 140},
+        {"fighting", 0, AIStateAttacking, 167, true, 167},
+        {"fleeing", 0, AIStateFleeing, 220, false, 220},
+        {"officer", 1, AIStateDefault, 11, false, 11},
+        {"knight", 2, AIStateDefault, 11, false, 11},
+    };
+    TFPlayerProfileManager::Current().difficulty = 1;
+    for (const Case& c : cases)
+    {
+        TestSoldier* s = Soldier(400, 400, c.rank);
+        s->row.values3To7[1] = 60; // skill
+        s->SetState(c.state, c.substate);
+        TFStimulus call(CallCombatAlert);
+        call.parameterKind = 2;
+        call.SetLocation(0, Place(700, 420));
+        EXPECT_EQ(s->HandleEvent(&call), c.accepted) << c.what;
+        EXPECT_EQ(s->substate, c.endSubstate) << c.what;
+        if (c.endSubstate != 140)
+            continue;
+        EXPECT_EQ(s->targetLocation.x, 700.0f) << c.what;
+        EXPECT_EQ(s->viewTarget.x, 700.0f) << c.what;
+        EXPECT_EQ(LastTimer(*s), 21u) << c.what << ": 1 + 40% of 50";
+    }
+}
+
+// What else the soldier perceives: the stop event (ignored asleep and in a sword fight), a sword
+// fight he is drawn into, a fight at a door; the handler never reports acting.
+TEST_F(AISoldierCalls, StopsSwordFightsAndDoorFights)
+{
+    struct Case
+    {
+        u32 state, substate;
+        u32 endSubstate;
+    };
+    for (Case c : {Case{AIStateDefault, 11, 252}, {AIStateSeeking, 73, 252}, {AIStateAttacking, 167, 252},
+                   {AIStateSleeping, 3, 3}, {AIStateAttacking, 160, 160}, {AIStateAttacking, 236, 236}})
+    {
+        TestSoldier* s = Soldier(400, 400);
+        s->SetState(c.state, c.substate);
+        TFStimulus stop(EventStop);
+        EXPECT_FALSE(s->ReactToPerception(&stop));
+        EXPECT_EQ(s->substate, c.endSubstate) << c.state << "/" << c.substate;
+        EXPECT_EQ(s->markClears, c.endSubstate == 252 ? 1u : 0u) << c.state << "/" << c.substate;
+    }
+
+    TestSoldier* s = Soldier(400, 400);
+    TestSoldier* enemy = Soldier(450, 400, 0, 0);
+    s->decisionFlag = 1;
+    TFStimulus fight;
+    fight.SetValue(EventEnterSwordFight, enemy);
+    EXPECT_FALSE(s->ReactToPerception(&fight));
+    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(s->personTarget.Get(), enemy);
+    EXPECT_EQ(s->decisionFlag, 0);
+    EXPECT_EQ(s->emoticon, 3u);
+    EXPECT_EQ(s->alertLevel, 2u);
+
+    TestSoldier* d = Soldier(400, 400);
+    TFStimulus door(51);
+    door.parameterKind = 8;
+    door.SetU16(0, 12);
+    door.SetLocation(4, Place(520, 610));
+    door.SetU16(20, 9);
+    door.SetElement(24, enemy);
+    EXPECT_FALSE(d->ReactToPerception(&door));
+    EXPECT_EQ(d->substate, 203u);
+    EXPECT_EQ(d->personTarget.Get(), enemy);
+    EXPECT_EQ(d->targetLocation.y, 610.0f);
+    EXPECT_EQ(d->groupDirection, 9u);
+    EXPECT_EQ(LastTimer(*d), 12u);
+}
+
+} // namespace
