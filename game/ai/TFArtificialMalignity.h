@@ -90,6 +90,7 @@ public:
     void StartAppleReaction(const TFMapLocation& /*location*/) {}
     void StartBuildingFight() {}
     void AlertCiviliansAround() {}
+    void TakeCombatDecision() {}
     void StartSeeking(const TFMapLocation& /*location*/, u32 /*radius*/, u32 /*mode*/, u32 /*value*/) {}
     void TryCoverArcher(u8 /*mode*/) {}
     bool RunToLeaveMap() { return false; }

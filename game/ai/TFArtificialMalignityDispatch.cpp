@@ -234,6 +234,69 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             blockedRetries = 0;
         HandleDefaultSubstate(&copy);
         return false;
+    // Standing over a knocked-out hero while he stays down and near.
+    case 217:
+        if (id == EventTimer)
+        {
+            TFElement* hero = personTarget.Get();
+            if (hero && GetMaxNormDistanceTo(hero) < 100.0f && hero->IsKnockedOut())
+                SetAITimer(20);
+            else
+                ReturnToDuty(0);
+        }
+        return false;
+    case 223:
+        if (id == EventReachPoint)
+        {
+            // The reserve fills the quiver whatever was left in it.
+            actor.SetAmmunition(1, 20);
+            StartSeeking(targetLocation, 300, 2, 666);
+        }
+        return false;
+    case 229:
+        if (id == EventReachPoint && !CallGroup(targetLocation, seekFlags))
+        {
+            // Nobody there to alert: the flight goes on to a door.
+            SetState(AIStateFleeing, SubstateFleeingRunToDoor);
+            SendEventToSelf(EventReachPoint);
+        }
+        return false;
+    case 230:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateFleeing, 231);
+            TurnToward(targetLocation, 1, 0);
+        }
+        return false;
+    case 231:
+        if (id == EventDone)
+        {
+            TFElement* enemy = personTarget.Get();
+            if (enemy && owner->HasClearSightTo(enemy))
+                TakeCombatDecision();
+            else
+                ChooseNextEnemy(0);
+        }
+        return false;
+    case 232:
+        // Arriving at the exit comes with the leaving of the map.
+        if (id == EventTimer)
+        {
+            if (actor.GetActionState() != 3 && movementTarget.sector)
+            {
+                StopActing();
+                MoveTo(movementTarget, 1, 1.0f);
+            }
+            SetAITimer(30);
+        }
+        return false;
+    case 233:
+        if (id == EventReachPoint)
+        {
+            AddFlags(4);
+            actor.inWorld = 0;
+        }
+        return false;
     default:
         return false; // substates whose Parts have not landed handle nothing yet
     }

@@ -1,0 +1,114 @@
+// The menacing soldier over a knocked-out hero and the fleeing soldier's runs: for arrows, to
+// alert others, out of a fight and off the map.
+
+#include "AITestKit.h"
+
+namespace
+{
+
+class AISoldierFleeing : public AIFixture
+{
+public:
+    TestSoldier* Soldier(u32 state, u32 substate)
+    {
+        TestSoldier* s = AddSoldier(400, 400);
+        s->SetState(state, substate);
+        return s;
+    }
+    // The soldier's timer runs out on the next tick.
+    void RunOutTimer(TestSoldier* s)
+    {
+        s->SetAITimer(1);
+        Tick(2);
+    }
+    static bool WentThrough(TFArtificialMalignity& mind, u32 substate)
+    {
+        for (i32 i = 0; i < mind.eventHistory.GetCount(); ++i)
+            if (mind.eventHistory.GetAt(i)->kind == TFArtificialIntelligence::HistoryStateChange &&
+                mind.eventHistory.GetAt(i)->value == substate)
+                return true;
+        return false;
+    }
+};
+
+// The soldier keeps menacing only while the hero is down and strictly nearer than 100.
+TEST_F(AISoldierFleeing, MenacingLastsWhileTheHeroIsDownAndNear)
+{
+    struct Case
+    {
+        const char* what;
+        float dx;
+        bool down;
+        bool keeps;
+    };
+    for (Case c : {Case{"down and near", 60, true, true}, {"just inside", 99.5f, true, true},
+                   {"at 100", 100, true, false}, {"came to", 60, false, false}})
+    {
+        TestSoldier* s = Soldier(AIStateMenacing, 217);
+        TestSoldier* hero = AddSoldier(400 + c.dx, 400, 0);
+        hero->knockedOut = c.down ? 1 : 0;
+        s->personTarget.Set(hero);
+        RunOutTimer(s);
+        EXPECT_EQ(s->state == AIStateMenacing && s->substate == 217, c.keeps) << c.what;
+        if (c.keeps)
+            EXPECT_EQ(s->timer0Armed, 1) << c.what;
+        else
+            EXPECT_FALSE(s->sleepingVictim.IsSet()) << c.what;
+    }
+}
+
+// Each run ends as its substate says.
+TEST_F(AISoldierFleeing, RunsEndAsTheirSubstatesSay)
+{
+    // The reserve fills the quiver to 20, whatever was left.
+    for (u16 left : {0, 3, 35})
+    {
+        TestSoldier* s = Soldier(AIStateFleeing, 223);
+        s->arrows = left;
+        s->SendEvent(EventReachPoint);
+        EXPECT_EQ(s->arrows, 20u) << left;
+    }
+
+    // Nobody to alert where he ran: the flight turns to a door.
+    TestSoldier* caller = Soldier(AIStateFleeing, 229);
+    caller->targetLocation = TFMapLocation{700.0f, 400.0f, Ground(), 0};
+    caller->SendEvent(EventReachPoint);
+    EXPECT_TRUE(WentThrough(*caller, SubstateFleeingRunToDoor));
+
+    // Out of the fight he turns round to face it.
+    TestSoldier* retiring = Soldier(AIStateFleeing, 230);
+    retiring->targetLocation = TFMapLocation{400.0f, 200.0f, Ground(), 0};
+    retiring->SendEvent(EventReachPoint);
+    EXPECT_TRUE(WentThrough(*retiring, 231));
+
+    // At the exit he leaves the world and his mind stays busy.
+    TestSoldier* leaving = Soldier(AIStateFleeing, 233);
+    leaving->SendEvent(EventReachPoint);
+    EXPECT_EQ(leaving->inWorld, 0);
+    EXPECT_NE(leaving->busyFlags & 4, 0);
+}
+
+// On his way off the map a recruit is sent on every 30 ticks, unless he stands still in action
+// state 3 or has nowhere to go.
+TEST_F(AISoldierFleeing, ALeavingRecruitIsSentOnAgain)
+{
+    struct Case
+    {
+        u32 actionState;
+        bool target;
+        bool walks;
+    };
+    for (Case c : {Case{0, true, true}, {3, true, false}, {0, false, false}})
+    {
+        TestSoldier* s = Soldier(AIStateFleeing, 232);
+        s->movementTarget = TFMapLocation{1200.0f, 900.0f, c.target ? Ground() : nullptr, 0};
+        s->SetActionState(c.actionState);
+        RunOutTimer(s);
+        EXPECT_EQ(!LaunchedCodes(s).empty(), c.walks) << c.actionState << " " << c.target;
+        EXPECT_EQ(s->timer0Armed, 1);
+        EXPECT_EQ(s->substate, 232u);
+        EndAllElements();
+    }
+}
+
+} // namespace
