@@ -50,6 +50,7 @@ public:
     bool HandleReaction(const TFStimulus* event);
     // What the soldier perceives or is called to: always false, also when acted on.
     bool ReactToPerception(const TFStimulus* event);
+    void ReactToHit(const TFStimulus* event);
     bool SendEventToSelf(u32 id) { return SendEvent(id); }
 
     // --- Small soldier routines ---
@@ -91,6 +92,7 @@ public:
     void StartBuildingFight() {}
     void AlertCiviliansAround() {}
     void TakeCombatDecision() {}
+    void SetEnemy(TFElement* /*enemy*/) {}
     void StartSeeking(const TFMapLocation& /*location*/, u32 /*radius*/, u32 /*mode*/, u32 /*value*/) {}
     void TryCoverArcher(u8 /*mode*/) {}
     bool RunToLeaveMap() { return false; }

@@ -6,6 +6,8 @@
 #include "game/ai/TFArtificialIntelligenceHost.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
@@ -291,9 +293,65 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
         SetAITimer(100);
         break;
     }
+    case EventGotHit:
+        ReactToHit(event);
+        break;
     default:
-        // Hits, apples and arrows shot at him come with the fights.
+        // Apples and arrows shot at him come with the fights.
         break;
     }
     return false;
+}
+
+void TFArtificialMalignity::ReactToHit(const TFStimulus* event)
+{
+    TFElementActorHuman& actor = Actor();
+    TFElement* hitter = event->parameterKind == 3 ? event->GetElement(0) : nullptr;
+    auto* human = dynamic_cast<TFElementActorHuman*>(hitter);
+    if (!actor.links.empty())
+    {
+        // In a sword fight a blow from an enemy draws him in; comrades' blows change nothing.
+        if (human && human->GetSide() != actor.GetSide() && !actor.IsLinked(human))
+            actor.EngageOpponent(human);
+        return;
+    }
+    if (substate == 217 && hitter)
+    {
+        // Struck while standing over the hero: he turns on the one who struck.
+        SetState(AIStateAttacking, 244);
+        personTarget.Set(hitter);
+        if (TFSequenceManager* manager = Manager())
+        {
+            auto* engage = new TFSequenceElementGeneric(1, 50, &actor);
+            engage->SetParam(33, 0);
+            engage->SetParam(24, 0);
+            engage->SetParamBool(34, false);
+            manager->LaunchElement(engage);
+        }
+        const VXGeoPoint2D from = actor.GetPlacement().mapPoint, to = hitter->GetPlacement().mapPoint;
+        actor.GetPlacement().direction = VXGeoVector2D(to.x - from.x, to.y - from.y).GetDirection16(0.57357645f);
+        return;
+    }
+    StopActing();
+    if (event->parameterKind != 3)
+    {
+        personTarget.Clear();
+        return;
+    }
+    if (hitter && (hitter->kind & 31) == ElementSoldier)
+    {
+        // A comrade's blow in a brawl is part of the brawl; elsewhere it is let pass.
+        if (substate >= 45 && substate <= 52)
+        {
+            secondPerson.Set(hitter);
+            SetState(AIStateWondering, 48);
+            SetEmoticon(0);
+        }
+    }
+    else
+    {
+        personTarget.Set(hitter);
+        SetEnemy(hitter);
+    }
+    owner->SetViewMode(5);
 }

@@ -341,4 +341,52 @@ TEST_F(AISoldierCalls, StopsSwordFightsAndDoorFights)
     EXPECT_EQ(LastTimer(*d), 12u);
 }
 
+// A blow: an enemy's makes him the soldier's enemy; a comrade's counts only in a brawl; one
+// while standing over a hero turns the soldier on the striker; a blow without a striker clears
+// the target.
+TEST_F(AISoldierCalls, BlowsByWhomAndWhere)
+{
+    auto* hero = AIFixture::Place(std::make_unique<TestNPC<TestCivilianMind>>(ElementPC, 0), 500, 400);
+    TestSoldier* comrade = Soldier(350, 400);
+    struct Case
+    {
+        const char* what;
+        TFElement* striker; // null: a blow of parameter kind 0
+        u32 state, substate;
+        u32 endSubstate;
+        TFElement* target;
+        TFElement* second;
+        u8 viewMode;
+    };
+    TestSoldier* other = Soldier(300, 300);
+    const Case cases[] = {
+        {"enemy", hero, AIStateDefault, 11, 11, hero, nullptr, 5},
+        {"comrade in a brawl", comrade, AIStateWondering, 46, 48, other, comrade, 5},
+        {"comrade elsewhere", comrade, AIStateWondering, 30, 30, other, nullptr, 5},
+        {"no striker", nullptr, AIStateDefault, 11, 11, nullptr, nullptr, 1},
+        {"over the hero", hero, AIStateMenacing, 217, 244, hero, nullptr, 1},
+    };
+    for (const Case& c : cases)
+    {
+        TestSoldier* s = Soldier(400, 400);
+        s->SetState(c.state, c.substate);
+        s->personTarget.Set(other);
+        s->viewMode = 1;
+        TFStimulus blow(EventGotHit);
+        if (c.striker)
+            blow.SetValue(EventGotHit, c.striker);
+        EXPECT_FALSE(s->ReactToPerception(&blow)) << c.what;
+        EXPECT_EQ(s->substate, c.endSubstate) << c.what;
+        EXPECT_EQ(s->personTarget.Get(), c.target) << c.what;
+        EXPECT_EQ(s->secondPerson.Get(), c.second) << c.what;
+        EXPECT_EQ(s->viewMode, c.viewMode) << c.what;
+        if (c.endSubstate == 244)
+        {
+            EXPECT_EQ(LaunchedCodes(s), std::vector<u32>{50}) << c.what;
+            EXPECT_EQ(s->GetPlacement().direction, 4u) << c.what << ": the striker stands to the east";
+        }
+        EndAllElements();
+    }
+}
+
 } // namespace
