@@ -23,6 +23,7 @@
 #include "tools/DemoSounds.h"
 #include "tools/LevelWriter.h"
 #include "tools/MotionGraphBaker.h"
+#include "tools/SoldierChunkWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,35 @@ inline std::vector<level::StartRecord> StartRecords()
         starts.push_back(r);
     }
     return starts;
+}
+
+// The level's soldiers: a footman standing west of the way from the start slots to the marked
+// place, looking across it, and further east the archer knight who leads him.
+constexpr uint32_t kSentryProfile = 0;  // "Sentry A" of the soldiers table
+constexpr uint32_t kOfficerProfile = 1; // "Sentry B"
+constexpr uint16_t kSentryX = 560, kSentryY = 700;
+
+inline std::vector<level::LevelSoldier> Soldiers()
+{
+    level::LevelSoldier sentry;
+    sentry.x = kSentryX;
+    sentry.y = kSentryY;
+    sentry.direction = 4; // east, across the way
+    sentry.sectorId = kMeadowSector;
+    sentry.material = 1;
+    sentry.profile = kSentryProfile;
+    sentry.company = 1;
+    sentry.money = 30;
+    level::LevelSoldier officer;
+    officer.x = 1100;
+    officer.y = 680;
+    officer.direction = 12; // west
+    officer.sectorId = kMeadowSector;
+    officer.material = 1;
+    officer.profile = kOfficerProfile;
+    officer.company = 1;
+    officer.group = {0};
+    return {sentry, officer};
 }
 
 // The level's sound sources: the mill wheel turning in the brook by the chapel, the brook along
@@ -669,7 +699,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     mission.Begin("BOYZ", 3);
     mission.U16(5);
     level::WriteEmptyCounted(mission, "OILE", 3);
-    level::WriteEmptyCounted(mission, "BORG", 4);
+    level::WriteLevelSoldiers(mission, Soldiers());
     level::WriteEmptyCounted(mission, "BOOM", 5);
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
