@@ -222,6 +222,8 @@ inline std::vector<level::StartRecord> StartRecords()
 // place, looking across it, and further east the archer knight who leads him.
 constexpr uint32_t kSentryProfile = 0;  // "Sentry A" of the soldiers table
 constexpr uint32_t kOfficerProfile = 1; // "Sentry B"
+constexpr uint32_t kCaptainProfile = 3; // the officer of the hamlet's watch
+constexpr uint32_t kSleeperProfile = 4; // comes to quickly
 constexpr uint16_t kSentryX = 560, kSentryY = 700;
 
 inline std::vector<level::LevelSoldier> Soldiers()
@@ -244,7 +246,29 @@ inline std::vector<level::LevelSoldier> Soldiers()
     officer.profile = kOfficerProfile;
     officer.company = 1;
     officer.group = {0};
-    return {sentry, officer};
+    // The hamlet's watch: a sentry on post at the west edge of the round, a patroller walking the
+    // round's programs, the captain at the post that halts and restarts his patrol, and far off
+    // in the south-west a sleeper who comes to, looks about and goes on duty.
+    auto watchman = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile, uint16_t route,
+                       uint32_t initialAction)
+    {
+        level::LevelSoldier s;
+        s.x = x;
+        s.y = y;
+        s.direction = direction;
+        s.sectorId = kMeadowSector;
+        s.material = 1;
+        s.profile = profile;
+        s.company = 2;
+        s.waypointValues[0] = route;
+        s.startValue = initialAction;
+        return s;
+    };
+    const level::LevelSoldier post = watchman(1230, 380, 4, kSentryProfile, 65535, 0);
+    const level::LevelSoldier patroller = watchman(1290, 250, 4, kSentryProfile, demo_patrols::kHamletRound, 0);
+    const level::LevelSoldier captain = watchman(1250, 720, 12, kCaptainProfile, demo_patrols::kOfficerPost, 0);
+    const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
+    return {sentry, officer, post, patroller, captain, sleeper};
 }
 
 // The level's sound sources: the mill wheel turning in the brook by the chapel, the brook along

@@ -37,7 +37,7 @@ constexpr u16 kRunAnimation = 10;
 constexpr u16 kCrawlAnimation = 16;
 constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
-constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 50, 51, 81, 82, 83, 84, 126, 248};
+constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 248};
 
 // What a figure wears on its head.
 enum class Headwear

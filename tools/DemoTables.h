@@ -160,7 +160,7 @@ inline TableWriter DemoCharacters()
 }
 
 // A footman and an archer knight of one side and a watchman of the other, read once soldiers
-// are placed.
+// are placed; a captain and a sleeper for the hamlet's watch.
 inline TableWriter DemoSoldiers()
 {
     TableWriter table;
@@ -178,6 +178,13 @@ inline TableWriter DemoSoldiers()
     table.Row({"Sentry", "Sentry C", "Watchman", "300", "8", "18", "28", "38", "", "25", "30", "4", "",
                "SOLD", "5", "", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
                "0", "0", "-30", "60", "steel", "leather"});
+    // The hamlet's captain, an officer, and a heavy sleeper who comes to within a few ticks.
+    table.Row({"Sentry", "Sentry B", "Captain", "500", "14", "24", "34", "44", "", "45", "40", "6", "officer",
+               "SOLD", "7", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
+               "0", "0", "-30", "60", "steel", "chainmail"});
+    table.Row({"Sentry", "Sentry A", "Dozer", "380", "9", "19", "29", "39", "x", "20", "25", "3", "",
+               "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
+               "0", "0", "-30", "2", "steel", "leather"});
     return table;
 }
 
