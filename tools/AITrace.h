@@ -10,12 +10,18 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 
 class AITrace
 {
 public:
-    void Print(const TFEngine& engine, u32 frame)
+    void Print(const TFEngine& engine, u32 frame) { std::fputs(Lines(engine, frame).c_str(), stdout); }
+
+    // The same lines as text, for tests that compare whole runs.
+    std::string Lines(const TFEngine& engine, u32 frame)
     {
+        std::string out;
+        char line[512];
         for (u32 i = 0; i < engine.npcs.Size(); ++i)
         {
             TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(engine.npcs[i]);
@@ -29,17 +35,21 @@ public:
             for (i32 k = fresh >= static_cast<u32>(count) ? 0 : count - static_cast<i32>(fresh); k < count; ++k)
             {
                 const std::string text = TFArtificialIntelligence::GetHistoryLineText(*mind->eventHistory.GetAt(k), seen.speechStart);
-                std::printf("ai %u npc %u: %s\n", frame, i, text.c_str());
+                std::snprintf(line, sizeof line, "ai %u npc %u: %s\n", frame, i, text.c_str());
+                out += line;
             }
             seen.total = mind->historyTotal;
         }
         const u16* counters = TFArtificialIntelligence::Global().alertCounters;
         if (counters[0] != m_counters[0] || counters[1] != m_counters[1] || counters[2] != m_counters[2])
         {
-            std::printf("ai %u alert counters: %u %u %u\n", frame, counters[0], counters[1], counters[2]);
+            std::snprintf(line, sizeof line, "ai %u alert counters: %u %u %u\n", frame, counters[0], counters[1],
+                          counters[2]);
+            out += line;
             for (int k = 0; k < 3; ++k)
                 m_counters[k] = counters[k];
         }
+        return out;
     }
 
 private:

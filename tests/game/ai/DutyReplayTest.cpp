@@ -1,0 +1,190 @@
+// The demo mission's soldiers on duty, replayed: 3,000 ticks from a fixed seed with paths answered
+// on their tick. Each tick's new history lines, the NPCs' states and substates when they change
+// and the alert counters must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+
+#include "DemoDataFolder.h"
+#include "TempDir.h"
+#include "VXLibNG/TFFontManager.h"
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFGameDevices.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/FileSystem.h"
+#include "platform/ManualClock.h"
+#include "tools/AITrace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr u32 kTicks = 3000;
+
+std::string RecordPath()
+{
+    return std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/duty_replay.txt";
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The tick a trace line belongs to ("ai <tick> ...").
+std::string TickOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, tick;
+    in >> word >> tick;
+    return tick;
+}
+
+class DutyReplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = std::make_unique<TempDir>();
+        ASSERT_TRUE(demo_data::CopyTo(m_folder->Path())) << "the demo_data test writes the demo data first";
+        m_previous = fs::current_path();
+        fs::current_path(m_folder->Path());
+        platform::FileSystem::ForgetListings();
+        m_record = g_startupRecord;
+        m_graphics = TFEngine::ProfileGraphics();
+        m_random = TFRandom::GetState();
+        TFRandom::Seed(1);
+        TFFontManager::Instance();
+        m_frameHolder = std::make_unique<TFFrameHolder>();
+        g_startupRecord.Fill();
+        g_startupRecord.scriptsEnabled = 1;
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(640, 480);
+        m_devices = std::make_unique<TFGameDevices>();
+        m_devices->StartDisplay(640, 480, false);
+        m_devices->StartResources();
+        m_campaign = std::make_unique<TFCampaign>();
+        m_devices->StartInput(true);
+    }
+    void TearDown() override
+    {
+        m_game.reset();
+        m_campaign.reset();
+        m_devices.reset();
+        m_frameHolder.reset();
+        TFMessenger::DestroyInstance();
+        g_startupRecord = m_record;
+        TFEngine::ProfileGraphics() = m_graphics;
+        TFRandom::Seed(m_random);
+        fs::current_path(m_previous);
+        platform::FileSystem::ForgetListings();
+        m_folder.reset();
+    }
+
+    // The demo mission with the campaign's gang, run for kTicks; returns the trace.
+    std::string Run()
+    {
+        TFMission* mission = nullptr;
+        for (TFMission& record : m_campaign->GetMissions())
+            if (record.profile && record.profile->missionName == "HarrowdaleFair")
+                mission = &record;
+        if (!mission)
+            return "no demo mission";
+        m_campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
+        m_campaign->SelectNextMission();
+        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
+        m_game = std::make_unique<TFGame>(mission, m_devices->GetThreadedInput(), nullptr);
+        TFGame::SetEngineHook(nullptr);
+        std::string trace;
+        AITrace ai;
+        std::vector<std::pair<u32, u32>> states;
+        m_game->frameHook = [&](TFGame& g)
+        {
+            TFEngine& engine = *g.GetEngine();
+            engine.waitForPaths = 1;
+            const u32 done = g.GetActiveFrameCount();
+            if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
+            {
+                const u32 tick = done - 1;
+                trace += ai.Lines(engine, tick);
+                states.resize(engine.npcs.Size(), {~0u, ~0u});
+                for (u32 i = 0; i < engine.npcs.Size(); ++i)
+                    if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(engine.npcs[i]);
+                        mind && states[i] != std::make_pair(mind->state, mind->substate))
+                    {
+                        states[i] = {mind->state, mind->substate};
+                        trace += "ai " + std::to_string(tick) + " npc " + std::to_string(i) + " is in " +
+                                 std::to_string(mind->state) + "/" + std::to_string(mind->substate) + "\n";
+                    }
+            }
+            if (done >= kTicks)
+                g.requestCode = GameRequestLeave;
+        };
+        m_game->Run();
+        return trace;
+    }
+
+    // Frames follow each other without waiting for the wall clock.
+    platform::ManualClock m_clock;
+    std::unique_ptr<TempDir> m_folder;
+    fs::path m_previous;
+    TFStartupRecord m_record;
+    TFGraphicConfig m_graphics;
+    u32 m_random = 0;
+    std::unique_ptr<TFFrameHolder> m_frameHolder;
+    std::unique_ptr<TFGameDevices> m_devices;
+    std::unique_ptr<TFCampaign> m_campaign;
+    std::unique_ptr<TFGame> m_game;
+};
+
+TEST_F(DutyReplay, TheSoldiersDutyReplaysTickForTick)
+{
+    const std::string trace = Run();
+    const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
+    if (rewrite && std::string(rewrite) == "1")
+    {
+        std::ofstream(RecordPath(), std::ios::binary) << trace;
+        GTEST_SKIP() << "recorded " << RecordPath();
+    }
+    std::ifstream in(RecordPath(), std::ios::binary);
+    ASSERT_TRUE(in) << RecordPath() << " is missing: run with TF_REWRITE_REPLAY=1";
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    const std::vector<std::string> want = SplitLines(recorded.str()), got = SplitLines(trace);
+    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+    {
+        const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
+        if (w != g)
+        {
+            ADD_FAILURE() << "first difference at tick " << TickOf(i < got.size() ? g : w) << "\n  recorded: " << w
+                          << "\n  replayed: " << g;
+            break;
+        }
+    }
+    // The run shows the duty it is about: the sleeper comes to and one soldier is alert a while.
+    EXPECT_NE(trace.find("EVENT-FITAGAIN"), std::string::npos);
+    EXPECT_NE(trace.find("alert counters: 5 1 0"), std::string::npos);
+    EXPECT_NE(trace.find("SUBSTATE-DEFAULT-INMACRO-WAITING-FOR-DONE"), std::string::npos);
+}
+
+} // namespace
