@@ -699,7 +699,8 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 
 // Writes the level's two chunk files, with the PCs the level places itself; returns false when
 // one cannot be written.
-inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {})
+inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
+                            const std::vector<level::LevelSoldier>& soldiers = Soldiers())
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -723,7 +724,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     mission.Begin("BOYZ", 3);
     mission.U16(5);
     level::WriteEmptyCounted(mission, "OILE", 3);
-    level::WriteLevelSoldiers(mission, Soldiers());
+    level::WriteLevelSoldiers(mission, soldiers);
     level::WriteEmptyCounted(mission, "BOOM", 5);
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
@@ -745,7 +746,8 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 }
 
 // Writes the whole demo level below the current folder; false when a file cannot be written.
-inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {})
+inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
+                  const std::vector<level::LevelSoldier>& soldiers = Soldiers())
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -755,7 +757,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters))
+    if (!WriteLevelFiles(levelCharacters, soldiers))
         return false;
     for (const char* folder : {"Day", "Night"})
     {

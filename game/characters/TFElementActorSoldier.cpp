@@ -197,6 +197,9 @@ void TFElementActorSoldier::LoadFromMission(VXFile& file)
     initialAction = r.startValue;
     if (r.scripted)
         BindScript(r.scriptClass);
+    // The soldier stands until its mind applies the start value.
+    SetPostureAndActionState(1, 0);
+    LaunchIdleElement();
 }
 
 void TFElementActorSoldier::LoadLevelChunk(VXFile& file, const std::function<void(TFElementActorSoldier*)>& place)
