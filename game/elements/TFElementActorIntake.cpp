@@ -209,6 +209,9 @@ bool TFElementActor::StartSequenceElement(TFSequenceElement* offered)
         default:
             currentElement = offered;
             offered->AppendFollowers(old);
+            // Cancelling frees the old element's orders, and its owner hears of the end at once
+            // (an NPC's mind may act on it): no pointer to them may outlive them.
+            currentOrder = nullptr;
             old->SetState(ElementStateCancelled, kCascadeNextLevel);
             break;
         }

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFArtificialIntelligenceHost.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -75,6 +76,10 @@ protected:
         m_graphics = TFEngine::ProfileGraphics();
         m_random = TFRandom::GetState();
         TFRandom::Seed(1);
+        // What earlier tests in this program left in the program-wide AI state must not steer
+        // the replay: the remark memory, the counters and the NPCs' numbering start afresh.
+        TFArtificialIntelligence::ResetGlobals();
+        TFArtificialIntelligenceHost::NextNumber() = 0;
         TFFontManager::Instance();
         m_frameHolder = std::make_unique<TFFrameHolder>();
         g_startupRecord.Fill();
