@@ -89,7 +89,7 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     SoldierLevel level;
     level.Load(demo_level::Soldiers());
     const TFEngine& engine = *level.engine;
-    ASSERT_EQ(engine.soldiers.Size(), 2u);
+    ASSERT_EQ(engine.soldiers.Size(), demo_level::Soldiers().size());
     TFElementActorSoldier* sentry = level.Soldier(0);
     TFElementActorSoldier* officer = level.Soldier(1);
     ASSERT_TRUE(sentry && officer);
@@ -112,7 +112,9 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     // The officer leads the sentry: the group names it by its place among the level's soldiers.
     ASSERT_EQ(officer->missionList.GetCount(), 1);
     EXPECT_EQ(*officer->missionList.GetAt(0), 0);
-    EXPECT_EQ(std::tuple(engine.npcValueTotal, engine.sideOneSoldiers), std::tuple(30u, 2u));
+    // Every soldier of the demo level is of side 1.
+    EXPECT_EQ(std::tuple(engine.npcValueTotal, engine.sideOneSoldiers),
+              std::tuple(30u, static_cast<u32>(demo_level::Soldiers().size())));
     // A VIP's marker is purple, a common soldier's red.
     EXPECT_EQ(officer->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(115, 40, 203)));
     EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));
@@ -122,7 +124,8 @@ TEST(LevelSoldier, RecordValuesAreBoundedAndStrayGroupMembersDropped)
 {
     std::vector<level::LevelSoldier> soldiers = demo_level::Soldiers();
     soldiers[0].impairment = 255; // past 100 the sight radius would turn negative
-    soldiers[1].group = {0, 1, 2, 40};
+    // One past the last soldier and far past it are strays.
+    soldiers[1].group = {0, 1, static_cast<uint16_t>(soldiers.size()), 40};
     SoldierLevel level;
     level.Load(soldiers);
     EXPECT_EQ(level.Soldier(0)->missionFlag, 100);
@@ -146,7 +149,7 @@ std::vector<BrokenSoldier> BrokenSoldiers()
         return s;
     };
     return {
-        {with([](auto& s) { s.profile = 9; }), "soldier (560,700) names profile 9 of 3"},
+        {with([](auto& s) { s.profile = 9; }), "soldier (560,700) names profile 9 of 5"},
         {with([](auto& s) { s.projectionArea = 300; }), "soldier (560,700) names projection area 300 of"},
         {with([](auto& s) { s.projectionArea = kSoldierWall; }), "Soldier (560,700) not lying on projection area"},
         {with([](auto& s) {
