@@ -1,10 +1,26 @@
 #include "game/menus/TFWidgetList.h"
 
+#include "VXLibNG/VXKeyboardState.h"
 #include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXWidgetManager.h"
 #include "VXLibNG/VXWidgetMouse.h"
 
 #include <cmath>
+
+namespace
+{
+
+constexpr u32 kScanReturn = 28;
+constexpr u32 kScanUp = 200;
+constexpr u32 kScanDown = 208;
+
+bool Counts(const VXKeyboardState& keys, u32 code)
+{
+    const u32 repeat = keys.GetRepeatState(code);
+    return keys.GetKeyState(code) == VXKEY_DOWN && (repeat == VXKEY_REPEAT_UP || repeat == VXKEY_REPEAT_NOW);
+}
+
+} // namespace
 
 bool TFWidgetList::Create(const std::u16string& text, const VXGeoBoundingBox2D& area, u32 id, u32 resource)
 {
@@ -349,4 +365,51 @@ VXWidgetEvent* TFWidgetList::HandleDragging(const VXWidgetMouse* mouse)
     else
         m_mousePhase = TFLIST_AWAY;
     return nullptr;
+}
+
+VXWidgetEvent* TFWidgetList::HandleNavigationKeys(const VXWidgetMouse* mouse, VXWidgetEvent& record)
+{
+    const u16 count = GetRowCount();
+    if (!mouse->keys || count == 0)
+        return nullptr;
+    const VXKeyboardState& keys = *mouse->keys;
+    const u16 visible = m_renderer.GetVisibleLineCount();
+    const bool down = Counts(keys, kScanDown);
+    if (down || Counts(keys, kScanUp))
+    {
+        u16 row = m_selectedRow;
+        if (row == kNone)
+            row = StartRow();
+        else if (down && row + 1 < count)
+        {
+            ++row;
+            if (row >= m_firstVisibleRow + visible)
+                ++m_firstVisibleRow;
+        }
+        else if (!down && row > 0)
+        {
+            --row;
+            if (row < m_firstVisibleRow)
+                --m_firstVisibleRow;
+        }
+        m_selectedRow = row;
+        m_hoveredRow = kNone;
+        record = VXWidgetEvent{TFLIST_EVENT_SELECT, static_cast<VXWidget*>(this), row, nullptr};
+        return &record;
+    }
+    if (Counts(keys, kScanReturn))
+    {
+        record = VXWidgetEvent{VXEVENT_CLICK, static_cast<VXWidget*>(this), 0, nullptr};
+        return &record;
+    }
+    return nullptr;
+}
+
+VXWidgetEvent* TFWidgetList::SelectOnFocus(bool focus, VXWidgetEvent& record)
+{
+    if (!focus || GetRowCount() == 0 || m_selectedRow != kNone)
+        return nullptr;
+    m_selectedRow = StartRow();
+    record = VXWidgetEvent{TFLIST_EVENT_SELECT, static_cast<VXWidget*>(this), m_selectedRow, nullptr};
+    return &record;
 }

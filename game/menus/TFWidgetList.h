@@ -60,6 +60,15 @@ public:
     TFIndexedList<u32>& GetRowFlags() { return m_rowFlags; }
 
 protected:
+    // Down (208) and Up (200) move the selection and keep it visible, Return (28) activates; a key
+    // counts on its press and on its repeat ticks, the first of the three that counts alone. The
+    // event is written into the record given; null when no key counted or the list is empty.
+    VXWidgetEvent* HandleNavigationKeys(const VXWidgetMouse* mouse, VXWidgetEvent& record);
+    // The selection's start when none is selected: the hovered row, else the first visible one.
+    u16 StartRow() const { return m_hoveredRow != kNone ? m_hoveredRow : m_firstVisibleRow; }
+    // Gaining the focus without a selection selects the start row (event 15 in the record).
+    VXWidgetEvent* SelectOnFocus(bool focus, VXWidgetEvent& record);
+
     // One row up or down; the event of the move, null when the list could not move.
     VXWidgetEvent* ScrollUp(u32 param = 0);
     VXWidgetEvent* ScrollDown(u32 param = 0);

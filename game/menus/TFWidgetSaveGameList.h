@@ -24,11 +24,6 @@ public:
     i32 GetLastSound() const { return m_lastSound; }
 
 private:
-    VXWidgetEvent* HandleKeys(const VXWidgetMouse* mouse);
-    // The selection's start when none is selected: the hovered row, else the first visible one.
-    u16 StartRow() const { return m_hoveredRow != kNone ? m_hoveredRow : m_firstVisibleRow; }
-    VXWidgetEvent* KeySelect(u16 row);
-
     u8 m_hasFocus = 0;
     u8 m_keysEnabled = 1;
     TFWidgetSounds m_sounds{kSoundGroup};
