@@ -105,9 +105,7 @@ TEST_F(OptionsMenuTest, GraphicsShowsTheProfileAndOnlyOkWritesItBack)
          true, 1024, 0, 1},
         {"first switch off and OK",
          [](TFMenuGraphics& m) {
-             m.GetOptionButton(0).SetChecked(false);
              Send(m, VXEVENT_REPEATED_CLICK, &m.GetOptionButton(0));
-             m.GetOptionButton(1).SetChecked(false);
              Send(m, VXEVENT_REPEATED_CLICK, &m.GetOptionButton(1));
          },
          true, 800, 1, 0},
