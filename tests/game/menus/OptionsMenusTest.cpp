@@ -7,11 +7,13 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/interface/TFWidgetCellBar.h"
 #include "game/menus/TFMenuGraphics.h"
+#include "game/menus/TFMenuKeys.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuOptions.h"
 #include "game/menus/TFMenuSound.h"
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -257,4 +259,48 @@ TEST_F(OptionsMenuTest, MachineInformationShowsTheVendorClockAndFullMemory)
     const VXSystemInfo noCounter(true, [](u32 leaf) { return leaf == 0 ? platform::CpuidResult{} : platform::CpuidResult{}; },
                                  [] { return u16(2400); });
     EXPECT_NE(TFMenuOptions::FormatSystemInfo(noCounter, 512).find(u", 0 T41"), std::u16string::npos);
+}
+
+TEST_F(OptionsMenuTest, KeysAcceptWritesTheWorkingCopyAndTheOwnSetComesBack)
+{
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    const std::string folder = profiles.GetBaseFolder();
+    profiles.SetBaseFolder(dir / "saves");
+    std::filesystem::create_directories(dir / "saves");
+    for (u16 slot = 0; slot < TFKeyConfig::kBindingCount; ++slot)
+    {
+        *profile->keys.GetKeyPtr(slot) = static_cast<u16>(16 + slot);
+        *profile->customKeys.GetKeyPtr(slot) = static_cast<u16>(59 + slot % 10);
+    }
+    const struct
+    {
+        const char* name;
+        bool ownSet;
+        bool accept;
+        u16 expectedFirst;
+    } cases[] = {
+        {"own set then cancel", true, false, 16},
+        {"accept unchanged", false, true, 16},
+        {"own set then accept", true, true, 59},
+    };
+    for (const auto& c : cases)
+    {
+        TFMenuLayout layout(0, TFMenuKeys::kBackgroundPicture, 0, nullptr);
+        TFMenuKeys menu(&layout);
+        ASSERT_TRUE(menu.Initialize());
+        EXPECT_EQ(*menu.GetWorkingCopy().GetKeyPtr(0), *profile->keys.GetKeyPtr(0)) << c.name;
+        if (c.ownSet)
+        {
+            Send(menu, VXEVENT_CLICK, &menu.GetOwnSetButton());
+            EXPECT_EQ(*menu.GetWorkingCopy().GetKeyPtr(0), 59) << c.name;
+            EXPECT_FALSE(menu.GetKeyList().IsModified()) << c.name;
+        }
+        Send(menu, VXEVENT_CLICK, c.accept ? &menu.GetAcceptButton() : &menu.GetCancelButton());
+        EXPECT_EQ(*profile->keys.GetKeyPtr(0), c.expectedFirst) << c.name;
+        EXPECT_EQ(*profile->customKeys.GetKeyPtr(0), 59) << c.name; // no row was edited by hand
+        for (u16 slot = 0; slot < TFKeyConfig::kBindingCount; ++slot)
+            *profile->keys.GetKeyPtr(slot) = static_cast<u16>(16 + slot);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "saves/Profiles")); // accept stored the profiles
+    profiles.SetBaseFolder(folder);
 }
