@@ -2,8 +2,11 @@
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXThreadedInput.h"
+#include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGameServices.h"
@@ -51,6 +54,14 @@ void StopFollowing()
 {
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->FocusCameraOn(nullptr);
+}
+
+// The PC behind a handle when it leads linked actors.
+TFElementActorHuman* LinkedLeader(u32 actor)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    auto* human = engine ? dynamic_cast<TFElementActorHuman*>(engine->ElementFromHandle(actor)) : nullptr;
+    return human && !human->links.empty() ? human : nullptr;
 }
 
 } // namespace
@@ -189,7 +200,9 @@ void TFGamePadInput::HandleLeftStick(const VXJoystickState& state, u32 actor)
                 engine->MoveGroupTo(target, run ? kRunStyle : kWalkStyle, layer, sector, nullptr);
         }
     }
-    if (Released(state, kPadPosture))
+    if (Released(state, kPadPosture) && LinkedLeader(actor))
+        PadPointer(2);
+    else if (Released(state, kPadPosture))
     {
         const TFElement* pc = engine ? engine->ElementFromHandle(actor) : nullptr;
         // Crouching stands up, anything else crouches.
@@ -206,6 +219,76 @@ void TFGamePadInput::HandleRightStick(const VXJoystickState& state)
         VXThreadedInput::InjectButtonPress(0);
     if (Released(state, kPadClick))
         VXThreadedInput::InjectButtonRelease(0);
+}
+
+u32 TFGamePadInput::RecognizeGesture(const std::vector<VXGeoVector2D>& samples, const std::vector<VXGeoVector2D>& raw,
+                                     u8 facing)
+{
+    bool quadrant[4] = {false, false, false, false};
+    u32 circles = 0;
+    size_t largest = 0;
+    float largestLength = 0.1f * 0.1f * 2.0f;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const VXGeoVector2D& v = samples[i];
+        if (v.x < 0 && v.y < 0)
+            quadrant[0] = true;
+        else if (v.x > 0 && v.y < 0)
+            quadrant[1] = true;
+        else if (v.x > 0 && v.y > 0)
+            quadrant[2] = true;
+        else if (v.x < 0 && v.y > 0)
+            quadrant[3] = true;
+        const float length = v.x * v.x + v.y * v.y;
+        if (length > largestLength)
+        {
+            largestLength = length;
+            largest = i;
+        }
+        if (quadrant[0] && quadrant[1] && quadrant[2] && quadrant[3])
+        {
+            circles = circles == 0 ? 1 : 2;
+            quadrant[0] = quadrant[1] = quadrant[2] = quadrant[3] = false;
+        }
+    }
+    const u32 quadrants = quadrant[0] + quadrant[1] + quadrant[2] + quadrant[3];
+    if (quadrants != 1)
+        return circles == 2 ? 61 : circles == 1 ? 66 : 0;
+    const u8 direction = samples[largest].GetDirection16(1.0f);
+    const u32 turn = (direction + 16u - facing) % 16u;
+    if (turn == 0 || turn == 1 || turn == 15)
+    {
+        const VXGeoVector2D& r = largest < raw.size() ? raw[largest] : samples[largest];
+        return std::sqrt(r.x * r.x + r.y * r.y) < static_cast<float>(kRunLength) ? 59 : 60;
+    }
+    if (turn >= 3 && turn <= 5)
+        return 62;
+    if (turn >= 11 && turn <= 13)
+        return 63;
+    return 0;
+}
+
+void TFGamePadInput::HandleGesture(const VXJoystickState& state, u32 actor)
+{
+    const VXGeoVector2D d = PointerStep(state);
+    if (d.x != 0.0f || d.y != 0.0f)
+    {
+        m_samples.push_back(d);
+        m_rawSamples.push_back(VXGeoVector2D(static_cast<float>(state.rz - 32767), static_cast<float>(state.sliders[0] - 32767)));
+        return;
+    }
+    if (m_samples.empty())
+        return;
+    TFElementActorHuman* pc = LinkedLeader(actor);
+    VXGeoVector2D facingVector;
+    if (pc)
+        pc->GetFacingVector(facingVector);
+    const u32 order = RecognizeGesture(m_samples, m_rawSamples, pc ? facingVector.GetDirection16(1.0f) : 0);
+    m_samples.clear();
+    m_rawSamples.clear();
+    TFSequenceManager* sequences = TFSequenceManager::GetInstance();
+    if (order != 0 && pc && sequences)
+        sequences->LaunchElement(new TFSequenceElementTarget(1, order, pc, pc->links.front().opponent));
 }
 
 void TFGamePadInput::HandleSlotButton(const VXJoystickState& state, u32 actor, u32 now)
@@ -265,7 +348,8 @@ void TFGamePadInput::HandlePartyButtons(const VXJoystickState& state, u32 actor)
 void TFGamePadInput::HandleActionButtons(const VXJoystickState& state, u32 actor)
 {
     TFGameServices& services = TFGameServices::Get();
-    if (actor != 0)
+    // A leader of linked actors gives its group orders by gestures instead.
+    if (actor != 0 && !LinkedLeader(actor))
     {
         const std::pair<u32, u16> buttons[] = {{1, 0}, {0, 1}, {2, 2}};
         for (const auto& [button, slot] : buttons)
@@ -285,7 +369,10 @@ void TFGamePadInput::Apply(const VXJoystickState& state, u32 now)
     HandleHat(state);
     if (actor != 0)
         HandleLeftStick(state, actor);
-    HandleRightStick(state);
+    if (actor != 0 && LinkedLeader(actor))
+        HandleGesture(state, actor);
+    else
+        HandleRightStick(state);
     if (actor != 0)
         HandleSlotButton(state, actor, now);
     HandlePartyButtons(state, actor);

@@ -4,6 +4,8 @@
 #include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXTypes.h"
 
+#include <vector>
+
 // Plays the game with a game controller: the d-pad scrolls (with the right shoulder, zooms), the
 // left stick walks or runs the selected PC, the right stick moves the pointer and its button
 // clicks, the shoulders and the left trigger pick party members, the face buttons choose actions,
@@ -35,6 +37,11 @@ public:
     static bool IsTargetOnMap(const VXGeoPoint2D& target, const VXGeoVector2D& mapSize);
     // The pointer's move for the right stick (rest 32768 across, 32767 down).
     static VXGeoVector2D PointerStep(const VXJoystickState& state);
+    // The group order of a right-stick stroke by a PC facing 'facing' (0..15): 61 two circles,
+    // 66 one circle, 59 or 60 (short or full) straight ahead, 62 to one side, 63 to the other;
+    // 0 for no order. 'raw' holds each sample's stick deflection.
+    static u32 RecognizeGesture(const std::vector<VXGeoVector2D>& samples, const std::vector<VXGeoVector2D>& raw,
+                                u8 facing);
 
 private:
     bool Released(const VXJoystickState& state, u32 button) const;
@@ -43,6 +50,8 @@ private:
     void HandleHat(const VXJoystickState& state);
     void HandleLeftStick(const VXJoystickState& state, u32 actor);
     void HandleRightStick(const VXJoystickState& state);
+    // A PC leading linked actors draws strokes with the right stick instead of moving the pointer.
+    void HandleGesture(const VXJoystickState& state, u32 actor);
     void HandleSlotButton(const VXJoystickState& state, u32 actor, u32 now);
     void HandlePartyButtons(const VXJoystickState& state, u32 actor);
     void HandleActionButtons(const VXJoystickState& state, u32 actor);
@@ -52,4 +61,6 @@ private:
     VXJoystickState m_previous;
     u8 m_pendingPress = 0;
     u32 m_pendingTick = 0;
+    std::vector<VXGeoVector2D> m_samples;
+    std::vector<VXGeoVector2D> m_rawSamples;
 };

@@ -178,3 +178,33 @@ TEST_F(GamePadTest, FaceButtonsChooseSlotActionsAndTheFourthWorksAsTheRightButto
     pad.Apply(PadState(), 0);
     EXPECT_TRUE(listener.Take().empty());
 }
+
+TEST(GamePadGesture, StrokesBecomeGroupOrders)
+{
+    using V = VXGeoVector2D;
+    const V ul(-5, -5), ur(5, -5), lr(5, 5), ll(-5, 5);
+    // Facing 4 (east, to the right): straight ahead is +x.
+    const struct
+    {
+        const char* name;
+        std::vector<V> samples;
+        u32 order;
+    } cases[] = {
+        {"one circle", {ul, ur, lr, ll}, 66},
+        {"two circles", {ul, ur, lr, ll, ul, ur, lr, ll}, 61},
+        {"a circle then one quadrant", {ul, ur, lr, ll, lr}, 0}, // a direction stroke down-right: no order
+        {"short stroke ahead", {V(3, 0.5f), V(8, 1)}, 59},
+        {"full stroke ahead", {V(20, 1)}, 60},
+        {"to one side", {V(1, 20)}, 62},
+        {"to the other", {V(1, -20)}, 63},
+        {"two quadrants", {ul, ur}, 0},
+        {"on the axes only", {V(0, 5), V(5, 0)}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<V> raw;
+        for (const V& v : c.samples)
+            raw.push_back(V(v.x / TFGamePadInput::kPointerScale, v.y / TFGamePadInput::kPointerScale));
+        EXPECT_EQ(TFGamePadInput::RecognizeGesture(c.samples, raw, 4), c.order) << c.name;
+    }
+}
