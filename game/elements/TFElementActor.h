@@ -102,6 +102,9 @@ public:
     // The script's verdict on an AI event (0 refuses it), asked with the actor as the current
     // script actor; only for a callable script.
     u32 AskScriptFilter(u32 parameter, u32 code);
+    // The orders that take an actor through a door, a building's door or a lift's door, as
+    // CrossPassage puts them on the walk.
+    static std::vector<TFDoorOrder> DoorOrders(const TFDoorCrossing& crossing);
     void UpdateScriptZones();
     void DamageActorsInArc(TFElement* source);
     float GetGroundHeight();
@@ -196,9 +199,6 @@ protected:
     void CheckCheckpoint(TFSequenceElement* element);
     void ExecuteMovement(TFSequenceElementMovement* walk, u32 code);
     void CrossPassage(TFSequenceElementMovement* walk);
-    // The orders that take an actor through a door, a building's door or a lift's door, as
-    // CrossPassage puts them on the walk.
-    static std::vector<TFDoorOrder> DoorOrders(const TFDoorCrossing& crossing);
     void Beam(const VXGeoPoint2D& point);
     // Plays: an animation in place, a moving animation toward the order's point (the sprite
     // steps it by its frames' strides, scaled by the speed factor; the next order is its
