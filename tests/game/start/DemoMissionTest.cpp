@@ -13,6 +13,7 @@
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFSectorScript.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
@@ -160,6 +161,50 @@ TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWins
             EXPECT_EQ(Trace::distances, 0u);
             EXPECT_FALSE(engine.missionWon);
         }
+    }
+}
+
+TEST_F(DemoMissionTest, TheWellsZoneCountsWhoComesAndGoesInTheScriptGlobals)
+{
+    for (u8 scripts : {1, 0})
+    {
+        SCOPED_TRACE(scripts ? "scripts" : "-NOSCRIPT");
+        g_startupRecord.scriptsEnabled = scripts;
+        auto game = MakeGame();
+        TFSectorScript* well = nullptr;
+        game->frameHook = [&](TFGame& g)
+        {
+            TFEngine& engine = *g.GetEngine();
+            const u32 frame = g.GetActiveFrameCount();
+            if (!well)
+                for (u32 id = 0; id < engine.grid.GetSectorSlotCount() && !well; ++id)
+                    if (auto* zone = dynamic_cast<TFSectorScript*>(engine.grid.GetSector(static_cast<u16>(id))))
+                        if (zone->className == "DemoWell")
+                            well = zone;
+            if (!well)
+                return;
+            TFElement* hero = engine.pcs[0];
+            if (frame == 10 || frame == 11) // the second entry is reported and told again
+                well->Enter(hero);
+            if (frame == 20)
+                well->Leave(hero);
+            if (frame == 30)
+                g.requestCode = GameRequestLeave;
+        };
+        EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestLeave));
+        ASSERT_NE(well, nullptr);
+        EXPECT_EQ(well->HasScript(), scripts != 0);
+        EXPECT_EQ(well->actors.GetCount(), 0);
+        TFEngine& engine = *game->GetEngine();
+        const std::vector<u32>& globals = engine.scriptGlobals.Words();
+        if (scripts)
+        {
+            ASSERT_GE(globals.size(), 3u);
+            EXPECT_EQ(globals[1], 2u) << "entries";
+            EXPECT_EQ(globals[2], 1u) << "exits";
+        }
+        else
+            EXPECT_LT(globals.size(), 2u);
     }
 }
 
