@@ -5,6 +5,7 @@
 #include "game/script/TFAINatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/script/TFNativeKinds.h"
+#include "game/script/TFZoneNatives.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptNatives.h"
@@ -19,7 +20,7 @@ const char kLevelFolder[] = "Data\\Levels\\";
 void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
-                               TFNativeKinds::Bind(), TFAINatives::Bind(), true);
+                               TFNativeKinds::Bind(), TFAINatives::Bind(), TFZoneNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }
