@@ -308,10 +308,85 @@ u32 SetPatchElementActive(VMNativeArgs* args)
     return 0;
 }
 
+const TFFastFindGrid* LevelGrid()
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine ? &engine->grid : nullptr;
+}
+
+u32 GetPatch(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    if (id == static_cast<u32>(-1))
+        return 0;
+    const TFFastFindGrid* grid = LevelGrid();
+    if (!grid || id >= grid->GetPatches().size())
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error: Trying to acces an invalid Patch ID.");
+        return 0;
+    }
+    return TFScriptHandles::Acquire(grid->GetPatches()[id], TFHandleKind::Patch);
+}
+
+u32 GetBuilding(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    const TFFastFindGrid* grid = LevelGrid();
+    if (!grid || id >= grid->GetBuildings().size())
+        return 0;
+    return TFScriptHandles::Acquire(grid->GetBuildings()[id], TFHandleKind::Building);
+}
+
+u32 GetPatchID(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    const TFPatch* patch = PatchOf(handle);
+    if (const TFFastFindGrid* grid = LevelGrid(); grid && patch)
+        for (size_t i = 0; i < grid->GetPatches().size(); ++i)
+            if (grid->GetPatches()[i] == patch)
+                return static_cast<u32>(i);
+    return static_cast<u32>(-1);
+}
+
+u32 GetScriptZoneID(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    const auto* zone = dynamic_cast<const TFSectorScript*>(SectorOf(handle));
+    const TFFastFindGrid* grid = LevelGrid();
+    if (!zone || !grid)
+        return static_cast<u32>(-1);
+    // The zones in the grid's script object list, in their order.
+    u32 index = 0;
+    for (const TFScriptObject* object : grid->GetScriptObjects())
+    {
+        if (object == &zone->script)
+            return index;
+        if (object && object->handleKind == 2)
+            ++index;
+    }
+    return static_cast<u32>(-1);
+}
+
+u32 GetBuildingID(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    const auto* building = dynamic_cast<const TFSectorBuilding*>(SectorOf(handle));
+    if (const TFFastFindGrid* grid = LevelGrid(); grid && building)
+        for (size_t i = 0; i < grid->GetBuildings().size(); ++i)
+            if (grid->GetBuildings()[i] == building)
+                return static_cast<u32>(i);
+    return static_cast<u32>(-1);
+}
+
 } // namespace
 
 void TFZoneNatives::Bind()
 {
+    TFNativeTable::Bind(5, &GetPatch);
+    TFNativeTable::Bind(8, &GetBuilding);
+    TFNativeTable::Bind(12, &GetPatchID);
+    TFNativeTable::Bind(13, &GetScriptZoneID);
+    TFNativeTable::Bind(15, &GetBuildingID);
     TFNativeTable::Bind(25, &ForceEmergencyBox);
     TFNativeTable::Bind(97, &IsCharacterInside);
     TFNativeTable::Bind(98, &IsActorOnSector);

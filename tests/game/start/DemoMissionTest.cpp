@@ -8,7 +8,9 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
+#include "game/script/TFScriptHandles.h"
 #include "game/script/TFScriptNatives.h"
+#include "game/script/TFZoneNatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
@@ -172,6 +174,8 @@ TEST_F(DemoMissionTest, TheWellsZoneCountsWhoComesAndGoesInTheScriptGlobals)
         g_startupRecord.scriptsEnabled = scripts;
         auto game = MakeGame();
         TFSectorScript* well = nullptr;
+        u32 zoneId = 7;
+        std::vector<u32> buildingIds, patchIds;
         game->frameHook = [&](TFGame& g)
         {
             TFEngine& engine = *g.GetEngine();
@@ -184,6 +188,23 @@ TEST_F(DemoMissionTest, TheWellsZoneCountsWhoComesAndGoesInTheScriptGlobals)
             if (!well)
                 return;
             TFElement* hero = engine.pcs[0];
+            if (frame == 5)
+            {
+                // The level's ids of its zones, buildings and patches, both ways.
+                TFZoneNatives::Bind();
+                auto call = [](u32 id, std::vector<u32> words) {
+                    VMNativeArgs args;
+                    words.resize(VMNativeArgs::kCapacityWords);
+                    args.base = words.data();
+                    args.top = 4 * TFNativeTable::Entries()[id].arity;
+                    return TFNativeTable::Entries()[id].function(&args);
+                };
+                const u32 wellHandle = TFScriptHandles::Acquire(well, TFHandleKind::Sector);
+                zoneId = call(13, {wellHandle});
+                const u32 store = call(8, {0});
+                buildingIds = {store != 0, call(15, {store}), call(8, {99})};
+                patchIds = {call(5, {static_cast<u32>(-1)}), call(5, {99}), call(12, {0})};
+            }
             if (frame == 10 || frame == 11) // the second entry is reported and told again
                 well->Enter(hero);
             if (frame == 20)
@@ -195,6 +216,9 @@ TEST_F(DemoMissionTest, TheWellsZoneCountsWhoComesAndGoesInTheScriptGlobals)
         ASSERT_NE(well, nullptr);
         EXPECT_EQ(well->HasScript(), scripts != 0);
         EXPECT_EQ(well->actors.GetCount(), 0);
+        EXPECT_EQ(zoneId, 0u);
+        EXPECT_EQ(buildingIds, (std::vector<u32>{1, 0, 0}));
+        EXPECT_EQ(patchIds, (std::vector<u32>{0, 0, static_cast<u32>(-1)}));
         TFEngine& engine = *game->GetEngine();
         const std::vector<u32>& globals = engine.scriptGlobals.Words();
         if (scripts)
