@@ -18,12 +18,14 @@
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
+//   <frame> go <pc> <x> <y>      (sends the PC along a route to the sector under the map point:
+//                                 through a door into its building, or onto a lift)
 //   <frame> console <words>      (runs the debug console command as a typed alias would)
 //   <frame> type <text>          (typed into the debug console with Enter; the console opens for
 //                                 its unlock code, so a file types the code first)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
-// layer, sector and building or lift when they change; at the end the selection, the PCs'
+// layer, sector, building or lift and whether off the map when they change; at the end the selection, the PCs'
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
@@ -193,6 +195,7 @@ struct PCRecord
     bool walk;
     u16 pc;
     float x, y;
+    bool go = false; // a route to the sector under the point, doors and lifts included
 };
 
 // Console commands by frame: the command's words.
@@ -272,13 +275,14 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("console takes a command");
             console.emplace(f, std::vector<std::string>(w.begin() + 2, w.end()));
         }
-        else if (kind == "place" || kind == "walk")
+        else if (kind == "place" || kind == "walk" || kind == "go")
         {
             long pc = 0;
             if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
                 !ParseNumber(w[4], 0, 65535, b))
                 bad(kind + " takes a PC's start record and a map point");
-            orders.push_back({f, kind == "walk", static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)});
+            orders.push_back({f, kind == "walk", static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b),
+                              kind == "go"});
         }
         else
             bad("unknown kind " + kind);
@@ -302,11 +306,23 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         auto* pc = dynamic_cast<TFElementActor*>(FindPC(engine, o.pc));
         if (!pc)
         {
-            std::printf("  no pc %u to %s\n", o.pc, o.walk ? "walk" : "place");
+            std::printf("  no pc %u to %s\n", o.pc, o.go ? "go" : o.walk ? "walk" : "place");
             continue;
         }
         const VXGeoPoint2D at(o.x, o.y);
-        if (o.walk)
+        if (o.go)
+        {
+            TFSector* sector = nullptr;
+            u16 layer = 0;
+            engine.grid.FindSectorUnderPoint(at, at, sector, layer);
+            std::printf("  pc %u goes to sector %d on layer %u\n", o.pc, sector ? static_cast<int>(sector->id) : -1,
+                        static_cast<unsigned>(layer));
+            auto* route = new TFSequenceElementMovement(1, 21, pc, 6, at, nullptr, 0.0f, 0);
+            route->destinationSector = sector;
+            route->destinationLayer = layer;
+            engine.sequenceManager.LaunchElement(route);
+        }
+        else if (o.walk)
             engine.sequenceManager.LaunchElement(new TFSequenceElementMovement(1, 20, pc, 6, at, nullptr, 0.0f, 0));
         else
         {
@@ -424,10 +440,11 @@ public:
             {
                 const TFSector* sector = e->GetPlacement().sector;
                 char where[120];
-                std::snprintf(where, sizeof where, "layer %u sector %d%s%s", static_cast<unsigned>(e->layer),
+                std::snprintf(where, sizeof where, "layer %u sector %d%s%s%s", static_cast<unsigned>(e->layer),
                               sector ? static_cast<int>(sector->id) : -1,
                               sector && (sector->kind & TF_SECTOR_BUILDING) ? " in building" : "",
-                              sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "");
+                              sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "",
+                              e->inWorld ? "" : " off the map");
                 auto [place, first] = m_where.try_emplace(e, where);
                 if (first || place->second != where)
                     std::printf("  pc %u %s\n", e->GetStartIndex(), where);

@@ -9,6 +9,7 @@
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptNatives.h"
+#include "game/script/TFZoneNatives.h"
 
 #include <cctype>
 
@@ -20,7 +21,8 @@ const char kLevelFolder[] = "Data\\Levels\\";
 void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
-                               TFNativeKinds::Bind(), TFAINatives::Bind(), TFCampaignNatives::Bind(), true);
+                               TFNativeKinds::Bind(), TFAINatives::Bind(), TFCampaignNatives::Bind(),
+                               TFZoneNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }
