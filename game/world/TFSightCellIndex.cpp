@@ -1,0 +1,106 @@
+#include "game/world/TFSightCellIndex.h"
+
+#include "game/world/TFFastFindGrid.h"
+
+#include <unordered_map>
+
+void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
+{
+    Clear();
+    m_width = grid.GetWidth();
+    m_height = grid.GetHeight();
+    const u32 cells = static_cast<u32>(m_width) * m_height;
+    m_cellStart.reserve(cells + 1);
+    std::unordered_map<const TFSightObstacle*, u32> numbers;
+    for (u32 cell = 0; cell < cells; ++cell)
+    {
+        m_cellStart.push_back(static_cast<u32>(m_cellItems.size()));
+        const TFGridCell* c = grid.GetCell(cell);
+        if (!c)
+            continue;
+        for (TFSightObstacle* o : c->sightObstacles)
+        {
+            const auto [at, added] = numbers.emplace(o, static_cast<u32>(m_obstacles.size()));
+            if (added)
+                m_obstacles.push_back(o);
+            m_cellItems.push_back(at->second);
+        }
+    }
+    m_cellStart.push_back(static_cast<u32>(m_cellItems.size()));
+    // Each block lists every obstacle of its cells once.
+    constexpr u32 kCellsPerBlock = 1u << (kBlockShift - 6);
+    m_blockWidth = static_cast<u16>((m_width + kCellsPerBlock - 1) / kCellsPerBlock);
+    const u32 blockHeight = (m_height + kCellsPerBlock - 1) / kCellsPerBlock;
+    m_seen.assign(m_obstacles.size(), 0);
+    for (u32 by = 0; by < blockHeight; ++by)
+        for (u32 bx = 0; bx < m_blockWidth; ++bx)
+        {
+            m_blockStart.push_back(static_cast<u32>(m_blockItems.size()));
+            BeginQuery();
+            for (u32 cy = by * kCellsPerBlock; cy < std::min<u32>((by + 1) * kCellsPerBlock, m_height); ++cy)
+                for (u32 cx = bx * kCellsPerBlock; cx < std::min<u32>((bx + 1) * kCellsPerBlock, m_width); ++cx)
+                {
+                    const u32 cell = cy * m_width + cx;
+                    for (u32 k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k)
+                        if (m_seen[m_cellItems[k]] != m_stamp)
+                        {
+                            m_seen[m_cellItems[k]] = m_stamp;
+                            m_blockItems.push_back(m_cellItems[k]);
+                        }
+                }
+        }
+    m_blockStart.push_back(static_cast<u32>(m_blockItems.size()));
+    m_entries.resize(m_obstacles.size());
+    m_generation = generation;
+    CopyEntries();
+}
+
+void TFSightCellIndex::Clear()
+{
+    m_width = m_height = 0;
+    m_obstacles.clear();
+    m_entries.clear();
+    m_cellStart.clear();
+    m_cellItems.clear();
+    m_blockStart.clear();
+    m_blockItems.clear();
+    m_blockWidth = 0;
+    m_seen.clear();
+    m_stamp = 0;
+}
+
+void TFSightCellIndex::Refresh(u32 generation)
+{
+    if (generation == m_generation)
+        return;
+    m_generation = generation;
+    CopyEntries();
+}
+
+void TFSightCellIndex::CopyEntries()
+{
+    for (size_t i = 0; i < m_obstacles.size(); ++i)
+    {
+        const TFSightObstacle& o = *m_obstacles[i];
+        m_entries[i] = Entry{o.groundBox.min.x, o.groundBox.min.y, o.groundBox.max.x, o.groundBox.max.y, o.kind,
+                             static_cast<u8>(o.IsEnabled() ? 1 : 0), static_cast<u8>(o.groundBox.IsValid() ? 1 : 0)};
+    }
+}
+
+void TFSightCellIndex::BeginQuery()
+{
+    if (++m_stamp == 0)
+    {
+        // After a wrap an old mark could carry the new number.
+        std::fill(m_seen.begin(), m_seen.end(), 0u);
+        m_stamp = 1;
+    }
+}
+
+bool TFSightCellIndex::CoversSegment(const VXGeoSegment2D& s) const
+{
+    const float limitX = std::min(static_cast<float>(m_width) * 64.0f, 32768.0f);
+    const float limitY = std::min(static_cast<float>(m_height) * 64.0f, 32768.0f);
+    auto inside = [&](const VXGeoPoint2D& p) { return p.x >= 0.0f && p.y >= 0.0f && p.x < limitX && p.y < limitY; };
+    return IsBuilt() && inside(s.p1) && inside(s.p2);
+}
