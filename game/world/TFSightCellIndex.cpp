@@ -53,6 +53,8 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
     m_entries.resize(m_obstacles.size());
     m_generation = generation;
     CopyEntries();
+    m_builtEntries = m_entries;
+    m_moved = false;
 }
 
 void TFSightCellIndex::Clear()
@@ -66,6 +68,8 @@ void TFSightCellIndex::Clear()
     m_blockItems.clear();
     m_blockWidth = 0;
     m_seen.clear();
+    m_builtEntries.clear();
+    m_moved = false;
     m_stamp = 0;
 }
 
@@ -75,6 +79,14 @@ void TFSightCellIndex::Refresh(u32 generation)
         return;
     m_generation = generation;
     CopyEntries();
+    m_moved = false;
+    for (size_t i = 0; i < m_entries.size() && !m_moved; ++i)
+    {
+        const Entry& now = m_entries[i];
+        const Entry& built = m_builtEntries[i];
+        m_moved = !(now.minX == built.minX && now.minY == built.minY && now.maxX == built.maxX &&
+                    now.maxY == built.maxY && now.valid == built.valid);
+    }
 }
 
 void TFSightCellIndex::CopyEntries()

@@ -55,12 +55,14 @@ public:
     template <typename F> bool VisitCell(u32 cell, const Query& q, u32 mask, F visit);
     // The same over the obstacles near a segment that CoversSegment accepts, in no set order,
     // walking blocks of 4 x 4 cells: besides those of the cells the segment meets, it may hand
-    // out obstacles of cells nearby. Callers whose answer depends on more than the obstacles
-    // whose outline the segment meets walk exact cells instead.
+    // out obstacles of cells nearby, which the segment meets only if it meets them in a cell
+    // walked as well. An obstacle moved since the build may lie outside its own cells, and the
+    // grid's answers go by its cells: then this walks the exact cells. Callers whose answer
+    // depends on more than the obstacles whose outline the segment meets walk exact cells.
     template <typename F> bool VisitAlong(const Query& q, u32 mask, F visit);
     // The same over exactly the cells whose closed box a segment that CoversSegment accepts
     // meets, row by row from the top and each row from the left, as the grid's own walk goes.
-    template <typename F> void VisitExact(const Query& q, u32 mask, F visit);
+    template <typename F> bool VisitExact(const Query& q, u32 mask, F visit);
 
 private:
     struct Entry
@@ -85,6 +87,9 @@ private:
     u32 m_generation = 0;
     std::vector<TFSightObstacle*> m_obstacles;
     std::vector<Entry> m_entries;
+    // The boxes at the build, and whether any obstacle's box is no longer its own.
+    std::vector<Entry> m_builtEntries;
+    bool m_moved = false;
     // Per cell and per block, the run of obstacle numbers (one start more than cells or blocks).
     std::vector<u32> m_cellStart;
     std::vector<u32> m_cellItems;
@@ -142,6 +147,8 @@ template <typename F> inline bool TFSightCellIndex::VisitCell(u32 cell, const Qu
 
 template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u32 mask, F visit)
 {
+    if (m_moved)
+        return VisitExact(q, mask, visit);
     constexpr double kBlock = static_cast<double>(1u << kBlockShift);
     const i32 x0 = static_cast<i32>(q.minX) >> kBlockShift, x1 = static_cast<i32>(q.maxX) >> kBlockShift;
     const i32 y0 = static_cast<i32>(q.minY) >> kBlockShift, y1 = static_cast<i32>(q.maxY) >> kBlockShift;
@@ -175,7 +182,7 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
     return false;
 }
 
-template <typename F> inline void TFSightCellIndex::VisitExact(const Query& q, u32 mask, F visit)
+template <typename F> inline bool TFSightCellIndex::VisitExact(const Query& q, u32 mask, F visit)
 {
     const i32 x0 = static_cast<i32>(q.minX) >> 6, x1 = static_cast<i32>(q.maxX) >> 6;
     const i32 y0 = static_cast<i32>(q.minY) >> 6, y1 = static_cast<i32>(q.maxY) >> 6;
@@ -201,11 +208,13 @@ template <typename F> inline void TFSightCellIndex::VisitExact(const Query& q, u
         for (i32 cx = c0; cx <= c1; ++cx)
         {
             const double left = cx * 64.0, right = left + 64.0;
-            if ((left <= hi - kMargin && right >= lo + kMargin) ||
-                q.segment.IntersectsBox(VXGeoBoundingBox2D(static_cast<float>(cx) * 64.0f, static_cast<float>(cy) * 64.0f,
-                                                           static_cast<float>(cx + 1) * 64.0f,
-                                                           static_cast<float>(cy + 1) * 64.0f)))
-                VisitCell(row + static_cast<u32>(cx), q, mask, visit);
+            const bool met = (left <= hi - kMargin && right >= lo + kMargin) ||
+                             q.segment.IntersectsBox(VXGeoBoundingBox2D(
+                                 static_cast<float>(cx) * 64.0f, static_cast<float>(cy) * 64.0f,
+                                 static_cast<float>(cx + 1) * 64.0f, static_cast<float>(cy + 1) * 64.0f));
+            if (met && VisitCell(row + static_cast<u32>(cx), q, mask, visit))
+                return true;
         }
     }
+    return false;
 }
