@@ -32,10 +32,11 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
     m_blockWidth = static_cast<u16>((m_width + kCellsPerBlock - 1) / kCellsPerBlock);
     const u32 blockHeight = (m_height + kCellsPerBlock - 1) / kCellsPerBlock;
     m_seen.assign(m_obstacles.size(), 0);
+    std::vector<u32> inBlock;
     for (u32 by = 0; by < blockHeight; ++by)
         for (u32 bx = 0; bx < m_blockWidth; ++bx)
         {
-            m_blockStart.push_back(static_cast<u32>(m_blockItems.size()));
+            inBlock.clear();
             BeginQuery();
             for (u32 cy = by * kCellsPerBlock; cy < std::min<u32>((by + 1) * kCellsPerBlock, m_height); ++cy)
                 for (u32 cx = bx * kCellsPerBlock; cx < std::min<u32>((bx + 1) * kCellsPerBlock, m_width); ++cx)
@@ -45,11 +46,19 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
                         if (m_seen[m_cellItems[k]] != m_stamp)
                         {
                             m_seen[m_cellItems[k]] = m_stamp;
-                            m_blockItems.push_back(m_cellItems[k]);
+                            inBlock.push_back(m_cellItems[k]);
                         }
                 }
+            for (u32 list = 0; list < 4; ++list)
+            {
+                m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
+                for (u32 i : inBlock)
+                    if ((m_obstacles[i]->kind & list) == list)
+                        m_blockItems[list].push_back(i);
+            }
         }
-    m_blockStart.push_back(static_cast<u32>(m_blockItems.size()));
+    for (u32 list = 0; list < 4; ++list)
+        m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
     m_entries.resize(m_obstacles.size());
     m_generation = generation;
     CopyEntries();
@@ -64,8 +73,11 @@ void TFSightCellIndex::Clear()
     m_entries.clear();
     m_cellStart.clear();
     m_cellItems.clear();
-    m_blockStart.clear();
-    m_blockItems.clear();
+    for (u32 list = 0; list < 4; ++list)
+    {
+        m_blockStart[list].clear();
+        m_blockItems[list].clear();
+    }
     m_blockWidth = 0;
     m_seen.clear();
     m_builtEntries.clear();
@@ -85,7 +97,7 @@ void TFSightCellIndex::Refresh(u32 generation)
         const Entry& now = m_entries[i];
         const Entry& built = m_builtEntries[i];
         m_moved = !(now.minX == built.minX && now.minY == built.minY && now.maxX == built.maxX &&
-                    now.maxY == built.maxY && now.valid == built.valid);
+                    now.maxY == built.maxY && now.valid == built.valid && now.kind == built.kind);
     }
 }
 

@@ -56,7 +56,7 @@ public:
     // The same over the obstacles near a segment that CoversSegment accepts, in no set order,
     // walking blocks of 4 x 4 cells: besides those of the cells the segment meets, it may hand
     // out obstacles of cells nearby, which the segment meets only if it meets them in a cell
-    // walked as well. An obstacle moved since the build may lie outside its own cells, and the
+    // walked as well. An obstacle moved (or given another kind) since the build may lie outside its own cells, and the
     // grid's answers go by its cells: then this walks the exact cells. Callers whose answer
     // depends on more than the obstacles whose outline the segment meets walk exact cells.
     template <typename F> bool VisitAlong(const Query& q, u32 mask, F visit);
@@ -87,14 +87,17 @@ private:
     u32 m_generation = 0;
     std::vector<TFSightObstacle*> m_obstacles;
     std::vector<Entry> m_entries;
-    // The boxes at the build, and whether any obstacle's box is no longer its own.
+    // The boxes and kinds at the build, and whether any obstacle's box or kind is no longer
+    // the one it was built with.
     std::vector<Entry> m_builtEntries;
     bool m_moved = false;
     // Per cell and per block, the run of obstacle numbers (one start more than cells or blocks).
     std::vector<u32> m_cellStart;
     std::vector<u32> m_cellItems;
-    std::vector<u32> m_blockStart;
-    std::vector<u32> m_blockItems;
+    // Blocks list their obstacles four times: all of them, and those of kind bits 1, 2 and 3,
+    // the masks that lines of sight ask with.
+    std::vector<u32> m_blockStart[4];
+    std::vector<u32> m_blockItems[4];
     std::vector<u32> m_seen;
     u32 m_stamp = 0;
 };
@@ -157,7 +160,9 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
     const double slope = dy != 0.0 ? (static_cast<double>(q.segment.p2.x) - a.x) / dy : 0.0;
     // Far wider than the rounding of a row's ends at 16-bit coordinates.
     constexpr double kMargin = 1e-3;
-    const u32* items = m_blockItems.data();
+    const u32 list = mask <= 3 ? mask : 0;
+    const u32* items = m_blockItems[list].data();
+    const u32* starts = m_blockStart[list].data();
     for (i32 by = y0; by <= y1; ++by)
     {
         // The blocks reached by the part of the segment within the row; the ends are not below
@@ -175,7 +180,7 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
         for (i32 bx = c0; bx <= c1; ++bx)
         {
             const u32 block = row + static_cast<u32>(bx);
-            if (VisitRun(items + m_blockStart[block], items + m_blockStart[block + 1], q, mask, visit))
+            if (VisitRun(items + starts[block], items + starts[block + 1], q, mask, visit))
                 return true;
         }
     }
