@@ -10,6 +10,7 @@
 #include "game/world/TFGridLayer.h"
 #include "game/world/TFMotionAreaEntry.h"
 #include "game/world/TFObstacleLine.h"
+#include "game/world/TFSightCellIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,6 +341,11 @@ private:
     bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent,
                       bool withMobiles);
     void GatherSightObstacles(std::vector<TFSightObstacle*>& out, u16 layer, const VXGeoSegment2D& segment, u32 mask);
+    // The sight cell index, built at the first query after compaction and refreshed when the
+    // sight generation moved.
+    TFSightCellIndex& SightIndex();
+    // The line-of-sight test behind the cache.
+    bool SightFreeUncached(const VXGeoVector3D& a, const VXGeoVector3D& b, u32 mask);
     bool TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit, VXGeoVector3D* normal,
                    u32& hitKind, TFSightObstacle*& hitObstacle, u32 mask);
 
@@ -404,6 +410,12 @@ private:
     std::vector<SightCacheEntry> m_sightCache;
     u32 m_sightGeneration = 1;
     std::vector<TFSightObstacle*> m_sightScratch;
+    TFSightCellIndex m_sightIndex;
+    // A trace's clusters, kept between traces so that one allocates nothing: each gathered
+    // obstacle's cluster, the clusters' boxes and their order of travel.
+    std::vector<u32> m_traceClusterOf;
+    std::vector<VXGeoBoundingBox2D> m_traceClusterBoxes;
+    std::vector<u32> m_traceClusterOrder;
 };
 
 // Inline so that the sight queries' file walks cells without a call per cell.
