@@ -20,6 +20,7 @@
 #include "tools/DemoCharacterTexts.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoFrontDoor.h"
+#include "tools/DemoInterfaceArt.h"
 #include "tools/DemoHub.h"
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
@@ -553,6 +554,7 @@ void WriteResourceFiles()
     // The menus, the campaign map and the home camp's buttons.
     demo_menus::PictureStore store;
     demo_front_door::AddPictures(interface, store);
+    demo_interface::AddPictures(interface, store);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 
@@ -597,7 +599,7 @@ const FontStyle kTrueTypeFonts[] = {
     {"ListSelected", "listselect.fnt", kSans, 14, 1, 0x0078D6F6},
     {"Debrief", "debrief.fnt", kSerif, 15, 0, 0x00102030},
     {"ActiveShortBriefing", "briefing.fnt", kSerif, 14, 1, 0x0078D6F6},
-    {"ShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
+    {"InactiveShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
 };
 
 // Bitmap fonts with an outline: titles and menu buttons.

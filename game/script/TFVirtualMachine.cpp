@@ -4,6 +4,7 @@
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFAINatives.h"
 #include "game/script/TFEngineNatives.h"
+#include "game/script/TFInterfaceNatives.h"
 #include "game/script/TFNativeKinds.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
@@ -19,7 +20,7 @@ const char kLevelFolder[] = "Data\\Levels\\";
 void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
-                               TFNativeKinds::Bind(), TFAINatives::Bind(), true);
+                               TFNativeKinds::Bind(), TFAINatives::Bind(), TFInterfaceNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }
