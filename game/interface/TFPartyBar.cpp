@@ -25,6 +25,13 @@ TFPartyBar::TFPartyBar(VXWidgetManager* manager) : m_manager(manager)
 {
 }
 
+TFPartyBar::~TFPartyBar()
+{
+    for (const std::vector<TFWidgetPortrait*>* list : {&m_shown, &m_toAdd, &m_toRemove})
+        for (TFWidgetPortrait* portrait : *list)
+            portrait->partyBar = nullptr;
+}
+
 void TFPartyBar::Add(TFWidgetPortrait* portrait)
 {
     if (!portrait)
@@ -34,6 +41,7 @@ void TFPartyBar::Add(TFWidgetPortrait* portrait)
         m_toAdd.push_back(portrait);
         portrait->inPartyBar = 1;
     }
+    portrait->partyBar = this;
     BarErase(m_toRemove, portrait);
 }
 
@@ -88,12 +96,16 @@ void TFPartyBar::Update()
         return;
     }
     for (TFWidgetPortrait* portrait : m_toRemove)
+    {
         if (BarHas(m_shown, portrait))
         {
             BarErase(m_shown, portrait);
             if (m_manager)
                 m_manager->RemoveWindow(portrait);
         }
+        if (!BarHas(m_toAdd, portrait))
+            portrait->partyBar = nullptr;
+    }
     m_toRemove.clear();
     for (TFWidgetPortrait* portrait : m_toAdd)
     {

@@ -18,6 +18,10 @@ public:
     static constexpr u32 kSlots = 5;
 
     explicit TFPartyBar(VXWidgetManager* manager);
+    // The portraits it still knows forget it.
+    ~TFPartyBar();
+    TFPartyBar(const TFPartyBar&) = delete;
+    TFPartyBar& operator=(const TFPartyBar&) = delete;
 
     void Add(TFWidgetPortrait* portrait);
     void Remove(TFWidgetPortrait* portrait);

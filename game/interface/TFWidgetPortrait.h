@@ -73,7 +73,7 @@ public:
 
     // Set and cleared by the party bar.
     u8 inPartyBar = 0;
-    // The bar that holds the window, told when the window goes; null for none.
+    // The bar that holds or queues the window (set by the bar), told when the window goes.
     TFPartyBar* partyBar = nullptr;
 
 private:

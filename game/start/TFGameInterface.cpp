@@ -517,7 +517,6 @@ void TFGame::AddToPartyBar(TFWidgetPortrait* portrait)
 {
     if (!partyBar || !portrait)
         return;
-    portrait->partyBar = partyBar.get();
     partyBar->Add(portrait);
 }
 
