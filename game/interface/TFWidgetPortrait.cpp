@@ -272,3 +272,76 @@ void TFWidgetPortrait::Draw()
     }
     layout.DrawText(m_nameFont.get(), name, box, VXTEXT_CENTER, reduction, true);
 }
+
+namespace
+{
+
+bool PortraitFailed(VXFile& archive)
+{
+    ReportError(0, "TFWidgetPortrait", __LINE__, "Serialize failed reason is %s", archive.GetLastErrorText().c_str());
+    return false;
+}
+
+// The bytes of the record after the class signature, by archive version.
+u32 PortraitRecordBytes(u32 version)
+{
+    return 6 + 1 + (version >= 15 ? 1 : 0) + 1 + 1 + 4 + 1 + 3 * (4 + (version >= 43 ? 1 : 0));
+}
+
+} // namespace
+
+bool TFWidgetPortrait::Serialize(VXFile* archive)
+{
+    if (!archive)
+        return false;
+    VXFile& file = *archive;
+    const u32 version = file.GetVersion();
+    // A damaged savegame must not end the program in the signature check.
+    if (file.IsReading() && !PeekClassSignature(file, "TFWidgetPortrait", PortraitRecordBytes(version)))
+    {
+        ReportError(0, "TFWidgetPortrait", __LINE__, "Serialize failed reason is %s", "no portrait record");
+        return false;
+    }
+    if (!SerializeClassSignature(file, "TFWidgetPortrait"))
+        return PortraitFailed(file);
+    auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
+    if (!io(m_counters, sizeof m_counters) || !io(&m_noThirdAction, 1))
+        return PortraitFailed(file);
+    if (version >= 15 && !io(&inPartyBar, 1))
+        return PortraitFailed(file);
+    u8 outOfAction = m_outOfAction, expanded = m_expanded, trumpet = m_trumpetEnabled;
+    float gauge = m_gauge.GetRenderer().value;
+    if (!io(&outOfAction, 1) || !io(&expanded, 1) || !io(&gauge, 4) || !io(&trumpet, 1))
+        return PortraitFailed(file);
+    if (file.IsReading())
+    {
+        m_gauge.GetRenderer().value = gauge;
+        m_trumpetEnabled = trumpet ? 1 : 0;
+        if (outOfAction)
+            EnterOutOfAction();
+        else
+            LeaveOutOfAction();
+        if (expanded)
+            ShowButtons();
+        else
+            HideButtons();
+    }
+    for (u32 i = 0; i < 3; ++i)
+    {
+        u32 icon = static_cast<u32>(m_slotIcons[i]);
+        u8 twin = m_slotDoubles[i];
+        if (!io(&icon, 4))
+            return PortraitFailed(file);
+        if ((!file.IsReading() || version >= 43) && !io(&twin, 1))
+            return PortraitFailed(file);
+        if (file.IsReading())
+        {
+            // Level titbits are not part of the game yet: no saved icon names one of them.
+            m_slotIcons[i] = -1;
+            m_slotDoubles[i] = version >= 43 ? twin : 0;
+            if (static_cast<i32>(icon) != -1)
+                ReportError(0, "TFWidgetPortrait", __LINE__, "Slot icon %u names no titbit", static_cast<unsigned>(icon));
+        }
+    }
+    return true;
+}

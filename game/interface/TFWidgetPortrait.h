@@ -44,6 +44,15 @@ public:
     bool EnterOutOfAction();
     bool LeaveOutOfAction();
 
+    void EnableTrumpet() { m_trumpetEnabled = 1; }
+    bool IsTrumpetEnabled() const { return m_trumpetEnabled != 0; }
+    u16 GetCounter(u32 i) const { return m_counters[i]; }
+    void SetCounter(u32 i, u16 value) { m_counters[i] = value; }
+    float GetGaugeValue() { return m_gauge.GetRenderer().value; }
+    // Titbit icon (-1 none) and double flag of slot icon i.
+    i32 GetSlotIcon(u32 i) const { return m_slotIcons[i]; }
+    u8 GetSlotDouble(u32 i) const { return m_slotDoubles[i]; }
+
     VXWidgetEvent* HandleMouse(const VXWidgetMouse* mouse) override;
     void Draw() override;
     void SetSurface(VXSurfaceId surface) override;
@@ -95,4 +104,7 @@ private:
     std::unique_ptr<VXFont> m_shadowFont;
     VXAnimatedSprite m_sprite;
     u16 m_counters[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    u8 m_trumpetEnabled = 0;
+    i32 m_slotIcons[3] = {-1, -1, -1};
+    u8 m_slotDoubles[3] = {};
 };

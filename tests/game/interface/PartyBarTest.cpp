@@ -8,6 +8,10 @@
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFMessenger.h"
 
+#include "VXLibNG/VXFile.h"
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -280,6 +284,63 @@ TEST_F(PartyBarTest, OnlyThePortraitsOwnPixelsTakeItsClicks)
     portrait.SetActive(false);
     const VXWidgetMouse click = Mouse(77, 697, VXMOUSE_LEFT_CLICK);
     EXPECT_EQ(portrait.HandleMouse(&click), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PartyBarTest, APortraitsRecordFollowsTheArchiveVersion)
+{
+    const std::string path = dir / "portrait.sav";
+    auto transfer = [&path](TFWidgetPortrait& portrait, u32 version, u32 mode)
+    {
+        VXFile file;
+        EXPECT_EQ(file.Open(path, mode), VXFILE_OK);
+        file.SetVersion(version);
+        const bool ok = portrait.Serialize(&file);
+        file.Close();
+        return ok;
+    };
+    struct Case
+    {
+        u32 version;
+        u32 bytes; // after the signature
+        u8 inBar;  // read back
+    };
+    for (const Case& c : {Case{14, 26, 0}, Case{15, 27, 1}, Case{42, 27, 1}, Case{43, 30, 1}})
+    {
+        SCOPED_TRACE(c.version);
+        TFWidgetPortrait saved(1, nullptr);
+        saved.SetCounter(0, 7);
+        saved.SetCounter(2, 0xFFFF);
+        saved.inPartyBar = 1;
+        saved.SetGauge(40, 100);
+        saved.EnableTrumpet();
+        saved.ShowButtons();
+        ASSERT_TRUE(transfer(saved, c.version, VXFILE_WRITE));
+        TFWidgetPortrait loaded(1, nullptr);
+        ASSERT_TRUE(transfer(loaded, c.version, VXFILE_READ));
+        EXPECT_EQ(loaded.GetCounter(0), 7);
+        EXPECT_EQ(loaded.GetCounter(2), 0xFFFF);
+        EXPECT_EQ(loaded.inPartyBar, c.inBar);
+        EXPECT_FLOAT_EQ(loaded.GetGaugeValue(), 40.0f);
+        EXPECT_TRUE(loaded.IsTrumpetEnabled());
+        EXPECT_TRUE(loaded.IsExpanded());
+        EXPECT_FALSE(loaded.IsOutOfAction());
+        for (u32 i = 0; i < 3; ++i)
+            EXPECT_EQ(loaded.GetSlotIcon(i), -1);
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const u32 written = static_cast<u32>(in.tellg());
+        in.close();
+        // Writing always stores the double flags.
+        EXPECT_EQ(written - 16, c.version >= 43 ? c.bytes : c.bytes + 3);
+        // Cut short, the record is refused and reported.
+        std::filesystem::resize_file(path, written - (c.version >= 43 ? 2 : 5));
+        TFWidgetPortrait cut(1, nullptr);
+        EXPECT_FALSE(transfer(cut, c.version, VXFILE_READ));
+    }
 }
 
 } // namespace
