@@ -6,6 +6,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXMouseState.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXViewport.h"
 #include "VXLibNG/VXWidgetManager.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/interface/TFPartyBar.h"
@@ -67,6 +68,20 @@ void InterfaceFrame(benchmark::State& state)
         bar.Add(portraits.back().get());
     }
     bar.Update();
+    // A run that draws no face measures nothing.
+    manager.Render(0);
+    VXViewport view;
+    u16 facePixel = 0;
+    if (drawManager.GetViewport(0, view))
+    {
+        facePixel = view.At(80, 720);
+        drawManager.ReleaseViewport(view);
+    }
+    if (facePixel == 0)
+    {
+        state.SkipWithError("the portraits were not drawn");
+        return;
+    }
 
     u8 keys[256] = {};
     u32 frame = 0;
