@@ -122,6 +122,9 @@ bool TFGame::Layout(u16 width, u16 height)
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
+    // The portraits take their places across the new width.
+    if (partyBar)
+        partyBar->PlaceAll();
     // A popup made for the old size goes; it may still be asking its question, so it is deleted
     // at the next frame.
     if (popupWindow)
