@@ -45,8 +45,9 @@ private:
     pid_t m_pid;
 };
 
-// Starts Xvfb on a display it picks itself; the display number, or -1 when none starts.
-inline int StartXServer(Child& server)
+// Starts Xvfb with one screen of the given size on a display it picks itself; the display
+// number, or -1 when none starts.
+inline int StartXServer(Child& server, const char* screen = "1024x768x24")
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -59,7 +60,7 @@ inline int StartXServer(Child& server)
         dup2(null, 1);
         dup2(null, 2);
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -21,6 +21,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoOptions.h"
 #include "tools/DemoFrontDoor.h"
+#include "tools/DemoInterfaceArt.h"
 #include "tools/DemoHub.h"
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
@@ -432,8 +433,12 @@ std::vector<std::u16string> InterfaceTexts()
         {2, u"Videos"},
         {3, u"Credits"},
         {4, u"Quit"},
+        {9, u"Back to the Game"},
         {10, u"Load Game"},
+        {11, u"Save Game"},
         {12, u"Options"},
+        {13, u"Restart Mission"},
+        {14, u"Quit Mission"},
         {15, u"Accept"},
         {16, u"Cancel"},
         {17, u"Back"},
@@ -448,6 +453,7 @@ std::vector<std::u16string> InterfaceTexts()
         {27, u"Options"},
         {29, u"Sound Options"},
         {30, u"New Profile"},
+        {31, u"Leave this mission for the main menu?"},
         {34, u"Easy"},
         {35, u"Normal"},
         {36, u"Hard"},
@@ -557,6 +563,7 @@ void WriteResourceFiles()
     demo_menus::PictureStore store;
     demo_front_door::AddPictures(interface, store);
     demo_options::AddPictures(interface, store);
+    demo_interface::AddPictures(interface, store);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 
@@ -601,7 +608,7 @@ const FontStyle kTrueTypeFonts[] = {
     {"ListSelected", "listselect.fnt", kSans, 14, 1, 0x0078D6F6},
     {"Debrief", "debrief.fnt", kSerif, 15, 0, 0x00102030},
     {"ActiveShortBriefing", "briefing.fnt", kSerif, 14, 1, 0x0078D6F6},
-    {"ShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
+    {"InactiveShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
 };
 
 // Bitmap fonts with an outline: titles and menu buttons.

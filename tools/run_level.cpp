@@ -4,7 +4,13 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace]
+//             [--sound-trace] [--ai-trace] [--hold-at N [--hold-seconds S]]
+//
+// Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
+// counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
+// (the menu's request code) are printed. --hold-at N prints "holding" at frame N and keeps that
+// frame on the screen for S seconds (default 20) before going on, for a capture of the window.
+// Each portrait click that changes the selection shows in the selection lines.
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -60,6 +66,10 @@
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/start/TFPassHook.h"
+#include "game/menus/TFMenuInGame.h"
+#include "game/menus/TFMenuLayout.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
@@ -84,6 +94,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -99,13 +111,17 @@ struct Options
     bool realtime = false;
     bool soundTrace = false;
     bool aiTrace = false;
+    u32 holdAt = 0;
+    u32 holdSeconds = 20;
+    bool hold = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace]\n");
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--hold-at N] "
+                         "[--hold-seconds S]\n");
     std::exit(2);
 }
 
@@ -143,6 +159,19 @@ Options ParseArguments(int argc, char** argv)
             options.inputFile = value("--input");
         else if (arg == "--realtime")
             options.realtime = true;
+        else if (arg == "--hold-at")
+        {
+            if (!ParseNumber(value("--hold-at"), 0, 1000000, n))
+                Usage("--hold-at takes a frame number");
+            options.holdAt = static_cast<u32>(n);
+            options.hold = true;
+        }
+        else if (arg == "--hold-seconds")
+        {
+            if (!ParseNumber(value("--hold-seconds"), 1, 3600, n))
+                Usage("--hold-seconds takes a number from 1 to 3600");
+            options.holdSeconds = static_cast<u32>(n);
+        }
         else if (arg == "--sound-trace")
             options.soundTrace = true;
         else if (arg == "--ai-trace")
@@ -654,6 +683,56 @@ int main(int argc, char** argv)
     Watch watch;
     u32 cones = 0;
     AITrace aiTrace;
+    // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
+    u32 menuPasses = 0;
+    bool held = false;
+    auto holdIfAsked = [&](u32 frame)
+    {
+        if (!options.hold || held || frame != options.holdAt)
+            return;
+        held = true;
+        std::printf("holding\n");
+        std::fflush(stdout);
+        if (VXDrawManager* manager = VXDrawManager::GetInstance())
+            manager->Flip();
+        std::this_thread::sleep_for(std::chrono::seconds(options.holdSeconds));
+    };
+    TFMenuLayout::SetWindowObserver(
+        [&](TFMenuWindow* window, bool opened)
+        {
+            if (opened)
+                std::printf("menu opened\n");
+            else if (auto* menu = dynamic_cast<TFMenuInGame*>(window))
+                std::printf("menu closed, request %u\n", menu->GetRequest());
+            else
+                std::printf("menu closed\n");
+        });
+    TFPassHook::Set(
+        [&](TFPassHook::Kind kind)
+        {
+            if (kind != TFPassHook::kMenu)
+                return;
+            const TFGame* g = TFGame::GetInstance();
+            const u32 frame = (g ? g->GetActiveFrameCount() : 0) + menuPasses;
+            holdIfAsked(frame);
+            if (frame >= options.frames)
+            {
+                // The run ends inside the menu: its picture is the screenshot.
+                if (screenshot.empty())
+                {
+                    TFCommandMessage shot(CmdScreenshot);
+                    TFMessenger::Instance().Dispatch(shot);
+                    screenshot = TFGame::GetInstance() ? TFGame::GetInstance()->lastScreenshot : "";
+                }
+                g_windowDestroyed = 1;
+                return;
+            }
+            if (frame == nextFed)
+                FeedFrame(nextFed++, script, points, consoleLines);
+            ++menuPasses;
+            if (clock)
+                clock->Advance(40);
+        });
     game->frameHook = [&](TFGame& g)
     {
         // A traced run answers each path on its tick, so that two runs print the same.
@@ -664,7 +743,8 @@ int main(int argc, char** argv)
             update.ms.push_back(static_cast<double>(g.GetLastUpdateMicros()) / 1000.0);
             draw.ms.push_back(static_cast<double>(g.GetLastDrawMicros()) / 1000.0);
         }
-        const u32 done = g.GetActiveFrameCount();
+        const u32 done = g.GetActiveFrameCount() + menuPasses;
+        holdIfAsked(done);
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
@@ -692,6 +772,8 @@ int main(int argc, char** argv)
         }
     };
     const u32 result = game->Run();
+    TFPassHook::Set(nullptr);
+    TFMenuLayout::SetWindowObserver(nullptr);
     if (screenshot.empty())
         screenshot = game->TakeScreenshot(); // the mission ended before the last frame
     const u32 ticks = game->GetTickCount();

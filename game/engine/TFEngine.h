@@ -48,6 +48,7 @@ class TFPath;
 class TFSector;
 class TFSequenceElement;
 class TFSequenceElementGeneric;
+class TFShortBriefings;
 class TFSound;
 class VXDrawManager;
 class VXFile;
@@ -160,6 +161,8 @@ public:
     // The description of a mission (0: the campaign's current one), loaded on first request; null
     // when there is none.
     TFLevelRecord* GetMissionResources(u32 missionId);
+    // The short briefings the level's scripts gave the player.
+    TFShortBriefings* GetShortBriefings() { return shortBriefings.get(); }
 
     // --- Camera ---
     bool IsViewIdle() const;
@@ -525,6 +528,7 @@ public:
     // The resource descriptions of the missions asked for during this level ("TFLevel<id>.red" of
     // the text folder).
     CResDataBase levelDatabase;
+    std::unique_ptr<TFShortBriefings> shortBriefings;
     u32 tick = 0;
     u8 hoverWalkable = 0;
     u8 viewSetting14 = 50;

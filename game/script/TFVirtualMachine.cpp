@@ -5,6 +5,7 @@
 #include "game/script/TFAINatives.h"
 #include "game/script/TFCampaignNatives.h"
 #include "game/script/TFEngineNatives.h"
+#include "game/script/TFInterfaceNatives.h"
 #include "game/script/TFNativeKinds.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
@@ -22,7 +23,7 @@ void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
                                TFNativeKinds::Bind(), TFAINatives::Bind(), TFCampaignNatives::Bind(),
-                               TFZoneNatives::Bind(), true);
+                               TFZoneNatives::Bind(), TFInterfaceNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

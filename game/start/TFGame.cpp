@@ -23,6 +23,10 @@
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/menus/TFMenuMissionState.h"
+#include "game/interface/TFPartyBar.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFVirtualMachine.h"
@@ -133,6 +137,8 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     const TFGraphicConfig& graphics = TFEngine::ProfileGraphics();
     screenWidth = static_cast<u16>(graphics.resolution.x);
     screenHeight = static_cast<u16>(graphics.resolution.y);
+    // The party bar, before the level's PCs ask to join it.
+    partyBar = std::make_unique<TFPartyBar>(&widgetManager);
     // 5. The cursor draws over the screen.
     if (input)
         input->AttachDisplay(VXSURFACE_SCREEN);
@@ -200,7 +206,9 @@ TFGame::~TFGame()
     blazonBar.reset();
     // 3.
     TFMessenger::Instance().RemoveListener(this);
-    // 4.
+    // 4. The PCs' portraits go with the engine: the bar lets go of them first.
+    if (partyBar)
+        partyBar->Clear();
     if (engine)
     {
         if (sound)
@@ -358,9 +366,15 @@ u32 TFGame::Run()
             RunInputBlock(VXThreadedInput::GetEventCount() > 0);
             first = false;
         }
-        // 7. The campaign map asked for (the in-game menu comes with its menu).
+        // 7. The in-game menu or the campaign map asked for.
         if (gameMenuRequested)
+        {
             gameMenuRequested = 0;
+            resumeSoundPending = 1;
+            if (sound)
+                sound->SetActivation(2);
+            RunInGameMenu();
+        }
         else if (missionEndDialogRequested)
             ShowMissionEndDialog();
         // 8. The level's sound starts with the first frame, with the mission's music.
@@ -574,8 +588,10 @@ bool TFGame::Update(VXWidgetEvent* events)
 
 void TFGame::Draw(bool drawCursor, bool flip)
 {
-    // 1-2. The view, then the widgets over it.
+    // 1-2. The view, the party bar's changes, then the widgets over it.
     engine->UpdateView();
+    if (partyBar)
+        partyBar->Update();
     widgetManager.Render(m_renderFrame++);
     // 3. The frame time of the debug overlay.
     RecordFrameTime(platform::Clock::TickCount() - frameStartTick);
@@ -617,6 +633,11 @@ u32 TFGame::RecordFrameTime(u32 milliseconds)
 
 void TFGame::ProcessMessage(TFMessage& message)
 {
+    if (message.Is(TFMessageKind::Button))
+    {
+        ProcessButton(static_cast<const TFButtonMessage&>(message));
+        return;
+    }
     if (!message.Is(TFMessageKind::Command))
         return;
     const auto& command = static_cast<const TFCommandMessage&>(message);
@@ -627,6 +648,9 @@ void TFGame::ProcessMessage(TFMessage& message)
         break;
     case CmdMinimize:
         Minimize();
+        break;
+    case CmdOpenGameMenu:
+        OpenInGameMenu();
         break;
     case CmdConfirmMissionButtonA:
         RefreshCampaignPanel();

@@ -19,6 +19,9 @@ class TFGamePadInput;
 class TFMenuMissionState;
 class TFMenuWindow;
 class TFMission;
+class TFPartyBar;
+class TFWidgetPortrait;
+class TFButtonMessage;
 class TFSound;
 class TFWidgetBlazonBar;
 class VXDrawManager;
@@ -107,6 +110,16 @@ public:
     void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
     // The campaign map of the home camp (and of a mission's end), run modally over the game.
     void ShowMissionEndDialog();
+    // The pause menu over the game; its result becomes the request code and argument.
+    void OpenInGameMenu();
+    void RunInGameMenu();
+
+    // --- Party bar ---
+    void AddToPartyBar(TFWidgetPortrait* portrait);
+    void RemoveFromPartyBar(TFWidgetPortrait* portrait);
+    // The portrait of a PC by its handle; null for none.
+    TFWidgetPortrait* FindPortrait(u32 actor) const;
+    u32 GetPartyBarActor(u16 index) override;
     void CloseMenuWindow();
     // The confirmation box of mission button A (or B) with its text and the command that yes
     // sends; nothing while a box is open.
@@ -198,6 +211,7 @@ public:
     TFWidgetSoundButton missionButtonA;
     TFWidgetSoundButton missionButtonB;
     std::unique_ptr<TFMenuMissionState> popupWindow;
+    std::unique_ptr<TFPartyBar> partyBar;
     std::unique_ptr<TFWidgetBlazonBar> blazonBar;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;
@@ -217,6 +231,8 @@ private:
     void LoadMissionScript();
     void RunInputBlock(bool recordQueued);
     void DispatchPointer(u32 code, u32 value);
+    // The kind-2 messages of the party's interface buttons.
+    void ProcessButton(const TFButtonMessage& button);
     // Handles requestCode at the frame's request step; true (with the result) when Run ends.
     bool HandleRequest(u32& result);
 
