@@ -24,7 +24,7 @@ const char* const kRunLevel = TF_BINARY_DIR "/run_level";
 constexpr u32 kFaceColumns = 44;
 
 // Whether the capture shows the face picture's left columns with their top-left corner at (x, y).
-bool ShowsFace(const Capture& capture, const VXPicture16& face, u32 x, u32 y)
+bool ShowsFace(const x_capture::Capture& capture, const VXPicture16& face, u32 x, u32 y)
 {
     const u8* pixels = face.GetPixels();
     if (x + kFaceColumns > capture.width || y + face.GetHeight() > capture.height)
