@@ -576,9 +576,9 @@ std::string CampaignText(TFCampaign& campaign)
     return line;
 }
 
-const char* MissionState(u32 result, bool won)
+const char* MissionState(u32 result, bool won, bool cutInMenu)
 {
-    if (won && result != GameRequestLost && result != GameRequestContinue)
+    if (won && (cutInMenu || (result != GameRequestLost && result != GameRequestContinue)))
         return "won";
     switch (result)
     {
@@ -697,6 +697,9 @@ int main(int argc, char** argv)
             manager->Flip();
         std::this_thread::sleep_for(std::chrono::seconds(options.holdSeconds));
     };
+    // Set when the run's last frame falls inside a menu, such as the victory popup: the game then
+    // ends as a closed window does, whatever the mission's state.
+    bool cutInMenu = false;
     TFMenuLayout::SetWindowObserver(
         [&](TFMenuWindow* window, bool opened)
         {
@@ -725,6 +728,7 @@ int main(int argc, char** argv)
                     screenshot = TFGame::GetInstance() ? TFGame::GetInstance()->lastScreenshot : "";
                 }
                 g_windowDestroyed = 1;
+                cutInMenu = true;
                 return;
             }
             if (frame == nextFed)
@@ -793,7 +797,7 @@ int main(int argc, char** argv)
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
-    std::printf("mission: %s\n", MissionState(result, won));
+    std::printf("mission: %s\n", MissionState(result, won, cutInMenu));
     std::printf("campaign before: %s\n", campaignBefore.c_str());
     std::printf("campaign after: %s\n", CampaignText(*campaign).c_str());
     std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
