@@ -23,6 +23,7 @@
 #include "tools/DemoSounds.h"
 #include "tools/LevelWriter.h"
 #include "tools/MotionGraphBaker.h"
+#include "tools/SoldierChunkWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,35 @@ inline std::vector<level::StartRecord> StartRecords()
         starts.push_back(r);
     }
     return starts;
+}
+
+// The level's soldiers: a footman standing west of the way from the start slots to the marked
+// place, looking across it, and further east the archer knight who leads him.
+constexpr uint32_t kSentryProfile = 0;  // "Sentry A" of the soldiers table
+constexpr uint32_t kOfficerProfile = 1; // "Sentry B"
+constexpr uint16_t kSentryX = 560, kSentryY = 700;
+
+inline std::vector<level::LevelSoldier> Soldiers()
+{
+    level::LevelSoldier sentry;
+    sentry.x = kSentryX;
+    sentry.y = kSentryY;
+    sentry.direction = 4; // east, across the way
+    sentry.sectorId = kMeadowSector;
+    sentry.material = 1;
+    sentry.profile = kSentryProfile;
+    sentry.company = 1;
+    sentry.money = 30;
+    level::LevelSoldier officer;
+    officer.x = 1100;
+    officer.y = 680;
+    officer.direction = 12; // west
+    officer.sectorId = kMeadowSector;
+    officer.material = 1;
+    officer.profile = kOfficerProfile;
+    officer.company = 1;
+    officer.group = {0};
+    return {sentry, officer};
 }
 
 // The level's sound sources: the mill wheel turning in the brook by the chapel, the brook along
@@ -645,7 +675,8 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 
 // Writes the level's two chunk files, with the PCs the level places itself; returns false when
 // one cannot be written.
-inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {})
+inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
+                            const std::vector<level::LevelSoldier>& soldiers = {})
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -669,7 +700,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     mission.Begin("BOYZ", 3);
     mission.U16(5);
     level::WriteEmptyCounted(mission, "OILE", 3);
-    level::WriteEmptyCounted(mission, "BORG", 4);
+    level::WriteLevelSoldiers(mission, soldiers);
     level::WriteEmptyCounted(mission, "BOOM", 5);
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
@@ -691,7 +722,9 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 }
 
 // Writes the whole demo level below the current folder; false when a file cannot be written.
-inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {})
+// The game's data places Soldiers(); fixtures without the soldiers' sprites leave them out.
+inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
+                  const std::vector<level::LevelSoldier>& soldiers = {})
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -701,7 +734,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters))
+    if (!WriteLevelFiles(levelCharacters, soldiers))
         return false;
     for (const char* folder : {"Day", "Night"})
     {

@@ -490,6 +490,41 @@ public:
         }
     }
 
+    // Each NPC whose blip, posture, action state, health, knock-out level or fight links
+    // changed, and each event its mind was handed (with the tick it came on).
+    void PrintNPCs(TFEngine& engine, u32 frame)
+    {
+        for (u32 i = 0; i < engine.npcs.Size(); ++i)
+        {
+            auto* npc = dynamic_cast<TFElementActorHuman*>(engine.npcs[i]);
+            if (!npc)
+                continue;
+            char line[160];
+            std::snprintf(line, sizeof line, "blip %u posture %u state %u health %d knockout %u links %u",
+                          static_cast<unsigned>(npc->blip), npc->GetPosture(), npc->GetActionState(),
+                          static_cast<int>(npc->GetHealth()), static_cast<unsigned>(npc->knockOutLevel),
+                          static_cast<unsigned>(npc->links.size()));
+            auto [it, first] = m_npcState.try_emplace(npc, line);
+            if (first || it->second != line)
+                std::printf("  npc %u %s\n", i, line);
+            it->second = line;
+            TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(npc);
+            if (!mind)
+                continue;
+            u32& seen = m_npcHistory[npc];
+            const u32 fresh = mind->historyTotal - seen;
+            const i32 count = mind->eventHistory.GetCount();
+            for (i32 k = fresh >= static_cast<u32>(count) ? 0 : count - static_cast<i32>(fresh); k < count; ++k)
+            {
+                const TFArtificialIntelligence::HistoryEntry& entry = *mind->eventHistory.GetAt(k);
+                if (entry.kind == TFArtificialIntelligence::HistoryEvent)
+                    std::printf("  npc %u event %s tick %u frame %u\n", i,
+                                TFArtificialIntelligence::GetEventName(entry.value).c_str(), entry.frame, frame);
+            }
+            seen = mind->historyTotal;
+        }
+    }
+
     // The closest two PCs came to each other, by their map points, and when.
     void TrackLeastDistance(TFEngine& engine, u32 frame)
     {
@@ -538,6 +573,8 @@ private:
     std::map<TFElement*, bool> m_flashing;
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
     std::map<TFElement*, std::string> m_where;
+    std::map<TFElement*, std::string> m_npcState;
+    std::map<TFElement*, u32> m_npcHistory;
 };
 
 // --- Statistics ------------------------------------------------------------------------------------
@@ -754,6 +791,7 @@ int main(int argc, char** argv)
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
             watch.Print(*g.GetEngine(), done - 1);
             watch.TrackLeastDistance(*g.GetEngine(), done - 1);
+            watch.PrintNPCs(*g.GetEngine(), done - 1);
             const TFShadowPolygon& cone = *g.GetEngine()->viewCone;
             if (cone.GetComputeCount() != cones && cone.GetStats().surfaces > 0)
                 std::printf("cone: surfaces %u walls %u spans %u/%u\n", cone.GetStats().surfaces, cone.GetStats().walls,

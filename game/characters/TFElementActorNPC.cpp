@@ -1,6 +1,16 @@
 #include "game/characters/TFElementActorNPC.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFAIAudio.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "game/characters/TFFieldArchive.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/script/TFSequenceElement.h"
+
+#include <algorithm>
 
 // What the other characters ask of NPCs. Their events carry the AI's own numbers.
 static_assert(u32(NPCEventFitAgain) == u32(EventFitAgain) && u32(NPCEventGotHit) == u32(EventGotHit) &&
@@ -80,3 +90,257 @@ void TFElementActorNPC::ForgetMarksOf(TFElementActorHuman*) {}
 void TFElementActorNPC::BroadcastDetectable(TFElement*, u32) {}
 
 void TFElementActorNPC::CallOutFromNet(TFElementActorHuman*) {}
+
+// --- The NPC actor --------------------------------------------------------------------------------
+
+namespace
+{
+
+bool NPCGamePaused()
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine && engine->animationPaused;
+}
+
+// The AI event an ended element sends, or -1 for none.
+i32 EndEventFor(u32 code, u32 result)
+{
+    switch (code)
+    {
+    case 19: case 20: case 22: case 122:
+        return result == 0 ? i32(EventReachPoint) : result == 5 ? i32(EventCouldntReachPoint) : -1;
+    case 55: case 56: case 57: case 58:
+        return result == 0 || result == 6 ? i32(EventDone) : -1;
+    case 137:
+        return result == 0 || result == 5 || result == 6 ? i32(EventWaspAway) : -1;
+    case 161:
+        return result == 0 ? i32(EventDone) : -1;
+    default:
+        break;
+    }
+    static const u32 kDoneCodes[] = {25, 26, 27, 28, 29, 30, 31, 34, 35, 39, 42, 46, 47, 48, 50, 54, 59, 60, 61,
+                                     62, 63, 64, 65, 66, 67, 68, 69, 71, 72, 75, 84, 85, 86, 107, 119, 120, 123,
+                                     124, 135, 136, 138, 141};
+    if (std::find(std::begin(kDoneCodes), std::end(kDoneCodes), code) != std::end(kDoneCodes))
+        return result == 0 || result == 6 ? i32(EventDone) : i32(EventImpossible);
+    return -1;
+}
+
+const u32*& NPCClock()
+{
+    static const u32* clock = nullptr;
+    return clock;
+}
+
+} // namespace
+
+TFElementActorNPC::TFElementActorNPC(u32 kindWord, TFHumanStatus* humanStatus)
+    : TFElementActorHuman(kindWord, 1, humanStatus)
+{
+    code = kClassCode;
+    SetOwner(this);
+    inWorld = 1;
+    invulnerable = 0;
+}
+
+TFElementActorNPC::~TFElementActorNPC() = default;
+
+void TFElementActorNPC::SetClock(const u32* tick)
+{
+    NPCClock() = tick;
+    Global().clock = tick;
+}
+
+u32 TFElementActorNPC::Clock()
+{
+    const u32* clock = NPCClock();
+    return clock ? *clock : Now();
+}
+
+bool TFElementActorNPC::Update()
+{
+    const bool paused = NPCGamePaused();
+    if (!paused)
+        LeadPatrol();
+    if (!TFElementActorHuman::Update())
+        return false;
+    if (announceBody && !paused)
+    {
+        announceBody = 0;
+        listCounter = 0;
+        // Every NPC learns of the body (no announcement range is ever set).
+        BroadcastDetectable(this, 1);
+    }
+    if (!paused)
+        EvaluateSituation();
+    FrameStep();
+    return true;
+}
+
+void TFElementActorNPC::OnElementEnded(TFSequenceElement* element)
+{
+    TFElementActorHuman::OnElementEnded(element);
+    if (ownCancel)
+        return;
+    const u32 actionCode = element->actionCode;
+    const u32 result = element->state;
+    const i32 event = EndEventFor(actionCode, result);
+    if (event < 0)
+        return;
+    if (event == i32(EventCouldntReachPoint) && !wasBusy && IsIncapacitated())
+    {
+        AddFlags(2);
+        wasBusy = 1;
+    }
+    SendEvent(static_cast<u32>(event));
+}
+
+void TFElementActorNPC::CancelActionsFromAI()
+{
+    ownCancel = 1;
+    CancelActions(7);
+    ownCancel = 0;
+}
+
+void TFElementActorNPC::ResetAwareness()
+{
+    std::fill(std::begin(awareness), std::end(awareness), u16(0));
+    peakAwareness = 0;
+    awarenessSpare = 0;
+    firstAlertList = 7;
+}
+
+void TFElementActorNPC::KnockOut(u16 level, TFElementActor* source, u8 force)
+{
+    const bool wasOut = knockedOut != 0;
+    TFElementActorHuman::KnockOut(level, source, force);
+    if (wasOut && !knockedOut && substate == SubstateSleepingUnconscious)
+        SendEvent(EventFitAgain);
+    if (!wasOut && knockedOut)
+    {
+        ResetAwareness();
+        SendEvent(EventLoseConsciousness);
+        announceBody = IsPC(source) ? 1 : 0;
+    }
+}
+
+void TFElementActorNPC::LeaveLevel(u32 argument)
+{
+    SetAlertLevel(0, 1);
+    SetState(AIStateSleeping, SubstateSleepingForever);
+    announceBody = 0;
+    SetEmoticon(0);
+    TFElementActorHuman::LeaveLevel(argument);
+}
+
+void TFElementActorNPC::CryOut()
+{
+    if (substate >= 41 && substate <= 52)
+        return;
+    if (knockedOut)
+    {
+        if (currentRemark != kNoRemark)
+        {
+            TFAIAudio::Get().StopSpeech(this);
+            currentRemark = kNoRemark;
+        }
+        return;
+    }
+    u32 remark = IsVIP() ? 109 : IsCivilian(this) ? 84 : 29;
+    if (IsDead())
+        ++remark;
+    PlayRemark(remark, 2);
+}
+
+void TFElementActorNPC::OnSpeechEnded(u16 sample)
+{
+    OnSpeechFinished(sample);
+}
+
+bool TFElementActorNPC::UseAmmunition(i32 kind, u16 count)
+{
+    if (kind != 1)
+        return false;
+    arrows = count >= arrows ? 0 : static_cast<u16>(arrows - count);
+    return arrows != 0;
+}
+
+u16 TFElementActorNPC::GetAmmunition(i32 kind)
+{
+    return kind == 1 ? arrows : 0xFFFF;
+}
+
+void TFElementActorNPC::AddAmmunition(i32 kind, u16 count)
+{
+    if (kind == 1)
+        arrows = static_cast<u16>(arrows + count);
+}
+
+void TFElementActorNPC::SetAmmunition(i32 kind, u16 count)
+{
+    if (kind == 1)
+        arrows = count;
+}
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+void TFElementActorNPC::CreateDrawSurfaces()
+{
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    if (!draw || !sprite)
+        return;
+    const u16 w = sprite->GetMaxFrameWidth() ? sprite->GetMaxFrameWidth() : 1;
+    const u16 h = sprite->GetMaxFrameHeight() ? sprite->GetMaxFrameHeight() : 1;
+    if (renderSurface < 0)
+        renderSurface = draw->CreateSurface(static_cast<u16>((w + 3) & ~3), h);
+    if (outlineSurface < 0)
+        outlineSurface = draw->CreateSurface(static_cast<u16>(((w + 3) & ~3) + 4), h);
+}
+
+TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible,
+                                            u32 /*flags*/)
+{
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    if (!sprite || !draw || !inWorld)
+        return nullptr;
+    TFElementSignal* frameEvent = nullptr;
+    if (const u16 sound = sprite->TakeFrameEvent())
+    {
+        signal.PostAt(sound, GetPlacement().mapPoint, GetPlacement().groundMaterial, nullptr);
+        frameEvent = &signal;
+    }
+    if (!sprite->ComputeFrameBox(visible, zoom))
+        return frameEvent;
+    // Inside a hidden sector the NPC shows as its silhouette only (the silhouette comes with
+    // the outlines); the frame's event is not handed on.
+    const TFSector* sector = GetPlacement().sector;
+    if (sector && (sector->kind & 0x2000))
+        return nullptr;
+    CreateDrawSurfaces();
+    TFSpriteDrawParams params;
+    params.surface = static_cast<u32>(renderSurface);
+    params.flags = 4;
+    params.applyMasks = 1;
+    params.edgeColour = outlineColors[0];
+    TFEngine* engine = TFEngine::GetInstance();
+    u32 set = engine ? engine->GetPaletteSet() : 0;
+    if (set != 0 && engine->grid.IsPointInDarkSector(GetPlacement().mapPoint, layer))
+        set = 0;
+    params.dictionarySet = set;
+    sprite->DrawInView(params, surface, visible, zoom);
+    gaugesRequested = 0;
+    return frameEvent;
+}
+
+// --- Saving --------------------------------------------------------------------------------------
+
+bool TFElementActorNPC::Serialize(VXFile& file)
+{
+    using TFFieldArchive::Transfer;
+    if (!TFElementActorHuman::Serialize(file))
+        return false;
+    if (!SerializeClassSignature(file, "TFElementActorNPC"))
+        return false;
+    return Transfer(file, health) && Transfer(file, arrows) && Transfer(file, money) && Transfer(file, listCounter) &&
+           Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFArtificialIntelligenceHost.h"
 #include "game/characters/TFElementActorHuman.h"
 
 // The AI events that characters send (the AI's own names in the comments).
@@ -37,10 +39,70 @@ enum TFNPCEvent : u32
     NPCEventStop = 70,             // EVENT-STOP
 };
 
-// The human that the computer drives: civilians and soldiers.
-class TFElementActorNPC : public TFElementActorHuman
+// The human that the computer drives: civilians and soldiers. It embeds its mind: the AI is its
+// virtual base, shared with the concrete AI class the civilian or soldier also derives from, and
+// the NPC's tick runs the AI's.
+class TFElementActorNPC : public TFElementActorHuman, public TFArtificialIntelligenceHost, public virtual TFArtificialIntelligence
 {
 public:
+    static constexpr u32 kClassCode = 0x0101;
+
+    TFElementActorNPC(u32 kindWord, TFHumanStatus* humanStatus);
+    ~TFElementActorNPC() override;
+
+    // --- Element and actor operations ---
+    bool Update() override;
+    TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    bool Serialize(VXFile& file) override;
+    void OnElementEnded(TFSequenceElement* element) override;
+    void LeaveLevel(u32 argument) override;
+    void OnSpeechEnded(u16 sample) override;
+    void KnockOut(u16 level, TFElementActor* source, u8 force) override;
+    void StoreHealth(i16 value) override { health = value; }
+    i16 GetHealth() const override { return health; }
+    // Arrows (ammunition kind 1) are the only ammunition an NPC keeps.
+    bool UseAmmunition(i32 kind, u16 count) override;
+    u16 GetAmmunition(i32 kind) override;
+    void AddAmmunition(i32 kind, u16 count) override;
+    void SetAmmunition(i32 kind, u16 count) override;
+    // The human's remark is the mind's.
+    void PlayRemark(u32 remark, u32 flags) override { TFArtificialIntelligence::PlayRemark(remark, flags); }
+    u8 GetAIFlag() const override { return missionFlag > 100 ? 100 : missionFlag; }
+    void CryOut() override;
+    u32 GetAISubstate() const override { return substate; }
+
+    // --- The host the AI sees ---
+    TFElementActorHuman& GetHuman() override { return *this; }
+    void CancelActionsFromAI() override;
+    u32 GetVoiceCode() override { return 0; }
+
+    // --- The NPC's own ---
+    // The engine's tick: every "now" of the NPCs (also the AI's clock without an engine).
+    static void SetClock(const u32* tick);
+    static u32 Clock();
+    // The awareness the NPC has built up is forgotten (knocked out).
+    void ResetAwareness();
+
+    i16 health = 100;
+    u16 arrows = 20;
+    u32 reservedWords[10] = {};
+    u8 announceBody = 0;
+    u32 money = 0;
+    u8 waspAttack = 0;
+    u16 ambientNoise = 0;
+    u32 ambientNoiseTick = 0;
+    TFElement* scroll = nullptr;
+    u16 awareness[6] = {};
+    u16 awarenessSpare = 0;
+    u16 peakPoints = 0;
+    u8 robbed = 0;
+    u8 gaugesRequested = 0;
+    // The surfaces the NPC draws into, once its sprite is known.
+    void CreateDrawSurfaces();
+
+    // Raised while the NPC cancels its own elements: their endings send no events.
+    u8 ownCancel = 0;
+
     // --- What the other characters ask of NPCs ---
     // Hands the NPC's AI an event without a parameter; nothing for an element that is no NPC.
     static void TellAI(TFElement* element, u32 eventId);

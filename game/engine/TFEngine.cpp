@@ -4,6 +4,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/elements/TFElement.h"
 #include "game/script/TFScript.h"
 #include "game/interface/TFShortBriefings.h"
@@ -77,6 +78,7 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     selection.Clear();
     tick = 0;
     g_engine = this;
+    TFElementActorNPC::SetClock(&tick);
     // 10. The pathfinder; 11. the spare projectile comes with the elements.
     pathFinder = std::make_unique<TFPathFinder>(grid);
     messenger = &TFMessenger::Instance();
@@ -95,6 +97,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 TFEngine::~TFEngine()
 {
     DetachConsole();
+    // The NPCs' clock must not outlive the engine's tick.
+    TFElementActorNPC::SetClock(nullptr);
     controlCalls = &defaultControlCalls;
     gangControlCalls.reset();
     WithdrawElementServices();

@@ -518,6 +518,9 @@ public:
     TFElementKindList sideMembers[2];
     TFElementKindList sideSoldiers[2];
     TFElementKindList soldiers;
+    // The money the level's soldiers carry and how many soldiers of side 1 it placed.
+    u32 npcValueTotal = 0;
+    u32 sideOneSoldiers = 0;
     TFIndexedList<TFElement*> selection;
     TFIndexedList<TFElement*> savedSelection;
     TFElement* missionLossElement = nullptr;
@@ -612,6 +615,8 @@ private:
     // 'TUPO' (proto-level) or 'POUF' (mission): the patches and their elements.
     void ReadPatches(VXFile& file, u32 id);
     void ReadActors(VXFile& file);
+    // The level's soldiers ('BORG').
+    void ReadSoldiers(VXFile& file);
     void ReadBuildingTenants(VXFile& file);
     void DispatchProtoLevelChunk(VXFile& file);
     void DispatchMissionChunk(VXFile& file);

@@ -3,6 +3,7 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
@@ -390,8 +391,10 @@ void TFEngine::ReadActors(VXFile& file)
                 SetCharacterAvailable(pc, false);
             });
             break;
-        case Id("OILE"): // civilians, soldiers and targets: with the characters
         case Id("BORG"):
+            ReadSoldiers(file);
+            break;
+        case Id("OILE"): // civilians and targets: with the characters
         case Id("BOOM"):
         case Id("MEOW"):
             SkipUnimplemented(file);
@@ -402,6 +405,32 @@ void TFEngine::ReadActors(VXFile& file)
         }
     }
     CloseChunk(file);
+}
+
+void TFEngine::ReadSoldiers(VXFile& file)
+{
+    const u32 first = soldiers.Size();
+    TFElementActorSoldier::LoadLevelChunk(file, [this](TFElementActorSoldier* soldier) {
+        AddElement(soldier, true, true);
+        npcValueTotal += soldier->money;
+        if (soldier->GetSide() == 1)
+            ++sideOneSoldiers;
+    });
+    // A group names soldiers by their place in the level's soldier list: one past it is dropped.
+    const u32 count = soldiers.Size();
+    for (u32 i = first; i < count; ++i)
+    {
+        auto* soldier = dynamic_cast<TFElementActorSoldier*>(soldiers[i]);
+        if (!soldier)
+            continue;
+        for (i32 m = soldier->missionList.GetCount() - 1; m >= 0; --m)
+            if (*soldier->missionList.GetAt(m) >= count - first)
+            {
+                ReportError(0, __FILE__, __LINE__, "VERBOTEN : Soldier %u names group member %u of %u soldiers !",
+                            i - first, static_cast<unsigned>(*soldier->missionList.GetAt(m)), count - first);
+                soldier->missionList.RemoveAt(m);
+            }
+    }
 }
 
 void TFEngine::ReadStartRecords(VXFile& file)

@@ -1,0 +1,465 @@
+#include "game/characters/TFElementActorSoldier.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFBow.h"
+#include "game/characters/TFFieldArchive.h"
+#include "game/characters/TFHumanStatus.h"
+#include "game/characters/TFSword.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/engine/TFSpriteScriptor.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFHunkReader.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSightObstacle.h"
+
+#include <memory>
+
+namespace
+{
+
+constexpr u16 kNoArea = 0xFFFF;
+
+// One 'BORG' record as the file holds it.
+struct SoldierRecord
+{
+    u16 x = 0;
+    u16 y = 0;
+    u32 direction = 0;
+    u32 startValue = 0;
+    u16 projectionArea = kNoArea;
+    u16 sectorId = 0xFFFF;
+    u16 layer = 0;
+    u32 material = 0;
+    u32 profile = 0;
+    u8 exclusion = 0;
+    u32 company = 0;
+    u32 impairment = 0;
+    u32 money = 0;
+    std::vector<u16> group;
+    u16 waypointValues[2] = {0, 0};
+    u8 scripted = 0;
+    std::string scriptClass;
+};
+
+SoldierRecord ReadSoldierRecord(TFHunkReader& in)
+{
+    in.CheckCount(1, TFElementActorSoldier::kMinRecordSize, "soldier records");
+    SoldierRecord r;
+    r.x = in.U16();
+    r.y = in.U16();
+    r.direction = in.U32();
+    r.startValue = in.U32();
+    r.projectionArea = in.U16();
+    r.sectorId = in.U16();
+    r.layer = in.U16();
+    r.material = in.U32();
+    r.profile = in.U32();
+    r.exclusion = in.U8();
+    r.company = in.U32();
+    r.impairment = in.U32();
+    r.money = in.U32();
+    const u16 members = in.U16();
+    // Each member, the two waypoint values and the script byte follow.
+    in.CheckCount(members, 2, "soldier group members");
+    r.group.resize(members);
+    for (u16& member : r.group)
+        member = in.U16();
+    r.waypointValues[0] = in.U16();
+    r.waypointValues[1] = in.U16();
+    r.scripted = in.U8();
+    if (r.scripted)
+    {
+        const u16 length = in.U16();
+        in.CheckCount(length, 1, "script name bytes of a soldier record");
+        r.scriptClass.resize(length);
+        for (char& c : r.scriptClass)
+            c = static_cast<char>(in.U8());
+    }
+    return r;
+}
+
+const TFSoldierProfile* CheckSoldierRecord(const SoldierRecord& r, TFFastFindGrid& grid,
+                                           const TFProfileManager& profiles)
+{
+    const auto& soldiers = profiles.GetSoldiers();
+    if (r.profile >= soldiers.size())
+        ReportError(1, __FILE__, __LINE__,
+                    "AUF WIEDERSEHEN : Broken level, soldier (%d,%d) names profile %u of %u in soldier profiles !", r.x,
+                    r.y, r.profile, static_cast<unsigned>(soldiers.size()));
+    const TFSoldierProfile* profile = soldiers[r.profile];
+    if (profile->handToHandWeapon > profiles.GetWeapons().size() ||
+        profile->shootWeapon > profiles.GetShootWeapons().size())
+        ReportError(1, __FILE__, __LINE__,
+                    "AUF WIEDERSEHEN : Broken level, soldier (%d,%d): weapon number past the weapon tables !", r.x, r.y);
+    if (profile->offsetIndex >= grid.GetClassFootprints().size())
+        ReportError(1, __FILE__, __LINE__,
+                    "AUF WIEDERSEHEN : Broken level, soldier (%d,%d): size class %u past the footprint table !", r.x,
+                    r.y, static_cast<unsigned>(profile->offsetIndex));
+    TFHunkReader::CheckLayer(r.layer, grid.GetLayerCount(), "soldier record");
+    if (r.scripted && r.scriptClass.empty())
+        ReportError(1, __FILE__, __LINE__, "Script error: a scripted object had no valid script class name.");
+    if (r.projectionArea != kNoArea)
+    {
+        const auto& areas = grid.GetSightObstacles();
+        if (r.projectionArea >= areas.size())
+            ReportError(1, __FILE__, __LINE__,
+                        "AUF WIEDERSEHEN : Broken level, soldier (%d,%d) names projection area %u of %u !", r.x, r.y,
+                        r.projectionArea, static_cast<unsigned>(areas.size()));
+        const TFSightObstacle* area = areas[r.projectionArea];
+        if (!(area->kind & TF_SIGHT_FLOOR))
+            ReportError(1, "TFelementactorsoldier", __LINE__,
+                        "DA FÄLLT MIR NICHTS MEHR EIN ! Soldier (%d,%d) not lying on projection area !", r.x, r.y);
+        if (!area->mapBox.Contains(VXGeoPoint2D(r.x, r.y)))
+            ReportError(1, "TFelementactorsoldier", __LINE__,
+                        "DA FÄLLT MIR NICHTS MEHR EIN ! Soldier (%d,%d) map position not lying in projection area "
+                        "screen box !",
+                        r.x, r.y);
+    }
+    return profile;
+}
+
+} // namespace
+
+TFElementActorSoldier::TFElementActorSoldier() : TFElementActorNPC(ElementSoldier, nullptr)
+{
+    code = kClassCode;
+    inWorld = 1;
+    appleHitTime = 0;
+    ApplyMarkerColors();
+}
+
+TFElementActorSoldier::~TFElementActorSoldier()
+{
+    // The status was made from the profile for this soldier alone.
+    delete status;
+    status = nullptr;
+}
+
+void TFElementActorSoldier::LoadFromMission(VXFile& file)
+{
+    TFHunkReader in(file);
+    const SoldierRecord r = ReadSoldierRecord(in);
+    TFEngine* engine = TFEngine::GetInstance();
+    TFFastFindGrid* levelGrid = engine ? &engine->grid : TFFastFindGrid::GetInstance();
+    TFProfileManager* profiles = TFProfileManager::GetInstance();
+    if (!levelGrid || !profiles)
+        ReportError(1, __FILE__, __LINE__, "A level's soldier record needs the profiles and the level's grid");
+    profile = CheckSoldierRecord(r, *levelGrid, *profiles);
+    TFSector* sector = levelGrid->ResolveSectorId(r.sectorId, true, false, "soldier record");
+
+    groupTaskExclusion = r.exclusion;
+    money = r.money;
+    // An impairment past 100 would turn the sight radius negative.
+    missionFlag = static_cast<u8>(std::min<u32>(r.impairment & 0xFF, 100));
+    company = static_cast<u16>(r.company);
+    for (u16 member : r.group)
+        missionList.Append(member);
+    missionValues[0] = r.waypointValues[0];
+    missionValues[1] = r.waypointValues[1];
+    profileIndex = r.profile;
+    ApplyMarkerColors();
+
+    if (profile->handToHandWeapon != 0)
+        CreateWeapons(static_cast<i32>(profile->handToHandWeapon) - 1, static_cast<i32>(profile->shootWeapon) - 1);
+    else if (profile->shootWeapon != 0)
+        bow = new TFBow(profile->shootWeapon - 1);
+    StoreHealth(static_cast<i16>(profile->values3To7[0]));
+    delete status;
+    status = new TFHumanStatus(*profile);
+
+    TFPositionInterface& p = GetPlacement();
+    if (sprite)
+        sprite->SetScriptProfile(TFSpriteScriptor::kCharacters, profile->spriteScript, profile->spriteProfile, 0);
+    const VXGeoVector2D e = levelGrid->GetClassFootprints()[profile->offsetIndex];
+    p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
+    p.sizeClass = profile->offsetIndex;
+    CreateDrawSurfaces();
+
+    p.SetMapPoint(VXGeoPoint2D(r.x, r.y));
+    p.layer = r.layer;
+    p.sector = sector;
+    p.SetCarrier(r.projectionArea == kNoArea ? nullptr : levelGrid->GetSightObstacles()[r.projectionArea]);
+    p.groundMaterial = r.material;
+    p.Validate();
+    p.direction = p.targetDirection = static_cast<u16>(r.direction & 15);
+    if (sprite)
+        sprite->SetDepthNextTo(nullptr, 0);
+    SyncFromSprite();
+    initialAction = r.startValue;
+    if (r.scripted)
+        BindScript(r.scriptClass);
+    // The soldier stands until its mind applies the start value.
+    SetPostureAndActionState(1, 0);
+    LaunchIdleElement();
+}
+
+void TFElementActorSoldier::LoadLevelChunk(VXFile& file, const std::function<void(TFElementActorSoldier*)>& place)
+{
+    OpenChunk(file, MakeChunkId("BORG"), 4);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, kMinRecordSize, "soldier records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        auto soldier = std::make_unique<TFElementActorSoldier>();
+        soldier->LoadFromMission(file);
+        place(soldier.release());
+    }
+    CloseChunk(file);
+}
+
+void TFElementActorSoldier::ApplyMarkerColors()
+{
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    if (!draw)
+        return;
+    if (IsVIP())
+    {
+        for (int i : {2, 0, 1})
+            outlineColors[i] = static_cast<u16>(draw->MakeColor(115, 40, 203));
+        return;
+    }
+    for (int i : {2, 0, 1})
+        outlineColors[i] = static_cast<u16>(draw->MakeColor(255, 0, 0));
+    outlineColors[3] = static_cast<u16>(draw->MakeColor(255, 255, 0));
+    outlineColors[4] = static_cast<u16>(draw->MakeColor(0, 120, 255));
+}
+
+// --- Per tick ------------------------------------------------------------------------------------
+
+bool TFElementActorSoldier::Update()
+{
+    if (appleHitTime > 0)
+        --appleHitTime; // the apple-hit mark comes with the titbits
+    const u32 s = substate;
+    if (s == 152 || s == 153 || s == 176 || s == 177 || s == 178)
+        if (TFElement* opponent = combatElement.Get())
+        {
+            const VXGeoPoint2D from = GetPlacement().mapPoint;
+            const VXGeoPoint2D to = opponent->GetPlacement().mapPoint;
+            const VXGeoVector2D toward(to.x - from.x, to.y - from.y);
+            GetPlacement().direction = GetPlacement().targetDirection = toward.GetDirection16(0.57357645f);
+        }
+    return TFElementActorNPC::Update();
+}
+
+void TFElementActorSoldier::SetAppleHit(bool hit)
+{
+    appleHitTime = hit ? kAppleHitTicks : 0;
+}
+
+u8 TFElementActorSoldier::RequestAlertMode(u8 mode, i8 animate)
+{
+    if (mode == alertMode)
+        return mode;
+    u32 action = 131;
+    if (mode != 1)
+        action = animate == 1 ? 133 : 132;
+    TFElementActorHuman::LaunchAction(action);
+    alertMode = mode;
+    return mode;
+}
+
+void TFElementActorSoldier::OnElementEnded(TFSequenceElement* element)
+{
+    if (element->actionCode == 137)
+        waspAttack = 0;
+    TFElementActorNPC::OnElementEnded(element);
+}
+
+void TFElementActorSoldier::ReduceHealth(i16 amount, TFElementActor* source)
+{
+    if (IsDead())
+        return;
+    TFElementActorHuman::ReduceHealth(amount, source);
+    if (GetSide() == 1 && IsDead())
+        if (TFCampaign* campaign = TFCampaign::GetInstance())
+            campaign->SetValue(2, campaign->GetValue(2) + 50);
+}
+
+// --- Profile values ------------------------------------------------------------------------------
+
+u16 TFElementActorSoldier::GetRegenerationPeriod() const
+{
+    return profile ? profile->regenerationPeriod : 0;
+}
+
+i16 TFElementActorSoldier::GetMaxHealth() const
+{
+    return profile ? static_cast<i16>(GetProfileScaledValue(profile->values3To7[0], 0.5f, 1.5f, 10000)) : 100;
+}
+
+u32 TFElementActorSoldier::GetWeaponMaterial() const
+{
+    return profile ? profile->weaponMaterial : 0;
+}
+
+u32 TFElementActorSoldier::GetArmourMaterial() const
+{
+    return profile ? profile->armourMaterial : 0;
+}
+
+u16 TFElementActorSoldier::GetHandToHandLevel() const
+{
+    return profile ? GetProfileScaledValue(profile->skill0Level, 0.5f, 2.0f, 100) : 0;
+}
+
+u16 TFElementActorSoldier::GetShootingLevel() const
+{
+    if (!profile)
+        return 0;
+    const u16 level = GetProfileScaledValue(profile->skill1Level, 0.5f, 2.0f, 100);
+    const u32 impairment = missionFlag > 100 ? 100 : missionFlag;
+    return impairment ? static_cast<u16>(float(level) * (1.0f - 0.01f * float(impairment))) : level;
+}
+
+u16 TFElementActorSoldier::GetRecoveryLevel() const
+{
+    return profile ? profile->value11 : 0;
+}
+
+u32 TFElementActorSoldier::GetVoiceCode()
+{
+    return profile ? profile->voice : 0;
+}
+
+void TFElementActorSoldier::UpdateSightObstacle()
+{
+    VXGeoVector2D facing;
+    TFElementActor::GetFacingVector(facing);
+    const VXGeoVector3D at = GetPlacement().worldPoint;
+    const TFWeaponProfile* weapon = sword ? sword->GetProfile() : nullptr;
+    // Words 12 and 13 of the sword's row: its parameters 11 and 12.
+    const float word12 = weapon ? float(weapon->parameter11) : 0.0f;
+    const float word13 = weapon ? float(weapon->parameter12) : 0.0f;
+    const float height = word12 < 40.0f ? 50.0f - word12 : 10.0f;
+    sightObstacle.SetFromBox(VXGeoVector3D(at.x + facing.x * 20.0f, at.y + facing.y * 20.0f, at.z + height), facing,
+                             VXGeoVector3D(word13, 5.0f, word12));
+}
+
+// --- Availability --------------------------------------------------------------------------------
+
+bool TFElementActorSoldier::IsAvailable()
+{
+    if (IsDead() || IsKnockedOut() || posture == 18 || HasPartner() || !inWorld)
+        return false;
+    switch (state)
+    {
+    case AIStateDefault:
+    case AIStateWondering:
+    case AIStateSeeking:
+        return true;
+    case AIStateAttacking:
+        return substate != 169 && substate != 170 && substate != 171;
+    default:
+        return false;
+    }
+}
+
+bool TFElementActorSoldier::IsAvailableToAI()
+{
+    if (IsDead() || IsKnockedOut())
+        return false;
+    if (state == AIStateDefault || state == AIStateWondering)
+        return true;
+    if (state != AIStateSeeking)
+        return false;
+    const u32 s = substate;
+    return s == 71 || (s >= 95 && s <= 98) || s == 109 || s == 121 || s == 122;
+}
+
+bool TFElementActorSoldier::IsObservingFight() const
+{
+    return substate == 167 || substate == 168 || substate == 249;
+}
+
+void TFElementActorSoldier::OnSwordStrike(TFElementActorHuman* striker)
+{
+    SendEventWithValue(EventSwordStrike, striker);
+}
+
+// --- Partner links -------------------------------------------------------------------------------
+
+bool TFElementActorSoldier::HasPartner() const
+{
+    return firstPartner.IsSet() || secondPartner.IsSet();
+}
+
+TFElementActorHuman* TFElementActorSoldier::GetFirstPartner() const
+{
+    return firstPartner.As<TFElementActorHuman>();
+}
+
+TFElementActorHuman* TFElementActorSoldier::GetSecondPartner() const
+{
+    return secondPartner.As<TFElementActorHuman>();
+}
+
+void TFElementActorSoldier::SetFirstPartner(TFElementActorHuman* partner)
+{
+    firstPartner.Set(partner);
+}
+
+void TFElementActorSoldier::SetSecondPartner(TFElementActorHuman* partner)
+{
+    secondPartner.Set(partner);
+}
+
+void TFElementActorSoldier::SetFirstPartner(TFElement* partner)
+{
+    firstPartner.Set(dynamic_cast<TFElementActorSoldier*>(partner));
+}
+
+void TFElementActorSoldier::SetSecondPartner(TFElement* partner)
+{
+    secondPartner.Set(dynamic_cast<TFElementActorSoldier*>(partner));
+}
+
+void TFElementActorSoldier::LinkFirstPartner(TFElementActorHuman* partner)
+{
+    if (TFElementActorHuman* old = GetFirstPartner())
+        old->SetSecondPartner(static_cast<TFElementActorHuman*>(nullptr));
+    firstPartner.Set(partner);
+    if (partner)
+    {
+        partner->LinkSecondPartner(nullptr);
+        partner->SetSecondPartner(static_cast<TFElementActorHuman*>(this));
+    }
+}
+
+void TFElementActorSoldier::LinkSecondPartner(TFElementActorHuman* partner)
+{
+    if (TFElementActorHuman* old = GetSecondPartner())
+        old->SetFirstPartner(static_cast<TFElementActorHuman*>(nullptr));
+    secondPartner.Set(partner);
+    if (partner)
+    {
+        partner->LinkFirstPartner(nullptr);
+        partner->SetFirstPartner(static_cast<TFElementActorHuman*>(this));
+    }
+}
+
+// --- Saving --------------------------------------------------------------------------------------
+
+bool TFElementActorSoldier::Serialize(VXFile& file)
+{
+    if (!TFElementActorNPC::Serialize(file))
+        return false;
+    if (!SerializeClassSignature(file, "TFElementActorSoldier"))
+        return false;
+    if (!TFFieldArchive::Transfer(file, appleHitTime))
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,323 @@
+// Soldiers: read from the level's soldier records through the engine's level load (broken
+// records refused in child processes), their partner links, and what every NPC tells its mind.
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "game/campaign/TableFolder.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFProfileManager.h"
+#include "game/characters/TFElementActorSoldier.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSpriteScriptor.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/start/TFMessenger.h"
+#include "game/world/TFPositionInterface.h"
+#include "tools/DemoLevel.h"
+#include "tools/DemoSprites.h"
+#include "tools/SoldierChunkWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <tuple>
+
+namespace
+{
+
+constexpr const char* kSoldierCase = "TF_SOLDIER_CASE";
+constexpr u16 kSoldierWall = 1; // the demo level's second sight obstacle: no floor
+
+// The demo level with the given soldiers and the demo campaign, in a folder of its own.
+class SoldierLevel
+{
+public:
+    SoldierLevel() : m_in(m_folder.Path())
+    {
+        m_savedGraphics = TFEngine::ProfileGraphics();
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(320, 240);
+    }
+    ~SoldierLevel()
+    {
+        engine.reset();
+        TFMessenger::DestroyInstance();
+        TFSpriteScriptor::Destroy();
+        TFEngine::ProfileGraphics() = m_savedGraphics;
+    }
+
+    void Load(const std::vector<level::LevelSoldier>& soldiers, bool withSprites = true)
+    {
+        ASSERT_TRUE(demo_level::Write({}, soldiers));
+        if (withSprites)
+        {
+            for (const char* folder : {"Data/Characters", "Data/Animations"})
+                std::filesystem::create_directories(folder);
+            platform::FileSystem::ForgetListings();
+            ASSERT_TRUE(demo::WriteDemoSprites());
+            ASSERT_TRUE(m_frames.Load());
+        }
+        ASSERT_TRUE(m_manager.Initialize(320, 240, 1));
+        engine = std::make_unique<TFEngine>(&m_manager, nullptr);
+        TFMissionRecord record;
+        record.levelName = demo_level::kLevelName;
+        record.missionName = demo_level::kMissionName;
+        ASSERT_TRUE(engine->LoadLevel(record));
+    }
+
+    TFElementActorSoldier* Soldier(u32 i) const { return dynamic_cast<TFElementActorSoldier*>(engine->soldiers[i]); }
+
+    std::unique_ptr<TFEngine> engine;
+
+private:
+    TableFolder m_tables;
+    TFCampaign m_campaign{m_tables.Path(), false};
+    TempDir m_folder;
+    InFolder m_in;
+    TFFrameHolder m_frames;
+    VXDrawManager m_manager{false};
+    TFGraphicConfig m_savedGraphics;
+};
+
+TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    const TFEngine& engine = *level.engine;
+    ASSERT_EQ(engine.soldiers.Size(), 2u);
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    TFElementActorSoldier* officer = level.Soldier(1);
+    ASSERT_TRUE(sentry && officer);
+
+    const TFPositionInterface& p = sentry->GetPlacement();
+    EXPECT_EQ(p.mapPoint, VXGeoPoint2D(demo_level::kSentryX, demo_level::kSentryY));
+    EXPECT_EQ(std::tuple(p.direction, p.targetDirection, p.layer), std::tuple(u16(4), u16(4), u16(0)));
+    EXPECT_EQ(p.sector, engine.grid.GetSector(demo_level::kMeadowSector));
+    EXPECT_EQ(p.carrier, nullptr);
+    const auto& rows = TFProfileManager::GetInstance()->GetSoldiers();
+    EXPECT_EQ(sentry->profile, rows[demo_level::kSentryProfile]);
+    EXPECT_EQ(officer->profile, rows[demo_level::kOfficerProfile]);
+    EXPECT_EQ(sentry->code, TFElementActorSoldier::kClassCode);
+    // Life points from the profile row; the sword from its weapon column.
+    EXPECT_EQ(sentry->GetHealth(), i16(rows[demo_level::kSentryProfile]->values3To7[0]));
+    EXPECT_NE(sentry->sword, nullptr);
+    EXPECT_EQ(std::tuple(sentry->money, sentry->company, sentry->GetSide()), std::tuple(30u, u16(1), u16(1)));
+    EXPECT_FALSE(sentry->IsVIP());
+    EXPECT_TRUE(officer->IsVIP());
+    // The officer leads the sentry: the group names it by its place among the level's soldiers.
+    ASSERT_EQ(officer->missionList.GetCount(), 1);
+    EXPECT_EQ(*officer->missionList.GetAt(0), 0);
+    EXPECT_EQ(std::tuple(engine.npcValueTotal, engine.sideOneSoldiers), std::tuple(30u, 2u));
+    // A VIP's marker is purple, a common soldier's red.
+    EXPECT_EQ(officer->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(115, 40, 203)));
+    EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));
+}
+
+TEST(LevelSoldier, RecordValuesAreBoundedAndStrayGroupMembersDropped)
+{
+    std::vector<level::LevelSoldier> soldiers = demo_level::Soldiers();
+    soldiers[0].impairment = 255; // past 100 the sight radius would turn negative
+    soldiers[1].group = {0, 1, 2, 40};
+    SoldierLevel level;
+    level.Load(soldiers);
+    EXPECT_EQ(level.Soldier(0)->missionFlag, 100);
+    EXPECT_EQ(level.Soldier(0)->GetAIFlag(), 100);
+    TFIndexedList<u16>& group = level.Soldier(1)->missionList;
+    ASSERT_EQ(group.GetCount(), 2);
+    EXPECT_EQ(std::tuple(*group.GetAt(0), *group.GetAt(1)), std::tuple(u16(0), u16(1)));
+}
+
+struct BrokenSoldier
+{
+    level::LevelSoldier record;
+    const char* message;
+};
+
+std::vector<BrokenSoldier> BrokenSoldiers()
+{
+    auto with = [](auto change) {
+        level::LevelSoldier s = demo_level::Soldiers()[0];
+        change(s);
+        return s;
+    };
+    return {
+        {with([](auto& s) { s.profile = 9; }), "soldier (560,700) names profile 9 of 3"},
+        {with([](auto& s) { s.projectionArea = 300; }), "soldier (560,700) names projection area 300 of"},
+        {with([](auto& s) { s.projectionArea = kSoldierWall; }), "Soldier (560,700) not lying on projection area"},
+        {with([](auto& s) {
+             s.projectionArea = 0;
+             s.layer = 1;
+         }),
+         "Soldier (560,700) map position not lying in projection area screen box"},
+        {with([](auto& s) { s.layer = 3; }), "soldier record"},
+        {with([](auto& s) { s.scripted = true; }), "no valid script class name"},
+    };
+}
+
+TEST(LevelSoldierChild, DISABLED_BrokenRecord)
+{
+    const char* which = std::getenv(kSoldierCase);
+    ASSERT_NE(which, nullptr);
+    SoldierLevel level;
+    level.Load({BrokenSoldiers().at(std::strtoul(which, nullptr, 10)).record}, false);
+}
+
+// A chunk whose count or name length runs past its bytes fails before a record is used.
+TEST(LevelSoldierChild, DISABLED_BrokenChunk)
+{
+    const char* which = std::getenv(kSoldierCase);
+    ASSERT_NE(which, nullptr);
+    ChunkWriter w;
+    w.Begin("BORG", 4);
+    w.U16(which[0] == 'c' ? 40 : 1);
+    level::LevelSoldier s = demo_level::Soldiers()[1];
+    if (which[0] == 'g')
+        s.group.assign(3, 0);
+    s.scriptClass = "Warden";
+    level::WriteLevelSoldier(w, s);
+    w.End();
+    std::vector<uint8_t> bytes = w.Data();
+    if (which[0] == 'n')
+        bytes[bytes.size() - 7] = 0x40; // the name's length runs past the chunk
+    if (which[0] == 'g')
+        bytes[bytes.size() - (46 + 3 * 2 + 2 + 6) + 40] = 0x70; // a group count far past the chunk
+    ChunkWriter raw;
+    raw.Bytes(bytes.data(), bytes.size());
+    ASSERT_TRUE(raw.SaveTo("borg.bin"));
+    VXFile file;
+    ASSERT_EQ(file.Open("borg.bin", VXFILE_READ), VXFILE_OK);
+    TFElementActorSoldier::LoadLevelChunk(file, [](TFElementActorSoldier* soldier) { delete soldier; });
+}
+
+TEST(LevelSoldierFatal, BrokenRecordsEndTheProgramWithTheirReport)
+{
+    struct Run
+    {
+        std::string child, which, message;
+    };
+    std::vector<Run> runs = {{"BrokenChunk", "count", "soldier records do not fit"},
+                             {"BrokenChunk", "group", "soldier group members do not fit"},
+                             {"BrokenChunk", "name", "script name bytes of a soldier record do not fit"}};
+    const std::vector<BrokenSoldier> cases = BrokenSoldiers();
+    for (size_t i = 0; i < cases.size(); ++i)
+        runs.push_back({"BrokenRecord", std::to_string(i), cases[i].message});
+    for (const Run& run : runs)
+    {
+        TempDir folder;
+        std::string errors;
+        setenv(kSoldierCase, run.which.c_str(), 1);
+        EXPECT_EQ(RunTestInFolder(folder.Path(), "LevelSoldierChild.DISABLED_" + run.child, &errors), 255)
+            << run.message;
+        EXPECT_NE(errors.find(run.message), std::string::npos) << run.message << ": " << errors;
+    }
+    unsetenv(kSoldierCase);
+}
+
+// A soldier whose mind logs what it is handed.
+class LoggingSoldier : public TFElementActorSoldier
+{
+public:
+    bool HandleEvent(const TFStimulus* event) override
+    {
+        events.push_back(event->eventId);
+        return true;
+    }
+    std::vector<u32> events;
+};
+
+TEST(Soldier, PartnerLinksStayMutual)
+{
+    TFElementActorSoldier s1, s2, s3;
+    s1.LinkFirstPartner(&s2);
+    EXPECT_EQ(s1.GetFirstPartner(), &s2);
+    EXPECT_EQ(s2.GetSecondPartner(), &s1);
+    s1.LinkFirstPartner(&s3);
+    EXPECT_EQ(s2.GetSecondPartner(), nullptr);
+    EXPECT_FALSE(s2.HasPartner());
+    EXPECT_EQ(s1.GetFirstPartner(), &s3);
+    EXPECT_EQ(s3.GetSecondPartner(), &s1);
+    // Linking from the other end releases the old pair the same way.
+    s2.LinkSecondPartner(&s1);
+    EXPECT_EQ(s1.GetFirstPartner(), &s2);
+    EXPECT_EQ(s2.GetSecondPartner(), &s1);
+    EXPECT_EQ(s3.GetSecondPartner(), nullptr);
+}
+
+TEST(NPC, ArrowsAreTheOnlyAmmunitionAnNPCKeeps)
+{
+    TFElementActorSoldier npc;
+    EXPECT_EQ(std::tuple(npc.GetHealth(), npc.GetAmmunition(1), npc.GetAmmunition(2)),
+              std::tuple(i16(100), u16(20), u16(0xFFFF)));
+    EXPECT_FALSE(npc.UseAmmunition(1, 25));
+    EXPECT_EQ(npc.GetAmmunition(1), 0);
+    npc.AddAmmunition(1, 7);
+    npc.AddAmmunition(2, 50);
+    EXPECT_TRUE(npc.UseAmmunition(1, 2));
+    EXPECT_EQ(npc.GetAmmunition(1), 5);
+    npc.SetAmmunition(3, 9);
+    EXPECT_EQ(npc.GetAmmunition(1), 5);
+}
+
+// What an ended element tells the mind, by its action code and end state; none while the NPC
+// cancels its own elements.
+TEST(NPC, EndedElementsTellTheMind)
+{
+    struct Case
+    {
+        u32 code, result;
+        i32 event; // -1 none
+    };
+    const Case cases[] = {
+        {19, 0, EventReachPoint},  {22, 5, EventCouldntReachPoint}, {122, 6, -1},
+        {25, 0, EventDone},        {64, 6, EventDone},              {141, 5, EventImpossible},
+        {57, 0, EventDone},        {57, 5, -1},                     {137, 5, EventWaspAway},
+        {161, 0, EventDone},       {161, 6, -1},                    {18, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " result " << c.result);
+        for (bool ownCancel : {false, true})
+        {
+            LoggingSoldier npc;
+            TFSequenceElement element(1, c.code, &npc);
+            element.state = c.result;
+            npc.ownCancel = ownCancel ? 1 : 0;
+            npc.OnElementEnded(&element);
+            if (c.event < 0 || ownCancel)
+                EXPECT_TRUE(npc.events.empty());
+            else
+                EXPECT_EQ(npc.events, std::vector<u32>{u32(c.event)});
+        }
+    }
+}
+
+TEST(NPC, KnockedOutByAPCItAnnouncesItsBody)
+{
+    struct Case
+    {
+        u32 sourceKind;
+        u8 announce;
+    };
+    for (const Case c : {Case{ElementPC, 1}, Case{ElementSoldier, 0}})
+    {
+        LoggingSoldier npc;
+        TFElementActorSoldier other;
+        other.kind = c.sourceKind;
+        npc.awareness[2] = 400;
+        npc.firstAlertList = 2;
+        npc.KnockOut(200, &other, 0);
+        EXPECT_TRUE(npc.IsKnockedOut());
+        EXPECT_EQ(npc.announceBody, c.announce);
+        EXPECT_EQ(std::tuple(npc.awareness[2], npc.firstAlertList), std::tuple(u16(0), 7u));
+        // Its fight ends first (no links: nothing more).
+        ASSERT_FALSE(npc.events.empty());
+        EXPECT_EQ(npc.events.back(), u32(EventLoseConsciousness));
+    }
+}
+
+} // namespace
