@@ -4,7 +4,15 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace]
+//             [--sound-trace] [--ai-trace] [--save N] [--load name] [--from N] [--dump file] [--report]
+//
+// --save N quick-saves the game at frame N's request step into the profile's "QuickSave" (with
+// its thumbnail); --load <name> loads that savegame of the profile into a new game, which reads
+// it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
+// it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
+// saving run stood at frame N); --dump <file> writes the campaign's and the level's records after
+// the last frame, so that two runs can be compared byte for byte; --report prints the campaign's
+// state report at the end.
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -47,7 +55,12 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveGame.h"
+#include "VXLibNG/VXFile.h"
+#include "platform/FileSystem.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
@@ -97,13 +110,19 @@ struct Options
     bool realtime = false;
     bool soundTrace = false;
     bool aiTrace = false;
+    i64 saveFrame = -1;
+    std::string loadName;
+    u32 fromFrame = 0;
+    std::string dumpFile;
+    bool report = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace]\n");
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--save N] [--load name] "
+                         "[--from N] [--dump file] [--report]\n");
     std::exit(2);
 }
 
@@ -145,6 +164,28 @@ Options ParseArguments(int argc, char** argv)
             options.soundTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
+        else if (arg == "--save")
+        {
+            if (!ParseNumber(value("--save"), 0, 1000000, n))
+                Usage("--save takes a frame number");
+            options.saveFrame = n;
+        }
+        else if (arg == "--load")
+        {
+            options.loadName = value("--load");
+            if (!TFSaveGame::IsValidName(options.loadName))
+                Usage("--load takes a savegame's name (a fixed name or Savegame_NNN)");
+        }
+        else if (arg == "--from")
+        {
+            if (!ParseNumber(value("--from"), 0, 1000000, n))
+                Usage("--from takes a frame number");
+            options.fromFrame = static_cast<u32>(n);
+        }
+        else if (arg == "--dump")
+            options.dumpFile = value("--dump");
+        else if (arg == "--report")
+            options.report = true;
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -183,6 +224,9 @@ struct PointRecord
     long x, y;
 };
 
+// Input lines before this frame are skipped, the others fed this many frames earlier.
+u32 g_from = 0;
+
 // Lines typed into the debug console, by frame.
 std::multimap<u32, std::string> g_typedLines;
 
@@ -218,7 +262,10 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         long frame = 0, a = 0, b = 0;
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, frame))
             bad("a line starts with a frame number and a kind");
-        const u32 f = static_cast<u32>(frame);
+        // A run that goes on from frame g_from of another feeds only what came later.
+        if (static_cast<u32>(frame) < g_from)
+            continue;
+        const u32 f = static_cast<u32>(frame) - g_from;
         const std::string& kind = w[1];
         auto downUp = [&](const std::string& word)
         {
@@ -564,12 +611,15 @@ int main(int argc, char** argv)
     std::vector<PointRecord> points;
     std::vector<PCRecord> orders;
     ConsoleLines consoleLines;
+    g_from = options.fromFrame;
     if (!options.inputFile.empty())
         ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders, consoleLines);
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
         Usage("cannot enter " + options.folder + ": " + ec.message());
+    const std::string dumpPath =
+        options.dumpFile.empty() ? std::string() : std::filesystem::absolute(options.dumpFile).string();
     SetHeadless();
 
     // The program entry's order, without the single-instance lock, the intro and the menus.
@@ -605,10 +655,39 @@ int main(int argc, char** argv)
     campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
     campaign->SelectNextMission();
 
+    // The player's profile holds the savegames.
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    platform::FileSystem::CreateDirectory(profiles.GetBaseFolder());
+    profiles.Load();
+    if (!profiles.GetCurrentProfile() && profiles.GetCount() > 0)
+        profiles.SetCurrentProfileAt(0);
+    TFPlayerProfile* profile = profiles.GetCurrentProfile();
+    TFSaveGame* loadGame = nullptr;
+    if (!options.loadName.empty())
+    {
+        loadGame = profile ? profile->FindSaveGame(options.loadName) : nullptr;
+        if (!loadGame)
+            loadGame = profile ? profile->AddSaveGame(u"", options.loadName) : nullptr;
+        // The game is built for the campaign as the saved mission began; its load in place
+        // restores the rest.
+        if (!loadGame || !campaign->LoadSaveGame(*loadGame) || !campaign->GetCurrentMission())
+        {
+            std::printf("load refused: %s: campaign\n", loadGame ? loadGame->GetFilePath().c_str() : options.loadName.c_str());
+            return 3;
+        }
+        mission = campaign->GetCurrentMission();
+    }
+
     const std::string campaignBefore = CampaignText(*campaign);
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), sound.get());
     TFGame::SetEngineHook(nullptr);
+    if (loadGame)
+    {
+        game->requestCode = GameRequestLoad;
+        game->requestSaveGame = loadGame;
+    }
+    bool loadRefused = false;
     if (options.soundTrace)
         sound->SetTrace(
             [&game](const TFSoundTrace& t)
@@ -648,6 +727,23 @@ int main(int argc, char** argv)
             draw.ms.push_back(static_cast<double>(g.GetLastDrawMicros()) / 1000.0);
         }
         const u32 done = g.GetActiveFrameCount();
+        // The first frame's request step read the savegame; a refusal leaves the request behind.
+        if (loadGame && done == 1 && g.GetFrameCount() > 0 && !g.lastRefusal.empty())
+        {
+            std::printf("%s\n", g.lastRefusal.c_str());
+            loadRefused = true;
+            g.requestCode = GameRequestLeave;
+            return;
+        }
+        if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) && profile)
+        {
+            g.GetEngine()->CaptureThumbnail();
+            g.requestSaveGame = &profile->PrepareQuickSave();
+            g.requestCode = GameRequestSave;
+            profiles.Save();
+        }
+        if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) + 1 && g.GetFrameCount() > 0)
+            std::printf("%s\n", g.lastRefusal.empty() ? "saved: QuickSave" : g.lastRefusal.c_str());
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
@@ -663,6 +759,14 @@ int main(int argc, char** argv)
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
+            if (!dumpPath.empty())
+            {
+                VXFile dump;
+                const bool written = dump.Open(dumpPath, VXFILE_WRITE) == VXFILE_OK && campaign->Serialize(dump) &&
+                                     g.GetEngine()->SerializeLevel(dump);
+                if (dump.Close() != VXFILE_OK || !written)
+                    std::printf("dump: %s not written\n", dumpPath.c_str());
+            }
             TFCommandMessage shot(CmdScreenshot);
             TFMessenger::Instance().Dispatch(shot);
             screenshot = g.lastScreenshot;
@@ -675,6 +779,14 @@ int main(int argc, char** argv)
         }
     };
     const u32 result = game->Run();
+    if (loadRefused)
+    {
+        game.reset();
+        campaign.reset();
+        devices.Stop([&sound] { sound.reset(); });
+        frameHolder.reset();
+        return 3;
+    }
     if (screenshot.empty())
         screenshot = game->TakeScreenshot(); // the mission ended before the last frame
     const u32 ticks = game->GetTickCount();
@@ -701,6 +813,8 @@ int main(int argc, char** argv)
                 static_cast<double>(origin.x), static_cast<double>(origin.y));
     update.Print("update");
     draw.Print("drawing");
+    if (options.report)
+        campaign->Report([](const char* line) { std::fputs(line, stdout); });
 
     campaign.reset();
     devices.Stop([&sound] { sound.reset(); });

@@ -148,8 +148,8 @@ public:
     static bool ReadBackup(VXFile& archive);
     // The first campaign image of a savegame, the campaign as its mission began.
     bool LoadSaveGame(TFSaveGame& saveGame);
-    // The campaign, its missions and its gang, into the log.
-    void Report() const;
+    // The campaign, its missions and its gang, line by line into the log (or to print).
+    void Report(const std::function<void(const char*)>& print = {}) const;
 
 private:
     bool IsValueIndex(u32 index) const;

@@ -306,8 +306,17 @@ bool TFCampaign::LoadSaveGame(TFSaveGame& saveGame)
     return Serialize(file);
 }
 
-void TFCampaign::Report() const
+void TFCampaign::Report(const std::function<void(const char*)>& print) const
 {
+    auto DebugPrintf = [&print](const char* format, auto... args)
+    {
+        char line[512];
+        std::snprintf(line, sizeof line, format, args...);
+        if (print)
+            print(line);
+        else
+            ::DebugPrintf("%s", line);
+    };
     DebugPrintf("\n");
     DebugPrintf("\n");
     DebugPrintf(" ---------- \n");

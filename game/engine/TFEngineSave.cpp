@@ -14,6 +14,7 @@
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFObstacleLine.h"
+#include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
 #include <cstring>
@@ -471,12 +472,26 @@ bool TFEngine::SerializeLevel(VXFile& file)
     {
         sequenceManager.ResolvePointers();
         for (TFElement* element : allElements.items)
+        {
+            // The saved placement keeps the point and the layer; the ground under it is the
+            // level's and is found again.
+            if ((element->kind & ElementClassMask) == ElementActor && element->GetSprite())
+            {
+                TFPositionInterface& p = element->GetPlacement();
+                TFSector* ground = nullptr;
+                if (grid.FindSectorOnLayer(p.mapPoint, p.mapPoint, p.layer, ground) < 0xFFFE && ground)
+                    p.sector = ground;
+            }
             if ((element->kind & 7) == ElementHuman)
                 static_cast<TFElementActorHuman*>(element)->UpdateNoise();
+        }
     }
     record("pathfinder");
     if (pathFinder && !pathFinder->Serialize(file))
         return false;
+    // The queued requests name their walks by id too.
+    if (reading)
+        sequenceManager.ResolvePointers();
     record("mission statistics");
     if (!TFElement::SerializeElementPointer(file, missionLossElement) || !missionStat.Serialize(file))
         return false;

@@ -110,6 +110,9 @@ bool TFGame::ReadGameFile(VXFile& file)
         TFSaveGuard::SetRecord("campaign backup");
         if (!campaign->Serialize(file))
             return false;
+        // The next save pairs the game with the start image of this one, not of the mission that
+        // was running before the load.
+        campaign->WriteBackup();
     }
     TFSaveGuard::SetRecord("campaign");
     if (!campaign->Serialize(file))
@@ -128,10 +131,11 @@ bool TFGame::SaveToFile(const std::string& path, u32 missionId)
         return false;
     }
     const bool written = WriteGameFile(file, missionId);
-    if (file.Close() != VXFILE_OK || !written)
+    const bool closed = file.Close() == VXFILE_OK;
+    if (!closed || !written)
     {
         TFFileReplace::Discard(path);
-        lastRefusal = "save refused: " + path + ": " + TFSaveGuard::GetRecord();
+        lastRefusal = "save refused: " + path + ": " + (written ? "the file could not be completed" : TFSaveGuard::GetRecord());
         return false;
     }
     return TFFileReplace::Commit(path);
