@@ -165,7 +165,8 @@ bool TFCampaign::Serialize(VXFile& file)
         m_pool.clear();
         m_team.clear();
         // Members of the roster read before stay alive: PCs of a game being torn down may point
-        // at them until they go.
+        // at them until they go. Those of the load before are gone with their game.
+        m_retired.clear();
         for (auto& member : m_roster)
             m_retired.push_back(std::move(member));
         m_roster.clear();
