@@ -585,6 +585,7 @@ private:
     bool SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& code, u32& serial, i32& gangIndex);
     TFElement* BuildSavedElement(u16 code, i32 gangIndex);
     bool SerializeParkedRequests(VXFile& file);
+    bool SerializeMotionStates(VXFile& file);
     void ScrollRequest(u32 direction);
     void ZoomStart();
     bool AnimateZoomIn();

@@ -302,6 +302,56 @@ bool TFEngine::SerializeParkedRequests(VXFile& file)
     return true;
 }
 
+bool TFEngine::SerializeMotionStates(VXFile& file)
+{
+    // What a walker's current step keeps beside its point: the sprite's record holds the point
+    // and the order it plays, not where that order leads; without these a loaded walk would set
+    // off toward the map's corner.
+    if (file.IsReading() && !PeekClassSignature(file, "TFMotionState", 4))
+        return LevelRefuse("no motion states");
+    if (!SerializeClassSignature(file, "TFMotionState"))
+        return false;
+    u32 count = 0;
+    for (TFElement* element : allElements.items)
+        count += element->GetSprite() ? 1 : 0;
+    if (!LevelTransfer(file, &count, 4))
+        return false;
+    constexpr u32 kMotionBytes = 4 + 4 + 8 + 8 + 12 + 8 + 1 + 4 + 1 + 1 + 2 + 17 + 4 + 1 + 1;
+    if (file.IsReading() && count > LevelBytesLeft(file) / kMotionBytes)
+        return LevelRefuse("more motion states than the savegame holds");
+    auto next = allElements.items.begin();
+    for (u32 i = 0; i < count; ++i)
+    {
+        u32 serial = 0;
+        TFElement* element = nullptr;
+        if (!file.IsReading())
+        {
+            while (!(*next)->GetSprite())
+                ++next;
+            element = *next++;
+            serial = element->serial;
+        }
+        if (!LevelTransfer(file, &serial, 4))
+            return false;
+        if (file.IsReading())
+        {
+            element = TFElement::FindElementBySerial(serial, allElements.items);
+            if (!element || !element->GetSprite())
+                return LevelRefuse("a motion state of no element");
+        }
+        TFPositionInterface& p = element->GetPlacement();
+        auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
+        if (!io(&p.directionFlags, 4) || !io(&p.destination.x, 4) || !io(&p.destination.y, 4) ||
+            !io(&p.nextPoint.x, 4) || !io(&p.nextPoint.y, 4) || !io(&p.worldDirection.x, 4) ||
+            !io(&p.worldDirection.y, 4) || !io(&p.worldDirection.z, 4) || !io(&p.mapDirection.x, 4) ||
+            !io(&p.mapDirection.y, 4) || !io(&p.backwards, 1) || !io(&p.stopRadius, 4) || !io(&p.scaledApproach, 1) ||
+            !io(&p.hasNextPoint, 1) || !io(&p.blockedCounter, 2) || !p.progressBox.Serialize(file) ||
+            !io(&p.avoidanceRadius, 4) || !io(&p.turnDelay, 1) || !io(&p.turnHysteresis, 1))
+            return false;
+    }
+    return true;
+}
+
 bool TFEngine::SerializeLevel(VXFile& file)
 {
     const bool reading = file.IsReading();
@@ -516,6 +566,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
         return false;
     if (reading)
         TFRandom::Seed(randomState);
+    record("TFMotionState");
+    if (!SerializeMotionStates(file))
+        return false;
 
     viewBufferValid = 0;
     lightningBolts.clear();
