@@ -4,6 +4,7 @@
 #include "VXLibNG/VXGeoSegment2D.h"
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
 VXGeoPointList2D::VXGeoPointList2D(const VXGeoPointList2D& other)
@@ -64,6 +65,14 @@ void VXGeoPointList2D::Clear()
     m_points.clear();
     m_count = 0;
     m_cursorInvalid = 1;
+}
+
+void VXGeoPointList2D::Swap(VXGeoPointList2D& other)
+{
+    m_points.swap(other.m_points);
+    std::swap(m_count, other.m_count);
+    m_cursorInvalid = 1;
+    other.m_cursorInvalid = 1;
 }
 
 VXGeoPoint2D& VXGeoPointList2D::GetAt(u32 i)

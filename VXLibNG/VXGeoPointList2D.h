@@ -26,6 +26,8 @@ public:
     void RemoveFront();
     void RemoveAt(u32 i);
     void Clear();
+    // Exchanges the points (not the spares) in constant time.
+    void Swap(VXGeoPointList2D& other);
     VXGeoPoint2D& GetAt(u32 i);
     const VXGeoPoint2D& GetAt(u32 i) const;
 

@@ -208,11 +208,17 @@ bool TFPathFinder::Update(TFPathRequest*& finished, VXGeoPointList2D& points, co
     }
     if (state != kDone)
         return false;
-    DeliverPath(points);
     TFPathRequest* done = *m_queue.GetAt(0);
     const bool result = m_abort.load() == 0 && !done->cancelled;
     m_abort.store(0);
+    DeliverPath(points);
     m_queue.RemoveAt(0);
+    // The worker starts on the next request before this frame does anything else with the last.
+    if (!m_queue.IsEmpty())
+    {
+        ReRate(view);
+        HandOver();
+    }
     if (result)
         finished = done;
     else
@@ -222,19 +228,14 @@ bool TFPathFinder::Update(TFPathRequest*& finished, VXGeoPointList2D& points, co
         finished = nullptr;
         points.Clear();
     }
-    if (!m_queue.IsEmpty())
-    {
-        ReRate(view);
-        HandOver();
-    }
     return result;
 }
 
 void TFPathFinder::DeliverPath(VXGeoPointList2D& points)
 {
-    points.Clear();
-    for (const VXGeoPoint2D& p : m_result)
-        points.AddBack(p);
+    // The search's own list goes to the caller without copying a point.
+    points.Swap(m_result);
+    m_result.Clear();
     m_state.store(kIdle);
 }
 
