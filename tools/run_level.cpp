@@ -60,6 +60,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSaveGame.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXWideFormat.h"
 #include "platform/FileSystem.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
@@ -803,10 +804,14 @@ int main(int argc, char** argv)
         TFCommandMessage leave(CmdLeaveMission);
         TFMessenger::Instance().Dispatch(leave);
     }
+    const std::u16string statistics = game->GetEngine()->missionStat.GetReportText(
+        static_cast<u32>(std::max(0, campaign->GetValue(6))));
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
     std::printf("mission: %s\n", MissionState(result, won));
+    if (won || result == GameRequestWon || result == GameRequestLost)
+        std::printf("statistics:\n%s", VXNarrow(statistics).c_str());
     std::printf("campaign before: %s\n", campaignBefore.c_str());
     std::printf("campaign after: %s\n", CampaignText(*campaign).c_str());
     std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
