@@ -19,6 +19,7 @@
 #include "tools/DemoCaptions.h"
 #include "tools/DemoCharacterTexts.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoOptions.h"
 #include "tools/DemoFrontDoor.h"
 #include "tools/DemoHub.h"
 #include "tools/DemoTables.h"
@@ -525,6 +526,8 @@ std::vector<std::u16string> InterfaceTexts()
     demo::AddCharacterTexts(texts);
     for (const auto& [index, text] : demo_front_door::Texts())
         texts[index] = text;
+    for (const auto& [index, text] : demo_options::Texts())
+        texts[index] = text;
     return texts;
 }
 
@@ -567,6 +570,7 @@ void WriteResourceFiles()
     // The menus, the campaign map and the home camp's buttons.
     demo_menus::PictureStore store;
     demo_front_door::AddPictures(interface, store);
+    demo_options::AddPictures(interface, store);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 

@@ -195,6 +195,9 @@ public:
     // One frame of the follow; true when it drove the view this frame.
     bool UpdateFollow();
     bool ClampScrollVelocity();
+    // Fits the view surface and the view's size to the profile's resolution after the options
+    // menu changed the display mode.
+    bool ApplyResolution() { return OnDisplayModeChanged(); }
     bool OnDisplayModeChanged();
 
     // --- Render ---

@@ -3,6 +3,7 @@
 #include "VirtualMachine/SCSerialize.h"
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFAINatives.h"
+#include "game/script/TFCampaignNatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/script/TFNativeKinds.h"
 #include "game/script/TFNativeTable.h"
@@ -19,7 +20,7 @@ const char kLevelFolder[] = "Data\\Levels\\";
 void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
-                               TFNativeKinds::Bind(), TFAINatives::Bind(), true);
+                               TFNativeKinds::Bind(), TFAINatives::Bind(), TFCampaignNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

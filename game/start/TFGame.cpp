@@ -1,6 +1,7 @@
 // The running game: construction and teardown, the frame loop, the per-frame update and drawing,
 // and the commands it owns.
 
+#include "game/start/TFGamePadInput.h"
 #include "game/start/TFGame.h"
 
 #include "VXLibNG/TFFontManager.h"
@@ -318,6 +319,8 @@ u32 TFGame::Run()
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     VXThreadedInput::ClearEvents();
 
+    if (g_startupRecord.gamepad && !gamePad)
+        gamePad = std::make_unique<TFGamePadInput>();
     bool wasActive = true;
     for (;;)
     {
@@ -356,6 +359,9 @@ u32 TFGame::Run()
         }
         const u32 frameReference = platform::Clock::TickCount();
         const auto updateStart = std::chrono::steady_clock::now();
+        // 5. The game pad's state, before the queued input.
+        if (gamePad)
+            gamePad->Update();
         // 6. Every queued record in turn, and one pass with none.
         bool first = true;
         while (first || VXThreadedInput::GetEventCount() > 0)

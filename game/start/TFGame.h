@@ -15,6 +15,7 @@
 
 class TFEngine;
 class TFKeyboardInput;
+class TFGamePadInput;
 class TFMenuMissionState;
 class TFMenuWindow;
 class TFMission;
@@ -190,6 +191,8 @@ public:
     std::unique_ptr<TFEngine> engine;
     TFSound* sound = nullptr;
     std::unique_ptr<TFKeyboardInput> keyboard;
+    // With "-GAMEPAD" only: the controller's translator, updated every active frame.
+    std::unique_ptr<TFGamePadInput> gamePad;
     u32 frameTimes[10] = {};
     u32 frameStartTick = 0;
     u8 missionEndDialogRequested = 0;
