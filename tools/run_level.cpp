@@ -4,13 +4,22 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--hold-at N [--hold-seconds S]]
+//             [--sound-trace] [--ai-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--from N] [--dump file] [--report]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
 // counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
 // (the menu's request code) are printed. --hold-at N prints "holding" at frame N and keeps that
 // frame on the screen for S seconds (default 20) before going on, for a capture of the window.
 // Each portrait click that changes the selection shows in the selection lines.
+//
+// --save N quick-saves the game at frame N's request step into the profile's "QuickSave" (with
+// its thumbnail); --load <name> loads that savegame of the profile into a new game, which reads
+// it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
+// it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
+// saving run stood at frame N); --dump <file> writes the campaign's and the level's records after
+// the last frame, so that two runs can be compared byte for byte; --report prints the campaign's
+// state report at the end.
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -55,7 +64,13 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveGame.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXWideFormat.h"
+#include "platform/FileSystem.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
@@ -114,6 +129,11 @@ struct Options
     u32 holdAt = 0;
     u32 holdSeconds = 20;
     bool hold = false;
+    i64 saveFrame = -1;
+    std::string loadName;
+    u32 fromFrame = 0;
+    std::string dumpFile;
+    bool report = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -121,7 +141,7 @@ struct Options
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
                          "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--hold-at N] "
-                         "[--hold-seconds S]\n");
+                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report]\n");
     std::exit(2);
 }
 
@@ -176,6 +196,28 @@ Options ParseArguments(int argc, char** argv)
             options.soundTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
+        else if (arg == "--save")
+        {
+            if (!ParseNumber(value("--save"), 0, 1000000, n))
+                Usage("--save takes a frame number");
+            options.saveFrame = n;
+        }
+        else if (arg == "--load")
+        {
+            options.loadName = value("--load");
+            if (!TFSaveGame::IsValidName(options.loadName))
+                Usage("--load takes a savegame's name (a fixed name or Savegame_NNN)");
+        }
+        else if (arg == "--from")
+        {
+            if (!ParseNumber(value("--from"), 0, 1000000, n))
+                Usage("--from takes a frame number");
+            options.fromFrame = static_cast<u32>(n);
+        }
+        else if (arg == "--dump")
+            options.dumpFile = value("--dump");
+        else if (arg == "--report")
+            options.report = true;
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -214,6 +256,9 @@ struct PointRecord
     long x, y;
 };
 
+// Input lines before this frame are skipped, the others fed this many frames earlier.
+u32 g_from = 0;
+
 // Lines typed into the debug console, by frame.
 std::multimap<u32, std::string> g_typedLines;
 
@@ -250,7 +295,10 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         long frame = 0, a = 0, b = 0;
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, frame))
             bad("a line starts with a frame number and a kind");
-        const u32 f = static_cast<u32>(frame);
+        // A run that goes on from frame g_from of another feeds only what came later.
+        if (static_cast<u32>(frame) < g_from)
+            continue;
+        const u32 f = static_cast<u32>(frame) - g_from;
         const std::string& kind = w[1];
         auto downUp = [&](const std::string& word)
         {
@@ -647,12 +695,15 @@ int main(int argc, char** argv)
     std::vector<PointRecord> points;
     std::vector<PCRecord> orders;
     ConsoleLines consoleLines;
+    g_from = options.fromFrame;
     if (!options.inputFile.empty())
         ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders, consoleLines);
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
         Usage("cannot enter " + options.folder + ": " + ec.message());
+    const std::string dumpPath =
+        options.dumpFile.empty() ? std::string() : std::filesystem::absolute(options.dumpFile).string();
     SetHeadless();
 
     // The program entry's order, without the single-instance lock, the intro and the menus.
@@ -688,10 +739,39 @@ int main(int argc, char** argv)
     campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
     campaign->SelectNextMission();
 
+    // The player's profile holds the savegames.
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    platform::FileSystem::CreateDirectory(profiles.GetBaseFolder());
+    profiles.Load();
+    if (!profiles.GetCurrentProfile() && profiles.GetCount() > 0)
+        profiles.SetCurrentProfileAt(0);
+    TFPlayerProfile* profile = profiles.GetCurrentProfile();
+    TFSaveGame* loadGame = nullptr;
+    if (!options.loadName.empty())
+    {
+        loadGame = profile ? profile->FindSaveGame(options.loadName) : nullptr;
+        if (!loadGame)
+            loadGame = profile ? profile->AddSaveGame(u"", options.loadName) : nullptr;
+        // The game is built for the campaign as the saved mission began; its load in place
+        // restores the rest.
+        if (!loadGame || !campaign->LoadSaveGame(*loadGame) || !campaign->GetCurrentMission())
+        {
+            std::printf("load refused: %s: campaign\n", loadGame ? loadGame->GetFilePath().c_str() : options.loadName.c_str());
+            return 3;
+        }
+        mission = campaign->GetCurrentMission();
+    }
+
     const std::string campaignBefore = CampaignText(*campaign);
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), sound.get());
     TFGame::SetEngineHook(nullptr);
+    if (loadGame)
+    {
+        game->requestCode = GameRequestLoad;
+        game->requestSaveGame = loadGame;
+    }
+    bool loadRefused = false;
     if (options.soundTrace)
         sound->SetTrace(
             [&game](const TFSoundTrace& t)
@@ -786,6 +866,23 @@ int main(int argc, char** argv)
         }
         const u32 done = g.GetActiveFrameCount() + menuPasses;
         holdIfAsked(done);
+        // The first frame's request step read the savegame; a refusal leaves the request behind.
+        if (loadGame && done == 1 && g.GetFrameCount() > 0 && !g.lastRefusal.empty())
+        {
+            std::printf("%s\n", g.lastRefusal.c_str());
+            loadRefused = true;
+            g.requestCode = GameRequestLeave;
+            return;
+        }
+        if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) && profile)
+        {
+            g.GetEngine()->CaptureThumbnail();
+            g.requestSaveGame = &profile->PrepareQuickSave();
+            g.requestCode = GameRequestSave;
+            profiles.Save();
+        }
+        if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) + 1 && g.GetFrameCount() > 0)
+            std::printf("%s\n", g.lastRefusal.empty() ? "saved: QuickSave" : g.lastRefusal.c_str());
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
@@ -802,6 +899,14 @@ int main(int argc, char** argv)
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
+            if (!dumpPath.empty())
+            {
+                VXFile dump;
+                const bool written = dump.Open(dumpPath, VXFILE_WRITE) == VXFILE_OK && campaign->Serialize(dump) &&
+                                     g.GetEngine()->SerializeLevel(dump);
+                if (dump.Close() != VXFILE_OK || !written)
+                    std::printf("dump: %s not written\n", dumpPath.c_str());
+            }
             TFCommandMessage shot(CmdScreenshot);
             TFMessenger::Instance().Dispatch(shot);
             screenshot = g.lastScreenshot;
@@ -816,6 +921,14 @@ int main(int argc, char** argv)
     const u32 result = game->Run();
     TFPassHook::Set(nullptr);
     TFMenuLayout::SetWindowObserver(nullptr);
+    if (loadRefused)
+    {
+        game.reset();
+        campaign.reset();
+        devices.Stop([&sound] { sound.reset(); });
+        frameHolder.reset();
+        return 3;
+    }
     if (screenshot.empty())
         screenshot = game->TakeScreenshot(); // the mission ended before the last frame
     const u32 ticks = game->GetTickCount();
@@ -832,16 +945,22 @@ int main(int argc, char** argv)
         TFCommandMessage leave(CmdLeaveMission);
         TFMessenger::Instance().Dispatch(leave);
     }
+    const std::u16string statistics = game->GetEngine()->missionStat.GetReportText(
+        static_cast<u32>(std::max(0, campaign->GetValue(6))));
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
     std::printf("mission: %s\n", MissionState(result, won, cutInMenu));
+    if (won || result == GameRequestWon || result == GameRequestLost)
+        std::printf("statistics:\n%s", VXNarrow(statistics).c_str());
     std::printf("campaign before: %s\n", campaignBefore.c_str());
     std::printf("campaign after: %s\n", CampaignText(*campaign).c_str());
     std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
                 static_cast<double>(origin.x), static_cast<double>(origin.y));
     update.Print("update");
     draw.Print("drawing");
+    if (options.report)
+        campaign->Report([](const char* line) { std::fputs(line, stdout); });
 
     campaign.reset();
     devices.Stop([&sound] { sound.reset(); });

@@ -19,7 +19,9 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/menus/TFMenuMissionState.h"
@@ -41,6 +43,7 @@
 #include "game/start/TFPassHook.h"
 #include "game/start/TFPointerMessage.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/MessagePump.h"
 #include "platform/Window.h"
 
@@ -78,6 +81,9 @@ u64 MicrosSince(std::chrono::steady_clock::time_point start)
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
             .count());
 }
+
+// Title of the "Continue" savegame.
+constexpr u32 kContinueTitle = 246;
 
 void DispatchCommand(u32 code, u32 value = 0)
 {
@@ -305,10 +311,15 @@ u32 TFGame::Run()
         ShowPseudoMissionText();
         return GameRequestContinue;
     }
-    // 6. The play timer and the campaign panel (the campaign backup and "Restart" come with the
-    // savegames).
+    // 6. The play timer and the campaign panel; the campaign as the mission begins, and the
+    // "Restart" savegame (not in the home camp).
     StartPlayTimer();
     RebuildCampaignPanel();
+    if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && requestCode != GameRequestLoad)
+    {
+        if (campaign->WriteBackup())
+            SaveOrLoadRestart(true);
+    }
     // 7. Back in the home camp the level script hears it (not on a load in place).
     if (inWendmoor && requestCode != GameRequestLoad)
         TFScript::SendMessage(nullptr, 1001);
@@ -533,15 +544,49 @@ bool TFGame::HandleRequest(u32& result)
         result = GameRequestLeave;
         return true;
     case GameRequestContinue:
-        // Writing "Continue" comes with the savegames.
+    {
+        StopPlayTimer();
+        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+        if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && profiles.GetCurrentProfile())
+            profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
+        if (TFSaveGame* kept = FindSpecialSaveGame("Continue", kContinueTitle))
+            SerializeGame(CurrentMissionId(), kept, true);
+        profiles.Save();
         result = GameRequestContinue;
         return true;
+    }
     case GameRequestRestart:
-    case GameRequestLoad:
-    case GameRequestSave:
-        // No savegame exists to restart from, load or write yet: as for a missing file.
+        SaveOrLoadRestart(false);
         requestCode = GameRequestNone;
-        requestArgument = 0;
+        return false;
+    case GameRequestLoad:
+    {
+        TFSaveGame* saveGame = requestSaveGame;
+        if (!saveGame || !platform::FileSystem::Exists(saveGame->GetFilePath()))
+        {
+            requestCode = GameRequestNone;
+            requestSaveGame = nullptr;
+            return false;
+        }
+        saveGame->RefreshInfo();
+        if (static_cast<u32>(saveGame->GetMissionId()) != CurrentMissionId())
+        {
+            // Another mission: the caller builds a new game for it.
+            result = GameRequestLoad;
+            return true;
+        }
+        SerializeGame(CurrentMissionId(), saveGame, false);
+        if (inWendmoor)
+            TFScript::SendMessage(nullptr, 1001);
+        requestCode = GameRequestNone;
+        requestSaveGame = nullptr;
+        return false;
+    }
+    case GameRequestSave:
+        if (requestSaveGame)
+            SerializeGame(CurrentMissionId(), requestSaveGame, true);
+        requestCode = GameRequestNone;
+        requestSaveGame = nullptr;
         return false;
     default:
         return false;

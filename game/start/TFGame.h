@@ -22,7 +22,9 @@ class TFMission;
 class TFPartyBar;
 class TFWidgetPortrait;
 class TFButtonMessage;
+class TFSaveGame;
 class TFSound;
+class VXFile;
 class TFWidgetBlazonBar;
 class VXDrawManager;
 class VXFont;
@@ -105,6 +107,26 @@ public:
     static bool AreRequirementsMet(const TFMission& mission);
     void StartPlayTimer();
     void StopPlayTimer();
+
+    // --- Savegames ---
+    // The whole game into the savegame's file, or back (a load of another mission's savegame is
+    // the caller's to refuse). True when every record went through; a refused load leaves the
+    // game as it was and lastRefusal names the file and the record.
+    bool SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving);
+    // The running game's own record in the level's part.
+    bool Serialize(VXFile& file);
+    void RefreshAfterLoad();
+    // "Continue" becomes a copy of the savegame just used (not of "Continue" or "Restart").
+    bool CopyToContinue(TFSaveGame* saveGame);
+    // Writes or loads "Restart"; nothing in the home camp.
+    bool SaveOrLoadRestart(bool save);
+    // A fixed savegame of the current profile, made with its title when missing; null without one.
+    static TFSaveGame* FindSpecialSaveGame(const char* name, u32 title);
+    // The id of the mission being played (the savegame header's mission).
+    u32 CurrentMissionId() const;
+    // Why the last save or load failed ("load refused: <file>: <record>: <reason>"); empty after
+    // a success.
+    std::string lastRefusal;
     // Milliseconds: campaign value 6 in seconds plus the running timer's time.
     u32 GetPlayTime() const;
     void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
@@ -215,6 +237,8 @@ public:
     std::unique_ptr<TFWidgetBlazonBar> blazonBar;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;
+    // The savegame of a load or save request (a u32 cannot hold it); not owned.
+    TFSaveGame* requestSaveGame = nullptr;
     u8 missionButtonAShown = 0;
     u8 missionButtonBShown = 0;
     u8 missionButtonALocked = 0;
@@ -235,6 +259,10 @@ private:
     void ProcessButton(const TFButtonMessage& button);
     // Handles requestCode at the frame's request step; true (with the result) when Run ends.
     bool HandleRequest(u32& result);
+    bool WriteGameFile(VXFile& file, u32 missionId);
+    bool ReadGameFile(VXFile& file);
+    bool SaveToFile(const std::string& path, u32 missionId);
+    bool LoadFromFile(const std::string& path);
 
     TFGameServices* m_previousServices = nullptr;
     // A popup that Layout took out while it may still be running (it asks its question from its

@@ -93,6 +93,14 @@ public:
     bool SerializeSectorPointer(VXFile& file, TFSector*& sector);
     bool SerializeDoorPointer(VXFile& file, TFDoor*& door);
     bool SerializeLayerObjectPointer(VXFile& file, TFLine*& line);
+    // An obstacle of the ground obstacles list by its index; 65535 and stale indices are none.
+    bool SerializeGroundObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
+    // An obstacle of layer 0's sight obstacles by its id minus 1; out of range is none.
+    bool SerializeSightObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
+    // The grid's part of a savegame: signature, the doors' states, then the static repulsive
+    // points with their layers. Reading replaces the points and refuses a count the bytes left
+    // cannot hold.
+    bool Serialize(VXFile& file);
 
     // Builds the fixed cell and layer arrays, links the doors and lights the dark sectors.
     void Compact();
