@@ -51,10 +51,9 @@ bool IsLineEnd(char c)
 
 TFFontManager& TFFontManager::Instance()
 {
-    static TFFontManager manager([] {
-        std::string folder;
-        return GetCurrentDir(folder);
-    }());
+    // The folder the game runs in when the fonts are first asked for: the log's start-up folder
+    // is fixed before a tool enters its game folder.
+    static TFFontManager manager(platform::FileSystem::CurrentDirectory());
     return manager;
 }
 

@@ -12,9 +12,9 @@ namespace
 
 bool EnsureJoysticks()
 {
-    if (SDL_WasInit(SDL_INIT_JOYSTICK))
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         return true;
-    return SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    return SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 std::string GuidText(SDL_JoystickGUID guid)
@@ -81,6 +81,52 @@ uint32_t Joystick::HatToPov(uint8_t hat)
     }
 }
 
+int32_t Joystick::RightStickAxis(int16_t raw, int32_t rest)
+{
+    const int32_t value = ApplyDeadZone(raw);
+    if (value == 0)
+        return rest;
+    return std::clamp<int32_t>(value + 32768, 0, 65535);
+}
+
+int Joystick::AttachVirtualController()
+{
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    if (!EnsureJoysticks())
+        return -1;
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Virtual pad";
+    return SDL_JoystickAttachVirtualEx(&desc);
+#else
+    return -1;
+#endif
+}
+
+bool Joystick::DetachVirtualController(int deviceIndex)
+{
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    return SDL_JoystickDetachVirtual(deviceIndex) == 0;
+#else
+    (void)deviceIndex;
+    return false;
+#endif
+}
+
+bool Joystick::SetVirtualAxis(int axis, int16_t value)
+{
+    return joystick_ && SDL_JoystickSetVirtualAxis(joystick_, axis, value) == 0;
+}
+
+bool Joystick::SetVirtualButton(int button, bool down)
+{
+    return joystick_ && SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0) == 0;
+}
+
 Joystick::~Joystick()
 {
     Close();
@@ -95,6 +141,15 @@ bool Joystick::Open(const std::string& guid)
     {
         if (GuidText(SDL_JoystickGetDeviceGUID(i)) == guid)
         {
+            if (SDL_IsGameController(i))
+            {
+                controller_ = SDL_GameControllerOpen(i);
+                if (controller_)
+                {
+                    joystick_ = SDL_GameControllerGetJoystick(controller_);
+                    return true;
+                }
+            }
             joystick_ = SDL_JoystickOpen(i);
             return joystick_ != nullptr;
         }
@@ -104,9 +159,49 @@ bool Joystick::Open(const std::string& guid)
 
 void Joystick::Close()
 {
-    if (joystick_)
+    if (controller_)
+        SDL_GameControllerClose(controller_); // closes its joystick too
+    else if (joystick_)
         SDL_JoystickClose(joystick_);
+    controller_ = nullptr;
     joystick_ = nullptr;
+}
+
+void Joystick::ReadController(JoystickState& state)
+{
+    auto axis = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(controller_, a); };
+    auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller_, b) != 0; };
+    state.x = ApplyDeadZone(axis(SDL_CONTROLLER_AXIS_LEFTX));
+    state.y = ApplyDeadZone(axis(SDL_CONTROLLER_AXIS_LEFTY));
+    // The translator takes the right stick's rest as 32768 across and 32767 down: without the dead
+    // zone and these rests the pointer creeps and a gesture never ends.
+    state.rz = RightStickAxis(axis(SDL_CONTROLLER_AXIS_RIGHTX), 32768);
+    state.sliders[0] = RightStickAxis(axis(SDL_CONTROLLER_AXIS_RIGHTY), 32767);
+    state.z = 32768;
+    state.rx = 32768;
+    state.ry = 32768;
+    state.sliders[1] = 32767;
+    uint8_t hat = SDL_HAT_CENTERED;
+    if (button(SDL_CONTROLLER_BUTTON_DPAD_UP))
+        hat |= SDL_HAT_UP;
+    if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN))
+        hat |= SDL_HAT_DOWN;
+    if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT))
+        hat |= SDL_HAT_LEFT;
+    if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT))
+        hat |= SDL_HAT_RIGHT;
+    state.pov[0] = HatToPov(hat); // opposite directions together are no direction
+    const SDL_GameControllerButton order[] = {
+        SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_B,        SDL_CONTROLLER_BUTTON_A,
+        SDL_CONTROLLER_BUTTON_X,          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
+    for (size_t i = 0; i < std::size(order); ++i)
+        state.buttons[i] = button(order[i]) ? 0x80 : 0;
+    state.buttons[6] = axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16383 ? 0x80 : 0;
+    state.buttons[7] = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16383 ? 0x80 : 0;
+    state.buttons[8] = button(SDL_CONTROLLER_BUTTON_BACK) ? 0x80 : 0;
+    state.buttons[9] = button(SDL_CONTROLLER_BUTTON_START) ? 0x80 : 0;
+    state.buttons[10] = button(SDL_CONTROLLER_BUTTON_LEFTSTICK) ? 0x80 : 0;
+    state.buttons[11] = button(SDL_CONTROLLER_BUTTON_RIGHTSTICK) ? 0x80 : 0;
 }
 
 bool Joystick::Read(JoystickState& state)
@@ -117,6 +212,12 @@ bool Joystick::Read(JoystickState& state)
     if (!SDL_JoystickGetAttached(joystick_))
         return false;
     state = JoystickState();
+    if (controller_)
+    {
+        SDL_GameControllerUpdate();
+        ReadController(state);
+        return true;
+    }
     int axes = SDL_JoystickNumAxes(joystick_);
     auto axis = [&](int index) -> int16_t
     { return index < axes ? SDL_JoystickGetAxis(joystick_, index) : 0; };

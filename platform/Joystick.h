@@ -5,6 +5,7 @@
 #include <vector>
 
 struct _SDL_Joystick;
+struct _SDL_GameController;
 
 namespace platform
 {
@@ -26,7 +27,11 @@ struct JoystickState
 };
 static_assert(sizeof(JoystickState) == 80, "the controller state is 80 bytes");
 
-// One game controller through SDL's joystick interface.
+// One game controller through SDL's joystick interface. A device that SDL knows as a game
+// controller is read through its standard layout: left stick x and y; right stick x as rz and y as
+// slider 0 (0..65535, at rest exactly 32768 and 32767); the d-pad as hat 0; buttons Y 0, B 1, A 2,
+// X 3, left shoulder 4, right shoulder 5, left trigger past half 6, right trigger 7, back 8,
+// start 9, left stick 10, right stick 11. Any other device keeps the raw joystick layout.
 class Joystick
 {
 public:
@@ -45,6 +50,15 @@ public:
     static int32_t ApplyDeadZone(int32_t raw);
     // Hundredths of a degree of an SDL hat position.
     static uint32_t HatToPov(uint8_t hat);
+    // A right-stick axis of the standard layout in 0..65535 with the dead zone, 'rest' when inside it.
+    static int32_t RightStickAxis(int16_t raw, int32_t rest);
+
+    // A virtual game controller for tests: its index in the attached devices, -1 when SDL has none.
+    static int AttachVirtualController();
+    static bool DetachVirtualController(int deviceIndex);
+    // Sets a standard axis, button or d-pad button of the virtual controller opened here.
+    bool SetVirtualAxis(int axis, int16_t value);
+    bool SetVirtualButton(int button, bool down);
 
     Joystick() = default;
     ~Joystick();
@@ -55,11 +69,15 @@ public:
     bool Open(const std::string& guid);
     void Close();
     bool IsOpen() const { return joystick_ != nullptr; }
+    bool IsGameController() const { return controller_ != nullptr; }
     // False when the device was detached.
     bool Read(JoystickState& state);
 
 private:
+    void ReadController(JoystickState& state);
+
     _SDL_Joystick* joystick_ = nullptr;
+    _SDL_GameController* controller_ = nullptr;
 };
 
 } // namespace platform

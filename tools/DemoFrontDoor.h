@@ -30,6 +30,7 @@ constexpr u32 kCrossroadsTexts = 2010;
 constexpr u32 kCrossroadsPicture = 2110;
 constexpr u32 kCrossroadsWon = 2020;
 constexpr u32 kCrossroadsLost = 2021;
+constexpr u32 kFairBriefings = 2022;
 
 // Interface texts by index (the menus' captions, questions, tooltips and formats).
 inline std::map<u32, const char16_t*> Texts()
@@ -178,6 +179,8 @@ inline void AddLevelResources(ResourceFileWriter& w, PictureStore& store)
                 u"The roads north meet at the first crossroads. Whoever holds the signpost holds the valley's "
                 u"trade: win its blazons by ransom or by the band's peasants."});
     w.AddPicture(kCrossroadsPicture, 0, store.Keep(MissionPicture(false)));
+    w.AddTexts(kFairBriefings, {u"Walk into the fair and find the place marked by the stalls.",
+                                u"Stay by the stalls: the miller's friends will know the band has come."});
     w.AddTexts(kCrossroadsWon, {u"The crossroads are ours. The carters raise their caps to the band."});
     w.AddTexts(kCrossroadsLost, {u"The reeve's men hold the crossroads again."});
 }
@@ -187,6 +190,8 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     TFLevelRecord fair(kDemoMissionId);
     fair.missionText = kDemoMissionTexts;
     fair.missionPicture = kDemoMissionPicture;
+    fair.briefingCount = 2;
+    fair.briefingText = kFairBriefings;
     TFLevelRecord crossroads(kCrossroadsId);
     crossroads.missionText = kCrossroadsTexts;
     crossroads.missionPicture = kCrossroadsPicture;

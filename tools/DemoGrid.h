@@ -111,13 +111,14 @@ inline Level DemoLevel()
     liftLow.x = 920, liftLow.y = 770;
     liftLow.b = {920, 740, 3, 0};
     Door liftHigh = liftLow;
+    liftLow.type = 4; // riders step down through the lower door
     liftHigh.a = {920, 610, 0, 0};
     liftHigh.y = 630;
     liftHigh.b = {920, 660, 3, 0};
     level.lifts = {{3, 2, DemoRect(900, 660, 940, 700), {liftLow, liftHigh}, 0}};
 
     Door storeDoor;
-    storeDoor.type = 4;
+    storeDoor.type = 1; // a building's door
     storeDoor.polygon = DemoRect(1090, 300, 1130, 320);
     storeDoor.a = {1110, 340, 0, 0};
     storeDoor.x = 1110, storeDoor.y = 310;

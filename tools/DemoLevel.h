@@ -700,7 +700,7 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 // Writes the level's two chunk files, with the PCs the level places itself; returns false when
 // one cannot be written.
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                            const std::vector<level::LevelSoldier>& soldiers = Soldiers())
+                            const std::vector<level::LevelSoldier>& soldiers = {})
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -746,8 +746,9 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 }
 
 // Writes the whole demo level below the current folder; false when a file cannot be written.
+// The game's data places Soldiers(); fixtures without the soldiers' sprites leave them out.
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                  const std::vector<level::LevelSoldier>& soldiers = Soldiers())
+                  const std::vector<level::LevelSoldier>& soldiers = {})
 {
     for (const char* folder : {"Day", "Night"})
     {

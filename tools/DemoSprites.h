@@ -38,6 +38,9 @@ constexpr u16 kCrawlAnimation = 16;
 constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
 constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 248};
+// Riding lifts: the walks inside a lift and the steps through its doors and building doors.
+constexpr u16 kLiftWalks[] = {20, 21, 35, 38, 228, 231};
+constexpr u16 kDoorSteps[] = {19, 22, 23, 24, 34, 36, 37, 39, 227, 229, 230, 232, 255, 256};
 
 // What a figure wears on its head.
 enum class Headwear
@@ -259,6 +262,11 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     for (u16 a : kTrackedTransitions)
         add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; }, 1, 2, 3,
             {0, 2});
+    for (u16 a : kLiftWalks)
+        add(a, walk, 1, 4, 0, {0, 4});
+    for (u16 a : kDoorSteps)
+        add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; }, 1, 2, 3,
+            {0, 2});
     for (u16 a : kCrawlTransitions)
         add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
     for (u16 a : kStillTransitions)
@@ -282,6 +290,8 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
     animations.insert(animations.end(), std::begin(kTrackedTransitions), std::end(kTrackedTransitions));
     animations.insert(animations.end(), std::begin(kCrawlTransitions), std::end(kCrawlTransitions));
     animations.insert(animations.end(), std::begin(kStillTransitions), std::end(kStillTransitions));
+    animations.insert(animations.end(), std::begin(kLiftWalks), std::end(kLiftWalks));
+    animations.insert(animations.end(), std::begin(kDoorSteps), std::end(kDoorSteps));
     for (u16 a : animations)
         for (int d = 0; d < 16; d++)
         {

@@ -237,7 +237,7 @@ inline TableWriter DemoMissions()
                       {{31, "0"}}));
     table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical", "Leyholt", "",
                       {{13, "HF"}}));
-    table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo", "Cross 1", "",
+    table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo", "Cross 1", "x",
                       {{36, "3"}, {37, "1"}, {38, "50"}, {39, "25"}, {40, "2"}}));
     return table;
 }

@@ -19,7 +19,9 @@
 #include "tools/DemoCaptions.h"
 #include "tools/DemoCharacterTexts.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoOptions.h"
 #include "tools/DemoFrontDoor.h"
+#include "tools/DemoInterfaceArt.h"
 #include "tools/DemoHub.h"
 #include "tools/DemoTables.h"
 #include "tools/DemoLevel.h"
@@ -431,8 +433,12 @@ std::vector<std::u16string> InterfaceTexts()
         {2, u"Videos"},
         {3, u"Credits"},
         {4, u"Quit"},
+        {9, u"Back to the Game"},
         {10, u"Load Game"},
+        {11, u"Save Game"},
         {12, u"Options"},
+        {13, u"Restart Mission"},
+        {14, u"Quit Mission"},
         {15, u"Accept"},
         {16, u"Cancel"},
         {17, u"Back"},
@@ -447,6 +453,7 @@ std::vector<std::u16string> InterfaceTexts()
         {27, u"Options"},
         {29, u"Sound Options"},
         {30, u"New Profile"},
+        {31, u"Leave this mission for the main menu?"},
         {34, u"Easy"},
         {35, u"Normal"},
         {36, u"Hard"},
@@ -474,13 +481,27 @@ std::vector<std::u16string> InterfaceTexts()
         {65, u"Success"},
         {66, u"Campaign"},
         {67, u"Difficulty"},
+        {73, u"Ransom gained: %i crowns"},
+        {74, u"Soldiers standing: %i of %i"},
+        {75, u"Peasants who joined the band: %i"},
+        {76, u"joined the band"},
+        {77, u"Band members lost: %i"},
+        {78, u"Score gained: %i"},
+        {80, u"Time played: %s"},
+        {84, u"Soldiers who fled: %i"},
+        {85, u"Crowns to be found: %i (%i lying about, %i in purses)"},
         {233, u"---"},
         {234, u"Key reserved"},
         {239, u"Do you want to pay?"},
         {240, u"Cost: %i crowns"},
         {243, u"Success"},
         {244, u"Ransom: %i crowns"},
+        {246, u"Continue"},
+        {247, u"Restart mission"},
+        {248, u"Quick save"},
+        {249, u"Previous quick save"},
         {256, u"Game saved"},
+        {257, u"Game loaded"},
         {258, u"Time played"},
         {259, u"Lost"},
         {260, u"Won"},
@@ -510,6 +531,8 @@ std::vector<std::u16string> InterfaceTexts()
         texts[index] = text;
     demo::AddCharacterTexts(texts);
     for (const auto& [index, text] : demo_front_door::Texts())
+        texts[index] = text;
+    for (const auto& [index, text] : demo_options::Texts())
         texts[index] = text;
     return texts;
 }
@@ -553,6 +576,8 @@ void WriteResourceFiles()
     // The menus, the campaign map and the home camp's buttons.
     demo_menus::PictureStore store;
     demo_front_door::AddPictures(interface, store);
+    demo_options::AddPictures(interface, store);
+    demo_interface::AddPictures(interface, store);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 
@@ -597,7 +622,7 @@ const FontStyle kTrueTypeFonts[] = {
     {"ListSelected", "listselect.fnt", kSans, 14, 1, 0x0078D6F6},
     {"Debrief", "debrief.fnt", kSerif, 15, 0, 0x00102030},
     {"ActiveShortBriefing", "briefing.fnt", kSerif, 14, 1, 0x0078D6F6},
-    {"ShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
+    {"InactiveShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},
 };
 
 // Bitmap fonts with an outline: titles and menu buttons.
@@ -736,7 +761,7 @@ int main(int argc, char** argv)
         Fail("cannot write the demo sounds");
     if (!demo::WriteDemoTables("Data\\Configuration"))
         Fail("cannot write the data tables in Data\\Configuration");
-    if (!demo_level::Write())
+    if (!demo_level::Write({}, demo_level::Soldiers()))
         Fail("cannot write the demo level");
     if (!demo_hub::Write())
         Fail("cannot write the home camp's level");

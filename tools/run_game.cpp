@@ -38,13 +38,18 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/menus/TFMenuBuyBlazon.h"
 #include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuGraphics.h"
+#include "game/menus/TFMenuKeys.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuMain.h"
 #include "game/menus/TFMenuMissionDescription.h"
 #include "game/menus/TFMenuMissionInfo.h"
 #include "game/menus/TFMenuNewProfile.h"
+#include "game/menus/TFMenuOptions.h"
 #include "game/menus/TFMenuProfiles.h"
 #include "game/menus/TFMenuQuestion.h"
+#include "game/menus/TFMenuSound.h"
+#include "game/menus/TFMenuVideos.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFOuterLoop.h"
@@ -267,12 +272,55 @@ std::string Narrow(const std::u16string& text)
     return narrow;
 }
 
+std::string ScreenSize()
+{
+    VXDrawManager* drawManager = VXDrawManager::GetInstance();
+    if (!drawManager)
+        return "(no screen)";
+    return std::to_string(drawManager->GetSurfaceWidth(VXSURFACE_SCREEN)) + " x " +
+           std::to_string(drawManager->GetSurfaceHeight(VXSURFACE_SCREEN));
+}
+
+// The view's origin at the last pass of the running game.
+VXGeoPoint2D g_lastOrigin(-1, -1);
+
+// The settings of the current player, as the options menus leave them.
+void PrintProfile()
+{
+    const TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+    if (!profile)
+    {
+        std::printf("profile: none\n");
+        return;
+    }
+    const TFGraphicConfig& g = profile->graphic;
+    std::printf("profile resolution: %d x %d\n", static_cast<int>(g.resolution.x), static_cast<int>(g.resolution.y));
+    std::printf("profile switches: %u %u %u %u\n", g.effects, g.highlightMode, g.viewConeSetting, g.showTitbits);
+    const TFSoundConfig& s = profile->sound;
+    std::printf("profile sound: music %u dialogue %u effects %u speech %u remarks %u 3d %u low %u\n", s.music,
+                s.dialogue, s.effects, s.speech, s.remarkLevel, s.use3D, s.lowQuality);
+    std::printf("profile keys:");
+    for (u16 slot = 0; slot < TFKeyConfig::kBindingCount; ++slot)
+        std::printf(" 0x%02x", *profile->keys.GetKeyPtr(slot));
+    std::printf("\n");
+}
+
 std::string WindowName(TFMenuWindow* window)
 {
     if (dynamic_cast<TFMenuMain*>(window))
         return "main menu";
     if (dynamic_cast<TFMenuNewProfile*>(window))
         return "new profile";
+    if (dynamic_cast<TFMenuOptions*>(window))
+        return "options at " + ScreenSize();
+    if (dynamic_cast<TFMenuGraphics*>(window))
+        return "graphics options";
+    if (dynamic_cast<TFMenuSound*>(window))
+        return "sound options";
+    if (dynamic_cast<TFMenuKeys*>(window))
+        return "key configuration";
+    if (dynamic_cast<TFMenuVideos*>(window))
+        return "videos";
     if (dynamic_cast<TFMenuProfiles*>(window))
         return "profiles";
     if (dynamic_cast<TFMenuCampaignMap*>(window))
@@ -317,7 +365,9 @@ public:
     }
     u32 Run() override
     {
+        g_lastOrigin = VXGeoPoint2D(-1, -1);
         const u32 result = m_game->Run();
+        std::printf("view origin: %d %d\n", static_cast<int>(g_lastOrigin.x), static_cast<int>(g_lastOrigin.y));
         std::printf("game ended: \"%s\" %u\n", m_name.c_str(), result);
         std::fflush(stdout);
         return result;
@@ -396,6 +446,7 @@ int main(int argc, char** argv)
         {
             if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())
             {
+                g_lastOrigin = game->GetEngine()->origin;
                 if (game->GetEngine()->missionWon && !wonTold)
                 {
                     std::printf("mission: won\n");
@@ -442,7 +493,10 @@ int main(int argc, char** argv)
         });
     // No movie plays on the virtual clock.
     loop.SetCinematicPlayer([](const std::string& path) { std::printf("movie: %s\n", path.c_str()); });
+    TFMenuVideos::SetPlayer([](const std::string& path) { std::printf("movie: %s\n", path.c_str()); });
     loop.Run();
+    TFMenuVideos::SetPlayer(nullptr);
+    PrintProfile();
 
     TFPassHook::Set(nullptr);
     TFMenuLayout::SetWindowObserver(nullptr);

@@ -4,7 +4,22 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace]
+//             [--sound-trace] [--ai-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--from N] [--dump file] [--report]
+//
+// Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
+// counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
+// (the menu's request code) are printed. --hold-at N prints "holding" at frame N and keeps that
+// frame on the screen for S seconds (default 20) before going on, for a capture of the window.
+// Each portrait click that changes the selection shows in the selection lines.
+//
+// --save N quick-saves the game at frame N's request step into the profile's "QuickSave" (with
+// its thumbnail); --load <name> loads that savegame of the profile into a new game, which reads
+// it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
+// it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
+// saving run stood at frame N); --dump <file> writes the campaign's and the level's records after
+// the last frame, so that two runs can be compared byte for byte; --report prints the campaign's
+// state report at the end.
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -18,12 +33,14 @@
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
+//   <frame> go <pc> <x> <y>      (sends the PC along a route to the sector under the map point:
+//                                 through a door into its building, or onto a lift)
 //   <frame> console <words>      (runs the debug console command as a typed alias would)
 //   <frame> type <text>          (typed into the debug console with Enter; the console opens for
 //                                 its unlock code, so a file types the code first)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
-// layer, sector and building or lift when they change; at the end the selection, the PCs'
+// layer, sector, building or lift and whether off the map when they change; at the end the selection, the PCs'
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
@@ -47,7 +64,13 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveGame.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXWideFormat.h"
+#include "platform/FileSystem.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
@@ -58,6 +81,10 @@
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/start/TFPassHook.h"
+#include "game/menus/TFMenuInGame.h"
+#include "game/menus/TFMenuLayout.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
@@ -82,6 +109,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -97,13 +126,22 @@ struct Options
     bool realtime = false;
     bool soundTrace = false;
     bool aiTrace = false;
+    u32 holdAt = 0;
+    u32 holdSeconds = 20;
+    bool hold = false;
+    i64 saveFrame = -1;
+    std::string loadName;
+    u32 fromFrame = 0;
+    std::string dumpFile;
+    bool report = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace]\n");
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--hold-at N] "
+                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report]\n");
     std::exit(2);
 }
 
@@ -141,10 +179,45 @@ Options ParseArguments(int argc, char** argv)
             options.inputFile = value("--input");
         else if (arg == "--realtime")
             options.realtime = true;
+        else if (arg == "--hold-at")
+        {
+            if (!ParseNumber(value("--hold-at"), 0, 1000000, n))
+                Usage("--hold-at takes a frame number");
+            options.holdAt = static_cast<u32>(n);
+            options.hold = true;
+        }
+        else if (arg == "--hold-seconds")
+        {
+            if (!ParseNumber(value("--hold-seconds"), 1, 3600, n))
+                Usage("--hold-seconds takes a number from 1 to 3600");
+            options.holdSeconds = static_cast<u32>(n);
+        }
         else if (arg == "--sound-trace")
             options.soundTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
+        else if (arg == "--save")
+        {
+            if (!ParseNumber(value("--save"), 0, 1000000, n))
+                Usage("--save takes a frame number");
+            options.saveFrame = n;
+        }
+        else if (arg == "--load")
+        {
+            options.loadName = value("--load");
+            if (!TFSaveGame::IsValidName(options.loadName))
+                Usage("--load takes a savegame's name (a fixed name or Savegame_NNN)");
+        }
+        else if (arg == "--from")
+        {
+            if (!ParseNumber(value("--from"), 0, 1000000, n))
+                Usage("--from takes a frame number");
+            options.fromFrame = static_cast<u32>(n);
+        }
+        else if (arg == "--dump")
+            options.dumpFile = value("--dump");
+        else if (arg == "--report")
+            options.report = true;
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -183,6 +256,9 @@ struct PointRecord
     long x, y;
 };
 
+// Input lines before this frame are skipped, the others fed this many frames earlier.
+u32 g_from = 0;
+
 // Lines typed into the debug console, by frame.
 std::multimap<u32, std::string> g_typedLines;
 
@@ -193,6 +269,7 @@ struct PCRecord
     bool walk;
     u16 pc;
     float x, y;
+    bool go = false; // a route to the sector under the point, doors and lifts included
 };
 
 // Console commands by frame: the command's words.
@@ -218,7 +295,10 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         long frame = 0, a = 0, b = 0;
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, frame))
             bad("a line starts with a frame number and a kind");
-        const u32 f = static_cast<u32>(frame);
+        // A run that goes on from frame g_from of another feeds only what came later.
+        if (static_cast<u32>(frame) < g_from)
+            continue;
+        const u32 f = static_cast<u32>(frame) - g_from;
         const std::string& kind = w[1];
         auto downUp = [&](const std::string& word)
         {
@@ -272,13 +352,14 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("console takes a command");
             console.emplace(f, std::vector<std::string>(w.begin() + 2, w.end()));
         }
-        else if (kind == "place" || kind == "walk")
+        else if (kind == "place" || kind == "walk" || kind == "go")
         {
             long pc = 0;
             if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
                 !ParseNumber(w[4], 0, 65535, b))
                 bad(kind + " takes a PC's start record and a map point");
-            orders.push_back({f, kind == "walk", static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)});
+            orders.push_back({f, kind == "walk", static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b),
+                              kind == "go"});
         }
         else
             bad("unknown kind " + kind);
@@ -302,11 +383,23 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         auto* pc = dynamic_cast<TFElementActor*>(FindPC(engine, o.pc));
         if (!pc)
         {
-            std::printf("  no pc %u to %s\n", o.pc, o.walk ? "walk" : "place");
+            std::printf("  no pc %u to %s\n", o.pc, o.go ? "go" : o.walk ? "walk" : "place");
             continue;
         }
         const VXGeoPoint2D at(o.x, o.y);
-        if (o.walk)
+        if (o.go)
+        {
+            TFSector* sector = nullptr;
+            u16 layer = 0;
+            engine.grid.FindSectorUnderPoint(at, at, sector, layer);
+            std::printf("  pc %u goes to sector %d on layer %u\n", o.pc, sector ? static_cast<int>(sector->id) : -1,
+                        static_cast<unsigned>(layer));
+            auto* route = new TFSequenceElementMovement(1, 21, pc, 6, at, nullptr, 0.0f, 0);
+            route->destinationSector = sector;
+            route->destinationLayer = layer;
+            engine.sequenceManager.LaunchElement(route);
+        }
+        else if (o.walk)
             engine.sequenceManager.LaunchElement(new TFSequenceElementMovement(1, 20, pc, 6, at, nullptr, 0.0f, 0));
         else
         {
@@ -424,10 +517,11 @@ public:
             {
                 const TFSector* sector = e->GetPlacement().sector;
                 char where[120];
-                std::snprintf(where, sizeof where, "layer %u sector %d%s%s", static_cast<unsigned>(e->layer),
+                std::snprintf(where, sizeof where, "layer %u sector %d%s%s%s", static_cast<unsigned>(e->layer),
                               sector ? static_cast<int>(sector->id) : -1,
                               sector && (sector->kind & TF_SECTOR_BUILDING) ? " in building" : "",
-                              sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "");
+                              sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "",
+                              e->inWorld ? "" : " off the map");
                 auto [place, first] = m_where.try_emplace(e, where);
                 if (first || place->second != where)
                     std::printf("  pc %u %s\n", e->GetStartIndex(), where);
@@ -567,9 +661,9 @@ std::string CampaignText(TFCampaign& campaign)
     return line;
 }
 
-const char* MissionState(u32 result, bool won)
+const char* MissionState(u32 result, bool won, bool cutInMenu)
 {
-    if (won && result != GameRequestLost && result != GameRequestContinue)
+    if (won && (cutInMenu || (result != GameRequestLost && result != GameRequestContinue)))
         return "won";
     switch (result)
     {
@@ -601,12 +695,15 @@ int main(int argc, char** argv)
     std::vector<PointRecord> points;
     std::vector<PCRecord> orders;
     ConsoleLines consoleLines;
+    g_from = options.fromFrame;
     if (!options.inputFile.empty())
         ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders, consoleLines);
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
         Usage("cannot enter " + options.folder + ": " + ec.message());
+    const std::string dumpPath =
+        options.dumpFile.empty() ? std::string() : std::filesystem::absolute(options.dumpFile).string();
     SetHeadless();
 
     // The program entry's order, without the single-instance lock, the intro and the menus.
@@ -642,10 +739,39 @@ int main(int argc, char** argv)
     campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
     campaign->SelectNextMission();
 
+    // The player's profile holds the savegames.
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    platform::FileSystem::CreateDirectory(profiles.GetBaseFolder());
+    profiles.Load();
+    if (!profiles.GetCurrentProfile() && profiles.GetCount() > 0)
+        profiles.SetCurrentProfileAt(0);
+    TFPlayerProfile* profile = profiles.GetCurrentProfile();
+    TFSaveGame* loadGame = nullptr;
+    if (!options.loadName.empty())
+    {
+        loadGame = profile ? profile->FindSaveGame(options.loadName) : nullptr;
+        if (!loadGame)
+            loadGame = profile ? profile->AddSaveGame(u"", options.loadName) : nullptr;
+        // The game is built for the campaign as the saved mission began; its load in place
+        // restores the rest.
+        if (!loadGame || !campaign->LoadSaveGame(*loadGame) || !campaign->GetCurrentMission())
+        {
+            std::printf("load refused: %s: campaign\n", loadGame ? loadGame->GetFilePath().c_str() : options.loadName.c_str());
+            return 3;
+        }
+        mission = campaign->GetCurrentMission();
+    }
+
     const std::string campaignBefore = CampaignText(*campaign);
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), sound.get());
     TFGame::SetEngineHook(nullptr);
+    if (loadGame)
+    {
+        game->requestCode = GameRequestLoad;
+        game->requestSaveGame = loadGame;
+    }
+    bool loadRefused = false;
     if (options.soundTrace)
         sound->SetTrace(
             [&game](const TFSoundTrace& t)
@@ -674,6 +800,60 @@ int main(int argc, char** argv)
     Watch watch;
     u32 cones = 0;
     AITrace aiTrace;
+    // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
+    u32 menuPasses = 0;
+    bool held = false;
+    auto holdIfAsked = [&](u32 frame)
+    {
+        if (!options.hold || held || frame != options.holdAt)
+            return;
+        held = true;
+        std::printf("holding\n");
+        std::fflush(stdout);
+        if (VXDrawManager* manager = VXDrawManager::GetInstance())
+            manager->Flip();
+        std::this_thread::sleep_for(std::chrono::seconds(options.holdSeconds));
+    };
+    // Set when the run's last frame falls inside a menu, such as the victory popup: the game then
+    // ends as a closed window does, whatever the mission's state.
+    bool cutInMenu = false;
+    TFMenuLayout::SetWindowObserver(
+        [&](TFMenuWindow* window, bool opened)
+        {
+            if (opened)
+                std::printf("menu opened\n");
+            else if (auto* menu = dynamic_cast<TFMenuInGame*>(window))
+                std::printf("menu closed, request %u\n", menu->GetRequest());
+            else
+                std::printf("menu closed\n");
+        });
+    TFPassHook::Set(
+        [&](TFPassHook::Kind kind)
+        {
+            if (kind != TFPassHook::kMenu)
+                return;
+            const TFGame* g = TFGame::GetInstance();
+            const u32 frame = (g ? g->GetActiveFrameCount() : 0) + menuPasses;
+            holdIfAsked(frame);
+            if (frame >= options.frames)
+            {
+                // The run ends inside the menu: its picture is the screenshot.
+                if (screenshot.empty())
+                {
+                    TFCommandMessage shot(CmdScreenshot);
+                    TFMessenger::Instance().Dispatch(shot);
+                    screenshot = TFGame::GetInstance() ? TFGame::GetInstance()->lastScreenshot : "";
+                }
+                g_windowDestroyed = 1;
+                cutInMenu = true;
+                return;
+            }
+            if (frame == nextFed)
+                FeedFrame(nextFed++, script, points, consoleLines);
+            ++menuPasses;
+            if (clock)
+                clock->Advance(40);
+        });
     game->frameHook = [&](TFGame& g)
     {
         // A traced run answers each path on its tick, so that two runs print the same.
@@ -684,7 +864,25 @@ int main(int argc, char** argv)
             update.ms.push_back(static_cast<double>(g.GetLastUpdateMicros()) / 1000.0);
             draw.ms.push_back(static_cast<double>(g.GetLastDrawMicros()) / 1000.0);
         }
-        const u32 done = g.GetActiveFrameCount();
+        const u32 done = g.GetActiveFrameCount() + menuPasses;
+        holdIfAsked(done);
+        // The first frame's request step read the savegame; a refusal leaves the request behind.
+        if (loadGame && done == 1 && g.GetFrameCount() > 0 && !g.lastRefusal.empty())
+        {
+            std::printf("%s\n", g.lastRefusal.c_str());
+            loadRefused = true;
+            g.requestCode = GameRequestLeave;
+            return;
+        }
+        if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) && profile)
+        {
+            g.GetEngine()->CaptureThumbnail();
+            g.requestSaveGame = &profile->PrepareQuickSave();
+            g.requestCode = GameRequestSave;
+            profiles.Save();
+        }
+        if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) + 1 && g.GetFrameCount() > 0)
+            std::printf("%s\n", g.lastRefusal.empty() ? "saved: QuickSave" : g.lastRefusal.c_str());
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);
@@ -701,6 +899,14 @@ int main(int argc, char** argv)
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
+            if (!dumpPath.empty())
+            {
+                VXFile dump;
+                const bool written = dump.Open(dumpPath, VXFILE_WRITE) == VXFILE_OK && campaign->Serialize(dump) &&
+                                     g.GetEngine()->SerializeLevel(dump);
+                if (dump.Close() != VXFILE_OK || !written)
+                    std::printf("dump: %s not written\n", dumpPath.c_str());
+            }
             TFCommandMessage shot(CmdScreenshot);
             TFMessenger::Instance().Dispatch(shot);
             screenshot = g.lastScreenshot;
@@ -713,6 +919,16 @@ int main(int argc, char** argv)
         }
     };
     const u32 result = game->Run();
+    TFPassHook::Set(nullptr);
+    TFMenuLayout::SetWindowObserver(nullptr);
+    if (loadRefused)
+    {
+        game.reset();
+        campaign.reset();
+        devices.Stop([&sound] { sound.reset(); });
+        frameHolder.reset();
+        return 3;
+    }
     if (screenshot.empty())
         screenshot = game->TakeScreenshot(); // the mission ended before the last frame
     const u32 ticks = game->GetTickCount();
@@ -729,16 +945,22 @@ int main(int argc, char** argv)
         TFCommandMessage leave(CmdLeaveMission);
         TFMessenger::Instance().Dispatch(leave);
     }
+    const std::u16string statistics = game->GetEngine()->missionStat.GetReportText(
+        static_cast<u32>(std::max(0, campaign->GetValue(6))));
     game.reset();
 
     std::printf("screenshot: %s\n", screenshot.empty() ? "(not written)" : screenshot.c_str());
-    std::printf("mission: %s\n", MissionState(result, won));
+    std::printf("mission: %s\n", MissionState(result, won, cutInMenu));
+    if (won || result == GameRequestWon || result == GameRequestLost)
+        std::printf("statistics:\n%s", VXNarrow(statistics).c_str());
     std::printf("campaign before: %s\n", campaignBefore.c_str());
     std::printf("campaign after: %s\n", CampaignText(*campaign).c_str());
     std::printf("frames: %u, engine ticks: %u, view origin: %.0f,%.0f\n", frames, ticks,
                 static_cast<double>(origin.x), static_cast<double>(origin.y));
     update.Print("update");
     draw.Print("drawing");
+    if (options.report)
+        campaign->Report([](const char* line) { std::fputs(line, stdout); });
 
     campaign.reset();
     devices.Stop([&sound] { sound.reset(); });

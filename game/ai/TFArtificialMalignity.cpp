@@ -3,6 +3,8 @@
 
 #include "game/ai/TFArtificialMalignity.h"
 
+#include "VXLibNG/ReportError.h"
+
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/campaign/TFRandom.h"

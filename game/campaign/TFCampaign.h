@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+class TFSaveGame;
+class VXFile;
+
 // Everything that lasts from one mission to the next: the campaign values, the state byte ARES,
 // a record per mission, the missions on offer, the gang and the next-mission team. One campaign
 // exists while the program runs; it owns the game data tables.
@@ -135,8 +138,24 @@ public:
 
     TFProfileManager& GetProfiles() { return m_profiles; }
 
+    // The saved form, both directions by the archive's mode and guarded by its version. Reading
+    // refuses (false, reported) counts the bytes left cannot hold and records it cannot use.
+    bool Serialize(VXFile& file);
+    // "Campaign.bck": u32 48 and the saved form, the campaign as the running mission began.
+    static std::string GetBackupPath();
+    bool WriteBackup();
+    // Copies the backup, without its version word, into the archive.
+    static bool ReadBackup(VXFile& archive);
+    // The first campaign image of a savegame, the campaign as its mission began.
+    bool LoadSaveGame(TFSaveGame& saveGame);
+    // The campaign, its missions and its gang, line by line into the log (or to print).
+    void Report(const std::function<void(const char*)>& print = {}) const;
+
 private:
     bool IsValueIndex(u32 index) const;
+    bool SerializeMissionRef(VXFile& file, TFMission*& mission);
+    bool SerializeMissionList(VXFile& file, std::vector<TFMission*>& list);
+    bool SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list);
     void FilterCandidates(std::vector<TFMission*>& list, bool accessiblePass);
     void DetermineSpecialMission(std::vector<TFMission*>& copy);
     void PromoteCandidate(TFGangMember* member);
@@ -148,6 +167,8 @@ private:
     i32 m_values[kValueCount] = {};
     u8 m_ares = kAresUnset;
     std::vector<std::unique_ptr<TFGangMember>> m_roster;
+    // Members a load replaced, kept until the campaign goes.
+    std::vector<std::unique_ptr<TFGangMember>> m_retired;
     std::vector<TFGangMember*> m_gang;
     std::vector<TFGangMember*> m_pool;
     std::vector<std::u16string> m_givenNames;

@@ -3,39 +3,146 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFSaveGame.h"
+#include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr u32 kContinueSaveTitle = 246;
+constexpr u32 kQuickSaveEntryTitle = 248;
+constexpr u32 kExQuickSaveEntryTitle = 249;
+
+} // namespace
+
+TFSaveGameManager::TFSaveGameManager() = default;
+TFSaveGameManager::~TFSaveGameManager() = default;
+
+TFSaveGame* TFSaveGameManager::AddSaveGame(const std::u16string& title, const std::string& name)
+{
+    TFSaveGame* entry = FindSaveGame(name);
+    if (!entry)
+    {
+        m_saveGames.push_back(std::make_unique<TFSaveGame>(this, name, title));
+        entry = m_saveGames.back().get();
+    }
+    entry->SetTitle(title);
+    return entry;
+}
+
+u32 TFSaveGameManager::CreateSaveGame(const std::u16string& title)
+{
+    m_saveGames.push_back(std::make_unique<TFSaveGame>(this, MakeNewName(), title));
+    return GetCount() - 1;
+}
 
 std::string TFSaveGameManager::MakeNewName()
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "Savegame_%03u", static_cast<unsigned>(m_nextNumber));
-    ++m_nextNumber;
-    return name;
+    // A file left by a list that was not stored (a crash, a damaged profile) keeps its number.
+    for (;;)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "Savegame_%03u", static_cast<unsigned>(m_nextNumber));
+        ++m_nextNumber;
+        if (!platform::FileSystem::Exists(GetFolder() + "\\" + name))
+            return name;
+    }
 }
 
-TFSaveGame* TFSaveGameManager::FindSaveGame(const std::string&) const
+TFSaveGame* TFSaveGameManager::FindSaveGame(const std::string& name) const
 {
-    // No entry exists until savegame files are written.
+    const std::string path = GetFolder() + "\\" + name;
+    for (const auto& entry : m_saveGames)
+    {
+        if (entry->GetFilePath() == path)
+            return entry.get();
+    }
     return nullptr;
+}
+
+void TFSaveGameManager::DeleteSaveGameAt(u32 index)
+{
+    platform::FileSystem::DeleteFile(m_saveGames[index]->GetFilePath());
+    platform::FileSystem::DeleteFile(m_saveGames[index]->GetPicturePath());
+    platform::FileSystem::ForgetListings();
+    m_saveGames.erase(m_saveGames.begin() + index);
+}
+
+bool TFSaveGameManager::CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title)
+{
+    const bool copied = target.CopyFrom(source);
+    target.SetTitle(title);
+    return copied;
+}
+
+void TFSaveGameManager::SortNewestFirst()
+{
+    std::sort(m_saveGames.begin(), m_saveGames.end(),
+              [](const auto& a, const auto& b) { return a->IsNewerThan(*b); });
+}
+
+TFSaveGame& TFSaveGameManager::PrepareQuickSave()
+{
+    TFSaveGame* quick = FindSaveGame("QuickSave");
+    if (!quick)
+        return *AddSaveGame(GetText(kQuickSaveEntryTitle), "QuickSave");
+    TFSaveGame* previous = AddSaveGame(GetText(kExQuickSaveEntryTitle), "ExQuickSave");
+    CopySaveGame(*quick, *previous, GetText(kExQuickSaveEntryTitle));
+    return *quick;
+}
+
+bool TFSaveGameManager::KeepContinue(TFSaveGame& saveGame)
+{
+    if (saveGame.IsContinue() || saveGame.IsRestart())
+        return true;
+    TFSaveGame* kept = AddSaveGame(GetText(kContinueSaveTitle), "Continue");
+    if (kept == &saveGame)
+        return true;
+    return CopySaveGame(saveGame, *kept, GetText(kContinueSaveTitle));
 }
 
 bool TFSaveGameManager::Serialize(VXFile& file)
 {
+    if (file.IsReading() && !PeekClassSignature(file, "TFSaveGameManager", 8))
+    {
+        ReportError(0, "TFSaveGameManager", __LINE__, "Serialize failed reason is %s", "not a savegame list");
+        return false;
+    }
     if (!SerializeClassSignature(file, "TFSaveGameManager"))
         return false;
-    u32 count = static_cast<u32>(m_saveGames.size());
+    u32 count = GetCount();
     if (file.Serialize(&m_nextNumber, 4) != VXFILE_OK || file.Serialize(&count, 4) != VXFILE_OK)
     {
         ReportError(0, "TFSaveGameManager", __LINE__, "Serialize failed reason is %s",
                     file.GetLastErrorText().c_str());
         return false;
     }
-    if (file.IsReading() && count != 0)
+    if (file.IsReading())
     {
-        ReportError(0, "TFSaveGameManager", __LINE__, "Serialize failed reason is %s",
-                    "a savegame list with entries cannot be read");
-        return false;
+        const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
+        if (count > left / TFSaveGame::kMinimumRecordBytes)
+        {
+            ReportError(0, "TFSaveGameManager", __LINE__, "Serialize failed reason is %s",
+                        "more savegames than the record holds");
+            return false;
+        }
+        m_saveGames.clear();
+        for (u32 i = 0; i < count; ++i)
+            m_saveGames.push_back(std::make_unique<TFSaveGame>(this));
+    }
+    for (auto& entry : m_saveGames)
+    {
+        if (!entry->Serialize(file) && file.IsReading())
+        {
+            // Names become paths: a list that holds a foreign one is not kept.
+            m_saveGames.clear();
+            return false;
+        }
     }
     return true;
 }

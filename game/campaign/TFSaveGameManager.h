@@ -2,37 +2,58 @@
 
 #include "VXLibNG/VXTypes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class TFSaveGame;
 class VXFile;
 
-// The savegame list of one player profile: the counter that names new savegames and the entries
-// of the savegame files in the profile's folder. The profile supplies the folder.
-//
-// Savegame files are not written yet, so the list stays empty: a stored list with entries is
-// refused when it is read, and no lookup finds anything.
+// The savegame list of one player profile: the counter that names new savegames and one entry per
+// savegame file in the profile's folder. The profile supplies the folder; the list owns its
+// entries (their files stay on disk when an entry is destroyed).
 class TFSaveGameManager
 {
 public:
-    TFSaveGameManager() = default;
-    virtual ~TFSaveGameManager() = default;
+    TFSaveGameManager();
+    virtual ~TFSaveGameManager();
     TFSaveGameManager(const TFSaveGameManager&) = delete;
     TFSaveGameManager& operator=(const TFSaveGameManager&) = delete;
 
     // The folder that holds the list's files.
     virtual std::string GetFolder() const = 0;
 
-    // "Savegame_%03i" with the counter, which then grows: a number is never handed out twice.
+    // The entry of that name, made and appended when there is none; its title becomes the given
+    // one either way. No file is touched.
+    TFSaveGame* AddSaveGame(const std::u16string& title, const std::string& name);
+    // Appends an entry with a generated name; its index.
+    u32 CreateSaveGame(const std::u16string& title);
+    // "Savegame_%03i" with the counter, which then grows past every number the folder's files
+    // already use: a number is never handed out twice.
     std::string MakeNewName();
     // The first entry whose file path is the folder, "\" and the name; null when none is.
     TFSaveGame* FindSaveGame(const std::string& name) const;
     u32 GetCount() const { return static_cast<u32>(m_saveGames.size()); }
+    // index < GetCount().
+    TFSaveGame* GetSaveGameAt(u32 index) const { return m_saveGames[index].get(); }
+    // Deletes both files of the entry and the entry; the others keep their order.
+    void DeleteSaveGameAt(u32 index);
+    // Copies source's files onto target, whose title then becomes title. False when a copy failed.
+    bool CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title);
+    // Newest first; equal times end in any order.
+    void SortNewestFirst();
     u32 GetNextNumber() const { return m_nextNumber; }
 
-    // Class signature, the counter, the count of entries, then the entries. False when a field
-    // fails, and when a stored list holds entries.
+    // Quick save's first step: "QuickSave" made (title 248) or, when it exists, copied onto
+    // "ExQuickSave" (title 249). The entry to save into.
+    TFSaveGame& PrepareQuickSave();
+    // After a successful save or load of saveGame: unless it is "Continue" or "Restart", "Continue"
+    // (title 246) becomes a copy of it. False when a copy failed.
+    bool KeepContinue(TFSaveGame& saveGame);
+
+    // Class signature, the counter, the count of entries, then each entry's record. False when a
+    // field fails; reading also refuses a count that the bytes left cannot hold, and entries whose
+    // names are no savegame names.
     bool Serialize(VXFile& file);
 
     // The record's size with an empty list.
@@ -40,5 +61,5 @@ public:
 
 private:
     u32 m_nextNumber = 0;
-    std::vector<TFSaveGame*> m_saveGames;
+    std::vector<std::unique_ptr<TFSaveGame>> m_saveGames;
 };

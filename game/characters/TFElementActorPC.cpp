@@ -11,7 +11,11 @@
 #include "game/campaign/TFStartSlot.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFGangControlCalls.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFGangMember.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/start/TFGame.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngine.h"
@@ -36,6 +40,17 @@ namespace
 {
 
 constexpr u32 kPurse = 4;
+constexpr u32 kGaugeFull = 39;
+constexpr u32 kGaugeEmpty = 40;
+constexpr u32 kPortraitStrip = 41;
+constexpr u32 kHomeForestLocation = 8;
+
+bool PCInHomeForest()
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    const TFMission* mission = campaign ? campaign->GetCurrentMission() : nullptr;
+    return mission && mission->profile && mission->profile->location == kHomeForestLocation;
+}
 constexpr u32 kHiddenSector = 0x2000;
 
 struct PortraitRow
@@ -129,6 +144,7 @@ TFElementActorPC::TFElementActorPC(TFGangMember* member)
 
 TFElementActorPC::~TFElementActorPC()
 {
+    portrait.reset();
     for (TFActionSlot& slot : slots)
         EmptySlot(slot, true);
 }
@@ -166,14 +182,47 @@ void TFElementActorPC::PrepareForLevel()
         }
     }
     CreateDrawSurfaces();
-    // Hook: messages and the portrait come with the interface.
+    CreatePortrait();
+}
+
+void TFElementActorPC::CreatePortrait()
+{
+    if (portrait)
+        return;
+    portrait = std::make_unique<TFWidgetPortrait>(0, this);
+    portrait->SetGaugeResources(kGaugeFull, kGaugeEmpty, kPortraitStrip);
+    const i32 face = profile ? GetPortraitPicture(profile->lookupName) : -1;
+    if (face >= 0)
+        portrait->SetPicture(static_cast<u32>(face));
+    portrait->SetGauge(static_cast<u16>(std::max<i16>(GetHealth(), 0)), 100);
+}
+
+void TFElementActorPC::ShowPortrait(bool force)
+{
+    if (!portrait || (!force && PCInHomeForest()))
+        return;
+    if (TFGame* game = TFGame::GetInstance())
+        game->AddToPartyBar(portrait.get());
+}
+
+void TFElementActorPC::HidePortrait(bool force)
+{
+    if (!portrait || (!force && PCInHomeForest()))
+        return;
+    if (TFGame* game = TFGame::GetInstance())
+        game->RemoveFromPartyBar(portrait.get());
+}
+
+bool TFElementActorPC::IsPortraitShown() const
+{
+    return portrait && portrait->inPartyBar != 0;
 }
 
 void TFElementActorPC::BeamTo(const TFBeamMe& start)
 {
     startSlot = start.index;
     PrepareForLevel();
-    // Hook: the portrait joins the party bar (ShowPortrait) once the party bar exists.
+    ShowPortrait(false);
     TFPositionInterface& p = GetPlacement();
     p.layer = start.layer;
     p.sector = grid ? grid->ResolveSectorId(start.sectorId, true, false, "Beam-me") : nullptr;

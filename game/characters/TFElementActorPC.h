@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "game/characters/TFElementActorHuman.h"
 
 #include <functional>
@@ -8,6 +10,7 @@
 
 class TFGangMember;
 class TFPCStatus;
+class TFWidgetPortrait;
 class TFSequence;
 class TFElementKindList;
 struct TFBeamMe;
@@ -43,6 +46,8 @@ public:
     // Level set-up: weapons, sprite profiles and footprint from the profile. A profile whose
     // weapon numbers or size index lie past their tables is a fatal data error naming it.
     void PrepareForLevel();
+    // The PC's window for the party bar, made once.
+    void CreatePortrait();
     // Places the PC on a start record: position, layer, sector, direction, start action, idle.
     void BeamTo(const TFBeamMe& start);
     void SetInitialAction(u32 startAction);
@@ -137,6 +142,12 @@ public:
     const TFActionSlot& GetSlot(u32 slot) const { return slots[slot]; }
     u16 GetAimPenalty(const TFElement* target, const VXGeoPoint2D& point) const;
     bool IsSelectable() const;
+    // The PC's window in the party bar: shown or hidden there (without force not in the home
+    // forest, whose party bar follows the selection). Null before PrepareForLevel.
+    void ShowPortrait(bool force);
+    void HidePortrait(bool force);
+    bool IsPortraitShown() const;
+    TFWidgetPortrait* GetPortrait() const { return portrait.get(); }
 
     // Portrait and tooltip tables by the profile's debug name.
     static i32 GetPortraitPicture(const std::string& debugName);
@@ -181,10 +192,11 @@ public:
     TFGangMember* gangMember;
     TFCharacterProfile* profile;
     TFPCStatus* pcStatus;
+    std::unique_ptr<TFWidgetPortrait> portrait;
     u8 selectionFlashStarted = 0;
     u8 drawn = 0;
     u8 spareByte = 0;
-    u8 portraitInBar = 0; // no party bar yet: the portrait's in-bar byte is kept here
+    u8 portraitInBar = 0; // the saved in-bar byte, taken from and given to the portrait
     TFElementSignal pcSignal; // the PC's second notification record
 
 private:

@@ -5,6 +5,8 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFGangMember.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/start/TFGame.h"
 #include "game/script/TFSequence.h"
 
 // The PC's savegame record: its own fields, the human's record in the middle, then the rest.
@@ -59,6 +61,8 @@ bool TFElementActorPC::Serialize(VXFile& file)
         status = member;
     }
 
+    if (!file.IsReading())
+        portraitInBar = portrait ? portrait->inPartyBar : 0;
     if (!Transfer(file, selectable, startSlot, selectionFlashStarted, displayBytes[1], displayBytes[2], displayBytes[0],
                   pcInvulnerable, frozen, spareByte, afterimageCount, selectedAction, pendingAction, actionDisabled,
                   actionLocked, portraitInBar) ||
@@ -82,7 +86,13 @@ bool TFElementActorPC::Serialize(VXFile& file)
     u8 shown = selectable;
     if (!Transfer(file, shown))
         return false;
-    // Hook: reading sends the show or hide message for the portrait once the party bar exists.
+    if (file.IsReading() && portrait && portraitInBar == 1)
+    {
+        portrait->inPartyBar = 0;
+        if (TFGame* game = TFGame::GetInstance())
+            game->AddToPartyBar(portrait.get());
+    }
+    // Hook: reading sends the show or hide message for the portrait (with the savegames).
 
     if (!TFElementActorHuman::Serialize(file))
         return false;

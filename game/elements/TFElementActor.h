@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/elements/TFDoorCrossing.h"
+#include "game/elements/TFDoorOrder.h"
 #include "game/elements/TFElement.h"
 #include "game/script/TFActorScriptProxy.h"
 #include "game/script/TFVirtualMachine.h"
@@ -100,6 +102,9 @@ public:
     // The script's verdict on an AI event (0 refuses it), asked with the actor as the current
     // script actor; only for a callable script.
     u32 AskScriptFilter(u32 parameter, u32 code);
+    // The orders that take an actor through a door, a building's door or a lift's door, as
+    // CrossPassage puts them on the walk.
+    static std::vector<TFDoorOrder> DoorOrders(const TFDoorCrossing& crossing);
     void UpdateScriptZones();
     void DamageActorsInArc(TFElement* source);
     float GetGroundHeight();
@@ -201,6 +206,13 @@ protected:
     // direct form.
     u32 PlayInPlace(TFOrder* order, u32 animation, u32 mode);
     u32 PlayMoving(TFOrder* order, TFOrder* next, u32 animation, u32 mode, float speed);
+    // Door and lift steps: the face-travel rule of riders, the snap to the building's or lift's
+    // own end of the door, standing on the floor at a door end, and the wait to board (order 293
+    // and the lift element 169).
+    void LiftFacing(TFOrder* order);
+    void SnapToOwnerEnd();
+    void StandAtDoorEnd(bool ownerEnd);
+    u32 WaitForLift();
     u32 PlayTracked(TFOrder* order, u32 animation, u32 mode, bool elementSpeed);
     u32 PlayDirect(TFOrder* order, u32 animation, u32 mode, bool elementSpeed);
     void FaceDoor();

@@ -19,6 +19,7 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
 
 #include "VXLibNG/ReportError.h"
 
@@ -333,14 +334,22 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
 
 void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
 {
-    const TFSector* sector = GetPlacement().sector;
-    const bool inLift = sector && (sector->kind & TF_SECTOR_LIFT);
+    const TFPositionInterface& p = GetPlacement();
+    const TFSector* sector = p.sector;
+    const auto* lift = sector && (sector->kind & TF_SECTOR_LIFT) ? dynamic_cast<const TFSectorLift*>(sector) : nullptr;
+    const bool inLift = lift != nullptr;
     u32& style = walk->walkStyle;
     switch (posture)
     {
     case 1:
         if (inLift)
-            break; // the lifts map their own walk styles
+        {
+            // The lifts map their own walk styles.
+            style = lift->GetAnimationTowardLastDoor(style);
+            if (style == 187)
+                style = 6;
+            break;
+        }
         if (actionState <= 6 || actionState == 16 || actionState == 17)
         {
             const u32 plain = (walk->flags & MoveRunning) ? 10 : 6;
@@ -371,7 +380,23 @@ void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
         walk->flags |= 0x10;
         style = 201;
         break;
+    case 4:
+    case 5:
+        if (inLift && lift->firstDoor && lift->lastDoor)
+        {
+            // Against the lift's axis (last door to first) the rider heads for the last door.
+            const VXGeoPoint2D a = lift->lastDoor->position, b = lift->firstDoor->position;
+            const float dot = (b.x - a.x) * (walk->destination.x - p.mapPoint.x) +
+                              (b.y - a.y) * (walk->destination.y - p.mapPoint.y);
+            style = dot < 0.0f ? lift->GetAnimationTowardLastDoor(style) : lift->GetAnimationTowardFirstDoor(style);
+        }
+        break;
+    case 14:
+    case 20:
+        break;
     default:
+        if (inLift)
+            style = lift->GetAnimationTowardLastDoor(style);
         break;
     }
 }
@@ -573,49 +598,269 @@ void TFElementActor::CrossPassage(TFSequenceElementMovement* walk)
     }
     auto* door = static_cast<TFDoor*>(passage);
     const u32 type = door->type;
-    if (type != 0 && type != 3 && type != 7 && type != 8)
+    const bool plain = type == 0 || type == 3 || type == 7 || type == 8;
+    const bool building = type == 1 || type == 2;
+    if (!plain && !building && !(type >= 4 && type <= 6))
     {
-        // Building and lift doors need their sectors' entry rules, which are not here yet.
         EndElement(walk, ElementStateStopped);
         return;
     }
     TFPositionInterface& p = GetPlacement();
     const u8 side = p.sector == door->sectorA ? 0 : 1;
-    const VXGeoPoint2D farEnd = side == 0 ? door->pointB : door->pointA;
-    OnMovementEvent(walk);
+    if (plain)
+        OnMovementEvent(walk);
     // The door may have closed (or filled) since the route was planned: it must let the actor
     // through now.
     const TFKindPassageUser byKind(kind);
     const auto* user = dynamic_cast<const TFPassageUser*>(this);
-    if (!door->CanPass(side, user ? *user : byKind, 1, 0, walk->flags & MoveDirect))
+    if (!door->CanPass(side, user ? *user : byKind, 1, 0, plain ? (walk->flags & MoveDirect) : 0u))
     {
         EndElement(walk, ElementStateStopped);
         return;
     }
+    if (building)
+        OnMovementEvent(walk);
     p.door = door;
     doorSide = side;
-    const u32 style = walk->walkStyle;
-    auto walkTo = [&](const VXGeoPoint2D& point) {
-        if (TFOrder* order = AddOrderTo(walk, style))
-        {
-            order->point = point;
-            order->reverse = style == 201 ? 1 : 0;
-        }
-    };
-    walkTo(door->position);
-    AddOrderTo(walk, 295);
+    if (!plain)
+        passageSide = side;
     const bool lock = door->sectorB && door->sectorB->HasKind(kWalkableMotionArea) &&
                       static_cast<TFSectorMotionArea*>(door->sectorB)->animationLock;
-    if (IsPC(this) && lock && walk->startPosture != 10)
+    u32 liftType = 0;
+    if (!plain && !building)
     {
-        walk->flags |= 0x10;
-        AddOrderTo(walk, 13);
-        AddOrderTo(walk, 16)->point = farEnd;
+        const auto* lift = dynamic_cast<const TFSectorLift*>(door->owner);
+        liftType = lift ? lift->liftType : 0;
+        if (liftType == 1)
+            OnMovementEvent(walk);
     }
-    else
-        walkTo(farEnd);
-    AddOrderTo(walk, 295);
-    FinishMovement(walk);
+    TFDoorCrossing crossing;
+    crossing.type = type;
+    crossing.liftType = liftType;
+    crossing.pc = IsPC(this);
+    crossing.lock = lock;
+    crossing.startPosture = walk->startPosture;
+    crossing.walkStyle = walk->walkStyle;
+    // The building or lift is the door's owner, whichever end the record gave it.
+    crossing.inside = door->owner && p.sector == door->owner;
+    crossing.soldier = (kind & 31) == 20;
+    std::vector<TFDoorOrder> orders = DoorOrders(crossing);
+    const VXGeoPoint2D nearEnd = side == 0 ? door->pointA : door->pointB;
+    const VXGeoPoint2D farEnd = side == 0 ? door->pointB : door->pointA;
+    const float nearDistance = std::hypot(door->position.x - nearEnd.x, door->position.y - nearEnd.y);
+    for (const TFDoorOrder& o : orders)
+    {
+        if (o.backwards)
+            walk->flags |= 0x10;
+        if (o.code == TFDoorOrder::kNone)
+            continue;
+        TFOrder* order = AddOrderTo(walk, o.code);
+        if (!order)
+            continue;
+        if (o.at == TFDoorOrder::Middle)
+            order->point = door->position;
+        else if (o.at == TFDoorOrder::Far)
+            order->point = farEnd;
+        order->reverse = o.reverse;
+        order->faceTravel = o.faceTravel;
+        switch (o.value)
+        {
+        case TFDoorOrder::Fixed: order->value = o.fixed; break;
+        case TFDoorOrder::Outline: order->value = 0.03f * nearDistance; break;
+        case TFDoorOrder::Attribute:
+        case TFDoorOrder::AbsAttribute:
+        {
+            float v = 0.0f;
+            for (u32 a : o.attributes)
+                if (a)
+                    v += static_cast<float>(static_cast<i16>(sprite->GetAnimationAttribute(a)));
+            order->value = o.value == TFDoorOrder::AbsAttribute ? std::fabs(v) : v;
+            break;
+        }
+        default: break;
+        }
+    }
+    if (plain || building)
+        FinishMovement(walk);
+}
+
+std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
+{
+    using O = TFDoorOrder;
+    std::vector<O> out;
+    const u32 w = c.walkStyle;
+    const u8 rev = w == 201 ? 1 : 0;
+    auto add = [&](u32 code, O::Where at = O::Nowhere, u8 reverse = 0, u8 faceTravel = 1) -> O& {
+        out.push_back(O{code, at, reverse, faceTravel});
+        return out.back();
+    };
+    auto lockStep = [&] { out.push_back(O{O::kNone, O::Nowhere, 0, 1, O::None, 0.0f, {}, true}); };
+    // The walk off a lift or through a door for a crouching PC under a low ceiling.
+    auto lowOrPlainExit = [&](bool turnFirst) {
+        if (c.pc && c.lock)
+        {
+            lockStep();
+            if (turnFirst)
+                add(13);
+            add(16, O::Far);
+        }
+        else
+            add(6, O::Far);
+        add(295);
+    };
+    if (c.type == 0 || c.type == 3 || c.type == 7 || c.type == 8)
+    {
+        add(w, O::Middle, rev);
+        add(295);
+        if (c.pc && c.lock && c.startPosture != 10)
+        {
+            lockStep();
+            add(13);
+            add(16, O::Far);
+        }
+        else
+            add(w, O::Far, rev);
+        add(295);
+        return out;
+    }
+    if (c.type == 1 || c.type == 2)
+    {
+        add(w, O::Middle, 0, c.inside ? 0 : 1);
+        if (c.pc)
+            add(306, O::Nowhere, 0, 1).value = O::Outline;
+        add(295);
+        add(w, O::Far, 0, c.inside ? 1 : 0);
+        if (!c.inside && c.type == 2)
+            add(38, O::Far, 1);
+        add(295);
+        return out;
+    }
+    // Lift doors: K tells the doors a rider steps down through (types 4, 6) from the others.
+    const bool k = c.type == 4 || c.type == 6;
+    const bool in = c.inside;
+    switch (c.liftType)
+    {
+    case 1:
+    {
+        const u32 lifted = w == 6 ? 7 : w == 10 ? 294 : w;
+        add(in ? lifted : w, O::Middle, rev);
+        add(295);
+        add(in ? w : lifted, O::Far, rev);
+        add(295);
+        break;
+    }
+    case 2:
+        if (k && !in)
+        {
+            O& step = add(6, O::Middle, 1);
+            step.value = O::AbsAttribute;
+            step.attributes = c.soldier ? std::vector<u32>{37} : std::vector<u32>{37, 13};
+            add(50, O::Nowhere, 1);
+            if (c.pc)
+                add(13, O::Nowhere, 1);
+            add(37, O::Middle, 1, 0);
+            add(295);
+            add(38, O::Far, 1, 0);
+        }
+        else if (k && in)
+        {
+            O& step = add(35, O::Middle, 0, 0);
+            step.value = O::Fixed;
+            step.fixed = 45.0f;
+            add(36, O::Middle, 0, 0);
+            if (c.pc && !c.lock)
+                add(18);
+            else if (c.pc)
+                lockStep();
+            add(295);
+            add(c.pc && c.lock ? 16 : 6, O::Far);
+            add(295);
+        }
+        else if (!in)
+        {
+            O& step = add(6, O::Middle);
+            step.value = O::Attribute;
+            step.attributes = {34};
+            add(34, O::Middle, 0, 0);
+            add(295);
+            add(35, O::Far, 0, 0);
+            add(295);
+        }
+        else
+        {
+            add(38, O::Middle, 0, 0);
+            add(39, O::Middle, 0, 0);
+            add(295);
+            lowOrPlainExit(true);
+        }
+        break;
+    case 3:
+        if (k && !in && c.type == 4)
+        {
+            O& step = add(6, O::Middle, 1);
+            step.value = O::AbsAttribute;
+            step.attributes = {24, 13};
+            add(50, O::Nowhere, 1);
+            if (c.pc)
+                add(13, O::Nowhere, 1);
+            add(24, O::Middle, 1, 0);
+            add(295);
+            add(21, O::Far, 1, 0);
+            add(295);
+        }
+        else if (k && !in)
+        {
+            O& step = add(6, O::Middle);
+            step.value = O::AbsAttribute;
+            step.attributes = {256};
+            add(256, O::Middle, 0, 0);
+            add(295);
+            add(21, O::Far, 1, 0);
+            add(295);
+        }
+        else if (k && in)
+        {
+            O& step = add(20, O::Middle, 0, 0);
+            step.value = O::Fixed;
+            step.fixed = 60.0f;
+            if (c.type == 6)
+                add(255, O::Far, 0, 0);
+            else
+                add(22, O::Middle, 0, 0);
+            add(295);
+            if (c.pc && !c.lock)
+                add(18);
+            if (c.pc && c.lock)
+            {
+                lockStep();
+                add(16, O::Far);
+            }
+            else
+                add(6, O::Far);
+            add(295);
+        }
+        else if (!in)
+        {
+            O& step = add(6, O::Middle);
+            step.value = O::Attribute;
+            step.attributes = {19};
+            add(19, O::Middle, 0, 0);
+            add(295);
+            add(20, O::Far, 0, 0);
+            add(295);
+        }
+        else
+        {
+            add(21, O::Middle, 0, 0);
+            add(23, O::Middle, 0, 0);
+            add(295);
+            lowOrPlainExit(true);
+        }
+        break;
+    default:
+        break; // other lift types have no walk through their doors
+    }
+    return out;
 }
 
 // --- Immediate actions ----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSeekPoint.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFSectorLift.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFSectorKind.h"
@@ -113,6 +114,19 @@ bool TFElementActor::Update()
         if (waitCounter > 0)
             --waitCounter;
         else
+            orderStatus = OrderAdvance;
+    }
+    else if (running && running->actionCode == 169 && AsMovement(running))
+    {
+        // Waiting to board: standing before the lift it boards once the lift is ready; elsewhere
+        // the idle order plays on.
+        const auto* walk = AsMovement(running);
+        const auto* door = walk->passage && walk->passage->kind == TFPassage::kDoor
+                               ? static_cast<const TFDoor*>(walk->passage)
+                               : nullptr;
+        const auto* lift = door ? dynamic_cast<const TFSectorLift*>(door->owner) : nullptr;
+        if (lift && p.sector == (door->sectorA == door->owner ? door->sectorB : door->sectorA) &&
+            WaitForLift() == OrderAdvance)
             orderStatus = OrderAdvance;
     }
 

@@ -9,8 +9,12 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFPatch.h"
+#include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSectorLift.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorMotionArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +84,64 @@ void TFElementActor::FaceDoor()
         if (doorSide == 1)
             p.targetDirection = (p.targetDirection + 8) & 15;
     }
+}
+
+void TFElementActor::LiftFacing(TFOrder* order)
+{
+    // Riders keep the way they face: lifts carry no facing of their own.
+    if (newOrder)
+        order->faceTravel = 0;
+}
+
+void TFElementActor::SnapToOwnerEnd()
+{
+    TFPositionInterface& p = GetPlacement();
+    if (p.door && p.door->kind == TFPassage::kDoor)
+    {
+        const auto* door = static_cast<const TFDoor*>(p.door);
+        p.SetMapPoint(door->owner == door->sectorA ? door->pointA : door->pointB);
+        p.Validate();
+    }
+}
+
+void TFElementActor::StandAtDoorEnd(bool ownerEnd)
+{
+    TFPositionInterface& p = GetPlacement();
+    if (!p.door || p.door->kind != TFPassage::kDoor)
+        return;
+    const auto* door = static_cast<const TFDoor*>(p.door);
+    const bool ownerIsA = door->owner == door->sectorA;
+    const bool atA = ownerEnd == ownerIsA;
+    TFSector* sector = atA ? door->sectorA : door->sectorB;
+    const VXGeoPoint2D end = atA ? door->pointA : door->pointB;
+    if (sector && sector->HasKind(kWalkableMotionArea))
+        p.SetCarrierAndGround(static_cast<TFSectorMotionArea*>(sector)->GetFloorAt(end));
+    previousMapPoint = end;
+    if (ownerEnd)
+        p.SetMapPoint(end);
+    p.Validate();
+}
+
+u32 TFElementActor::WaitForLift()
+{
+    // The rider waits outside the lift, on the door's other side, until the lift is ready.
+    const auto* walk = AsMovement(currentElement);
+    const auto* door = walk && walk->passage && walk->passage->kind == TFPassage::kDoor
+                           ? static_cast<const TFDoor*>(walk->passage)
+                           : nullptr;
+    auto* lift = door ? dynamic_cast<TFSectorLift*>(door->owner) : nullptr;
+    if (!lift)
+        return OrderStop;
+    const TFSector* outside = door->sectorA == lift ? door->sectorB : door->sectorA;
+    if (GetPlacement().sector != outside)
+        return OrderStop;
+    if (!(door->type == 4 ? lift->IsReadyA() : lift->IsReadyB()))
+        return OrderRunning;
+    if (door->type == 4)
+        lift->CountOccupantA(this, true);
+    else
+        lift->CountOccupantB(this, true);
+    return OrderAdvance;
 }
 
 void TFElementActor::SnapToDoorPoint()
@@ -236,6 +298,105 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
         if (Ends(r))
             SetPostureAndActionState(1, 0);
         return r;
+    case 20:
+    case 21:
+        LiftFacing(order);
+        r = PlayDirect(order, code, 1, true);
+        if (r == TF_PLAY_STARTED)
+            SetPostureAndActionState(5, 2);
+        return r;
+    case 24:
+        FaceDoor();
+        r = PlayDirect(order, 24, 5, false);
+        if (r == TF_PLAY_FINISHED)
+        {
+            SetPostureAndActionState(5, 2);
+            SnapToOwnerEnd();
+        }
+        return r;
+    case 34:
+    case 227:
+        FaceDoor();
+        r = PlayDirect(order, code, 5, false);
+        if (Ends(r))
+            SetPostureAndActionState(4, 2);
+        if (r == TF_PLAY_CYCLE_ENDED)
+            SnapToDoorPoint();
+        return r;
+    case 35:
+    case 228:
+    case 38:
+    case 231:
+        LiftFacing(order);
+        return PlayDirect(order, code, 1, true);
+    case 36:
+    case 229:
+        FaceDoor();
+        r = PlayDirect(order, code, 5, false);
+        if (r == TF_PLAY_STARTED)
+            SnapToDoorPoint();
+        if (r == TF_PLAY_FINISHED)
+            SetPostureAndActionState(pc ? 10 : 1, 0);
+        return r;
+    case 37:
+    case 230:
+        FaceDoor();
+        r = PlayDirect(order, code, 5, false);
+        if (r == TF_PLAY_CYCLE_ENDED)
+        {
+            SetPostureAndActionState(4, 2);
+            SnapToOwnerEnd();
+        }
+        return r;
+    case 39:
+    case 232:
+        FaceDoor();
+        r = PlayDirect(order, code, 5, false);
+        if (Ends(r))
+            SetPostureAndActionState(1, 0);
+        return r;
+    case 255:
+        FaceDoor();
+        if (newOrder)
+            posture = 9;
+        r = PlayDirect(order, 255, 5, false);
+        if (r == TF_PLAY_CYCLE_ENDED)
+            SetPostureAndActionState(pc ? 10 : 1, 0);
+        if (r == TF_PLAY_FINISHED)
+        {
+            SnapToDoorPoint();
+            StandAtDoorEnd(false);
+        }
+        return r;
+    case 256:
+        FaceDoor();
+        if (newOrder)
+            posture = 9;
+        r = PlayDirect(order, 256, 5, false);
+        if (r == TF_PLAY_FINISHED)
+        {
+            SetPostureAndActionState(5, 2);
+            StandAtDoorEnd(true);
+        }
+        return r;
+    case 293:
+        return WaitForLift();
+    case 296:
+    case 297:
+    case 298:
+    case 299:
+    {
+        static constexpr u32 kLiftWalk[] = {35, 38, 20, 21};
+        LiftFacing(order);
+        for (int i = 0; i < 2; ++i)
+        {
+            GetPlacement().TurnTowardTarget();
+            r = PlayDirect(order, kLiftWalk[code - 296], 2, true);
+            if (r == TF_PLAY_CYCLE_ENDED)
+                return OrderAdvance;
+        }
+        return r;
+    }
     case 50:
     {
         const bool turned = currentElement && currentElement->actionCode == 28 ? GetPlacement().TurnFastTowardTarget()
@@ -375,10 +536,33 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
 void TFElementActor::LeavePassage(TFDoor* door, u8 side)
 {
     TFPositionInterface& p = GetPlacement();
-    if (side == 0)
-        SetSector(door->layerB, door->sectorB);
-    else
-        SetSector(door->layerA, door->sectorA);
+    // 1. Out of the building or off the lift the actor stood in.
+    TFSector* was = p.sector;
+    auto* leftBuilding = was && (was->kind & TF_SECTOR_BUILDING) ? dynamic_cast<TFSectorBuilding*>(was) : nullptr;
+    if (leftBuilding)
+        leftBuilding->Leave(this);
+    else if (auto* lift = was && (was->kind & TF_SECTOR_LIFT) ? dynamic_cast<TFSectorLift*>(was) : nullptr;
+             lift && (lift->liftType == 2 || lift->liftType == 3))
+    {
+        if (door->type == 4)
+            lift->CountOccupantB(this, false);
+        else
+            lift->CountOccupantA(this, false);
+    }
+    // 2. The far side's sector; out of a building the actor stands on that side's floor.
+    TFSector* next = side == 0 ? door->sectorB : door->sectorA;
+    SetSector(side == 0 ? door->layerB : door->layerA, next);
+    if (leftBuilding && next && next->HasKind(kWalkableMotionArea))
+        p.SetCarrierAndGround(
+            static_cast<TFSectorMotionArea*>(next)->GetFloorAt(side == 0 ? door->pointB : door->pointA));
     p.Validate();
+    // 3.
     p.door = nullptr;
+    // 4. Into the building the door leads to.
+    if (next && (next->kind & TF_SECTOR_BUILDING))
+        if (auto* building = dynamic_cast<TFSectorBuilding*>(next))
+            building->Enter(this);
+    // 5.
+    if (door->displayPatch)
+        door->displayPatch->UpdateDisplay();
 }

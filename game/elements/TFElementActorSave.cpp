@@ -146,7 +146,6 @@ void TFElementActor::UpdateScriptZones()
 {
     if (!grid)
         return;
-    const VXGeoPoint2D here = GetPlacement().mapPoint;
     for (u32 id = 0; id < grid->GetSectorSlotCount(); ++id)
     {
         TFSector* sector = grid->GetSector(static_cast<u16>(id));
@@ -155,11 +154,11 @@ void TFElementActor::UpdateScriptZones()
         auto* zone = dynamic_cast<TFSectorScript*>(sector);
         if (!zone)
             continue;
-        const i32 at = zone->actors.Find(this, 1);
-        const bool inside = zone->Contains(here);
-        if (at >= 0 && !inside)
-            zone->actors.RemoveAt(at);
-        else if (at < 0 && inside)
-            zone->actors.Append(this);
+        const bool was = zone->actors.Find(this, 1) >= 0;
+        const bool inside = zone->Contains(this);
+        if (was && !inside)
+            zone->Leave(this);
+        else if (!was && inside)
+            zone->Enter(this);
     }
 }

@@ -7,6 +7,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/elements/TFElement.h"
 #include "game/script/TFScript.h"
+#include "game/interface/TFShortBriefings.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/sound/TFSound.h"
@@ -45,6 +46,7 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     // Steps 1-3: the script machine's extensions come with the script machine; the frame holder
     // takes the draw manager when it lands.
     sound = soundDevice;
+    shortBriefings = std::make_unique<TFShortBriefings>(false);
     // 4. Counters of the level's objects start again for every level.
     TFElement::SerialCounter() = 0;
     TFFastFindGrid::ResetIdCounters();

@@ -48,6 +48,7 @@ class TFPath;
 class TFSector;
 class TFSequenceElement;
 class TFSequenceElementGeneric;
+class TFShortBriefings;
 class TFSound;
 class VXDrawManager;
 class VXFile;
@@ -121,6 +122,12 @@ public:
     // Script handles of actors and scrolls in savegames: the element's creation serial, -1 for
     // none or for an element the level no longer holds.
     bool SerializeActorHandle(VXFile& file, TFElement** handle);
+    // The running level's part of a savegame, written or read by the file's mode; false when a
+    // record failed or (reading) holds what the level cannot take.
+    bool SerializeLevel(VXFile& file);
+    // Every element: the directory (code, serial, gang index of a PC) and then each body. Reading
+    // drops the elements made during play and rebuilds the saved ones it can.
+    bool SerializeElements(VXFile& file);
     // Script handles of point locations: u8 present; then u8 0, f32 x, f32 y, u16 layer, u8 flag
     // and the sector id (u16, 65535 for none). A loaded location joins the script location list.
     bool SerializeLocationHandle(VXFile& file, TFLocation** handle);
@@ -160,6 +167,8 @@ public:
     // The description of a mission (0: the campaign's current one), loaded on first request; null
     // when there is none.
     TFLevelRecord* GetMissionResources(u32 missionId);
+    // The short briefings the level's scripts gave the player.
+    TFShortBriefings* GetShortBriefings() { return shortBriefings.get(); }
 
     // --- Camera ---
     bool IsViewIdle() const;
@@ -189,6 +198,9 @@ public:
     // One frame of the follow; true when it drove the view this frame.
     bool UpdateFollow();
     bool ClampScrollVelocity();
+    // Fits the view surface and the view's size to the profile's resolution after the options
+    // menu changed the display mode.
+    bool ApplyResolution() { return OnDisplayModeChanged(); }
     bool OnDisplayModeChanged();
 
     // --- Render ---
@@ -525,6 +537,7 @@ public:
     // The resource descriptions of the missions asked for during this level ("TFLevel<id>.red" of
     // the text folder).
     CResDataBase levelDatabase;
+    std::unique_ptr<TFShortBriefings> shortBriefings;
     u32 tick = 0;
     u8 hoverWalkable = 0;
     u8 viewSetting14 = 50;
@@ -577,6 +590,12 @@ public:
     u16 difficulty = 1;
 
 private:
+    bool SerializeCameraBlock(VXFile& file);
+    bool SerializeElementList(VXFile& file, TFIndexedList<TFElement*>& list);
+    bool SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& code, u32& serial, i32& gangIndex);
+    TFElement* BuildSavedElement(u16 code, i32 gangIndex);
+    bool SerializeParkedRequests(VXFile& file);
+    bool SerializeMotionStates(VXFile& file);
     void ScrollRequest(u32 direction);
     void ZoomStart();
     bool AnimateZoomIn();

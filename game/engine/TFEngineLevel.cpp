@@ -550,13 +550,14 @@ void TFEngine::LoadMap(const std::string& mapName, u32 ambianceValue)
 void TFEngine::FileLoadedElements(const std::vector<TFBeamMe>& starts)
 {
     registryCountAtLoad = TFScript::GetRegistrySize();
-    serialAtLoad = TFElement::SerialCounter();
     // Everything the gang placement appends is filed, however many parts the mobiles have.
     const u32 firstPlaced = allElements.Size();
     if (placeGang)
         placeGang(allElements, starts);
     for (u32 i = firstPlaced; i < allElements.Size(); ++i)
         AddElement(allElements[i], false, false);
+    // The placed gang belongs to the level as loaded: a savegame finds its PCs again by serial.
+    serialAtLoad = TFElement::SerialCounter();
     // Registry positions follow the start indices; a start without its PC keeps a null entry.
     for (u32 start = 0; start < startRecordCount; ++start)
     {

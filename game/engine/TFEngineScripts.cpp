@@ -103,6 +103,10 @@ void TFEngine::BindLevelScript()
     TFWaypointScript::BindAll(hikingGuide, scriptsEnabled != 0);
     if (!scriptsEnabled)
         return;
+    // The script zones' classes, each with its own machine.
+    for (u32 id = 0; id < grid.GetSectorSlotCount(); ++id)
+        if (auto* zone = dynamic_cast<TFSectorScript*>(grid.GetSector(static_cast<u16>(id))))
+            zone->BindScript();
     if (!scriptMachine.Bind("StartUp"))
         ReportError(1, __FILE__, __LINE__,
                     "AUF WIEDERSEHEN : Structural error in TFD, a Level is missing its startup script.");

@@ -4,6 +4,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/menus/TFMenuInGame.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
@@ -71,7 +72,13 @@ u32 TFEngine::Tick()
             scriptProxy->Finalize(1);
         return 3;
     }
-    // 8. Deferred console displays: with the menus.
+    // 8. Deferred console displays: every short briefing of the mission (the dialogues,
+    // debriefings and popup texts come with their menus).
+    if (deferredInterfaceCalls[3])
+    {
+        deferredInterfaceCalls[3] = 0;
+        TFMenuInGame::ShowStatic();
+    }
     for (u8& request : deferredInterfaceCalls)
         request = 0;
     // 9. The mission script's clock: every second, and a victory check every third second or on request.

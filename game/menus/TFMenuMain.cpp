@@ -9,8 +9,10 @@
 #include "game/menus/TFCreditsRoll.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuNewProfile.h"
+#include "game/menus/TFMenuOptions.h"
 #include "game/menus/TFMenuProfiles.h"
 #include "game/menus/TFMenuQuestion.h"
+#include "game/menus/TFMenuVideos.h"
 
 namespace
 {
@@ -59,9 +61,8 @@ bool TFMenuMain::Initialize()
         {&m_quit, kQuitText}};
     for (const auto& [button, caption] : buttons)
         button->Create(layout, ::GetText(caption), kButtonPicture);
-    // Their menus come later.
-    for (TFWidgetMenuButton* waiting : {&m_load, &m_options, &m_videos})
-        waiting->SetEnabled(false);
+    // Its menu comes later.
+    m_load.SetEnabled(false);
     m_name.Create(u"", VXGeoBoundingBox2D(0, 100, 480, 480), 0, 0);
     m_name.GetRenderer().SetFonts(edit, edit, edit, edit);
     m_summary.Create(u"", VXGeoBoundingBox2D(0, 125, 480, 480), 0, 0);
@@ -149,6 +150,23 @@ void TFMenuMain::OnProfiles()
     GetLayout()->RedrawAll();
 }
 
+void TFMenuMain::OnOptions()
+{
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    const VXGeoVector2D before = Resolution(profiles.GetCurrentProfile());
+    if (TFMenuOptions::Run(&GetLayout()->GetWidgetManager()))
+    {
+        const VXGeoVector2D after = Resolution(profiles.GetCurrentProfile());
+        // The options menu applied the new size already: this page is built again at it.
+        if (after.x != before.x || after.y != before.y)
+        {
+            m_result = kShowAgain;
+            Close();
+        }
+    }
+    GetLayout()->RedrawAll();
+}
+
 void TFMenuMain::OnEvent(const VXWidgetEvent* event)
 {
     if (event->kind != VXEVENT_CLICK)
@@ -174,6 +192,13 @@ void TFMenuMain::OnEvent(const VXWidgetEvent* event)
     }
     else if (sender == static_cast<VXWidget*>(&m_profiles))
         OnProfiles();
+    else if (sender == static_cast<VXWidget*>(&m_options))
+        OnOptions();
+    else if (sender == static_cast<VXWidget*>(&m_videos))
+    {
+        TFMenuVideos::ShowVideoMenu(&GetLayout()->GetWidgetManager());
+        GetLayout()->RedrawAll();
+    }
     else if (sender == static_cast<VXWidget*>(&m_play))
     {
         m_result = kPlay;

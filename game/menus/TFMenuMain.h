@@ -7,8 +7,8 @@
 class TFSaveGame;
 
 // The front menu before every game: seven buttons down the right-hand side, the current player's
-// name and standing on the left. Its result tells the outer loop what comes next. Loading,
-// options and videos wait for their menus and are shown disabled.
+// name and standing on the left. Its result tells the outer loop what comes next. Loading waits
+// for its menu and is shown disabled.
 class TFMenuMain : public TFMenuScreen
 {
 public:
@@ -43,11 +43,14 @@ public:
     TFWidgetMenuButton& GetProfilesButton() { return m_profiles; }
     TFWidgetMenuButton& GetCreditsButton() { return m_credits; }
     TFWidgetMenuButton& GetLoadButton() { return m_load; }
+    TFWidgetMenuButton& GetOptionsButton() { return m_options; }
+    TFWidgetMenuButton& GetVideosButton() { return m_videos; }
 
 private:
     // The first-start question for a name and a difficulty; true when a profile was made.
     bool AskForPlayer();
     void OnProfiles();
+    void OnOptions();
 
     TFWidgetMenuButton m_play;
     TFWidgetMenuButton m_load;

@@ -72,6 +72,17 @@ u32 IsUnblipped(VMNativeArgs* args)
     return element && !element->blip ? 1 : 0;
 }
 
+// Shows a blipped element as itself (its UnBlip); false when it was shown already.
+u32 UnBlip(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    TFElement* element = Registered(handle, "ACHTUNG : Script error (\"UnBlip\") : invalid actor !");
+    if (!element || !element->blip)
+        return 0;
+    element->UnBlip();
+    return 1;
+}
+
 u32 IsActorActive(VMNativeArgs* args)
 {
     auto [handle] = TFNativeTable::Pop<1>(args);
@@ -120,6 +131,7 @@ void TFNativeKinds::Bind()
     TFNativeTable::Bind(82, &IsKind<kCivilian>);
     TFNativeTable::Bind(83, &IsKind<kAnimal>);
     TFNativeTable::Bind(84, &IsKind<kCart>);
+    TFNativeTable::Bind(99, &UnBlip);
     TFNativeTable::Bind(142, &IsAnimationActive);
     TFNativeTable::Bind(143, &SetAnimationState);
     TFNativeTable::Bind(222, &IsUnblipped);

@@ -3,11 +3,14 @@
 #include "VirtualMachine/SCSerialize.h"
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFAINatives.h"
+#include "game/script/TFCampaignNatives.h"
 #include "game/script/TFEngineNatives.h"
+#include "game/script/TFInterfaceNatives.h"
 #include "game/script/TFNativeKinds.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptNatives.h"
+#include "game/script/TFZoneNatives.h"
 
 #include <cctype>
 
@@ -19,7 +22,8 @@ const char kLevelFolder[] = "Data\\Levels\\";
 void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
-                               TFNativeKinds::Bind(), TFAINatives::Bind(), true);
+                               TFNativeKinds::Bind(), TFAINatives::Bind(), TFCampaignNatives::Bind(),
+                               TFZoneNatives::Bind(), TFInterfaceNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

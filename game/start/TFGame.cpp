@@ -1,6 +1,7 @@
 // The running game: construction and teardown, the frame loop, the per-frame update and drawing,
 // and the commands it owns.
 
+#include "game/start/TFGamePadInput.h"
 #include "game/start/TFGame.h"
 
 #include "VXLibNG/TFFontManager.h"
@@ -18,10 +19,16 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/menus/TFMenuMissionState.h"
+#include "game/interface/TFPartyBar.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFVirtualMachine.h"
@@ -36,6 +43,7 @@
 #include "game/start/TFPassHook.h"
 #include "game/start/TFPointerMessage.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/MessagePump.h"
 #include "platform/Window.h"
 
@@ -73,6 +81,9 @@ u64 MicrosSince(std::chrono::steady_clock::time_point start)
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
             .count());
 }
+
+// Title of the "Continue" savegame.
+constexpr u32 kContinueTitle = 246;
 
 void DispatchCommand(u32 code, u32 value = 0)
 {
@@ -132,6 +143,8 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     const TFGraphicConfig& graphics = TFEngine::ProfileGraphics();
     screenWidth = static_cast<u16>(graphics.resolution.x);
     screenHeight = static_cast<u16>(graphics.resolution.y);
+    // The party bar, before the level's PCs ask to join it.
+    partyBar = std::make_unique<TFPartyBar>(&widgetManager);
     // 5. The cursor draws over the screen.
     if (input)
         input->AttachDisplay(VXSURFACE_SCREEN);
@@ -199,7 +212,9 @@ TFGame::~TFGame()
     blazonBar.reset();
     // 3.
     TFMessenger::Instance().RemoveListener(this);
-    // 4.
+    // 4. The PCs' portraits go with the engine: the bar lets go of them first.
+    if (partyBar)
+        partyBar->Clear();
     if (engine)
     {
         if (sound)
@@ -296,10 +311,15 @@ u32 TFGame::Run()
         ShowPseudoMissionText();
         return GameRequestContinue;
     }
-    // 6. The play timer and the campaign panel (the campaign backup and "Restart" come with the
-    // savegames).
+    // 6. The play timer and the campaign panel; the campaign as the mission begins, and the
+    // "Restart" savegame (not in the home camp).
     StartPlayTimer();
     RebuildCampaignPanel();
+    if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && requestCode != GameRequestLoad)
+    {
+        if (campaign->WriteBackup())
+            SaveOrLoadRestart(true);
+    }
     // 7. Back in the home camp the level script hears it (not on a load in place).
     if (inWendmoor && requestCode != GameRequestLoad)
         TFScript::SendMessage(nullptr, 1001);
@@ -307,6 +327,8 @@ u32 TFGame::Run()
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     VXThreadedInput::ClearEvents();
 
+    if (g_startupRecord.gamepad && !gamePad)
+        gamePad = std::make_unique<TFGamePadInput>();
     bool wasActive = true;
     for (;;)
     {
@@ -345,6 +367,9 @@ u32 TFGame::Run()
         }
         const u32 frameReference = platform::Clock::TickCount();
         const auto updateStart = std::chrono::steady_clock::now();
+        // 5. The game pad's state, before the queued input.
+        if (gamePad)
+            gamePad->Update();
         // 6. Every queued record in turn, and one pass with none.
         bool first = true;
         while (first || VXThreadedInput::GetEventCount() > 0)
@@ -352,9 +377,15 @@ u32 TFGame::Run()
             RunInputBlock(VXThreadedInput::GetEventCount() > 0);
             first = false;
         }
-        // 7. The campaign map asked for (the in-game menu comes with its menu).
+        // 7. The in-game menu or the campaign map asked for.
         if (gameMenuRequested)
+        {
             gameMenuRequested = 0;
+            resumeSoundPending = 1;
+            if (sound)
+                sound->SetActivation(2);
+            RunInGameMenu();
+        }
         else if (missionEndDialogRequested)
             ShowMissionEndDialog();
         // 8. The level's sound starts with the first frame, with the mission's music.
@@ -513,15 +544,49 @@ bool TFGame::HandleRequest(u32& result)
         result = GameRequestLeave;
         return true;
     case GameRequestContinue:
-        // Writing "Continue" comes with the savegames.
+    {
+        StopPlayTimer();
+        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+        if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && profiles.GetCurrentProfile())
+            profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
+        if (TFSaveGame* kept = FindSpecialSaveGame("Continue", kContinueTitle))
+            SerializeGame(CurrentMissionId(), kept, true);
+        profiles.Save();
         result = GameRequestContinue;
         return true;
+    }
     case GameRequestRestart:
-    case GameRequestLoad:
-    case GameRequestSave:
-        // No savegame exists to restart from, load or write yet: as for a missing file.
+        SaveOrLoadRestart(false);
         requestCode = GameRequestNone;
-        requestArgument = 0;
+        return false;
+    case GameRequestLoad:
+    {
+        TFSaveGame* saveGame = requestSaveGame;
+        if (!saveGame || !platform::FileSystem::Exists(saveGame->GetFilePath()))
+        {
+            requestCode = GameRequestNone;
+            requestSaveGame = nullptr;
+            return false;
+        }
+        saveGame->RefreshInfo();
+        if (static_cast<u32>(saveGame->GetMissionId()) != CurrentMissionId())
+        {
+            // Another mission: the caller builds a new game for it.
+            result = GameRequestLoad;
+            return true;
+        }
+        SerializeGame(CurrentMissionId(), saveGame, false);
+        if (inWendmoor)
+            TFScript::SendMessage(nullptr, 1001);
+        requestCode = GameRequestNone;
+        requestSaveGame = nullptr;
+        return false;
+    }
+    case GameRequestSave:
+        if (requestSaveGame)
+            SerializeGame(CurrentMissionId(), requestSaveGame, true);
+        requestCode = GameRequestNone;
+        requestSaveGame = nullptr;
         return false;
     default:
         return false;
@@ -568,8 +633,10 @@ bool TFGame::Update(VXWidgetEvent* events)
 
 void TFGame::Draw(bool drawCursor, bool flip)
 {
-    // 1-2. The view, then the widgets over it.
+    // 1-2. The view, the party bar's changes, then the widgets over it.
     engine->UpdateView();
+    if (partyBar)
+        partyBar->Update();
     widgetManager.Render(m_renderFrame++);
     // 3. The frame time of the debug overlay.
     RecordFrameTime(platform::Clock::TickCount() - frameStartTick);
@@ -611,6 +678,11 @@ u32 TFGame::RecordFrameTime(u32 milliseconds)
 
 void TFGame::ProcessMessage(TFMessage& message)
 {
+    if (message.Is(TFMessageKind::Button))
+    {
+        ProcessButton(static_cast<const TFButtonMessage&>(message));
+        return;
+    }
     if (!message.Is(TFMessageKind::Command))
         return;
     const auto& command = static_cast<const TFCommandMessage&>(message);
@@ -621,6 +693,9 @@ void TFGame::ProcessMessage(TFMessage& message)
         break;
     case CmdMinimize:
         Minimize();
+        break;
+    case CmdOpenGameMenu:
+        OpenInGameMenu();
         break;
     case CmdConfirmMissionButtonA:
         RefreshCampaignPanel();

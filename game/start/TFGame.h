@@ -15,10 +15,16 @@
 
 class TFEngine;
 class TFKeyboardInput;
+class TFGamePadInput;
 class TFMenuMissionState;
 class TFMenuWindow;
 class TFMission;
+class TFPartyBar;
+class TFWidgetPortrait;
+class TFButtonMessage;
+class TFSaveGame;
 class TFSound;
+class VXFile;
 class TFWidgetBlazonBar;
 class VXDrawManager;
 class VXFont;
@@ -101,11 +107,41 @@ public:
     static bool AreRequirementsMet(const TFMission& mission);
     void StartPlayTimer();
     void StopPlayTimer();
+
+    // --- Savegames ---
+    // The whole game into the savegame's file, or back (a load of another mission's savegame is
+    // the caller's to refuse). True when every record went through; a refused load leaves the
+    // game as it was and lastRefusal names the file and the record.
+    bool SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving);
+    // The running game's own record in the level's part.
+    bool Serialize(VXFile& file);
+    void RefreshAfterLoad();
+    // "Continue" becomes a copy of the savegame just used (not of "Continue" or "Restart").
+    bool CopyToContinue(TFSaveGame* saveGame);
+    // Writes or loads "Restart"; nothing in the home camp.
+    bool SaveOrLoadRestart(bool save);
+    // A fixed savegame of the current profile, made with its title when missing; null without one.
+    static TFSaveGame* FindSpecialSaveGame(const char* name, u32 title);
+    // The id of the mission being played (the savegame header's mission).
+    u32 CurrentMissionId() const;
+    // Why the last save or load failed ("load refused: <file>: <record>: <reason>"); empty after
+    // a success.
+    std::string lastRefusal;
     // Milliseconds: campaign value 6 in seconds plus the running timer's time.
     u32 GetPlayTime() const;
     void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
     // The campaign map of the home camp (and of a mission's end), run modally over the game.
     void ShowMissionEndDialog();
+    // The pause menu over the game; its result becomes the request code and argument.
+    void OpenInGameMenu();
+    void RunInGameMenu();
+
+    // --- Party bar ---
+    void AddToPartyBar(TFWidgetPortrait* portrait);
+    void RemoveFromPartyBar(TFWidgetPortrait* portrait);
+    // The portrait of a PC by its handle; null for none.
+    TFWidgetPortrait* FindPortrait(u32 actor) const;
+    u32 GetPartyBarActor(u16 index) override;
     void CloseMenuWindow();
     // The confirmation box of mission button A (or B) with its text and the command that yes
     // sends; nothing while a box is open.
@@ -168,6 +204,8 @@ public:
     std::unique_ptr<TFEngine> engine;
     TFSound* sound = nullptr;
     std::unique_ptr<TFKeyboardInput> keyboard;
+    // With "-GAMEPAD" only: the controller's translator, updated every active frame.
+    std::unique_ptr<TFGamePadInput> gamePad;
     u32 frameTimes[10] = {};
     u32 frameStartTick = 0;
     u8 missionEndDialogRequested = 0;
@@ -195,9 +233,12 @@ public:
     TFWidgetSoundButton missionButtonA;
     TFWidgetSoundButton missionButtonB;
     std::unique_ptr<TFMenuMissionState> popupWindow;
+    std::unique_ptr<TFPartyBar> partyBar;
     std::unique_ptr<TFWidgetBlazonBar> blazonBar;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;
+    // The savegame of a load or save request (a u32 cannot hold it); not owned.
+    TFSaveGame* requestSaveGame = nullptr;
     u8 missionButtonAShown = 0;
     u8 missionButtonBShown = 0;
     u8 missionButtonALocked = 0;
@@ -214,8 +255,14 @@ private:
     void LoadMissionScript();
     void RunInputBlock(bool recordQueued);
     void DispatchPointer(u32 code, u32 value);
+    // The kind-2 messages of the party's interface buttons.
+    void ProcessButton(const TFButtonMessage& button);
     // Handles requestCode at the frame's request step; true (with the result) when Run ends.
     bool HandleRequest(u32& result);
+    bool WriteGameFile(VXFile& file, u32 missionId);
+    bool ReadGameFile(VXFile& file);
+    bool SaveToFile(const std::string& path, u32 missionId);
+    bool LoadFromFile(const std::string& path);
 
     TFGameServices* m_previousServices = nullptr;
     // A popup that Layout took out while it may still be running (it asks its question from its

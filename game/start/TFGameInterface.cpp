@@ -15,14 +15,20 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetBlazonBar.h"
+#include "game/interface/TFWidgetPortrait.h"
 #include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuMissionInfo.h"
 #include "game/menus/TFMenuMissionState.h"
 #include "game/menus/TFTextPages.h"
 #include "game/script/CResDataBase.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFKeyboardInput.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFPointerMessage.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/Clock.h"
 
@@ -116,6 +122,9 @@ bool TFGame::Layout(u16 width, u16 height)
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
+    // The portraits take their places across the new width.
+    if (partyBar)
+        partyBar->PlaceAll();
     // A popup made for the old size goes; it may still be asking its question, so it is deleted
     // at the next frame.
     if (popupWindow)
@@ -454,4 +463,144 @@ void TFGame::ShowPseudoMissionText()
         text = ::GetText(kPseudoFallbackText);
     TFMenuLayout layout(0, 0, true, true, &widgetManager);
     TFTextPages::Show(layout, text, false);
+}
+
+// --- In-game menu ----------------------------------------------------------------------------------
+
+void TFGame::OpenInGameMenu()
+{
+    if (engine)
+        engine->CaptureThumbnail();
+    if (sound)
+        sound->SetActivation(2);
+    resumeSoundPending = 1;
+    RunInGameMenu();
+}
+
+void TFGame::RunInGameMenu()
+{
+    StopPlayTimer();
+    u32 request = TFMenuInGame::kResume;
+    TFSaveGame* saveGame = nullptr;
+    for (;;)
+    {
+        TFMenuLayout layout(0, 0, true, true, &widgetManager);
+        TFMenuInGame menu(&layout, false);
+        layout.SetGameKeys(TFKeyboardInput::AllowQuickLoad | TFKeyboardInput::AllowQuickSave);
+        menu.Initialize();
+        menu.Open(true, true);
+        menu.ReleaseBackground();
+        request = menu.GetRequest();
+        saveGame = menu.GetSaveGame();
+        if (!menu.NeedsRebuild())
+            break;
+        // The options changed the display mode: the game and the menu are laid out again.
+        const TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+        if (profile)
+            Layout(static_cast<u16>(profile->graphic.resolution.x), static_cast<u16>(profile->graphic.resolution.y));
+        CloseMenuWindow();
+    }
+    if (keyboard)
+        keyboard->Clear();
+    // A game key inside the menu (quick load) has already set its own request.
+    if (requestCode == GameRequestNone)
+    {
+        requestCode = request;
+        requestArgument = 0;
+    }
+    (void)saveGame; // writing and reading savegames wait for their subsystem
+    TFPointerMessage move(PtrMove, widgetManager.GetCursorPosition());
+    TFMessenger::Instance().Dispatch(move);
+    StartPlayTimer();
+}
+
+// --- Party bar -------------------------------------------------------------------------------------
+
+void TFGame::AddToPartyBar(TFWidgetPortrait* portrait)
+{
+    if (!partyBar || !portrait)
+        return;
+    partyBar->Add(portrait);
+}
+
+void TFGame::RemoveFromPartyBar(TFWidgetPortrait* portrait)
+{
+    if (partyBar && portrait)
+        partyBar->Remove(portrait);
+}
+
+TFWidgetPortrait* TFGame::FindPortrait(u32 actor) const
+{
+    if (!engine)
+        return nullptr;
+    auto* pc = dynamic_cast<TFElementActorPC*>(engine->ElementFromHandle(actor));
+    return pc ? pc->GetPortrait() : nullptr;
+}
+
+u32 TFGame::GetPartyBarActor(u16 index)
+{
+    const TFWidgetPortrait* portrait = partyBar ? partyBar->GetPortrait(index) : nullptr;
+    return portrait && portrait->GetPC() ? portrait->GetPC()->GetHandle() : 0;
+}
+
+void TFGame::ProcessButton(const TFButtonMessage& button)
+{
+    if (!engine || !partyBar)
+        return;
+    auto* pc = dynamic_cast<TFElementActorPC*>(engine->ElementFromHandle(button.argument));
+    switch (button.code)
+    {
+    case BtnCharacterAvailable:
+        if (pc)
+            pc->ShowPortrait(false);
+        break;
+    case BtnCharacterUnavailable:
+        if (pc && !inWendmoor)
+            pc->HidePortrait(false);
+        break;
+    case BtnSelectOnly:
+    case BtnSelectAdd:
+        if (inWendmoor)
+        {
+            // The home camp's bar shows the selection, from the last PC to the first.
+            for (u32 i = engine->pcs.Size(); i-- > 0;)
+            {
+                auto* each = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+                if (each && (!pc || each == pc) && each->IsSelectable() && each->GetPortrait())
+                {
+                    each->ShowPortrait(true);
+                    each->GetPortrait()->ShowButtons();
+                }
+            }
+        }
+        else if (!button.argument)
+            partyBar->ShowPortraitButtons(true);
+        else if (pc && pc->IsSelectable())
+            partyBar->ShowPortraitButtonsAt(pc, true);
+        break;
+    case BtnSelectOnlyCentred:
+    case BtnSelectAddCentred:
+        if (pc && pc->GetPortrait())
+        {
+            if (inWendmoor)
+                pc->ShowPortrait(true);
+            pc->GetPortrait()->ShowButtons();
+        }
+        break;
+    case BtnDeselect:
+        if (inWendmoor)
+        {
+            if (!button.argument)
+                partyBar->RemoveAll();
+            else if (pc)
+                pc->HidePortrait(true);
+        }
+        else if (!button.argument)
+            partyBar->ShowPortraitButtons(false);
+        else if (pc)
+            partyBar->ShowPortraitButtonsAt(pc, false);
+        break;
+    default:
+        break;
+    }
 }

@@ -10,6 +10,7 @@
 #include "game/world/TFGridLayer.h"
 #include "game/world/TFMotionAreaEntry.h"
 #include "game/world/TFObstacleLine.h"
+#include "game/world/TFSightCellIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,14 @@ public:
     bool SerializeSectorPointer(VXFile& file, TFSector*& sector);
     bool SerializeDoorPointer(VXFile& file, TFDoor*& door);
     bool SerializeLayerObjectPointer(VXFile& file, TFLine*& line);
+    // An obstacle of the ground obstacles list by its index; 65535 and stale indices are none.
+    bool SerializeGroundObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
+    // An obstacle of layer 0's sight obstacles by its id minus 1; out of range is none.
+    bool SerializeSightObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
+    // The grid's part of a savegame: signature, the doors' states, then the static repulsive
+    // points with their layers. Reading replaces the points and refuses a count the bytes left
+    // cannot hold.
+    bool Serialize(VXFile& file);
 
     // Builds the fixed cell and layer arrays, links the doors and lights the dark sectors.
     void Compact();
@@ -340,6 +349,11 @@ private:
     bool CorridorFree(const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer, const VXGeoVector2D& halfExtent,
                       bool withMobiles);
     void GatherSightObstacles(std::vector<TFSightObstacle*>& out, u16 layer, const VXGeoSegment2D& segment, u32 mask);
+    // The sight cell index, built at the first query after compaction and refreshed when the
+    // sight generation moved.
+    TFSightCellIndex& SightIndex();
+    // The line-of-sight test behind the cache.
+    bool SightFreeUncached(const VXGeoVector3D& a, const VXGeoVector3D& b, u32 mask);
     bool TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit, VXGeoVector3D* normal,
                    u32& hitKind, TFSightObstacle*& hitObstacle, u32 mask);
 
@@ -404,6 +418,12 @@ private:
     std::vector<SightCacheEntry> m_sightCache;
     u32 m_sightGeneration = 1;
     std::vector<TFSightObstacle*> m_sightScratch;
+    TFSightCellIndex m_sightIndex;
+    // A trace's clusters, kept between traces so that one allocates nothing: each gathered
+    // obstacle's cluster, the clusters' boxes and their order of travel.
+    std::vector<u32> m_traceClusterOf;
+    std::vector<VXGeoBoundingBox2D> m_traceClusterBoxes;
+    std::vector<u32> m_traceClusterOrder;
 };
 
 // Inline so that the sight queries' file walks cells without a call per cell.

@@ -67,12 +67,33 @@ SightCrossing SightCross(const VXGeoPoint2D& a, const VXGeoPoint2D& b, const TFS
             return SightCrossing::None;
         return SightCrossing::Overlap;
     }
+    // Clearly outside either edge's ends: rejected before dividing (signs are exact, and a
+    // numerator beyond the denominator by this much divides to more than 1 however it rounds).
+    double nt = wx * sy - wy * sx, nu = wx * ry - wy * rx, d = denom;
+    if (d < 0.0)
+        nt = -nt, nu = -nu, d = -d;
+    if (nt < 0.0 || nu < 0.0 || nt > d * 1.000001 || nu > d * 1.000001)
+        return SightCrossing::None;
     const double t = (wx * sy - wy * sx) / denom;
     const double u = (wx * ry - wy * rx) / denom;
     if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0)
         return SightCrossing::None;
     at = VXGeoPoint2D(static_cast<float>(a.x + t * rx), static_cast<float>(a.y + t * ry));
     return SightCrossing::Point;
+}
+
+// The heights of an obstacle's top and bottom over a ground point, as GetTopAt and GetBottomAt
+// give them, step for step, without a call.
+inline float SightTop(const TFSightObstacle& o, float x, float y)
+{
+    return static_cast<float>(static_cast<double>(o.topPlane.a) * x + static_cast<double>(o.topPlane.b) * y +
+                              o.topPlane.c);
+}
+
+inline float SightBottom(const TFSightObstacle& o, float x, float y)
+{
+    return static_cast<float>(static_cast<double>(o.bottomPlane.a) * x + static_cast<double>(o.bottomPlane.b) * y +
+                              o.bottomPlane.c);
 }
 
 // The point of a-b where a value that is ha at a and hb at b passes 0.
@@ -106,7 +127,7 @@ struct SightHeightLine
 bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGeoVector3D& b, SightHeightLine& line)
 {
     const VXGeoPoint2D a2(a.x, a.y), b2(b.x, b.y);
-    const float a1 = a.z - o.GetTopAt(a.x, a.y), b1 = b.z - o.GetTopAt(b.x, b.y);
+    const float a1 = a.z - SightTop(o, a.x, a.y), b1 = b.z - SightTop(o, b.x, b.y);
     const bool upA = a1 > 0.0f, upB = b1 > 0.0f;
     if (upA && upB)
         return false; // over the top
@@ -114,8 +135,8 @@ bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGe
     bool downA = false, downB = false;
     if (!o.grounded)
     {
-        a2h = a.z - o.GetBottomAt(a.x, a.y);
-        b2h = b.z - o.GetBottomAt(b.x, b.y);
+        a2h = a.z - SightBottom(o, a.x, a.y);
+        b2h = b.z - SightBottom(o, b.x, b.y);
         downA = a2h < 0.0f;
         downB = b2h < 0.0f;
         if (downA && downB)
@@ -136,7 +157,7 @@ bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGe
         if (crossing != SightCrossing::Point)
             continue;
         const float z = line.At(q);
-        if (o.GetTopAt(q.x, q.y) >= z && (o.grounded || o.GetBottomAt(q.x, q.y) <= z))
+        if (SightTop(o, q.x, q.y) >= z && (o.grounded || SightBottom(o, q.x, q.y) <= z))
             return true;
     }
     if (upA != upB)
@@ -203,13 +224,6 @@ VXGeoVector3D SightGroundPoint(const VXGeoVector3D& from, const VXGeoVector3D& t
     return VXGeoVector3D(static_cast<float>(from.x + (base - from.y) * dx / dy), static_cast<float>(base), 0.0f);
 }
 
-// A group of obstacles whose boxes overlap, in travel order once sorted.
-struct SightCluster
-{
-    VXGeoBoundingBox2D box;
-    std::vector<TFSightObstacle*> members;
-};
-
 } // namespace
 
 bool TFFastFindGrid::ComputeHeightLine(const VXGeoVector3D& a, const VXGeoVector3D& b, float& s, float& c)
@@ -256,22 +270,42 @@ void TFFastFindGrid::InvalidateSightCache()
 void TFFastFindGrid::GatherSightObstacles(std::vector<TFSightObstacle*>& out, u16 layer,
                                           const VXGeoSegment2D& segment, u32 mask)
 {
+    out.clear();
     if (IsCompacted())
     {
-        const u32 stamp = NextStamp();
-        for (TFSightObstacle* o : out)
-            o->queryStamp = stamp;
-        // Sight obstacles live in the cells of layer 0.
-        WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
-            for (TFSightObstacle* o : m_cells[static_cast<u32>(cy) * m_width + static_cast<u32>(cx)].sightObstacles)
+        TFSightCellIndex& index = SightIndex();
+        const TFSightCellIndex::Query query(segment);
+        // The obstacles nearby first. Their own cells matter only when there are two or more: an
+        // obstacle whose outline the segment misses gives no hit and blocks nothing, and only
+        // beside others can it change how the trace groups them. Moving scenery joins after the
+        // cells' obstacles, so it leaves this to the exact walk.
+        if (index.CoversSegment(segment) && (!(mask & 3) || m_mobiles.empty()))
+        {
+            TFSightObstacle* nearby[2] = {};
+            u32 count = 0;
+            index.BeginQuery();
+            index.VisitAlong(query, mask, [&](TFSightObstacle* o) {
+                nearby[count++] = o;
+                return count == 2;
+            });
+            if (count < 2)
             {
-                if (o->queryStamp == stamp)
-                    continue;
-                o->queryStamp = stamp;
-                if (o->IsEnabled() && (o->kind & mask) == mask && o->groundBox.IntersectsSegment(segment))
-                    out.push_back(o);
+                out.insert(out.end(), nearby, nearby + count);
+                return;
             }
-        });
+        }
+        // Exact cells, in walk order: a trace's clusters depend on the order obstacles come in.
+        auto take = [&](TFSightObstacle* o) {
+            out.push_back(o);
+            return false;
+        };
+        index.BeginQuery();
+        if (index.CoversSegment(segment))
+            index.VisitExact(query, mask, take);
+        else
+            WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
+                index.VisitCell(static_cast<u32>(cy) * m_width + static_cast<u32>(cx), query, mask, take);
+            });
     }
     if (mask & 3)
         for (TFMobileObstacles* mobile : m_mobiles)
@@ -282,11 +316,40 @@ void TFFastFindGrid::GatherSightObstacles(std::vector<TFSightObstacle*>& out, u1
                         out.push_back(o);
 }
 
+TFSightCellIndex& TFFastFindGrid::SightIndex()
+{
+    if (!m_sightIndex.IsBuilt())
+        m_sightIndex.Build(*this, m_sightGeneration);
+    m_sightIndex.Refresh(m_sightGeneration);
+    return m_sightIndex;
+}
+
 void TFFastFindGrid::CollectSightObstaclesAlongSegment(TFIndexedList<TFSightObstacle*>& out, u16 layer,
                                                        const VXGeoSegment2D& segment, u32 mask)
 {
+    // The plain walk over the cells' own lists, which the queries' packed index must match.
     std::vector<TFSightObstacle*> found;
-    GatherSightObstacles(found, layer, segment, mask);
+    if (IsCompacted())
+    {
+        const u32 stamp = NextStamp();
+        WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
+            for (TFSightObstacle* o : m_cells[static_cast<u32>(cy) * m_width + static_cast<u32>(cx)].sightObstacles)
+            {
+                if (o->queryStamp == stamp)
+                    continue;
+                o->queryStamp = stamp;
+                if (o->IsEnabled() && (o->kind & mask) == mask && o->groundBox.IntersectsSegment(segment))
+                    found.push_back(o);
+            }
+        });
+    }
+    if (mask & 3)
+        for (TFMobileObstacles* mobile : m_mobiles)
+            if (mobile->layer == layer && mobile->box.IntersectsSegment(segment))
+                for (TFSightObstacle* o : mobile->sightObstacles)
+                    if (o->groundBox.IntersectsSegment(segment) &&
+                        std::find(found.begin(), found.end(), o) == found.end())
+                        found.push_back(o);
     for (TFSightObstacle* o : found)
         out.AddUnique(o);
 }
@@ -316,15 +379,37 @@ bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector
     if (entry.generation == m_sightGeneration && entry.mask == mask &&
         ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
         return entry.result != 0;
-    m_sightScratch.clear();
-    GatherSightObstacles(m_sightScratch, 0, VXGeoSegment2D(VXGeoPoint2D(a.x, a.y), VXGeoPoint2D(b.x, b.y)), mask);
-    const bool free = SightFreeAmong(m_sightScratch.data(), m_sightScratch.data() + m_sightScratch.size(), a, b);
+    const bool free = SightFreeUncached(a, b, mask);
     entry.a = a;
     entry.b = b;
     entry.mask = mask;
     entry.generation = m_sightGeneration;
     entry.result = free ? 1 : 0;
     return free;
+}
+
+bool TFFastFindGrid::SightFreeUncached(const VXGeoVector3D& a, const VXGeoVector3D& b, u32 mask)
+{
+    const VXGeoSegment2D segment(VXGeoPoint2D(a.x, a.y), VXGeoPoint2D(b.x, b.y));
+    if (!IsCompacted() || !SightIndex().CoversSegment(segment))
+    {
+        GatherSightObstacles(m_sightScratch, 0, segment, mask);
+        return SightFreeAmong(m_sightScratch.data(), m_sightScratch.data() + m_sightScratch.size(), a, b);
+    }
+    // Whether the line is free does not depend on the order obstacles come in: each is tested
+    // as it is met, and the first that blocks ends the walk.
+    SightHeightLine line{a, b};
+    auto blocks = [&](TFSightObstacle* o) { return SightBlockedBy(*o, a, b, line); };
+    m_sightIndex.BeginQuery();
+    if (m_sightIndex.VisitAlong(TFSightCellIndex::Query(segment), mask, blocks))
+        return false;
+    if (mask & 3)
+        for (TFMobileObstacles* mobile : m_mobiles)
+            if (mobile->layer == 0 && mobile->box.IntersectsSegment(segment))
+                for (TFSightObstacle* o : mobile->sightObstacles)
+                    if (o->groundBox.IntersectsSegment(segment) && blocks(o))
+                        return false;
+    return true;
 }
 
 bool TFFastFindGrid::TraceSegment(const VXGeoVector3D& from, const VXGeoVector3D& to, VXGeoVector3D& hit,
@@ -384,52 +469,74 @@ bool TFFastFindGrid::TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& t
     const float dx = to.x - from.x, dy = to.y - from.y;
     const u32 code = std::fabs(dx) > std::fabs(dy) ? (dx < 0.0f ? 0u : 1u) : (dy > 0.0f ? 2u : 3u);
     // 5. Clusters of overlapping boxes, in list order; a cluster never merges with another.
-    std::vector<SightCluster> clusters;
-    for (TFSightObstacle* o : m_sightScratch)
+    const size_t gathered = m_sightScratch.size();
+    m_traceClusterOf.resize(gathered);
+    m_traceClusterBoxes.clear();
+    for (size_t i = 0; i < gathered; ++i)
     {
-        auto joined = std::find_if(clusters.begin(), clusters.end(),
-                                   [&](const SightCluster& c) { return c.box.Intersects(o->groundBox); });
-        if (joined == clusters.end())
-            clusters.push_back(SightCluster{o->groundBox, {o}});
+        const VXGeoBoundingBox2D& box = m_sightScratch[i]->groundBox;
+        u32 c = 0;
+        while (c < m_traceClusterBoxes.size() && !m_traceClusterBoxes[c].Intersects(box))
+            ++c;
+        if (c == m_traceClusterBoxes.size())
+            m_traceClusterBoxes.push_back(box);
         else
-        {
-            joined->box.AddBox(o->groundBox);
-            joined->members.push_back(o);
-        }
+            m_traceClusterBoxes[c].AddBox(box);
+        m_traceClusterOf[i] = c;
     }
     // 6. Bubble sort in the direction of travel.
-    auto outOfOrder = [code](const SightCluster& p, const SightCluster& q) {
+    auto outOfOrder = [code](const VXGeoBoundingBox2D& p, const VXGeoBoundingBox2D& q) {
         switch (code)
         {
-        case 1: return p.box.min.x > q.box.max.x;
-        case 0: return p.box.min.x < q.box.max.x;
-        case 2: return p.box.min.y > q.box.max.y;
-        default: return p.box.min.y < q.box.max.y;
+        case 1: return p.min.x > q.max.x;
+        case 0: return p.min.x < q.max.x;
+        case 2: return p.min.y > q.max.y;
+        default: return p.min.y < q.max.y;
         }
     };
-    const size_t n = clusters.size();
+    const size_t n = m_traceClusterBoxes.size();
+    m_traceClusterOrder.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        m_traceClusterOrder[i] = static_cast<u32>(i);
     for (size_t pass = 1; pass < n; ++pass)
     {
         bool swapped = false;
         for (size_t i = 0; i + pass < n; ++i)
-            if (outOfOrder(clusters[i], clusters[i + 1]))
+            if (outOfOrder(m_traceClusterBoxes[m_traceClusterOrder[i]], m_traceClusterBoxes[m_traceClusterOrder[i + 1]]))
             {
-                std::swap(clusters[i], clusters[i + 1]);
+                std::swap(m_traceClusterOrder[i], m_traceClusterOrder[i + 1]);
                 swapped = true;
             }
         if (!swapped)
             break;
     }
-    // 7. The hits of the first cluster that has any.
-    std::vector<SightHit> hits;
+    // 7. The hits of the first cluster that has any, and 9. the nearest of them to the start:
+    // candidates are weighed as they come, the first of equal distance kept.
+    SightHit best;
+    bool found = false;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    auto consider = [&](const SightHit& h) {
+        const double ex = static_cast<double>(h.point.x) - from.x, ey = static_cast<double>(h.point.y) - from.y,
+                     ez = static_cast<double>(h.point.z) - from.z;
+        const double distance = ex * ex + ey * ey + ez * ez;
+        if (!found || distance < bestDistance)
+        {
+            best = h;
+            bestDistance = distance;
+            found = true;
+        }
+    };
     SightHeightLine line{from, to};
     const VXGeoVector2D d(dx, dy);
-    for (const SightCluster& cluster : clusters)
+    for (const u32 cluster : m_traceClusterOrder)
     {
-        for (TFSightObstacle* o : cluster.members)
+        for (size_t i = 0; i < gathered; ++i)
         {
-            const float a1 = from.z - o->GetTopAt(from.x, from.y), b1 = to.z - o->GetTopAt(to.x, to.y);
-            const float a2h = from.z - o->GetBottomAt(from.x, from.y), b2h = to.z - o->GetBottomAt(to.x, to.y);
+            if (m_traceClusterOf[i] != cluster)
+                continue;
+            TFSightObstacle* o = m_sightScratch[i];
+            const float a1 = from.z - SightTop(*o, from.x, from.y), b1 = to.z - SightTop(*o, to.x, to.y);
+            const float a2h = from.z - SightBottom(*o, from.x, from.y), b2h = to.z - SightBottom(*o, to.x, to.y);
             const bool upA = a1 > 0.0f, upB = b1 > 0.0f, downA = a2h < 0.0f, downB = b2h < 0.0f;
             if ((upA && upB) || (downA && downB))
                 continue;
@@ -446,60 +553,45 @@ bool TFFastFindGrid::TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& t
                 if (SightCross(a2, b2, e0, e1, q) != SightCrossing::Point)
                     continue;
                 const float z = line.At(q);
-                if (o->GetTopAt(q.x, q.y) >= z && o->GetBottomAt(q.x, q.y) <= z)
+                if (SightTop(*o, q.x, q.y) >= z && SightBottom(*o, q.x, q.y) <= z)
                 {
-                    SightHit h{VXGeoVector3D(q.x, q.y, z), o, TF_HIT_EDGE, VXGeoVector3D()};
                     const float length = std::sqrt(ex * ex + ey * ey);
-                    h.normal = VXGeoVector3D(ey / length, -ex / length, 0.0f);
-                    hits.push_back(h);
+                    consider(SightHit{VXGeoVector3D(q.x, q.y, z), o, TF_HIT_EDGE,
+                                      VXGeoVector3D(ey / length, -ex / length, 0.0f)});
                 }
             }
             if (upA && !upB)
             {
                 const VXGeoPoint2D q = SightPassPoint(a2, b2, a1, b1);
                 if (o->ContainsGround(q))
-                    hits.push_back(SightHit{VXGeoVector3D(q.x, q.y, o->GetTopAt(q.x, q.y)), o, TF_HIT_TOP,
-                                            o->topPlane.GetNormal()});
+                    consider(SightHit{VXGeoVector3D(q.x, q.y, SightTop(*o, q.x, q.y)), o, TF_HIT_TOP,
+                                      o->topPlane.GetNormal()});
             }
             if (!o->grounded && downA && !downB)
             {
                 const VXGeoPoint2D q = SightPassPoint(a2, b2, a2h, b2h);
                 if (o->ContainsGround(q))
-                    hits.push_back(SightHit{VXGeoVector3D(q.x, q.y, o->GetBottomAt(q.x, q.y)), o, TF_HIT_BOTTOM,
-                                            o->bottomPlane.GetNormal()});
+                    consider(SightHit{VXGeoVector3D(q.x, q.y, SightBottom(*o, q.x, q.y)), o, TF_HIT_BOTTOM,
+                                      o->bottomPlane.GetNormal()});
             }
         }
-        if (!hits.empty())
+        if (found)
             break;
     }
     // 8. The ground, when the segment goes below it.
     if ((from.z < 0.0f) != (to.z < 0.0f) || underground)
-        hits.push_back(SightHit{groundHit(), nullptr, TF_HIT_GROUND, VXGeoVector3D()});
-    // 9. The nearest candidate to the start.
-    if (hits.empty())
+        consider(SightHit{groundHit(), nullptr, TF_HIT_GROUND, VXGeoVector3D()});
+    if (!found)
         return true;
-    const SightHit* best = nullptr;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (const SightHit& h : hits)
+    hit = best.point;
+    hitObstacle = best.obstacle;
+    hitKind = best.kind;
+    if (normal && best.kind != TF_HIT_GROUND)
     {
-        const double ex = static_cast<double>(h.point.x) - from.x, ey = static_cast<double>(h.point.y) - from.y,
-                     ez = static_cast<double>(h.point.z) - from.z;
-        const double distance = ex * ex + ey * ey + ez * ez;
-        if (!best || distance < bestDistance)
-        {
-            best = &h;
-            bestDistance = distance;
-        }
-    }
-    hit = best->point;
-    hitObstacle = best->obstacle;
-    hitKind = best->kind;
-    if (normal && best->kind != TF_HIT_GROUND)
-    {
-        if (best->kind == TF_HIT_EDGE)
-            normal->x = best->normal.x, normal->y = best->normal.y;
+        if (best.kind == TF_HIT_EDGE)
+            normal->x = best.normal.x, normal->y = best.normal.y;
         else
-            *normal = best->normal;
+            *normal = best.normal;
     }
     return false;
 }
@@ -553,7 +645,7 @@ bool TFFastFindGrid::TraceDown(const VXGeoVector3D& p, float zLimit, VXGeoVector
     {
         if (!o->ContainsGround(ground))
             continue;
-        const float top = o->GetTopAt(p.x, p.y);
+        const float top = SightTop(*o, p.x, p.y);
         if (zLimit <= top && top <= p.z && top >= best)
         {
             best = top;
@@ -603,7 +695,7 @@ bool TFFastFindGrid::TraceUp(const VXGeoVector3D& p, float zLimit, VXGeoVector3D
     {
         if (!o->ContainsGround(ground))
             continue;
-        const float bottom = o->GetBottomAt(p.x, p.y);
+        const float bottom = SightBottom(*o, p.x, p.y);
         if (p.z <= bottom && bottom <= zLimit && bottom < best)
         {
             best = bottom;

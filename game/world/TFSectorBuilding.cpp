@@ -1,5 +1,10 @@
 #include "game/world/TFSectorBuilding.h"
 
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -42,4 +47,81 @@ void TFSectorBuilding::PaintDetails(u32, i32, u32, u32, u32)
         if (passage && passage->kind == TFPassage::kDoor)
             if (const auto* door = static_cast<TFDoor*>(passage); door->doorSector)
                 door->doorSector->Paint(kDoorPaintColour, kDoorPaintLevel, 0);
+}
+
+namespace
+{
+bool IsBuildingPC(const TFElement* e)
+{
+    return e && (e->kind & 15) == 12;
+}
+
+TFElement* CarriedBy(TFElement* e)
+{
+    auto* pc = dynamic_cast<TFElementActorPC*>(e);
+    return pc ? pc->heldActor : nullptr;
+}
+} // namespace
+
+void TFSectorBuilding::Enter(TFElement* actor)
+{
+    if (!actor)
+        return;
+    occupants.Append(actor);
+    actor->inWorld = 0;
+    if (!IsBuildingPC(actor))
+        return;
+    if (TFElement* body = CarriedBy(actor); body && body != actor)
+        Enter(body);
+    for (TFElement* other : occupants)
+    {
+        const auto* human = dynamic_cast<const TFElementActorHuman*>(other);
+        if (human && (human->IsDead() || human->knockedOut) && !human->carrier)
+            other->inWorld = 1;
+    }
+}
+
+void TFSectorBuilding::Leave(TFElement* actor)
+{
+    if (!actor)
+        return;
+    if (const i32 at = occupants.Find(actor, 1); at >= 0)
+        occupants.RemoveAt(at);
+    actor->inWorld = 1;
+    if (!IsBuildingPC(actor))
+        return;
+    if (TFElement* body = CarriedBy(actor); body && body != actor)
+        Leave(body);
+    for (TFElement* other : occupants)
+        if (IsBuildingPC(other))
+            return;
+    for (TFElement* other : occupants)
+        if (other->inWorld)
+            other->inWorld = 0;
+}
+
+bool TFSectorBuilding::Serialize(VXFile& file)
+{
+    bool ok = SerializeClassSignature(file, "TFSectorBuilding");
+    u16 count = static_cast<u16>(occupants.GetCount());
+    ok = ok && file.Serialize(&count, 2) == VXFILE_OK;
+    if (ok && file.IsReading())
+    {
+        occupants.Clear();
+        for (u16 i = 0; ok && i < count; ++i)
+        {
+            TFElement* occupant = nullptr;
+            ok = TFElement::SerializeElementPointer(file, occupant);
+            // A serial no element carries is no occupant.
+            if (ok && occupant)
+                occupants.Append(occupant);
+        }
+    }
+    else
+        for (i32 i = 0; ok && i < occupants.GetCount(); ++i)
+            ok = TFElement::SerializeElementPointer(file, *occupants.GetAt(i));
+    ok = ok && file.Serialize(&savedFlag, 1) == VXFILE_OK;
+    if (!ok)
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return ok;
 }

@@ -19,6 +19,14 @@ public:
     void PaintDetails(u32, i32, u32, u32, u32) override;
     bool IsFull() const { return occupants.GetCount() >= capacity; }
 
+    // The actor leaves the map while inside; a PC takes the body it carries along and shows the
+    // dead and unconscious lying inside.
+    void Enter(TFElement* actor);
+    // Back on the map; the last PC out hides the bodies again.
+    void Leave(TFElement* actor);
+    // Occupants by creation serial, then the saved byte. Loading refuses unknown serials.
+    bool Serialize(VXFile& file) override;
+
     i32 buildingType = -1;
     // The level data gives no capacity: a building holds whoever enters.
     u16 capacity = 65535;

@@ -1,6 +1,9 @@
 #include "game/world/TFSectorLift.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/elements/TFElement.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -55,4 +58,75 @@ bool TFSectorLift::CanBeUsedBy(const TFPassageUser& user) const
     default:
         return true;
     }
+}
+
+bool TFSectorLift::IsReady(u8 call)
+{
+    if (holdTimer > 0)
+    {
+        --holdTimer;
+        return false;
+    }
+    return riders == 0 || call == 1;
+}
+
+void TFSectorLift::Count(const TFElement* actor, bool entering, u8& call, u32 hold)
+{
+    const bool pc = actor && (actor->kind & 15) == 12;
+    if (entering)
+    {
+        ++riders;
+        if (pc)
+            ++pcRiders;
+        call = 1;
+        holdTimer = hold;
+        return;
+    }
+    // A rider the lift never counted must not wrap the count round: the lift would never empty.
+    if (riders > 0)
+        --riders;
+    if (pc && pcRiders > 0)
+        --pcRiders;
+    if (riders < 1)
+    {
+        riders = 0;
+        holdTimer = 0;
+        callA = callB = 0;
+    }
+}
+
+u32 TFSectorLift::Animation(u32 requested, bool towardFirst) const
+{
+    switch (liftType)
+    {
+    case 0:
+        return requested == 10 ? 294 : 6;
+    case 1:
+        return requested == 10 ? 10 : 7;
+    case 2:
+        if (requested == 10)
+            return towardFirst ? 297 : 296;
+        if (requested == 143)
+            return towardFirst ? 231 : 228;
+        return towardFirst ? 38 : 35;
+    case 3:
+        if (requested == 10)
+            return towardFirst ? 299 : 298;
+        return towardFirst ? 21 : 20;
+    default:
+        return 7;
+    }
+}
+
+bool TFSectorLift::Serialize(VXFile& file)
+{
+    const bool ok = SerializeClassSignature(file, "TFSectorLift") && file.Serialize(&pcRiders, 2) == VXFILE_OK &&
+                    file.Serialize(&riders, 2) == VXFILE_OK && file.Serialize(&callB, 1) == VXFILE_OK &&
+                    file.Serialize(&callA, 1) == VXFILE_OK && file.Serialize(&holdTimer, 4) == VXFILE_OK;
+    if (!ok)
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    // Counts from a savegame are outside input: a negative PC count is none.
+    if (pcRiders < 0)
+        pcRiders = 0;
+    return ok;
 }

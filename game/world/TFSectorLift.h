@@ -3,6 +3,7 @@
 #include "game/world/TFSectorMotionArea.h"
 
 class TFDoor;
+class TFElement;
 class TFSectorLiftCabin;
 class TFPassageUser;
 
@@ -17,6 +18,19 @@ public:
     u32 LoadDetails(VXFile& file, TFFastFindGrid& grid) override;
     bool CanBeUsedBy(const TFPassageUser& user) const;
 
+    // A rider waiting to board asks each tick: the lift holds while its timer runs down, then
+    // answers ready when empty or when this side called it.
+    bool IsReadyA() { return IsReady(callA); }
+    bool IsReadyB() { return IsReady(callB); }
+    // Boarding (entering) or leaving through a door of side A (type 4) or B.
+    void CountOccupantA(const TFElement* actor, bool entering) { Count(actor, entering, callA, 100); }
+    void CountOccupantB(const TFElement* actor, bool entering) { Count(actor, entering, callB, 80); }
+    // The animation a rider plays for the requested one, heading toward the last or first door.
+    u32 GetAnimationTowardLastDoor(u32 requested) const { return Animation(requested, false); }
+    u32 GetAnimationTowardFirstDoor(u32 requested) const { return Animation(requested, true); }
+    // PC riders, riders, both call flags and the hold timer.
+    bool Serialize(VXFile& file) override;
+
     u32 liftType = 1;
     u16 riders = 0;
     i16 pcRiders = 0;
@@ -27,4 +41,9 @@ public:
     TFDoor* firstDoor = nullptr; // greatest position y
     TFDoor* lastDoor = nullptr;  // smallest position y
     TFSectorLiftCabin* cabin = nullptr;
+
+private:
+    bool IsReady(u8 call);
+    void Count(const TFElement* actor, bool entering, u8& call, u32 hold);
+    u32 Animation(u32 requested, bool towardFirst) const;
 };

@@ -1,6 +1,7 @@
 #include "ScriptGameTestKit.h"
 
 #include "TempDir.h"
+#include "game/script/TFCampaignNatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/script/TFEngineScriptProxy.h"
 #include "game/script/TFScriptGlobals.h"
@@ -25,7 +26,14 @@ struct FakeLevel
     static inline u32 hero = 0;
     static inline u32 distance = 0;
     static inline int distanceCalls = 0;
+    static inline std::vector<u32> teamAdds;
     static u32 GetHero(VMNativeArgs*) { return hero; }
+    static u32 AddPCToNextMissionTeam(VMNativeArgs* args)
+    {
+        auto [pc] = TFNativeTable::Pop<1>(args);
+        teamAdds.push_back(pc);
+        return 0;
+    }
     static u32 GetActorLocation(VMNativeArgs* args)
     {
         auto [actor] = TFNativeTable::Pop<1>(args);
@@ -54,8 +62,10 @@ protected:
         TFNativeTable::Bind(95, &FakeLevel::GetActorLocation);
         TFNativeTable::Bind(6, &FakeLevel::GetLocation);
         TFNativeTable::Bind(160, &FakeLevel::GetDistance);
+        TFNativeTable::Bind(165, &FakeLevel::AddPCToNextMissionTeam);
         FakeLevel::hero = 0;
         FakeLevel::distanceCalls = 0;
+        FakeLevel::teamAdds.clear();
         TFScriptGlobals::SetCurrent(&m_globals);
     }
     // Loads a mission script and binds a machine to its "StartUp" class.
@@ -70,6 +80,7 @@ protected:
     void TearDown() override
     {
         TFEngineNatives::Bind();
+        TFCampaignNatives::Bind();
         TFScriptGlobals::SetCurrent(nullptr);
         GameScriptTest::TearDown();
     }
@@ -107,6 +118,45 @@ TEST_F(DemoScript, TheHubNeverEnds)
     FakeLevel::hero = 0x10001;
     FakeLevel::distance = 0;
     EXPECT_EQ(m_mission.CheckVictoryCondition(3), 0u);
+}
+
+// The camp empties the next mission's team as it places the gang: its script puts the hero back,
+// or no one when the level has no hero (a null handle would be refused).
+TEST_F(DemoScript, TheHubSendsItsHeroOnTheNextMission)
+{
+    Start("HubStartUp.txt");
+    m_mission.Initialize(0);
+    EXPECT_TRUE(FakeLevel::teamAdds.empty());
+
+    Start("HubStartUp.txt");
+    FakeLevel::hero = 0x10001;
+    m_mission.Initialize(0);
+    EXPECT_EQ(FakeLevel::teamAdds, std::vector<u32>{0x10001u});
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(DemoScript, OnlyAPCJoinsOrLeavesTheNextMissionTeam)
+{
+    TFCampaignNatives::Bind();
+    const std::string source = R"(
+.class Team
+.function Join
+.temp nobody
+Join: slSizeOfVolatile 0, slSizeOfTemporary auto
+	T@nobody :=I 0
+	NATIVEPARAM T@nobody
+	NATIVECALL AddPCToNextMissionTeam
+	NATIVEPARAM T@nobody
+	NATIVECALL RemovePCFromNextMissionTeam
+	RETURN T@nobody
+)";
+    Load(source);
+    TFVirtualMachine machine;
+    machine.InitializeExtensionsOnce();
+    ASSERT_TRUE(machine.Bind("Team"));
+    EXPECT_TRUE(machine.CallFunction("Join"));
+    EXPECT_TRUE(Reported("Trying to add an element that is not a PC to the team for the next mission."));
+    EXPECT_TRUE(Reported("Trying to remove an element that is not a PC from the team for the next mission."));
 }
 
 TEST_F(DemoScript, LoadingLogsTheNativesNotAvailableYetOnce)

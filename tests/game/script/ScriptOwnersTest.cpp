@@ -493,8 +493,12 @@ TEST_F(ScriptOwnersTest, KindNativesReadTheKindWordOfRegisteredElements)
 
     npc->blip = 1;
     EXPECT_EQ(call(222, {Handle(npc)}), 0u);
-    npc->blip = 0;
+    // UnBlip shows a blipped element once.
+    EXPECT_EQ(call(99, {Handle(npc)}), 1u);
     EXPECT_EQ(call(222, {Handle(npc)}), 1u);
+    EXPECT_EQ(call(99, {Handle(npc)}), 0u);
+    EXPECT_EQ(call(99, {Handle(&loose)}), 0u);
+    EXPECT_TRUE(Reported("(\"UnBlip\") : invalid actor !"));
     EXPECT_EQ(call(143, {Handle(effect), 0x100}), 1u) << "the low byte";
     EXPECT_EQ(call(142, {Handle(effect)}), 0u);
     EXPECT_EQ(call(240, {Handle(effect)}), 0u);

@@ -8,11 +8,14 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
+#include "game/script/TFScriptHandles.h"
 #include "game/script/TFScriptNatives.h"
+#include "game/script/TFZoneNatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFSectorScript.h"
 #include "platform/DisplayDevice.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
@@ -160,6 +163,72 @@ TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWins
             EXPECT_EQ(Trace::distances, 0u);
             EXPECT_FALSE(engine.missionWon);
         }
+    }
+}
+
+TEST_F(DemoMissionTest, TheWellsZoneCountsWhoComesAndGoesInTheScriptGlobals)
+{
+    for (u8 scripts : {1, 0})
+    {
+        SCOPED_TRACE(scripts ? "scripts" : "-NOSCRIPT");
+        g_startupRecord.scriptsEnabled = scripts;
+        auto game = MakeGame();
+        TFSectorScript* well = nullptr;
+        u32 zoneId = 7;
+        std::vector<u32> buildingIds, patchIds;
+        game->frameHook = [&](TFGame& g)
+        {
+            TFEngine& engine = *g.GetEngine();
+            const u32 frame = g.GetActiveFrameCount();
+            if (!well)
+                for (u32 id = 0; id < engine.grid.GetSectorSlotCount() && !well; ++id)
+                    if (auto* zone = dynamic_cast<TFSectorScript*>(engine.grid.GetSector(static_cast<u16>(id))))
+                        if (zone->className == "DemoWell")
+                            well = zone;
+            if (!well)
+                return;
+            TFElement* hero = engine.pcs[0];
+            if (frame == 5)
+            {
+                // The level's ids of its zones, buildings and patches, both ways.
+                TFZoneNatives::Bind();
+                auto call = [](u32 id, std::vector<u32> words) {
+                    VMNativeArgs args;
+                    words.resize(VMNativeArgs::kCapacityWords);
+                    args.base = words.data();
+                    args.top = 4 * TFNativeTable::Entries()[id].arity;
+                    return TFNativeTable::Entries()[id].function(&args);
+                };
+                const u32 wellHandle = TFScriptHandles::Acquire(well, TFHandleKind::Sector);
+                zoneId = call(13, {wellHandle});
+                const u32 store = call(8, {0});
+                buildingIds = {store != 0, call(15, {store}), call(8, {99})};
+                patchIds = {call(5, {static_cast<u32>(-1)}), call(5, {99}), call(12, {0})};
+            }
+            if (frame == 10 || frame == 11) // the second entry is reported and told again
+                well->Enter(hero);
+            if (frame == 20)
+                well->Leave(hero);
+            if (frame == 30)
+                g.requestCode = GameRequestLeave;
+        };
+        EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestLeave));
+        ASSERT_NE(well, nullptr);
+        EXPECT_EQ(well->HasScript(), scripts != 0);
+        EXPECT_EQ(well->actors.GetCount(), 0);
+        EXPECT_EQ(zoneId, 0u);
+        EXPECT_EQ(buildingIds, (std::vector<u32>{1, 0, 0}));
+        EXPECT_EQ(patchIds, (std::vector<u32>{0, 0, static_cast<u32>(-1)}));
+        TFEngine& engine = *game->GetEngine();
+        const std::vector<u32>& globals = engine.scriptGlobals.Words();
+        if (scripts)
+        {
+            ASSERT_GE(globals.size(), 3u);
+            EXPECT_EQ(globals[1], 2u) << "entries";
+            EXPECT_EQ(globals[2], 1u) << "exits";
+        }
+        else
+            EXPECT_LT(globals.size(), 2u);
     }
 }
 

@@ -15,7 +15,10 @@
 #include "game/engine/TFEngine.h"
 #include "VXLibNG/VXInput.h"
 #include "game/start/TFCommandMessage.h"
+#include "game/menus/TFMenuInGame.h"
+#include "game/menus/TFMenuLayout.h"
 #include "game/start/TFGame.h"
+#include "game/start/TFPassHook.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFMessenger.h"
@@ -39,6 +42,7 @@
 #include <thread>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -425,3 +429,79 @@ TEST(GameFrameRateTest, AnAverageOfNothingShowsZeroFramesASecond)
 }
 
 } // namespace
+
+namespace
+{
+
+VXInputEvent KeyRecord(u8 code, bool down)
+{
+    VXInputEvent event;
+    event.kind = VXINPUT_EVENT_KEYBOARD;
+    event.offset = code;
+    event.data = down ? 0x80 : 0;
+    return event;
+}
+
+} // namespace
+
+TEST_F(GameTest, EscapePausesIntoTheInGameMenuWhoseChoiceTheGameTakes)
+{
+    constexpr u8 kEscape = 1, kReturn = 28, kUp = 200;
+    struct Case
+    {
+        const char* name;
+        std::vector<u8> menuKeys; // pressed in turn inside the menu
+        std::vector<std::string> windows;
+        u32 result;
+    };
+    const std::vector<Case> cases = {
+        {"Escape resumes", {kEscape}, {"opened", "closed 0"}, GameRequestLeave},
+        {"quit answered no, then resumed",
+         {kUp, kReturn, kEscape, kEscape},
+         {"opened", "opened", "closed", "closed 0"},
+         GameRequestLeave},
+        {"quit answered yes", {kUp, kReturn, kReturn}, {"opened", "opened", "closed", "closed 6"}, GameRequestContinue},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto game = MakeGame();
+        std::vector<std::string> windows;
+        TFMenuLayout::SetWindowObserver(
+            [&windows](TFMenuWindow* window, bool opened)
+            {
+                if (opened)
+                    windows.push_back("opened");
+                else if (auto* menu = dynamic_cast<TFMenuInGame*>(window))
+                    windows.push_back("closed " + std::to_string(menu->GetRequest()));
+                else
+                    windows.push_back("closed");
+            });
+        // Each key goes down on one pass of the menu and up on the next, three passes apart.
+        u32 passes = 0;
+        TFPassHook::Set(
+            [&](TFPassHook::Kind kind)
+            {
+                if (kind != TFPassHook::kMenu)
+                    return;
+                const u32 key = passes / 3, phase = passes % 3;
+                if (key < c.menuKeys.size() && phase < 2)
+                    VXThreadedInput::PushEvent(KeyRecord(c.menuKeys[key], phase == 0));
+                if (++passes > 200)
+                    g_windowDestroyed = 1; // a loop that runs away ends the run
+            });
+        game->frameHook = [](TFGame& g)
+        {
+            if (g.GetActiveFrameCount() == 1 || g.GetActiveFrameCount() == 2)
+                VXThreadedInput::PushEvent(KeyRecord(kEscape, g.GetActiveFrameCount() == 1));
+            if (g.GetActiveFrameCount() == 6)
+                g.requestCode = GameRequestLeave;
+        };
+        EXPECT_EQ(game->Run(), c.result);
+        TFPassHook::Set(nullptr);
+        TFMenuLayout::SetWindowObserver(nullptr);
+        EXPECT_EQ(windows, c.windows);
+        EXPECT_LT(passes, 200u);
+        g_windowDestroyed = 0;
+    }
+}

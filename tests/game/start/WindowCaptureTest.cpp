@@ -9,6 +9,7 @@
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"
+#include "XCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,128 +32,9 @@ namespace
 
 const char* const kGame = TF_BINARY_DIR "/tavishfenn";
 
-// A child process, killed and reaped with the object.
-class Child
-{
-public:
-    explicit Child(pid_t pid = -1) : m_pid(pid) {}
-    ~Child() { Stop(SIGKILL); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    void Reset(pid_t pid) { m_pid = pid; }
-    bool Running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
-    // Holds the process still (all its threads) until Resume.
-    void Pause() const { kill(m_pid, SIGSTOP); }
-    void Resume() const { kill(m_pid, SIGCONT); }
-    void Stop(int signal)
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, signal);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid;
-};
-
-// Starts Xvfb on a display it picks itself; the display number, or -1 when none starts.
-int StartXServer(Child& server)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    server.Reset(pid);
-    std::string number;
-    pollfd wait {fds[0], POLLIN, 0};
-    while (poll(&wait, 1, 20000) > 0)
-    {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    close(fds[0]);
-    return number.empty() ? -1 : std::atoi(number.c_str());
-}
-
-struct Capture
-{
-    u32 width = 0;
-    u32 height = 0;
-    std::vector<u16> pixels; // 5-6-5, the top bits of each channel
-};
-
-u32 Big32(const std::string& bytes, size_t offset)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
-    return u32(b[0]) << 24 | u32(b[1]) << 16 | u32(b[2]) << 8 | b[3];
-}
-
-// The top 'bits' bits of the channel under 'mask'.
-u32 Channel(u32 pixel, u32 mask, u32 bits)
-{
-    if (mask == 0)
-        return 0;
-    u32 shift = static_cast<u32>(__builtin_ctz(mask));
-    u32 width = static_cast<u32>(__builtin_popcount(mask));
-    u32 value = (pixel & mask) >> shift;
-    return width >= bits ? value >> (width - bits) : value << (bits - width);
-}
-
-// Reads an xwd window dump of 24 or 32 bits a pixel in Z format; false for anything else.
-bool ReadXwd(const std::string& bytes, Capture& capture)
-{
-    if (bytes.size() < 100 || Big32(bytes, 4) != 7 || Big32(bytes, 8) != 2)
-        return false;
-    u32 headerSize = Big32(bytes, 0);
-    u32 width = Big32(bytes, 16);
-    u32 height = Big32(bytes, 20);
-    bool lsbFirst = Big32(bytes, 28) == 0;
-    u32 bitsPerPixel = Big32(bytes, 44);
-    u32 bytesPerLine = Big32(bytes, 48);
-    u32 red = Big32(bytes, 56), green = Big32(bytes, 60), blue = Big32(bytes, 64);
-    u32 colours = Big32(bytes, 76);
-    size_t data = size_t(headerSize) + size_t(colours) * 12;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || bytes.size() < data + size_t(bytesPerLine) * height)
-        return false;
-    capture.width = width;
-    capture.height = height;
-    capture.pixels.assign(size_t(width) * height, 0);
-    const u32 step = bitsPerPixel / 8;
-    for (u32 y = 0; y < height; ++y)
-    {
-        for (u32 x = 0; x < width; ++x)
-        {
-            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + data + size_t(y) * bytesPerLine +
-                                                                   size_t(x) * step);
-            u32 pixel = 0;
-            for (u32 i = 0; i < step; ++i)
-                pixel |= u32(p[i]) << (lsbFirst ? 8 * i : 8 * (step - 1 - i));
-            capture.pixels[size_t(y) * width + x] =
-                static_cast<u16>(Channel(pixel, red, 5) << 11 | Channel(pixel, green, 6) << 5 | Channel(pixel, blue, 5));
-        }
-    }
-    return true;
-}
-
 // The pixels of the capture that differ from the 640 x 480 slide as the full-screen window shows
 // it: scaled to fit, centred, each window pixel showing the slide pixel under its centre.
-size_t DifferingPixels(const Capture& capture, const VXPicture16& slide)
+size_t DifferingPixels(const x_capture::Capture& capture, const VXPicture16& slide)
 {
     const double scale = std::min(capture.width / double(slide.GetWidth()), capture.height / double(slide.GetHeight()));
     const double left = (capture.width - slide.GetWidth() * scale) / 2;
@@ -185,8 +67,8 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
         GTEST_SKIP() << "the game is not built";
     if (std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null") != 0)
         GTEST_SKIP() << "no X server can start here: Xvfb or xwd is missing (scripts/setup.sh installs them)";
-    Child server;
-    int display = StartXServer(server);
+    x_capture::Child server;
+    int display = x_capture::StartXServer(server);
     if (display < 0)
         GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
 
@@ -220,7 +102,7 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
         execl(kGame, kGame, static_cast<char*>(nullptr));
         _exit(121);
     }
-    Child game(pid);
+    x_capture::Child game(pid);
 
     // The start-up takes a while in a sanitizer build; each slide stays four seconds of real time.
     // The game holds still while its window is captured and compared, so that on a loaded machine
@@ -231,12 +113,12 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
                                 "' 2>/dev/null";
     // The game gets two minutes of running time, however long the captures between take.
     size_t best = SIZE_MAX;
-    Capture capture;
+    x_capture::Capture capture;
     for (int spell = 0; spell < 120 && game.Running(); ++spell)
     {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         game.Pause();
-        if (std::system(command.c_str()) == 0 && ReadXwd(TempDir::Read(dump), capture))
+        if (std::system(command.c_str()) == 0 && x_capture::ReadXwd(TempDir::Read(dump), capture))
             best = std::min(best, DifferingPixels(capture, slide));
         game.Resume();
         if (best == 0)

@@ -1,9 +1,13 @@
 #include "support/GridLevelLoader.h"
 
+#include "game/world/TFMobileObstacles.h"
+#include "game/world/TFSightCellIndex.h"
 #include "game/world/TFSightObstacle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -244,3 +248,122 @@ TEST_F(SightOracleTest, CellCollectionAgreesWithAScanOfAllObstacles)
 }
 
 } // namespace
+
+namespace
+{
+
+// Walls, slabs and diagonal wedges of kinds 1 to 3 over the default 20 x 15-cell map: wedges
+// give boxes that a segment crosses far from the outline, in cells the outline never reaches.
+grid::Level CrossCheckLevel(std::mt19937& rng)
+{
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    grid::Level level;
+    grid::MotionArea meadow;
+    meadow.polygon = Rect(0, 0, 1279, 959);
+    level.layers = {{meadow}};
+    for (int i = 0; i < 60; ++i)
+    {
+        const int x = in(0, 1100), y = in(0, 800), w = in(8, 170), h = in(8, 150);
+        const auto px = [](int v) { return static_cast<int16_t>(v); };
+        grid::Polygon outline = in(0, 2) == 0
+                                    ? grid::Polygon{{px(x), px(y)}, {px(x + w), px(y + h)}, {px(x), px(y + h)}}
+                                    : Rect(x, y, x + w, y + h);
+        const float bottom = in(0, 3) == 0 ? static_cast<float>(in(10, 60)) : 0.0f;
+        grid::SightObstacle o = grid::GridWriter::Prism(outline, bottom + static_cast<float>(in(10, 120)), bottom);
+        const int kind = in(1, 3);
+        o.blocks1 = kind & 1;
+        o.blocks2 = (kind >> 1) & 1;
+        level.obstacles.push_back(o);
+    }
+    return level;
+}
+
+} // namespace
+
+// The packed index against the plain walk over the cells' own lists, on segments with fractional
+// ends inside and beyond the map, while obstacles are switched off and moved between rounds: the
+// exact walk hands out the same obstacles in the same order, the walk by blocks at least those,
+// and the line of sight answers as the plain list test does.
+TEST_F(SightOracleTest, PackedIndexMatchesThePlainCellWalk)
+{
+    for (u32 seed : {11u, 12u})
+    {
+        std::mt19937 rng(seed);
+        auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        TFFastFindGrid& g = Load(CrossCheckLevel(rng));
+        const std::vector<TFSightObstacle*>& obstacles = g.GetSightObstacles();
+        TFSightCellIndex index;
+        index.Build(g, g.GetSightGeneration());
+        for (int round = 0; round < 3; ++round)
+        {
+            if (round > 0)
+                for (size_t i = static_cast<size_t>(round); i < obstacles.size(); i += 7)
+                {
+                    obstacles[i]->SetEnabled(round == 2 && i % 2 == 0);
+                    obstacles[i]->MoveBy(VXGeoVector2D(real(-30, 30), real(-30, 30)));
+                }
+            index.Refresh(g.GetSightGeneration());
+            for (int i = 0; i < 1500; ++i)
+            {
+                // Most segments short and inside the map; some reach beyond it; some end on cell borders.
+                const bool beyond = i % 10 == 0;
+                V a(real(beyond ? -200 : 0, beyond ? 1500 : 1279), real(beyond ? -200 : 0, beyond ? 1200 : 959),
+                    real(-20, 200));
+                const float length = real(0, i % 3 == 0 ? 900 : 250), angle = real(0, 6.2832f);
+                V b(a.x + length * std::cos(angle), a.y + length * std::sin(angle), real(-20, 200));
+                if (i % 7 == 0)
+                    a.x = std::round(a.x / 64) * 64, b.y = std::round(b.y / 64) * 64;
+                const u32 mask = static_cast<u32>(1 + i % 3);
+                const VXGeoSegment2D segment(VXGeoPoint2D(a.x, a.y), VXGeoPoint2D(b.x, b.y));
+                TFIndexedList<TFSightObstacle*> plain;
+                g.CollectSightObstaclesAlongSegment(plain, 0, segment, mask);
+                const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round) +
+                                          " segment " + std::to_string(i);
+                if (index.CoversSegment(segment))
+                {
+                    const TFSightCellIndex::Query query(segment);
+                    std::vector<TFSightObstacle*> exact, near;
+                    index.BeginQuery();
+                    index.VisitExact(query, mask, [&](TFSightObstacle* o) {
+                        exact.push_back(o);
+                        return false;
+                    });
+                    ASSERT_EQ(exact, std::vector<TFSightObstacle*>(plain.begin(), plain.end())) << where;
+                    index.BeginQuery();
+                    index.VisitAlong(query, mask, [&](TFSightObstacle* o) {
+                        near.push_back(o);
+                        return false;
+                    });
+                    for (TFSightObstacle* o : exact)
+                        ASSERT_NE(std::find(near.begin(), near.end(), o), near.end()) << where;
+                }
+                ASSERT_EQ(g.IsLineOfSightFree(a, b, mask), g.IsLineOfSightFreeInList(a, b, plain, 1)) << where;
+                // A trace that takes the nearby obstacles alone, and the same trace made to walk the
+                // exact cells by a piece of (empty) moving scenery on the map.
+                struct Trace
+                {
+                    bool clear;
+                    V hit, normal;
+                    u32 kind;
+                    TFSightObstacle* obstacle;
+                };
+                auto trace = [&] {
+                    Trace t{false, V(-1, -1, -1), V(-1, -1, -1), 0, nullptr};
+                    t.clear = g.TraceSegmentWithNormal(a, b, t.hit, t.normal, t.kind, t.obstacle, mask);
+                    return t;
+                };
+                const Trace quick = trace();
+                TFMobileObstacles scenery;
+                scenery.layer = 1;
+                g.AddMobile(&scenery);
+                const Trace walked = trace();
+                g.RemoveMobile(&scenery);
+                ASSERT_EQ(quick.clear, walked.clear) << where;
+                ASSERT_EQ(quick.obstacle, walked.obstacle) << where;
+                ASSERT_EQ(quick.kind, walked.kind) << where;
+                for (const auto& [p, q] : {std::pair{quick.hit, walked.hit}, std::pair{quick.normal, walked.normal}})
+                    ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << where;
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+// The campaign part of a savegame: the header, the campaign as its mission began and the current
+// campaign (missions, lists, roster, gang, relics, names), over the demo tables.
+#include "fuzz/FuzzTables.h"
+
+#include "game/campaign/TFSaveGame.h"
+
+namespace
+{
+bool ReadGame(const std::string& path)
+{
+    VXFile file;
+    if (file.Open(path, VXFILE_READ) != VXFILE_OK)
+        return false;
+    TFSaveGameHeader header;
+    if (!TFSaveGame::SerializeHeader(file, header))
+        return false;
+    TFCampaign& campaign = FuzzCampaign();
+    if (file.GetVersion() >= TFSaveGame::kFirstVersionWithBackup && !campaign.Serialize(file))
+        return false;
+    return campaign.Serialize(file);
+}
+} // namespace
+
+void FuzzOneInput(const uint8_t* data, size_t size)
+{
+    ReadGame(WriteFuzzFile("campaign.sav", data, size));
+    // Whatever was read, the campaign must write itself back whole.
+    VXFile out;
+    if (out.Open(FuzzFolder() + "/again.sav", VXFILE_WRITE) == VXFILE_OK)
+    {
+        out.SetVersion(kFuzzArchiveVersion);
+        FuzzCampaign().Serialize(out);
+    }
+}
+
+std::vector<std::string> FuzzSeeds()
+{
+    TFCampaign& campaign = FuzzCampaign();
+    campaign.Reset();
+    demo::RecruitDemoGang(campaign);
+    VXFile file;
+    if (file.Open(FuzzFolder() + "/seed.sav", VXFILE_WRITE) != VXFILE_OK)
+        return {};
+    TFSaveGameHeader header;
+    header.missionId = 1;
+    if (!TFSaveGame::SerializeHeader(file, header) || !campaign.Serialize(file) || !campaign.Serialize(file))
+        return {};
+    file.Close();
+    return {ReadFuzzFile("seed.sav")};
+}

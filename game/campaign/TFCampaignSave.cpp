@@ -1,0 +1,357 @@
+#include "game/campaign/TFCampaign.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXWideFormat.h"
+#include "game/campaign/TFFileReplace.h"
+#include "game/campaign/TFSaveGame.h"
+
+#include <algorithm>
+#include <cstdio>
+
+// The campaign's saved form, its backup file and the state report.
+
+namespace
+{
+
+constexpr u32 kNoMissionIndex = 65535;
+constexpr u32 kCampaignBackupVersion = 48;
+// Archive versions that added fields.
+constexpr u32 kFirstVersionWithPoolFlag = 28;
+constexpr u32 kFirstVersionWithHistory = 30;
+constexpr u32 kFirstVersionWithPseudoResult = 41;
+constexpr u32 kFirstVersionWithPseudoId = 48;
+// The least a saved mission record, gang member and given name take: counts read from a file
+// are held against the bytes left before anything is built for them.
+constexpr u32 kSavedMissionBytes = 16 + 12 + 2;
+constexpr u32 kSavedMemberBytes = 16;
+
+bool CampaignTransfer(VXFile& file, void* value, u32 size)
+{
+    if (file.Serialize(value, size) == VXFILE_OK)
+        return true;
+    ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+bool CampaignRefuse(const char* reason)
+{
+    ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", reason);
+    return false;
+}
+
+u32 CampaignBytesLeft(const VXFile& file)
+{
+    return file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
+}
+
+// A count of records of at least `bytes` each: written as it is; read and checked.
+bool SerializeCount(VXFile& file, u32& count, u32 bytes)
+{
+    if (!CampaignTransfer(file, &count, 4))
+        return false;
+    if (file.IsReading() && count > CampaignBytesLeft(file) / bytes)
+        return CampaignRefuse("a list longer than the file");
+    return true;
+}
+
+} // namespace
+
+bool TFCampaign::SerializeMissionRef(VXFile& file, TFMission*& mission)
+{
+    u16 index = kNoMissionIndex;
+    if (!file.IsReading() && mission && mission->profile)
+    {
+        for (size_t i = 0; i < m_missions.size() && i < kNoMissionIndex; ++i)
+            if (m_missions[i].profile && m_missions[i].profile->id == mission->profile->id)
+            {
+                index = static_cast<u16>(i);
+                break;
+            }
+    }
+    if (!CampaignTransfer(file, &index, 2))
+        return false;
+    if (file.IsReading())
+        // A reference past the records names none.
+        mission = index < m_missions.size() ? &m_missions[index] : nullptr;
+    return true;
+}
+
+bool TFCampaign::SerializeMissionList(VXFile& file, std::vector<TFMission*>& list)
+{
+    u32 count = static_cast<u32>(list.size());
+    if (!SerializeCount(file, count, 2))
+        return false;
+    if (file.IsReading())
+        list.assign(count, nullptr);
+    for (TFMission*& mission : list)
+        if (!SerializeMissionRef(file, mission))
+            return false;
+    if (file.IsReading())
+        // A saved record whose profile the tables lost (a forced mission lives only in its run)
+        // cannot be ordered or reported: it is dropped from the lists.
+        list.erase(std::remove_if(list.begin(), list.end(), [](TFMission* m) { return !m || !m->profile; }),
+                   list.end());
+    return true;
+}
+
+bool TFCampaign::SerializeMemberList(VXFile& file, std::vector<TFGangMember*>& list)
+{
+    u32 count = static_cast<u32>(list.size());
+    if (!SerializeCount(file, count, 4))
+        return false;
+    if (file.IsReading())
+        list.clear();
+    for (u32 i = 0; i < count; ++i)
+    {
+        i32 index = file.IsReading() ? -1 : IndexInRoster(list[i]);
+        if (!CampaignTransfer(file, &index, 4))
+            return false;
+        if (file.IsReading())
+        {
+            if (TFGangMember* member = GetRosterMember(index))
+                list.push_back(member);
+        }
+    }
+    return true;
+}
+
+bool TFCampaign::Serialize(VXFile& file)
+{
+    const bool reading = file.IsReading();
+    const u32 version = file.GetVersion();
+    if (reading && !PeekClassSignature(file, "TFCampaign", 0))
+        return CampaignRefuse("not a campaign record");
+    if (!SerializeClassSignature(file, "TFCampaign"))
+        return false;
+    if ((!reading || version >= kFirstVersionWithPoolFlag) && !CampaignTransfer(file, &m_recruitedFromPool, 1))
+        return false;
+    if (!CampaignTransfer(file, m_values, sizeof m_values) || !CampaignTransfer(file, &m_ares, 1))
+        return false;
+
+    u32 count = static_cast<u32>(m_missions.size());
+    if (!SerializeCount(file, count, kSavedMissionBytes))
+        return false;
+    if (reading)
+    {
+        m_accessible.clear();
+        m_tactical.clear();
+        m_history.clear();
+        m_previous = m_current = m_chosen = m_special = nullptr;
+        m_missions.clear();
+        for (u32 i = 0; i < count; ++i)
+        {
+            m_missions.emplace_back();
+            if (!m_missions.back().Serialize(file))
+                return false;
+        }
+    }
+    else
+    {
+        for (TFMission& mission : m_missions)
+            if (!mission.Serialize(file))
+                return false;
+    }
+    if (!SerializeMissionList(file, m_accessible) || !SerializeMissionList(file, m_tactical))
+        return false;
+
+    count = static_cast<u32>(m_roster.size());
+    if (!SerializeCount(file, count, kSavedMemberBytes))
+        return false;
+    if (reading)
+    {
+        m_gang.clear();
+        m_pool.clear();
+        m_team.clear();
+        // Members of the roster read before stay alive: PCs of a game being torn down may point
+        // at them until they go. Those of the load before are gone with their game.
+        m_retired.clear();
+        for (auto& member : m_roster)
+            m_retired.push_back(std::move(member));
+        m_roster.clear();
+        for (u32 i = 0; i < count; ++i)
+        {
+            auto member = std::make_unique<TFGangMember>();
+            if (!member->Serialize(file))
+                return false;
+            m_roster.push_back(std::move(member));
+        }
+    }
+    else
+    {
+        for (auto& member : m_roster)
+            if (!member->Serialize(file))
+                return false;
+    }
+    if (!SerializeMemberList(file, m_gang) || !SerializeMemberList(file, m_pool) || !SerializeMemberList(file, m_team))
+        return false;
+
+    // Production records come with the camp's production zones: none is kept yet.
+    u32 productions = 0;
+    if (!CampaignTransfer(file, &productions, 4))
+        return false;
+    if (reading && productions != 0)
+        return CampaignRefuse("production records this game does not keep");
+
+    count = static_cast<u32>(m_relics.size());
+    if (!SerializeCount(file, count, 4))
+        return false;
+    if (reading)
+        m_relics.assign(count, 0);
+    if (count != 0 && !CampaignTransfer(file, m_relics.data(), count * 4))
+        return false;
+
+    count = static_cast<u32>(m_givenNames.size());
+    if (!SerializeCount(file, count, 2))
+        return false;
+    if (reading)
+        m_givenNames.assign(count, std::u16string());
+    for (std::u16string& name : m_givenNames)
+        if (!SerializeWideString(file, name))
+            return false;
+
+    for (TFMission** single : {&m_previous, &m_current, &m_chosen, &m_special})
+        if (!SerializeMissionRef(file, *single))
+            return false;
+
+    if (!reading || version >= kFirstVersionWithHistory)
+    {
+        std::vector<TFMission*> history(m_history.begin(), m_history.end());
+        if (!SerializeMissionList(file, history))
+            return false;
+        if (reading)
+        {
+            m_history.assign(history.begin(), history.end());
+            m_historyChanged = 1;
+        }
+    }
+    if (!reading || version >= kFirstVersionWithPseudoResult)
+    {
+        if (!CampaignTransfer(file, &m_pseudoResult, 4))
+            return false;
+    }
+    else
+        m_pseudoResult = 0;
+    if ((!reading || version >= kFirstVersionWithPseudoId) && !CampaignTransfer(file, &m_pseudoMissionId, 4))
+        return false;
+    return true;
+}
+
+std::string TFCampaign::GetBackupPath()
+{
+    return "Campaign.bck";
+}
+
+bool TFCampaign::WriteBackup()
+{
+    const std::string path = GetBackupPath();
+    VXFile file;
+    if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_CREATE) != VXFILE_OK)
+    {
+        ReportError(0, "TFCampaign", __LINE__, "Unable to create the campaign backup file !");
+        return false;
+    }
+    file.SetVersion(kCampaignBackupVersion);
+    u32 version = kCampaignBackupVersion;
+    const bool written = CampaignTransfer(file, &version, 4) && Serialize(file);
+    if (file.Close() != VXFILE_OK || !written)
+    {
+        TFFileReplace::Discard(path);
+        ReportError(0, "TFCampaign", __LINE__, "Unable to create the campaign backup file !");
+        return false;
+    }
+    return TFFileReplace::Commit(path);
+}
+
+bool TFCampaign::ReadBackup(VXFile& archive)
+{
+    VXFile backup;
+    if (!platform::FileSystem::Exists(GetBackupPath()) || backup.Open(GetBackupPath(), VXFILE_READ) != VXFILE_OK)
+    {
+        ReportError(0, "TFCampaign", __LINE__, "Unable to open the campaign backup file !");
+        return false;
+    }
+    u32 version = 0;
+    if (backup.Serialize(&version, 4) != VXFILE_OK || backup.GetSize() <= 4)
+    {
+        ReportError(0, "TFCampaign", __LINE__, "Unable to open the campaign backup file !");
+        return false;
+    }
+    u8 block[512];
+    for (u32 left = backup.GetSize() - 4; left > 0;)
+    {
+        const u32 size = std::min<u32>(left, sizeof block);
+        if (backup.Serialize(block, size) != VXFILE_OK || archive.Serialize(block, size) != VXFILE_OK)
+        {
+            ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", "the campaign backup copy failed");
+            return false;
+        }
+        left -= size;
+    }
+    return true;
+}
+
+bool TFCampaign::LoadSaveGame(TFSaveGame& saveGame)
+{
+    VXFile file;
+    if (!platform::FileSystem::Exists(saveGame.GetFilePath()) ||
+        file.Open(saveGame.GetFilePath(), VXFILE_READ) != VXFILE_OK)
+    {
+        ReportError(0, "TFCampaign", __LINE__, "Unable to open the savegame '%s'.", saveGame.GetFilePath().c_str());
+        return false;
+    }
+    TFSaveGameHeader header;
+    if (!TFSaveGame::SerializeHeader(file, header))
+        return false;
+    return Serialize(file);
+}
+
+void TFCampaign::Report(const std::function<void(const char*)>& print) const
+{
+    auto DebugPrintf = [&print](const char* format, auto... args)
+    {
+        char line[512];
+        std::snprintf(line, sizeof line, format, args...);
+        if (print)
+            print(line);
+        else
+            ::DebugPrintf("%s", line);
+    };
+    DebugPrintf("\n");
+    DebugPrintf("\n");
+    DebugPrintf(" ---------- \n");
+    DebugPrintf("| Campaign |\n");
+    DebugPrintf(" ---------- \n");
+    DebugPrintf(" - Ransom : %d\n", m_values[1]);
+    DebugPrintf(" - Gang size : %d\n", static_cast<int>(m_gang.size()));
+    DebugPrintf(" - ARES : %d\n", static_cast<int>(static_cast<i8>(m_ares)));
+    DebugPrintf("\n");
+    DebugPrintf("\n");
+    DebugPrintf(" ---------- \n");
+    DebugPrintf("| Missions |\n");
+    DebugPrintf(" ---------- \n");
+    static const char* const kStates[] = {"AVAILABLE", "WON", "LOST"};
+    for (size_t i = 0; i < m_missions.size(); ++i)
+    {
+        const TFMission& mission = m_missions[i];
+        std::string reason;
+        const bool accessible = mission.GetAvailabilityReport(reason);
+        const TFMissionProfile* profile = mission.profile;
+        DebugPrintf(" - Mission[ %d ] \"%s\" (%s,%s) : %s - %s (%s)\n", static_cast<int>(i),
+                    profile ? profile->title.c_str() : "", profile ? profile->missionName.c_str() : "",
+                    profile ? profile->levelName.c_str() : "", mission.state < 3 ? kStates[mission.state] : "",
+                    accessible ? "ACCESSIBLE" : "NOT ACCESSIBLE", accessible ? "OK" : reason.c_str());
+    }
+    DebugPrintf("\n");
+    DebugPrintf("\n");
+    DebugPrintf(" -------------- \n");
+    DebugPrintf("| Tavish's gang |\n");
+    DebugPrintf(" -------------- \n");
+    for (size_t i = 0; i < m_gang.size(); ++i)
+    {
+        const TFGangMember* member = m_gang[i];
+        DebugPrintf(" - Gang member[ %d ] \"%s\" (%s)\n", static_cast<int>(i), VXNarrow(member->GetName()).c_str(),
+                    member->profile ? member->profile->lookupName.c_str() : "");
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "VXLibNG/ReportError.h"
+
+#include <stdexcept>
+#include <string>
+
+// While a savegame is read, broken saved data must refuse the load, not end the program: the
+// guard turns fatal reports into an exception that the loader catches, and keeps the name of the
+// record being read so that the refusal can name it.
+class TFSaveGuard
+{
+public:
+    // A fatal report raised while the guard stood.
+    struct Refused : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+
+    TFSaveGuard();
+    ~TFSaveGuard();
+    TFSaveGuard(const TFSaveGuard&) = delete;
+    TFSaveGuard& operator=(const TFSaveGuard&) = delete;
+
+    // The record being read or written; the refusal names it.
+    static void SetRecord(const char* record);
+    static const char* GetRecord();
+
+private:
+    static void Throw(const char* file, i32 line, const char* message);
+
+    FatalHandler m_previous;
+};

@@ -1,0 +1,597 @@
+#include "game/engine/TFEngine.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveGuard.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/sound/TFSound.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFMessenger.h"
+#include "game/world/TFObstacleLine.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The running level's part of a savegame: what changed during play, in one fixed order, both
+// directions in one routine. The level itself was loaded from its files before a load.
+
+namespace
+{
+
+// The camera's raw block: its size and where each field lies in it.
+constexpr u32 kCameraBlockBytes = 320;
+// The least a parked path request and an element directory entry take.
+constexpr u32 kParkedRequestBytes = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 4 + 8 + 8 + 4 + 4 + 4;
+constexpr u32 kDirectoryBytes = 2 + 4;
+// Element code of a player character, whose directory entry carries its gang index.
+constexpr u16 kPCCode = 1;
+
+u32 LevelBytesLeft(const VXFile& file)
+{
+    return file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
+}
+
+bool LevelTransfer(VXFile& file, void* value, u32 size)
+{
+    if (file.Serialize(value, size) == VXFILE_OK)
+        return true;
+    ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+bool LevelRefuse(const char* reason)
+{
+    ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s", reason);
+    return false;
+}
+
+template <typename T> void Put(u8* block, u32 at, const T& value)
+{
+    std::memcpy(block + at, &value, sizeof value);
+}
+template <typename T> void Get(const u8* block, u32 at, T& value)
+{
+    std::memcpy(&value, block + at, sizeof value);
+}
+
+} // namespace
+
+bool TFEngine::SerializeCameraBlock(VXFile& file)
+{
+    // Padding is written as zeros so that equal states give equal files.
+    u8 block[kCameraBlockBytes] = {};
+    const u32 from = 0, to = 0;
+    if (!file.IsReading())
+    {
+        Put(block, 0, scrollNegativeX);
+        Put(block, 1, scrollNegativeY);
+        Put(block, 2, scrollStepX);
+        Put(block, 4, scrollStepY);
+        Put(block, 8, from);
+        Put(block, 12, to);
+        Put(block, 16, zoomInRequested);
+        Put(block, 17, zoomOutRequested);
+        Put(block, 18, zoomInPending);
+        Put(block, 19, zoomOutPending);
+        Put(block, 20, zoomFrame);
+        Put(block, 22, zoomFrameCount);
+        std::memcpy(block + 24, scrollSpeedX, 128);
+        std::memcpy(block + 152, scrollSpeedY, 128);
+        Put(block, 280, zoomLevel);
+        std::memcpy(block + 284, zoomLevels, 12);
+        Put(block, 296, zoomFocusOffset.x);
+        Put(block, 300, zoomFocusOffset.y);
+        Put(block, 304, zoomClampOffset.x);
+        Put(block, 308, zoomClampOffset.y);
+        Put(block, 312, scrollVelocity.x);
+        Put(block, 316, scrollVelocity.y);
+    }
+    if (!LevelTransfer(file, block, kCameraBlockBytes))
+        return false;
+    if (file.IsReading())
+    {
+        Get(block, 0, scrollNegativeX);
+        Get(block, 1, scrollNegativeY);
+        Get(block, 2, scrollStepX);
+        Get(block, 4, scrollStepY);
+        Get(block, 20, zoomFrame);
+        Get(block, 22, zoomFrameCount);
+        std::memcpy(scrollSpeedX, block + 24, 128);
+        std::memcpy(scrollSpeedY, block + 152, 128);
+        Get(block, 280, zoomLevel);
+        // A zoom level past the three would index past the table.
+        if (zoomLevel > 2)
+            return LevelRefuse("a zoom level the camera does not have");
+        std::memcpy(zoomLevels, block + 284, 12);
+        Get(block, 296, zoomFocusOffset.x);
+        Get(block, 300, zoomFocusOffset.y);
+        Get(block, 304, zoomClampOffset.x);
+        Get(block, 308, zoomClampOffset.y);
+        Get(block, 312, scrollVelocity.x);
+        Get(block, 316, scrollVelocity.y);
+        zoomFromSurface = zoomToSurface = 0;
+    }
+    zoomInRequested = zoomOutRequested = zoomInPending = zoomOutPending = 0;
+    return true;
+}
+
+bool TFEngine::SerializeElementList(VXFile& file, TFIndexedList<TFElement*>& list)
+{
+    u32 count = static_cast<u32>(list.GetCount());
+    if (!LevelTransfer(file, &count, 4))
+        return false;
+    if (!file.IsReading())
+    {
+        for (TFElement* element : list)
+            if (!TFElement::SerializeElementPointer(file, element))
+                return false;
+        return true;
+    }
+    if (count > LevelBytesLeft(file) / 4)
+        return LevelRefuse("a list longer than the savegame");
+    list.Clear();
+    for (u32 i = 0; i < count; ++i)
+    {
+        TFElement* element = nullptr;
+        if (!TFElement::SerializeElementPointer(file, element))
+            return false;
+        if (element)
+            list.AddUnique(element);
+    }
+    return true;
+}
+
+bool TFEngine::SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& code, u32& serial, i32& gangIndex)
+{
+    if (!file.IsReading())
+    {
+        code = element->code;
+        serial = element->serial;
+        gangIndex = -1;
+        if (code == kPCCode && (element->kind & 15) == ElementPC)
+        {
+            TFCampaign* campaign = TFCampaign::GetInstance();
+            const auto* pc = static_cast<TFElementActorPC*>(element);
+            gangIndex = campaign && pc->GetGangMember() ? campaign->IndexInRoster(pc->GetGangMember()) : -1;
+        }
+    }
+    if (!LevelTransfer(file, &code, 2) || !LevelTransfer(file, &serial, 4))
+        return false;
+    if (code == kPCCode && !LevelTransfer(file, &gangIndex, 4))
+        return false;
+    return true;
+}
+
+TFElement* TFEngine::BuildSavedElement(u16 code, i32 gangIndex)
+{
+    if (code != kPCCode)
+        return nullptr;
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    TFGangMember* member = campaign ? campaign->GetRosterMember(gangIndex) : nullptr;
+    if (!member)
+        return nullptr;
+    auto* pc = new TFElementActorPC(member);
+    pc->code = kPCCode;
+    pc->PrepareForLevel();
+    return pc;
+}
+
+bool TFEngine::SerializeElements(VXFile& file)
+{
+    if (!file.IsReading())
+    {
+        std::sort(allElements.items.begin(), allElements.items.end(),
+                  [](const TFElement* a, const TFElement* b) { return a->serial < b->serial; });
+        u32 count = allElements.Size();
+        if (!LevelTransfer(file, &count, 4))
+            return false;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (TFElement* element : allElements.items)
+            {
+                u16 code = 0;
+                u32 serial = 0;
+                i32 gangIndex = -1;
+                if (!SerializeDirectoryEntry(file, element, code, serial, gangIndex))
+                    return false;
+                if (pass == 1 && !element->Serialize(file))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Elements made during play go; the savegame brings back those that still lived.
+    for (size_t i = allElements.items.size(); i-- > 0;)
+    {
+        TFElement* element = allElements.items[i];
+        if (element->serial >= serialAtLoad)
+        {
+            RemoveElement(element, false, false);
+            delete element;
+        }
+    }
+    u32 count = 0;
+    if (!LevelTransfer(file, &count, 4))
+        return false;
+    if (count > LevelBytesLeft(file) / (2 * kDirectoryBytes))
+        return LevelRefuse("more elements than the savegame holds");
+    for (u32 i = 0; i < count; ++i)
+    {
+        TFElement* element = nullptr;
+        u16 code = 0;
+        u32 serial = 0;
+        i32 gangIndex = -1;
+        if (!SerializeDirectoryEntry(file, element, code, serial, gangIndex))
+            return false;
+        if (TFElement::FindElementBySerial(serial, allElements.items))
+            continue;
+        TFElement* made = serial >= serialAtLoad ? BuildSavedElement(code, gangIndex) : nullptr;
+        if (!made)
+        {
+            ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s (code 0x%04X, serial %u)",
+                        "an element the savegame cannot rebuild", code, serial);
+            return false;
+        }
+        made->serial = serial;
+        AddElement(made, false, true);
+    }
+    for (u32 i = 0; i < count; ++i)
+    {
+        TFElement* element = nullptr;
+        u16 code = 0;
+        u32 serial = 0;
+        i32 gangIndex = -1;
+        if (!SerializeDirectoryEntry(file, element, code, serial, gangIndex))
+            return false;
+        TFElement* target = nullptr;
+        for (size_t k = allElements.items.size(); k-- > 0 && !target;)
+            if (allElements.items[k]->serial == serial)
+                target = allElements.items[k];
+        if (!target)
+            return LevelRefuse("an element body without its directory entry");
+        if (!target->Serialize(file))
+            return false;
+    }
+    return true;
+}
+
+bool TFEngine::SerializeParkedRequests(VXFile& file)
+{
+    u16 count = static_cast<u16>(std::min<i32>(parkedPathRequests.GetCount(), 0xFFFF));
+    if (!LevelTransfer(file, &count, 2))
+        return false;
+    if (file.IsReading())
+    {
+        if (count > LevelBytesLeft(file) / kParkedRequestBytes)
+            return LevelRefuse("more path requests than the savegame holds");
+        for (TFPathRequest* request : parkedPathRequests)
+            delete request;
+        parkedPathRequests.Clear();
+    }
+    for (u32 i = 0; i < count; ++i)
+    {
+        TFPathRequest* request = file.IsReading() ? new TFPathRequest() : *parkedPathRequests.GetAt(static_cast<i32>(i));
+        TFPathRequest& r = *request;
+        auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
+        bool ok = io(&r.motionCode, 4) && io(&r.elementFlag, 1) && io(&r.extracted, 1) && io(&r.approachDistance, 4) &&
+                  io(&r.priority, 1) && io(&r.startSectorId, 2) && io(&r.movementClass, 2) && io(&r.layer, 2) &&
+                  io(&r.spare, 2) && io(&r.failTick, 4) && r.goal.Serialize(file) && r.start.Serialize(file) &&
+                  TFElement::SerializeElementPointer(file, r.actor) && TFElement::SerializeElementPointer(file, r.target) &&
+                  sequenceManager.SerializeElementId(file, &r.requester, 0);
+        if (file.IsReading())
+        {
+            if (!ok)
+            {
+                delete request;
+                return false;
+            }
+            r.position = r.actor && r.actor->GetSprite() ? &r.actor->GetPlacement() : nullptr;
+            parkedPathRequests.Append(request);
+        }
+        else if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool TFEngine::SerializeMotionStates(VXFile& file)
+{
+    // What a walker's current step keeps beside its point: the sprite's record holds the point
+    // and the order it plays, not where that order leads; without these a loaded walk would set
+    // off toward the map's corner.
+    if (file.IsReading() && !PeekClassSignature(file, "TFMotionState", 4))
+        return LevelRefuse("no motion states");
+    if (!SerializeClassSignature(file, "TFMotionState"))
+        return false;
+    u32 count = 0;
+    for (TFElement* element : allElements.items)
+        count += element->GetSprite() ? 1 : 0;
+    if (!LevelTransfer(file, &count, 4))
+        return false;
+    constexpr u32 kMotionBytes = 4 + 4 + 8 + 8 + 12 + 8 + 1 + 4 + 1 + 1 + 2 + 17 + 4 + 1 + 1;
+    if (file.IsReading() && count > LevelBytesLeft(file) / kMotionBytes)
+        return LevelRefuse("more motion states than the savegame holds");
+    auto next = allElements.items.begin();
+    for (u32 i = 0; i < count; ++i)
+    {
+        u32 serial = 0;
+        TFElement* element = nullptr;
+        if (!file.IsReading())
+        {
+            while (!(*next)->GetSprite())
+                ++next;
+            element = *next++;
+            serial = element->serial;
+        }
+        if (!LevelTransfer(file, &serial, 4))
+            return false;
+        if (file.IsReading())
+        {
+            element = TFElement::FindElementBySerial(serial, allElements.items);
+            if (!element || !element->GetSprite())
+                return LevelRefuse("a motion state of no element");
+        }
+        TFPositionInterface& p = element->GetPlacement();
+        auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
+        if (!io(&p.directionFlags, 4) || !io(&p.destination.x, 4) || !io(&p.destination.y, 4) ||
+            !io(&p.nextPoint.x, 4) || !io(&p.nextPoint.y, 4) || !io(&p.worldDirection.x, 4) ||
+            !io(&p.worldDirection.y, 4) || !io(&p.worldDirection.z, 4) || !io(&p.mapDirection.x, 4) ||
+            !io(&p.mapDirection.y, 4) || !io(&p.backwards, 1) || !io(&p.stopRadius, 4) || !io(&p.scaledApproach, 1) ||
+            !io(&p.hasNextPoint, 1) || !io(&p.blockedCounter, 2) || !p.progressBox.Serialize(file) ||
+            !io(&p.avoidanceRadius, 4) || !io(&p.turnDelay, 1) || !io(&p.turnHysteresis, 1))
+            return false;
+    }
+    return true;
+}
+
+bool TFEngine::SerializeLevel(VXFile& file)
+{
+    const bool reading = file.IsReading();
+    const u32 v = file.GetVersion();
+    auto record = [](const char* name) { TFSaveGuard::SetRecord(name); };
+    auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
+
+    if (!reading)
+        UpdateSequenceManager();
+    else
+        selection.Clear();
+    if (zooming)
+        CancelZoom();
+    zoomInRequested = zoomOutRequested = 0;
+    viewBufferValid = 0;
+    viewState = ViewFullRedraw;
+    zooming = 0;
+    RememberView();
+
+    record("camera");
+    if ((!reading || v >= 13) && !io(&cheatFlags, 4))
+        return false;
+    if (!reading || v >= 12)
+    {
+        if (!io(&partnerStepPending, 1))
+            return false;
+    }
+    else
+        partnerStepPending = 1;
+    if ((!reading || v == 2 || v >= 11) && !io(&animationPaused, 1))
+        return false;
+    origin.Serialize(file);
+    if (!io(&zoom, 4))
+        return false;
+    cameraMoveTarget.Serialize(file);
+    if (!io(&cameraMoveFixedSpeed, 2) || !io(&cameraMoveSpeed, 4) || !io(&cameraMoveStep, 2) ||
+        !io(&cameraTargetZoom, 4) || !io(&previousZoom, 4) || !SerializeCameraBlock(file))
+        return false;
+    u32 serialCounter = TFElement::SerialCounter();
+    u32 lineCounter = TFObstacleLine::GetIdCounter();
+    u8 tickStop = levelFlag;
+    if (!io(&tick, 4) || !io(&serialCounter, 4) || !io(&lineCounter, 4) || !io(&tickStop, 1) ||
+        !io(&missionWon, 1) || !io(&victoryTextPending, 1))
+        return false;
+    if (reading)
+    {
+        TFElement::SerialCounter() = serialCounter;
+        TFObstacleLine::SetIdCounter(lineCounter);
+        levelFlag = tickStop;
+        endWonRequest = endAbortRequest = endLostRequest = 0;
+    }
+    if (!io(&cameraMoveCentre.x, 4) || !io(&cameraMoveCentre.y, 4) || !io(&followActive, 1) ||
+        !SerializeString(file, savedName))
+        return false;
+
+    record("sound");
+    if (sound)
+    {
+        if (!sound->Serialize(file))
+            return false;
+    }
+    else
+    {
+        // Without a sound device the sound-off form: one byte 0.
+        u8 off = 0;
+        if (!io(&off, 1))
+            return false;
+        if (reading && off != 0)
+            return LevelRefuse("sound state for a game without sound");
+    }
+    record("messenger");
+    if (messenger && !messenger->Serialize(file))
+        return false;
+    record("TFGame");
+    if (TFGame* game = TFGame::GetInstance(); game && !game->Serialize(file))
+        return false;
+    record("elements");
+    if (!SerializeElements(file))
+        return false;
+    record("grid");
+    if (!grid.Serialize(file))
+        return false;
+    if (!reading || v >= 42)
+    {
+        record("messages");
+        if (reading)
+            savedSelection.Clear();
+        if (messenger && !messenger->SerializePointerBlock(file))
+            return false;
+    }
+    record("paths");
+    if (!hikingGuide.Serialize(file))
+        return LevelRefuse("Serialization of pathes failed!");
+    record("references");
+    for (TFElement*& reserved : reservedReferences)
+        if (!TFElement::SerializeElementPointer(file, reserved))
+            return false;
+    record("parked path requests");
+    if (!SerializeParkedRequests(file))
+        return false;
+    record("selection");
+    if (!SerializeElementList(file, selection) || !SerializeElementList(file, savedSelection))
+        return false;
+    if (!TFElement::SerializeElementPointer(file, followTarget) || !TFElement::SerializeElementPointer(file, currentActor))
+        return false;
+    record("sequences");
+    if (!sequenceManager.Serialize(file))
+        return false;
+    if (reading && v < 27)
+    {
+        const u32 skip = v < 23 ? 16 + 38 : 16;
+        if (LevelBytesLeft(file) < skip || file.Seek(static_cast<i32>(skip), 1) != VXFILE_OK)
+            return LevelRefuse("an old savegame cut short");
+    }
+    record("script variables");
+    if (scriptsEnabled && scriptMachine.IsBound() && !scriptMachine.SerializeVariables(&file))
+        return false;
+    record("script globals");
+    {
+        std::vector<u32>& words = scriptGlobals.Words();
+        u32 count = static_cast<u32>(words.size());
+        if (!io(&count, 4))
+            return false;
+        if (reading)
+        {
+            if (count > TFScriptGlobals::kMaxWords || count > LevelBytesLeft(file) / 4)
+                return LevelRefuse("more script globals than a level keeps");
+            words.assign(count, 0);
+        }
+        if (count != 0 && !io(words.data(), count * 4))
+            return false;
+    }
+    record("delayed elements");
+    {
+        u32 count = static_cast<u32>(delayedElements.size());
+        if (!io(&count, 4))
+            return false;
+        if (reading)
+        {
+            if (count > LevelBytesLeft(file) / 4)
+                return LevelRefuse("more delays than the savegame holds");
+            delayedElements.assign(count, nullptr);
+        }
+        for (TFSequenceElementGeneric*& element : delayedElements)
+        {
+            // Delays live in the running sequences: they are named by id and found there.
+            auto* base = static_cast<TFSequenceElement*>(element);
+            if (!sequenceManager.SerializeLiveElement(file, &base))
+                return false;
+            element = static_cast<TFSequenceElementGeneric*>(base);
+        }
+        if (reading)
+            std::erase(delayedElements, nullptr);
+    }
+    record("camera element");
+    {
+        u8 present = cameraElement && sequenceManager.ContainsElement(cameraElement) ? 1 : 0;
+        if (!reading && !present)
+            cameraElement = nullptr;
+        if (!io(&present, 1))
+            return false;
+        if (reading)
+            cameraElement = nullptr;
+        if (present && !sequenceManager.SerializeLiveElement(file, &cameraElement))
+            return false;
+    }
+    if (reading)
+    {
+        sequenceManager.ResolvePointers();
+        for (TFElement* element : allElements.items)
+        {
+            // The saved placement keeps the point and the layer; the ground under it is the
+            // level's and is found again.
+            if ((element->kind & ElementClassMask) == ElementActor && element->GetSprite())
+            {
+                TFPositionInterface& p = element->GetPlacement();
+                TFSector* ground = nullptr;
+                if (grid.FindSectorOnLayer(p.mapPoint, p.mapPoint, p.layer, ground) < 0xFFFE && ground)
+                    p.sector = ground;
+            }
+            if ((element->kind & 7) == ElementHuman)
+                static_cast<TFElementActorHuman*>(element)->UpdateNoise();
+        }
+    }
+    record("pathfinder");
+    if (pathFinder && !pathFinder->Serialize(file))
+        return false;
+    // The queued requests name their walks by id too.
+    if (reading)
+        sequenceManager.ResolvePointers();
+    record("mission statistics");
+    if (!TFElement::SerializeElementPointer(file, missionLossElement) || !missionStat.Serialize(file))
+        return false;
+    record("two-click action");
+    if (!reading || v >= 6)
+    {
+        twoClickDestination.Serialize(file);
+        TFElement::SerializeElementPointer(file, twoClickPartner);
+    }
+    else
+    {
+        twoClickDestination = VXGeoVector3D();
+        twoClickPartner = nullptr;
+    }
+    record("TFRandom");
+    if (reading && !PeekClassSignature(file, "TFRandom", 4))
+        return LevelRefuse("no random state");
+    if (!SerializeClassSignature(file, "TFRandom"))
+        return false;
+    u32 randomState = TFRandom::GetState();
+    if (!io(&randomState, 4))
+        return false;
+    if (reading)
+        TFRandom::Seed(randomState);
+    record("TFMotionState");
+    if (!SerializeMotionStates(file))
+        return false;
+
+    viewBufferValid = 0;
+    lightningBolts.clear();
+    if (reading)
+    {
+        cachedTarget = lastHeldTarget = nullptr;
+        holdSuppressed = clickConsumed = restoreModeOnRelease = throwPreviewValid = 0;
+        pickUnderCursor = 0;
+        dragPrimary = dragSecondary = dragStarted = 0;
+        hoveredLayer = 0;
+        hoveredSector = nullptr;
+        hoveredPatch = nullptr;
+        hoverHighlight = 0;
+        const VXGeoVector2D half(ProfileGraphics().resolution.x * 0.5f / zoom,
+                                 ProfileGraphics().resolution.y * 0.5f / zoom);
+        origin = ComputeCameraOrigin(VXGeoPoint2D(origin.x + half.x, origin.y + half.y));
+        if (cameraMoveTarget.x != -1.0f)
+            cameraMoveTarget = ComputeCameraOrigin(cameraMoveCentre);
+        RememberView();
+    }
+    VXGeoPoint2D mapPoint;
+    ScreenToMap(mapPoint);
+    HoverPick(mapPoint);
+    record("end");
+    return true;
+}

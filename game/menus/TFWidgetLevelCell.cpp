@@ -1,0 +1,57 @@
+#include "game/menus/TFWidgetLevelCell.h"
+
+#include "VXLibNG/VXMouseCursor.h"
+#include "VXLibNG/VXWidgetMouse.h"
+
+VXWidgetEvent* TFWidgetLevelCell::HandleMouse(const VXWidgetMouse* mouse)
+{
+    if (!mouse || !IsEnabled())
+        return nullptr;
+    const bool inside = m_area.ContainsStrictly(mouse->position);
+    const bool held = (mouse->buttons & VXMOUSE_LEFT_HELD) != 0;
+    switch (m_mousePhase)
+    {
+    case 0:
+        if (!inside)
+            return nullptr;
+        m_mousePhase = held ? 3 : 1;
+        return RaiseEvent(VXEVENT_OVER);
+    case 1:
+        if (!inside)
+            m_mousePhase = 0;
+        else if (held)
+            m_mousePhase = 3;
+        return nullptr;
+    case 3:
+        if (!inside)
+        {
+            m_mousePhase = 0;
+            return nullptr;
+        }
+        if (!(mouse->buttons & VXMOUSE_LEFT_CLICK))
+            return nullptr;
+        m_mousePhase = 1;
+        m_on = 1;
+        for (TFWidgetLevelCell* cell = m_next; cell && cell != this; cell = cell->m_next)
+            cell->m_on = 0;
+        return RaiseEvent(VXEVENT_CLICK);
+    default:
+        m_mousePhase = 0;
+        return nullptr;
+    }
+}
+
+u32 TFWidgetLevelCell::GetState()
+{
+    if (!IsEnabled())
+        return 0;
+    switch (m_mousePhase)
+    {
+    case 1:
+        return m_on ? 5 : 2;
+    case 3:
+        return m_on ? 6 : 3;
+    default:
+        return m_on ? 4 : (ShowsIdlePicture() ? 1 : 255);
+    }
+}

@@ -1,0 +1,265 @@
+#include "game/start/TFGame.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFFileReplace.h"
+#include "game/campaign/TFSaveGame.h"
+#include "game/campaign/TFSaveGameManager.h"
+#include "game/campaign/TFSaveGuard.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/engine/TFEngine.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessenger.h"
+
+#include <cstdio>
+#include <memory>
+
+// Savegames of the running game: the whole game (campaign and level) into one file of the
+// player's profile, and back.
+
+namespace
+{
+
+// Archive versions that added fields of the running game's record.
+constexpr u32 kFirstVersionWithPostInitialize = 3;
+constexpr u32 kFirstVersionWithButtonLocks = 7;
+constexpr u32 kFirstVersionWithButtonsShown = 9;
+constexpr u32 kRestartTitle = 247;
+
+bool GameTransfer(VXFile& file, u8& value)
+{
+    if (file.Serialize(&value, 1) == VXFILE_OK)
+        return true;
+    ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+} // namespace
+
+bool TFGame::Serialize(VXFile& file)
+{
+    const bool reading = file.IsReading();
+    const u32 v = file.GetVersion();
+    if (reading)
+    {
+        TFCommandMessage reset(CmdResetInput, 0);
+        TFMessenger::Instance().Dispatch(reset);
+        if (!PeekClassSignature(file, "TFGame", 3))
+        {
+            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", "not the running game's record");
+            return false;
+        }
+    }
+    if (!SerializeClassSignature(file, "TFGame"))
+        return false;
+    if (!GameTransfer(file, campaignInterface) || !GameTransfer(file, missionEndDialogRequested) ||
+        !GameTransfer(file, missionEndDialogOpen))
+        return false;
+    if ((!reading || v >= kFirstVersionWithPostInitialize) && !GameTransfer(file, postInitializeDone))
+        return false;
+    if (!reading || v >= kFirstVersionWithButtonLocks)
+    {
+        if (!GameTransfer(file, missionButtonALocked) || !GameTransfer(file, missionButtonBLocked))
+            return false;
+    }
+    else
+        missionButtonALocked = missionButtonBLocked = 0;
+    if (!reading || v >= kFirstVersionWithButtonsShown)
+    {
+        if (!GameTransfer(file, missionButtonAShown) || !GameTransfer(file, missionButtonBShown))
+            return false;
+    }
+    else
+        missionButtonAShown = missionButtonBShown = 0;
+    return true;
+}
+
+bool TFGame::WriteGameFile(VXFile& file, u32 missionId)
+{
+    TFSaveGameHeader header;
+    header.missionId = missionId;
+    if (!TFSaveGame::SerializeHeader(file, header))
+        return false;
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    TFSaveGuard::SetRecord("campaign backup");
+    if (!campaign || !TFCampaign::ReadBackup(file))
+        return false;
+    TFSaveGuard::SetRecord("campaign");
+    if (!campaign->Serialize(file))
+        return false;
+    return engine->SerializeLevel(file);
+}
+
+bool TFGame::ReadGameFile(VXFile& file)
+{
+    TFSaveGameHeader header;
+    TFSaveGuard::SetRecord("header");
+    if (!TFSaveGame::SerializeHeader(file, header))
+        return false;
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign)
+        return false;
+    if (file.GetVersion() >= TFSaveGame::kFirstVersionWithBackup)
+    {
+        TFSaveGuard::SetRecord("campaign backup");
+        if (!campaign->Serialize(file))
+            return false;
+        // The next save pairs the game with the start image of this one, not of the mission that
+        // was running before the load.
+        campaign->WriteBackup();
+    }
+    TFSaveGuard::SetRecord("campaign");
+    if (!campaign->Serialize(file))
+        return false;
+    return engine->SerializeLevel(file);
+}
+
+bool TFGame::SaveToFile(const std::string& path, u32 missionId)
+{
+    // Written beside the target and renamed over it only when whole: a failed save leaves the
+    // old savegame byte for byte.
+    VXFile file;
+    if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_WRITE) != VXFILE_OK)
+    {
+        ReportError(0, "TFGame", __LINE__, "Unable to access to the file '%s' for serialization.", path.c_str());
+        return false;
+    }
+    const bool written = WriteGameFile(file, missionId);
+    const bool closed = file.Close() == VXFILE_OK;
+    if (!closed || !written)
+    {
+        TFFileReplace::Discard(path);
+        lastRefusal = "save refused: " + path + ": " + (written ? "the file could not be completed" : TFSaveGuard::GetRecord());
+        return false;
+    }
+    return TFFileReplace::Commit(path);
+}
+
+bool TFGame::LoadFromFile(const std::string& path)
+{
+    VXFile file;
+    if (!platform::FileSystem::Exists(path) || file.Open(path, VXFILE_READ) != VXFILE_OK)
+    {
+        ReportError(0, "TFGame", __LINE__, "Unable to access to the file '%s' for serialization.", path.c_str());
+        lastRefusal = "load refused: " + path + ": cannot be opened";
+        return false;
+    }
+    TFSaveGuard guard;
+    std::string reason;
+    bool read = false;
+    try
+    {
+        read = ReadGameFile(file);
+        if (!read)
+            reason = "the record cannot be read";
+    }
+    catch (const TFSaveGuard::Refused& refused)
+    {
+        reason = refused.what();
+    }
+    if (!read)
+        lastRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() + ": " + reason;
+    return read;
+}
+
+bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
+{
+    if (!saveGame || !engine)
+        return false;
+    lastRefusal.clear();
+    const std::string path = saveGame->GetFilePath();
+    StopPlayTimer();
+    bool result = false;
+    if (saving)
+        result = SaveToFile(path, missionId);
+    else
+    {
+        // A refused load in place loses nothing: the game as it stands is kept in a snapshot and
+        // read back after a refusal.
+        const std::string snapshot = path + ".snapshot";
+        const bool kept = SaveToFile(snapshot, missionId);
+        const std::string refusal = lastRefusal;
+        result = LoadFromFile(path);
+        if (!result)
+        {
+            const std::string refused = lastRefusal;
+            if (kept && !LoadFromFile(snapshot))
+                ReportError(1, "TFGame", __LINE__, "The game could not be restored after a refused load");
+            lastRefusal = refused.empty() ? refusal : refused;
+        }
+        platform::FileSystem::DeleteFile(snapshot);
+        platform::FileSystem::ForgetListings();
+    }
+    StartPlayTimer();
+    if (!saving && result)
+    {
+        RefreshAfterLoad();
+        gameMenuRequested = saveGame->IsContinue() ? 1 : 0;
+    }
+    if (saving && result)
+    {
+        const std::string picture = saveGame->GetPicturePath();
+        VXFile file;
+        if (file.Open(TFFileReplace::TemporaryPath(picture), VXFILE_WRITE) != VXFILE_OK)
+            ReportError(0, "TFGame", __LINE__, "Unable to access to the file '%s' for serialization.", path.c_str());
+        else
+        {
+            const bool written = engine->thumbnail.Write(&file);
+            if (file.Close() == VXFILE_OK && written)
+                TFFileReplace::Commit(picture);
+            else
+                TFFileReplace::Discard(picture);
+        }
+        saveGame->RefreshInfo();
+    }
+    if (result)
+        CopyToContinue(saveGame);
+    return result;
+}
+
+void TFGame::RefreshAfterLoad()
+{
+    missionEndDialogRequested = missionEndDialogOpen;
+    ShowMissionButtonA(missionButtonAShown && !missionButtonALocked);
+    ShowMissionButtonB(missionButtonBShown && !missionButtonBLocked);
+    RebuildCampaignPanel();
+}
+
+bool TFGame::CopyToContinue(TFSaveGame* saveGame)
+{
+    if (!saveGame || !saveGame->GetOwner())
+        return false;
+    const bool kept = saveGame->GetOwner()->KeepContinue(*saveGame);
+    if (!kept)
+        ReportError(0, "TFGame", __LINE__, "The savegame '%s' could not be kept as the game to continue",
+                    saveGame->GetFilePath().c_str());
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    if (profiles.GetCurrentProfile() == saveGame->GetOwner())
+        profiles.Save();
+    return kept;
+}
+
+TFSaveGame* TFGame::FindSpecialSaveGame(const char* name, u32 title)
+{
+    TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+    return profile ? profile->AddSaveGame(GetText(title), name) : nullptr;
+}
+
+u32 TFGame::CurrentMissionId() const
+{
+    return mission && mission->profile ? mission->profile->id : TFSaveGameHeader::kNoMission;
+}
+
+bool TFGame::SaveOrLoadRestart(bool save)
+{
+    if (inWendmoor)
+        return true;
+    TFSaveGame* restart = FindSpecialSaveGame("Restart", kRestartTitle);
+    return restart && SerializeGame(CurrentMissionId(), restart, save);
+}

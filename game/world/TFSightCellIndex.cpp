@@ -1,0 +1,130 @@
+#include "game/world/TFSightCellIndex.h"
+
+#include "game/world/TFFastFindGrid.h"
+
+#include <unordered_map>
+
+void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
+{
+    Clear();
+    m_width = grid.GetWidth();
+    m_height = grid.GetHeight();
+    const u32 cells = static_cast<u32>(m_width) * m_height;
+    m_cellStart.reserve(cells + 1);
+    std::unordered_map<const TFSightObstacle*, u32> numbers;
+    for (u32 cell = 0; cell < cells; ++cell)
+    {
+        m_cellStart.push_back(static_cast<u32>(m_cellItems.size()));
+        const TFGridCell* c = grid.GetCell(cell);
+        if (!c)
+            continue;
+        for (TFSightObstacle* o : c->sightObstacles)
+        {
+            const auto [at, added] = numbers.emplace(o, static_cast<u32>(m_obstacles.size()));
+            if (added)
+                m_obstacles.push_back(o);
+            m_cellItems.push_back(at->second);
+        }
+    }
+    m_cellStart.push_back(static_cast<u32>(m_cellItems.size()));
+    // Each block lists every obstacle of its cells once.
+    constexpr u32 kCellsPerBlock = 1u << (kBlockShift - 6);
+    m_blockWidth = static_cast<u16>((m_width + kCellsPerBlock - 1) / kCellsPerBlock);
+    const u32 blockHeight = (m_height + kCellsPerBlock - 1) / kCellsPerBlock;
+    m_seen.assign(m_obstacles.size(), 0);
+    std::vector<u32> inBlock;
+    for (u32 by = 0; by < blockHeight; ++by)
+        for (u32 bx = 0; bx < m_blockWidth; ++bx)
+        {
+            inBlock.clear();
+            BeginQuery();
+            for (u32 cy = by * kCellsPerBlock; cy < std::min<u32>((by + 1) * kCellsPerBlock, m_height); ++cy)
+                for (u32 cx = bx * kCellsPerBlock; cx < std::min<u32>((bx + 1) * kCellsPerBlock, m_width); ++cx)
+                {
+                    const u32 cell = cy * m_width + cx;
+                    for (u32 k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k)
+                        if (m_seen[m_cellItems[k]] != m_stamp)
+                        {
+                            m_seen[m_cellItems[k]] = m_stamp;
+                            inBlock.push_back(m_cellItems[k]);
+                        }
+                }
+            for (u32 list = 0; list < 4; ++list)
+            {
+                m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
+                for (u32 i : inBlock)
+                    if ((m_obstacles[i]->kind & list) == list)
+                        m_blockItems[list].push_back(i);
+            }
+        }
+    for (u32 list = 0; list < 4; ++list)
+        m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
+    m_entries.resize(m_obstacles.size());
+    m_generation = generation;
+    CopyEntries();
+    m_builtEntries = m_entries;
+    m_moved = false;
+}
+
+void TFSightCellIndex::Clear()
+{
+    m_width = m_height = 0;
+    m_obstacles.clear();
+    m_entries.clear();
+    m_cellStart.clear();
+    m_cellItems.clear();
+    for (u32 list = 0; list < 4; ++list)
+    {
+        m_blockStart[list].clear();
+        m_blockItems[list].clear();
+    }
+    m_blockWidth = 0;
+    m_seen.clear();
+    m_builtEntries.clear();
+    m_moved = false;
+    m_stamp = 0;
+}
+
+void TFSightCellIndex::Refresh(u32 generation)
+{
+    if (generation == m_generation)
+        return;
+    m_generation = generation;
+    CopyEntries();
+    m_moved = false;
+    for (size_t i = 0; i < m_entries.size() && !m_moved; ++i)
+    {
+        const Entry& now = m_entries[i];
+        const Entry& built = m_builtEntries[i];
+        m_moved = !(now.minX == built.minX && now.minY == built.minY && now.maxX == built.maxX &&
+                    now.maxY == built.maxY && now.valid == built.valid && now.kind == built.kind);
+    }
+}
+
+void TFSightCellIndex::CopyEntries()
+{
+    for (size_t i = 0; i < m_obstacles.size(); ++i)
+    {
+        const TFSightObstacle& o = *m_obstacles[i];
+        m_entries[i] = Entry{o.groundBox.min.x, o.groundBox.min.y, o.groundBox.max.x, o.groundBox.max.y, o.kind,
+                             static_cast<u8>(o.IsEnabled() ? 1 : 0), static_cast<u8>(o.groundBox.IsValid() ? 1 : 0)};
+    }
+}
+
+void TFSightCellIndex::BeginQuery()
+{
+    if (++m_stamp == 0)
+    {
+        // After a wrap an old mark could carry the new number.
+        std::fill(m_seen.begin(), m_seen.end(), 0u);
+        m_stamp = 1;
+    }
+}
+
+bool TFSightCellIndex::CoversSegment(const VXGeoSegment2D& s) const
+{
+    const float limitX = std::min(static_cast<float>(m_width) * 64.0f, 32768.0f);
+    const float limitY = std::min(static_cast<float>(m_height) * 64.0f, 32768.0f);
+    auto inside = [&](const VXGeoPoint2D& p) { return p.x >= 0.0f && p.y >= 0.0f && p.x < limitX && p.y < limitY; };
+    return IsBuilt() && inside(s.p1) && inside(s.p2);
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+#include "VXLibNG/VXGeoSegment2D.h"
+#include "VXLibNG/VXTypes.h"
+#include "game/world/TFSightObstacle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+class TFFastFindGrid;
+
+// The sight obstacles of a compacted grid's ground cells, laid out for segment queries: each
+// cell's obstacles, in the cell's own order, as a run of numbers into one packed table of the
+// obstacles' boxes, kinds and switches. A query then reads a few small arrays instead of the
+// cells' lists and every obstacle's own memory, and meets each obstacle once through a stamp
+// of its own. The table copies only what changes at run time through calls that move the
+// grid's sight generation (switching and moving an obstacle, loading); Refresh copies it again
+// when that generation moved.
+class TFSightCellIndex
+{
+public:
+    // One query's segment with its extremes, computed once.
+    struct Query
+    {
+        explicit Query(const VXGeoSegment2D& s)
+            : segment(s), minX(std::min(s.p1.x, s.p2.x)), minY(std::min(s.p1.y, s.p2.y)),
+              maxX(std::max(s.p1.x, s.p2.x)), maxY(std::max(s.p1.y, s.p2.y))
+        {
+        }
+        VXGeoSegment2D segment;
+        float minX, minY, maxX, maxY;
+        // The direction in double, as the box test takes it.
+        double dx = static_cast<double>(segment.p2.x) - segment.p1.x;
+        double dy = static_cast<double>(segment.p2.y) - segment.p1.y;
+    };
+
+    // Lays out the obstacles of the grid's layer-0 cells; the grid must be compacted.
+    void Build(const TFFastFindGrid& grid, u32 generation);
+    void Clear();
+    bool IsBuilt() const { return !m_cellStart.empty(); }
+    // Copies the boxes, kinds and switches again when the generation is not the one copied.
+    void Refresh(u32 generation);
+    // Starts a query: from now on each obstacle is handed out at most once.
+    void BeginQuery();
+
+    // Whether both ends lie in cells of the grid within 16-bit coordinates, where a point's cell
+    // is its coordinates divided by 64 and no clamping or wrapping can change which one it is.
+    bool CoversSegment(const VXGeoSegment2D& s) const;
+
+    // Hands each obstacle of the cell (row-major index of layer 0) not yet handed out in this
+    // query, switched on, of the kind mask (all of its bits) and whose ground box meets the
+    // segment, in the cell's order, to visit; stops and returns true as soon as visit does.
+    template <typename F> bool VisitCell(u32 cell, const Query& q, u32 mask, F visit);
+    // The same over the obstacles near a segment that CoversSegment accepts, in no set order,
+    // walking blocks of 4 x 4 cells: besides those of the cells the segment meets, it may hand
+    // out obstacles of cells nearby, which the segment meets only if it meets them in a cell
+    // walked as well. An obstacle moved (or given another kind) since the build may lie outside its own cells, and the
+    // grid's answers go by its cells: then this walks the exact cells. Callers whose answer
+    // depends on more than the obstacles whose outline the segment meets walk exact cells.
+    template <typename F> bool VisitAlong(const Query& q, u32 mask, F visit);
+    // The same over exactly the cells whose closed box a segment that CoversSegment accepts
+    // meets, row by row from the top and each row from the left, as the grid's own walk goes.
+    template <typename F> bool VisitExact(const Query& q, u32 mask, F visit);
+
+private:
+    struct Entry
+    {
+        float minX, minY, maxX, maxY;
+        u32 kind;
+        u8 enabled;
+        u8 valid;
+    };
+    void CopyEntries();
+    // VXGeoBoundingBox2D::IntersectsSegment on the packed box, step for step, without a call.
+    static bool BoxMeetsSegment(const Entry& e, const Query& q);
+    template <typename F> bool VisitRun(const u32* first, const u32* last, const Query& q, u32 mask, F visit);
+
+    // A block is 4 x 4 cells: a segment crosses a few blocks where it crosses many cells, and the
+    // obstacles of a block are few enough for the packed box test to reject them cheaply.
+    static constexpr u32 kBlockShift = 8;
+
+    u16 m_width = 0;
+    u16 m_height = 0;
+    u16 m_blockWidth = 0;
+    u32 m_generation = 0;
+    std::vector<TFSightObstacle*> m_obstacles;
+    std::vector<Entry> m_entries;
+    // The boxes and kinds at the build, and whether any obstacle's box or kind is no longer
+    // the one it was built with.
+    std::vector<Entry> m_builtEntries;
+    bool m_moved = false;
+    // Per cell and per block, the run of obstacle numbers (one start more than cells or blocks).
+    std::vector<u32> m_cellStart;
+    std::vector<u32> m_cellItems;
+    // Blocks list their obstacles four times: all of them, and those of kind bits 1, 2 and 3,
+    // the masks that lines of sight ask with.
+    std::vector<u32> m_blockStart[4];
+    std::vector<u32> m_blockItems[4];
+    std::vector<u32> m_seen;
+    u32 m_stamp = 0;
+};
+
+template <typename F>
+inline bool TFSightCellIndex::VisitRun(const u32* first, const u32* last, const Query& q, u32 mask, F visit)
+{
+    for (const u32* it = first; it != last; ++it)
+    {
+        const u32 i = *it;
+        if (m_seen[i] == m_stamp)
+            continue;
+        m_seen[i] = m_stamp;
+        const Entry& e = m_entries[i];
+        if (e.enabled && (e.kind & mask) == mask && BoxMeetsSegment(e, q) && visit(m_obstacles[i]))
+            return true;
+    }
+    return false;
+}
+
+inline bool TFSightCellIndex::BoxMeetsSegment(const Entry& e, const Query& q)
+{
+    if (!e.valid || q.maxX < e.minX || q.minX > e.maxX || q.maxY < e.minY || q.minY > e.maxY)
+        return false;
+    const VXGeoPoint2D& a = q.segment.p1;
+    const VXGeoPoint2D& b = q.segment.p2;
+    auto contains = [&](const VXGeoPoint2D& p) { return e.minX <= p.x && p.x <= e.maxX && e.minY <= p.y && p.y <= e.maxY; };
+    if (contains(a) || contains(b))
+        return true;
+    if ((a.x == b.x && (a.x < e.minX || a.x > e.maxX)) || (a.y == b.y && (a.y < e.minY || a.y > e.maxY)))
+        return false;
+    // The line meets the box unless all four corners lie strictly on one side of it.
+    auto side = [&](float qx, float qy) {
+        return q.dx * (static_cast<double>(qy) - a.y) - q.dy * (static_cast<double>(qx) - a.x);
+    };
+    const double c0 = side(e.minX, e.minY);
+    if (c0 == 0.0)
+        return true;
+    const double c1 = side(e.maxX, e.minY), c2 = side(e.maxX, e.maxY), c3 = side(e.minX, e.maxY);
+    if (c0 > 0.0)
+        return c1 <= 0.0 || c2 <= 0.0 || c3 <= 0.0;
+    return c1 >= 0.0 || c2 >= 0.0 || c3 >= 0.0;
+}
+
+template <typename F> inline bool TFSightCellIndex::VisitCell(u32 cell, const Query& q, u32 mask, F visit)
+{
+    const u32* items = m_cellItems.data();
+    return VisitRun(items + m_cellStart[cell], items + m_cellStart[cell + 1], q, mask, visit);
+}
+
+template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u32 mask, F visit)
+{
+    if (m_moved)
+        return VisitExact(q, mask, visit);
+    constexpr double kBlock = static_cast<double>(1u << kBlockShift);
+    const i32 x0 = static_cast<i32>(q.minX) >> kBlockShift, x1 = static_cast<i32>(q.maxX) >> kBlockShift;
+    const i32 y0 = static_cast<i32>(q.minY) >> kBlockShift, y1 = static_cast<i32>(q.maxY) >> kBlockShift;
+    const VXGeoPoint2D& a = q.segment.p1;
+    const double dy = static_cast<double>(q.segment.p2.y) - a.y;
+    const double slope = dy != 0.0 ? (static_cast<double>(q.segment.p2.x) - a.x) / dy : 0.0;
+    // Far wider than the rounding of a row's ends at 16-bit coordinates.
+    constexpr double kMargin = 1e-3;
+    const u32 list = mask <= 3 ? mask : 0;
+    const u32* items = m_blockItems[list].data();
+    const u32* starts = m_blockStart[list].data();
+    for (i32 by = y0; by <= y1; ++by)
+    {
+        // The blocks reached by the part of the segment within the row; the ends are not below
+        // 0, so truncation is the floor, and a margin below 0 truncates to column 0.
+        i32 c0 = x0, c1 = x1;
+        if (y0 != y1)
+        {
+            const double ya = std::max(by * kBlock, static_cast<double>(q.minY));
+            const double yb = std::min((by + 1) * kBlock, static_cast<double>(q.maxY));
+            const double xa = a.x + (ya - a.y) * slope, xb = a.x + (yb - a.y) * slope;
+            c0 = std::max(x0, static_cast<i32>((std::min(xa, xb) - kMargin) * (1.0 / kBlock)));
+            c1 = std::min(x1, static_cast<i32>((std::max(xa, xb) + kMargin) * (1.0 / kBlock)));
+        }
+        const u32 row = static_cast<u32>(by) * m_blockWidth;
+        for (i32 bx = c0; bx <= c1; ++bx)
+        {
+            const u32 block = row + static_cast<u32>(bx);
+            if (VisitRun(items + starts[block], items + starts[block + 1], q, mask, visit))
+                return true;
+        }
+    }
+    return false;
+}
+
+template <typename F> inline bool TFSightCellIndex::VisitExact(const Query& q, u32 mask, F visit)
+{
+    const i32 x0 = static_cast<i32>(q.minX) >> 6, x1 = static_cast<i32>(q.maxX) >> 6;
+    const i32 y0 = static_cast<i32>(q.minY) >> 6, y1 = static_cast<i32>(q.maxY) >> 6;
+    const VXGeoPoint2D& a = q.segment.p1;
+    const double slope = q.dy != 0.0 ? q.dx / q.dy : 0.0;
+    // Within this of a cell border the exact box test decides; elsewhere the row's span does,
+    // its rounding being far smaller.
+    constexpr double kMargin = 1e-3;
+    for (i32 cy = y0; cy <= y1; ++cy)
+    {
+        double lo = q.minX, hi = q.maxX;
+        if (y0 != y1)
+        {
+            const double ya = std::max(cy * 64.0, static_cast<double>(q.minY));
+            const double yb = std::min(cy * 64.0 + 64.0, static_cast<double>(q.maxY));
+            const double xa = a.x + (ya - a.y) * slope, xb = a.x + (yb - a.y) * slope;
+            lo = std::min(xa, xb);
+            hi = std::max(xa, xb);
+        }
+        const i32 c0 = std::max(x0, static_cast<i32>((lo - kMargin) * (1.0 / 64.0)));
+        const i32 c1 = std::min(x1, static_cast<i32>((hi + kMargin) * (1.0 / 64.0)));
+        const u32 row = static_cast<u32>(cy) * m_width;
+        for (i32 cx = c0; cx <= c1; ++cx)
+        {
+            const double left = cx * 64.0, right = left + 64.0;
+            const bool met = (left <= hi - kMargin && right >= lo + kMargin) ||
+                             q.segment.IntersectsBox(VXGeoBoundingBox2D(
+                                 static_cast<float>(cx) * 64.0f, static_cast<float>(cy) * 64.0f,
+                                 static_cast<float>(cx + 1) * 64.0f, static_cast<float>(cy + 1) * 64.0f));
+            if (met && VisitCell(row + static_cast<u32>(cx), q, mask, visit))
+                return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,111 @@
+// Runs run_level on the demo mission in a real 1024 x 768 window under a virtual X server, holds
+// a frame and captures the window: each PC's face must stand in its portrait's box of the party
+// bar exactly as it was drawn.
+
+#include "game/start/TFStartupRecord.h"
+#include "tools/DemoInterfaceArt.h"
+
+#include "DemoDataFolder.h"
+#include "TempDir.h"
+#include "XCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+
+const char* const kRunLevel = TF_BINARY_DIR "/run_level";
+// Left of the name: the columns of a face that no text covers.
+constexpr u32 kFaceColumns = 44;
+
+// Whether the capture shows the face picture's left columns with their top-left corner at (x, y).
+bool ShowsFace(const x_capture::Capture& capture, const VXPicture16& face, u32 x, u32 y)
+{
+    const u8* pixels = face.GetPixels();
+    if (x + kFaceColumns > capture.width || y + face.GetHeight() > capture.height)
+        return false;
+    for (u32 row = 0; row < face.GetHeight(); ++row)
+        for (u32 column = 0; column < kFaceColumns; ++column)
+        {
+            const size_t at = (size_t(row) * face.GetWidth() + column) * 2;
+            const u16 expected = static_cast<u16>(pixels[at] | pixels[at + 1] << 8);
+            if (capture.pixels[size_t(y + row) * capture.width + x + column] != expected)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+TEST(InterfaceCapture, TheWindowShowsEachPortraitsFaceInItsBox)
+{
+    if (!std::filesystem::exists(kRunLevel))
+        GTEST_SKIP() << "run_level is not built";
+    if (std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "no X server can start here: Xvfb or xwd is missing";
+    x_capture::Child server;
+    // A screen on which the whole window fits where it first opens.
+    const int display = x_capture::StartXServer(server, "2048x1536x24");
+    if (display < 0)
+        GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
+    TempDir dir;
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
+
+    const std::string screen = ":" + std::to_string(display);
+    const std::string log = dir / "run.log";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (chdir((dir / "game").c_str()) != 0)
+            _exit(120);
+        setenv("DISPLAY", screen.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        execl(kRunLevel, kRunLevel, ".", "HF", "--frames", "20", "--hold-at", "10", "--hold-seconds", "120",
+              static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    x_capture::Child run(pid);
+    // The held frame stays on the screen while the window is captured.
+    bool holding = false;
+    for (int wait = 0; wait < 600 && run.Running() && !holding; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holding = TempDir::Read(log).find("holding") != std::string::npos;
+    }
+    ASSERT_TRUE(holding) << TempDir::Read(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string dump = dir / "window.xwd";
+    const std::string command =
+        "xwd -silent -display " + screen + " -name '" + kWindowTitle + "' -out '" + dump + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    x_capture::Capture capture;
+    ASSERT_TRUE(x_capture::ReadXwd(TempDir::Read(dump), capture));
+    ASSERT_EQ(capture.width, 1024u);
+    ASSERT_EQ(capture.height, 768u);
+
+    // The demo gang: the hero first, then two recruits; a portrait collapsed shows its face at
+    // y 692, the hero's (selected, expanded) at 657. X = 72 + 192 x slot.
+    std::vector<std::unique_ptr<VXPicture16>> faces;
+    for (const demo_interface::Face& face : demo_interface::DemoFaces())
+        faces.push_back(demo_interface::FaceCard(face));
+    ASSERT_TRUE(ShowsFace(capture, *faces[0], 72, 657)) << "the hero's face in slot 0";
+    for (u32 slot = 1; slot < 3; ++slot)
+    {
+        bool found = false;
+        for (const auto& face : faces)
+            found = found || ShowsFace(capture, *face, 72 + 192 * slot, 692);
+        EXPECT_TRUE(found) << "a face in slot " << slot;
+    }
+    // Nothing of a face stands in the empty fourth place.
+    for (const auto& face : faces)
+        EXPECT_FALSE(ShowsFace(capture, *face, 72 + 192 * 3, 692));
+}

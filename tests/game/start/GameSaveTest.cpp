@@ -1,0 +1,272 @@
+// Savegames of the running demo mission: a save, a load in place and a save again give the same
+// bytes; damaged copies are refused, naming the file and the record, and the game goes on as it
+// was; a save that cannot be completed leaves the old files whole.
+
+#include "DemoDataFolder.h"
+#include "TempDir.h"
+#include "VXLibNG/TFFontManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveGame.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/script/TFScriptHandles.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFGameDevices.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
+#include "platform/FileSystem.h"
+#include "platform/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class GameSaveTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<TempDir>();
+        s_written = demo_data::CopyTo(s_folder->Path());
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
+        m_previous = fs::current_path();
+        fs::current_path(s_folder->Path());
+        platform::FileSystem::ForgetListings();
+        m_record = g_startupRecord;
+        m_graphics = TFEngine::ProfileGraphics();
+        m_random = TFRandom::GetState();
+        TFRandom::Seed(1);
+        TFFontManager::Instance();
+        m_frameHolder = std::make_unique<TFFrameHolder>();
+        g_startupRecord.Fill();
+        g_startupRecord.scriptsEnabled = 1;
+        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(640, 480);
+        m_devices = std::make_unique<TFGameDevices>();
+        m_devices->StartDisplay(640, 480, false);
+        m_devices->StartResources();
+        m_campaign = std::make_unique<TFCampaign>();
+        m_devices->StartInput(true);
+        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+        m_baseFolder = profiles.GetBaseFolder();
+        profiles.Reset();
+        profiles.SetBaseFolder("Data\\Savegame");
+        platform::FileSystem::CreateDirectory("Data\\Savegame");
+        profiles.Load();
+        if (!profiles.GetCurrentProfile())
+            profiles.SetCurrentProfileAt(0);
+        m_profile = profiles.GetCurrentProfile();
+    }
+    void TearDown() override
+    {
+        m_game.reset();
+        m_campaign.reset();
+        m_devices.reset();
+        m_frameHolder.reset();
+        TFMessenger::DestroyInstance();
+        TFPlayerProfileManager::Instance().Reset();
+        TFPlayerProfileManager::Instance().SetBaseFolder(m_baseFolder);
+        g_startupRecord = m_record;
+        TFEngine::ProfileGraphics() = m_graphics;
+        TFRandom::Seed(m_random);
+        fs::current_path(m_previous);
+        platform::FileSystem::ForgetListings();
+    }
+
+    // Runs the demo mission with its gang walking, and calls `atFrame` on each listed frame.
+    void RunDemo(std::initializer_list<u32> frames, const std::function<void(TFGame&, u32)>& atFrame)
+    {
+        TFMission* mission = nullptr;
+        for (TFMission& record : m_campaign->GetMissions())
+            if (record.profile && record.profile->missionName == "HarrowdaleFair")
+                mission = &record;
+        ASSERT_NE(mission, nullptr);
+        m_campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
+        m_campaign->SelectNextMission();
+        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
+        m_game = std::make_unique<TFGame>(mission, m_devices->GetThreadedInput(), nullptr);
+        TFGame::SetEngineHook(nullptr);
+        const u32 last = std::max(frames);
+        m_game->frameHook = [&, frames, last](TFGame& g)
+        {
+            const u32 frame = g.GetActiveFrameCount();
+            TFEngine& engine = *g.GetEngine();
+            engine.waitForPaths = 1;
+            if (frame == 2 && !engine.pcs.items.empty())
+                engine.MoveGroupTo(VXGeoPoint2D(900, 950), 6, 0, nullptr, nullptr);
+            for (u32 f : frames)
+                if (f == frame)
+                    atFrame(g, frame);
+            if (frame >= last)
+                g.requestCode = GameRequestLeave;
+        };
+        m_game->Run();
+    }
+
+    TFSaveGame& Entry(const std::string& name) { return *m_profile->AddSaveGame(u"test", name); }
+    bool Save(TFGame& g, const std::string& name)
+    {
+        return g.SerializeGame(g.CurrentMissionId(), &Entry(name), true);
+    }
+    bool Load(TFGame& g, const std::string& name)
+    {
+        return g.SerializeGame(g.CurrentMissionId(), &Entry(name), false);
+    }
+    std::string Bytes(const std::string& name) { return TempDir::Read(platform::FileSystem::ToNative(Entry(name).GetFilePath())); }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(platform::FileSystem::ToNative(Entry(name).GetFilePath()), std::ios::binary) << bytes;
+    }
+
+    static inline std::unique_ptr<TempDir> s_folder;
+    static inline bool s_written = false;
+    platform::ManualClock m_clock;
+    fs::path m_previous;
+    TFStartupRecord m_record;
+    TFGraphicConfig m_graphics;
+    std::string m_baseFolder;
+    u32 m_random = 0;
+    std::unique_ptr<TFFrameHolder> m_frameHolder;
+    std::unique_ptr<TFGameDevices> m_devices;
+    std::unique_ptr<TFCampaign> m_campaign;
+    std::unique_ptr<TFGame> m_game;
+    TFPlayerProfile* m_profile = nullptr;
+};
+
+TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({1, 30, 60}, [&](TFGame& g, u32 frame)
+    {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        ASSERT_TRUE(Save(g, "Savegame_001")) << g.lastRefusal;
+        const std::string first = Bytes("Savegame_000"), second = Bytes("Savegame_001");
+        EXPECT_GT(first.size(), 1000u);
+        EXPECT_TRUE(first == second) << "sizes " << first.size() << " and " << second.size();
+        // A save keeps "Continue" as the game to go on with.
+        EXPECT_EQ(Bytes("Continue"), second);
+        ++checked;
+    });
+    EXPECT_EQ(checked, 3u);
+}
+
+TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
+{
+    ASSERT_NE(m_profile, nullptr);
+    RunDemo({40}, [&](TFGame& g, u32)
+    {
+        TFEngine& engine = *g.GetEngine();
+        ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        const std::string good = Bytes("QuickSave");
+        // The first PC's directory entry (code 1, serial, gang index): the element directory
+        // follows the running game's record (its signature and eight bytes).
+        const TFElement* pc = engine.pcs.items.front();
+        std::string signature;
+        {
+            VXFile file;
+            const std::string path = s_folder->Path() + "/signature";
+            ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+            SerializeClassSignature(file, "TFGame");
+            file.Close();
+            signature = TempDir::Read(path);
+        }
+        const size_t gameRecord = good.find(signature);
+        ASSERT_NE(gameRecord, std::string::npos);
+        size_t at = gameRecord + 16 + 8 + 4;
+        for (;;)
+        {
+            ASSERT_LT(at + 6, good.size());
+            u16 code = 0;
+            u32 serial = 0;
+            std::memcpy(&code, good.data() + at, 2);
+            std::memcpy(&serial, good.data() + at + 2, 4);
+            if (serial == pc->serial)
+            {
+                ASSERT_EQ(code, 1);
+                break;
+            }
+            at += code == 1 ? 10 : 6;
+        }
+        auto patched = [&](size_t offset, const void* bytes, size_t size)
+        {
+            std::string copy = good;
+            std::memcpy(copy.data() + offset, bytes, size);
+            return copy;
+        };
+        const u32 unused = 0x7FFFFF00, all = 0xFFFFFFFFu, badMagic = 0x12345678, version49 = 49;
+        const i32 noGang = -1;
+        const u16 unbuildable = 0x4005;
+        std::string flipped = good;
+        flipped[16 + 3] ^= 0x20; // inside the first campaign image's signature
+        struct Case
+        {
+            const char* what;
+            std::string bytes;
+            const char* record;
+        };
+        const Case cases[] = {
+            {"cut inside the header", good.substr(0, 10), "header"},
+            {"cut after the header", good.substr(0, 16), "campaign backup"},
+            {"cut inside the elements", good.substr(0, at + 4), "elements"},
+            {"cut before the end", good.substr(0, good.size() - 2), ""},
+            {"wrong magic", patched(0, &badMagic, 4), "header"},
+            {"archive version 49", patched(12, &version49, 4), "header"},
+            {"a flipped signature byte", flipped, "campaign backup"},
+            {"count 0xFFFFFFFF", patched(16 + 16 + 1 + 108 + 1, &all, 4), "campaign backup"},
+            {"code 0x4005", patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2), "elements"},
+            {"gang index -1", patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4), "elements"},
+        };
+        ASSERT_TRUE(Save(g, "Savegame_000"));
+        const std::string before = Bytes("Savegame_000");
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            Write("QuickSave", c.bytes);
+            EXPECT_FALSE(Load(g, "QuickSave"));
+            EXPECT_NE(g.lastRefusal.find("load refused: " + Entry("QuickSave").GetFilePath() + ": " + c.record), std::string::npos)
+                << g.lastRefusal;
+            ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+            EXPECT_TRUE(Bytes("Savegame_000") == before);
+        }
+
+        // A disc that fills up: the old savegame and its picture stay as they were.
+        Write("QuickSave", good);
+        const std::string picture = TempDir::Read(platform::FileSystem::ToNative(Entry("QuickSave").GetPicturePath()));
+        const std::string temporary = platform::FileSystem::ToNative(Entry("QuickSave").GetFilePath()) + ".tmp";
+        fs::create_symlink("/dev/full", temporary);
+        EXPECT_FALSE(Save(g, "QuickSave"));
+        EXPECT_NE(g.lastRefusal.find("save refused"), std::string::npos);
+        EXPECT_TRUE(Bytes("QuickSave") == good);
+        EXPECT_EQ(TempDir::Read(platform::FileSystem::ToNative(Entry("QuickSave").GetPicturePath())), picture);
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    });
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The program's last phase on fake games and a scripted main menu: which games are built and in
+// which order, when the main menu comes back, and when the loop ends.
+
+#include "game/start/TFOuterLoop.h"
+
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/CampaignFixture.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/menus/TFMenuMain.h"
+#include "game/start/TFStartupRecord.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// What one fake game does when run: its result, and what it leaves behind.
+struct Turn
+{
+    u32 result = 6;
+    u32 request = 0;       // the request code the game holds at its end (a load's savegame)
+    u32 argument = 0;
+    bool destroyWindow = false;
+    bool winCampaign = false; // wins its mission and sets the campaign's state as the last mission does
+};
+
+class OuterLoop : public CampaignFixture
+{
+protected:
+    // A game that plays the next turn and writes down what it was built for and given.
+    class ScriptedGame : public TFOuterLoop::Game
+    {
+    public:
+        ScriptedGame(OuterLoop& test, TFMission* mission) : m_test(test), m_mission(mission) {}
+        u32 Run() override
+        {
+            const Turn turn = m_test.m_turns.empty() ? Turn {} : m_test.m_turns.front();
+            if (!m_test.m_turns.empty())
+                m_test.m_turns.pop_front();
+            m_request = turn.request;
+            m_argument = turn.argument;
+            if (turn.destroyWindow)
+                g_windowDestroyed = 1;
+            if (turn.winCampaign)
+            {
+                for (size_t i = 0; i < m_test.m_relics; ++i)
+                    m_test.m_campaign->AddRelic(static_cast<u32>(100 + i));
+                m_test.m_campaign->SetMissionResult(true, m_mission);
+                m_test.m_campaign->SetARES(TFOuterLoop::kCampaignWon);
+            }
+            return turn.result;
+        }
+        u32 GetRequestCode() const override { return m_request; }
+        u32 GetRequestArgument() const override { return m_request ? m_argument : 0; }
+        void SetRequest(u32 code, u32 argument) override
+        {
+            m_test.m_log.push_back("request " + std::to_string(code) + " " + std::to_string(argument));
+        }
+
+    private:
+        OuterLoop& m_test;
+        TFMission* m_mission;
+        u32 m_request = 0;
+        u32 m_argument = 0;
+    };
+
+    void SetUp() override
+    {
+        CampaignFixture::SetUp();
+        m_saved = g_startupRecord;
+        g_startupRecord.quitRequested = 0;
+        g_startupRecord.directMissionName.clear();
+        g_startupRecord.soundEnabled = 1;
+        g_windowDestroyed = 0;
+    }
+    void TearDown() override
+    {
+        g_windowDestroyed = 0;
+        g_startupRecord = m_saved;
+        CampaignFixture::TearDown();
+    }
+
+    // Runs the loop on the campaign with the menu's choices and the games' turns.
+    void Run(TFCampaign& campaign, std::deque<u32> menu, std::deque<Turn> turns)
+    {
+        m_turns = std::move(turns);
+        TFOuterLoop loop(campaign);
+        loop.SetMainMenu(
+            [this, menu]() mutable
+            {
+                m_log.push_back("menu");
+                const u32 result = menu.empty() ? TFMenuMain::kQuit : menu.front();
+                if (!menu.empty())
+                    menu.pop_front();
+                return TFOuterLoop::MenuChoice {result, nullptr};
+            });
+        loop.SetGameFactory(
+            [this](TFMission* mission) -> std::unique_ptr<TFOuterLoop::Game>
+            {
+                m_log.push_back("game " + (mission && mission->profile ? mission->profile->missionName : "?"));
+                return std::make_unique<ScriptedGame>(*this, mission);
+            });
+        loop.SetCinematicPlayer([this](const std::string& path) { m_log.push_back("movie " + path); });
+        loop.Run();
+    }
+
+    std::deque<Turn> m_turns;
+    std::vector<std::string> m_log;
+    size_t m_relics = 0;
+
+private:
+    TFStartupRecord m_saved;
+};
+
+using Log = std::vector<std::string>;
+
+} // namespace
+
+// The loop's paths through the menu and the camp: each row's menu choices and game results, and
+// the menus and games that follow.
+TEST_F(OuterLoop, MenusAndGamesFollowTheResults)
+{
+    struct Case
+    {
+        const char* name;
+        std::deque<u32> menu;
+        std::deque<Turn> turns;
+        Log expected;
+    };
+    const u32 play = TFMenuMain::kPlay, quit = TFMenuMain::kQuit, again = TFMenuMain::kShowAgain;
+    const Case cases[] = {
+        {"quit at once", {quit}, {}, {"menu"}},
+        {"a page of the menu shows it again", {again, quit}, {}, {"menu", "menu"}},
+        {"back to the menu from the camp", {play, quit}, {{6}}, {"menu", "game Wendmoor", "menu"}},
+        {"a camp left for its mission is followed by the next game",
+         {play, quit},
+         {{4}, {6}},
+         {"menu", "game Wendmoor", "game Wendmoor", "menu"}},
+        {"a mission over goes on to the next game", {play, quit}, {{2}, {3}, {6}},
+         {"menu", "game Wendmoor", "game Wendmoor", "game Wendmoor", "menu"}},
+        {"a load hands its savegame to the game built next",
+         {play, quit},
+         {{7, 7, 12}, {6}},
+         {"menu", "game Wendmoor", "game Wendmoor", "request 7 12", "menu"}},
+        {"a load without a savegame hands nothing on", {play, quit}, {{7, 7, 0}, {6}},
+         {"menu", "game Wendmoor", "game Wendmoor", "menu"}},
+        {"a window destroyed in a game ends the loop", {play, quit}, {{6, 0, 0, true}},
+         {"menu", "game Wendmoor"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        g_windowDestroyed = 0;
+        g_startupRecord.quitRequested = 0;
+        TFCampaign& campaign = Make({});
+        Run(campaign, c.menu, c.turns);
+        EXPECT_EQ(m_log, c.expected);
+        EXPECT_TRUE(m_turns.empty()) << "turns left unplayed";
+    }
+}
+
+TEST_F(OuterLoop, PlayStartsANewCampaignEachTime)
+{
+    TFCampaign& campaign = Make({});
+    campaign.SetValue(2, 500);
+    Run(campaign, {TFMenuMain::kPlay, TFMenuMain::kQuit}, {{6}});
+    EXPECT_EQ(campaign.GetValue(2), 0);
+    EXPECT_EQ(g_startupRecord.quitRequested, 1);
+}
+
+// Winning the last mission plays the outro (only with sound on) and marks it shown either way;
+// with fewer relics than the epilogue needs the menu returns, with all of them the epilogue
+// follows at once and the menu returns after it.
+TEST_F(OuterLoop, AWonCampaignPlaysTheOutroAndTheEpilogueWithEveryRelic)
+{
+    struct Case
+    {
+        const char* name;
+        u8 sound;
+        size_t relics;
+        Log expected;
+        u8 ares;
+    };
+    const char* const outro = "movie Data\\Cinematics\\Outro.vid";
+    const Case cases[] = {
+        {"sound on", 1, 6, {"menu", "game MissionA1", outro, "menu"}, TFOuterLoop::kOutroShown},
+        {"sound off", 0, 6, {"menu", "game MissionA1", "menu"}, TFOuterLoop::kOutroShown},
+        {"every relic", 1, TFOuterLoop::kRelics, {"menu", "game MissionA1", outro, "game WendmoorOutro", "menu"},
+         TFOuterLoop::kEpilogueForced},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        g_startupRecord.soundEnabled = c.sound;
+        g_startupRecord.quitRequested = 0;
+        TFCampaign& campaign = Make({MissionRow("A1", "historical", "Leyholt", {{31, "9"}})});
+        Turn win;
+        win.result = 2;
+        win.winCampaign = true;
+        Turn epilogue;
+        epilogue.result = 2;
+        std::deque<Turn> turns = {win};
+        if (c.relics == TFOuterLoop::kRelics)
+            turns.push_back(epilogue);
+        m_relics = c.relics;
+        Run(campaign, {TFMenuMain::kPlay, TFMenuMain::kQuit}, turns);
+        EXPECT_EQ(m_log, c.expected);
+        EXPECT_EQ(campaign.GetARES(), c.ares);
+        EXPECT_TRUE(m_turns.empty()) << "turns left unplayed";
+    }
+}

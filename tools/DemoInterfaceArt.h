@@ -1,0 +1,93 @@
+#pragma once
+
+// The in-mission interface's pictures of the demo data: the portraits' gauge and strip, a face
+// for every character of the table, and the short briefings' separator and bullet.
+
+#include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "tools/DemoArt.h"
+#include "tools/DemoMenuArt.h"
+#include "tools/ResourceFileWriter.h"
+
+#include <memory>
+#include <vector>
+
+namespace demo_interface
+{
+
+using demo::Canvas;
+using demo::Colour;
+using demo::Rgb;
+
+// Opaque pictures (the portraits are hit by their pixels).
+inline std::unique_ptr<VXPicture16> Band(int width, int height, Colour top, Colour bottom)
+{
+    Canvas c(width, height);
+    c.VerticalGradient({{0.f, top}, {1.f, bottom}});
+    c.FillRect(0, 0, float(width), 1, Rgb(20, 16, 12));
+    c.FillRect(0, float(height - 1), float(width), 1, Rgb(20, 16, 12));
+    return c.ToPicture();
+}
+
+struct Face
+{
+    u32 id;
+    Colour background, skin, hair, tunic;
+};
+
+// A head and shoulders on the left of a 112 x 50 card; the name is written to its right.
+inline std::unique_ptr<VXPicture16> FaceCard(const Face& f)
+{
+    Canvas c(112, 50);
+    c.VerticalGradient({{0.f, f.background}, {1.f, demo::Mix(f.background, Rgb(0, 0, 0), 0.5f)}});
+    c.FillCircle(24, 58, 20, f.tunic);
+    c.FillCircle(24, 22, 12, f.skin);
+    c.FillCircle(24, 14, 11, f.hair);
+    c.FillCircle(24, 24, 10, f.skin);
+    c.FillCircle(20, 22, 1.4f, Rgb(30, 24, 20));
+    c.FillCircle(28, 22, 1.4f, Rgb(30, 24, 20));
+    c.FillRect(0, 0, 112, 1, Rgb(20, 16, 12));
+    c.FillRect(0, 49, 112, 1, Rgb(20, 16, 12));
+    return c.ToPicture();
+}
+
+inline std::vector<Face> DemoFaces()
+{
+    const Colour skin = Rgb(226, 184, 150), darker = Rgb(196, 150, 116);
+    return {
+        {71, Rgb(52, 70, 110), skin, Rgb(74, 60, 48), Rgb(58, 82, 132)},
+        {42, Rgb(90, 110, 60), skin, Rgb(150, 96, 40), Rgb(120, 100, 60)},
+        {72, Rgb(80, 60, 40), darker, Rgb(40, 36, 34), Rgb(90, 70, 50)},
+        {73, Rgb(110, 50, 70), skin, Rgb(190, 140, 60), Rgb(140, 40, 60)},
+        {74, Rgb(50, 90, 80), darker, Rgb(60, 40, 30), Rgb(40, 90, 70)},
+        {75, Rgb(100, 80, 40), skin, Rgb(120, 120, 120), Rgb(110, 90, 40)},
+        {113, Rgb(120, 100, 64), skin, Rgb(96, 80, 60), Rgb(170, 140, 90)},
+        {114, Rgb(104, 110, 70), darker, Rgb(140, 110, 70), Rgb(196, 160, 92)},
+        {115, Rgb(90, 90, 100), skin, Rgb(60, 50, 40), Rgb(150, 130, 100)},
+    };
+}
+
+inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
+{
+    // The portrait's parts are buttons: one look per state (disabled, idle, pointer over,
+    // pressed), the same picture in each.
+    auto button = [&w, &store](u32 id, std::unique_ptr<VXPicture16> picture)
+    {
+        VXPicture16* look = store.Keep(std::move(picture));
+        w.AddMasked(VXRESOURCE_BTTN, id, 0, 0x0F, {look, look, look, look});
+    };
+    // Gauge full (39) and empty (40), the strip under the portrait (41).
+    button(39, Band(112, 23, Rgb(90, 190, 80), Rgb(30, 110, 40)));
+    button(40, Band(112, 23, Rgb(120, 30, 26), Rgb(60, 12, 10)));
+    button(41, Band(112, 23, Rgb(96, 70, 44), Rgb(54, 38, 24)));
+    for (const Face& face : DemoFaces())
+        button(face.id, FaceCard(face));
+    // The short briefings' separator (283) and the bullet of a briefing done (142).
+    w.AddPicture(283, 0, store.Keep(Band(300, 4, Rgb(212, 170, 64), Rgb(120, 90, 30))));
+    Canvas bullet(12, 12);
+    bullet.FillRect(0, 0, 12, 12, Rgb(40, 30, 20));
+    bullet.FillCircle(6, 6, 4.5f, Rgb(212, 170, 64));
+    w.AddPicture(142, 0, store.Keep(bullet.ToPicture()));
+}
+
+} // namespace demo_interface
