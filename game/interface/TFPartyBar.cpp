@@ -37,10 +37,9 @@ void TFPartyBar::Add(TFWidgetPortrait* portrait)
     if (!portrait)
         return;
     if (!BarHas(m_toAdd, portrait))
-    {
         m_toAdd.push_back(portrait);
-        portrait->inPartyBar = 1;
-    }
+    // Also for one queued already: a load that took it out of the bar and adds it back.
+    portrait->inPartyBar = 1;
     portrait->partyBar = this;
     BarErase(m_toRemove, portrait);
 }
@@ -50,10 +49,8 @@ void TFPartyBar::Remove(TFWidgetPortrait* portrait)
     if (!portrait)
         return;
     if (!BarHas(m_toRemove, portrait))
-    {
         m_toRemove.push_back(portrait);
-        portrait->inPartyBar = 0;
-    }
+    portrait->inPartyBar = 0;
     BarErase(m_toAdd, portrait);
 }
 
