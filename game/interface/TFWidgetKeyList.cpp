@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr u32 kScanReturn = 28;
+constexpr u32 kKeyListScanReturn = 28;
 
 // Scan codes with a name text of their own.
 const std::map<u16, u32>& NamedKeys()
@@ -167,7 +167,7 @@ VXWidgetEvent* TFWidgetKeyList::TakeKey(const VXWidgetMouse* mouse)
             *key = static_cast<u16>(code);
         m_modified = 1;
         m_bindingRow = kNone;
-        m_swallowReturn = code == kScanReturn ? 1 : 0;
+        m_swallowReturn = code == kKeyListScanReturn ? 1 : 0;
     }
     m_bindEvent = VXWidgetEvent{kEventBound, static_cast<VXWidget*>(this), 0, nullptr};
     return &m_bindEvent;
@@ -195,8 +195,8 @@ VXWidgetEvent* TFWidgetKeyList::HandleMouse(const VXWidgetMouse* mouse)
         }
         m_bindingRow = m_oldKey = kNone;
     }
-    const bool returnReleased = mouse->keys && mouse->keys->GetKeyState(kScanReturn) == VXKEY_IDLE &&
-                                mouse->keys->HasKeyChanged(kScanReturn);
+    const bool returnReleased = mouse->keys && mouse->keys->GetKeyState(kKeyListScanReturn) == VXKEY_IDLE &&
+                                mouse->keys->HasKeyChanged(kKeyListScanReturn);
     if (m_bindingRow == kNone && m_selectedRow != kNone)
     {
         const bool clicked = (mouse->buttons & VXMOUSE_LEFT_CLICK) && m_area.ContainsStrictly(mouse->position) &&

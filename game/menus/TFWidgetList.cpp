@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr u32 kScanReturn = 28;
+constexpr u32 kListScanReturn = 28;
 constexpr u32 kScanUp = 200;
 constexpr u32 kScanDown = 208;
 
@@ -397,7 +397,7 @@ VXWidgetEvent* TFWidgetList::HandleNavigationKeys(const VXWidgetMouse* mouse, VX
         record = VXWidgetEvent{TFLIST_EVENT_SELECT, static_cast<VXWidget*>(this), row, nullptr};
         return &record;
     }
-    if (Counts(keys, kScanReturn))
+    if (Counts(keys, kListScanReturn))
     {
         record = VXWidgetEvent{VXEVENT_CLICK, static_cast<VXWidget*>(this), 0, nullptr};
         return &record;
