@@ -179,6 +179,8 @@ void TFElementActorPC::PrepareForLevel()
             TFPositionInterface& p = GetPlacement();
             p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
             p.sizeClass = profile->offsetIndex;
+            // The footprint table is the path graph's class table: the body's class is its size.
+            p.movementClass = profile->offsetIndex;
         }
     }
     CreateDrawSurfaces();

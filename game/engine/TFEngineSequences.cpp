@@ -192,24 +192,37 @@ void TFEngine::DeliverPath(TFPathRequest& request, const VXGeoPointList2D& point
     std::vector<TFOrder*>& orders = element->GetOrders();
     const u32 count = points.GetCount();
     TFOrder* last = nullptr;
+    // The path takes the place of the wait for it: transitions queued before the wait stay in
+    // front of the path, and nothing of the wait is left between its legs.
+    size_t at = 0;
+    bool waited = false;
+    for (size_t i = 0; i < orders.size() && !waited; ++i)
+        if (orders[i]->code == 292)
+            at = i, waited = true;
     // Without extraction the first point is where the actor already stands.
     for (u32 k = request.extracted ? 0 : 1; k < count; ++k)
     {
         TFOrder* order = nullptr;
-        const bool reuse = last == nullptr && !orders.empty();
+        const bool reuse = last == nullptr && at < orders.size();
         if (reuse)
         {
-            order = orders.front();
+            order = orders[at];
             order->RenewSerial();
         }
         else
+        {
             order = new TFOrder();
+            order->owner = element;
+            if (waited)
+                orders.insert(orders.begin() + static_cast<std::ptrdiff_t>(at), order);
+            else
+                orders.push_back(order);
+        }
         order->code = request.motionCode;
         order->reverse = request.elementFlag;
         order->point = points.GetAt(k);
-        if (!reuse)
-            element->AddOrder(order);
         last = order;
+        ++at;
     }
     if (count > 1 && last)
     {

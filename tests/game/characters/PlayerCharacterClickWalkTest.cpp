@@ -590,4 +590,34 @@ TEST_F(PlayerCharacterClickWalk, AHeroInsideAHouseGoesIdleAfterItsRefusedRequest
     EXPECT_EQ(heroAt, inside);
 }
 
+TEST_F(PlayerCharacterClickWalk, AHeroSentBehindAHouseWalksEveryLegOfItsPathToTheEnd)
+{
+    // From the start record the corridor to the hamlet's north is blocked: the walk waits for a
+    // path of several legs, with the posture's transition queued before the wait.
+    const VXGeoPoint2D goal(1200, 500);
+    u32 firstArrival = 0, bodyClass = 65535, sizeClass = 0;
+    bool waited = false;
+    Run(520,
+        [&](TFEngine& engine, u32 frame)
+        {
+            auto* hero = static_cast<TFElementActor*>(PC(engine, 0));
+            engine.waitForPaths = 1;
+            if (frame == 1)
+            {
+                bodyClass = hero->GetPlacement().GetMovementClass(0);
+                sizeClass = hero->GetPlacement().sizeClass;
+                engine.sequenceManager.LaunchElement(
+                    new TFSequenceElementMovement(1, 20, hero, 6, goal, nullptr, 0.0f, 0));
+            }
+            else if (!waited)
+                waited = hero->currentElement && hero->currentElement->actionCode == 22 &&
+                         hero->currentElement->GetOrders().size() > 2;
+            if (!firstArrival && std::hypot(hero->GetPlacement().mapPoint.x - goal.x, hero->GetPlacement().mapPoint.y - goal.y) < 1.0f)
+                firstArrival = frame;
+        });
+    EXPECT_EQ(bodyClass, sizeClass) << "the path search gets the body's class";
+    EXPECT_TRUE(waited) << "the walk follows a path of several legs";
+    EXPECT_GT(firstArrival, 0u) << "the hero stopped short of the path's end";
+}
+
 } // namespace
