@@ -251,10 +251,7 @@ bool TFEngine::SerializeElements(VXFile& file)
         i32 gangIndex = -1;
         if (!SerializeDirectoryEntry(file, element, code, serial, gangIndex))
             return false;
-        TFElement* target = nullptr;
-        for (size_t k = allElements.items.size(); k-- > 0 && !target;)
-            if (allElements.items[k]->serial == serial)
-                target = allElements.items[k];
+        TFElement* target = TFElement::FindElementBySerial(serial, allElements.items);
         if (!target)
             return LevelRefuse("an element body without its directory entry");
         if (!target->Serialize(file))
