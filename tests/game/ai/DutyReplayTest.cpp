@@ -3,6 +3,7 @@
 // and the alert counters must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
+#include "DemoGameRun.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "game/ai/TFArtificialIntelligence.h"
@@ -69,61 +70,28 @@ protected:
     {
         m_folder = std::make_unique<TempDir>();
         ASSERT_TRUE(demo_data::CopyTo(m_folder->Path())) << "the demo_data test writes the demo data first";
-        m_previous = fs::current_path();
-        fs::current_path(m_folder->Path());
-        platform::FileSystem::ForgetListings();
-        m_record = g_startupRecord;
-        m_graphics = TFEngine::ProfileGraphics();
-        m_random = TFRandom::GetState();
-        TFRandom::Seed(1);
         // What earlier tests in this program left in the program-wide AI state must not steer
         // the replay: the remark memory, the counters and the NPCs' numbering start afresh.
         TFArtificialIntelligence::ResetGlobals();
         TFArtificialIntelligenceHost::NextNumber() = 0;
-        TFFontManager::Instance();
-        m_frameHolder = std::make_unique<TFFrameHolder>();
-        g_startupRecord.Fill();
-        g_startupRecord.scriptsEnabled = 1;
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(640, 480);
-        m_devices = std::make_unique<TFGameDevices>();
-        m_devices->StartDisplay(640, 480, false);
-        m_devices->StartResources();
-        m_campaign = std::make_unique<TFCampaign>();
-        m_devices->StartInput(true);
+        m_run = std::make_unique<DemoGameRun>(m_folder->Path());
     }
     void TearDown() override
     {
-        m_game.reset();
-        m_campaign.reset();
-        m_devices.reset();
-        m_frameHolder.reset();
-        TFMessenger::DestroyInstance();
-        g_startupRecord = m_record;
-        TFEngine::ProfileGraphics() = m_graphics;
-        TFRandom::Seed(m_random);
-        fs::current_path(m_previous);
-        platform::FileSystem::ForgetListings();
+        m_run.reset();
         m_folder.reset();
     }
 
     // The demo mission with the campaign's gang, run for kTicks; returns the trace.
     std::string Run()
     {
-        TFMission* mission = nullptr;
-        for (TFMission& record : m_campaign->GetMissions())
-            if (record.profile && record.profile->missionName == "HarrowdaleFair")
-                mission = &record;
-        if (!mission)
+        TFGame* game = m_run->StartDemoMission();
+        if (!game)
             return "no demo mission";
-        m_campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
-        m_campaign->SelectNextMission();
-        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-        m_game = std::make_unique<TFGame>(mission, m_devices->GetThreadedInput(), nullptr);
-        TFGame::SetEngineHook(nullptr);
         std::string trace;
         AITrace ai;
         std::vector<std::pair<u32, u32>> states;
-        m_game->frameHook = [&](TFGame& g)
+        game->frameHook = [&](TFGame& g)
         {
             TFEngine& engine = *g.GetEngine();
             engine.waitForPaths = 1;
@@ -145,21 +113,12 @@ protected:
             if (done >= kTicks)
                 g.requestCode = GameRequestLeave;
         };
-        m_game->Run();
+        game->Run();
         return trace;
     }
 
-    // Frames follow each other without waiting for the wall clock.
-    platform::ManualClock m_clock;
     std::unique_ptr<TempDir> m_folder;
-    fs::path m_previous;
-    TFStartupRecord m_record;
-    TFGraphicConfig m_graphics;
-    u32 m_random = 0;
-    std::unique_ptr<TFFrameHolder> m_frameHolder;
-    std::unique_ptr<TFGameDevices> m_devices;
-    std::unique_ptr<TFCampaign> m_campaign;
-    std::unique_ptr<TFGame> m_game;
+    std::unique_ptr<DemoGameRun> m_run;
 };
 
 TEST_F(DutyReplay, TheSoldiersDutyReplaysTickForTick)

@@ -3,6 +3,7 @@
 // and the home camp's message to the level script at the start.
 
 #include "DemoDataFolder.h"
+#include "DemoGameRun.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "game/campaign/TFCampaign.h"
@@ -50,72 +51,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
-        m_previous = fs::current_path();
-        fs::current_path(s_folder->Path());
-        platform::FileSystem::ForgetListings();
-        m_record = g_startupRecord;
-        m_graphics = TFEngine::ProfileGraphics();
-        m_random = TFRandom::GetState();
         m_liveHandles = TFScriptHandles::GetLiveCount();
-        TFRandom::Seed(1);
-        // The program entry's order, as the level tool runs it.
-        TFFontManager::Instance();
-        m_frameHolder = std::make_unique<TFFrameHolder>();
-        g_startupRecord.Fill();
-        g_startupRecord.scriptsEnabled = 1;
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(640, 480);
-        m_devices = std::make_unique<TFGameDevices>();
-        m_devices->StartDisplay(640, 480, false);
-        m_devices->StartResources();
-        m_campaign = std::make_unique<TFCampaign>();
-        m_devices->StartInput(true);
+        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
     }
     void TearDown() override
     {
-        m_game.reset();
+        if (m_run)
+            m_run->game.reset();
         EXPECT_EQ(TFScriptHandles::GetLiveCount(), m_liveHandles) << "every word the scripts held went stale";
-        m_campaign.reset();
-        m_devices.reset();
-        m_frameHolder.reset();
-        TFMessenger::DestroyInstance();
-        g_startupRecord = m_record;
-        TFEngine::ProfileGraphics() = m_graphics;
-        TFRandom::Seed(m_random);
-        fs::current_path(m_previous);
-        platform::FileSystem::ForgetListings();
+        m_run.reset();
     }
 
     // The demo mission's game with the campaign's gang placed; 'location' overrides where the
     // mission plays.
     TFGame& StartGame(u32 location = 0)
     {
-        TFMission* mission = nullptr;
-        for (TFMission& record : m_campaign->GetMissions())
-            if (record.profile && record.profile->missionName == "HarrowdaleFair")
-                mission = &record;
-        EXPECT_NE(mission, nullptr);
-        m_campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
-        m_campaign->SelectNextMission();
-        if (location)
-            mission->profile->location = location;
-        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-        m_game = std::make_unique<TFGame>(mission, m_devices->GetThreadedInput(), nullptr);
-        TFGame::SetEngineHook(nullptr);
-        return *m_game;
+        TFGame* game = m_run->StartDemoMission(location);
+        EXPECT_NE(game, nullptr);
+        return *game;
     }
 
     static inline std::unique_ptr<TempDir> s_folder;
     static inline bool s_written = false;
-    platform::ManualClock m_clock;
-    fs::path m_previous;
-    TFStartupRecord m_record;
-    TFGraphicConfig m_graphics;
-    u32 m_random = 0;
     u32 m_liveHandles = 0;
-    std::unique_ptr<TFFrameHolder> m_frameHolder;
-    std::unique_ptr<TFGameDevices> m_devices;
-    std::unique_ptr<TFCampaign> m_campaign;
-    std::unique_ptr<TFGame> m_game;
+    std::unique_ptr<DemoGameRun> m_run;
 };
 
 TEST_F(DemoWinTest, TheHeroWalkingToTheMarkWinsTheMission)
@@ -166,7 +125,7 @@ TEST_F(DemoWinTest, TheHomeCampsScriptHearsTheBandIsBack)
         game.frameHook = [](TFGame& g) { g.requestCode = GameRequestLeave; };
         game.Run();
         EXPECT_EQ(game.GetEngine()->scriptGlobals.Words().at(0), location == 1 ? 0u : 1001u) << location;
-        m_game.reset();
+        m_run->game.reset();
     }
 }
 

@@ -3,6 +3,7 @@
 // was; a save that cannot be completed leaves the old files whole.
 
 #include "DemoDataFolder.h"
+#include "DemoGameRun.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
@@ -53,23 +54,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
-        m_previous = fs::current_path();
-        fs::current_path(s_folder->Path());
-        platform::FileSystem::ForgetListings();
-        m_record = g_startupRecord;
-        m_graphics = TFEngine::ProfileGraphics();
-        m_random = TFRandom::GetState();
-        TFRandom::Seed(1);
-        TFFontManager::Instance();
-        m_frameHolder = std::make_unique<TFFrameHolder>();
-        g_startupRecord.Fill();
-        g_startupRecord.scriptsEnabled = 1;
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(640, 480);
-        m_devices = std::make_unique<TFGameDevices>();
-        m_devices->StartDisplay(640, 480, false);
-        m_devices->StartResources();
-        m_campaign = std::make_unique<TFCampaign>();
-        m_devices->StartInput(true);
+        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         m_baseFolder = profiles.GetBaseFolder();
         profiles.Reset();
@@ -82,35 +67,20 @@ protected:
     }
     void TearDown() override
     {
-        m_game.reset();
-        m_campaign.reset();
-        m_devices.reset();
-        m_frameHolder.reset();
-        TFMessenger::DestroyInstance();
+        if (m_run)
+            m_run->game.reset();
         TFPlayerProfileManager::Instance().Reset();
         TFPlayerProfileManager::Instance().SetBaseFolder(m_baseFolder);
-        g_startupRecord = m_record;
-        TFEngine::ProfileGraphics() = m_graphics;
-        TFRandom::Seed(m_random);
-        fs::current_path(m_previous);
-        platform::FileSystem::ForgetListings();
+        m_run.reset();
     }
 
     // Runs the demo mission with its gang walking, and calls `atFrame` on each listed frame.
     void RunDemo(std::initializer_list<u32> frames, const std::function<void(TFGame&, u32)>& atFrame)
     {
-        TFMission* mission = nullptr;
-        for (TFMission& record : m_campaign->GetMissions())
-            if (record.profile && record.profile->missionName == "HarrowdaleFair")
-                mission = &record;
-        ASSERT_NE(mission, nullptr);
-        m_campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
-        m_campaign->SelectNextMission();
-        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-        m_game = std::make_unique<TFGame>(mission, m_devices->GetThreadedInput(), nullptr);
-        TFGame::SetEngineHook(nullptr);
+        TFGame* game = m_run->StartDemoMission();
+        ASSERT_NE(game, nullptr);
         const u32 last = std::max(frames);
-        m_game->frameHook = [&, frames, last](TFGame& g)
+        game->frameHook = [&, frames, last](TFGame& g)
         {
             const u32 frame = g.GetActiveFrameCount();
             TFEngine& engine = *g.GetEngine();
@@ -123,7 +93,7 @@ protected:
             if (frame >= last)
                 g.requestCode = GameRequestLeave;
         };
-        m_game->Run();
+        game->Run();
     }
 
     TFSaveGame& Entry(const std::string& name) { return *m_profile->AddSaveGame(u"test", name); }
@@ -143,16 +113,8 @@ protected:
 
     static inline std::unique_ptr<TempDir> s_folder;
     static inline bool s_written = false;
-    platform::ManualClock m_clock;
-    fs::path m_previous;
-    TFStartupRecord m_record;
-    TFGraphicConfig m_graphics;
+    std::unique_ptr<DemoGameRun> m_run;
     std::string m_baseFolder;
-    u32 m_random = 0;
-    std::unique_ptr<TFFrameHolder> m_frameHolder;
-    std::unique_ptr<TFGameDevices> m_devices;
-    std::unique_ptr<TFCampaign> m_campaign;
-    std::unique_ptr<TFGame> m_game;
     TFPlayerProfile* m_profile = nullptr;
 };
 
