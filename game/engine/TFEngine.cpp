@@ -5,6 +5,7 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/script/TFScript.h"
 #include "game/interface/TFShortBriefings.h"
@@ -381,6 +382,14 @@ bool TFEngine::SerializeActorHandle(VXFile& file, TFElement** handle)
 }
 
 // --- Posture commands ------------------------------------------------------------------------------
+
+bool TFEngine::HasPCSlotAction(const TFElementActorPC* pc, u16 slot)
+{
+    if (!pc || slot >= TFElementActorPC::kSlotCount)
+        return false;
+    const TFActionSlot& s = pc->GetSlot(slot);
+    return s.word != 0 || s.kind != 0 || s.first != nullptr || s.second != nullptr;
+}
 
 void TFEngine::CrouchSelection(bool, bool intoSlot)
 {

@@ -39,6 +39,7 @@
 
 class TFDoor;
 class TFElement;
+class TFElementActorPC;
 class TFJumpLine;
 class TFJumpZone;
 class TFLocation;
@@ -283,6 +284,8 @@ public:
     // --- Posture commands and queries ---
     void CrouchSelection(bool crouch, bool intoSlot);
     static bool IsActionCode17(u32 code) { return code == 17; }
+    // The PC's action slot holds a recorded or queued command (a cleared slot holds none).
+    static bool HasPCSlotAction(const TFElementActorPC* pc, u16 slot);
     void StartPathfinder();
     void StopPathfinder();
 

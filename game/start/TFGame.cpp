@@ -636,7 +636,10 @@ void TFGame::Draw(bool drawCursor, bool flip)
     // 1-2. The view, the party bar's changes, then the widgets over it.
     engine->UpdateView();
     if (partyBar)
+    {
         partyBar->Update();
+        partyBar->TickPortraits();
+    }
     widgetManager.Render(m_renderFrame++);
     // 3. The frame time of the debug overlay.
     RecordFrameTime(platform::Clock::TickCount() - frameStartTick);
