@@ -151,6 +151,11 @@ public:
     void ShowSlotButtonsOfSelected(u16 slot);
     void RestoreSlotButtonsOfSelected(u16 slot);
     void RestoreSlotButtonsOfOthers(u16 slot);
+    // The clock: in group mode it moves to the next slot, else group mode begins in the first
+    // slot free for the whole selection.
+    void ClickClock() override;
+    // The first slot (0-2) in which no selected PC holds an entry; 0 when every one is taken.
+    u16 FindFreeGroupSlot();
     // "Quick Start" is offered while any PC holds an entry in a slot.
     void UpdateQuickStartButton();
     void CloseMenuWindow();

@@ -619,6 +619,34 @@ void TFGame::RestoreSlotButtonsOfOthers(u16 slot)
     }
 }
 
+void TFGame::ClickClock()
+{
+    if (groupMode)
+    {
+        TFButtonMessage next(BtnGroupSlotNext, 0, (groupSlot + 1u) % 3u);
+        TFMessenger::Instance().Dispatch(next);
+        return;
+    }
+    groupSlot = FindFreeGroupSlot();
+    TFButtonMessage on(BtnGroupSlotOn, 0, groupSlot);
+    TFMessenger::Instance().Dispatch(on);
+}
+
+u16 TFGame::FindFreeGroupSlot()
+{
+    if (!engine)
+        return 0;
+    for (u16 slot = 0; slot < 3; ++slot)
+    {
+        bool taken = false;
+        for (TFElement* actor : engine->selection)
+            taken = taken || TFEngine::HasPCSlotAction(dynamic_cast<TFElementActorPC*>(actor), slot);
+        if (!taken)
+            return slot;
+    }
+    return 0;
+}
+
 void TFGame::UpdateQuickStartButton()
 {
     quickStartShown = 0;

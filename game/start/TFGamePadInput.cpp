@@ -4,6 +4,7 @@
 #include "VXLibNG/VXThreadedInput.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
@@ -62,6 +63,12 @@ TFElementActorHuman* LinkedLeader(u32 actor)
     TFEngine* engine = TFEngine::GetInstance();
     auto* human = engine ? dynamic_cast<TFElementActorHuman*>(engine->ElementFromHandle(actor)) : nullptr;
     return human && !human->links.empty() ? human : nullptr;
+}
+
+// The facing direction (0..15) its sprite keeps.
+u8 Facing(const TFElementActorHuman& pc)
+{
+    return static_cast<u8>(pc.GetPlacement().direction & 15);
 }
 
 } // namespace
@@ -280,10 +287,7 @@ void TFGamePadInput::HandleGesture(const VXJoystickState& state, u32 actor)
     if (m_samples.empty())
         return;
     TFElementActorHuman* pc = LinkedLeader(actor);
-    VXGeoVector2D facingVector;
-    if (pc)
-        pc->GetFacingVector(facingVector);
-    const u32 order = RecognizeGesture(m_samples, m_rawSamples, pc ? facingVector.GetDirection16(1.0f) : 0);
+    const u32 order = RecognizeGesture(m_samples, m_rawSamples, pc ? Facing(*pc) : 0);
     m_samples.clear();
     m_rawSamples.clear();
     TFSequenceManager* sequences = TFSequenceManager::GetInstance();
@@ -309,6 +313,8 @@ void TFGamePadInput::HandleSlotButton(const VXJoystickState& state, u32 actor, u
                 m_pendingTick = now;
             }
         }
+        else
+            TFGameServices::Get().ClickClock(); // the same as a click on the running game's clock
         return;
     }
     if (m_pendingPress && now - m_pendingTick > kSlotDelay)
@@ -337,7 +343,8 @@ void TFGamePadInput::HandlePartyButtons(const VXJoystickState& state, u32 actor)
         TFEngine* engine = TFEngine::GetInstance();
         if (camera && engine)
             if (TFElement* element = engine->ElementFromHandle(pc))
-                engine->FocusCameraOn(element);
+                if (!engine->followActive || engine->followTarget != element)
+                    engine->FocusCameraOn(element);
     };
     if (Released(state, kPadPrevious))
         select(index <= 0 ? n - 1 : index - 1, true);
@@ -345,11 +352,47 @@ void TFGamePadInput::HandlePartyButtons(const VXJoystickState& state, u32 actor)
         select(index < 0 || index == n - 1 ? 0 : index + 1, !Held(state, kPadShift));
 }
 
+i32 TFGamePadInput::PickLinkedActor(const VXGeoPoint2D& pc, const std::vector<VXGeoPoint2D>& linked, u8 start,
+                                    i32 step)
+{
+    if (linked.size() < 2)
+        return -1;
+    for (i32 turn = 0; turn < 16; ++turn)
+    {
+        const u8 direction = static_cast<u8>(((start + turn * step) % 16 + 16) % 16);
+        for (size_t i = 1; i < linked.size(); ++i)
+            if ((linked[i] - pc).GetDirection16(1.0f) == direction)
+                return static_cast<i32>(i);
+    }
+    return -1;
+}
+
 void TFGamePadInput::HandleActionButtons(const VXJoystickState& state, u32 actor)
 {
     TFGameServices& services = TFGameServices::Get();
-    // A leader of linked actors gives its group orders by gestures instead.
-    if (actor != 0 && !LinkedLeader(actor))
+    if (TFElementActorHuman* leader = actor != 0 ? LinkedLeader(actor) : nullptr)
+    {
+        // A leader of linked actors turns its group order on the one standing that way.
+        const struct
+        {
+            u32 button;
+            u8 turn;
+            i32 step;
+        } picks[] = {{1, 8, 1}, {0, 15, -1}, {2, 1, 1}};
+        for (const auto& pick : picks)
+        {
+            if (!Released(state, pick.button))
+                continue;
+            std::vector<VXGeoPoint2D> positions;
+            for (const TFFightLink& link : leader->links)
+                positions.push_back(link.opponent ? link.opponent->GetMapPoint() : leader->GetMapPoint());
+            const i32 picked = PickLinkedActor(leader->GetMapPoint(), positions,
+                                               static_cast<u8>((Facing(*leader) + pick.turn) % 16), pick.step);
+            if (picked > 0 && leader->links[static_cast<size_t>(picked)].opponent)
+                leader->EngageOpponent(leader->links[static_cast<size_t>(picked)].opponent);
+        }
+    }
+    else if (actor != 0)
     {
         const std::pair<u32, u16> buttons[] = {{1, 0}, {0, 1}, {2, 2}};
         for (const auto& [button, slot] : buttons)

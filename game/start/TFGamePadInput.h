@@ -42,6 +42,11 @@ public:
     // 0 for no order. 'raw' holds each sample's stick deflection.
     static u32 RecognizeGesture(const std::vector<VXGeoVector2D>& samples, const std::vector<VXGeoVector2D>& raw,
                                 u8 facing);
+    // The linked actor a face button picks: from 'start' (0..15) on by 'step' (+1 or -1), the
+    // first direction in which a linked actor stands, and of those the first in list order. The
+    // list's first entry is the current opponent and is never picked. Its index, -1 for none
+    // (also for fewer than two entries).
+    static i32 PickLinkedActor(const VXGeoPoint2D& pc, const std::vector<VXGeoPoint2D>& linked, u8 start, i32 step);
 
 private:
     bool Released(const VXJoystickState& state, u32 button) const;

@@ -43,6 +43,8 @@ public:
     virtual void RestartSelectionHighlight(u32 /*actor*/) {}
     // The PC of a portrait of the running game's party bar, 0 when there is none.
     virtual u32 GetPartyBarActor(u16 /*index*/) { return 0; }
+    // A click on the running game's clock (the game pad's slot button clicks it too).
+    virtual void ClickClock() {}
 
     // The current player profile's key configuration (the profile manager's default profile's
     // while none is current).

@@ -38,6 +38,7 @@ public:
     std::unique_ptr<TFKeyConfig> keys;
     VXGeoPoint2D cursor;
     int wheelFromMotion = -1;
+    int clockClicks = 0;
 
     bool IsSelectionStateSet() override { return selectionState; }
     u32 GetSelectionCount() override { return static_cast<u32>(selection.size()); }
@@ -76,6 +77,7 @@ public:
     const TFKeyConfig* GetKeyConfig() override { return keys.get(); }
     VXGeoPoint2D GetCursorPosition() override { return cursor; }
     void SetWheelFromMotion(bool on) override { wheelFromMotion = on; }
+    void ClickClock() override { ++clockClicks; }
 };
 
 // Writes each message as "C<code>", "P<code>" or "B<code>(<argument>,<value>)".

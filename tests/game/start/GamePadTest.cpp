@@ -129,6 +129,27 @@ TEST_F(GamePadTest, TheSlotButtonLaunchesOnceForADoublePressOrLaterForOne)
     EXPECT_EQ(listener.Take(), (Seq{"B1(7,0)"}));
     pad.Apply(shift, 3000);
     EXPECT_TRUE(listener.Take().empty());
+    EXPECT_EQ(game.clockClicks, 0);
+    // Released without the shoulder: the clock's click, and nothing pending.
+    pad.Apply(PadState({7}), 4000);
+    pad.Apply(PadState(), 4010);
+    pad.Apply(PadState(), 4500);
+    EXPECT_EQ(game.clockClicks, 1);
+    EXPECT_TRUE(listener.Take().empty());
+    // A single press pending from before still launches after a clock click in between.
+    pad.Apply(shiftSlot, 5000);
+    pad.Apply(shift, 5010);
+    pad.Apply(PadState({7}), 5020);
+    pad.Apply(PadState(), 5030);
+    EXPECT_EQ(game.clockClicks, 2);
+    EXPECT_TRUE(listener.Take().empty());
+    pad.Apply(PadState(), 5300);
+    EXPECT_EQ(listener.Take(), (Seq{"B1(7,0)"}));
+    // Without a selected PC the slot button does nothing.
+    game.selection.clear();
+    pad.Apply(PadState({7}), 6000);
+    pad.Apply(PadState(), 6010);
+    EXPECT_EQ(game.clockClicks, 2);
 }
 
 TEST_F(GamePadTest, PartyButtonsWrapAroundTheBar)
@@ -207,4 +228,32 @@ TEST(GamePadGesture, StrokesBecomeGroupOrders)
             raw.push_back(V(v.x / TFGamePadInput::kPointerScale, v.y / TFGamePadInput::kPointerScale));
         EXPECT_EQ(TFGamePadInput::RecognizeGesture(c.samples, raw, 4), c.order) << c.name;
     }
+}
+
+TEST(GamePadLinkedActors, FaceButtonsPickTheLinkedActorStandingThatWay)
+{
+    using P = VXGeoPoint2D;
+    const P pc(100, 100);
+    // Entry 0 is the current opponent; the others stand east (4), south (8) and west (12).
+    const std::vector<P> linked = {P(100, 50), P(150, 100), P(100, 150), P(50, 100)};
+    const struct
+    {
+        const char* name;
+        std::vector<P> linked;
+        u8 start;
+        i32 step;
+        i32 picked;
+    } cases[] = {
+        {"exactly that way", linked, 8, 1, 2},
+        {"on clockwise to the next", linked, 9, 1, 3},
+        {"back anticlockwise", linked, 7, -1, 1},
+        {"wrapping past 15", linked, 13, 1, 1},
+        {"wrapping below 0", linked, 2, -1, 3},
+        {"the first entry is never picked", {P(100, 150), P(150, 100)}, 8, 1, 1},
+        {"two standing alike: list order", {P(0, 0), P(100, 130), P(100, 190)}, 8, 1, 1},
+        {"a lone opponent: nothing", {P(100, 150)}, 8, 1, -1},
+        {"no links: nothing", {}, 8, 1, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFGamePadInput::PickLinkedActor(pc, c.linked, c.start, c.step), c.picked) << c.name;
 }

@@ -154,4 +154,55 @@ TEST_F(GameSlotActionsTest, InterfaceCommandsChangeTheButtonsAndSlotIcons)
     EXPECT_FALSE(portrait->GetSlotIconWidget(2).IsEnabled());
 }
 
+TEST_F(GameSlotActionsTest, TheClockStartsGroupModeInTheFirstFreeSlotAndThenCycles)
+{
+    TFElementActorPC* pc = pcs[0];
+    engine->selection.Clear();
+    engine->selection.Append(pc);
+    struct Case
+    {
+        const char* name;
+        std::vector<u16> taken; // slots holding a recorded command
+        bool selected;
+        u16 free;
+    };
+    const std::vector<Case> cases = {
+        {"all free", {}, true, 0},
+        {"first taken", {0}, true, 1},
+        {"first two taken", {0, 1}, true, 2},
+        {"a gap", {0, 2}, true, 1},
+        {"all taken: the first", {0, 1, 2}, true, 0},
+        {"held by a PC not selected", {0, 1}, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (u16 slot = 0; slot < 3; ++slot)
+            pc->ResetActionSlot(slot);
+        for (u16 slot : c.taken)
+            pc->SetSlotKind(1, slot, -1);
+        engine->selection.Clear();
+        if (c.selected)
+            engine->selection.Append(pc);
+        EXPECT_EQ(game->FindFreeGroupSlot(), c.free);
+    }
+
+    // The first click starts group mode in the free slot; later ones cycle through the three.
+    for (u16 slot = 0; slot < 3; ++slot)
+        pc->ResetActionSlot(slot);
+    pc->SetSlotKind(1, 0, -1);
+    engine->selection.Clear();
+    engine->selection.Append(pc);
+    game->ClickClock();
+    EXPECT_EQ(game->groupMode, 1);
+    EXPECT_EQ(game->groupSlot, 1);
+    for (u16 expected : {2, 0, 1})
+    {
+        game->ClickClock();
+        EXPECT_EQ(game->groupSlot, expected);
+        EXPECT_EQ(game->groupMode, 1);
+    }
+    pc->ResetActionSlot(0);
+}
+
 } // namespace
