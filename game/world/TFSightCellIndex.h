@@ -191,8 +191,8 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
     const Entry* entries = m_entries.data();
     u32* seen = m_seen.data();
     const u32 stamp = m_stamp;
-    // The obstacles of a block near the segment's part, gathered without a branch per obstacle
-    // (most of a block's obstacles lie away from the segment), then tested one by one.
+    // The obstacles of a row near the segment's part, gathered without a branch per obstacle
+    // (most of a row's obstacles lie away from the segment), then tested one by one.
     constexpr u32 kChunk = 32;
     u32 near[kChunk];
     for (i32 by = y0; by <= y1; ++by)
@@ -211,34 +211,32 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
         lo -= kMargin, hi += kMargin, top -= kMargin, bottom += kMargin;
         const i32 c0 = std::max(x0, static_cast<i32>(lo * (1.0 / kBlock)));
         const i32 c1 = std::min(x1, static_cast<i32>(hi * (1.0 / kBlock)));
+        if (c0 > c1)
+            continue;
+        // The row's blocks from c0 to c1 list their obstacles one after the other: one run for
+        // the row, tested against the box of the segment's part within the row.
         const u32 row = static_cast<u32>(by) * m_blockWidth;
-        for (i32 bx = c0; bx <= c1; ++bx)
+        const BlockItem* it = items + starts[row + static_cast<u32>(c0)];
+        const BlockItem* const end = items + starts[row + static_cast<u32>(c1) + 1];
+        while (it != end)
         {
-            const u32 block = row + static_cast<u32>(bx);
-            const double left = std::max(lo, bx * kBlock - kMargin);
-            const double right = std::min(hi, (bx + 1) * kBlock + kMargin);
-            const BlockItem* it = items + starts[block];
-            const BlockItem* const end = items + starts[block + 1];
-            while (it != end)
+            const BlockItem* const stop = it + std::min<std::ptrdiff_t>(end - it, kChunk);
+            u32 count = 0;
+            for (; it != stop; ++it)
             {
-                const BlockItem* const stop = it + std::min<std::ptrdiff_t>(end - it, kChunk);
-                u32 count = 0;
-                for (; it != stop; ++it)
-                {
-                    near[count] = it->index;
-                    count += static_cast<u32>((it->minX <= right) & (it->maxX >= left) & (it->minY <= bottom) &
-                                              (it->maxY >= top));
-                }
-                for (u32 k = 0; k < count; ++k)
-                {
-                    const u32 i = near[k];
-                    if (seen[i] == stamp)
-                        continue;
-                    seen[i] = stamp;
-                    const Entry& e = entries[i];
-                    if (e.enabled && (e.kind & mask) == mask && BoxMeetsSegment(e, q) && visit(obstacles[i]))
-                        return true;
-                }
+                near[count] = it->index;
+                count += static_cast<u32>((it->minX <= hi) & (it->maxX >= lo) & (it->minY <= bottom) &
+                                          (it->maxY >= top));
+            }
+            for (u32 k = 0; k < count; ++k)
+            {
+                const u32 i = near[k];
+                if (seen[i] == stamp)
+                    continue;
+                seen[i] = stamp;
+                const Entry& e = entries[i];
+                if (e.enabled && (e.kind & mask) == mask && BoxMeetsSegment(e, q) && visit(obstacles[i]))
+                    return true;
             }
         }
     }
