@@ -5,6 +5,8 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
@@ -130,6 +132,12 @@ bool TFGamePadInput::IsTargetOnMap(const VXGeoPoint2D& target, const VXGeoVector
     return target.x >= 0.0f && target.y >= 0.0f && target.x < mapSize.x && target.y < mapSize.y;
 }
 
+bool TFGamePadInput::IsWalkTargetKind(u32 kind)
+{
+    return (kind & TF_SECTOR_PATCH) || (kind & kWalkableMotionArea) == kWalkableMotionArea ||
+           (kind & (TF_SECTOR_DOOR | TF_SECTOR_JUMP_ZONE));
+}
+
 VXGeoVector2D TFGamePadInput::PointerStep(const VXJoystickState& state)
 {
     VXGeoVector2D d(0.0f, 0.0f);
@@ -201,9 +209,10 @@ void TFGamePadInput::HandleLeftStick(const VXJoystickState& state, u32 actor)
         {
             const VXGeoPoint2D target = pc->GetMapPoint() + step;
             TFSector* sector = nullptr;
-            u16 layer = pc->layer;
+            const u16 layer = pc->layer;
             if (IsTargetOnMap(target, engine->mapSize) &&
-                engine->grid.FindWalkableSectorUnderPoint(target, sector, layer) < 65534 && sector)
+                engine->grid.FindSectorOnLayer(target, VXGeoPoint2D(0.0f, 0.0f), layer, sector) < kNothingOnLayer &&
+                sector && IsWalkTargetKind(sector->kind))
                 engine->MoveGroupTo(target, run ? kRunStyle : kWalkStyle, layer, sector, nullptr);
         }
     }

@@ -35,6 +35,9 @@ public:
     static bool StickStep(i32 x, i32 y, VXGeoVector2D& step, bool& run);
     // A walk target must lie on the map: on neither side past its edges.
     static bool IsTargetOnMap(const VXGeoPoint2D& target, const VXGeoVector2D& mapSize);
+    // A sector kind the left stick walks onto: a walkable motion area, a link to another layer,
+    // a door or a jump zone.
+    static bool IsWalkTargetKind(u32 kind);
     // The pointer's move for the right stick (rest 32768 across, 32767 down).
     static VXGeoVector2D PointerStep(const VXJoystickState& state);
     // The group order of a right-stick stroke by a PC facing 'facing' (0..15): 61 two circles,

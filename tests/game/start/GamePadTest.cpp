@@ -96,6 +96,14 @@ TEST_F(GamePadTest, TheLeftStickRunsPastItsThresholdAndTargetsStayOnTheMap)
     } targets[] = {{0, 0, true}, {999, 799, true}, {1000, 10, false}, {10, 800, false}, {-1, 10, false}, {10, -0.5f, false}};
     for (const auto& t : targets)
         EXPECT_EQ(TFGamePadInput::IsTargetOnMap(VXGeoPoint2D(t.x, t.y), map), t.on) << t.x << " " << t.y;
+    const struct
+    {
+        u32 kind;
+        bool walks;
+    } kinds[] = {{0x3, true},   {0x43, true},  {0x1, false},     {0x2, false}, {0x4, true},
+                 {0x1000, true}, {0x8000, true}, {0x0040, false}, {0x200, false}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(TFGamePadInput::IsWalkTargetKind(k.kind), k.walks) << std::hex << k.kind;
 }
 
 TEST_F(GamePadTest, TheRightStickMovesThePointerOnlyAwayFromItsRest)
