@@ -3,6 +3,7 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFAIAudio.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXSerialize.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"

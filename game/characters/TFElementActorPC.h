@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TFElementObject;
 class TFGangMember;
 class TFPCStatus;
 class TFWidgetPortrait;
@@ -82,6 +83,13 @@ public:
     bool TickTimer() override;
     void SetTickTimer(i32 ticks) override { tickTimer = ticks; }
     u32 UpdateActionState(TFOrder* order) override;
+    // The PC's own action codes; every other code as a human.
+    void ExecuteAction(TFSequenceElement* element, u32 codeOverride) override;
+    // A supply object's pieces go into the counter of its action up to the maximum; the rest
+    // stays in the object, and an emptied object leaves the level. Without refill nothing is added.
+    void TakeSupplies(TFElementObject* object, u8 refill);
+    // What taking a picked-up object gives: money, amulets, relics, supplies or a scroll's reading.
+    void TakeObject(TFElementObject* object);
     // A PC left to itself in a sword fight strikes back.
     void OnSwordStrike(TFElementActorHuman* striker) override;
     // Two or more opponents just ahead of the last step leave a gap narrower than 70.
@@ -210,5 +218,7 @@ private:
     bool m_silhouetteOn = false;
     // The fall from a ledge: 40 down in steps of 10, then the order's point.
     u32 FallFromLedge(TFOrder* order, bool first);
+    // Orders 126 and 248: picking up the order's object.
+    u32 PickUp(TFOrder* order, bool first);
     VXGeoVector3D m_jumpStep;
 };

@@ -6,6 +6,7 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementObjectTemplate.h"
 #include "game/script/TFScript.h"
 #include "game/interface/TFShortBriefings.h"
 #include "game/start/TFButtonMessage.h"
@@ -109,6 +110,7 @@ TFEngine::~TFEngine()
     for (TFElement* element : allElements.items)
         delete element;
     allElements.Clear();
+    TFElementObjectTemplate::DestroyItemTemplates();
     for (TFPathRequest* request : parkedPathRequests)
         delete request;
     viewCone.reset();

@@ -629,6 +629,7 @@ private:
     void ReadActors(VXFile& file);
     // The level's soldiers ('BORG').
     void ReadSoldiers(VXFile& file);
+    void ReadBonuses(VXFile& file);
     void ReadBuildingTenants(VXFile& file);
     void DispatchProtoLevelChunk(VXFile& file);
     void DispatchMissionChunk(VXFile& file);

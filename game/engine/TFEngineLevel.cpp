@@ -5,7 +5,9 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
@@ -174,7 +176,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
         ReportError(1, __FILE__, __LINE__, "STRENGSTENS UNTERSAGT : Unable to open mission file !");
     OpenChunk(missionFile, Id("DUTY"), 2);
     const u32 missionEnd = OpenChunkEnd();
-    // 4. Item templates: with the elements.
+    // 4. Item templates: made once the element services are published (step 9).
     // 5. 'FOOT'; the mission's resource description comes with the engine services.
     const std::string mapName = ReadChunkFoot(missionFile);
     // 6-8. The loading screen; the map.
@@ -183,6 +185,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 9.
     SetAmbianceValues();
     PublishElementServices();
+    TFElementObjectTemplate::CreateItemTemplates();
     // The overlays take their pictures once the resources are there.
     if (resourceManager)
     {
@@ -343,8 +346,10 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
     case Id("RAIL"):
         hikingGuide.LoadPathHunk(file, grid);
         break;
-    case Id("ZORG"): // bonuses, 'SKRO' scrolls and 'TING' mobiles: with the elements
-    case Id("SKRO"):
+    case Id("ZORG"):
+        ReadBonuses(file);
+        break;
+    case Id("SKRO"): // scrolls and 'TING' mobiles: with the elements
     case Id("TING"):
         SkipUnimplemented(file);
         break;
@@ -403,6 +408,22 @@ void TFEngine::ReadActors(VXFile& file)
             ReportError(1, __FILE__, __LINE__, "Unknow sub chunk in actor chunk");
             break;
         }
+    }
+    CloseChunk(file);
+}
+
+void TFEngine::ReadBonuses(VXFile& file)
+{
+    OpenChunk(file, Id("ZORG"), 2);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, TFElementBonus::kRecordSize, "bonus records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        TFElementBonus* bonus = TFElementBonus::LoadBonusRecord(file);
+        AddElement(bonus, true, true);
+        if (bonus->GetItemIndex() == TFElementBonus::kRansomGold)
+            missionStat.moneyInBonuses += bonus->GetState();
     }
     CloseChunk(file);
 }
