@@ -20,6 +20,7 @@
 #include "tools/DemoGrid.h"
 #include "tools/DemoMapArt.h"
 #include "tools/DemoPatrols.h"
+#include "tools/ElementChunkWriter.h"
 #include "tools/DemoSounds.h"
 #include "tools/LevelWriter.h"
 #include "tools/MotionGraphBaker.h"
@@ -216,6 +217,27 @@ inline std::vector<level::StartRecord> StartRecords()
         starts.push_back(r);
     }
     return starts;
+}
+
+// The things lying near the start slots, south of them on the meadow: the ransom gold, a pile of
+// arrows, food, a clover, a relic and the shield (which nobody can take).
+inline std::vector<level::LevelBonus> Bonuses()
+{
+    auto at = [](uint16_t kind, uint16_t state, uint16_t x, uint16_t y)
+    {
+        level::LevelBonus b;
+        b.kind = kind;
+        b.state = state;
+        b.x = x;
+        b.y = y;
+        b.sectorId = kMeadowSector;
+        return b;
+    };
+    return {
+        at(level::BonusRansomGold, 2, 740, 950),  at(level::BonusArrows, 3, 800, 960),
+        at(level::BonusFood, 2, 680, 960),        at(level::BonusClover, 1, 640, 930),
+        at(level::BonusFirstRelic + 2, 1, 860, 930), at(level::BonusShield, 2, 600, 900),
+    };
 }
 
 // The level's soldiers: a footman standing west of the way from the start slots to the marked
@@ -700,7 +722,8 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 // Writes the level's two chunk files, with the PCs the level places itself; returns false when
 // one cannot be written.
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                            const std::vector<level::LevelSoldier>& soldiers = {})
+                            const std::vector<level::LevelSoldier>& soldiers = {},
+                            const std::vector<level::LevelBonus>& bonuses = {})
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -729,7 +752,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
     mission.End();
-    level::WriteEmptyCounted(mission, "ZORG", 2);
+    level::WriteLevelBonuses(mission, bonuses);
     level::WriteEmptyCounted(mission, "POUF", 3);
     level::WriteEmptyCounted(mission, "SKRO", 4);
     level::WriteEmptyCounted(mission, "TING", 3);
@@ -748,7 +771,8 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 // Writes the whole demo level below the current folder; false when a file cannot be written.
 // The game's data places Soldiers(); fixtures without the soldiers' sprites leave them out.
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                  const std::vector<level::LevelSoldier>& soldiers = {})
+                  const std::vector<level::LevelSoldier>& soldiers = {},
+                  const std::vector<level::LevelBonus>& bonuses = {})
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -758,7 +782,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers))
+    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses))
         return false;
     for (const char* folder : {"Day", "Night"})
     {

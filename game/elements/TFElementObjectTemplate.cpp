@@ -3,7 +3,9 @@
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteScriptor.h"
 
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
 
 #include <map>
 
@@ -104,12 +106,22 @@ void TFElementObjectTemplate::DestroyItemTemplates()
 
 void TFElementObjectTemplate::CreateItemTemplates()
 {
+    u32 missing = 0;
     for (const Item& item : ItemTable())
     {
+        // A game folder without an item's sprites has no template for it: a level that places
+        // such an item is refused when it is read.
+        if (!VXFile::Exists(std::string("Data\\Characters\\") + item.fileName + ".tfs"))
+        {
+            ++missing;
+            continue;
+        }
         // A template registered again replaces the pointer: the old one goes first.
         delete GetItemTemplate(static_cast<i32>(item.itemIndex));
         RegisterItemTemplate(static_cast<i32>(item.itemIndex),
                              new TFElementObjectTemplate(item.fileName, item.profileName, item.code, item.itemIndex,
                                                          item.paletteFlag));
     }
+    if (missing)
+        ReportError(0, __FILE__, __LINE__, "ACHTUNG : %u item kinds have no sprites and no template", missing);
 }
