@@ -4,7 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
 //             [--from N] [--dump file] [--report]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
@@ -44,7 +44,9 @@
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
-// when they change. Console replies are printed as "console: <text>", and each frame that drew a
+// when they change. --element-trace lists the things lying on the level and then prints, per
+// frame, each one taken, changed or leaving the level, the ransom money's changes and each PC's
+// supplies when they change ("element <frame> ..."). Console replies are printed as "console: <text>", and each frame that drew a
 // view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
 // tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
@@ -94,6 +96,7 @@
 #include "platform/ManualClock.h"
 #include "tools/ToolArguments.h"
 #include "tools/AITrace.h"
+#include "tools/ElementTrace.h"
 #include "tools/DemoTables.h"
 
 #include <algorithm>
@@ -126,6 +129,7 @@ struct Options
     bool realtime = false;
     bool soundTrace = false;
     bool aiTrace = false;
+    bool elementTrace = false;
     u32 holdAt = 0;
     u32 holdSeconds = 20;
     bool hold = false;
@@ -140,7 +144,7 @@ struct Options
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--hold-at N] "
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N] "
                          "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report]\n");
     std::exit(2);
 }
@@ -194,6 +198,8 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--sound-trace")
             options.soundTrace = true;
+        else if (arg == "--element-trace")
+            options.elementTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
         else if (arg == "--save")
@@ -800,6 +806,7 @@ int main(int argc, char** argv)
     Watch watch;
     u32 cones = 0;
     AITrace aiTrace;
+    ElementTrace elementTrace;
     // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
     u32 menuPasses = 0;
     bool held = false;
@@ -857,7 +864,7 @@ int main(int argc, char** argv)
     game->frameHook = [&](TFGame& g)
     {
         // A traced run answers each path on its tick, so that two runs print the same.
-        if (options.aiTrace)
+        if (options.aiTrace || options.elementTrace)
             g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
@@ -896,6 +903,8 @@ int main(int argc, char** argv)
             cones = cone.GetComputeCount();
             if (options.aiTrace)
                 aiTrace.Print(*g.GetEngine(), done - 1);
+            if (options.elementTrace)
+                elementTrace.Print(*g.GetEngine(), done - 1);
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
