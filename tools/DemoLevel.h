@@ -240,6 +240,18 @@ inline std::vector<level::LevelBonus> Bonuses()
     };
 }
 
+// A scroll lying revealed east of the start slots; its script's reading takes it at once.
+inline std::vector<level::LevelScroll> Scrolls()
+{
+    level::LevelScroll s;
+    s.x = 900;
+    s.y = 900;
+    s.sectorId = kMeadowSector;
+    s.revealed = 1;
+    s.scriptClass = "DemoScroll";
+    return {s};
+}
+
 // The level's soldiers: a footman standing west of the way from the start slots to the marked
 // place, looking across it, and further east the archer knight who leads him.
 constexpr uint32_t kSentryProfile = 0;  // "Sentry A" of the soldiers table
@@ -723,7 +735,8 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 // one cannot be written.
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
                             const std::vector<level::LevelSoldier>& soldiers = {},
-                            const std::vector<level::LevelBonus>& bonuses = {})
+                            const std::vector<level::LevelBonus>& bonuses = {},
+                            const std::vector<level::LevelScroll>& scrolls = {})
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -754,7 +767,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     mission.End();
     level::WriteLevelBonuses(mission, bonuses);
     level::WriteEmptyCounted(mission, "POUF", 3);
-    level::WriteEmptyCounted(mission, "SKRO", 4);
+    level::WriteLevelScrolls(mission, scrolls);
     level::WriteEmptyCounted(mission, "TING", 3);
     demo_patrols::WriteRail(mission);
     std::vector<std::vector<uint16_t>> tenants;
@@ -772,7 +785,8 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 // The game's data places Soldiers(); fixtures without the soldiers' sprites leave them out.
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
                   const std::vector<level::LevelSoldier>& soldiers = {},
-                  const std::vector<level::LevelBonus>& bonuses = {})
+                  const std::vector<level::LevelBonus>& bonuses = {},
+                  const std::vector<level::LevelScroll>& scrolls = {})
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -782,7 +796,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses))
+    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls))
         return false;
     for (const char* folder : {"Day", "Night"})
     {

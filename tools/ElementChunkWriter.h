@@ -1,12 +1,14 @@
 #pragma once
 
-// Writes the mission file's chunks of the things lying on a level: 'ZORG' (bonuses and relics),
+// Writes the mission file's chunks of the things lying on a level: 'ZORG' (bonuses and relics)
+// and 'SKRO' (scrolls),
 // byte for byte as the engine's readers read them. Shared by the data tools, the tests and the
 // fuzz seeds.
 
 #include "tools/ChunkWriter.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace level
@@ -62,6 +64,55 @@ inline void WriteLevelBonuses(ChunkWriter& w, const std::vector<LevelBonus>& bon
     w.U16(static_cast<uint16_t>(bonuses.size()));
     for (const LevelBonus& b : bonuses)
         WriteLevelBonus(w, b);
+    w.End();
+}
+
+// One scroll placed by the mission file.
+struct LevelScroll
+{
+    uint16_t x = 0, y = 0;
+    uint32_t direction = 0;
+    uint16_t projectionArea = 65535;
+    uint16_t sectorId = 65535;
+    uint16_t layer = 0;
+    uint8_t presence[3] = {1, 1, 1}; // there at difficulty 0, 1, 2
+    uint8_t altLook = 0;
+    uint8_t revealed = 0;
+    // The script flag is written when a class name is given or when `scripted` asks for it (an
+    // empty name then, which the reader refuses).
+    bool scripted = false;
+    std::string scriptClass;
+};
+
+inline void WriteLevelScroll(ChunkWriter& w, const LevelScroll& s)
+{
+    w.U16(s.x);
+    w.U16(s.y);
+    w.U32(s.direction);
+    w.U32(0);
+    w.U16(s.projectionArea);
+    w.U16(s.sectorId);
+    w.U16(s.layer);
+    for (uint8_t p : s.presence)
+        w.U8(p);
+    w.U8(s.altLook);
+    w.U8(s.revealed);
+    const bool scripted = s.scripted || !s.scriptClass.empty();
+    w.U8(scripted ? 1 : 0);
+    if (scripted)
+    {
+        w.U16(static_cast<uint16_t>(s.scriptClass.size()));
+        w.Bytes(s.scriptClass.data(), s.scriptClass.size());
+    }
+}
+
+// 'SKRO' version 4: u16 count, then the records.
+inline void WriteLevelScrolls(ChunkWriter& w, const std::vector<LevelScroll>& scrolls)
+{
+    w.Begin("SKRO", 4);
+    w.U16(static_cast<uint16_t>(scrolls.size()));
+    for (const LevelScroll& s : scrolls)
+        WriteLevelScroll(w, s);
     w.End();
 }
 

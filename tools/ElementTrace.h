@@ -7,6 +7,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 
 #include <cstdio>
@@ -37,14 +38,15 @@ public:
             const auto* object = dynamic_cast<const TFElementObject*>(e);
             if (!object)
                 continue;
-            Seen now{object->inWorld, object->GetState(), object->taken};
+            const auto* scroll = dynamic_cast<const TFElementScroll*>(object);
+            Seen now{object->inWorld, object->GetState(), object->taken, scroll ? scroll->GetStatus() : 0u};
             auto found = m_objects.find(object);
             if (found == m_objects.end())
             {
                 const VXGeoPoint2D at = object->GetPlacement().mapPoint;
-                add("element %u item %u serial %u state %u at %.0f,%.0f%s\n", frame, object->GetItemIndex(),
+                add("element %u item %u serial %u state %u at %.0f,%.0f%s%s\n", frame, object->GetItemIndex(),
                     object->serial, now.state, static_cast<double>(at.x), static_cast<double>(at.y),
-                    now.active ? "" : " (inactive)");
+                    now.active ? "" : " (inactive)", scroll ? (now.status == 1 ? " revealed" : " hidden") : "");
                 m_objects[object] = now;
                 continue;
             }
@@ -54,6 +56,8 @@ public:
             if (now.state != was.state)
                 add("element %u item %u serial %u state %u -> %u\n", frame, object->GetItemIndex(), object->serial,
                     was.state, now.state);
+            if (scroll && now.status != was.status)
+                add("element %u scroll serial %u status %u -> %u\n", frame, object->serial, was.status, now.status);
             if (now.active != was.active)
                 add("element %u item %u serial %u %s\n", frame, object->GetItemIndex(), object->serial,
                     now.active ? "back in the level" : "leaves the level");
@@ -85,6 +89,7 @@ private:
         u8 active = 0;
         u16 state = 0;
         u8 taken = 0;
+        u32 status = 0;
     };
     bool m_started = false;
     i32 m_ransom = 0;

@@ -6,6 +6,7 @@
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/campaign/TFRandom.h"
@@ -656,6 +657,12 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return !object->taken && within(30.0f);
         case 9: // a net
             return object->inWorld && within(70.0f);
+        case 12: // a scroll not yet taken
+        {
+            const auto* scroll = dynamic_cast<TFElementScroll*>(object);
+            return object->inWorld && (!scroll || scroll->GetStatus() != TFElementScroll::StatusTaken) &&
+                   within(30.0f);
+        }
         default:
             if (!object->inWorld)
                 return false;

@@ -3,6 +3,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -14,17 +15,17 @@
 
 namespace
 {
-constexpr u32 kActionFrame = TF_PLAY_FINISHED;
-constexpr u32 kCompleted = 3;
+constexpr u32 kTakeFrame = TF_PLAY_FINISHED;
+constexpr u32 kTakeDone = 3;
 
-void ShowAmount(TFElement* at, i32 amount)
+void ShowTakenAmount(TFElement* at, i32 amount)
 {
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->titbits.AddTitbit(at->GetPlacement().worldPoint, at->layer, 4, nullptr, static_cast<u16>(amount),
                                   nullptr, false, -1);
 }
 
-void RemoveFromLevel(TFElement* object)
+void TakeOutOfLevel(TFElement* object)
 {
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->RemoveElement(object, true, true);
@@ -62,9 +63,9 @@ u32 TFElementActorPC::PickUp(TFOrder* order, bool first)
     }
     const bool turning = p.TurnTowardTarget();
     const u32 result = PlayOrder(order, order->code, turning ? 11 : 0);
-    if (result == kCompleted)
+    if (result == kTakeDone)
         SetPostureAndActionState(order->code == 126 ? 1 : 10, 0);
-    if (result == kActionFrame)
+    if (result == kTakeFrame)
     {
         if (!object || !IsInteractionValid(currentElement, 1))
             return OrderStop;
@@ -88,18 +89,22 @@ void TFElementActorPC::TakeObject(TFElementObject* object)
     {
     case 8: // a coin
         add(1, 10);
-        ShowAmount(object, 10);
-        RemoveFromLevel(object);
+        ShowTakenAmount(object, 10);
+        TakeOutOfLevel(object);
+        return;
+    case 12: // a scroll is read
+        if (auto* scroll = dynamic_cast<TFElementScroll*>(object))
+            scroll->Open(this);
         return;
     case 14: // the four-leaved clover
         add(0, value);
-        RemoveFromLevel(object);
+        TakeOutOfLevel(object);
         return;
     case 23: // ransom gold
         add(1, value);
         add(2, value * 10 / 100);
-        ShowAmount(object, value);
-        RemoveFromLevel(object);
+        ShowTakenAmount(object, value);
+        TakeOutOfLevel(object);
         Speak(20, 0, 255);
         return;
     default:
@@ -110,7 +115,7 @@ void TFElementActorPC::TakeObject(TFElementObject* object)
         if (campaign)
             campaign->AddRelic(item);
         add(2, 1000);
-        RemoveFromLevel(object);
+        TakeOutOfLevel(object);
         return;
     }
     TakeSupplies(object, 1);
@@ -132,7 +137,7 @@ void TFElementActorPC::TakeSupplies(TFElementObject* object, u8 refill)
         takenCount = room;
     }
     else
-        RemoveFromLevel(object);
+        TakeOutOfLevel(object);
     if (refill && takenCount > 0)
         AddAmmunition(static_cast<i32>(action), static_cast<u16>(takenCount));
 }

@@ -8,7 +8,6 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSightObstacle.h"
 
 #include "VXLibNG/ReportError.h"
 
@@ -16,8 +15,6 @@
 
 namespace
 {
-constexpr u16 kNoArea = 0xFFFF;
-
 struct KindRow
 {
     u32 item;
@@ -193,53 +190,15 @@ TFElementBonus* TFElementBonus::LoadBonusRecord(VXFile& file)
     in.CheckCount(1, kRecordSize, "bonus records");
     const u16 bonusKind = in.U16();
     const u16 stateValue = in.U16();
-    const u16 x = in.U16();
-    const u16 y = in.U16();
-    const u32 direction = in.U32();
-    in.U32();
-    const u16 area = in.U16();
-    const u16 sectorId = in.U16();
-    const u16 recordLayer = in.U16();
+    const LevelPlacement at = ReadPlacement(in);
     if (bonusKind >= kBonusKindCount)
-        ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, bonus (%d,%d) of unknown kind %u !", x, y,
-                    bonusKind);
-    TFEngine* engine = TFEngine::GetInstance();
-    TFFastFindGrid* levelGrid = engine ? &engine->grid : TFFastFindGrid::GetInstance();
-    if (!levelGrid)
-        ReportError(1, __FILE__, __LINE__, "A level's bonus record needs the level's grid");
-    TFHunkReader::CheckLayer(recordLayer, levelGrid->GetLayerCount(), "bonus record");
-    TFSightObstacle* carrier = nullptr;
-    if (area != kNoArea)
-    {
-        const auto& areas = levelGrid->GetSightObstacles();
-        if (area >= areas.size())
-            ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, bonus (%d,%d) names projection area %u of %u !",
-                        x, y, area, static_cast<unsigned>(areas.size()));
-        carrier = areas[area];
-        if (!(carrier->kind & TF_SIGHT_FLOOR))
-            ReportError(1, "TFElementBonus", __LINE__,
-                        "DA FÄLLT MIR NICHTS MEHR EIN ! Bonus (%d,%d) not lying on projection area !", x, y);
-        if (!carrier->mapBox.Contains(VXGeoPoint2D(x, y)))
-            ReportError(1, "TFElementBonus", __LINE__,
-                        "DA FÄLLT MIR NICHTS MEHR EIN ! Bonus (%d,%d) map position not lying in projection area screen "
-                        "box !",
-                        x, y);
-    }
-    TFSector* sector = levelGrid->ResolveSectorId(sectorId, true, false, "bonus record");
+        ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, bonus (%d,%d) of unknown kind %u !", at.x,
+                    at.y, bonusKind);
     const u32 item = ItemOfKind(bonusKind);
     if (!TFElementObjectTemplate::GetItemTemplate(static_cast<i32>(item)))
-        ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, bonus (%d,%d): item %u has no template !", x,
-                    y, item);
+        ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, bonus (%d,%d): item %u has no template !",
+                    at.x, at.y, item);
     auto bonus = std::make_unique<TFElementBonus>(item, SubtypeOfKind(bonusKind), 1, stateValue);
-    TFPositionInterface& p = bonus->GetPlacement();
-    p.SetMapPoint(VXGeoPoint2D(x, y));
-    p.boundingBox = p.footprint + VXGeoVector2D(x, y);
-    p.layer = recordLayer;
-    p.sector = sector;
-    p.SetCarrier(carrier);
-    p.Validate();
-    bonus->sprite->SetDepthNextTo(nullptr, 1);
-    p.direction = p.targetDirection = static_cast<u16>(direction & 15);
-    bonus->SyncFromSprite();
+    bonus->PlaceOnLevel(at, "Bonus");
     return bonus.release();
 }

@@ -12,7 +12,9 @@
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFHunkReader.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSightObstacle.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -21,18 +23,18 @@
 
 namespace
 {
-bool Failed(VXFile& file)
+bool ObjectFailed(VXFile& file)
 {
     ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return false;
 }
 
-bool IsRecording()
+bool IsSlotRecording()
 {
     return TFMessenger::Instance().groupSlotMode != 0;
 }
 
-u32 SelectedCount()
+u32 SelectedActorCount()
 {
     const TFEngine* engine = TFEngine::GetInstance();
     return engine ? static_cast<u32>(engine->selection.GetCount()) : 0u;
@@ -101,7 +103,7 @@ void TFElementObject::RandomizeFrame()
 
 bool TFElementObject::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
-    if (!inWorld || mode != 3 || SelectedCount() > 1)
+    if (!inWorld || mode != 3 || SelectedActorCount() > 1)
         return false;
     if (actor && actor->GetFightWord() != 0)
         return false;
@@ -134,7 +136,7 @@ TFElementSignal* TFElementObject::GetInteraction(TFElement* actor)
         outlineWidth = 2;
     };
     u16 answer = InteractPickUp;
-    if (IsRecording() && pc && pc->HasAction(subtype))
+    if (IsSlotRecording() && pc && pc->HasAction(subtype))
         outline();
     else if (!CanBePickedUpBy(pc))
         answer = InteractRefused;
@@ -154,7 +156,7 @@ bool TFElementObject::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
     auto* pc = dynamic_cast<TFElementActorPC*>(actor);
     if (!pc)
         return false;
-    const bool recording = IsRecording();
+    const bool recording = IsSlotRecording();
     if (!(recording && pc->HasAction(subtype)) && !CanBePickedUpBy(pc))
         return false;
     u32 walkStyle = pc->GetPosture() == 10 ? 16 : 6;
@@ -251,15 +253,65 @@ void TFElementObject::CollectObstacles(TFIndexedList<TFObstacleLine*>& posts, TF
 bool TFElementObject::Serialize(VXFile& file)
 {
     if (!SerializeClassSignature(file, "TFElementObject"))
-        return Failed(file);
+        return ObjectFailed(file);
     const bool ok = file.Serialize(&reservedByte, 1) == VXFILE_OK && file.Serialize(&reservedWord, 2) == VXFILE_OK &&
                     file.Serialize(&state, 2) == VXFILE_OK && file.Serialize(&animation, 4) == VXFILE_OK &&
                     file.Serialize(&itemIndex, 4) == VXFILE_OK && file.Serialize(&subtype, 4) == VXFILE_OK;
     if (!ok)
-        return Failed(file);
+        return ObjectFailed(file);
     if (!obstacleLine.Serialize(file))
         return false;
     if (file.Serialize(&hidden, 1) != VXFILE_OK || file.Serialize(&taken, 1) != VXFILE_OK)
-        return Failed(file);
+        return ObjectFailed(file);
     return TFElement::Serialize(file);
+}
+
+TFElementObject::LevelPlacement TFElementObject::ReadPlacement(TFHunkReader& in)
+{
+    LevelPlacement at;
+    at.x = in.U16();
+    at.y = in.U16();
+    at.direction = in.U32();
+    in.U32();
+    at.projectionArea = in.U16();
+    at.sectorId = in.U16();
+    at.layer = in.U16();
+    return at;
+}
+
+void TFElementObject::PlaceOnLevel(const LevelPlacement& at, const char* what)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    TFFastFindGrid* levelGrid = engine ? &engine->grid : TFFastFindGrid::GetInstance();
+    if (!levelGrid)
+        ReportError(1, __FILE__, __LINE__, "A level's %s record needs the level's grid", what);
+    TFHunkReader::CheckLayer(at.layer, levelGrid->GetLayerCount(), what);
+    TFSightObstacle* carrier = nullptr;
+    if (at.projectionArea != 0xFFFF)
+    {
+        const auto& areas = levelGrid->GetSightObstacles();
+        if (at.projectionArea >= areas.size())
+            ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, %s (%d,%d) names projection area %u of %u !",
+                        what, at.x, at.y, at.projectionArea, static_cast<unsigned>(areas.size()));
+        carrier = areas[at.projectionArea];
+        if (!(carrier->kind & TF_SIGHT_FLOOR))
+            ReportError(1, __FILE__, __LINE__, "DA FÄLLT MIR NICHTS MEHR EIN ! %s (%d,%d) not lying on projection area !",
+                        what, at.x, at.y);
+        if (!carrier->mapBox.Contains(VXGeoPoint2D(at.x, at.y)))
+            ReportError(1, __FILE__, __LINE__,
+                        "DA FÄLLT MIR NICHTS MEHR EIN ! %s (%d,%d) map position not lying in projection area screen "
+                        "box !",
+                        what, at.x, at.y);
+    }
+    TFSector* sector = levelGrid->ResolveSectorId(at.sectorId, true, false, what);
+    TFPositionInterface& p = GetPlacement();
+    p.SetMapPoint(VXGeoPoint2D(at.x, at.y));
+    p.boundingBox = p.footprint + VXGeoVector2D(at.x, at.y);
+    p.layer = at.layer;
+    p.sector = sector;
+    p.SetCarrier(carrier);
+    p.Validate();
+    sprite->SetDepthNextTo(nullptr, 1);
+    p.direction = p.targetDirection = static_cast<u16>(at.direction & 15);
+    SyncFromSprite();
 }

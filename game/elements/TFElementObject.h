@@ -58,6 +58,21 @@ public:
     u8 taken = 0;
     u16 reservedWord = 0;
 
+    // Where a level record puts an object: its projected point, facing, projection area
+    // (65535 none), sector id (65535 the grid's default) and layer.
+    struct LevelPlacement
+    {
+        u16 x = 0, y = 0;
+        u32 direction = 0;
+        u16 projectionArea = 0xFFFF;
+        u16 sectorId = 0xFFFF;
+        u16 layer = 0;
+    };
+    static LevelPlacement ReadPlacement(class TFHunkReader& in);
+    // Checks the record against the level (a broken one is a fatal report naming `what`, "Bonus"
+    // or "Scroll") and places the object there.
+    void PlaceOnLevel(const LevelPlacement& at, const char* what);
+
 protected:
     // The sprite plays an animation with its current direction.
     void PlayLook(u32 animationNumber);

@@ -630,6 +630,7 @@ private:
     // The level's soldiers ('BORG').
     void ReadSoldiers(VXFile& file);
     void ReadBonuses(VXFile& file);
+    void ReadScrolls(VXFile& file);
     void ReadBuildingTenants(VXFile& file);
     void DispatchProtoLevelChunk(VXFile& file);
     void DispatchMissionChunk(VXFile& file);

@@ -8,6 +8,7 @@
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
@@ -28,6 +29,7 @@
 #include "VXLibNG/VXPicture16.h"
 
 #include <cctype>
+#include <memory>
 
 namespace
 {
@@ -205,8 +207,10 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     grid.Compact();
     FileLoadedElements(startRecords);
     pathFinder->ResetDoorStates();
-    // 15. The mission script.
+    // 15. The mission script; the scrolls' scripts start with it.
     BindLevelScript();
+    if (AreScriptsEnabled())
+        TFElementScroll::InitializeAllScrolls();
     // 16. Characters must stand on a layer of the level (free-space checks come with the motion tests).
     for (TFElement* actor : actors)
         if (actor->layer > grid.GetLayerCount())
@@ -349,8 +353,10 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
     case Id("ZORG"):
         ReadBonuses(file);
         break;
-    case Id("SKRO"): // scrolls and 'TING' mobiles: with the elements
-    case Id("TING"):
+    case Id("SKRO"):
+        ReadScrolls(file);
+        break;
+    case Id("TING"): // mobiles: with the elements
         SkipUnimplemented(file);
         break;
     default:
@@ -424,6 +430,21 @@ void TFEngine::ReadBonuses(VXFile& file)
         AddElement(bonus, true, true);
         if (bonus->GetItemIndex() == TFElementBonus::kRansomGold)
             missionStat.moneyInBonuses += bonus->GetState();
+    }
+    CloseChunk(file);
+}
+
+void TFEngine::ReadScrolls(VXFile& file)
+{
+    OpenChunk(file, Id("SKRO"), 4);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, TFElementScroll::kMinRecordSize, "scroll records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        auto scroll = std::make_unique<TFElementScroll>();
+        scroll->LoadFromMission(file);
+        AddElement(scroll.release(), true, true);
     }
     CloseChunk(file);
 }

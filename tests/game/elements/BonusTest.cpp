@@ -325,12 +325,12 @@ std::vector<BrokenCase> BrokenCases()
     };
     return {
         {with([](auto& b) { b.kind = 19; }), "bonus (600,320) of unknown kind 19"},
-        {with([](auto& b) { b.layer = 3; }), "bonus record"},
+        {with([](auto& b) { b.layer = 3; }), "Bonus on layer 3"},
         {with([](auto& b) { b.projectionArea = 1; }), "Bonus (600,320) not lying on projection area"},
         {with([](auto& b) { b.projectionArea = 0, b.x = 100, b.y = 100; }),
          "Bonus (100,100) map position not lying in projection area screen box"},
-        {with([](auto& b) { b.projectionArea = 300; }), "bonus (600,320) names projection area 300 of"},
-        {with([](auto& b) { b.sectorId = 4000; }), "bonus record"},
+        {with([](auto& b) { b.projectionArea = 300; }), "Bonus (600,320) names projection area 300 of"},
+        {with([](auto& b) { b.sectorId = 4000; }), "Bonus names sector 4000"},
     };
 }
 

@@ -1,5 +1,5 @@
 // run_level on the demo mission with tools/inputs/objects.txt and the element trace: the hero
-// takes the ransom-gold bag, another PC the food pile. The trace must equal the recorded one, and
+// takes the ransom-gold bag, another PC the food pile, and the hero reads the scroll. The trace must equal the recorded one, and
 // two runs must print the same; TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
@@ -28,7 +28,7 @@ std::string RecordPath()
 std::string RunObjects(const std::string& folder)
 {
     const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + kRunLevel +
-                                "' . HF --frames 220 --element-trace --input '" + TF_SOURCE_DIR +
+                                "' . HF --frames 400 --element-trace --input '" + TF_SOURCE_DIR +
                                 "/tools/inputs/objects.txt' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -44,7 +44,7 @@ std::string RunObjects(const std::string& folder)
 
 } // namespace
 
-TEST(ObjectsRun, TheHeroTakesTheGoldAndAPeasantTheFoodAsRecorded)
+TEST(ObjectsRun, TheHeroTakesTheGoldAPeasantTheFoodAndTheHeroReadsTheScrollAsRecorded)
 {
     if (!std::filesystem::exists(kRunLevel))
         GTEST_SKIP() << "run_level is not built";
@@ -68,4 +68,5 @@ TEST(ObjectsRun, TheHeroTakesTheGoldAndAPeasantTheFoodAsRecorded)
     EXPECT_NE(trace.find("ransom 100 -> 600"), std::string::npos);
     EXPECT_NE(trace.find("item 23 serial 36 taken"), std::string::npos);
     EXPECT_NE(trace.find("pc 2 action 13 supplies 2"), std::string::npos);
+    EXPECT_NE(trace.find("scroll serial 42 status 1 -> 2"), std::string::npos);
 }
