@@ -5,7 +5,7 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "game/campaign/TableFolder.h"
-#include "game/engine/EngineLevelFiles.h"
+#include "game/elements/ObjectLevel.h"
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
@@ -59,68 +59,6 @@ level::LevelCharacter PC(u32 character, u16 x)
     c.character = character;
     return c;
 }
-
-// The demo level with the given bonuses and PCs, its sprites and the demo campaign, in a folder
-// of its own.
-class ObjectLevel
-{
-public:
-    ObjectLevel() : m_in(m_folder.Path())
-    {
-        m_savedGraphics = TFEngine::ProfileGraphics();
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(320, 240);
-    }
-    ~ObjectLevel()
-    {
-        engine.reset();
-        TFMessenger::DestroyInstance();
-        TFSpriteScriptor::Destroy();
-        TFEngine::ProfileGraphics() = m_savedGraphics;
-    }
-
-    void Load(const std::vector<level::LevelBonus>& bonuses, const std::vector<level::LevelCharacter>& pcs = {},
-              bool withSprites = true)
-    {
-        ASSERT_TRUE(demo_level::Write(pcs, {}, bonuses));
-        if (withSprites)
-        {
-            for (const char* folder : {"Data/Characters", "Data/Animations"})
-                std::filesystem::create_directories(folder);
-            platform::FileSystem::ForgetListings();
-            ASSERT_TRUE(demo::WriteDemoSprites());
-            ASSERT_TRUE(m_frames.Load());
-        }
-        ASSERT_TRUE(m_manager.Initialize(320, 240, 1));
-        engine = std::make_unique<TFEngine>(&m_manager, nullptr);
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        ASSERT_TRUE(engine->LoadLevel(record));
-    }
-
-    // The level's bonuses in file order.
-    std::vector<TFElementBonus*> Bonuses() const
-    {
-        std::vector<TFElementBonus*> out;
-        for (TFElement* e : engine->allElements.items)
-            if (auto* b = dynamic_cast<TFElementBonus*>(e))
-                out.push_back(b);
-        return out;
-    }
-    TFElementActorPC* Pc(u32 i) const { return static_cast<TFElementActorPC*>(engine->pcs[i]); }
-
-    TFCampaign& Campaign() { return m_campaign; }
-    std::unique_ptr<TFEngine> engine;
-
-private:
-    TableFolder m_tables;
-    TFCampaign m_campaign{m_tables.Path(), false};
-    TempDir m_folder;
-    InFolder m_in;
-    TFFrameHolder m_frames;
-    VXDrawManager m_manager{false};
-    TFGraphicConfig m_savedGraphics;
-};
 
 TEST(BonusTables, KindsActionsAndItemsConvert)
 {
