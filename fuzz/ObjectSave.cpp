@@ -1,9 +1,11 @@
-// The savegame records of the things lying on a level: a bonus (its object part, obstacle line
-// and element part). The first input byte chooses the record's kind, the rest is the record.
+// The savegame records of the things lying on a level: a bonus and a scroll (their object part,
+// obstacle line and element part; the scroll's status first). The first input byte chooses the
+// record's kind, the rest is the record.
 
 #include "fuzz/FuzzTarget.h"
 
 #include "game/elements/TFElementBonus.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/script/TFSequenceManager.h"
 
 #include <memory>
@@ -13,12 +15,18 @@ namespace
 // Without templates a kind's object keeps its constructed look: the record alone is read.
 std::unique_ptr<TFElementObject> MakeObject(uint8_t kind)
 {
-    switch (kind % 2)
+    switch (kind % 3)
     {
     case 0:
         return std::make_unique<TFElementBonus>(17, 1, 0, 3);
-    default:
+    case 1:
         return std::make_unique<TFElementBonus>(23, 0, 0, 500);
+    default:
+    {
+        auto scroll = std::make_unique<TFElementScroll>();
+        scroll->SetStatus(TFElementScroll::StatusReading);
+        return scroll;
+    }
     }
 }
 } // namespace
@@ -36,7 +44,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 std::vector<std::string> FuzzSeeds()
 {
     std::vector<std::string> seeds;
-    for (uint8_t kind = 0; kind < 2; ++kind)
+    for (uint8_t kind = 0; kind < 3; ++kind)
     {
         TFSequenceManager manager;
         TFElement::SerialCounter() = 0;
