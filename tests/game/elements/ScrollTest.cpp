@@ -9,11 +9,15 @@
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/script/TFEngineNatives.h"
+#include "game/script/TFNativeTable.h"
+#include "game/script/TFScriptHandles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -28,6 +32,16 @@ level::LevelScroll Scroll(u8 p0, u8 p1, u8 p2, bool revealed = false)
     s.presence[2] = p2;
     s.revealed = revealed ? 1 : 0;
     return s;
+}
+
+level::LevelBonus LyingBonus(u16 kind, u16 state, u16 x, u16 y)
+{
+    level::LevelBonus b;
+    b.kind = kind;
+    b.state = state;
+    b.x = x;
+    b.y = y;
+    return b;
 }
 
 // Sets the player's difficulty for one test and puts it back.
@@ -162,4 +176,36 @@ TEST(ScrollLevelFatal, AScriptedScrollWithoutAClassNameEndsTheProgram)
     EXPECT_EQ(RunTestInFolder(folder.Path(), "ScrollLevelChild.DISABLED_EmptyScriptName", &errors), 255);
     EXPECT_NE(errors.find("Script error: a scripted object had no valid script class name."), std::string::npos)
         << errors;
+}
+
+// The scripts' view: a scroll's status read and set (0 to 3 only), and a bonus's taken flag.
+TEST(ScrollLevel, ScriptsReadAndSetTheStatusAndAskWhetherABonusWasTaken)
+{
+    ObjectLevel level;
+    level.Load({LyingBonus(level::BonusClover, 1, 640, 930)}, {}, true, {Scroll(1, 1, 1)});
+    TFEngineNatives::Bind();
+    auto call = [](u32 id, std::vector<u32> words)
+    {
+        VMNativeArgs args;
+        words.resize(VMNativeArgs::kCapacityWords);
+        args.base = words.data();
+        args.top = 4 * TFNativeTable::Entries()[id].arity;
+        return TFNativeTable::Entries()[id].function(&args);
+    };
+    constexpr u32 kGetStatus = 193, kSetStatus = 194, kPickedUp = 235;
+    TFElementScroll* scroll = level.Scrolls().at(0);
+    TFElementBonus* clover = level.Bonuses().at(0);
+    const u32 s = TFScriptHandles::Acquire(scroll, TFHandleKind::Element);
+    const u32 c = TFScriptHandles::Acquire(clover, TFHandleKind::Element);
+    EXPECT_EQ(call(kGetStatus, {s}), 0u);
+    call(kSetStatus, {s, 3});
+    EXPECT_EQ(std::tuple(scroll->GetStatus(), scroll->minimapCode), std::tuple(3u, u16(1)));
+    call(kSetStatus, {s, 4});
+    EXPECT_EQ(call(kGetStatus, {s}), 3u) << "an unknown status changes nothing";
+    call(kSetStatus, {c, 1});
+    EXPECT_EQ(call(kGetStatus, {c}), 0u) << "a clover is no scroll";
+    EXPECT_EQ(call(kPickedUp, {c}), 0u);
+    clover->taken = 1;
+    EXPECT_EQ(call(kPickedUp, {c}), 1u);
+    EXPECT_EQ(call(kPickedUp, {0}), 0u);
 }
