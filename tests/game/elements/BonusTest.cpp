@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -50,11 +51,11 @@ level::LevelBonus Bonus(u16 kind, u16 state, u16 x, u16 y)
     return b;
 }
 
-level::LevelCharacter PC(u32 character, u16 x)
+level::LevelCharacter PC(u32 character, u16 x, u16 y = 1200)
 {
     level::LevelCharacter c;
     c.x = x;
-    c.y = 1200;
+    c.y = y;
     c.direction = 3;
     c.character = character;
     return c;
@@ -307,6 +308,60 @@ TEST(BonusLevelFatal, BrokenRecordsEndTheProgramWithTheirReport)
         EXPECT_NE(errors.find(run.message), std::string::npos) << run.message << ": " << errors;
     }
     unsetenv(kCaseVariable);
+}
+
+} // namespace
+
+namespace
+{
+
+// A PC sees a blipped bonus strictly within the level's sight range of its eye (y stretched by
+// 1.7434468), 1.3 times the squared range when it stands in posture 16.
+TEST(BonusLevel, APCWithinSightRangeDiscoversTheBonus)
+{
+    ObjectLevel level;
+    // The open meadow by the start slots.
+    level.Load({Bonus(level::BonusArrows, 1, 740, 950)}, {PC(kHeroTown, 700, 880)});
+    TFElementBonus* pile = level.Bonuses().at(0);
+    TFElementActorPC* hero = level.Pc(0);
+    // The distance from the eye in the posture the case stands in.
+    auto distance = [&]
+    {
+        VXGeoVector3D eye;
+        hero->GetEyePoint(eye, 0);
+        const VXGeoVector3D b = pile->GetPlacement().worldPoint;
+        const float dx = b.x - eye.x, dy = (b.y - eye.y) * 1.7434468f, dz = b.z - eye.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    struct Case
+    {
+        float share; // the range as a share of the distance, rounded down, plus `extra`
+        u16 extra;
+        u32 posture;
+        bool dead;
+        bool seen;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 1, false, false},       // the range reaches at most to the bonus
+        {1.0f, 1, 1, false, true},        // just within
+        {1.0f / 1.1f, 0, 16, false, true}, // out of range standing, within at 1.3 times its square
+        {1.0f / 1.2f, 0, 16, false, false}, // beyond even that
+        {1.0f, 1, 1, true, false},        // the dead see nothing
+    };
+    for (const Case& c : cases)
+    {
+        pile->blip = 1;
+        hero->SetPostureAndActionState(c.posture, 0);
+        const float d = distance();
+        level.engine->sightRange = static_cast<u16>(std::floor(d * c.share) + c.extra);
+        const i16 health = hero->GetHealth();
+        if (c.dead)
+            hero->SetHealth(0, 0, 1);
+        pile->CheckDiscovery();
+        EXPECT_EQ(pile->blip == 0, c.seen) << level.engine->sightRange << " of " << d << " posture " << c.posture;
+        if (c.dead)
+            hero->SetHealth(health, 0, 1);
+    }
 }
 
 } // namespace
