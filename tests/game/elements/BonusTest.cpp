@@ -11,13 +11,16 @@
 #include "VXLibNG/VXFile.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementBonus.h"
+#include "game/elements/TFElementCoat.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/start/TFMessenger.h"
+#include "game/world/TFObstacleLine.h"
 #include "game/world/TFPositionInterface.h"
 #include "tools/CharacterChunkWriter.h"
 #include "tools/DemoLevel.h"
@@ -362,6 +365,41 @@ TEST(BonusLevel, APCWithinSightRangeDiscoversTheBonus)
         if (c.dead)
             hero->SetHealth(health, 0, 1);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The ale a PC lays out keeps walkers 5 off its point and leaves the level once inactive; the
+// coat is never clicked; bonuses are no obstacle.
+TEST(BonusLevel, AleStandsInTheWayAndTheCoatIsNeverClicked)
+{
+    ObjectLevel level;
+    level.Load({Bonus(level::BonusArrows, 1, 740, 950)});
+    TFElementAle ale;
+    ASSERT_TRUE(ale.InitFromTemplate());
+    EXPECT_EQ(std::tuple(ale.code, ale.GetSubtype(), ale.animation, ale.inWorld), std::tuple(u16(0x3009), 12u, 195u, u8(1)));
+    ale.GetPlacement().SetMapPoint(VXGeoPoint2D(500, 600));
+    TFIndexedList<TFObstacleLine*> posts;
+    TFIndexedList<TFMotionEdgeLine*> walls;
+    ale.CollectObstacles(posts, walls, nullptr);
+    ASSERT_EQ(posts.GetCount(), 1);
+    EXPECT_EQ((*posts.GetAt(0))->point, VXGeoPoint2D(500, 600));
+    EXPECT_TRUE(ale.Update());
+    ale.inWorld = 0;
+    EXPECT_FALSE(ale.Update());
+
+    TFElementBonus* pile = level.Bonuses().at(0);
+    pile->CollectObstacles(posts, walls, nullptr);
+    EXPECT_EQ(posts.GetCount(), 1) << "a bonus is no obstacle";
+
+    TFElementCoat coat;
+    ASSERT_TRUE(coat.InitFromTemplate(1));
+    EXPECT_EQ(std::tuple(coat.code, coat.animation, coat.kind), std::tuple(u16(0x300A), 190u, 3u));
+    EXPECT_FALSE(coat.HitTest(coat.GetPlacement().mapPoint - VXGeoVector2D(0, 5), pile, 3));
+    EXPECT_TRUE(coat.Update());
 }
 
 } // namespace
