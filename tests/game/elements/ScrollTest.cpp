@@ -10,6 +10,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/script/TFEngineNatives.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScriptHandles.h"
 
@@ -127,6 +128,20 @@ TEST(ScrollLevel, ReadingWithoutAScriptLeavesItOpenAndRevealingAgainDoesNothing)
     EXPECT_EQ(scroll->minimapCode, 0);
     EXPECT_FALSE(scroll->HitTest(VXGeoPoint2D(900, 895), scroll, 3));
     EXPECT_EQ(scroll->Animate(0, 1.0f, VXGeoBoundingBox2D(0, 0, 2000, 2000), 0), nullptr);
+}
+
+TEST(ScrollLevel, TheEnginesScrollActionOpensTheScrollItNames)
+{
+    ObjectLevel level;
+    level.Load({}, {}, true, {Scroll(1, 1, 1, true)});
+    TFElementScroll* scroll = level.Scrolls().at(0);
+    TFSequenceElementGeneric take(1, 175, nullptr);
+    take.SetParamElement(40, scroll);
+    take.SetParamElement(41, scroll);
+    level.engine->ExecuteSequenceElement(&take);
+    // Without a script the reading stays open.
+    EXPECT_EQ(scroll->GetStatus(), TFElementScroll::StatusReading);
+    EXPECT_TRUE(take.IsFinal());
 }
 
 TEST(ScrollLevel, SavedStatusReadsBackAndAnUnknownStatusIsRefused)
