@@ -182,6 +182,41 @@ inline void AddHamlet(grid::Level& level)
 }
 
 // The demo grid with its meadow grown to the whole map.
+// The open shed south-east of the chapel: a plank roof on posts over the meadow. While a PC
+// stands under it the roof slides away (the patch's transition) and leaves the rafters, and the
+// roof's mask stops hiding the floor from the view cones.
+constexpr int kShedLeft = 1040, kShedTop = 1180, kShedRight = 1140, kShedBottom = 1240;
+constexpr uint16_t kShedMaskIndex = 3; // after the wall's two masks and the tree crown
+
+inline grid::Mask ShedMask()
+{
+    grid::Mask roof;
+    roof.layer = 0;
+    roof.flags = 0x4;
+    roof.x = kShedLeft, roof.y = kShedTop;
+    roof.width = kShedRight - kShedLeft, roof.height = kShedBottom - kShedTop;
+    roof.data = grid::GridWriter::EncodeMask(roof.width, roof.height, [](int, int) { return true; });
+    return roof;
+}
+
+inline level::PatchRecord ShedPatch()
+{
+    level::PatchRecord p;
+    p.effect.spriteFile = "shed";
+    p.effect.profile = "Shed roof";
+    p.effect.x = (kShedLeft + kShedRight) / 2;
+    p.effect.y = kShedBottom;
+    p.effect.height = 1; // above the ground: drawn among the characters, over those under it
+    p.effect.maskPoints = {{kShedLeft, kShedBottom}, {kShedRight, kShedBottom}};
+    p.showInState0 = 1;
+    p.hasTransition = 1;
+    p.showInState1 = 1;
+    p.x = p.effect.x, p.y = p.effect.y;
+    p.masksOn = {{0, kShedMaskIndex}};
+    p.trigger = grid::DemoRect(kShedLeft, kShedTop, kShedRight, kShedBottom);
+    return p;
+}
+
 inline grid::Level Geometry()
 {
     grid::Level level = grid::DemoLevel();
@@ -190,6 +225,7 @@ inline grid::Level Geometry()
     // Two seek spots 6 apart before the inn's door: the level merges them into one seek point.
     level.tactic.seekSpots.push_back({1380, 210, kMeadowSector, 0, 4});
     level.tactic.seekSpots.push_back({1386, 210, kMeadowSector, 0, 12});
+    level.masks.push_back(ShedMask());
     return level;
 }
 
@@ -709,7 +745,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     WriteMotionAndGraph(proto, g);
     grid::GridWriter::WriteProtoLevelHunks(proto, g);
     level::WriteEmptyCounted(proto, "FLIM", 2);
-    level::WriteEmptyCounted(proto, "TUPO", 3);
+    level::WritePatches(proto, {ShedPatch()});
     level::WriteLoud(proto, SoundSources());
     proto.End();
 
