@@ -217,6 +217,9 @@ inline level::PatchRecord ShedPatch()
     return p;
 }
 
+constexpr uint16_t kWalkwaySector = 4; // in the demo grid's numbering
+constexpr uint16_t kLiftTopX = 920, kLiftTopY = 600;
+
 inline grid::Level Geometry()
 {
     grid::Level level = grid::DemoLevel();
@@ -226,6 +229,10 @@ inline grid::Level Geometry()
     level.tactic.seekSpots.push_back({1380, 210, kMeadowSector, 0, 4});
     level.tactic.seekSpots.push_back({1386, 210, kMeadowSector, 0, 12});
     level.masks.push_back(ShedMask());
+    // The walkway runs on east above the meadow to the top of the lift shaft, where the lift's
+    // upper door lets riders off onto it.
+    level.layers[1][0].polygon = {{400, 270}, {960, 270}, {960, 620}, {880, 620}, {880, 330}, {400, 330}};
+    level.lifts[0].doors[1].a = {kLiftTopX, kLiftTopY, HamletId(kWalkwaySector), 1};
     return level;
 }
 
