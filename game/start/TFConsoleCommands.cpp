@@ -1,13 +1,18 @@
 #include "game/start/TFConsoleCommands.h"
 
 #include "game/campaign/TFCampaign.h"
+#include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
 #include "game/start/TFConsole.h"
+#include "game/start/TFMessenger.h"
+
+#include "VXLibNG/ReportError.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -154,6 +159,70 @@ void TFConsoleCommands::Install(TFConsole& console)
                            out.Printf("%u amulets added to the campaign.", static_cast<u32>(amount));
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
                                campaign->AddValue(kAmulets, amount);
+                       });
+
+    console.SetHandler("FPS",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           TFMessenger::Instance().overlayPending = 1;
+                           PrintLine(out, "FPS displayed.");
+                       });
+
+    console.SetHandler("LOOSE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Mission lost !");
+                           if (TFEngine* engine = out.GetEngine())
+                               engine->endLostRequest = 1;
+                           out.RequestClose();
+                       });
+
+    // The memory checks of a custom allocator this game does not have: the replies stay.
+    console.SetHandler("FORGET", [](TFConsole& out, u32, char**) { out.Printf("Checking Memory result is %d", 1); });
+    console.SetHandler("ZORBEK",
+                       [](TFConsole& out, u32 wordCount, char**)
+                       {
+                           PrintLine(out, "Valid");
+                           if (wordCount >= 3)
+                               PrintLine(out, "Calling the memory police...");
+                       });
+
+    // Invulnerability for one side's actors; nothing clears it again.
+    for (const auto& [command, side, reply] : {std::tuple{"HIGHLANDER", 0u, "Friends invulnerable"},
+                                               std::tuple{"HIGHLANDER2", 1u, "Foes invulnerable"}})
+        console.SetHandler(command,
+                           [side, reply](TFConsole& out, u32, char**)
+                           {
+                               if (TFEngine* engine = out.GetEngine())
+                                   for (TFElement* member : engine->sideMembers[side])
+                                       if (auto* human = dynamic_cast<TFElementActorHuman*>(member))
+                                           human->invulnerable = 1;
+                               PrintLine(out, reply);
+                           });
+
+    console.SetHandler("UBIQUITY",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Unblip !");
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* npc : engine->npcs)
+                                   if (npc->blip)
+                                       npc->UnBlip();
+                       });
+
+    console.SetHandler("KOLKOZ",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "New member !");
+                           if (TFCampaign* campaign = TFCampaign::GetInstance())
+                               campaign->RecruitMember(65535);
+                       });
+
+    console.SetHandler("ASSERTFALSE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "assert( false );");
+                           ReportError(1, __FILE__, __LINE__, "assert( false ) typed at the console");
                        });
 
     console.SetHandler("WAPPEN",

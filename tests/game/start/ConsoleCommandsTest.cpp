@@ -1,5 +1,6 @@
 // The console's commands on a level and a campaign: the display switches with their replies,
-// "LEVEL TEXT" and the money, amulet and blazon commands with their typed amounts.
+// "LEVEL TEXT", the money, amulet and blazon commands with their typed amounts, and the plain
+// commands on the level's sides, its NPCs, the gang and the mission.
 
 #include "game/campaign/TFCampaign.h"
 #include "game/engine/TFEngine.h"
@@ -14,7 +15,9 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXMD5.h"
 
+#include "ChildProcess.h"
 #include "TempDir.h"
+#include "game/characters/TestHuman.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,72 @@ TEST_F(ConsoleCommandsTest, TheLockedConsolesCashRunsTheMoneyCommand)
                                     "CASH TENTHOUSAND", "CASH HUNDREDTHOUSAND"}));
     EXPECT_EQ(Enter("cash thousand"), Lines{"Money !"});
     EXPECT_EQ(campaign->GetValue(1), 2000);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ConsoleCommandsTest, PlainCommandsReplyAndActOnTheLevelAndTheCampaign)
+{
+    const struct
+    {
+        const char* typed;
+        Lines replies;
+    } cases[] = {
+        {"fps", {"FPS displayed."}},
+        {"forget", {"Checking Memory result is 1"}},
+        {"zorbek", {"Valid"}},
+        {"zorbek a b", {"Valid", "Calling the memory police..."}},
+        {"ubiquity", {"Unblip !"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Enter(c.typed), c.replies) << c.typed;
+    EXPECT_EQ(TFMessenger::Instance().overlayPending, 1);
+
+    const size_t gang = campaign->GetGang().size();
+    EXPECT_EQ(Enter("kolkoz"), Lines{"New member !"});
+    EXPECT_EQ(campaign->GetGang().size(), gang + 1);
+
+    EXPECT_EQ(Enter("loose"), Lines{"Mission lost !"});
+    EXPECT_EQ(engine->endLostRequest, 1);
+}
+
+TEST_F(ConsoleCommandsTest, HighlandersMakeOneSideInvulnerableAndUnblipShowsEveryNPC)
+{
+    TestHuman friendOne, foeOne;
+    engine->sideMembers[0].Append(&friendOne);
+    engine->sideMembers[1].Append(&foeOne);
+    EXPECT_EQ(Enter("highlander2"), Lines{"Foes invulnerable"});
+    EXPECT_EQ(std::pair(friendOne.invulnerable, foeOne.invulnerable), std::pair(u8(0), u8(1)));
+    EXPECT_EQ(Enter("highlander"), Lines{"Friends invulnerable"});
+    EXPECT_EQ(friendOne.invulnerable, 1);
+    // Typed again, the flags stay set.
+    Enter("highlander");
+    EXPECT_EQ(friendOne.invulnerable, 1);
+
+    TestHuman blipped;
+    blipped.blip = 1;
+    engine->npcs.Append(&blipped);
+    Enter("ubiquity");
+    EXPECT_EQ(blipped.blip, 0);
+    engine->npcs.Remove(&blipped);
+    engine->sideMembers[0].Remove(&friendOne);
+    engine->sideMembers[1].Remove(&foeOne);
+}
+
+TEST_F(ConsoleCommandsTest, DISABLED_AssertFalseChild)
+{
+    Enter("assertfalse");
+}
+
+TEST(ConsoleCommandsFatal, AssertFalseEndsTheProgramWithItsReport)
+{
+    TempDir folder;
+    std::string errors;
+    EXPECT_NE(RunTestInFolder(folder.Path(), "ConsoleCommandsTest.DISABLED_AssertFalseChild", &errors, 60), 0);
+    EXPECT_NE(errors.find("assert( false ) typed at the console"), std::string::npos) << errors;
 }
 
 } // namespace
