@@ -1,18 +1,24 @@
 #include "game/start/TFConsoleCommands.h"
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/start/TFConsole.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/start/TFMessenger.h"
 
 #include "VXLibNG/ReportError.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -72,6 +78,72 @@ const DisplaySwitch kSwitches[] = {
 void PrintLine(TFConsole& console, const char* line)
 {
     console.Printf("%s", line);
+}
+
+// Hurts a PC as the game's own damage does (action code 38), with no attacker.
+void Hurt(TFElement* pc, u16 amount, u16 second)
+{
+    if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+        manager->LaunchElement(new TFSequenceElementDamage(1, 38, pc, amount, second));
+}
+
+TFElementActorPC* PCOfCharacter(const TFEngine& engine, const TFCharacterProfile* profile)
+{
+    if (!profile)
+        return nullptr;
+    for (TFElement* e : engine.pcs)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(e); pc && pc->GetProfile() == profile)
+            return pc;
+    return nullptr;
+}
+
+const TFCharacterProfile* CharacterNamed(const char* lookupName)
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign)
+        return nullptr;
+    for (const TFCharacterProfile* character : campaign->GetProfiles().GetCharacters())
+        if (character->lookupName == lookupName)
+            return character;
+    return nullptr;
+}
+
+// The PC a letter names: the hero (or its town form), or a character by its table name; null
+// for a character without a PC on the level. 'known' is false for a letter that names nobody.
+TFElementActorPC* PCOfLetter(const TFEngine& engine, char letter, bool& known)
+{
+    known = true;
+    if (letter == 'T')
+    {
+        TFCampaign* campaign = TFCampaign::GetInstance();
+        if (!campaign)
+            return nullptr;
+        const auto& characters = campaign->GetProfiles().GetCharacters();
+        for (size_t i = 0; i < characters.size() && i < 2; ++i)
+            if (TFElementActorPC* pc = PCOfCharacter(engine, characters[i]))
+                return pc;
+        return nullptr;
+    }
+    static const struct
+    {
+        char letter;
+        const char* name;
+    } kNames[] = {{'K', "Petit Bram"}, {'H', "Frere Hobb"}, {'Y', "Wystan"},   {'O', "Orrin Ashby"},
+                  {'E', "Elsbeth"},    {'A', "Paysan A"},   {'B', "Paysan B"}, {'C', "Paysan C"}};
+    for (const auto& n : kNames)
+        if (n.letter == letter)
+            return PCOfCharacter(engine, CharacterNamed(n.name));
+    known = false;
+    return nullptr;
+}
+
+std::vector<TFElementActorPC*> SelectedPCs(const TFEngine& engine)
+{
+    std::vector<TFElementActorPC*> chosen;
+    for (TFElement* e : engine.selection)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
+            chosen.push_back(pc);
+    return chosen;
 }
 
 } // namespace
@@ -223,6 +295,68 @@ void TFConsoleCommands::Install(TFConsole& console)
                        {
                            PrintLine(out, "assert( false );");
                            ReportError(1, __FILE__, __LINE__, "assert( false ) typed at the console");
+                       });
+
+    console.SetHandler("TOLVAN",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           PrintLine(out, "PCs knocked out !");
+                           TFEngine* engine = out.GetEngine();
+                           if (wordCount < 2 || !engine)
+                               return;
+                           for (const char* c = words[1]; *c; ++c)
+                           {
+                               bool known = false;
+                               TFElementActorPC* pc = PCOfLetter(
+                                   *engine, static_cast<char>(std::toupper(static_cast<unsigned char>(*c))), known);
+                               if (!known)
+                                   PrintLine(out, "Unknown character (use one or more of these : TKHYOEABS) !");
+                               else if (pc)
+                                   Hurt(pc, 100, 100);
+                           }
+                       });
+
+    console.SetHandler("MISTER SANDMAN",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->allElements)
+                                   if ((e->kind & 15) == ElementPC)
+                                       Hurt(e, 100, 0);
+                           PrintLine(out, "Sweet dreams !");
+                       });
+
+    console.SetHandler("COMA",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Coma !");
+                           TFEngine* engine = out.GetEngine();
+                           const std::vector<TFElementActorPC*> chosen =
+                               engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                           const TFCampaign* campaign = TFCampaign::GetInstance();
+                           if (chosen.empty())
+                               PrintLine(out, "Please, select the PC to make sleep.");
+                           else if (!campaign || campaign->GetValue(kAmulets) < 1)
+                               PrintLine(out, "There not enough amulets left to put the selected PC in the coma.");
+                           else
+                               Hurt(chosen.front(), 10000, 0);
+                       });
+
+    console.SetHandler("SAN ALDRIC",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "San Aldric");
+                           TFEngine* engine = out.GetEngine();
+                           const std::vector<TFElementActorPC*> chosen =
+                               engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                           if (chosen.empty())
+                               PrintLine(out, "You must select at least one PC.");
+                           for (TFElementActorPC* pc : chosen)
+                           {
+                               Hurt(pc, 10000, 0);
+                               out.Printf("%s has been recalled by San Aldric.",
+                                          pc->GetProfile() ? pc->GetProfile()->lookupName.c_str() : "");
+                           }
                        });
 
     console.SetHandler("WAPPEN",

@@ -17,7 +17,12 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
 #include "game/characters/TestHuman.h"
+#include "game/campaign/TFCharacterProfile.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +269,130 @@ TEST_F(ConsoleCommandsTest, HighlandersMakeOneSideInvulnerableAndUnblipShowsEver
     engine->npcs.Remove(&blipped);
     engine->sideMembers[0].Remove(&friendOne);
     engine->sideMembers[1].Remove(&foeOne);
+}
+
+// The damage each PC was given through the console, in launch order: owner, amount, second value.
+struct Hurt
+{
+    const TFElement* pc;
+    u16 amount, second;
+    bool operator==(const Hurt&) const = default;
+};
+
+std::vector<Hurt> LaunchedHurts()
+{
+    std::vector<Hurt> hurts;
+    TFSequenceManager* manager = TFSequenceManager::GetInstance();
+    if (!manager)
+        return hurts;
+    for (TFSequenceElement* e : manager->GetPendingElements())
+        if (auto* damage = dynamic_cast<TFSequenceElementDamage*>(e); damage && damage->actionCode == 38)
+            hurts.push_back({damage->owner, damage->amount, damage->secondAmount});
+    return hurts;
+}
+
+class ConsolePCCommandsTest : public ConsoleCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleCommandsTest::SetUp();
+        ASSERT_NE(TFSequenceManager::GetInstance(), nullptr);
+        const auto& characters = campaign->GetProfiles().GetCharacters();
+        for (const TFCharacterProfile* character : characters)
+            if (character->index == 0 || character->lookupName == "Paysan A")
+            {
+                auto* member = new TFGangMember(const_cast<TFCharacterProfile*>(character), character->index == 0);
+                campaign->AddToRoster(member);
+                pcs.push_back(std::make_unique<TFElementActorPC>(member));
+                engine->pcs.Append(pcs.back().get());
+                engine->allElements.Append(pcs.back().get());
+            }
+        ASSERT_EQ(pcs.size(), 2u);
+    }
+    void TearDown() override
+    {
+        if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+            manager->DeleteAll();
+        engine->selection.Clear();
+        for (auto& pc : pcs)
+        {
+            engine->pcs.Remove(pc.get());
+            engine->allElements.Remove(pc.get());
+        }
+        pcs.clear();
+        ConsoleCommandsTest::TearDown();
+    }
+    TFElement* Hero() const { return pcs[0].get(); }
+    TFElement* Peasant() const { return pcs[1].get(); }
+
+    std::vector<std::unique_ptr<TFElementActorPC>> pcs;
+};
+
+TEST_F(ConsolePCCommandsTest, TolvanKnocksOutThePCsItsLettersName)
+{
+    const std::string unknown = "Unknown character (use one or more of these : TKHYOEABS) !";
+    const struct
+    {
+        const char* typed;
+        Lines replies;
+        std::vector<Hurt> hurts;
+    } cases[] = {
+        {"tolvan", {"PCs knocked out !"}, {}},
+        {"tolvan t", {"PCs knocked out !"}, {{Hero(), 100, 100}}},
+        // Letters go left to right; an unknown one is reported and the scan goes on; a named
+        // character without a PC on the level adds nothing.
+        {"tolvan axtb", {"PCs knocked out !", unknown}, {{Peasant(), 100, 100}, {Hero(), 100, 100}}},
+        {"tolvan kk", {"PCs knocked out !"}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        TFSequenceManager::GetInstance()->DeleteAll();
+        EXPECT_EQ(Enter(c.typed), c.replies);
+        EXPECT_EQ(LaunchedHurts(), c.hurts);
+    }
+}
+
+TEST_F(ConsolePCCommandsTest, SleepComaAndRecallHurtTheirPCs)
+{
+    EXPECT_EQ(Enter("mister sandman"), Lines{"Sweet dreams !"});
+    EXPECT_EQ(LaunchedHurts(), (std::vector<Hurt>{{Hero(), 100, 0}, {Peasant(), 100, 0}}));
+
+    struct Case
+    {
+        const char* typed;
+        bool selected;
+        i32 amulets;
+        Lines replies;
+        std::vector<Hurt> hurts;
+    };
+    const std::string peasant = static_cast<TFElementActorPC*>(Peasant())->GetProfile()->lookupName;
+    const std::string hero = static_cast<TFElementActorPC*>(Hero())->GetProfile()->lookupName;
+    for (const Case& c : {
+             Case{"coma", false, 5, {"Coma !", "Please, select the PC to make sleep."}, {}},
+             Case{"coma", true, 0, {"Coma !", "There not enough amulets left to put the selected PC in the coma."}, {}},
+             Case{"coma", true, 1, {"Coma !"}, {{Peasant(), 10000, 0}}},
+             Case{"san aldric", false, 0, {"San Aldric", "You must select at least one PC."}, {}},
+             Case{"san aldric",
+                  true,
+                  0,
+                  {"San Aldric", peasant + " has been recalled by San Aldric.", hero + " has been recalled by San Aldric."},
+                  {{Peasant(), 10000, 0}, {Hero(), 10000, 0}}},
+         })
+    {
+        SCOPED_TRACE(testing::Message() << c.typed << " selected " << c.selected << " amulets " << c.amulets);
+        TFSequenceManager::GetInstance()->DeleteAll();
+        engine->selection.Clear();
+        if (c.selected)
+        {
+            engine->selection.Append(Peasant());
+            engine->selection.Append(Hero());
+        }
+        campaign->SetValue(0, c.amulets);
+        EXPECT_EQ(Enter(c.typed), c.replies);
+        EXPECT_EQ(LaunchedHurts(), c.hurts);
+    }
 }
 
 TEST_F(ConsoleCommandsTest, DISABLED_AssertFalseChild)
