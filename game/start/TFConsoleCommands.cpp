@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -356,6 +357,76 @@ void TFConsoleCommands::Install(TFConsole& console)
                                Hurt(pc, 10000, 0);
                                out.Printf("%s has been recalled by San Aldric.",
                                           pc->GetProfile() ? pc->GetProfile()->lookupName.c_str() : "");
+                           }
+                       });
+
+    // Ammunition for the selected PCs (arrows, wasp nets), or for every PC's three actions.
+    for (const auto& [command, action, first, none] :
+         {std::tuple{"AMOR", 1, "Arrows", "You must selected at meast one PC."},
+          std::tuple{"WASP MASTER", 19, "Wasps", "You must selected at meast one PC which must go to paradise."}})
+        console.SetHandler(command,
+                           [action, first, none](TFConsole& out, u32, char**)
+                           {
+                               PrintLine(out, first);
+                               TFEngine* engine = out.GetEngine();
+                               const std::vector<TFElementActorPC*> chosen =
+                                   engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                               if (chosen.empty())
+                                   PrintLine(out, none);
+                               for (TFElementActorPC* pc : chosen)
+                                   pc->SetAmmunition(action, static_cast<u16>(-1));
+                           });
+    console.SetHandler("FULLHOUSE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Ammunition !");
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->pcs)
+                                   if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
+                                       for (u32 slot = 0; slot < 3; ++slot)
+                                           pc->SetAmmunition(static_cast<i32>(pc->GetAction(slot)), 999);
+                       });
+
+    console.SetHandler("STATUS PC",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->pcs)
+                                   if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
+                                   {
+                                       out.Printf("Actor ptr ....................... <COLOR=FF0000>%x", pc->GetHandle());
+                                       out.Printf("Interface Displayed ............. <COLOR=FF0000>%s",
+                                                  pc->IsPortraitShown() ? "YES" : "NO");
+                                   }
+                       });
+
+    console.SetHandler("CALL",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           TFEngine* engine = out.GetEngine();
+                           if (wordCount < 3 || !engine)
+                               return;
+                           // A handle is at most eight hexadecimal digits; anything else names no PC.
+                           const std::string typed = words[1];
+                           if (typed.empty() || typed.size() > 8 ||
+                               typed.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                               return;
+                           const u32 handle = static_cast<u32>(std::strtoul(typed.c_str(), nullptr, 16));
+                           TFElementActorPC* called = nullptr;
+                           for (TFElement* e : engine->pcs)
+                               if (auto* pc = dynamic_cast<TFElementActorPC*>(e); pc && pc->GetHandle() == handle)
+                                   called = pc;
+                           if (!called)
+                               return;
+                           if (std::strcmp(words[2], "HIDEINTERFACE") == 0)
+                           {
+                               called->HidePortrait(false);
+                               out.Printf("Hiding interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)", handle);
+                           }
+                           else if (std::strcmp(words[2], "DISPLAYINTERFACE") == 0)
+                           {
+                               called->ShowPortrait(true);
+                               out.Printf("Displaying interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)", handle);
                            }
                        });
 

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -393,6 +394,54 @@ TEST_F(ConsolePCCommandsTest, SleepComaAndRecallHurtTheirPCs)
         EXPECT_EQ(Enter(c.typed), c.replies);
         EXPECT_EQ(LaunchedHurts(), c.hurts);
     }
+}
+
+// The ammunition commands ask for counts that a PC's own maximum may refuse: only their replies
+// are theirs.
+TEST_F(ConsolePCCommandsTest, AmmunitionCommandsNeedASelectionForArrowsAndNets)
+{
+    struct Case
+    {
+        const char* typed;
+        bool selected;
+        Lines replies;
+    };
+    for (const Case& c : {
+             Case{"amor", false, {"Arrows", "You must selected at meast one PC."}},
+             Case{"amor", true, {"Arrows"}},
+             Case{"wasp master", false, {"Wasps", "You must selected at meast one PC which must go to paradise."}},
+             Case{"wasp master", true, {"Wasps"}},
+             Case{"fullhouse", false, {"Ammunition !"}},
+         })
+    {
+        SCOPED_TRACE(testing::Message() << c.typed << " selected " << c.selected);
+        engine->selection.Clear();
+        if (c.selected)
+            engine->selection.Append(Peasant());
+        EXPECT_EQ(Enter(c.typed), c.replies);
+    }
+}
+
+TEST_F(ConsolePCCommandsTest, StatusAndCallNameThePCsByTheirHandles)
+{
+    char hero[16], peasant[16];
+    std::snprintf(hero, sizeof hero, "%x", Hero()->GetHandle());
+    std::snprintf(peasant, sizeof peasant, "%x", Peasant()->GetHandle());
+    const Lines status = Enter("status pc");
+    ASSERT_EQ(status.size(), 4u);
+    EXPECT_EQ(status[0], std::string("Actor ptr ....................... <COLOR=FF0000>") + hero);
+    EXPECT_EQ(status[2], std::string("Actor ptr ....................... <COLOR=FF0000>") + peasant);
+
+    // Words that are no handle, an unknown handle, too few words, or an unknown third word do nothing.
+    for (const std::string& typed : {std::string("call zz hideinterface"), std::string("call 123456789 hideinterface"),
+                                     std::string("call fffffff hideinterface"), std::string("call ") + hero,
+                                     std::string("call ") + hero + " wave"})
+        EXPECT_EQ(Enter(typed), Lines{}) << typed;
+    EXPECT_EQ(Enter(std::string("call ") + peasant + " hideinterface"),
+              Lines{std::string("Hiding interface for ActorPC(<COLOR=FF0000>") + peasant + "<COLOR=FFFFFF>)"});
+    EXPECT_FALSE(static_cast<TFElementActorPC*>(Peasant())->IsPortraitShown());
+    EXPECT_EQ(Enter(std::string("call ") + peasant + " displayinterface"),
+              Lines{std::string("Displaying interface for ActorPC(<COLOR=FF0000>") + peasant + "<COLOR=FFFFFF>)"});
 }
 
 TEST_F(ConsoleCommandsTest, DISABLED_AssertFalseChild)
