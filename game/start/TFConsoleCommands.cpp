@@ -2,6 +2,8 @@
 
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
@@ -428,6 +430,19 @@ void TFConsoleCommands::Install(TFConsole& console)
                                called->ShowPortrait(true);
                                out.Printf("Displaying interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)", handle);
                            }
+                       });
+
+    console.SetHandler("I AM THE WINNER",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           // The campaign's state byte takes the winning value when this mission ends won.
+                           if (TFCampaign* campaign = TFCampaign::GetInstance())
+                               if (TFMission* mission = campaign->GetCurrentMission(); mission && mission->profile)
+                                   mission->profile->aresOnWin = 9;
+                           PrintLine(out, "Campaign won !");
+                           out.RequestClose();
+                           if (TFEngine* engine = out.GetEngine())
+                               engine->WinMission(true);
                        });
 
     console.SetHandler("WAPPEN",

@@ -21,6 +21,8 @@
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TestHuman.h"
 #include "game/campaign/TFCharacterProfile.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/script/TFSequenceManager.h"
 
@@ -247,6 +249,17 @@ TEST_F(ConsoleCommandsTest, PlainCommandsReplyAndActOnTheLevelAndTheCampaign)
 
     EXPECT_EQ(Enter("loose"), Lines{"Mission lost !"});
     EXPECT_EQ(engine->endLostRequest, 1);
+}
+
+TEST_F(ConsoleCommandsTest, IAmTheWinnerWinsTheMissionWithTheCampaignsWinningState)
+{
+    TFMission* mission = campaign->SelectNextMission();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(campaign->GetCurrentMission(), mission);
+    mission->profile->aresOnWin = 0;
+    EXPECT_EQ(Enter("i am the winner"), Lines{"Campaign won !"});
+    EXPECT_EQ(mission->profile->aresOnWin, 9);
+    EXPECT_EQ(std::pair(engine->missionWon, engine->victoryTextPending), std::pair(u8(1), u8(1)));
 }
 
 TEST_F(ConsoleCommandsTest, HighlandersMakeOneSideInvulnerableAndUnblipShowsEveryNPC)
