@@ -7,15 +7,20 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameDictionary.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
 #include "game/start/TFConsole.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/start/TFMessenger.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/WinToolbox.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -150,6 +155,34 @@ std::vector<TFElementActorPC*> SelectedPCs(const TFEngine& engine)
 }
 
 } // namespace
+
+u32 TFConsoleCommands::RotateHues(std::vector<u16>& colours, float startHue, float endHue, float rotation,
+                                  float saturation, float value)
+{
+    u32 patched = 0;
+    for (u16& c : colours)
+    {
+        if (c == TFFrameDictionary::kKey565)
+            continue;
+        float h = 0.0f, s = 0.0f, v = 0.0f;
+        RgbToHsv(static_cast<float>(c >> 11) / 32.0f, static_cast<float>((c >> 5) & 63) / 64.0f,
+                 static_cast<float>(c & 31) / 32.0f, h, s, v);
+        if (h < startHue || h > endHue)
+            continue;
+        h += rotation;
+        if (h >= 360.0f)
+            h -= 360.0f;
+        s = std::min(1.0f, s * saturation * 0.01f);
+        v = std::min(1.0f, v * value * 0.01f);
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        HsvToRgb(h, s, v, r, g, b);
+        // A full channel (1.0) is the brightest step, not a wrap to 0.
+        auto channel = [](float f, int steps) { return std::clamp(static_cast<int>(f * steps), 0, steps - 1); };
+        c = static_cast<u16>(channel(r, 32) << 11 | channel(g, 64) << 5 | channel(b, 32));
+        ++patched;
+    }
+    return patched;
+}
 
 void TFConsoleCommands::Install(TFConsole& console)
 {
@@ -443,6 +476,52 @@ void TFConsoleCommands::Install(TFConsole& console)
                            out.RequestClose();
                            if (TFEngine* engine = out.GetEngine())
                                engine->WinMission(true);
+                       });
+
+    console.SetHandler("CHROMA",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           // Hues from 0 to 360, percentages up to 1000: other words are no numbers here.
+                           float numbers[5] = {};
+                           static const float kMaximum[5] = {360.0f, 360.0f, 360.0f, 1000.0f, 1000.0f};
+                           bool valid = wordCount == 6;
+                           for (u32 i = 0; valid && i < 5; ++i)
+                           {
+                               const char* word = words[i + 1];
+                               valid = *word && std::strspn(word, "0123456789") == std::strlen(word) &&
+                                       std::strlen(word) <= 4;
+                               numbers[i] = valid ? static_cast<float>(std::atoi(word)) : 0.0f;
+                               valid = valid && numbers[i] <= kMaximum[i];
+                           }
+                           if (!valid)
+                           {
+                               PrintLine(out, "USAGE: CHROMA <start hue> <end hue> <rotation> <saturation> <value>");
+                               return;
+                           }
+                           TFEngine* engine = out.GetEngine();
+                           const std::vector<TFElementActorPC*> chosen =
+                               engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                           if (chosen.empty())
+                           {
+                               PrintLine(out, "You must select at least one PC.");
+                               return;
+                           }
+                           TFSprite* sprite = chosen.front()->GetSprite();
+                           TFFrameHolder* holder = TFFrameHolder::GetInstance();
+                           const TFFrameDictionary* dictionary =
+                               sprite && holder
+                                   ? holder->GetDictionary(sprite->GetFrameIdAt(sprite->GetSequence(), sprite->GetFrame()))
+                                   : nullptr;
+                           if (!dictionary)
+                           {
+                               PrintLine(out, "Current sprite is not dico based");
+                               return;
+                           }
+                           // The holder keeps its dictionaries for the program: the edit lasts.
+                           auto& colours = const_cast<TFFrameDictionary*>(dictionary)->colours;
+                           const u32 patched = TFConsoleCommands::RotateHues(colours, numbers[0], numbers[1],
+                                                                             numbers[2], numbers[3], numbers[4]);
+                           out.Printf("Patching finished : %d pixels patched", static_cast<int>(patched));
                        });
 
     console.SetHandler("WAPPEN",

@@ -457,6 +457,41 @@ TEST_F(ConsolePCCommandsTest, StatusAndCallNameThePCsByTheirHandles)
               Lines{std::string("Displaying interface for ActorPC(<COLOR=FF0000>") + peasant + "<COLOR=FFFFFF>)"});
 }
 
+TEST(ConsoleChroma, RotatesTheHuesInItsRangeAndKeepsTheKey)
+{
+    constexpr u16 red = 0xF800, green = 0x0780, key = 0x07C0, black = 0;
+    const struct
+    {
+        float start, end, rotation, saturation, value;
+        std::vector<u16> before, after;
+        u32 patched;
+    } cases[] = {
+        // Red turns cyan, the key stays; black has no hue to turn.
+        {0, 360, 180, 100, 100, {red, key, black}, {0x07BF, key, black}, 2},
+        // Only hues within the range turn.
+        {100, 140, 180, 100, 100, {red, green}, {red, 0xF01D}, 1},
+        // Half the saturation pales red; a value pushed past 1 is held at the brightest step
+        // instead of wrapping to black.
+        {0, 10, 0, 50, 100, {red}, {0xFBEF}, 1},
+        {0, 10, 0, 100, 1000, {0x7800}, {0xF800}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<u16> colours = c.before;
+        EXPECT_EQ(TFConsoleCommands::RotateHues(colours, c.start, c.end, c.rotation, c.saturation, c.value), c.patched);
+        EXPECT_EQ(colours, c.after) << c.start << "-" << c.end << " by " << c.rotation;
+    }
+}
+
+TEST_F(ConsoleCommandsTest, ChromaNeedsFiveNumbersInRangeAndASelectedPC)
+{
+    const std::string usage = "USAGE: CHROMA <start hue> <end hue> <rotation> <saturation> <value>";
+    for (const char* typed : {"chroma", "chroma 0 360 180 100", "chroma 0 360 180 100 100 1", "chroma 0 360 x 100 100",
+                              "chroma 0 361 180 100 100", "chroma 0 360 -5 100 100", "chroma 0 360 180 100 99999"})
+        EXPECT_EQ(Enter(typed), Lines{usage}) << typed;
+    EXPECT_EQ(Enter("chroma 0 360 180 100 100"), Lines{"You must select at least one PC."});
+}
+
 TEST_F(ConsoleCommandsTest, DISABLED_AssertFalseChild)
 {
     Enter("assertfalse");
