@@ -524,6 +524,23 @@ void TFConsoleCommands::Install(TFConsole& console)
                            out.Printf("Patching finished : %d pixels patched", static_cast<int>(patched));
                        });
 
+    console.SetHandler("OPTIMIZE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           TFFrameHolder* holder = TFFrameHolder::GetInstance();
+                           if (!holder)
+                               return;
+                           TFFrameBlockPool& pool = holder->GetBlockPool();
+                           u32 before[TFFrameBlockPool::kClassCount] = {};
+                           for (u32 i = 0; i < TFFrameBlockPool::kClassCount; ++i)
+                               before[i] = pool.GetFreeCount(i);
+                           const u32 merges = pool.Compact();
+                           out.Printf("Free Blocks map after optimisation (%d merge)", static_cast<int>(merges));
+                           for (u32 i = 0; i < TFFrameBlockPool::kClassCount; ++i)
+                               out.Printf("%05d: %d", static_cast<int>(32u << i),
+                                          static_cast<int>(pool.GetFreeCount(i)) - static_cast<int>(before[i]));
+                       });
+
     console.SetHandler("WAPPEN",
                        [](TFConsole& out, u32 wordCount, char** words)
                        {

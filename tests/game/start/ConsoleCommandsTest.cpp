@@ -4,6 +4,7 @@
 
 #include "game/campaign/TFCampaign.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFConsoleCommands.h"
 #include "game/start/TFMessenger.h"
@@ -490,6 +491,26 @@ TEST_F(ConsoleCommandsTest, ChromaNeedsFiveNumbersInRangeAndASelectedPC)
                               "chroma 0 361 180 100 100", "chroma 0 360 -5 100 100", "chroma 0 360 180 100 99999"})
         EXPECT_EQ(Enter(typed), Lines{usage}) << typed;
     EXPECT_EQ(Enter("chroma 0 360 180 100 100"), Lines{"You must select at least one PC."});
+}
+
+TEST_F(ConsoleCommandsTest, OptimizeMergesNeighbouringFreeEntriesAndListsTheChangePerSize)
+{
+    TFFrameHolder holder;
+    TFFrameBlockPool& pool = holder.GetBlockPool();
+    const u32 before64 = pool.GetFreeCount(TFFrameBlockPool::SizeClass(64));
+    const u32 before128 = pool.GetFreeCount(TFFrameBlockPool::SizeClass(128));
+    // Two neighbouring 64-byte entries at the end of the first block become one of 128.
+    const u32 end = TFFrameBlockPool::kBlockSize;
+    pool.AddFree({end - 128, 64, 0});
+    pool.AddFree({end - 64, 64, 0});
+    const Lines lines = Enter("optimize");
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[0].rfind("Free Blocks map after optimisation (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0], "Free Blocks map after optimisation (0 merge)");
+    EXPECT_EQ(lines[1].substr(0, 6), "00032:");
+    EXPECT_EQ(lines[17].substr(0, 8), "2097152:");
+    EXPECT_LE(pool.GetFreeCount(TFFrameBlockPool::SizeClass(64)), before64);
+    EXPECT_GE(pool.GetFreeCount(TFFrameBlockPool::SizeClass(128)), before128);
 }
 
 TEST_F(ConsoleCommandsTest, DISABLED_AssertFalseChild)
