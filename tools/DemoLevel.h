@@ -741,9 +741,10 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 }
 
 // Writes the level's two chunk files, with the PCs the level places itself; returns false when
-// one cannot be written.
+// one cannot be written. The shed's roof is a patch whose look is a scenery sprite: only a game
+// folder with the demo sprites (make_demo_data) can load it, so fixtures without them leave it out.
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                            const std::vector<level::LevelSoldier>& soldiers = {})
+                            const std::vector<level::LevelSoldier>& soldiers = {}, bool withShed = false)
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -752,7 +753,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     WriteMotionAndGraph(proto, g);
     grid::GridWriter::WriteProtoLevelHunks(proto, g);
     level::WriteEmptyCounted(proto, "FLIM", 2);
-    level::WritePatches(proto, {ShedPatch()});
+    level::WritePatches(proto, withShed ? std::vector<level::PatchRecord>{ShedPatch()} : std::vector<level::PatchRecord>{});
     level::WriteLoud(proto, SoundSources());
     proto.End();
 
@@ -791,7 +792,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 // Writes the whole demo level below the current folder; false when a file cannot be written.
 // The game's data places Soldiers(); fixtures without the soldiers' sprites leave them out.
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                  const std::vector<level::LevelSoldier>& soldiers = {})
+                  const std::vector<level::LevelSoldier>& soldiers = {}, bool withShed = false)
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -801,7 +802,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers))
+    if (!WriteLevelFiles(levelCharacters, soldiers, withShed))
         return false;
     for (const char* folder : {"Day", "Night"})
     {
