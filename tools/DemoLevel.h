@@ -183,6 +183,44 @@ inline void AddHamlet(grid::Level& level)
 }
 
 // The demo grid with its meadow grown to the whole map.
+// The open shed south-east of the chapel: a plank roof on posts over the meadow. While a PC
+// stands under it the roof slides away (the patch's transition) and leaves the rafters, and the
+// roof's mask stops hiding the floor from the view cones.
+constexpr int kShedLeft = 1040, kShedTop = 1180, kShedRight = 1140, kShedBottom = 1240;
+constexpr uint16_t kShedMaskIndex = 3; // after the wall's two masks and the tree crown
+
+inline grid::Mask ShedMask()
+{
+    grid::Mask roof;
+    roof.layer = 0;
+    roof.flags = 0x4;
+    roof.x = kShedLeft, roof.y = kShedTop;
+    roof.width = kShedRight - kShedLeft, roof.height = kShedBottom - kShedTop;
+    roof.data = grid::GridWriter::EncodeMask(roof.width, roof.height, [](int, int) { return true; });
+    return roof;
+}
+
+inline level::PatchRecord ShedPatch()
+{
+    level::PatchRecord p;
+    p.effect.spriteFile = "shed";
+    p.effect.profile = "Shed roof";
+    p.effect.x = (kShedLeft + kShedRight) / 2;
+    p.effect.y = kShedBottom;
+    p.effect.height = 1; // above the ground: drawn among the characters, over those under it
+    p.effect.maskPoints = {{kShedLeft, kShedBottom}, {kShedRight, kShedBottom}};
+    p.showInState0 = 1;
+    p.hasTransition = 1;
+    p.showInState1 = 1;
+    p.x = p.effect.x, p.y = p.effect.y;
+    p.masksOn = {{0, kShedMaskIndex}};
+    p.trigger = grid::DemoRect(kShedLeft, kShedTop, kShedRight, kShedBottom);
+    return p;
+}
+
+constexpr uint16_t kWalkwaySector = 4; // in the demo grid's numbering
+constexpr uint16_t kLiftTopX = 920, kLiftTopY = 600;
+
 inline grid::Level Geometry()
 {
     grid::Level level = grid::DemoLevel();
@@ -191,6 +229,11 @@ inline grid::Level Geometry()
     // Two seek spots 6 apart before the inn's door: the level merges them into one seek point.
     level.tactic.seekSpots.push_back({1380, 210, kMeadowSector, 0, 4});
     level.tactic.seekSpots.push_back({1386, 210, kMeadowSector, 0, 12});
+    level.masks.push_back(ShedMask());
+    // The walkway runs on east above the meadow to the top of the lift shaft, where the lift's
+    // upper door lets riders off onto it.
+    level.layers[1][0].polygon = {{400, 270}, {960, 270}, {960, 620}, {880, 620}, {880, 330}, {400, 330}};
+    level.lifts[0].doors[1].a = {kLiftTopX, kLiftTopY, HamletId(kWalkwaySector), 1};
     return level;
 }
 
@@ -732,11 +775,12 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 }
 
 // Writes the level's two chunk files, with the PCs the level places itself; returns false when
-// one cannot be written.
+// one cannot be written. The shed's roof is a patch whose look is a scenery sprite: only a game
+// folder with the demo sprites (make_demo_data) can load it, so fixtures without them leave it out.
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
                             const std::vector<level::LevelSoldier>& soldiers = {},
                             const std::vector<level::LevelBonus>& bonuses = {},
-                            const std::vector<level::LevelScroll>& scrolls = {})
+                            const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -745,7 +789,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     WriteMotionAndGraph(proto, g);
     grid::GridWriter::WriteProtoLevelHunks(proto, g);
     level::WriteEmptyCounted(proto, "FLIM", 2);
-    level::WriteEmptyCounted(proto, "TUPO", 3);
+    level::WritePatches(proto, withShed ? std::vector<level::PatchRecord>{ShedPatch()} : std::vector<level::PatchRecord>{});
     level::WriteLoud(proto, SoundSources());
     proto.End();
 
@@ -786,7 +830,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
                   const std::vector<level::LevelSoldier>& soldiers = {},
                   const std::vector<level::LevelBonus>& bonuses = {},
-                  const std::vector<level::LevelScroll>& scrolls = {})
+                  const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -796,7 +840,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls))
+    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed))
         return false;
     for (const char* folder : {"Day", "Night"})
     {

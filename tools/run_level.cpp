@@ -40,7 +40,8 @@
 //                                 its unlock code, so a file types the code first)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
-// layer, sector, building or lift and whether off the map when they change; at the end the selection, the PCs'
+// layer, sector, building or lift and whether off the map when they change, and each patch's
+// state when it changes; at the end the selection, the PCs'
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
@@ -90,6 +91,7 @@
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
@@ -542,6 +544,20 @@ public:
                 m_flashing[e] = flashing;
             }
         }
+        // Each patch whose state changed, with whether its switch is under way and how many
+        // actors stand in its trigger zone.
+        const auto& patches = engine.grid.GetPatches();
+        m_patches.resize(patches.size());
+        for (size_t i = 0; i < patches.size(); ++i)
+        {
+            const TFPatch* patch = patches[i];
+            char state[80];
+            std::snprintf(state, sizeof state, "state %u%s occupants %d", static_cast<unsigned>(patch->state),
+                          patch->running ? " switching" : "", patch->occupants.GetCount());
+            if (m_patches[i] != state)
+                std::printf("  patch %zu %s\n", i, state);
+            m_patches[i] = state;
+        }
     }
 
     // Each NPC whose blip, posture, action state, health, knock-out level or fight links
@@ -627,6 +643,7 @@ private:
     std::map<TFElement*, bool> m_flashing;
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
     std::map<TFElement*, std::string> m_where;
+    std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;
     std::map<TFElement*, u32> m_npcHistory;
 };
