@@ -203,6 +203,9 @@ public:
 
 private:
     float GetRecordVisibility(TFDetectable& record, u32 list, u16 phase);
+    // One detection list in the savegame: a count, the records, each naming its element by its
+    // place in the engine's list of every element (54321 none).
+    bool SerializeDetectionList(VXFile& file, u32 list);
     void ShadowCheck(TFDetectable& record, u32 list, u32 points);
     bool ReportDetection(TFDetectable& record, u32 list, bool visible);
     void HearRecord(TFDetectable& record, u16 level);

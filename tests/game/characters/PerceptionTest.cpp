@@ -1,7 +1,9 @@
 // What NPCs see and hear: the view cone's sweep and range, the sight tests and their factors,
 // awareness building up into AI events, and noises measured against the ambient level.
 
+#include "RecordBytes.h"
 #include "RecordingAI.h"
+#include "TempDir.h"
 #include "game/ai/AITestKit.h"
 
 #include "game/characters/TFElementActorNPC.h"
@@ -312,6 +314,62 @@ TEST_F(Perception, Hearing)
     listener->ambientNoiseTick = TFElementActorNPC::Clock();
     TFElementActorNPC::BroadcastNoise(7, at, 0.0f, deaf);
     EXPECT_EQ(listener->log.size(), 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+// The view cone and all six detection lists go through the savegame; a record whose element was
+// not on the level is dropped, one naming an element past the level's list fails the load.
+TEST_F(Perception, SavedListsAndConeComeBack)
+{
+    TempDir dir;
+    RecordingSoldier* viewer = Soldier(300, 300, 1);
+    RecordingSoldier* foe = Soldier(500, 300, 0, 12);
+    RecordingSoldier stray(0); // never on the level
+    for (u32 list = 0; list < 6; ++list)
+    {
+        viewer->AddDetectable(foe, list);
+        viewer->awareness[list] = static_cast<u16>(100 + list);
+    }
+    viewer->AddDetectable(&stray, 2);
+    viewer->detectionLists[0][0].seen = 1;
+    viewer->detectionLists[0][0].score = 0.75f;
+    viewer->detectionLists[3][0].shadow = 1;
+    viewer->LookAt(foe);
+    viewer->viewCone.sweepAngle = 0.3f;
+    viewer->peakAwareness = 105;
+    viewer->firstAlertList = 2;
+    // Savegames carry their format: these records are of the current one.
+    auto save = [](TFElementActorNPC& npc) { return [&npc](VXFile& f) { f.SetVersion(40); return npc.Serialize(f); }; };
+    const std::string bytes = SaveToBytes(dir, save(*viewer));
+    ASSERT_FALSE(bytes.empty());
+
+    RecordingSoldier back(1);
+    ASSERT_TRUE(LoadFromBytes(dir, bytes, save(back)));
+    for (u32 list = 0; list < 6; ++list)
+    {
+        ASSERT_EQ(back.GetDetectableCount(list), 1u) << "list " << list;
+        EXPECT_EQ(back.detectionLists[list][0].element.Get(), foe);
+        EXPECT_EQ(back.awareness[list], 100 + list);
+    }
+    EXPECT_EQ(back.detectionLists[0][0].seen, 1);
+    EXPECT_EQ(back.detectionLists[0][0].score, 0.75f);
+    EXPECT_EQ(back.detectionLists[3][0].shadow, 1);
+    EXPECT_EQ(back.viewCone.mode, 6);
+    EXPECT_EQ(back.viewCone.lookTarget, foe);
+    EXPECT_EQ(back.viewCone.sweepAngle, 0.3f);
+    EXPECT_EQ(back.peakAwareness, 105);
+    EXPECT_EQ(back.firstAlertList, 2u);
+
+    // The same bytes read against a level that has fewer elements than the records name.
+    std::vector<TFElement*> all = engine->allElements.items;
+    engine->allElements.items.resize(1);
+    RecordingSoldier refused(1);
+    EXPECT_FALSE(LoadFromBytes(dir, bytes, save(refused)));
+    engine->allElements.items = all;
 }
 
 } // namespace
