@@ -274,6 +274,8 @@ public:
     u16 lockStepCounter = 0;
     u16 savedWord = 0;
     u8 invulnerable = 0;
+    // Set by a script: the NPCs' enemy lists do not see this human.
+    u8 scriptInvisible = 0;
     u8 stateMachineFlag = 0;
     TFSector* gridReference = nullptr;
 

@@ -3,12 +3,14 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFAIAudio.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXSerialize.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +196,34 @@ void TFElementActorNPC::OnElementEnded(TFSequenceElement* element)
         wasBusy = 1;
     }
     SendEvent(static_cast<u32>(event));
+}
+
+void TFElementActorNPC::ProcessSendMessage(TFSequenceElement* element)
+{
+    switch (element->actionCode)
+    {
+    case 127:
+        LockAI(0);
+        break;
+    case 128:
+        UnlockAI();
+        break;
+    case 129:
+        if (blip)
+            UnBlip();
+        break;
+    case 146:
+        if (element->kindTag == ElementKindGeneric)
+        {
+            const auto* generic = static_cast<TFSequenceElementGeneric*>(element);
+            PlayRemark(generic->GetParam(15), generic->GetParam(16));
+        }
+        break;
+    default:
+        TFElementActorHuman::ProcessSendMessage(element);
+        return;
+    }
+    EndElement(element, ElementStateDone);
 }
 
 void TFElementActorNPC::CancelActionsFromAI()

@@ -62,6 +62,8 @@ public:
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
     bool Serialize(VXFile& file) override;
     void OnElementEnded(TFSequenceElement* element) override;
+    // Script messages: 127 locks the mind, 128 unlocks it, 129 unblips, 146 a remark.
+    void ProcessSendMessage(TFSequenceElement* element) override;
     void LeaveLevel(u32 argument) override;
     void OnSpeechEnded(u16 sample) override;
     void KnockOut(u16 level, TFElementActor* source, u8 force) override;

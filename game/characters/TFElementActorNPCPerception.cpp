@@ -218,7 +218,8 @@ float TFElementActorNPC::GetRecordVisibility(TFDetectable& record, u32 list, u16
     {
     case 0:
     {
-        if (e->IsDead() || (IsPC(e) && !record.seen && e->GetCaptor()))
+        const auto* human = dynamic_cast<const TFElementActorHuman*>(e);
+        if (e->IsDead() || (human && human->scriptInvisible) || (IsPC(e) && !record.seen && e->GetCaptor()))
             return 0.0f;
         float v = record.score;
         if (IsSoldier(e))

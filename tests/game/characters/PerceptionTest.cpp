@@ -373,3 +373,46 @@ TEST_F(Perception, SavedListsAndConeComeBack)
 }
 
 } // namespace
+
+namespace
+{
+
+// What scripts ask of an NPC's senses: a human made invisible is not seen by an enemy list, the
+// unblip and lock messages reach the NPC, and a script noise is heard by the side that hears.
+TEST_F(Perception, ScriptsHideUnblipLockAndMakeNoise)
+{
+    RecordingSoldier* viewer = Soldier(300, 300, 1);
+    RecordingSoldier* target = Soldier(500, 300, 0, 12);
+    PlaceAhead(*viewer, *target, 100);
+    viewer->state = AIStateSeeking;
+    viewer->viewCone.alertColour = 1;
+    viewer->AddDetectable(target, 0);
+    target->scriptInvisible = 1;
+    Run(3);
+    EXPECT_TRUE(viewer->TicksOf(NPCEventView).empty());
+    target->scriptInvisible = 0;
+    Run(1);
+    EXPECT_EQ(viewer->TicksOf(NPCEventView).size(), 1u);
+
+    RecordingSoldier* hidden = Soldier(800, 300, 1);
+    hidden->blip = 1;
+    for (u32 code : {127u, 129u, 128u})
+    {
+        TFSequenceElement message(1, code, hidden);
+        hidden->ProcessSendMessage(&message);
+        EXPECT_EQ(message.state, u32(ElementStateDone)) << code;
+        if (code == 127)
+            EXPECT_NE(hidden->locked, 0) << "locked";
+    }
+    EXPECT_EQ(hidden->blip, 0);
+    EXPECT_EQ(hidden->locked, 0);
+
+    // Noise 1 of a script (kind 12, radius 500) 100 units off: heard at 400.
+    const size_t before = hidden->log.size();
+    TFElementActorNPC::MakeNoiseAt(12, TFMapLocation{900, 300, Ground(), 0});
+    ASSERT_EQ(hidden->log.size(), before + 1);
+    EXPECT_EQ(hidden->log.back().event, u32(NPCEventHear));
+    EXPECT_EQ(hidden->log.back().loudness, 400);
+}
+
+} // namespace
