@@ -360,7 +360,11 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (!reading)
         UpdateSequenceManager();
     else
+    {
         selection.Clear();
+        // References left by a refused read point into a world that is gone.
+        sequenceManager.ForgetFixups();
+    }
     if (zooming)
         CancelZoom();
     zoomInRequested = zoomOutRequested = 0;
