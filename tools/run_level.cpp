@@ -793,6 +793,10 @@ int main(int argc, char** argv)
     {
         game->requestCode = GameRequestLoad;
         game->requestSaveGame = loadGame;
+        // The saving run's sound output went on for a frame between its save and its next mix;
+        // the loaded run's first mix covers that frame too, so the music stands where it would.
+        if (clock)
+            clock->Advance(40);
     }
     bool loadRefused = false;
     if (options.soundTrace)
@@ -880,8 +884,9 @@ int main(int argc, char** argv)
         });
     game->frameHook = [&](TFGame& g)
     {
-        // A traced run answers each path on its tick, so that two runs print the same.
-        if (options.aiTrace || options.elementTrace)
+        // A traced run answers each path on its tick, so that two runs print the same; so do
+        // runs that save, load or dump, whose records are compared byte for byte.
+        if (options.aiTrace || options.elementTrace || options.saveFrame >= 0 || !options.loadName.empty() || !dumpPath.empty())
             g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {

@@ -454,6 +454,8 @@ void TFEngine::ReadSoldiers(VXFile& file)
     const u32 first = soldiers.Size();
     TFElementActorSoldier::LoadLevelChunk(file, [this](TFElementActorSoldier* soldier) {
         AddElement(soldier, true, true);
+        // The statistics' "standing of" count: every soldier the mission file brings.
+        ++missionStat.soldiersInMission;
         npcValueTotal += soldier->money;
         if (soldier->GetSide() == 1)
             ++sideOneSoldiers;

@@ -507,8 +507,8 @@ void TFGame::RunInGameMenu()
     {
         requestCode = request;
         requestArgument = 0;
+        requestSaveGame = saveGame;
     }
-    (void)saveGame; // writing and reading savegames wait for their subsystem
     TFPointerMessage move(PtrMove, widgetManager.GetCursorPosition());
     TFMessenger::Instance().Dispatch(move);
     StartPlayTimer();
