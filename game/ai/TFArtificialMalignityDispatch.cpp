@@ -301,6 +301,8 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         {
             AddFlags(4);
             actor.inWorld = 0;
+            // Gone from the map, he no longer holds the alert or its music.
+            SetAlertLevel(0, 0);
         }
         return false;
     default:

@@ -31,6 +31,10 @@ public:
         return s;
     }
     TestHero* Hero(float x, float y) { return Place(std::make_unique<TestHero>(), x, y); }
+    static TFMapLocation GetElementLocationOf(TFElement* element)
+    {
+        return TFArtificialIntelligence::GetElementLocation(element, 0);
+    }
     static TFStimulus Sees(TFElement* what)
     {
         TFStimulus view;
@@ -450,6 +454,134 @@ TEST_F(AISoldierCombat, FreeToAnswerByTheChiefsDistance)
         s->groupChief.Set(chief);
         EXPECT_EQ(officer->IsFreeToAnswer(s), dx >= 700.0f) << dx;
     }
+}
+
+// An observer whose courage fails retreats, and the retreat stands: the rest of the step used to
+// overwrite it with an attack on an enemy turning his back.
+TEST_F(AISoldierCombat, AnObserverWhoGivesWayKeepsRetreating)
+{
+    LoadLevel({});
+    TestSoldier* s = Soldier(300, 300, 0);
+    TestHero* hero = Hero(420, 300);
+    hero->GetPlacement().direction = 4; // his back to the soldier
+    s->inSight.push_back(hero);
+    s->SetState(AIStateAttacking, 167);
+    u32 retreats = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        s->SetState(AIStateAttacking, 167);
+        s->ObserveFight();
+        if (s->state == AIStateFleeing)
+            ++retreats;
+        else
+            EXPECT_EQ(s->substate, 155u) << "a free enemy is attacked when the soldier stands";
+    }
+    EXPECT_GE(retreats, 15u) << "bravery 0 alone gives way nearly always";
+}
+
+// The sword-fight step: without links the fight is quit; against a comrade it is let go.
+TEST_F(AISoldierCombat, TheSwordFightEndsWithoutAnOpponent)
+{
+    TestSoldier* s = Soldier(300, 300);
+    s->SetState(AIStateAttacking, 160);
+    s->SwordFight(0);
+    EXPECT_EQ(s->substate, 163u);
+    EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryTimer), 3);
+
+    TestSoldier* t = Soldier(600, 300);
+    TestSoldier* comrade = Soldier(620, 300);
+    TestHero* hero = Hero(640, 300);
+    t->links.push_back(TFFightLink{hero, nullptr});
+    t->personTarget.Set(comrade);
+    t->SetState(AIStateAttacking, 160);
+    t->SwordFight(0);
+    EXPECT_EQ(t->substate, 163u);
+    EXPECT_EQ(LaunchedCodes(t), std::vector<u32>{51}) << "the links are released";
+    t->links.clear();
+    EndAllElements();
+}
+
+// The reserve calls only the comrades waiting in the reserve themselves; all then look round.
+TEST_F(AISoldierCombat, TheReserveCallsTheReserve)
+{
+    TestSoldier* s = Soldier(300, 300);
+    TestSoldier* waiting = Soldier(320, 300);
+    TestSoldier* fighting = Soldier(340, 300);
+    waiting->SetState(AIStateAttacking, 164);
+    fighting->SetState(AIStateAttacking, 160);
+    s->humans.Append(TFElementHandle(waiting));
+    s->humans.Append(TFElementHandle(fighting));
+    s->SetState(AIStateAttacking, 164);
+    s->SetAITimer(1);
+    Tick(2);
+    EXPECT_EQ(s->substate, 165u);
+    EXPECT_EQ(waiting->substate, 165u);
+    EXPECT_EQ(fighting->substate, 160u);
+}
+
+// Approaching a new enemy: one nearer than the reach + 10 is fought at once, without a walk.
+TEST_F(AISoldierCombat, ANewEnemyNearIsFoughtAtOnce)
+{
+    TestSoldier* s = Soldier(300, 300);
+    TestHero* hero = Hero(309, 300);
+    s->personTarget.Set(hero);
+    s->SetState(AIStateAttacking, 172);
+    TFStimulus reached(EventReachPoint);
+    s->HandleEvent(&reached);
+    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryTimer), 20);
+    EndAllElements();
+}
+
+// Events, calls and completions at random to 20 soldiers and 4 heroes: the alert counters
+// always sum to the soldiers, and every substate stays one the vocabulary names.
+TEST_F(AISoldierCombat, RandomEventsKeepTheCountersAndSubstatesSound)
+{
+    std::vector<TestSoldier*> soldiers;
+    std::vector<TestHero*> heroes;
+    for (int i = 0; i < 20; ++i)
+        soldiers.push_back(Soldier(100.0f + 80.0f * static_cast<float>(i % 5), 100.0f + 80.0f * static_cast<float>(i / 5),
+                                   static_cast<u16>(i * 5), static_cast<u32>(i % 3)));
+    for (int i = 0; i < 4; ++i)
+        heroes.push_back(Hero(250.0f + 60.0f * static_cast<float>(i), 260.0f));
+    for (TestSoldier* s : soldiers)
+        for (TestHero* h : heroes)
+        {
+            s->inSight.push_back(h);
+            s->lists[0].push_back(TFElementHandle(h));
+        }
+    const u32 ids[] = {EventView, EventOutOfView, EventReachPoint, EventCouldntReachPoint, EventDone, EventImpossible,
+                       EventTimer, EventGotHit, EventEnterSwordFight, EventQuitSwordFight, EventSwordStrike, 56, 57,
+                       65, 66, EventEnemyNear, EventStop, CallLookThere, CallCombatAlert};
+    for (u32 tick = 0; tick < 10000; ++tick)
+    {
+        TestSoldier* s = soldiers[TFRandom::Next() % soldiers.size()];
+        TestHero* h = heroes[TFRandom::Next() % heroes.size()];
+        TFStimulus event;
+        const u32 id = ids[TFRandom::Next() % (sizeof ids / sizeof ids[0])];
+        if (id == CallLookThere || id == CallCombatAlert)
+        {
+            event = TFStimulus(id);
+            event.parameterKind = 4;
+            event.SetLocation(0, GetElementLocationOf(h));
+            event.SetElement(20, soldiers[TFRandom::Next() % soldiers.size()]);
+        }
+        else
+            event.SetValue(id, h);
+        s->HandleEvent(&event);
+        if (tick % 7 == 0)
+            h->knockedOut = static_cast<u8>(TFRandom::Next() % 4 == 0);
+        if (tick % 50 == 0)
+            EndAllElements();
+        Tick();
+        u32 counted = 0;
+        for (u16 c : TFArtificialIntelligence::Global().alertCounters)
+            counted += c;
+        ASSERT_EQ(counted, soldiers.size()) << "tick " << tick;
+        ASSERT_LE(s->state, u32(AIStateFleeing));
+        ASSERT_LE(s->substate, 253u);
+    }
+    EndAllElements();
 }
 
 } // namespace
