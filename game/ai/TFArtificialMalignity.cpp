@@ -99,11 +99,6 @@ u16 TFArtificialMalignity::GetSeniority() const
     return GetProfileColumn(7);
 }
 
-bool TFArtificialMalignity::Serialize(VXFile*)
-{
-    return false;
-}
-
 u32 TFArtificialMalignity::SerializeSettings(VXFile* file)
 {
     u32 index = 0;

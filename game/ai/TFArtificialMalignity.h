@@ -33,8 +33,10 @@ public:
     // --- The AI interface ---
     void ReturnToDuty(u32 mode) override;
     void PlayLookSequence(u32 variant) override;
-    // The soldier's savegame record comes with the AI's saving; until then nothing is saved.
+    // The soldier's savegame record (after the AI's local record).
     bool Serialize(VXFile* file) override;
+    // The reserved archery position and sector by their indexes in the level's tables.
+    bool SerializeArchery(VXFile& file);
     u32 SerializeSettings(VXFile* file) override;
     void SetState(u32 newState, u32 newSubstate) override;
     void Start() override { PlaceAtStart(); }

@@ -342,5 +342,5 @@ bool TFElementActorNPC::Serialize(VXFile& file)
     if (!SerializeClassSignature(file, "TFElementActorNPC"))
         return false;
     return Transfer(file, health) && Transfer(file, arrows) && Transfer(file, money) && Transfer(file, listCounter) &&
-           Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack);
+           Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack) && SerializeLocal(file);
 }
