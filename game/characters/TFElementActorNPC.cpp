@@ -85,10 +85,6 @@ bool TFElementActorNPC::BothSidesPlaced()
     return false;
 }
 
-void TFElementActorNPC::ForgetMarksOf(TFElementActorHuman*) {}
-
-void TFElementActorNPC::BroadcastDetectable(TFElement*, u32) {}
-
 void TFElementActorNPC::CallOutFromNet(TFElementActorHuman*) {}
 
 // --- The NPC actor --------------------------------------------------------------------------------
@@ -141,6 +137,7 @@ TFElementActorNPC::TFElementActorNPC(u32 kindWord, TFHumanStatus* humanStatus)
     SetOwner(this);
     inWorld = 1;
     invulnerable = 0;
+    viewCone.sightRange = viewCone.currentRange = viewCone.effectiveRange = LevelSightRange();
 }
 
 TFElementActorNPC::~TFElementActorNPC() = default;
@@ -167,12 +164,15 @@ bool TFElementActorNPC::Update()
     if (announceBody && !paused)
     {
         announceBody = 0;
-        listCounter = 0;
-        // Every NPC learns of the body (no announcement range is ever set).
-        BroadcastDetectable(this, 1);
+        AnnounceBody();
     }
     if (!paused)
+    {
+        UpdateViewCone();
+        Perceive();
         EvaluateSituation();
+        GetAmbientNoise();
+    }
     FrameStep();
     return true;
 }

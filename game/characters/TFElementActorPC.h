@@ -97,6 +97,14 @@ public:
     TFElementSignal* GetInteraction(TFElement* actor) override;
     bool Serialize(VXFile& file) override;
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    // The PC's own cone: straight ahead at the level's sight range.
+    void DrawSightCone(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    // The body as an obstacle to the NPCs' sight (larger behind the big shield).
+    void UpdateSightObstacle() override;
+    // Whether the PC spots a point (an NPC's eye): within its reach and in line of sight.
+    bool CanSpotPoint(const VXGeoVector3D& point);
+    // A selected PC in a fight shows its gauges and has its opponents show theirs.
+    void ShowFightGauges(u32 flags);
     // After every element is drawn: the outline over the scenery that hides the PC.
     void DrawOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
 
