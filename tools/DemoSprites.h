@@ -38,6 +38,9 @@ constexpr u16 kCrawlAnimation = 16;
 constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
 constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 248};
+// The sword fight: guard, strikes, parries, hits, falls and getting up, shown as a crouch.
+constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
+                                    71, 72, 73, 74, 75, 76, 77, 78, 79, 80};
 // Riding lifts: the walks inside a lift and the steps through its doors and building doors.
 constexpr u16 kLiftWalks[] = {20, 21, 35, 38, 228, 231};
 constexpr u16 kDoorSteps[] = {19, 22, 23, 24, 34, 36, 37, 39, 227, 229, 230, 232, 255, 256};
@@ -271,6 +274,8 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
     for (u16 a : kStillTransitions)
         add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+    for (u16 a : kFightAnimations)
+        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     return p;
 }
 
@@ -290,6 +295,7 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
     animations.insert(animations.end(), std::begin(kTrackedTransitions), std::end(kTrackedTransitions));
     animations.insert(animations.end(), std::begin(kCrawlTransitions), std::end(kCrawlTransitions));
     animations.insert(animations.end(), std::begin(kStillTransitions), std::end(kStillTransitions));
+    animations.insert(animations.end(), std::begin(kFightAnimations), std::end(kFightAnimations));
     animations.insert(animations.end(), std::begin(kLiftWalks), std::end(kLiftWalks));
     animations.insert(animations.end(), std::begin(kDoorSteps), std::end(kDoorSteps));
     for (u16 a : animations)

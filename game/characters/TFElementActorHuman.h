@@ -261,6 +261,8 @@ public:
     TFBow* bow = nullptr;     // owned
     TFSword* sword = nullptr; // owned
     std::vector<TFFightLink> links;
+    // How many soldiers attack this human: the soldiers' combat survey recounts it.
+    u16 fighterCount = 0;
     u8 initiative = 0;
     u8 justGained = 0;
     u16 share = 50;

@@ -408,7 +408,8 @@ bool TFElementActorNPC::Serialize(VXFile& file)
         if (firstAlertList > 7)
             firstAlertList = 7;
     }
-    return true;
+    // The soldier's mind follows the body's record.
+    return SerializeLocal(file);
 }
 
 bool TFElementActorNPC::SerializeDetectionList(VXFile& file, u32 list)

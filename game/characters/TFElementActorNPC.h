@@ -154,6 +154,8 @@ public:
     u32 GetDetectableCount(u32 list) override;
     void ClearDetectables(u32 list) override;
     void ClearDetectableMarks(TFElement* actor) override;
+    // The soldiers' enemies in sight: the records the NPC has seen.
+    void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override;
     void BroadcastForget(TFElement* actor, u32 list) override;
     void BroadcastForgetAll(TFElement* actor) override;
     TFElement* GetDetectableAt(u16 index) const;

@@ -115,6 +115,16 @@ void TFElementActorNPC::ClearDetectableMarks(TFElement* actor)
             record.visible = record.seen = 0;
 }
 
+void TFElementActorNPC::CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out)
+{
+    if (list > 5)
+        return;
+    for (const TFDetectable& record : detectionLists[list])
+        if (record.seen)
+            if (TFElement* element = record.element.Get())
+                out.push_back(element);
+}
+
 TFElement* TFElementActorNPC::GetDetectableAt(u16 index) const
 {
     return index < detectionLists[0].size() ? detectionLists[0][index].element.Get() : nullptr;

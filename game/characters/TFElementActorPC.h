@@ -128,6 +128,11 @@ public:
     void SetAmmunition(i32 action, u16 count) override;
     bool IsVIP() const override;
     bool IsHero() const override { return hero != 0; }
+    // Alive, not down, on the map and not in posture 21 or 22: a PC the soldiers can fight.
+    bool IsAvailable() override
+    {
+        return !IsDead() && !IsKnockedOut() && inWorld && GetPosture() != 21 && GetPosture() != 22;
+    }
     u32 GetWeaponMaterial() const override;
     u32 GetArmourMaterial() const override;
     u16 GetHandToHandLevel() const override;

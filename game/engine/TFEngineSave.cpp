@@ -1,5 +1,7 @@
 #include "game/engine/TFEngine.h"
 
+#include "game/ai/TFArtificialIntelligence.h"
+
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
@@ -520,6 +522,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (present && !sequenceManager.SerializeLiveElement(file, &cameraElement))
             return false;
     }
+    record("AI statics");
+    if (!TFArtificialIntelligence::SerializeGlobal(file))
+        return false;
     if (reading)
     {
         sequenceManager.ResolvePointers();
@@ -537,6 +542,10 @@ bool TFEngine::SerializeLevel(VXFile& file)
             if ((element->kind & 7) == ElementHuman)
                 static_cast<TFElementActorHuman*>(element)->UpdateNoise();
         }
+        // Talks under way at the save end now that every reference resolves.
+        for (TFElement* element : allElements.items)
+            if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
+                mind->FinishLoading();
     }
     record("pathfinder");
     if (pathFinder && !pathFinder->Serialize(file))
