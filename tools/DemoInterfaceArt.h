@@ -132,7 +132,8 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
     button(41, Band(112, 23, Rgb(96, 70, 44), Rgb(54, 38, 24)));
     for (const Face& face : DemoFaces())
         button(face.id, FaceCard(face));
-    // Action buttons: 40, 32 and 40 pixels wide with three actions, 56 with two.
+    // Action buttons (two-state buttons, five looks): 40, 32 and 40 pixels wide with three
+    // actions, 56 with two.
     for (const ActionButtonSet& set : DemoActionButtons())
         for (int i = 0; i < set.actions; ++i)
         {
@@ -140,7 +141,7 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
             std::vector<VXPicture16*> looks;
             for (int state = 0; state < 5; ++state)
                 looks.push_back(store.Keep(ActionLook(width, i, set.tint, state)));
-            w.AddMasked(VXRESOURCE_BTTN, set.ids[i], 0, 0x1F, looks);
+            w.AddMasked(VXRESOURCE_TOGL, set.ids[i], 0, 0x1F, looks);
         }
     // The slot icons (14 empty, 15 running): disabled, idle, pointer over, pressed.
     for (u32 id : {14u, 15u})
