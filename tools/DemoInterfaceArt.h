@@ -151,6 +151,41 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
             looks.push_back(store.Keep(SlotLook(id == 15, state)));
         w.AddMasked(VXRESOURCE_BTTN, id, 0, 0x0F, looks);
     }
+    // The minimap's button (61: pictures 1 normal, 2 under the pointer, 3 pressed; 0 unused).
+    {
+        std::vector<VXPicture16*> looks;
+        for (int state = 0; state < 4; ++state)
+        {
+            Canvas c(44, 30);
+            const Colour wood = state == 2 ? Rgb(150, 110, 60) : state == 3 ? Rgb(90, 60, 30) : Rgb(120, 84, 46);
+            c.FillRect(0, 0, 44, 30, Rgb(36, 24, 14));
+            c.FillRect(2, 2, 40, 26, wood);
+            c.FillRect(8, 7, 28, 16, Rgb(90, 130, 70));
+            c.FillRect(14, 11, 6, 4, Rgb(60, 90, 150));
+            c.FillCircle(28, 15, 2.5f, Rgb(230, 60, 40));
+            looks.push_back(store.Keep(c.ToPicture()));
+        }
+        w.AddPictureList(61, 0, looks);
+    }
+    // The minimap's markers (30): 21 dots, one per marker kind; the colour key around them.
+    {
+        const Colour kinds[21] = {
+            Rgb(60, 200, 250), Rgb(90, 90, 90),   Rgb(30, 110, 160), Rgb(200, 200, 200), Rgb(230, 60, 40),
+            Rgb(90, 40, 30),   Rgb(160, 90, 60),  Rgb(250, 210, 40), Rgb(110, 90, 30),   Rgb(200, 160, 60),
+            Rgb(200, 90, 200), Rgb(80, 40, 80),   Rgb(150, 90, 150), Rgb(240, 240, 220), Rgb(110, 110, 100),
+            Rgb(180, 180, 150), Rgb(140, 100, 60), Rgb(250, 250, 120), Rgb(255, 140, 0),  Rgb(250, 250, 250),
+            Rgb(120, 250, 120)};
+        std::vector<VXPicture16*> dots;
+        for (const Colour& colour : kinds)
+        {
+            Canvas c(7, 7);
+            c.FillCircle(3.5f, 3.5f, 3.5f, Rgb(10, 10, 10));
+            c.FillCircle(3.5f, 3.5f, 2.2f, colour);
+            const std::vector<demo::Point> round = {{2, 0}, {5, 0}, {7, 2}, {7, 5}, {5, 7}, {2, 7}, {0, 5}, {0, 2}};
+            dots.push_back(store.Keep(demo::KeyedPicture(c, round)));
+        }
+        w.AddPictureList(30, 0, dots);
+    }
     // The short briefings' separator (283) and the bullet of a briefing done (142).
     w.AddPicture(283, 0, store.Keep(Band(300, 4, Rgb(212, 170, 64), Rgb(120, 90, 30))));
     Canvas bullet(12, 12);

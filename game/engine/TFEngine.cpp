@@ -18,6 +18,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXResourceManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -382,6 +383,26 @@ bool TFEngine::SerializeActorHandle(VXFile& file, TFElement** handle)
 }
 
 // --- Posture commands ------------------------------------------------------------------------------
+
+void TFEngine::SortElementsForMinimap()
+{
+    auto key = [](const TFElement* e)
+    {
+        const u32 object = (e->kind & ElementClassMask) == ElementObject ? 1 : 0;
+        const u32 pc = (e->kind & 15) == ElementPC ? 1 : 0;
+        const u32 soldier = (e->kind & 31) == ElementSoldier ? 1 : 0;
+        const u32 animal = (e->kind & 7) == 0 ? 1 : 0;
+        return (object << 5) | (pc << 4) | (soldier << 3) | (soldier << 2) | animal;
+    };
+    std::stable_sort(allElements.items.begin(), allElements.items.end(),
+                     [&key](const TFElement* a, const TFElement* b)
+                     {
+                         const u32 ka = key(a), kb = key(b);
+                         if (ka != kb)
+                             return ka < kb;
+                         return TFElement::CompareDepth(a, b);
+                     });
+}
 
 bool TFEngine::HasPCSlotAction(const TFElementActorPC* pc, u16 slot)
 {
