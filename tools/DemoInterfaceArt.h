@@ -99,6 +99,19 @@ inline std::unique_ptr<VXPicture16> SlotLook(bool running, int state)
     return c.ToPicture();
 }
 
+// The minimap's collapsed button: a small framed field with a pond and a red dot.
+inline std::unique_ptr<VXPicture16> MinimapButton(int state)
+{
+    Canvas c(44, 30);
+    const Colour wood = state == 2 ? Rgb(150, 110, 60) : state == 3 ? Rgb(90, 60, 30) : Rgb(120, 84, 46);
+    c.FillRect(0, 0, 44, 30, Rgb(36, 24, 14));
+    c.FillRect(2, 2, 40, 26, wood);
+    c.FillRect(8, 7, 28, 16, Rgb(90, 130, 70));
+    c.FillRect(14, 11, 6, 4, Rgb(60, 90, 150));
+    c.FillCircle(28, 15, 2.5f, Rgb(230, 60, 40));
+    return c.ToPicture();
+}
+
 struct ActionButtonSet
 {
     u32 ids[3];
@@ -155,16 +168,7 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
     {
         std::vector<VXPicture16*> looks;
         for (int state = 0; state < 4; ++state)
-        {
-            Canvas c(44, 30);
-            const Colour wood = state == 2 ? Rgb(150, 110, 60) : state == 3 ? Rgb(90, 60, 30) : Rgb(120, 84, 46);
-            c.FillRect(0, 0, 44, 30, Rgb(36, 24, 14));
-            c.FillRect(2, 2, 40, 26, wood);
-            c.FillRect(8, 7, 28, 16, Rgb(90, 130, 70));
-            c.FillRect(14, 11, 6, 4, Rgb(60, 90, 150));
-            c.FillCircle(28, 15, 2.5f, Rgb(230, 60, 40));
-            looks.push_back(store.Keep(c.ToPicture()));
-        }
+            looks.push_back(store.Keep(MinimapButton(state)));
         w.AddPictureList(61, 0, looks);
     }
     // The minimap's markers (30): 21 dots, one per marker kind; the colour key around them.
