@@ -273,7 +273,11 @@ template <typename F> void Timed(benchmark::State& state, const std::string& nam
     for (auto _ : state)
         body();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Results()[name] = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double each = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    // Over repetitions the fastest run counts: on a busy machine the others measure its load.
+    const auto [at, added] = Results().emplace(name, each);
+    if (!added)
+        at->second = std::min(at->second, each);
 }
 
 struct Segment
@@ -360,7 +364,7 @@ void BM_LineOfSight_Hits(benchmark::State& state)
             free += w.grid.IsLineOfSightFree(s.a, s.b, s.mask);
         benchmark::DoNotOptimize(free);
     });
-    Results()["sight/hits"] *= 10.0; // per 10,000 queries, as the others
+    Results()["sight/hits/10000"] = Results()["sight/hits"] * 10.0; // per 10,000 queries, as the others
 }
 
 void BM_LineOfSight_Embree(benchmark::State& state)
@@ -466,7 +470,7 @@ struct SightReport
         std::printf("IsLineOfSightFree misses / rtcOccluded1 = %.2f (goal at most 2), equal answers %.1f %%\n",
                     ratio("sight/misses", "sight/embree"), 100.0 * Agreement()["sight"]);
         std::printf("IsLineOfSightFree hits / rtcOccluded1 = %.3f (goal under 0.25)\n",
-                    ratio("sight/hits", "sight/embree"));
+                    ratio("sight/hits/10000", "sight/embree"));
         std::printf("TraceSegment / rtcIntersect1 = %.2f (goal at most 2), equal answers %.1f %%\n",
                     ratio("trace/grid", "trace/embree"), 100.0 * Agreement()["trace"]);
         for (const auto& [name, seconds] : r)

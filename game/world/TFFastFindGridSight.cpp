@@ -82,6 +82,25 @@ SightCrossing SightCross(const VXGeoPoint2D& a, const VXGeoPoint2D& b, const TFS
     return SightCrossing::Point;
 }
 
+// The box of a segment, widened so far beyond any rounding of SightCross at 16-bit coordinates
+// that an edge wholly outside it cannot be found to cross the segment: such edges are passed
+// over without the exact test.
+struct SightReach
+{
+    SightReach(const VXGeoPoint2D& a, const VXGeoPoint2D& b)
+        : minX(std::min(a.x, b.x) - kMargin), minY(std::min(a.y, b.y) - kMargin),
+          maxX(std::max(a.x, b.x) + kMargin), maxY(std::max(a.y, b.y) + kMargin)
+    {
+    }
+    bool Misses(const TFSightPoint& p, const TFSightPoint& q) const
+    {
+        return (p.x < minX) & (q.x < minX) | (p.x > maxX) & (q.x > maxX) | (p.y < minY) & (q.y < minY) |
+               (p.y > maxY) & (q.y > maxY);
+    }
+    static constexpr float kMargin = 1e-2f;
+    float minX, minY, maxX, maxY;
+};
+
 // The heights of an obstacle's top and bottom over a ground point, as GetTopAt and GetBottomAt
 // give them, step for step, without a call.
 inline float SightTop(const TFSightObstacle& o, float x, float y)
@@ -144,10 +163,13 @@ bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGe
     }
     const bool anyFlag = upA || upB || downA || downB;
     const size_t n = o.points.size();
+    const SightReach reach(a2, b2);
     for (size_t k = 0; k < n; ++k)
     {
         const TFSightPoint& from = o.points[k == 0 ? n - 1 : k - 1];
         const TFSightPoint& to = o.points[k];
+        if (reach.Misses(from, to))
+            continue;
         VXGeoPoint2D q;
         const SightCrossing crossing = SightCross(a2, b2, from, to, q);
         if (crossing == SightCrossing::None)
@@ -224,6 +246,91 @@ VXGeoVector3D SightGroundPoint(const VXGeoVector3D& from, const VXGeoVector3D& t
     return VXGeoVector3D(static_cast<float>(from.x + (base - from.y) * dx / dy), static_cast<float>(base), 0.0f);
 }
 
+// The nearest of a trace's candidate hits to its start, weighed as they come, the first of
+// equal distance kept.
+struct SightNearest
+{
+    explicit SightNearest(const VXGeoVector3D& start) : from(start) {}
+    void Consider(const SightHit& h)
+    {
+        const double ex = static_cast<double>(h.point.x) - from.x, ey = static_cast<double>(h.point.y) - from.y,
+                     ez = static_cast<double>(h.point.z) - from.z;
+        const double distance = ex * ex + ey * ey + ez * ez;
+        if (!found || distance < bestDistance)
+        {
+            best = h;
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    VXGeoVector3D from;
+    SightHit best;
+    bool found = false;
+    double bestDistance = std::numeric_limits<double>::infinity();
+};
+
+// A trace's segment with what its obstacles' hits are computed from.
+struct SightTraceLine
+{
+    SightTraceLine(const VXGeoVector3D& f, const VXGeoVector3D& t)
+        : from(f), to(t), a2(f.x, f.y), b2(t.x, t.y), d(t.x - f.x, t.y - f.y), reach(a2, b2), line{f, t}
+    {
+    }
+    const VXGeoVector3D& from;
+    const VXGeoVector3D& to;
+    VXGeoPoint2D a2, b2;
+    VXGeoVector2D d;
+    SightReach reach;
+    SightHeightLine line;
+};
+
+// Hands each hit of the trace on the obstacle to the nearest, in a fixed order: the faces turned
+// toward the start edge by edge, then the top, then the bottom.
+void SightObstacleHits(TFSightObstacle* o, SightTraceLine& t, SightNearest& nearest)
+{
+    const VXGeoVector3D& from = t.from;
+    const VXGeoVector3D& to = t.to;
+    const float a1 = from.z - SightTop(*o, from.x, from.y), b1 = to.z - SightTop(*o, to.x, to.y);
+    const float a2h = from.z - SightBottom(*o, from.x, from.y), b2h = to.z - SightBottom(*o, to.x, to.y);
+    const bool upA = a1 > 0.0f, upB = b1 > 0.0f, downA = a2h < 0.0f, downB = b2h < 0.0f;
+    if ((upA && upB) || (downA && downB))
+        return;
+    const size_t count = o->points.size();
+    for (size_t k = 0; k < count; ++k)
+    {
+        const TFSightPoint& e0 = o->points[k == 0 ? count - 1 : k - 1];
+        const TFSightPoint& e1 = o->points[k];
+        const float ex = e1.x - e0.x, ey = e1.y - e0.y;
+        // Only faces turned toward the start are entered.
+        if (static_cast<double>(ex) * t.d.y - static_cast<double>(ey) * t.d.x <= 0.0 || t.reach.Misses(e0, e1))
+            continue;
+        VXGeoPoint2D q;
+        if (SightCross(t.a2, t.b2, e0, e1, q) != SightCrossing::Point)
+            continue;
+        const float z = t.line.At(q);
+        if (SightTop(*o, q.x, q.y) >= z && SightBottom(*o, q.x, q.y) <= z)
+        {
+            const float length = std::sqrt(ex * ex + ey * ey);
+            nearest.Consider(SightHit{VXGeoVector3D(q.x, q.y, z), o, TF_HIT_EDGE,
+                                      VXGeoVector3D(ey / length, -ex / length, 0.0f)});
+        }
+    }
+    if (upA && !upB)
+    {
+        const VXGeoPoint2D q = SightPassPoint(t.a2, t.b2, a1, b1);
+        if (o->ContainsGround(q))
+            nearest.Consider(
+                SightHit{VXGeoVector3D(q.x, q.y, SightTop(*o, q.x, q.y)), o, TF_HIT_TOP, o->topPlane.GetNormal()});
+    }
+    if (!o->grounded && downA && !downB)
+    {
+        const VXGeoPoint2D q = SightPassPoint(t.a2, t.b2, a2h, b2h);
+        if (o->ContainsGround(q))
+            nearest.Consider(SightHit{VXGeoVector3D(q.x, q.y, SightBottom(*o, q.x, q.y)), o, TF_HIT_BOTTOM,
+                                      o->bottomPlane.GetNormal()});
+    }
+}
+
 } // namespace
 
 bool TFFastFindGrid::ComputeHeightLine(const VXGeoVector3D& a, const VXGeoVector3D& b, float& s, float& c)
@@ -279,7 +386,7 @@ void TFFastFindGrid::GatherSightObstacles(std::vector<TFSightObstacle*>& out, u1
         // obstacle whose outline the segment misses gives no hit and blocks nothing, and only
         // beside others can it change how the trace groups them. Moving scenery joins after the
         // cells' obstacles, so it leaves this to the exact walk.
-        if (index.CoversSegment(segment) && (!(mask & 3) || m_mobiles.empty()))
+        if (index.CoversNear(segment) && (!(mask & 3) || m_mobiles.empty()))
         {
             TFSightObstacle* nearby[2] = {};
             u32 count = 0;
@@ -391,7 +498,7 @@ bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector
 bool TFFastFindGrid::SightFreeUncached(const VXGeoVector3D& a, const VXGeoVector3D& b, u32 mask)
 {
     const VXGeoSegment2D segment(VXGeoPoint2D(a.x, a.y), VXGeoPoint2D(b.x, b.y));
-    if (!IsCompacted() || !SightIndex().CoversSegment(segment))
+    if (!IsCompacted() || !SightIndex().CoversNear(segment))
     {
         GatherSightObstacles(m_sightScratch, 0, segment, mask);
         return SightFreeAmong(m_sightScratch.data(), m_sightScratch.data() + m_sightScratch.size(), a, b);
@@ -449,140 +556,106 @@ bool TFFastFindGrid::TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& t
     // 2. Obstacles along the segment.
     const VXGeoPoint2D a2(from.x, from.y), b2(to.x, to.y);
     const VXGeoSegment2D segment(a2, b2);
-    m_sightScratch.clear();
-    GatherSightObstacles(m_sightScratch, 0, segment, mask);
-    if (m_sightScratch.empty() && from.z >= 0.0f && to.z >= 0.0f)
-        return true;
+    SightTraceLine line(from, to);
+    SightNearest nearest(from);
     // A segment wholly under the ground meets it at once, at its start.
     const bool underground = from.z < 0.0f && to.z < 0.0f;
     auto groundHit = [&]() {
         return underground ? VXGeoVector3D(from.x, from.y, 0.0f) : SightGroundPoint(from, to);
     };
-    // 4. Over empty ground one end lies below it.
-    if (m_sightScratch.empty())
-    {
-        hit = groundHit();
-        hitKind = TF_HIT_GROUND;
-        return false;
-    }
-    // 3. Direction of travel.
-    const float dx = to.x - from.x, dy = to.y - from.y;
-    const u32 code = std::fabs(dx) > std::fabs(dy) ? (dx < 0.0f ? 0u : 1u) : (dy > 0.0f ? 2u : 3u);
-    // 5. Clusters of overlapping boxes, in list order; a cluster never merges with another.
-    const size_t gathered = m_sightScratch.size();
-    m_traceClusterOf.resize(gathered);
-    m_traceClusterBoxes.clear();
-    for (size_t i = 0; i < gathered; ++i)
-    {
-        const VXGeoBoundingBox2D& box = m_sightScratch[i]->groundBox;
-        u32 c = 0;
-        while (c < m_traceClusterBoxes.size() && !m_traceClusterBoxes[c].Intersects(box))
-            ++c;
-        if (c == m_traceClusterBoxes.size())
-            m_traceClusterBoxes.push_back(box);
-        else
-            m_traceClusterBoxes[c].AddBox(box);
-        m_traceClusterOf[i] = c;
-    }
-    // 6. Bubble sort in the direction of travel.
-    auto outOfOrder = [code](const VXGeoBoundingBox2D& p, const VXGeoBoundingBox2D& q) {
-        switch (code)
-        {
-        case 1: return p.min.x > q.max.x;
-        case 0: return p.min.x < q.max.x;
-        case 2: return p.min.y > q.max.y;
-        default: return p.min.y < q.max.y;
-        }
+    // 8. The ground, when the segment goes below it; then the answer.
+    auto finish = [&]() {
+        if ((from.z < 0.0f) != (to.z < 0.0f) || underground)
+            nearest.Consider(SightHit{groundHit(), nullptr, TF_HIT_GROUND, VXGeoVector3D()});
+        return !nearest.found;
     };
-    const size_t n = m_traceClusterBoxes.size();
-    m_traceClusterOrder.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        m_traceClusterOrder[i] = static_cast<u32>(i);
-    for (size_t pass = 1; pass < n; ++pass)
+    // Only obstacles whose outline the segment meets have hits. While at most one of them has
+    // any, the order and grouping of the obstacles along the way cannot change the answer: the
+    // obstacles near the segment decide it without the exact walk. Moving scenery joins after
+    // the cells' obstacles, so it leaves this to the exact walk.
+    bool decided = false;
+    if (IsCompacted() && (!(mask & 3) || m_mobiles.empty()))
     {
-        bool swapped = false;
-        for (size_t i = 0; i + pass < n; ++i)
-            if (outOfOrder(m_traceClusterBoxes[m_traceClusterOrder[i]], m_traceClusterBoxes[m_traceClusterOrder[i + 1]]))
-            {
-                std::swap(m_traceClusterOrder[i], m_traceClusterOrder[i + 1]);
-                swapped = true;
-            }
-        if (!swapped)
-            break;
-    }
-    // 7. The hits of the first cluster that has any, and 9. the nearest of them to the start:
-    // candidates are weighed as they come, the first of equal distance kept.
-    SightHit best;
-    bool found = false;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    auto consider = [&](const SightHit& h) {
-        const double ex = static_cast<double>(h.point.x) - from.x, ey = static_cast<double>(h.point.y) - from.y,
-                     ez = static_cast<double>(h.point.z) - from.z;
-        const double distance = ex * ex + ey * ey + ez * ez;
-        if (!found || distance < bestDistance)
+        TFSightCellIndex& index = SightIndex();
+        if (index.CoversNear(segment))
         {
-            best = h;
-            bestDistance = distance;
-            found = true;
+            u32 hitting = 0;
+            index.BeginQuery();
+            index.VisitAlong(TFSightCellIndex::Query(segment), mask, [&](TFSightObstacle* o) {
+                SightNearest own(from);
+                SightObstacleHits(o, line, own);
+                if (own.found)
+                    nearest = own, ++hitting;
+                return hitting > 1;
+            });
+            decided = hitting <= 1;
+            if (!decided)
+                nearest = SightNearest(from);
         }
-    };
-    SightHeightLine line{from, to};
-    const VXGeoVector2D d(dx, dy);
-    for (const u32 cluster : m_traceClusterOrder)
+    }
+    if (!decided)
     {
+        m_sightScratch.clear();
+        GatherSightObstacles(m_sightScratch, 0, segment, mask);
+        // 3. Direction of travel.
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const u32 code = std::fabs(dx) > std::fabs(dy) ? (dx < 0.0f ? 0u : 1u) : (dy > 0.0f ? 2u : 3u);
+        // 5. Clusters of overlapping boxes, in list order; a cluster never merges with another.
+        const size_t gathered = m_sightScratch.size();
+        m_traceClusterOf.resize(gathered);
+        m_traceClusterBoxes.clear();
         for (size_t i = 0; i < gathered; ++i)
         {
-            if (m_traceClusterOf[i] != cluster)
-                continue;
-            TFSightObstacle* o = m_sightScratch[i];
-            const float a1 = from.z - SightTop(*o, from.x, from.y), b1 = to.z - SightTop(*o, to.x, to.y);
-            const float a2h = from.z - SightBottom(*o, from.x, from.y), b2h = to.z - SightBottom(*o, to.x, to.y);
-            const bool upA = a1 > 0.0f, upB = b1 > 0.0f, downA = a2h < 0.0f, downB = b2h < 0.0f;
-            if ((upA && upB) || (downA && downB))
-                continue;
-            const size_t count = o->points.size();
-            for (size_t k = 0; k < count; ++k)
-            {
-                const TFSightPoint& e0 = o->points[k == 0 ? count - 1 : k - 1];
-                const TFSightPoint& e1 = o->points[k];
-                const float ex = e1.x - e0.x, ey = e1.y - e0.y;
-                // Only faces turned toward the start are entered.
-                if (static_cast<double>(ex) * d.y - static_cast<double>(ey) * d.x <= 0.0)
-                    continue;
-                VXGeoPoint2D q;
-                if (SightCross(a2, b2, e0, e1, q) != SightCrossing::Point)
-                    continue;
-                const float z = line.At(q);
-                if (SightTop(*o, q.x, q.y) >= z && SightBottom(*o, q.x, q.y) <= z)
-                {
-                    const float length = std::sqrt(ex * ex + ey * ey);
-                    consider(SightHit{VXGeoVector3D(q.x, q.y, z), o, TF_HIT_EDGE,
-                                      VXGeoVector3D(ey / length, -ex / length, 0.0f)});
-                }
-            }
-            if (upA && !upB)
-            {
-                const VXGeoPoint2D q = SightPassPoint(a2, b2, a1, b1);
-                if (o->ContainsGround(q))
-                    consider(SightHit{VXGeoVector3D(q.x, q.y, SightTop(*o, q.x, q.y)), o, TF_HIT_TOP,
-                                      o->topPlane.GetNormal()});
-            }
-            if (!o->grounded && downA && !downB)
-            {
-                const VXGeoPoint2D q = SightPassPoint(a2, b2, a2h, b2h);
-                if (o->ContainsGround(q))
-                    consider(SightHit{VXGeoVector3D(q.x, q.y, SightBottom(*o, q.x, q.y)), o, TF_HIT_BOTTOM,
-                                      o->bottomPlane.GetNormal()});
-            }
+            const VXGeoBoundingBox2D& box = m_sightScratch[i]->groundBox;
+            u32 c = 0;
+            while (c < m_traceClusterBoxes.size() && !m_traceClusterBoxes[c].Intersects(box))
+                ++c;
+            if (c == m_traceClusterBoxes.size())
+                m_traceClusterBoxes.push_back(box);
+            else
+                m_traceClusterBoxes[c].AddBox(box);
+            m_traceClusterOf[i] = c;
         }
-        if (found)
-            break;
+        // 6. Bubble sort in the direction of travel.
+        auto outOfOrder = [code](const VXGeoBoundingBox2D& p, const VXGeoBoundingBox2D& q) {
+            switch (code)
+            {
+            case 1: return p.min.x > q.max.x;
+            case 0: return p.min.x < q.max.x;
+            case 2: return p.min.y > q.max.y;
+            default: return p.min.y < q.max.y;
+            }
+        };
+        const size_t n = m_traceClusterBoxes.size();
+        m_traceClusterOrder.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_traceClusterOrder[i] = static_cast<u32>(i);
+        for (size_t pass = 1; pass < n; ++pass)
+        {
+            bool swapped = false;
+            for (size_t i = 0; i + pass < n; ++i)
+                if (outOfOrder(m_traceClusterBoxes[m_traceClusterOrder[i]],
+                               m_traceClusterBoxes[m_traceClusterOrder[i + 1]]))
+                {
+                    std::swap(m_traceClusterOrder[i], m_traceClusterOrder[i + 1]);
+                    swapped = true;
+                }
+            if (!swapped)
+                break;
+        }
+        // 7. The hits of the first cluster that has any, and 9. the nearest of them to the start.
+        for (const u32 cluster : m_traceClusterOrder)
+        {
+            for (size_t i = 0; i < gathered; ++i)
+                if (m_traceClusterOf[i] == cluster)
+                    SightObstacleHits(m_sightScratch[i], line, nearest);
+            if (nearest.found)
+                break;
+        }
     }
-    // 8. The ground, when the segment goes below it.
-    if ((from.z < 0.0f) != (to.z < 0.0f) || underground)
-        consider(SightHit{groundHit(), nullptr, TF_HIT_GROUND, VXGeoVector3D()});
-    if (!found)
+    if (finish())
         return true;
+    const SightHit& best = nearest.best;
     hit = best.point;
     hitObstacle = best.obstacle;
     hitKind = best.kind;

@@ -31,6 +31,7 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
     constexpr u32 kCellsPerBlock = 1u << (kBlockShift - 6);
     m_blockWidth = static_cast<u16>((m_width + kCellsPerBlock - 1) / kCellsPerBlock);
     const u32 blockHeight = (m_height + kCellsPerBlock - 1) / kCellsPerBlock;
+    m_blockHeight = static_cast<u16>(blockHeight);
     m_seen.assign(m_obstacles.size(), 0);
     std::vector<u32> inBlock;
     for (u32 by = 0; by < blockHeight; ++by)
@@ -53,17 +54,44 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
             {
                 m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
                 for (u32 i : inBlock)
-                    if ((m_obstacles[i]->kind & list) == list)
-                        m_blockItems[list].push_back(i);
+                {
+                    // A box that is not valid meets nothing; should it become valid, the
+                    // obstacle counts as moved and the walk goes by the exact cells.
+                    const TFSightObstacle& o = *m_obstacles[i];
+                    if ((o.kind & list) == list && o.groundBox.IsValid())
+                        m_blockItems[list].push_back(NearBox(o, i));
+                }
             }
         }
     for (u32 list = 0; list < 4; ++list)
         m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
+    const float limitX = static_cast<float>(m_width) * 64.0f, limitY = static_cast<float>(m_height) * 64.0f;
+    for (u32 i = 0; i < m_obstacles.size(); ++i)
+    {
+        const BlockItem item = NearBox(*m_obstacles[i], i);
+        if (item.minX < 0.0f || item.minY < 0.0f || item.maxX > limitX || item.maxY > limitY)
+            m_outside.push_back(item);
+    }
     m_entries.resize(m_obstacles.size());
     m_generation = generation;
     CopyEntries();
     m_builtEntries = m_entries;
     m_moved = false;
+}
+
+TFSightCellIndex::BlockItem TFSightCellIndex::NearBox(const TFSightObstacle& o, u32 index)
+{
+    BlockItem item{o.groundBox.min.x, o.groundBox.min.y, o.groundBox.max.x, o.groundBox.max.y, index};
+    if (!o.groundBox.IsValid())
+        item = BlockItem{o.points.empty() ? 0.0f : o.points[0].x, o.points.empty() ? 0.0f : o.points[0].y,
+                         o.points.empty() ? 0.0f : o.points[0].x, o.points.empty() ? 0.0f : o.points[0].y, index};
+    // A level's ground box need not hold its outline.
+    for (const TFSightPoint& p : o.points)
+    {
+        item.minX = std::min(item.minX, p.x), item.maxX = std::max(item.maxX, p.x);
+        item.minY = std::min(item.minY, p.y), item.maxY = std::max(item.maxY, p.y);
+    }
+    return item;
 }
 
 void TFSightCellIndex::Clear()
@@ -78,7 +106,8 @@ void TFSightCellIndex::Clear()
         m_blockStart[list].clear();
         m_blockItems[list].clear();
     }
-    m_blockWidth = 0;
+    m_blockWidth = m_blockHeight = 0;
+    m_outside.clear();
     m_seen.clear();
     m_builtEntries.clear();
     m_moved = false;
@@ -127,4 +156,25 @@ bool TFSightCellIndex::CoversSegment(const VXGeoSegment2D& s) const
     const float limitY = std::min(static_cast<float>(m_height) * 64.0f, 32768.0f);
     auto inside = [&](const VXGeoPoint2D& p) { return p.x >= 0.0f && p.y >= 0.0f && p.x < limitX && p.y < limitY; };
     return IsBuilt() && inside(s.p1) && inside(s.p2);
+}
+
+bool TFSightCellIndex::CoversNear(const VXGeoSegment2D& s) const
+{
+    if (!IsBuilt())
+        return false;
+    auto inRange = [](const VXGeoPoint2D& p) { return p.x >= 0.0f && p.y >= 0.0f && p.x < 32768.0f && p.y < 32768.0f; };
+    if (!inRange(s.p1) || !inRange(s.p2))
+        return false;
+    const float limitX = static_cast<float>(m_width) * 64.0f, limitY = static_cast<float>(m_height) * 64.0f;
+    const float minX = std::min(s.p1.x, s.p2.x), maxX = std::max(s.p1.x, s.p2.x);
+    const float minY = std::min(s.p1.y, s.p2.y), maxY = std::max(s.p1.y, s.p2.y);
+    if (maxX < limitX && maxY < limitY)
+        return true;
+    // Beyond the grid the walk by blocks needs its own cells; a moved obstacle sends it to them.
+    if (m_moved)
+        return false;
+    for (const BlockItem& o : m_outside)
+        if (o.minX <= maxX && o.maxX >= minX && o.minY <= maxY && o.maxY >= minY)
+            return false;
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 class TFFastFindGrid;
@@ -48,17 +49,24 @@ public:
     // Whether both ends lie in cells of the grid within 16-bit coordinates, where a point's cell
     // is its coordinates divided by 64 and no clamping or wrapping can change which one it is.
     bool CoversSegment(const VXGeoSegment2D& s) const;
+    // Whether VisitAlong serves the segment: both ends within 16-bit coordinates, not below 0,
+    // and either within the grid or beyond it only where no obstacle reaches out of the grid
+    // (the cells never list what lies beyond them, so there the blocks' answer could differ).
+    bool CoversNear(const VXGeoSegment2D& s) const;
 
     // Hands each obstacle of the cell (row-major index of layer 0) not yet handed out in this
     // query, switched on, of the kind mask (all of its bits) and whose ground box meets the
     // segment, in the cell's order, to visit; stops and returns true as soon as visit does.
     template <typename F> bool VisitCell(u32 cell, const Query& q, u32 mask, F visit);
     // The same over the obstacles near a segment that CoversSegment accepts, in no set order,
-    // walking blocks of 4 x 4 cells: besides those of the cells the segment meets, it may hand
-    // out obstacles of cells nearby, which the segment meets only if it meets them in a cell
-    // walked as well. An obstacle moved (or given another kind) since the build may lie outside its own cells, and the
-    // grid's answers go by its cells: then this walks the exact cells. Callers whose answer
-    // depends on more than the obstacles whose outline the segment meets walk exact cells.
+    // walking blocks of 4 x 4 cells: every obstacle whose outline the segment meets in one of
+    // its own cells, and maybe others whose ground box it meets. A block passes on only the
+    // obstacles whose outline's box meets the part of the segment within the block, so an
+    // obstacle whose box the segment meets beside its outline may be left out: callers whose
+    // answer depends on more than the obstacles whose outline the segment meets walk exact
+    // cells. An obstacle moved (or given another kind) since the build may lie outside its own
+    // cells, and the grid's answers go by its cells: then this walks the exact cells.
+    // Takes any segment that CoversNear accepts.
     template <typename F> bool VisitAlong(const Query& q, u32 mask, F visit);
     // The same over exactly the cells whose closed box a segment that CoversSegment accepts
     // meets, row by row from the top and each row from the left, as the grid's own walk goes.
@@ -72,6 +80,16 @@ private:
         u8 enabled;
         u8 valid;
     };
+    // A block's obstacle with the box of its ground box and outline together, as built: read in
+    // place, it lets the walk pass over the obstacles away from the segment without following
+    // their numbers. It serves while no obstacle moved.
+    struct BlockItem
+    {
+        float minX, minY, maxX, maxY;
+        u32 index;
+    };
+    // The box of an obstacle's ground box and outline together.
+    static BlockItem NearBox(const TFSightObstacle& o, u32 index);
     void CopyEntries();
     // VXGeoBoundingBox2D::IntersectsSegment on the packed box, step for step, without a call.
     static bool BoxMeetsSegment(const Entry& e, const Query& q);
@@ -84,6 +102,9 @@ private:
     u16 m_width = 0;
     u16 m_height = 0;
     u16 m_blockWidth = 0;
+    u16 m_blockHeight = 0;
+    // The boxes (ground box and outline) of the obstacles that reach beyond the grid's cells.
+    std::vector<BlockItem> m_outside;
     u32 m_generation = 0;
     std::vector<TFSightObstacle*> m_obstacles;
     std::vector<Entry> m_entries;
@@ -97,7 +118,7 @@ private:
     // Blocks list their obstacles four times: all of them, and those of kind bits 1, 2 and 3,
     // the masks that lines of sight ask with.
     std::vector<u32> m_blockStart[4];
-    std::vector<u32> m_blockItems[4];
+    std::vector<BlockItem> m_blockItems[4];
     std::vector<u32> m_seen;
     u32 m_stamp = 0;
 };
@@ -153,35 +174,70 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
     if (m_moved)
         return VisitExact(q, mask, visit);
     constexpr double kBlock = static_cast<double>(1u << kBlockShift);
-    const i32 x0 = static_cast<i32>(q.minX) >> kBlockShift, x1 = static_cast<i32>(q.maxX) >> kBlockShift;
-    const i32 y0 = static_cast<i32>(q.minY) >> kBlockShift, y1 = static_cast<i32>(q.maxY) >> kBlockShift;
+    // Blocks beyond the grid list nothing: the walk stops at its last row and column.
+    const i32 x0 = std::min<i32>(static_cast<i32>(q.minX) >> kBlockShift, m_blockWidth - 1);
+    const i32 x1 = std::min<i32>(static_cast<i32>(q.maxX) >> kBlockShift, m_blockWidth - 1);
+    const i32 y0 = std::min<i32>(static_cast<i32>(q.minY) >> kBlockShift, m_blockHeight - 1);
+    const i32 y1 = std::min<i32>(static_cast<i32>(q.maxY) >> kBlockShift, m_blockHeight - 1);
     const VXGeoPoint2D& a = q.segment.p1;
     const double dy = static_cast<double>(q.segment.p2.y) - a.y;
     const double slope = dy != 0.0 ? (static_cast<double>(q.segment.p2.x) - a.x) / dy : 0.0;
     // Far wider than the rounding of a row's ends at 16-bit coordinates.
     constexpr double kMargin = 1e-3;
     const u32 list = mask <= 3 ? mask : 0;
-    const u32* items = m_blockItems[list].data();
+    const BlockItem* items = m_blockItems[list].data();
     const u32* starts = m_blockStart[list].data();
+    TFSightObstacle* const* obstacles = m_obstacles.data();
+    const Entry* entries = m_entries.data();
+    u32* seen = m_seen.data();
+    const u32 stamp = m_stamp;
+    // The obstacles of a row near the segment's part, gathered without a branch per obstacle
+    // (most of a row's obstacles lie away from the segment), then tested one by one.
+    constexpr u32 kChunk = 32;
+    u32 near[kChunk];
     for (i32 by = y0; by <= y1; ++by)
     {
-        // The blocks reached by the part of the segment within the row; the ends are not below
-        // 0, so truncation is the floor, and a margin below 0 truncates to column 0.
-        i32 c0 = x0, c1 = x1;
+        // The part of the segment within the row; the ends are not below 0, so truncation is
+        // the floor, and a margin below 0 truncates to column 0.
+        double lo = q.minX, hi = q.maxX, top = q.minY, bottom = q.maxY;
         if (y0 != y1)
         {
-            const double ya = std::max(by * kBlock, static_cast<double>(q.minY));
-            const double yb = std::min((by + 1) * kBlock, static_cast<double>(q.maxY));
-            const double xa = a.x + (ya - a.y) * slope, xb = a.x + (yb - a.y) * slope;
-            c0 = std::max(x0, static_cast<i32>((std::min(xa, xb) - kMargin) * (1.0 / kBlock)));
-            c1 = std::min(x1, static_cast<i32>((std::max(xa, xb) + kMargin) * (1.0 / kBlock)));
+            top = std::max(by * kBlock, top);
+            bottom = std::min((by + 1) * kBlock, bottom);
+            const double xa = a.x + (top - a.y) * slope, xb = a.x + (bottom - a.y) * slope;
+            lo = std::min(xa, xb);
+            hi = std::max(xa, xb);
         }
+        lo -= kMargin, hi += kMargin, top -= kMargin, bottom += kMargin;
+        const i32 c0 = std::max(x0, static_cast<i32>(lo * (1.0 / kBlock)));
+        const i32 c1 = std::min(x1, static_cast<i32>(hi * (1.0 / kBlock)));
+        if (c0 > c1)
+            continue;
+        // The row's blocks from c0 to c1 list their obstacles one after the other: one run for
+        // the row, tested against the box of the segment's part within the row.
         const u32 row = static_cast<u32>(by) * m_blockWidth;
-        for (i32 bx = c0; bx <= c1; ++bx)
+        const BlockItem* it = items + starts[row + static_cast<u32>(c0)];
+        const BlockItem* const end = items + starts[row + static_cast<u32>(c1) + 1];
+        while (it != end)
         {
-            const u32 block = row + static_cast<u32>(bx);
-            if (VisitRun(items + starts[block], items + starts[block + 1], q, mask, visit))
-                return true;
+            const BlockItem* const stop = it + std::min<std::ptrdiff_t>(end - it, kChunk);
+            u32 count = 0;
+            for (; it != stop; ++it)
+            {
+                near[count] = it->index;
+                count += static_cast<u32>((it->minX <= hi) & (it->maxX >= lo) & (it->minY <= bottom) &
+                                          (it->maxY >= top));
+            }
+            for (u32 k = 0; k < count; ++k)
+            {
+                const u32 i = near[k];
+                if (seen[i] == stamp)
+                    continue;
+                seen[i] = stamp;
+                const Entry& e = entries[i];
+                if (e.enabled && (e.kind & mask) == mask && BoxMeetsSegment(e, q) && visit(obstacles[i]))
+                    return true;
+            }
         }
     }
     return false;

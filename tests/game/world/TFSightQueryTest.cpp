@@ -275,15 +275,33 @@ grid::Level CrossCheckLevel(std::mt19937& rng)
         o.blocks2 = (kind >> 1) & 1;
         level.obstacles.push_back(o);
     }
+    // Two walls reaching past the grid's right and bottom edges, where the cells end.
+    for (const grid::Polygon& outline : {Rect(1240, 300, 1330, 340), Rect(600, 930, 640, 1010)})
+        level.obstacles.push_back(grid::GridWriter::Prism(outline, 80.0f));
     return level;
+}
+
+// Whether the segment meets the obstacle's outline: crosses or touches an edge, or starts or
+// ends inside.
+bool MeetsOutline(const TFSightObstacle& o, const VXGeoSegment2D& s)
+{
+    const size_t n = o.points.size();
+    for (size_t k = 0; k < n; ++k)
+    {
+        const TFSightPoint& p = o.points[k];
+        const TFSightPoint& q = o.points[(k + 1) % n];
+        if (s.Intersects(VXGeoSegment2D(VXGeoPoint2D(p.x, p.y), VXGeoPoint2D(q.x, q.y))))
+            return true;
+    }
+    return o.outline.IsPointInside(s.p1) || o.outline.IsPointInside(s.p2);
 }
 
 } // namespace
 
 // The packed index against the plain walk over the cells' own lists, on segments with fractional
 // ends inside and beyond the map, while obstacles are switched off and moved between rounds: the
-// exact walk hands out the same obstacles in the same order, the walk by blocks at least those,
-// and the line of sight answers as the plain list test does.
+// exact walk hands out the same obstacles in the same order, the walk by blocks at least those
+// whose outline the segment meets, and the line of sight answers as the plain list test does.
 TEST_F(SightOracleTest, PackedIndexMatchesThePlainCellWalk)
 {
     for (u32 seed : {11u, 12u})
@@ -322,20 +340,26 @@ TEST_F(SightOracleTest, PackedIndexMatchesThePlainCellWalk)
                 if (index.CoversSegment(segment))
                 {
                     const TFSightCellIndex::Query query(segment);
-                    std::vector<TFSightObstacle*> exact, near;
+                    std::vector<TFSightObstacle*> exact;
                     index.BeginQuery();
                     index.VisitExact(query, mask, [&](TFSightObstacle* o) {
                         exact.push_back(o);
                         return false;
                     });
                     ASSERT_EQ(exact, std::vector<TFSightObstacle*>(plain.begin(), plain.end())) << where;
+                }
+                if (index.CoversNear(segment))
+                {
+                    const TFSightCellIndex::Query query(segment);
+                    std::vector<TFSightObstacle*> near;
                     index.BeginQuery();
                     index.VisitAlong(query, mask, [&](TFSightObstacle* o) {
                         near.push_back(o);
                         return false;
                     });
-                    for (TFSightObstacle* o : exact)
-                        ASSERT_NE(std::find(near.begin(), near.end(), o), near.end()) << where;
+                    for (TFSightObstacle* o : plain)
+                        if (MeetsOutline(*o, segment))
+                            ASSERT_NE(std::find(near.begin(), near.end(), o), near.end()) << where;
                 }
                 ASSERT_EQ(g.IsLineOfSightFree(a, b, mask), g.IsLineOfSightFreeInList(a, b, plain, 1)) << where;
                 // A trace that takes the nearby obstacles alone, and the same trace made to walk the
