@@ -17,6 +17,8 @@
 #include "platform/FileSystem.h"
 #include "tools/CharacterChunkWriter.h"
 #include "tools/DemoArt.h"
+
+#include <cstring>
 #include "tools/DemoGrid.h"
 #include "tools/DemoMapArt.h"
 #include "tools/DemoPatrols.h"
@@ -827,6 +829,20 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 
 // Writes the whole demo level below the current folder; false when a file cannot be written.
 // The game's data places Soldiers(); fixtures without the soldiers' sprites leave them out.
+inline std::unique_ptr<VXPicture16> FramedMiniMap(VXPicture16& inner)
+{
+    const int w = inner.GetWidth(), h = inner.GetHeight();
+    demo::Canvas frame(w + 28, h + 48);
+    frame.VerticalGradient({{0.f, demo::Rgb(120, 84, 46)}, {1.f, demo::Rgb(70, 46, 24)}});
+    frame.FillRect(10, 20, float(w + 8), float(h + 8), demo::Rgb(36, 24, 14));
+    std::unique_ptr<VXPicture16> framed = frame.ToPicture();
+    if (framed->GetFormat() == inner.GetFormat())
+        for (int y = 0; y < h; ++y)
+            std::memcpy(framed->GetPixels() + (y + 24) * framed->GetPitch() + 14 * 2,
+                        inner.GetPixels() + y * inner.GetPitch(), static_cast<size_t>(w) * 2);
+    return framed;
+}
+
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
                   const std::vector<level::LevelSoldier>& soldiers = {},
                   const std::vector<level::LevelBonus>& bonuses = {},
@@ -847,9 +863,10 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
         const std::string path = std::string("Data\\Levels\\") + folder;
         std::unique_ptr<VXPicture16> map = PaintMap(folder[0] == 'N');
         const std::string base = path + "\\" + kMapName;
-        // The mini-map: the map at an eighth of its size.
+        // The mini-map: the map at an eighth of its size inside a wooden frame, 14 pixels at the
+        // sides and 24 at the top and the bottom.
         if (!map->Save(base + ".map") || !map->Resize(VXGeoPoint2D(kMapWidth / 8, kMapHeight / 8), 1) ||
-            !map->Save(base + ".min"))
+            !FramedMiniMap(*map)->Save(base + ".min"))
             return false;
     }
     return true;

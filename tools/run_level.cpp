@@ -77,6 +77,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementMovement.h"
@@ -501,6 +502,16 @@ public:
         if (selection != m_selection)
             std::printf("  %s\n", selection.c_str());
         m_selection = selection;
+        // The minimap: open, opening, closing or shut.
+        if (const TFMinimap* minimap = TFMinimap::GetInstance())
+        {
+            const char* state = minimap->IsAnimating() ? (minimap->IsExpanded() ? "closing" : "opening")
+                                : minimap->IsExpanded() ? "open"
+                                                        : "shut";
+            if (m_minimap != state)
+                std::printf("  minimap: %s\n", state);
+            m_minimap = state;
+        }
         for (TFElement* e : engine.pcs.items)
         {
             const VXGeoPoint2D at = e->GetPlacement().mapPoint;
@@ -638,6 +649,7 @@ private:
     std::pair<u16, u16> m_leastPair{0, 0};
     std::pair<float, float> m_radii{0.0f, 0.0f};
     std::string m_selection = "selection:";
+    std::string m_minimap = "shut";
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;

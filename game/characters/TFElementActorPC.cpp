@@ -41,6 +41,8 @@ namespace
 
 constexpr u32 kPurse = 4;
 constexpr u32 kGaugeFull = 39;
+constexpr u32 kSlotIcon = 14;
+constexpr u32 kSlotIconRunning = 15;
 constexpr u32 kGaugeEmpty = 40;
 constexpr u32 kPortraitStrip = 41;
 constexpr u32 kHomeForestLocation = 8;
@@ -197,6 +199,49 @@ void TFElementActorPC::CreatePortrait()
     if (face >= 0)
         portrait->SetPicture(static_cast<u32>(face));
     portrait->SetGauge(static_cast<u16>(std::max<i16>(GetHealth(), 0)), 100);
+    const u32 me = GetHandle();
+    auto message = [&](u32 n, u32 code, u32 value)
+    {
+        portraitMessages[n] = std::make_unique<TFButtonMessage>(code, me, value);
+        return portraitMessages[n].get();
+    };
+    TFButtonMessage* noAction = message(18, BtnSetPendingAction, 0);
+    for (u16 i = 0; i < 3; ++i)
+    {
+        const u32 action = profile ? profile->actions[i] : 0;
+        if (i == 2 && action == 0)
+        {
+            portrait->RemoveThirdAction();
+            break;
+        }
+        const i32 picture = profile ? GetActionButtonPicture(profile->lookupName, i) : -1;
+        portrait->SetActionButton(i, picture >= 0 ? static_cast<u32>(picture) : 0,
+                                  message(3 * i, BtnSetPendingAction, action), nullptr, noAction,
+                                  message(3 * i + 1, BtnLaunchGeneric, action),
+                                  message(3 * i + 2, BtnLaunchGenericB, action), GetActionText(action));
+    }
+    for (u16 i = 0; i < 3; ++i)
+        portrait->SetSlotIcon(i, kSlotIcon, kSlotIconRunning, message(9 + 3 * i, BtnSlotActionHover, i),
+                              message(10 + 3 * i, BtnLaunchSlotAction, i), message(11 + 3 * i, BtnCancelSlotAction, i));
+    portrait->RefreshActionButtons();
+}
+
+void TFElementActorPC::TellPortraitButton(u32 code, u32 index)
+{
+    if (!portrait)
+        return;
+    if (portrait->inPartyBar)
+    {
+        TFButtonMessage message(code, GetHandle(), index);
+        TFMessenger::Instance().Dispatch(message);
+        return;
+    }
+    if (code == BtnActionSlotDisabled)
+        portrait->DeselectActionButton(static_cast<u16>(index));
+    else if (code == BtnActionSlotEnabled)
+        portrait->EnableActionButton(static_cast<u16>(index));
+    else if (code == BtnActionCommitted)
+        portrait->DisableActionButtons();
 }
 
 void TFElementActorPC::ShowPortrait(bool force)
@@ -547,6 +592,12 @@ u16 TFElementActorPC::GetMaxAmmunition(u32 action) const
 
 void TFElementActorPC::SelectAction(u32 action)
 {
+    if (portrait)
+    {
+        portrait->DeselectActionButtons();
+        if (action != 0)
+            portrait->SelectActionButton(static_cast<u16>(GetActionIndex(action)));
+    }
     selectedAction = action;
 }
 
@@ -555,7 +606,10 @@ void TFElementActorPC::CommitSelectedAction()
     pendingAction = selectedAction;
     selectedAction = 0;
     if (IsSelectable())
+    {
         std::memset(actionLocked, 1, sizeof(actionLocked));
+        TellPortraitButton(BtnActionCommitted, 0);
+    }
 }
 
 // Indices outside the three buttons (an action the PC lacks) change nothing.
@@ -569,12 +623,16 @@ void TFElementActorPC::DisableAction(u32 index)
     if (pendingAction == action)
         pendingAction = 0;
     actionDisabled[index] = 1;
+    TellPortraitButton(BtnActionSlotDisabled, index);
 }
 
 void TFElementActorPC::EnableAction(u32 index)
 {
-    if (index < 3)
-        actionDisabled[index] = 0;
+    if (index >= 3)
+        return;
+    actionDisabled[index] = 0;
+    if (!actionLocked[index])
+        TellPortraitButton(BtnActionSlotEnabled, index);
 }
 
 void TFElementActorPC::LockAction(u32 index)
@@ -587,12 +645,22 @@ void TFElementActorPC::LockAction(u32 index)
         pendingAction = selectedAction;
         selectedAction = 0;
     }
+    TellPortraitButton(BtnActionSlotDisabled, index);
 }
 
 void TFElementActorPC::UnlockAction(u32 index)
 {
-    if (index < 3)
-        actionLocked[index] = 0;
+    if (index >= 3)
+        return;
+    actionLocked[index] = 0;
+    if (actionDisabled[index])
+        return;
+    TellPortraitButton(BtnActionSlotEnabled, index);
+    if (pendingAction != 0 && profile->actions[index] == pendingAction)
+    {
+        TFButtonMessage arm(BtnSetPendingAction, GetHandle(), pendingAction);
+        TFMessenger::Instance().Dispatch(arm);
+    }
 }
 
 // --- Slots -------------------------------------------------------------------------------------------
@@ -658,6 +726,12 @@ void TFElementActorPC::RemoveActionSlot(u32 slot)
     slots[kSlotCount - 1] = TFActionSlot();
 }
 
+void TFElementActorPC::SlotCannotRun(u32 slot)
+{
+    TFButtonMessage message(BtnSlotActionLaunched, GetHandle(), slot);
+    TFMessenger::Instance().Dispatch(message);
+}
+
 bool TFElementActorPC::ExecuteActionSlot(u32 slot)
 {
     if (slot >= kSlotCount)
@@ -674,11 +748,18 @@ bool TFElementActorPC::ExecuteActionSlot(u32 slot)
     case 3:
         if (!s.element || (s.useMode == 8 && !s.element->Interact(VXGeoPoint2D(), 1, this)) ||
             !s.element->Interact(VXGeoPoint2D(), s.useMode, this))
-            return false; // hook: message 2 with the interface
+        {
+            SlotCannotRun(slot);
+            return false;
+        }
         break;
     default:
         if (!RunRecordedSlot(s))
-            return false; // hook: message 2 with the interface
+        {
+            if (s.first || s.second)
+                SlotCannotRun(slot);
+            return false;
+        }
         break;
     }
     s.kind = 0;

@@ -11,6 +11,7 @@
 class TFElementObject;
 class TFGangMember;
 class TFPCStatus;
+class TFButtonMessage;
 class TFWidgetPortrait;
 class TFSequence;
 class TFElementKindList;
@@ -38,6 +39,8 @@ class TFElementActorPC : public TFElementActorHuman
 public:
     static constexpr u16 kNoSlot = 0xFFFF;
     static constexpr u32 kSlotCount = 3;
+    // Per button: select, drop one, drop five; per slot: hover, run, empty; and "no action".
+    static constexpr u32 kPortraitMessages = 3 * 3 + 3 * 3 + 1;
 
     // The member must outlive the PC. The hero plays with profile 0 on levels with the hero flag
     // and with profile 1 elsewhere; a table without them there is a fatal data error.
@@ -213,6 +216,9 @@ public:
     TFGangMember* gangMember;
     TFCharacterProfile* profile;
     TFPCStatus* pcStatus;
+    // The messages of the portrait's buttons (declared before the portrait, which points at them
+    // and so must go first).
+    std::unique_ptr<TFButtonMessage> portraitMessages[kPortraitMessages];
     std::unique_ptr<TFWidgetPortrait> portrait;
     u8 selectionFlashStarted = 0;
     u8 drawn = 0;
@@ -222,6 +228,11 @@ public:
 
 private:
     void EmptySlot(TFActionSlot& slot, bool deleteSequences);
+    // The portrait follows button i: through the party bar (message code) while the portrait is
+    // in it, else directly.
+    void TellPortraitButton(u32 code, u32 index);
+    // Message 2: the interface marks the slot as one that cannot run now.
+    void SlotCannotRun(u32 slot);
     bool RunRecordedSlot(TFActionSlot& slot);
     void CreateDrawSurfaces();
     // This frame's silhouette: the outline asked for, or the flash of a newly selected PC.

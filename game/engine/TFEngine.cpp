@@ -5,6 +5,7 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/script/TFScript.h"
@@ -18,6 +19,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXResourceManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -383,6 +385,34 @@ bool TFEngine::SerializeActorHandle(VXFile& file, TFElement** handle)
 }
 
 // --- Posture commands ------------------------------------------------------------------------------
+
+void TFEngine::SortElementsForMinimap()
+{
+    auto key = [](const TFElement* e)
+    {
+        const u32 object = (e->kind & ElementClassMask) == ElementObject ? 1 : 0;
+        const u32 pc = (e->kind & 15) == ElementPC ? 1 : 0;
+        const u32 soldier = (e->kind & 31) == ElementSoldier ? 1 : 0;
+        const u32 animal = (e->kind & 7) == 0 ? 1 : 0;
+        return (object << 5) | (pc << 4) | (soldier << 3) | (soldier << 2) | animal;
+    };
+    std::stable_sort(allElements.items.begin(), allElements.items.end(),
+                     [&key](const TFElement* a, const TFElement* b)
+                     {
+                         const u32 ka = key(a), kb = key(b);
+                         if (ka != kb)
+                             return ka < kb;
+                         return TFElement::CompareDepth(a, b);
+                     });
+}
+
+bool TFEngine::HasPCSlotAction(const TFElementActorPC* pc, u16 slot)
+{
+    if (!pc || slot >= TFElementActorPC::kSlotCount)
+        return false;
+    const TFActionSlot& s = pc->GetSlot(slot);
+    return s.word != 0 || s.kind != 0 || s.first != nullptr || s.second != nullptr;
+}
 
 void TFEngine::CrouchSelection(bool, bool intoSlot)
 {

@@ -39,6 +39,7 @@
 
 class TFDoor;
 class TFElement;
+class TFElementActorPC;
 class TFJumpLine;
 class TFJumpZone;
 class TFLocation;
@@ -283,6 +284,11 @@ public:
     // --- Posture commands and queries ---
     void CrouchSelection(bool crouch, bool intoSlot);
     static bool IsActionCode17(u32 code) { return code == 17; }
+    // The PC's action slot holds a recorded or queued command (a cleared slot holds none).
+    static bool HasPCSlotAction(const TFElementActorPC* pc, u16 slot);
+    // The list of every element in the minimap's drawing order (objects last, then PCs, then
+    // soldiers; by depth and serial within a class); SortElementsBySerial puts it back.
+    void SortElementsForMinimap();
     void StartPathfinder();
     void StopPathfinder();
 

@@ -227,3 +227,16 @@ void TFPartyBar::ShowPortraitButtonsAt(const TFElementActorPC* pc, bool show)
             portrait->HideButtons();
     }
 }
+
+void TFPartyBar::RefreshSlotIcons(u16 slot)
+{
+    for (TFWidgetPortrait* portrait : m_shown)
+        if (portrait->IsActive())
+            portrait->ShiftSlotIcon(slot);
+}
+
+void TFPartyBar::TickPortraits()
+{
+    for (TFWidgetPortrait* portrait : m_shown)
+        portrait->UpdateBlinking();
+}

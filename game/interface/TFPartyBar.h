@@ -41,6 +41,10 @@ public:
     void PlaceAll();
     void ShowPortraitButtons(bool show);
     void ShowPortraitButtonsAt(const TFElementActorPC* pc, bool show);
+    // A slot entry of the queue ended: every active portrait moves its slot icon `slot` up.
+    void RefreshSlotIcons(u16 slot);
+    // Every shown portrait's blink step, once per drawn frame.
+    void TickPortraits();
     // The window kept in front of every portrait (the minimap); null for none.
     void SetFrontWindow(VXWidgetContainer* window) { m_frontWindow = window; }
 

@@ -7,10 +7,14 @@
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXTextLayout.h"
 #include "VXLibNG/VXWidgetMouse.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFPCStatus.h"
+#include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/start/TFButtonMessage.h"
@@ -20,6 +24,8 @@ namespace
 {
 
 constexpr u16 kPortraitDoubleClick = VXMOUSE_LEFT_DOUBLE_CLICK;
+// The event that asks the game for the cursor named by its parameter.
+constexpr u32 kEventCursor = 17;
 
 VXGeoBoundingBox2D PortraitBox(i32 x1, i32 y1, i32 x2, i32 y2)
 {
@@ -57,6 +63,19 @@ TFWidgetPortrait::TFWidgetPortrait(u32 slot, TFElementActorPC* pc) : m_pc(pc)
     AddWidget(&m_picture);
     AddWidget(&m_bar);
     AddWidget(&m_gauge);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        m_actions[i].ringNext = &m_actions[(i + 1) % 3];
+        AddWidget(&m_actions[i]);
+    }
+    for (TFWidgetActionButton& button : m_actions)
+        HideWidget(&button);
+    for (TFWidgetSlidingTitbitButton& icon : m_slotButtons)
+    {
+        icon.GetRenderer().titbit = VXUIRenderer::kNoResource;
+        icon.SetEnabled(false);
+        AddWidget(&icon);
+    }
     PlaceInSlot(static_cast<u16>(slot));
 }
 
@@ -148,6 +167,274 @@ void TFWidgetPortrait::ApplyLook(bool expanded)
     m_gauge.Move(boxes[kGaugeBox].min);
     m_picture.Move(boxes[kPictureBox].min);
     m_nameOrigin = boxes[kPictureBox].min + VXGeoVector2D(46, 16);
+    const u32 actions = m_noThirdAction ? 2 : 3;
+    for (u32 i = 0; i < actions; ++i)
+    {
+        m_actions[i].SetArea(m_expandedBoxes[3 + i]);
+        if (expanded)
+            ShowWidget(&m_actions[i]);
+        else
+            HideWidget(&m_actions[i]);
+    }
+    for (u32 i = 0; i < 3; ++i)
+        m_slotButtons[i].SetArea(boxes[6 + i]);
+}
+
+// --- Action buttons ------------------------------------------------------------------------------
+
+bool TFWidgetPortrait::SetActionButton(u16 i, u32 resource, TFMessage* click, TFMessage* clickSelected,
+                                       TFMessage* rightClickSelected, TFMessage* rightClickIdle,
+                                       TFMessage* rightDoubleClick, const std::u16string& tooltip)
+{
+    if (i >= 3)
+        return false;
+    TFWidgetActionButton& button = m_actions[i];
+    button.Create(u"", m_expandedBoxes[3 + i], 0, resource);
+    button.clickMessage = click;
+    button.clickSelectedMessage = clickSelected;
+    button.rightClickSelectedMessage = rightClickSelected;
+    button.rightClickIdleMessage = rightClickIdle;
+    button.rightDoubleClickMessage = rightDoubleClick;
+    if (!tooltip.empty())
+    {
+        button.SetTooltip(tooltip);
+        button.SetTooltipOn(true);
+    }
+    return true;
+}
+
+void TFWidgetPortrait::RemoveThirdAction()
+{
+    m_noThirdAction = 1;
+    HideWidget(&m_actions[2]);
+    PlaceInSlot(m_slot);
+}
+
+void TFWidgetPortrait::SelectActionButton(u16 i)
+{
+    if (i >= 3 || (i == 2 && m_noThirdAction))
+        return;
+    TFWidgetActionButton& button = m_actions[i];
+    if (!button.IsSelected())
+    {
+        const u32 phase = button.GetMousePhase();
+        if (phase == TFWidgetActionButton::kOverUnchecked)
+            button.SetMousePhase(TFWidgetActionButton::kOverChecked);
+        else if (phase == TFWidgetActionButton::kIdleUnchecked)
+            button.SetMousePhase(TFWidgetActionButton::kIdleChecked);
+    }
+    button.Select();
+    TFWidgetActionButton::ReleaseRing(button.ringNext, &button);
+}
+
+void TFWidgetPortrait::DeselectActionButtons()
+{
+    for (TFWidgetActionButton& button : m_actions)
+        if (button.IsSelected())
+        {
+            button.Release();
+            button.ClearEventKind();
+        }
+}
+
+void TFWidgetPortrait::DeselectActionButton(u16 i)
+{
+    if (i < 3 && m_actions[i].IsSelected())
+    {
+        m_actions[i].Release();
+        m_actions[i].ClearEventKind();
+    }
+}
+
+void TFWidgetPortrait::DisableActionButton(u16 i)
+{
+    if (i >= 3 || (i == 2 && m_noThirdAction))
+        return;
+    DeselectActionButton(i);
+    m_actions[i].SetEnabled(false);
+}
+
+void TFWidgetPortrait::EnableActionButton(u16 i)
+{
+    if (i >= 3 || (i == 2 && m_noThirdAction))
+        return;
+    m_actions[i].SetEnabled(IsActionAvailable(i));
+}
+
+void TFWidgetPortrait::RefreshActionButtons()
+{
+    for (u16 i = 0; i < 3; ++i)
+        EnableActionButton(i);
+}
+
+void TFWidgetPortrait::DisableActionButtons()
+{
+    for (u16 i = 0; i < (m_noThirdAction ? 2 : 3); ++i)
+        m_actions[i].SetEnabled(false);
+}
+
+bool TFWidgetPortrait::IsActionButtonEnabled(u16 i) const
+{
+    if (i >= 3 || (i == 2 && m_noThirdAction))
+        return false;
+    return m_actions[i].IsEnabled();
+}
+
+bool TFWidgetPortrait::IsActionAvailable(u16 i) const
+{
+    if (!m_pc)
+        return true;
+    constexpr u32 kPurse = 4;
+    if (static_cast<u16>(m_pc->GetActionIndex(kPurse)) != i)
+        return true;
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    return campaign && campaign->GetValue(1) >= 50 && m_pc->GetAmmunition(kPurse) != 0;
+}
+
+// --- Slot icons ----------------------------------------------------------------------------------
+
+bool TFWidgetPortrait::SetSlotIcon(u16 i, u32 resource, u32 alternate, TFMessage* over, TFMessage* click,
+                                   TFMessage* rightClick)
+{
+    if (i >= 3)
+        return false;
+    TFWidgetSlidingTitbitButton& icon = m_slotButtons[i];
+    icon.Create(u"", m_expandedBoxes[6 + i], 0, resource);
+    icon.SetTooltip(::GetText(286));
+    icon.SetTooltipOn(true);
+    m_alternates[i] = alternate;
+    m_marked[i] = 0;
+    icon.overMessage = over;
+    icon.clickMessage = click;
+    icon.rightClickMessage = rightClick;
+    icon.SetArea((m_expanded ? m_expandedBoxes : m_collapsedBoxes)[6 + i]);
+    return true;
+}
+
+void TFWidgetPortrait::SwapSlotResource(u16 i)
+{
+    TFWidgetSlidingTitbitButton& icon = m_slotButtons[i];
+    const u32 current = icon.GetRenderer().GetResourceId();
+    const VXGeoBoundingBox2D area = icon.GetArea();
+    icon.SetResource(m_alternates[i]);
+    icon.SetArea(area);
+    m_alternates[i] = current;
+    m_marked[i] = m_marked[i] ? 0 : 1;
+}
+
+void TFWidgetPortrait::SetSlotTitbit(u16 i, i32 icon, u8 twin)
+{
+    TFUIRendererShiftingTitbit& renderer = m_slotButtons[i].GetRenderer();
+    renderer.titbit = icon < 0 ? VXUIRenderer::kNoResource : static_cast<u32>(icon);
+    renderer.doubleTitbit = twin;
+}
+
+bool TFWidgetPortrait::ShowSlotIcon(u16 i, bool on)
+{
+    if (i >= 3)
+        return false;
+    if (m_marked[i])
+        SwapSlotResource(i);
+    m_slotButtons[i].SetEnabled(on);
+    if (!on)
+    {
+        SetSlotTitbit(i, -1, 0);
+        return true;
+    }
+    i32 icon = -1;
+    u8 twin = 0;
+    TFEngine* engine = TFEngine::GetInstance();
+    if (engine && m_pc)
+    {
+        const i32 id = m_pc->GetSlot(i).markId;
+        if (id != -1)
+        {
+            icon = static_cast<i32>(engine->titbits.GetParamById(id));
+            twin = engine->titbits.HasTwin(id) ? 1 : 0;
+        }
+    }
+    SetSlotTitbit(i, icon, twin);
+    return true;
+}
+
+bool TFWidgetPortrait::MarkSlotIcon(u16 i)
+{
+    if (i >= 3)
+        return false;
+    if (!m_marked[i])
+        SwapSlotResource(i);
+    SetSlotTitbit(i, -1, 0);
+    m_slotButtons[i].SetEnabled(false);
+    return true;
+}
+
+bool TFWidgetPortrait::DisableSlotIcon(u16 i)
+{
+    if (i >= 3)
+        return false;
+    m_slotButtons[i].SetEnabled(false);
+    return true;
+}
+
+void TFWidgetPortrait::EnableSlotIcon(u16 i, bool on)
+{
+    if (i < 3)
+        m_slotButtons[i].SetEnabled(on);
+}
+
+void TFWidgetPortrait::RestoreSlotIcons()
+{
+    for (u16 i = 0; i < 3; ++i)
+        if (m_marked[i])
+            SwapSlotResource(i);
+}
+
+bool TFWidgetPortrait::ShiftSlotIcon(u16 i)
+{
+    if (i >= 3)
+        return false;
+    TFWidgetSlidingTitbitButton& icon = m_slotButtons[i];
+    icon.SetEnabled(TFEngine::HasPCSlotAction(m_pc, i));
+    icon.countdown = 24;
+    icon.step = 10;
+    icon.slideBox = icon.GetArea();
+    if (i < 2)
+    {
+        const TFUIRendererShiftingTitbit& next = m_slotButtons[i + 1].GetRenderer();
+        SetSlotTitbit(i, next.titbit == VXUIRenderer::kNoResource ? -1 : static_cast<i32>(next.titbit),
+                      next.doubleTitbit);
+    }
+    return true;
+}
+
+void TFWidgetPortrait::BlinkSlotIcon(u16 i)
+{
+    if (i >= 3)
+        return;
+    m_blinkCount[i] = 6;
+    m_blinkTimer[i] = 5;
+}
+
+void TFWidgetPortrait::UpdateBlinking()
+{
+    for (u32 i = 0; i < 3; ++i)
+    {
+        TFUIRendererShiftingTitbit& renderer = m_slotButtons[i].GetRenderer();
+        if (m_blinkTimer[i] == 5)
+        {
+            m_slotButtons[i].SetEnabled(true);
+            renderer.showTitbit = m_blinkCount[i] % 2 == 0 ? 1 : 0;
+        }
+        if (m_blinkCount[i] == 0)
+            continue;
+        if (--m_blinkTimer[i] == 0)
+        {
+            --m_blinkCount[i];
+            m_blinkTimer[i] = m_blinkCount[i] > 0 ? 5 : 0;
+            if (m_blinkCount[i] == 0)
+                renderer.showTitbit = 1;
+        }
+    }
 }
 
 bool TFWidgetPortrait::ShowButtons()
@@ -174,6 +461,8 @@ bool TFWidgetPortrait::EnterOutOfAction()
     if (knockedOut)
         SetGauge(static_cast<u16>(std::max<i16>(m_pc->GetHealth(), 0)), static_cast<u16>(kWidth));
     HideWidget(&m_picture);
+    for (TFWidgetActionButton& button : m_actions)
+        HideWidget(&button);
     m_outOfAction = 1;
     m_expanded = 0;
     ApplyLook(false);
@@ -187,6 +476,8 @@ bool TFWidgetPortrait::LeaveOutOfAction()
     m_gauge.SetEnabled(true);
     m_bar.SetEnabled(true);
     ShowWidget(&m_picture);
+    for (u32 i = 0; i < (m_noThirdAction ? 2u : 3u); ++i)
+        ShowWidget(&m_actions[i]);
     return HideButtons();
 }
 
@@ -214,6 +505,31 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
         return VXWidgetContainer::HandleMouse(mouse);
     }
     const bool on = IsOnPortrait(mouse->position);
+    TFEngine* engine = TFEngine::GetInstance();
+    if (m_doubleClickGuard > 0)
+    {
+        --m_doubleClickGuard;
+        if (on && mouse->buttons == kPortraitDoubleClick)
+        {
+            // A double click undoes the targeted click that began it.
+            TFElement* target = engine ? engine->ElementFromHandle(m_targetActor) : nullptr;
+            if (auto* pc = dynamic_cast<TFElementActorPC*>(target); pc && m_slotRecording)
+                pc->ResetActionSlot(m_slotValue);
+            else if (auto* actor = dynamic_cast<TFElementActor*>(target))
+                actor->InterruptCurrentAction();
+            m_doubleClickGuard = 0;
+            m_targetActor = 0;
+            m_event.next = nullptr;
+            return &m_event;
+        }
+    }
+    if (on && engine)
+    {
+        const bool blocked = engine->partnerStepPending == 0;
+        if (TryTargetedAction(6, 13, mouse->buttons, blocked) || TryTargetedAction(7, 13, mouse->buttons, blocked) ||
+            TryTargetedAction(16, 11, mouse->buttons, false))
+            return &m_event;
+    }
     if (mouse->buttons != kPortraitDoubleClick)
     {
         VXWidgetEvent* chain = VXWidgetContainer::HandleMouse(mouse);
@@ -240,6 +556,53 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
     else if (TFEngine* engine = TFEngine::GetInstance(); engine && m_pc)
         engine->CentreViewOnElement(m_pc);
     return &m_event;
+}
+
+bool TFWidgetPortrait::TryTargetedAction(u16 action, u32 hitMode, u16 buttons, bool blocked)
+{
+    static constexpr u16 kAllowed[3] = {245, 98, 105};
+    static constexpr u16 kRefused[3] = {269, 268, 106};
+    const u32 row = action == 6 ? 0 : action == 7 ? 1 : 2;
+    TFMessenger& messenger = TFMessenger::Instance();
+    TFEngine* engine = TFEngine::GetInstance();
+    if (messenger.pendingAction != action || !engine || !m_pc || engine->selection.GetCount() == 0)
+        return false;
+    TFElement* first = *engine->selection.GetAt(0);
+    if (!m_pc->HitTest(VXGeoPoint2D(0, 0), first, hitMode))
+    {
+        m_event.kind = kEventCursor;
+        m_event.param = kRefused[row];
+        return true;
+    }
+    if (buttons == VXMOUSE_RIGHT_CLICK)
+    {
+        TFButtonMessage disarm(BtnSetPendingAction, 0, 0);
+        messenger.Dispatch(disarm);
+        return true;
+    }
+    if (buttons == VXMOUSE_LEFT_CLICK)
+    {
+        if (blocked)
+            return false;
+        m_doubleClickGuard = 5;
+        m_targetActor = first->GetHandle();
+        m_slotRecording = messenger.groupSlotMode;
+        m_slotValue = messenger.valueWord;
+        if (action == 16)
+            engine->Mode16Action(VXGeoPoint2D(), messenger.groupSlotMode != 0, false, m_pc);
+        else
+            engine->TwoClickAction(VXGeoPoint2D(), messenger.groupSlotMode != 0, false, m_pc);
+        return true;
+    }
+    if (buttons == 0 || buttons == VXMOUSE_LEFT_HELD)
+    {
+        if (blocked)
+            return false;
+        m_event.kind = kEventCursor;
+        m_event.param = kAllowed[row];
+        return true;
+    }
+    return false;
 }
 
 std::u16string TFWidgetPortrait::GetNameText() const
@@ -328,19 +691,21 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
     }
     for (u32 i = 0; i < 3; ++i)
     {
-        u32 icon = static_cast<u32>(m_slotIcons[i]);
-        u8 twin = m_slotDoubles[i];
+        u32 icon = static_cast<u32>(GetSlotIcon(i));
+        u8 twin = GetSlotDouble(static_cast<u16>(i));
         if (!io(&icon, 4))
             return PortraitFailed(file);
         if ((!file.IsReading() || version >= 43) && !io(&twin, 1))
             return PortraitFailed(file);
         if (file.IsReading())
         {
-            // Level titbits are not part of the game yet: no saved icon names one of them.
-            m_slotIcons[i] = -1;
-            m_slotDoubles[i] = version >= 43 ? twin : 0;
-            if (static_cast<i32>(icon) != -1)
+            // An icon must name a picture of the titbit icons; anything else shows none.
+            VXResourceManager* resources = VXResourceManager::GetInstance();
+            const bool known = static_cast<i32>(icon) == -1 ||
+                               (resources && icon < resources->GetPictureCount(TFUIRendererShiftingTitbit::kTitbitIcons));
+            if (!known)
                 ReportError(0, "TFWidgetPortrait", __LINE__, "Slot icon %u names no titbit", static_cast<unsigned>(icon));
+            SetSlotTitbit(static_cast<u16>(i), known ? static_cast<i32>(icon) : -1, version >= 43 ? twin : 0);
         }
     }
     return true;

@@ -3,13 +3,16 @@
 #include "VXLibNG/VXAnimatedSprite.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXWidgetContainer.h"
+#include "game/interface/TFWidgetActionButton.h"
 #include "game/interface/TFWidgetGaugeButton.h"
 #include "game/interface/TFWidgetMessageButtonBitmap.h"
+#include "game/interface/TFWidgetSlidingTitbitButton.h"
 
 #include <memory>
 #include <string>
 
 class TFElementActorPC;
+class TFMessage;
 class TFPartyBar;
 class VXFile;
 class VXFont;
@@ -44,14 +47,46 @@ public:
     bool EnterOutOfAction();
     bool LeaveOutOfAction();
 
+    // --- Action buttons (the messages belong to the PC) ---
+    bool SetActionButton(u16 i, u32 resource, TFMessage* click, TFMessage* clickSelected,
+                         TFMessage* rightClickSelected, TFMessage* rightClickIdle, TFMessage* rightDoubleClick,
+                         const std::u16string& tooltip);
+    void RemoveThirdAction();
+    bool HasThirdAction() const { return m_noThirdAction == 0; }
+    void SelectActionButton(u16 i);
+    void DeselectActionButtons();
+    void DeselectActionButton(u16 i);
+    void DisableActionButton(u16 i);
+    void EnableActionButton(u16 i);
+    void RefreshActionButtons();
+    void DisableActionButtons();
+    bool IsActionButtonEnabled(u16 i) const;
+    // Slot i's action may be used now: the purse only with ransom money and coins left.
+    bool IsActionAvailable(u16 i) const;
+    TFWidgetActionButton& GetActionButton(u32 i) { return m_actions[i]; }
+
+    // --- Slot icons ---
+    bool SetSlotIcon(u16 i, u32 resource, u32 alternate, TFMessage* over, TFMessage* click, TFMessage* rightClick);
+    bool ShowSlotIcon(u16 i, bool on);
+    bool MarkSlotIcon(u16 i);
+    bool DisableSlotIcon(u16 i);
+    void EnableSlotIcon(u16 i, bool on);
+    void RestoreSlotIcons();
+    // The PC's slots moved up: icon i shows whether slot i still holds a command and slides in.
+    bool ShiftSlotIcon(u16 i);
+    void BlinkSlotIcon(u16 i);
+    void UpdateBlinking();
+    bool IsSlotIconMarked(u32 i) const { return m_marked[i] != 0; }
+    TFWidgetSlidingTitbitButton& GetSlotIconWidget(u32 i) { return m_slotButtons[i]; }
+
     void EnableTrumpet() { m_trumpetEnabled = 1; }
     bool IsTrumpetEnabled() const { return m_trumpetEnabled != 0; }
     u16 GetCounter(u32 i) const { return m_counters[i]; }
     void SetCounter(u32 i, u16 value) { m_counters[i] = value; }
     float GetGaugeValue() { return m_gauge.GetRenderer().value; }
     // Titbit icon (-1 none) and double flag of slot icon i.
-    i32 GetSlotIcon(u32 i) const { return m_slotIcons[i]; }
-    u8 GetSlotDouble(u32 i) const { return m_slotDoubles[i]; }
+    i32 GetSlotIcon(u32 i) const { return static_cast<i32>(m_slotButtons[i].GetRenderer().titbit); }
+    u8 GetSlotDouble(u32 i) const { return m_slotButtons[i].GetRenderer().doubleTitbit; }
 
     VXWidgetEvent* HandleMouse(const VXWidgetMouse* mouse) override;
     void Draw() override;
@@ -71,6 +106,7 @@ public:
     u16 GetSlot() const { return m_slot; }
     bool IsExpanded() const { return m_expanded != 0; }
     bool IsOutOfAction() const { return m_outOfAction != 0; }
+    u16 GetDoubleClickGuard() const { return m_doubleClickGuard; }
     const VXGeoBoundingBox2D& GetBox(bool expanded, u32 index) const
     {
         return expanded ? m_expandedBoxes[index] : m_collapsedBoxes[index];
@@ -87,10 +123,24 @@ public:
 
 private:
     void ApplyLook(bool expanded);
+    // A click on the portrait with a PC action armed that can aim at this PC (6, 7, 16).
+    bool TryTargetedAction(u16 action, u32 hitMode, u16 buttons, bool blocked);
+    void SwapSlotResource(u16 i);
+    void SetSlotTitbit(u16 i, i32 icon, u8 twin);
 
     TFWidgetGaugeButton m_gauge;
     TFWidgetMessageButtonBitmap m_bar;
     TFWidgetMessageButtonBitmap m_picture;
+    TFWidgetActionButton m_actions[3];
+    TFWidgetSlidingTitbitButton m_slotButtons[3];
+    u32 m_alternates[3] = {};
+    u8 m_marked[3] = {};
+    u16 m_blinkCount[3] = {};
+    u16 m_blinkTimer[3] = {};
+    u16 m_doubleClickGuard = 0;
+    u32 m_targetActor = 0; // handle: an actor that is gone reads as none
+    u8 m_slotRecording = 0;
+    u16 m_slotValue = 0;
     u16 m_slot = 0;
     u8 m_expanded = 0;
     u8 m_outOfAction = 0;
@@ -105,6 +155,4 @@ private:
     VXAnimatedSprite m_sprite;
     u16 m_counters[3] = {0xFFFF, 0xFFFF, 0xFFFF};
     u8 m_trumpetEnabled = 0;
-    i32 m_slotIcons[3] = {-1, -1, -1};
-    u8 m_slotDoubles[3] = {};
 };

@@ -19,6 +19,7 @@ class TFGamePadInput;
 class TFMenuMissionState;
 class TFMenuWindow;
 class TFMission;
+class TFMinimap;
 class TFPartyBar;
 class TFWidgetPortrait;
 class TFButtonMessage;
@@ -142,6 +143,17 @@ public:
     // The portrait of a PC by its handle; null for none.
     TFWidgetPortrait* FindPortrait(u32 actor) const;
     u32 GetPartyBarActor(u16 index) override;
+    u16 GetActionSlot(u32 actor, u16 action) override;
+    u16 GetSlotAction(u32 actor, u16 slot) override;
+    bool IsSlotDisabled(u32 actor, u16 slot) override;
+    bool IsPortraitButtonEnabled(u32 actor, u16 slot) override;
+    void SelectAction(u32 actor, u16 action) override;
+    // The slot icons of the selected PCs, or of the others, by whether their PC holds an entry.
+    void ShowSlotButtonsOfSelected(u16 slot);
+    void RestoreSlotButtonsOfSelected(u16 slot);
+    void RestoreSlotButtonsOfOthers(u16 slot);
+    // "Quick Start" is offered while any PC holds an entry in a slot.
+    void UpdateQuickStartButton();
     void CloseMenuWindow();
     // The confirmation box of mission button A (or B) with its text and the command that yes
     // sends; nothing while a box is open.
@@ -214,6 +226,8 @@ public:
     u8 campaignInterface = 0;
     u8 postInitializeDone = 0;
     u8 groupMode = 0;
+    u16 groupSlot = 0;
+    u8 quickStartShown = 0;
     u8 inWendmoor = 0;
     u8 gameMenuRequested = 0;
     u8 pointerMessageSent = 0;
@@ -234,6 +248,7 @@ public:
     TFWidgetSoundButton missionButtonB;
     std::unique_ptr<TFMenuMissionState> popupWindow;
     std::unique_ptr<TFPartyBar> partyBar;
+    std::unique_ptr<TFMinimap> minimap;
     std::unique_ptr<TFWidgetBlazonBar> blazonBar;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;

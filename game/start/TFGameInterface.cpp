@@ -15,6 +15,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/interface/TFWidgetPortrait.h"
@@ -122,6 +123,8 @@ bool TFGame::Layout(u16 width, u16 height)
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
+    if (minimap)
+        minimap->SetArea(VXGeoBoundingBox2D(VXGeoPoint2D(w - 83.0f, 38.0f), VXGeoPoint2D(w - 83.0f, 38.0f)));
     // The portraits take their places across the new width.
     if (partyBar)
         partyBar->PlaceAll();
@@ -543,13 +546,198 @@ u32 TFGame::GetPartyBarActor(u16 index)
     return portrait && portrait->GetPC() ? portrait->GetPC()->GetHandle() : 0;
 }
 
+namespace
+{
+
+TFElementActorPC* PCOf(TFEngine* engine, u32 actor)
+{
+    return engine ? dynamic_cast<TFElementActorPC*>(engine->ElementFromHandle(actor)) : nullptr;
+}
+
+} // namespace
+
+u16 TFGame::GetActionSlot(u32 actor, u16 action)
+{
+    const TFElementActorPC* pc = PCOf(engine.get(), actor);
+    return pc && pc->GetProfile() ? static_cast<u16>(pc->GetActionIndex(action)) : 65535;
+}
+
+u16 TFGame::GetSlotAction(u32 actor, u16 slot)
+{
+    const TFElementActorPC* pc = PCOf(engine.get(), actor);
+    return pc && pc->GetProfile() && slot < 3 ? static_cast<u16>(pc->GetAction(slot)) : 0;
+}
+
+bool TFGame::IsSlotDisabled(u32 actor, u16 slot)
+{
+    const TFElementActorPC* pc = PCOf(engine.get(), actor);
+    return pc && slot < 3 && (pc->actionDisabled[slot] || pc->actionLocked[slot]);
+}
+
+bool TFGame::IsPortraitButtonEnabled(u32 actor, u16 slot)
+{
+    const TFElementActorPC* pc = PCOf(engine.get(), actor);
+    return pc && pc->GetPortrait() && pc->GetPortrait()->IsActionButtonEnabled(slot);
+}
+
+void TFGame::SelectAction(u32 actor, u16 action)
+{
+    if (TFElementActorPC* pc = PCOf(engine.get(), actor))
+        pc->SelectAction(action);
+}
+
+void TFGame::ShowSlotButtonsOfSelected(u16 slot)
+{
+    if (!engine)
+        return;
+    for (u32 i = 0; i < engine->pcs.Size(); ++i)
+    {
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+        if (pc && pc->GetPortrait() && engine->IsSelectedHandle(pc->GetHandle()))
+            pc->GetPortrait()->ShowSlotIcon(slot, true);
+    }
+}
+
+void TFGame::RestoreSlotButtonsOfSelected(u16 slot)
+{
+    if (!engine)
+        return;
+    for (u32 i = 0; i < engine->pcs.Size(); ++i)
+    {
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+        if (pc && pc->GetPortrait() && engine->IsSelectedHandle(pc->GetHandle()))
+            pc->GetPortrait()->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
+    }
+}
+
+void TFGame::RestoreSlotButtonsOfOthers(u16 slot)
+{
+    if (!engine)
+        return;
+    for (u32 i = 0; i < engine->pcs.Size(); ++i)
+    {
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+        if (pc && pc->GetPortrait() && !engine->IsSelectedHandle(pc->GetHandle()))
+            pc->GetPortrait()->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
+    }
+}
+
+void TFGame::UpdateQuickStartButton()
+{
+    quickStartShown = 0;
+    if (!engine)
+        return;
+    for (u32 i = 0; i < engine->pcs.Size() && !quickStartShown; ++i)
+    {
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+        for (u16 slot = 0; pc && slot < 3; ++slot)
+            if (TFEngine::HasPCSlotAction(pc, slot))
+                quickStartShown = 1;
+    }
+}
+
 void TFGame::ProcessButton(const TFButtonMessage& button)
 {
     if (!engine || !partyBar)
         return;
     auto* pc = dynamic_cast<TFElementActorPC*>(engine->ElementFromHandle(button.argument));
+    TFWidgetPortrait* portrait = pc ? pc->GetPortrait() : nullptr;
+    const u16 value = static_cast<u16>(button.value);
+    // Every PC of the list with a portrait, in list order.
+    auto eachPortrait = [this](const auto& visit)
+    {
+        for (u32 i = 0; i < engine->pcs.Size(); ++i)
+            if (auto* each = dynamic_cast<TFElementActorPC*>(engine->pcs[i]); each && each->GetPortrait())
+                visit(each, each->GetPortrait());
+    };
     switch (button.code)
     {
+    case BtnLaunchSlotAction:
+    case BtnCancelSlotAction:
+    case BtnCancelAllSlotActions:
+        if (value < 3)
+        {
+            bool anyLeft = false;
+            if (button.argument)
+            {
+                if (portrait)
+                    portrait->ShowSlotIcon(value, TFEngine::HasPCSlotAction(pc, value));
+                anyLeft = TFEngine::HasPCSlotAction(pc, value);
+            }
+            else
+            {
+                eachPortrait(
+                    [&](TFElementActorPC* each, TFWidgetPortrait* p)
+                    {
+                        const bool held = TFEngine::HasPCSlotAction(each, value);
+                        p->ShowSlotIcon(value, held);
+                        anyLeft = anyLeft || held;
+                    });
+                if (button.code != BtnLaunchSlotAction || !anyLeft)
+                {
+                    TFButtonMessage cleared(BtnSlotActionsCleared, 0, value);
+                    TFMessenger::Instance().Dispatch(cleared);
+                }
+            }
+            // The slot jingles wait for the sound device's jingles.
+        }
+        UpdateQuickStartButton();
+        break;
+    case BtnSlotActionLaunched:
+        if (portrait && value < 3)
+            portrait->MarkSlotIcon(value);
+        break;
+    case BtnGroupSlotOn:
+        groupMode = 1;
+        if (!button.argument)
+            ShowSlotButtonsOfSelected(groupSlot);
+        else if (portrait)
+            portrait->ShowSlotIcon(groupSlot, true);
+        break;
+    case BtnGroupSlotOff:
+        groupMode = 0;
+        if (!button.argument)
+            RestoreSlotButtonsOfSelected(groupSlot);
+        else if (portrait)
+            portrait->ShowSlotIcon(groupSlot, TFEngine::HasPCSlotAction(pc, groupSlot));
+        UpdateQuickStartButton();
+        break;
+    case BtnGroupSlotRefresh:
+        if (groupMode)
+        {
+            RestoreSlotButtonsOfOthers(groupSlot);
+            ShowSlotButtonsOfSelected(groupSlot);
+            UpdateQuickStartButton();
+        }
+        break;
+    case BtnSlotActionsCleared:
+        for (u16 slot = value; slot < 3; ++slot)
+            partyBar->RefreshSlotIcons(slot);
+        break;
+    case BtnGroupSlotNext:
+        if (value < 3)
+        {
+            RestoreSlotButtonsOfSelected(groupSlot);
+            ShowSlotButtonsOfSelected(value);
+            groupSlot = value;
+        }
+        break;
+    case BtnActionSlotDisabled:
+        if (portrait && value < 3)
+            portrait->DeselectActionButton(value);
+        break;
+    case BtnActionSlotEnabled:
+        if (portrait && value < 3 && !pc->actionDisabled[value] && !pc->actionLocked[value])
+            portrait->EnableActionButton(value);
+        break;
+    case BtnActionCommitted:
+        if (portrait)
+            portrait->DisableActionButtons();
+        break;
+    case BtnActionReleased:
+        if (portrait)
+            portrait->RefreshActionButtons();
+        break;
     case BtnCharacterAvailable:
         if (pc)
             pc->ShowPortrait(false);
