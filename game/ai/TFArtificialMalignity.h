@@ -8,7 +8,7 @@
 #include <vector>
 
 class TFSectorArchery;
-class TFSoldierProfile;
+struct TFSoldierProfile;
 class TFArcheryPath;
 class TFElementActorHuman;
 

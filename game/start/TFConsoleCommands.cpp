@@ -299,7 +299,7 @@ void TFConsoleCommands::Install(TFConsole& console)
     for (const auto& [command, side, reply] : {std::tuple{"HIGHLANDER", 0u, "Friends invulnerable"},
                                                std::tuple{"HIGHLANDER2", 1u, "Foes invulnerable"}})
         console.SetHandler(command,
-                           [side, reply](TFConsole& out, u32, char**)
+                           [side = side, reply = reply](TFConsole& out, u32, char**)
                            {
                                if (TFEngine* engine = out.GetEngine())
                                    for (TFElement* member : engine->sideMembers[side])
@@ -400,7 +400,7 @@ void TFConsoleCommands::Install(TFConsole& console)
          {std::tuple{"AMOR", 1, "Arrows", "You must selected at meast one PC."},
           std::tuple{"WASP MASTER", 19, "Wasps", "You must selected at meast one PC which must go to paradise."}})
         console.SetHandler(command,
-                           [action, first, none](TFConsole& out, u32, char**)
+                           [action = action, first = first, none = none](TFConsole& out, u32, char**)
                            {
                                PrintLine(out, first);
                                TFEngine* engine = out.GetEngine();
