@@ -393,7 +393,7 @@ bool TFElementActorNPC::Serialize(VXFile& file)
     // The post: its sector goes by reference only (the raw slot is written as 0).
     u32 rawSector = 0;
     u16 padding = 0;
-    if (!Transfer(file, postPoint.x, postPoint.y, rawSector, postLayer, padding) || !SerializeSector(file, postSector) ||
+    if (!Transfer(file, postPoint.x, postPoint.y, rawSector, postLayer, padding) || !TFElementActorHuman::SerializeSector(file, postSector) ||
         !Transfer(file, postDirection.x, postDirection.y, ambientNoise, ambientNoiseTick))
         return false;
     for (u32 list = 0; list < 6; ++list)
