@@ -1,9 +1,11 @@
-// The interface's savegame records: the short briefings' two lists of ids and flags, and a PC
-// portrait's look (read as the current archive version and as the oldest one it knows).
+// The interface's savegame records: the short briefings' two lists of ids and flags, a PC
+// portrait's look and the minimap's state with its revealed list (read as the current archive
+// version and as the oldest one each knows).
 
 #include "fuzz/FuzzTarget.h"
 
 #include "VXLibNG/VXFile.h"
+#include "game/interface/TFMinimap.h"
 #include "game/interface/TFShortBriefings.h"
 #include "game/interface/TFWidgetPortrait.h"
 
@@ -29,6 +31,16 @@ void TransferPortrait(TFWidgetPortrait& portrait, const std::string& path, u32 m
     file.Close();
 }
 
+void TransferMinimap(TFMinimap& minimap, const std::string& path, u32 mode, u32 version)
+{
+    VXFile file;
+    if (file.Open(path, mode) != VXFILE_OK)
+        return;
+    file.SetVersion(version);
+    minimap.Serialize(&file);
+    file.Close();
+}
+
 } // namespace
 
 void FuzzOneInput(const uint8_t* data, size_t size)
@@ -40,6 +52,11 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     {
         TFWidgetPortrait portrait(0, nullptr);
         TransferPortrait(portrait, path, VXFILE_READ, version);
+    }
+    for (u32 version : {24u, 48u})
+    {
+        TFMinimap minimap(nullptr);
+        TransferMinimap(minimap, path, VXFILE_READ, version);
     }
 }
 
@@ -55,5 +72,8 @@ std::vector<std::string> FuzzSeeds()
     portrait.SetCounter(1, 12);
     portrait.ShowButtons();
     TransferPortrait(portrait, FuzzFolder() + "/portrait.sav", VXFILE_WRITE, 48);
-    return {ReadFuzzFile("seed.sav"), ReadFuzzFile("portrait.sav")};
+    TFMinimap minimap(nullptr);
+    minimap.Show(true, true);
+    TransferMinimap(minimap, FuzzFolder() + "/minimap.sav", VXFILE_WRITE, 48);
+    return {ReadFuzzFile("seed.sav"), ReadFuzzFile("portrait.sav"), ReadFuzzFile("minimap.sav")};
 }

@@ -82,5 +82,9 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 std::vector<std::string> FuzzSeeds()
 {
     DemoLevel& level = Level();
-    return {std::string(1, '\0') + level.mission, std::string(1, '\1') + level.proto};
+    // The mission with the things lying near the start: its bonus records.
+    demo_level::WriteLevelFiles({}, {}, demo_level::Bonuses());
+    const std::string withBonuses = ReadFuzzFile(platform::FileSystem::ToNative(LevelFile(true)));
+    return {std::string(1, '\0') + level.mission, std::string(1, '\1') + level.proto,
+            std::string(1, '\0') + withBonuses};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VXLibNG/TFFontManager.h"
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -16,12 +17,14 @@
 #include "platform/ManualClock.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 // The running game over a copy of the demo data, started in the program entry's order at 640 x 480
-// with scripts on and TFRandom seeded with 1: it enters the folder and puts back the folder, the
-// start-up record, the graphics profile and the random state when it goes.
+// with scripts on and TFRandom seeded with 1, and savegames seeded from a fixed clock (so that a
+// save gives the same bytes whenever it is made): it enters the folder and puts back the folder,
+// the start-up record, the graphics profile, the save clock and the random state when it goes.
 class DemoGameRun
 {
 public:
@@ -32,6 +35,8 @@ public:
         std::filesystem::current_path(folder);
         platform::FileSystem::ForgetListings();
         TFRandom::Seed(1);
+        m_saveClock = TFArtificialIntelligence::SaveClock();
+        TFArtificialIntelligence::SaveClock() = [] { return 1984u; };
         TFFontManager::Instance();
         frameHolder = std::make_unique<TFFrameHolder>();
         g_startupRecord.Fill();
@@ -55,6 +60,7 @@ public:
         g_startupRecord = m_record;
         TFEngine::ProfileGraphics() = m_graphics;
         TFRandom::Seed(m_random);
+        TFArtificialIntelligence::SaveClock() = m_saveClock;
         std::filesystem::current_path(m_previous);
         platform::FileSystem::ForgetListings();
     }
@@ -91,4 +97,5 @@ private:
     TFStartupRecord m_record;
     TFGraphicConfig m_graphics;
     u32 m_random = 0;
+    std::function<u32()> m_saveClock;
 };

@@ -99,6 +99,19 @@ inline std::unique_ptr<VXPicture16> SlotLook(bool running, int state)
     return c.ToPicture();
 }
 
+// The minimap's collapsed button: a small framed field with a pond and a red dot.
+inline std::unique_ptr<VXPicture16> MinimapButton(int state)
+{
+    Canvas c(44, 30);
+    const Colour wood = state == 2 ? Rgb(150, 110, 60) : state == 3 ? Rgb(90, 60, 30) : Rgb(120, 84, 46);
+    c.FillRect(0, 0, 44, 30, Rgb(36, 24, 14));
+    c.FillRect(2, 2, 40, 26, wood);
+    c.FillRect(8, 7, 28, 16, Rgb(90, 130, 70));
+    c.FillRect(14, 11, 6, 4, Rgb(60, 90, 150));
+    c.FillCircle(28, 15, 2.5f, Rgb(230, 60, 40));
+    return c.ToPicture();
+}
+
 struct ActionButtonSet
 {
     u32 ids[3];
@@ -132,7 +145,8 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
     button(41, Band(112, 23, Rgb(96, 70, 44), Rgb(54, 38, 24)));
     for (const Face& face : DemoFaces())
         button(face.id, FaceCard(face));
-    // Action buttons: 40, 32 and 40 pixels wide with three actions, 56 with two.
+    // Action buttons (two-state buttons, five looks): 40, 32 and 40 pixels wide with three
+    // actions, 56 with two.
     for (const ActionButtonSet& set : DemoActionButtons())
         for (int i = 0; i < set.actions; ++i)
         {
@@ -140,7 +154,7 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
             std::vector<VXPicture16*> looks;
             for (int state = 0; state < 5; ++state)
                 looks.push_back(store.Keep(ActionLook(width, i, set.tint, state)));
-            w.AddMasked(VXRESOURCE_BTTN, set.ids[i], 0, 0x1F, looks);
+            w.AddMasked(VXRESOURCE_TOGL, set.ids[i], 0, 0x1F, looks);
         }
     // The slot icons (14 empty, 15 running): disabled, idle, pointer over, pressed.
     for (u32 id : {14u, 15u})
@@ -149,6 +163,32 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
         for (int state = 0; state < 4; ++state)
             looks.push_back(store.Keep(SlotLook(id == 15, state)));
         w.AddMasked(VXRESOURCE_BTTN, id, 0, 0x0F, looks);
+    }
+    // The minimap's button (61: pictures 1 normal, 2 under the pointer, 3 pressed; 0 unused).
+    {
+        std::vector<VXPicture16*> looks;
+        for (int state = 0; state < 4; ++state)
+            looks.push_back(store.Keep(MinimapButton(state)));
+        w.AddPictureList(61, 0, looks);
+    }
+    // The minimap's markers (30): 21 dots, one per marker kind; the colour key around them.
+    {
+        const Colour kinds[21] = {
+            Rgb(60, 200, 250), Rgb(90, 90, 90),   Rgb(30, 110, 160), Rgb(200, 200, 200), Rgb(230, 60, 40),
+            Rgb(90, 40, 30),   Rgb(160, 90, 60),  Rgb(250, 210, 40), Rgb(110, 90, 30),   Rgb(200, 160, 60),
+            Rgb(200, 90, 200), Rgb(80, 40, 80),   Rgb(150, 90, 150), Rgb(240, 240, 220), Rgb(110, 110, 100),
+            Rgb(180, 180, 150), Rgb(140, 100, 60), Rgb(250, 250, 120), Rgb(255, 140, 0),  Rgb(250, 250, 250),
+            Rgb(120, 250, 120)};
+        std::vector<VXPicture16*> dots;
+        for (const Colour& colour : kinds)
+        {
+            Canvas c(7, 7);
+            c.FillCircle(3.5f, 3.5f, 3.5f, Rgb(10, 10, 10));
+            c.FillCircle(3.5f, 3.5f, 2.2f, colour);
+            const std::vector<demo::Point> round = {{2, 0}, {5, 0}, {7, 2}, {7, 5}, {5, 7}, {2, 7}, {0, 5}, {0, 2}};
+            dots.push_back(store.Keep(demo::KeyedPicture(c, round)));
+        }
+        w.AddPictureList(30, 0, dots);
     }
     // The short briefings' separator (283) and the bullet of a briefing done (142).
     w.AddPicture(283, 0, store.Keep(Band(300, 4, Rgb(212, 170, 64), Rgb(120, 90, 30))));

@@ -17,9 +17,12 @@
 #include "platform/FileSystem.h"
 #include "tools/CharacterChunkWriter.h"
 #include "tools/DemoArt.h"
+
+#include <cstring>
 #include "tools/DemoGrid.h"
 #include "tools/DemoMapArt.h"
 #include "tools/DemoPatrols.h"
+#include "tools/ElementChunkWriter.h"
 #include "tools/DemoSounds.h"
 #include "tools/LevelWriter.h"
 #include "tools/MotionGraphBaker.h"
@@ -182,6 +185,44 @@ inline void AddHamlet(grid::Level& level)
 }
 
 // The demo grid with its meadow grown to the whole map.
+// The open shed south-east of the chapel: a plank roof on posts over the meadow. While a PC
+// stands under it the roof slides away (the patch's transition) and leaves the rafters, and the
+// roof's mask stops hiding the floor from the view cones.
+constexpr int kShedLeft = 1040, kShedTop = 1180, kShedRight = 1140, kShedBottom = 1240;
+constexpr uint16_t kShedMaskIndex = 3; // after the wall's two masks and the tree crown
+
+inline grid::Mask ShedMask()
+{
+    grid::Mask roof;
+    roof.layer = 0;
+    roof.flags = 0x4;
+    roof.x = kShedLeft, roof.y = kShedTop;
+    roof.width = kShedRight - kShedLeft, roof.height = kShedBottom - kShedTop;
+    roof.data = grid::GridWriter::EncodeMask(roof.width, roof.height, [](int, int) { return true; });
+    return roof;
+}
+
+inline level::PatchRecord ShedPatch()
+{
+    level::PatchRecord p;
+    p.effect.spriteFile = "shed";
+    p.effect.profile = "Shed roof";
+    p.effect.x = (kShedLeft + kShedRight) / 2;
+    p.effect.y = kShedBottom;
+    p.effect.height = 1; // above the ground: drawn among the characters, over those under it
+    p.effect.maskPoints = {{kShedLeft, kShedBottom}, {kShedRight, kShedBottom}};
+    p.showInState0 = 1;
+    p.hasTransition = 1;
+    p.showInState1 = 1;
+    p.x = p.effect.x, p.y = p.effect.y;
+    p.masksOn = {{0, kShedMaskIndex}};
+    p.trigger = grid::DemoRect(kShedLeft, kShedTop, kShedRight, kShedBottom);
+    return p;
+}
+
+constexpr uint16_t kWalkwaySector = 4; // in the demo grid's numbering
+constexpr uint16_t kLiftTopX = 920, kLiftTopY = 600;
+
 inline grid::Level Geometry()
 {
     grid::Level level = grid::DemoLevel();
@@ -190,6 +231,11 @@ inline grid::Level Geometry()
     // Two seek spots 6 apart before the inn's door: the level merges them into one seek point.
     level.tactic.seekSpots.push_back({1380, 210, kMeadowSector, 0, 4});
     level.tactic.seekSpots.push_back({1386, 210, kMeadowSector, 0, 12});
+    level.masks.push_back(ShedMask());
+    // The walkway runs on east above the meadow to the top of the lift shaft, where the lift's
+    // upper door lets riders off onto it.
+    level.layers[1][0].polygon = {{400, 270}, {960, 270}, {960, 620}, {880, 620}, {880, 330}, {400, 330}};
+    level.lifts[0].doors[1].a = {kLiftTopX, kLiftTopY, HamletId(kWalkwaySector), 1};
     return level;
 }
 
@@ -216,6 +262,39 @@ inline std::vector<level::StartRecord> StartRecords()
         starts.push_back(r);
     }
     return starts;
+}
+
+// The things lying near the start slots, south of them on the meadow: the ransom gold, a pile of
+// arrows, food, a clover, a relic and the shield (which nobody can take).
+inline std::vector<level::LevelBonus> Bonuses()
+{
+    auto at = [](uint16_t kind, uint16_t state, uint16_t x, uint16_t y)
+    {
+        level::LevelBonus b;
+        b.kind = kind;
+        b.state = state;
+        b.x = x;
+        b.y = y;
+        b.sectorId = kMeadowSector;
+        return b;
+    };
+    return {
+        at(level::BonusRansomGold, 2, 740, 950),  at(level::BonusArrows, 3, 800, 960),
+        at(level::BonusFood, 2, 680, 960),        at(level::BonusClover, 1, 640, 930),
+        at(level::BonusFirstRelic + 2, 1, 860, 930), at(level::BonusShield, 2, 600, 900),
+    };
+}
+
+// A scroll lying revealed east of the start slots; its script's reading takes it at once.
+inline std::vector<level::LevelScroll> Scrolls()
+{
+    level::LevelScroll s;
+    s.x = 900;
+    s.y = 900;
+    s.sectorId = kMeadowSector;
+    s.revealed = 1;
+    s.scriptClass = "DemoScroll";
+    return {s};
 }
 
 // The level's soldiers: a footman standing west of the way from the start slots to the marked
@@ -698,9 +777,12 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 }
 
 // Writes the level's two chunk files, with the PCs the level places itself; returns false when
-// one cannot be written.
+// one cannot be written. The shed's roof is a patch whose look is a scenery sprite: only a game
+// folder with the demo sprites (make_demo_data) can load it, so fixtures without them leave it out.
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                            const std::vector<level::LevelSoldier>& soldiers = {})
+                            const std::vector<level::LevelSoldier>& soldiers = {},
+                            const std::vector<level::LevelBonus>& bonuses = {},
+                            const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -709,7 +791,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     WriteMotionAndGraph(proto, g);
     grid::GridWriter::WriteProtoLevelHunks(proto, g);
     level::WriteEmptyCounted(proto, "FLIM", 2);
-    level::WriteEmptyCounted(proto, "TUPO", 3);
+    level::WritePatches(proto, withShed ? std::vector<level::PatchRecord>{ShedPatch()} : std::vector<level::PatchRecord>{});
     level::WriteLoud(proto, SoundSources());
     proto.End();
 
@@ -729,9 +811,9 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
     mission.End();
-    level::WriteEmptyCounted(mission, "ZORG", 2);
+    level::WriteLevelBonuses(mission, bonuses);
     level::WriteEmptyCounted(mission, "POUF", 3);
-    level::WriteEmptyCounted(mission, "SKRO", 4);
+    level::WriteLevelScrolls(mission, scrolls);
     level::WriteEmptyCounted(mission, "TING", 3);
     demo_patrols::WriteRail(mission);
     std::vector<std::vector<uint16_t>> tenants;
@@ -747,8 +829,24 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
 
 // Writes the whole demo level below the current folder; false when a file cannot be written.
 // The game's data places Soldiers(); fixtures without the soldiers' sprites leave them out.
+inline std::unique_ptr<VXPicture16> FramedMiniMap(VXPicture16& inner)
+{
+    const int w = inner.GetWidth(), h = inner.GetHeight();
+    demo::Canvas frame(w + 28, h + 48);
+    frame.VerticalGradient({{0.f, demo::Rgb(120, 84, 46)}, {1.f, demo::Rgb(70, 46, 24)}});
+    frame.FillRect(10, 20, float(w + 8), float(h + 8), demo::Rgb(36, 24, 14));
+    std::unique_ptr<VXPicture16> framed = frame.ToPicture();
+    if (framed->GetFormat() == inner.GetFormat())
+        for (int y = 0; y < h; ++y)
+            std::memcpy(framed->GetPixels() + (y + 24) * framed->GetPitch() + 14 * 2,
+                        inner.GetPixels() + y * inner.GetPitch(), static_cast<size_t>(w) * 2);
+    return framed;
+}
+
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
-                  const std::vector<level::LevelSoldier>& soldiers = {})
+                  const std::vector<level::LevelSoldier>& soldiers = {},
+                  const std::vector<level::LevelBonus>& bonuses = {},
+                  const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -758,16 +856,17 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers))
+    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed))
         return false;
     for (const char* folder : {"Day", "Night"})
     {
         const std::string path = std::string("Data\\Levels\\") + folder;
         std::unique_ptr<VXPicture16> map = PaintMap(folder[0] == 'N');
         const std::string base = path + "\\" + kMapName;
-        // The mini-map: the map at an eighth of its size.
+        // The mini-map: the map at an eighth of its size inside a wooden frame, 14 pixels at the
+        // sides and 24 at the top and the bottom.
         if (!map->Save(base + ".map") || !map->Resize(VXGeoPoint2D(kMapWidth / 8, kMapHeight / 8), 1) ||
-            !map->Save(base + ".min"))
+            !FramedMiniMap(*map)->Save(base + ".min"))
             return false;
     }
     return true;

@@ -38,6 +38,9 @@ constexpr u16 kCrawlAnimation = 16;
 constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
 constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 248};
+// The sword fight: guard, strikes, parries, hits, falls and getting up, shown as a crouch.
+constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
+                                    71, 72, 73, 74, 75, 76, 77, 78, 79, 80};
 // Riding lifts: the walks inside a lift and the steps through its doors and building doors.
 constexpr u16 kLiftWalks[] = {20, 21, 35, 38, 228, 231};
 constexpr u16 kDoorSteps[] = {19, 22, 23, 24, 34, 36, 37, 39, 227, 229, 230, 232, 255, 256};
@@ -271,6 +274,8 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
     for (u16 a : kStillTransitions)
         add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+    for (u16 a : kFightAnimations)
+        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     return p;
 }
 
@@ -290,6 +295,7 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
     animations.insert(animations.end(), std::begin(kTrackedTransitions), std::end(kTrackedTransitions));
     animations.insert(animations.end(), std::begin(kCrawlTransitions), std::end(kCrawlTransitions));
     animations.insert(animations.end(), std::begin(kStillTransitions), std::end(kStillTransitions));
+    animations.insert(animations.end(), std::begin(kFightAnimations), std::end(kFightAnimations));
     animations.insert(animations.end(), std::begin(kLiftWalks), std::end(kLiftWalks));
     animations.insert(animations.end(), std::begin(kDoorSteps), std::end(kDoorSteps));
     for (u16 a : animations)
@@ -425,6 +431,54 @@ inline KeyedCanvas DrawMill(int frame, bool night)
     return c;
 }
 
+// The open shed's plank roof south-east of the chapel. Stage 0 is the whole roof; stages 1 to 3
+// slide the planks away while a PC walks in; stage 4 leaves the bare rafters (the roof seen
+// from under it).
+constexpr int kShedWidth = 104, kShedHeight = 84;
+inline KeyedCanvas DrawShedRoof(int stage)
+{
+    KeyedCanvas c(kShedWidth, kShedHeight);
+    const Colour plank = Rgb(150, 104, 62), seam = Rgb(96, 64, 36), rafter = Rgb(82, 56, 32);
+    for (int x : {6, 50, 94})
+        c.Box(float(x), 40, 4, 44, rafter); // the posts
+    if (stage >= 4)
+    {
+        for (int y = 8; y < 44; y += 12)
+            c.Box(2, float(y), 100, 3, rafter);
+        return c;
+    }
+    // Each stage takes a quarter of the planks off the roof's back.
+    const int planks = 9 - stage * 3;
+    for (int i = 0; i < planks; i++)
+    {
+        const float y = 40.0f - float(i) * 4.5f;
+        c.Box(0, y, kShedWidth, 4, plank);
+        c.Box(0, y + 3.5f, kShedWidth, 1, seam);
+    }
+    return c;
+}
+
+inline TFSpriteScriptProfile ShedProfile(const std::vector<u32>& stages)
+{
+    TFSpriteScriptProfile p;
+    p.name = "Shed roof";
+    p.maxWidth = kShedWidth;
+    p.maxHeight = kShedHeight;
+    p.offsetX = kShedWidth / 2;
+    p.offsetY = kShedHeight;
+    auto sequence = [&](u16 animation, std::vector<u32> ids)
+    {
+        TFSpriteScriptSequence s = MakeSequence(animation, ids, 3, 0, 0);
+        s.anchorX = kShedWidth / 2;
+        s.anchorY = kShedHeight;
+        p.sequences.push_back(s);
+    };
+    sequence(148, {stages[0]});
+    sequence(149, {stages[0], stages[1], stages[2], stages[3]});
+    sequence(150, {stages[4]});
+    return p;
+}
+
 // Writes the bank, its index and every script into the data folder under the current folder.
 inline bool WriteDemoSprites()
 {
@@ -473,6 +527,11 @@ inline bool WriteDemoSprites()
         p.sequences.push_back(MakeSequence(0, ids, 2, 0, 0));
         scripts[night ? "Data\\Animations\\Night\\mill.tfs" : "Data\\Animations\\Day\\mill.tfs"].push_back(p);
     }
+
+    std::vector<u32> shed;
+    for (int stage = 0; stage <= 4; stage++)
+        shed.push_back(bank.AddSpanFrame(ToImage(DrawShedRoof(stage))));
+    scripts["Data\\Animations\\Day\\shed.tfs"].push_back(ShedProfile(shed));
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

@@ -109,6 +109,121 @@ inline void WriteEmptyCounted(ChunkWriter& w, const char (&id)[5], uint32_t vers
     w.End();
 }
 
+// An effect's record ('FLIM' and the head of a patch record): its sprite (script file and
+// profile, placement), drawing flags and mask points.
+struct EffectRecord
+{
+    std::string spriteFile, profile;
+    int16_t x = 0, y = 0;
+    uint16_t height = 0;
+    uint8_t drawBlended = 1, active = 1, alwaysLive = 0;
+    grid::Polygon maskPoints;
+};
+
+inline void WriteEffectRecord(ChunkWriter& w, const EffectRecord& e)
+{
+    WriteName(w, e.spriteFile);
+    WriteName(w, e.profile);
+    w.S16(e.x);
+    w.S16(e.y);
+    w.U16(e.height);
+    w.U8(e.drawBlended);
+    w.U8(e.active);
+    w.U8(e.alwaysLive);
+    w.U8(0);
+    w.U16(static_cast<uint16_t>(e.maskPoints.size()));
+    for (const grid::Point& p : e.maskPoints)
+    {
+        w.S16(p.x);
+        w.S16(p.y);
+    }
+    w.U8(0);
+}
+
+// A switchable piece of the background ('TUPO'): its look, what it switches in each state, the
+// zone whose outline PCs cross to switch it, and the doors that follow it.
+struct PatchRecord
+{
+    struct MaskRef
+    {
+        uint16_t layer, index;
+    };
+    EffectRecord effect;
+    uint8_t switchable = 1;
+    uint32_t portal = 0; // 0: no passage; else 2 x door + 1
+    uint16_t portalSector = 0, portalLayer = 0;
+    uint8_t showInState0 = 1, hasTransition = 0, showInState1 = 0;
+    int16_t x = 0, y = 0;
+    uint16_t value = 0;
+    uint8_t reversible = 1, graphicSwap = 0;
+    std::vector<MaskRef> masksOn, masksOff;
+    std::vector<uint16_t> obstaclesOn, obstaclesOff;
+    grid::Polygon floorOn, extraOn, floorOff, extraOff, trigger, secondTrigger;
+    uint8_t doorMode = 0, doorMode2 = 0;
+    std::vector<uint16_t> doors;
+    uint16_t layer = 0;
+};
+
+inline void WritePatchRecord(ChunkWriter& w, const PatchRecord& p)
+{
+    WriteEffectRecord(w, p.effect);
+    w.U8(p.switchable);
+    w.U32(p.portal);
+    if (p.portal)
+    {
+        w.U16(p.portalSector);
+        w.U16(p.portalLayer);
+    }
+    w.U8(p.showInState0);
+    w.U8(p.hasTransition);
+    w.U8(p.showInState1);
+    w.S16(p.x);
+    w.S16(p.y);
+    w.U16(p.value);
+    w.U16(p.layer);
+    w.U8(p.reversible);
+    w.U8(p.graphicSwap);
+    auto masks = [&](const std::vector<PatchRecord::MaskRef>& list)
+    {
+        w.U16(static_cast<uint16_t>(list.size()));
+        for (const PatchRecord::MaskRef& m : list)
+        {
+            w.U16(m.layer);
+            w.U16(m.index);
+        }
+    };
+    auto indices = [&](const std::vector<uint16_t>& list)
+    {
+        w.U16(static_cast<uint16_t>(list.size()));
+        for (uint16_t i : list)
+            w.U16(i);
+    };
+    masks(p.masksOn);
+    indices(p.obstaclesOn);
+    grid::GridWriter::WritePolygon(w, p.floorOn);
+    grid::GridWriter::WritePolygon(w, p.extraOn);
+    masks(p.masksOff);
+    indices(p.obstaclesOff);
+    grid::GridWriter::WritePolygon(w, p.floorOff);
+    grid::GridWriter::WritePolygon(w, p.extraOff);
+    grid::GridWriter::WritePolygon(w, p.trigger);
+    grid::GridWriter::WritePolygon(w, p.secondTrigger);
+    w.U8(p.doorMode);
+    w.U8(p.doorMode2);
+    indices(p.doors);
+    w.U16(p.layer);
+}
+
+// 'TUPO' (proto-level): the patches.
+inline void WritePatches(ChunkWriter& w, const std::vector<PatchRecord>& patches)
+{
+    w.Begin("TUPO", 3);
+    w.U16(static_cast<uint16_t>(patches.size()));
+    for (const PatchRecord& p : patches)
+        WritePatchRecord(w, p);
+    w.End();
+}
+
 // 'STAT' (proto-level): the grid's motion areas, then the sector graph's half with the movement
 // classes' body sizes and, per area, no node groups, portals or records (no baked graph yet).
 inline void WriteStat(ChunkWriter& w, const std::vector<std::vector<grid::MotionArea>>& layers,

@@ -4,7 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
 //             [--from N] [--dump file] [--report]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
@@ -40,11 +40,14 @@
 //                                 its unlock code, so a file types the code first)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
-// layer, sector, building or lift and whether off the map when they change; at the end the selection, the PCs'
+// layer, sector, building or lift and whether off the map when they change, and each patch's
+// state when it changes; at the end the selection, the PCs'
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
-// when they change. Console replies are printed as "console: <text>", and each frame that drew a
+// when they change. --element-trace lists the things lying on the level and then prints, per
+// frame, each one taken, changed or leaving the level, the ransom money's changes and each PC's
+// supplies when they change ("element <frame> ..."). Console replies are printed as "console: <text>", and each frame that drew a
 // view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
 // tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
@@ -74,6 +77,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementMovement.h"
@@ -88,12 +92,14 @@
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
 #include "platform/ManualClock.h"
 #include "tools/ToolArguments.h"
 #include "tools/AITrace.h"
+#include "tools/ElementTrace.h"
 #include "tools/DemoTables.h"
 
 #include <algorithm>
@@ -126,6 +132,7 @@ struct Options
     bool realtime = false;
     bool soundTrace = false;
     bool aiTrace = false;
+    bool elementTrace = false;
     u32 holdAt = 0;
     u32 holdSeconds = 20;
     bool hold = false;
@@ -140,7 +147,7 @@ struct Options
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--hold-at N] "
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N] "
                          "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report]\n");
     std::exit(2);
 }
@@ -194,6 +201,8 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--sound-trace")
             options.soundTrace = true;
+        else if (arg == "--element-trace")
+            options.elementTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
         else if (arg == "--save")
@@ -493,6 +502,16 @@ public:
         if (selection != m_selection)
             std::printf("  %s\n", selection.c_str());
         m_selection = selection;
+        // The minimap: open, opening, closing or shut.
+        if (const TFMinimap* minimap = TFMinimap::GetInstance())
+        {
+            const char* state = minimap->IsAnimating() ? (minimap->IsExpanded() ? "closing" : "opening")
+                                : minimap->IsExpanded() ? "open"
+                                                        : "shut";
+            if (m_minimap != state)
+                std::printf("  minimap: %s\n", state);
+            m_minimap = state;
+        }
         for (TFElement* e : engine.pcs.items)
         {
             const VXGeoPoint2D at = e->GetPlacement().mapPoint;
@@ -535,6 +554,20 @@ public:
                     std::printf("  pc %u flashes\n", e->GetStartIndex());
                 m_flashing[e] = flashing;
             }
+        }
+        // Each patch whose state changed, with whether its switch is under way and how many
+        // actors stand in its trigger zone.
+        const auto& patches = engine.grid.GetPatches();
+        m_patches.resize(patches.size());
+        for (size_t i = 0; i < patches.size(); ++i)
+        {
+            const TFPatch* patch = patches[i];
+            char state[80];
+            std::snprintf(state, sizeof state, "state %u%s occupants %d", static_cast<unsigned>(patch->state),
+                          patch->running ? " switching" : "", patch->occupants.GetCount());
+            if (m_patches[i] != state)
+                std::printf("  patch %zu %s\n", i, state);
+            m_patches[i] = state;
         }
     }
 
@@ -616,11 +649,13 @@ private:
     std::pair<u16, u16> m_leastPair{0, 0};
     std::pair<float, float> m_radii{0.0f, 0.0f};
     std::string m_selection = "selection:";
+    std::string m_minimap = "shut";
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
     std::map<TFElement*, std::string> m_where;
+    std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;
     std::map<TFElement*, u32> m_npcHistory;
 };
@@ -770,6 +805,10 @@ int main(int argc, char** argv)
     {
         game->requestCode = GameRequestLoad;
         game->requestSaveGame = loadGame;
+        // The saving run's sound output went on for a frame between its save and its next mix;
+        // the loaded run's first mix covers that frame too, so the music stands where it would.
+        if (clock)
+            clock->Advance(40);
     }
     bool loadRefused = false;
     if (options.soundTrace)
@@ -800,6 +839,7 @@ int main(int argc, char** argv)
     Watch watch;
     u32 cones = 0;
     AITrace aiTrace;
+    ElementTrace elementTrace;
     // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
     u32 menuPasses = 0;
     bool held = false;
@@ -856,8 +896,9 @@ int main(int argc, char** argv)
         });
     game->frameHook = [&](TFGame& g)
     {
-        // A traced run answers each path on its tick, so that two runs print the same.
-        if (options.aiTrace)
+        // A traced run answers each path on its tick, so that two runs print the same; so do
+        // runs that save, load or dump, whose records are compared byte for byte.
+        if (options.aiTrace || options.elementTrace || options.saveFrame >= 0 || !options.loadName.empty() || !dumpPath.empty())
             g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
@@ -896,6 +937,8 @@ int main(int argc, char** argv)
             cones = cone.GetComputeCount();
             if (options.aiTrace)
                 aiTrace.Print(*g.GetEngine(), done - 1);
+            if (options.elementTrace)
+                elementTrace.Print(*g.GetEngine(), done - 1);
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {

@@ -13,6 +13,7 @@
 #include "VXLibNG/VXTypes.h"
 
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,38 @@ public:
     // The AI's records take the file by pointer: an NPC's own Serialize (by reference) is the
     // element's, and the two must not meet in one overrider.
     virtual bool Serialize(VXFile* file) = 0;
+
+    // --- Savegame (TFArtificialIntelligenceSave.cpp) ---
+    enum ListKind : u32
+    {
+        ListNPC = 0,
+        ListHumans = 1,
+        ListObjects = 2,
+    };
+    // The AI's program-wide record, once per savegame: seek points, archery paths, counters, seed.
+    static bool SerializeGlobal(VXFile& file);
+    // The NPC's AI record, ending with the concrete AI's own.
+    bool SerializeLocal(VXFile& file);
+    // After a whole level has loaded and its references resolve: a talk under way at the save
+    // ends now.
+    void FinishLoading();
+    static bool SerializeStimulus(TFStimulus& event, VXFile& file);
+    static bool SerializeElementIndex(TFElement** slot, VXFile& file);
+    static bool SerializeHandleIndex(TFElementHandle& handle, VXFile& file);
+    static bool SerializeHandleSerial(TFElementHandle& handle, VXFile& file);
+    static bool SerializePosition(TFMapLocation* location, VXFile& file);
+    static bool SerializeSector(TFSector*& sector, VXFile& file);
+    static bool SerializeBuilding(TFSectorBuilding*& slot, VXFile& file);
+    static bool SerializeList(TFIndexedList<TFElementHandle>& list, VXFile& file, ListKind kind);
+    // A raw field: false with the archive's report on failure.
+    static bool Transfer(VXFile& file, void* data, u32 size);
+    // A nested record: "Serialization failed" (not fatal) on failure.
+    static bool Nested(bool ok);
+    static u32 BytesLeft(VXFile& file);
+    // A count of entries of at least entrySize bytes each that the rest of the archive can hold.
+    static bool ReadCount(VXFile& file, u32& count, u32 entrySize);
+    // The calendar clock whose seconds seed a saved game's random numbers (tests replace it).
+    static std::function<u32()>& SaveClock();
     // Reads the NPC's settings record of the level file; the number of bytes read.
     virtual u32 SerializeSettings(VXFile* file) = 0;
     virtual void SetState(u32 newState, u32 newSubstate) = 0;
@@ -509,6 +542,8 @@ public:
     TFMapLocation movementTarget;
     u16 movementValueA = 0;
     u16 movementValueB = 0;
+    // The talk flags of a talk under way when the game was saved (not saved).
+    u16 talkDonePending = 0;
 
 protected:
     // Launches a one-element sequence of the action code for the owner (generic parameter 0 the

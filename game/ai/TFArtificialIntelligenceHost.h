@@ -5,6 +5,8 @@
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXTypes.h"
 
+#include <vector>
+
 class TFElement;
 class TFElementActorHuman;
 class TFSector;
@@ -32,6 +34,8 @@ public:
     virtual void ResetSightRange() {}
     // Aims the view cone at a place (the NPC looks there until its view is reset).
     virtual void SetViewTarget(const TFMapLocation& /*target*/) {}
+    // The point the view cone is aimed at; false when it looks straight ahead.
+    virtual bool GetLookPoint(VXGeoPoint2D& /*out*/) { return false; }
     virtual bool HasLineOfSight(TFElement* /*element*/) { return false; }
     virtual bool HasClearSightTo(TFElement* /*element*/) { return false; }
 
@@ -42,6 +46,8 @@ public:
     virtual u32 GetDetectableCount(u32 /*list*/) { return 0; }
     // Empties a list (its records destroyed).
     virtual void ClearDetectables(u32 /*list*/) {}
+    // The elements of a list whose mark is set, in list order.
+    virtual void CollectMarkedDetectables(u32 /*list*/, std::vector<TFElement*>& /*out*/) {}
     // Clears the marks of list 0 for one actor, or for all with null, so they are noticed anew.
     virtual void ClearDetectableMarks(TFElement* /*actor*/) {}
     // Every other NPC forgets the actor from a list (from list 1).

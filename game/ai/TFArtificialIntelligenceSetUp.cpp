@@ -2,6 +2,7 @@
 // reads later (waypoint programs, bushes, seek points at building doors, NPCs inside buildings);
 // the seek points of the 'HOLE' records; the height of a map location; the initial actions.
 
+#include "game/characters/TFElementActorNPC.h"
 #include "game/ai/TFArtificialIntelligence.h"
 
 #include "game/characters/TFElementActorHuman.h"
@@ -93,6 +94,7 @@ void TFArtificialIntelligence::SetUpLevel()
     g.viewConeColours[0] = 0x64FF96;
     g.viewConeColours[1] = 0x00C8FF;
     g.viewConeColours[2] = 0x0050FF;
+    TFElementActorNPC::SetViewConeColours(g.viewConeColours[0], g.viewConeColours[1], g.viewConeColours[2]);
     g.nesting = 0;
     g.levelsPastNesting = 0;
     g.sideFlags[0] = g.sideFlags[1] = 0;

@@ -10,6 +10,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceManager.h"
@@ -96,11 +97,6 @@ u32 TFArtificialMalignity::GetRank() const
 u16 TFArtificialMalignity::GetSeniority() const
 {
     return GetProfileColumn(7);
-}
-
-bool TFArtificialMalignity::Serialize(VXFile*)
-{
-    return false;
 }
 
 u32 TFArtificialMalignity::SerializeSettings(VXFile* file)
@@ -665,6 +661,10 @@ void TFArtificialMalignity::SwitchToAlertPath()
 
 void TFArtificialMalignity::SetSleepingVictim(TFElement* victim)
 {
-    // The victim's own link to its threatening soldier comes with the menacing behaviour.
+    // The hero keeps the soldier standing over him, so that no second one comes to menace him.
+    if (auto* old = dynamic_cast<TFElementActorPC*>(sleepingVictim.Get()))
+        old->captor = nullptr;
     sleepingVictim.Set(victim);
+    if (auto* pc = dynamic_cast<TFElementActorPC*>(victim))
+        pc->captor = &Actor();
 }

@@ -3,12 +3,14 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/world/TFSeekPoint.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 class TFSectorArchery;
-class TFSoldierProfile;
+struct TFSoldierProfile;
 class TFArcheryPath;
+class TFElementActorHuman;
 
 // The mind of a soldier: the soldier AI on the shared AI base. A soldier actor derives from it
 // (and from the NPC actor, the AI base being their common virtual base). It dispatches events to
@@ -21,6 +23,9 @@ class TFArtificialMalignity : public virtual TFArtificialIntelligence
 public:
     // A new soldier is quiet: it counts at alert level 0.
     TFArtificialMalignity();
+    // The ground's foreshortening: heights to map units, and map y to the iso view.
+    static constexpr float kHeightScale = 1.7434468f;
+    static constexpr float kIso = 0.57357645f;
     // A soldier destroyed during the level leaves its alert counter (never below 0), so that the
     // music does not stay with a soldier that is gone.
     ~TFArtificialMalignity() override;
@@ -28,8 +33,10 @@ public:
     // --- The AI interface ---
     void ReturnToDuty(u32 mode) override;
     void PlayLookSequence(u32 variant) override;
-    // The soldier's savegame record comes with the AI's saving; until then nothing is saved.
+    // The soldier's savegame record (after the AI's local record).
     bool Serialize(VXFile* file) override;
+    // The reserved archery position and sector by their indexes in the level's tables.
+    bool SerializeArchery(VXFile& file);
     u32 SerializeSettings(VXFile* file) override;
     void SetState(u32 newState, u32 newSubstate) override;
     void Start() override { PlaceAtStart(); }
@@ -78,11 +85,71 @@ public:
     // found or reached, or a comrade in sight already reports.
     bool RunToOfficer(const TFMapLocation& location);
 
-    // --- Routines of Parts still to come: nothing done, no failure to report ---
+    // --- Engaging, approaching and the combat decision (TFArtificialMalignityCombat.cpp) ---
+    void ReactToSeenEnemy(TFElement* enemy);
+    bool IsEnemyBelowReach(TFElement* enemy);
+    void SetEnemy(TFElement* enemy);
+    void EnterSwordFight();
+    void ReleaseFightLinks();
+    void RefreshSeenEnemies();
+    bool CollectNearbyFighters(TFIndexedList<TFElementHandle>& list, u16 side);
+    void ChooseNextEnemy(u8 flags);
+    u16 GetFightReactionDelay() const;
+    void ApproachEnemy(u8 reached);
+    void TakeCombatDecision();
+    // 1 stands and fights, 2 gives way.
+    u32 TestCourage();
+    // The enemy of seenEnemies nearest by cost (flags: 1 and 2 weigh the fighters already on it,
+    // 4 takes targets the soldier would otherwise refuse); null without one.
+    TFElementActorHuman* ChooseEnemy(u32 flags);
+    bool IsValidTarget(TFElement* target) const;
+    // A point on the route to the target when it is reachable round the obstacles.
+    bool CanReachByRoute(TFElement* target, TFMapLocation& out);
+    void CarryOutDecision(u32 decision, u32 savedSubstate, bool runnerSeen, TFElement* bearer);
+    // The survey left no enemy that counts: search, finish off a helpless one or back to duty.
+    void DecideWithoutEnemy(const std::vector<TFElementActorHuman*>& helpless);
+    void CryForHelp();
+
+    // --- Sword fight, observing and reach (TFArtificialMalignitySword.cpp) ---
+    void SwordFight(u8 adversaryWeak);
+    // Running at, or fighting, the enemy: the substates whose soldiers count as engaged.
+    static bool IsEngagedSubstateOf(u32 value);
+    static bool OneOf(u32 value, std::initializer_list<u32> values);
+    bool RunForNewArrows();
+    // The sword-fight substates: fighting, striking, parrying, stepping back, moving round.
+    static bool IsCloseCombat(u32 value)
+    {
+        return value == 160 || value == 161 || value == 162 || value == 172 || value == 173 || value == 236;
+    }
+
+    // --- Close-combat substates (TFArtificialMalignityAttack.cpp) ---
+    bool AdvanceAttackSubstate(const TFStimulus* event);
+    // A sighting while attacking, by substate.
+    void ReactToViewInAttack(TFElement* seen);
+    void ApproachHelplessEnemy(TFElementActorHuman* enemy);
+    // The sword-fight element without a target: the soldier takes his guard.
+    void LaunchFightElement();
+    void QuitSwordFightTimer();
+    static TFElementActorHuman* FindNearestLinkedActor(const TFElementActorHuman* actor, TFElement* element);
+    void ObserveFight();
+    bool IsFightCrowded();
+    void ReactToSwordStrike(TFElement* striker);
+    bool FindStepBackPosition(TFMapLocation threat, u16 distance, u16 least, TFMapLocation& out, float yScale);
+    bool IsWithinStrikeReach(TFMapLocation point, TFElement* target);
+    void LaunchTurnToward(TFElement* target);
+    void AttackSleepingEnemy();
+    // Losing sight of someone during an attack.
+    bool ReactToLostSight(TFElement* element);
+    // Alarm relay, strike memory and small routines.
+    bool PropagateAlert(const TFStimulus* event);
+    void PassOnTalk(u32 code, bool passOn);
+    void CheckCrowdAround();
+    void PlayStrikeRemark();
+    u16 GetScriptedCount() const;
+    bool IsFreeToAnswer(TFElement* other) const;
+
+    // --- Routines of behaviours still to come: nothing done, or failure ---
     bool CallGroup(const TFMapLocation& /*location*/, u32 /*mode*/) { return false; }
-    // An alarm passed on to others instead of acted on: none is passed on yet.
-    bool PropagateAlert(const TFStimulus* /*event*/) { return false; }
-    void ReactToSeenEnemy(TFElement* /*actor*/) {}
     void ReactToNoise(const TFStimulus* /*event*/) {}
     void ReactToBody(TFElement* /*body*/) {}
     void ReactToObject(TFElement* /*object*/) {}
@@ -91,14 +158,18 @@ public:
     void StartAppleReaction(const TFMapLocation& /*location*/) {}
     void StartBuildingFight() {}
     void AlertCiviliansAround() {}
-    void TakeCombatDecision() {}
-    void SetEnemy(TFElement* /*enemy*/) {}
     void StartSeeking(const TFMapLocation& /*location*/, u32 /*radius*/, u32 /*mode*/, u32 /*value*/) {}
-    void TryCoverArcher(u8 /*mode*/) {}
+    bool TryCoverArcher(u8 /*mode*/) { return false; }
     bool RunToLeaveMap() { return false; }
+    bool StartRiderCharge() { return false; }
+    bool GiveCombatOrders(const TFMapLocation& /*location*/) { return false; }
+    bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
+    bool IsTooProudToAttack() { return false; }
+    bool ChooseArcheryPoint(const TFMapLocation& /*location*/) { return false; }
+    TFElement* FindNearestShieldBearer() { return nullptr; }
+    TFElement* ChooseArcheryTarget() { return nullptr; }
     void NextSeekPoint() {}
     bool SeekNextBody() { return false; }
-    void ChooseNextEnemy(u8 /*mode*/) {}
     void StartLookingForCharly() {}
     void ForgetNearbyMoney() {}
 
@@ -190,6 +261,11 @@ public:
     u8 fightTestFlag = 0;
 
 private:
+    static TFElementActorHuman* HumanOf(TFElement* element);
+    static TFArtificialMalignity* SoldierMindOf(TFElement* element);
+    static bool IsPCKind(const TFElement* element);
+    static float SwordParameter(const TFElementActorHuman& human, i32 index);
+
     void LookOutForCharly();
     void ReplayDeferredEvents();
     void RecoverBlockedMove(u8 phase);

@@ -210,6 +210,8 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
             if (!PropagateAlert(event))
                 ReactToSeenEnemy(other);
         }
+        else if (state == AIStateAttacking)
+            ReactToViewInAttack(other);
         else if (state == AIStateMenacing)
         {
             if (other != sleepingVictim.Get())

@@ -4,6 +4,7 @@
 #include "game/ai/TFArtificialMalignity.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/engine/TFEngine.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
@@ -234,6 +235,11 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             blockedRetries = 0;
         HandleDefaultSubstate(&copy);
         return false;
+    // Close combat.
+    case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159: case 160:
+    case 161: case 162: case 163: case 164: case 165: case 166: case 167: case 168: case 172:
+    case 173: case 174: case 175: case 212: case 236: case 244: case 249:
+        return AdvanceAttackSubstate(&copy);
     // Standing over a knocked-out hero while he stays down and near.
     case 217:
         if (id == EventTimer)
@@ -295,6 +301,8 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         {
             AddFlags(4);
             actor.inWorld = 0;
+            // Gone from the map, he no longer holds the alert or its music.
+            SetAlertLevel(0, 0);
         }
         return false;
     default:
@@ -373,6 +381,54 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         return false;
     case EventAfterScriptGoOn:
         ReplayDeferredEvents();
+        return false;
+    case EventOutOfView:
+        return state == AIStateAttacking && ReactToLostSight(event->GetElement(0));
+    case EventQuitSwordFight:
+    {
+        if (!IsCloseCombat(substate))
+            return false;
+        TFElementActorHuman& actor = Actor();
+        const TFEngine* engine = TFEngine::GetInstance();
+        if (actor.GetSide() == 0 && engine && engine->levelFlag && !actor.IsRider() && RunToLeaveMap())
+            return false;
+        SetState(AIStateAttacking, 163);
+        actor.SetFirstPartner(static_cast<TFElementActorHuman*>(nullptr));
+        actor.SetSecondPartner(static_cast<TFElementActorHuman*>(nullptr));
+        SetAITimer(3);
+        return false;
+    }
+    case EventSwordStrike:
+        if (substate == 160 || substate == 161 || substate == 172 || substate == 173)
+            ReactToSwordStrike(event->GetElement(0));
+        return false;
+    case 56: // the adversary weakens
+        if (IsCloseCombat(substate))
+            SwordFight(1);
+        return false;
+    case 57: // after a wound in the fight
+        if (IsCloseCombat(substate))
+        {
+            StopActing();
+            SwordFight(0);
+            if (substate == 160)
+                PlayRemark(8, 0);
+        }
+        return false;
+    case 65: // a good strike
+        if (substate == 161)
+            PlayRemark(Actor().IsVIP() ? 111 : 7, 0);
+        return false;
+    case 66: // a lethal strike
+        if (substate == 161)
+            PlayRemark(Actor().IsVIP() ? 113 : 10, 0);
+        return false;
+    case EventEnemyNear:
+        if (substate == 152 || substate == 153 || substate == 166 || substate == 167)
+        {
+            personTarget.Set(event->GetElement(0));
+            EnterSwordFight();
+        }
         return false;
     case CallCombatAlert:
         // Only plain soldiers answer; one already fighting takes the call without a change.

@@ -261,6 +261,8 @@ public:
     TFBow* bow = nullptr;     // owned
     TFSword* sword = nullptr; // owned
     std::vector<TFFightLink> links;
+    // How many soldiers attack this human: the soldiers' combat survey recounts it.
+    u16 fighterCount = 0;
     u8 initiative = 0;
     u8 justGained = 0;
     u16 share = 50;
@@ -274,10 +276,14 @@ public:
     u16 lockStepCounter = 0;
     u16 savedWord = 0;
     u8 invulnerable = 0;
+    // Set by a script: the NPCs' enemy lists do not see this human.
+    u8 scriptInvisible = 0;
     u8 stateMachineFlag = 0;
     TFSector* gridReference = nullptr;
 
 protected:
+    // Grid references of a record; without a grid they are saved as none.
+    bool SerializeSector(VXFile& file, TFSector*& sector);
     // The actor's per-frame step with the human's regeneration, pending shots, noise and fatigue.
     u32 PlayOrder(TFOrder* order, u32 animation, u32 mode = 0, u8 frozen = 0);
     u32 CurrentOrderCode() const;
@@ -314,8 +320,6 @@ private:
     void SetSweep(u32 thrust, bool halfCircle);
     // The struck enemy engages the striker when sides and VIPs allow it.
     void EngageStruck(TFElementActorHuman* struck);
-    // Grid references of the record; without a grid they are saved as none.
-    bool SerializeSector(VXFile& file, TFSector*& sector);
     bool SerializeLine(VXFile& file, TFLine*& line);
     // The fall from a height: steps of 10 toward the order's point, then the landing.
     u32 FallStep(TFOrder* order, bool first);

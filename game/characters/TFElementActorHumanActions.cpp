@@ -5,6 +5,8 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/campaign/TFRandom.h"
@@ -644,8 +646,33 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
                 return false;
         }
         return within(40.0f);
+    case 84:
+    {
+        auto* object = dynamic_cast<TFElementObject*>(target);
+        if (!object)
+            return false;
+        switch (object->GetItemIndex())
+        {
+        case 7: // a thrown purse
+            return !object->taken && within(30.0f);
+        case 9: // a net
+            return object->inWorld && within(70.0f);
+        case 12: // a scroll not yet taken
+        {
+            const auto* scroll = dynamic_cast<TFElementScroll*>(object);
+            return object->inWorld && (!scroll || scroll->GetStatus() != TFElementScroll::StatusTaken) &&
+                   within(30.0f);
+        }
+        default:
+            if (!object->inWorld)
+                return false;
+            if (pc && !object->CanBePickedUpBy(static_cast<TFElementActorPC*>(this)))
+                return false;
+            return within(30.0f);
+        }
+    }
     default:
-        // Shots and pick-ups answer with their own Parts.
+        // Shots answer with their own Part.
         return false;
     }
 }

@@ -3,14 +3,17 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFAIAudio.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXSerialize.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
 
 #include <algorithm>
+#include <cmath>
 
 // What the other characters ask of NPCs. Their events carry the AI's own numbers.
 static_assert(u32(NPCEventFitAgain) == u32(EventFitAgain) && u32(NPCEventGotHit) == u32(EventGotHit) &&
@@ -85,10 +88,6 @@ bool TFElementActorNPC::BothSidesPlaced()
     return false;
 }
 
-void TFElementActorNPC::ForgetMarksOf(TFElementActorHuman*) {}
-
-void TFElementActorNPC::BroadcastDetectable(TFElement*, u32) {}
-
 void TFElementActorNPC::CallOutFromNet(TFElementActorHuman*) {}
 
 // --- The NPC actor --------------------------------------------------------------------------------
@@ -141,6 +140,7 @@ TFElementActorNPC::TFElementActorNPC(u32 kindWord, TFHumanStatus* humanStatus)
     SetOwner(this);
     inWorld = 1;
     invulnerable = 0;
+    viewCone.sightRange = viewCone.currentRange = viewCone.effectiveRange = LevelSightRange();
 }
 
 TFElementActorNPC::~TFElementActorNPC() = default;
@@ -167,12 +167,15 @@ bool TFElementActorNPC::Update()
     if (announceBody && !paused)
     {
         announceBody = 0;
-        listCounter = 0;
-        // Every NPC learns of the body (no announcement range is ever set).
-        BroadcastDetectable(this, 1);
+        AnnounceBody();
     }
     if (!paused)
+    {
+        UpdateViewCone();
+        Perceive();
         EvaluateSituation();
+        GetAmbientNoise();
+    }
     FrameStep();
     return true;
 }
@@ -193,6 +196,34 @@ void TFElementActorNPC::OnElementEnded(TFSequenceElement* element)
         wasBusy = 1;
     }
     SendEvent(static_cast<u32>(event));
+}
+
+void TFElementActorNPC::ProcessSendMessage(TFSequenceElement* element)
+{
+    switch (element->actionCode)
+    {
+    case 127:
+        LockAI(0);
+        break;
+    case 128:
+        UnlockAI();
+        break;
+    case 129:
+        if (blip)
+            UnBlip();
+        break;
+    case 146:
+        if (element->kindTag == ElementKindGeneric)
+        {
+            const auto* generic = static_cast<TFSequenceElementGeneric*>(element);
+            PlayRemark(generic->GetParam(15), generic->GetParam(16));
+        }
+        break;
+    default:
+        TFElementActorHuman::ProcessSendMessage(element);
+        return;
+    }
+    EndElement(element, ElementStateDone);
 }
 
 void TFElementActorNPC::CancelActionsFromAI()
@@ -341,6 +372,102 @@ bool TFElementActorNPC::Serialize(VXFile& file)
         return false;
     if (!SerializeClassSignature(file, "TFElementActorNPC"))
         return false;
-    return Transfer(file, health) && Transfer(file, arrows) && Transfer(file, money) && Transfer(file, listCounter) &&
-           Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack);
+    if (!(Transfer(file, health) && Transfer(file, arrows) && Transfer(file, money) && Transfer(file, listCounter) &&
+          Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack)))
+        return false;
+    u16 facing = viewCone.lastFacing;
+    if (!Transfer(file, facing, npcNumber))
+        return false;
+    viewCone.lastFacing = static_cast<u8>(facing & 15);
+    // The view cone: its saved block never holds the look target's address; the reference
+    // after it restores the target.
+    u8 block[TFViewConeBlock::kSavedSize];
+    if (!file.IsReading())
+        viewCone.Write(block);
+    if (file.Serialize(block, sizeof block) != VXFILE_OK)
+        return TFFieldArchive::Failed(file);
+    if (file.IsReading())
+        viewCone.Read(block);
+    if (!TFElement::SerializeElementPointer(file, viewCone.lookTarget))
+        return false;
+    // The post: its sector goes by reference only (the raw slot is written as 0).
+    u32 rawSector = 0;
+    u16 padding = 0;
+    if (!Transfer(file, postPoint.x, postPoint.y, rawSector, postLayer, padding) || !TFElementActorHuman::SerializeSector(file, postSector) ||
+        !Transfer(file, postDirection.x, postDirection.y, ambientNoise, ambientNoiseTick))
+        return false;
+    for (u32 list = 0; list < 6; ++list)
+        if (!SerializeDetectionList(file, list) || !Transfer(file, awareness[list]))
+            return false;
+    if (!Transfer(file, peakAwareness, firstAlertList, reservedWords))
+        return false;
+    if (file.IsReading())
+    {
+        idleTicks = 0;
+        gaugesRequested = 0;
+        if (firstAlertList > 7)
+            firstAlertList = 7;
+    }
+    // The soldier's mind follows the body's record.
+    return SerializeLocal(file);
+}
+
+bool TFElementActorNPC::SerializeDetectionList(VXFile& file, u32 list)
+{
+    using TFFieldArchive::Transfer;
+    constexpr u16 kNoElement = 54321;
+    // A record takes 30 bytes (its 16-byte signature and 14 of fields): the count is bounded by
+    // the bytes the file has left.
+    constexpr u32 kMinRecordBytes = 30;
+    const TFEngine* engine = TFEngine::GetInstance();
+    const std::vector<TFElement*>* all = engine ? &engine->allElements.items : nullptr;
+    std::vector<TFDetectable>& records = detectionLists[list];
+    u32 count = static_cast<u32>(records.size());
+    if (!Transfer(file, count))
+        return false;
+    if (file.IsReading())
+    {
+        if (count > (file.GetSize() - file.Tell()) / kMinRecordBytes)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a detection list longer than the file");
+            return false;
+        }
+        records.clear();
+    }
+    for (u32 i = 0; i < count; ++i)
+    {
+        TFDetectable written = file.IsReading() ? TFDetectable() : records[i];
+        if (!SerializeClassSignature(file, "TFDetectable"))
+            return false;
+        u16 index = kNoElement;
+        if (!file.IsReading() && all)
+        {
+            TFElement* e = written.element.Get();
+            const auto it = std::find(all->begin(), all->end(), e);
+            if (e && it != all->end())
+                index = static_cast<u16>(it - all->begin());
+        }
+        if (!Transfer(file, written.list, written.seen, written.visible, written.shadow, written.heard, written.score,
+                      index))
+            return false;
+        if (!file.IsReading())
+            continue;
+        if (written.list > 5)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a detection record of no list");
+            return false;
+        }
+        if (index == kNoElement)
+            continue;
+        if (!all || index >= all->size())
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a detection record past the elements");
+            return false;
+        }
+        if (!std::isfinite(written.score))
+            written.score = 0.0f;
+        written.element = (*all)[index];
+        records.push_back(written);
+    }
+    return true;
 }

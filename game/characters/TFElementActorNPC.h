@@ -2,7 +2,14 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFArtificialIntelligenceHost.h"
+#include "game/ai/TFStimulus.h"
+#include "game/characters/TFDetectable.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFViewConeBlock.h"
+
+#include <vector>
+
+class VXGeoPlane3D;
 
 // The AI events that characters send (the AI's own names in the comments).
 enum TFNPCEvent : u32
@@ -55,6 +62,8 @@ public:
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
     bool Serialize(VXFile& file) override;
     void OnElementEnded(TFSequenceElement* element) override;
+    // Script messages: 127 locks the mind, 128 unlocks it, 129 unblips, 146 a remark.
+    void ProcessSendMessage(TFSequenceElement* element) override;
     void LeaveLevel(u32 argument) override;
     void OnSpeechEnded(u16 sample) override;
     void KnockOut(u16 level, TFElementActor* source, u8 force) override;
@@ -102,6 +111,69 @@ public:
 
     // Raised while the NPC cancels its own elements: their endings send no events.
     u8 ownCancel = 0;
+    // Set once a disguised PC gave itself away to this NPC: the disguise no longer hides it.
+    u8 unmasked = 0;
+
+    // --- Sight and the view cone (TFElementActorNPCSight.cpp) ---
+    // Modes: 0 off, 1 ahead, 2 half right, 3 half left, 4 wide, 5 leaving, 6 watching an
+    // element, 7 watching a point, 8 alarm (the range grows back to full).
+    void SetViewMode(u8 mode) override;
+    void ResetViewMode() override;
+    void SetViewModeAlert();
+    void LookAt(TFElement* target) override;
+    void LookAhead();
+    void SetViewTarget(const TFMapLocation& target) override;
+    void ResetSightRange() override;
+    // The shared cone colours: c1 and c2 kept, the awareness ramp from c0 towards c1.
+    static void SetViewConeColours(u32 c0, u32 c1, u32 c2);
+    void GetViewConeColour(u8& first, u8& second, u8& third) const;
+    // Once per running tick: the sweep, the range and the edges of the cone.
+    void UpdateViewCone();
+    void DrawSightCone(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    // How well the NPC sees the element (0 not at all).
+    float GetVisibility(TFElement* element);
+    bool CanSee(TFElement* element) { return GetVisibility(element) > 0.0f; }
+    float GetObjectVisibility(TFElement* object);
+    bool IsPointInSight(const VXGeoVector3D& point);
+    // The falloff of a difference whose y is already in ground units.
+    float GetSightFalloff(const VXGeoVector3D& difference) const;
+    // How far the NPC sees on the ground of an area (null: the open ground), lights included.
+    float GetSightRadius(const VXGeoVector3D& eye, const VXGeoPlane3D* area);
+    bool HasLineOfSight(TFElement* element) override;
+    bool HasClearSightTo(TFElement* element) override;
+    bool IsPathClearTo(const VXGeoVector3D& point);
+    bool InHiddenSector() const;
+    // The level's sight range of the NPCs (400 without an engine).
+    static u16 LevelSightRange();
+
+    // --- Detection lists, perception and noise (TFElementActorNPCPerception.cpp) ---
+    void AddDetectable(TFElement* element, u32 list) override;
+    void RemoveDetectable(TFElement* element, u32 list) override { RemoveDetectableRecord(element, list); }
+    bool RemoveDetectableRecord(TFElement* element, u32 list);
+    bool IsDetectable(TFElement* element, u32 list) override;
+    u32 GetDetectableCount(u32 list) override;
+    void ClearDetectables(u32 list) override;
+    void ClearDetectableMarks(TFElement* actor) override;
+    // The soldiers' enemies in sight: the records the NPC has seen.
+    void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override;
+    void BroadcastForget(TFElement* actor, u32 list) override;
+    void BroadcastForgetAll(TFElement* actor) override;
+    TFElement* GetDetectableAt(u16 index) const;
+    // The per-tick perception step: unblipping, hearing, scoring the six lists, the AI's events.
+    void Perceive();
+    bool IsDetectionUrgent(u32 list) const;
+    // The loudness of a noise at this NPC (0 unheard).
+    u16 GetNoiseLevel(const TFNoiseRecord& noise);
+    u16 GetAmbientNoise();
+    static u16 SetNoiseRadius(u32 kind);
+    // Every NPC that hears (civilians, soldiers of side 1) gets the noise as an EVENT-HEAR.
+    static void BroadcastNoise(u32 kind, const TFMapLocation& at, float height, const TFElement* emitter);
+    static void MakeNoiseAt(u32 kind, const TFMapLocation& at);
+    // Every other NPC learns of this body (list 1).
+    void AnnounceBody();
+
+    TFViewConeBlock viewCone;
+    std::vector<TFDetectable> detectionLists[6];
 
     // --- What the other characters ask of NPCs ---
     // Hands the NPC's AI an event without a parameter; nothing for an element that is no NPC.
@@ -132,6 +204,24 @@ public:
     static void ForgetMarksOf(TFElementActorHuman* human);
     // Every NPC adds the element to one of its detection lists (list 1: the body mark is set).
     static void BroadcastDetectable(TFElement* element, u32 list);
+
+private:
+    float GetRecordVisibility(TFDetectable& record, u32 list, u16 phase);
+    // One detection list in the savegame: a count, the records, each naming its element by its
+    // place in the engine's list of every element (54321 none).
+    bool SerializeDetectionList(VXFile& file, u32 list);
+    void ShadowCheck(TFDetectable& record, u32 list, u32 points);
+    bool ReportDetection(TFDetectable& record, u32 list, bool visible);
+    void HearRecord(TFDetectable& record, u16 level);
+    void CollectEvent(u32 id, const TFDetectable& record, u32 list);
+    void TurnSweepToward(const VXGeoVector2D& facing, float target);
+    void TrackLookPoint(const VXGeoVector2D& facing);
+    std::vector<TFStimulus> m_collected;
+    // One tick's sight radius for one area (null the open ground).
+    const VXGeoPlane3D* m_radiusArea = nullptr;
+    u32 m_radiusTick = 0xFFFFFFFF;
+    float m_radius = 0.0f;
+public:
     // An NPC caught in a net calls out: a noise of kind 8 where it stands.
     static void CallOutFromNet(TFElementActorHuman* npc);
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TFElementObject;
 class TFGangMember;
 class TFPCStatus;
 class TFButtonMessage;
@@ -85,6 +86,13 @@ public:
     bool TickTimer() override;
     void SetTickTimer(i32 ticks) override { tickTimer = ticks; }
     u32 UpdateActionState(TFOrder* order) override;
+    // The PC's own action codes; every other code as a human.
+    void ExecuteAction(TFSequenceElement* element, u32 codeOverride) override;
+    // A supply object's pieces go into the counter of its action up to the maximum; the rest
+    // stays in the object, and an emptied object leaves the level. Without refill nothing is added.
+    void TakeSupplies(TFElementObject* object, u8 refill);
+    // What taking a picked-up object gives: money, amulets, relics, supplies or a scroll's reading.
+    void TakeObject(TFElementObject* object);
     // A PC left to itself in a sword fight strikes back.
     void OnSwordStrike(TFElementActorHuman* striker) override;
     // Two or more opponents just ahead of the last step leave a gap narrower than 70.
@@ -100,6 +108,14 @@ public:
     TFElementSignal* GetInteraction(TFElement* actor) override;
     bool Serialize(VXFile& file) override;
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    // The PC's own cone: straight ahead at the level's sight range.
+    void DrawSightCone(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    // The body as an obstacle to the NPCs' sight (larger behind the big shield).
+    void UpdateSightObstacle() override;
+    // Whether the PC spots a point (an NPC's eye): within its reach and in line of sight.
+    bool CanSpotPoint(const VXGeoVector3D& point);
+    // A selected PC in a fight shows its gauges and has its opponents show theirs.
+    void ShowFightGauges(u32 flags);
     // After every element is drawn: the outline over the scenery that hides the PC.
     void DrawOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
 
@@ -115,6 +131,11 @@ public:
     void SetAmmunition(i32 action, u16 count) override;
     bool IsVIP() const override;
     bool IsHero() const override { return hero != 0; }
+    // Alive, not down, on the map and not in posture 21 or 22: a PC the soldiers can fight.
+    bool IsAvailable() override
+    {
+        return !IsDead() && !IsKnockedOut() && inWorld && GetPosture() != 21 && GetPosture() != 22;
+    }
     u32 GetWeaponMaterial() const override;
     u32 GetArmourMaterial() const override;
     u16 GetHandToHandLevel() const override;
@@ -221,5 +242,7 @@ private:
     bool m_silhouetteOn = false;
     // The fall from a ledge: 40 down in steps of 10, then the order's point.
     u32 FallFromLedge(TFOrder* order, bool first);
+    // Orders 126 and 248: picking up the order's object.
+    u32 PickUp(TFOrder* order, bool first);
     VXGeoVector3D m_jumpStep;
 };

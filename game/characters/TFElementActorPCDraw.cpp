@@ -1,10 +1,16 @@
 #include "game/characters/TFElementActorPC.h"
 
+#include "game/characters/TFElementActorNPC.h"
+
 #include "VXLibNG/VXDrawManager.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFShadowPolygon.h"
 
 // What a PC shows each frame: its sprite, the silhouette flash of a newly selected PC and the
 // outline over the scenery that hides it.
@@ -109,7 +115,69 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     // Straight into the view: the render surface serves the click test only.
     sprite->DrawInView(params, surface, visible, zoom);
     drawn = 1;
+    ShowFightGauges(flags);
     return frameSound;
+}
+
+void TFElementActorPC::ShowFightGauges(u32 flags)
+{
+    if (links.empty() || static_cast<i32>(flags) >= 0)
+        return;
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->DrawActorGauges(this);
+    for (const TFFightLink& link : links)
+        if (auto* npc = dynamic_cast<TFElementActorNPC*>(link.opponent))
+            npc->gaugesRequested = 1;
+}
+
+void TFElementActorPC::DrawSightCone(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    const TFSector* sector = GetPlacement().sector;
+    if (!engine || !engine->viewCone || IsDead() || !inWorld || (sector && (sector->kind & kHiddenSector)))
+        return;
+    VXGeoVector3D eye;
+    GetSightOrigin(eye);
+    if (eye.z < 0.0f)
+        return;
+    TFViewConeParams params;
+    params.heightProportional = 0;
+    params.halfAngle = 0.5f;
+    params.direction.SetDirection16(static_cast<u8>(GetPlacement().direction & 15), 1.0f);
+    params.range = engine->sightRange;
+    engine->viewCone->Compute(visible, zoom, this, eye, params, surface);
+}
+
+void TFElementActorPC::UpdateSightObstacle()
+{
+    VXGeoVector2D f;
+    TFElementActor::GetFacingVector(f);
+    const VXGeoVector3D& at = GetPlacement().worldPoint;
+    const bool shield = HasAction(7);
+    const float h = shield ? 10.0f : 20.0f;
+    sightObstacle.SetFromBox(VXGeoVector3D(at.x + 10.0f * f.x, at.y + 10.0f * f.y, at.z + h), f,
+                             shield ? VXGeoVector3D(40.0f, 5.0f, 50.0f) : VXGeoVector3D(30.0f, 5.0f, 40.0f));
+}
+
+bool TFElementActorPC::CanSpotPoint(const VXGeoVector3D& point)
+{
+    VXGeoVector3D eye;
+    GetSightOrigin(eye);
+    float k = posture == 16 ? 1.95f : 1.5f;
+    if (const TFPlayerProfile* player = TFPlayerProfileManager::Instance().GetCurrentProfile())
+        k *= player->difficulty == 0 ? 1.3f : player->difficulty == 2 ? 0.7f : 1.0f;
+    const float dx = point.x - eye.x;
+    const float dy = (point.y - eye.y) * TFPositionInterface::kInverseIsometricFactor;
+    const float dz = point.z - eye.z;
+    TFEngine* engine = TFEngine::GetInstance();
+    const float range = engine ? engine->sightRange : 400.0f;
+    const bool reach = dz >= 0.0f ? (range * k) * (range * k) > dx * dx + dy * dy + dz * dz
+                                  : ((range - dz) * k) * ((range - dz) * k) > dx * dx + dy * dy;
+    if (!reach || (engine && !engine->grid.IsLineOfSightFree(eye, point, 2)))
+        return false;
+    if (posture == 16)
+        Speak(15, 0, 255);
+    return true;
 }
 
 void TFElementActorPC::DrawOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible)

@@ -104,6 +104,9 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     }
     case 301:
         return FallFromLedge(order, first);
+    case 126:
+    case 248:
+        return PickUp(order, first);
     case 306:
         SetTimedMark(0, 2, order->faceTravel, order->value);
         if (auto* body = dynamic_cast<TFElementActorHuman*>(heldActor))

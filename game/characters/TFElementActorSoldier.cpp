@@ -182,6 +182,8 @@ void TFElementActorSoldier::LoadFromMission(VXFile& file)
     const VXGeoVector2D e = levelGrid->GetClassFootprints()[profile->offsetIndex];
     p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
     p.sizeClass = profile->offsetIndex;
+    // The footprint table is the path graph's class table: the body's class is its size.
+    p.movementClass = profile->offsetIndex;
     CreateDrawSurfaces();
 
     p.SetMapPoint(VXGeoPoint2D(r.x, r.y));

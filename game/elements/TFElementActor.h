@@ -192,7 +192,9 @@ protected:
     // the record's class name and variables.
     void DeliverScriptMessage(TFSequenceElement* element);
     bool SerializeScript(VXFile& file);
+    // Bonds and patch trigger outlines the last step crossed.
     void CheckBondCrossings();
+    void CrossPatchEdge(class TFPatch& patch, const VXGeoPoint2D& at);
     void ChangeStance(bool crouch);
     bool BindClass(const std::string& className);
     void AddIdleOrder(TFSequenceElement* element);

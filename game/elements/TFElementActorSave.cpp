@@ -8,8 +8,11 @@
 #include "game/world/TFBondLine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFLine.h"
+#include "game/world/TFPatch.h"
+#include "game/world/TFPatchEdgeLine.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorPatch.h"
 #include "game/world/TFSectorScript.h"
 
 #include "VXLibNG/ReportError.h"
@@ -17,6 +20,9 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoSegment2D.h"
 #include "VXLibNG/VXSerialize.h"
+
+#include <algorithm>
+#include <vector>
 
 // The actor's savegame record, its bond crossings and its script zones.
 
@@ -126,20 +132,47 @@ void TFElementActor::CheckBondCrossings()
     TFIndexedList<TFLine*> lines;
     const VXGeoSegment2D path(from, to);
     grid->CollectLinesAlongSegment(lines, p.layer, path, TF_LINE_BOND);
+    grid->CollectLinesAlongSegment(lines, p.layer, path, TF_LINE_PATCH);
+    // A step over a corner of a trigger zone crosses two of its edges: its patch hears it once.
+    std::vector<TFPatch*> patchesCrossed;
     for (TFLine* line : lines)
     {
-        if (!(line->kind & TF_LINE_BOND))
+        if (!(line->kind & (TF_LINE_BOND | TF_LINE_PATCH)))
             continue;
-        // Only a real crossing counts: the ends lie on opposite sides of the bond and the bond's
-        // ends on opposite sides of the step.
+        // Only a real crossing counts: the ends lie on opposite sides of the line and the line's
+        // ends on opposite sides of the step. A point on the line counts as on its left, so that
+        // a step ending exactly on it and the next one leaving it make one crossing, not none.
         const VXGeoPoint2D a = line->segment.p1, b = line->segment.p2;
         auto side = [](const VXGeoPoint2D& s, const VXGeoPoint2D& e, const VXGeoPoint2D& q) {
-            return (e.x - s.x) * (q.y - s.y) - (e.y - s.y) * (q.x - s.x);
+            return (e.x - s.x) * (q.y - s.y) - (e.y - s.y) * (q.x - s.x) < 0.0f;
         };
-        if (side(a, b, from) * side(a, b, to) >= 0.0f || side(from, to, a) * side(from, to, b) >= 0.0f)
+        if (side(a, b, from) == side(a, b, to) || side(from, to, a) == side(from, to, b))
             continue;
-        CrossBond(*static_cast<TFBondLine*>(line));
+        if (line->kind & TF_LINE_BOND)
+            CrossBond(*static_cast<TFBondLine*>(line));
+        else if (auto* edge = dynamic_cast<TFPatchEdgeLine*>(line); edge && edge->patch &&
+                 std::find(patchesCrossed.begin(), patchesCrossed.end(), edge->patch) == patchesCrossed.end())
+            patchesCrossed.push_back(edge->patch);
     }
+    for (TFPatch* patch : patchesCrossed)
+        CrossPatchEdge(*patch, to);
+}
+
+void TFElementActor::CrossPatchEdge(TFPatch& patch, const VXGeoPoint2D& at)
+{
+    // Only PCs switch patches, and only patches that still react.
+    if ((kind & 15) != ElementPC || !patch.switchable || !patch.triggerSector)
+        return;
+    if (patch.triggerSector->polygon.IsPointInside(at))
+    {
+        patch.Enter(this);
+        if (patch.state == 0)
+            patch.UpdateDisplay();
+        return;
+    }
+    patch.Leave(this);
+    if (patch.state == 1 && (patch.occupants.GetCount() == 0 || *patch.occupants.begin() == nullptr))
+        patch.UpdateDisplay();
 }
 
 void TFElementActor::UpdateScriptZones()

@@ -145,6 +145,14 @@ void TFElementFX::RedrawIntoBackground()
     const VXSurfaceId map = MapPicture();
     if (!inWorld || map == VXSURFACE_INVALID || !engine)
         return;
+    // A still picture painted in before is taken out first: painting it again over itself would
+    // leave the old copy pending with the new one lost.
+    if (patchDirty && patchSurface != -1 && sprite->GetFrameCount(sprite->GetSequence()) <= 1)
+    {
+        DrawPatch();
+        engine->viewInitialised = 0;
+        return;
+    }
     // The whole map at scale 1: the frame lands where it stands on the map.
     const VXGeoBoundingBox2D view(0.0f, 0.0f, engine->mapSize.x, engine->mapSize.y);
     if (!sprite->ComputeFrameBox(view, 1.0f))
@@ -153,6 +161,7 @@ void TFElementFX::RedrawIntoBackground()
     if (sprite->DrawInView(params, map, view, 1.0f))
         patchDirty = 1;
     engine->viewBufferValid = 0;
+    engine->viewInitialised = 0;
 }
 
 bool TFElementFX::Serialize(VXFile& file)

@@ -7,6 +7,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementObjectTemplate.h"
 #include "game/script/TFScript.h"
 #include "game/interface/TFShortBriefings.h"
 #include "game/start/TFButtonMessage.h"
@@ -18,6 +19,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXResourceManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -110,6 +112,7 @@ TFEngine::~TFEngine()
     for (TFElement* element : allElements.items)
         delete element;
     allElements.Clear();
+    TFElementObjectTemplate::DestroyItemTemplates();
     for (TFPathRequest* request : parkedPathRequests)
         delete request;
     viewCone.reset();
@@ -382,6 +385,26 @@ bool TFEngine::SerializeActorHandle(VXFile& file, TFElement** handle)
 }
 
 // --- Posture commands ------------------------------------------------------------------------------
+
+void TFEngine::SortElementsForMinimap()
+{
+    auto key = [](const TFElement* e)
+    {
+        const u32 object = (e->kind & ElementClassMask) == ElementObject ? 1 : 0;
+        const u32 pc = (e->kind & 15) == ElementPC ? 1 : 0;
+        const u32 soldier = (e->kind & 31) == ElementSoldier ? 1 : 0;
+        const u32 animal = (e->kind & 7) == 0 ? 1 : 0;
+        return (object << 5) | (pc << 4) | (soldier << 3) | (soldier << 2) | animal;
+    };
+    std::stable_sort(allElements.items.begin(), allElements.items.end(),
+                     [&key](const TFElement* a, const TFElement* b)
+                     {
+                         const u32 ka = key(a), kb = key(b);
+                         if (ka != kb)
+                             return ka < kb;
+                         return TFElement::CompareDepth(a, b);
+                     });
+}
 
 bool TFEngine::HasPCSlotAction(const TFElementActorPC* pc, u16 slot)
 {

@@ -286,6 +286,9 @@ public:
     static bool IsActionCode17(u32 code) { return code == 17; }
     // The PC's action slot holds a recorded or queued command (a cleared slot holds none).
     static bool HasPCSlotAction(const TFElementActorPC* pc, u16 slot);
+    // The list of every element in the minimap's drawing order (objects last, then PCs, then
+    // soldiers; by depth and serial within a class); SortElementsBySerial puts it back.
+    void SortElementsForMinimap();
     void StartPathfinder();
     void StopPathfinder();
 
@@ -632,6 +635,8 @@ private:
     void ReadActors(VXFile& file);
     // The level's soldiers ('BORG').
     void ReadSoldiers(VXFile& file);
+    void ReadBonuses(VXFile& file);
+    void ReadScrolls(VXFile& file);
     void ReadBuildingTenants(VXFile& file);
     void DispatchProtoLevelChunk(VXFile& file);
     void DispatchMissionChunk(VXFile& file);

@@ -5,7 +5,10 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
@@ -26,6 +29,7 @@
 #include "VXLibNG/VXPicture16.h"
 
 #include <cctype>
+#include <memory>
 
 namespace
 {
@@ -174,7 +178,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
         ReportError(1, __FILE__, __LINE__, "STRENGSTENS UNTERSAGT : Unable to open mission file !");
     OpenChunk(missionFile, Id("DUTY"), 2);
     const u32 missionEnd = OpenChunkEnd();
-    // 4. Item templates: with the elements.
+    // 4. Item templates: made once the element services are published (step 9).
     // 5. 'FOOT'; the mission's resource description comes with the engine services.
     const std::string mapName = ReadChunkFoot(missionFile);
     // 6-8. The loading screen; the map.
@@ -183,6 +187,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 9.
     SetAmbianceValues();
     PublishElementServices();
+    TFElementObjectTemplate::CreateItemTemplates();
     // The overlays take their pictures once the resources are there.
     if (resourceManager)
     {
@@ -202,8 +207,10 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     grid.Compact();
     FileLoadedElements(startRecords);
     pathFinder->ResetDoorStates();
-    // 15. The mission script.
+    // 15. The mission script; the scrolls' scripts start with it.
     BindLevelScript();
+    if (AreScriptsEnabled())
+        TFElementScroll::InitializeAllScrolls();
     // 16. Characters must stand on a layer of the level (free-space checks come with the motion tests).
     for (TFElement* actor : actors)
         if (actor->layer > grid.GetLayerCount())
@@ -343,9 +350,13 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
     case Id("RAIL"):
         hikingGuide.LoadPathHunk(file, grid);
         break;
-    case Id("ZORG"): // bonuses, 'SKRO' scrolls and 'TING' mobiles: with the elements
+    case Id("ZORG"):
+        ReadBonuses(file);
+        break;
     case Id("SKRO"):
-    case Id("TING"):
+        ReadScrolls(file);
+        break;
+    case Id("TING"): // mobiles: with the elements
         SkipUnimplemented(file);
         break;
     default:
@@ -407,11 +418,44 @@ void TFEngine::ReadActors(VXFile& file)
     CloseChunk(file);
 }
 
+void TFEngine::ReadBonuses(VXFile& file)
+{
+    OpenChunk(file, Id("ZORG"), 2);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, TFElementBonus::kRecordSize, "bonus records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        TFElementBonus* bonus = TFElementBonus::LoadBonusRecord(file);
+        AddElement(bonus, true, true);
+        if (bonus->GetItemIndex() == TFElementBonus::kRansomGold)
+            missionStat.moneyInBonuses += bonus->GetState();
+    }
+    CloseChunk(file);
+}
+
+void TFEngine::ReadScrolls(VXFile& file)
+{
+    OpenChunk(file, Id("SKRO"), 4);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, TFElementScroll::kMinRecordSize, "scroll records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        auto scroll = std::make_unique<TFElementScroll>();
+        scroll->LoadFromMission(file);
+        AddElement(scroll.release(), true, true);
+    }
+    CloseChunk(file);
+}
+
 void TFEngine::ReadSoldiers(VXFile& file)
 {
     const u32 first = soldiers.Size();
     TFElementActorSoldier::LoadLevelChunk(file, [this](TFElementActorSoldier* soldier) {
         AddElement(soldier, true, true);
+        // The statistics' "standing of" count: every soldier the mission file brings.
+        ++missionStat.soldiersInMission;
         npcValueTotal += soldier->money;
         if (soldier->GetSide() == 1)
             ++sideOneSoldiers;

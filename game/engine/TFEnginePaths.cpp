@@ -4,6 +4,8 @@
 #include "game/engine/TFEngine.h"
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 void TFEngine::StartPathfinder()
 {
@@ -36,7 +38,11 @@ void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D& visible)
     };
     if (waitForPaths)
     {
-        // Every request queued now is answered on this tick, however fast the worker is.
+        // Every request queued now is answered on this tick, however fast the worker is. The
+        // answers reach their actors only once the worker has finished them all: an actor that
+        // starts walking changes the obstacles, which must not happen under a search still
+        // running, or the searched path would depend on the worker's speed.
+        std::vector<std::pair<TFPathRequest*, VXGeoPointList2D>> answers;
         for (i32 left = pathFinder->GetQueue().GetCount(); left > 0;)
         {
             const u8 state = pathFinder->GetState();
@@ -47,10 +53,21 @@ void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D& visible)
             {
                 --left;
                 if (delivered && finished)
-                    deliver();
+                {
+                    answers.emplace_back(finished, VXGeoPointList2D());
+                    answers.back().second.Swap(points);
+                    finished = nullptr;
+                }
             }
             else if (state != TFPathFinder::kIdle)
                 std::this_thread::yield();
+        }
+        for (auto& [request, path] : answers)
+        {
+            finished = request;
+            points.Swap(path);
+            deliver();
+            points.Clear();
         }
     }
     else if (pathFinder->Update(finished, points, visible) && finished)

@@ -1,8 +1,11 @@
 #include "game/engine/TFEngine.h"
 
+#include "game/ai/TFArtificialIntelligence.h"
+
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSaveGuard.h"
@@ -359,7 +362,11 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (!reading)
         UpdateSequenceManager();
     else
+    {
         selection.Clear();
+        // References left by a refused read point into a world that is gone.
+        sequenceManager.ForgetFixups();
+    }
     if (zooming)
         CancelZoom();
     zoomInRequested = zoomOutRequested = 0;
@@ -515,6 +522,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (present && !sequenceManager.SerializeLiveElement(file, &cameraElement))
             return false;
     }
+    record("AI statics");
+    if (!TFArtificialIntelligence::SerializeGlobal(file))
+        return false;
     if (reading)
     {
         sequenceManager.ResolvePointers();
@@ -532,6 +542,10 @@ bool TFEngine::SerializeLevel(VXFile& file)
             if ((element->kind & 7) == ElementHuman)
                 static_cast<TFElementActorHuman*>(element)->UpdateNoise();
         }
+        // Talks under way at the save end now that every reference resolves.
+        for (TFElement* element : allElements.items)
+            if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
+                mind->FinishLoading();
     }
     record("pathfinder");
     if (pathFinder && !pathFinder->Serialize(file))
@@ -563,6 +577,19 @@ bool TFEngine::SerializeLevel(VXFile& file)
         return false;
     if (reading)
         TFRandom::Seed(randomState);
+    // The pointer goes back where it stood: what lies under it chooses the cursor and the hover
+    // of the frames that follow.
+    const VXGeoPoint2D pointer = VXThreadedInput::GetCursorPosition();
+    i16 pointerX = static_cast<i16>(pointer.x), pointerY = static_cast<i16>(pointer.y);
+    if (!io(&pointerX, 2) || !io(&pointerY, 2))
+        return false;
+    if (reading)
+    {
+        const VXGeoPoint2D placed(pointerX, pointerY);
+        VXThreadedInput::SetCursorPosition(placed, VXThreadedInput::GetCursorHotspot());
+        TFMessenger& messenger = TFMessenger::Instance();
+        messenger.cursorPos = messenger.previousPos = VXThreadedInput::GetCursorPosition();
+    }
     record("TFMotionState");
     if (!SerializeMotionStates(file))
         return false;

@@ -3,6 +3,7 @@
 
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -133,9 +134,15 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
             Finish(element);
         break;
     case 9:
+        // The mini-map shows with the interface; the element ends within its execution all the
+        // same, so that a cut-scene goes on.
+        Finish(element);
+        break;
     case 175:
-        // The mini-map and the scrolls show with the interface and the scroll object; the
-        // element ends within its execution all the same, so that a cut-scene goes on.
+        // A PC takes the scroll an NPC carries and reads it.
+        if (generic)
+            if (auto* scroll = dynamic_cast<TFElementScroll*>(generic->GetParamElement(40)))
+                scroll->Open(generic->GetParamElement(41));
         Finish(element);
         break;
     case 12:

@@ -14,6 +14,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFPCStatus.h"
+#include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/start/TFButtonMessage.h"
@@ -23,6 +24,8 @@ namespace
 {
 
 constexpr u16 kPortraitDoubleClick = VXMOUSE_LEFT_DOUBLE_CLICK;
+// The event that asks the game for the cursor named by its parameter.
+constexpr u32 kEventCursor = 17;
 
 VXGeoBoundingBox2D PortraitBox(i32 x1, i32 y1, i32 x2, i32 y2)
 {
@@ -502,6 +505,31 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
         return VXWidgetContainer::HandleMouse(mouse);
     }
     const bool on = IsOnPortrait(mouse->position);
+    TFEngine* engine = TFEngine::GetInstance();
+    if (m_doubleClickGuard > 0)
+    {
+        --m_doubleClickGuard;
+        if (on && mouse->buttons == kPortraitDoubleClick)
+        {
+            // A double click undoes the targeted click that began it.
+            TFElement* target = engine ? engine->ElementFromHandle(m_targetActor) : nullptr;
+            if (auto* pc = dynamic_cast<TFElementActorPC*>(target); pc && m_slotRecording)
+                pc->ResetActionSlot(m_slotValue);
+            else if (auto* actor = dynamic_cast<TFElementActor*>(target))
+                actor->InterruptCurrentAction();
+            m_doubleClickGuard = 0;
+            m_targetActor = 0;
+            m_event.next = nullptr;
+            return &m_event;
+        }
+    }
+    if (on && engine)
+    {
+        const bool blocked = engine->partnerStepPending == 0;
+        if (TryTargetedAction(6, 13, mouse->buttons, blocked) || TryTargetedAction(7, 13, mouse->buttons, blocked) ||
+            TryTargetedAction(16, 11, mouse->buttons, false))
+            return &m_event;
+    }
     if (mouse->buttons != kPortraitDoubleClick)
     {
         VXWidgetEvent* chain = VXWidgetContainer::HandleMouse(mouse);
@@ -528,6 +556,53 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
     else if (TFEngine* engine = TFEngine::GetInstance(); engine && m_pc)
         engine->CentreViewOnElement(m_pc);
     return &m_event;
+}
+
+bool TFWidgetPortrait::TryTargetedAction(u16 action, u32 hitMode, u16 buttons, bool blocked)
+{
+    static constexpr u16 kAllowed[3] = {245, 98, 105};
+    static constexpr u16 kRefused[3] = {269, 268, 106};
+    const u32 row = action == 6 ? 0 : action == 7 ? 1 : 2;
+    TFMessenger& messenger = TFMessenger::Instance();
+    TFEngine* engine = TFEngine::GetInstance();
+    if (messenger.pendingAction != action || !engine || !m_pc || engine->selection.GetCount() == 0)
+        return false;
+    TFElement* first = *engine->selection.GetAt(0);
+    if (!m_pc->HitTest(VXGeoPoint2D(0, 0), first, hitMode))
+    {
+        m_event.kind = kEventCursor;
+        m_event.param = kRefused[row];
+        return true;
+    }
+    if (buttons == VXMOUSE_RIGHT_CLICK)
+    {
+        TFButtonMessage disarm(BtnSetPendingAction, 0, 0);
+        messenger.Dispatch(disarm);
+        return true;
+    }
+    if (buttons == VXMOUSE_LEFT_CLICK)
+    {
+        if (blocked)
+            return false;
+        m_doubleClickGuard = 5;
+        m_targetActor = first->GetHandle();
+        m_slotRecording = messenger.groupSlotMode;
+        m_slotValue = messenger.valueWord;
+        if (action == 16)
+            engine->Mode16Action(VXGeoPoint2D(), messenger.groupSlotMode != 0, false, m_pc);
+        else
+            engine->TwoClickAction(VXGeoPoint2D(), messenger.groupSlotMode != 0, false, m_pc);
+        return true;
+    }
+    if (buttons == 0 || buttons == VXMOUSE_LEFT_HELD)
+    {
+        if (blocked)
+            return false;
+        m_event.kind = kEventCursor;
+        m_event.param = kAllowed[row];
+        return true;
+    }
+    return false;
 }
 
 std::u16string TFWidgetPortrait::GetNameText() const

@@ -106,6 +106,7 @@ public:
     u16 GetSlot() const { return m_slot; }
     bool IsExpanded() const { return m_expanded != 0; }
     bool IsOutOfAction() const { return m_outOfAction != 0; }
+    u16 GetDoubleClickGuard() const { return m_doubleClickGuard; }
     const VXGeoBoundingBox2D& GetBox(bool expanded, u32 index) const
     {
         return expanded ? m_expandedBoxes[index] : m_collapsedBoxes[index];
@@ -122,6 +123,8 @@ public:
 
 private:
     void ApplyLook(bool expanded);
+    // A click on the portrait with a PC action armed that can aim at this PC (6, 7, 16).
+    bool TryTargetedAction(u16 action, u32 hitMode, u16 buttons, bool blocked);
     void SwapSlotResource(u16 i);
     void SetSlotTitbit(u16 i, i32 icon, u8 twin);
 
@@ -134,6 +137,10 @@ private:
     u8 m_marked[3] = {};
     u16 m_blinkCount[3] = {};
     u16 m_blinkTimer[3] = {};
+    u16 m_doubleClickGuard = 0;
+    u32 m_targetActor = 0; // handle: an actor that is gone reads as none
+    u8 m_slotRecording = 0;
+    u16 m_slotValue = 0;
     u16 m_slot = 0;
     u8 m_expanded = 0;
     u8 m_outOfAction = 0;

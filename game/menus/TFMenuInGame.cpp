@@ -8,6 +8,7 @@
 #include "game/interface/TFShortBriefings.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuQuestion.h"
+#include "game/menus/TFMenuSaveGames.h"
 #include "game/start/TFGame.h"
 
 namespace
@@ -71,9 +72,8 @@ bool TFMenuInGame::Initialize()
     ArrangeColumn(column, 2);
     if (m_briefings)
         m_briefings->Display(this, kInGameBriefingBox);
-    // Savegames and the options menu are not part of the game yet: their buttons stay off.
-    for (TFWidgetMenuButton* waiting : {&m_load, &m_save, &m_options})
-        waiting->SetEnabled(false);
+    // The options menu is not part of the running game yet: its button stays off.
+    m_options.SetEnabled(false);
     if (InGameInHomeForest())
         m_restart.SetEnabled(false);
     return true;
@@ -96,6 +96,19 @@ void TFMenuInGame::OnEvent(const VXWidgetEvent* event)
             return;
         m_request = kRestart;
         Close();
+    }
+    else if (sender == static_cast<VXWidget*>(&m_load) || sender == static_cast<VXWidget*>(&m_save))
+    {
+        const bool load = sender == static_cast<VXWidget*>(&m_load);
+        const auto [code, saveGame] = TFMenuSaveGames::Run(&GetLayout()->GetWidgetManager(), load);
+        if (code == (load ? kLoad : kSave))
+        {
+            m_request = code;
+            m_saveGame = saveGame;
+            Close();
+        }
+        else
+            GetLayout()->RedrawAll();
     }
     else if (sender == static_cast<VXWidget*>(&m_quit))
     {

@@ -12,6 +12,7 @@
 #include "game/menus/TFMenuOptions.h"
 #include "game/menus/TFMenuProfiles.h"
 #include "game/menus/TFMenuQuestion.h"
+#include "game/menus/TFMenuSaveGames.h"
 #include "game/menus/TFMenuVideos.h"
 
 namespace
@@ -61,8 +62,6 @@ bool TFMenuMain::Initialize()
         {&m_quit, kQuitText}};
     for (const auto& [button, caption] : buttons)
         button->Create(layout, ::GetText(caption), kButtonPicture);
-    // Its menu comes later.
-    m_load.SetEnabled(false);
     m_name.Create(u"", VXGeoBoundingBox2D(0, 100, 480, 480), 0, 0);
     m_name.GetRenderer().SetFonts(edit, edit, edit, edit);
     m_summary.Create(u"", VXGeoBoundingBox2D(0, 125, 480, 480), 0, 0);
@@ -198,6 +197,18 @@ void TFMenuMain::OnEvent(const VXWidgetEvent* event)
     {
         TFMenuVideos::ShowVideoMenu(&GetLayout()->GetWidgetManager());
         GetLayout()->RedrawAll();
+    }
+    else if (sender == static_cast<VXWidget*>(&m_load))
+    {
+        const auto [code, saveGame] = TFMenuSaveGames::Run(&GetLayout()->GetWidgetManager(), true);
+        if (code == TFMenuSaveGames::kLoadRequest)
+        {
+            m_saveGame = saveGame;
+            m_result = kLoad;
+            Close();
+        }
+        else
+            GetLayout()->RedrawAll();
     }
     else if (sender == static_cast<VXWidget*>(&m_play))
     {

@@ -340,6 +340,36 @@ u32 SetAlwaysAttentive(VMNativeArgs* args)
     return 0;
 }
 
+u32 ForceBattleDecision(VMNativeArgs* args)
+{
+    auto [handle, decision] = TFNativeTable::Pop<2>(args);
+    TFElement* element = AINativeElement(handle);
+    if (!AINativeIsRegistered(element))
+    {
+        Report("Script Error: You tried to force battle decision of an illegal actor");
+        return 0;
+    }
+    const u32 d = decision >= 100 ? decision - 100 : decision;
+    if (d > 16 && d != 99)
+    {
+        char message[80];
+        std::snprintf(message, sizeof message, "Script Error: Illegal identifier %u for battle decision.", d);
+        Report(message);
+        return 0;
+    }
+    auto* soldier = AINativeIsSoldier(element) ? dynamic_cast<TFArtificialMalignity*>(TFArtificialIntelligence::Of(element))
+                                               : nullptr;
+    if (!soldier)
+    {
+        Report("Script Error: You tried to force battle decisions of a non-Soldier.");
+        return 0;
+    }
+    // Script decisions 0-16 are the soldier's 3-19; 99 takes the forced decision away.
+    soldier->decisionScore = d == 99 ? 0 : d + 3;
+    soldier->decisionReady = decision < 100 ? 1 : 0;
+    return 0;
+}
+
 u32 SwitchToAlertPath(VMNativeArgs* args)
 {
     auto [handle] = TFNativeTable::Pop<1>(args);
@@ -409,6 +439,7 @@ void TFAINatives::Bind()
     TFNativeTable::Bind(133, &SetPost);
     TFNativeTable::Bind(134, &LockAI);
     TFNativeTable::Bind(135, &UnlockAI);
+    TFNativeTable::Bind(136, &ForceBattleDecision);
     TFNativeTable::Bind(140, &SetPathWalkingStyle);
     TFNativeTable::Bind(177, &SetAlwaysAttentive);
     TFNativeTable::Bind(220, &SwitchToAlertPath);

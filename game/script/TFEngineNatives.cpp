@@ -3,6 +3,7 @@
 #include "VirtualMachine/VMReport.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
@@ -157,6 +158,34 @@ u32 GetDifficulty(VMNativeArgs*)
     return engine ? engine->difficulty : 0;
 }
 
+u32 GetScrollStatus(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    const auto* scroll = dynamic_cast<TFElementScroll*>(ElementOf(handle));
+    return scroll ? scroll->GetStatus() : 0;
+}
+
+u32 SetScrollStatus(VMNativeArgs* args)
+{
+    auto [handle, status] = TFNativeTable::Pop<2>(args);
+    auto* scroll = dynamic_cast<TFElementScroll*>(ElementOf(handle));
+    // Scrolls know four statuses; another value is the script's error and changes nothing.
+    if (!scroll || status > TFElementScroll::StatusReading)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error: SetScrollStatus needs a scroll and a status from 0 to 3.");
+        return 0;
+    }
+    scroll->SetStatus(status);
+    return 0;
+}
+
+u32 IsBonusItemPickedUp(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    const auto* object = dynamic_cast<TFElementObject*>(ElementOf(handle));
+    return object && object->taken ? 1 : 0;
+}
+
 } // namespace
 
 void TFEngineNatives::Bind()
@@ -167,8 +196,11 @@ void TFEngineNatives::Bind()
     TFNativeTable::Bind(29, &RequestVictoryCheck);
     TFNativeTable::Bind(95, &GetActorLocation);
     TFNativeTable::Bind(160, &GetDistance);
+    TFNativeTable::Bind(193, &GetScrollStatus);
+    TFNativeTable::Bind(194, &SetScrollStatus);
     TFNativeTable::Bind(211, &GetHero);
     TFNativeTable::Bind(216, &GetNumberOfPCs);
     TFNativeTable::Bind(217, &GetPC);
+    TFNativeTable::Bind(235, &IsBonusItemPickedUp);
     TFNativeTable::Bind(238, &GetDifficulty);
 }

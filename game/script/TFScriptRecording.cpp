@@ -5,7 +5,9 @@
 #include "game/script/TFScript.h"
 
 #include "VirtualMachine/VMReport.h"
+#include "game/elements/TFElement.h"
 #include "game/script/TFNativeTable.h"
+#include "game/script/TFScriptHandles.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
@@ -158,6 +160,19 @@ u32 RecordTimer(VMNativeArgs* args)
 
 } // namespace
 
+// An element of code 129 for the actor: it shows itself when the recording reaches it.
+static u32 RecordUnBlip(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    auto* actor = static_cast<TFElement*>(TFScriptHandles::Resolve(handle, TFHandleKind::Element));
+    if (!TFScript::IsRegisteredElement(actor) || (actor->kind & 7) != 4)
+    {
+        Report("Script Error: Wrong parameter for RecordUnBlip method");
+        return 0;
+    }
+    return AddToRecording(new TFSequenceElement(1, 129, actor), "RecordUnBlip") ? 1 : 0;
+}
+
 void TFScript::EndRecording()
 {
     Recording& recording = State();
@@ -176,6 +191,7 @@ void TFScript::BindRecordingNatives()
     TFNativeTable::Bind(31, &Thanx);
     TFNativeTable::Bind(32, &IncrementRecordLevel);
     TFNativeTable::Bind(43, &RecordSendMessage);
+    TFNativeTable::Bind(243, &RecordUnBlip);
     TFNativeTable::Bind(44, &RecordSendMessageWithArguments);
     TFNativeTable::Bind(54, &RecordLockUser);
     TFNativeTable::Bind(55, &RecordUnLockUser);

@@ -137,17 +137,37 @@ TFSequenceElement* TFSequenceManager::FindElement(u32 id) const
     return nullptr;
 }
 
+void TFSequenceManager::ForgetFixups()
+{
+    orderFixups.clear();
+    elementFixups.clear();
+    sequenceFixups.clear();
+}
+
 bool TFSequenceManager::Serialize(VXFile& file)
 {
-    if (SerializeContents(file))
+    bool read = false;
+    try
+    {
+        read = SerializeContents(file);
+    }
+    catch (...)
+    {
+        // A fatal report on saved data ends the read: what was read goes all the same.
+        if (file.IsReading())
+        {
+            DeleteAll();
+            ForgetFixups();
+        }
+        throw;
+    }
+    if (read)
         return true;
     if (file.IsReading())
     {
         // Half a world is no world: drop it, and the references into it with it.
         DeleteAll();
-        orderFixups.clear();
-        elementFixups.clear();
-        sequenceFixups.clear();
+        ForgetFixups();
     }
     return false;
 }

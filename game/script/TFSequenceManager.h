@@ -52,6 +52,9 @@ public:
     // Resolves the deferred references (one that names nothing becomes null) and repairs the
     // next links of every running sequence.
     void ResolvePointers();
+    // Forgets the references a read left to resolve: a refused savegame leaves none behind for the
+    // next read to write through.
+    void ForgetFixups();
 
     const std::vector<TFSequence*>& GetRunningSequences() const { return runningSequences; }
     const std::deque<TFSequenceElement*>& GetPendingElements() const { return pendingElements; }

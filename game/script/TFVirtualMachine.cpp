@@ -4,6 +4,7 @@
 #include "VirtualMachine/VMReport.h"
 #include "game/script/TFAINatives.h"
 #include "game/script/TFCampaignNatives.h"
+#include "game/script/TFCharacterNatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/script/TFInterfaceNatives.h"
 #include "game/script/TFNativeKinds.h"
@@ -23,7 +24,7 @@ void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
                                TFNativeKinds::Bind(), TFAINatives::Bind(), TFCampaignNatives::Bind(),
-                               TFZoneNatives::Bind(), TFInterfaceNatives::Bind(), true);
+                               TFZoneNatives::Bind(), TFInterfaceNatives::Bind(), TFCharacterNatives::Bind(), true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

@@ -300,6 +300,16 @@ u32 OpenPatch(VMNativeArgs* args)
     return 1;
 }
 
+u32 ClosePatch(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    if (TFPatch* patch = PatchOf(handle))
+        patch->Close();
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->RaiseViewState(TFEngine::ViewFullRedraw);
+    return 1;
+}
+
 u32 SetPatchElementActive(VMNativeArgs* args)
 {
     auto [handle, active] = TFNativeTable::Pop<2>(args);
@@ -392,6 +402,7 @@ void TFZoneNatives::Bind()
     TFNativeTable::Bind(98, &IsActorOnSector);
     TFNativeTable::Bind(144, &IsPatchOpen);
     TFNativeTable::Bind(145, &OpenPatch);
+    TFNativeTable::Bind(146, &ClosePatch);
     TFNativeTable::Bind(152, &CleanActorFromBuilding);
     TFNativeTable::Bind(153, &CleanActorFromScriptZone);
     TFNativeTable::Bind(154, &AddActorToScriptZone);

@@ -159,7 +159,13 @@ void TFSound::ActivateLevel(const TFMissionProfile* mission, bool quietUsesAlert
         ReportError(1, __FILE__, __LINE__, "FATAL: TFSound: Some samples are missing !");
     for (u32 slot = 0; slot < sources->GetSlotCount(); ++slot)
         if (TFSoundSource* source = sources->GetSource(static_cast<u16>(slot)); source && source->active)
+        {
+            // A loaded source that waits out its delay plays when the delay has run out, as it
+            // would have in the game that saved.
+            if (m_readingLevel && source->playMode == TFSoundSource::PlayRandom && source->delay != 0)
+                continue;
             QueueSourceVoice(source);
+        }
     quietWeight = alertWeight = fightWeight = 0;
     musicChanged = true;
     jingleEnded = false;
@@ -430,7 +436,7 @@ void TFSound::OnSourceFinished(TFSoundSource* source)
     {
         const float steps = source->randomSteps;
         const float span = static_cast<float>(source->randomMaximum) - static_cast<float>(source->randomMinimum);
-        source->delay = static_cast<u16>(static_cast<float>(TFRandom::Next()) * steps * (1.0f / 32767.0f) * span /
+        source->delay = static_cast<u16>(static_cast<float>(TFRandom::NextHeard()) * steps * (1.0f / 32767.0f) * span /
                                               steps +
                                           static_cast<float>(source->randomMinimum));
         break;
@@ -485,7 +491,7 @@ bool TFSound::PlayMeleeClash(u32 strike, u32 materialA, u32 materialB, const VXG
 {
     if (!levelActive)
         return true;
-    const i32 id = ClashId(strike, materialA, materialB, TFRandom::Next());
+    const i32 id = ClashId(strike, materialA, materialB, TFRandom::NextHeard());
     if (id < 0)
         return false;
     TFSoundRequest request;
@@ -793,10 +799,20 @@ bool TFSound::Serialize(VXFile& file)
         return false;
     if (reading)
     {
+        // Activation starts the moods afresh; a loaded game keeps the ones it saved.
+        const u32 quietKept = quietWeight, alertKept = alertWeight, fightKept = fightWeight;
+        m_readingLevel = true;
         ActivateLevel(nullptr, quietUsesAlert);
+        m_readingLevel = false;
+        quietWeight = quietKept;
+        alertWeight = alertKept;
+        fightWeight = fightKept;
         musicChanged = false;
         startMusic = true;
         voicesChanged = true;
+        // The piece goes on at once, as it did in the game that saved: the next frame's output
+        // carries it on from the saved position.
+        StartLevelMusic();
     }
     return true;
 }

@@ -183,6 +183,8 @@ private:
 
     // Music (TFSoundMusic.cpp).
     void UpdateMusic();
+    // Plays the opened level piece when it waits to start (UpdateMusic's start step).
+    void StartLevelMusic();
     void OpenLevelMusic(u32 startMs);
     u32 OpenMusicStream(const std::string& name, u32& stream, bool loop, u32 startMs);
     i32 PlayStream(u32 stream, TFSoundLibrary::EndCallback callback, i32 channel, const std::string& path);
@@ -200,4 +202,6 @@ private:
     u32 m_openTick = 0;
     // Where the menu music was when the device closed under it (-1: it did not play).
     i32 m_menuMusicTime = -1;
+    // Set while a savegame's sound record activates the level.
+    bool m_readingLevel = false;
 };

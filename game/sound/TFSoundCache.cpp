@@ -424,7 +424,7 @@ TFSoundCacheEntry* TFSoundCache::PoolEntry(TFSamplePool& pool, TFSoundStatistics
 i32 TFSoundCache::PickRandom(const TFSoundGroup& group)
 {
     const u32 count = static_cast<u32>(group.members.size());
-    const u32 r = static_cast<u32>(static_cast<float>(TFRandom::Next()) * static_cast<float>(count + group.silentSlots) *
+    const u32 r = static_cast<u32>(static_cast<float>(TFRandom::NextHeard()) * static_cast<float>(count + group.silentSlots) *
                                    (1.0f / 32767.0f));
     return r >= count ? -1 : static_cast<i32>(r);
 }

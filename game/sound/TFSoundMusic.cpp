@@ -189,6 +189,14 @@ void TFSound::OpenLevelMusic(u32 startMs)
     TraceStream(SoundChannelMusic, name);
 }
 
+void TFSound::StartLevelMusic()
+{
+    if (levelMusic)
+        PlayStream(levelMusic, OnMusicEnd, levelMusicChannel, MusicPath(cache.GetMusicLoop(musicMode, loopIndex)));
+    startMusic = false;
+    musicVolumeChanged = true;
+}
+
 void TFSound::UpdateMusic()
 {
     // A piece ended on the library's thread: the soldiers' alarms choose the next mood.
@@ -220,7 +228,7 @@ void TFSound::UpdateMusic()
             musicMode = 2;
         const u32 count = cache.GetMusicLoopCount(musicMode);
         // rand() x count / 32767 reaches count at the generator's top value: one past the list.
-        const u32 pick = static_cast<u32>(static_cast<float>(TFRandom::Next()) * static_cast<float>(count) *
+        const u32 pick = static_cast<u32>(static_cast<float>(TFRandom::NextHeard()) * static_cast<float>(count) *
                                           (1.0f / 32767.0f));
         loopIndex = static_cast<u16>(count == 0 ? 0 : std::min(pick, count - 1));
         OpenLevelMusic(0);
@@ -229,12 +237,7 @@ void TFSound::UpdateMusic()
     }
     // 5.
     if (startMusic)
-    {
-        if (levelMusic)
-            PlayStream(levelMusic, OnMusicEnd, levelMusicChannel, MusicPath(cache.GetMusicLoop(musicMode, loopIndex)));
-        startMusic = false;
-        musicVolumeChanged = true;
-    }
+        StartLevelMusic();
     // 6.
     if (musicVolumeChanged)
     {

@@ -1,13 +1,32 @@
 #include "game/start/TFConsoleCommands.h"
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFCharacterProfile.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameDictionary.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
 #include "game/start/TFConsole.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/start/TFMessenger.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/WinToolbox.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -69,7 +88,101 @@ void PrintLine(TFConsole& console, const char* line)
     console.Printf("%s", line);
 }
 
+// Hurts a PC as the game's own damage does (action code 38), with no attacker.
+void Hurt(TFElement* pc, u16 amount, u16 second)
+{
+    if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+        manager->LaunchElement(new TFSequenceElementDamage(1, 38, pc, amount, second));
+}
+
+TFElementActorPC* PCOfCharacter(const TFEngine& engine, const TFCharacterProfile* profile)
+{
+    if (!profile)
+        return nullptr;
+    for (TFElement* e : engine.pcs)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(e); pc && pc->GetProfile() == profile)
+            return pc;
+    return nullptr;
+}
+
+const TFCharacterProfile* CharacterNamed(const char* lookupName)
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign)
+        return nullptr;
+    for (const TFCharacterProfile* character : campaign->GetProfiles().GetCharacters())
+        if (character->lookupName == lookupName)
+            return character;
+    return nullptr;
+}
+
+// The PC a letter names: the hero (or its town form), or a character by its table name; null
+// for a character without a PC on the level. 'known' is false for a letter that names nobody.
+TFElementActorPC* PCOfLetter(const TFEngine& engine, char letter, bool& known)
+{
+    known = true;
+    if (letter == 'T')
+    {
+        TFCampaign* campaign = TFCampaign::GetInstance();
+        if (!campaign)
+            return nullptr;
+        const auto& characters = campaign->GetProfiles().GetCharacters();
+        for (size_t i = 0; i < characters.size() && i < 2; ++i)
+            if (TFElementActorPC* pc = PCOfCharacter(engine, characters[i]))
+                return pc;
+        return nullptr;
+    }
+    static const struct
+    {
+        char letter;
+        const char* name;
+    } kNames[] = {{'K', "Petit Bram"}, {'H', "Frere Hobb"}, {'Y', "Wystan"},   {'O', "Orrin Ashby"},
+                  {'E', "Elsbeth"},    {'A', "Paysan A"},   {'B', "Paysan B"}, {'C', "Paysan C"}};
+    for (const auto& n : kNames)
+        if (n.letter == letter)
+            return PCOfCharacter(engine, CharacterNamed(n.name));
+    known = false;
+    return nullptr;
+}
+
+std::vector<TFElementActorPC*> SelectedPCs(const TFEngine& engine)
+{
+    std::vector<TFElementActorPC*> chosen;
+    for (TFElement* e : engine.selection)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
+            chosen.push_back(pc);
+    return chosen;
+}
+
 } // namespace
+
+u32 TFConsoleCommands::RotateHues(std::vector<u16>& colours, float startHue, float endHue, float rotation,
+                                  float saturation, float value)
+{
+    u32 patched = 0;
+    for (u16& c : colours)
+    {
+        if (c == TFFrameDictionary::kKey565)
+            continue;
+        float h = 0.0f, s = 0.0f, v = 0.0f;
+        RgbToHsv(static_cast<float>(c >> 11) / 32.0f, static_cast<float>((c >> 5) & 63) / 64.0f,
+                 static_cast<float>(c & 31) / 32.0f, h, s, v);
+        if (h < startHue || h > endHue)
+            continue;
+        h += rotation;
+        if (h >= 360.0f)
+            h -= 360.0f;
+        s = std::min(1.0f, s * saturation * 0.01f);
+        v = std::min(1.0f, v * value * 0.01f);
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        HsvToRgb(h, s, v, r, g, b);
+        // A full channel (1.0) is the brightest step, not a wrap to 0.
+        auto channel = [](float f, int steps) { return std::clamp(static_cast<int>(f * steps), 0, steps - 1); };
+        c = static_cast<u16>(channel(r, 32) << 11 | channel(g, 64) << 5 | channel(b, 32));
+        ++patched;
+    }
+    return patched;
+}
 
 void TFConsoleCommands::Install(TFConsole& console)
 {
@@ -154,6 +267,278 @@ void TFConsoleCommands::Install(TFConsole& console)
                            out.Printf("%u amulets added to the campaign.", static_cast<u32>(amount));
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
                                campaign->AddValue(kAmulets, amount);
+                       });
+
+    console.SetHandler("FPS",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           TFMessenger::Instance().overlayPending = 1;
+                           PrintLine(out, "FPS displayed.");
+                       });
+
+    console.SetHandler("LOOSE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Mission lost !");
+                           if (TFEngine* engine = out.GetEngine())
+                               engine->endLostRequest = 1;
+                           out.RequestClose();
+                       });
+
+    // The memory checks of a custom allocator this game does not have: the replies stay.
+    console.SetHandler("FORGET", [](TFConsole& out, u32, char**) { out.Printf("Checking Memory result is %d", 1); });
+    console.SetHandler("ZORBEK",
+                       [](TFConsole& out, u32 wordCount, char**)
+                       {
+                           PrintLine(out, "Valid");
+                           if (wordCount >= 3)
+                               PrintLine(out, "Calling the memory police...");
+                       });
+
+    // Invulnerability for one side's actors; nothing clears it again.
+    for (const auto& [command, side, reply] : {std::tuple{"HIGHLANDER", 0u, "Friends invulnerable"},
+                                               std::tuple{"HIGHLANDER2", 1u, "Foes invulnerable"}})
+        console.SetHandler(command,
+                           [side = side, reply = reply](TFConsole& out, u32, char**)
+                           {
+                               if (TFEngine* engine = out.GetEngine())
+                                   for (TFElement* member : engine->sideMembers[side])
+                                       if (auto* human = dynamic_cast<TFElementActorHuman*>(member))
+                                           human->invulnerable = 1;
+                               PrintLine(out, reply);
+                           });
+
+    console.SetHandler("UBIQUITY",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Unblip !");
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* npc : engine->npcs)
+                                   if (npc->blip)
+                                       npc->UnBlip();
+                       });
+
+    console.SetHandler("KOLKOZ",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "New member !");
+                           if (TFCampaign* campaign = TFCampaign::GetInstance())
+                               campaign->RecruitMember(65535);
+                       });
+
+    console.SetHandler("ASSERTFALSE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "assert( false );");
+                           ReportError(1, __FILE__, __LINE__, "assert( false ) typed at the console");
+                       });
+
+    console.SetHandler("TOLVAN",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           PrintLine(out, "PCs knocked out !");
+                           TFEngine* engine = out.GetEngine();
+                           if (wordCount < 2 || !engine)
+                               return;
+                           for (const char* c = words[1]; *c; ++c)
+                           {
+                               bool known = false;
+                               TFElementActorPC* pc = PCOfLetter(
+                                   *engine, static_cast<char>(std::toupper(static_cast<unsigned char>(*c))), known);
+                               if (!known)
+                                   PrintLine(out, "Unknown character (use one or more of these : TKHYOEABS) !");
+                               else if (pc)
+                                   Hurt(pc, 100, 100);
+                           }
+                       });
+
+    console.SetHandler("MISTER SANDMAN",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->allElements)
+                                   if ((e->kind & 15) == ElementPC)
+                                       Hurt(e, 100, 0);
+                           PrintLine(out, "Sweet dreams !");
+                       });
+
+    console.SetHandler("COMA",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Coma !");
+                           TFEngine* engine = out.GetEngine();
+                           const std::vector<TFElementActorPC*> chosen =
+                               engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                           const TFCampaign* campaign = TFCampaign::GetInstance();
+                           if (chosen.empty())
+                               PrintLine(out, "Please, select the PC to make sleep.");
+                           else if (!campaign || campaign->GetValue(kAmulets) < 1)
+                               PrintLine(out, "There not enough amulets left to put the selected PC in the coma.");
+                           else
+                               Hurt(chosen.front(), 10000, 0);
+                       });
+
+    console.SetHandler("SAN ALDRIC",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "San Aldric");
+                           TFEngine* engine = out.GetEngine();
+                           const std::vector<TFElementActorPC*> chosen =
+                               engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                           if (chosen.empty())
+                               PrintLine(out, "You must select at least one PC.");
+                           for (TFElementActorPC* pc : chosen)
+                           {
+                               Hurt(pc, 10000, 0);
+                               out.Printf("%s has been recalled by San Aldric.",
+                                          pc->GetProfile() ? pc->GetProfile()->lookupName.c_str() : "");
+                           }
+                       });
+
+    // Ammunition for the selected PCs (arrows, wasp nets), or for every PC's three actions.
+    for (const auto& [command, action, first, none] :
+         {std::tuple{"AMOR", 1, "Arrows", "You must selected at meast one PC."},
+          std::tuple{"WASP MASTER", 19, "Wasps", "You must selected at meast one PC which must go to paradise."}})
+        console.SetHandler(command,
+                           [action = action, first = first, none = none](TFConsole& out, u32, char**)
+                           {
+                               PrintLine(out, first);
+                               TFEngine* engine = out.GetEngine();
+                               const std::vector<TFElementActorPC*> chosen =
+                                   engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                               if (chosen.empty())
+                                   PrintLine(out, none);
+                               for (TFElementActorPC* pc : chosen)
+                                   pc->SetAmmunition(action, static_cast<u16>(-1));
+                           });
+    console.SetHandler("FULLHOUSE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Ammunition !");
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->pcs)
+                                   if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
+                                       for (u32 slot = 0; slot < 3; ++slot)
+                                           pc->SetAmmunition(static_cast<i32>(pc->GetAction(slot)), 999);
+                       });
+
+    console.SetHandler("STATUS PC",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->pcs)
+                                   if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
+                                   {
+                                       out.Printf("Actor ptr ....................... <COLOR=FF0000>%x", pc->GetHandle());
+                                       out.Printf("Interface Displayed ............. <COLOR=FF0000>%s",
+                                                  pc->IsPortraitShown() ? "YES" : "NO");
+                                   }
+                       });
+
+    console.SetHandler("CALL",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           TFEngine* engine = out.GetEngine();
+                           if (wordCount < 3 || !engine)
+                               return;
+                           // A handle is at most eight hexadecimal digits; anything else names no PC.
+                           const std::string typed = words[1];
+                           if (typed.empty() || typed.size() > 8 ||
+                               typed.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                               return;
+                           const u32 handle = static_cast<u32>(std::strtoul(typed.c_str(), nullptr, 16));
+                           TFElementActorPC* called = nullptr;
+                           for (TFElement* e : engine->pcs)
+                               if (auto* pc = dynamic_cast<TFElementActorPC*>(e); pc && pc->GetHandle() == handle)
+                                   called = pc;
+                           if (!called)
+                               return;
+                           if (std::strcmp(words[2], "HIDEINTERFACE") == 0)
+                           {
+                               called->HidePortrait(false);
+                               out.Printf("Hiding interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)", handle);
+                           }
+                           else if (std::strcmp(words[2], "DISPLAYINTERFACE") == 0)
+                           {
+                               called->ShowPortrait(true);
+                               out.Printf("Displaying interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)", handle);
+                           }
+                       });
+
+    console.SetHandler("I AM THE WINNER",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           // The campaign's state byte takes the winning value when this mission ends won.
+                           if (TFCampaign* campaign = TFCampaign::GetInstance())
+                               if (TFMission* mission = campaign->GetCurrentMission(); mission && mission->profile)
+                                   mission->profile->aresOnWin = 9;
+                           PrintLine(out, "Campaign won !");
+                           out.RequestClose();
+                           if (TFEngine* engine = out.GetEngine())
+                               engine->WinMission(true);
+                       });
+
+    console.SetHandler("CHROMA",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           // Hues from 0 to 360, percentages up to 1000: other words are no numbers here.
+                           float numbers[5] = {};
+                           static const float kMaximum[5] = {360.0f, 360.0f, 360.0f, 1000.0f, 1000.0f};
+                           bool valid = wordCount == 6;
+                           for (u32 i = 0; valid && i < 5; ++i)
+                           {
+                               const char* word = words[i + 1];
+                               valid = *word && std::strspn(word, "0123456789") == std::strlen(word) &&
+                                       std::strlen(word) <= 4;
+                               numbers[i] = valid ? static_cast<float>(std::atoi(word)) : 0.0f;
+                               valid = valid && numbers[i] <= kMaximum[i];
+                           }
+                           if (!valid)
+                           {
+                               PrintLine(out, "USAGE: CHROMA <start hue> <end hue> <rotation> <saturation> <value>");
+                               return;
+                           }
+                           TFEngine* engine = out.GetEngine();
+                           const std::vector<TFElementActorPC*> chosen =
+                               engine ? SelectedPCs(*engine) : std::vector<TFElementActorPC*>{};
+                           if (chosen.empty())
+                           {
+                               PrintLine(out, "You must select at least one PC.");
+                               return;
+                           }
+                           TFSprite* sprite = chosen.front()->GetSprite();
+                           TFFrameHolder* holder = TFFrameHolder::GetInstance();
+                           const TFFrameDictionary* dictionary =
+                               sprite && holder
+                                   ? holder->GetDictionary(sprite->GetFrameIdAt(sprite->GetSequence(), sprite->GetFrame()))
+                                   : nullptr;
+                           if (!dictionary)
+                           {
+                               PrintLine(out, "Current sprite is not dico based");
+                               return;
+                           }
+                           // The holder keeps its dictionaries for the program: the edit lasts.
+                           auto& colours = const_cast<TFFrameDictionary*>(dictionary)->colours;
+                           const u32 patched = TFConsoleCommands::RotateHues(colours, numbers[0], numbers[1],
+                                                                             numbers[2], numbers[3], numbers[4]);
+                           out.Printf("Patching finished : %d pixels patched", static_cast<int>(patched));
+                       });
+
+    console.SetHandler("OPTIMIZE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           TFFrameHolder* holder = TFFrameHolder::GetInstance();
+                           if (!holder)
+                               return;
+                           TFFrameBlockPool& pool = holder->GetBlockPool();
+                           u32 before[TFFrameBlockPool::kClassCount] = {};
+                           for (u32 i = 0; i < TFFrameBlockPool::kClassCount; ++i)
+                               before[i] = pool.GetFreeCount(i);
+                           const u32 merges = pool.Compact();
+                           out.Printf("Free Blocks map after optimisation (%d merge)", static_cast<int>(merges));
+                           for (u32 i = 0; i < TFFrameBlockPool::kClassCount; ++i)
+                               out.Printf("%05d: %d", static_cast<int>(32u << i),
+                                          static_cast<int>(pool.GetFreeCount(i)) - static_cast<int>(before[i]));
                        });
 
     console.SetHandler("WAPPEN",

@@ -25,6 +25,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/menus/TFMenuMissionState.h"
+#include "game/interface/TFMinimap.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/characters/TFElementActorPC.h"
@@ -167,6 +168,14 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     // 15-16. The game listens after the engine; the level loads.
     messenger.AddListener(this);
     engine->LoadLevel(MissionRecordOf(mission));
+    // 13. The minimap over the level's mini-map picture, near the top-right corner.
+    minimap = std::make_unique<TFMinimap>(&widgetManager);
+    minimap->Create(u"Minimap", VXGeoBoundingBox2D(VXGeoPoint2D(screenWidth - 83.0f, 38.0f), VXGeoPoint2D(screenWidth - 83.0f, 38.0f)), 0);
+    minimap->SetSurface(VXSURFACE_SCREEN);
+    minimap->SetTooltip(::GetText(291));
+    minimap->SetTooltipOn(true);
+    widgetManager.AddWindow(minimap.get());
+    partyBar->SetFrontWindow(minimap.get());
     // 17. The home camp's buttons, or a mission's: button B only where the mission can be left.
     ShowMissionButtonA(false);
     if (inWendmoor)
@@ -210,6 +219,11 @@ TFGame::~TFGame()
     if (blazonBar)
         widgetManager.RemoveWindow(blazonBar.get());
     blazonBar.reset();
+    if (partyBar)
+        partyBar->SetFrontWindow(nullptr);
+    if (minimap)
+        widgetManager.RemoveWindow(minimap.get());
+    minimap.reset();
     // 3.
     TFMessenger::Instance().RemoveListener(this);
     // 4. The PCs' portraits go with the engine: the bar lets go of them first.

@@ -19,6 +19,7 @@ class TFGamePadInput;
 class TFMenuMissionState;
 class TFMenuWindow;
 class TFMission;
+class TFMinimap;
 class TFPartyBar;
 class TFWidgetPortrait;
 class TFButtonMessage;
@@ -252,6 +253,7 @@ public:
     TFWidgetSoundButton missionButtonB;
     std::unique_ptr<TFMenuMissionState> popupWindow;
     std::unique_ptr<TFPartyBar> partyBar;
+    std::unique_ptr<TFMinimap> minimap;
     std::unique_ptr<TFWidgetBlazonBar> blazonBar;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;

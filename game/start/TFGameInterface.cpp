@@ -15,6 +15,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/interface/TFWidgetPortrait.h"
@@ -122,6 +123,8 @@ bool TFGame::Layout(u16 width, u16 height)
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
+    if (minimap)
+        minimap->SetArea(VXGeoBoundingBox2D(VXGeoPoint2D(w - 83.0f, 38.0f), VXGeoPoint2D(w - 83.0f, 38.0f)));
     // The portraits take their places across the new width.
     if (partyBar)
         partyBar->PlaceAll();
@@ -507,8 +510,8 @@ void TFGame::RunInGameMenu()
     {
         requestCode = request;
         requestArgument = 0;
+        requestSaveGame = saveGame;
     }
-    (void)saveGame; // writing and reading savegames wait for their subsystem
     TFPointerMessage move(PtrMove, widgetManager.GetCursorPosition());
     TFMessenger::Instance().Dispatch(move);
     StartPlayTimer();

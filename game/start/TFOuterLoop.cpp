@@ -1,5 +1,6 @@
 #include "game/start/TFOuterLoop.h"
 
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/VXThreadedInput.h"
@@ -8,6 +9,7 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGameManager.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuMain.h"
@@ -42,6 +44,12 @@ public:
     {
         m_game.requestCode = code;
         m_game.requestArgument = argument;
+    }
+    TFSaveGame* GetRequestSaveGame() const override { return m_game.requestSaveGame; }
+    void SetLoadRequest(TFSaveGame* saveGame) override
+    {
+        m_game.requestCode = kLoadGame;
+        m_game.requestSaveGame = saveGame;
     }
 
 private:
@@ -105,6 +113,7 @@ void TFOuterLoop::Run()
     TFMission* next = nullptr;
     u32 pendingCode = 0;
     u32 pendingArgument = 0;
+    TFSaveGame* pendingSaveGame = nullptr;
     for (;;)
     {
         // 1. Top.
@@ -137,8 +146,10 @@ void TFOuterLoop::Run()
                     break;
                 }
                 case TFMenuMain::kLoad:
-                    // The savegame menu that chooses one comes with the savegames.
                     record.quitRequested = 0;
+                    pendingCode = kLoadGame;
+                    pendingSaveGame = choice.saveGame;
+                    next = nullptr;
                     break;
                 case TFMenuMain::kShowAgain:
                     showMenuAgain = true;
@@ -167,12 +178,32 @@ void TFOuterLoop::Run()
             // 7.
             if (!next)
             {
+                // A savegame to load: its campaign comes first and names the mission; the game
+                // built for it reads the rest in place.
+                if (pendingCode == kLoadGame && pendingSaveGame)
+                {
+                    if (m_campaign.LoadSaveGame(*pendingSaveGame) && m_campaign.GetCurrentMission())
+                    {
+                        next = m_campaign.GetCurrentMission();
+                        continue;
+                    }
+                    ReportError(0, "TFOuterLoop", __LINE__, "The savegame '%s' cannot be loaded",
+                                pendingSaveGame->GetFilePath().c_str());
+                    pendingCode = 0;
+                    pendingSaveGame = nullptr;
+                }
                 next = m_campaign.SelectNextMission();
                 continue;
             }
             // 8-9. (A savegame's campaign is loaded first once savegames exist.)
             std::unique_ptr<Game> game = m_makeGame(next);
-            if (pendingCode == kLoadGame && pendingArgument != 0)
+            if (pendingCode == kLoadGame && pendingSaveGame)
+            {
+                game->SetLoadRequest(pendingSaveGame);
+                pendingCode = 0;
+                pendingSaveGame = nullptr;
+            }
+            else if (pendingCode == kLoadGame && pendingArgument != 0)
             {
                 game->SetRequest(pendingCode, pendingArgument);
                 pendingCode = 0;
@@ -207,6 +238,7 @@ void TFOuterLoop::Run()
             {
                 pendingCode = game->GetRequestCode();
                 pendingArgument = game->GetRequestArgument();
+                pendingSaveGame = game->GetRequestSaveGame();
             }
             // 11.
             game.reset();

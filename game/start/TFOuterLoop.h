@@ -31,6 +31,10 @@ public:
         virtual u32 GetRequestCode() const = 0;
         virtual u32 GetRequestArgument() const = 0;
         virtual void SetRequest(u32 code, u32 argument) = 0;
+        // The savegame a load request (7) names: the one to read in place, or, at the end of a
+        // game, the one whose mission the next game plays.
+        virtual TFSaveGame* GetRequestSaveGame() const = 0;
+        virtual void SetLoadRequest(TFSaveGame* saveGame) = 0;
     };
     // The main menu's result (1 quit, 2 play on, 3 load, 4 show the menu again) and its savegame.
     struct MenuChoice

@@ -93,6 +93,8 @@ public:
     bool SerializeSectorPointer(VXFile& file, TFSector*& sector);
     bool SerializeDoorPointer(VXFile& file, TFDoor*& door);
     bool SerializeLayerObjectPointer(VXFile& file, TFLine*& line);
+    // A building as its u16 index in GetBuildings (65535 none); an index past the list fails.
+    bool SerializeBuildingPointer(VXFile& file, TFSectorBuilding*& building);
     // An obstacle of the ground obstacles list by its index; 65535 and stale indices are none.
     bool SerializeGroundObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
     // An obstacle of layer 0's sight obstacles by its id minus 1; out of range is none.

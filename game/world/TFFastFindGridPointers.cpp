@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFGridLayer.h"
@@ -45,6 +46,30 @@ bool TFFastFindGrid::SerializeSectorPointer(VXFile& file, TFSector*& sector)
         return false;
     }
     sector = m_sectors[id];
+    return true;
+}
+
+bool TFFastFindGrid::SerializeBuildingPointer(VXFile& file, TFSectorBuilding*& building)
+{
+    u16 index = kNone;
+    if (!file.IsReading() && building)
+    {
+        const auto found = std::find(m_buildings.begin(), m_buildings.end(), building);
+        if (found != m_buildings.end())
+            index = static_cast<u16>(found - m_buildings.begin());
+    }
+    if (!Transfer(file, index))
+        return false;
+    if (!file.IsReading())
+        return true;
+    if (index == kNone)
+    {
+        building = nullptr;
+        return true;
+    }
+    if (index >= m_buildings.size())
+        return false;
+    building = m_buildings[index];
     return true;
 }
 

@@ -318,6 +318,26 @@ void TFPatch::Reset()
     ApplyState(0, 1);
 }
 
+void TFPatch::Close()
+{
+    if (running)
+    {
+        running = 0;
+        HideElement();
+        Switch(0);
+    }
+    if (state == 0)
+        return;
+    ShowGraphic(0);
+    SwapDoorFlags();
+    state = 0;
+    if (showInState0)
+        ShowElement(kShownClosed, false);
+    else
+        HideElement();
+    ApplyState(0, 0);
+}
+
 void TFPatch::ShowGraphic(u8 on)
 {
     if (!hasGraphicSwap || !element)

@@ -46,6 +46,9 @@ public:
     void UpdateDisplay();
     // Back to the initial state.
     void Reset();
+    // Back to state 0 at once, a one-way patch too (a script's close): a started transition is
+    // completed first, then the graphic, the doors and the listed objects follow.
+    void Close();
     // Sets the flags of the listed masks, obstacles and sectors, and the passage, for a state.
     void ApplyState(u8 newState, u8 silent);
     void SwapDoorFlags();

@@ -20,7 +20,7 @@ namespace
 // The ids of the natives under test; the script has one function per native, named after it
 // with "Call" before, passing its parameters on and returning the native's result.
 const u32 kNativeIds[] = {9, 16, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130,
-                          131, 132, 133, 134, 135, 140, 177, 220, 228, 264};
+                          131, 132, 133, 134, 135, 136, 140, 177, 220, 228, 264};
 
 std::string ScriptSource()
 {
@@ -166,6 +166,10 @@ TEST_F(AINatives, RefusalsGiveTheFailureValueAndReport)
         {"SetEmoticon", {p, 1, 10}, 0, "Script Error: Trying to set emoticon of a non-NPC."},
         {"ForbidNPCRemark", {s, 120, 1}, 0, "Script Error: ID for ForbidNPCRemark is 120, must be < 120."},
         {"ForbidNPCRemark", {u, 3, 1}, 0, "Script Error: trying to forbid NPC remark on an invalid actor."},
+        {"ForceBattleDecision", {u, 5}, 0, "Script Error: You tried to force battle decision of an illegal actor"},
+        {"ForceBattleDecision", {s, 17}, 0, "Script Error: Illegal identifier 17 for battle decision."},
+        {"ForceBattleDecision", {s, 198}, 0, "Script Error: Illegal identifier 98 for battle decision."},
+        {"ForceBattleDecision", {c, 5}, 0, "Script Error: You tried to force battle decisions of a non-Soldier."},
     };
     for (const Case& c : cases)
     {
@@ -178,6 +182,25 @@ TEST_F(AINatives, RefusalsGiveTheFailureValueAndReport)
     EXPECT_EQ(soldier->emoticon, 0u);
     EXPECT_EQ(soldier->forbiddenRemarks.Find(120, 1), -1);
     EXPECT_EQ(civilian->locked, 0);
+    EXPECT_EQ(soldier->decisionScore, 0u);
+}
+
+// Script decisions 0-16 become the soldier's 3-19; 100 up forces without the force-once byte.
+TEST_F(AINatives, ForcedBattleDecisions)
+{
+    const u32 s = Handle(soldier);
+    struct Case
+    {
+        u32 decision, score;
+        u8 once;
+    };
+    for (const Case& c : {Case{5, 8, 1}, Case{105, 8, 0}, Case{0, 3, 1}, Case{116, 19, 0}, Case{99, 0, 1}, Case{199, 0, 0}})
+    {
+        soldier->decisionScore = 77;
+        EXPECT_EQ(Call("ForceBattleDecision", {s, c.decision}), 0u);
+        EXPECT_EQ(soldier->decisionScore, c.score) << c.decision;
+        EXPECT_EQ(soldier->decisionReady, c.once) << c.decision;
+    }
 }
 
 TEST_F(AINatives, AlertLevelsAndDeathsOfTheLevel)

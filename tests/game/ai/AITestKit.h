@@ -69,6 +69,14 @@ public:
         return std::find(inSight.begin(), inSight.end(), element) != inSight.end();
     }
     bool IsAvailable() override { return available; }
+    u16 GetHandToHandLevel() const override { return level; }
+    // Every entry of a list counts as marked.
+    void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override
+    {
+        for (const TFElementHandle& handle : lists[list])
+            out.push_back(handle.Get());
+    }
+    bool HasClearSightTo(TFElement* element) override { return HasLineOfSight(element); }
     void SetViewMode(u8 mode) override { viewMode = mode; }
     u32 GetVoiceCode() override { return voice; }
     void SetAlertMode(u8 on, u8 animate) override
@@ -119,6 +127,7 @@ public:
     i16 life = 100;
     u16 regeneration = 0;
     u16 arrows = 20;
+    u16 level = 0;
     u8 viewMode = 1;
     u8 alertModeSet = 0;
     u8 alertAnimated = 0;

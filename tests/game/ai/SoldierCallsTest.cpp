@@ -341,7 +341,7 @@ TEST_F(AISoldierCalls, StopsSwordFightsAndDoorFights)
     EXPECT_EQ(LastTimer(*d), 12u);
 }
 
-// A blow: an enemy's makes him the soldier's enemy; a comrade's counts only in a brawl; one
+// A blow: an enemy's makes him the soldier's enemy, who runs at him; a comrade's counts only in a brawl; one
 // while standing over a hero turns the soldier on the striker; a blow without a striker clears
 // the target.
 TEST_F(AISoldierCalls, BlowsByWhomAndWhere)
@@ -360,7 +360,7 @@ TEST_F(AISoldierCalls, BlowsByWhomAndWhere)
     };
     TestSoldier* other = Soldier(300, 300);
     const Case cases[] = {
-        {"enemy", hero, AIStateDefault, 11, 11, hero, nullptr, 5},
+        {"enemy", hero, AIStateDefault, 11, 155, hero, nullptr, 5},
         {"comrade in a brawl", comrade, AIStateWondering, 46, 48, other, comrade, 5},
         {"comrade elsewhere", comrade, AIStateWondering, 30, 30, other, nullptr, 5},
         {"no striker", nullptr, AIStateDefault, 11, 11, nullptr, nullptr, 1},

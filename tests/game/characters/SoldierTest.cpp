@@ -115,6 +115,8 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     // Every soldier of the demo level is of side 1.
     EXPECT_EQ(std::tuple(engine.npcValueTotal, engine.sideOneSoldiers),
               std::tuple(30u, static_cast<u32>(demo_level::Soldiers().size())));
+    // The statistics count every soldier the level brings.
+    EXPECT_EQ(engine.missionStat.soldiersInMission, static_cast<i32>(demo_level::Soldiers().size()));
     // A VIP's marker is purple, a common soldier's red.
     EXPECT_EQ(officer->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(115, 40, 203)));
     EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));

@@ -4,6 +4,7 @@
 
 #include "game/start/TFStartupRecord.h"
 #include "tools/DemoInterfaceArt.h"
+#include "tools/DemoLevel.h"
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"
@@ -40,21 +41,22 @@ bool ShowsFace(const x_capture::Capture& capture, const VXPicture16& face, u32 x
     return true;
 }
 
-} // namespace
-
-TEST(InterfaceCapture, TheWindowShowsEachPortraitsFaceInItsBox)
+// Runs run_level in a real window (its input file, when given, feeds the frames), holds frame
+// `hold` and captures the window; false with `why` set when no X server can run here.
+bool CaptureRun(const char* input, const char* hold, x_capture::Capture& capture, std::string& why)
 {
     if (!std::filesystem::exists(kRunLevel))
-        GTEST_SKIP() << "run_level is not built";
+        return why = "run_level is not built", false;
     if (std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null") != 0)
-        GTEST_SKIP() << "no X server can start here: Xvfb or xwd is missing";
+        return why = "no X server can start here: Xvfb or xwd is missing", false;
     x_capture::Child server;
     // A screen on which the whole window fits where it first opens.
     const int display = x_capture::StartXServer(server, "2048x1536x24");
     if (display < 0)
-        GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
+        return why = "no X server can start here: Xvfb did not report a display", false;
     TempDir dir;
-    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
+    EXPECT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
+    const std::string inputPath = input ? std::string(TF_SOURCE_DIR "/tools/inputs/") + input : std::string();
 
     const std::string screen = ":" + std::to_string(display);
     const std::string log = dir / "run.log";
@@ -69,8 +71,12 @@ TEST(InterfaceCapture, TheWindowShowsEachPortraitsFaceInItsBox)
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        execl(kRunLevel, kRunLevel, ".", "HF", "--frames", "20", "--hold-at", "10", "--hold-seconds", "120",
-              static_cast<char*>(nullptr));
+        if (input)
+            execl(kRunLevel, kRunLevel, ".", "HF", "--frames", "20", "--hold-at", hold, "--hold-seconds", "120",
+                  "--input", inputPath.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(kRunLevel, kRunLevel, ".", "HF", "--frames", "20", "--hold-at", hold, "--hold-seconds", "120",
+                  static_cast<char*>(nullptr));
         _exit(121);
     }
     x_capture::Child run(pid);
@@ -81,14 +87,27 @@ TEST(InterfaceCapture, TheWindowShowsEachPortraitsFaceInItsBox)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         holding = TempDir::Read(log).find("holding") != std::string::npos;
     }
-    ASSERT_TRUE(holding) << TempDir::Read(log);
+    EXPECT_TRUE(holding) << TempDir::Read(log);
+    if (!holding)
+        return why = "run_level did not hold its frame", false;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string dump = dir / "window.xwd";
     const std::string command =
         "xwd -silent -display " + screen + " -name '" + kWindowTitle + "' -out '" + dump + "' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    if (std::system(command.c_str()) != 0 || !x_capture::ReadXwd(TempDir::Read(dump), capture))
+        return why = "the window could not be captured", false;
+    return true;
+
+}
+
+} // namespace
+
+TEST(InterfaceCapture, TheWindowShowsEachPortraitsFaceInItsBox)
+{
     x_capture::Capture capture;
-    ASSERT_TRUE(x_capture::ReadXwd(TempDir::Read(dump), capture));
+    std::string why;
+    if (!CaptureRun(nullptr, "10", capture, why))
+        GTEST_SKIP() << why;
     ASSERT_EQ(capture.width, 1024u);
     ASSERT_EQ(capture.height, 768u);
 
@@ -108,4 +127,36 @@ TEST(InterfaceCapture, TheWindowShowsEachPortraitsFaceInItsBox)
     // Nothing of a face stands in the empty fourth place.
     for (const auto& face : faces)
         EXPECT_FALSE(ShowsFace(capture, *face, 72 + 192 * 3, 692));
+}
+
+// The minimap's button at (W - 83, 38) as drawn; once clicked (tools/inputs/minimap_open.txt) the
+// mini-map picture stands left of it, its top-right corner at the button's top-left.
+TEST(InterfaceCapture, TheMinimapButtonAndTheOpenMapStandInTheirBoxes)
+{
+    auto shows = [](const x_capture::Capture& capture, const VXPicture16& picture, u32 x, u32 y, u32 rows)
+    {
+        const u8* pixels = picture.GetPixels();
+        for (u32 row = 0; row < rows; ++row)
+            for (u32 column = 0; column < picture.GetWidth(); ++column)
+            {
+                const size_t at = size_t(row) * picture.GetPitch() + column * 2;
+                if (capture.pixels[size_t(y + row) * capture.width + x + column] != (pixels[at] | pixels[at + 1] << 8))
+                    return false;
+            }
+        return true;
+    };
+    x_capture::Capture capture;
+    std::string why;
+    if (!CaptureRun(nullptr, "10", capture, why))
+        GTEST_SKIP() << why;
+    const auto button = demo_interface::MinimapButton(1);
+    EXPECT_TRUE(shows(capture, *button, 1024 - 83, 38, button->GetHeight())) << "the minimap button";
+
+    ASSERT_TRUE(CaptureRun("minimap_open.txt", "12", capture, why)) << why;
+    TempDir dir;
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path()));
+    VXPicture16 map;
+    ASSERT_TRUE(map.Load(dir / "Data/Levels/Day/" + std::string(demo_level::kMapName) + ".min"));
+    // The frame's top strip (24 rows) carries neither dots nor the view's outline.
+    EXPECT_TRUE(shows(capture, map, 1024 - 83 - map.GetWidth(), 38, 24)) << "the mini-map's frame";
 }

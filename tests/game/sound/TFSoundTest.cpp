@@ -479,8 +479,8 @@ TEST_F(SoundTest, ASaveWithoutSoundIsOneByte)
     EXPECT_EQ(FileBytes(dir / "off.sav"), std::vector<u8>({0}));
 }
 
-// A saved level comes back with its mood, piece and music position (the weights start again),
-// its listener and its sources, empty slots included.
+// A saved level comes back with its mood, its weights, its piece playing on from the music
+// position, its listener and its sources, empty slots included.
 TEST_F(SoundTest, TheSavedStateRoundTrips)
 {
     Open();
@@ -492,6 +492,8 @@ TEST_F(SoundTest, TheSavedStateRoundTrips)
     sound->SetMusicMode(1);
     Frame();
     library->open[sound->levelMusic].time = 5000;
+    const u32 savedAlert = sound->alertWeight;
+    ASSERT_NE(savedAlert, 0u);
     {
         VXFile out;
         ASSERT_EQ(out.Open(dir / "level.sav", VXFILE_WRITE), VXFILE_OK);
@@ -506,11 +508,12 @@ TEST_F(SoundTest, TheSavedStateRoundTrips)
     ASSERT_EQ(in.Open(dir / "level.sav", VXFILE_READ), VXFILE_OK);
     ASSERT_TRUE(sound->Serialize(in));
     EXPECT_EQ(sound->musicMode, 1u);
-    EXPECT_EQ(sound->alertWeight, 0u);
-    EXPECT_TRUE(sound->startMusic);
+    EXPECT_EQ(sound->alertWeight, savedAlert);
+    EXPECT_FALSE(sound->startMusic);
     EXPECT_FALSE(sound->musicChanged);
     ASSERT_NE(library->StreamNamed("tense.wav"), 0u);
     EXPECT_EQ(library->open[library->StreamNamed("tense.wav")].time, 5000);
+    EXPECT_GE(library->open[library->StreamNamed("tense.wav")].channel, 0) << "the piece plays on at once";
     EXPECT_EQ(sound->geometry.listener, VXGeoPoint2D(12, 34));
     EXPECT_EQ(sound->geometry.effectsFar, 400.0f);
     ASSERT_EQ(sound->sources->GetSlotCount(), 3u);

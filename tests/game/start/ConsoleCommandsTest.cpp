@@ -1,8 +1,10 @@
 // The console's commands on a level and a campaign: the display switches with their replies,
-// "LEVEL TEXT" and the money, amulet and blazon commands with their typed amounts.
+// "LEVEL TEXT", the money, amulet and blazon commands with their typed amounts, and the plain
+// commands on the level's sides, its NPCs, the gang and the mission.
 
 #include "game/campaign/TFCampaign.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFConsoleCommands.h"
 #include "game/start/TFMessenger.h"
@@ -14,10 +16,20 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXMD5.h"
 
+#include "ChildProcess.h"
 #include "TempDir.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
+#include "game/characters/TestHuman.h"
+#include "game/campaign/TFCharacterProfile.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -208,6 +220,310 @@ TEST_F(ConsoleCommandsTest, TheLockedConsolesCashRunsTheMoneyCommand)
                                     "CASH TENTHOUSAND", "CASH HUNDREDTHOUSAND"}));
     EXPECT_EQ(Enter("cash thousand"), Lines{"Money !"});
     EXPECT_EQ(campaign->GetValue(1), 2000);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ConsoleCommandsTest, PlainCommandsReplyAndActOnTheLevelAndTheCampaign)
+{
+    const struct
+    {
+        const char* typed;
+        Lines replies;
+    } cases[] = {
+        {"fps", {"FPS displayed."}},
+        {"forget", {"Checking Memory result is 1"}},
+        {"zorbek", {"Valid"}},
+        {"zorbek a b", {"Valid", "Calling the memory police..."}},
+        {"ubiquity", {"Unblip !"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Enter(c.typed), c.replies) << c.typed;
+    EXPECT_EQ(TFMessenger::Instance().overlayPending, 1);
+
+    const size_t gang = campaign->GetGang().size();
+    EXPECT_EQ(Enter("kolkoz"), Lines{"New member !"});
+    EXPECT_EQ(campaign->GetGang().size(), gang + 1);
+
+    EXPECT_EQ(Enter("loose"), Lines{"Mission lost !"});
+    EXPECT_EQ(engine->endLostRequest, 1);
+}
+
+TEST_F(ConsoleCommandsTest, IAmTheWinnerWinsTheMissionWithTheCampaignsWinningState)
+{
+    TFMission* mission = campaign->SelectNextMission();
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(campaign->GetCurrentMission(), mission);
+    mission->profile->aresOnWin = 0;
+    EXPECT_EQ(Enter("i am the winner"), Lines{"Campaign won !"});
+    EXPECT_EQ(mission->profile->aresOnWin, 9);
+    EXPECT_EQ(std::pair(engine->missionWon, engine->victoryTextPending), std::pair(u8(1), u8(1)));
+}
+
+TEST_F(ConsoleCommandsTest, HighlandersMakeOneSideInvulnerableAndUnblipShowsEveryNPC)
+{
+    TestHuman friendOne, foeOne;
+    engine->sideMembers[0].Append(&friendOne);
+    engine->sideMembers[1].Append(&foeOne);
+    EXPECT_EQ(Enter("highlander2"), Lines{"Foes invulnerable"});
+    EXPECT_EQ(std::pair(friendOne.invulnerable, foeOne.invulnerable), std::pair(u8(0), u8(1)));
+    EXPECT_EQ(Enter("highlander"), Lines{"Friends invulnerable"});
+    EXPECT_EQ(friendOne.invulnerable, 1);
+    // Typed again, the flags stay set.
+    Enter("highlander");
+    EXPECT_EQ(friendOne.invulnerable, 1);
+
+    TestHuman blipped;
+    blipped.blip = 1;
+    engine->npcs.Append(&blipped);
+    Enter("ubiquity");
+    EXPECT_EQ(blipped.blip, 0);
+    engine->npcs.Remove(&blipped);
+    engine->sideMembers[0].Remove(&friendOne);
+    engine->sideMembers[1].Remove(&foeOne);
+}
+
+// The damage each PC was given through the console, in launch order: owner, amount, second value.
+struct Hurt
+{
+    const TFElement* pc;
+    u16 amount, second;
+    bool operator==(const Hurt&) const = default;
+};
+
+std::vector<Hurt> LaunchedHurts()
+{
+    std::vector<Hurt> hurts;
+    TFSequenceManager* manager = TFSequenceManager::GetInstance();
+    if (!manager)
+        return hurts;
+    for (TFSequenceElement* e : manager->GetPendingElements())
+        if (auto* damage = dynamic_cast<TFSequenceElementDamage*>(e); damage && damage->actionCode == 38)
+            hurts.push_back({damage->owner, damage->amount, damage->secondAmount});
+    return hurts;
+}
+
+class ConsolePCCommandsTest : public ConsoleCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleCommandsTest::SetUp();
+        ASSERT_NE(TFSequenceManager::GetInstance(), nullptr);
+        const auto& characters = campaign->GetProfiles().GetCharacters();
+        for (const TFCharacterProfile* character : characters)
+            if (character->index == 0 || character->lookupName == "Paysan A")
+            {
+                auto* member = new TFGangMember(const_cast<TFCharacterProfile*>(character), character->index == 0);
+                campaign->AddToRoster(member);
+                pcs.push_back(std::make_unique<TFElementActorPC>(member));
+                engine->pcs.Append(pcs.back().get());
+                engine->allElements.Append(pcs.back().get());
+            }
+        ASSERT_EQ(pcs.size(), 2u);
+    }
+    void TearDown() override
+    {
+        if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+            manager->DeleteAll();
+        engine->selection.Clear();
+        for (auto& pc : pcs)
+        {
+            engine->pcs.Remove(pc.get());
+            engine->allElements.Remove(pc.get());
+        }
+        pcs.clear();
+        ConsoleCommandsTest::TearDown();
+    }
+    TFElement* Hero() const { return pcs[0].get(); }
+    TFElement* Peasant() const { return pcs[1].get(); }
+
+    std::vector<std::unique_ptr<TFElementActorPC>> pcs;
+};
+
+TEST_F(ConsolePCCommandsTest, TolvanKnocksOutThePCsItsLettersName)
+{
+    const std::string unknown = "Unknown character (use one or more of these : TKHYOEABS) !";
+    const struct
+    {
+        const char* typed;
+        Lines replies;
+        std::vector<Hurt> hurts;
+    } cases[] = {
+        {"tolvan", {"PCs knocked out !"}, {}},
+        {"tolvan t", {"PCs knocked out !"}, {{Hero(), 100, 100}}},
+        // Letters go left to right; an unknown one is reported and the scan goes on; a named
+        // character without a PC on the level adds nothing.
+        {"tolvan axtb", {"PCs knocked out !", unknown}, {{Peasant(), 100, 100}, {Hero(), 100, 100}}},
+        {"tolvan kk", {"PCs knocked out !"}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        TFSequenceManager::GetInstance()->DeleteAll();
+        EXPECT_EQ(Enter(c.typed), c.replies);
+        EXPECT_EQ(LaunchedHurts(), c.hurts);
+    }
+}
+
+TEST_F(ConsolePCCommandsTest, SleepComaAndRecallHurtTheirPCs)
+{
+    EXPECT_EQ(Enter("mister sandman"), Lines{"Sweet dreams !"});
+    EXPECT_EQ(LaunchedHurts(), (std::vector<Hurt>{{Hero(), 100, 0}, {Peasant(), 100, 0}}));
+
+    struct Case
+    {
+        const char* typed;
+        bool selected;
+        i32 amulets;
+        Lines replies;
+        std::vector<Hurt> hurts;
+    };
+    const std::string peasant = static_cast<TFElementActorPC*>(Peasant())->GetProfile()->lookupName;
+    const std::string hero = static_cast<TFElementActorPC*>(Hero())->GetProfile()->lookupName;
+    for (const Case& c : {
+             Case{"coma", false, 5, {"Coma !", "Please, select the PC to make sleep."}, {}},
+             Case{"coma", true, 0, {"Coma !", "There not enough amulets left to put the selected PC in the coma."}, {}},
+             Case{"coma", true, 1, {"Coma !"}, {{Peasant(), 10000, 0}}},
+             Case{"san aldric", false, 0, {"San Aldric", "You must select at least one PC."}, {}},
+             Case{"san aldric",
+                  true,
+                  0,
+                  {"San Aldric", peasant + " has been recalled by San Aldric.", hero + " has been recalled by San Aldric."},
+                  {{Peasant(), 10000, 0}, {Hero(), 10000, 0}}},
+         })
+    {
+        SCOPED_TRACE(testing::Message() << c.typed << " selected " << c.selected << " amulets " << c.amulets);
+        TFSequenceManager::GetInstance()->DeleteAll();
+        engine->selection.Clear();
+        if (c.selected)
+        {
+            engine->selection.Append(Peasant());
+            engine->selection.Append(Hero());
+        }
+        campaign->SetValue(0, c.amulets);
+        EXPECT_EQ(Enter(c.typed), c.replies);
+        EXPECT_EQ(LaunchedHurts(), c.hurts);
+    }
+}
+
+// The ammunition commands ask for counts that a PC's own maximum may refuse: only their replies
+// are theirs.
+TEST_F(ConsolePCCommandsTest, AmmunitionCommandsNeedASelectionForArrowsAndNets)
+{
+    struct Case
+    {
+        const char* typed;
+        bool selected;
+        Lines replies;
+    };
+    for (const Case& c : {
+             Case{"amor", false, {"Arrows", "You must selected at meast one PC."}},
+             Case{"amor", true, {"Arrows"}},
+             Case{"wasp master", false, {"Wasps", "You must selected at meast one PC which must go to paradise."}},
+             Case{"wasp master", true, {"Wasps"}},
+             Case{"fullhouse", false, {"Ammunition !"}},
+         })
+    {
+        SCOPED_TRACE(testing::Message() << c.typed << " selected " << c.selected);
+        engine->selection.Clear();
+        if (c.selected)
+            engine->selection.Append(Peasant());
+        EXPECT_EQ(Enter(c.typed), c.replies);
+    }
+}
+
+TEST_F(ConsolePCCommandsTest, StatusAndCallNameThePCsByTheirHandles)
+{
+    char hero[16], peasant[16];
+    std::snprintf(hero, sizeof hero, "%x", Hero()->GetHandle());
+    std::snprintf(peasant, sizeof peasant, "%x", Peasant()->GetHandle());
+    const Lines status = Enter("status pc");
+    ASSERT_EQ(status.size(), 4u);
+    EXPECT_EQ(status[0], std::string("Actor ptr ....................... <COLOR=FF0000>") + hero);
+    EXPECT_EQ(status[2], std::string("Actor ptr ....................... <COLOR=FF0000>") + peasant);
+
+    // Words that are no handle, an unknown handle, too few words, or an unknown third word do nothing.
+    for (const std::string& typed : {std::string("call zz hideinterface"), std::string("call 123456789 hideinterface"),
+                                     std::string("call fffffff hideinterface"), std::string("call ") + hero,
+                                     std::string("call ") + hero + " wave"})
+        EXPECT_EQ(Enter(typed), Lines{}) << typed;
+    EXPECT_EQ(Enter(std::string("call ") + peasant + " hideinterface"),
+              Lines{std::string("Hiding interface for ActorPC(<COLOR=FF0000>") + peasant + "<COLOR=FFFFFF>)"});
+    EXPECT_FALSE(static_cast<TFElementActorPC*>(Peasant())->IsPortraitShown());
+    EXPECT_EQ(Enter(std::string("call ") + peasant + " displayinterface"),
+              Lines{std::string("Displaying interface for ActorPC(<COLOR=FF0000>") + peasant + "<COLOR=FFFFFF>)"});
+}
+
+TEST(ConsoleChroma, RotatesTheHuesInItsRangeAndKeepsTheKey)
+{
+    constexpr u16 red = 0xF800, green = 0x0780, key = 0x07C0, black = 0;
+    const struct
+    {
+        float start, end, rotation, saturation, value;
+        std::vector<u16> before, after;
+        u32 patched;
+    } cases[] = {
+        // Red turns cyan, the key stays; black has no hue to turn.
+        {0, 360, 180, 100, 100, {red, key, black}, {0x07BF, key, black}, 2},
+        // Only hues within the range turn.
+        {100, 140, 180, 100, 100, {red, green}, {red, 0xF01D}, 1},
+        // Half the saturation pales red; a value pushed past 1 is held at the brightest step
+        // instead of wrapping to black.
+        {0, 10, 0, 50, 100, {red}, {0xFBEF}, 1},
+        {0, 10, 0, 100, 1000, {0x7800}, {0xF800}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<u16> colours = c.before;
+        EXPECT_EQ(TFConsoleCommands::RotateHues(colours, c.start, c.end, c.rotation, c.saturation, c.value), c.patched);
+        EXPECT_EQ(colours, c.after) << c.start << "-" << c.end << " by " << c.rotation;
+    }
+}
+
+TEST_F(ConsoleCommandsTest, ChromaNeedsFiveNumbersInRangeAndASelectedPC)
+{
+    const std::string usage = "USAGE: CHROMA <start hue> <end hue> <rotation> <saturation> <value>";
+    for (const char* typed : {"chroma", "chroma 0 360 180 100", "chroma 0 360 180 100 100 1", "chroma 0 360 x 100 100",
+                              "chroma 0 361 180 100 100", "chroma 0 360 -5 100 100", "chroma 0 360 180 100 99999"})
+        EXPECT_EQ(Enter(typed), Lines{usage}) << typed;
+    EXPECT_EQ(Enter("chroma 0 360 180 100 100"), Lines{"You must select at least one PC."});
+}
+
+TEST_F(ConsoleCommandsTest, OptimizeMergesNeighbouringFreeEntriesAndListsTheChangePerSize)
+{
+    TFFrameHolder holder;
+    TFFrameBlockPool& pool = holder.GetBlockPool();
+    const u32 before64 = pool.GetFreeCount(TFFrameBlockPool::SizeClass(64));
+    const u32 before128 = pool.GetFreeCount(TFFrameBlockPool::SizeClass(128));
+    // Two neighbouring 64-byte entries at the end of the first block become one of 128.
+    const u32 end = TFFrameBlockPool::kBlockSize;
+    pool.AddFree({end - 128, 64, 0});
+    pool.AddFree({end - 64, 64, 0});
+    const Lines lines = Enter("optimize");
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[0].rfind("Free Blocks map after optimisation (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0], "Free Blocks map after optimisation (0 merge)");
+    EXPECT_EQ(lines[1].substr(0, 6), "00032:");
+    EXPECT_EQ(lines[17].substr(0, 8), "2097152:");
+    EXPECT_LE(pool.GetFreeCount(TFFrameBlockPool::SizeClass(64)), before64);
+    EXPECT_GE(pool.GetFreeCount(TFFrameBlockPool::SizeClass(128)), before128);
+}
+
+TEST_F(ConsoleCommandsTest, DISABLED_AssertFalseChild)
+{
+    Enter("assertfalse");
+}
+
+TEST(ConsoleCommandsFatal, AssertFalseEndsTheProgramWithItsReport)
+{
+    TempDir folder;
+    std::string errors;
+    EXPECT_NE(RunTestInFolder(folder.Path(), "ConsoleCommandsTest.DISABLED_AssertFalseChild", &errors, 60), 0);
+    EXPECT_NE(errors.find("assert( false ) typed at the console"), std::string::npos) << errors;
 }
 
 } // namespace

@@ -114,7 +114,8 @@ TEST_F(DemoDataTest, PicturesArePicturePacks)
         EXPECT_EQ(size, std::make_pair(u16(1024), u16(768)));
 
     // The frame holder's bank and index, and scripts made for that bank: a character, its blip,
-    // an item template and the mill by day and by night.
+    // an item template, the mill by day and by night, and the shed's roof (by night from the day
+    // folder).
     TFFrameHolder holder;
     ASSERT_TRUE(holder.Load());
     EXPECT_GT(holder.GetFrameCount(), 400u);
@@ -127,7 +128,8 @@ TEST_F(DemoDataTest, PicturesArePicturePacks)
     };
     for (const Script& s : {Script{1, 1, "TavishFenn", "Tavish des landes", 10}, Script{0, 1, "blip00", "Blip 00", 248},
                             Script{3, 1, "Relic_Sword", "Epee", 0}, Script{2, 1, "mill", "Mill", 0},
-                            Script{2, 4, "mill", "Mill", 0}})
+                            Script{2, 4, "mill", "Mill", 0}, Script{2, 1, "shed", "Shed roof", 149},
+                            Script{2, 4, "shed", "Shed roof", 150}})
     {
         TFSpriteLevel::ambiance = s.ambiance;
         TFSpriteProfile profile;

@@ -149,15 +149,16 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         // The first PC's directory entry (code 1, serial, gang index): the element directory
         // follows the running game's record (its signature and eight bytes).
         const TFElement* pc = engine.pcs.items.front();
-        std::string signature;
+        auto signatureOf = [&](const char* name)
         {
             VXFile file;
             const std::string path = s_folder->Path() + "/signature";
-            ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
-            SerializeClassSignature(file, "TFGame");
+            EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+            SerializeClassSignature(file, name);
             file.Close();
-            signature = TempDir::Read(path);
-        }
+            return TempDir::Read(path);
+        };
+        const std::string signature = signatureOf("TFGame");
         const size_t gameRecord = good.find(signature);
         ASSERT_NE(gameRecord, std::string::npos);
         size_t at = gameRecord + 16 + 8 + 4;
@@ -186,6 +187,13 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         const u16 unbuildable = 0x4005;
         std::string flipped = good;
         flipped[16 + 3] ^= 0x20; // inside the first campaign image's signature
+        // A running sequence element's signature: the read stops halfway through the sequences,
+        // whose references must not outlive it.
+        const size_t sequence =
+            good.find(signatureOf("TFSequenceElement::Serialize"), good.find(signatureOf("TFSequenceManager")) + 16);
+        ASSERT_NE(sequence, std::string::npos);
+        std::string flippedSequence = good;
+        flippedSequence[sequence + 5] ^= 0x20;
         struct Case
         {
             const char* what;
@@ -200,6 +208,8 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
             {"wrong magic", patched(0, &badMagic, 4), "header"},
             {"archive version 49", patched(12, &version49, 4), "header"},
             {"a flipped signature byte", flipped, "campaign backup"},
+            {"a flipped byte in a sequence element's signature", flippedSequence, "sequences"},
+            {"cut inside a sequence element's signature", good.substr(0, sequence + 8), "sequences"},
             {"count 0xFFFFFFFF", patched(16 + 16 + 1 + 108 + 1, &all, 4), "campaign backup"},
             {"code 0x4005", patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2), "elements"},
             {"gang index -1", patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4), "elements"},

@@ -14,9 +14,11 @@
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
+#include "VXLibNG/VXWidgetMouse.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -152,6 +154,53 @@ TEST_F(GameSlotActionsTest, InterfaceCommandsChangeTheButtonsAndSlotIcons)
     Send(BtnCancelSlotAction, 0, 2);
     EXPECT_EQ(portrait->GetSlotIconWidget(2).countdown, 24);
     EXPECT_FALSE(portrait->GetSlotIconWidget(2).IsEnabled());
+}
+
+TEST_F(GameSlotActionsTest, AnArmedActionAimsAtAPortraitOnlyWhenItMayRun)
+{
+    game->partyBar->Update();
+    TFWidgetPortrait* portrait = pcs[0]->GetPortrait();
+    ASSERT_TRUE(portrait->IsActive());
+    engine->selection.Clear();
+    engine->selection.Append(pcs[0]);
+    const VXGeoBoundingBox2D face = portrait->GetPictureWidget().GetArea();
+    auto mouse = [&face](u16 buttons)
+    {
+        VXWidgetMouse m;
+        m.position = VXGeoPoint2D((face.min.x + face.max.x) / 2, (face.min.y + face.max.y) / 2);
+        m.buttons = buttons;
+        return m;
+    };
+    TFMessenger& messenger = TFMessenger::Instance();
+    struct Case
+    {
+        const char* name;
+        u16 armed;
+        u8 partnerPending;
+        u16 buttons;
+        bool cursor; // kind 17 asked
+        std::vector<u32> cursors;
+    };
+    const std::vector<Case> cases = {
+        {"nothing armed", 0, 0, 0, false, {}},
+        {"7 armed, pending point clear: hover falls through", 7, 0, 0, false, {}},
+        {"7 armed, pending point set", 7, 1, 0, true, {98, 268}},
+        {"16 armed is never blocked", 16, 0, 0, true, {105, 106}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        messenger.pendingAction = c.armed;
+        engine->partnerStepPending = c.partnerPending;
+        const VXWidgetMouse m = mouse(c.buttons);
+        const VXWidgetEvent* event = portrait->HandleMouse(&m);
+        const bool asked = event && event->kind == 17;
+        EXPECT_EQ(asked, c.cursor);
+        if (asked)
+            EXPECT_NE(std::find(c.cursors.begin(), c.cursors.end(), event->param), c.cursors.end()) << event->param;
+    }
+    messenger.pendingAction = 0;
+    EXPECT_EQ(portrait->GetDoubleClickGuard(), 0);
 }
 
 TEST_F(GameSlotActionsTest, TheClockStartsGroupModeInTheFirstFreeSlotAndThenCycles)

@@ -7,6 +7,7 @@
 #include "game/campaign/CampaignFixture.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/menus/TFMenuMain.h"
 #include "game/start/TFStartupRecord.h"
 
@@ -58,6 +59,11 @@ protected:
         void SetRequest(u32 code, u32 argument) override
         {
             m_test.m_log.push_back("request " + std::to_string(code) + " " + std::to_string(argument));
+        }
+        TFSaveGame* GetRequestSaveGame() const override { return nullptr; }
+        void SetLoadRequest(TFSaveGame* saveGame) override
+        {
+            m_test.m_log.push_back("load " + (saveGame ? saveGame->GetName() : std::string("?")));
         }
 
     private:

@@ -59,6 +59,10 @@ protected:
                 innDoor = door;
             else if (door && door->sectorA == Area(100, 100, 0) && door->layerB == 1 && door->type == 0)
                 stair = door;
+            else if (door && door->position == VXGeoPoint2D(920, 770))
+                liftLow = door;
+            else if (door && door->position == VXGeoPoint2D(920, 630))
+                liftHigh = door;
         }
         EXPECT_TRUE(gate && innDoor && stair);
     }
@@ -87,11 +91,13 @@ protected:
     TFDoor* gate = nullptr;
     TFDoor* innDoor = nullptr;
     TFDoor* stair = nullptr;
+    TFDoor* liftLow = nullptr;
+    TFDoor* liftHigh = nullptr;
 };
 
 TEST_F(DemoRoutesTest, RoutesGoThroughTheGateIntoTheInnAndUpTheStair)
 {
-    ASSERT_TRUE(gate && innDoor && stair);
+    ASSERT_TRUE(gate && innDoor && stair && liftLow && liftHigh);
     TFSectorMotionArea* meadow = Area(700, 880, 0);
     TFSectorMotionArea* paddock = Area(1800, 1200, 0);
     TFSectorMotionArea* walkway = Area(600, 300, 1);
@@ -114,7 +120,8 @@ TEST_F(DemoRoutesTest, RoutesGoThroughTheGateIntoTheInnAndUpTheStair)
         {"paddock to meadow", paddock, inPaddock, inMeadow, meadow, {gate}},
         {"paddock into the inn", paddock, inPaddock, inInn, inn, {gate, innDoor}},
         {"inn to paddock", inn, inInn, inPaddock, paddock, {innDoor, gate}},
-        {"paddock to the walkway", paddock, inPaddock, onWalkway, walkway, {gate, stair}},
+        // From the paddock the lift up to the walkway's east end is the shorter way.
+        {"paddock to the walkway", paddock, inPaddock, onWalkway, walkway, {gate, liftLow, liftHigh}},
         {"inn to the walkway", inn, inInn, onWalkway, walkway, {innDoor, stair}},
     };
     for (const auto& c : cases)

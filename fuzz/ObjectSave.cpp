@@ -1,0 +1,57 @@
+// The savegame records of the things lying on a level: a bonus and a scroll (their object part,
+// obstacle line and element part; the scroll's status first). The first input byte chooses the
+// record's kind, the rest is the record.
+
+#include "fuzz/FuzzTarget.h"
+
+#include "game/elements/TFElementBonus.h"
+#include "game/elements/TFElementScroll.h"
+#include "game/script/TFSequenceManager.h"
+
+#include <memory>
+
+namespace
+{
+// Without templates a kind's object keeps its constructed look: the record alone is read.
+std::unique_ptr<TFElementObject> MakeObject(uint8_t kind)
+{
+    switch (kind % 3)
+    {
+    case 0:
+        return std::make_unique<TFElementBonus>(17, 1, 0, 3);
+    case 1:
+        return std::make_unique<TFElementBonus>(23, 0, 0, 500);
+    default:
+    {
+        auto scroll = std::make_unique<TFElementScroll>();
+        scroll->SetStatus(TFElementScroll::StatusReading);
+        return scroll;
+    }
+    }
+}
+} // namespace
+
+void FuzzOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    TFSequenceManager manager;
+    TFElement::SerialCounter() = 0;
+    std::unique_ptr<TFElementObject> object = MakeObject(data[0]);
+    FuzzTransferElement(*object, manager, WriteFuzzFile("object.sav", data + 1, size - 1), VXFILE_READ);
+}
+
+std::vector<std::string> FuzzSeeds()
+{
+    std::vector<std::string> seeds;
+    for (uint8_t kind = 0; kind < 3; ++kind)
+    {
+        TFSequenceManager manager;
+        TFElement::SerialCounter() = 0;
+        std::unique_ptr<TFElementObject> object = MakeObject(kind);
+        object->hidden = kind;
+        FuzzTransferElement(*object, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE);
+        seeds.push_back(std::string(1, static_cast<char>(kind)) + ReadFuzzFile("seed.sav"));
+    }
+    return seeds;
+}

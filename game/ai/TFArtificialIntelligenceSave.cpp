@@ -1,0 +1,516 @@
+// The AI's part of a savegame: the global record, the local record of every NPC, the event
+// record and the element and list references they hold. One routine writes and reads (the
+// archive's mode decides). Savegames are outside input: every count and index read is checked
+// before use, and a damaged record fails the load instead of ending the game.
+
+#include "game/ai/TFArtificialIntelligence.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+
+#include "game/ai/TFArtificialIntelligenceHost.h"
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/engine/TFEngine.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFSeekPoint.h"
+#include "game/world/TFSectorArchery.h"
+#include "game/world/TFTacticLists.h"
+#include "game/world/TFWayPoint.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+
+constexpr u16 kNoElement = 54321;
+
+} // namespace
+
+std::function<u32()>& TFArtificialIntelligence::SaveClock()
+{
+    static std::function<u32()> clock = [] { return static_cast<u32>(std::time(nullptr)); };
+    return clock;
+}
+
+bool TFArtificialIntelligence::Transfer(VXFile& file, void* data, u32 size)
+{
+    if (file.Serialize(data, size) >= 0)
+        return true;
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+bool TFArtificialIntelligence::Nested(bool ok)
+{
+    // A damaged savegame fails the load: the report is not fatal.
+    if (!ok)
+        ReportError(0, __FILE__, __LINE__, "Serialization failed");
+    return ok;
+}
+
+u32 TFArtificialIntelligence::BytesLeft(VXFile& file)
+{
+    return file.GetSize() - std::min(file.GetSize(), file.GetPosition());
+}
+
+bool TFArtificialIntelligence::ReadCount(VXFile& file, u32& count, u32 entrySize)
+{
+    if (!Transfer(file, &count, 4))
+        return false;
+    if (file.IsReading() && entrySize != 0 && count > BytesLeft(file) / entrySize)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a count past the end of the record");
+        return false;
+    }
+    return true;
+}
+
+bool TFArtificialIntelligence::SerializeElementIndex(TFElement** slot, VXFile& file)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    const std::vector<TFElement*>* all = engine ? &engine->allElements.items : nullptr;
+    u16 index = kNoElement;
+    if (!file.IsReading() && *slot && all)
+        for (size_t i = 0; i < all->size() && i < kNoElement; ++i)
+            if ((*all)[i] == *slot)
+            {
+                index = static_cast<u16>(i);
+                break;
+            }
+    if (!Transfer(file, &index, 2))
+        return false;
+    if (!file.IsReading())
+        return true;
+    if (index == kNoElement)
+    {
+        *slot = nullptr;
+        return true;
+    }
+    if (!all || index >= all->size())
+        return false;
+    *slot = (*all)[index];
+    return true;
+}
+
+bool TFArtificialIntelligence::SerializeHandleIndex(TFElementHandle& handle, VXFile& file)
+{
+    TFElement* element = handle.Get();
+    if (!SerializeElementIndex(&element, file))
+        return false;
+    if (file.IsReading())
+        handle.Set(element);
+    return true;
+}
+
+bool TFArtificialIntelligence::SerializeHandleSerial(TFElementHandle& handle, VXFile& file)
+{
+    TFElement* element = handle.Get();
+    if (!TFElement::SerializeElementPointer(file, element))
+        return false;
+    if (file.IsReading())
+        handle.Set(element);
+    return true;
+}
+
+bool TFArtificialIntelligence::SerializePosition(TFMapLocation* location, VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFArtificialIntelligencePosition"))
+        return false;
+    if (!Transfer(file, &location->x, 4) || !Transfer(file, &location->y, 4) || !Transfer(file, &location->layer, 2))
+        return false;
+    return SerializeSector(location->sector, file);
+}
+
+bool TFArtificialIntelligence::SerializeSector(TFSector*& sector, VXFile& file)
+{
+    if (TFEngine* engine = TFEngine::GetInstance())
+        return engine->grid.SerializeSectorPointer(file, sector);
+    u16 none = 65535;
+    if (!Transfer(file, &none, 2))
+        return false;
+    if (file.IsReading())
+        sector = nullptr;
+    return none == 65535;
+}
+
+bool TFArtificialIntelligence::SerializeList(TFIndexedList<TFElementHandle>& list, VXFile& file, ListKind kind)
+{
+    static const char* const kNames[] = {"ListOfPointerToActorsNPC", "ListOfPointerToHumans", "ListOfPointerToObjects"};
+    if (!SerializeClassSignature(file, kNames[kind]))
+        return false;
+    u32 count = static_cast<u32>(list.GetCount());
+    if (!ReadCount(file, count, 2))
+        return false;
+    if (!file.IsReading())
+    {
+        for (i32 i = 0; i < list.GetCount(); ++i)
+        {
+            TFElement* element = list.GetAt(i)->Get();
+            if (!SerializeElementIndex(&element, file))
+                return false;
+        }
+        return true;
+    }
+    list.Clear();
+    for (u32 i = 0; i < count; ++i)
+    {
+        TFElement* element = nullptr;
+        if (!SerializeElementIndex(&element, file))
+            return false;
+        switch (kind)
+        {
+        case ListNPC:
+            if (!element)
+                break;
+            if ((element->kind & 15) != ElementNPC)
+                return false;
+            list.Append(TFElementHandle(element));
+            break;
+        case ListHumans:
+            list.Append(TFElementHandle(element));
+            break;
+        case ListObjects:
+            if (element && (element->kind & 3) == 3)
+                list.Append(TFElementHandle(element));
+            break;
+        }
+    }
+    return true;
+}
+
+bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFArtificialIntelligence"))
+        return Nested(false);
+    Globals& g = Global();
+    if (!Transfer(file, &g.soldiersStupid, 1))
+        return false;
+    for (const auto& point : TFTacticLists::SeekPoints())
+        if (!Nested(point->Serialize(file)))
+            return false;
+    for (const auto& sector : TFTacticLists::ArcherySectors())
+        if (!Nested(sector->Serialize(file)))
+            return false;
+    for (u16& counter : g.alertCounters)
+        if (!Transfer(file, &counter, 2))
+            return false;
+    if (!Transfer(file, &g.levelValueA, 4) || !Transfer(file, &g.levelValueB, 4))
+        return false;
+    u32 seed = file.IsReading() ? 0 : SaveClock()();
+    if (!Transfer(file, &seed, 4))
+        return false;
+    TFRandom::Seed(seed);
+    if (file.IsReading())
+        g.remarkMemory.clear();
+    return true;
+}
+
+bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
+{
+    const u32 version = file.GetVersion();
+    const bool reading = file.IsReading();
+    auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
+    if (!Nested(SerializeClassSignature(file, "TFArtificialIntelligenceLocalAI")))
+        return false;
+    if (version >= 38)
+    {
+        if (!Nested(SerializePosition(&movementTarget, file)) || !raw(movementValueA) || !raw(movementValueB))
+            return false;
+    }
+    else if (reading)
+        movementTarget.sector = nullptr;
+    if (version >= 33)
+    {
+        u32 count = static_cast<u32>(forbiddenRemarks.GetCount());
+        if (!ReadCount(file, count, 4))
+            return false;
+        if (reading)
+            forbiddenRemarks.Clear();
+        for (u32 i = 0; i < count; ++i)
+        {
+            u32 remark = reading ? 0 : *forbiddenRemarks.GetAt(static_cast<i32>(i));
+            if (!raw(remark))
+                return false;
+            if (reading)
+                forbiddenRemarks.Append(remark);
+        }
+    }
+    if (version >= 14 && !raw(talkFlags))
+        return false;
+    if (version >= 12)
+    {
+        u32 count = static_cast<u32>(eventHistory.GetCount());
+        if (!ReadCount(file, count, 12))
+            return false;
+        if (reading && count > kHistorySize)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a history past its size");
+            return false;
+        }
+        if (reading)
+            eventHistory.Clear();
+        for (u32 i = 0; i < count; ++i)
+        {
+            HistoryEntry entry = reading ? HistoryEntry{} : *eventHistory.GetAt(static_cast<i32>(i));
+            if (!raw(entry.kind) || !raw(entry.value) || !raw(entry.frame))
+                return false;
+            if (reading)
+                eventHistory.Append(entry);
+        }
+    }
+    TFElement* self = owner ? &Actor() : nullptr;
+    if (!Nested(SerializeElementIndex(&self, file)))
+        return false;
+    if (!raw(state) || !raw(eventState) || !raw(substate) || !raw(alertLevel) || !raw(timerSubstate) || !raw(classCode))
+        return false;
+    if (reading && (state > 6 || substate > 253 || alertLevel > 2))
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a state out of range");
+        return false;
+    }
+    if (!raw(missionFlag) || !raw(initialAction) || !raw(missionMark) || !raw(reservedPathByte) || !raw(speedOverride) ||
+        !raw(walkOverride) || !raw(speedValue))
+        return false;
+    if (!Nested(path.SerializeStatus(file)))
+        return false;
+    if (!raw(onPath))
+        return false;
+    if (onPath)
+    {
+        // The cursor as its distance from the start of the current waypoint's program.
+        const TFWayPoint* waypoint = CurrentWayPoint();
+        const u32 length = waypoint ? static_cast<u32>(waypoint->data.size()) : 0;
+        u16 cursor = commandCursor;
+        if (!raw(cursor))
+            return false;
+        if (reading)
+        {
+            if (cursor > length)
+            {
+                ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a command past its program");
+                return false;
+            }
+            commandWaypoint = waypoint;
+            commandCursor = cursor;
+        }
+    }
+    if (!raw(waypointCommandCount) || !raw(macroRunning))
+        return false;
+    for (TFElementHandle* handle : {&personTarget, &secondPerson, &thirdPerson, &objectTarget, &otherPerson, &eventElement})
+        if (!Nested(SerializeHandleIndex(*handle, file)))
+            return false;
+    if (!raw(timer0Armed) || !raw(timer0Due) || !raw(timer1Armed) || !raw(timer1Due) || !raw(eventWord) ||
+        !raw(watchValue))
+        return false;
+    for (u32& value : reservedSubstates)
+        if (!raw(value))
+            return false;
+    for (u16& value : reservedCounters)
+        if (!raw(value))
+            return false;
+    if (!raw(isGroupCaller) || !Nested(SerializeHandleIndex(auxPerson, file)))
+        return false;
+    if (!Nested(SerializePosition(&targetLocation, file)) || !Nested(SerializePosition(&alertPoint, file)))
+        return false;
+    if (!raw(panicRunStarted) || !raw(dangerPoint.x) || !raw(dangerPoint.y) || !raw(panicRunsLeft) || !raw(fleeFromDanger))
+        return false;
+    if (!Nested(SerializeList(humans, file, ListHumans)) || !Nested(SerializeList(npcsA, file, ListNPC)) ||
+        !Nested(SerializeList(npcsB, file, ListNPC)))
+        return false;
+    for (u8* flag : {&couldntReachPending, &reachedPending, &donePending, &postLowState, &postStandState, &reservedFlagA,
+                     &alertGiven, &pathFlagC, &busyFlags, &wasBusy})
+        if (!Transfer(file, flag, 1))
+            return false;
+    u32 deferred = static_cast<u32>(deferredEvents.GetCount());
+    if (!ReadCount(file, deferred, 16))
+        return false;
+    if (reading)
+        deferredEvents.Clear();
+    for (u32 i = 0; i < deferred; ++i)
+    {
+        TFStimulus event = reading ? TFStimulus{} : *deferredEvents.GetAt(static_cast<i32>(i));
+        if (!Nested(SerializeStimulus(event, file)))
+            return false;
+        if (reading)
+            deferredEvents.Append(event);
+    }
+    if (!raw(locked) || !raw(queueWhileLocked) || !raw(buildingIndex) || !raw(startFrame) || !raw(reservedOne))
+        return false;
+    if (!Nested(SerializeBuilding(building, file)))
+        return false;
+    if (!Nested(SerializeList(objects, file, ListObjects)))
+        return false;
+    for (TFElementHandle* handle : {&causeElement, &watchedElement, &combatElement})
+        if (!Nested(SerializeHandleSerial(*handle, file)))
+            return false;
+    if (!raw(combatFlag) || !raw(waypointCommandFlag) || !Nested(SerializeList(npcsC, file, ListNPC)))
+        return false;
+    const bool civilian = owner && (Actor().kind & 31) == ElementCivilian;
+    if (civilian && !reading && (walkingFlags & 0xD802))
+    {
+        ReportError(0, __FILE__, __LINE__, "Bad walking flags for civilians written!");
+        walkingFlags &= 0x27FD;
+    }
+    if (!raw(walkingFlags))
+        return false;
+    if (civilian && reading && (walkingFlags & 0xD802))
+    {
+        ReportError(0, __FILE__, __LINE__, "Bad walking flags for civilians read!");
+        walkingFlags &= 0x27FD;
+    }
+    if (!raw(walkingByte) || !raw(currentRemark))
+        return false;
+    if (reading && currentRemark > kNoRemark)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a remark out of range");
+        return false;
+    }
+    u16 percent = static_cast<u16>(storedPercent | (percentStored << 8));
+    if (!raw(percent) || !raw(percentStored))
+        return false;
+    if (reading)
+        storedPercent = static_cast<u8>(percent & 0xFF);
+    if (!raw(emoticon) || !raw(emoticonDue) || !raw(emoticonTimed))
+        return false;
+    if (!Nested(reconReport.Serialize(file)))
+        return false;
+    if (!raw(brawlKnockedOut) || !raw(auxFlagB) || !Nested(SerializeHandleSerial(groupChief, file)))
+        return false;
+    // A group list that fails to read fails the record like every other list.
+    for (TFIndexedList<TFElementHandle>* list : {&groupListA, &groupListB, &groupListC})
+        if (!Nested(SerializeList(*list, file, ListNPC)))
+            return false;
+    if (!raw(patrolStopped) || !raw(followDirection))
+        return false;
+    if (reading && currentRemark != kNoRemark)
+    {
+        // The talk that was under way ends once the level is loaded and its references hold.
+        currentRemark = kNoRemark;
+        talkDonePending = static_cast<u16>(talkFlags);
+        talkFlags = 0;
+    }
+    return Serialize(&file);
+}
+
+void TFArtificialIntelligence::FinishLoading()
+{
+    if (talkDonePending == 0)
+        return;
+    const u16 flags = talkDonePending;
+    talkDonePending = 0;
+    SendTalkDoneEvent(flags);
+}
+
+bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file)
+{
+    const u32 version = file.GetVersion();
+    const bool reading = file.IsReading();
+    auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
+    auto element = [&](u32 offset) {
+        TFElement* e = reading ? nullptr : event.GetElement(offset);
+        if (!SerializeElementIndex(&e, file))
+            return false;
+        if (reading)
+            event.SetElement(offset, e);
+        return true;
+    };
+    auto u16At = [&](u32 offset) {
+        u16 value = event.GetU16(offset);
+        if (!raw(value))
+            return false;
+        if (reading)
+            event.SetU16(offset, value);
+        return true;
+    };
+    // x, y, sector, layer of a location at the offset (the sector before the layer).
+    auto location = [&](u32 offset, bool layerFirst) {
+        TFMapLocation at = event.GetLocation(offset);
+        bool ok = raw(at.x) && raw(at.y);
+        if (layerFirst)
+            ok = ok && raw(at.layer) && SerializeSector(at.sector, file);
+        else
+            ok = ok && SerializeSector(at.sector, file) && raw(at.layer);
+        if (ok && reading)
+            event.SetLocation(offset, at);
+        return ok;
+    };
+    if (!SerializeClassSignature(file, "TFStimulus"))
+        return false;
+    if (version >= 10 && !raw(event.reservedFlag))
+        return false;
+    if (!raw(event.eventId) || !raw(event.parameterKind))
+        return false;
+    TFElement* reserved = nullptr;
+    if (!TFElement::SerializeElementPointer(file, reserved))
+        return false;
+    if (reading)
+        event.reservedElement = 0;
+    switch (event.parameterKind)
+    {
+    case 1:
+    {
+        // The raw form of the place holds a sector handle and padding: written as zeros, and the
+        // sector follows anyway.
+        u8 rawPlace[16] = {};
+        TFMapLocation at = event.GetLocation(0);
+        if (!reading)
+        {
+            std::memcpy(rawPlace, &at.x, 4);
+            std::memcpy(rawPlace + 4, &at.y, 4);
+            std::memcpy(rawPlace + 12, &at.layer, 2);
+        }
+        if (!Transfer(file, rawPlace, 16) || !SerializeSector(at.sector, file))
+            return false;
+        if (reading)
+        {
+            std::memcpy(&at.x, rawPlace, 4);
+            std::memcpy(&at.y, rawPlace + 4, 4);
+            std::memcpy(&at.layer, rawPlace + 12, 2);
+        }
+        if (version >= 22 && !(raw(at.x) && raw(at.y) && raw(at.layer) && SerializeSector(at.sector, file)))
+            return false;
+        if (reading)
+            event.SetLocation(0, at);
+        u32 noise = event.GetU32(16);
+        if (!raw(noise) || !u16At(20) || !u16At(22))
+            return false;
+        if (reading)
+            event.SetU32(16, noise);
+        return true;
+    }
+    case 2:
+        return location(0, false);
+    case 3:
+    case 5:
+        return element(0);
+    case 4:
+        return location(0, false) && element(20) && u16At(16);
+    case 6:
+        return element(0) && element(4);
+    case 7:
+        return location(4, false) && element(0);
+    case 8:
+        return u16At(0) && u16At(20) && location(4, false) && element(24);
+    case 9:
+        return u16At(0);
+    default:
+        return true;
+    }
+}
+
+bool TFArtificialIntelligence::SerializeBuilding(TFSectorBuilding*& slot, VXFile& file)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (engine)
+        return engine->grid.SerializeBuildingPointer(file, slot);
+    u16 none = 65535;
+    if (!Transfer(file, &none, 2))
+        return false;
+    if (file.IsReading())
+        slot = nullptr;
+    return none == 65535;
+}

@@ -1,0 +1,330 @@
+// The soldier's close-combat substates: the reaction time, the run at the enemy, the overview
+// look, the sword fight, the reserve, observing, and a helpless enemy.
+
+#include "game/ai/TFArtificialMalignity.h"
+
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFOrder.h"
+#include "game/characters/TFSword.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
+
+namespace
+{
+
+constexpr u32 kCallCoordinate = 40;
+
+
+} // namespace
+
+void TFArtificialMalignity::LaunchFightElement()
+{
+    if (TFSequenceManager* manager = Manager())
+    {
+        auto* engage = new TFSequenceElementGeneric(1, 50, &Actor());
+        engage->SetParam(33, 0);
+        engage->SetParam(24, 0);
+        engage->SetParamBool(34, false);
+        manager->LaunchElement(engage);
+    }
+}
+
+void TFArtificialMalignity::QuitSwordFightTimer()
+{
+    const u32 posture = Actor().GetPosture();
+    if (posture >= 7 && posture <= 11)
+    {
+        if (Actor().GetCurrentActionCode() != 51)
+            ReleaseFightLinks();
+        SetAITimer(3);
+    }
+    else
+        ChooseNextEnemy(0);
+}
+
+bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
+{
+    TFElementActorHuman& actor = Actor();
+    const u32 id = event->eventId;
+    TFElementActorHuman* enemy = HumanOf(personTarget.Get());
+    switch (substate)
+    {
+    case 152:
+        if (id == EventDone || id == EventTimer)
+        {
+            SetState(AIStateAttacking, 153);
+            const bool running = enemy && enemy->currentOrder && enemy->currentOrder->code == 10;
+            SetAITimer(running || !enemy || GetDistanceTo(enemy) >= 30.0f ? 10 : 1);
+        }
+        break;
+    case 153:
+        if (id == EventTimer)
+        {
+            if (actor.GetActionState() == 19 && actor.GetBow())
+            {
+                RefreshSeenEnemies();
+                SetState(AIStateAttacking, 212);
+                LaunchAction(31);
+            }
+            else
+                TakeCombatDecision();
+        }
+        break;
+    case 154:
+        if (id == EventReachPoint || id == EventTimer)
+        {
+            StopActing();
+            TakeCombatDecision();
+        }
+        break;
+    case 155:
+    case 156:
+    case 157:
+        if (id == EventReachPoint)
+            ApproachEnemy(1);
+        else if (id == EventTimer)
+            ApproachEnemy(0);
+        break;
+    case 212:
+        if (id == EventDone)
+            TakeCombatDecision();
+        break;
+    case 158:
+        if (id == EventDone)
+        {
+            SetState(AIStateAttacking, 159);
+            PlayLookSequence(1);
+        }
+        break;
+    case 159:
+        if (id == EventDone)
+            SetAITimer(10);
+        else if (id == EventTimer)
+            TakeCombatDecision();
+        break;
+    case 160:
+        if (id == EventReachPoint || id == EventDone || id == EventTimer)
+        {
+            SetEmoticon(0);
+            SwordFight(0);
+            if (substate == 160)
+                PlayRemark(8, 0);
+        }
+        break;
+    case 161:
+        if (id == EventDone || id == EventTimer)
+        {
+            SetState(AIStateAttacking, 160);
+            SetAITimer(20);
+        }
+        break;
+    case 162:
+        if (id == EventTimer)
+        {
+            if (actor.GetPosture() == 10)
+                LaunchAction(54);
+            SetState(AIStateAttacking, 160);
+            SetAITimer(20);
+        }
+        break;
+    case 236:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateAttacking, 160);
+            SetAITimer(20);
+        }
+        break;
+    case 163:
+        if (id == EventTimer)
+            QuitSwordFightTimer();
+        break;
+    case 172:
+        if (id == EventReachPoint)
+        {
+            if (!enemy)
+            {
+                ChooseNextEnemy(0);
+                break;
+            }
+            const TFSword* sword = actor.GetSword();
+            const float reach = sword ? static_cast<float>(sword->GetWeaponParameter(1)) : 0.0f;
+            const float far = reach + 10.0f;
+            bool fight = true;
+            if (GetSquaredDistanceTo(enemy) >= far * far)
+            {
+                MoveNear(GetElementLocation(enemy, 0), static_cast<u16>(reach), 1);
+                fight = reachedPending != 0;
+                reachedPending = 0;
+            }
+            if (fight)
+            {
+                SetState(AIStateAttacking, 160);
+                SetAITimer(20);
+                actor.EngageOpponent(enemy);
+            }
+        }
+        break;
+    case 173:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateAttacking, 160);
+            SetAITimer(20);
+            SwordFight(0);
+        }
+        else if (id == EventTimer)
+            QuitSwordFightTimer();
+        break;
+    case 244:
+        if (id == EventDone)
+            EnterSwordFight();
+        break;
+    case 164:
+        if (id == EventTimer)
+        {
+            // The reserve wakes the comrades waiting with it.
+            TFStimulus call;
+            call.SetValue(kCallCoordinate, &actor);
+            const TFIndexedList<TFElementHandle> companions = humans;
+            for (const TFElementHandle& handle : companions)
+            {
+                TFElement* x = handle.Get();
+                TFArtificialIntelligence* mind = x && x != &actor && (x->kind & 31) == ElementSoldier ? Of(x) : nullptr;
+                if (mind && mind->substate == 164)
+                    mind->HandleEvent(&call);
+            }
+        }
+        if (id == EventTimer || id == kCallCoordinate)
+        {
+            RefreshSeenEnemies();
+            SetEmoticon(0);
+            SetState(AIStateAttacking, 165);
+            SetAITimer(20);
+        }
+        break;
+    case 165:
+    case 249:
+        if (id == EventTimer)
+            TakeCombatDecision();
+        break;
+    case 166:
+        if (id == EventTimer)
+        {
+            if (enemy)
+            {
+                const VXGeoPoint2D& from = actor.GetPlacement().mapPoint;
+                const VXGeoPoint2D& to = enemy->GetPlacement().mapPoint;
+                actor.GetPlacement().direction = VXGeoVector2D(to.x - from.x, to.y - from.y).GetDirection16(0.57357645f);
+            }
+            StopActing();
+            LaunchFightElement();
+            SetState(AIStateAttacking, 167);
+            SetEmoticon(0);
+            SetAITimer(50);
+        }
+        break;
+    case 167:
+        if (id == EventTimer)
+            ObserveFight();
+        break;
+    case 168:
+        if (id == EventReachPoint)
+            ObserveFight();
+        break;
+    case 174:
+        if (id == EventReachPoint)
+            LookAtActor(enemy, 0);
+        else if (id == EventDone)
+            ApproachHelplessEnemy(enemy);
+        break;
+    case 175:
+        if (id == EventDone)
+        {
+            PlayRemark(10, 0);
+            ChooseNextEnemy(0);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TFArtificialMalignity::ApproachHelplessEnemy(TFElementActorHuman* enemy)
+{
+    TFElementActorHuman& actor = Actor();
+    if (!enemy || !enemy->IsKnockedOut())
+    {
+        ChooseNextEnemy(0);
+        return;
+    }
+    if ((enemy->kind & 15) == 12)
+    {
+        TFElement* captor = enemy->GetCaptor();
+        if (captor && captor != &actor)
+        {
+            ReturnToDuty(0);
+            return;
+        }
+        StopActing();
+        SetState(AIStateMenacing, 217);
+        if (!actor.IsVIP())
+        {
+            PlayRemark(49, 0);
+            LaunchAction(138);
+            SetSleepingVictim(enemy);
+        }
+        else
+        {
+            StopActing();
+            LaunchFightElement();
+        }
+        SetAITimer(20);
+        return;
+    }
+    if (GetDistanceTo(enemy) < 40.0f)
+    {
+        SetState(AIStateAttacking, 175);
+        StopActing();
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(new TFSequenceElementTarget(1, 69, &actor, enemy));
+    }
+    else
+        MoveNear(GetElementLocation(enemy, 0), 20, 1);
+}
+
+void TFArtificialMalignity::ReactToViewInAttack(TFElement* seen)
+{
+    switch (substate)
+    {
+    case 152: case 153: case 154: case 158: case 159: case 192:
+        if (seen && seenEnemies.Find(TFElementHandle(seen), 1) < 0)
+            seenEnemies.Append(TFElementHandle(seen));
+        break;
+    case 174: case 175:
+        if (seen && !seen->IsKnockedOut())
+            ReactToSeenEnemy(seen);
+        break;
+    case 201: case 202: case 213:
+        RefreshSeenEnemies();
+        decisionFlag = seen && IsEnemyBelowReach(seen) ? 1 : 0;
+        TakeCombatDecision();
+        break;
+    case 203: case 204:
+        if (const TFSector* sector = Actor().GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))
+            StartBuildingFight();
+        break;
+    case 207: case 210: case 211:
+        RefreshSeenEnemies();
+        if (!StartRiderCharge())
+            TakeCombatDecision();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,648 @@
+#include "game/interface/TFMinimap.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXKeyboardState.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXViewport.h"
+#include "VXLibNG/VXWidgetManager.h"
+#include "VXLibNG/VXWidgetMouse.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/elements/TFElement.h"
+#include "game/elements/TFElementActor.h"
+#include "game/engine/TFEngine.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessenger.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+TFMinimap* s_instance = nullptr;
+
+VXGeoVector2D ScreenSize()
+{
+    return TFPlayerProfileManager::Current().graphic.resolution;
+}
+
+bool Failed(VXFile& file)
+{
+    ReportError(0, "TFminimap", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+    return false;
+}
+
+} // namespace
+
+TFMinimap::TFMinimap(VXWidgetManager* manager) : m_manager(manager)
+{
+    m_drawManager = VXDrawManager::GetInstance();
+    SetEnabled(true);
+    s_instance = this;
+}
+
+TFMinimap::~TFMinimap()
+{
+    ReleaseCapture();
+    if (VXResourceManager* resources = VXResourceManager::GetInstance())
+        resources->ReleaseResource(kButtonResource);
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+TFMinimap* TFMinimap::GetInstance()
+{
+    return s_instance;
+}
+
+VXGeoVector2D TFMinimap::ButtonSize() const
+{
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    VXSurfaceId picture = 0;
+    VXGeoPoint2D size;
+    if (resources && m_drawManager && resources->GetPictureSurface(kButtonResource, 1, picture) && picture)
+        m_drawManager->GetSurfaceSize(picture, size);
+    return VXGeoVector2D(size.x, size.y);
+}
+
+bool TFMinimap::Create(const std::u16string& name, const VXGeoBoundingBox2D& area, u32 id)
+{
+    VXWidgetContainer::Create(name, area, id);
+    TFEngine* engine = TFEngine::GetInstance();
+    m_mapSurface = engine && engine->miniMapSurface != VXSURFACE_INVALID ? engine->miniMapSurface : 0;
+    VXGeoPoint2D size;
+    if (m_mapSurface && m_drawManager)
+        m_drawManager->GetSurfaceSize(m_mapSurface, size);
+    m_mapSize = VXGeoVector2D(size.x, size.y);
+    const VXGeoVector2D button = ButtonSize();
+    m_area = VXGeoBoundingBox2D(area.min, area.min + button);
+    m_buttonBox = m_area;
+    SetMapPosition(TFPlayerProfileManager::Current().minimapPosition);
+    return true;
+}
+
+bool TFMinimap::SetArea(const VXGeoBoundingBox2D& box)
+{
+    VXWidgetContainer::SetArea(box);
+    m_area = VXGeoBoundingBox2D(box.min, box.min + ButtonSize());
+    m_buttonBox = m_area;
+    return SetMapPosition(m_mapBox.IsValid() ? m_mapBox.min : VXGeoPoint2D(TFPlayerProfile::kNoMinimapPosition,
+                                                                            TFPlayerProfile::kNoMinimapPosition));
+}
+
+bool TFMinimap::SetMapPosition(const VXGeoPoint2D& p)
+{
+    const VXGeoVector2D frame(kFrameX, kFrameY);
+    const VXGeoBoundingBox2D outer(p, p + m_mapSize);
+    const VXGeoBoundingBox2D inner(p + frame, p + m_mapSize - frame);
+    const VXGeoVector2D screen = ScreenSize();
+    const VXGeoBoundingBox2D screenBox(0, 0, screen.x, screen.y);
+    if (inner.Intersects(screenBox))
+    {
+        m_mapBox = outer;
+        TFPlayerProfileManager::Current().minimapPosition = p;
+        return true;
+    }
+    const bool none = p.x == TFPlayerProfile::kNoMinimapPosition && p.y == TFPlayerProfile::kNoMinimapPosition;
+    if (none || !outer.Intersects(screenBox) || !m_mapBox.IsValid())
+        m_mapBox = VXGeoBoundingBox2D(m_buttonBox.min.x - m_mapSize.x, m_buttonBox.min.y, m_buttonBox.min.x,
+                                      m_buttonBox.min.y + m_mapSize.y);
+    return false;
+}
+
+void TFMinimap::Show(bool open, bool atOnce)
+{
+    if (open)
+    {
+        if (m_expanded || m_fade != 0.0f)
+            return;
+        if (atOnce)
+        {
+            m_expanded = 1;
+            m_fade = 0.0f;
+        }
+        else
+        {
+            m_fade = 1.0f;
+            m_expanding = 1;
+        }
+        return;
+    }
+    if (!m_expanded || m_fade != 0.0f)
+        return;
+    if (atOnce)
+    {
+        m_expanded = 0;
+        m_fade = 0.0f;
+    }
+    else
+    {
+        m_expanding = 0;
+        m_fade = 0.1f;
+    }
+}
+
+void TFMinimap::AddRevealedElement(const TFElement* element)
+{
+    if (!element)
+        return;
+    const u32 handle = element->GetHandle();
+    for (const Revealed& r : m_revealed)
+        if (r.element == handle)
+            return;
+    m_revealed.push_back({handle, 0});
+    m_revealCountdown = 25;
+}
+
+void TFMinimap::CentreMapBox()
+{
+    VXGeoPoint2D screen(ScreenSize().x, ScreenSize().y);
+    if (m_drawManager)
+        m_drawManager->GetSurfaceSize(0, screen);
+    const VXGeoPoint2D corner(std::trunc((screen.x - m_mapSize.x) / 2), std::trunc((screen.y - m_mapSize.y) / 2));
+    m_mapBox = VXGeoBoundingBox2D(corner, corner + m_mapSize);
+}
+
+void TFMinimap::OpenForReveal()
+{
+    m_openedForReveal = m_expanded ? 0 : 1;
+    if (!m_expanded)
+    {
+        m_savedMapBox = m_mapBox;
+        m_positionSaved = 1;
+        CentreMapBox();
+    }
+    Show(true, false);
+}
+
+bool TFMinimap::HasTooltip() const
+{
+    return m_tooltipOn != 0 && !m_expanded;
+}
+
+VXGeoBoundingBox2D TFMinimap::GetInnerBox() const
+{
+    const VXGeoVector2D frame(kFrameX, kFrameY);
+    return VXGeoBoundingBox2D(m_mapBox.min + frame, m_mapBox.max - frame);
+}
+
+VXGeoPoint2D TFMinimap::MapToMinimap(const VXGeoPoint2D& p) const
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    const VXGeoBoundingBox2D inner = GetInnerBox();
+    if (!engine || engine->mapSize.x <= 0 || engine->mapSize.y <= 0)
+        return inner.min;
+    const float w = inner.max.x - inner.min.x, h = inner.max.y - inner.min.y;
+    return VXGeoPoint2D(std::trunc(inner.min.x + w * (p.x / engine->mapSize.x)),
+                        std::trunc(inner.min.y + h * (p.y / engine->mapSize.y)));
+}
+
+bool TFMinimap::IsOpaqueAt(const VXGeoPoint2D& point) const
+{
+    if (!m_area.ContainsStrictly(point) || !m_drawManager)
+        return false;
+    VXSurfaceId surface = m_mapSurface;
+    if (!m_expanded)
+    {
+        VXResourceManager* resources = VXResourceManager::GetInstance();
+        if (!resources || !resources->GetPictureSurface(kButtonResource, 1, surface))
+            surface = 0;
+    }
+    if (!surface)
+        return false;
+    VXViewport view;
+    if (!m_drawManager->GetViewport(surface, view))
+        return false;
+    const i32 x = static_cast<i32>(point.x - m_area.min.x), y = static_cast<i32>(point.y - m_area.min.y);
+    bool opaque = false;
+    if (x >= 0 && y >= 0 && x < static_cast<i32>(view.width) && y < static_cast<i32>(view.height))
+        opaque = view.At(x, y) != m_drawManager->GetColorKey(surface);
+    m_drawManager->ReleaseViewport(view);
+    return opaque;
+}
+
+void TFMinimap::ReleaseCapture()
+{
+    if (m_hovered && m_manager)
+    {
+        m_manager->SetCapturedWidget(nullptr);
+        m_manager->SetCapturedWindow(nullptr);
+    }
+    m_hovered = 0;
+}
+
+void TFMinimap::StartClosing()
+{
+    m_expanding = 0;
+    m_fade = 0.1f;
+}
+
+void TFMinimap::DragStep(const VXGeoPoint2D& point)
+{
+    m_openedForReveal = 0;
+    if (!m_expanded)
+        return;
+    if (!m_dragging)
+    {
+        m_dragStartPoint = point;
+        m_dragStartCorner = m_mapBox.min;
+        m_dragging = 1;
+        m_positionSaved = 0;
+        return;
+    }
+    TFCommandMessage drag(CmdPointerOverInterface);
+    TFMessenger::Instance().Dispatch(drag);
+    const VXGeoVector2D moved = point - m_dragStartPoint;
+    if (moved.GetLength(1.0f) >= 15.0f)
+    {
+        SetMapPosition(m_dragStartCorner + moved);
+        m_dragged = 1;
+    }
+}
+
+void TFMinimap::Click(const VXGeoPoint2D& point)
+{
+    m_dragging = 0;
+    m_openedForReveal = 0;
+    if (m_dragged)
+    {
+        m_dragged = 0;
+        return;
+    }
+    if (!m_expanded)
+    {
+        m_buttonFrame = 2;
+        m_fade = 1.0f;
+        m_expanding = 1;
+        return;
+    }
+    const VXGeoBoundingBox2D inner = GetInnerBox();
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!inner.Contains(point) || !engine || !engine->IsViewIdle())
+        return;
+    const float fx = (point.x - inner.min.x) / (inner.max.x - inner.min.x);
+    const float fy = (point.y - inner.min.y) / (inner.max.y - inner.min.y);
+    engine->CentreViewOn(VXGeoPoint2D(engine->mapSize.x * fx, engine->mapSize.y * fy));
+}
+
+VXWidgetEvent* TFMinimap::HandleMouse(const VXWidgetMouse* mouse)
+{
+    m_event.kind = VXEVENT_WINDOW_OVER;
+    m_event.sender = this;
+    m_event.param = 0;
+    m_event.next = nullptr;
+    if (!IsActive())
+        return IsOpaqueAt(mouse->position) ? &m_event : nullptr;
+    if (m_hotKey != 0 && mouse->keys && mouse->keys->GetKeyState(m_hotKey) == VXKEY_RELEASED)
+    {
+        if (m_expanded)
+        {
+            m_buttonFrame = 2;
+            StartClosing();
+        }
+        else
+        {
+            m_fade = 1.0f;
+            m_expanding = 1;
+        }
+        return &m_event;
+    }
+    m_area = m_expanded ? m_mapBox : m_buttonBox;
+    const u16 buttons = mouse->buttons;
+    if (m_dragging && m_expanded && (buttons & VXMOUSE_LEFT_HELD))
+    {
+        DragStep(mouse->position);
+        return &m_event;
+    }
+    if (IsOpaqueAt(mouse->position))
+    {
+        if (m_manager)
+            m_manager->SetCapturedWindow(this);
+        m_hovered = 1;
+        if ((buttons & VXMOUSE_LEFT_HELD) && m_pressArmed)
+        {
+            DragStep(mouse->position);
+            return &m_event;
+        }
+        if (buttons & (VXMOUSE_LEFT_CLICK | VXMOUSE_LEFT_DOUBLE_CLICK))
+            Click(mouse->position);
+        else if ((buttons & VXMOUSE_RIGHT_CLICK) && m_expanded)
+        {
+            StartClosing();
+            m_revealed.clear();
+        }
+        else if (buttons == 0)
+        {
+            m_buttonFrame = 1;
+            m_pressArmed = 1;
+        }
+        return &m_event;
+    }
+    m_pressArmed = 0;
+    m_buttonFrame = 0;
+    ReleaseCapture();
+    return nullptr;
+}
+
+void TFMinimap::Draw()
+{
+    m_area = m_expanded ? m_mapBox : m_buttonBox;
+    m_drawnMarkers.clear();
+    if (!m_drawManager)
+        return;
+    const VXGeoVector2D screen = ScreenSize();
+    const VXGeoBoundingBox2D screenBox(0, 0, screen.x, screen.y);
+    if (m_fade == 0.0f)
+    {
+        if (!m_expanded)
+        {
+            m_drawnBox = m_buttonBox;
+            VXResourceManager* resources = VXResourceManager::GetInstance();
+            VXSurfaceId picture = 0;
+            if (resources && resources->GetPictureSurface(kButtonResource, 1 + m_buttonFrame, picture) && picture)
+                m_drawManager->Blit(picture, nullptr, m_surface, &m_area, VXBLIT_SOURCECOLORKEY);
+            return;
+        }
+        m_drawnBox = m_mapBox;
+        if (m_mapSurface)
+        {
+            const VXGeoBoundingBox2D clipped = m_mapBox.GetIntersection(screenBox);
+            if (clipped.IsValid() && clipped.max.x > clipped.min.x && clipped.max.y > clipped.min.y)
+            {
+                const VXGeoBoundingBox2D source = clipped - (m_mapBox.min - VXGeoPoint2D(0, 0));
+                m_drawManager->Blit(m_mapSurface, &source, m_surface, &clipped, VXBLIT_SOURCECOLORKEY);
+            }
+        }
+        DrawContents();
+        return;
+    }
+    if (m_expanding)
+    {
+        m_fade *= 0.5f;
+        if (m_fade < 0.05f)
+        {
+            m_fade = 0.0f;
+            m_expanded = 1;
+        }
+    }
+    else
+    {
+        m_fade *= 2.0f;
+        if (m_fade >= 1.0f)
+            m_fade = 0.8f;
+    }
+    const float scale = 1.0f - m_fade;
+    const VXGeoPoint2D corner = m_buttonBox.min + (m_mapBox.min - m_buttonBox.min) * scale;
+    m_drawnBox = VXGeoBoundingBox2D(corner, corner + m_mapSize * scale);
+    if (!m_expanding && m_fade >= 0.8f)
+    {
+        m_fade = 0.0f;
+        m_expanded = 0;
+        if (m_positionSaved)
+        {
+            m_mapBox = m_savedMapBox;
+            m_positionSaved = 0;
+        }
+    }
+    if (m_mapSurface && m_drawnBox.max.x - m_drawnBox.min.x >= 1 && m_drawnBox.max.y - m_drawnBox.min.y >= 1)
+    {
+        // The stretched picture is clipped to the screen in the same proportion.
+        const VXGeoBoundingBox2D clipped = m_drawnBox.GetIntersection(screenBox);
+        if (clipped.IsValid() && clipped.max.x > clipped.min.x && clipped.max.y > clipped.min.y)
+        {
+            const float sx = m_mapSize.x / (m_drawnBox.max.x - m_drawnBox.min.x);
+            const float sy = m_mapSize.y / (m_drawnBox.max.y - m_drawnBox.min.y);
+            const VXGeoBoundingBox2D source((clipped.min.x - m_drawnBox.min.x) * sx, (clipped.min.y - m_drawnBox.min.y) * sy,
+                                            (clipped.max.x - m_drawnBox.min.x) * sx, (clipped.max.y - m_drawnBox.min.y) * sy);
+            m_drawManager->Blit(m_mapSurface, &source, m_surface, &clipped, VXBLIT_SOURCECOLORKEY);
+        }
+    }
+}
+
+void TFMinimap::DrawContents()
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return;
+    // 1. What the camera shows.
+    const float zoom = engine->zoom > 0 ? engine->zoom : 1.0f;
+    const VXGeoPoint2D a = MapToMinimap(engine->origin);
+    const VXGeoPoint2D b = MapToMinimap(engine->origin + engine->viewSize / zoom - VXGeoVector2D(0, 80));
+    m_drawManager->DrawRectangle(m_surface,
+                                 VXGeoBoundingBox2D(std::floor(a.x), std::floor(a.y), std::floor(b.x), std::floor(b.y)),
+                                 0);
+    // 2-5. The dots in minimap order, then the revealed elements.
+    engine->SortElementsForMinimap();
+    for (TFElement* element : engine->GetAllElements())
+    {
+        if (!element->inWorld)
+            continue;
+        const u32 handle = element->GetHandle();
+        if (std::any_of(m_revealed.begin(), m_revealed.end(), [handle](const Revealed& r) { return r.element == handle; }))
+            continue;
+        const i32 kind = MarkerKind(element);
+        if (kind >= 0)
+            DrawMarker(element->GetMapPoint(), kind);
+    }
+    RevealStep();
+    for (const Revealed& r : m_revealed)
+        if (r.shown)
+            if (const TFElement* element = engine->ElementFromHandle(r.element))
+                DrawMarker(element->GetMapPoint(), 18);
+    engine->SortElementsBySerial();
+}
+
+void TFMinimap::DrawMarker(const VXGeoPoint2D& mapPoint, i32 kind)
+{
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    VXSurfaceId picture = 0;
+    if (!resources || !resources->GetPictureSurface(kMarkerResource, static_cast<u32>(kind), picture) || !picture)
+        return;
+    VXGeoPoint2D size;
+    m_drawManager->GetSurfaceSize(picture, size);
+    const i32 halfW = static_cast<i32>(size.x) / 2, halfH = static_cast<i32>(size.y) / 2;
+    const VXGeoPoint2D corner = MapToMinimap(mapPoint) - VXGeoVector2D(static_cast<float>(halfW), static_cast<float>(halfH));
+    if (!m_area.Contains(corner))
+        return;
+    const VXGeoVector2D screen = ScreenSize();
+    const VXGeoBoundingBox2D box(corner, corner + VXGeoVector2D(size.x, size.y));
+    const VXGeoBoundingBox2D clipped = box.GetIntersection(VXGeoBoundingBox2D(0, 0, screen.x, screen.y));
+    if (!clipped.IsValid() || clipped.max.x <= clipped.min.x || clipped.max.y <= clipped.min.y)
+        return;
+    const VXGeoBoundingBox2D source = clipped - (corner - VXGeoPoint2D(0, 0));
+    m_drawManager->Blit(picture, &source, m_surface, &clipped, VXBLIT_SOURCECOLORKEY);
+    m_drawnMarkers.push_back({kind, corner});
+}
+
+void TFMinimap::RevealStep()
+{
+    if (m_revealCountdown == 0 && !m_revealed.empty())
+    {
+        auto next = std::find_if(m_revealed.begin(), m_revealed.end(), [](const Revealed& r) { return !r.shown; });
+        if (next != m_revealed.end())
+        {
+            next->shown = 1;
+            m_revealCountdown = next + 1 == m_revealed.end() ? 50 : 25;
+        }
+        else
+        {
+            m_revealed.clear();
+            if (m_openedForReveal)
+            {
+                m_openedForReveal = 0;
+                Show(false, false);
+            }
+        }
+    }
+    if (m_revealCountdown > 0)
+        --m_revealCountdown;
+}
+
+i32 TFMinimap::MarkerKind(const TFElement* e)
+{
+    const auto* human = dynamic_cast<const TFElementActorHuman*>(e);
+    const bool dead = e->IsDead();
+    const bool out = human && human->IsKnockedOut();
+    auto family = [&](i32 base) { return dead ? base + 1 : out ? base + 2 : base; };
+    switch (e->minimapCode)
+    {
+    case 1:
+        if (e->code == ClassCodePC)
+        {
+            const auto* actor = dynamic_cast<const TFElementActor*>(e);
+            if (dead || (actor && actor->GetActionState() == 3 && !out))
+                return 1;
+            return out ? 2 : 0;
+        }
+        if (e->code == ClassCodeCivilian)
+        {
+            if (!e->blip)
+                return 3;
+            return human && human->IsVIP() ? family(7) : family(13);
+        }
+        if (e->code == ClassCodeSoldier)
+        {
+            if (!e->blip)
+                return 3;
+            if (human && human->IsVIP())
+                return family(7);
+            return e->GetSide() == 1 ? family(4) : family(10);
+        }
+        if (human)
+            return -1;
+        if ((e->kind & 7) == 0)
+            return 16;
+        if ((e->kind & ElementClassMask) == ElementObject)
+        {
+            if ((e->kind & 15) == ElementProjectile)
+                return 19;
+            return e->code == 12 ? 20 : 17;
+        }
+        return -1;
+    case 100: return 0;
+    case 101: return 2;
+    case 102: return 1;
+    case 111: return human ? family(0) : -1;
+    case 200: return 4;
+    case 201: return 6;
+    case 202: return 5;
+    case 222: return human ? family(4) : -1;
+    case 300: return 13;
+    case 301: return 15;
+    case 302: return 14;
+    case 333: return human ? family(13) : -1;
+    case 400: return 7;
+    case 401: return 9;
+    case 402: return 8;
+    case 444: return human ? family(7) : -1;
+    case 500: return 17;
+    case 666: return 16;
+    default: return -1;
+    }
+}
+
+bool TFMinimap::Serialize(VXFile* archive)
+{
+    if (!archive)
+        return false;
+    VXFile& file = *archive;
+    const u32 version = file.GetVersion();
+    // A damaged savegame must not end the program in the signature check.
+    if (file.IsReading() && !PeekClassSignature(file, "TFMinimap", 1 + 1 + 4 + 4 + 1 + (version >= 25 ? 18 : 0) + 4))
+        return Failed(file);
+    if (!SerializeClassSignature(file, "TFMinimap"))
+        return Failed(file);
+    auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
+    if (!io(&m_expanding, 1) || !io(&m_expanded, 1) || !io(&m_fade, 4) || !io(&m_revealCountdown, 4) ||
+        !io(&m_openedForReveal, 1))
+        return Failed(file);
+    if (version >= 25)
+    {
+        u8 valid = m_savedMapBox.IsValid() ? 1 : 0;
+        float box[4] = {m_savedMapBox.min.x, m_savedMapBox.min.y, m_savedMapBox.max.x, m_savedMapBox.max.y};
+        if (!io(&m_positionSaved, 1) || !io(box, sizeof box) || !io(&valid, 1))
+            return Failed(file);
+        if (file.IsReading())
+        {
+            m_savedMapBox = VXGeoBoundingBox2D(box[0], box[1], box[2], box[3]);
+            if (!valid)
+                m_savedMapBox.Invalidate();
+            if (m_positionSaved)
+                CentreMapBox();
+        }
+    }
+    // A broken revealed list is reported, but the level goes on reading: the count and entries
+    // are bounded by the bytes left, and an element that no longer exists is dropped.
+    u32 count = static_cast<u32>(m_revealed.size());
+    if (file.IsReading())
+        m_revealed.clear();
+    if (!io(&count, 4))
+    {
+        Failed(file);
+        m_dragging = 0;
+        return true;
+    }
+    if (file.IsReading())
+    {
+        const u32 left = file.GetSize() > file.GetPosition() ? file.GetSize() - file.GetPosition() : 0;
+        if (count > left / 5)
+        {
+            ReportError(0, "TFminimap", __LINE__, "Serialize failed reason is %s", "revealed list past the end");
+            m_dragging = 0;
+            return true;
+        }
+        TFEngine* engine = TFEngine::GetInstance();
+        for (u32 i = 0; i < count; ++i)
+        {
+            i32 serial = -1;
+            u8 shown = 0;
+            if (!io(&serial, 4) || !io(&shown, 1))
+            {
+                Failed(file);
+                break;
+            }
+            const TFElement* element =
+                engine && serial >= 0 ? TFElement::FindElementBySerial(static_cast<u32>(serial), engine->GetAllElements()) : nullptr;
+            if (element)
+                m_revealed.push_back({element->GetHandle(), shown ? u8(1) : u8(0)});
+        }
+    }
+    else
+    {
+        TFEngine* engine = TFEngine::GetInstance();
+        for (Revealed& r : m_revealed)
+        {
+            const TFElement* element = engine ? engine->ElementFromHandle(r.element) : nullptr;
+            i32 serial = element ? static_cast<i32>(element->serial) : -1;
+            if (!io(&serial, 4) || !io(&r.shown, 1))
+                return Failed(file);
+        }
+    }
+    m_dragging = 0;
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "VXLibNG/VXGeoBoundingBox2D.h"
+#include "VXLibNG/VXWidgetContainer.h"
+
+#include <vector>
+
+class TFElement;
+class TFEngine;
+class VXDrawManager;
+class VXFile;
+class VXWidgetManager;
+
+// The running game's minimap window: collapsed, a small button near the top-right corner;
+// expanded, the level's mini-map picture with a dot per element of interest, the outline of what
+// the camera shows and the elements that civilians reveal one by one. A click on the map moves
+// the camera, the map can be dragged (the player profile keeps its place), and it opens and
+// closes with a short zoom.
+class TFMinimap : public VXWidgetContainer
+{
+public:
+    static constexpr u32 kButtonResource = 61;
+    static constexpr u32 kMarkerResource = 30;
+    static constexpr float kFrameX = 14.0f;
+    static constexpr float kFrameY = 24.0f;
+
+    struct Revealed
+    {
+        u32 element = 0; // handle; an element that is gone reads as none
+        u8 shown = 0;
+    };
+
+    explicit TFMinimap(VXWidgetManager* manager);
+    ~TFMinimap() override;
+    static TFMinimap* GetInstance();
+
+    bool Create(const std::u16string& name, const VXGeoBoundingBox2D& area, u32 id) override;
+    bool SetArea(const VXGeoBoundingBox2D& box) override;
+    bool SetMapPosition(const VXGeoPoint2D& point);
+    void Show(bool open, bool atOnce);
+    void AddRevealedElement(const TFElement* element);
+    void OpenForReveal();
+    bool HasTooltip() const override;
+    VXWidgetEvent* HandleMouse(const VXWidgetMouse* mouse) override;
+    void Draw() override;
+    bool Serialize(VXFile* archive);
+
+    void SetHotKey(u16 key) { m_hotKey = key; }
+    // The marker kind of an element (resource 30's picture), -1 for no dot.
+    static i32 MarkerKind(const TFElement* element);
+    // A level map point on the minimap, in whole pixels.
+    VXGeoPoint2D MapToMinimap(const VXGeoPoint2D& point) const;
+    VXGeoBoundingBox2D GetInnerBox() const;
+
+    bool IsExpanded() const { return m_expanded != 0; }
+    bool IsAnimating() const { return m_fade != 0.0f; }
+    float GetFade() const { return m_fade; }
+    const VXGeoBoundingBox2D& GetMapBox() const { return m_mapBox; }
+    const VXGeoBoundingBox2D& GetButtonBox() const { return m_buttonBox; }
+    const VXGeoBoundingBox2D& GetDrawnBox() const { return m_drawnBox; }
+    const std::vector<Revealed>& GetRevealed() const { return m_revealed; }
+    u32 GetButtonFrame() const { return m_buttonFrame; }
+    // The markers drawn by the last Draw: kind and top-left corner.
+    struct Marker
+    {
+        i32 kind;
+        VXGeoPoint2D at;
+    };
+    const std::vector<Marker>& GetDrawnMarkers() const { return m_drawnMarkers; }
+
+private:
+    VXGeoVector2D ButtonSize() const;
+    bool IsOpaqueAt(const VXGeoPoint2D& point) const;
+    void DragStep(const VXGeoPoint2D& point);
+    void Click(const VXGeoPoint2D& point);
+    void StartClosing();
+    void DrawContents();
+    void DrawMarker(const VXGeoPoint2D& mapPoint, i32 kind);
+    void RevealStep();
+    void CentreMapBox();
+    void ReleaseCapture();
+
+    VXWidgetManager* m_manager;
+    VXSurfaceId m_mapSurface = 0;
+    u16 m_hotKey = 0;
+    VXDrawManager* m_drawManager = nullptr;
+    u8 m_dragging = 0;
+    u8 m_dragged = 0;
+    u8 m_pressArmed = 0;
+    VXGeoPoint2D m_dragStartPoint;
+    VXGeoPoint2D m_dragStartCorner;
+    VXGeoVector2D m_mapSize;
+    std::vector<Revealed> m_revealed;
+    u32 m_revealCountdown = 0;
+    u8 m_openedForReveal = 0;
+    u8 m_positionSaved = 0;
+    VXGeoBoundingBox2D m_mapBox;
+    VXGeoBoundingBox2D m_savedMapBox;
+    VXGeoBoundingBox2D m_buttonBox;
+    VXGeoBoundingBox2D m_drawnBox;
+    u8 m_expanded = 0;
+    u8 m_expanding = 0;
+    u8 m_hovered = 0;
+    float m_fade = 0.0f;
+    u32 m_buttonFrame = 0;
+    std::vector<Marker> m_drawnMarkers;
+};

@@ -1,0 +1,214 @@
+// The AI's savegame records: a soldier saved mid-fight reads back into a fresh soldier that
+// writes the same bytes; older archives leave out their later fields; damaged records fail.
+
+#include "AITestKit.h"
+
+#include "VXLibNG/VXSerialize.h"
+
+namespace
+{
+
+class AISave : public AIFixture
+{
+public:
+    std::string Write(TFArtificialIntelligence& mind, u32 version, const char* name = "ai.sav")
+    {
+        const std::string path = m_dir.Path() + "/" + name;
+        VXFile file;
+        EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(version);
+        EXPECT_TRUE(mind.SerializeLocal(file));
+        file.Close();
+        return TempDir::Read(path);
+    }
+    bool Read(TFArtificialIntelligence& mind, const std::string& bytes, u32 version)
+    {
+        const std::string path = m_dir.Write("in.sav", bytes);
+        VXFile file;
+        EXPECT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        file.SetVersion(version);
+        return mind.SerializeLocal(file);
+    }
+    // Where the owner's element index lies in a local record of the version.
+    static size_t OwnerOffset(const std::string& bytes, u32 version)
+    {
+        size_t at = 16;
+        if (version >= 38)
+            at += 28 + 4;
+        if (version >= 33)
+        {
+            u32 count = 0;
+            std::memcpy(&count, bytes.data() + at, 4);
+            at += 4 + 4 * count;
+        }
+        if (version >= 14)
+            at += 2;
+        if (version >= 12)
+        {
+            u32 count = 0;
+            std::memcpy(&count, bytes.data() + at, 4);
+            at += 4 + 12 * count;
+        }
+        return at;
+    }
+    // A soldier in the middle of a fight, with something in every kind of field.
+    TestSoldier* Fighter()
+    {
+        TestSoldier* s = AddSoldier(300, 300);
+        TestSoldier* comrade = AddSoldier(340, 300);
+        TestNPC<TestCivilianMind>* hero = Place(std::make_unique<TestNPC<TestCivilianMind>>(ElementPC, 0), 320, 300);
+        s->SetState(AIStateAttacking, 160);
+        s->SetAITimer(20);
+        s->personTarget.Set(hero);
+        s->humans.Append(TFElementHandle(s));
+        s->humans.Append(TFElementHandle(comrade));
+        s->npcsA.Append(TFElementHandle(comrade));
+        s->seenEnemies.Append(TFElementHandle(hero));
+        s->forbiddenRemarks.Append(12);
+        s->targetLocation = TFMapLocation{320.0f, 300.0f, nullptr, 0};
+        TFStimulus heard(EventHear);
+        heard.parameterKind = 1;
+        heard.SetLocation(0, TFMapLocation{40.0f, 50.0f, nullptr, 0});
+        heard.SetU32(16, 13);
+        heard.SetU16(20, 7);
+        s->deferredEvents.Append(heard);
+        TFStimulus door(51);
+        door.parameterKind = 8;
+        door.SetU16(0, 30);
+        door.SetLocation(4, TFMapLocation{1.0f, 2.0f, nullptr, 0});
+        door.SetElement(24, hero);
+        s->deferredEvents.Append(door);
+        s->pendingAlert = heard;
+        s->crowdValue = 1234;
+        s->blockedRetries = 3;
+        s->ownSeekPointA = std::make_unique<TFSeekPoint>();
+        s->ownSeekPointA->x = 10.0f;
+        s->ownSeekPointB = std::make_unique<TFSeekPoint>();
+        s->seekRoute.Append(s->ownSeekPointA.get());
+        s->seekRoute.Append(s->ownSeekPointB.get());
+        s->currentSeekPoint = s->ownSeekPointB.get();
+        s->seekDirections.Append(5);
+        s->patrolLocations.push_back(std::make_unique<TFMapLocation>(TFMapLocation{7.0f, 8.0f, nullptr, 0}));
+        s->decisionScore = 8;
+        s->decisionReady = 0;
+        s->courage = 60;
+        s->searchRecord[0] = 61;
+        s->searchRecord[1] = 60;
+        return s;
+    }
+
+private:
+    TempDir m_dir;
+};
+
+// Write, read into a fresh soldier, write: the same bytes, at the current and older versions.
+TEST_F(AISave, WriteReadWriteGivesTheSameBytes)
+{
+    TestSoldier* s = Fighter();
+    for (u32 version : {48u, 37u, 21u, 9u, 4u})
+    {
+        const std::string first = Write(*s, version);
+        TestSoldier* fresh = AddSoldier(600, 600);
+        ASSERT_TRUE(Read(*fresh, first, version)) << version;
+        // Each soldier writes its own element index: the one place the two records differ.
+        const size_t owner = OwnerOffset(first, version);
+        std::string again = Write(*fresh, version, "again.sav");
+        ASSERT_EQ(again.size(), first.size()) << version;
+        again.replace(owner, 2, first, owner, 2);
+        EXPECT_TRUE(again == first) << version;
+        if (version == 48)
+        {
+            EXPECT_EQ(fresh->state, u32(AIStateAttacking));
+            EXPECT_EQ(fresh->substate, 160u);
+            EXPECT_EQ(fresh->deferredEvents.GetCount(), 2);
+            EXPECT_EQ(fresh->deferredEvents.GetAt(1)->GetElement(24), s->personTarget.Get());
+            EXPECT_EQ(fresh->seekRoute.GetCount(), 2);
+            EXPECT_EQ(*fresh->seekRoute.GetAt(0), fresh->ownSeekPointA.get());
+            EXPECT_EQ(fresh->currentSeekPoint, fresh->ownSeekPointB.get());
+            EXPECT_EQ(fresh->decisionScore, 8u);
+            EXPECT_EQ(fresh->searchRecord[1], 60u);
+        }
+        if (version == 4)
+            EXPECT_EQ(fresh->searchRecord[0], 0u) << "version 4 ends before the strike memory";
+        if (version < 38)
+            EXPECT_EQ(fresh->crowdValue, version >= 20 ? 1234u : 0u);
+    }
+}
+
+// A kind-1 event's place goes out with its handle and padding bytes as zeros.
+TEST_F(AISave, AHeardPlaceIsWrittenWithoutItsHandle)
+{
+    TestSoldier* s = Fighter();
+    const std::string bytes = Write(*s, 48);
+    std::string raw(16, '\0');
+    const float x = 40.0f, y = 50.0f;
+    std::memcpy(raw.data(), &x, 4);
+    std::memcpy(raw.data() + 4, &y, 4);
+    EXPECT_NE(bytes.find(raw), std::string::npos);
+}
+
+// Damaged records fail the read cleanly: out-of-range states and counts past the end.
+TEST_F(AISave, DamagedRecordsFail)
+{
+    TestSoldier* s = Fighter();
+    const std::string good = Write(*s, 48);
+    {
+        TestSoldier* fresh = AddSoldier(600, 600);
+        EXPECT_FALSE(Read(*fresh, good.substr(0, good.size() - 3), 48)) << "cut in the strike memory";
+    }
+    // The state word follows the signature, the movement target, the remarks, the talk flags,
+    // the history and the owner.
+    const size_t history = 16 + 28 + 4 + 4 + 4 + 2;
+    u32 count = 0;
+    std::memcpy(&count, good.data() + history, 4);
+    const size_t stateAt = history + 4 + count * 12 + 2;
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        u32 value;
+    };
+    const Case cases[] = {
+        {"history past its size", history, 27},
+        {"state 7", stateAt, 7},
+        {"substate 254", stateAt + 8, 254},
+        {"alert level 3", stateAt + 12, 3},
+        {"remarks past the end", 16 + 28 + 4, 0x40000000},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bad = good;
+        std::memcpy(bad.data() + c.offset, &c.value, 4);
+        TestSoldier* fresh = AddSoldier(600, 600);
+        EXPECT_FALSE(Read(*fresh, bad, 48)) << c.what;
+    }
+}
+
+// The global record: the counters and the seed, which the random numbers continue from.
+TEST_F(AISave, TheGlobalRecordSeedsTheRandomNumbers)
+{
+    TFArtificialIntelligence::SaveClock() = [] { return 4242u; };
+    TempDir dir;
+    const std::string path = dir.Path() + "/global.sav";
+    TFArtificialIntelligence::Global().alertCounters[2] = 3;
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(48);
+        ASSERT_TRUE(TFArtificialIntelligence::SerializeGlobal(file));
+    }
+    const u32 next = TFRandom::Next();
+    TFArtificialIntelligence::Global().alertCounters[2] = 0;
+    TFRandom::Seed(99);
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        file.SetVersion(48);
+        ASSERT_TRUE(TFArtificialIntelligence::SerializeGlobal(file));
+    }
+    EXPECT_EQ(TFArtificialIntelligence::Global().alertCounters[2], 3);
+    EXPECT_EQ(TFRandom::Next(), next);
+    TFArtificialIntelligence::SaveClock() = [] { return 0u; };
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// The demo mission's minimap: opening and closing sizes, drags, clicks on the map and on its
+// frame, the reveal timeline, the marker of each kind of element and its savegame record.
+
+#include "DemoDataFolder.h"
+#include "DemoGameRun.h"
+#include "TempDir.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXWidgetMouse.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
+#include "game/start/TFGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class MinimapTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<TempDir>();
+        s_written = demo_data::CopyTo(s_folder->Path());
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
+        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
+        game = m_run->StartDemoMission();
+        ASSERT_NE(game, nullptr);
+        engine = game->GetEngine();
+        minimap = game->minimap.get();
+        ASSERT_NE(minimap, nullptr);
+        // Placed in a known spot: top-left corner (100, 60).
+        ASSERT_TRUE(minimap->SetMapPosition(VXGeoPoint2D(100, 60)));
+    }
+    void TearDown() override { m_run.reset(); }
+
+    VXWidgetMouse Mouse(float x, float y, u16 buttons = 0) const
+    {
+        VXWidgetMouse mouse;
+        mouse.position = VXGeoPoint2D(x, y);
+        mouse.buttons = buttons;
+        return mouse;
+    }
+    void OpenAtOnce()
+    {
+        minimap->Show(true, true);
+        minimap->Draw();
+    }
+
+    static inline std::unique_ptr<TempDir> s_folder;
+    static inline bool s_written = false;
+    std::unique_ptr<DemoGameRun> m_run;
+    TFGame* game = nullptr;
+    TFEngine* engine = nullptr;
+    TFMinimap* minimap = nullptr;
+};
+
+TEST_F(MinimapTest, OpensAndClosesInFixedSteps)
+{
+    const float width = minimap->GetMapBox().max.x - minimap->GetMapBox().min.x;
+    // The demo mini-map is the map at an eighth of its size inside a 14/24-pixel frame.
+    EXPECT_FLOAT_EQ(width, 2048 / 8 + 28);
+    minimap->Show(true, false);
+    std::vector<float> shares;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        minimap->Draw();
+        shares.push_back((minimap->GetDrawnBox().max.x - minimap->GetDrawnBox().min.x) / width);
+    }
+    const std::vector<float> opening = {0.5f, 0.75f, 0.875f, 0.9375f, 1.0f};
+    for (size_t i = 0; i < opening.size(); ++i)
+        EXPECT_NEAR(shares[i], opening[i], 0.002f) << i;
+    EXPECT_TRUE(minimap->IsExpanded());
+    EXPECT_FALSE(minimap->IsAnimating());
+    // Opening again while open does nothing; closing runs 80, 60, 20 per cent, then the button.
+    minimap->Show(true, false);
+    EXPECT_FALSE(minimap->IsAnimating());
+    minimap->Show(false, false);
+    shares.clear();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        minimap->Show(true, false); // ignored while closing
+        minimap->Draw();
+        shares.push_back((minimap->GetDrawnBox().max.x - minimap->GetDrawnBox().min.x) / width);
+    }
+    const std::vector<float> closing = {0.8f, 0.6f, 0.2f};
+    for (size_t i = 0; i < closing.size(); ++i)
+        EXPECT_NEAR(shares[i], closing[i], 0.002f) << i;
+    EXPECT_FALSE(minimap->IsExpanded());
+    minimap->Draw();
+    EXPECT_EQ(minimap->GetDrawnBox().min, minimap->GetButtonBox().min);
+}
+
+TEST_F(MinimapTest, ShortDragsKeepTheMapAndClicksOnTheFrameDoNothing)
+{
+    OpenAtOnce();
+    const VXGeoBoundingBox2D start = minimap->GetMapBox();
+    const VXGeoBoundingBox2D inner = minimap->GetInnerBox();
+    const VXGeoPoint2D grab(inner.min.x + 40, inner.min.y + 40);
+    struct Case
+    {
+        const char* name;
+        float drag;
+        bool mapMoves, cameraMoves;
+    };
+    for (const Case& c : {Case{"drag by 10", 10, false, true}, Case{"drag by 20", 20, true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(minimap->SetMapPosition(start.min));
+        engine->CentreViewOn(VXGeoPoint2D(0, 0));
+        const VXGeoPoint2D before = engine->origin;
+        VXWidgetMouse m = Mouse(grab.x, grab.y);
+        minimap->HandleMouse(&m); // rests: the press is armed
+        m = Mouse(grab.x, grab.y, VXMOUSE_LEFT_HELD);
+        minimap->HandleMouse(&m); // the drag starts
+        m = Mouse(grab.x + c.drag, grab.y, VXMOUSE_LEFT_HELD);
+        minimap->HandleMouse(&m);
+        m = Mouse(grab.x + c.drag, grab.y, VXMOUSE_LEFT_CLICK);
+        minimap->HandleMouse(&m);
+        EXPECT_EQ(minimap->GetMapBox().min.x != start.min.x, c.mapMoves);
+        EXPECT_EQ(engine->origin != before, c.cameraMoves);
+    }
+    // The frame: 14 pixels at the sides, 24 at the top and bottom, takes no camera clicks.
+    ASSERT_TRUE(minimap->SetMapPosition(start.min));
+    const VXGeoBoundingBox2D box = minimap->GetMapBox();
+    for (const VXGeoPoint2D& p : {VXGeoPoint2D(box.min.x + 7, box.min.y + 60), VXGeoPoint2D(box.min.x + 60, box.min.y + 12),
+                                  VXGeoPoint2D(box.min.x + 60, box.max.y - 12)})
+    {
+        engine->CentreViewOn(VXGeoPoint2D(0, 0));
+        const VXGeoPoint2D before = engine->origin;
+        VXWidgetMouse m = Mouse(p.x, p.y, VXMOUSE_LEFT_CLICK);
+        EXPECT_NE(minimap->HandleMouse(&m), nullptr);
+        EXPECT_EQ(engine->origin, before) << p.x << "," << p.y;
+    }
+    // A right click on the map closes it.
+    VXWidgetMouse right = Mouse(grab.x, grab.y, VXMOUSE_RIGHT_CLICK);
+    minimap->HandleMouse(&right);
+    EXPECT_TRUE(minimap->IsAnimating());
+}
+
+TEST_F(MinimapTest, RevealedElementsAppearOneByOneAndTheMapClosesAfter)
+{
+    const auto& all = engine->GetAllElements();
+    ASSERT_GE(all.size(), 3u);
+    const VXGeoBoundingBox2D home = minimap->GetMapBox();
+    for (u32 i = 0; i < 3; ++i)
+        minimap->AddRevealedElement(all[i]);
+    minimap->AddRevealedElement(all[0]); // once only
+    minimap->OpenForReveal();
+    // Centred on the 640 x 480 screen while it reveals.
+    EXPECT_FLOAT_EQ(minimap->GetMapBox().min.x, std::trunc((640 - (home.max.x - home.min.x)) / 2));
+    std::vector<int> shownAt;
+    size_t shown = 0;
+    for (int frame = 0; frame < 140; ++frame)
+    {
+        minimap->Draw();
+        size_t now = 0;
+        for (const auto& r : minimap->GetRevealed())
+            now += r.shown;
+        if (now > shown)
+            shownAt.push_back(frame);
+        shown = now;
+        if (frame > 10 && !minimap->IsExpanded() && !minimap->IsAnimating())
+            break;
+    }
+    ASSERT_EQ(shownAt.size(), 3u);
+    EXPECT_EQ(shownAt[1] - shownAt[0], 25);
+    EXPECT_EQ(shownAt[2] - shownAt[1], 25);
+    EXPECT_TRUE(minimap->GetRevealed().empty());
+    EXPECT_FALSE(minimap->IsExpanded());
+    EXPECT_FALSE(minimap->GetMapBox() != home);
+}
+
+TEST_F(MinimapTest, EachElementGetsTheMarkerOfItsCategory)
+{
+    auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[0]);
+    ASSERT_NE(pc, nullptr);
+    struct Case
+    {
+        u16 category;
+        i32 kind;
+    };
+    for (const Case& c : {Case{1, 0}, Case{100, 0}, Case{101, 2}, Case{102, 1}, Case{111, 0}, Case{222, 4},
+                          Case{333, 13}, Case{444, 7}, Case{500, 17}, Case{666, 16}, Case{0, -1}, Case{7, -1}})
+    {
+        pc->minimapCode = c.category;
+        EXPECT_EQ(TFMinimap::MarkerKind(pc), c.kind) << c.category;
+    }
+    pc->minimapCode = 1;
+    // Drawn dots lie inside the window; a PC's dot is kind 0.
+    OpenAtOnce();
+    minimap->Draw();
+    bool sawPC = false;
+    for (const auto& marker : minimap->GetDrawnMarkers())
+    {
+        EXPECT_TRUE(minimap->GetMapBox().Contains(marker.at));
+        sawPC = sawPC || marker.kind == 0;
+    }
+    EXPECT_TRUE(sawPC);
+}
+
+TEST_F(MinimapTest, TheRecordFollowsTheArchiveVersionAndDropsUnknownElements)
+{
+    TempDir dir;
+    const std::string path = dir / "minimap.sav";
+    minimap->AddRevealedElement(engine->GetAllElements().at(0));
+    minimap->AddRevealedElement(engine->GetAllElements().at(1));
+    OpenAtOnce();
+    for (u32 version : {24u, 25u})
+    {
+        SCOPED_TRACE(version);
+        {
+            VXFile file;
+            ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+            file.SetVersion(version);
+            ASSERT_TRUE(minimap->Serialize(&file));
+        }
+        TFMinimap loaded(nullptr);
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        file.SetVersion(version);
+        ASSERT_TRUE(loaded.Serialize(&file));
+        EXPECT_TRUE(loaded.IsExpanded());
+        EXPECT_EQ(loaded.GetRevealed().size(), 2u);
+    }
+    // A count past the bytes left reads no entry but lets the level go on.
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(25);
+        ASSERT_TRUE(minimap->Serialize(&file));
+    }
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The count sits 10 bytes before the end (two entries of 5 bytes); serial of entry 2 unknown.
+    const size_t countAt = bytes.size() - 14;
+    const size_t secondSerial = bytes.size() - 5;
+    std::vector<char> unknown = bytes;
+    for (int i = 0; i < 4; ++i)
+        unknown[secondSerial + i] = char(0x70);
+    std::vector<char> huge = bytes;
+    huge[countAt + 3] = char(0x7F);
+    struct Case
+    {
+        const char* name;
+        std::vector<char> data;
+        size_t entries;
+    };
+    for (const Case& c : {Case{"unknown element", unknown, 1}, Case{"count past the end", huge, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(c.data.data(), static_cast<std::streamsize>(c.data.size()));
+        }
+        TFMinimap loaded(nullptr);
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        file.SetVersion(25);
+        EXPECT_TRUE(loaded.Serialize(&file));
+        EXPECT_EQ(loaded.GetRevealed().size(), c.entries);
+    }
+}
+
+} // namespace

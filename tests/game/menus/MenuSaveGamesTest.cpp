@@ -1,0 +1,204 @@
+// The load and save page: which savegames each mode lists, the name field and the buttons that
+// follow it, and the thumbnail of the selection.
+
+#include "MenuFixture.h"
+#include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXWidgetManager.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
+#include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuSaveGames.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A current player whose savegames live in the test's folder, with interface texts "T<id>".
+class MenuSaveGamesTest : public MenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        std::vector<std::u16string> texts;
+        for (u32 id = 0; id < 40; ++id)
+        {
+            std::u16string text = u"T";
+            for (char c : std::to_string(id))
+                text.push_back(static_cast<char16_t>(c));
+            texts.push_back(text);
+        }
+        ResourceFileWriter writer;
+        writer.AddTexts(1000507, texts);
+        ASSERT_TRUE(writer.Save(dir / "texts.res"));
+        ASSERT_TRUE(resources->AddFile(dir / "texts.res"));
+        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+        m_folder = profiles.GetBaseFolder();
+        profiles.Reset();
+        profiles.SetBaseFolder(dir / "saves");
+        profiles.SetCurrentProfile(profiles.CreateProfile(u"Brannoc", 1));
+        profile = profiles.GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        std::filesystem::create_directories(platform::FileSystem::ToNative(profile->GetFolder()));
+    }
+    void TearDown() override
+    {
+        TFPlayerProfileManager::Instance().Reset();
+        TFPlayerProfileManager::Instance().SetBaseFolder(m_folder);
+        MenuFixture::TearDown();
+    }
+
+    static void Send(TFMenuScreen& menu, u32 kind, VXWidget* sender)
+    {
+        VXWidgetEvent event;
+        event.kind = kind;
+        event.sender = sender;
+        menu.OnEvent(&event);
+    }
+    // Selects a row as a click does, with the list's selection event.
+    static void SelectRow(TFMenuSaveGames& menu, u16 row)
+    {
+        menu.GetList().SetSelectedRow(row);
+        Send(menu, TFLIST_EVENT_SELECT, &menu.GetList());
+    }
+    static std::set<std::u16string> Titles(TFMenuSaveGames& menu)
+    {
+        std::set<std::u16string> titles;
+        for (const std::u16string& text : menu.GetList().GetRowTexts())
+            titles.insert(text);
+        return titles;
+    }
+    static void Type(TFMenuSaveGames& menu, const std::u16string& text)
+    {
+        menu.GetNameField().GetTextModel().SetText(text);
+        Send(menu, VXEVENT_EDIT_CHANGE, &menu.GetNameField());
+    }
+    TFPlayerProfile* profile = nullptr;
+
+private:
+    std::string m_folder;
+};
+
+} // namespace
+
+TEST_F(MenuSaveGamesTest, EachModeListsItsSavegames)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> saves;
+        bool load;
+        std::set<std::u16string> listed;
+    } cases[] = {
+        {"only special ones, to save", {"Continue", "Restart", "QuickSave", "ExQuickSave"}, false, {}},
+        {"only special ones, to load", {"Continue", "Restart", "QuickSave", "ExQuickSave"}, true, {u"QuickSave", u"ExQuickSave"}},
+        {"the home camp and the player's own, to load",
+         {"Continue", "Wendmoor", "Savegame_000", "Savegame_001"},
+         true,
+         {u"Wendmoor", u"Savegame_000", u"Savegame_001"}},
+        {"the player's own, to save", {"Restart", "Wendmoor", "Savegame_004"}, false, {u"Savegame_004"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        while (profile->GetCount() > 0)
+            profile->DeleteSaveGameAt(0);
+        for (const std::string& name : c.saves)
+            profile->AddSaveGame(std::u16string(name.begin(), name.end()), name);
+        TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+        TFMenuSaveGames menu(&layout, c.load);
+        ASSERT_TRUE(menu.Initialize());
+        EXPECT_EQ(Titles(menu), c.listed);
+        EXPECT_FALSE(menu.GetActionButton().IsEnabled());
+        EXPECT_FALSE(menu.GetDeleteButton().IsEnabled());
+        EXPECT_EQ(menu.GetNameField().IsEditing(), !c.load) << "a save starts with the name being typed";
+    }
+}
+
+TEST_F(MenuSaveGamesTest, ANewNameIsSavedTrimmedAndBlankNamesAreNot)
+{
+    std::ofstream(platform::FileSystem::ToNative(profile->AddSaveGame(u"Old ford", "Savegame_002")->GetFilePath())) << "game";
+    TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+    TFMenuSaveGames menu(&layout, false);
+    ASSERT_TRUE(menu.Initialize());
+    Type(menu, u"   ");
+    EXPECT_FALSE(menu.GetActionButton().IsEnabled());
+    Send(menu, VXEVENT_CLICK, &menu.GetActionButton()); // a mapped Return still arrives
+    EXPECT_EQ(menu.GetChosen(), nullptr);
+    EXPECT_EQ(profile->GetCount(), 1u);
+
+    Type(menu, u"  Kestrel run  ");
+    EXPECT_TRUE(menu.GetActionButton().IsEnabled());
+    Send(menu, VXEVENT_CLICK, &menu.GetActionButton());
+    ASSERT_NE(menu.GetChosen(), nullptr);
+    EXPECT_EQ(menu.GetResultCode(), TFMenuSaveGames::kSaved);
+    EXPECT_EQ(menu.GetChosen()->GetTitle(), u"Kestrel run");
+    // A new name never takes the number of a savegame file that exists.
+    EXPECT_NE(menu.GetChosen()->GetName(), "Savegame_002");
+    EXPECT_TRUE(TFSaveGame::IsValidName(menu.GetChosen()->GetName()));
+    EXPECT_EQ(profile->GetCount(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "saves/Profiles")) << "the profiles are stored";
+}
+
+TEST_F(MenuSaveGamesTest, SelectingARowNamesItAndClearingItEmptiesTheName)
+{
+    profile->AddSaveGame(u"Mill pond", "Savegame_000");
+    TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+    TFMenuSaveGames menu(&layout, false);
+    ASSERT_TRUE(menu.Initialize());
+    SelectRow(menu, 0);
+    EXPECT_EQ(menu.GetNameField().GetTextModel().GetText(), u"Mill pond");
+    EXPECT_TRUE(menu.GetActionButton().IsEnabled());
+    EXPECT_TRUE(menu.GetDeleteButton().IsEnabled());
+    SelectRow(menu, TFWidgetList::kNone);
+    EXPECT_EQ(menu.GetNameField().GetTextModel().GetText(), u"");
+    EXPECT_FALSE(menu.GetActionButton().IsEnabled());
+    EXPECT_FALSE(menu.GetDeleteButton().IsEnabled());
+
+}
+
+TEST_F(MenuSaveGamesTest, LoadShowsTheThumbnailOfTheSelection)
+{
+    TFSaveGame* saved = profile->AddSaveGame(u"Beacon hill", "Savegame_000");
+    {
+        ASSERT_TRUE(Keyed(24, 18, 0x1234)->Save(saved->GetPicturePath()));
+        std::ofstream(platform::FileSystem::ToNative(saved->GetFilePath())) << "game";
+    }
+    TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+    TFMenuSaveGames menu(&layout, true);
+    ASSERT_TRUE(menu.Initialize());
+    EXPECT_FALSE(menu.GetThumbnail().IsEnabled());
+    SelectRow(menu, 0);
+    EXPECT_GE(menu.GetThumbnailSurface(), 0);
+    EXPECT_TRUE(menu.GetThumbnail().IsEnabled());
+    EXPECT_EQ(menu.GetThumbnail().GetArea().max.x - menu.GetThumbnail().GetArea().min.x, 24.0f);
+
+    SelectRow(menu, TFWidgetList::kNone);
+    EXPECT_LT(menu.GetThumbnailSurface(), 0);
+    EXPECT_FALSE(menu.GetThumbnail().IsEnabled());
+    // Loading without a selected row does nothing.
+    Send(menu, VXEVENT_CLICK, &menu.GetActionButton());
+    EXPECT_EQ(menu.GetChosen(), nullptr);
+}
+
+TEST_F(MenuSaveGamesTest, ARowActivatedInTheListIsLoaded)
+{
+    profile->AddSaveGame(u"First light", "Savegame_000");
+    TFSaveGame* wanted = profile->AddSaveGame(u"Second light", "Savegame_001");
+    TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+    TFMenuSaveGames menu(&layout, true);
+    ASSERT_TRUE(menu.Initialize());
+    const auto& texts = menu.GetList().GetRowTexts();
+    const u16 row = static_cast<u16>(std::distance(texts.begin(), std::find(texts.begin(), texts.end(), u"Second light")));
+    SelectRow(menu, row);
+    Send(menu, VXEVENT_CLICK, &menu.GetList());
+    EXPECT_EQ(menu.GetChosen(), wanted);
+    EXPECT_EQ(menu.GetResultCode(), TFMenuSaveGames::kLoadChosen);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The element trace of run_level: the things lying on the level and what happens to them, after
+// each frame: objects taken or changed, the ransom money, and the PCs' supplies as they change.
+// Runs with a fixed seed print the same, frame for frame.
+
+#include "game/campaign/TFCampaign.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementScroll.h"
+#include "game/engine/TFEngine.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+class ElementTrace
+{
+public:
+    void Print(const TFEngine& engine, u32 frame) { std::fputs(Lines(engine, frame).c_str(), stdout); }
+
+    std::string Lines(const TFEngine& engine, u32 frame)
+    {
+        std::string out;
+        char line[256];
+        auto add = [&](const char* format, auto... values)
+        {
+            std::snprintf(line, sizeof line, format, values...);
+            out += line;
+        };
+        const TFCampaign* campaign = TFCampaign::GetInstance();
+        const i32 ransom = campaign ? campaign->GetValue(1) : 0;
+        if (!m_started || ransom != m_ransom)
+            add("element %u ransom %d -> %d\n", frame, m_started ? m_ransom : ransom, ransom);
+        m_ransom = ransom;
+        for (TFElement* e : engine.allElements.items)
+        {
+            const auto* object = dynamic_cast<const TFElementObject*>(e);
+            if (!object)
+                continue;
+            const auto* scroll = dynamic_cast<const TFElementScroll*>(object);
+            Seen now{object->inWorld, object->GetState(), object->taken, scroll ? scroll->GetStatus() : 0u};
+            auto found = m_objects.find(object);
+            if (found == m_objects.end())
+            {
+                const VXGeoPoint2D at = object->GetPlacement().mapPoint;
+                add("element %u item %u serial %u state %u at %.0f,%.0f%s%s\n", frame, object->GetItemIndex(),
+                    object->serial, now.state, static_cast<double>(at.x), static_cast<double>(at.y),
+                    now.active ? "" : " (inactive)", scroll ? (now.status == 1 ? " revealed" : " hidden") : "");
+                m_objects[object] = now;
+                continue;
+            }
+            Seen& was = found->second;
+            if (now.taken && !was.taken)
+                add("element %u item %u serial %u taken\n", frame, object->GetItemIndex(), object->serial);
+            if (now.state != was.state)
+                add("element %u item %u serial %u state %u -> %u\n", frame, object->GetItemIndex(), object->serial,
+                    was.state, now.state);
+            if (scroll && now.status != was.status)
+                add("element %u scroll serial %u status %u -> %u\n", frame, object->serial, was.status, now.status);
+            if (now.active != was.active)
+                add("element %u item %u serial %u %s\n", frame, object->GetItemIndex(), object->serial,
+                    now.active ? "back in the level" : "leaves the level");
+            was = now;
+        }
+        for (u32 i = 0; i < engine.pcs.Size(); ++i)
+        {
+            auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs[i]);
+            if (!pc)
+                continue;
+            for (u32 action : {1u, 4u, 5u, 11u, 12u, 13u, 14u, 16u, 17u, 19u})
+            {
+                if (!pc->HasAction(action))
+                    continue;
+                const u16 count = pc->GetAmmunition(static_cast<i32>(action));
+                auto& seen = m_supplies[{pc, action}];
+                if (!m_started || seen != count)
+                    add("element %u pc %u action %u supplies %u\n", frame, i, action, count);
+                seen = count;
+            }
+        }
+        m_started = true;
+        return out;
+    }
+
+private:
+    struct Seen
+    {
+        u8 active = 0;
+        u16 state = 0;
+        u8 taken = 0;
+        u32 status = 0;
+    };
+    bool m_started = false;
+    i32 m_ransom = 0;
+    std::map<const TFElementObject*, Seen> m_objects;
+    std::map<std::pair<const TFElementActorPC*, u32>, u16> m_supplies;
+};
