@@ -422,6 +422,8 @@ bool VXResourceManager::GetPictureSurface(u32 id, u32 index, VXSurfaceId& surfac
     if (!surfaces || index >= surfaces->size())
     {
         surface = 0;
+        if (m_missRecorder)
+            m_missRecorder('P', id, index);
         return false;
     }
     surface = (*surfaces)[index];
@@ -435,6 +437,8 @@ bool VXResourceManager::GetPictureSurfaceUnchecked(u32 id, u32 index, VXSurfaceI
     if (!surfaces)
     {
         surface = 0;
+        if (m_missRecorder)
+            m_missRecorder('P', id, index);
         return false;
     }
     surface = index < surfaces->size() ? (*surfaces)[index] : 0;
@@ -446,9 +450,19 @@ bool VXResourceManager::GetText(u32 id, u32 index, std::u16string& text)
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const auto* texts = Find(m_texts, id);
     if (!texts || index >= texts->size())
+    {
+        if (m_missRecorder)
+            m_missRecorder('T', id, index);
         return false;
+    }
     text = (*texts)[index];
     return true;
+}
+
+void VXResourceManager::SetMissRecorder(MissRecorder recorder)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_missRecorder = std::move(recorder);
 }
 
 bool VXResourceManager::GetWaveName(u32 id, u32 index, std::string& name)

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXTypes.h"
 #include "VXLibNG/VXViewport.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,11 @@ public:
     // Reads a resource again from where it was found, creating its surfaces.
     bool LoadById(u32 id);
 
+    // Told of every picture or text asked for that no file supplies (kind 'P' or 'T', id and
+    // index), so that a tool can list what its data lacks. Presence tests are not misses.
+    using MissRecorder = std::function<void(char kind, u32 id, u32 index)>;
+    void SetMissRecorder(MissRecorder recorder);
+
 private:
     bool ReadChunks(VXFile* file);
     bool ReadResource(VXFile* file, u32 kind, u32 id, bool reload);
@@ -120,4 +126,5 @@ private:
     std::map<u32, VXCursorRecord> m_cursors;
     std::map<u32, std::vector<std::u16string>> m_texts;
     std::map<u32, std::vector<std::string>> m_waves;
+    MissRecorder m_missRecorder;
 };

@@ -2,7 +2,7 @@
 // does it (the player profiles, the devices, the campaign; no intro), then the main menu and the
 // games until the player quits, driven by scripted input.
 //
-//   run_game <game folder> [--input file] [--passes N] [--size WxH]
+//   run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing]
 //
 // Input lines count in passes: one pass is one turn of whichever loop draws the screen (a menu's
 // loop, 20 ms each; the credits roll; a game's frame, 40 ms). Each line enters the input queue
@@ -16,7 +16,8 @@
 // Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
 // (with its result), each game begun and ended (mission, result), "mission: won" when a game's
 // script declares its mission won, the screenshots, and "quit" at the end. --size sets the
-// current profile's screen size for the run. After N passes (default 200000) the run ends as if
+// current profile's screen size for the run. --missing prints "missing picture <id>/<index>" or
+// "missing text <id>/<index>" for each picture or text the game asked for and the data lacks. After N passes (default 200000) the run ends as if
 // the window were closed, with exit code 1. Bad arguments or lines end with code 2.
 
 #include "VXLibNG/TFFontManager.h"
@@ -24,6 +25,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXPictureTGA.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXStackDump.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
@@ -82,12 +84,13 @@ struct Options
     u32 passes = 200000;
     u16 width = 0; // 0: the profile's
     u16 height = 0;
+    bool missing = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_game: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH]\n");
+    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing]\n");
     std::exit(2);
 }
 
@@ -121,6 +124,8 @@ Options ParseArguments(int argc, char** argv)
             options.width = static_cast<u16>(w);
             options.height = static_cast<u16>(h);
         }
+        else if (arg == "--missing")
+            options.missing = true;
         else if (arg == "--input")
             options.inputFile = value("--input");
         else if (arg.rfind("--", 0) == 0)
@@ -426,6 +431,14 @@ int main(int argc, char** argv)
     TFGameDevices devices;
     devices.StartDisplay(width, height, false);
     devices.StartResources();
+    if (options.missing && VXResourceManager::GetInstance())
+        VXResourceManager::GetInstance()->SetMissRecorder(
+            [](char kind, u32 id, u32 index)
+            {
+                std::printf("missing %s %u/%u\n", kind == 'T' ? "text" : "picture", static_cast<unsigned>(id),
+                            static_cast<unsigned>(index));
+                std::fflush(stdout);
+            });
     auto campaign = std::make_unique<TFCampaign>();
     devices.StartInput(true);
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
