@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -403,4 +404,30 @@ TEST(VXResourceManager, PicturesTakeThe15BitFormatOnA15BitScreen)
     EXPECT_EQ(back.GetFormat(), 2u);
     EXPECT_EQ(PictureWords(back), (std::vector<u16>{0x7FFF, 0x03E0}));
     DisplayDevice::SetDefaultFormat(PixelFormat::Rgb565);
+}
+
+// A tool lists what its data lacks: each request for a picture or text that is not there, by id
+// and index, while presence tests and answered requests stay quiet.
+TEST_F(ResourceManagerTest, TheMissRecorderHearsOfEveryUnansweredRequest)
+{
+    auto picture = MakePicture(2, 2, 1);
+    ResourceFileWriter writer;
+    writer.AddPicture(70, 0, picture.get());
+    writer.AddTexts(71, {u"one"});
+    ASSERT_TRUE(resources->AddFile(Save(writer)));
+    std::vector<std::tuple<char, u32, u32>> misses;
+    resources->SetMissRecorder([&](char kind, u32 id, u32 index) { misses.emplace_back(kind, id, index); });
+
+    VXSurfaceId surface = 0;
+    std::u16string text;
+    EXPECT_TRUE(resources->GetPictureSurface(70, 0, surface));
+    EXPECT_TRUE(resources->GetText(71, 0, text));
+    EXPECT_TRUE(resources->HasPicture(70) && !resources->HasPicture(72) && !resources->HasText(73));
+    EXPECT_FALSE(resources->GetPictureSurface(70, 1, surface));
+    EXPECT_FALSE(resources->GetPictureSurface(72, 0, surface));
+    EXPECT_FALSE(resources->GetPictureSurfaceUnchecked(74, 3, surface));
+    EXPECT_FALSE(resources->GetText(71, 1, text));
+    EXPECT_FALSE(resources->GetText(73, 0, text));
+    EXPECT_EQ(misses, (std::vector<std::tuple<char, u32, u32>>{
+                          {'P', 70, 1}, {'P', 72, 0}, {'P', 74, 3}, {'T', 71, 1}, {'T', 73, 0}}));
 }
