@@ -375,6 +375,8 @@ public:
     u32 GetRequestCode() const override { return m_game->GetRequestCode(); }
     u32 GetRequestArgument() const override { return m_game->GetRequestArgument(); }
     void SetRequest(u32 code, u32 argument) override { m_game->SetRequest(code, argument); }
+    TFSaveGame* GetRequestSaveGame() const override { return m_game->GetRequestSaveGame(); }
+    void SetLoadRequest(TFSaveGame* saveGame) override { m_game->SetLoadRequest(saveGame); }
 
 private:
     std::unique_ptr<TFOuterLoop::Game> m_game;
