@@ -5,6 +5,7 @@
 // colour makes sight urgent). Printed: the mean and worst share of the 40 ms frame (goals: at
 // most 0.01 by day, 0.03 by night).
 
+#include "TickTimes.h"
 #include "VXLibNG/VXChunk.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFRandom.h"
@@ -175,19 +176,13 @@ void BM_Perception(benchmark::State& state)
     for (auto _ : state)
     {
         Meadow meadow(night);
-        double total = 0.0;
-        worst = 0.0;
-        for (u32 t = 0; t < kTicks; ++t)
-        {
-            const double seconds = meadow.Tick();
-            total += seconds;
-            worst = std::max(worst, seconds);
-        }
-        mean = total / kTicks;
+        const TickTimes times = TickTimes::Measure(kTicks, [&] { return meadow.Tick(); });
+        mean = times.mean;
+        worst = times.worst;
         events = 0;
         for (const CountingSoldier* w : meadow.watchers)
             events += w->events;
-        state.SetIterationTime(total);
+        state.SetIterationTime(times.total);
     }
     const double goal = night ? 0.03 : 0.01;
     state.counters["mean_share"] = mean / kFrameSeconds;

@@ -6,6 +6,7 @@
 // Printed: the AI's time per tick, mean and worst over 3,000 ticks, as a share of the 40 ms
 // frame (goal under 0.025 at 1,000 soldiers).
 
+#include "TickTimes.h"
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
 #include "game/ai/TFAIAudio.h"
@@ -205,19 +206,13 @@ void BM_SoldierAITick(benchmark::State& state)
     for (auto _ : state)
     {
         SoldierLevel level(soldiers);
-        double total = 0.0;
-        worst = 0.0;
-        for (u32 t = 0; t < kTicks; ++t)
-        {
-            const double seconds = level.Tick();
-            total += seconds;
-            worst = std::max(worst, seconds);
-        }
-        mean = total / kTicks;
+        const TickTimes times = TickTimes::Measure(kTicks, [&] { return level.Tick(); });
+        mean = times.mean;
+        worst = times.worst;
         entries = 0;
         for (const BenchSoldier* soldier : level.minds)
             entries += soldier->historyTotal;
-        state.SetIterationTime(total);
+        state.SetIterationTime(times.total);
     }
     state.counters["mean_share"] = mean / kFrameSeconds;
     state.counters["worst_share"] = worst / kFrameSeconds;

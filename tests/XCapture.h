@@ -19,6 +19,21 @@
 namespace x_capture
 {
 
+// In a forked child, before it starts the game: enters '<root>/game' and gives the game the X
+// display and a home, configuration and runtime folder of its own below 'root' (made by the
+// parent as home/ and run/), so that nothing of the user's is read or written.
+inline void EnterWindowedGame(const std::string& root, const std::string& screen)
+{
+    if (chdir((root + "/game").c_str()) != 0)
+        _exit(120);
+    setenv("DISPLAY", screen.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+}
+
 // A child process, killed and reaped with the object.
 class Child
 {

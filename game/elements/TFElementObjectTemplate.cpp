@@ -13,7 +13,9 @@ namespace
 {
 std::map<i32, TFElementObjectTemplate*>& Templates()
 {
-    static std::map<i32, TFElementObjectTemplate*> templates;
+    // Never destroyed: an engine kept to the end of the process still frees its templates (or
+    // holds them) after the statics are gone.
+    static auto& templates = *new std::map<i32, TFElementObjectTemplate*>;
     return templates;
 }
 } // namespace

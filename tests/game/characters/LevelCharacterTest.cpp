@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "RecordingScript.h"
 #include "TempDir.h"
+#include "game/engine/DemoLevelFixture.h"
 #include "game/campaign/TableFolder.h"
 #include "game/engine/EngineLevelFiles.h"
 
@@ -71,56 +72,14 @@ level::LevelCharacter OnMeadow(u32 character)
 
 // The demo level with its sprites and the demo campaign, in a folder of its own; the engine
 // loads the level with the given PC records.
-class LevelCharacters
+class LevelCharacters : public DemoLevelFixture
 {
 public:
-    LevelCharacters() : m_in(m_folder.Path())
-    {
-        m_savedGraphics = TFEngine::ProfileGraphics();
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(320, 240);
-    }
-    ~LevelCharacters()
-    {
-        engine.reset();
-        TFMessenger::DestroyInstance();
-        TFSpriteScriptor::Destroy();
-        TFEngine::ProfileGraphics() = m_savedGraphics;
-    }
-
     // With placeTeam the campaign's team enters on the level's start records, as in a game.
     void Load(const std::vector<level::LevelCharacter>& characters, bool withSprites = true, bool placeTeam = false)
     {
-        ASSERT_TRUE(demo_level::Write(characters));
-        if (withSprites)
-        {
-            for (const char* folder : {"Data/Characters", "Data/Animations"})
-                std::filesystem::create_directories(folder);
-            platform::FileSystem::ForgetListings();
-            ASSERT_TRUE(demo::WriteDemoSprites());
-            ASSERT_TRUE(m_frames.Load());
-        }
-        ASSERT_TRUE(m_manager.Initialize(320, 240, 1));
-        engine = std::make_unique<TFEngine>(&m_manager, nullptr);
-        if (placeTeam)
-            engine->placeGang = TFElementActorPC::PlaceGang;
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        ASSERT_TRUE(engine->LoadLevel(record));
+        LoadContents({.pcs = characters, .withSprites = withSprites, .placeTeam = placeTeam});
     }
-
-    TFCampaign& Campaign() { return m_campaign; }
-
-    std::unique_ptr<TFEngine> engine;
-
-private:
-    TableFolder m_tables;
-    TFCampaign m_campaign{m_tables.Path(), false};
-    TempDir m_folder;
-    InFolder m_in;
-    TFFrameHolder m_frames;
-    VXDrawManager m_manager{false};
-    TFGraphicConfig m_savedGraphics;
 };
 
 TEST(LevelCharacter, RecordsPlaceUnavailablePCsAndJoinTheGang)

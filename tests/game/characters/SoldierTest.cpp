@@ -3,6 +3,7 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "game/engine/DemoLevelFixture.h"
 #include "game/campaign/TableFolder.h"
 
 #include "VXLibNG/ReportError.h"
@@ -35,53 +36,15 @@ constexpr const char* kSoldierCase = "TF_SOLDIER_CASE";
 constexpr u16 kSoldierWall = 1; // the demo level's second sight obstacle: no floor
 
 // The demo level with the given soldiers and the demo campaign, in a folder of its own.
-class SoldierLevel
+class SoldierLevel : public DemoLevelFixture
 {
 public:
-    SoldierLevel() : m_in(m_folder.Path())
-    {
-        m_savedGraphics = TFEngine::ProfileGraphics();
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(320, 240);
-    }
-    ~SoldierLevel()
-    {
-        engine.reset();
-        TFMessenger::DestroyInstance();
-        TFSpriteScriptor::Destroy();
-        TFEngine::ProfileGraphics() = m_savedGraphics;
-    }
-
     void Load(const std::vector<level::LevelSoldier>& soldiers, bool withSprites = true)
     {
-        ASSERT_TRUE(demo_level::Write({}, soldiers));
-        if (withSprites)
-        {
-            for (const char* folder : {"Data/Characters", "Data/Animations"})
-                std::filesystem::create_directories(folder);
-            platform::FileSystem::ForgetListings();
-            ASSERT_TRUE(demo::WriteDemoSprites());
-            ASSERT_TRUE(m_frames.Load());
-        }
-        ASSERT_TRUE(m_manager.Initialize(320, 240, 1));
-        engine = std::make_unique<TFEngine>(&m_manager, nullptr);
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        ASSERT_TRUE(engine->LoadLevel(record));
+        LoadContents({.soldiers = soldiers, .withSprites = withSprites});
     }
 
     TFElementActorSoldier* Soldier(u32 i) const { return dynamic_cast<TFElementActorSoldier*>(engine->soldiers[i]); }
-
-    std::unique_ptr<TFEngine> engine;
-
-private:
-    TableFolder m_tables;
-    TFCampaign m_campaign{m_tables.Path(), false};
-    TempDir m_folder;
-    InFolder m_in;
-    TFFrameHolder m_frames;
-    VXDrawManager m_manager{false};
-    TFGraphicConfig m_savedGraphics;
 };
 
 TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)

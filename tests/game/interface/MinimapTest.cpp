@@ -1,8 +1,7 @@
 // The demo mission's minimap: opening and closing sizes, drags, clicks on the map and on its
 // frame, the reveal timeline, the marker of each kind of element and its savegame record.
 
-#include "DemoDataFolder.h"
-#include "DemoGameRun.h"
+#include "DemoGameSuite.h"
 #include "TempDir.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXWidgetMouse.h"
@@ -22,20 +21,14 @@
 namespace
 {
 
-class MinimapTest : public ::testing::Test
+class MinimapTest : public DemoGameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<TempDir>();
-        s_written = demo_data::CopyTo(s_folder->Path());
-    }
-    static void TearDownTestSuite() { s_folder.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
-        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
+        StartRun();
+        if (HasFatalFailure())
+            return;
         game = m_run->StartDemoMission();
         ASSERT_NE(game, nullptr);
         engine = game->GetEngine();
@@ -59,9 +52,6 @@ protected:
         minimap->Draw();
     }
 
-    static inline std::unique_ptr<TempDir> s_folder;
-    static inline bool s_written = false;
-    std::unique_ptr<DemoGameRun> m_run;
     TFGame* game = nullptr;
     TFEngine* engine = nullptr;
     TFMinimap* minimap = nullptr;

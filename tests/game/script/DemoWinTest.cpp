@@ -2,8 +2,7 @@
 // walking the hero to the place the mission's script marked, through the running game's ticks;
 // and the home camp's message to the level script at the start.
 
-#include "DemoDataFolder.h"
-#include "DemoGameRun.h"
+#include "DemoGameSuite.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "game/campaign/TFCampaign.h"
@@ -37,22 +36,13 @@ namespace fs = std::filesystem;
 // The marked place of the demo mission's script (point location 0).
 const VXGeoPoint2D kMark(640, 480);
 
-class DemoWinTest : public ::testing::Test
+class DemoWinTest : public DemoGameSuite
 {
 protected:
-    // One game folder for the suite, copied from the demo data of the test run.
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<TempDir>();
-        s_written = demo_data::CopyTo(s_folder->Path());
-    }
-    static void TearDownTestSuite() { s_folder.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
         m_liveHandles = TFScriptHandles::GetLiveCount();
-        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
+        StartRun();
     }
     void TearDown() override
     {
@@ -71,10 +61,7 @@ protected:
         return *game;
     }
 
-    static inline std::unique_ptr<TempDir> s_folder;
-    static inline bool s_written = false;
     u32 m_liveHandles = 0;
-    std::unique_ptr<DemoGameRun> m_run;
 };
 
 TEST_F(DemoWinTest, TheHeroWalkingToTheMarkWinsTheMission)

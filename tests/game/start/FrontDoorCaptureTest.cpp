@@ -171,14 +171,7 @@ TEST(FrontDoorCapture, TheWindowShowsEachStepAsTheDriverDrewIt)
     pid_t pid = fork();
     if (pid == 0)
     {
-        if (chdir((dir / "game").c_str()) != 0)
-            _exit(120);
-        setenv("DISPLAY", screen.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("HOME", (dir / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir / "home/.config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        x_capture::EnterWindowedGame(dir.Path(), screen);
         // The game seeds its random numbers from the calendar clock at start; held at the driver's
         // seed, the camp places the hero at the start the driver's shots show. Frame timing runs
         // on the monotonic clock, which stays real.

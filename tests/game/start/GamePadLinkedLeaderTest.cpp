@@ -1,8 +1,7 @@
 // The game pad in the demo mission with a PC leading linked actors: the face buttons turn its
 // fight on the linked actor standing the way they point, relative to where the PC faces.
 
-#include "DemoDataFolder.h"
-#include "DemoGameRun.h"
+#include "DemoGameSuite.h"
 #include "TempDir.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
@@ -31,20 +30,14 @@ VXJoystickState LeaderPadState(std::initializer_list<u32> held = {})
     return state;
 }
 
-class GamePadLinkedLeaderTest : public ::testing::Test
+class GamePadLinkedLeaderTest : public DemoGameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<TempDir>();
-        s_written = demo_data::CopyTo(s_folder->Path());
-    }
-    static void TearDownTestSuite() { s_folder.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
-        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
+        StartRun();
+        if (HasFatalFailure())
+            return;
         TFGame* game = m_run->StartDemoMission();
         ASSERT_NE(game, nullptr);
         engine = game->GetEngine();
@@ -71,9 +64,6 @@ protected:
         human->z = 0.0f;
     }
 
-    static inline std::unique_ptr<TempDir> s_folder;
-    static inline bool s_written = false;
-    std::unique_ptr<DemoGameRun> m_run;
     TFEngine* engine = nullptr;
     std::vector<TFElementActorHuman*> humans;
 };

@@ -2,8 +2,7 @@
 // bytes; damaged copies are refused, naming the file and the record, and the game goes on as it
 // was; a save that cannot be completed leaves the old files whole.
 
-#include "DemoDataFolder.h"
-#include "DemoGameRun.h"
+#include "DemoGameSuite.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
@@ -41,20 +40,14 @@ namespace
 
 namespace fs = std::filesystem;
 
-class GameSaveTest : public ::testing::Test
+class GameSaveTest : public DemoGameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<TempDir>();
-        s_written = demo_data::CopyTo(s_folder->Path());
-    }
-    static void TearDownTestSuite() { s_folder.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
-        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
+        StartRun();
+        if (HasFatalFailure())
+            return;
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         m_baseFolder = profiles.GetBaseFolder();
         profiles.Reset();
@@ -111,9 +104,6 @@ protected:
         std::ofstream(platform::FileSystem::ToNative(Entry(name).GetFilePath()), std::ios::binary) << bytes;
     }
 
-    static inline std::unique_ptr<TempDir> s_folder;
-    static inline bool s_written = false;
-    std::unique_ptr<DemoGameRun> m_run;
     std::string m_baseFolder;
     TFPlayerProfile* m_profile = nullptr;
 };

@@ -2,8 +2,7 @@
 // slot icons, the game answers the messenger's questions about them from the PC, and the
 // interface commands of the slots and buttons change what the portraits show.
 
-#include "DemoDataFolder.h"
-#include "DemoGameRun.h"
+#include "DemoGameSuite.h"
 #include "TempDir.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorPC.h"
@@ -25,20 +24,14 @@
 namespace
 {
 
-class GameSlotActionsTest : public ::testing::Test
+class GameSlotActionsTest : public DemoGameSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<TempDir>();
-        s_written = demo_data::CopyTo(s_folder->Path());
-    }
-    static void TearDownTestSuite() { s_folder.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_written) << "the demo_data test writes the demo data first";
-        m_run = std::make_unique<DemoGameRun>(s_folder->Path());
+        StartRun();
+        if (HasFatalFailure())
+            return;
         game = m_run->StartDemoMission();
         ASSERT_NE(game, nullptr);
         engine = game->GetEngine();
@@ -55,9 +48,6 @@ protected:
         TFMessenger::Instance().Dispatch(message);
     }
 
-    static inline std::unique_ptr<TempDir> s_folder;
-    static inline bool s_written = false;
-    std::unique_ptr<DemoGameRun> m_run;
     TFGame* game = nullptr;
     TFEngine* engine = nullptr;
     std::vector<TFElementActorPC*> pcs;

@@ -87,14 +87,7 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
     pid_t pid = fork();
     if (pid == 0)
     {
-        if (chdir((dir / "game").c_str()) != 0)
-            _exit(120);
-        setenv("DISPLAY", screen.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("HOME", (dir / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir / "home/.config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        x_capture::EnterWindowedGame(dir.Path(), screen);
         // What the game reports (a sanitizer's findings among it) goes with a failure.
         int log = open((dir / "game.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, 1);
