@@ -300,7 +300,9 @@ void PrintProfile()
     }
     const TFGraphicConfig& g = profile->graphic;
     std::printf("profile resolution: %d x %d\n", static_cast<int>(g.resolution.x), static_cast<int>(g.resolution.y));
-    std::printf("profile switches: %u %u %u %u\n", g.effects, g.highlightMode, g.viewConeSetting, g.showTitbits);
+    // Named, since the menu's first switch shows the opposite of the view-cone byte.
+    std::printf("profile switches: effects %u highlight %u view cone %u notes %u\n", g.effects, g.highlightMode,
+                g.viewConeSetting, g.showTitbits);
     const TFSoundConfig& s = profile->sound;
     std::printf("profile sound: music %u dialogue %u effects %u speech %u remarks %u 3d %u low %u\n", s.music,
                 s.dialogue, s.effects, s.speech, s.remarkLevel, s.use3D, s.lowQuality);
@@ -487,7 +489,12 @@ int main(int argc, char** argv)
                 else
                 {
                     const std::string shot = TakeShot();
-                    std::printf("pass %u shot: %s\n", pass, shot.empty() ? "(not written)" : shot.c_str());
+                    std::printf("pass %u shot: %s", pass, shot.empty() ? "(not written)" : shot.c_str());
+                    // In a game the shot also tells where the view stands, so a held scroll key shows.
+                    if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())
+                        std::printf(" view origin %d %d", static_cast<int>(game->GetEngine()->origin.x),
+                                    static_cast<int>(game->GetEngine()->origin.y));
+                    std::printf("\n");
                 }
             }
             std::fflush(stdout);
