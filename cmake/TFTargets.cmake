@@ -85,7 +85,7 @@ function(tf_tests dir)
   # A program whose tests use the shared demo data folder waits for the demo_data entry.
   set(fixtures "")
   foreach(src ${srcs})
-    file(STRINGS ${src} uses REGEX "#include \"DemoDataFolder.h\"")
+    file(STRINGS ${src} uses REGEX "#include \"Demo(DataFolder|GameSuite).h\"")
     if(uses)
       set(fixtures demo_data)
     endif()
