@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     // 1. Stack base for crash files; the game's one random generator seeded with the time. The
     // frame holder exists from the start; its bank is read once the display is up.
     VXStackDump::Instance();
+    platform::MessagePump::CatchTermination();
     TFRandom::Seed(static_cast<u32>(std::time(nullptr)));
     // The font manager exists before anything asks for a font: it reads the font table of the
     // game folder and makes the game's TrueType files known.

@@ -9,6 +9,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <deque>
 #include <mutex>
 
@@ -205,9 +207,40 @@ void MessagePump::Translate(const SDL_Event& event)
     }
 }
 
+namespace
+{
+std::atomic<bool> g_terminationAsked{false};
+
+extern "C" void OnTerminationSignal(int)
+{
+    g_terminationAsked.store(true);
+}
+} // namespace
+
+void MessagePump::CatchTermination()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 void MessagePump::Pump()
 {
-    if (!ThreadStack::IsMainThread() || !SDL_WasInit(SDL_INIT_EVENTS))
+    if (!ThreadStack::IsMainThread())
+        return;
+    if (g_terminationAsked.exchange(false))
+    {
+        PumpState& s = State();
+        if (!s.destroyed)
+        {
+            s.destroyed = true;
+            PostMessage(WindowMessageId::Destroy);
+        }
+    }
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     SDL_Event event;
     while (SDL_PollEvent(&event))

@@ -37,6 +37,10 @@ class MessagePump
 public:
     // Drains every pending SDL event. Main thread only.
     static void Pump();
+    // From here on SIGINT and SIGTERM end the game as a closed window does, at its next pump,
+    // whenever they come: SDL's own handlers are missing before its video starts and while it
+    // restarts, where the default action would kill the game with its files half written.
+    static void CatchTermination();
     // Pumps, then takes the oldest window message; false when none is waiting.
     static bool PeekMessage(WindowMessage& message);
     // Pumps until a window message arrives or the time runs out (kInfinite never runs out).

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 using platform::DeviceRecord;
@@ -184,6 +185,20 @@ TEST_F(PumpTest, WindowEventsBecomeActivationDestroyAndPaintMessages)
     EXPECT_EQ(m[1].wParam, 1u);
     EXPECT_EQ(m[2].message, Id::Paint);
     EXPECT_EQ(m[3].message, Id::Destroy);
+}
+
+TEST_F(PumpTest, TerminationSignalsCloseTheWindowAtTheNextPumpOnce)
+{
+    MessagePump::CatchTermination();
+    std::raise(SIGTERM); // caught: the process goes on
+    std::raise(SIGINT);
+    std::vector<platform::WindowMessage> m = Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].message, Id::Destroy);
+    std::raise(SIGTERM); // the window is already gone: no second destroy
+    EXPECT_TRUE(Messages().empty());
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 TEST_F(PumpTest, AltCombinationsAndF10AlsoGiveSystemKeyMessages)
