@@ -5,6 +5,9 @@
 // over the soldiers. Only the AI's work is timed; launched elements are cleared between ticks.
 // Printed: the AI's time per tick, mean and worst over 3,000 ticks, as a share of the 40 ms
 // frame (goal under 0.025 at 1,000 soldiers).
+// The fight case: 300 soldiers, 30 of them in sword fights with 4 PCs (facing their opponent,
+// linked to him, each taking a fight step on its own beat through the substate machine), the rest
+// on duty. Goal: mean under 0.1 of the frame, worst under 0.25.
 
 #include "TickTimes.h"
 #include "VXLibNG/VXChunk.h"
@@ -19,6 +22,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/start/TFMessenger.h"
+#include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHikingGuide.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFTacticLists.h"
@@ -69,9 +73,43 @@ public:
     bool IsVIP() const override { return false; }
     void OnSpeechEnded(u16 index) override { OnSpeechFinished(index); }
     u32 GetVoiceCode() override { return 1; }
+    // The sight test a soldier's actor makes: the grid's, between the two eye points.
+    bool HasLineOfSight(TFElement* element) override
+    {
+        auto* other = dynamic_cast<TFElementActorHuman*>(element);
+        if (!other || !grid)
+            return false;
+        VXGeoVector3D mine, theirs;
+        GetEyePoint(mine, 1);
+        other->GetEyePoint(theirs, 1);
+        return grid->IsLineOfSightFree(mine, theirs, 2);
+    }
+    bool HasClearSightTo(TFElement* element) override { return HasLineOfSight(element); }
 
     TFHumanStatus status;
     TFSoldierProfile row;
+    i16 life = 100;
+};
+
+// A PC the fighting soldiers face.
+class BenchHero : public TFElementActorHuman
+{
+public:
+    BenchHero() : TFElementActorHuman(ElementPC, 1, &status) { blip = 0; }
+    u16 GetRegenerationPeriod() const override { return 0; }
+    void StoreHealth(i16 value) override { life = value; }
+    i16 GetHealth() const override { return life; }
+    i16 GetMaxHealth() const override { return 100; }
+    bool UseAmmunition(i32, u16) override { return false; }
+    u16 GetAmmunition(i32) override { return 0; }
+    void AddAmmunition(i32, u16) override {}
+    void SetAmmunition(i32, u16) override {}
+    u32 GetWeaponMaterial() const override { return 0; }
+    u32 GetArmourMaterial() const override { return 0; }
+    u16 GetSide() const override { return 0; }
+    bool IsVIP() const override { return false; }
+
+    TFHumanStatus status;
     i16 life = 100;
 };
 
@@ -80,7 +118,7 @@ public:
 class SoldierLevel
 {
 public:
-    explicit SoldierLevel(u32 soldiers)
+    explicit SoldierLevel(u32 soldiers, u32 fighters = 0, u32 heroCount = 0)
     {
         TFArtificialIntelligence::ResetGlobals();
         TFTacticLists::Clear();
@@ -112,10 +150,15 @@ public:
             engine->AddElement(soldier.release(), false, true);
         }
         TFArtificialIntelligence::SetUpLevel();
+        Engage(fighters, heroCount);
     }
     ~SoldierLevel()
     {
         engine->sequenceManager.DeleteAll();
+        for (BenchSoldier* soldier : minds)
+            soldier->links.clear();
+        for (BenchHero* hero : heroes)
+            hero->links.clear();
         for (TFElement* element : engine->allElements.items)
             delete element;
         engine->allElements.Clear();
@@ -152,8 +195,46 @@ public:
 
     std::unique_ptr<TFEngine> engine;
     std::vector<BenchSoldier*> minds;
+    std::vector<BenchHero*> heroes;
 
 private:
+    // The first `fighters` soldiers stand round the heroes, 30 away, facing them, linked to them
+    // and in the sword-fight substate with a timer that brings them to their first step.
+    void Engage(u32 fighters, u32 heroCount)
+    {
+        for (u32 h = 0; h < heroCount; ++h)
+        {
+            auto hero = std::make_unique<BenchHero>();
+            TFPositionInterface& p = hero->GetPlacement();
+            p.sector = engine->grid.GetSector(0);
+            p.layer = 0;
+            p.SetMapPoint(VXGeoPoint2D(200.0f + 250.0f * static_cast<float>(h), 480.0f));
+            p.Validate();
+            hero->SyncFromSprite();
+            heroes.push_back(hero.get());
+            engine->AddElement(hero.release(), false, true);
+        }
+        for (u32 i = 0; i < fighters && i < minds.size() && !heroes.empty(); ++i)
+        {
+            BenchSoldier* soldier = minds[i];
+            BenchHero* hero = heroes[i % heroes.size()];
+            const VXGeoPoint2D centre = hero->GetPlacement().mapPoint;
+            VXGeoVector2D around;
+            around.SetDirection16(static_cast<u8>((i / heroes.size()) * 2 % 16), 1.0f);
+            TFPositionInterface& p = soldier->GetPlacement();
+            p.SetMapPoint(VXGeoPoint2D(centre.x + around.x * 30.0f, centre.y + around.y * 30.0f));
+            p.direction = p.targetDirection =
+                static_cast<u16>(VXGeoVector2D(p.mapPoint, centre).GetDirection16(TFArtificialMalignity::kIso) & 15);
+            p.Validate();
+            soldier->SyncFromSprite();
+            soldier->links.push_back(TFFightLink{hero, nullptr});
+            hero->links.push_back(TFFightLink{soldier, nullptr});
+            soldier->personTarget.Set(hero);
+            soldier->SetState(AIStateAttacking, 160);
+            soldier->SetAITimer(1 + i % 20);
+        }
+    }
+
     void LoadLevel()
     {
         grid::Level level;
@@ -225,6 +306,33 @@ void BM_SoldierAITick(benchmark::State& state)
                                  : "");
 }
 BENCHMARK(BM_SoldierAITick)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SoldierAIFight(benchmark::State& state)
+{
+    const u32 soldiers = 300, fighters = 30, heroCount = 4;
+    double mean = 0.0, worst = 0.0;
+    u64 steps = 0;
+    for (auto _ : state)
+    {
+        SoldierLevel level(soldiers, fighters, heroCount);
+        const TickTimes times = TickTimes::Measure(kTicks, [&] { return level.Tick(); });
+        mean = times.mean;
+        worst = times.worst;
+        steps = 0;
+        for (u32 i = 0; i < fighters; ++i)
+            steps += level.minds[i]->historyTotal;
+        state.SetIterationTime(times.total);
+    }
+    state.counters["mean_share"] = mean / kFrameSeconds;
+    state.counters["worst_share"] = worst / kFrameSeconds;
+    std::printf("%u soldiers, %u in sword fights with %u PCs, %llu history entries of the fighters: AI per tick mean "
+                "%.4f ms (%.5f of the frame), worst %.4f ms (%.5f) - %s\n",
+                soldiers, fighters, heroCount, static_cast<unsigned long long>(steps), mean * 1000.0,
+                mean / kFrameSeconds, worst * 1000.0, worst / kFrameSeconds,
+                mean / kFrameSeconds < 0.1 && worst / kFrameSeconds < 0.25 ? "goal met (mean under 0.1, worst under 0.25)"
+                                                                          : "goal missed (mean 0.1, worst 0.25)");
+}
+BENCHMARK(BM_SoldierAIFight)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,9 +2,11 @@
 
 // The AI trace of run_level: after each frame, every NPC's new history entries (as the debug
 // view's history dump words them) and the soldiers' alert counters whenever they change. Runs
-// with a fixed seed and paths answered on their tick print the same, frame for frame.
+// with a fixed seed and paths answered on their tick print the same, frame for frame. A fight
+// shows in the fighters' health, each change a line, and in a line for each one knocked out.
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 
@@ -40,6 +42,8 @@ public:
             }
             seen.total = mind->historyTotal;
         }
+        Fighters(engine.pcs, "pc", frame, out);
+        Fighters(engine.npcs, "npc", frame, out);
         const u16* counters = TFArtificialIntelligence::Global().alertCounters;
         if (counters[0] != m_counters[0] || counters[1] != m_counters[1] || counters[2] != m_counters[2])
         {
@@ -53,6 +57,39 @@ public:
     }
 
 private:
+    // Health and knock-outs, from the first look on: what a level starts with prints nothing.
+    void Fighters(const TFElementKindList& list, const char* what, u32 frame, std::string& out)
+    {
+        char line[128];
+        for (u32 i = 0; i < list.Size(); ++i)
+        {
+            const auto* human = dynamic_cast<const TFElementActorHuman*>(list[i]);
+            if (!human)
+                continue;
+            const Body now{human->GetHealth(), human->knockedOut != 0};
+            const auto [it, first] = m_bodies.try_emplace(human, now);
+            if (first)
+                continue;
+            if (now.health != it->second.health)
+            {
+                std::snprintf(line, sizeof line, "ai %u %s %u health %d\n", frame, what, i, static_cast<int>(now.health));
+                out += line;
+            }
+            if (now.down && !it->second.down)
+            {
+                std::snprintf(line, sizeof line, "ai %u %s %u knocked out\n", frame, what, i);
+                out += line;
+            }
+            it->second = now;
+        }
+    }
+
+    struct Body
+    {
+        i16 health = 0;
+        bool down = false;
+    };
+    std::map<const TFElement*, Body> m_bodies;
     struct Seen
     {
         u32 total = 0;

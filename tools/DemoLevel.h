@@ -303,6 +303,7 @@ constexpr uint32_t kSentryProfile = 0;  // "Sentry A" of the soldiers table
 constexpr uint32_t kOfficerProfile = 1; // "Sentry B"
 constexpr uint32_t kCaptainProfile = 3; // the officer of the hamlet's watch
 constexpr uint32_t kSleeperProfile = 4; // comes to quickly
+constexpr uint32_t kPatrollerProfile = 5; // never gives way, fights poorly, stays down long
 constexpr uint16_t kSentryX = 560, kSentryY = 700;
 
 inline std::vector<level::LevelSoldier> Soldiers()
@@ -344,7 +345,7 @@ inline std::vector<level::LevelSoldier> Soldiers()
         return s;
     };
     const level::LevelSoldier post = watchman(1230, 380, 4, kSentryProfile, 65535, 0);
-    const level::LevelSoldier patroller = watchman(1290, 250, 4, kSentryProfile, demo_patrols::kHamletRound, 0);
+    const level::LevelSoldier patroller = watchman(1290, 250, 4, kPatrollerProfile, demo_patrols::kHamletRound, 0);
     const level::LevelSoldier captain = watchman(1250, 720, 12, kCaptainProfile, demo_patrols::kOfficerPost, 0);
     const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
     return {sentry, officer, post, patroller, captain, sleeper};

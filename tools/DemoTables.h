@@ -185,6 +185,11 @@ inline TableWriter DemoSoldiers()
     table.Row({"Sentry", "Sentry A", "Dozer", "380", "9", "19", "29", "39", "x", "20", "25", "3", "",
                "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
                "0", "0", "-30", "2", "steel", "leather"});
+    // The patroller: a plain soldier who never gives way (bravery 100), with a sword, fighting far
+    // worse than the hero and slow to come to, so once down he stays down for a run.
+    table.Row({"Sentry", "Sentry A", "Patroller", "400", "10", "100", "30", "40", "x", "15", "20", "5", "",
+               "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
+               "0", "0", "-30", "3000", "steel", "chainmail"});
     return table;
 }
 

@@ -142,7 +142,12 @@ bool TFArtificialIntelligence::MoveTo(const TFMapLocation& requested, u16 flags,
     const u32 order = actor.currentOrder ? actor.currentOrder->code : 283;
     if (d < 5.0f && !postLowState && !postStandState && (order == 3 || order == 140 || order == 283))
         return arrived();
-    if ((flags & 0x80) && static_cast<float>(speedValue) * speedValue >= d * d && target.layer == here.layer)
+    // Near enough is measured from where the owner stands: a walk already heading for the target
+    // has not brought him within the radius yet, and a new approach to the same point would
+    // otherwise count as arrived from anywhere on the way.
+    const float fromStand = PlaneDistance(GetElementLocation(&actor, 0), target);
+    if ((flags & 0x80) && static_cast<float>(speedValue) * speedValue >= fromStand * fromStand &&
+        target.layer == here.layer)
         return arrived();
     const TFEngine* engine = TFEngine::GetInstance();
     const float width = engine ? engine->mapSize.x : 0.0f;

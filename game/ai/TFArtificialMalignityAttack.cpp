@@ -37,8 +37,8 @@ void TFArtificialMalignity::LaunchFightElement()
 
 void TFArtificialMalignity::QuitSwordFightTimer()
 {
-    const u32 posture = Actor().GetPosture();
-    if (posture >= 7 && posture <= 11)
+    const u32 stance = Actor().GetActionState();
+    if (stance >= 7 && stance <= 11)
     {
         if (Actor().GetCurrentActionCode() != 51)
             ReleaseFightLinks();
@@ -127,7 +127,7 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
     case 162:
         if (id == EventTimer)
         {
-            if (actor.GetPosture() == 10)
+            if (actor.GetActionState() == 10)
                 LaunchAction(54);
             SetState(AIStateAttacking, 160);
             SetAITimer(20);

@@ -199,7 +199,7 @@ void TFArtificialMalignity::EnterSwordFight()
     if (TFSequenceManager* manager = Manager())
     {
         auto* engage = new TFSequenceElementGeneric(1, 50, &actor);
-        engage->SetParam(33, static_cast<i64>(TFElementHandle(target).GetWord()));
+        engage->SetParamElement(33, target);
         engage->SetParam(24, 0);
         engage->SetParamBool(34, false);
         manager->LaunchElement(engage);
@@ -1074,8 +1074,8 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
         case 21: // LAST-RESERVE
         {
             TFElementActorHuman* enemy = choose(5);
-            const u32 posture = actor.GetPosture();
-            if (posture >= 7 && posture <= 11)
+            const u32 stance = actor.GetActionState();
+            if (stance >= 7 && stance <= 11)
             {
                 if ((TFRandom::Next() & 3) == 0)
                     LaunchAction(70);

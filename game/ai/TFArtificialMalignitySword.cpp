@@ -235,7 +235,8 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
     const u32 order = target->currentOrder ? target->currentOrder->code : 283;
     if (order == 102 || (order >= 104 && order <= 110))
         return;
-    if (target->GetPosture() < 7 || target->GetPosture() > 11)
+    // The fight stances are the actors' action states 7 to 11.
+    if (target->GetActionState() < 7 || target->GetActionState() > 11)
         return;
     const u32 move = actor.ChooseStrike(0);
     if (move == 0 || !manager)

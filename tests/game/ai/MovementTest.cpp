@@ -3,6 +3,7 @@
 
 #include "AITestKit.h"
 
+#include "game/characters/TFOrder.h"
 #include "game/script/TFSequenceElementMovement.h"
 
 namespace
@@ -105,6 +106,48 @@ TEST_F(AIMovement, ApproachesNarrowDeepInAChainOfEventsButNeverTurnNegative)
         TFArtificialIntelligence::Global().nesting = 0;
         ASSERT_EQ(Walks(*engine, npc).size(), 1u) << int(c.nesting);
         EXPECT_EQ(Walks(*engine, npc)[0]->stopDistance, c.stop) << int(c.nesting);
+    }
+}
+
+// Near enough is where the NPC stands: one already walking to the point is not there yet, and
+// a new approach to it from afar walks on instead of arriving at once.
+TEST_F(AIMovement, AnApproachCountsFromWhereTheNPCStandsNotWhereItWalks)
+{
+    const struct
+    {
+        const char* what;
+        float startX;
+        bool walkingThere;
+        u8 pending;
+    } cases[] = {{"standing within the radius", 690, false, 1},
+                 {"walking there from afar", 400, true, 0},
+                 {"standing far off", 400, false, 0}};
+    TFOrder run;
+    for (const auto& c : cases)
+    {
+        TestSoldier* soldier = AddSoldier(c.startX, 500);
+        const TFMapLocation target = At(&area, 700, 500);
+        if (c.walkingThere)
+        {
+            soldier->MoveNear(target, 13, 0x401);
+            const std::vector<TFSequenceElementMovement*> walks = Walks(*engine, soldier);
+            ASSERT_EQ(walks.size(), 1u);
+            // The walk is under way: it is the actor's current element, its run the current
+            // order, and it leads to the target.
+            soldier->currentElement = walks[0];
+            run.code = 10;
+            soldier->currentOrder = &run;
+            soldier->GetPlacement().destination = VXGeoPoint2D(700, 500);
+            ASSERT_EQ(TFArtificialIntelligence::GetElementLocation(soldier, 1).x, 700.0f);
+        }
+        TFArtificialIntelligence::Global().nesting = 1;
+        soldier->reachedPending = 0;
+        EXPECT_TRUE(soldier->MoveNear(target, 13, 0x401)) << c.what;
+        TFArtificialIntelligence::Global().nesting = 0;
+        EXPECT_EQ(soldier->reachedPending, c.pending) << c.what;
+        soldier->currentElement = nullptr;
+        soldier->currentOrder = nullptr;
+        EndAllElements();
     }
 }
 

@@ -5,6 +5,8 @@
 #include "AITestKit.h"
 
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFWeaponProfile.h"
+#include "game/characters/TFSword.h"
 #include "game/world/TFSectorKind.h"
 
 namespace
@@ -499,6 +501,78 @@ TEST_F(AISoldierCombat, TheSwordFightEndsWithoutAnOpponent)
     EXPECT_EQ(LaunchedCodes(t), std::vector<u32>{51}) << "the links are released";
     t->links.clear();
     EndAllElements();
+}
+
+// A soldier who reaches his enemy engages him: the engage element names the enemy, so the two
+// are linked in the fight and the fight step finds an opponent instead of quitting at once.
+TEST_F(AISoldierCombat, EnteringTheSwordFightLinksTheSoldierAndHisEnemy)
+{
+    TFWeaponProfile blade;
+    blade.parameters[1] = 13;  // approach
+    blade.parameters[2] = 45;  // reach
+    blade.parameters[3] = 150; // a link breaks beyond this
+    TestSoldier* s = Soldier(300, 300, 100);
+    TestHero* hero = Hero(312, 300);
+    s->sword = new TFSword(&blade);
+    hero->sword = new TFSword(&blade);
+    s->personTarget.Set(hero);
+    s->TFArtificialMalignity::EnterSwordFight();
+    EXPECT_EQ(s->substate, 160u);
+    TFSequenceElementGeneric* engage = nullptr;
+    for (const TFSequence* sequence : engine->sequenceManager.GetRunningSequences())
+        for (TFSequenceElement* element : sequence->elements)
+            if (element->owner == s && element->actionCode == 50)
+                engage = static_cast<TFSequenceElementGeneric*>(element);
+    ASSERT_NE(engage, nullptr);
+    EXPECT_EQ(engage->GetParamElement(33), hero) << "the engage element names the enemy";
+    engine->sequenceManager.StartPendingElements();
+    ASSERT_EQ(s->links.size(), 1u) << "the soldier is linked to his enemy";
+    EXPECT_EQ(s->links.front().opponent, hero);
+    EXPECT_TRUE(hero->IsLinked(s));
+    s->inSight.push_back(hero);
+    s->SwordFight(0);
+    EXPECT_NE(s->substate, 163u) << "the fight holds";
+    s->links.clear();
+    hero->links.clear();
+    EndAllElements();
+}
+
+// The parry and the quitting of a fight read the fight stance, which is the actor's action state
+// (7 to 11), not its posture.
+TEST_F(AISoldierCombat, ParryAndQuittingReadTheFightStance)
+{
+    const struct
+    {
+        u32 substate, actionState, posture;
+        std::vector<u32> launched;
+        u32 wantSubstate;
+        i64 timer;
+    } cases[] = {
+        {162, 10, 1, {54}, 160, 20},
+        {162, 1, 10, {}, 160, 20},
+        {163, 8, 1, {51}, 163, 3},
+        {163, 1, 8, {135}, 158, -1}, // the next enemy: none, so a look round first
+    };
+    float x = 100;
+    for (const auto& c : cases)
+    {
+        TestSoldier* s = Soldier(x, 300);
+        TestHero* hero = Hero(x + 15, 300);
+        x += 200;
+        s->links.push_back(TFFightLink{hero, nullptr});
+        s->actionState = c.actionState;
+        s->posture = c.posture;
+        s->personTarget.Set(hero);
+        s->SetState(AIStateAttacking, c.substate);
+        s->SetAITimer(1);
+        Tick(2);
+        EXPECT_EQ(LaunchedCodes(s), c.launched) << c.substate << " in action state " << c.actionState;
+        EXPECT_EQ(s->substate, c.wantSubstate) << c.substate << " in action state " << c.actionState;
+        if (c.timer >= 0)
+            EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryTimer), c.timer);
+        s->links.clear();
+        EndAllElements();
+    }
 }
 
 // The reserve calls only the comrades waiting in the reserve themselves; all then look round.

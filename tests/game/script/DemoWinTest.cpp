@@ -86,10 +86,18 @@ TEST_F(DemoWinTest, TheHeroWalkingToTheMarkWinsTheMission)
                 g.requestCode = GameRequestLeave;
                 return;
             }
-            const VXGeoPoint2D near(kMark.x, kMark.y + 30);
-            engine.sequenceManager.LaunchElement(
-                new TFSequenceElementMovement(1, 20, hero, 6, near, nullptr, 0.0f, 0));
         }
+        // Round the sentry's view (he would see the hero straight across the meadow and fight
+        // him): west, north, east, then down to the mark.
+        const struct
+        {
+            u32 frame;
+            VXGeoPoint2D point;
+        } legs[] = {{80, {380, 870}}, {168, {380, 300}}, {308, {640, 300}}, {378, {kMark.x, kMark.y + 25}}};
+        for (const auto& leg : legs)
+            if (hero && frame == leg.frame)
+                engine.sequenceManager.LaunchElement(
+                    new TFSequenceElementMovement(1, 20, hero, 6, leg.point, nullptr, 0.0f, 0));
         if (engine.missionWon && !wonAtFrame)
             wonAtFrame = frame;
         if (wonAtFrame || frame == 1500)

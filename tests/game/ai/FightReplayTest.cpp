@@ -1,0 +1,91 @@
+// A sword fight saved and loaded: run_level walks the hero into the sentry's view (alert.txt),
+// quick-saves at a tick of the sentry's sword fight, and a second process loads that save into a
+// fresh level. From the next tick on, the loaded run's AI trace must be the saving run's: states,
+// substates, events, decisions, timers, health and alert counters. Remarks are left out: the
+// program-wide memory of recent remarks is emptied by every load, so a remark refused in the
+// saving run may be spoken in the loaded one.
+
+#include "DemoDataFolder.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const kFightRunLevel = TF_BINARY_DIR "/run_level";
+constexpr unsigned kSaveTick = 250;
+
+// The AI lines of a run (without remarks) from the tick after `after` on, ticks counted from
+// `after`; with `saved` set when the run reported its quick save.
+std::vector<std::string> FightLines(const std::string& folder, const std::string& arguments, unsigned after,
+                                    bool* saved = nullptr)
+{
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                                kFightRunLevel + "' . HF --ai-trace --input '" + TF_SOURCE_DIR +
+                                "/tools/inputs/alert.txt' " + arguments + " 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+    {
+        const std::string line(buffer);
+        if (saved && line == "saved: QuickSave\n")
+            *saved = true;
+        std::istringstream in(line);
+        std::string word;
+        unsigned tick = 0;
+        if (!(in >> word >> tick) || word != "ai" || tick <= after || line.find(": Speak") != std::string::npos)
+            continue;
+        std::string rest;
+        std::getline(in, rest);
+        lines.push_back("ai " + std::to_string(tick - after) + rest);
+    }
+    pclose(pipe);
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& part)
+{
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(FightReplay, ASwordFightSavedAndLoadedGoesOnAsTheRunThatSaved)
+{
+    if (!std::filesystem::exists(kFightRunLevel))
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    bool saved = false;
+    const std::vector<std::string> before = FightLines(folder.Path(), "--frames " + std::to_string(kSaveTick), 0);
+    ASSERT_TRUE(HasLine(before, "State change: SUBSTATE-ATTACKING-SWORDFIGHT")) << "the save falls in the fight";
+    const std::vector<std::string> saving =
+        FightLines(folder.Path(), "--frames 400 --save " + std::to_string(kSaveTick), kSaveTick, &saved);
+    ASSERT_TRUE(saved);
+    const std::vector<std::string> loaded = FightLines(
+        folder.Path(), "--load QuickSave --from " + std::to_string(kSaveTick) + " --frames 150", 0);
+    EXPECT_TRUE(HasLine(saving, "SUBSTATE-ATTACKING-SWORDFIGHT")) << "the fight goes on after the save";
+    ASSERT_FALSE(loaded.empty());
+    for (size_t i = 0; i < std::max(saving.size(), loaded.size()); ++i)
+    {
+        const std::string s = i < saving.size() ? saving[i] : "(end)", l = i < loaded.size() ? loaded[i] : "(end)";
+        if (s != l)
+        {
+            ADD_FAILURE() << "first difference after the load\n  saving run: " << s << "\n  loaded run: " << l;
+            break;
+        }
+    }
+}
