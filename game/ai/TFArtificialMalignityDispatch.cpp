@@ -235,6 +235,11 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             blockedRetries = 0;
         HandleDefaultSubstate(&copy);
         return false;
+    // Searching: heard steps, seek points, watching, bodies, nets, the arrow, the missing comrade.
+    case 66: case 67: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 82: case 83: case 84:
+    case 109: case 110: case 111: case 112: case 113: case 114: case 124: case 125: case 126: case 128:
+    case 129: case 130: case 132: case 140: case 141: case 248: case 252:
+        return AdvanceSearchSubstate(&copy);
     // Close combat.
     case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159: case 160:
     case 161: case 162: case 163: case 164: case 165: case 166: case 167: case 168: case 172:
