@@ -126,7 +126,9 @@ TEST_F(AISoldierSearch, AmbushPointAheadOrOnTheFlank)
         const auto route = Route(*s);
         EXPECT_EQ(route.size(), c.ambush ? 3u : 2u) << c.offset;
         if (c.ambush)
+        {
             EXPECT_EQ(route.front(), far) << c.offset;
+        }
         EXPECT_EQ(far->cost, 40000.0f);
         Calm();
     }
