@@ -195,6 +195,14 @@ public:
     TFElementActorHuman* FindNearestSoldier(u32 side, u16 maximum, u8 flags, u32 rank);
     // An officer looks about for a soldier to instruct.
     void LookForSoldiers(u32 mode);
+    // Learns from another report: flags 0x01 its bodies, 0x02 its missing guard, 0x04 its alert
+    // point when not below our own; the bodies it names leave detection list 1 in any case.
+    void MergeReport(const TFReconnaissanceReport& other, u8 flags);
+    // An officer takes a soldier's report (word 0 of the event) when it tells more than he knows.
+    bool AcceptSoldierReport(const TFStimulus* event, u8 onlyOverMissingGuard);
+    // The gathering places of a group in rows in front of the start, facing the direction; false
+    // at the first place that cannot be walked to straight from the start.
+    bool BuildGroupFormation(const VXGeoPoint2D& start, u16 direction, u16 count, TFIndexedList<TFMapLocation>& out);
 
     // --- Routines of behaviours still to come: nothing done, or failure ---
     bool CallGroup(const TFMapLocation& /*location*/, u32 /*mode*/) { return false; }

@@ -237,7 +237,8 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         return false;
     // Searching: heard steps, seek points, watching, bodies, nets, the arrow, the missing comrade.
     case 66: case 67: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 82: case 83: case 84:
-    case 109: case 110: case 111: case 112: case 113: case 114: case 124: case 125: case 126: case 128:
+    case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
+    case 119: case 120: case 124: case 125: case 126: case 128:
     case 129: case 130: case 132: case 140: case 141: case 248: case 252:
         return AdvanceSearchSubstate(&copy);
     // Close combat.

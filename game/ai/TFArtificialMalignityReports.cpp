@@ -5,7 +5,11 @@
 
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPassage.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSectorKind.h"
 
 namespace
 {
@@ -105,4 +109,92 @@ void TFArtificialMalignity::LookForSoldiers(u32 mode)
     else
         TurnToDirection(static_cast<u8>(((Actor().GetPlacement().direction & 15) + 5) % 16), 0);
     SetAITimer(20);
+}
+
+void TFArtificialMalignity::MergeReport(const TFReconnaissanceReport& other, u8 flags)
+{
+    for (const TFElementHandle& body : other.elements)
+    {
+        if (reconReport.elements.Find(body, 1) < 0 && (flags & 0x01))
+        {
+            reconReport.elements.Append(body);
+            reconReport.elementsChanged = 1;
+        }
+        owner->RemoveDetectable(body.Get(), 1);
+    }
+    if ((flags & 0x02) && other.element.Get() && !reconReport.element.Get())
+    {
+        reconReport.element = other.element;
+        reconReport.flag = 0;
+        owner->AddDetectable(other.element.Get(), 4);
+    }
+    if ((flags & 0x04) && reconReport.level <= other.level)
+    {
+        reconReport.level = other.level;
+        reconReport.location = other.location;
+    }
+}
+
+bool TFArtificialMalignity::AcceptSoldierReport(const TFStimulus* event, u8 onlyOverMissingGuard)
+{
+    TFElement* reporter = event->GetElement(0);
+    TFArtificialMalignity* mind = SoldierMindOf(reporter);
+    if (!mind)
+        return false;
+    const i32 p = reconReport.level;
+    MergeReport(mind->reconReport, 0x07);
+    mind->MergeReport(reconReport, 0);
+    const i32 q = mind->reconReport.level;
+    if (!(q > p && q > 2) || (onlyOverMissingGuard && p != 3))
+        return false;
+    SetState(AIStateSeeking, 90);
+    otherPerson.Set(reporter);
+    LookAtActor(reporter, 0);
+    targetLocation = mind->reconReport.location;
+    if (reconReport.level <= q)
+    {
+        reconReport.level = q;
+        reconReport.location = targetLocation;
+    }
+    SetAITimer(30);
+    return true;
+}
+
+bool TFArtificialMalignity::BuildGroupFormation(const VXGeoPoint2D& start, u16 direction, u16 count,
+                                                TFIndexedList<TFMapLocation>& out)
+{
+    out.Clear();
+    u32 columns = 3;
+    if (count > 1 && count % 3 == 1)
+        for (columns = 4; count % columns == 1; ++columns)
+        {
+        }
+    VXGeoVector2D ahead, side;
+    ahead.SetDirection16(static_cast<u8>(direction % 16), kIso);
+    side.SetDirection16(static_cast<u8>((direction + 4) % 16), kIso);
+    const VXGeoVector2D f50 = ahead * 50.0f, f30 = ahead * 30.0f, p50 = side * 50.0f;
+    const VXGeoPoint2D base(start.x + f50.x, start.y + f50.y);
+    const TFPositionInterface& placement = Actor().GetPlacement();
+    TFSector* sector = placement.sector;
+    u16 layer = placement.layer;
+    // Inside a building the group gathers outside its entrance.
+    if (sector && (sector->kind & TF_SECTOR_BUILDING) && building && !building->doors.IsEmpty())
+    {
+        const TFPassage* door = *building->doors.GetAt(0);
+        const bool aOutside = door->sectorA != building;
+        sector = aOutside ? door->sectorA : door->sectorB;
+        layer = aOutside ? door->layerA : door->layerB;
+    }
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    for (u32 i = 0; i < count; ++i)
+    {
+        const u32 row = i / columns, column = i % columns;
+        const float lateral = column % 2 ? static_cast<float>((column + 1) / 2) : -static_cast<float>(column / 2);
+        const VXGeoPoint2D place(base.x + lateral * p50.x + static_cast<float>(row) * f30.x,
+                                 base.y + lateral * p50.y + static_cast<float>(row) * f30.y);
+        if (grid && !grid->CanMoveStraight(start, place, layer, placement.GetFootprint(0)))
+            return false;
+        out.Append(TFMapLocation{place.x, place.y, sector, layer});
+    }
+    return true;
 }

@@ -419,6 +419,26 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
         if (id == EventTimer)
             ReturnToDuty(0);
         break;
+    // The officer looking round for a soldier to instruct: three looks, turning on between them.
+    case 115: case 117: case 119:
+        if (id == EventTimer)
+        {
+            SetState(AIStateSeeking, substate + 1);
+            PlayLookSequence(soldier_seeking::Coin(2, 3));
+        }
+        break;
+    case 116: case 118:
+        if (id == EventDone)
+        {
+            SetState(AIStateSeeking, substate + 1);
+            TurnToDirection(static_cast<u8>(((actor.GetPlacement().direction & 15) + 5) % 16), 0);
+            SetAITimer(30);
+        }
+        break;
+    case 120:
+        if (id == EventDone)
+            ReturnToDuty(0);
+        break;
     case 140:
         if (id == EventTimer)
         {
