@@ -172,6 +172,16 @@ public:
     // The seek point's look directions not behind the soldier, in random order.
     void FillSeekDirections();
 
+    // --- Calling a group (TFArtificialMalignityGroup.cpp) ---
+    // Calls the free plain soldiers within 500 (at most 20) to gathering places and waits for
+    // them; flag 0x80 puts the call off. False when nobody answered.
+    bool CallGroup(const TFMapLocation& location, u32 flags);
+    // CALL-ALERT: an officer waits for the alerting soldier, a plain soldier joins the group.
+    bool AcceptAlertCall(const TFStimulus* event);
+    bool AdvanceGroupSubstate(const TFStimulus* event);
+    // Sends each member of the group searching (CALL-INSTRUCTION).
+    void InstructGroup();
+
     // --- Noises, arrows, bodies and shadows (TFArtificialMalignityNoticing.cpp) ---
     // EVENT-HEAR: the noise's place at word 0, its kind (1 to 13) at byte 16.
     void ReactToNoise(const TFStimulus* event);
@@ -205,7 +215,6 @@ public:
     bool BuildGroupFormation(const VXGeoPoint2D& start, u16 direction, u16 count, TFIndexedList<TFMapLocation>& out);
 
     // --- Routines of behaviours still to come: nothing done, or failure ---
-    bool CallGroup(const TFMapLocation& /*location*/, u32 /*mode*/) { return false; }
     void ReactToObject(TFElement* /*object*/) {}
     void StartAppleReaction(const TFMapLocation& /*location*/) {}
     void StartBuildingFight() {}

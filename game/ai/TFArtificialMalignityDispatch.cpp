@@ -241,6 +241,9 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     case 119: case 120: case 124: case 125: case 126: case 128:
     case 129: case 130: case 132: case 140: case 141: case 248: case 252:
         return AdvanceSearchSubstate(&copy);
+    // An officer calling a group, its members coming and being sent searching.
+    case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
+        return AdvanceGroupSubstate(&copy);
     // Close combat.
     case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159: case 160:
     case 161: case 162: case 163: case 164: case 165: case 166: case 167: case 168: case 172:
@@ -436,6 +439,8 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
             EnterSwordFight();
         }
         return false;
+    case CallAlert:
+        return AcceptAlertCall(event);
     case CallCombatAlert:
         // Only plain soldiers answer; one already fighting takes the call without a change.
         if (GetRank() != 0)
