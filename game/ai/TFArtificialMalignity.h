@@ -182,6 +182,11 @@ public:
     // Sends each member of the group searching (CALL-INSTRUCTION).
     void InstructGroup();
 
+    // --- Reports to officers (TFArtificialMalignityTalks.cpp) ---
+    bool AdvanceReportSubstate(const TFStimulus* event);
+    // EVENT-SEES-SOLDIER: a soldier who runs to report and sees the officer calls him.
+    bool ReactToSeenSoldier(const TFStimulus* event);
+
     // --- Noises, arrows, bodies and shadows (TFArtificialMalignityNoticing.cpp) ---
     // EVENT-HEAR: the noise's place at word 0, its kind (1 to 13) at byte 16.
     void ReactToNoise(const TFStimulus* event);

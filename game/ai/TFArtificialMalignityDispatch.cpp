@@ -241,6 +241,9 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     case 119: case 120: case 124: case 125: case 126: case 128:
     case 129: case 130: case 132: case 140: case 141: case 248: case 252:
         return AdvanceSearchSubstate(&copy);
+    // Soldiers reporting to officers.
+    case 89: case 90: case 94: case 95: case 96: case 97: case 98: case 121: case 122: case 123:
+        return AdvanceReportSubstate(&copy);
     // An officer calling a group, its members coming and being sent searching.
     case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
         return AdvanceGroupSubstate(&copy);
@@ -441,6 +444,8 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         return false;
     case CallAlert:
         return AcceptAlertCall(event);
+    case EventSeesSoldier:
+        return ReactToSeenSoldier(event);
     case CallCombatAlert:
         // Only plain soldiers answer; one already fighting takes the call without a change.
         if (GetRank() != 0)

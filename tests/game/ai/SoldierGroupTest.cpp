@@ -152,3 +152,63 @@ TEST_F(AISoldierGroup, AMissingGuardsRouteIsSharedOut)
 }
 
 } // namespace
+
+namespace
+{
+
+bool WentThrough(const TFArtificialMalignity& s, u32 substate)
+{
+    for (const auto& e : s.eventHistory)
+        if (e.kind == TFArtificialIntelligence::HistoryStateChange && e.value == substate)
+            return true;
+    return false;
+}
+
+// A soldier who found a body runs to the officer, reports through real remarks, and the officer
+// takes the report and calls his group, the reporter among them.
+TEST_F(AISoldierGroup, ABodyIsReportedAndTheOfficerCallsTheGroup)
+{
+    LoadLevel({});
+    audio.endAtOnce = true;
+    TestSoldier* officer = Soldier(700, 500, 1);
+    TestSoldier* soldier = Soldier(400, 500);
+    soldier->reconReport.RaiseAlertPoint(4, At(300, 300));
+    ASSERT_TRUE(soldier->RunToOfficer(At(300, 300)));
+    EXPECT_EQ(soldier->substate, 121u);
+    TFStimulus seen(EventSeesSoldier);
+    seen.parameterKind = 3;
+    seen.SetElement(0, officer);
+    soldier->HandleEvent(&seen);
+    EXPECT_EQ(officer->substate, 123u) << "the officer waits for him";
+    EXPECT_EQ(soldier->substate, 122u);
+    soldier->SendEventToSelf(EventReachPoint);
+    EXPECT_TRUE(WentThrough(*soldier, 96));
+    EXPECT_TRUE(WentThrough(*soldier, 97)) << "a body tells an officer who knew nothing more";
+    EXPECT_EQ(officer->substate, 90u);
+    EXPECT_EQ(officer->reconReport.level, 4);
+    EXPECT_EQ(officer->targetLocation.x, 300.0f);
+    Fire(*officer);
+    EXPECT_EQ(officer->substate, 100u);
+    EXPECT_EQ(soldier->substate, 106u) << "the reporter joins the group";
+}
+
+// A report that tells nothing new is turned away with "Rompez!".
+TEST_F(AISoldierGroup, AReportOfNothingNewIsDismissed)
+{
+    audio.endAtOnce = true;
+    TestSoldier* officer = Soldier(700, 500, 1);
+    TestSoldier* soldier = Soldier(650, 500);
+    officer->reconReport.RaiseAlertPoint(5, At(0, 0));
+    soldier->reconReport.RaiseAlertPoint(1, At(10, 10));
+    soldier->otherPerson.Set(officer);
+    officer->otherPerson.Set(soldier);
+    officer->SetState(AIStateSeeking, 123);
+    soldier->SetState(AIStateSeeking, 96);
+    Fire(*soldier);
+    EXPECT_EQ(soldier->substate, 98u);
+    EXPECT_TRUE(WentThrough(*officer, 89));
+    Fire(*soldier);
+    EXPECT_NE(soldier->state, u32(AIStateSeeking));
+}
+
+} // namespace
