@@ -182,6 +182,12 @@ public:
     // Sends each member of the group searching (CALL-INSTRUCTION).
     void InstructGroup();
 
+    // --- Combat orders (TFArtificialMalignityOrders.cpp) ---
+    // Sends the plain soldiers who see the officer (within 500) at the enemy's place; true when
+    // one took the order.
+    bool GiveCombatOrders(const TFMapLocation& location);
+    bool AdvanceOrdersSubstate(const TFStimulus* event);
+
     // --- Reports to officers (TFArtificialMalignityTalks.cpp) ---
     bool AdvanceReportSubstate(const TFStimulus* event);
     // EVENT-SEES-SOLDIER: a soldier who runs to report and sees the officer calls him.
@@ -227,7 +233,6 @@ public:
     bool TryCoverArcher(u8 /*mode*/) { return false; }
     bool RunToLeaveMap() { return false; }
     bool StartRiderCharge() { return false; }
-    bool GiveCombatOrders(const TFMapLocation& /*location*/) { return false; }
     bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
     bool IsTooProudToAttack() { return false; }
     bool ChooseArcheryPoint(const TFMapLocation& /*location*/) { return false; }

@@ -241,6 +241,9 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     case 119: case 120: case 124: case 125: case 126: case 128:
     case 129: case 130: case 132: case 140: case 141: case 248: case 252:
         return AdvanceSearchSubstate(&copy);
+    // An officer's combat orders, and the way round to the enemy.
+    case 189: case 190: case 250: case 251:
+        return AdvanceOrdersSubstate(&copy);
     // Soldiers reporting to officers.
     case 89: case 90: case 94: case 95: case 96: case 97: case 98: case 121: case 122: case 123:
         return AdvanceReportSubstate(&copy);
