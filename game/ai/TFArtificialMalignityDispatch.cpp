@@ -449,6 +449,9 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         return AcceptAlertCall(event);
     case EventSeesSoldier:
         return ReactToSeenSoldier(event);
+    case 45: // CALL-PATROL-COORDINATE
+        MoveToFollowPoint(event->GetLocation(0));
+        return false;
     case CallCombatAlert:
         // Only plain soldiers answer; one already fighting takes the call without a change.
         if (GetRank() != 0)
