@@ -267,8 +267,9 @@ public:
     static i32 GetScriptCode(u32 id);
 
     // --- Frame step, timers, locks, posts and the alert level (TFArtificialIntelligenceFrame.cpp) ---
-    // The patrol chief's step, first in the NPC's tick (patrol groups have not landed: nothing).
-    void LeadPatrol() {}
+    // The patrol chief's step, first in the NPC's tick: the track every tick, the followers'
+    // places every eighth.
+    void LeadPatrol();
     // The AI's share of the NPC's tick once the human has moved and perceived: the busy edge, the
     // idle return to duty, the periodic check, the two timers, the timed emoticon and the
     // deferred events, or, while busy, locked or paused, the timers held back by a tick.
@@ -385,12 +386,17 @@ public:
     void SetWalkingStyle(u32 flags);
     bool WaypointHasActionCommand();
 
-    // --- Patrol groups (not landed: the chief leads nobody) ---
-    void FormPatrolGroup() {}
-    void ResolveGroupMembers() {}
-    void SetGroupFollowDirection(u16 /*direction*/) {}
-    void DisbandGroup() {}
-    void MoveToFollowPoint(const TFMapLocation& /*location*/) {}
+    // --- Patrol groups (TFArtificialIntelligencePatrol.cpp) ---
+    // Sorts the members the chief sees free into pairs by distance (groupListA); the others wait
+    // in groupListB.
+    void FormPatrolGroup();
+    // groupListC from missionList: indices into the level's soldiers.
+    void ResolveGroupMembers();
+    void SetFollowDirection(u32 direction);
+    void SetGroupFollowDirection(u16 direction);
+    void DisbandGroup();
+    // A follower's walk (or run, when far) to the place the chief gave him.
+    void MoveToFollowPoint(const TFMapLocation& location);
 
     // --- Queries of the owner ---
     bool IsSoldier() const;

@@ -148,29 +148,96 @@ public:
     u16 GetScriptedCount() const;
     bool IsFreeToAnswer(TFElement* other) const;
 
+    // --- Searching (TFArtificialMalignitySearch.cpp) ---
+    // A search round the place: a weighted draw of the level's seek points within the radius, an
+    // ambush point in the direction given (666: none) and the soldier's own points by the flags
+    // (0x01 second own point, 0x02 first own point at the place, 0x08 resume, 0x10 back to the
+    // officer after, 0x40 keep the watched element, 0x100 first point inside a building ahead).
+    void StartSeeking(const TFMapLocation& location, u32 radius, u32 flags, u32 direction);
+    void FindBuildingInDirection(TFMapLocation& location, u16 direction);
+    // Cheapest insertion into the seek route (the search's centre before its first point).
+    void InsertSeekRoutePoint(TFSeekPoint* point);
+    // The next suspect or seek point, or the end of the search; the result of the walk launched.
+    bool NextSeekPoint();
+    bool ActOnBodyFound(TFMapLocation location, u32 value);
+    void GiveUpSearch();
+    void StartLookingForCharly();
+    void StartSeekingBody(TFElement* body);
+    void StartSeekingNet(TFElement* body);
+    bool SeekNextBody();
+    // The searching substates' answers to completion events.
+    bool AdvanceSearchSubstate(const TFStimulus* event);
+    bool AdvanceBodySearchSubstate(const TFStimulus* event);
+    bool AdvanceRouteSearchSubstate(const TFStimulus* event);
+    // The seek point's look directions not behind the soldier, in random order.
+    void FillSeekDirections();
+
+    // --- Calling a group (TFArtificialMalignityGroup.cpp) ---
+    // Calls the free plain soldiers within 500 (at most 20) to gathering places and waits for
+    // them; flag 0x80 puts the call off. False when nobody answered.
+    bool CallGroup(const TFMapLocation& location, u32 flags);
+    // CALL-ALERT: an officer waits for the alerting soldier, a plain soldier joins the group.
+    bool AcceptAlertCall(const TFStimulus* event);
+    bool AdvanceGroupSubstate(const TFStimulus* event);
+    // Sends each member of the group searching (CALL-INSTRUCTION).
+    void InstructGroup();
+
+    // --- Combat orders (TFArtificialMalignityOrders.cpp) ---
+    // Sends the plain soldiers who see the officer (within 500) at the enemy's place; true when
+    // one took the order.
+    bool GiveCombatOrders(const TFMapLocation& location);
+    bool AdvanceOrdersSubstate(const TFStimulus* event);
+
+    // --- Reports to officers (TFArtificialMalignityTalks.cpp) ---
+    bool AdvanceReportSubstate(const TFStimulus* event);
+    // EVENT-SEES-SOLDIER: a soldier who runs to report and sees the officer calls him.
+    bool ReactToSeenSoldier(const TFStimulus* event);
+
+    // --- Noises, arrows, bodies and shadows (TFArtificialMalignityNoticing.cpp) ---
+    // EVENT-HEAR: the noise's place at word 0, its kind (1 to 13) at byte 16.
+    void ReactToNoise(const TFStimulus* event);
+    void ReactToArrow(const TFMapLocation& location);
+    void ReactToBody(TFElement* body);
+    void ReactToShadow(const TFMapLocation& location);
+    // The comrades who see him (or, for another, the soldier) hear that the missing one is back.
+    void AnnounceCharlyBack(TFElement* comrade);
+    // The end of watching a whistler: ask an officer, instruct a soldier, or search the place.
+    void DecideOnWhistle();
+    // The element that caused the latest event joins `objects`.
+    void FlushCause();
+
+    // --- Finding officers and soldiers (TFArtificialMalignityReports.cpp) ---
+    // The first available officer of the side in sight, unlocked, who has not the element in
+    // his list 1 / whose target location is exactly the place; null without one.
+    TFElementActorHuman* FindOfficerNotAware(TFElement* element);
+    TFElementActorHuman* FindOfficerAt(const TFMapLocation& location);
+    // The nearest combatant of the side within the distance (rank 3: any; flags 0x01 on duty,
+    // 0x02 on duty or about to look at a body); the later of equal distances.
+    TFElementActorHuman* FindNearestSoldier(u32 side, u16 maximum, u8 flags, u32 rank);
+    // An officer looks about for a soldier to instruct.
+    void LookForSoldiers(u32 mode);
+    // Learns from another report: flags 0x01 its bodies, 0x02 its missing guard, 0x04 its alert
+    // point when not below our own; the bodies it names leave detection list 1 in any case.
+    void MergeReport(const TFReconnaissanceReport& other, u8 flags);
+    // An officer takes a soldier's report (word 0 of the event) when it tells more than he knows.
+    bool AcceptSoldierReport(const TFStimulus* event, u8 onlyOverMissingGuard);
+    // The gathering places of a group in rows in front of the start, facing the direction; false
+    // at the first place that cannot be walked to straight from the start.
+    bool BuildGroupFormation(const VXGeoPoint2D& start, u16 direction, u16 count, TFIndexedList<TFMapLocation>& out);
+
     // --- Routines of behaviours still to come: nothing done, or failure ---
-    bool CallGroup(const TFMapLocation& /*location*/, u32 /*mode*/) { return false; }
-    void ReactToNoise(const TFStimulus* /*event*/) {}
-    void ReactToBody(TFElement* /*body*/) {}
     void ReactToObject(TFElement* /*object*/) {}
-    void ReactToArrow(const TFMapLocation& /*location*/) {}
-    void ReactToShadow(const TFMapLocation& /*location*/) {}
     void StartAppleReaction(const TFMapLocation& /*location*/) {}
     void StartBuildingFight() {}
     void AlertCiviliansAround() {}
-    void StartSeeking(const TFMapLocation& /*location*/, u32 /*radius*/, u32 /*mode*/, u32 /*value*/) {}
     bool TryCoverArcher(u8 /*mode*/) { return false; }
     bool RunToLeaveMap() { return false; }
     bool StartRiderCharge() { return false; }
-    bool GiveCombatOrders(const TFMapLocation& /*location*/) { return false; }
     bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
     bool IsTooProudToAttack() { return false; }
     bool ChooseArcheryPoint(const TFMapLocation& /*location*/) { return false; }
     TFElement* FindNearestShieldBearer() { return nullptr; }
     TFElement* ChooseArcheryTarget() { return nullptr; }
-    void NextSeekPoint() {}
-    bool SeekNextBody() { return false; }
-    void StartLookingForCharly() {}
     void ForgetNearbyMoney() {}
 
     // --- Fields: the working memory of the soldier's behaviours ---
@@ -267,6 +334,8 @@ private:
     static float SwordParameter(const TFElementActorHuman& human, i32 index);
 
     void LookOutForCharly();
+    // Steps 8 to 12 of a search: costs, ranking, crowding and the draw of the level's points.
+    void ChooseSeekPoints(u16 radius, u16 direction);
     void ReplayDeferredEvents();
     void RecoverBlockedMove(u8 phase);
 };

@@ -235,6 +235,21 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             blockedRetries = 0;
         HandleDefaultSubstate(&copy);
         return false;
+    // Searching: heard steps, seek points, watching, bodies, nets, the arrow, the missing comrade.
+    case 66: case 67: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 82: case 83: case 84:
+    case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
+    case 119: case 120: case 124: case 125: case 126: case 128:
+    case 129: case 130: case 132: case 140: case 141: case 248: case 252:
+        return AdvanceSearchSubstate(&copy);
+    // An officer's combat orders, and the way round to the enemy.
+    case 189: case 190: case 250: case 251:
+        return AdvanceOrdersSubstate(&copy);
+    // Soldiers reporting to officers.
+    case 89: case 90: case 94: case 95: case 96: case 97: case 98: case 121: case 122: case 123:
+        return AdvanceReportSubstate(&copy);
+    // An officer calling a group, its members coming and being sent searching.
+    case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
+        return AdvanceGroupSubstate(&copy);
     // Close combat.
     case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159: case 160:
     case 161: case 162: case 163: case 164: case 165: case 166: case 167: case 168: case 172:
@@ -429,6 +444,13 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
             personTarget.Set(event->GetElement(0));
             EnterSwordFight();
         }
+        return false;
+    case CallAlert:
+        return AcceptAlertCall(event);
+    case EventSeesSoldier:
+        return ReactToSeenSoldier(event);
+    case 45: // CALL-PATROL-COORDINATE
+        MoveToFollowPoint(event->GetLocation(0));
         return false;
     case CallCombatAlert:
         // Only plain soldiers answer; one already fighting takes the call without a change.

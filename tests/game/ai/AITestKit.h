@@ -69,6 +69,7 @@ public:
         return std::find(inSight.begin(), inSight.end(), element) != inSight.end();
     }
     bool IsAvailable() override { return available; }
+    bool IsAvailableToAI() override { return available; }
     u16 GetHandToHandLevel() const override { return level; }
     // Every entry of a list counts as marked.
     void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override

@@ -242,7 +242,8 @@ TEST_F(AISoldierCalls, BackToTheOfficerAndTheTowerGuardsCall)
         u32 substate;
         u16 severity;
     };
-    for (Case c : {Case{0, 121, 11}, {1, SubstateDefaultOnPost, 0}, {2, SubstateDefaultOnPost, 0}})
+    // The officer calls his group (the 8 of a call) but nobody here is free to come.
+    for (Case c : {Case{0, 121, 11}, {1, SubstateDefaultOnPost, 8}, {2, SubstateDefaultOnPost, 0}})
     {
         TestSoldier* guarded = Soldier(400, 500, c.rank);
         const TFStimulus call = Call(CallTowerGuardCallsMe, Place(800, 800), nullptr);

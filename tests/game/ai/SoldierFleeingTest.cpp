@@ -67,6 +67,7 @@ TEST_F(AISoldierFleeing, RunsEndAsTheirSubstatesSay)
         s->arrows = left;
         s->SendEvent(EventReachPoint);
         EXPECT_EQ(s->arrows, 20u) << left;
+        s->available = false; // not among those the caller below could alert
     }
 
     // Nobody to alert where he ran: the flight turns to a door.

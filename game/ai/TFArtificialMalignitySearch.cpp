@@ -1,0 +1,540 @@
+// Searching: the seek route round a place, walking it point by point, bodies and nets, the
+// missing comrade's route, and what a soldier does once a search has found or missed something.
+
+#include "game/ai/TFArtificialMalignity.h"
+
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSoldierProfile.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/elements/TFElementObject.h"
+#include "game/engine/TFEngine.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFHikingGuide.h"
+#include "game/world/TFPassageUser.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSeekLocation.h"
+#include "game/world/TFTacticLists.h"
+#include "game/world/TFWayPoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace
+{
+namespace soldier_search
+{
+
+constexpr u16 kNoDirection = 666;
+
+float Distance(float ax, float ay, float bx, float by)
+{
+    return std::hypot(ax - bx, ay - by);
+}
+
+bool InBuilding(const TFSector* sector)
+{
+    return sector && (sector->kind & TF_SECTOR_BUILDING);
+}
+
+TFSeekLocation RecordAt(const TFMapLocation& location, u16 direction)
+{
+    TFSeekLocation record;
+    record.point = VXGeoPoint2D(location.x, location.y);
+    record.sector = location.sector;
+    record.layer = location.layer;
+    record.direction = direction;
+    return record;
+}
+
+// A person the searcher takes a closer look at: anyone lying on the ground (posture 20). Beggars
+// count too once civilians know they beg.
+bool IsLyingOrBegging(const TFElementActorHuman& human)
+{
+    return human.GetPosture() == 20;
+}
+
+// The nets that hold a human. Nets do not land on the map yet: none holds anybody.
+std::vector<TFElement*> CollectHoldingNets(const TFElementActorHuman& /*human*/)
+{
+    return {};
+}
+
+// The ranking of StartSeeking, reused between calls: one vector, not a block per search.
+std::vector<std::pair<float, TFSeekPoint*>>& RankingScratch()
+{
+    static std::vector<std::pair<float, TFSeekPoint*>> scratch;
+    return scratch;
+}
+
+} // namespace soldier_search
+} // namespace
+
+void TFArtificialMalignity::StartSeeking(const TFMapLocation& location, u32 radiusValue, u32 flagsValue,
+                                         u32 directionValue)
+{
+    using namespace soldier_search;
+    // The place may be one of our own fields that this routine rewrites.
+    const TFMapLocation place = location;
+    const u16 radius = static_cast<u16>(radiusValue);
+    const u16 flags = static_cast<u16>(flagsValue);
+    const u16 direction = static_cast<u16>(directionValue);
+    TFElementActorHuman& actor = Actor();
+    StopActing();
+    owner->LookAt(nullptr);
+    if (actor.GetSide() == 0 || courage == 100)
+    {
+        ReturnToDuty(0);
+        return;
+    }
+    if (!(flags & 0x40))
+        SetWatchedElement(nullptr);
+    reactionSeverity = 5;
+    if (SeekNextBody())
+        return;
+    TFEngine* engine = TFEngine::GetInstance();
+    if (GetSkillValue() >= 30 && !fightTestFlag)
+    {
+        owner->ClearDetectables(5);
+        soughtActor.Set(nullptr);
+        if (engine)
+            for (TFElement* element : engine->actors.items)
+                if (TFElementActorHuman* human = HumanOf(element); human && IsLyingOrBegging(*human))
+                    owner->AddDetectable(human, 5);
+    }
+    seekFlags = flags;
+    seekTarget = place;
+    seekRoute.Clear();
+    if (radius != 0 && !fightTestFlag)
+        ChooseSeekPoints(radius, direction);
+    if (flags & 0x02)
+    {
+        if (flags & 0x100)
+            FindBuildingInDirection(seekTarget, direction);
+        if (direction != kNoDirection)
+            ownSeekPointA = std::make_unique<TFSeekPoint>(RecordAt(seekTarget, direction));
+        else
+            ownSeekPointA =
+                std::make_unique<TFSeekPoint>(RecordAt(seekTarget, 0), TFSeekPoint::RandomDirections{});
+        ownSeekPointA->id = TFSeekPoint::kOwnPointA;
+        seekRoute.InsertAt(ownSeekPointA.get(), 0);
+    }
+    if ((flags & 0x01) || seekRoute.IsEmpty())
+    {
+        ownSeekPointB = std::make_unique<TFSeekPoint>(RecordAt(seekTarget, 0), TFSeekPoint::RandomDirections{});
+        ownSeekPointB->id = TFSeekPoint::kOwnPointB;
+        seekRoute.Append(ownSeekPointB.get());
+    }
+    currentSeekPoint = nullptr;
+    if (!InBuilding(actor.GetPlacement().sector))
+    {
+        NextSeekPoint();
+        return;
+    }
+    // Inside a building the soldier first looks about from where he stands.
+    seekDirections.Clear();
+    SetState(AIStateSeeking, 75);
+    SetAITimer(3);
+}
+
+void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
+{
+    using namespace soldier_search;
+    const auto& points = TFTacticLists::SeekPoints();
+    const float reach = static_cast<float>(radius) * static_cast<float>(radius);
+    u32 n = 1;
+    TFSeekPoint* ahead = nullptr;
+    TFSeekPoint* flank = nullptr;
+    auto& ranking = RankingScratch();
+    ranking.clear();
+    for (const auto& owned : points)
+    {
+        TFSeekPoint* point = owned.get();
+        const float dx = point->x - seekTarget.x, dy = point->y - seekTarget.y;
+        float cost = dx * dx + dy * dy;
+        if (point->layer != seekTarget.layer)
+            cost += 100.0f * static_cast<float>(std::abs(static_cast<i32>(point->layer) - seekTarget.layer));
+        point->cost = cost;
+        if (cost < reach)
+            ++n;
+        if (direction != kNoDirection && point->layer == seekTarget.layer && cost < 65432.0f)
+        {
+            const u32 d = (VXGeoVector2D(dx, dy).GetDirection16(kIso) + 16u - direction % 16u) % 16u;
+            if ((d == 0 || d == 1 || d == 15) && (!ahead || cost < ahead->cost))
+                ahead = point;
+            else if ((d == 2 || d == 14) && (!flank || cost < flank->cost))
+                flank = point;
+        }
+        if (cost < 1000000.0f)
+            ranking.emplace_back(cost, point);
+    }
+    TFSeekPoint* ambush = ahead ? ahead : flank;
+    // Equal costs keep table order: the later point goes behind.
+    std::stable_sort(ranking.begin(), ranking.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!ranking.empty() && ranking.front().second->GetPercent() < 90)
+        seekFlags = static_cast<u16>(seekFlags & ~0x08);
+
+    float crowding = 1.0f;
+    if (TFEngine* engine = TFEngine::GetInstance())
+    {
+        const VXGeoPoint2D here = Actor().GetPlacement().mapPoint;
+        for (TFElement* element : engine->npcs.items)
+        {
+            if (element == &Actor())
+                continue;
+            TFArtificialMalignity* other = SoldierMindOf(element);
+            if (!other || other->alertLevel == 0)
+                continue;
+            if (VXGeoVector2D(here, element->GetPlacement().mapPoint).GetSquareLength(1.0f) >= 250000.0f)
+                continue;
+            crowding *= 1.2f;
+            if (other->substate >= 73 && other->substate <= 81 && (other->seekFlags & 0x08))
+                seekFlags = static_cast<u16>(seekFlags & ~0x08);
+        }
+    }
+    i32 count = static_cast<i32>(static_cast<float>(n) * crowding);
+    if (seekFlags & 0x08)
+        count = RandomSpread(0, static_cast<i16>(static_cast<float>(count) * 0.1f), static_cast<i16>(count));
+
+    std::vector<TFSeekPoint*> chosen;
+    float sum = 0.0f;
+    const float budget = static_cast<float>(count);
+    for (size_t next = 0; sum < budget && next < ranking.size(); ++next)
+    {
+        TFSeekPoint* point = ranking[next].second;
+        const u8 percent = point->GetPercent();
+        if (TFRandom::Next() % 100 >= percent)
+            continue;
+        const size_t at = TFRandom::Next() % (chosen.size() + 1);
+        chosen.insert(chosen.begin() + static_cast<std::ptrdiff_t>(at), point);
+        sum += static_cast<float>(static_cast<i8>(point->percent)) * 0.01f;
+    }
+    for (TFSeekPoint* point : chosen)
+        InsertSeekRoutePoint(point);
+    if (ambush)
+        seekRoute.InsertAt(ambush, 0);
+}
+
+void TFArtificialMalignity::FindBuildingInDirection(TFMapLocation& location, u16 direction)
+{
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    if (!grid)
+        return;
+    TFSector* standing = Actor().GetPlacement().sector;
+    const TFSector* ownBuilding = soldier_search::InBuilding(standing) ? standing : nullptr;
+    const auto* user = dynamic_cast<const TFPassageUser*>(&Actor());
+    float best = 300.0f;
+    const TFMapLocation* choice = nullptr;
+    TFMapLocation inner{0.0f, 0.0f, nullptr, 0};
+    for (TFSectorBuilding* house : grid->GetBuildings())
+    {
+        if (house->buildingType != 1 || house == ownBuilding || (user && !house->CanEnter(*user)))
+            continue;
+        for (TFPassage* passage : house->doors)
+        {
+            if (passage->kind != TFPassage::kDoor || static_cast<TFDoor*>(passage)->type != 1)
+                continue;
+            const bool aOutside = passage->sectorA != house;
+            TFSector* outerSector = aOutside ? passage->sectorA : passage->sectorB;
+            if (outerSector != location.sector)
+                continue;
+            const VXGeoPoint2D outer = aOutside ? passage->pointA : passage->pointB;
+            const VXGeoVector2D v(outer.x - location.x, outer.y - location.y);
+            const u32 r = (v.GetDirection16(kIso) + 16u - direction % 16u) % 16u;
+            const float norm = v.GetMaxNorm(1.0f);
+            if ((r == 0 || r == 1 || r == 15) && norm < best)
+            {
+                best = norm;
+                const VXGeoPoint2D in = aOutside ? passage->pointB : passage->pointA;
+                inner = TFMapLocation{in.x, in.y, aOutside ? passage->sectorB : passage->sectorA,
+                                      aOutside ? passage->layerB : passage->layerA};
+                choice = &inner;
+            }
+        }
+    }
+    if (choice)
+        location = inner;
+}
+
+void TFArtificialMalignity::InsertSeekRoutePoint(TFSeekPoint* point)
+{
+    using soldier_search::Distance;
+    if (!point)
+        return;
+    TFSeekPoint* last = nullptr;
+    for (TFSeekPoint* entry : seekRoute)
+        if (entry)
+            last = entry;
+    if (!last)
+    {
+        seekRoute.Append(point);
+        return;
+    }
+    float best = Distance(last->x, last->y, point->x, point->y);
+    if (last->layer != point->layer)
+        best += 100.0f * static_cast<float>(static_cast<i32>(point->layer) - static_cast<i32>(last->layer));
+    i32 position = seekRoute.GetCount();
+    float prevX = seekTarget.x, prevY = seekTarget.y;
+    u16 prevLayer = seekTarget.layer;
+    i32 index = 0;
+    for (TFSeekPoint* next : seekRoute)
+    {
+        if (next)
+        {
+            float cost = Distance(point->x, point->y, prevX, prevY) + Distance(next->x, next->y, point->x, point->y) -
+                         Distance(next->x, next->y, prevX, prevY);
+            if (point->layer != prevLayer)
+                cost += 200.0f;
+            if (point->layer != next->layer)
+                cost += 200.0f;
+            if (cost < best)
+            {
+                best = cost;
+                position = index;
+            }
+            prevX = next->x;
+            prevY = next->y;
+            prevLayer = next->layer;
+        }
+        ++index;
+    }
+    seekRoute.InsertAt(point, position);
+}
+
+bool TFArtificialMalignity::NextSeekPoint()
+{
+    for (;;)
+    {
+        if (currentSeekPoint)
+            currentSeekPoint->flag = 0;
+        reactionSeverity = 5;
+        while (!seekRoute.IsEmpty() && *seekRoute.GetAt(0) == nullptr)
+            seekRoute.RemoveAt(0);
+        if (!seekActors.IsEmpty())
+        {
+            const i32 last = seekActors.GetCount() - 1;
+            soughtActor = *seekActors.GetAt(last);
+            seekActors.RemoveAt(last);
+            if (!seekLocations.IsEmpty())
+            {
+                targetLocation = *seekLocations.GetAt(seekLocations.GetCount() - 1);
+                seekLocations.RemoveAt(seekLocations.GetCount() - 1);
+            }
+            SetState(AIStateSeeking, 79);
+            return MoveNear(targetLocation, 50, 1);
+        }
+        if (seekRoute.IsEmpty())
+        {
+            currentSeekPoint = nullptr;
+            // What the search was about, read before duty puts the report and flags away.
+            const bool plainSearch = reconReport.level <= 1 && !(seekFlags & 0x18);
+            ReturnToDuty(0);
+            if (plainSearch)
+                PlayRemark(45, 0);
+            return false;
+        }
+        currentSeekPoint = *seekRoute.GetAt(0);
+        seekRoute.RemoveAt(0);
+        if (currentSeekPoint->flag)
+            continue; // another searcher walks there; the mark is cleared by the next pass
+        if (static_cast<u32>(TFRandom::Next() % 100) >= currentSeekPoint->GetPercent())
+            continue;
+        currentSeekPoint->AddTime(50);
+        currentSeekPoint->flag = 1;
+        SetState(AIStateSeeking, 73);
+        SetEmoticon(2);
+        return MoveTo(currentSeekPoint->GetLocation(), (seekFlags & 0x04) ? 0 : 1, 1.0f);
+    }
+}
+
+bool TFArtificialMalignity::ActOnBodyFound(TFMapLocation location, u32 value)
+{
+    const u16 radius = profile && (profile->flags & 0x10) ? 150 : 300;
+    if (reconReport.level <= 4)
+        reconReport.RaiseAlertPoint(4, location);
+    switch (GetRank())
+    {
+    case 0:
+        if (CheckTemptation(10, 0) && !otherPerson.IsSet())
+        {
+            StartSeeking(location, radius, 0x29, 666);
+            return true;
+        }
+        if (RunToOfficer(location))
+            return true;
+        StartSeeking(location, radius, 0x21, 666);
+        return true;
+    case 1:
+        TurnToDirection(static_cast<u8>((Actor().GetPlacement().direction & 15) ^ 8), 0);
+        if (CallGroup(GetElementLocation(&Actor(), 1), 32))
+            return true;
+        StartSeeking(location, radius, 0x21, 666);
+        return true;
+    case 2:
+        StartSeeking(GetElementLocation(&Actor(), 1), radius, 0x21, 666);
+        return true;
+    default:
+        (void)value; // only the run to an officer would carry it, and it reads nothing of it
+        return false;
+    }
+}
+
+void TFArtificialMalignity::GiveUpSearch()
+{
+    PlayRemark(22, 0);
+    targetLocation = GetElementLocation(&Actor(), 1);
+    if (reconReport.level <= 3)
+        reconReport.RaiseAlertPoint(3, targetLocation);
+    TFElement* missing = watchedElement.Get();
+    TFArtificialIntelligence* missingMind = Of(missing);
+    if (missing)
+    {
+        reconReport.element.Set(missing);
+        reconReport.flag = 0;
+    }
+    crowdValue = Now();
+    if (TFArtificialMalignity* missingSoldier = SoldierMindOf(missing))
+        missingSoldier->officerCallFlag = 0;
+    const TFMapLocation here = GetElementLocation(&Actor(), 1);
+    if (GetRank() == 1 && CallGroup(here, 64))
+        return;
+    if (GetRank() == 0 && RunToOfficer(here))
+        return;
+    // A comrade on a route may be anywhere along it: the search stays close.
+    const u16 radius = missingMind && missingMind->onPath ? 200 : 400;
+    StartSeeking(here, radius, 0x42, 666);
+}
+
+void TFArtificialMalignity::StartLookingForCharly()
+{
+    SetEmoticon(2);
+    if (GetRank() == 1)
+    {
+        GiveUpSearch();
+        return;
+    }
+    PlayRemark(21, 0);
+    patrolLocations.clear();
+    macroRunning = 0;
+    reactionSeverity = 4;
+    seekFlagB = 1;
+    TFElement* missing = watchedElement.Get();
+    TFArtificialIntelligence* mind = Of(missing);
+    if (!missing || !mind)
+    {
+        ReturnToDuty(0);
+        return;
+    }
+    const TFWayPointSet* set = mind->onPath ? mind->path.GetSet() : nullptr;
+    const u32 n = set ? static_cast<u32>(set->size()) : 0;
+    if (n == 0)
+        // A comrade without waypoints is looked for at his post.
+        patrolLocations.push_back(std::make_unique<TFMapLocation>(mind->owner->GetPost()));
+    else
+    {
+        const TFMapLocation here = GetElementLocation(&Actor(), 1);
+        u32 nearest = 0;
+        float best = 65432.0f;
+        for (u32 i = 0; i < n; ++i)
+        {
+            const TFWayPoint& w = *(*set)[i];
+            const float norm = std::max(std::fabs(w.x - here.x), std::fabs(w.y - here.y));
+            if (norm < best)
+            {
+                best = norm;
+                nearest = i;
+            }
+        }
+        mind->path.SetCurrentWayPoint(static_cast<u8>(nearest));
+        const TFWayPoint& a = *(*set)[nearest];
+        const TFWayPoint& b = *(*set)[(nearest + 1) % n];
+        const VXGeoVector2D toA(a.x - here.x, a.y - here.y);
+        const VXGeoVector2D along(static_cast<float>(b.x - a.x), static_cast<float>(b.y - a.y));
+        const u32 start = toA.DotProduct(along) < 0.0f ? (nearest + 1) % n : nearest;
+        for (u32 k = 0; k < n; ++k)
+            patrolLocations.push_back(std::make_unique<TFMapLocation>(GetWayPointLocation((*set)[(start + k) % n].get())));
+    }
+    SetState(AIStateSeeking, 128);
+    SetAlertLevel(1, 0);
+    MoveTo(*patrolLocations.front(), patrolLocations.size() > 1 ? 0x401 : 1, 1.0f);
+}
+
+void TFArtificialMalignity::StartSeekingBody(TFElement* body)
+{
+    TFElementActorHuman* human = HumanOf(body);
+    if (!human)
+        return;
+    if (human->netCount != 0)
+    {
+        StartSeekingNet(body);
+        return;
+    }
+    thirdPerson.Set(body);
+    targetLocation = GetElementLocation(body, 0);
+    SetEmoticon(3);
+    SetState(AIStateSeeking, 110);
+    owner->LookAt(body);
+    MoveNear(targetLocation, 30, 1);
+    SetAITimer(10);
+}
+
+void TFArtificialMalignity::StartSeekingNet(TFElement* body)
+{
+    TFElementActorHuman* human = HumanOf(body);
+    if (!human)
+        return;
+    TFElement* net = nullptr;
+    double best = 4294967296.0;
+    std::vector<TFElement*> nets = soldier_search::CollectHoldingNets(*human);
+    if (nets.size() > human->netCount)
+        nets.resize(human->netCount);
+    for (TFElement* candidate : nets)
+    {
+        const double d = GetMaxNormDistanceTo(candidate);
+        if (d < best)
+        {
+            best = d;
+            net = candidate;
+        }
+    }
+    thirdPerson.Set(body);
+    objectTarget.Set(net);
+    TFMapLocation destination = GetElementLocation(body, 0);
+    u16 distance = 15;
+    TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+    if (net && grid &&
+        grid->CanMoveStraight(body->GetPlacement().mapPoint, net->GetPlacement().mapPoint, body->GetPlacement().layer,
+                              Actor().GetPlacement().GetFootprint(0)))
+    {
+        destination = GetElementLocation(net, 0);
+        // A net keeps walkers off by its radius: the soldier stops at arm's length beyond it.
+        const auto* object = dynamic_cast<const TFElementObject*>(net);
+        distance = static_cast<u16>(15.0f + (object ? object->GetObstacleRadius() : 0.0f));
+    }
+    SetState(AIStateSeeking, 111);
+    MoveNear(destination, distance, 1);
+    SetAITimer(10);
+}
+
+bool TFArtificialMalignity::SeekNextBody()
+{
+    while (!seenBodies.IsEmpty())
+    {
+        TFElementActorHuman* human = HumanOf(seenBodies.GetAt(0)->Get());
+        if (human && human->IsOutOfAction())
+            break;
+        seenBodies.RemoveAt(0);
+    }
+    if (seenBodies.IsEmpty())
+        return false;
+    TFElement* body = seenBodies.GetAt(0)->Get();
+    seenBodies.RemoveAt(0);
+    thirdPerson.Set(body);
+    StartSeekingBody(body);
+    return true;
+}

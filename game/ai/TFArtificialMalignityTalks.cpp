@@ -1,0 +1,263 @@
+// Soldiers reporting to officers: the run to the officer, the report by its gravity, the officer
+// taking it or sending the soldier off, and a searcher's return to report that he found nothing.
+
+#include "game/ai/TFArtificialMalignity.h"
+
+#include "game/characters/TFElementActorHuman.h"
+#include "game/engine/TFEngine.h"
+#include "game/world/TFPositionInterface.h"
+
+namespace
+{
+namespace soldier_talks
+{
+
+constexpr u32 kCallReport = 41;
+constexpr u32 kYourTalk1 = 62;
+constexpr u32 kYourTalk0 = 69;
+
+// Whether a report of priority p tells an officer who holds q more than he knows.
+bool TellsMore(i32 p, i32 q)
+{
+    switch (p)
+    {
+    case 1: case 3:
+        return q == 0;
+    case 2: case 4:
+        return q <= 1;
+    case 5:
+        return q <= 4;
+    default:
+        return false;
+    }
+}
+
+u32 ReportRemark(i32 priority)
+{
+    switch (priority)
+    {
+    case 2: case 4:
+        return 13;
+    case 3:
+        return 16;
+    case 5:
+        return 14;
+    default:
+        return 15;
+    }
+}
+
+} // namespace soldier_talks
+} // namespace
+
+bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
+{
+    using namespace soldier_talks;
+    const u32 id = event->eventId;
+    TFElementActorHuman& actor = Actor();
+    TFElement* partner = otherPerson.Get();
+    TFArtificialMalignity* partnerMind = SoldierMindOf(partner);
+    auto partnerIn = [&](std::initializer_list<u32> substates)
+    { return partnerMind && OneOf(partnerMind->substate, substates); };
+    auto tell = [&](u32 call)
+    {
+        if (partnerMind)
+            partnerMind->SendEventWithValue(call, &actor);
+    };
+    auto squaredTo = [](const TFMapLocation& a, const TFMapLocation& b)
+    { return VXGeoVector2D(a.x - b.x, a.y - b.y).GetSquareLength(1.0f); };
+    switch (substate)
+    {
+    case 89:
+        if (id == EventTimer || id == EventMyTalk1)
+            ReturnToDuty(0);
+        else if (id == kYourTalk1)
+            PlayRemark(64, 0x100);
+        break;
+    case 90:
+        if (id == EventTimer && !CallGroup(targetLocation, 0))
+            ReturnToDuty(0);
+        else if (id == EventMyTalk1)
+            tell(kYourTalk1);
+        else if (id == kYourTalk1)
+            PlayRemark(63, 0x102);
+        break;
+    case 94:
+        if (id == EventReachPoint)
+        {
+            if (partnerIn({88, 105}))
+            {
+                tell(kCallReport);
+                PlayRemark(19, 0x100);
+                SetState(AIStateSeeking, 95);
+                SetAITimer(100);
+            }
+            else
+                ReturnToDuty(0);
+        }
+        else if (id == EventTimer)
+        {
+            const TFEngine* engine = TFEngine::GetInstance();
+            const float sight = engine ? static_cast<float>(engine->sightRange) : 400.0f;
+            if (partnerIn({88, 105, 130}))
+                SetAITimer(20);
+            else if (squaredTo(officerLocation, GetElementLocation(&actor, 0)) < sight * sight)
+                ReturnToDuty(0);
+            else
+                SetAITimer(20);
+        }
+        break;
+    case 95:
+        if (id == EventTimer)
+        {
+            seekFlags = 0;
+            ReturnToDuty(0);
+        }
+        else if (id == EventMyTalk1)
+        {
+            tell(kYourTalk1);
+            SetAITimer(20);
+        }
+        break;
+    case 96:
+        if (id == EventTimer || id == EventMyTalk1)
+        {
+            const i32 q = partnerMind ? partnerMind->reconReport.level : 0;
+            if (TellsMore(reconReport.level, q))
+            {
+                tell(kCallReport);
+                tell(kYourTalk1);
+                SetState(AIStateSeeking, 97);
+                SetAITimer(100);
+            }
+            else
+            {
+                SetState(AIStateSeeking, 98);
+                tell(kCallReport);
+                SetAITimer(30);
+            }
+        }
+        break;
+    case 97:
+        if (id == EventDone)
+        {
+            SetState(AIStateSeeking, 98);
+            LookAtActor(partner, 0);
+            SetAITimer(30);
+        }
+        else if (id == EventTimer || id == kYourTalk1)
+        {
+            PlayRemark(17, 0);
+            LookAt(targetLocation);
+        }
+        break;
+    case 98:
+        if (id == EventTimer)
+        {
+            seekFlags = 0;
+            ReturnToDuty(0);
+        }
+        break;
+    case 121:
+        if (id == EventReachPoint)
+        {
+            if (partnerMind && (partnerMind->state == AIStateDefault || partnerIn({88, 105, 130})))
+            {
+                const TFMapLocation there = GetElementLocation(partner, 0);
+                if (squaredTo(there, GetElementLocation(&actor, 0)) <= 4900.0f)
+                {
+                    owner->ClearDetectables(3);
+                    SetState(AIStateSeeking, 122);
+                    SendEventToSelf(EventReachPoint);
+                }
+                else
+                {
+                    groupLocation = there;
+                    MoveNear(groupLocation, 70, 1);
+                }
+            }
+            else if (!RunToOfficer(targetLocation))
+                ReturnToDuty(0);
+        }
+        else if (id == EventTimer)
+        {
+            if (partner && squaredTo(GetElementLocation(partner, 0), groupLocation) > 4900.0f)
+            {
+                groupLocation = GetElementLocation(partner, 0);
+                MoveNear(groupLocation, 70, 1);
+            }
+            SetAITimer(50);
+        }
+        break;
+    case 122:
+        if (id == EventReachPoint)
+        {
+            if (partnerIn({88, 123, 130}))
+            {
+                SetState(AIStateSeeking, 96);
+                PlayRemark(ReportRemark(reconReport.level), 0x102);
+                SetAITimer(150);
+            }
+            else
+                ReturnToDuty(0);
+        }
+        else if (id == EventTimer)
+        {
+            if (partnerIn({88, 123, 130}))
+                SetAITimer(20);
+            else
+                ReturnToDuty(0);
+        }
+        else if (id == EventMyTalk0 && partnerIn({88, 123, 130}))
+            tell(kYourTalk0);
+        break;
+    case 123:
+        if (id == EventTimer)
+        {
+            if (partnerIn({96, 97, 98, 122}))
+            {
+                LookAtActor(partner, 0);
+                SetAITimer(20);
+            }
+            else
+                ReturnToDuty(0);
+        }
+        else if (id == kCallReport && !AcceptSoldierReport(event, 0))
+        {
+            SetState(AIStateSeeking, 89);
+            LookAtActor(partner, 0);
+            SetAITimer(30);
+        }
+        else if (id == kYourTalk0)
+            PlayRemark(62, 0);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool TFArtificialMalignity::ReactToSeenSoldier(const TFStimulus* event)
+{
+    TFElement* other = event->GetElement(0);
+    if (!(state == AIStateDefault || (state == AIStateSeeking && substate >= 115 && substate <= 121)))
+        return false;
+    // Officers calling a soldier to them come with the officer's instructions.
+    if (GetRank() != 0 || !other)
+        return false;
+    otherPerson.Set(other);
+    TFArtificialIntelligence* mind = Of(other);
+    TFStimulus call(CallAlert);
+    call.parameterKind = 3;
+    call.SetElement(0, &Actor());
+    if (mind && mind->HandleEvent(&call))
+    {
+        SetState(AIStateSeeking, 122);
+        PlayRemark(12, 0x1000);
+        MoveNear(GetElementLocation(other, 0), 70, 1);
+        SetAITimer(20);
+    }
+    else
+        ReturnToDuty(0);
+    return false;
+}

@@ -1,0 +1,69 @@
+// An officer's combat orders: who is sent, what the officer shows, and his wait afterwards.
+
+#include "AITestKit.h"
+
+namespace
+{
+
+class AISoldierOrders : public AIFixture
+{
+public:
+    TestSoldier* Soldier(float x, float y, u32 rank = 0)
+    {
+        TestSoldier* s = AddSoldier(x, y);
+        s->row.rank = rank;
+        s->SetState(AIStateDefault, SubstateDefaultOnPost);
+        return s;
+    }
+    TFMapLocation At(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
+};
+
+TEST_F(AISoldierOrders, SoldiersWhoSeeTheOfficerAreSent)
+{
+    TestSoldier* officer = Soldier(500, 500, 1);
+    TestSoldier* seeing = Soldier(550, 500);
+    TestSoldier* blind = Soldier(520, 500); // next to him, looking elsewhere
+    TestSoldier* fighting = Soldier(450, 500);
+    TestSoldier* otherOfficer = Soldier(500, 550, 1);
+    fighting->SetState(AIStateAttacking, 160);
+    for (TestSoldier* s : {seeing, fighting, otherOfficer})
+        s->inSight = {officer};
+    struct Case
+    {
+        float enemyX;
+        std::vector<u32> codes;
+    };
+    for (const Case& c : {Case{900, {26, 140, 119}}, Case{650, {119}}})
+    {
+        EndAllElements();
+        seeing->SetState(AIStateDefault, SubstateDefaultOnPost);
+        ASSERT_TRUE(officer->GiveCombatOrders(At(c.enemyX, 500))) << c.enemyX;
+        EXPECT_EQ(officer->substate, 189u);
+        EXPECT_EQ(LaunchedCodes(officer), c.codes) << "far: turn to the soldiers and gesture first";
+        EXPECT_EQ(seeing->substate, 140u);
+        EXPECT_EQ(blind->substate, u32(SubstateDefaultOnPost));
+        EXPECT_EQ(fighting->substate, 160u) << "a fighter takes it without a change";
+        EXPECT_EQ(otherOfficer->substate, u32(SubstateDefaultOnPost));
+    }
+
+    // Nobody to send: no show, no change.
+    TestSoldier* lonely = Soldier(100, 900, 1);
+    EXPECT_FALSE(lonely->GiveCombatOrders(At(300, 900)));
+    EXPECT_EQ(lonely->substate, u32(SubstateDefaultOnPost));
+}
+
+// After the orders he looks for the enemy: none in sight, he searches where it was.
+TEST_F(AISoldierOrders, AfterTheOrdersTheOfficerLooksForTheEnemy)
+{
+    TestSoldier* officer = Soldier(500, 500, 1);
+    officer->targetLocation = At(800, 500);
+    officer->SetState(AIStateAttacking, 189);
+    officer->SendEventToSelf(EventDone);
+    EXPECT_EQ(officer->substate, 190u);
+    EXPECT_EQ(officer->alertGiven, 1);
+    officer->SendEventToSelf(EventTimer);
+    EXPECT_EQ(officer->state, u32(AIStateSeeking));
+    EXPECT_EQ(officer->seekTarget.x, 800.0f);
+}
+
+} // namespace
