@@ -3,6 +3,7 @@
 #include "AITestKit.h"
 
 #include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSeekLocation.h"
 
 namespace
 {
