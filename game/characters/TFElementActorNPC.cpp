@@ -375,6 +375,16 @@ bool TFElementActorNPC::Serialize(VXFile& file)
     if (!(Transfer(file, health) && Transfer(file, arrows) && Transfer(file, money) && Transfer(file, listCounter) &&
           Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack)))
         return false;
+    // The scroll the NPC carries; archives before version 3 held a word that meant nothing.
+    if (file.IsReading() && file.GetVersion() < 3)
+    {
+        u32 dropped = 0;
+        if (!Transfer(file, dropped))
+            return false;
+        scroll = nullptr;
+    }
+    else if (!TFElement::SerializeElementPointer(file, scroll))
+        return false;
     u16 facing = viewCone.lastFacing;
     if (!Transfer(file, facing, npcNumber))
         return false;
@@ -399,8 +409,10 @@ bool TFElementActorNPC::Serialize(VXFile& file)
     for (u32 list = 0; list < 6; ++list)
         if (!SerializeDetectionList(file, list) || !Transfer(file, awareness[list]))
             return false;
-    if (!Transfer(file, peakAwareness, firstAlertList, reservedWords))
+    // The spare byte keeps whether a script made this NPC invisible to the others.
+    if (!Transfer(file, peakAwareness, firstAlertList, reservedWords, scriptInvisible))
         return false;
+    scriptInvisible = scriptInvisible ? 1 : 0;
     if (file.IsReading())
     {
         idleTicks = 0;

@@ -10,6 +10,8 @@
 #include <vector>
 
 class VXGeoPlane3D;
+class TFElementActorPC;
+class TFSequence;
 
 // The AI events that characters send (the AI's own names in the comments).
 enum TFNPCEvent : u32
@@ -79,6 +81,19 @@ public:
     u8 GetAIFlag() const override { return missionFlag > 100 ? 100 : missionFlag; }
     void CryOut() override;
     u32 GetAISubstate() const override { return substate; }
+
+    // --- Actions and offers (TFElementActorNPCActions.cpp, TFElementActorNPCOffers.cpp) ---
+    void ExecuteAction(TFSequenceElement* element, u32 codeOverride) override;
+    void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds) override;
+    bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;
+    u32 UpdateActionState(TFOrder* order) override;
+    u32 GetActionPriority(TFSequenceElement* element) override;
+    bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
+    TFElementSignal* GetInteraction(TFElement* actor) override;
+    bool Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor) override;
+    // A walking civilian with money, passed closely from behind by a PC facing it.
+    bool CanBeRobbedBy(TFElementActorPC* pc);
+    void Rob(TFElementActorPC* pc);
 
     // --- The host the AI sees ---
     TFElementActorHuman& GetHuman() override { return *this; }
@@ -206,6 +221,12 @@ public:
     static void BroadcastDetectable(TFElement* element, u32 list);
 
 private:
+    // The sprite's pixel test (the footprint before the NPC is first drawn).
+    bool PixelHit(const VXGeoPoint2D& point, u8 blipFlag) const;
+    // Starts a sequence for a PC acting on this NPC: a walk up to the NPC first when farther than
+    // the range, the slot in recording mode, the PC's action interrupted for a special click.
+    void StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range, u32 movementFlags);
+    void StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range, u32 movementFlags);
     float GetRecordVisibility(TFDetectable& record, u32 list, u16 phase);
     // One detection list in the savegame: a count, the records, each naming its element by its
     // place in the engine's list of every element (54321 none).

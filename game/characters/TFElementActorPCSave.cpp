@@ -62,12 +62,18 @@ bool TFElementActorPC::Serialize(VXFile& file)
     }
 
     if (!file.IsReading())
+    {
         portraitInBar = portrait ? portrait->inPartyBar : 0;
+        // The spare byte keeps whether a script made this PC invisible to the NPCs.
+        spareByte = scriptInvisible;
+    }
     if (!Transfer(file, selectable, startSlot, selectionFlashStarted, displayBytes[1], displayBytes[2], displayBytes[0],
                   pcInvulnerable, frozen, spareByte, afterimageCount, selectedAction, pendingAction, actionDisabled,
                   actionLocked, portraitInBar) ||
         !afterimagePoint.Serialize(file))
         return false;
+    if (file.IsReading())
+        scriptInvisible = spareByte ? 1 : 0;
     for (TFActionSlot& slot : slots)
     {
         if (!Transfer(file, slot.word, slot.kind, slot.markId, slot.useMode) ||

@@ -61,6 +61,20 @@ public:
     void SetSecondPartner(TFElement* partner) override;
     void SetAlertMode(u8 mode, u8 animate) override { RequestAlertMode(mode, static_cast<i8>(animate)); }
 
+    // --- Actions, orders and offers (TFElementActorSoldierActions.cpp) ---
+    void ExecuteAction(TFSequenceElement* element, u32 codeOverride) override;
+    void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds) override;
+    bool PrepareFromActionState(u32 allowedStates, TFSequenceElement* element) override;
+    bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;
+    bool PrepareActionState(u32 stateNeeds, TFSequenceElement* element) override;
+    u32 UpdateActionState(TFOrder* order) override;
+    u32 GetActionPriority(TFSequenceElement* element) override;
+    // A drunk soldier's walk swerves about its straight line.
+    void FinishMovement(TFSequenceElementMovement* walk) override;
+    TFElementSignal* GetInteraction(TFElement* actor) override;
+    bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
+    bool Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor) override;
+
     // The AI operations that both the NPC and the soldier AI answer: the soldier AI's.
     void PlayRemark(u32 remark, u32 flags) override { TFArtificialIntelligence::PlayRemark(remark, flags); }
 
@@ -79,5 +93,10 @@ public:
     u32 appleHitTime = 0;
 
 private:
+    // The walking orders in the alert stance (handled false when the stance does not apply).
+    u32 PlayAlertMovement(TFOrder* order, bool& handled);
+    // The lunge (order 156): it ends in a blow when the opponent stands within reach.
+    u32 LungeStep(TFOrder* order, bool first);
+    void BattleCry();
     bool ProfileFlag(u32 bit) const { return profile && (profile->flags >> bit & 1) != 0; }
 };

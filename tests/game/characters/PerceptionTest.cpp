@@ -342,6 +342,8 @@ TEST_F(Perception, SavedListsAndConeComeBack)
     viewer->viewCone.sweepAngle = 0.3f;
     viewer->peakAwareness = 105;
     viewer->firstAlertList = 2;
+    viewer->scroll = foe;
+    viewer->scriptInvisible = 1;
     // Savegames carry their format: these records are of the current one.
     auto save = [](TFElementActorNPC& npc) { return [&npc](VXFile& f) { f.SetVersion(40); return npc.Serialize(f); }; };
     const std::string bytes = SaveToBytes(dir, save(*viewer));
@@ -363,6 +365,8 @@ TEST_F(Perception, SavedListsAndConeComeBack)
     EXPECT_EQ(back.viewCone.sweepAngle, 0.3f);
     EXPECT_EQ(back.peakAwareness, 105);
     EXPECT_EQ(back.firstAlertList, 2u);
+    EXPECT_EQ(back.scroll, foe);
+    EXPECT_EQ(back.scriptInvisible, 1);
 
     // The same bytes read against a level that has fewer elements than the records name.
     std::vector<TFElement*> all = engine->allElements.items;

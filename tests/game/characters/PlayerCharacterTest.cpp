@@ -255,6 +255,7 @@ TEST_F(PlayerCharacterRecord, LoadsBackToTheSameBytesThroughTheRosterIndex)
         pc.knockOutLevel = 45;
         pc.fatigue = 9;
         pc.SetSlotKind(2, 1, 33);
+        pc.scriptInvisible = 1; // a script hid it from the NPCs
         member->SetHealth(64);
         bytes = Save(pc);
         ASSERT_FALSE(bytes.empty());
@@ -270,6 +271,7 @@ TEST_F(PlayerCharacterRecord, LoadsBackToTheSameBytesThroughTheRosterIndex)
               std::tuple(u16(4), 5u, 17, u16(45)));
     EXPECT_EQ(std::tuple(loaded.GetSlot(1).kind, loaded.GetSlot(1).markId), std::tuple(2u, 33));
     EXPECT_EQ(loaded.GetHealth(), 64);
+    EXPECT_EQ(loaded.scriptInvisible, 1);
     EXPECT_EQ(Save(loaded), bytes);
 }
 

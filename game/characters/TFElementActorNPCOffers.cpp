@@ -1,0 +1,265 @@
+// What an NPC offers a player character that points at it or acts on it: whether the pointer hits
+// it in each pointing mode, the interaction code it posts, the sequences it makes the PC run, and
+// the two ways a PC takes its belongings (its scroll, its money).
+
+#include "game/characters/TFElementActorNPC.h"
+
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <cmath>
+
+namespace
+{
+
+// Skills of the acting PC that open an NPC's offers.
+constexpr u32 kSkillRobMoney = 23;
+constexpr u32 kSkillTie = 27;
+constexpr u32 kSkillTakeUniform = 29;
+constexpr u32 kPostureCarried = 7;
+constexpr u32 kPostureRiding = 18;
+// The interface message that ends recording a slot.
+constexpr u32 kEndRecording = 6;
+
+bool OfferActorHasSkill(const TFElement* actor, u32 skill)
+{
+    const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
+    return pc && pc->HasSkill(skill);
+}
+
+bool SeveralPCsSelected()
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine && engine->selection.GetCount() > 1;
+}
+
+} // namespace
+
+bool TFElementActorNPC::PixelHit(const VXGeoPoint2D& point, u8 blipFlag) const
+{
+    // Not drawn yet (or no drawing at all): the footprint on the map stands in for the pixels.
+    if (renderSurface < 0 || !sprite)
+        return GetPlacement().GetBoundingBox().Contains(point);
+    return sprite->HitTest(point, static_cast<u32>(renderSurface), blipFlag);
+}
+
+bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
+{
+    if (!inWorld)
+        return false;
+    if (SeveralPCsSelected() && mode != 2 && mode != 5 && mode != 16)
+        return false;
+    const bool armed = TFMessenger::Instance().pendingAction != 0;
+    const bool out = IsOutOfAction();
+    const bool soldier = IsSoldier(this);
+    const bool living = !IsDead();
+    switch (mode)
+    {
+    case 2:
+        // The debug console's "DIES IRAE" switch would let the ambiance colour count; it is off.
+        return !blip && PixelHit(point, 0);
+    case 3:
+        if (scroll)
+        {
+            if (blip)
+                return TFElementActorHuman::HitTest(point, actor, mode);
+            if (!out)
+                return PixelHit(point, 0);
+        }
+        if (blip)
+            return TFElementActorHuman::HitTest(point, actor, mode);
+        if (money && out && !netCount && posture != kPostureCarried && OfferActorHasSkill(actor, kSkillRobMoney) &&
+            (!IsVIP() || (actor && actor->IsHero())))
+            return PixelHit(point, 0);
+        if (knockedOut && soldier && posture == 3 && GetSide() != 0 && !IsVIP() &&
+            OfferActorHasSkill(actor, kSkillTakeUniform))
+            return PixelHit(point, 0);
+        if (!knockedOut || IsDead() || posture == kPostureRiding || posture == kPostureCarried || IsRider() ||
+            IsVIP() || (GetSide() == 0 && Services().suppressBlips) || !OfferActorHasSkill(actor, kSkillTie))
+            return TFElementActorHuman::HitTest(point, actor, mode);
+        return PixelHit(point, 0);
+    case 4:
+        if (armed)
+        {
+            if (!blip && (!living || GetSide() == 0 || IsCivilian(this) || IsVIP()))
+                return false;
+            return PixelHit(point, blip);
+        }
+        if (blip || out || (soldier && GetSide() == 0))
+            return false;
+        return PixelHit(point, 0);
+    case 6:
+        if (armed)
+        {
+            if (!blip && (!living || GetSide() != 1 || IsRider() || IsVIP()))
+                return false;
+            return PixelHit(point, blip);
+        }
+        if (blip || out || GetSide() != 1 || IsVIP() || IsRider())
+            return false;
+        return PixelHit(point, 0);
+    case 7:
+    case 8:
+        if (armed)
+        {
+            if (!blip && (!soldier || GetSide() == 0 || !living || (mode == 8 && IsVIP())))
+                return false;
+            return PixelHit(point, blip);
+        }
+        if (blip || !soldier || GetSide() == 0 || out || (mode == 8 && IsVIP()))
+            return false;
+        return PixelHit(point, 0);
+    default:
+        return TFElementActorHuman::HitTest(point, actor, mode);
+    }
+}
+
+TFElementSignal* TFElementActorNPC::GetInteraction(TFElement* actor)
+{
+    u16 code = 0;
+    const bool awake = !IsDead() && !knockedOut;
+    if (awake && scroll)
+        code = 248;
+    else if (awake)
+        return TFElementActorHuman::GetInteraction(actor);
+    else if (money && OfferActorHasSkill(actor, kSkillRobMoney))
+        code = 112;
+    else if (knockedOut && posture == 3 && OfferActorHasSkill(actor, kSkillTakeUniform))
+        code = 65;
+    else if (knockedOut && OfferActorHasSkill(actor, kSkillTie))
+        code = 102;
+    else
+        return TFElementActorHuman::GetInteraction(actor);
+    signal.Post(code, 0, nullptr);
+    outlineRequested = 1;
+    outlineColorIndex = 0;
+    outlineWidth = 2;
+    return &signal;
+}
+
+void TFElementActorNPC::StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range,
+                                        u32 movementFlags)
+{
+    TFMessenger& messenger = TFMessenger::Instance();
+    const bool recording = messenger.groupSlotMode != 0;
+    TFSequenceManager* manager = TFElementActor::Manager();
+    if ((special && !recording) || !manager || (recording && messenger.valueWord >= TFElementActorPC::kSlotCount))
+    {
+        if (special && !recording)
+            pc->InterruptCurrentAction();
+        delete sequence;
+        return;
+    }
+    const VXGeoPoint2D from = pc->GetPlacement().mapPoint;
+    const VXGeoPoint2D to = GetPlacement().mapPoint;
+    TFSequence* first = sequence;
+    if (std::hypot(to.x - from.x, to.y - from.y) > range || pc->GetPlacement().sector != GetPlacement().sector)
+    {
+        const u32 walkStyle = pc->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
+        auto* approach = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, range, movementFlags);
+        first = new TFSequence();
+        approach->AddToSequence(first);
+        approach->heldSequence = sequence;
+    }
+    if (recording)
+    {
+        pc->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
+        TFButtonMessage end(kEndRecording, 0, 0);
+        messenger.Dispatch(end);
+        return;
+    }
+    manager->Launch(first);
+}
+
+void TFElementActorNPC::StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range,
+                                      u32 movementFlags)
+{
+    auto* sequence = new TFSequence();
+    element->AddToSequence(sequence);
+    StartPCSequence(pc, sequence, (flags & 8) != 0, range, movementFlags);
+}
+
+bool TFElementActorNPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)
+{
+    auto* pc = dynamic_cast<TFElementActorPC*>(actor);
+    if (!pc)
+        return TFElementActorHuman::Interact(point, flags, actor);
+    if (scroll)
+    {
+        // The PC and the NPC face each other while the scroll changes hands; a script that
+        // holds the NPC's mind keeps holding it.
+        const bool wasLocked = locked != 0;
+        auto* sequence = new TFSequence();
+        if (!wasLocked)
+            (new TFSequenceElement(1, 127, this))->AddToSequence(sequence);
+        (new TFSequenceElementTarget(1, 27, pc, this))->AddToSequence(sequence);
+        (new TFSequenceElementTarget(1, 27, this, pc))->AddToSequence(sequence);
+        if (!wasLocked)
+            (new TFSequenceElement(2, 128, this))->AddToSequence(sequence);
+        auto* take = new TFSequenceElementGeneric(2, 175, nullptr);
+        take->SetParamElement(40, scroll);
+        take->SetParamElement(41, pc);
+        take->SetParamElement(42, this);
+        take->AddToSequence(sequence);
+        StartPCSequence(pc, sequence, (flags & 8) != 0, 30.0f, 0x400);
+        return true;
+    }
+    if ((knockedOut || IsDead()) && posture != kPostureCarried && money && pc->HasSkill(kSkillRobMoney))
+    {
+        StartPCAction(pc, new TFSequenceElementTarget(1, 85, pc, this), flags,
+                      static_cast<float>(pc->GetAnimationReach(122)), 0x80000);
+        return true;
+    }
+    if (knockedOut && !blip && !IsDead() && IsSoldier(this) && !IsVIP() && posture == 3 &&
+        pc->HasSkill(kSkillTakeUniform))
+    {
+        StartPCAction(pc, new TFSequenceElementTarget(1, 69, pc, this), flags, 40.0f, 0x80000);
+        return true;
+    }
+    if (knockedOut && posture == 3 && pc->HasSkill(kSkillTie))
+    {
+        StartPCAction(pc, new TFSequenceElementTarget(1, 114, pc, this), flags,
+                      static_cast<float>(pc->GetAnimationReach(240)), 0x80000);
+        return true;
+    }
+    return TFElementActorHuman::Interact(point, flags, actor);
+}
+
+bool TFElementActorNPC::CanBeRobbedBy(TFElementActorPC* pc)
+{
+    if (!pc || robbed || state != AIStateDefault || IsSoldier(this) || money < 200)
+        return false;
+    const TFPositionInterface& mine = GetPlacement();
+    const TFPositionInterface& theirs = pc->GetPlacement();
+    // Only a walker: one standing still would feel the hand.
+    if (mine.destination == mine.mapPoint)
+        return false;
+    if (unmasked || mine.sector != theirs.sector)
+        return false;
+    VXGeoVector2D facing;
+    TFElementActor::GetFacingVector(facing);
+    const VXGeoVector2D v(mine.mapPoint.x + 20.0f * facing.x - theirs.mapPoint.x,
+                          mine.mapPoint.y + 20.0f * facing.y - theirs.mapPoint.y);
+    if (std::fabs(v.x) > 70.0f || std::fabs(v.y) > 70.0f)
+        return false;
+    const u32 turn = (v.GetDirection16(TFPositionInterface::kIsometricFactor) - theirs.direction + 16u) & 15u;
+    return turn == 15 || turn == 0 || turn == 1;
+}
+
+void TFElementActorNPC::Rob(TFElementActorPC* /*pc*/)
+{
+    // The gold coin that drops toward the PC is the thrown objects' (a hook until coins fly).
+    if (money >= 10)
+        money -= 10;
+    robbed = 1;
+}
