@@ -20,6 +20,13 @@ bool SightFinite(const VXGeoVector3D& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// Both points finite, tested at once: v - v is 0 for a finite v and NaN for an infinite or NaN one.
+bool SightBothFinite(const VXGeoVector3D& a, const VXGeoVector3D& b)
+{
+    const float sum = (a.x - a.x) + (a.y - a.y) + (a.z - a.z) + (b.x - b.x) + (b.y - b.y) + (b.z - b.z);
+    return sum == 0.0f;
+}
+
 // One point above the ground plane and the other below it; a point at 0 counts as either side.
 bool SightOnOppositeSides(const VXGeoVector3D& a, const VXGeoVector3D& b)
 {
@@ -69,10 +76,11 @@ SightCrossing SightCross(const VXGeoPoint2D& a, const VXGeoPoint2D& b, const TFS
     }
     // Clearly outside either edge's ends: rejected before dividing (signs are exact, and a
     // numerator beyond the denominator by this much divides to more than 1 however it rounds).
-    double nt = wx * sy - wy * sx, nu = wx * ry - wy * rx, d = denom;
-    if (d < 0.0)
-        nt = -nt, nu = -nu, d = -d;
-    if (nt < 0.0 || nu < 0.0 || nt > d * 1.000001 || nu > d * 1.000001)
+    // The sign is taken off by a multiplication (exact) and the tests joined bitwise: which way
+    // an edge runs and which test fails vary from edge to edge, and branches on them mispredict.
+    const double sign = denom < 0.0 ? -1.0 : 1.0;
+    const double nt = sign * (wx * sy - wy * sx), nu = sign * (wx * ry - wy * rx), d = std::fabs(denom);
+    if ((nt < 0.0) | (nu < 0.0) | (nt > d * 1.000001) | (nu > d * 1.000001))
         return SightCrossing::None;
     const double t = (wx * sy - wy * sx) / denom;
     const double u = (wx * ry - wy * rx) / denom;
@@ -94,8 +102,8 @@ struct SightReach
     }
     bool Misses(const TFSightPoint& p, const TFSightPoint& q) const
     {
-        return (p.x < minX) & (q.x < minX) | (p.x > maxX) & (q.x > maxX) | (p.y < minY) & (q.y < minY) |
-               (p.y > maxY) & (q.y > maxY);
+        return ((p.x < minX) & (q.x < minX)) | ((p.x > maxX) & (q.x > maxX)) | ((p.y < minY) & (q.y < minY)) |
+               ((p.y > maxY) & (q.y > maxY));
     }
     static constexpr float kMargin = 1e-2f;
     float minX, minY, maxX, maxY;
@@ -148,7 +156,7 @@ bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGe
     const VXGeoPoint2D a2(a.x, a.y), b2(b.x, b.y);
     const float a1 = a.z - SightTop(o, a.x, a.y), b1 = b.z - SightTop(o, b.x, b.y);
     const bool upA = a1 > 0.0f, upB = b1 > 0.0f;
-    if (upA && upB)
+    if (upA & upB)
         return false; // over the top
     float a2h = 0.0f, b2h = 0.0f;
     bool downA = false, downB = false;
@@ -293,26 +301,40 @@ void SightObstacleHits(TFSightObstacle* o, SightTraceLine& t, SightNearest& near
     const float a1 = from.z - SightTop(*o, from.x, from.y), b1 = to.z - SightTop(*o, to.x, to.y);
     const float a2h = from.z - SightBottom(*o, from.x, from.y), b2h = to.z - SightBottom(*o, to.x, to.y);
     const bool upA = a1 > 0.0f, upB = b1 > 0.0f, downA = a2h < 0.0f, downB = b2h < 0.0f;
-    if ((upA && upB) || (downA && downB))
+    if ((upA & upB) | (downA & downB))
         return;
     const size_t count = o->points.size();
-    for (size_t k = 0; k < count; ++k)
+    const TFSightPoint* points = o->points.data();
+    // Only faces turned toward the start are entered: those within the segment's reach are
+    // found first, 32 at a time and without a branch each, then tested in their order.
+    for (size_t base = 0; base < count; base += 32)
     {
-        const TFSightPoint& e0 = o->points[k == 0 ? count - 1 : k - 1];
-        const TFSightPoint& e1 = o->points[k];
-        const float ex = e1.x - e0.x, ey = e1.y - e0.y;
-        // Only faces turned toward the start are entered.
-        if (static_cast<double>(ex) * t.d.y - static_cast<double>(ey) * t.d.x <= 0.0 || t.reach.Misses(e0, e1))
-            continue;
-        VXGeoPoint2D q;
-        if (SightCross(t.a2, t.b2, e0, e1, q) != SightCrossing::Point)
-            continue;
-        const float z = t.line.At(q);
-        if (SightTop(*o, q.x, q.y) >= z && SightBottom(*o, q.x, q.y) <= z)
+        u32 entered = 0;
+        const size_t last = std::min(count, base + 32);
+        for (size_t k = base; k < last; ++k)
         {
-            const float length = std::sqrt(ex * ex + ey * ey);
-            nearest.Consider(SightHit{VXGeoVector3D(q.x, q.y, z), o, TF_HIT_EDGE,
-                                      VXGeoVector3D(ey / length, -ex / length, 0.0f)});
+            const TFSightPoint& e0 = points[k == 0 ? count - 1 : k - 1];
+            const TFSightPoint& e1 = points[k];
+            const float ex = e1.x - e0.x, ey = e1.y - e0.y;
+            const bool facing = static_cast<double>(ex) * t.d.y - static_cast<double>(ey) * t.d.x > 0.0;
+            entered |= static_cast<u32>(facing & !t.reach.Misses(e0, e1)) << (k - base);
+        }
+        for (; entered != 0; entered &= entered - 1)
+        {
+            const size_t k = base + static_cast<size_t>(__builtin_ctz(entered));
+            const TFSightPoint& e0 = points[k == 0 ? count - 1 : k - 1];
+            const TFSightPoint& e1 = points[k];
+            VXGeoPoint2D q;
+            if (SightCross(t.a2, t.b2, e0, e1, q) != SightCrossing::Point)
+                continue;
+            const float z = t.line.At(q);
+            if (SightTop(*o, q.x, q.y) >= z && SightBottom(*o, q.x, q.y) <= z)
+            {
+                const float ex = e1.x - e0.x, ey = e1.y - e0.y;
+                const float length = std::sqrt(ex * ex + ey * ey);
+                nearest.Consider(SightHit{VXGeoVector3D(q.x, q.y, z), o, TF_HIT_EDGE,
+                                          VXGeoVector3D(ey / length, -ex / length, 0.0f)});
+            }
         }
     }
     if (upA && !upB)
@@ -477,7 +499,7 @@ bool TFFastFindGrid::IsLineOfSightFreeInList(const VXGeoVector3D& a, const VXGeo
 
 bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector3D& b, u32 mask)
 {
-    if (!SightFinite(a) || !SightFinite(b) || SightOnOppositeSides(a, b))
+    if (!SightBothFinite(a, b) || SightOnOppositeSides(a, b))
         return false;
     if (m_sightCache.empty())
         m_sightCache.resize(kSightCacheSlots);

@@ -52,19 +52,32 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
                 }
             for (u32 list = 0; list < 4; ++list)
             {
-                m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
+                std::vector<BlockQuad>& quads = m_blockQuads[list];
+                m_blockStart[list].push_back(static_cast<u32>(quads.size()));
+                u32 lane = 4;
                 for (u32 i : inBlock)
                 {
                     // A box that is not valid meets nothing; should it become valid, the
                     // obstacle counts as moved and the walk goes by the exact cells.
                     const TFSightObstacle& o = *m_obstacles[i];
-                    if ((o.kind & list) == list && o.groundBox.IsValid())
-                        m_blockItems[list].push_back(NearBox(o, i));
+                    if ((o.kind & list) != list || !o.groundBox.IsValid())
+                        continue;
+                    if (lane == 4)
+                    {
+                        quads.push_back(EmptyQuad());
+                        lane = 0;
+                    }
+                    const BlockItem item = NearBox(o, i);
+                    BlockQuad& quad = quads.back();
+                    quad.minX[lane] = item.minX, quad.maxX[lane] = item.maxX;
+                    quad.minY[lane] = item.minY, quad.maxY[lane] = item.maxY;
+                    quad.index[lane] = i;
+                    ++lane;
                 }
             }
         }
     for (u32 list = 0; list < 4; ++list)
-        m_blockStart[list].push_back(static_cast<u32>(m_blockItems[list].size()));
+        m_blockStart[list].push_back(static_cast<u32>(m_blockQuads[list].size()));
     const float limitX = static_cast<float>(m_width) * 64.0f, limitY = static_cast<float>(m_height) * 64.0f;
     for (u32 i = 0; i < m_obstacles.size(); ++i)
     {
@@ -77,6 +90,19 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
     CopyEntries();
     m_builtEntries = m_entries;
     m_moved = false;
+}
+
+TFSightCellIndex::BlockQuad TFSightCellIndex::EmptyQuad()
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    BlockQuad quad;
+    for (u32 lane = 0; lane < 4; ++lane)
+    {
+        quad.minX[lane] = quad.minY[lane] = inf;
+        quad.maxX[lane] = quad.maxY[lane] = -inf;
+        quad.index[lane] = 0;
+    }
+    return quad;
 }
 
 TFSightCellIndex::BlockItem TFSightCellIndex::NearBox(const TFSightObstacle& o, u32 index)
@@ -104,7 +130,7 @@ void TFSightCellIndex::Clear()
     for (u32 list = 0; list < 4; ++list)
     {
         m_blockStart[list].clear();
-        m_blockItems[list].clear();
+        m_blockQuads[list].clear();
     }
     m_blockWidth = m_blockHeight = 0;
     m_outside.clear();
@@ -114,10 +140,8 @@ void TFSightCellIndex::Clear()
     m_stamp = 0;
 }
 
-void TFSightCellIndex::Refresh(u32 generation)
+void TFSightCellIndex::RefreshEntries(u32 generation)
 {
-    if (generation == m_generation)
-        return;
     m_generation = generation;
     CopyEntries();
     m_moved = false;
@@ -140,14 +164,10 @@ void TFSightCellIndex::CopyEntries()
     }
 }
 
-void TFSightCellIndex::BeginQuery()
+void TFSightCellIndex::RestartStamps()
 {
-    if (++m_stamp == 0)
-    {
-        // After a wrap an old mark could carry the new number.
-        std::fill(m_seen.begin(), m_seen.end(), 0u);
-        m_stamp = 1;
-    }
+    std::fill(m_seen.begin(), m_seen.end(), 0u);
+    m_stamp = 1;
 }
 
 bool TFSightCellIndex::CoversSegment(const VXGeoSegment2D& s) const
@@ -158,12 +178,14 @@ bool TFSightCellIndex::CoversSegment(const VXGeoSegment2D& s) const
     return IsBuilt() && inside(s.p1) && inside(s.p2);
 }
 
-bool TFSightCellIndex::CoversNear(const VXGeoSegment2D& s) const
+bool TFSightCellIndex::CoversNearEdge(const VXGeoSegment2D& s) const
 {
     if (!IsBuilt())
         return false;
-    auto inRange = [](const VXGeoPoint2D& p) { return p.x >= 0.0f && p.y >= 0.0f && p.x < 32768.0f && p.y < 32768.0f; };
-    if (!inRange(s.p1) || !inRange(s.p2))
+    auto inRange = [](const VXGeoPoint2D& p) {
+        return (p.x >= 0.0f) & (p.y >= 0.0f) & (p.x < 32768.0f) & (p.y < 32768.0f);
+    };
+    if (!(inRange(s.p1) & inRange(s.p2)))
         return false;
     const float limitX = static_cast<float>(m_width) * 64.0f, limitY = static_cast<float>(m_height) * 64.0f;
     const float minX = std::min(s.p1.x, s.p2.x), maxX = std::max(s.p1.x, s.p2.x);

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstddef>
 #include <vector>
 
@@ -42,9 +46,17 @@ public:
     void Clear();
     bool IsBuilt() const { return !m_cellStart.empty(); }
     // Copies the boxes, kinds and switches again when the generation is not the one copied.
-    void Refresh(u32 generation);
+    void Refresh(u32 generation)
+    {
+        if (generation != m_generation)
+            RefreshEntries(generation);
+    }
     // Starts a query: from now on each obstacle is handed out at most once.
-    void BeginQuery();
+    void BeginQuery()
+    {
+        if (++m_stamp == 0)
+            RestartStamps();
+    }
 
     // Whether both ends lie in cells of the grid within 16-bit coordinates, where a point's cell
     // is its coordinates divided by 64 and no clamping or wrapping can change which one it is.
@@ -52,7 +64,18 @@ public:
     // Whether VisitAlong serves the segment: both ends within 16-bit coordinates, not below 0,
     // and either within the grid or beyond it only where no obstacle reaches out of the grid
     // (the cells never list what lies beyond them, so there the blocks' answer could differ).
-    bool CoversNear(const VXGeoSegment2D& s) const;
+    bool CoversNear(const VXGeoSegment2D& s) const
+    {
+        // Most segments lie within the grid: that case needs no call.
+        const float minX = std::min(s.p1.x, s.p2.x), maxX = std::max(s.p1.x, s.p2.x);
+        const float minY = std::min(s.p1.y, s.p2.y), maxY = std::max(s.p1.y, s.p2.y);
+        // The grid's size is 0 until built, so that an index not built covers nothing here.
+        const float limitX = std::min(static_cast<float>(m_width) * 64.0f, 32768.0f);
+        const float limitY = std::min(static_cast<float>(m_height) * 64.0f, 32768.0f);
+        if ((minX >= 0.0f) & (minY >= 0.0f) & (maxX < limitX) & (maxY < limitY))
+            return true;
+        return CoversNearEdge(s);
+    }
 
     // Hands each obstacle of the cell (row-major index of layer 0) not yet handed out in this
     // query, switched on, of the kind mask (all of its bits) and whose ground box meets the
@@ -88,8 +111,20 @@ private:
         float minX, minY, maxX, maxY;
         u32 index;
     };
+    // Four of a block's items side by side, so that one comparison tests all four boxes; a
+    // block's last quad is filled up with empty boxes (min +inf, max -inf) that meet nothing.
+    struct alignas(16) BlockQuad
+    {
+        float minX[4], maxX[4], minY[4], maxY[4];
+        u32 index[4];
+    };
     // The box of an obstacle's ground box and outline together.
     static BlockItem NearBox(const TFSightObstacle& o, u32 index);
+    static BlockQuad EmptyQuad();
+    void RefreshEntries(u32 generation);
+    bool CoversNearEdge(const VXGeoSegment2D& s) const;
+    // After the stamp wrapped, an old mark could carry the new number.
+    void RestartStamps();
     void CopyEntries();
     // VXGeoBoundingBox2D::IntersectsSegment on the packed box, step for step, without a call.
     static bool BoxMeetsSegment(const Entry& e, const Query& q);
@@ -116,9 +151,9 @@ private:
     std::vector<u32> m_cellStart;
     std::vector<u32> m_cellItems;
     // Blocks list their obstacles four times: all of them, and those of kind bits 1, 2 and 3,
-    // the masks that lines of sight ask with.
+    // the masks that lines of sight ask with; runs count quads.
     std::vector<u32> m_blockStart[4];
-    std::vector<BlockItem> m_blockItems[4];
+    std::vector<BlockQuad> m_blockQuads[4];
     std::vector<u32> m_seen;
     u32 m_stamp = 0;
 };
@@ -141,26 +176,27 @@ inline bool TFSightCellIndex::VisitRun(const u32* first, const u32* last, const 
 
 inline bool TFSightCellIndex::BoxMeetsSegment(const Entry& e, const Query& q)
 {
-    if (!e.valid || q.maxX < e.minX || q.minX > e.maxX || q.maxY < e.minY || q.minY > e.maxY)
+    // Bitwise rather than short-circuit: the outcomes vary from box to box, and branches on
+    // them are mispredicted more often than not.
+    if (!e.valid | (q.maxX < e.minX) | (q.minX > e.maxX) | (q.maxY < e.minY) | (q.minY > e.maxY))
         return false;
     const VXGeoPoint2D& a = q.segment.p1;
     const VXGeoPoint2D& b = q.segment.p2;
-    auto contains = [&](const VXGeoPoint2D& p) { return e.minX <= p.x && p.x <= e.maxX && e.minY <= p.y && p.y <= e.maxY; };
-    if (contains(a) || contains(b))
+    auto contains = [&](const VXGeoPoint2D& p) {
+        return (e.minX <= p.x) & (p.x <= e.maxX) & (e.minY <= p.y) & (p.y <= e.maxY);
+    };
+    if (contains(a) | contains(b))
         return true;
-    if ((a.x == b.x && (a.x < e.minX || a.x > e.maxX)) || (a.y == b.y && (a.y < e.minY || a.y > e.maxY)))
-        return false;
+    // (A vertical or horizontal segment beside the box was rejected with the boxes above.)
     // The line meets the box unless all four corners lie strictly on one side of it.
     auto side = [&](float qx, float qy) {
         return q.dx * (static_cast<double>(qy) - a.y) - q.dy * (static_cast<double>(qx) - a.x);
     };
-    const double c0 = side(e.minX, e.minY);
-    if (c0 == 0.0)
-        return true;
-    const double c1 = side(e.maxX, e.minY), c2 = side(e.maxX, e.maxY), c3 = side(e.minX, e.maxY);
-    if (c0 > 0.0)
-        return c1 <= 0.0 || c2 <= 0.0 || c3 <= 0.0;
-    return c1 >= 0.0 || c2 >= 0.0 || c3 >= 0.0;
+    const double c0 = side(e.minX, e.minY), c1 = side(e.maxX, e.minY), c2 = side(e.maxX, e.maxY),
+                 c3 = side(e.minX, e.maxY);
+    const bool allAbove = (c0 > 0.0) & (c1 > 0.0) & (c2 > 0.0) & (c3 > 0.0);
+    const bool allBelow = (c0 < 0.0) & (c1 < 0.0) & (c2 < 0.0) & (c3 < 0.0);
+    return !(allAbove | allBelow);
 }
 
 template <typename F> inline bool TFSightCellIndex::VisitCell(u32 cell, const Query& q, u32 mask, F visit)
@@ -185,57 +221,66 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
     // Far wider than the rounding of a row's ends at 16-bit coordinates.
     constexpr double kMargin = 1e-3;
     const u32 list = mask <= 3 ? mask : 0;
-    const BlockItem* items = m_blockItems[list].data();
+    const BlockQuad* quads = m_blockQuads[list].data();
     const u32* starts = m_blockStart[list].data();
     TFSightObstacle* const* obstacles = m_obstacles.data();
     const Entry* entries = m_entries.data();
     u32* seen = m_seen.data();
     const u32 stamp = m_stamp;
-    // The obstacles of a row near the segment's part, gathered without a branch per obstacle
-    // (most of a row's obstacles lie away from the segment), then tested one by one.
-    constexpr u32 kChunk = 32;
-    u32 near[kChunk];
+    const bool oneRow = y0 == y1;
     for (i32 by = y0; by <= y1; ++by)
     {
         // The part of the segment within the row; the ends are not below 0, so truncation is
-        // the floor, and a margin below 0 truncates to column 0.
-        double lo = q.minX, hi = q.maxX, top = q.minY, bottom = q.maxY;
-        if (y0 != y1)
-        {
-            top = std::max(by * kBlock, top);
-            bottom = std::min((by + 1) * kBlock, bottom);
-            const double xa = a.x + (top - a.y) * slope, xb = a.x + (bottom - a.y) * slope;
-            lo = std::min(xa, xb);
-            hi = std::max(xa, xb);
-        }
+        // the floor, and a margin below 0 truncates to column 0. Chosen rather than branched
+        // on: whether a segment crosses rows varies from query to query.
+        const double rowTop = std::max(by * kBlock, static_cast<double>(q.minY));
+        const double rowBottom = std::min((by + 1) * kBlock, static_cast<double>(q.maxY));
+        const double xa = a.x + (rowTop - a.y) * slope, xb = a.x + (rowBottom - a.y) * slope;
+        double lo = oneRow ? q.minX : std::min(xa, xb);
+        double hi = oneRow ? q.maxX : std::max(xa, xb);
+        double top = oneRow ? q.minY : rowTop;
+        double bottom = oneRow ? q.maxY : rowBottom;
         lo -= kMargin, hi += kMargin, top -= kMargin, bottom += kMargin;
         const i32 c0 = std::max(x0, static_cast<i32>(lo * (1.0 / kBlock)));
         const i32 c1 = std::min(x1, static_cast<i32>(hi * (1.0 / kBlock)));
         if (c0 > c1)
             continue;
         // The row's blocks from c0 to c1 list their obstacles one after the other: one run for
-        // the row, tested against the box of the segment's part within the row.
+        // the row, tested against the box of the segment's part within the row, in single
+        // precision widened by more than its rounding (at most 0.002 at 16-bit coordinates).
+        constexpr double kWiden = 1e-2;
+        const float loF = static_cast<float>(lo - kWiden), hiF = static_cast<float>(hi + kWiden);
+        const float topF = static_cast<float>(top - kWiden), bottomF = static_cast<float>(bottom + kWiden);
         const u32 row = static_cast<u32>(by) * m_blockWidth;
-        const BlockItem* it = items + starts[row + static_cast<u32>(c0)];
-        const BlockItem* const end = items + starts[row + static_cast<u32>(c1) + 1];
-        while (it != end)
+        const BlockQuad* it = quads + starts[row + static_cast<u32>(c0)];
+        const BlockQuad* const end = quads + starts[row + static_cast<u32>(c1) + 1];
+#if defined(__SSE2__)
+        const __m128 vlo = _mm_set1_ps(loF), vhi = _mm_set1_ps(hiF);
+        const __m128 vtop = _mm_set1_ps(topF), vbottom = _mm_set1_ps(bottomF);
+#endif
+        for (; it != end; ++it)
         {
-            const BlockItem* const stop = it + std::min<std::ptrdiff_t>(end - it, kChunk);
-            u32 count = 0;
-            for (; it != stop; ++it)
+#if defined(__SSE2__)
+            const __m128 inX = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(it->minX), vhi), _mm_cmpge_ps(_mm_load_ps(it->maxX), vlo));
+            const __m128 inY =
+                _mm_and_ps(_mm_cmple_ps(_mm_load_ps(it->minY), vbottom), _mm_cmpge_ps(_mm_load_ps(it->maxY), vtop));
+            u32 bits = static_cast<u32>(_mm_movemask_ps(_mm_and_ps(inX, inY)));
+#else
+            u32 bits = 0;
+            for (u32 k = 0; k < 4; ++k)
+                bits |= static_cast<u32>((it->minX[k] <= hiF) & (it->maxX[k] >= loF) & (it->minY[k] <= bottomF) &
+                                         (it->maxY[k] >= topF))
+                        << k;
+#endif
+            while (bits != 0)
             {
-                near[count] = it->index;
-                count += static_cast<u32>((it->minX <= hi) & (it->maxX >= lo) & (it->minY <= bottom) &
-                                          (it->maxY >= top));
-            }
-            for (u32 k = 0; k < count; ++k)
-            {
-                const u32 i = near[k];
+                const u32 i = it->index[__builtin_ctz(bits)];
+                bits &= bits - 1;
                 if (seen[i] == stamp)
                     continue;
                 seen[i] = stamp;
                 const Entry& e = entries[i];
-                if (e.enabled && (e.kind & mask) == mask && BoxMeetsSegment(e, q) && visit(obstacles[i]))
+                if ((e.enabled != 0) & ((e.kind & mask) == mask) && BoxMeetsSegment(e, q) && visit(obstacles[i]))
                     return true;
             }
         }
