@@ -35,8 +35,6 @@ public:
         std::filesystem::current_path(folder);
         platform::FileSystem::ForgetListings();
         TFRandom::Seed(1);
-        m_saveClock = TFArtificialIntelligence::SaveClock();
-        TFArtificialIntelligence::SaveClock() = [] { return 1984u; };
         TFFontManager::Instance();
         frameHolder = std::make_unique<TFFrameHolder>();
         g_startupRecord.Fill();
@@ -60,7 +58,6 @@ public:
         g_startupRecord = m_record;
         TFEngine::ProfileGraphics() = m_graphics;
         TFRandom::Seed(m_random);
-        TFArtificialIntelligence::SaveClock() = m_saveClock;
         std::filesystem::current_path(m_previous);
         platform::FileSystem::ForgetListings();
     }
@@ -97,5 +94,4 @@ private:
     TFStartupRecord m_record;
     TFGraphicConfig m_graphics;
     u32 m_random = 0;
-    std::function<u32()> m_saveClock;
 };
