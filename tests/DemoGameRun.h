@@ -22,9 +22,8 @@
 #include <string>
 
 // The running game over a copy of the demo data, started in the program entry's order at 640 x 480
-// with scripts on and TFRandom seeded with 1, and savegames seeded from a fixed clock (so that a
-// save gives the same bytes whenever it is made): it enters the folder and puts back the folder,
-// the start-up record, the graphics profile, the save clock and the random state when it goes.
+// with scripts on and TFRandom seeded with 1: it enters the folder and puts back the folder, the
+// start-up record, the graphics profile and the random state when it goes.
 class DemoGameRun
 {
 public:

@@ -18,6 +18,8 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
@@ -184,6 +186,34 @@ TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
         EXPECT_GT(a.size(), 1000u);
         EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
     }
+}
+
+// A load rebuilds the party bar from the loaded game: the portrait of the PC selected when the
+// game was saved shows its buttons again after the selection was dropped.
+TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        TFEngine& engine = *g.GetEngine();
+        ASSERT_FALSE(engine.pcs.items.empty());
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs.items.front());
+        ASSERT_TRUE(pc && pc->GetPortrait());
+        TFButtonMessage select(BtnSelectOnly, pc->GetHandle());
+        TFMessenger::Instance().Dispatch(select);
+        ASSERT_TRUE(engine.IsSelectedHandle(pc->GetHandle()));
+        ASSERT_TRUE(pc->GetPortrait()->IsExpanded());
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        TFButtonMessage drop(BtnDeselect, 0);
+        TFMessenger::Instance().Dispatch(drop);
+        ASSERT_FALSE(pc->GetPortrait()->IsExpanded());
+        ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_TRUE(engine.IsSelectedHandle(pc->GetHandle()));
+        EXPECT_TRUE(pc->GetPortrait()->IsExpanded());
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
 }
 
 TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
