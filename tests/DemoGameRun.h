@@ -22,9 +22,8 @@
 #include <string>
 
 // The running game over a copy of the demo data, started in the program entry's order at 640 x 480
-// with scripts on and TFRandom seeded with 1, and savegames seeded from a fixed clock (so that a
-// save gives the same bytes whenever it is made): it enters the folder and puts back the folder,
-// the start-up record, the graphics profile, the save clock and the random state when it goes.
+// with scripts on and TFRandom seeded with 1: it enters the folder and puts back the folder, the
+// start-up record, the graphics profile and the random state when it goes.
 class DemoGameRun
 {
 public:
@@ -35,8 +34,6 @@ public:
         std::filesystem::current_path(folder);
         platform::FileSystem::ForgetListings();
         TFRandom::Seed(1);
-        m_saveClock = TFArtificialIntelligence::SaveClock();
-        TFArtificialIntelligence::SaveClock() = [] { return 1984u; };
         TFFontManager::Instance();
         frameHolder = std::make_unique<TFFrameHolder>();
         g_startupRecord.Fill();
@@ -60,7 +57,6 @@ public:
         g_startupRecord = m_record;
         TFEngine::ProfileGraphics() = m_graphics;
         TFRandom::Seed(m_random);
-        TFArtificialIntelligence::SaveClock() = m_saveClock;
         std::filesystem::current_path(m_previous);
         platform::FileSystem::ForgetListings();
     }
@@ -97,5 +93,4 @@ private:
     TFStartupRecord m_record;
     TFGraphicConfig m_graphics;
     u32 m_random = 0;
-    std::function<u32()> m_saveClock;
 };

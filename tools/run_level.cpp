@@ -733,12 +733,13 @@ int main(int argc, char** argv)
     g_from = options.fromFrame;
     if (!options.inputFile.empty())
         ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders, consoleLines);
+    // The dump is named from where the tool was started, like the input.
+    const std::string dumpPath =
+        options.dumpFile.empty() ? std::string() : std::filesystem::absolute(options.dumpFile).string();
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
         Usage("cannot enter " + options.folder + ": " + ec.message());
-    const std::string dumpPath =
-        options.dumpFile.empty() ? std::string() : std::filesystem::absolute(options.dumpFile).string();
     SetHeadless();
 
     // The program entry's order, without the single-instance lock, the intro and the menus.

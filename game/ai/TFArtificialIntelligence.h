@@ -212,6 +212,10 @@ public:
     };
     // The AI's program-wide record, once per savegame: seek points, archery paths, counters, seed.
     static bool SerializeGlobal(VXFile& file);
+    // The remarks said lately, which keep an NPC from saying one again: saved after the level's
+    // other records (class "TFRemarkMemory"), so that a loaded game keeps as silent as the game
+    // that saved. A count past the bytes left, or a remark past the table, refuses the record.
+    static bool SerializeRemarkMemory(VXFile& file);
     // The NPC's AI record, ending with the concrete AI's own.
     bool SerializeLocal(VXFile& file);
     // After a whole level has loaded and its references resolve: a talk under way at the save
@@ -232,8 +236,6 @@ public:
     static u32 BytesLeft(VXFile& file);
     // A count of entries of at least entrySize bytes each that the rest of the archive can hold.
     static bool ReadCount(VXFile& file, u32& count, u32 entrySize);
-    // The calendar clock whose seconds seed a saved game's random numbers (tests replace it).
-    static std::function<u32()>& SaveClock();
     // Reads the NPC's settings record of the level file; the number of bytes read.
     virtual u32 SerializeSettings(VXFile* file) = 0;
     virtual void SetState(u32 newState, u32 newSubstate) = 0;

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 namespace
 {
@@ -29,12 +28,6 @@ namespace
 constexpr u16 kNoElement = 54321;
 
 } // namespace
-
-std::function<u32()>& TFArtificialIntelligence::SaveClock()
-{
-    static std::function<u32()> clock = [] { return static_cast<u32>(std::time(nullptr)); };
-    return clock;
-}
 
 bool TFArtificialIntelligence::Transfer(VXFile& file, void* data, u32 size)
 {
@@ -200,12 +193,46 @@ bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
             return false;
     if (!Transfer(file, &g.levelValueA, 4) || !Transfer(file, &g.levelValueB, 4))
         return false;
-    u32 seed = file.IsReading() ? 0 : SaveClock()();
+    // The seed is the game's own random state, not the calendar's seconds: a save then changes
+    // nothing of the game that saves, and two saves of one state are the same bytes. Seeding
+    // also restarts the draws for what is only heard, alike in the saving and the loaded game.
+    u32 seed = file.IsReading() ? 0 : TFRandom::GetState();
     if (!Transfer(file, &seed, 4))
         return false;
     TFRandom::Seed(seed);
     if (file.IsReading())
         g.remarkMemory.clear();
+    return true;
+}
+
+bool TFArtificialIntelligence::SerializeRemarkMemory(VXFile& file)
+{
+    if (file.IsReading() && !PeekClassSignature(file, "TFRemarkMemory", 4))
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "no remark memory");
+        return false;
+    }
+    if (!Nested(SerializeClassSignature(file, "TFRemarkMemory")))
+        return false;
+    std::vector<RemarkMemory>& memory = Global().remarkMemory;
+    constexpr u32 kEntryBytes = 4 + 2 + 4 + 2 + 1 + 4;
+    u32 count = static_cast<u32>(memory.size());
+    if (!ReadCount(file, count, kEntryBytes))
+        return false;
+    std::vector<RemarkMemory> entries = file.IsReading() ? std::vector<RemarkMemory>(count) : memory;
+    for (RemarkMemory& entry : entries)
+    {
+        if (!Transfer(file, &entry.remark, 4) || !Transfer(file, &entry.blocking, 2) || !Transfer(file, &entry.voice, 4) ||
+            !Transfer(file, &entry.serial, 2) || !Transfer(file, &entry.soldier, 1) || !Transfer(file, &entry.expiry, 4))
+            return false;
+        if (file.IsReading() && entry.remark >= kNoRemark)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a remark out of range");
+            return false;
+        }
+    }
+    if (file.IsReading())
+        memory = std::move(entries);
     return true;
 }
 

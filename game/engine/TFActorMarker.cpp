@@ -4,7 +4,10 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
 
 #include <vector>
 
@@ -48,6 +51,39 @@ u32 TFActorMarker::LoadGraphics(VXResourceManager& resources)
     sprite->GetPosition().footprint = VXGeoBoundingBox2D(-w, -h, w, h);
     sprite->GetPosition().drawOffset = VXGeoVector2D(w, h);
     return 0;
+}
+
+bool TFActorMarker::Serialize(VXFile& file)
+{
+    if (file.IsReading() && !PeekClassSignature(file, "TFActorMarker", 7))
+    {
+        ReportError(0, "TFActorMarker", __LINE__, "Serialize failed reason is %s", "no marker pulse");
+        return false;
+    }
+    if (!SerializeClassSignature(file, "TFActorMarker"))
+        return false;
+    u32 phase = lastPhase;
+    u8 grows = growing;
+    u16 at = step;
+    if (file.Serialize(&phase, 4) != VXFILE_OK || file.Serialize(&grows, 1) != VXFILE_OK ||
+        file.Serialize(&at, 2) != VXFILE_OK)
+    {
+        ReportError(0, "TFActorMarker", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        return false;
+    }
+    if (file.IsReading())
+    {
+        // The pulse has nine steps.
+        if (at > 8 || grows > 1)
+        {
+            ReportError(0, "TFActorMarker", __LINE__, "Serialize failed reason is %s", "a marker pulse that cannot be");
+            return false;
+        }
+        lastPhase = phase;
+        growing = grows;
+        step = at;
+    }
+    return true;
 }
 
 bool TFActorMarker::Draw(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& viewBox,

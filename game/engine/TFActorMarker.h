@@ -11,6 +11,7 @@ class TFEngine;
 class TFFrameHolder;
 class TFSprite;
 class VXDrawManager;
+class VXFile;
 class VXResourceManager;
 
 // The pulsing marker on the ground under each selected character: one pulse state for the whole
@@ -36,6 +37,9 @@ public:
 
     u16 GetStep() const { return step; }
     bool IsGrowing() const { return growing != 0; }
+    // The pulse as it stands (class "TFActorMarker": u32 phase, u8 growing, u16 step), saved after
+    // the level so that a loaded game's markers pulse in step with the game that saved.
+    bool Serialize(VXFile& file);
 
 private:
     std::unique_ptr<TFSprite> sprite;

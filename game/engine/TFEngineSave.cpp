@@ -593,6 +593,12 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("TFMotionState");
     if (!SerializeMotionStates(file))
         return false;
+    record("TFRemarkMemory");
+    if (!TFArtificialIntelligence::SerializeRemarkMemory(file))
+        return false;
+    record("TFActorMarker");
+    if (!actorMarker.Serialize(file))
+        return false;
 
     viewBufferValid = 0;
     lightningBolts.clear();

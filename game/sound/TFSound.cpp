@@ -650,7 +650,7 @@ void TFSound::Update()
     if (!levelActive)
         return;
     // 1. Random sources whose delay has run out play again.
-    for (u32 slot = 0; slot < sources->GetSlotCount(); ++slot)
+    for (u32 slot = 0; slot < sources->GetSlotCount() && !m_resuming; ++slot)
     {
         TFSoundSource* source = sources->GetSource(static_cast<u16>(slot));
         if (!source || source->playMode != TFSoundSource::PlayRandom || !source->active || HasVoice(source))

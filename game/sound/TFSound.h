@@ -64,6 +64,8 @@ public:
     void LoadSoundSources(VXFile& file, u32 ambianceMask);
     void ActivateLevel(const TFMissionProfile* mission, bool quietUsesAlertFlag);
     void DeactivateLevel(bool full);
+    // One frame's sound step. The game's resume (activation 3) runs it too, within a frame that
+    // runs its own: random sources count their delays down in the frame's step only.
     void Update();
     bool Serialize(VXFile& file);
     void GetStatistics(u32 stats[12], u32* voiceCount);
@@ -204,4 +206,6 @@ private:
     i32 m_menuMusicTime = -1;
     // Set while a savegame's sound record activates the level.
     bool m_readingLevel = false;
+    // Set while the resume's step runs: it does not count a frame.
+    bool m_resuming = false;
 };

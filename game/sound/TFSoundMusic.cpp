@@ -275,7 +275,11 @@ void TFSound::SetActivation(u32 mode)
     case 3:
         StopStream(menuMusic, menuMusicChannel);
         m_library->SetPaused(TFSoundLibrary::kAllChannels, false);
+        // The resume is no frame of its own: counted as one, a game loaded on its first frame
+        // would run its random sources a frame ahead of the game that saved it.
+        m_resuming = true;
         Update();
+        m_resuming = false;
         break;
     default:
         break;

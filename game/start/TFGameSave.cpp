@@ -14,6 +14,9 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/engine/TFEngine.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
 
@@ -225,10 +228,38 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
 
 void TFGame::RefreshAfterLoad()
 {
-    missionEndDialogRequested = missionEndDialogOpen;
+    // 1. The portraits show the loaded selection, health and slot entries.
+    if (engine && partyBar)
+    {
+        const u32 count = engine->pcs.Size() % 256;
+        for (u32 i = 0; i < count; ++i)
+        {
+            auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+            if (!pc || !pc->GetPortrait() || !pc->IsPortraitShown())
+                continue;
+            if (engine->IsSelectedHandle(pc->GetHandle()))
+                ProcessButton(TFButtonMessage(BtnSelectAdd, pc->GetHandle()));
+            else if (pc->GetHealth() > 0)
+                ProcessButton(TFButtonMessage(BtnDeselect, pc->GetHandle()));
+            else
+                pc->SetHealth(pc->GetHealth(), 0, 0);
+            TFWidgetPortrait* portrait = pc->GetPortrait();
+            portrait->RefreshActionButtons();
+            for (u16 slot = 0; slot < 3; ++slot)
+                portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
+        }
+    }
+    // 2.
+    UpdateQuickStartButton();
+    // 4.
     ShowMissionButtonA(missionButtonAShown && !missionButtonALocked);
     ShowMissionButtonB(missionButtonBShown && !missionButtonBLocked);
+    // 6-7.
     RebuildCampaignPanel();
+    if (const TFCampaign* campaign = TFCampaign::GetInstance(); inWendmoor && campaign && campaign->GetSpecialMission())
+        RefreshCampaignPanel();
+    // 8.
+    missionEndDialogRequested = missionEndDialogOpen;
 }
 
 bool TFGame::CopyToContinue(TFSaveGame* saveGame)

@@ -184,19 +184,28 @@ TEST_F(AISave, DamagedRecordsFail)
     }
 }
 
-// The global record: the counters and the seed, which the random numbers continue from.
+// The global record: the counters and the seed, which the random numbers continue from. The
+// seed is the game's random state, so a save leaves the game's draws as they were and two saves
+// of one state are the same bytes whenever they are made.
 TEST_F(AISave, TheGlobalRecordSeedsTheRandomNumbers)
 {
-    TFArtificialIntelligence::SaveClock() = [] { return 4242u; };
     TempDir dir;
-    const std::string path = dir.Path() + "/global.sav";
-    TFArtificialIntelligence::Global().alertCounters[2] = 3;
+    auto write = [&](const std::string& path)
     {
         VXFile file;
-        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(48);
-        ASSERT_TRUE(TFArtificialIntelligence::SerializeGlobal(file));
-    }
+        EXPECT_TRUE(TFArtificialIntelligence::SerializeGlobal(file));
+    };
+    const std::string path = dir.Path() + "/global.sav", again = dir.Path() + "/again.sav";
+    TFRandom::Seed(4242);
+    TFRandom::Next();
+    const u32 before = TFRandom::GetState();
+    TFArtificialIntelligence::Global().alertCounters[2] = 3;
+    write(path);
+    EXPECT_EQ(TFRandom::GetState(), before);
+    write(again);
+    EXPECT_EQ(TempDir::Read(path), TempDir::Read(again));
     const u32 next = TFRandom::Next();
     TFArtificialIntelligence::Global().alertCounters[2] = 0;
     TFRandom::Seed(99);
@@ -208,7 +217,6 @@ TEST_F(AISave, TheGlobalRecordSeedsTheRandomNumbers)
     }
     EXPECT_EQ(TFArtificialIntelligence::Global().alertCounters[2], 3);
     EXPECT_EQ(TFRandom::Next(), next);
-    TFArtificialIntelligence::SaveClock() = [] { return 0u; };
 }
 
 } // namespace

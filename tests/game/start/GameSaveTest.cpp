@@ -18,6 +18,8 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
@@ -34,6 +36,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -126,6 +132,88 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
         ++checked;
     });
     EXPECT_EQ(checked, 3u);
+}
+
+// Runs the level tool beside this program over the suite's demo data; its exit code, or -1.
+int RunLevelTool(const std::vector<std::string>& arguments, const std::string& output)
+{
+    const std::string tool = fs::read_symlink("/proc/self/exe").parent_path() / "run_level";
+    if (!fs::exists(tool))
+        return -2;
+    std::vector<const char*> argv{tool.c_str()};
+    for (const std::string& a : arguments)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (!std::freopen(output.c_str(), "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            _exit(120);
+        execv(tool.c_str(), const_cast<char* const*>(argv.data()));
+        _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The walk of save_walk.txt in two processes, with sound: one quick-saves at frame 80 and dumps
+// its records at the last frame; the other, started afresh, loads the quick save and dumps at the
+// same point of the game. The dumps are the same bytes, at frames where an ambient sound waits
+// out its random delay and where an NPC is kept from repeating a remark.
+TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
+{
+    TempDir exchange;
+    const std::string folder = s_folder->Path(), here = exchange.Path();
+    const std::string input = here + "/walk.txt";
+    std::ofstream(input) << "2 point 812 484\n3 button 0 down\n4 button 0 up\n150 point 600 400\n";
+    for (u32 last : {150u, 194u, 200u})
+    {
+        SCOPED_TRACE(last);
+        const std::string frames = std::to_string(last), later = std::to_string(last - 80);
+        const int saved = RunLevelTool({folder, "HF", "--frames", frames, "--input", input, "--save", "80", "--dump",
+                                        here + "/a.sav"},
+                                       here + "/a.txt");
+        if (saved == -2)
+            GTEST_SKIP() << "run_level is not built beside the tests";
+        ASSERT_EQ(saved, 0) << TempDir::Read(here + "/a.txt");
+        ASSERT_EQ(RunLevelTool({folder, "HF", "--load", "QuickSave", "--from", "80", "--frames", later, "--input", input,
+                                "--dump", here + "/b.sav"},
+                               here + "/b.txt"),
+                  0)
+            << TempDir::Read(here + "/b.txt");
+        const std::string a = TempDir::Read(here + "/a.sav"), b = TempDir::Read(here + "/b.sav");
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+    }
+}
+
+// A load rebuilds the party bar from the loaded game: the portrait of the PC selected when the
+// game was saved shows its buttons again after the selection was dropped.
+TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        TFEngine& engine = *g.GetEngine();
+        ASSERT_FALSE(engine.pcs.items.empty());
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs.items.front());
+        ASSERT_TRUE(pc && pc->GetPortrait());
+        TFButtonMessage select(BtnSelectOnly, pc->GetHandle());
+        TFMessenger::Instance().Dispatch(select);
+        ASSERT_TRUE(engine.IsSelectedHandle(pc->GetHandle()));
+        ASSERT_TRUE(pc->GetPortrait()->IsExpanded());
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        TFButtonMessage drop(BtnDeselect, 0);
+        TFMessenger::Instance().Dispatch(drop);
+        ASSERT_FALSE(pc->GetPortrait()->IsExpanded());
+        ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_TRUE(engine.IsSelectedHandle(pc->GetHandle()));
+        EXPECT_TRUE(pc->GetPortrait()->IsExpanded());
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
 }
 
 TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
