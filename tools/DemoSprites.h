@@ -44,6 +44,12 @@ constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 
 // Riding lifts: the walks inside a lift and the steps through its doors and building doors.
 constexpr u16 kLiftWalks[] = {20, 21, 35, 38, 228, 231};
 constexpr u16 kDoorSteps[] = {19, 22, 23, 24, 34, 36, 37, 39, 227, 229, 230, 232, 255, 256};
+// The bow: drawing, holding the two aims, changing between them, the shots and lowering it (the
+// second ten the crouched forms), and the alert stance's shot.
+constexpr u16 kBowAnimations[] = {85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  234, 235, 237,
+                                  272, 273, 274, 275, 276, 277, 278, 279, 280, 281};
+// Struck by an arrow: standing, crouched, and the falls of the dead.
+constexpr u16 kArrowHitAnimations[] = {40, 41, 42, 43, 104, 105, 111, 112};
 
 // What a figure wears on its head.
 enum class Headwear
@@ -276,6 +282,11 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     for (u16 a : kFightAnimations)
         add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+    // A bow shot looses its arrow on the second frame.
+    for (u16 a : kBowAnimations)
+        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 1);
+    for (u16 a : kArrowHitAnimations)
+        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 1);
     return p;
 }
 
@@ -298,6 +309,8 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
     animations.insert(animations.end(), std::begin(kFightAnimations), std::end(kFightAnimations));
     animations.insert(animations.end(), std::begin(kLiftWalks), std::end(kLiftWalks));
     animations.insert(animations.end(), std::begin(kDoorSteps), std::end(kDoorSteps));
+    animations.insert(animations.end(), std::begin(kBowAnimations), std::end(kBowAnimations));
+    animations.insert(animations.end(), std::begin(kArrowHitAnimations), std::end(kArrowHitAnimations));
     for (u16 a : animations)
         for (int d = 0; d < 16; d++)
         {

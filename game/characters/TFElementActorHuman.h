@@ -303,6 +303,8 @@ protected:
     u32 PlayShotOrder(TFOrder* order);
     // Codes 35 and 178: the aim the shot needs, the shot, then reloading or lowering the bow.
     void AddShotOrders(TFSequenceElement* element, u32 code, TFElement* target);
+    // Whether a shot (codes 35 and 178) at the target can still go on.
+    bool IsShotValid(TFElement* target);
     // Turns the target facing toward a point (factor 0.57357645 unless given).
     void FaceToward(const VXGeoPoint2D& point, float factor = 0.57357645f);
     void FaceOpponent();

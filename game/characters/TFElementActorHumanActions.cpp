@@ -675,8 +675,10 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return within(30.0f);
         }
     }
+    case 35:
+    case 178:
+        return IsShotValid(target);
     default:
-        // Shots answer with their own Part.
         return false;
     }
 }

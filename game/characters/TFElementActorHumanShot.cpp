@@ -18,6 +18,9 @@
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
@@ -252,4 +255,31 @@ void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TF
     }
     else
         AddHumanOrder(element, p23 ? 273 : 86);
+}
+
+bool TFElementActorHuman::IsShotValid(TFElement* target)
+{
+    const TFSector* sector = GetPlacement().sector;
+    if (sector && (sector->kind & TF_SECTOR_BUILDING))
+        return false;
+    if (sector && (sector->kind & TF_SECTOR_LIFT) && static_cast<const TFSectorLift*>(sector)->liftType != 1)
+        return false;
+    if (!target)
+        return false;
+    auto* human = (target->kind & 7) == ElementHuman && (target->kind & ElementClassMask) == ElementActor
+                      ? static_cast<TFElementActorHuman*>(target)
+                      : nullptr;
+    if ((this->kind & 15) == ElementPC)
+    {
+        if (target->blip || (human && human->IsOutOfAction()))
+            return false;
+        if (human && (human->kind & 15) == ElementNPC &&
+            (human->GetSide() == 0 || (human->kind & 31) == ElementCivilian || human->IsVIP()))
+            return false;
+        // Hook: the PC's CanAct (0) comes with its actions.
+    }
+    if (IsOutOfAction())
+        return false;
+    u32 kind = 0;
+    return CanReach(target, kind) == 0;
 }
