@@ -5,6 +5,11 @@
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementProjectile.h"
+#include "game/elements/TFElementThrownStone.h"
+#include "game/campaign/TFWeaponProfile.h"
+#include "game/characters/TFSword.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/engine/DemoLevelFixture.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFPositionInterface.h"
@@ -260,6 +265,45 @@ TEST(Shooting, PlayerArrowsHitOnlyEnemiesBelowTheHardestDifficulty)
                  TFPlayerProfileManager::Instance().GetCurrentProfile() &&
                  TFPlayerProfileManager::Instance().GetCurrentProfile()->difficulty != 2);
     EXPECT_FALSE(level.Sentry()->CanBeHitBy(&fromNobody));
+}
+
+TEST(ThrownStones, AStoneStunsASoldierUnlessHisGuardWardsItOffAndAnAppleMarksHim)
+{
+    ShotLevel level;
+    level.Load(460, 700);
+    TFElementActorSoldier* sentry = level.Sentry();
+    ASSERT_TRUE(sentry && sentry->GetSword() && sentry->GetSword()->GetProfile());
+    TFWeaponProfile& sword = *sentry->GetSword()->GetProfile();
+    const u16 savedGuard = sword.parameters[10];
+    const auto& pending = level.engine->sequenceManager.GetPendingElements();
+    auto stunsLaunched = [&]
+    {
+        u32 n = 0;
+        for (const TFSequenceElement* e : pending)
+            n += e->actionCode == 41 && e->owner == sentry;
+        return n;
+    };
+    // Guard 100 wards off every stone, guard 0 none.
+    for (const auto& [guard, expected] : {std::pair<u16, u32>{100, 0}, std::pair<u16, u32>{0, 10}})
+    {
+        sword.parameters[10] = guard;
+        const u32 before = stunsLaunched();
+        for (int i = 0; i < 10; ++i)
+        {
+            TFElementThrownStone stone(TFElementProjectile::ItemStone, level.Hero());
+            EXPECT_TRUE(stone.OnHitCharacter(sentry));
+        }
+        EXPECT_EQ(stunsLaunched() - before, expected) << "guard " << guard;
+    }
+    sword.parameters[10] = savedGuard;
+    // An apple launches no damage: it marks the soldier.
+    const u32 before = stunsLaunched();
+    TFElementThrownStone apple(TFElementProjectile::ItemApple, level.Hero());
+    EXPECT_TRUE(apple.OnHitCharacter(sentry));
+    EXPECT_EQ(stunsLaunched(), before);
+    EXPECT_NE(sentry->appleHitTime, 0u);
+    EXPECT_EQ(apple.GetImpactSound(), 509);
+    EXPECT_EQ(TFElementThrownStone(TFElementProjectile::ItemStone, nullptr).GetImpactSound(), 508);
 }
 
 } // namespace
