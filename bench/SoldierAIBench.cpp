@@ -64,7 +64,7 @@ public:
     i16 GetHealth() const override { return life; }
     i16 GetMaxHealth() const override { return 100; }
     bool UseAmmunition(i32, u16) override { return false; }
-    u16 GetAmmunition(i32) override { return 0; }
+    i16 GetAmmunition(i32) override { return 0; }
     void AddAmmunition(i32, u16) override {}
     void SetAmmunition(i32, u16) override {}
     u32 GetWeaponMaterial() const override { return 0; }

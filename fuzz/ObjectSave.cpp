@@ -1,9 +1,11 @@
 // The savegame records of the things lying on a level: a bonus and a scroll (their object part,
-// obstacle line and element part; the scroll's status first). The first input byte chooses the
+// obstacle line and element part; the scroll's status first), and an arrow in flight (its bow,
+// flight points and launch origin before its object part). The first input byte chooses the
 // record's kind, the rest is the record.
 
 #include "fuzz/FuzzTarget.h"
 
+#include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/script/TFSequenceManager.h"
@@ -15,8 +17,16 @@ namespace
 // Without templates a kind's object keeps its constructed look: the record alone is read.
 std::unique_ptr<TFElementObject> MakeObject(uint8_t kind)
 {
-    switch (kind % 3)
+    switch (kind % 4)
     {
+    case 3:
+    {
+        auto arrow = std::make_unique<TFElementArrow>(nullptr, nullptr);
+        arrow->flatShot = 1;
+        arrow->Launch(VXGeoVector3D(100, 120, 40), VXGeoVector3D(9, 2, 0));
+        arrow->Update();
+        return arrow;
+    }
     case 0:
         return std::make_unique<TFElementBonus>(17, 1, 0, 3);
     case 1:
@@ -44,7 +54,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 std::vector<std::string> FuzzSeeds()
 {
     std::vector<std::string> seeds;
-    for (uint8_t kind = 0; kind < 3; ++kind)
+    for (uint8_t kind = 0; kind < 4; ++kind)
     {
         TFSequenceManager manager;
         TFElement::SerialCounter() = 0;

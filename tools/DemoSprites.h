@@ -44,15 +44,19 @@ constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 
 // Riding lifts: the walks inside a lift and the steps through its doors and building doors.
 constexpr u16 kLiftWalks[] = {20, 21, 35, 38, 228, 231};
 constexpr u16 kDoorSteps[] = {19, 22, 23, 24, 34, 36, 37, 39, 227, 229, 230, 232, 255, 256};
-// Hits, bow and fight poses, the soldiers' guard, looking about, sitting and their blows, shown
+// Hits and fight poses, the soldiers' guard, looking about, sitting and their blows, shown
 // as a crouch like the fight; the guard's walks stride as the plain walks do.
-constexpr u16 kGuardStills[] = {40,  41,  42,  43,  44,  45,  46,  47,  85,  86,  87,  88,  89,  90,  91,  92,
-                                96,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-                                115, 116, 117, 122, 123, 127, 133, 140, 141, 142, 150, 152, 153, 154, 158, 159,
-                                160, 162, 163, 166, 189, 202, 203, 204, 205, 206, 207, 208, 209, 216, 219, 233,
-                                234, 235, 236, 267, 270, 272, 273, 274, 275, 276, 277, 278, 279};
+constexpr u16 kGuardStills[] = {44, 45, 46, 47, 96, 100, 101, 102, 103, 106, 107, 108, 109, 110, 113, 114, 115, 116, 117, 122,
+                                123, 127, 133, 140, 141, 142, 150, 152, 153, 154, 158, 159, 160, 162, 163, 166, 189, 202, 203,
+                                204, 205, 206, 207, 208, 209, 216, 219, 233, 236, 267, 270};
 constexpr u16 kGuardWalks[] = {143, 151};
 constexpr u16 kGuardTransitions[] = {144, 145, 146, 147, 148, 149, 156};
+// The bow: drawing, holding the two aims, changing between them, the shots and lowering it (the
+// second ten the crouched forms), and the alert stance's shot.
+constexpr u16 kBowAnimations[] = {85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  234, 235, 237,
+                                  272, 273, 274, 275, 276, 277, 278, 279, 280, 281};
+// Struck by an arrow: standing, crouched, and the falls of the dead.
+constexpr u16 kArrowHitAnimations[] = {40, 41, 42, 43, 104, 105, 111, 112};
 
 // What a figure wears on its head.
 enum class Headwear
@@ -292,6 +296,11 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     for (u16 a : kGuardTransitions)
         add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; }, 1, 2, 3,
             {0, 2});
+    // A bow shot looses its arrow on the second frame.
+    for (u16 a : kBowAnimations)
+        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 1);
+    for (u16 a : kArrowHitAnimations)
+        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 1);
     return p;
 }
 
@@ -317,6 +326,8 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
     animations.insert(animations.end(), std::begin(kGuardStills), std::end(kGuardStills));
     animations.insert(animations.end(), std::begin(kGuardWalks), std::end(kGuardWalks));
     animations.insert(animations.end(), std::begin(kGuardTransitions), std::end(kGuardTransitions));
+    animations.insert(animations.end(), std::begin(kBowAnimations), std::end(kBowAnimations));
+    animations.insert(animations.end(), std::begin(kArrowHitAnimations), std::end(kArrowHitAnimations));
     for (u16 a : animations)
         for (int d = 0; d < 16; d++)
         {

@@ -9,6 +9,7 @@
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
+#include "tools/ProjectileTrace.h"
 
 #include <cstdio>
 #include <map>
@@ -79,6 +80,7 @@ public:
                 seen = count;
             }
         }
+        out += m_flights.Lines(engine, frame);
         m_started = true;
         return out;
     }
@@ -95,4 +97,5 @@ private:
     i32 m_ransom = 0;
     std::map<const TFElementObject*, Seen> m_objects;
     std::map<std::pair<const TFElementActorPC*, u32>, u16> m_supplies;
+    ProjectileTrace m_flights;
 };

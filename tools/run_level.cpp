@@ -31,6 +31,7 @@
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
+//   <frame> shoot <pc> <x> <y>   (the PC shoots its bow at what stands nearest the map point)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
 //   <frame> go <pc> <x> <y>      (sends the PC along a route to the sector under the map point:
@@ -100,6 +101,7 @@
 #include "tools/ToolArguments.h"
 #include "tools/AITrace.h"
 #include "tools/ElementTrace.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "tools/DemoTables.h"
 
 #include <algorithm>
@@ -279,6 +281,7 @@ struct PCRecord
     u16 pc;
     float x, y;
     bool go = false; // a route to the sector under the point, doors and lifts included
+    bool shoot = false; // a bow shot at the character or thing nearest the point
 };
 
 // Console commands by frame: the command's words.
@@ -361,6 +364,16 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 bad("console takes a command");
             console.emplace(f, std::vector<std::string>(w.begin() + 2, w.end()));
         }
+        else if (kind == "shoot")
+        {
+            long pc = 0;
+            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
+                !ParseNumber(w[4], 0, 65535, b))
+                bad("shoot takes a PC's start record and a map point");
+            PCRecord shot{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
+            shot.shoot = true;
+            orders.push_back(shot);
+        }
         else if (kind == "place" || kind == "walk" || kind == "go")
         {
             long pc = 0;
@@ -383,6 +396,32 @@ TFElement* FindPC(TFEngine& engine, u16 start)
     return nullptr;
 }
 
+// A bow shot as a script gives it: the element nearest the map point (within 60 units) is the target.
+void ShootAt(TFEngine& engine, TFElementActor* pc, const VXGeoPoint2D& at, u16 start)
+{
+    TFElement* target = nullptr;
+    float best = 60.0f;
+    for (TFElement* e : engine.allElements.items)
+    {
+        if (e == pc || !e->inWorld || ((e->kind & 7) != ElementHuman && (e->kind & 15) != ElementTarget))
+            continue;
+        const VXGeoPoint2D p = e->GetPlacement().mapPoint;
+        const float d = std::hypot(p.x - at.x, p.y - at.y);
+        if (d < best)
+            best = d, target = e;
+    }
+    if (!target)
+    {
+        std::printf("  pc %u finds nothing to shoot at\n", start);
+        return;
+    }
+    u32 kind = 0;
+    auto* human = dynamic_cast<TFElementActorHuman*>(pc);
+    const u32 reach = human ? human->CanReach(target, kind) : 2;
+    std::printf("  pc %u shoots at serial %u: reach %u kind %u\n", start, target->serial, reach, reach == 0 ? kind : 0);
+    engine.sequenceManager.LaunchElement(new TFSequenceElementTarget(1, 35, pc, target));
+}
+
 void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orders)
 {
     for (const PCRecord& o : orders)
@@ -396,6 +435,11 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
             continue;
         }
         const VXGeoPoint2D at(o.x, o.y);
+        if (o.shoot)
+        {
+            ShootAt(engine, pc, at, o.pc);
+            continue;
+        }
         if (o.go)
         {
             TFSector* sector = nullptr;
@@ -748,6 +792,10 @@ int main(int argc, char** argv)
         clock = std::make_unique<platform::ManualClock>();
     VXStackDump::Instance();
     TFRandom::Seed(1);
+    // A savegame written during the run (the mission start's) reseeds the generator from the
+    // clock; on the virtual clock it takes a fixed seed, so that runs replay.
+    if (!options.realtime)
+        TFArtificialIntelligence::SaveClock() = [] { return 1u; };
     TFFontManager::Instance();
     auto frameHolder = std::make_unique<TFFrameHolder>();
     g_startupRecord.Fill();

@@ -87,7 +87,8 @@ public:
     // Leaving the level (a death): the fight links go, and the human is no longer knocked out.
     void LeaveLevel(u32 argument) override;
     virtual bool UseAmmunition(i32 action, u16 count) = 0;
-    virtual u16 GetAmmunition(i32 action) = 0;
+    // -1 for an action without a counter.
+    virtual i16 GetAmmunition(i32 action) = 0;
     virtual void AddAmmunition(i32 action, u16 count) = 0;
     virtual void SetAmmunition(i32 action, u16 count) = 0;
     virtual bool GetProfileFlagC() const { return false; }
@@ -167,6 +168,13 @@ public:
     u32 TestShot(const VXGeoVector3D& point, u32& kind, bool doubleRange);
     // The same for an element, aiming at a human's body.
     u32 CanReach(TFElement* target, u32& kind);
+    // While a PC aims: switches between the flat and the high aim for the point under the pointer.
+    void UpdateAimForPoint(const VXGeoPoint2D& point);
+    // The shot at the action frame of a shooting order: builds, aims and launches an arrow and
+    // uses one up.
+    void ShootArrow(TFElement* target);
+    // Whether a flying projectile may hurt this human; its thrower decides.
+    virtual bool CanBeHitBy(class TFElementProjectile* projectile);
 
     // --- Silhouette and noise ---
     void SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds);
@@ -291,6 +299,12 @@ protected:
     static TFOrder* AddHumanOrder(TFSequenceElement* element, u32 code, TFElement* target = nullptr);
     // The element's target: a target element's, a damage element's attacker, else null.
     static TFElement* ElementTarget(TFSequenceElement* element);
+    // Orders 93, 94, 280 and 281: aim at the element's target and shoot at the action frame.
+    u32 PlayShotOrder(TFOrder* order);
+    // Codes 35 and 178: the aim the shot needs, the shot, then reloading or lowering the bow.
+    void AddShotOrders(TFSequenceElement* element, u32 code, TFElement* target);
+    // Whether a shot (codes 35 and 178) at the target can still go on.
+    bool IsShotValid(TFElement* target);
     // Turns the target facing toward a point (factor 0.57357645 unless given).
     void FaceToward(const VXGeoPoint2D& point, float factor = 0.57357645f);
     void FaceOpponent();

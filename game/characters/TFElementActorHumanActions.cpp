@@ -136,6 +136,10 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
     case 34:
         add(p23 ? 277 : 90);
         return;
+    case 35:
+    case 178:
+        AddShotOrders(element, code, target);
+        return;
 
     // --- Being hit ---
     case 43:
@@ -671,8 +675,10 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return within(30.0f);
         }
     }
+    case 35:
+    case 178:
+        return IsShotValid(target);
     default:
-        // Shots answer with their own Part.
         return false;
     }
 }

@@ -277,10 +277,36 @@ u32 TFElementActorHuman::PlayBowOrder(TFOrder* order, bool& handled)
             SetActionState(code == 90 || code == 277 ? 5 : 4);
         return result;
     }
+    case 93:
+    case 94:
+    case 280:
+    case 281:
+        return PlayShotOrder(order);
     default:
         handled = false;
         return OrderAdvance;
     }
+}
+
+// The shot: the arrow leaves at the action frame, toward the running element's target.
+u32 TFElementActorHuman::PlayShotOrder(TFOrder* order)
+{
+    const u32 code = order->code;
+    if (newOrder)
+    {
+        if (!IsInteractionValid(currentElement, 1))
+            return OrderStop;
+        if (TFElement* aimed = ElementTarget(currentElement))
+            FaceToward(aimed->GetPlacement().mapPoint);
+    }
+    const bool turning = GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, code, turning ? 11 : 0);
+    if (result == kActionFrame)
+    {
+        ShootArrow(ElementTarget(currentElement));
+        SetPostureAndActionState(posture == 23 ? 23 : 1, 4);
+    }
+    return result;
 }
 
 // --- Brawls, sword fights, nets and falls --------------------------------------------------------

@@ -3,8 +3,27 @@
 
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFRandom.h"
+#include "game/campaign/TFWeaponProfile.h"
+#include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFHumanStatus.h"
+#include "game/characters/TFOrder.h"
+#include "game/characters/TFSword.h"
+#include "game/elements/TFElementArrow.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
+#include "game/world/TFPositionInterface.h"
 
+#include <algorithm>
 #include <cmath>
 
 u32 TFElementActorHuman::TestShot(const VXGeoVector3D& point, u32& kind, bool doubleRange)
@@ -30,9 +49,15 @@ u32 TFElementActorHuman::TestShot(const VXGeoVector3D& point, u32& kind, bool do
     u32 aim = static_cast<u32>(bow->GetDistanceSet(std::sqrt(dx * dx + dy * dy + dz * dz)));
     if (posture == 19)
         aim = 2;
-    // An obstacle in the straight line makes the shot go high once the grid answers lines of
-    // sight; until then every line is free.
     kind = aim;
+    if (doubleRange)
+        return 0;
+    // Something in the straight line makes the arrow go over it.
+    VXGeoVector3D origin;
+    GetShotOrigin(origin, kind, GetPlacement().direction);
+    const VXGeoVector3D raised(point.x, point.y, point.z + 1.0f);
+    if (grid && !grid->IsLineOfSightFree(origin, raised, 3))
+        kind = 1;
     return 0;
 }
 
@@ -62,4 +87,199 @@ u32 TFElementActorHuman::CanReach(TFElement* target, u32& kind)
             kind = 0;
     }
     return 0;
+}
+
+void TFElementActorHuman::UpdateAimForPoint(const VXGeoPoint2D& point)
+{
+    u32 kind = 0;
+    if (TestShot(VXGeoVector3D(point.x, point.y, 0.0f), kind, false) != 0)
+        return;
+    const u32 order = currentOrder ? currentOrder->code : 0;
+    u32 change = 0;
+    if (kind == 1 && actionState == 4 && order == 89)
+        change = 34;
+    else if (kind == 0 && actionState == 5 && order == 92)
+        change = 33;
+    if (change)
+        if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+            manager->LaunchElement(new TFSequenceElement(1, change, this));
+}
+
+namespace
+{
+constexpr u32 kEventArrowLaunched = 54;
+
+VXGeoVector3D ShotVelocity(const VXGeoVector3D& d, u32 kind, float scale, TFElement* led)
+{
+    const float length = static_cast<float>(std::sqrt(d.Dot(d)));
+    if (kind == 1)
+        return TFElementProjectile::ComputeLaunchVelocity(d, std::max(0.1f * length, 1.0f), scale, 0, led);
+    const u32 frames = 1 + static_cast<u32>(std::min(0.003f * length, 1.0e6f));
+    return TFElementProjectile::ComputeLaunchVelocity(d, 0.001f, scale, frames, led);
+}
+} // namespace
+
+void TFElementActorHuman::ShootArrow(TFElement* target)
+{
+    u32 kind = 0;
+    float scale = 0.1f;
+    u8 flat = 1;
+    switch (actionState)
+    {
+    case 4: break;
+    case 5: kind = 1, scale = 0.9f, flat = 0; break;
+    case 6: kind = 2; break;
+    default: return; // only the three aims shoot
+    }
+    if (!target)
+        return;
+    auto* arrow = new TFElementArrow(this, bow);
+    arrow->InitFromTemplate(1);
+    arrow->SetState(1);
+    arrow->flatShot = flat;
+    VXGeoVector3D origin;
+    GetShotOrigin(origin, kind, GetPlacement().direction);
+    TFEngine* engine = TFEngine::GetInstance();
+    VXGeoVector3D velocity;
+    auto* human = (target->kind & 7) == ElementHuman && (target->kind & ElementClassMask) == ElementActor
+                      ? static_cast<TFElementActorHuman*>(target)
+                      : nullptr;
+    if (!human)
+    {
+        TFElementProjectile::TargetAim aim;
+        aim.point = target->GetPlacement().worldPoint;
+        TFElementProjectile::GetTargetAim(target, aim);
+        if (engine && engine->levelFlag && (this->kind & 15) == ElementPC)
+            arrow->noCollision = 1;
+        velocity = ShotVelocity(aim.point - origin, kind, scale, nullptr);
+    }
+    else
+    {
+        VXGeoVector3D aim;
+        human->GetTorsoPoint(aim);
+        if (human->posture == 19 && kind == 0)
+        {
+            u32 torsoKind = 0;
+            if (TestShot(aim, torsoKind, false) != 0 || torsoKind == 1)
+                human->GetEyePoint(aim, human->posture);
+        }
+        const VXGeoVector3D d = aim - origin;
+        velocity = ShotVelocity(d, kind, scale, human);
+        // A soldier who can dodge and sees the shot coming is warned.
+        if ((human->kind & 31) == ElementSoldier && human->GetSword() && human->GetSword()->GetProfile() &&
+            human->GetSword()->GetProfile()->flagB && human->GetSprite() &&
+            human->GetSprite()->GetSequenceLength(171) != 0 && static_cast<TFElementActorNPC*>(human)->CanSee(this))
+            if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(human))
+                mind->SendEventWithValue(kEventArrowLaunched, this);
+        const float length = static_cast<float>(std::sqrt(d.Dot(d)));
+        const u32 chance = bow ? bow->GetHitChance(GetShootingLevel(), static_cast<u32>(std::min(length, 1.0e6f))) : 0;
+        const u32 roll = 1 + TFRandom::Below(100);
+        if (roll > chance)
+        {
+            // A miss: the arrow goes off by up to two units a tick, less for a better archer.
+            const float f = 1.0f - static_cast<float>(status ? status->GetLevel(TFHumanStatus::kShooting) : 0) * 0.01f;
+            const float ox = static_cast<float>(static_cast<i32>(TFRandom::Below(5)) - 2);
+            const float oy = static_cast<float>(static_cast<i32>(TFRandom::Below(5)) - 2);
+            const float oz = static_cast<float>(static_cast<i32>(TFRandom::Below(5)) - 2);
+            velocity = velocity + VXGeoVector3D(ox * f, oy * f, oz * f);
+        }
+    }
+    arrow->Launch(origin, velocity);
+    arrow->Update();
+    GetPlacement().GetLocation(arrow->launchOrigin);
+    if (engine)
+        engine->AddElement(arrow, false, true);
+    UseAmmunition(1, 1);
+}
+
+bool TFElementActorHuman::CanBeHitBy(TFElementProjectile* projectile)
+{
+    const TFElementActorHuman* shooter = projectile ? projectile->GetOwner() : nullptr;
+    if (!shooter)
+        return false;
+    const bool otherSide = (kind & 31) != ElementCivilian && GetSide() != shooter->GetSide();
+    if ((shooter->kind & 15) != ElementNPC)
+    {
+        const TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+        if (profile && profile->difficulty == 2)
+            return true;
+    }
+    return otherSide;
+}
+
+void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TFElement* target)
+{
+    u32 kind = 0;
+    if (!target || CanReach(target, kind) != 0)
+        return;
+    if (posture == 19)
+        kind = 2;
+    const bool p23 = element->startPosture == 23;
+    const u32 snapshot = element->startActionState;
+    constexpr u32 kNone = 291;
+    u32 first = kNone, second = kNone, main = 0;
+    switch (kind)
+    {
+    case 0:
+        if (snapshot == 5)
+            first = p23 ? 278 : 91;
+        else if (snapshot == 6)
+            first = 235;
+        main = p23 ? 280 : 93;
+        break;
+    case 1:
+        if (snapshot == 4)
+            first = p23 ? 277 : 90;
+        else if (snapshot == 6)
+            first = 235, second = 90;
+        main = p23 ? 281 : 94;
+        break;
+    default:
+        if (snapshot == 4)
+            first = 234;
+        else if (snapshot == 5)
+            first = 91, second = 234;
+        main = 237;
+        break;
+    }
+    if (first != kNone)
+        AddHumanOrder(element, first);
+    if (second != kNone)
+        AddHumanOrder(element, second);
+    AddHumanOrder(element, main, target);
+    if (GetAmmunition(1) > 1 && code == 35)
+    {
+        AddHumanOrder(element, p23 ? 274 : 87);
+        if (kind == 2)
+            AddHumanOrder(element, 234);
+    }
+    else
+        AddHumanOrder(element, p23 ? 273 : 86);
+}
+
+bool TFElementActorHuman::IsShotValid(TFElement* target)
+{
+    const TFSector* sector = GetPlacement().sector;
+    if (sector && (sector->kind & TF_SECTOR_BUILDING))
+        return false;
+    if (sector && (sector->kind & TF_SECTOR_LIFT) && static_cast<const TFSectorLift*>(sector)->liftType != 1)
+        return false;
+    if (!target)
+        return false;
+    auto* human = (target->kind & 7) == ElementHuman && (target->kind & ElementClassMask) == ElementActor
+                      ? static_cast<TFElementActorHuman*>(target)
+                      : nullptr;
+    if ((this->kind & 15) == ElementPC)
+    {
+        if (target->blip || (human && human->IsOutOfAction()))
+            return false;
+        if (human && (human->kind & 15) == ElementNPC &&
+            (human->GetSide() == 0 || (human->kind & 31) == ElementCivilian || human->IsVIP()))
+            return false;
+        // Hook: the PC's CanAct (0) comes with its actions.
+    }
+    if (IsOutOfAction())
+        return false;
+    u32 kind = 0;
+    return CanReach(target, kind) == 0;
 }

@@ -296,9 +296,9 @@ bool TFElementActorNPC::UseAmmunition(i32 kind, u16 count)
     return arrows != 0;
 }
 
-u16 TFElementActorNPC::GetAmmunition(i32 kind)
+i16 TFElementActorNPC::GetAmmunition(i32 kind)
 {
-    return kind == 1 ? arrows : 0xFFFF;
+    return kind == 1 ? static_cast<i16>(arrows) : i16(-1);
 }
 
 void TFElementActorNPC::AddAmmunition(i32 kind, u16 count)

@@ -73,7 +73,7 @@ public:
     i16 GetHealth() const override { return health; }
     // Arrows (ammunition kind 1) are the only ammunition an NPC keeps.
     bool UseAmmunition(i32 kind, u16 count) override;
-    u16 GetAmmunition(i32 kind) override;
+    i16 GetAmmunition(i32 kind) override;
     void AddAmmunition(i32 kind, u16 count) override;
     void SetAmmunition(i32 kind, u16 count) override;
     // The human's remark is the mind's.

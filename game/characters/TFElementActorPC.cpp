@@ -460,10 +460,10 @@ void TFElementActorPC::AddExperience(u32 skill, u32 points)
             campaign->AddValue(2, 100);
 }
 
-u16 TFElementActorPC::GetAmmunition(i32 action)
+i16 TFElementActorPC::GetAmmunition(i32 action)
 {
     const u16* counter = pcStatus->GetAmmunitionPtr(action);
-    return counter ? *counter : 0xFFFF;
+    return counter ? static_cast<i16>(*counter) : i16(-1);
 }
 
 bool TFElementActorPC::UseAmmunition(i32 action, u16 count)

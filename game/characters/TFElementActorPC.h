@@ -126,7 +126,7 @@ public:
     u16 GetRegenerationPeriod() const override;
     void AddExperience(u32 skill, u32 points) override;
     bool UseAmmunition(i32 action, u16 count) override;
-    u16 GetAmmunition(i32 action) override;
+    i16 GetAmmunition(i32 action) override;
     void AddAmmunition(i32 action, u16 count) override;
     void SetAmmunition(i32 action, u16 count) override;
     bool IsVIP() const override;

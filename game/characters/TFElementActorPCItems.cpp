@@ -129,7 +129,7 @@ void TFElementActorPC::TakeSupplies(TFElementObject* object, u8 refill)
         action = 14;
     const i32 amount = object->GetState();
     const i32 held = GetAmmunition(static_cast<i32>(action));
-    const i32 room = held == 0xFFFF ? 0 : std::max(0, static_cast<i32>(GetMaxAmmunition(action)) - held);
+    const i32 room = held < 0 ? 0 : std::max(0, static_cast<i32>(GetMaxAmmunition(action)) - held);
     i32 takenCount = amount;
     if (refill && amount > room)
     {

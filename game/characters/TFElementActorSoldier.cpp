@@ -21,6 +21,8 @@
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSightObstacle.h"
 
+#include "VXLibNG/VXSerialize.h"
+
 #include <memory>
 
 namespace

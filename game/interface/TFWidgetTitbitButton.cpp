@@ -5,7 +5,7 @@
 namespace
 {
 
-void Post(TFMessage* message)
+void PostTitbitMessage(TFMessage* message)
 {
     if (message)
         TFMessenger::Instance().Dispatch(*message);
@@ -15,13 +15,13 @@ void Post(TFMessage* message)
 
 VXWidgetEvent* TFWidgetTitbitButton::OnMouseOver(const VXWidgetMouse*)
 {
-    Post(overMessage);
+    PostTitbitMessage(overMessage);
     return RaiseEvent(VXEVENT_OVER);
 }
 
 VXWidgetEvent* TFWidgetTitbitButton::OnClick(const VXWidgetMouse* mouse)
 {
-    Post(clickMessage);
+    PostTitbitMessage(clickMessage);
     const u32 key = m_hotKey != 0 && mouse->keys ? mouse->keys->GetKeyState(m_hotKey) : VXKEY_IDLE;
     const bool twice = (mouse->buttons & VXMOUSE_LEFT_DOUBLE_CLICK) != 0 || key == VXKEY_RELEASED_TWICE;
     return RaiseEvent(twice ? VXEVENT_DOUBLE_CLICK : VXEVENT_CLICK);
@@ -29,13 +29,13 @@ VXWidgetEvent* TFWidgetTitbitButton::OnClick(const VXWidgetMouse* mouse)
 
 VXWidgetEvent* TFWidgetTitbitButton::OnPress(const VXWidgetMouse*)
 {
-    Post(pressMessage);
+    PostTitbitMessage(pressMessage);
     return RaiseEvent(VXEVENT_OVER);
 }
 
 VXWidgetEvent* TFWidgetTitbitButton::OnRightClick(const VXWidgetMouse*)
 {
-    Post(rightClickMessage);
+    PostTitbitMessage(rightClickMessage);
     return RaiseEvent(VXEVENT_RIGHT_CLICK);
 }
 

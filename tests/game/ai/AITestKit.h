@@ -51,7 +51,7 @@ public:
     i16 GetHealth() const override { return life; }
     i16 GetMaxHealth() const override { return 100; }
     bool UseAmmunition(i32, u16) override { return false; }
-    u16 GetAmmunition(i32) override { return arrows; }
+    i16 GetAmmunition(i32) override { return static_cast<i16>(arrows); }
     void AddAmmunition(i32, u16) override {}
     void SetAmmunition(i32, u16 count) override { arrows = count; }
     u32 GetWeaponMaterial() const override { return 0; }

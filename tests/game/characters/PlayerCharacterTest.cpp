@@ -127,8 +127,8 @@ TEST_F(PlayerCharacter, ActionsAmmunitionAndItsLimits)
     EXPECT_EQ(pc.GetAmmunition(5), 0);
     EXPECT_EQ(pc.actionDisabled[2], 1);
     pc.AddAmmunition(5, 2);
-    EXPECT_EQ(std::tuple(pc.GetAmmunition(5), pc.actionDisabled[2]), std::tuple(u16(2), u8(0)));
-    EXPECT_EQ(pc.GetAmmunition(2), 0xFFFF); // hitting uses nothing
+    EXPECT_EQ(std::tuple(pc.GetAmmunition(5), pc.actionDisabled[2]), std::tuple(i16(2), u8(0)));
+    EXPECT_EQ(pc.GetAmmunition(2), -1); // hitting uses nothing
     // An action the PC lacks has no button: index -1 changes no button state.
     pc.DisableAction(pc.GetActionIndex(1));
     EXPECT_EQ(pc.actionDisabled[0] + pc.actionDisabled[1] + pc.actionDisabled[2], 0);

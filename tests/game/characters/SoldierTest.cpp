@@ -220,7 +220,7 @@ TEST(NPC, ArrowsAreTheOnlyAmmunitionAnNPCKeeps)
 {
     TFElementActorSoldier npc;
     EXPECT_EQ(std::tuple(npc.GetHealth(), npc.GetAmmunition(1), npc.GetAmmunition(2)),
-              std::tuple(i16(100), u16(20), u16(0xFFFF)));
+              std::tuple(i16(100), i16(20), i16(-1)));
     EXPECT_FALSE(npc.UseAmmunition(1, 25));
     EXPECT_EQ(npc.GetAmmunition(1), 0);
     npc.AddAmmunition(1, 7);
