@@ -792,10 +792,6 @@ int main(int argc, char** argv)
         clock = std::make_unique<platform::ManualClock>();
     VXStackDump::Instance();
     TFRandom::Seed(1);
-    // A savegame written during the run (the mission start's) reseeds the generator from the
-    // clock; on the virtual clock it takes a fixed seed, so that runs replay.
-    if (!options.realtime)
-        TFArtificialIntelligence::SaveClock() = [] { return 1u; };
     TFFontManager::Instance();
     auto frameHolder = std::make_unique<TFFrameHolder>();
     g_startupRecord.Fill();
