@@ -5,6 +5,8 @@
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/engine/TFEngine.h"
 #include "game/menus/TFLevelTexts.h"
 #include "game/menus/TFMenuDebriefing.h"
@@ -17,6 +19,7 @@
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPassHook.h"
+#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +283,46 @@ TEST_F(MissionTextsTest, TheDebriefingShowsItsTextThenTheStatisticsAndRestartWit
         EXPECT_EQ(page.kind, "page");
     EXPECT_EQ(shown[1].text.rfind(u"The miller stays", 0), 0u);
     EXPECT_EQ(shown[3].text.rfind(u"The carter", 0), 0u);
+}
+
+TEST_F(MissionTextsTest, RestartLeavesWithTheRestartSavegameOnlyWhenOfferedAndOneExists)
+{
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    const std::string base = profiles.GetBaseFolder();
+    profiles.Reset();
+    profiles.SetBaseFolder("Data\\Savegame");
+    platform::FileSystem::CreateDirectory("Data\\Savegame");
+    profiles.Load();
+    if (!profiles.GetCurrentProfile())
+        profiles.SetCurrentProfileAt(0);
+    TFPlayerProfile* profile = profiles.GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+
+    TFMenuLayout layout(0, 0, false, false, nullptr);
+    auto clickRestart = [&layout](bool offer)
+    {
+        TFMenuDebriefing page(&layout, u"The fair is over.", true, offer);
+        page.Initialize();
+        EXPECT_EQ(page.IsWidgetHidden(&page.GetRestartButton()), !offer);
+        EXPECT_EQ(page.IsWidgetHidden(&page.GetLoadButton()), !offer);
+        VXWidgetEvent click;
+        click.kind = VXEVENT_CLICK;
+        click.sender = static_cast<VXWidget*>(&page.GetRestartButton());
+        page.OnEvent(&click);
+    };
+    TFMenuDebriefing::ShowDebriefingList({}, true, true); // clears the request
+    clickRestart(true); // no "Restart" savegame yet: the page only closes
+    EXPECT_FALSE(TFMenuDebriefing::IsLeaveRequested());
+    TFSaveGame* restart = profile->AddSaveGame(u"Restart", "Restart");
+    ASSERT_NE(restart, nullptr);
+    clickRestart(false); // not offered
+    EXPECT_FALSE(TFMenuDebriefing::IsLeaveRequested());
+    clickRestart(true);
+    EXPECT_TRUE(TFMenuDebriefing::IsLeaveRequested());
+    EXPECT_EQ(TFMenuDebriefing::GetRequest(), std::make_pair(TFMenuDebriefing::kLoadRequest, restart));
+
+    profiles.Reset();
+    profiles.SetBaseFolder(base);
 }
 
 } // namespace
