@@ -4,6 +4,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
@@ -56,7 +57,9 @@ u32 TFEngine::Tick()
             game->ShowMissionButtonB(false);
         }
     }
-    // 5-7. A decided mission ends here (the minimap hides with the interface).
+    // 5-7. A decided mission ends here, its minimap hidden at once.
+    if (game && game->minimap && (endWonRequest == 1 || endAbortRequest == 1 || endLostRequest == 1))
+        game->minimap->Show(false, true);
     if (endWonRequest == 1)
     {
         if (AreScriptsRunning())

@@ -8,6 +8,7 @@
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/menus/TFLevelTexts.h"
 #include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuDialogue.h"
@@ -323,6 +324,25 @@ TEST_F(MissionTextsTest, RestartLeavesWithTheRestartSavegameOnlyWhenOfferedAndOn
 
     profiles.Reset();
     profiles.SetBaseFolder(base);
+}
+
+TEST_F(MissionTextsTest, SequenceElementsOfCode9ShowAndHideTheMinimapAtOnceAndAMissionEndHidesIt)
+{
+    TFGame& game = *m_run->game;
+    TFEngine& engine = *game.GetEngine();
+    ASSERT_NE(game.minimap, nullptr);
+    for (u8 show : {1, 0, 1})
+    {
+        TFSequenceElementGeneric element(1, 9, nullptr);
+        element.SetParamByte(22, show);
+        engine.ExecuteSequenceElement(&element);
+        EXPECT_EQ(game.minimap->IsExpanded(), show != 0);
+        EXPECT_FALSE(game.minimap->IsAnimating());
+        EXPECT_TRUE(element.IsFinal());
+    }
+    engine.endLostRequest = 1;
+    EXPECT_EQ(engine.Tick(), 3u);
+    EXPECT_FALSE(game.minimap->IsExpanded());
 }
 
 } // namespace
