@@ -43,17 +43,21 @@ u32 RemoveShortBriefing(VMNativeArgs* args)
 
 // --- Dialogues, popup texts, debriefing and minimap ------------------------------------------------
 
+// The texts are shown over the running game's screen: without a game there is nothing to
+// show them over and nobody to close them.
 u32 PlayDialog(VMNativeArgs* args)
 {
     auto [id] = TFNativeTable::Pop<1>(args);
-    TFMenuDialogue::PlayDialogueById(id);
+    if (TFGame::GetInstance())
+        TFMenuDialogue::PlayDialogueById(id);
     return 0;
 }
 
 u32 DisplayPopupText(VMNativeArgs* args)
 {
     auto [id] = TFNativeTable::Pop<1>(args);
-    TFMenuPopupText::ShowPopupText(id);
+    if (TFGame::GetInstance())
+        TFMenuPopupText::ShowPopupText(id);
     // The clicks held while the text was shown are forgotten.
     TFCommandMessage message(CmdResetInput, 0);
     TFMessenger::Instance().Dispatch(message);
