@@ -2,6 +2,8 @@
 // version record, creates the devices in a fixed order, runs the game and tears everything
 // down again in a fixed order.
 
+#include "game/menus/TFMenuDebriefing.h"
+#include "game/menus/TFTextPages.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
@@ -86,6 +88,10 @@ int main(int argc, char** argv)
     // game folder and makes the game's TrueType files known.
     TFFontManager::Instance();
     auto frameHolder = std::make_unique<TFFrameHolder>();
+    // The campaign's texts between missions (the pseudo mission's outcome) show on the
+    // debriefing's pages, without its restart and load buttons.
+    TFTextPages::Set([](TFMenuLayout& layout, const std::u16string& text, bool won)
+                     { TFMenuDebriefing::ShowTextPages(&layout, text, won, false); });
 
     // 2. Only one copy runs: a second one tells the running copy to deactivate, as a task switch
     // would, and ends.

@@ -6,6 +6,7 @@
 
 #include "game/script/TFLevelRecord.h"
 #include "tools/DemoMenuArt.h"
+#include "tools/DemoMissionTexts.h"
 #include "tools/LevelDatabaseWriter.h"
 #include "tools/ResourceFileWriter.h"
 
@@ -192,6 +193,7 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     fair.missionPicture = kDemoMissionPicture;
     fair.briefingCount = 2;
     fair.briefingText = kFairBriefings;
+    demo_mission_texts::Describe(fair);
     TFLevelRecord crossroads(kCrossroadsId);
     crossroads.missionText = kCrossroadsTexts;
     crossroads.missionPicture = kCrossroadsPicture;

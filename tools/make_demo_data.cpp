@@ -534,6 +534,8 @@ std::vector<std::u16string> InterfaceTexts()
         texts[index] = text;
     for (const auto& [index, text] : demo_options::Texts())
         texts[index] = text;
+    for (const auto& [index, text] : demo_mission_texts::Texts())
+        texts[index] = text;
     return texts;
 }
 
@@ -578,12 +580,14 @@ void WriteResourceFiles()
     demo_front_door::AddPictures(interface, store);
     demo_options::AddPictures(interface, store);
     demo_interface::AddPictures(interface, store);
+    demo_mission_texts::AddPictures(interface, store);
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 
     // The missions' texts (title, short description, description) and pictures.
     ResourceFileWriter level;
     demo_front_door::AddLevelResources(level, store);
+    demo_mission_texts::AddLevelResources(level);
     if (!level.Save(platform::FileSystem::ToNative("Data\\Text\\Level.res")))
         Fail("cannot write Data\\Text\\Level.res");
 

@@ -467,15 +467,23 @@ void FeedFrame(u32 frame, const Script& script, const std::vector<PointRecord>& 
     const auto [from, to] = console.equal_range(frame);
     for (auto it = from; it != to; ++it)
     {
-        std::string text;
         std::vector<std::string> words = it->second;
         std::vector<char*> pointers;
         for (std::string& word : words)
-        {
-            text += (text.empty() ? "" : " ") + word;
             pointers.push_back(word.data());
+        // The command is the longest run of leading words that names one; the rest are its
+        // arguments ("LEVEL TEXT PT").
+        for (size_t count = words.size(); count > 0; --count)
+        {
+            std::string text;
+            for (size_t i = 0; i < count; ++i)
+                text += (i ? " " : "") + words[i];
+            if (TFConsole::Instance()->HasHandler(text))
+            {
+                TFConsole::Instance()->RunHandlerOf(text, static_cast<u32>(pointers.size()), pointers.data());
+                break;
+            }
         }
-        TFConsole::Instance()->RunHandlerOf(text, static_cast<u32>(pointers.size()), pointers.data());
     }
     for (const PointRecord& p : points)
         if (p.frame == frame)
@@ -1000,11 +1008,14 @@ int main(int argc, char** argv)
             screenshot = g.lastScreenshot;
             g.requestCode = GameRequestLeave;
         }
-        else if (done == nextFed)
-        {
-            GivePCOrders(nextFed, *g.GetEngine(), orders);
-            FeedFrame(nextFed++, script, points, consoleLines);
-        }
+        else
+            // A menu opened by the engine's tick counts its passes after this frame's feed: the
+            // frames it skipped are fed now, in order.
+            while (nextFed <= done)
+            {
+                GivePCOrders(nextFed, *g.GetEngine(), orders);
+                FeedFrame(nextFed++, script, points, consoleLines);
+            }
     };
     const u32 result = game->Run();
     TFPassHook::Set(nullptr);

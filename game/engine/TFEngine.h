@@ -558,6 +558,8 @@ public:
     u32 ambiance = 0;
     u32 defaultMaterial = 0;
     u8 deferredInterfaceCalls[4] = {};
+    // The debriefing text the level's script chose (an index of the won or lost texts).
+    u32 debriefingId = 0;
     // Debug toggles: the fight box that the tick fills while the selection fights.
     u8 debugFightBox = 0;
     // The debug displays the console switches (all off at start).

@@ -5,6 +5,9 @@
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
+#include "game/menus/TFMenuDialogue.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
@@ -12,6 +15,7 @@
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
+#include "game/start/TFGame.h"
 #include "game/world/TFPathRequest.h"
 #include "VXLibNG/VXGeoPointList2D.h"
 
@@ -134,8 +138,9 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
             Finish(element);
         break;
     case 9:
-        // The mini-map shows with the interface; the element ends within its execution all the
-        // same, so that a cut-scene goes on.
+        // Shown or hidden at once, without a fade.
+        if (TFGame* game = TFGame::GetInstance(); game && game->minimap)
+            game->minimap->Show(generic && generic->GetParamByte(22) != 0, true);
         Finish(element);
         break;
     case 175:
@@ -147,9 +152,12 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
         break;
     case 12:
     case 16:
-        // A dialogue or a pop-up text, played modally once the interface has them; then the
+        // A dialogue or a pop-up text, played modally (the menu finishes the element); then the
         // clicks held during it are forgotten.
-        Finish(element);
+        if (element->actionCode == 12)
+            TFMenuDialogue::RunSequenceElement(element);
+        else
+            TFMenuPopupText::RunSequenceElement(element);
         SendCommand(CmdResetInput, 0);
         break;
     default:

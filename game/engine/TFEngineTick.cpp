@@ -4,7 +4,11 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
+#include "game/menus/TFMenuDebriefing.h"
+#include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
@@ -53,7 +57,9 @@ u32 TFEngine::Tick()
             game->ShowMissionButtonB(false);
         }
     }
-    // 5-7. A decided mission ends here (the minimap hides with the interface).
+    // 5-7. A decided mission ends here, its minimap hidden at once.
+    if (game && game->minimap && (endWonRequest == 1 || endAbortRequest == 1 || endLostRequest == 1))
+        game->minimap->Show(false, true);
     if (endWonRequest == 1)
     {
         if (AreScriptsRunning())
@@ -72,15 +78,28 @@ u32 TFEngine::Tick()
             scriptProxy->Finalize(1);
         return 3;
     }
-    // 8. Deferred console displays: every short briefing of the mission (the dialogues,
-    // debriefings and popup texts come with their menus).
+    // 8. Deferred console displays: every dialogue, debriefing, popup text and short briefing of
+    // the mission, each once.
+    if (deferredInterfaceCalls[0])
+    {
+        deferredInterfaceCalls[0] = 0;
+        TFMenuDialogue::PlayAllDialogues();
+    }
+    if (deferredInterfaceCalls[1])
+    {
+        deferredInterfaceCalls[1] = 0;
+        TFMenuDebriefing::ShowAllDebriefings();
+    }
+    if (deferredInterfaceCalls[2])
+    {
+        deferredInterfaceCalls[2] = 0;
+        TFMenuPopupText::ShowAllPopupTexts();
+    }
     if (deferredInterfaceCalls[3])
     {
         deferredInterfaceCalls[3] = 0;
         TFMenuInGame::ShowStatic();
     }
-    for (u8& request : deferredInterfaceCalls)
-        request = 0;
     // 9. The mission script's clock: every second, and a victory check every third second or on request.
     if (tick % 25 == 0 && AreScriptsRunning())
     {

@@ -7,8 +7,8 @@ class TFMenuLayout;
 
 // A text shown page by page over a menu layout until the player closes it: the outcome of the
 // campaign's pseudo mission on the campaign map, and the text of a game that starts when the
-// campaign's story state is 0. The debriefing's text pages show it once they exist; until then
-// the text goes to the log and nothing waits for the player.
+// campaign's story state is 0. The program shows it on the debriefing's text pages; with no
+// pages set the text goes to the log and nothing waits for the player.
 class TFTextPages
 {
 public:

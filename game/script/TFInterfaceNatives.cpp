@@ -1,8 +1,20 @@
 #include "game/script/TFInterfaceNatives.h"
 
+#include "VXLibNG/VXDrawManager.h"
+#include "VirtualMachine/VMReport.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/interface/TFShortBriefings.h"
+#include "game/menus/TFMenuDialogue.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "game/script/TFNativeTable.h"
+#include "game/script/TFScript.h"
+#include "game/script/TFScriptHandles.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFMessenger.h"
 
 namespace
 {
@@ -29,10 +41,91 @@ u32 RemoveShortBriefing(VMNativeArgs* args)
     return 0;
 }
 
+// --- Dialogues, popup texts, debriefing and minimap ------------------------------------------------
+
+// The texts are shown over the running game's screen: without a game there is nothing to
+// show them over and nobody to close them.
+u32 PlayDialog(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    if (TFGame::GetInstance())
+        TFMenuDialogue::PlayDialogueById(id);
+    return 0;
+}
+
+u32 DisplayPopupText(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    if (TFGame::GetInstance())
+        TFMenuPopupText::ShowPopupText(id);
+    // The clicks held while the text was shown are forgotten.
+    TFCommandMessage message(CmdResetInput, 0);
+    TFMessenger::Instance().Dispatch(message);
+    return 0;
+}
+
+u32 SetDebriefingID(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->debriefingId = id;
+    return 0;
+}
+
+u32 ShowMinimap(VMNativeArgs* args)
+{
+    auto [show] = TFNativeTable::Pop<1>(args);
+    if (TFGame* game = TFGame::GetInstance(); game && game->minimap)
+        game->minimap->Show(show != 0, false);
+    return 1;
+}
+
+void ReportMinimap(const char* message)
+{
+    VMReport::Emit(0, "TFScript", 0, "%s", message);
+}
+
+u32 CustomizeMinimapDisplay(VMNativeArgs* args)
+{
+    auto [handle, code] = TFNativeTable::Pop<2>(args);
+    auto* element = static_cast<TFElement*>(TFScriptHandles::Resolve(handle, TFHandleKind::Element));
+    if (!TFScript::IsRegisteredElement(element))
+    {
+        ReportMinimap("Script Error: Trying to customize minimap display of invalid actor.");
+        return 0;
+    }
+    switch (code)
+    {
+    case 0: case 1: case 500: case 666:
+    case 100: case 101: case 102:
+    case 200: case 201: case 202:
+    case 300: case 301: case 302:
+        break;
+    case 111: case 222: case 333:
+        if (!dynamic_cast<TFElementActorHuman*>(element))
+        {
+            ReportMinimap("Script Error: Minimap display codes 111, 222, 333 only valid for humans.");
+            return 0;
+        }
+        break;
+    default:
+        ReportMinimap("Script Error: Trying to customize minimap display with illegal dot ID.");
+        return 0;
+    }
+    // The minimap draws each code's marker; the code is all it reads.
+    element->minimapCode = static_cast<u16>(code);
+    return 0;
+}
+
 } // namespace
 
 void TFInterfaceNatives::Bind()
 {
     TFNativeTable::Bind(26, &AddShortBriefing);
     TFNativeTable::Bind(27, &RemoveShortBriefing);
+    TFNativeTable::Bind(17, &PlayDialog);
+    TFNativeTable::Bind(22, &ShowMinimap);
+    TFNativeTable::Bind(24, &CustomizeMinimapDisplay);
+    TFNativeTable::Bind(28, &SetDebriefingID);
+    TFNativeTable::Bind(202, &DisplayPopupText);
 }

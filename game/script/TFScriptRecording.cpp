@@ -173,6 +173,26 @@ static u32 RecordUnBlip(VMNativeArgs* args)
     return AddToRecording(new TFSequenceElement(1, 129, actor), "RecordUnBlip") ? 1 : 0;
 }
 
+// Engine elements without an owner: a dialogue (code 12, dialogue id in 18) and a popup text
+// (code 16, text id in 20).
+static u32 RecordPlayDialog(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    auto* element = new TFSequenceElementGeneric(1, 12, nullptr);
+    element->SetParam(18, id);
+    element->SetParam(19, 0);
+    return AddToRecording(element, "RecordPlayDialog") ? 1 : 0;
+}
+
+static u32 RecordDisplayPopupText(VMNativeArgs* args)
+{
+    auto [id] = TFNativeTable::Pop<1>(args);
+    auto* element = new TFSequenceElementGeneric(1, 16, nullptr);
+    element->SetParam(20, id);
+    AddToRecording(element, "RecordDisplayPopupText");
+    return 0;
+}
+
 void TFScript::EndRecording()
 {
     Recording& recording = State();
@@ -196,4 +216,6 @@ void TFScript::BindRecordingNatives()
     TFNativeTable::Bind(54, &RecordLockUser);
     TFNativeTable::Bind(55, &RecordUnLockUser);
     TFNativeTable::Bind(56, &RecordTimer);
+    TFNativeTable::Bind(41, &RecordPlayDialog);
+    TFNativeTable::Bind(203, &RecordDisplayPopupText);
 }

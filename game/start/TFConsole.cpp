@@ -316,6 +316,12 @@ bool TFConsole::SetHandler(const char* commandText, TFConsoleHandler handler)
     return true;
 }
 
+bool TFConsole::HasHandler(const std::string& commandText) const
+{
+    const TFConsoleCommand* command = FindCommand(commandText);
+    return command && command->handler;
+}
+
 void TFConsole::RunHandlerOf(const std::string& commandText, u32 wordCount, char** words)
 {
     TFConsoleCommand* command = FindCommand(commandText);

@@ -79,6 +79,8 @@ public:
     // Gives a command (by its words, e.g. "STATUS HARDWARE") its handler; the aliases that run
     // it follow. False for a text that names no command.
     bool SetHandler(const char* commandText, TFConsoleHandler handler);
+    // True when the text names a command with a handler.
+    bool HasHandler(const std::string& commandText) const;
     // Runs the handler of a command as its alias does.
     void RunHandlerOf(const std::string& commandText, u32 wordCount, char** words);
 

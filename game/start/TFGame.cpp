@@ -534,9 +534,8 @@ bool TFGame::HandleRequest(u32& result)
     case GameRequestWon:
     case GameRequestLost:
     {
-        // The mission's jingle, won or not, the play time and the player's summary; the debriefing
-        // comes with its subsystem: the mission end returns as a debriefing closed without a
-        // choice does.
+        // The mission's jingle, won or not, the play time, the player's summary and the
+        // debriefing; a debriefing left without a choice ends the run.
         if (sound)
         {
             sound->PlayJingle(requestCode == GameRequestWon ? 1 : 2);
@@ -544,11 +543,14 @@ bool TFGame::HandleRequest(u32& result)
         }
         StopPlayTimer();
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-        if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && profiles.GetCurrentProfile())
+        TFCampaign* campaign = TFCampaign::GetInstance();
+        if (campaign && profiles.GetCurrentProfile())
         {
             profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
             profiles.Save();
         }
+        if (ShowDebriefingChoice())
+            return false;
         result = requestCode == GameRequestAbort ? static_cast<u32>(GameRequestContinue) : requestCode;
         return true;
     }

@@ -133,6 +133,10 @@ public:
     void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
     // The campaign map of the home camp (and of a mission's end), run modally over the game.
     void ShowMissionEndDialog();
+    // The debriefing of the mission that just ended (restart and load offered while the
+    // campaign's ARES state, as a signed byte, is below 10); true when the player chose to restart
+    // or load, whose load request is then set and the game plays on.
+    bool ShowDebriefingChoice();
     // The pause menu over the game; its result becomes the request code and argument.
     void OpenInGameMenu();
     void RunInGameMenu();

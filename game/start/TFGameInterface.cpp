@@ -20,6 +20,7 @@
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuMissionInfo.h"
@@ -423,6 +424,26 @@ void TFGame::ShowMissionEndDialog()
     menuWindowClosed = 0;
     if (!closedByResult)
         missionEndDialogOpen = 0;
+}
+
+bool TFGame::ShowDebriefingChoice()
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    const bool offer = !campaign || static_cast<i8>(campaign->GetARES()) < 10;
+    TFMenuDebriefing::ShowDebriefing(engine ? engine->debriefingId : 0, requestCode == GameRequestWon, offer);
+    if (!TFMenuDebriefing::IsLeaveRequested())
+        return false;
+    const auto [code, saveGame] = TFMenuDebriefing::GetRequest();
+    if (code == TFMenuDebriefing::kLoadRequest)
+    {
+        requestCode = GameRequestLoad;
+        requestArgument = 0;
+        requestSaveGame = saveGame;
+    }
+    StartPlayTimer();
+    if (sound)
+        sound->SetActivation(3);
+    return true;
 }
 
 void TFGame::CloseMenuWindow()

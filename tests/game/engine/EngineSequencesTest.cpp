@@ -2,6 +2,10 @@
 // sequence locks the player's input, jumps the camera, waits 50 ticks, gives the input back, and
 // is dropped at the next 256th tick; its save in the middle of the wait reads back byte for byte.
 
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/start/TFPassHook.h"
 #include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
 
@@ -176,6 +180,24 @@ TEST_F(EngineSequencesTest, CodesOutsideTheEnginesShareAreLeftUntouched)
     // 15 with scripts off and the freezes end; the mini-map (9), a dialogue (12), a pop-up text
     // (16) and a scroll (175) end within their execution too, so that a cut-scene holding one
     // goes on, and the two modal ones forget the clicks held meanwhile. Unknown codes are left.
+    // The dialogue and the pop-up text wait in their windows for the player: Escape closes them.
+    u32 passes = 0;
+    TFPassHook::Set(
+        [&passes](TFPassHook::Kind kind)
+        {
+            if (kind != TFPassHook::kMenu)
+                return;
+            if (passes % 3 < 2)
+            {
+                VXInputEvent escape;
+                escape.kind = VXINPUT_EVENT_KEYBOARD;
+                escape.offset = 1;
+                escape.data = passes % 3 == 0 ? 0x80 : 0;
+                VXThreadedInput::PushEvent(escape);
+            }
+            if (++passes > 100)
+                g_windowDestroyed = 1; // a window that never closes ends its loop
+        });
     const Case cases[] = {{15, ElementStateDone, {}},  {17, ElementStateDone, {}},
                           {18, ElementStateDone, {}},  {9, ElementStateDone, {}},
                           {12, ElementStateDone, {46}}, {16, ElementStateDone, {46}},
@@ -204,6 +226,9 @@ TEST_F(EngineSequencesTest, CodesOutsideTheEnginesShareAreLeftUntouched)
     TFSequence* sequence = engine->sequenceManager.LaunchElement(zero);
     engine->Tick();
     EXPECT_TRUE(sequence->IsFinished());
+    TFPassHook::Set(nullptr);
+    EXPECT_LT(passes, 100u);
+    g_windowDestroyed = 0;
 }
 
 // One camera instruction at a time: each ends the one before it. A move and a zoom stay with the

@@ -608,3 +608,58 @@ TEST_F(ScriptOwnersTest, WaypointsNamingAClassRunItsScript)
 }
 
 } // namespace
+
+TEST_F(ScriptOwnersTest, InterfaceNativesMarkMinimapDotsKeepTheDebriefingAndRecordTextElements)
+{
+    Walker* npc = Add();
+    TFElement loose(1); // never registered
+    auto call = [](u32 id, std::initializer_list<u32> words)
+    {
+        u32 block[4] = {};
+        u32 n = 0;
+        for (u32 word : words)
+            block[n++] = word;
+        VMNativeArgs args{block, 4 * n};
+        return TFNativeTable::Entries()[id].function(&args);
+    };
+    // CustomizeMinimapDisplay: a known code is kept; the human codes refuse a non-human, unknown
+    // codes and unregistered elements are refused, each with its report, the code left as it was.
+    struct Case
+    {
+        TFElement* element;
+        u32 code;
+        u16 kept;
+        const char* report;
+    };
+    const Case cases[] = {
+        {npc, 200, 200, nullptr},
+        {npc, 666, 666, nullptr},
+        {npc, 111, 666, "Minimap display codes 111, 222, 333 only valid for humans."},
+        {npc, 7, 666, "Trying to customize minimap display with illegal dot ID."},
+        {&loose, 100, 1, "Trying to customize minimap display of invalid actor."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        Reports().clear();
+        call(24, {c.element == npc ? Handle(npc) : 0xDEAD0001u, c.code});
+        EXPECT_EQ(c.element->minimapCode, c.kept);
+        if (c.report)
+            EXPECT_TRUE(Reported(c.report));
+        else
+            EXPECT_TRUE(Reports().empty());
+    }
+    // SetDebriefingID.
+    call(28, {2});
+    EXPECT_EQ(m_engine->debriefingId, 2u);
+    // RecordPlayDialog and RecordDisplayPopupText need a recording.
+    Reports().clear();
+    EXPECT_EQ(call(41, {0}), 0u);
+    call(203, {1});
+    EXPECT_TRUE(Reported("Script error in RecordPlayDialog: trying to record in a sequence without having started one."));
+    EXPECT_TRUE(
+        Reported("Script error in RecordDisplayPopupText: trying to record in a sequence without having started one."));
+    EXPECT_EQ(call(30, {}), 1u); // Start
+    EXPECT_EQ(call(41, {0}), 1u);
+    TFScript::EndRecording();
+}

@@ -213,6 +213,45 @@ TEST_F(GameTest, LeavingEndsTheRunAfterTheRequestedFramesEachFortyMillisecondsLo
     EXPECT_FALSE(TFGameServices::Get().IsGameRunning());
 }
 
+namespace
+{
+
+// Turns every page of the debriefing that follows a mission's end with Return (down on one pass
+// of the menu, up on the next, three passes apart) and counts the pages; a loop that runs away ends the run.
+struct DebriefingReader
+{
+    DebriefingReader()
+    {
+        TFMenuLayout::SetWindowObserver([this](TFMenuWindow*, bool opened) { pages += opened ? 1 : 0; });
+        TFPassHook::Set(
+            [this](TFPassHook::Kind kind)
+            {
+                if (kind != TFPassHook::kMenu)
+                    return;
+                if (passes % 3 < 2)
+                {
+                    VXInputEvent event;
+                    event.kind = VXINPUT_EVENT_KEYBOARD;
+                    event.offset = 28;
+                    event.data = passes % 3 == 0 ? 0x80 : 0;
+                    VXThreadedInput::PushEvent(event);
+                }
+                if (++passes > 100)
+                    g_windowDestroyed = 1;
+            });
+    }
+    ~DebriefingReader()
+    {
+        TFPassHook::Set(nullptr);
+        TFMenuLayout::SetWindowObserver(nullptr);
+        g_windowDestroyed = 0;
+    }
+    int pages = 0;
+    u32 passes = 0;
+};
+
+} // namespace
+
 TEST_F(GameTest, TheMissionScriptKeepsTheLevelsClockAndIsToldHowTheMissionEnded)
 {
     struct Case
@@ -256,15 +295,21 @@ TEST_F(GameTest, TheMissionScriptKeepsTheLevelsClockAndIsToldHowTheMissionEnded)
             if (frame == 76 && !c.endFrame)
                 g.requestCode = GameRequestLeave;
         };
+        DebriefingReader reader;
         EXPECT_EQ(game->Run(), c.result);
         EXPECT_EQ(RecordedCalls(), c.calls);
+        // A decided mission shows its text page and the statistics page.
+        EXPECT_EQ(reader.pages, c.endFrame ? 2 : 0);
+        EXPECT_LT(reader.passes, 100u);
     }
 }
 
-TEST_F(GameTest, ALevelWithoutCharactersIsLostOnItsFirstTickAndEndsWithoutDebriefing)
+TEST_F(GameTest, ALevelWithoutCharactersIsLostOnItsFirstTickAndEndsAfterTheDebriefing)
 {
     auto game = MakeGame(false);
+    DebriefingReader reader;
     EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestContinue));
+    EXPECT_EQ(reader.pages, 2);
     EXPECT_EQ(game->GetTickCount(), 1u);
 }
 
