@@ -4,6 +4,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXKeyboardState.h"
+#include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXViewport.h"
