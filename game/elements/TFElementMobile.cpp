@@ -427,6 +427,12 @@ VXGeoVector2D TFElementMobile::GetPathExtent() const
     return VXGeoVector2D(static_cast<float>(b.x - a.x), static_cast<float>(b.y - a.y));
 }
 
+const TFWayPoint* TFElementMobile::PathWayPoint() const
+{
+    const TFWayPointSet* set = path ? path->GetSet() : nullptr;
+    return set && path->GetCurrent() < set->size() ? (*set)[path->GetCurrent()].get() : nullptr;
+}
+
 const std::vector<u8>* TFElementMobile::CommandData() const
 {
     return currentWayPoint && !currentWayPoint->hasScript ? &currentWayPoint->data : nullptr;
@@ -572,7 +578,7 @@ bool TFElementMobile::ExecuteMobileCommand()
 void TFElementMobile::Depart()
 {
     path->Next();
-    const TFWayPoint* next = path->GetNextWayPoint();
+    const TFWayPoint* next = PathWayPoint();
     TFPositionInterface& p = GetPlacement();
     if (next)
     {
@@ -608,7 +614,7 @@ bool TFElementMobile::Update()
         CrossBonds(before);
         if (!p.IsDestinationReached())
             return true;
-        currentWayPoint = path->GetNextWayPoint();
+        currentWayPoint = PathWayPoint();
     }
     RunWaypointCommands();
     return true;
@@ -825,7 +831,7 @@ bool TFElementMobile::Serialize(VXFile& file)
             return MobileFailed(file);
         if (file.IsReading())
         {
-            currentWayPoint = path->GetNextWayPoint();
+            currentWayPoint = PathWayPoint();
             const std::vector<u8>* data = CommandData();
             const bool none = offsetInData == 0xFFFFFFFFu;
             // The block goes on only inside the waypoint's checked data.

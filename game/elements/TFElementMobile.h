@@ -114,6 +114,8 @@ public:
 
 private:
     const std::vector<u8>* CommandData() const;
+    // The path's current waypoint: where the mobile heads while travelling.
+    const TFWayPoint* PathWayPoint() const;
     void ShiftShapes(const VXGeoVector2D& step);
     void RegisterObstacles(bool on);
     void Depart();
