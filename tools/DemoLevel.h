@@ -22,6 +22,7 @@
 #include "tools/DemoGrid.h"
 #include "tools/DemoMapArt.h"
 #include "tools/DemoPatrols.h"
+#include "tools/DemoScenery.h"
 #include "tools/ElementChunkWriter.h"
 #include "tools/DemoSounds.h"
 #include "tools/LevelWriter.h"
@@ -790,7 +791,10 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     level::WriteSpok(proto, kStamp, 0, kDefaultMaterial);
     WriteMotionAndGraph(proto, g);
     grid::GridWriter::WriteProtoLevelHunks(proto, g);
-    level::WriteEmptyCounted(proto, "FLIM", 2);
+    // The scenery needs the demo sprites: the game's data (withShed) or a test that asks for it.
+    const demo_scenery::Contents& scenery = demo_scenery::TestContents();
+    level::WriteLevelEffects(proto, withShed || scenery.effects ? demo_scenery::Effects()
+                                                                : std::vector<level::EffectRecord>{});
     level::WritePatches(proto, withShed ? std::vector<level::PatchRecord>{ShedPatch()} : std::vector<level::PatchRecord>{});
     level::WriteLoud(proto, SoundSources());
     proto.End();
@@ -807,15 +811,24 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     mission.U16(5);
     level::WriteEmptyCounted(mission, "OILE", 3);
     level::WriteLevelSoldiers(mission, soldiers);
-    level::WriteEmptyCounted(mission, "BOOM", 5);
+    level::WriteLevelTargets(mission, withShed || scenery.targets ? demo_scenery::Targets(kMeadowSector)
+                                                                  : std::vector<level::LevelTarget>{});
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
     mission.End();
     level::WriteLevelBonuses(mission, bonuses);
     level::WriteEmptyCounted(mission, "POUF", 3);
     level::WriteLevelScrolls(mission, scrolls);
-    level::WriteEmptyCounted(mission, "TING", 3);
-    demo_patrols::WriteRail(mission);
+    // A cart runs on a rail set of its own, after the patrols' sets: 'TING' follows 'RAIL'.
+    std::vector<rail::Set> rails = demo_patrols::Sets();
+    std::vector<level::LevelMobile> carts;
+    if (withShed || scenery.cart)
+    {
+        carts.push_back(demo_scenery::Cart(static_cast<uint16_t>(rails.size())));
+        rails.push_back(demo_scenery::CartRoute());
+    }
+    rail::WriteRail(mission, rails);
+    level::WriteLevelMobiles(mission, carts);
     std::vector<std::vector<uint16_t>> tenants;
     for (const grid::FarmEntry& entry : g.farm)
         if (entry.building)
