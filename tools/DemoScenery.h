@@ -55,12 +55,13 @@ inline std::vector<level::EffectRecord> Effects()
     return {hearth, shimmer, flag};
 }
 
-// The cart's rail set: west end (roll east at 3, facing east), the middle (no commands), east
-// end (stand a tick, turn west, speed up to 5 by the middle, roll), and back.
+// The cart's rail set: at the west end it stands a tick, faces east and rolls at 3; the middle
+// has no commands; at the east end (going forward) it stands a tick, faces west, starts at 2 and
+// speeds up to 5 by the middle. A facing comes after the animation, which shows facing 0.
 inline rail::Set CartRoute()
 {
-    const rail::Block west = rail::Block{}.Animation(1).Pause(1).Direction(4).Animation(0).Speed(3.0f);
-    const rail::Block east = rail::Block{}.Animation(1).Pause(1).Direction(12).Animation(0).Speed(2.0f).Accelerate(5.0f, 1);
+    const rail::Block west = rail::Block{}.Pause(1).Animation(0).Direction(4).Speed(3.0f);
+    const rail::Block east = rail::Block{}.Pause(1).Animation(0).Direction(12).Speed(2.0f).Accelerate(5.0f, 1);
     return {
         rail::WayPoint{kCartWest, kCartY, 65535, 0, false, rail::CommandData(west)},
         rail::WayPoint{kCartMiddle, kCartY, 65535, 0, false, ""},
@@ -73,7 +74,8 @@ inline rail::Set CartRoute()
 inline level::LevelMobile Cart(uint16_t setId)
 {
     level::LevelMobile m;
-    m.effects = {Effect("Cart", 0, 0, 0)};
+    // The record names the frame's top-left corner: the cart's anchor (32, 38) lands on the waypoint.
+    m.effects = {Effect("Cart", -32, -38, 0)};
     m.platform = {{-24, -10}, {24, -10}, {24, 10}, {-24, 10}};
     m.wayPointSet = setId;
     m.startIndex = 0;

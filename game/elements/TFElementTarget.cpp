@@ -420,6 +420,9 @@ bool TFElementTarget::StartSequenceElement(TFSequenceElement* element)
         TFElement* actor = nullptr;
         if (auto* targeted = dynamic_cast<TFSequenceElementTarget*>(element))
             actor = targeted->target;
+        ++activationCount;
+        lastActivation = codeOf;
+        lastActivatorSerial = actor ? actor->serial : 0xFFFFFFFFu;
         CallScript(codeOf, actor);
         element->SetState(ElementStateDone, 0);
         return true;

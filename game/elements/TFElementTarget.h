@@ -64,6 +64,10 @@ public:
     u32 playMode = 0;
     u32 interactionMask = 0;
     std::vector<TFElement*> linkedEffects;
+    // The last activation (147 to 155) and who made it, for the run traces; not saved.
+    u32 activationCount = 0;
+    u32 lastActivation = 0;
+    u32 lastActivatorSerial = 0xFFFFFFFFu;
 
 private:
     struct Rule
