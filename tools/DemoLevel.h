@@ -811,8 +811,10 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     mission.U16(5);
     level::WriteEmptyCounted(mission, "OILE", 3);
     level::WriteLevelSoldiers(mission, soldiers);
-    level::WriteLevelTargets(mission, withShed || scenery.targets ? demo_scenery::Targets(kMeadowSector)
-                                                                  : std::vector<level::LevelTarget>{});
+    std::vector<rail::Set> rails = demo_patrols::Sets();
+    const demo_scenery::MissionScenery placed =
+        demo_scenery::Mission(withShed, static_cast<uint16_t>(rails.size()), kMeadowSector);
+    level::WriteLevelTargets(mission, placed.targets);
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
     mission.End();
@@ -820,15 +822,10 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     level::WriteEmptyCounted(mission, "POUF", 3);
     level::WriteLevelScrolls(mission, scrolls);
     // A cart runs on a rail set of its own, after the patrols' sets: 'TING' follows 'RAIL'.
-    std::vector<rail::Set> rails = demo_patrols::Sets();
-    std::vector<level::LevelMobile> carts;
-    if (withShed || scenery.cart)
-    {
-        carts.push_back(demo_scenery::Cart(static_cast<uint16_t>(rails.size())));
-        rails.push_back(demo_scenery::CartRoute());
-    }
+    if (!placed.cartRoute.empty())
+        rails.push_back(placed.cartRoute);
     rail::WriteRail(mission, rails);
-    level::WriteLevelMobiles(mission, carts);
+    level::WriteLevelMobiles(mission, placed.carts);
     std::vector<std::vector<uint16_t>> tenants;
     for (const grid::FarmEntry& entry : g.farm)
         if (entry.building)

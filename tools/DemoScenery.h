@@ -9,6 +9,7 @@
 #include "tools/ElementChunkWriter.h"
 #include "tools/RailWriter.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,22 @@ namespace demo_scenery
 // The cart's route: three waypoints along y 1010, west to east.
 constexpr int16_t kCartWest = 560, kCartMiddle = 760, kCartEast = 960, kCartY = 1010;
 
-// What a test's level holds besides the game's own data (which places everything).
+// The mission file's part of the scenery.
+struct MissionScenery
+{
+    std::vector<level::LevelTarget> targets;
+    std::vector<level::LevelMobile> carts;
+    rail::Set cartRoute; // written after the patrols' sets when there is a cart
+};
+
+// What a test's level holds besides the game's own data (which places everything); `edit` may
+// change the records before they are written (broken records).
 struct Contents
 {
     bool effects = false;
     bool cart = false;
     bool targets = false;
+    std::function<void(MissionScenery&)> edit;
 };
 
 inline Contents& TestContents()
@@ -98,6 +109,24 @@ inline std::vector<level::LevelTarget> Targets(uint16_t sectorId)
         return t;
     };
     return {target("Butt", 1040, 930, 0x1 | 0x20 | 0x40, "DemoButt"), target("Lever", 1080, 890, 0x10, "DemoLever")};
+}
+
+// The mission's scenery: everything for the game's data (`full`), else what the test asked
+// for; the cart's rail set takes id `railSetId`.
+inline MissionScenery Mission(bool full, uint16_t railSetId, uint16_t sectorId)
+{
+    const Contents& asked = TestContents();
+    MissionScenery m;
+    if (full || asked.targets)
+        m.targets = Targets(sectorId);
+    if (full || asked.cart)
+    {
+        m.carts.push_back(Cart(railSetId));
+        m.cartRoute = CartRoute();
+    }
+    if (asked.edit)
+        asked.edit(m);
+    return m;
 }
 
 } // namespace demo_scenery
