@@ -1,5 +1,4 @@
 // The level's scenery as the level load builds it: effects filed by height and mask, the cart on
-// The level's scenery as the level load builds it: effects filed by height and mask, the cart on
 // its rail set moving between waypoints and blocking walkers while it runs, the scripted targets
 // finishing their activations; broken records end the program with their report (child processes).
 
