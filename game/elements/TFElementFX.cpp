@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -63,6 +64,15 @@ void TFElementFX::LoadLevelChunk(VXFile& file, const std::function<void(TFElemen
 void TFElementFX::LoadFromProtoLevel(VXFile& file)
 {
     TFHunkReader in(file);
+    // The sprite file's name comes from the level: only a plain name may reach the file system.
+    {
+        const u32 start = file.GetPosition();
+        std::string name;
+        if (SerializeString(file, name) && !TFEngine::IsSafeFileName(name))
+            ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, the effect sprite \"%s\" cannot name a file !",
+                        name.c_str());
+        file.Seek(static_cast<i32>(start), 0);
+    }
     sprite->LoadFromLevelRecord(file, kSpriteFolder);
     drawBlended = in.U8() ? 1 : 0;
     inWorld = in.U8();
