@@ -45,7 +45,6 @@ std::vector<std::string> FuzzSeeds()
     soldier.ownSeekPointA = std::make_unique<TFSeekPoint>();
     soldier.seekRoute.Append(soldier.ownSeekPointA.get());
     soldier.searchRecord[0] = 61;
-    TFArtificialIntelligence::SaveClock() = [] { return 77u; };
     std::vector<std::string> seeds;
     if (FuzzTransfer(FuzzFolder() + "/seed.sav", VXFILE_WRITE, [&](VXFile& file) { return TransferRecords(file, soldier); },
                      [] {}))
