@@ -101,13 +101,7 @@ struct World
         grid.SetSize(kMapWidth / 64, kMapHeight / 64);
         ChunkWriter w;
         grid::GridWriter::WriteLevel(w, MakeLevel());
-        char path[] = "/tmp/tf-gridbench-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0)
-            close(fd);
-        w.SaveTo(path);
-        grid::LoadGridLevelFile(grid, path);
-        unlink(path);
+        grid::LoadGridLevelWritten(grid, w);
         BuildBaseline();
     }
 

@@ -48,13 +48,7 @@ public:
         grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
         ChunkWriter w;
         grid::GridWriter::WriteLevel(w, grid::DemoLevel());
-        char path[] = "/tmp/tf-movebench-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0)
-            close(fd);
-        w.SaveTo(path);
-        grid::LoadGridLevelFile(grid, path);
-        unlink(path);
+        grid::LoadGridLevelWritten(grid, w);
         u16 layer = 0;
         grid.FindWalkableSectorUnderPoint(VXGeoPoint2D(640, 480), meadow, layer);
         for (int i = 0; i < kWalkers + kStanding + kObjects; ++i)

@@ -156,15 +156,8 @@ private:
             }
         ChunkWriter w;
         grid::GridWriter::WriteLevel(w, level);
-        char path[] = "/tmp/tf-perceptionbench-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0)
-            close(fd);
-        w.SaveTo(path);
         engine->grid.SetSize(20, 15);
-        grid::LoadGridLevelFile(engine->grid, path, false);
-        engine->grid.Compact();
-        unlink(path);
+        grid::LoadGridLevelWritten(engine->grid, w);
     }
 };
 

@@ -42,13 +42,7 @@ public:
         grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
         ChunkWriter w;
         grid::GridWriter::WriteLevel(w, grid::DemoLevel());
-        char path[] = "/tmp/tf-projectilebench-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0)
-            close(fd);
-        w.SaveTo(path);
-        grid::LoadGridLevelFile(grid, path);
-        unlink(path);
+        grid::LoadGridLevelWritten(grid, w);
         TFElement::Services().grid = &grid;
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> x(200.0f, 1400.0f), y(300.0f, 1000.0f);

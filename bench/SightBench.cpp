@@ -217,13 +217,7 @@ struct World
         grid.SetHost(&host);
         ChunkWriter w;
         grid::GridWriter::WriteLevel(w, MakeLevel());
-        char path[] = "/tmp/tf-sightbench-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0)
-            close(fd);
-        w.SaveTo(path);
-        grid::LoadGridLevelFile(grid, path);
-        unlink(path);
+        grid::LoadGridLevelWritten(grid, w);
         embree = std::make_unique<EmbreeScenes>(grid);
 
         manager = std::make_unique<VXDrawManager>(false);

@@ -7,6 +7,7 @@
 
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
+#include "tools/ChunkWriter.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpZone.h"
@@ -14,6 +15,7 @@
 
 #include <cfloat>
 #include <string>
+#include <unistd.h>
 
 namespace grid
 {
@@ -39,6 +41,19 @@ inline bool LoadGridLevelFile(TFFastFindGrid& grid, const std::string& path, boo
     if (compact)
         grid.Compact();
     return true;
+}
+
+// Loads hunks a writer holds, through a file of their own as the level loader sees them.
+inline bool LoadGridLevelWritten(TFFastFindGrid& grid, const ChunkWriter& written, bool compact = true)
+{
+    char path[] = "/tmp/tf-gridlevel-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return false;
+    close(fd);
+    const bool loaded = written.SaveTo(path) && LoadGridLevelFile(grid, path, compact);
+    unlink(path);
+    return loaded;
 }
 
 // FindSectorOnLayer's rules over every sector the layer lists, in their order.
