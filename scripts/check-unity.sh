@@ -2,7 +2,8 @@
 # Finds the file-local names that clash under the unity build, whatever the batch boundaries:
 # compiles the sources of each library and of each test program as one source (syntax only,
 # quick), leaving out those in cmake/UnitySkip.txt, and prints each clash. Exit 1 when there is one.
-# Usage: scripts/check-unity.sh
+# Usage: scripts/check-unity.sh; TF_JOBS bounds how many units compile at once (default: the
+# number of processors).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -28,15 +29,21 @@ unit() {
     } >"$work/$name.report"
   fi
 }
+max_units=${TF_JOBS:-$(nproc)}
+# Starts a unit once fewer than $max_units run: each is a whole library in one source, heavy to compile.
+spawn() {
+  while (($(jobs -rp | wc -l) >= max_units)); do wait -n || true; done
+  unit "$@" &
+}
 game_dirs=(start engine world campaign script elements characters ai sound interface menus)
-unit platform "$root"/platform/*.cpp &
-unit VXLibNG "$root"/VXLibNG/*.cpp &
-unit VirtualMachine "$root"/VirtualMachine/*.cpp &
+spawn platform "$root"/platform/*.cpp
+spawn VXLibNG "$root"/VXLibNG/*.cpp
+spawn VirtualMachine "$root"/VirtualMachine/*.cpp
 game=()
 for dir in "${game_dirs[@]}"; do game+=("$root/game/$dir"/*.cpp); done
-unit game "${game[@]}" &
+spawn game "${game[@]}"
 for dir in platform VXLibNG VirtualMachine "${game_dirs[@]/#/game/}"; do
-  unit "tests_${dir//\//_}" "$root/tests/$dir"/*.cpp "$root/tests/$dir"/support/*.cpp &
+  spawn "tests_${dir//\//_}" "$root/tests/$dir"/*.cpp "$root/tests/$dir"/support/*.cpp
 done
 wait
 status=0
