@@ -76,6 +76,10 @@ public:
 
     // The game while one lives, else null.
     static TFGame* GetInstance();
+    // Camp production in the running level: the player chose the next mission (the workers are
+    // recorded), and the band is back in the camp (the zones yield).
+    static void ResetProductionSectors();
+    void RunCampProduction();
     // The hook the next constructions call; null for none. The caller clears it again.
     static void SetEngineHook(EngineHook hook);
 
