@@ -18,7 +18,7 @@
 #include "tools/DemoArt.h"
 #include "tools/DemoCaptions.h"
 #include "tools/DemoCharacterTexts.h"
-#include "tools/DemoDebriefTexts.h"
+#include "tools/DemoSaveTexts.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoOptions.h"
 #include "tools/DemoFrontDoor.h"
@@ -537,7 +537,7 @@ std::vector<std::u16string> InterfaceTexts()
         texts[index] = text;
     for (const auto& [index, text] : demo_mission_texts::Texts())
         texts[index] = text;
-    for (const auto& [index, text] : demo_debrief::Texts())
+    for (const auto& [index, text] : demo_save::Texts())
         texts[index] = text;
     return texts;
 }

@@ -1,18 +1,21 @@
 #pragma once
 
-// The camp debriefing's demo wording: the heading, each zone's yield sentence, the worker and hero
-// remarks and the running statistics, with exactly the conversions the debriefing passes.
+// Demo wording of the savegame menu's questions and of the camp debriefing: the heading, each
+// zone's yield sentence, the worker and hero remarks and the running statistics, with exactly the
+// conversions the debriefing passes.
 
 #include "VXLibNG/VXTypes.h"
 
 #include <map>
 
-namespace demo_debrief
+namespace demo_save
 {
 
 inline std::map<u32, const char16_t*> Texts()
 {
     return {
+        {32, u"Throw this savegame away?"},
+        {33, u"Write over this savegame?"},
         {68, u"The sparring ring toughened %i of the band"},
         {69, u"%i archers kept their aim at the butts"},
         {70, u"%i wounded rested by the herb garden"},
@@ -38,4 +41,4 @@ inline std::map<u32, const char16_t*> Texts()
     };
 }
 
-} // namespace demo_debrief
+} // namespace demo_save
