@@ -719,6 +719,9 @@ void TFGame::ProcessMessage(TFMessage& message)
     case CmdOpenGameMenu:
         OpenInGameMenu();
         break;
+    case CmdActionStateChanged:
+        UpdatePostureToggles();
+        break;
     case CmdConfirmMissionButtonA:
         RefreshCampaignPanel();
         if (campaignInterface)
