@@ -1,5 +1,6 @@
 // The campaign part of a savegame: the header, the campaign as its mission began and the current
-// campaign (missions, lists, roster, gang, relics, names), over the demo tables.
+// campaign (missions, lists, roster, gang, camp production with its workers, relics, names), over
+// the demo tables.
 #include "fuzz/FuzzTables.h"
 
 #include "game/campaign/TFSaveGame.h"
@@ -38,6 +39,13 @@ std::vector<std::string> FuzzSeeds()
     TFCampaign& campaign = FuzzCampaign();
     campaign.Reset();
     demo::RecruitDemoGang(campaign);
+    // A zone with a worker, so that the seed reaches the worker records.
+    if (TFSectorProduction* arrows = campaign.GetProduction(0))
+    {
+        arrows->stock = 12;
+        arrows->lastYield = 4;
+        arrows->workers.push_back({campaign.GetRosterMember(0), VXGeoPoint2D(120.0f, 80.0f), 3});
+    }
     VXFile file;
     if (file.Open(FuzzFolder() + "/seed.sav", VXFILE_WRITE) != VXFILE_OK)
         return {};

@@ -18,6 +18,7 @@
 #include "tools/DemoArt.h"
 #include "tools/DemoCaptions.h"
 #include "tools/DemoCharacterTexts.h"
+#include "tools/DemoSaveTexts.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoOptions.h"
 #include "tools/DemoFrontDoor.h"
@@ -535,6 +536,8 @@ std::vector<std::u16string> InterfaceTexts()
     for (const auto& [index, text] : demo_options::Texts())
         texts[index] = text;
     for (const auto& [index, text] : demo_mission_texts::Texts())
+        texts[index] = text;
+    for (const auto& [index, text] : demo_save::Texts())
         texts[index] = text;
     return texts;
 }

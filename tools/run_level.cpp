@@ -5,7 +5,7 @@
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
 //             [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
-//             [--from N] [--dump file] [--report]
+//             [--from N] [--dump file] [--report] [--menu N load|save]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
 // counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
@@ -20,6 +20,11 @@
 // saving run stood at frame N); --dump <file> writes the campaign's and the level's records after
 // the last frame, so that two runs can be compared byte for byte; --report prints the campaign's
 // state report at the end.
+//
+// --menu N load|save opens the savegame menu at frame N as the in-game menu's Load and Save buttons
+// do (with the game's thumbnail taken first); its passes count as frames and the input file
+// drives it. A savegame chosen to save is written at that frame's request step and one chosen to
+// load is read in place: "savegame menu: save|load <name> \"<title>\"" or "savegame menu: nothing".
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -90,6 +95,7 @@
 #include "game/start/TFPassHook.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuSaveGames.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
@@ -143,6 +149,8 @@ struct Options
     u32 fromFrame = 0;
     std::string dumpFile;
     bool report = false;
+    i64 menuFrame = -1;
+    bool menuLoad = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -150,7 +158,7 @@ struct Options
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
                          "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N] "
-                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report]\n");
+                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save]\n");
     std::exit(2);
 }
 
@@ -229,6 +237,16 @@ Options ParseArguments(int argc, char** argv)
             options.dumpFile = value("--dump");
         else if (arg == "--report")
             options.report = true;
+        else if (arg == "--menu")
+        {
+            if (!ParseNumber(value("--menu"), 0, 1000000, n))
+                Usage("--menu takes a frame number and load or save");
+            options.menuFrame = n;
+            const std::string mode = value("--menu");
+            if (mode != "load" && mode != "save")
+                Usage("--menu takes a frame number and load or save");
+            options.menuLoad = mode == "load";
+        }
         else if (arg.rfind("--", 0) == 0)
             Usage("unknown option " + arg);
         else
@@ -748,6 +766,27 @@ std::string CampaignText(TFCampaign& campaign)
     return line;
 }
 
+// The savegame menu over the running game, as the in-game menu's Load and Save buttons open it;
+// what it chose becomes the game's request. True when it chose a savegame.
+bool RunSavegameMenu(TFGame& game, bool load)
+{
+    if (TFEngine* engine = game.GetEngine())
+        engine->CaptureThumbnail();
+    const auto [code, saveGame] = TFMenuSaveGames::Run(&game.GetWidgetManager(), load);
+    const bool chosen = saveGame && code == (load ? TFMenuSaveGames::kLoadRequest : TFMenuSaveGames::kSaveRequest);
+    if (!chosen)
+    {
+        std::printf("savegame menu: nothing\n");
+        return false;
+    }
+    std::printf("savegame menu: %s %s \"%s\"\n", load ? "load" : "save", saveGame->GetName().c_str(),
+                VXNarrow(saveGame->GetTitle()).c_str());
+    game.requestSaveGame = saveGame;
+    game.requestArgument = 0;
+    game.requestCode = load ? GameRequestLoad : GameRequestSave;
+    return true;
+}
+
 const char* MissionState(u32 result, bool won, bool cutInMenu)
 {
     if (won && (cutInMenu || (result != GameRequestLost && result != GameRequestContinue)))
@@ -947,6 +986,8 @@ int main(int argc, char** argv)
             if (clock)
                 clock->Advance(40);
         });
+    bool savegameMenuDone = false;
+    bool savegameMenuRequest = false;
     game->frameHook = [&](TFGame& g)
     {
         // A traced run answers each path on its tick, so that two runs print the same; so do
@@ -977,6 +1018,18 @@ int main(int argc, char** argv)
         }
         if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) + 1 && g.GetFrameCount() > 0)
             std::printf("%s\n", g.lastRefusal.empty() ? "saved: QuickSave" : g.lastRefusal.c_str());
+        // The request the menu left was carried out at the step after the hook that set it.
+        if (savegameMenuRequest)
+        {
+            std::printf("savegame menu: %s\n", g.lastRefusal.empty() ? (options.menuLoad ? "loaded" : "saved")
+                                                                       : g.lastRefusal.c_str());
+            savegameMenuRequest = false;
+        }
+        if (options.menuFrame >= 0 && done >= static_cast<u32>(options.menuFrame) && !savegameMenuDone)
+        {
+            savegameMenuDone = true;
+            savegameMenuRequest = RunSavegameMenu(g, options.menuLoad);
+        }
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             std::printf("frame %u cursor %u\n", done - 1, g.GetEngine()->cursorId);

@@ -118,7 +118,9 @@ void TFCampaign::Reset()
     AddGangMember(first);
     m_team.push_back(first);
 
-    // Camp production records are rebuilt here once camp production exists; until then none.
+    m_productions.clear();
+    for (u32 kind = 0; kind < TFSectorProduction::kKindCount; ++kind)
+        m_productions.emplace_back(kind);
     m_relics.clear();
     m_givenNames.clear();
     m_history.clear();

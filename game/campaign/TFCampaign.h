@@ -4,6 +4,7 @@
 #include "game/characters/TFGangMember.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFSectorProduction.h"
 #include "game/campaign/TFStartSlot.h"
 
 #include <deque>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class TFPlayerProfile;
+class TFProductionWorld;
 class TFSaveGame;
 class VXFile;
 
@@ -80,6 +83,18 @@ public:
     // Relics: item codes in the order found.
     void AddRelic(u32 itemCode) { m_relics.push_back(itemCode); }
     const std::vector<u32>& GetRelics() const { return m_relics; }
+
+    // Camp production: one record per worker kind, rebuilt by a reset. GetProduction is null for
+    // an index past the records.
+    TFSectorProduction* GetProduction(u32 index);
+    const std::vector<TFSectorProduction>& GetProductions() const { return m_productions; }
+    // The player chose the next mission in the camp: every record counts and records its workers.
+    void ResetProductionSectors(TFProductionWorld& world);
+    // A game starts in campaign mode: every record yields for the mission just played.
+    void RunProduction(TFProductionWorld& world);
+    // The camp's debriefing: what each zone yielded, who worked there, and the profile's running
+    // statistics (none without a profile).
+    std::u16string BuildDebriefText(const TFPlayerProfile* profile) const;
 
     // Enables the purse action of the PCs in play by the ransom money.
     void UpdateMoneyActions();
@@ -164,6 +179,7 @@ private:
 
     TFProfileManager m_profiles;
     std::vector<u32> m_relics;
+    std::vector<TFSectorProduction> m_productions;
     i32 m_values[kValueCount] = {};
     u8 m_ares = kAresUnset;
     std::vector<std::unique_ptr<TFGangMember>> m_roster;

@@ -187,12 +187,14 @@ bool TFCampaign::Serialize(VXFile& file)
     if (!SerializeMemberList(file, m_gang) || !SerializeMemberList(file, m_pool) || !SerializeMemberList(file, m_team))
         return false;
 
-    // Production records come with the camp's production zones: none is kept yet.
-    u32 productions = 0;
-    if (!CampaignTransfer(file, &productions, 4))
+    count = static_cast<u32>(m_productions.size());
+    if (!SerializeCount(file, count, TFSectorProduction::kMinimumSavedBytes))
         return false;
-    if (reading && productions != 0)
-        return CampaignRefuse("production records this game does not keep");
+    if (reading)
+        m_productions.assign(count, TFSectorProduction());
+    for (TFSectorProduction& production : m_productions)
+        if (!production.Serialize(file, *this))
+            return false;
 
     count = static_cast<u32>(m_relics.size());
     if (!SerializeCount(file, count, 4))

@@ -211,6 +211,7 @@ void TFMenuMissionInfo::OnEvent(const VXWidgetEvent* event)
             game->SetInterfaceMode(true);
         if (campaign)
             campaign->ChooseMission(m_mission);
+        TFGame::ResetProductionSectors();
         m_result = kChosen;
         Close();
     }
@@ -218,6 +219,7 @@ void TFMenuMissionInfo::OnEvent(const VXWidgetEvent* event)
     {
         if (campaign)
             campaign->ChooseMission(m_mission);
+        TFGame::ResetProductionSectors();
         if (TFGame* game = TFGame::GetInstance())
             game->SetInterfaceMode(false);
         m_result = kChosen;

@@ -213,6 +213,9 @@ void TFMenuSaveGames::Confirm()
         return;
     if (TFSaveGame* selected = SelectedSaveGame())
     {
+        // A name field still editing holds the pointer and the keys: the question could never
+        // be answered.
+        EndNameEditing();
         const bool yes = TFMenuQuestion::Ask(GetLayout(), ::GetText(kSaveMenuOverwriteQuestion));
         GetLayout()->RedrawAll();
         if (!yes)
@@ -237,6 +240,7 @@ void TFMenuSaveGames::Delete()
 {
     if (!SelectedSaveGame())
         return;
+    EndNameEditing();
     const bool yes = TFMenuQuestion::Ask(GetLayout(), ::GetText(kSaveMenuDeleteQuestion));
     if (yes && m_profile)
     {

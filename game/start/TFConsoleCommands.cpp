@@ -1,6 +1,12 @@
 #include "game/start/TFConsoleCommands.h"
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
+#include "VXLibNG/VXFile.h"
+#include "platform/FileSystem.h"
+#include <strings.h>
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -549,5 +555,78 @@ void TFConsoleCommands::Install(TFConsole& console)
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
                                campaign->AddValue(kBlazonsValue, count);
                            // The campaign panel shows the new count once the in-mission interface rebuilds it.
+                       });
+    InstallCampaignCommands(console);
+}
+
+TFSaveGame* TFConsoleCommands::FindTypedSaveGame(const char* typed)
+{
+    TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+    if (!profile || !typed)
+        return nullptr;
+    for (u32 i = 0; i < profile->GetCount(); ++i)
+    {
+        TFSaveGame* saveGame = profile->GetSaveGameAt(i);
+        if (saveGame && strcasecmp(saveGame->GetName().c_str(), typed) == 0)
+            return saveGame;
+    }
+    return nullptr;
+}
+
+void TFConsoleCommands::InstallCampaignCommands(TFConsole& console)
+{
+    console.SetHandler("REPORT",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Reporting...\n");
+                           if (const TFCampaign* campaign = TFCampaign::GetInstance())
+                               campaign->Report();
+                       });
+
+    // The typed word only ever names one of the current player's savegames: no other file is
+    // opened. A campaign that cannot be read whole is put back as it was.
+    console.SetHandler("CAMPAIGN",
+                       [](TFConsole& out, u32 wordCount, char** words)
+                       {
+                           if (wordCount != 2)
+                           {
+                               PrintLine(out, "Verboten : Please enter a valid filename !");
+                               return;
+                           }
+                           TFCampaign* campaign = TFCampaign::GetInstance();
+                           TFSaveGame* saveGame = FindTypedSaveGame(words[1]);
+                           if (!campaign || !saveGame || !platform::FileSystem::Exists(saveGame->GetFilePath()))
+                           {
+                               PrintLine(out, "Kaputt !");
+                               return;
+                           }
+                           const std::string snapshot = "Campaign.console.tmp";
+                           bool kept = false;
+                           {
+                               VXFile file;
+                               kept = file.Open(snapshot, VXFILE_WRITE) == VXFILE_OK;
+                               file.SetVersion(48);
+                               kept = kept && campaign->Serialize(file);
+                               kept = file.Close() == VXFILE_OK && kept;
+                           }
+                           if (!kept)
+                           {
+                               platform::FileSystem::DeleteFile(snapshot);
+                               PrintLine(out, "Kaputt !");
+                               return;
+                           }
+                           if (campaign->LoadSaveGame(*saveGame))
+                               PrintLine(out, "Campaign values loaded !");
+                           else
+                           {
+                               VXFile file;
+                               if (file.Open(snapshot, VXFILE_READ) == VXFILE_OK)
+                               {
+                                   file.SetVersion(48);
+                                   campaign->Serialize(file);
+                               }
+                               PrintLine(out, "Kaputt !");
+                           }
+                           platform::FileSystem::DeleteFile(snapshot);
                        });
 }

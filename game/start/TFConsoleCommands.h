@@ -5,6 +5,7 @@
 #include <vector>
 
 class TFConsole;
+class TFSaveGame;
 
 // The debug console's commands that act on the level and the campaign: the engine's display
 // switches, "LEVEL TEXT", the campaign's money, amulets and blazons, the PCs' sleep, ammunition
@@ -15,6 +16,11 @@ class TFConsoleCommands
 public:
     // Gives the commands their handlers (the aliases follow).
     static void Install(TFConsole& console);
+    // "REPORT" (the campaign's state report) and "CAMPAIGN <savegame>" (the campaign as that
+    // savegame's mission began).
+    static void InstallCampaignCommands(TFConsole& console);
+    // The current player's savegame whose name matches the typed word in any case, else null.
+    static TFSaveGame* FindTypedSaveGame(const char* typed);
 
     // Shifts the hue of the 5-6-5 colours whose hue lies within [startHue, endHue] by `rotation`
     // degrees and scales their saturation and value by the percentages (at most 1); the colour

@@ -336,7 +336,10 @@ u32 TFGame::Run()
     }
     // 7. Back in the home camp the level script hears it (not on a load in place).
     if (inWendmoor && requestCode != GameRequestLoad)
+    {
         TFScript::SendMessage(nullptr, 1001);
+        RunCampProduction();
+    }
     // 8.
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     VXThreadedInput::ClearEvents();
@@ -715,6 +718,9 @@ void TFGame::ProcessMessage(TFMessage& message)
         break;
     case CmdOpenGameMenu:
         OpenInGameMenu();
+        break;
+    case CmdActionStateChanged:
+        UpdatePostureToggles();
         break;
     case CmdConfirmMissionButtonA:
         RefreshCampaignPanel();

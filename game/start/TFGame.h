@@ -76,6 +76,10 @@ public:
 
     // The game while one lives, else null.
     static TFGame* GetInstance();
+    // Camp production in the running level: the player chose the next mission (the workers are
+    // recorded), and the band is back in the camp (the zones yield).
+    static void ResetProductionSectors();
+    void RunCampProduction();
     // The hook the next constructions call; null for none. The caller clears it again.
     static void SetEngineHook(EngineHook hook);
 
@@ -163,6 +167,12 @@ public:
     u16 FindFreeGroupSlot();
     // "Quick Start" is offered while any PC holds an entry in a slot.
     void UpdateQuickStartButton();
+    // Posture toggles (Command 33): the down arrow is offered while a selected character stands,
+    // the up arrow while one crouches; an arrow not offered is hidden.
+    void UpdatePostureToggles();
+    // The posture of the selection's living characters: 0 none, 1 all standing, 2 all crouching,
+    // 3 both.
+    u32 GetSelectionPosture() const;
     void CloseMenuWindow();
     // The confirmation box of mission button A (or B) with its text and the command that yes
     // sends; nothing while a box is open.
@@ -237,6 +247,13 @@ public:
     u8 groupMode = 0;
     u16 groupSlot = 0;
     u8 quickStartShown = 0;
+    u8 postureDownOffered = 0;
+    u8 postureUpOffered = 0;
+    u8 zoomInShown = 0;
+    u8 zoomOutShown = 0;
+    // Wendmoor: the camp button while a next mission is forced, the camp alert button otherwise.
+    u8 campButtonShown = 0;
+    u8 campAlertShown = 0;
     u8 inWendmoor = 0;
     u8 gameMenuRequested = 0;
     u8 pointerMessageSent = 0;

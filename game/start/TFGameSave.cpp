@@ -1,4 +1,5 @@
 #include "game/start/TFGame.h"
+#include "game/menus/TFMenuPopupText.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
@@ -249,16 +250,28 @@ void TFGame::RefreshAfterLoad()
                 portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
         }
     }
-    // 2.
+    // 2-3.
     UpdateQuickStartButton();
+    UpdatePostureToggles();
     // 4.
     ShowMissionButtonA(missionButtonAShown && !missionButtonALocked);
     ShowMissionButtonB(missionButtonBShown && !missionButtonBLocked);
-    // 6-7.
+    // 5.
+    zoomInShown = engine && engine->CanZoomIn() ? 1 : 0;
+    zoomOutShown = engine && engine->CanZoomOut() ? 1 : 0;
+    // 6-7. A forced mission is the campaign's chosen next mission.
     RebuildCampaignPanel();
-    if (const TFCampaign* campaign = TFCampaign::GetInstance(); inWendmoor && campaign && campaign->GetSpecialMission())
-        RefreshCampaignPanel();
+    if (inWendmoor)
+    {
+        const TFCampaign* campaign = TFCampaign::GetInstance();
+        const bool forced = campaign && campaign->GetChosenMission();
+        campButtonShown = forced ? 1 : 0;
+        campAlertShown = forced ? 0 : 1;
+        if (forced)
+            RefreshCampaignPanel();
+    }
     // 8.
+    TFMenuPopupText::ResetLastShownTime();
     missionEndDialogRequested = missionEndDialogOpen;
 }
 

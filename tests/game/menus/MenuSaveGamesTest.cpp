@@ -7,6 +7,8 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuQuestion.h"
+#include "game/start/TFPassHook.h"
 #include "game/menus/TFMenuSaveGames.h"
 
 #include <algorithm>
@@ -201,4 +203,86 @@ TEST_F(MenuSaveGamesTest, ARowActivatedInTheListIsLoaded)
     Send(menu, VXEVENT_CLICK, &menu.GetList());
     EXPECT_EQ(menu.GetChosen(), wanted);
     EXPECT_EQ(menu.GetResultCode(), TFMenuSaveGames::kLoadChosen);
+}
+
+// The overwrite and delete questions run their own modal loop: a key queued on its first pass
+// answers them as a player would, Return for yes and Escape for no, also while the name field
+// still holds the keys.
+TEST_F(MenuSaveGamesTest, OverwriteAndDeleteAskFirstAndFollowTheAnswer)
+{
+    constexpr u8 kReturn = 28, kEscape = 1;
+    struct Case
+    {
+        const char* what;
+        bool deleting;
+        bool load;
+        u8 answer;
+        std::u16string question;
+        u32 result;
+        bool chosen;
+        u32 savegamesLeft;
+    };
+    const Case cases[] = {
+        {"overwrite, yes", false, false, kReturn, u"T33", TFMenuSaveGames::kSaved, true, 1},
+        {"overwrite, no: the menu stays", false, false, kEscape, u"T33", TFMenuSaveGames::kNothing, false, 1},
+        {"delete, yes", true, true, kReturn, u"T32", TFMenuSaveGames::kNothing, false, 0},
+        {"delete, no", true, true, kEscape, u"T32", TFMenuSaveGames::kNothing, false, 1},
+        {"delete while a name is typed, yes", true, false, kReturn, u"T32", TFMenuSaveGames::kNothing, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        while (profile->GetCount() > 0)
+            profile->DeleteSaveGameAt(0);
+        TFSaveGame* old = profile->AddSaveGame(u"Old mill", "Savegame_000");
+        std::ofstream(platform::FileSystem::ToNative(old->GetFilePath())) << "game";
+
+        TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+        TFMenuSaveGames menu(&layout, c.load);
+        ASSERT_TRUE(menu.Initialize());
+        SelectRow(menu, 0);
+        if (!c.load)
+            Type(menu, u"New mill");
+
+        std::vector<std::u16string> asked;
+        int passes = 0;
+        TFMenuLayout::SetWindowObserver(
+            [&](TFMenuWindow* window, bool opened)
+            {
+                if (auto* question = dynamic_cast<TFMenuQuestion*>(window); question && opened)
+                    asked.push_back(question->GetQuestion());
+            });
+        TFPassHook::Set(
+            [&](TFPassHook::Kind)
+            {
+                // The answer goes in once; a question still open long after is answered no, so a
+                // lost key fails the test instead of hanging it.
+                if (++passes == 1 || passes % 50 == 0)
+                {
+                    const u8 key = passes == 1 ? c.answer : kEscape;
+                    QueueKey(key, true);
+                    QueueKey(key, false);
+                }
+            });
+        Send(menu, VXEVENT_CLICK, c.deleting ? &menu.GetDeleteButton() : &menu.GetActionButton());
+        TFPassHook::Set(nullptr);
+        TFMenuLayout::SetWindowObserver(nullptr);
+
+        EXPECT_LT(passes, 50) << "the first key answered";
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], c.question);
+        EXPECT_EQ(menu.GetResultCode(), c.result);
+        EXPECT_EQ(menu.GetChosen() != nullptr, c.chosen);
+        EXPECT_EQ(profile->GetCount(), c.savegamesLeft);
+        if (c.chosen)
+        {
+            EXPECT_EQ(menu.GetChosen(), old) << "the selected savegame is written over";
+            EXPECT_EQ(old->GetTitle(), u"New mill");
+        }
+        if (c.deleting)
+        {
+            EXPECT_EQ(menu.GetList().GetRowCount(), c.savegamesLeft);
+            EXPECT_EQ(menu.GetDeleteButton().IsEnabled(), c.savegamesLeft == 1);
+        }
+    }
 }

@@ -3,6 +3,11 @@
 // commands on the level's sides, its NPCs, the gang and the mission.
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
+#include "VXLibNG/VXFile.h"
+#include "platform/FileSystem.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/start/TFConsole.h"
@@ -32,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -524,6 +530,69 @@ TEST(ConsoleCommandsFatal, AssertFalseEndsTheProgramWithItsReport)
     std::string errors;
     EXPECT_NE(RunTestInFolder(folder.Path(), "ConsoleCommandsTest.DISABLED_AssertFalseChild", &errors, 60), 0);
     EXPECT_NE(errors.find("assert( false ) typed at the console"), std::string::npos) << errors;
+}
+
+} // namespace
+
+namespace
+{
+
+// "CAMPAIGN" reads the campaign of one of the current player's savegames, named as typed in any
+// case; nothing else becomes a path, and a savegame that cannot be read leaves the campaign whole.
+TEST_F(ConsoleCommandsTest, CampaignLoadsOnlyThePlayersSavegamesAndReportReports)
+{
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    const std::string baseFolder = profiles.GetBaseFolder();
+    TempDir saves;
+    profiles.Reset();
+    profiles.SetBaseFolder(saves.Path());
+    profiles.SetCurrentProfile(profiles.CreateProfile(u"Brannoc", 1));
+    TFPlayerProfile* profile = profiles.GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    std::filesystem::create_directories(platform::FileSystem::ToNative(profile->GetFolder()));
+
+    campaign->SetValue(1, 4242);
+    TFSaveGame* saved = profile->AddSaveGame(u"Ford", "Savegame_000");
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(saved->GetFilePath(), VXFILE_WRITE), VXFILE_OK);
+        TFSaveGameHeader header;
+        header.missionId = 1;
+        ASSERT_TRUE(TFSaveGame::SerializeHeader(file, header));
+        ASSERT_TRUE(campaign->Serialize(file));
+        ASSERT_EQ(file.Close(), VXFILE_OK);
+    }
+    const std::string whole = TempDir::Read(platform::FileSystem::ToNative(saved->GetFilePath()));
+    TFSaveGame* broken = profile->AddSaveGame(u"Cut", "Savegame_001");
+    std::ofstream(platform::FileSystem::ToNative(broken->GetFilePath()), std::ios::binary)
+        << whole.substr(0, whole.size() / 2);
+
+    const struct
+    {
+        const char* typed;
+        Lines replies;
+        i32 ransom;
+    } cases[] = {
+        {"campaign savegame_000", {"Campaign values loaded !"}, 4242},
+        {"campaign", {"Verboten : Please enter a valid filename !"}, 7},
+        {"campaign savegame_002", {"Kaputt !"}, 7},
+        {"campaign ../../profile.cpf", {"Kaputt !"}, 7},
+        {"campaign savegame_001", {"Kaputt !"}, 7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        campaign->SetValue(1, 7);
+        EXPECT_EQ(Enter(c.typed), c.replies);
+        EXPECT_EQ(campaign->GetValue(1), c.ransom);
+        EXPECT_FALSE(campaign->GetGang().empty()) << "the gang survives a refused file";
+    }
+    const Lines report = Enter("report");
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report[0].rfind("Reporting...", 0), 0u);
+
+    profiles.Reset();
+    profiles.SetBaseFolder(baseFolder);
 }
 
 } // namespace

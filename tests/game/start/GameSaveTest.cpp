@@ -216,6 +216,39 @@ TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
     EXPECT_EQ(checked, 1u);
 }
 
+// After a load the bottom strip follows the loaded state: the posture arrows the selection offers,
+// and the zoom buttons the view allows.
+TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        TFEngine& engine = *g.GetEngine();
+        ASSERT_FALSE(engine.pcs.items.empty());
+        TFElement* pc = engine.pcs.items.front();
+        TFButtonMessage select(BtnSelectOnly, pc->GetHandle());
+        TFMessenger::Instance().Dispatch(select);
+        g.UpdatePostureToggles();
+        ASSERT_EQ(g.GetSelectionPosture(), 1u) << "the hero stands";
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+
+        TFButtonMessage drop(BtnDeselect, 0);
+        TFMessenger::Instance().Dispatch(drop);
+        g.UpdatePostureToggles();
+        EXPECT_EQ(g.postureDownOffered, 0) << "nothing selected offers nothing";
+        g.zoomInShown = g.zoomOutShown = 2;
+
+        ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_EQ(g.postureDownOffered, 1);
+        EXPECT_EQ(g.postureUpOffered, 0);
+        EXPECT_EQ(g.zoomInShown, engine.CanZoomIn() ? 1 : 0);
+        EXPECT_EQ(g.zoomOutShown, engine.CanZoomOut() ? 1 : 0);
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
 TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
 {
     ASSERT_NE(m_profile, nullptr);
