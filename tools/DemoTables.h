@@ -42,7 +42,7 @@ inline TableWriter DemoHandToHandWeapons()
         const int base = weapon == 0 ? 12 : 8;
         // The sword's closest distance, reach and break-off distance keep a fight going: a
         // link breaks only beyond 150.
-        static const int kSwordWords[] = {25, 13, 45, 150};
+        static const int kSwordWords[] = {25, 30, 45, 150};
         for (int p = 0; p < 11; ++p)
             row.push_back(std::to_string(p >= 4 && p <= 8 ? (p + weapon) % 10
                                          : weapon == 0 && p < 4 ? kSwordWords[p]
