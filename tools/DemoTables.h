@@ -42,10 +42,10 @@ inline TableWriter DemoHandToHandWeapons()
         const int base = weapon == 0 ? 12 : 8;
         // The closest distance, reach and break-off distance keep a fight going: a link breaks
         // only beyond 150 (a staff whose link broke at 11 could never be fought).
-        static const int kFightWords[2][4] = {{25, 30, 45, 150}, {22, 28, 40, 150}};
+        static const int kFightWords[] = {25, 30, 45, 150};
         for (int p = 0; p < 11; ++p)
             row.push_back(std::to_string(p >= 4 && p <= 8 ? (p + weapon) % 10
-                                         : p < 4 ? kFightWords[weapon][p]
+                                         : p < 4 ? kFightWords[p]
                                                  : base + p));
         row.push_back(weapon == 0 ? "x" : "");
         row.push_back(weapon == 0 ? "" : "yes");
