@@ -40,13 +40,13 @@ inline TableWriter DemoHandToHandWeapons()
     {
         std::vector<std::string> row;
         const int base = weapon == 0 ? 12 : 8;
-        // The sword's closest distance, reach and break-off distance keep a fight going: a
-        // link breaks only beyond 150.
-        static const int kSwordWords[] = {25, 13, 45, 150};
+        // The closest distance, reach and break-off distance keep a fight going: a link breaks
+        // only beyond 150 (a staff whose link broke at 11 could never be fought).
+        static const int kFightWords[] = {25, 30, 45, 150};
         for (int p = 0; p < 11; ++p)
             row.push_back(std::to_string(p >= 4 && p <= 8 ? (p + weapon) % 10
-                                         : weapon == 0 && p < 4 ? kSwordWords[p]
-                                                                : base + p));
+                                         : p < 4 ? kFightWords[p]
+                                                 : base + p));
         row.push_back(weapon == 0 ? "x" : "");
         row.push_back(weapon == 0 ? "" : "yes");
         row.push_back(std::to_string(base * 2));

@@ -258,11 +258,12 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
 void TFArtificialMalignity::ApproachHelplessEnemy(TFElementActorHuman* enemy)
 {
     TFElementActorHuman& actor = Actor();
-    if (!enemy || !enemy->IsKnockedOut())
+    if (!enemy || !TFElementActorHuman::IsDown(enemy))
     {
         ChooseNextEnemy(0);
         return;
     }
+    // A PC down by an ordinary knock-out is menaced too: the killing thrust (69) takes soldiers only.
     if ((enemy->kind & 15) == 12)
     {
         TFElement* captor = enemy->GetCaptor();
@@ -307,7 +308,7 @@ void TFArtificialMalignity::ReactToViewInAttack(TFElement* seen)
             seenEnemies.Append(TFElementHandle(seen));
         break;
     case 174: case 175:
-        if (seen && !seen->IsKnockedOut())
+        if (seen && !TFElementActorHuman::IsDown(seen))
             ReactToSeenEnemy(seen);
         break;
     case 201: case 202: case 213:

@@ -101,7 +101,7 @@ void TFArtificialMalignity::ReactToSeenEnemy(TFElement* seen)
     reactionSeverity = latestEventSeverity;
     TFElementActorHuman& actor = Actor();
     const u16 side = actor.GetSide();
-    if (side == 0 && (enemy->IsKnockedOut() || enemy->GetActionState() == 18 || enemy->carrier))
+    if (side == 0 && (TFElementActorHuman::IsDown(enemy) || enemy->GetActionState() == 18 || enemy->carrier))
         return;
     if (IsPCKind(enemy) && enemy->GetCaptor())
         return;
@@ -697,7 +697,7 @@ void TFArtificialMalignity::TakeCombatDecision()
         if (i < survey.enemyCount)
             --survey.enemyCount;
         seenEnemies.RemoveAt(i);
-        if (enemy && !enemy->IsDead() && enemy->IsKnockedOut() && !enemy->carrier)
+        if (enemy && !enemy->IsDead() && TFElementActorHuman::IsDown(enemy) && !enemy->carrier)
             survey.helplessEnemies.push_back(enemy);
     }
     if (survey.enemyCount == 0)

@@ -260,7 +260,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         if (id == EventTimer)
         {
             TFElement* hero = personTarget.Get();
-            if (hero && GetMaxNormDistanceTo(hero) < 100.0f && hero->IsKnockedOut())
+            if (hero && GetMaxNormDistanceTo(hero) < 100.0f && TFElementActorHuman::IsDown(hero))
                 SetAITimer(20);
             else
                 ReturnToDuty(0);

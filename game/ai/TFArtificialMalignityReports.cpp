@@ -70,7 +70,7 @@ TFElementActorHuman* TFArtificialMalignity::FindNearestSoldier(u32 side, u16 max
     for (TFElement* element : engine->sideMembers[side & 1].items)
     {
         TFElementActorHuman* human = HumanOf(element);
-        if (!human || element == &Actor() || human->IsDead() || human->IsKnockedOut() || !human->inWorld)
+        if (!human || element == &Actor() || human->IsDead() || TFElementActorHuman::IsDown(human) || !human->inWorld)
             continue;
         TFArtificialMalignity* soldier = SoldierMindOf(element);
         if (rank != 3 && (!soldier || soldier->GetRank() != rank))

@@ -242,7 +242,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
             {
                 if (SeekNextBody())
                     break;
-                if (human->IsKnockedOut() || human->IsDead())
+                if (TFElementActorHuman::IsDown(human) || human->IsDead())
                     owner->AddDetectable(human, 1);
                 SetEmoticon(2);
                 if (rank == 1 && CallGroup(own, 0))
@@ -271,7 +271,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
         }
         else if (id == EventTimer)
         {
-            if (human && !human->IsDead() && !human->IsKnockedOut() && owner->HasLineOfSight(human))
+            if (human && !human->IsDead() && !TFElementActorHuman::IsDown(human) && owner->HasLineOfSight(human))
                 ReturnToDuty(0);
             else
                 SetAITimer(10);
@@ -316,7 +316,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
             break;
         if (human && human->netCount != 0)
             StartSeekingNet(human);
-        else if (human && (human->IsDead() || human->IsKnockedOut()))
+        else if (human && (human->IsDead() || TFElementActorHuman::IsDown(human)))
             StartSeekingBody(human);
         else
             ReturnToDuty(0);

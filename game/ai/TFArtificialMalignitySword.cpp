@@ -565,7 +565,7 @@ void TFArtificialMalignity::AttackSleepingEnemy()
         for (TFElement* element : engine->sideMembers[actor.GetSide() == 0 ? 1 : 0].items)
         {
             TFElementActorHuman* e = HumanOf(element);
-            if (e && e->IsKnockedOut() && !e->carrier && owner->HasLineOfSight(e) && IsValidTarget(e))
+            if (e && TFElementActorHuman::IsDown(e) && !e->carrier && owner->HasLineOfSight(e) && IsValidTarget(e))
                 seenEnemies.AddUnique(TFElementHandle(e));
         }
     TFElementActorHuman* enemy = ChooseEnemy(0);

@@ -42,6 +42,13 @@ public:
     bool Update() override;
     bool IsDead() const override { return GetHealth() <= 0; }
     bool IsKnockedOut() const override { return knockedOut != 0; }
+    // The human's own knocked-out byte: a PC's IsKnockedOut reads its status instead (the coma
+    // an amulet holds it in), which an ordinary knock-out leaves clear.
+    static bool IsDown(const TFElement* element)
+    {
+        const auto* human = dynamic_cast<const TFElementActorHuman*>(element);
+        return human ? human->knockedOut != 0 : element && element->IsKnockedOut();
+    }
     float GetHeight() override;
     void GetCenterPoint(VXGeoVector3D& out) override;
     void SetPosture(u32 newPosture) override;

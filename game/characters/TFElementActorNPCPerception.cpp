@@ -274,7 +274,7 @@ float TFElementActorNPC::GetRecordVisibility(TFDetectable& record, u32 list, u16
         return f % 8 == 0 ? GetVisibility(e) * 8.0f : record.score;
     }
     default:
-        if (e->IsDead() || e->IsKnockedOut() || InHiddenSector())
+        if (e->IsDead() || TFElementActorHuman::IsDown(e) || InHiddenSector())
             return 0.0f;
         return f % 8 == 0 ? GetVisibility(e) * 8.0f : record.score;
     }

@@ -534,7 +534,7 @@ float TFElementActorNPC::GetVisibility(TFElement* e)
     if (InHiddenSector())
     {
         const bool together = e->GetPlacement().sector == GetPlacement().sector && !e->IsDead() &&
-                              !e->IsKnockedOut() && !target->IsCrossingDoor();
+                              !TFElementActorHuman::IsDown(e) && !target->IsCrossingDoor();
         return together ? 0.5f : 0.0f;
     }
     if (!e->inWorld || IsHidden(e))

@@ -134,7 +134,7 @@ public:
     // Alive, not down, on the map and not in posture 21 or 22: a PC the soldiers can fight.
     bool IsAvailable() override
     {
-        return !IsDead() && !IsKnockedOut() && inWorld && GetPosture() != 21 && GetPosture() != 22;
+        return !IsDead() && !knockedOut && !IsKnockedOut() && inWorld && GetPosture() != 21 && GetPosture() != 22;
     }
     u32 GetWeaponMaterial() const override;
     u32 GetArmourMaterial() const override;

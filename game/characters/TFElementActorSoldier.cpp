@@ -456,8 +456,24 @@ void TFElementActorSoldier::LinkSecondPartner(TFElementActorHuman* partner)
 
 bool TFElementActorSoldier::Serialize(VXFile& file)
 {
-    if (!TFElementActorNPC::Serialize(file))
+    // The alert stance, alert mode and alert flag ride in the NPC record's first spare word: a
+    // soldier loaded on guard must not enter the stance again (its action would displace what
+    // the saving game went on doing). Older files hold 0 there: relaxed, as before.
+    if (!file.IsReading())
+        reservedWords[0] = static_cast<u32>(alertStance) | static_cast<u32>(alertMode) << 8 |
+                           static_cast<u32>(alertFlag) << 16;
+    const bool npcRead = TFElementActorNPC::Serialize(file);
+    if (!file.IsReading())
+        reservedWords[0] = 0;
+    if (!npcRead)
         return false;
+    if (file.IsReading())
+    {
+        alertStance = reservedWords[0] & 0xFF ? 1 : 0;
+        alertMode = static_cast<u8>(reservedWords[0] >> 8);
+        alertFlag = static_cast<u8>(reservedWords[0] >> 16);
+        reservedWords[0] = 0;
+    }
     if (!SerializeClassSignature(file, "TFElementActorSoldier"))
         return false;
     if (!TFFieldArchive::Transfer(file, appleHitTime))

@@ -457,7 +457,7 @@ u32 TFElementActorSoldier::LungeStep(TFOrder* order, bool first)
     const u32 r = sprite->PlayMovingAnimation(*order, GetSecondOrder(currentElement), 156, 5, 1.0f, 0, 0);
     if (r != TF_PLAY_FINISHED)
         return r;
-    if (opponent && !opponent->IsDead() && !opponent->IsKnockedOut() && sword && TFElementActor::Manager())
+    if (opponent && !opponent->IsDead() && !TFElementActorHuman::IsDown(opponent) && sword && TFElementActor::Manager())
     {
         const VXGeoVector3D a = p.worldPoint;
         const VXGeoVector3D b = opponent->GetPlacement().worldPoint;

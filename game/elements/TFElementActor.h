@@ -144,6 +144,8 @@ public:
     TFSequenceElement* currentElement = nullptr;
     TFOrder* currentOrder = nullptr;
     TFSequenceElement* idleElement = nullptr;
+    // The element whose end the actor is hearing of (set only during that call).
+    TFSequenceElement* endingElement = nullptr;
     u8 elementJustStarted = 0;
     u32 orderStatus = 0;
     u32 actionState = 0;

@@ -333,6 +333,15 @@ void TFElementActor::CancelActions(u32 minPriority)
 {
     if (currentElement && currentElement != idleElement)
         currentElement->Cancel(minPriority);
+    // An element that is ending starts its waiting chain after the owner heard of it: a walk
+    // queued there would come back and displace what the actor does next.
+    if (endingElement && endingElement != currentElement && endingElement->follower)
+    {
+        TFSequenceElement* waiting = endingElement->follower;
+        waiting->Cancel(minPriority);
+        if (waiting->state == ElementStateCancelled)
+            endingElement->follower = nullptr;
+    }
     if (TFSequenceManager* manager = Manager())
         manager->CancelElements(this, minPriority);
 }

@@ -31,7 +31,15 @@ bool TFSequenceOwnerCalls::IsParked(const TFElement* owner, const TFSequenceElem
 
 void TFSequenceOwnerCalls::Ended(TFElement* owner, TFSequenceElement* element)
 {
+    // While the owner hears of the end, what waits behind the element is still the element's: an
+    // actor that cancels its actions then must reach it too.
+    auto* actor = dynamic_cast<TFElementActor*>(owner);
+    TFSequenceElement* outer = actor ? actor->endingElement : nullptr;
+    if (actor)
+        actor->endingElement = element;
     owner->OnElementEnded(element);
+    if (actor)
+        actor->endingElement = outer;
 }
 
 void TFSequenceOwnerCalls::PassMessage(TFElement* owner, TFSequenceElement* element)

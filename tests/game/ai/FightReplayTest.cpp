@@ -67,9 +67,6 @@ TEST(FightReplay, ASwordFightSavedAndLoadedGoesOnAsTheRunThatSaved)
 {
     if (!std::filesystem::exists(kFightRunLevel))
         GTEST_SKIP() << "run_level is not built";
-    // Known fault: since savegames carry the game's random state, the remark memory and the NPCs'
-    // scrolls, a fight loaded mid-way parts from the saving run some thirty ticks after the load.
-    GTEST_SKIP() << "a sword fight loaded mid-way does not yet go on as the run that saved";
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     bool saved = false;

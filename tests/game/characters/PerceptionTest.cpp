@@ -321,7 +321,7 @@ TEST_F(Perception, Hearing)
 namespace
 {
 
-// The view cone and all six detection lists go through the savegame; a record whose element was
+// The view cone, all six detection lists and the soldier's alert stance go through the savegame; a record whose element was
 // not on the level is dropped, one naming an element past the level's list fails the load.
 TEST_F(Perception, SavedListsAndConeComeBack)
 {
@@ -344,6 +344,10 @@ TEST_F(Perception, SavedListsAndConeComeBack)
     viewer->firstAlertList = 2;
     viewer->scroll = foe;
     viewer->scriptInvisible = 1;
+    // A soldier saved on guard: loaded relaxed, it would enter the stance again mid-fight.
+    viewer->alertStance = 1;
+    viewer->alertMode = 1;
+    viewer->alertFlag = 1;
     // Savegames carry their format: these records are of the current one.
     auto save = [](TFElementActorNPC& npc) { return [&npc](VXFile& f) { f.SetVersion(40); return npc.Serialize(f); }; };
     const std::string bytes = SaveToBytes(dir, save(*viewer));
@@ -367,6 +371,9 @@ TEST_F(Perception, SavedListsAndConeComeBack)
     EXPECT_EQ(back.firstAlertList, 2u);
     EXPECT_EQ(back.scroll, foe);
     EXPECT_EQ(back.scriptInvisible, 1);
+    EXPECT_EQ(back.alertStance, 1);
+    EXPECT_EQ(back.alertMode, 1);
+    EXPECT_EQ(back.alertFlag, 1);
 
     // The same bytes read against a level that has fewer elements than the records name.
     std::vector<TFElement*> all = engine->allElements.items;

@@ -89,6 +89,29 @@ TEST_F(PlayerCharacter, WhatAPCOffersUnderTheCursor)
     }
 }
 
+// A PC knocked out in a fight has its human byte set and its status clear (only an amulet's
+// rescue sets the status): either way it is down, no longer there for soldiers to fight.
+TEST_F(PlayerCharacter, APCDownByAKnockOutOrInAComaIsNotThereToFight)
+{
+    struct Case
+    {
+        u8 human, status;
+        bool down, available;
+    } cases[] = {{0, 0, false, true}, {1, 0, true, false}, {1, 1, true, false}};
+    for (const Case& c : cases)
+    {
+        TFElementActorPC pc(Member(3));
+        pc.inWorld = 1;
+        pc.knockedOut = c.human;
+        pc.GetPCStatus()->SetKnockedOut(c.status);
+        EXPECT_EQ(TFElementActorHuman::IsDown(&pc), c.down) << int(c.human) << int(c.status);
+        EXPECT_EQ(pc.IsAvailable(), c.available) << int(c.human) << int(c.status);
+        EXPECT_EQ(pc.IsKnockedOut(), c.status != 0) << "the PC's own test reads its status";
+        pc.knockedOut = 0;
+        pc.GetPCStatus()->SetKnockedOut(0);
+    }
+}
+
 TEST(PlayerCharacterFatal, AHeroRowOutOfPlaceIsFatal)
 {
     TempDir dir;

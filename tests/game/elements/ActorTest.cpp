@@ -220,6 +220,52 @@ TEST_F(ActorTest, OffersAreTakenQueuedInterruptingOrReplacing)
     }
 }
 
+// Like a soldier's mind, it may stop everything it does as soon as it hears that its running
+// element ended.
+class StoppingActor : public TestActor
+{
+public:
+    void OnElementEnded(TFSequenceElement* element) override
+    {
+        TestActor::OnElementEnded(element);
+        if (stopOnEnd && element == watched)
+            CancelActions(0);
+    }
+    TFSequenceElement* watched = nullptr;
+    bool stopOnEnd = false;
+};
+
+// An element interrupted by another waits behind it and comes back when it ends, unless the actor
+// stopped its actions on hearing of that end: then it must not come back to displace what the
+// actor does next.
+TEST_F(ActorTest, StoppingOnAnEndAlsoCancelsWhatWaitedBehindTheEndedElement)
+{
+    for (const bool stop : {false, true})
+    {
+        StoppingActor actor;
+        actor.SetActionState(1);
+        TFSequenceElementGeneric* first = Wait(actor, 50);
+        first->priority = 2;
+        manager.LaunchElement(first);
+        manager.StartPendingElements();
+        TFSequenceElementGeneric* second = Wait(actor, 50);
+        second->priority = 3;
+        manager.LaunchElement(second);
+        manager.StartPendingElements();
+        ASSERT_EQ(actor.currentElement, second);
+        ASSERT_EQ(first->state, ElementStateQueued);
+        actor.watched = second;
+        actor.stopOnEnd = stop;
+        second->SetState(ElementStateDone, 0);
+        manager.StartPendingElements();
+        EXPECT_EQ(first->state, stop ? ElementStateCancelled : ElementStateRunning) << stop;
+        EXPECT_EQ(actor.currentElement == first, !stop) << stop;
+        actor.stopOnEnd = false;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+}
+
 TEST_F(ActorTest, ActionCodesWithoutOrdersEndAtOnce)
 {
     TestActor actor;
