@@ -9,6 +9,7 @@
 #include "tools/DemoMenuArt.h"
 #include "tools/ResourceFileWriter.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,74 @@ inline std::unique_ptr<VXPicture16> MinimapButton(int state)
     return c.ToPicture();
 }
 
+// The clock of the bottom strip (1): a round dial, pointer over and pressed lighter and darker.
+inline std::unique_ptr<VXPicture16> ClockLook(int state)
+{
+    Canvas c(40, 40);
+    const Colour rim = state == 0 ? Rgb(90, 86, 80) : state == 2 ? Rgb(230, 190, 90) : Rgb(190, 150, 70);
+    c.FillCircle(20, 20, 20, rim);
+    c.FillCircle(20, 20, 16, state == 3 ? Rgb(190, 180, 150) : Rgb(236, 226, 196));
+    c.FillRect(19, 8, 2, 13, Rgb(40, 30, 20));
+    c.FillPolygon({{20, 19}, {30, 25}, {29, 27}, {19, 21}}, Rgb(40, 30, 20));
+    std::vector<demo::Point> round;
+    for (int i = 0; i < 24; ++i)
+        round.push_back({20 + 20 * std::cos(i * 0.2618f), 20 + 20 * std::sin(i * 0.2618f)});
+    return demo::KeyedPicture(c, round);
+}
+
+// The fight indicator (63): two crossed blades over the face.
+inline std::unique_ptr<VXPicture16> SwordLook()
+{
+    Canvas c(26, 26);
+    const std::vector<demo::Point> a = {{2, 5}, {5, 2}, {24, 21}, {21, 24}};
+    const std::vector<demo::Point> b = {{21, 2}, {24, 5}, {5, 24}, {2, 21}};
+    c.FillPolygon(a, Rgb(220, 224, 232));
+    c.FillPolygon(b, Rgb(220, 224, 232));
+    c.FillRect(3, 17, 6, 6, Rgb(150, 100, 40));
+    c.FillRect(17, 17, 6, 6, Rgb(150, 100, 40));
+    return demo::KeyedPicture(c, {{2, 5}, {5, 2}, {13, 10}, {21, 2}, {24, 5}, {16, 13}, {24, 21}, {21, 24}, {13, 16}, {5, 24}, {2, 21}, {10, 13}});
+}
+
+// The rescue buttons: the amulet that wakes a knocked-out PC (165), the shield of its guard
+// (209: picture 2 is the guard's blink), the trumpet that calls a new member (224, 94 x 31, its
+// disabled look empty so that it hides while there is nobody to call).
+inline std::unique_ptr<VXPicture16> AmuletLook(int state)
+{
+    Canvas c(36, 44);
+    const Colour gold = state == 0 ? Rgb(110, 104, 96) : state == 2 ? Rgb(255, 220, 110) : Rgb(214, 170, 60);
+    c.FillRect(17, 0, 2, 10, Rgb(60, 40, 20));
+    c.FillCircle(18, 26, 16, gold);
+    c.FillCircle(18, 26, 9, state == 3 ? Rgb(40, 90, 60) : Rgb(60, 160, 100));
+    std::vector<demo::Point> shape = {{16, 0}, {20, 0}, {20, 10}};
+    for (int i = 0; i <= 24; ++i)
+        shape.push_back({18 + 16 * std::sin(i * 0.2618f), 26 - 16 * std::cos(i * 0.2618f)});
+    shape.push_back({16, 10});
+    return demo::KeyedPicture(c, shape);
+}
+
+inline std::unique_ptr<VXPicture16> GuardLook(int state)
+{
+    Canvas c(36, 42);
+    const Colour field = state == 0 ? Rgb(90, 90, 90) : state == 2 ? Rgb(220, 60, 50) : Rgb(120, 40, 36);
+    const std::vector<demo::Point> shield = {{0, 0}, {36, 0}, {36, 20}, {18, 42}, {0, 20}};
+    c.FillPolygon(shield, Rgb(230, 210, 150));
+    c.FillPolygon({{4, 4}, {32, 4}, {32, 19}, {18, 36}, {4, 19}}, state == 3 ? demo::Mix(field, Rgb(0, 0, 0), 0.3f) : field);
+    return demo::KeyedPicture(c, shield);
+}
+
+inline std::unique_ptr<VXPicture16> TrumpetLook(int state)
+{
+    Canvas c(94, 31);
+    if (state == 0)
+        return demo::KeyedPicture(c, {{-3, -3}, {-2, -3}, {-2, -2}});
+    const Colour brass = state == 2 ? Rgb(255, 214, 100) : state == 3 ? Rgb(170, 120, 40) : Rgb(220, 170, 60);
+    const std::vector<demo::Point> horn = {{4, 12}, {60, 12}, {90, 2}, {90, 29}, {60, 19}, {4, 19}};
+    c.FillPolygon(horn, brass);
+    c.FillRect(0, 10, 6, 11, brass);
+    c.FillRect(30, 8, 4, 4, Rgb(120, 80, 30));
+    return demo::KeyedPicture(c, {{0, 10}, {6, 10}, {6, 12}, {60, 12}, {90, 2}, {90, 29}, {60, 19}, {6, 19}, {6, 21}, {0, 21}});
+}
+
 struct ActionButtonSet
 {
     u32 ids[3];
@@ -190,6 +259,19 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
         }
         w.AddPictureList(30, 0, dots);
     }
+    // Four looks each (disabled, idle, pointer over, pressed): the clock and the rescue buttons.
+    auto looks = [&w, &store](u32 id, auto draw)
+    {
+        std::vector<VXPicture16*> pictures;
+        for (int state = 0; state < 4; ++state)
+            pictures.push_back(store.Keep(draw(state)));
+        w.AddMasked(VXRESOURCE_BTTN, id, 0, 0x0F, pictures);
+    };
+    looks(1, ClockLook);
+    looks(165, AmuletLook);
+    looks(209, GuardLook);
+    looks(224, TrumpetLook);
+    w.AddPictureList(63, 0, {store.Keep(SwordLook())});
     // The short briefings' separator (283) and the bullet of a briefing done (142).
     w.AddPicture(283, 0, store.Keep(Band(300, 4, Rgb(212, 170, 64), Rgb(120, 90, 30))));
     Canvas bullet(12, 12);

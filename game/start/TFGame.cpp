@@ -186,6 +186,7 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     }
     else
     {
+        characterSelection.AddWidget(&clockWidget);
         const u32 type = mission && mission->profile ? mission->profile->type : 7;
         ShowMissionButtonB(type == 1 || type == 3 || type == 6);
     }
@@ -194,6 +195,7 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     VXThreadedInput::SetGlowMode(false);
     // 19.
     Layout(screenWidth, screenHeight);
+    ApplyWidgetHotkeys();
     // 20.
     std::memset(frameTimes, 0, sizeof frameTimes);
     frameStartTick = platform::Clock::TickCount();
@@ -624,6 +626,19 @@ bool TFGame::Update(VXWidgetEvent* events)
     {
         if (event->kind == kCursorRequestEvent)
             VXThreadedInput::SetCursor(static_cast<u16>(event->param), true);
+        if (event->sender == static_cast<VXWidget*>(&clockWidget))
+        {
+            // A held clock keeps stepping through the slots; a right click empties every PC's first slot.
+            if ((event->kind == VXEVENT_CLICK || event->kind == VXEVENT_REPEATED_CLICK) && engine &&
+                engine->selection.GetCount() != 0)
+                ClickClock();
+            else if (event->kind == VXEVENT_RIGHT_CLICK)
+            {
+                TFButtonMessage start(BtnCancelSlotAction, 0, 0);
+                TFMessenger::Instance().Dispatch(start);
+            }
+            continue;
+        }
         if (event->kind != VXEVENT_CLICK)
             continue;
         if (event->sender == static_cast<VXWidget*>(&missionButtonA))

@@ -6,6 +6,7 @@
 #include "VXLibNG/VXWidgetManager.h"
 #include "game/interface/TFWidgetButtonCycling.h"
 #include "game/interface/TFWidgetSoundButton.h"
+#include "game/interface/VXWidgetButtonBitmap.h"
 #include "game/start/TFGameServices.h"
 #include "game/start/TFMessageListener.h"
 
@@ -172,6 +173,8 @@ public:
     // Traded members leave the gang; the blazons grow by the team over the quotation.
     void TradePeasantsForBlazons();
     void RefreshMissionButtonTips();
+    // The clock and the minimap take their shortcut keys from the profile's key set.
+    bool ApplyWidgetHotkeys();
     // Writes the back buffer as the first free "screen%03li.tga" of the current folder; the file's
     // name, empty when it could not be written.
     std::string TakeScreenshot();
@@ -253,6 +256,8 @@ public:
     VXMouseState mouseState;
     TFWidgetPanel characterSelection;
     TFWidgetButtonCycling campAlertButton;
+    // Missions only: a click starts group mode in a free slot, or moves it to the next slot.
+    VXWidgetButtonBitmap clockWidget;
     TFWidgetSoundButton missionButtonA;
     TFWidgetSoundButton missionButtonB;
     std::unique_ptr<TFMenuMissionState> popupWindow;

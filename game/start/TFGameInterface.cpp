@@ -28,6 +28,7 @@
 #include "game/menus/TFTextPages.h"
 #include "game/script/CResDataBase.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
@@ -55,6 +56,8 @@ constexpr u32 kAlertTip = 297;
 constexpr u32 kAlertPeriod = 25;
 constexpr u32 kMissionAResource = 281;
 constexpr u32 kMissionBResource = 282;
+constexpr u32 kClockResource = 1;
+constexpr u32 kClockTip = 285;
 constexpr float kBlazonBarHeight = 150.0f;
 // Keys the campaign map leaves to the game: quick load, quick save and the game menu.
 constexpr u32 kMapKeyMask = 7;
@@ -78,6 +81,9 @@ void TFGame::BuildInterface()
     campAlertButton.SetTooltip(::GetText(kAlertTip));
     campAlertButton.SetTooltipOn(true);
     campAlertButton.GetRenderer().SetCycle(1, 1, 2, kAlertPeriod);
+    clockWidget.Create(u"Clock", provisional, 0, kClockResource);
+    clockWidget.SetTooltip(::GetText(kClockTip));
+    clockWidget.SetTooltipOn(true);
     // 11.
     widgetManager.AddWindow(&characterSelection);
     characterSelection.Move(VXGeoPoint2D(0.0f, static_cast<float>(screenHeight) - 63.0f));
@@ -120,6 +126,7 @@ bool TFGame::Layout(u16 width, u16 height)
         widget.SetArea(VXGeoBoundingBox2D(at, at + (area.max - area.min)));
     };
     placeAt(campAlertButton, VXGeoPoint2D(w - 100.0f, 0.0f));
+    placeAt(clockWidget, origin + VXGeoVector2D(w - 60.0f, 13.0f));
     placeAt(missionButtonA, origin + VXGeoVector2D(w - 45.0f, 185.0f - h));
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
@@ -641,6 +648,18 @@ void TFGame::RestoreSlotButtonsOfOthers(u16 slot)
         if (pc && pc->GetPortrait() && !engine->IsSelectedHandle(pc->GetHandle()))
             pc->GetPortrait()->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
     }
+}
+
+bool TFGame::ApplyWidgetHotkeys()
+{
+    const TFKeyConfig* keys = GetKeyConfig();
+    if (!keys)
+        return true;
+    if (const u16* clock = keys->GetKeyPtr(KeyClock))
+        clockWidget.SetHotKey(*clock);
+    if (const u16* map = keys->GetKeyPtr(KeyMinimap); map && minimap && !inWendmoor)
+        minimap->SetHotKey(*map);
+    return true;
 }
 
 void TFGame::ClickClock()
