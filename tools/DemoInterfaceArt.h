@@ -181,6 +181,40 @@ inline std::unique_ptr<VXPicture16> TrumpetLook(int state)
     return demo::KeyedPicture(c, {{0, 10}, {6, 10}, {6, 12}, {60, 12}, {90, 2}, {90, 29}, {60, 19}, {6, 19}, {6, 21}, {0, 21}});
 }
 
+// The home camp's requirement icons (44 x 44): a framed head in a character's colours (index 0
+// an empty place), or a glyph for an action.
+inline std::unique_ptr<VXPicture16> RequirementHead(Colour background, Colour hair, bool empty)
+{
+    Canvas c(44, 44);
+    c.FillRect(0, 0, 44, 44, Rgb(30, 24, 16));
+    c.FillRect(2, 2, 40, 40, empty ? Rgb(70, 60, 46) : background);
+    if (!empty)
+    {
+        c.FillCircle(22, 38, 14, demo::Mix(background, Rgb(0, 0, 0), 0.35f));
+        c.FillCircle(22, 18, 9, Rgb(226, 186, 150));
+        c.FillRect(13, 8, 18, 5, hair);
+    }
+    else
+        c.FillRect(20, 12, 4, 20, Rgb(110, 96, 74));
+    return c.ToPicture();
+}
+
+inline std::unique_ptr<VXPicture16> RequirementAction(int glyph)
+{
+    Canvas c(44, 44);
+    c.FillRect(0, 0, 44, 44, Rgb(30, 24, 16));
+    c.FillRect(2, 2, 40, 40, Rgb(60, 74, 58));
+    const Colour ink = Rgb(236, 220, 170);
+    const float a = glyph * 0.57f;
+    if (glyph == 0)
+        return c.ToPicture();
+    // A few dots arranged by the action's number: each action a recognisable pattern.
+    for (int k = 0; k < 1 + glyph % 4; ++k)
+        c.FillCircle(22 + 11 * std::cos(a + k * 1.57f), 22 + 11 * std::sin(a + k * 1.57f), 4, ink);
+    c.FillCircle(22, 22, glyph % 2 ? 5.f : 3.f, ink);
+    return c.ToPicture();
+}
+
 struct ActionButtonSet
 {
     u32 ids[3];
@@ -272,12 +306,63 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
     looks(209, GuardLook);
     looks(224, TrumpetLook);
     w.AddPictureList(63, 0, {store.Keep(SwordLook())});
+    // The requirements row: characters (242), actions (243), places of the team (244) in the
+    // orders of their tables, the selection's glow (276).
+    {
+        const Colour heads[][2] = {
+            {Rgb(70, 60, 46), Rgb(0, 0, 0)},       {Rgb(52, 70, 110), Rgb(74, 60, 48)},
+            {Rgb(50, 90, 80), Rgb(60, 40, 30)},    {Rgb(100, 80, 40), Rgb(120, 120, 120)},
+            {Rgb(90, 110, 60), Rgb(150, 96, 40)},  {Rgb(80, 60, 40), Rgb(40, 36, 34)},
+            {Rgb(110, 50, 70), Rgb(190, 140, 60)}, {Rgb(120, 100, 64), Rgb(96, 80, 60)},
+            {Rgb(104, 110, 70), Rgb(140, 110, 70)}, {Rgb(90, 90, 100), Rgb(60, 50, 40)},
+        };
+        // Resource 244's order: empty, Bram, Elsbeth, three farmhands, Tavish, Orrin, Wystan, Hobb.
+        const int placeOrder[10] = {0, 4, 6, 7, 8, 9, 1, 3, 2, 5};
+        std::vector<VXPicture16*> characters, places, actions;
+        for (int i = 0; i < 7; ++i)
+            characters.push_back(store.Keep(RequirementHead(heads[i][0], heads[i][1], i == 0)));
+        for (int i = 0; i < 10; ++i)
+            places.push_back(store.Keep(RequirementHead(heads[placeOrder[i]][0], heads[placeOrder[i]][1], i == 0)));
+        for (int i = 0; i < 11; ++i)
+            actions.push_back(store.Keep(RequirementAction(i)));
+        w.AddPictureList(242, 0, characters);
+        w.AddPictureList(243, 0, actions);
+        w.AddPictureList(244, 0, places);
+        Canvas glow(46, 44);
+        glow.FillRect(0, 0, 46, 44, Rgb(250, 220, 120));
+        w.AddPictureList(276, 0, {store.Keep(glow.ToPicture())});
+    }
+    // The skill panel: the first skill's icon (217, a sword), the archer's second (216, an
+    // arrow), the one-row (218) and two-row (219) frames.
+    {
+        Canvas sword(14, 14);
+        sword.FillRect(0, 0, 14, 14, Rgb(40, 30, 20));
+        sword.FillPolygon({{2, 11}, {10, 2}, {12, 4}, {3, 12}}, Rgb(220, 224, 232));
+        Canvas arrow(14, 14);
+        arrow.FillRect(0, 0, 14, 14, Rgb(40, 30, 20));
+        arrow.FillRect(2, 6, 9, 2, Rgb(190, 150, 90));
+        arrow.FillPolygon({{10, 3}, {13, 7}, {10, 11}}, Rgb(220, 224, 232));
+        w.AddPictureList(217, 0, {store.Keep(sword.ToPicture())});
+        w.AddPictureList(216, 0, {store.Keep(arrow.ToPicture())});
+        for (const auto& [id, height] : {std::pair<u32, int>{218, 24}, {219, 42}})
+        {
+            Canvas frame(91, height);
+            frame.FillRect(0, 0, 91, float(height), Rgb(212, 170, 64));
+            frame.FillRect(2, 2, 87, float(height - 4), Rgb(54, 40, 26));
+            w.AddPictureList(id, 0, {store.Keep(frame.ToPicture())});
+        }
+    }
     // The short briefings' separator (283) and the bullet of a briefing done (142).
     w.AddPicture(283, 0, store.Keep(Band(300, 4, Rgb(212, 170, 64), Rgb(120, 90, 30))));
     Canvas bullet(12, 12);
     bullet.FillRect(0, 0, 12, 12, Rgb(40, 30, 20));
     bullet.FillCircle(6, 6, 4.5f, Rgb(212, 170, 64));
-    w.AddPicture(142, 0, store.Keep(bullet.ToPicture()));
+    // Its second picture is the requirements row's "not met" mark.
+    Canvas cross(12, 12);
+    cross.FillRect(0, 0, 12, 12, Rgb(40, 30, 20));
+    cross.FillPolygon({{1, 3}, {3, 1}, {11, 9}, {9, 11}}, Rgb(220, 50, 40));
+    cross.FillPolygon({{9, 1}, {11, 3}, {3, 11}, {1, 9}}, Rgb(220, 50, 40));
+    w.AddPictureList(142, 0, {store.Keep(bullet.ToPicture()), store.Keep(cross.ToPicture())});
 }
 
 } // namespace demo_interface

@@ -3,6 +3,8 @@
 
 #include "game/start/TFGamePadInput.h"
 #include "game/start/TFGame.h"
+#include "game/interface/TFWidgetRequirements.h"
+#include "game/start/TFSkillPanel.h"
 
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -180,6 +182,13 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     ShowMissionButtonA(false);
     if (inWendmoor)
     {
+        // The skill panel only shows: disabled, it takes no clicks.
+        campPanel = std::make_unique<TFSkillPanel>();
+        campPanel->Create();
+        campPanel->SetEnabled(false);
+        campPanel->SetActor(nullptr);
+        campPanel->SetSurface(VXSURFACE_SCREEN);
+        widgetManager.AddWindow(campPanel.get());
         characterSelection.AddWidget(&campAlertButton);
         ShowMissionButtonB(false);
         RebuildCampaignPanel();
@@ -221,6 +230,12 @@ TFGame::~TFGame()
     if (blazonBar)
         widgetManager.RemoveWindow(blazonBar.get());
     blazonBar.reset();
+    if (requirementsPanel)
+        widgetManager.RemoveWindow(requirementsPanel.get());
+    requirementsPanel.reset();
+    if (campPanel)
+        widgetManager.RemoveWindow(campPanel.get());
+    campPanel.reset();
     if (partyBar)
         partyBar->SetFrontWindow(nullptr);
     if (minimap)

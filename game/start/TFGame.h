@@ -28,6 +28,8 @@ class TFSaveGame;
 class TFSound;
 class VXFile;
 class TFWidgetBlazonBar;
+class TFWidgetRequirements;
+class TFSkillPanel;
 class VXDrawManager;
 class VXFont;
 class VXResourceManager;
@@ -101,6 +103,8 @@ public:
     void SetInterfaceMode(bool campaign);
     void RebuildCampaignPanel();
     void RefreshCampaignPanel();
+    // The requirements that the selected PCs meet light up.
+    void RefreshRequirementsPanel();
     // Applies the campaign's blazon counter. The windows (each may be null): the campaign map, the
     // mission screen and a popup over it, which this may refresh or close.
     void UpdateBlazonNumber(TFMenuWindow* first, TFMenuWindow* second, TFMenuWindow* third, bool flag);
@@ -264,6 +268,10 @@ public:
     std::unique_ptr<TFPartyBar> partyBar;
     std::unique_ptr<TFMinimap> minimap;
     std::unique_ptr<TFWidgetBlazonBar> blazonBar;
+    // The home camp's row of the next mission's requirements, while a mission is chosen.
+    std::unique_ptr<TFWidgetRequirements> requirementsPanel;
+    // The home camp's skill levels of the character under the pointer.
+    std::unique_ptr<TFSkillPanel> campPanel;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;
     // The savegame of a load or save request (a u32 cannot hold it); not owned.

@@ -19,6 +19,8 @@
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/interface/TFWidgetRequirements.h"
+#include "game/start/TFSkillPanel.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuInGame.h"
@@ -131,6 +133,8 @@ bool TFGame::Layout(u16 width, u16 height)
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
+    if (requirementsPanel)
+        requirementsPanel->SetArea(VXGeoBoundingBox2D(40.0f, 2.0f, w - 40.0f, 2.0f));
     if (minimap)
         minimap->SetArea(VXGeoBoundingBox2D(VXGeoPoint2D(w - 83.0f, 38.0f), VXGeoPoint2D(w - 83.0f, 38.0f)));
     // The portraits take their places across the new width.
@@ -224,6 +228,11 @@ void TFGame::RebuildCampaignPanel()
         widgetManager.RemoveWindow(blazonBar.get());
         blazonBar.reset();
     }
+    if (requirementsPanel)
+    {
+        widgetManager.RemoveWindow(requirementsPanel.get());
+        requirementsPanel.reset();
+    }
     TFCampaign* campaign = TFCampaign::GetInstance();
     if (campaign && (IsAttackOrTactical(campaign->GetCurrentMission()) || (campaignInterface && inWendmoor)))
     {
@@ -236,8 +245,12 @@ void TFGame::RebuildCampaignPanel()
     else if (campaign && inWendmoor && campaign->GetChosenMission() && campaign->GetChosenMission()->profile &&
              campaign->GetChosenMission()->profile->type != kTypePseudo)
     {
-        // Until the requirements panel exists, its verdict on the team decides the button alone.
-        ShowMissionButtonA(AreRequirementsMet(*campaign->GetChosenMission()));
+        requirementsPanel = std::make_unique<TFWidgetRequirements>();
+        requirementsPanel->Create(campaign->GetChosenMission());
+        requirementsPanel->SetSurface(VXSURFACE_SCREEN);
+        widgetManager.AddWindow(requirementsPanel.get());
+        ShowMissionButtonA(requirementsPanel->UpdateTeam(campaign->GetNextMissionTeam()));
+        RefreshRequirementsPanel();
     }
     const TFGraphicConfig& graphics = TFEngine::ProfileGraphics();
     Layout(static_cast<u16>(graphics.resolution.x), static_cast<u16>(graphics.resolution.y));
@@ -259,7 +272,14 @@ void TFGame::RefreshCampaignPanel()
     }
     TFMission* chosen = campaign->GetChosenMission();
     if (inWendmoor && chosen && chosen->profile && chosen->profile->type != kTypePseudo)
-        ShowMissionButtonA(AreRequirementsMet(*chosen));
+        ShowMissionButtonA(requirementsPanel ? requirementsPanel->UpdateTeam(campaign->GetNextMissionTeam())
+                                             : AreRequirementsMet(*chosen));
+}
+
+void TFGame::RefreshRequirementsPanel()
+{
+    if (!campaignInterface && requirementsPanel && engine)
+        requirementsPanel->ShowSelection(engine->selection);
 }
 
 void TFGame::UpdateBlazonNumber(TFMenuWindow* first, TFMenuWindow* second, TFMenuWindow* third, bool flag)
@@ -828,6 +848,7 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
                     each->GetPortrait()->ShowButtons();
                 }
             }
+            RefreshRequirementsPanel();
         }
         else if (!button.argument)
             partyBar->ShowPortraitButtons(true);
@@ -842,6 +863,8 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
                 pc->ShowPortrait(true);
             pc->GetPortrait()->ShowButtons();
         }
+        if (inWendmoor)
+            RefreshRequirementsPanel();
         break;
     case BtnDeselect:
         if (inWendmoor)
@@ -850,11 +873,23 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
                 partyBar->RemoveAll();
             else if (pc)
                 pc->HidePortrait(true);
+            RefreshRequirementsPanel();
         }
         else if (!button.argument)
             partyBar->ShowPortraitButtons(false);
         else if (pc)
             partyBar->ShowPortraitButtonsAt(pc, false);
+        break;
+    case BtnActorHover:
+        if (inWendmoor && campPanel)
+        {
+            campPanel->MoveTo(widgetManager.GetCursorPosition());
+            campPanel->SetActor(pc);
+        }
+        break;
+    case BtnActorHoverEnd:
+        if (inWendmoor && campPanel)
+            campPanel->SetActor(nullptr);
         break;
     default:
         break;
