@@ -9,6 +9,7 @@
 #include "tools/DemoMenuArt.h"
 #include "tools/ResourceFileWriter.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,108 @@ inline std::unique_ptr<VXPicture16> MinimapButton(int state)
     return c.ToPicture();
 }
 
+// The clock of the bottom strip (1): a round dial, pointer over and pressed lighter and darker.
+inline std::unique_ptr<VXPicture16> ClockLook(int state)
+{
+    Canvas c(40, 40);
+    const Colour rim = state == 0 ? Rgb(90, 86, 80) : state == 2 ? Rgb(230, 190, 90) : Rgb(190, 150, 70);
+    c.FillCircle(20, 20, 20, rim);
+    c.FillCircle(20, 20, 16, state == 3 ? Rgb(190, 180, 150) : Rgb(236, 226, 196));
+    c.FillRect(19, 8, 2, 13, Rgb(40, 30, 20));
+    c.FillPolygon({{20, 19}, {30, 25}, {29, 27}, {19, 21}}, Rgb(40, 30, 20));
+    std::vector<demo::Point> round;
+    for (int i = 0; i < 24; ++i)
+        round.push_back({20 + 20 * std::cos(i * 0.2618f), 20 + 20 * std::sin(i * 0.2618f)});
+    return demo::KeyedPicture(c, round);
+}
+
+// The fight indicator (63): two crossed blades over the face.
+inline std::unique_ptr<VXPicture16> SwordLook()
+{
+    Canvas c(26, 26);
+    const std::vector<demo::Point> a = {{2, 5}, {5, 2}, {24, 21}, {21, 24}};
+    const std::vector<demo::Point> b = {{21, 2}, {24, 5}, {5, 24}, {2, 21}};
+    c.FillPolygon(a, Rgb(220, 224, 232));
+    c.FillPolygon(b, Rgb(220, 224, 232));
+    c.FillRect(3, 17, 6, 6, Rgb(150, 100, 40));
+    c.FillRect(17, 17, 6, 6, Rgb(150, 100, 40));
+    return demo::KeyedPicture(c, {{2, 5}, {5, 2}, {13, 10}, {21, 2}, {24, 5}, {16, 13}, {24, 21}, {21, 24}, {13, 16}, {5, 24}, {2, 21}, {10, 13}});
+}
+
+// The rescue buttons: the amulet that wakes a knocked-out PC (165), the shield of its guard
+// (209: picture 2 is the guard's blink), the trumpet that calls a new member (224, 94 x 31, its
+// disabled look empty so that it hides while there is nobody to call).
+inline std::unique_ptr<VXPicture16> AmuletLook(int state)
+{
+    Canvas c(36, 44);
+    const Colour gold = state == 0 ? Rgb(110, 104, 96) : state == 2 ? Rgb(255, 220, 110) : Rgb(214, 170, 60);
+    c.FillRect(17, 0, 2, 10, Rgb(60, 40, 20));
+    c.FillCircle(18, 26, 16, gold);
+    c.FillCircle(18, 26, 9, state == 3 ? Rgb(40, 90, 60) : Rgb(60, 160, 100));
+    std::vector<demo::Point> shape = {{16, 0}, {20, 0}, {20, 10}};
+    for (int i = 0; i <= 24; ++i)
+        shape.push_back({18 + 16 * std::sin(i * 0.2618f), 26 - 16 * std::cos(i * 0.2618f)});
+    shape.push_back({16, 10});
+    return demo::KeyedPicture(c, shape);
+}
+
+inline std::unique_ptr<VXPicture16> GuardLook(int state)
+{
+    Canvas c(36, 42);
+    const Colour field = state == 0 ? Rgb(90, 90, 90) : state == 2 ? Rgb(220, 60, 50) : Rgb(120, 40, 36);
+    const std::vector<demo::Point> shield = {{0, 0}, {36, 0}, {36, 20}, {18, 42}, {0, 20}};
+    c.FillPolygon(shield, Rgb(230, 210, 150));
+    c.FillPolygon({{4, 4}, {32, 4}, {32, 19}, {18, 36}, {4, 19}}, state == 3 ? demo::Mix(field, Rgb(0, 0, 0), 0.3f) : field);
+    return demo::KeyedPicture(c, shield);
+}
+
+inline std::unique_ptr<VXPicture16> TrumpetLook(int state)
+{
+    Canvas c(94, 31);
+    if (state == 0)
+        return demo::KeyedPicture(c, {{-3, -3}, {-2, -3}, {-2, -2}});
+    const Colour brass = state == 2 ? Rgb(255, 214, 100) : state == 3 ? Rgb(170, 120, 40) : Rgb(220, 170, 60);
+    const std::vector<demo::Point> horn = {{4, 12}, {60, 12}, {90, 2}, {90, 29}, {60, 19}, {4, 19}};
+    c.FillPolygon(horn, brass);
+    c.FillRect(0, 10, 6, 11, brass);
+    c.FillRect(30, 8, 4, 4, Rgb(120, 80, 30));
+    return demo::KeyedPicture(c, {{0, 10}, {6, 10}, {6, 12}, {60, 12}, {90, 2}, {90, 29}, {60, 19}, {6, 19}, {6, 21}, {0, 21}});
+}
+
+// The home camp's requirement icons (44 x 44): a framed head in a character's colours (index 0
+// an empty place), or a glyph for an action.
+inline std::unique_ptr<VXPicture16> RequirementHead(Colour background, Colour hair, bool empty)
+{
+    Canvas c(44, 44);
+    c.FillRect(0, 0, 44, 44, Rgb(30, 24, 16));
+    c.FillRect(2, 2, 40, 40, empty ? Rgb(70, 60, 46) : background);
+    if (!empty)
+    {
+        c.FillCircle(22, 38, 14, demo::Mix(background, Rgb(0, 0, 0), 0.35f));
+        c.FillCircle(22, 18, 9, Rgb(226, 186, 150));
+        c.FillRect(13, 8, 18, 5, hair);
+    }
+    else
+        c.FillRect(20, 12, 4, 20, Rgb(110, 96, 74));
+    return c.ToPicture();
+}
+
+inline std::unique_ptr<VXPicture16> RequirementAction(int glyph)
+{
+    Canvas c(44, 44);
+    c.FillRect(0, 0, 44, 44, Rgb(30, 24, 16));
+    c.FillRect(2, 2, 40, 40, Rgb(60, 74, 58));
+    const Colour ink = Rgb(236, 220, 170);
+    const float a = glyph * 0.57f;
+    if (glyph == 0)
+        return c.ToPicture();
+    // A few dots arranged by the action's number: each action a recognisable pattern.
+    for (int k = 0; k < 1 + glyph % 4; ++k)
+        c.FillCircle(22 + 11 * std::cos(a + k * 1.57f), 22 + 11 * std::sin(a + k * 1.57f), 4, ink);
+    c.FillCircle(22, 22, glyph % 2 ? 5.f : 3.f, ink);
+    return c.ToPicture();
+}
+
 struct ActionButtonSet
 {
     u32 ids[3];
@@ -190,12 +293,76 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
         }
         w.AddPictureList(30, 0, dots);
     }
+    // Four looks each (disabled, idle, pointer over, pressed): the clock and the rescue buttons.
+    auto looks = [&w, &store](u32 id, auto draw)
+    {
+        std::vector<VXPicture16*> pictures;
+        for (int state = 0; state < 4; ++state)
+            pictures.push_back(store.Keep(draw(state)));
+        w.AddMasked(VXRESOURCE_BTTN, id, 0, 0x0F, pictures);
+    };
+    looks(1, ClockLook);
+    looks(165, AmuletLook);
+    looks(209, GuardLook);
+    looks(224, TrumpetLook);
+    w.AddPictureList(63, 0, {store.Keep(SwordLook())});
+    // The requirements row: characters (242), actions (243), places of the team (244) in the
+    // orders of their tables, the selection's glow (276).
+    {
+        const Colour heads[][2] = {
+            {Rgb(70, 60, 46), Rgb(0, 0, 0)},       {Rgb(52, 70, 110), Rgb(74, 60, 48)},
+            {Rgb(50, 90, 80), Rgb(60, 40, 30)},    {Rgb(100, 80, 40), Rgb(120, 120, 120)},
+            {Rgb(90, 110, 60), Rgb(150, 96, 40)},  {Rgb(80, 60, 40), Rgb(40, 36, 34)},
+            {Rgb(110, 50, 70), Rgb(190, 140, 60)}, {Rgb(120, 100, 64), Rgb(96, 80, 60)},
+            {Rgb(104, 110, 70), Rgb(140, 110, 70)}, {Rgb(90, 90, 100), Rgb(60, 50, 40)},
+        };
+        // Resource 244's order: empty, Bram, Elsbeth, three farmhands, Tavish, Orrin, Wystan, Hobb.
+        const int placeOrder[10] = {0, 4, 6, 7, 8, 9, 1, 3, 2, 5};
+        std::vector<VXPicture16*> characters, places, actions;
+        for (int i = 0; i < 7; ++i)
+            characters.push_back(store.Keep(RequirementHead(heads[i][0], heads[i][1], i == 0)));
+        for (int i = 0; i < 10; ++i)
+            places.push_back(store.Keep(RequirementHead(heads[placeOrder[i]][0], heads[placeOrder[i]][1], i == 0)));
+        for (int i = 0; i < 11; ++i)
+            actions.push_back(store.Keep(RequirementAction(i)));
+        w.AddPictureList(242, 0, characters);
+        w.AddPictureList(243, 0, actions);
+        w.AddPictureList(244, 0, places);
+        Canvas glow(46, 44);
+        glow.FillRect(0, 0, 46, 44, Rgb(250, 220, 120));
+        w.AddPictureList(276, 0, {store.Keep(glow.ToPicture())});
+    }
+    // The skill panel: the first skill's icon (217, a sword), the archer's second (216, an
+    // arrow), the one-row (218) and two-row (219) frames.
+    {
+        Canvas sword(14, 14);
+        sword.FillRect(0, 0, 14, 14, Rgb(40, 30, 20));
+        sword.FillPolygon({{2, 11}, {10, 2}, {12, 4}, {3, 12}}, Rgb(220, 224, 232));
+        Canvas arrow(14, 14);
+        arrow.FillRect(0, 0, 14, 14, Rgb(40, 30, 20));
+        arrow.FillRect(2, 6, 9, 2, Rgb(190, 150, 90));
+        arrow.FillPolygon({{10, 3}, {13, 7}, {10, 11}}, Rgb(220, 224, 232));
+        w.AddPictureList(217, 0, {store.Keep(sword.ToPicture())});
+        w.AddPictureList(216, 0, {store.Keep(arrow.ToPicture())});
+        for (const auto& [id, height] : {std::pair<u32, int>{218, 24}, {219, 42}})
+        {
+            Canvas frame(91, height);
+            frame.FillRect(0, 0, 91, float(height), Rgb(212, 170, 64));
+            frame.FillRect(2, 2, 87, float(height - 4), Rgb(54, 40, 26));
+            w.AddPictureList(id, 0, {store.Keep(frame.ToPicture())});
+        }
+    }
     // The short briefings' separator (283) and the bullet of a briefing done (142).
     w.AddPicture(283, 0, store.Keep(Band(300, 4, Rgb(212, 170, 64), Rgb(120, 90, 30))));
     Canvas bullet(12, 12);
     bullet.FillRect(0, 0, 12, 12, Rgb(40, 30, 20));
     bullet.FillCircle(6, 6, 4.5f, Rgb(212, 170, 64));
-    w.AddPicture(142, 0, store.Keep(bullet.ToPicture()));
+    // Its second picture is the requirements row's "not met" mark.
+    Canvas cross(12, 12);
+    cross.FillRect(0, 0, 12, 12, Rgb(40, 30, 20));
+    cross.FillPolygon({{1, 3}, {3, 1}, {11, 9}, {9, 11}}, Rgb(220, 50, 40));
+    cross.FillPolygon({{9, 1}, {11, 3}, {3, 11}, {1, 9}}, Rgb(220, 50, 40));
+    w.AddPictureList(142, 0, {store.Keep(bullet.ToPicture()), store.Keep(cross.ToPicture())});
 }
 
 } // namespace demo_interface

@@ -582,6 +582,14 @@ public:
                 std::printf("  minimap: %s\n", state);
             m_minimap = state;
         }
+        // The clock's group mode and its slot.
+        if (const TFGame* game = TFGame::GetInstance())
+        {
+            const int group = game->groupMode ? static_cast<int>(game->groupSlot) : -1;
+            if (group != m_group)
+                group < 0 ? std::printf("  group mode: off\n") : std::printf("  group mode: slot %d\n", group);
+            m_group = group;
+        }
         for (TFElement* e : engine.pcs.items)
         {
             const VXGeoPoint2D at = e->GetPlacement().mapPoint;
@@ -719,6 +727,7 @@ private:
     std::pair<u16, u16> m_leastPair{0, 0};
     std::pair<float, float> m_radii{0.0f, 0.0f};
     std::string m_selection = "selection:";
+    int m_group = -1;
     std::string m_minimap = "shut";
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;

@@ -33,6 +33,7 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFSightObstacle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -45,6 +46,10 @@ constexpr u32 kSlotIcon = 14;
 constexpr u32 kSlotIconRunning = 15;
 constexpr u32 kGaugeEmpty = 40;
 constexpr u32 kPortraitStrip = 41;
+// The portrait's rescue buttons: the amulet, the guard, the trumpet.
+constexpr u32 kAmuletButton = 165;
+constexpr u32 kGuardButton = 209;
+constexpr u32 kTrumpetButton = 224;
 constexpr u32 kHomeForestLocation = 8;
 
 bool PCInHomeForest()
@@ -198,6 +203,9 @@ void TFElementActorPC::CreatePortrait()
     const i32 face = profile ? GetPortraitPicture(profile->lookupName) : -1;
     if (face >= 0)
         portrait->SetPicture(static_cast<u32>(face));
+    portrait->SetAmuletResource(kAmuletButton);
+    portrait->SetGuardResource(kGuardButton);
+    portrait->SetTrumpetResource(kTrumpetButton);
     portrait->SetGauge(static_cast<u16>(std::max<i16>(GetHealth(), 0)), 100);
     const u32 me = GetHandle();
     auto message = [&](u32 n, u32 code, u32 value)
@@ -223,6 +231,8 @@ void TFElementActorPC::CreatePortrait()
     for (u16 i = 0; i < 3; ++i)
         portrait->SetSlotIcon(i, kSlotIcon, kSlotIconRunning, message(9 + 3 * i, BtnSlotActionHover, i),
                               message(10 + 3 * i, BtnLaunchSlotAction, i), message(11 + 3 * i, BtnCancelSlotAction, i));
+    for (u32 i = 0; i < 3; ++i)
+        ShowAmmunition(profile ? static_cast<i32>(profile->actions[i]) : 0);
     portrait->RefreshActionButtons();
 }
 
@@ -391,14 +401,22 @@ void TFElementActorPC::LeaveLevel(u32 argument)
         if (campaign)
             campaign->RemoveGangMember(gangMember);
     }
-    // Hook: the portrait shows its "Trumpet" icon, when the campaign can pick a free member of
-    // the same profile (PickGangMember), once the party bar exists.
+    // The trumpet calls in a member of the gang that is not on the map. Asked without picking
+    // one, so that no random number is drawn here.
+    if (!vip && campaign && portrait)
+    {
+        const auto& gang = campaign->GetGang();
+        if (std::any_of(gang.begin(), gang.end(), [](const TFGangMember* m) { return !m->placed && !m->profile->hero; }))
+            portrait->EnableTrumpet();
+    }
     if (!vip && engine)
         ++engine->missionStat.peasantsLost;
     if (engine)
         engine->missionStat.RemoveRecruit(*gangMember);
     for (u32 slot = 0; slot < kSlotCount; ++slot)
         send(BtnCancelSlotAction, slot);
+    if (portrait)
+        portrait->EnterOutOfAction();
     TFElementActorHuman::LeaveLevel(argument);
 }
 
@@ -472,9 +490,19 @@ bool TFElementActorPC::UseAmmunition(i32 action, u16 count)
     if (!counter)
         return false;
     *counter = count < *counter ? static_cast<u16>(*counter - count) : 0;
+    ShowAmmunition(action);
     if (*counter == 0)
         DisableAction(GetActionIndex(static_cast<u32>(action)));
     return true;
+}
+
+void TFElementActorPC::ShowAmmunition(i32 action)
+{
+    if (!portrait || action == 0 || !profile)
+        return;
+    const u32 index = GetActionIndex(static_cast<u32>(action));
+    if (index < 3)
+        portrait->SetCounter(index, static_cast<u16>(GetAmmunition(action))); // -1 (no counter) shows none
 }
 
 void TFElementActorPC::AddAmmunition(i32 action, u16 count)
@@ -484,6 +512,7 @@ void TFElementActorPC::AddAmmunition(i32 action, u16 count)
         return;
     if (static_cast<u32>(*counter) + count <= GetMaxAmmunition(static_cast<u32>(action)))
         *counter = static_cast<u16>(*counter + count);
+    ShowAmmunition(action);
     if (*counter != 0)
         EnableAction(GetActionIndex(static_cast<u32>(action)));
 }
@@ -494,6 +523,7 @@ void TFElementActorPC::SetAmmunition(i32 action, u16 count)
     if (!counter || count > GetMaxAmmunition(static_cast<u32>(action)))
         return;
     *counter = count;
+    ShowAmmunition(action);
     const u32 index = GetActionIndex(static_cast<u32>(action));
     if (count == 0)
         DisableAction(index);

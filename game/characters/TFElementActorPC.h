@@ -146,6 +146,8 @@ public:
     bool HasAction(u32 action) const;
     bool HasSkill(u32 skill) const;
     u32 GetActionIndex(u32 action) const;
+    // The portrait's number under the action's button follows the PC's supply.
+    void ShowAmmunition(i32 action);
     u32 GetAction(u32 index) const;
     float GetJumpDistance() const;
     u16 GetMaxAmmunition(u32 action) const;
@@ -222,6 +224,8 @@ public:
     std::unique_ptr<TFWidgetPortrait> portrait;
     u8 selectionFlashStarted = 0;
     u8 drawn = 0;
+    // Handle of the element that guards the knocked-out PC; 0 for none.
+    u32 guardingElement = 0;
     u8 spareByte = 0;
     u8 portraitInBar = 0; // the saved in-bar byte, taken from and given to the portrait
     TFElementSignal pcSignal; // the PC's second notification record

@@ -5,6 +5,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
+#include "game/interface/TFWidgetPortrait.h"
 #include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
@@ -46,6 +47,10 @@ u32 TFEngine::Tick()
         game->LockMissionButtonA(held);
         game->LockMissionButtonB(held);
     }
+    // A knocked-out PC's guard button blinks while someone guards it.
+    for (TFElement* element : pcs)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->guardingElement && pc->GetPortrait())
+            pc->GetPortrait()->CycleGuard();
     // 3. The PCs' shared speech pause: with the characters.
     // 4. The victory text waits until no PC is held; its popup's yes ends the mission.
     if (victoryTextPending && !held)

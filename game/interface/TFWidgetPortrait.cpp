@@ -16,6 +16,7 @@
 #include "game/characters/TFPCStatus.h"
 #include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
+#include "game/sound/TFSound.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
@@ -76,6 +77,15 @@ TFWidgetPortrait::TFWidgetPortrait(u32 slot, TFElementActorPC* pc) : m_pc(pc)
         icon.SetEnabled(false);
         AddWidget(&icon);
     }
+    m_fight.Create(u"Sword", VXGeoBoundingBox2D(0, 0, 0, 0), 0, pc ? kFightResource : 0);
+    m_amulet.SetEnabled(false);
+    m_guard.SetEnabled(false);
+    m_trumpet.SetEnabled(false);
+    AddWidget(&m_amulet);
+    AddWidget(&m_guard);
+    AddWidget(&m_trumpet);
+    HideWidget(&m_amulet);
+    HideWidget(&m_guard);
     PlaceInSlot(static_cast<u16>(slot));
 }
 
@@ -90,6 +100,7 @@ TFWidgetPortrait::~TFWidgetPortrait()
 void TFWidgetPortrait::SetSurface(VXSurfaceId surface)
 {
     VXWidgetContainer::SetSurface(surface);
+    m_fight.SetSurface(surface);
     m_sprite.SetTargetSurface(surface);
 }
 
@@ -107,6 +118,76 @@ bool TFWidgetPortrait::SetPicture(u32 resource)
     m_picture.Create(u"", m_collapsedBoxes[kPictureBox], 0, resource);
     ApplyLook(m_expanded != 0);
     return true;
+}
+
+bool TFWidgetPortrait::SetAmuletResource(u32 resource)
+{
+    const bool ok = m_amulet.Create(u"Amulet", VXGeoBoundingBox2D(0, 0, 0, 0), 0, resource);
+    PlaceRescueButtons();
+    return ok;
+}
+
+bool TFWidgetPortrait::SetGuardResource(u32 resource)
+{
+    const bool ok = m_guard.Create(u"Guard", VXGeoBoundingBox2D(0, 0, 0, 0), 0, resource);
+    PlaceRescueButtons();
+    return ok;
+}
+
+bool TFWidgetPortrait::SetTrumpetResource(u32 resource)
+{
+    const bool ok = m_trumpet.Create(u"Trumpet", VXGeoBoundingBox2D(0, 0, 94, 31), 0, resource);
+    PlaceTrumpet();
+    return ok;
+}
+
+void TFWidgetPortrait::CycleGuard()
+{
+    m_guard.GetRenderer().SetCycle(1, 1, 2, 25);
+}
+
+namespace
+{
+
+// Where a button of that size sits in the middle of the box from the gauge to the strip.
+VXGeoPoint2D PortraitCentred(const VXWidget& gauge, const VXWidget& bar, const VXWidget& button)
+{
+    const VXGeoBoundingBox2D reference(gauge.GetArea().min, bar.GetArea().max);
+    const VXGeoBoundingBox2D& area = button.GetArea();
+    const VXGeoVector2D size = reference.max - reference.min, own = area.max - area.min;
+    return reference.min + VXGeoVector2D((size.x - own.x) * 0.5f, (size.y - own.y) * 0.5f);
+}
+
+} // namespace
+
+void TFWidgetPortrait::PlaceTrumpet()
+{
+    m_trumpet.Move(PortraitCentred(m_gauge, m_bar, m_trumpet));
+}
+
+void TFWidgetPortrait::PlaceRescueButtons()
+{
+    m_amulet.Move(PortraitCentred(m_gauge, m_bar, m_amulet));
+    m_guard.Move(PortraitCentred(m_gauge, m_bar, m_guard));
+    if (m_pc && m_pc->IsKnockedOut())
+    {
+        m_amulet.SetEnabled(true);
+        ShowWidget(&m_amulet);
+        m_guard.SetEnabled(false);
+        if (TFEngine* engine = TFEngine::GetInstance(); engine && engine->sound)
+            engine->sound->PlayJingle(7);
+        return;
+    }
+    m_amulet.SetEnabled(false);
+    HideWidget(&m_amulet);
+    m_guard.SetEnabled(false);
+    HideWidget(&m_guard);
+}
+
+TFElement* TFWidgetPortrait::GuardingElement() const
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    return engine && m_pc && m_pc->guardingElement ? engine->ElementFromHandle(m_pc->guardingElement) : nullptr;
 }
 
 void TFWidgetPortrait::SetGauge(u16 value, u16 maximum)
@@ -151,6 +232,8 @@ bool TFWidgetPortrait::PlaceInSlot(u16 slot)
     m_area = PortraitUnion(PortraitUnion(boxes[kGaugeBox], boxes[kBarBox]), boxes[kPictureBox]);
     ApplyLook(m_expanded != 0);
     m_slot = slot;
+    PlaceTrumpet();
+    PlaceRescueButtons();
     return true;
 }
 
@@ -166,6 +249,7 @@ void TFWidgetPortrait::ApplyLook(bool expanded)
     m_bar.Move(boxes[kBarBox].min);
     m_gauge.Move(boxes[kGaugeBox].min);
     m_picture.Move(boxes[kPictureBox].min);
+    m_fight.Move(boxes[kPictureBox].min);
     m_nameOrigin = boxes[kPictureBox].min + VXGeoVector2D(46, 16);
     const u32 actions = m_noThirdAction ? 2 : 3;
     for (u32 i = 0; i < actions; ++i)
@@ -460,6 +544,8 @@ bool TFWidgetPortrait::EnterOutOfAction()
     m_bar.SetEnabled(knockedOut);
     if (knockedOut)
         SetGauge(static_cast<u16>(std::max<i16>(m_pc->GetHealth(), 0)), static_cast<u16>(kWidth));
+    PlaceTrumpet();
+    PlaceRescueButtons();
     HideWidget(&m_picture);
     for (TFWidgetActionButton& button : m_actions)
         HideWidget(&button);
@@ -475,6 +561,8 @@ bool TFWidgetPortrait::LeaveOutOfAction()
     m_expanded = 0;
     m_gauge.SetEnabled(true);
     m_bar.SetEnabled(true);
+    PlaceTrumpet();
+    PlaceRescueButtons();
     ShowWidget(&m_picture);
     for (u32 i = 0; i < (m_noThirdAction ? 2u : 3u); ++i)
         ShowWidget(&m_actions[i]);
@@ -498,14 +586,35 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
         return nullptr;
     m_event.kind = VXEVENT_WINDOW_OVER;
     m_event.next = nullptr;
+    TFEngine* engine = TFEngine::GetInstance();
     if (m_outOfAction)
     {
         if (mouse->buttons == kPortraitDoubleClick)
             return nullptr;
-        return VXWidgetContainer::HandleMouse(mouse);
+        VXWidgetEvent* chain = VXWidgetContainer::HandleMouse(mouse);
+        for (VXWidgetEvent* e = chain; e; e = e->next)
+        {
+            if (e->sender == static_cast<VXWidget*>(&m_guard))
+            {
+                // (Elements draw no overlay picture yet, so hovering marks nothing.)
+                TFElement* guard = GuardingElement();
+                if (guard && e->kind == VXEVENT_CLICK && engine)
+                    engine->CentreViewOnElement(guard);
+            }
+            else if (e->kind == VXEVENT_CLICK && e->sender == static_cast<VXWidget*>(&m_amulet) && m_pc)
+            {
+                m_pc->Resuscitate();
+                LeaveOutOfAction();
+            }
+            else if (e->kind == VXEVENT_CLICK && e->sender == static_cast<VXWidget*>(&m_trumpet))
+            {
+                PortraitButton(BtnPortraitSignal, m_pc);
+                m_trumpet.SetEnabled(false);
+            }
+        }
+        return chain;
     }
     const bool on = IsOnPortrait(mouse->position);
-    TFEngine* engine = TFEngine::GetInstance();
     if (m_doubleClickGuard > 0)
     {
         --m_doubleClickGuard;
@@ -553,7 +662,7 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
         return nullptr;
     if (m_pc && m_pc->IsSelectable())
         PortraitButton(BtnSelectOnlyCentred, m_pc);
-    else if (TFEngine* engine = TFEngine::GetInstance(); engine && m_pc)
+    else if (engine && m_pc)
         engine->CentreViewOnElement(m_pc);
     return &m_event;
 }
@@ -619,21 +728,86 @@ std::u16string TFWidgetPortrait::GetNameText() const
 void TFWidgetPortrait::Draw()
 {
     VXWidgetContainer::Draw();
-    if (!IsActive() || m_outOfAction)
+    if (!IsActive())
         return;
+    if (m_outOfAction)
+    {
+        if (!m_pc || !m_pc->IsKnockedOut())
+            return;
+        // A guard that arrives or leaves swaps the amulet for the guard's button, or back.
+        const bool guarded = GuardingElement() != nullptr;
+        if (guarded && !m_guard.IsEnabled())
+        {
+            m_amulet.SetEnabled(false);
+            HideWidget(&m_amulet);
+            m_guard.SetEnabled(true);
+            m_guard.GetRenderer().RemoveCycle(1);
+            ShowWidget(&m_guard);
+        }
+        else if (!guarded && m_guard.IsEnabled())
+        {
+            m_amulet.SetEnabled(true);
+            ShowWidget(&m_amulet);
+            m_guard.SetEnabled(false);
+            HideWidget(&m_guard);
+        }
+        return;
+    }
     const std::u16string name = GetNameText();
-    if (name.empty() || !m_nameFont)
-        return;
-    const VXGeoBoundingBox2D box(m_nameOrigin, m_nameOrigin + VXGeoVector2D(60, 40));
-    const u16 reduction = m_nameFont->IsBitmapFont() ? 5 : 0;
+    if (!name.empty() && m_nameFont)
+        DrawName(name);
+    if (m_expanded)
+        DrawCounters();
+    DrawFightIndicator();
+}
+
+void TFWidgetPortrait::DrawText(const std::u16string& text, const VXGeoBoundingBox2D& box, u16 reduction)
+{
     VXTextLayout layout;
     if (m_shadowFont)
     {
         const VXGeoVector2D one(1, 1);
-        layout.DrawText(m_shadowFont.get(), name, VXGeoBoundingBox2D(box.min + one, box.max + one), VXTEXT_CENTER,
+        layout.DrawText(m_shadowFont.get(), text, VXGeoBoundingBox2D(box.min + one, box.max + one), VXTEXT_CENTER,
                         reduction, true);
     }
-    layout.DrawText(m_nameFont.get(), name, box, VXTEXT_CENTER, reduction, true);
+    layout.DrawText(m_nameFont.get(), text, box, VXTEXT_CENTER, reduction, true);
+}
+
+void TFWidgetPortrait::DrawCounters()
+{
+    if (!m_nameFont)
+        return;
+    const VXGeoBoundingBox2D& bar = m_expandedBoxes[kBarBox];
+    const float y1 = bar.min.y + 8, y2 = bar.max.y + 4;
+    const u32 count = m_noThirdAction ? 2 : 3;
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (m_counters[i] == 0xFFFF)
+            continue;
+        const VXGeoBoundingBox2D& button = m_expandedBoxes[3 + i];
+        float x1 = button.min.x, x2 = button.max.x;
+        if (i == 0)
+            x1 += 8;
+        if (i == count - 1)
+            x2 -= 8;
+        const std::string number = std::to_string(m_counters[i]);
+        DrawText(std::u16string(number.begin(), number.end()), VXGeoBoundingBox2D(x1, y1, x2, y2), 0);
+    }
+}
+
+void TFWidgetPortrait::DrawFightIndicator()
+{
+    if (!m_pc || !m_pc->GetOpponent())
+        return;
+    // Steady while the PC is in sight, blinking while its sprite shows no frame.
+    m_fight.GetRenderer().SetCycle(0, 0, m_pc->drawn ? 0 : 255, 10);
+    m_fight.Draw();
+}
+
+void TFWidgetPortrait::DrawName(const std::u16string& name)
+{
+    const VXGeoBoundingBox2D box(m_nameOrigin, m_nameOrigin + VXGeoVector2D(60, 40));
+    DrawText(name, box, m_nameFont->IsBitmapFont() ? 5 : 0);
 }
 
 namespace
@@ -672,14 +846,14 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
         return PortraitFailed(file);
     if (version >= 15 && !io(&inPartyBar, 1))
         return PortraitFailed(file);
-    u8 outOfAction = m_outOfAction, expanded = m_expanded, trumpet = m_trumpetEnabled;
+    u8 outOfAction = m_outOfAction, expanded = m_expanded, trumpet = m_trumpet.IsEnabled() ? 1 : 0;
     float gauge = m_gauge.GetRenderer().value;
     if (!io(&outOfAction, 1) || !io(&expanded, 1) || !io(&gauge, 4) || !io(&trumpet, 1))
         return PortraitFailed(file);
     if (file.IsReading())
     {
         m_gauge.GetRenderer().value = gauge;
-        m_trumpetEnabled = trumpet ? 1 : 0;
+        m_trumpet.SetEnabled(trumpet != 0);
         if (outOfAction)
             EnterOutOfAction();
         else

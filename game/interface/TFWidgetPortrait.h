@@ -4,13 +4,17 @@
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXWidgetContainer.h"
 #include "game/interface/TFWidgetActionButton.h"
+#include "game/interface/TFWidgetButtonCycling.h"
 #include "game/interface/TFWidgetGaugeButton.h"
 #include "game/interface/TFWidgetMessageButtonBitmap.h"
+#include "game/interface/TFWidgetPictureCycling.h"
 #include "game/interface/TFWidgetSlidingTitbitButton.h"
+#include "game/interface/VXWidgetButtonBitmap.h"
 
 #include <memory>
 #include <string>
 
+class TFElement;
 class TFElementActorPC;
 class TFMessage;
 class TFPartyBar;
@@ -20,7 +24,10 @@ class VXFont;
 // A PC's window in the party bar: health gauge, face picture, name and the strip under them. A
 // click selects the PC, a double click selects it and centres the camera on it. The window is
 // collapsed (gauge, face, strip) or expanded (the face moved up to make room for the action
-// buttons), and is placed by its party-bar slot across the screen's width.
+// buttons), and is placed by its party-bar slot across the screen's width. A PC out of action
+// (knocked out, or gone from the level) shows its rescue buttons instead: the amulet that wakes
+// it, the guard that stands by it, the trumpet that calls a new member of the gang. A crossed
+// sword over the face blinks while the PC fights.
 class TFWidgetPortrait : public VXWidgetContainer
 {
 public:
@@ -33,12 +40,18 @@ public:
     };
     static constexpr float kWidth = 112.0f;
 
+    // The fight indicator's picture.
+    static constexpr u32 kFightResource = 63;
+
     // pc may be null (a window without a character, for tools and tests).
     TFWidgetPortrait(u32 slot, TFElementActorPC* pc);
     ~TFWidgetPortrait() override;
 
     bool SetGaugeResources(u32 full, u32 empty, u32 bar);
     bool SetPicture(u32 resource);
+    bool SetAmuletResource(u32 resource);
+    bool SetGuardResource(u32 resource);
+    bool SetTrumpetResource(u32 resource);
     void SetGauge(u16 value, u16 maximum);
 
     bool PlaceInSlot(u16 slot);
@@ -79,8 +92,18 @@ public:
     bool IsSlotIconMarked(u32 i) const { return m_marked[i] != 0; }
     TFWidgetSlidingTitbitButton& GetSlotIconWidget(u32 i) { return m_slotButtons[i]; }
 
-    void EnableTrumpet() { m_trumpetEnabled = 1; }
-    bool IsTrumpetEnabled() const { return m_trumpetEnabled != 0; }
+    void EnableTrumpet() { m_trumpet.SetEnabled(true); }
+    bool IsTrumpetEnabled() const { return m_trumpet.IsEnabled(); }
+    // The guard's idle look alternates between its pictures 1 and 2.
+    void CycleGuard();
+    // The rescue buttons at the middle of the gauge-to-strip box; the amulet is offered to a
+    // knocked-out PC only.
+    void PlaceTrumpet();
+    void PlaceRescueButtons();
+    VXWidgetButtonBitmap& GetAmuletWidget() { return m_amulet; }
+    TFWidgetButtonCycling& GetGuardWidget() { return m_guard; }
+    VXWidgetButtonBitmap& GetTrumpetWidget() { return m_trumpet; }
+    TFWidgetPictureCycling& GetFightWidget() { return m_fight; }
     u16 GetCounter(u32 i) const { return m_counters[i]; }
     void SetCounter(u32 i, u16 value) { m_counters[i] = value; }
     float GetGaugeValue() { return m_gauge.GetRenderer().value; }
@@ -127,11 +150,23 @@ private:
     bool TryTargetedAction(u16 action, u32 hitMode, u16 buttons, bool blocked);
     void SwapSlotResource(u16 i);
     void SetSlotTitbit(u16 i, i32 icon, u8 twin);
+    // The PC's guarding element, null for none (or when it is gone).
+    TFElement* GuardingElement() const;
+    void DrawName(const std::u16string& name);
+    void DrawCounters();
+    // A text with its shadow (one pixel right and down), centred in the box.
+    void DrawText(const std::u16string& text, const VXGeoBoundingBox2D& box, u16 reduction);
+    void DrawFightIndicator();
 
     TFWidgetGaugeButton m_gauge;
     TFWidgetMessageButtonBitmap m_bar;
     TFWidgetMessageButtonBitmap m_picture;
     TFWidgetActionButton m_actions[3];
+    VXWidgetButtonBitmap m_amulet;
+    TFWidgetButtonCycling m_guard;
+    VXWidgetButtonBitmap m_trumpet;
+    // Not a child: the window draws it over the face itself.
+    TFWidgetPictureCycling m_fight;
     TFWidgetSlidingTitbitButton m_slotButtons[3];
     u32 m_alternates[3] = {};
     u8 m_marked[3] = {};
@@ -154,5 +189,4 @@ private:
     std::unique_ptr<VXFont> m_shadowFont;
     VXAnimatedSprite m_sprite;
     u16 m_counters[3] = {0xFFFF, 0xFFFF, 0xFFFF};
-    u8 m_trumpetEnabled = 0;
 };

@@ -6,7 +6,9 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFShortBriefings.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuOptions.h"
 #include "game/menus/TFMenuQuestion.h"
 #include "game/menus/TFMenuSaveGames.h"
 #include "game/start/TFGame.h"
@@ -72,8 +74,6 @@ bool TFMenuInGame::Initialize()
     ArrangeColumn(column, 2);
     if (m_briefings)
         m_briefings->Display(this, kInGameBriefingBox);
-    // The options menu is not part of the running game yet: its button stays off.
-    m_options.SetEnabled(false);
     if (InGameInHomeForest())
         m_restart.SetEnabled(false);
     return true;
@@ -88,6 +88,23 @@ void TFMenuInGame::OnEvent(const VXWidgetEvent* event)
     {
         m_request = kResume;
         Close();
+    }
+    else if (sender == static_cast<VXWidget*>(&m_options))
+    {
+        // A new resolution needs a new game layout and a new menu: the opener builds both.
+        const TFPlayerProfile* before = TFPlayerProfileManager::Instance().GetCurrentProfile();
+        const VXGeoVector2D resolution = before ? before->graphic.resolution : VXGeoVector2D();
+        if (TFMenuOptions::Run(&GetLayout()->GetWidgetManager()))
+        {
+            m_optionsChanged = 1;
+            const TFPlayerProfile* after = TFPlayerProfileManager::Instance().GetCurrentProfile();
+            if (after && (after->graphic.resolution.x != resolution.x || after->graphic.resolution.y != resolution.y))
+            {
+                m_rebuild = 1;
+                Close();
+            }
+        }
+        GetLayout()->RedrawAll();
     }
     else if (sender == static_cast<VXWidget*>(&m_restart))
     {

@@ -3,6 +3,8 @@
 
 #include "game/start/TFGamePadInput.h"
 #include "game/start/TFGame.h"
+#include "game/interface/TFWidgetRequirements.h"
+#include "game/start/TFSkillPanel.h"
 
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -180,12 +182,20 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     ShowMissionButtonA(false);
     if (inWendmoor)
     {
+        // The skill panel only shows: disabled, it takes no clicks.
+        campPanel = std::make_unique<TFSkillPanel>();
+        campPanel->Create();
+        campPanel->SetEnabled(false);
+        campPanel->SetActor(nullptr);
+        campPanel->SetSurface(VXSURFACE_SCREEN);
+        widgetManager.AddWindow(campPanel.get());
         characterSelection.AddWidget(&campAlertButton);
         ShowMissionButtonB(false);
         RebuildCampaignPanel();
     }
     else
     {
+        characterSelection.AddWidget(&clockWidget);
         const u32 type = mission && mission->profile ? mission->profile->type : 7;
         ShowMissionButtonB(type == 1 || type == 3 || type == 6);
     }
@@ -194,6 +204,7 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     VXThreadedInput::SetGlowMode(false);
     // 19.
     Layout(screenWidth, screenHeight);
+    ApplyWidgetHotkeys();
     // 20.
     std::memset(frameTimes, 0, sizeof frameTimes);
     frameStartTick = platform::Clock::TickCount();
@@ -219,6 +230,12 @@ TFGame::~TFGame()
     if (blazonBar)
         widgetManager.RemoveWindow(blazonBar.get());
     blazonBar.reset();
+    if (requirementsPanel)
+        widgetManager.RemoveWindow(requirementsPanel.get());
+    requirementsPanel.reset();
+    if (campPanel)
+        widgetManager.RemoveWindow(campPanel.get());
+    campPanel.reset();
     if (partyBar)
         partyBar->SetFrontWindow(nullptr);
     if (minimap)
@@ -627,6 +644,19 @@ bool TFGame::Update(VXWidgetEvent* events)
     {
         if (event->kind == kCursorRequestEvent)
             VXThreadedInput::SetCursor(static_cast<u16>(event->param), true);
+        if (event->sender == static_cast<VXWidget*>(&clockWidget))
+        {
+            // A held clock keeps stepping through the slots; a right click empties every PC's first slot.
+            if ((event->kind == VXEVENT_CLICK || event->kind == VXEVENT_REPEATED_CLICK) && engine &&
+                engine->selection.GetCount() != 0)
+                ClickClock();
+            else if (event->kind == VXEVENT_RIGHT_CLICK)
+            {
+                TFButtonMessage start(BtnCancelSlotAction, 0, 0);
+                TFMessenger::Instance().Dispatch(start);
+            }
+            continue;
+        }
         if (event->kind != VXEVENT_CLICK)
             continue;
         if (event->sender == static_cast<VXWidget*>(&missionButtonA))

@@ -6,6 +6,7 @@
 #include "VXLibNG/VXWidgetManager.h"
 #include "game/interface/TFWidgetButtonCycling.h"
 #include "game/interface/TFWidgetSoundButton.h"
+#include "game/interface/VXWidgetButtonBitmap.h"
 #include "game/start/TFGameServices.h"
 #include "game/start/TFMessageListener.h"
 
@@ -27,6 +28,8 @@ class TFSaveGame;
 class TFSound;
 class VXFile;
 class TFWidgetBlazonBar;
+class TFWidgetRequirements;
+class TFSkillPanel;
 class VXDrawManager;
 class VXFont;
 class VXResourceManager;
@@ -104,6 +107,8 @@ public:
     void SetInterfaceMode(bool campaign);
     void RebuildCampaignPanel();
     void RefreshCampaignPanel();
+    // The requirements that the selected PCs meet light up.
+    void RefreshRequirementsPanel();
     // Applies the campaign's blazon counter. The windows (each may be null): the campaign map, the
     // mission screen and a popup over it, which this may refresh or close.
     void UpdateBlazonNumber(TFMenuWindow* first, TFMenuWindow* second, TFMenuWindow* third, bool flag);
@@ -182,6 +187,8 @@ public:
     // Traded members leave the gang; the blazons grow by the team over the quotation.
     void TradePeasantsForBlazons();
     void RefreshMissionButtonTips();
+    // The clock and the minimap take their shortcut keys from the profile's key set.
+    bool ApplyWidgetHotkeys();
     // Writes the back buffer as the first free "screen%03li.tga" of the current folder; the file's
     // name, empty when it could not be written.
     std::string TakeScreenshot();
@@ -270,12 +277,18 @@ public:
     VXMouseState mouseState;
     TFWidgetPanel characterSelection;
     TFWidgetButtonCycling campAlertButton;
+    // Missions only: a click starts group mode in a free slot, or moves it to the next slot.
+    VXWidgetButtonBitmap clockWidget;
     TFWidgetSoundButton missionButtonA;
     TFWidgetSoundButton missionButtonB;
     std::unique_ptr<TFMenuMissionState> popupWindow;
     std::unique_ptr<TFPartyBar> partyBar;
     std::unique_ptr<TFMinimap> minimap;
     std::unique_ptr<TFWidgetBlazonBar> blazonBar;
+    // The home camp's row of the next mission's requirements, while a mission is chosen.
+    std::unique_ptr<TFWidgetRequirements> requirementsPanel;
+    // The home camp's skill levels of the character under the pointer.
+    std::unique_ptr<TFSkillPanel> campPanel;
     u32 requestCode = GameRequestNone;
     u32 requestArgument = 0;
     // The savegame of a load or save request (a u32 cannot hold it); not owned.

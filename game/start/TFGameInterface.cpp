@@ -19,6 +19,8 @@
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetBlazonBar.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/interface/TFWidgetRequirements.h"
+#include "game/start/TFSkillPanel.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuInGame.h"
@@ -28,6 +30,7 @@
 #include "game/menus/TFTextPages.h"
 #include "game/script/CResDataBase.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPointerMessage.h"
@@ -55,6 +58,8 @@ constexpr u32 kAlertTip = 297;
 constexpr u32 kAlertPeriod = 25;
 constexpr u32 kMissionAResource = 281;
 constexpr u32 kMissionBResource = 282;
+constexpr u32 kClockResource = 1;
+constexpr u32 kClockTip = 285;
 constexpr float kBlazonBarHeight = 150.0f;
 // Keys the campaign map leaves to the game: quick load, quick save and the game menu.
 constexpr u32 kMapKeyMask = 7;
@@ -78,6 +83,9 @@ void TFGame::BuildInterface()
     campAlertButton.SetTooltip(::GetText(kAlertTip));
     campAlertButton.SetTooltipOn(true);
     campAlertButton.GetRenderer().SetCycle(1, 1, 2, kAlertPeriod);
+    clockWidget.Create(u"Clock", provisional, 0, kClockResource);
+    clockWidget.SetTooltip(::GetText(kClockTip));
+    clockWidget.SetTooltipOn(true);
     // 11.
     widgetManager.AddWindow(&characterSelection);
     characterSelection.Move(VXGeoPoint2D(0.0f, static_cast<float>(screenHeight) - 63.0f));
@@ -120,10 +128,13 @@ bool TFGame::Layout(u16 width, u16 height)
         widget.SetArea(VXGeoBoundingBox2D(at, at + (area.max - area.min)));
     };
     placeAt(campAlertButton, VXGeoPoint2D(w - 100.0f, 0.0f));
+    placeAt(clockWidget, origin + VXGeoVector2D(w - 60.0f, 13.0f));
     placeAt(missionButtonA, origin + VXGeoVector2D(w - 45.0f, 185.0f - h));
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
+    if (requirementsPanel)
+        requirementsPanel->SetArea(VXGeoBoundingBox2D(40.0f, 2.0f, w - 40.0f, 2.0f));
     if (minimap)
         minimap->SetArea(VXGeoBoundingBox2D(VXGeoPoint2D(w - 83.0f, 38.0f), VXGeoPoint2D(w - 83.0f, 38.0f)));
     // The portraits take their places across the new width.
@@ -217,6 +228,11 @@ void TFGame::RebuildCampaignPanel()
         widgetManager.RemoveWindow(blazonBar.get());
         blazonBar.reset();
     }
+    if (requirementsPanel)
+    {
+        widgetManager.RemoveWindow(requirementsPanel.get());
+        requirementsPanel.reset();
+    }
     TFCampaign* campaign = TFCampaign::GetInstance();
     if (campaign && (IsAttackOrTactical(campaign->GetCurrentMission()) || (campaignInterface && inWendmoor)))
     {
@@ -229,8 +245,12 @@ void TFGame::RebuildCampaignPanel()
     else if (campaign && inWendmoor && campaign->GetChosenMission() && campaign->GetChosenMission()->profile &&
              campaign->GetChosenMission()->profile->type != kTypePseudo)
     {
-        // Until the requirements panel exists, its verdict on the team decides the button alone.
-        ShowMissionButtonA(AreRequirementsMet(*campaign->GetChosenMission()));
+        requirementsPanel = std::make_unique<TFWidgetRequirements>();
+        requirementsPanel->Create(campaign->GetChosenMission());
+        requirementsPanel->SetSurface(VXSURFACE_SCREEN);
+        widgetManager.AddWindow(requirementsPanel.get());
+        ShowMissionButtonA(requirementsPanel->UpdateTeam(campaign->GetNextMissionTeam()));
+        RefreshRequirementsPanel();
     }
     const TFGraphicConfig& graphics = TFEngine::ProfileGraphics();
     Layout(static_cast<u16>(graphics.resolution.x), static_cast<u16>(graphics.resolution.y));
@@ -252,7 +272,14 @@ void TFGame::RefreshCampaignPanel()
     }
     TFMission* chosen = campaign->GetChosenMission();
     if (inWendmoor && chosen && chosen->profile && chosen->profile->type != kTypePseudo)
-        ShowMissionButtonA(AreRequirementsMet(*chosen));
+        ShowMissionButtonA(requirementsPanel ? requirementsPanel->UpdateTeam(campaign->GetNextMissionTeam())
+                                             : AreRequirementsMet(*chosen));
+}
+
+void TFGame::RefreshRequirementsPanel()
+{
+    if (!campaignInterface && requirementsPanel && engine)
+        requirementsPanel->ShowSelection(engine->selection);
 }
 
 void TFGame::UpdateBlazonNumber(TFMenuWindow* first, TFMenuWindow* second, TFMenuWindow* third, bool flag)
@@ -643,6 +670,18 @@ void TFGame::RestoreSlotButtonsOfOthers(u16 slot)
     }
 }
 
+bool TFGame::ApplyWidgetHotkeys()
+{
+    const TFKeyConfig* keys = GetKeyConfig();
+    if (!keys)
+        return true;
+    if (const u16* clock = keys->GetKeyPtr(KeyClock))
+        clockWidget.SetHotKey(*clock);
+    if (const u16* map = keys->GetKeyPtr(KeyMinimap); map && minimap && !inWendmoor)
+        minimap->SetHotKey(*map);
+    return true;
+}
+
 void TFGame::ClickClock()
 {
     if (groupMode)
@@ -809,6 +848,7 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
                     each->GetPortrait()->ShowButtons();
                 }
             }
+            RefreshRequirementsPanel();
         }
         else if (!button.argument)
             partyBar->ShowPortraitButtons(true);
@@ -823,6 +863,8 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
                 pc->ShowPortrait(true);
             pc->GetPortrait()->ShowButtons();
         }
+        if (inWendmoor)
+            RefreshRequirementsPanel();
         break;
     case BtnDeselect:
         if (inWendmoor)
@@ -831,11 +873,23 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
                 partyBar->RemoveAll();
             else if (pc)
                 pc->HidePortrait(true);
+            RefreshRequirementsPanel();
         }
         else if (!button.argument)
             partyBar->ShowPortraitButtons(false);
         else if (pc)
             partyBar->ShowPortraitButtonsAt(pc, false);
+        break;
+    case BtnActorHover:
+        if (inWendmoor && campPanel)
+        {
+            campPanel->MoveTo(widgetManager.GetCursorPosition());
+            campPanel->SetActor(pc);
+        }
+        break;
+    case BtnActorHoverEnd:
+        if (inWendmoor && campPanel)
+            campPanel->SetActor(nullptr);
         break;
     default:
         break;

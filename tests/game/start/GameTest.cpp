@@ -491,7 +491,7 @@ VXInputEvent KeyRecord(u8 code, bool down)
 
 TEST_F(GameTest, EscapePausesIntoTheInGameMenuWhoseChoiceTheGameTakes)
 {
-    constexpr u8 kEscape = 1, kReturn = 28, kUp = 200;
+    constexpr u8 kEscape = 1, kReturn = 28, kUp = 200, kDown = 208;
     struct Case
     {
         const char* name;
@@ -506,6 +506,11 @@ TEST_F(GameTest, EscapePausesIntoTheInGameMenuWhoseChoiceTheGameTakes)
          {"opened", "opened", "closed", "closed 0"},
          GameRequestLeave},
         {"quit answered yes", {kUp, kReturn, kReturn}, {"opened", "opened", "closed", "closed 6"}, GameRequestContinue},
+        // Options is the fourth button down; leaving it unchanged keeps the pause menu open.
+        {"options left unchanged, then resumed",
+         {kDown, kDown, kDown, kDown, kReturn, kEscape, kEscape},
+         {"opened", "opened", "closed", "closed 0"},
+         GameRequestLeave},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,107 @@
+// The home camp's panels over the demo game played in the home forest: the skill panel beside the
+// pointer (its rows by the character's skill levels) and the requirements row lit by the selection.
+
+#include "DemoGameSuite.h"
+#include "game/campaign/TFCharacterProfile.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCStatus.h"
+#include "game/engine/TFEngine.h"
+#include "game/interface/TFWidgetRequirements.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
+#include "game/start/TFSkillPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class HomeCampPanelsTest : public DemoGameSuite
+{
+protected:
+    void SetUp() override
+    {
+        StartRun();
+        ASSERT_NE(m_run->StartDemoMission(8), nullptr);
+        game = m_run->game.get();
+        engine = game->GetEngine();
+        ASSERT_NE(game->campPanel, nullptr);
+        for (u32 i = 0; i < engine->pcs.Size() && !pc; ++i)
+            pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
+        ASSERT_NE(pc, nullptr);
+    }
+    void TearDown() override { m_run.reset(); }
+
+    void Send(u32 code, TFElementActorPC* actor)
+    {
+        TFButtonMessage message(code, actor ? actor->GetHandle() : 0, 0);
+        TFMessenger::Instance().Dispatch(message);
+    }
+
+    TFGame* game = nullptr;
+    TFEngine* engine = nullptr;
+    TFElementActorPC* pc = nullptr;
+};
+
+TEST_F(HomeCampPanelsTest, TheSkillPanelShowsALevelsRowsBesideThePointerAndNothingAfterwards)
+{
+    TFSkillPanel& panel = *game->campPanel;
+    EXPECT_FALSE(panel.IsEnabled()); // it never takes a click
+    EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetOneRowFrame()));
+    EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetTwoRowFrame()));
+    TFPCStatus& status = *pc->GetPCStatus();
+    const bool archer = pc->HasAction(1);
+    struct Case
+    {
+        u32 first, second, shownFirst, shownSecond;
+    };
+    const Case cases[] = {{0, 19, 1, 1}, {19, 20, 1, 2}, {20, 79, 2, 4}, {80, 100, 5, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        status.SetLevel(0, c.first);
+        status.SetLevel(1, c.second);
+        Send(BtnActorHover, pc);
+        EXPECT_EQ(panel.CountShown(0), c.shownFirst);
+        EXPECT_EQ(panel.CountShown(1), archer ? c.shownSecond : 0u);
+        EXPECT_EQ(panel.IsWidgetHidden(&panel.GetTwoRowFrame()), !archer);
+        EXPECT_EQ(panel.IsWidgetHidden(&panel.GetOneRowFrame()), archer);
+    }
+    // Beside the pointer, kept inside the screen at its bottom-right corner.
+    panel.MoveTo(VXGeoPoint2D(100, 100));
+    EXPECT_EQ(panel.GetArea().min, VXGeoPoint2D(125, 110));
+    panel.MoveTo(VXGeoPoint2D(639, 479));
+    EXPECT_EQ(panel.GetArea().max, VXGeoPoint2D(640, 480));
+    EXPECT_EQ(panel.GetOneRowFrame().GetArea().max, VXGeoPoint2D(640, 462));
+    Send(BtnActorHoverEnd, nullptr);
+    EXPECT_EQ(panel.CountShown(0) + panel.CountShown(1), 0u);
+    EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetOneRowFrame()));
+    EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetTwoRowFrame()));
+}
+
+TEST_F(HomeCampPanelsTest, TheRequirementsThatTheSelectionMeetsLightUp)
+{
+    ASSERT_NE(pc->GetProfile(), nullptr);
+    const u32 own = pc->GetProfile()->actions[0];
+    ASSERT_NE(own, 0u);
+    TFMissionProfile profile;
+    profile.requiredCharacters = {pc->GetProfile()};
+    profile.neededActions = {own, 99};
+    TFMission mission(&profile);
+    TFWidgetRequirements panel;
+    panel.Create(&mission);
+    while (engine->selection.GetCount() != 0)
+        engine->DeselectActor(*engine->selection.GetAt(0));
+    panel.ShowSelection(engine->selection);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetSlot(i).overlay)) << i;
+    engine->SelectActors(pc, false, false);
+    panel.ShowSelection(engine->selection);
+    EXPECT_FALSE(panel.IsWidgetHidden(&panel.GetSlot(0).overlay)); // the character
+    EXPECT_FALSE(panel.IsWidgetHidden(&panel.GetSlot(1).overlay)); // its own action
+    EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetSlot(2).overlay));  // nobody's action
+}
+
+} // namespace
