@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ public:
             out.push_back(handle.Get());
     }
     bool HasClearSightTo(TFElement* element) override { return HasLineOfSight(element); }
+    bool CanSeePoint(const VXGeoVector3D& point) override { return seesPoint && seesPoint(point); }
     void SetViewMode(u8 mode) override { viewMode = mode; }
     u32 GetVoiceCode() override { return voice; }
     void SetAlertMode(u8 on, u8 animate) override
@@ -135,6 +137,7 @@ public:
     TFElement* lookedAt = nullptr;
     TFMapLocation viewTarget{0.0f, 0.0f, nullptr, 0};
     std::vector<TFElement*> inSight;
+    std::function<bool(const VXGeoVector3D&)> seesPoint; // none: sees no point
     bool available = true;
     u32 markClears = 0;
     u32 cancels = 0;
