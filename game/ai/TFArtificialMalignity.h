@@ -223,6 +223,22 @@ public:
     // EVENT-SEES-SOLDIER: a soldier who runs to report and sees the officer calls him.
     bool ReactToSeenSoldier(const TFStimulus* event);
 
+    // --- One soldier instructed, the missing comrade and his lecture (TFArtificialMalignityLectures.cpp) ---
+    bool AdvanceLectureSubstate(const TFStimulus* event);
+    // The place an officer points at when he lectures the comrade who left it: his post, or the
+    // waypoint of his route nearest to the officer.
+    TFMapLocation PostToShow();
+    // CALL-HEY: a free plain soldier comes to the officer who called.
+    bool AnswerOfficerHey(TFElement* caller);
+    // CALL-GO-TO-OFFICER: the missing comrade is sent to the officer.
+    bool AnswerGoToOfficer(TFElement* officer);
+    // CALL-MR-OFFICER-I-AM-BACK: the officer waits for the comrade who is back.
+    bool AnswerComradeBack(TFElement* comrade);
+    // CALL-CHARLY-IS-BACK: a searcher for the missing comrade stops and looks at him.
+    void HearCharlyIsBack(TFElement* comrade);
+    // EVENT-SEES-CHARLY: the missing comrade is in sight again.
+    void ReactToSeeingCharly(TFElement* k);
+
     // --- Noises, arrows, bodies and shadows (TFArtificialMalignityNoticing.cpp) ---
     // EVENT-HEAR: the noise's place at word 0, its kind (1 to 13) at byte 16.
     void ReactToNoise(const TFStimulus* event);
