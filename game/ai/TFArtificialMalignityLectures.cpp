@@ -427,6 +427,9 @@ void TFArtificialMalignity::HearCharlyIsBack(TFElement* comrade)
 
 void TFArtificialMalignity::ReactToSeeingCharly(TFElement* k)
 {
+    // A guard called to search for himself (he joined the officer's group) does not find himself.
+    if (!k || k == &Actor())
+        return;
     TFArtificialMalignity* charly = SoldierMindOf(k);
     const bool plain = k && (k->kind & 31) == ElementSoldier && charly && charly->GetRank() == 0;
     const bool called = charly && charly->officerCallFlag;
