@@ -383,6 +383,8 @@ private:
     static float SwordParameter(const TFElementActorHuman& human, i32 index);
 
     void LookOutForCharly();
+    // The first available officer of the side in sight and not locked whose mind passes the test.
+    template <typename Test> TFElementActorHuman* FindOfficerInSight(Test&& test);
     // Steps 8 to 12 of a search: costs, ranking, crowding and the draw of the level's points.
     void ChooseSeekPoints(u16 radius, u16 direction);
     void ReplayDeferredEvents();

@@ -347,3 +347,30 @@ private:
     TempDir m_dir;
     u32 m_savedSeed = 0;
 };
+
+// Soldiers on the open ground for the tests of their behaviours: a soldier of a rank on post, a
+// place on the ground, a timer run out, and whether a soldier went through a substate.
+class SoldierFixture : public AIFixture
+{
+public:
+    TestSoldier* Soldier(float x, float y, u32 rank = 0)
+    {
+        TestSoldier* s = AddSoldier(x, y);
+        s->row.rank = rank;
+        s->SetState(AIStateDefault, SubstateDefaultOnPost);
+        return s;
+    }
+    TFMapLocation At(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
+    static void Fire(TFArtificialMalignity& s)
+    {
+        s.timerSubstate = s.substate;
+        s.SendEventToSelf(EventTimer);
+    }
+    static bool WentThrough(const TFArtificialMalignity& s, u32 substate)
+    {
+        for (const auto& e : s.eventHistory)
+            if (e.kind == TFArtificialIntelligence::HistoryStateChange && e.value == substate)
+                return true;
+        return false;
+    }
+};

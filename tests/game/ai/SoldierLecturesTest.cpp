@@ -7,27 +7,14 @@
 namespace
 {
 
-class AISoldierLectures : public AIFixture
+class AISoldierLectures : public SoldierFixture
 {
 public:
     void SetUp() override
     {
-        AIFixture::SetUp();
+        SoldierFixture::SetUp();
         LoadLevel({});
         audio.endAtOnce = true;
-    }
-    TestSoldier* Soldier(float x, float y, u32 rank = 0)
-    {
-        TestSoldier* s = AddSoldier(x, y);
-        s->row.rank = rank;
-        s->SetState(AIStateDefault, SubstateDefaultOnPost);
-        return s;
-    }
-    TFMapLocation At(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
-    static void Fire(TFArtificialMalignity& s)
-    {
-        s.timerSubstate = s.substate;
-        s.SendEventToSelf(EventTimer);
     }
     static void Tell(TFArtificialMalignity& to, u32 id, TFElement* element)
     {
