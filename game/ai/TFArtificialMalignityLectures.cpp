@@ -13,12 +13,12 @@ namespace
 namespace soldier_lectures
 {
 
-constexpr u32 kCallCoordinate = 40;
-constexpr u32 kCallReport = 41;
-constexpr u32 kCallGoToOfficer = 42;
-constexpr u32 kCallOfficerIAmBack = 43;
-constexpr u32 kYourTalk1 = 62;
-constexpr u32 kYourTalk2 = 63;
+constexpr u32 kLectureCoordinate = 40;
+constexpr u32 kLectureReport = 41;
+constexpr u32 kLectureGoToOfficer = 42;
+constexpr u32 kLectureOfficerIAmBack = 43;
+constexpr u32 kLectureYourTalk1 = 62;
+constexpr u32 kLectureYourTalk2 = 63;
 
 } // namespace soldier_lectures
 } // namespace
@@ -67,7 +67,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             else
                 ReturnToDuty(0);
         }
-        else if (id == kCallCoordinate)
+        else if (id == kLectureCoordinate)
         {
             SetState(AIStateSeeking, 87);
             LookAt(alertPoint);
@@ -83,10 +83,10 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
         }
         else if (id == EventMyTalk1)
-            tell(kYourTalk1);
-        else if (id == kYourTalk1)
+            tell(kLectureYourTalk1);
+        else if (id == kLectureYourTalk1)
             PlayRemark(66, 0x100);
-        else if (id == kYourTalk2)
+        else if (id == kLectureYourTalk2)
         {
             SetState(AIStateSeeking, 88);
             officerWaitCounter = 0;
@@ -120,7 +120,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             else
                 SetAITimer(30);
         }
-        else if (id == kCallReport)
+        else if (id == kLectureReport)
         {
             if (!AcceptSoldierReport(event, 0))
             {
@@ -129,7 +129,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 SetAITimer(100);
             }
         }
-        else if (id == kYourTalk1)
+        else if (id == kLectureYourTalk1)
             PlayRemark(62, 0);
         break;
 
@@ -148,7 +148,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
         {
             if (partnerIn({86}))
             {
-                tell(kCallCoordinate);
+                tell(kLectureCoordinate);
                 SetState(AIStateSeeking, 93);
                 SetAITimer(20);
                 PlayRemark(18, 0x100);
@@ -173,10 +173,10 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
         }
         else if (id == EventMyTalk1)
-            tell(kYourTalk1);
+            tell(kLectureYourTalk1);
         else if (id == EventMyTalk2)
         {
-            tell(kYourTalk2);
+            tell(kLectureYourTalk2);
             if (!partnerMind)
             {
                 ReturnToDuty(0);
@@ -190,7 +190,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             officerLocation = GetElementLocation(partner, 0);
             StartSeeking(alertPoint, 0, 18, 666);
         }
-        else if (id == kYourTalk1)
+        else if (id == kLectureYourTalk1)
         {
             TFElement* body = partnerMind ? partnerMind->thirdPerson.Get() : nullptr;
             if (!body || otherHumans.Find(TFElementHandle(body), 1) < 0)
@@ -198,7 +198,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             else
             {
                 // He has looked at that body already: straight back to report.
-                tell(kYourTalk2);
+                tell(kLectureYourTalk2);
                 SetState(AIStateSeeking, 94);
                 SendEventToSelf(EventReachPoint);
             }
@@ -215,7 +215,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
                 break;
             }
-            if (charly->SendEventWithValue(kCallGoToOfficer, partner))
+            if (charly->SendEventWithValue(kLectureGoToOfficer, partner))
             {
                 PlayRemark(24, 0x200);
                 LookAt(officerLocation);
@@ -245,7 +245,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
         {
             if (partner && owner->HasLineOfSight(partner))
             {
-                if (partnerMind && partnerMind->SendEventWithValue(kCallOfficerIAmBack, &actor))
+                if (partnerMind && partnerMind->SendEventWithValue(kLectureOfficerIAmBack, &actor))
                 {
                     SetState(AIStateSeeking, 135);
                     SetAITimer(10);
@@ -265,7 +265,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
         {
             // In 136 first: the officer's answer may come back before this call returns.
             SetState(AIStateSeeking, 136);
-            tell(kCallCoordinate);
+            tell(kLectureCoordinate);
         }
         else if (id == EventTimer)
         {
@@ -279,7 +279,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
         }
         break;
     case 136:
-        if (id == kYourTalk1)
+        if (id == kLectureYourTalk1)
         {
             SetState(AIStateSeeking, 245);
             PlayRemark(20, 0x100);
@@ -287,8 +287,8 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
         break;
     case 245:
         if (id == EventMyTalk1)
-            tell(kYourTalk1);
-        else if (id == kYourTalk2)
+            tell(kLectureYourTalk1);
+        else if (id == kLectureYourTalk2)
             ReturnToDuty(0);
         break;
     case 137:
@@ -303,7 +303,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             else
                 ReturnToDuty(0);
         }
-        else if (id == kCallCoordinate && partner && event->GetElement(0) == partner)
+        else if (id == kLectureCoordinate && partner && event->GetElement(0) == partner)
         {
             LookAtActor(partner, 0);
             SetState(AIStateSeeking, 138);
@@ -312,7 +312,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
         break;
     case 138:
         if (id == EventMyTalk1)
-            tell(kYourTalk1);
+            tell(kLectureYourTalk1);
         else if (id == EventMyTalk2)
         {
             LookAt(PostToShow());
@@ -320,13 +320,13 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             PlayRemark(64, 0x400);
             SetAITimer(20);
         }
-        else if (id == kYourTalk1)
+        else if (id == kLectureYourTalk1)
             PlayRemark(71, 0x200);
         break;
     case 139:
         if (id == EventMyTalk3)
         {
-            tell(kYourTalk2);
+            tell(kLectureYourTalk2);
             ReturnToDuty(0);
         }
         break;
@@ -444,7 +444,7 @@ void TFArtificialMalignity::ReactToSeeingCharly(TFElement* k)
             PlayRemark(23, 0);
             if (plain)
             {
-                charly->SendEventWithValue(soldier_lectures::kCallGoToOfficer, &Actor());
+                charly->SendEventWithValue(soldier_lectures::kLectureGoToOfficer, &Actor());
                 otherPerson.Set(k);
                 LookAtActor(k, 0);
                 SetState(AIStateSeeking, 137);
