@@ -6,6 +6,7 @@
 // shows in the fighters' health, each change a line, and in a line for each one knocked out.
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFArtificialMalignity.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
@@ -41,6 +42,7 @@ public:
                 out += line;
             }
             seen.total = mind->historyTotal;
+            Placements(engine, mind, i, frame, seen, out);
         }
         Fighters(engine.pcs, "pc", frame, out);
         Fighters(engine.npcs, "npc", frame, out);
@@ -94,7 +96,31 @@ private:
     {
         u32 total = 0;
         u32 speechStart = 0;
+        u32 placements = 0;
     };
     std::map<const TFElement*, Seen> m_seen;
+
+    // Each place a fighter chose round his enemies: the place, whom he fights from it, its score.
+    void Placements(const TFEngine& engine, TFArtificialIntelligence* mind, u32 npc, u32 frame, Seen& seen,
+                    std::string& out)
+    {
+        auto* soldier = dynamic_cast<TFArtificialMalignity*>(mind);
+        if (!soldier || soldier->placementChoices == seen.placements)
+            return;
+        seen.placements = soldier->placementChoices;
+        const TFFightPlacement& p = soldier->lastPlacement;
+        std::string opponent = "none";
+        for (u32 k = 0; k < engine.pcs.Size(); ++k)
+            if (engine.pcs[k] == p.opponent)
+                opponent = "pc " + std::to_string(k);
+        for (u32 k = 0; k < engine.npcs.Size(); ++k)
+            if (engine.npcs[k] == p.opponent)
+                opponent = "npc " + std::to_string(k);
+        char line[160];
+        std::snprintf(line, sizeof line, "ai %u npc %u: placement at (%d, %d) against %s, score %d%s\n", frame, npc,
+                      static_cast<int>(p.location.x), static_cast<int>(p.location.y), opponent.c_str(),
+                      static_cast<int>(p.score), p.mustMove ? ", walks there" : "");
+        out += line;
+    }
     u16 m_counters[3] = {0xFFFF, 0xFFFF, 0xFFFF};
 };

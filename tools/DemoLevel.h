@@ -344,9 +344,9 @@ inline std::vector<level::LevelSoldier> Soldiers()
         s.startValue = initialAction;
         return s;
     };
-    const level::LevelSoldier post = watchman(1230, 380, 4, kSentryProfile, 65535, 0);
+    const level::LevelSoldier post = watchman(1230, 560, 4, kSentryProfile, 65535, 0);
     const level::LevelSoldier patroller = watchman(1290, 250, 4, kPatrollerProfile, demo_patrols::kHamletRound, 0);
-    const level::LevelSoldier captain = watchman(1250, 720, 12, kCaptainProfile, demo_patrols::kOfficerPost, 0);
+    const level::LevelSoldier captain = watchman(1250, 720, 0, kCaptainProfile, demo_patrols::kOfficerPost, 0);
     const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
     return {sentry, officer, post, patroller, captain, sleeper};
 }

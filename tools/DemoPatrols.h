@@ -17,6 +17,8 @@ namespace demo_patrols
 
 constexpr uint16_t kHamletRound = 2;
 constexpr uint16_t kOfficerPost = 3;
+// The guard on post west of the hamlet's round, by his place among the level's soldiers.
+constexpr uint16_t kPostGuard = 2;
 
 // The programs of the hamlet round's four corners, north-west first, walked clockwise.
 inline std::vector<std::string> HamletRoundPrograms()
@@ -49,7 +51,9 @@ inline std::vector<rail::Set> Sets()
         {on(150, 560), on(370, 560), on(370, 740), on(150, 740), on(150, 560)},
         {on(300, 900), on(640, 920), on(860, 900), on(1000, 930)},
         {on(1290, 250, round[0]), on(1550, 250, round[1]), on(1550, 500, round[2]), on(1290, 500, round[3])},
-        {on(1250, 720, wp::Always({wp::PatrolStop(), wp::Wait(200), wp::PatrolStart()}))},
+        // The captain's post: he halts his patrol, waits, checks on the guard posted west of
+        // the round (the level's third soldier) and restarts it.
+        {on(1250, 720, wp::Always({wp::PatrolStop(), wp::Wait(200), wp::CheckFor(kPostGuard, 100), wp::PatrolStart()}))},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "game/world/TFMapLocation.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXGeoVector2D.h"
+#include "VXLibNG/VXGeoVector3D.h"
 #include "VXLibNG/VXTypes.h"
 
 #include <vector>
@@ -38,6 +39,8 @@ public:
     virtual bool GetLookPoint(VXGeoPoint2D& /*out*/) { return false; }
     virtual bool HasLineOfSight(TFElement* /*element*/) { return false; }
     virtual bool HasClearSightTo(TFElement* /*element*/) { return false; }
+    // Whether the NPC's eye reaches a point (x, iso y, height) within its sight range.
+    virtual bool CanSeePoint(const VXGeoVector3D& /*point*/) { return false; }
 
     // --- Detection lists 0 to 5 ---
     virtual void AddDetectable(TFElement* /*element*/, u32 /*list*/) {}

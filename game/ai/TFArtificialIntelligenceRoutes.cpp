@@ -115,6 +115,9 @@ bool TFArtificialIntelligence::CheckWaypointProgram(const TFWayPoint& waypoint, 
                     return fail(at, "command 8 names a waypoint set the level does not have");
                 if ((code == 3 || code == 15) && value >= 16)
                     return fail(at, "a direction is not below 16");
+                // The look-out period is a byte: L / 10 + 1 must stay below 256.
+                if ((code == 5 || code == 6) && ProgramU16(data, at + 3) >= 2550)
+                    return fail(at, "a look value is not below 2550");
                 at += 1 + operands;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFFightPlacement.h"
 #include "game/world/TFSeekPoint.h"
 
 #include <initializer_list>
@@ -11,6 +12,7 @@ class TFSectorArchery;
 struct TFSoldierProfile;
 class TFArcheryPath;
 class TFElementActorHuman;
+class VXGeoVector2D;
 
 // The mind of a soldier: the soldier AI on the shared AI base. A soldier actor derives from it
 // (and from the NPC actor, the AI base being their common virtual base). It dispatches events to
@@ -47,6 +49,10 @@ public:
     void ReservedHook12(u32, u32) override {}
     u32 GetRank() const override;
     u16 GetSeniority() const override;
+    // The route commands CheckFor / CheckForSync (TFArtificialMalignityCheck.cpp): the comrade by
+    // his index in the level's soldier list, the look value, the synchronisation value (65535
+    // none). Skips, looks out for the comrade, or waits for him at a waypoint of his route.
+    void ExecuteWaypointCommand(u32 comrade, u32 look, u32 sync) override;
     bool IsAlwaysAttentive() const override { return alerted != 0; }
 
     // --- Start, dispatch and reactions ---
@@ -122,6 +128,30 @@ public:
         return value == 160 || value == 161 || value == 162 || value == 172 || value == 173 || value == 236;
     }
 
+    // --- Fight positions and their rating (TFArtificialMalignityPlacement.cpp) ---
+    // The best place round the enemies for the next moves of the sword fight (the soldier's own
+    // place first, so that equal scores keep him where he stands).
+    TFFightPlacement ChooseFightPosition();
+    // The sword step's move to the chosen place: true when it took a new opponent or walks.
+    bool TakeFightPosition();
+    TFFightPlacement MakeOwnPlacement();
+    void GeneratePlacementCandidates(std::vector<TFFightPlacement>& k);
+    void FindNeighbours(TFElementActorHuman*& left, TFElementActorHuman*& right);
+    bool IsLeftNeighbour(TFElementActorHuman* x);
+    bool IsRightNeighbour(TFElementActorHuman* x);
+    void PlaceBesideLeftNeighbour(std::vector<TFFightPlacement>& k, TFElementActorHuman* left);
+    void PlaceBesideRightNeighbour(std::vector<TFFightPlacement>& k, TFElementActorHuman* right);
+    void PlaceBetweenNeighbours(std::vector<TFFightPlacement>& k, TFElementActorHuman* left, TFElementActorHuman* right);
+    void AddPlacementCandidate(std::vector<TFFightPlacement>& k, const TFMapLocation& place,
+                               const VXGeoVector2D& direction, TFElementActorHuman* left, TFElementActorHuman* right);
+    void AddCandidatesAroundOpponent(std::vector<TFFightPlacement>& k, TFElementActorHuman* enemy);
+    void PenaliseCrowdedCandidates(std::vector<TFFightPlacement>& k);
+    i16 RateStrikeChance(TFFightPlacement& record);
+    i32 RateStrikeBalance(TFFightPlacement& record, std::vector<TFFightPlacement>& enemies);
+    i32 ScorePlacement(TFFightPlacement& c, std::vector<TFFightPlacement>& allies, std::vector<TFFightPlacement>& enemies);
+    void SetPlacementOpponent(TFFightPlacement& record, TFElementActorHuman* opponent);
+    bool IsStraightWalkFree(const TFMapLocation& place);
+
     // --- Close-combat substates (TFArtificialMalignityAttack.cpp) ---
     bool AdvanceAttackSubstate(const TFStimulus* event);
     // A sighting while attacking, by substate.
@@ -192,6 +222,22 @@ public:
     bool AdvanceReportSubstate(const TFStimulus* event);
     // EVENT-SEES-SOLDIER: a soldier who runs to report and sees the officer calls him.
     bool ReactToSeenSoldier(const TFStimulus* event);
+
+    // --- One soldier instructed, the missing comrade and his lecture (TFArtificialMalignityLectures.cpp) ---
+    bool AdvanceLectureSubstate(const TFStimulus* event);
+    // The place an officer points at when he lectures the comrade who left it: his post, or the
+    // waypoint of his route nearest to the officer.
+    TFMapLocation PostToShow();
+    // CALL-HEY: a free plain soldier comes to the officer who called.
+    bool AnswerOfficerHey(TFElement* caller);
+    // CALL-GO-TO-OFFICER: the missing comrade is sent to the officer.
+    bool AnswerGoToOfficer(TFElement* officer);
+    // CALL-MR-OFFICER-I-AM-BACK: the officer waits for the comrade who is back.
+    bool AnswerComradeBack(TFElement* comrade);
+    // CALL-CHARLY-IS-BACK: a searcher for the missing comrade stops and looks at him.
+    void HearCharlyIsBack(TFElement* comrade);
+    // EVENT-SEES-CHARLY: the missing comrade is in sight again.
+    void ReactToSeeingCharly(TFElement* k);
 
     // --- Noises, arrows, bodies and shadows (TFArtificialMalignityNoticing.cpp) ---
     // EVENT-HEAR: the noise's place at word 0, its kind (1 to 13) at byte 16.
@@ -269,6 +315,9 @@ public:
     u16 seekFlags = 0;
     u16 startMark = 0;
     u8 fightPlacementFlag = 0;
+    // The latest place chosen in a fight and how many were chosen (for the AI trace; not saved).
+    TFFightPlacement lastPlacement;
+    u32 placementChoices = 0;
     TFMapLocation groupLocation{0.0f, 0.0f, nullptr, 0};
     u32 groupScratch = 0;
     u16 groupDirection = 0;
@@ -334,6 +383,8 @@ private:
     static float SwordParameter(const TFElementActorHuman& human, i32 index);
 
     void LookOutForCharly();
+    // The first available officer of the side in sight and not locked whose mind passes the test.
+    template <typename Test> TFElementActorHuman* FindOfficerInSight(Test&& test);
     // Steps 8 to 12 of a search: costs, ranking, crowding and the draw of the level's points.
     void ChooseSeekPoints(u16 radius, u16 direction);
     void ReplayDeferredEvents();

@@ -247,6 +247,10 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     // Soldiers reporting to officers.
     case 89: case 90: case 94: case 95: case 96: case 97: case 98: case 121: case 122: case 123:
         return AdvanceReportSubstate(&copy);
+    // An officer instructing one soldier; the missing comrade sent back and lectured.
+    case 85: case 86: case 87: case 88: case 91: case 92: case 93: case 131: case 133: case 134:
+    case 135: case 136: case 137: case 138: case 139: case 245:
+        return AdvanceLectureSubstate(&copy);
     // An officer calling a group, its members coming and being sent searching.
     case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
         return AdvanceGroupSubstate(&copy);
@@ -444,6 +448,19 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
             personTarget.Set(event->GetElement(0));
             EnterSwordFight();
         }
+        return false;
+    case EventSeesCharly:
+        if (state == AIStateSeeking || substate == 19 || substate == 20)
+            ReactToSeeingCharly(event->GetElement(0));
+        return false;
+    case CallHey:
+        return AnswerOfficerHey(event->GetElement(0));
+    case 42: // CALL-GO-TO-OFFICER
+        return AnswerGoToOfficer(event->GetElement(0));
+    case 43: // CALL-MR-OFFICER-I-AM-BACK
+        return AnswerComradeBack(event->GetElement(0));
+    case 44: // CALL-CHARLY-IS-BACK
+        HearCharlyIsBack(event->GetElement(0));
         return false;
     case CallAlert:
         return AcceptAlertCall(event);

@@ -24,7 +24,7 @@ bool SameLocation(const TFMapLocation& a, const TFMapLocation& b)
 } // namespace soldier_reports
 } // namespace
 
-TFElementActorHuman* TFArtificialMalignity::FindOfficerNotAware(TFElement* element)
+template <typename Test> TFElementActorHuman* TFArtificialMalignity::FindOfficerInSight(Test&& test)
 {
     TFEngine* engine = TFEngine::GetInstance();
     if (!engine)
@@ -36,28 +36,22 @@ TFElementActorHuman* TFArtificialMalignity::FindOfficerNotAware(TFElement* eleme
         if (!mind || !officer || mind->GetRank() != 1 || !officer->IsAvailable() ||
             !owner->HasLineOfSight(candidate) || mind->locked)
             continue;
-        if (!mind->owner->IsDetectable(element, 1))
+        if (test(*mind))
             return officer;
     }
     return nullptr;
 }
 
+TFElementActorHuman* TFArtificialMalignity::FindOfficerNotAware(TFElement* element)
+{
+    return FindOfficerInSight([element](TFArtificialMalignity& officer)
+                              { return !officer.owner->IsDetectable(element, 1); });
+}
+
 TFElementActorHuman* TFArtificialMalignity::FindOfficerAt(const TFMapLocation& location)
 {
-    TFEngine* engine = TFEngine::GetInstance();
-    if (!engine)
-        return nullptr;
-    for (TFElement* candidate : engine->sideSoldiers[Actor().GetSide() & 1].items)
-    {
-        TFArtificialMalignity* mind = SoldierMindOf(candidate);
-        TFElementActorHuman* officer = HumanOf(candidate);
-        if (!mind || !officer || mind->GetRank() != 1 || !officer->IsAvailable() ||
-            !owner->HasLineOfSight(candidate) || mind->locked)
-            continue;
-        if (soldier_reports::SameLocation(mind->targetLocation, location))
-            return officer;
-    }
-    return nullptr;
+    return FindOfficerInSight([&location](TFArtificialMalignity& officer)
+                              { return soldier_reports::SameLocation(officer.targetLocation, location); });
 }
 
 TFElementActorHuman* TFArtificialMalignity::FindNearestSoldier(u32 side, u16 maximum, u8 flags, u32 rank)

@@ -207,9 +207,8 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
         MoveNear(GetElementLocation(opponent, 0), static_cast<u16>(SwordParameter(actor, 1)), 0x801);
         return;
     }
-    // Fight positions round the enemies keep the same opponent where he stands: only the draw.
-    if (!fightTestFlag && !(fighters == 1 && engagedEnemies == 1))
-        (void)(TFRandom::Next() % 3);
+    if (!fightTestFlag && !(fighters == 1 && engagedEnemies == 1) && TFRandom::Next() % 3 == 0 && TakeFightPosition())
+        return;
     TFElementActorHuman* target = HumanOf(personTarget.Get());
     if (!target)
         return;

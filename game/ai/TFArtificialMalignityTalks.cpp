@@ -242,8 +242,21 @@ bool TFArtificialMalignity::ReactToSeenSoldier(const TFStimulus* event)
     TFElement* other = event->GetElement(0);
     if (!(state == AIStateDefault || (state == AIStateSeeking && substate >= 115 && substate <= 121)))
         return false;
-    // Officers calling a soldier to them come with the officer's instructions.
-    if (GetRank() != 0 || !other)
+    if (!other)
+        return false;
+    if (GetRank() == 1)
+    {
+        // An officer calls the soldier to him, when that soldier is free to answer.
+        otherPerson.Set(other);
+        if (IsFreeToAnswer(other))
+        {
+            LookAtActor(other, 0);
+            SetState(AIStateSeeking, 85);
+            owner->ClearDetectables(3);
+        }
+        return false;
+    }
+    if (GetRank() != 0)
         return false;
     otherPerson.Set(other);
     TFArtificialIntelligence* mind = Of(other);

@@ -157,6 +157,7 @@ public:
     bool HasLineOfSight(TFElement* element) override;
     bool HasClearSightTo(TFElement* element) override;
     bool IsPathClearTo(const VXGeoVector3D& point);
+    bool CanSeePoint(const VXGeoVector3D& point) override { return IsPathClearTo(point); }
     bool InHiddenSector() const;
     // The level's sight range of the NPCs (400 without an engine).
     static u16 LevelSightRange();

@@ -414,6 +414,57 @@ u32 ForbidNPCRemark(VMNativeArgs* args)
     return 0;
 }
 
+// --- Patrol groups: a chief's subordinates ---
+
+u32 AddAsSubordinate(VMNativeArgs* args)
+{
+    auto [chiefHandle, subordinateHandle] = TFNativeTable::Pop<2>(args);
+    TFArtificialIntelligence* subordinate =
+        MindOf(subordinateHandle, "Script Error: Trying to call AddAsSubordinate with invalid subordinate.",
+               "Script Error: Trying to AddAsSubordinate with non-NPC as subordinate.");
+    if (!subordinate)
+        return 0;
+    if (subordinate->groupChief.IsSet())
+    {
+        Report("Script Error: Trying to AddAsSubordinate with subordinate who already is in a patrol.");
+        return 0;
+    }
+    if (!subordinate->groupListC.IsEmpty())
+    {
+        Report("Script Error: Trying to AddAsSubordinate with chief who is himself in a patrol.");
+        return 0;
+    }
+    TFArtificialIntelligence* chief = MindOf(chiefHandle, "Script Error: Trying to call AddAsSubordinate with invalid chief.",
+                                             "Script Error: Trying to AddAsSubordinate with non-NPC as chief.");
+    if (!chief)
+        return 0;
+    if (chief->groupChief.IsSet())
+    {
+        Report("Script Error: Trying to AddAsSubordinate with chief who is himself in a patrol.");
+        return 0;
+    }
+    if (chief == subordinate)
+    {
+        Report("Script Error: Trying to add a guy as his own subordinate!!! T'es rigolo toi...");
+        return 0;
+    }
+    const TFElementHandle member(AINativeElement(subordinateHandle));
+    if (chief->groupListC.Find(member, 1) >= 0)
+        return 0;
+    chief->groupListC.Append(member);
+    chief->FormPatrolGroup();
+    return 0;
+}
+
+u32 RemoveAllSubordinates(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    if (TFArtificialIntelligence* chief = MindOf(handle, "Script Error: Trying to call RemoveAllSubordinates with invalid chief.",
+                                                 "Script Error: Trying to RemoveAllSubordinates with non-NPC as chief."))
+        chief->DisbandGroup();
+    return 0;
+}
+
 } // namespace ai_natives
 } // namespace
 
@@ -442,6 +493,8 @@ void TFAINatives::Bind()
     TFNativeTable::Bind(136, &ForceBattleDecision);
     TFNativeTable::Bind(140, &SetPathWalkingStyle);
     TFNativeTable::Bind(177, &SetAlwaysAttentive);
+    TFNativeTable::Bind(218, &AddAsSubordinate);
+    TFNativeTable::Bind(219, &RemoveAllSubordinates);
     TFNativeTable::Bind(220, &SwitchToAlertPath);
     TFNativeTable::Bind(228, &SetEmoticon);
     TFNativeTable::Bind(264, &ForbidNPCRemark);

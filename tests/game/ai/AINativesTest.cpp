@@ -20,7 +20,7 @@ namespace
 // The ids of the natives under test; the script has one function per native, named after it
 // with "Call" before, passing its parameters on and returning the native's result.
 const u32 kNativeIds[] = {9, 16, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130,
-                          131, 132, 133, 134, 135, 136, 140, 177, 220, 228, 264};
+                          131, 132, 133, 134, 135, 136, 140, 177, 218, 219, 220, 228, 264};
 
 std::string ScriptSource()
 {
@@ -170,6 +170,13 @@ TEST_F(AINatives, RefusalsGiveTheFailureValueAndReport)
         {"ForceBattleDecision", {s, 17}, 0, "Script Error: Illegal identifier 17 for battle decision."},
         {"ForceBattleDecision", {s, 198}, 0, "Script Error: Illegal identifier 98 for battle decision."},
         {"ForceBattleDecision", {c, 5}, 0, "Script Error: You tried to force battle decisions of a non-Soldier."},
+        {"AddAsSubordinate", {s, u}, 0, "Script Error: Trying to call AddAsSubordinate with invalid subordinate."},
+        {"AddAsSubordinate", {s, p}, 0, "Script Error: Trying to AddAsSubordinate with non-NPC as subordinate."},
+        {"AddAsSubordinate", {u, c}, 0, "Script Error: Trying to call AddAsSubordinate with invalid chief."},
+        {"AddAsSubordinate", {p, c}, 0, "Script Error: Trying to AddAsSubordinate with non-NPC as chief."},
+        {"AddAsSubordinate", {s, s}, 0, "Script Error: Trying to add a guy as his own subordinate!!! T'es rigolo toi..."},
+        {"RemoveAllSubordinates", {u}, 0, "Script Error: Trying to call RemoveAllSubordinates with invalid chief."},
+        {"RemoveAllSubordinates", {p}, 0, "Script Error: Trying to RemoveAllSubordinates with non-NPC as chief."},
     };
     for (const Case& c : cases)
     {
@@ -340,6 +347,40 @@ TEST_F(AINatives, RoutesByIndexAndThePatrolTheyGive)
     EXPECT_EQ(Call("GetPathID", {round}), 65535u);
     Call("SetPatrolPath", {s, round});
     EXPECT_EQ(soldier->onPath, 0) << "a stale route is ignored";
+}
+
+// A script makes NPCs a chief's patrol and dismisses it; members already in a patrol, and chiefs
+// who follow one, are refused.
+TEST_F(AINatives, ScriptsFormAndDismissPatrols)
+{
+    TestSoldier* footman = Register(AddSoldier(130, 100));
+    TestSoldier* straggler = Register(AddSoldier(900, 100)); // out of the chief's sight
+    soldier->inSight.push_back(footman);
+    const u32 s = Handle(soldier), f = Handle(footman), c = Handle(civilian), g = Handle(straggler);
+    Reports().clear();
+    Call("AddAsSubordinate", {s, g});
+    Call("AddAsSubordinate", {s, g});
+    Call("AddAsSubordinate", {s, f});
+    EXPECT_TRUE(Reports().empty()) << LastReport();
+    ASSERT_EQ(soldier->groupListC.GetCount(), 2) << "a member is listed once";
+    EXPECT_EQ(soldier->groupListA.GetCount(), 1) << "the patrol is formed at once, of those the chief sees";
+    EXPECT_EQ(footman->groupChief.Get(), soldier);
+
+    Call("AddAsSubordinate", {s, f});
+    EXPECT_EQ(LastReport(), "Script Error: Trying to AddAsSubordinate with subordinate who already is in a patrol.");
+    Call("AddAsSubordinate", {c, f});
+    EXPECT_EQ(LastReport(), "Script Error: Trying to AddAsSubordinate with subordinate who already is in a patrol.");
+    Call("AddAsSubordinate", {f, c});
+    EXPECT_EQ(LastReport(), "Script Error: Trying to AddAsSubordinate with chief who is himself in a patrol.");
+    Call("AddAsSubordinate", {c, s});
+    EXPECT_EQ(LastReport(), "Script Error: Trying to AddAsSubordinate with chief who is himself in a patrol.")
+        << "a chief cannot become a subordinate";
+
+    Call("RemoveAllSubordinates", {s});
+    EXPECT_EQ(soldier->groupListC.GetCount(), 0);
+    EXPECT_EQ(soldier->groupListB.GetCount(), 0);
+    EXPECT_EQ(soldier->groupListA.GetCount(), 0);
+    EXPECT_FALSE(footman->groupChief.IsSet());
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ public:
             out.push_back(handle.Get());
     }
     bool HasClearSightTo(TFElement* element) override { return HasLineOfSight(element); }
+    bool CanSeePoint(const VXGeoVector3D& point) override { return seesPoint && seesPoint(point); }
     void SetViewMode(u8 mode) override { viewMode = mode; }
     u32 GetVoiceCode() override { return voice; }
     void SetAlertMode(u8 on, u8 animate) override
@@ -135,6 +137,7 @@ public:
     TFElement* lookedAt = nullptr;
     TFMapLocation viewTarget{0.0f, 0.0f, nullptr, 0};
     std::vector<TFElement*> inSight;
+    std::function<bool(const VXGeoVector3D&)> seesPoint; // none: sees no point
     bool available = true;
     u32 markClears = 0;
     u32 cancels = 0;
@@ -343,4 +346,31 @@ public:
 private:
     TempDir m_dir;
     u32 m_savedSeed = 0;
+};
+
+// Soldiers on the open ground for the tests of their behaviours: a soldier of a rank on post, a
+// place on the ground, a timer run out, and whether a soldier went through a substate.
+class SoldierFixture : public AIFixture
+{
+public:
+    TestSoldier* Soldier(float x, float y, u32 rank = 0)
+    {
+        TestSoldier* s = AddSoldier(x, y);
+        s->row.rank = rank;
+        s->SetState(AIStateDefault, SubstateDefaultOnPost);
+        return s;
+    }
+    TFMapLocation At(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
+    static void Fire(TFArtificialMalignity& s)
+    {
+        s.timerSubstate = s.substate;
+        s.SendEventToSelf(EventTimer);
+    }
+    static bool WentThrough(const TFArtificialMalignity& s, u32 substate)
+    {
+        for (const auto& e : s.eventHistory)
+            if (e.kind == TFArtificialIntelligence::HistoryStateChange && e.value == substate)
+                return true;
+        return false;
+    }
 };

@@ -6,22 +6,8 @@
 namespace
 {
 
-class AISoldierGroup : public AIFixture
+class AISoldierGroup : public SoldierFixture
 {
-public:
-    TestSoldier* Soldier(float x, float y, u32 rank = 0)
-    {
-        TestSoldier* s = AddSoldier(x, y);
-        s->row.rank = rank;
-        s->SetState(AIStateDefault, SubstateDefaultOnPost);
-        return s;
-    }
-    TFMapLocation At(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
-    static void Fire(TFArtificialMalignity& s)
-    {
-        s.timerSubstate = s.substate;
-        s.SendEventToSelf(EventTimer);
-    }
 };
 
 TEST_F(AISoldierGroup, WhoIsCalledAndInWhichOrder)
@@ -155,14 +141,6 @@ TEST_F(AISoldierGroup, AMissingGuardsRouteIsSharedOut)
 
 namespace
 {
-
-bool WentThrough(const TFArtificialMalignity& s, u32 substate)
-{
-    for (const auto& e : s.eventHistory)
-        if (e.kind == TFArtificialIntelligence::HistoryStateChange && e.value == substate)
-            return true;
-    return false;
-}
 
 // A soldier who found a body runs to the officer, reports through real remarks, and the officer
 // takes the report and calls his group, the reporter among them.

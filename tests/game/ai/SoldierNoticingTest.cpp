@@ -8,17 +8,9 @@
 namespace
 {
 
-class AISoldierNoticing : public AIFixture
+class AISoldierNoticing : public SoldierFixture
 {
 public:
-    TestSoldier* Soldier(float x, float y, u32 rank = 0)
-    {
-        TestSoldier* s = AddSoldier(x, y);
-        s->row.rank = rank;
-        s->SetState(AIStateDefault, SubstateDefaultOnPost);
-        return s;
-    }
-    TFMapLocation At(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
     TFStimulus Noise(u32 kind, float x, float y)
     {
         TFStimulus event(EventHear);

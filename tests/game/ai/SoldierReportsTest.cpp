@@ -8,17 +8,8 @@
 namespace
 {
 
-class AISoldierReports : public AIFixture
+class AISoldierReports : public SoldierFixture
 {
-public:
-    TestSoldier* Soldier(float x, float y, u32 rank = 0)
-    {
-        TestSoldier* s = AddSoldier(x, y);
-        s->row.rank = rank;
-        s->SetState(AIStateDefault, SubstateDefaultOnPost);
-        return s;
-    }
-    TFMapLocation At(float x, float y) { return TFMapLocation{x, y, Ground(), 0}; }
 };
 
 TEST_F(AISoldierReports, MergingTakesWhatTheFlagsSay)
