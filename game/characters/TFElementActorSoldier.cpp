@@ -20,6 +20,7 @@
 #include "game/world/TFHunkReader.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSightObstacle.h"
+#include "VXLibNG/VXSerialize.h"
 
 #include "VXLibNG/VXSerialize.h"
 
