@@ -20,7 +20,6 @@
 #include "game/world/TFHunkReader.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSightObstacle.h"
-#include "VXLibNG/VXSerialize.h"
 
 #include "VXLibNG/VXSerialize.h"
 

@@ -808,7 +808,11 @@ bool TFElementMobile::Serialize(VXFile& file)
             ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile offset not finite");
             return false;
         }
+        // The pick point was read as it stood when saved: only the shapes kept from the level
+        // move with the offset.
+        const VXGeoPoint2D loadedPick = pickPoint;
         ShiftShapes(VXGeoVector2D(offset.x - (here.x - start.x), offset.y - (here.y - start.y)));
+        pickPoint = loadedPick;
     }
     if (!path)
         path = std::make_unique<TFPath>();
@@ -878,5 +882,14 @@ bool TFElementMobile::Serialize(VXFile& file)
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "mobile speed not finite");
         return false;
     }
-    return TFElement::Serialize(file);
+    if (!TFElement::Serialize(file))
+        return false;
+    if (file.IsReading())
+    {
+        // The obstacles' boxes follow the loaded placement, and the walkers see the cart only
+        // while it is in the world, as when it was saved.
+        ShiftShapes(VXGeoVector2D(0.0f, 0.0f));
+        RegisterObstacles(inWorld != 0);
+    }
+    return true;
 }

@@ -17,12 +17,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// Where two saves first differ (their size when one is the other's start, npos when equal).
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return std::string::npos;
+    const auto [p, q] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<size_t>(p - a.begin());
+}
 
 std::vector<u8> Bytes(const std::string& s)
 {
@@ -290,4 +300,45 @@ TEST_F(MobileRoute, SaveMidBlockResumesAtTheSameByte)
     ASSERT_EQ(file.Open(dir.Write("broken.sav", broken), VXFILE_READ), VXFILE_OK);
     file.SetVersion(40);
     EXPECT_FALSE(third->Serialize(file));
+}
+
+// A cart saved on its way loads into a cart that the level has just placed at its start: saving
+// again gives the same bytes (the pick point is not moved twice), and both go on alike.
+TEST_F(MobileRoute, ACartLoadedIntoAFreshLevelGoesOnAsTheOneThatSaved)
+{
+    Build({rail::CommandData(rail::Block{}.Speed(7)), "", ""});
+    cart->PlaceAtStart();
+    for (int t = 0; t < 9; ++t)
+        cart->Update();
+    ASSERT_GT(cart->GetPlacement().mapPoint.x, 150.0f);
+    auto save = [&](TFElementMobile& mobile, const std::string& name) {
+        VXFile file;
+        EXPECT_EQ(file.Open(dir / name, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(40);
+        EXPECT_TRUE(mobile.Serialize(file));
+        EXPECT_EQ(file.Close(), VXFILE_OK);
+        return TempDir::Read(dir / name);
+    };
+    const std::string saved = save(*cart, "a.sav");
+
+    // The fresh level makes its elements in the same order, with the same serials.
+    TFElement::SerialCounter() = cart->serial;
+    auto again = NewCart();
+    std::unique_ptr<TFElementFXMasked> againEffect(again->carriedEffects.front());
+    again->PlaceAtStart();
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(dir.Write("in.sav", saved), VXFILE_READ), VXFILE_OK);
+        file.SetVersion(40);
+        ASSERT_TRUE(again->Serialize(file));
+    }
+    EXPECT_EQ(FirstDifference(save(*again, "b.sav"), saved), std::string::npos);
+    EXPECT_EQ(again->pickPoint.x, cart->pickPoint.x);
+    EXPECT_EQ(again->GetObstacles().box.min.x, cart->GetObstacles().box.min.x);
+    for (int t = 0; t < 20; ++t)
+    {
+        cart->Update();
+        again->Update();
+    }
+    EXPECT_EQ(FirstDifference(save(*again, "c.sav"), save(*cart, "d.sav")), std::string::npos);
 }
