@@ -256,4 +256,12 @@ public:
     void ReleaseHeldActor(u32 turn, bool inPlace);
     // The other actor's sprite shows `animation` at its own direction, on this PC's frame.
     void LockFrameOf(TFElementActorHuman& other, u32 animation);
+
+    // A PC moved by a script leaves a fading image at `point` for `frames` frames; true when an
+    // afterimage was already running. Nothing changes while the sprite still stands on the
+    // afterimage point.
+    bool StartAfterimage(const VXGeoPoint2D& point, u16 frames);
+    // The afterimage's and the PC's alphas this frame (each 0-100), the count lowered by one;
+    // false when no afterimage runs.
+    bool StepAfterimage(u16& imageAlpha, u16& pcAlpha);
 };

@@ -216,3 +216,25 @@ void TFElementActorPC::ReleaseHeldActor(u32 turn, bool inPlace)
     body->carrier = nullptr;
     heldActor = nullptr;
 }
+
+bool TFElementActorPC::StartAfterimage(const VXGeoPoint2D& point, u16 frames)
+{
+    const bool running = afterimageCount > 0;
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    if (afterimagePoint.x != here.x || afterimagePoint.y != here.y)
+    {
+        afterimagePoint = point;
+        afterimageCount = afterimageLength = frames;
+    }
+    return running;
+}
+
+bool TFElementActorPC::StepAfterimage(u16& imageAlpha, u16& pcAlpha)
+{
+    if (afterimageCount == 0 || afterimageLength == 0)
+        return false;
+    imageAlpha = static_cast<u16>(afterimageCount * 100u / afterimageLength);
+    --afterimageCount;
+    pcAlpha = static_cast<u16>(100u - afterimageCount * 100u / afterimageLength);
+    return true;
+}

@@ -143,3 +143,28 @@ TEST_F(PCCarry, ADraggedBodyFollowsFacingBackAndOrdersWithoutABodyStop)
     EXPECT_EQ(body.GetPlacement().mapPoint.x, pc->GetPlacement().mapPoint.x);
     EXPECT_EQ(body.GetPlacement().direction, (pc->GetPlacement().direction + 8) & 15);
 }
+
+// A beamed PC leaves an afterimage that fades over its frames while the PC fades in; a second
+// start on the same spot changes nothing.
+TEST_F(PCCarry, TheAfterimageFadesOutAsThePCFadesIn)
+{
+    u16 image = 0, self = 0;
+    EXPECT_FALSE(pc->StepAfterimage(image, self));
+    EXPECT_FALSE(pc->StartAfterimage(VXGeoPoint2D(200, 200), 20));
+    EXPECT_EQ(pc->afterimageCount, 20);
+    std::vector<std::pair<u16, u16>> alphas;
+    while (pc->StepAfterimage(image, self))
+        alphas.emplace_back(image, self);
+    ASSERT_EQ(alphas.size(), 20u);
+    EXPECT_EQ(alphas.front(), std::make_pair(u16{100}, u16{5}));
+    EXPECT_EQ(alphas[18], std::make_pair(u16{10}, u16{95}));
+    EXPECT_EQ(alphas.back(), std::make_pair(u16{5}, u16{100}));
+
+    // The afterimage point is where the PC still stands: no new afterimage.
+    pc->afterimagePoint = pc->GetPlacement().mapPoint;
+    EXPECT_FALSE(pc->StartAfterimage(VXGeoPoint2D(50, 50), 20));
+    EXPECT_EQ(pc->afterimageCount, 0);
+    pc->GetPlacement().SetMapPoint(VXGeoPoint2D(300, 200));
+    EXPECT_FALSE(pc->StartAfterimage(VXGeoPoint2D(300, 200), 10));
+    EXPECT_TRUE(pc->StartAfterimage(VXGeoPoint2D(310, 200), 10)) << "one was running";
+}
