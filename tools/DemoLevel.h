@@ -22,6 +22,7 @@
 #include "tools/DemoGrid.h"
 #include "tools/DemoMapArt.h"
 #include "tools/DemoPatrols.h"
+#include "tools/DemoScenery.h"
 #include "tools/ElementChunkWriter.h"
 #include "tools/DemoSounds.h"
 #include "tools/LevelWriter.h"
@@ -791,7 +792,10 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     level::WriteSpok(proto, kStamp, 0, kDefaultMaterial);
     WriteMotionAndGraph(proto, g);
     grid::GridWriter::WriteProtoLevelHunks(proto, g);
-    level::WriteEmptyCounted(proto, "FLIM", 2);
+    // The scenery needs the demo sprites: the game's data (withShed) or a test that asks for it.
+    const demo_scenery::Contents& scenery = demo_scenery::TestContents();
+    level::WriteLevelEffects(proto, withShed || scenery.effects ? demo_scenery::Effects()
+                                                                : std::vector<level::EffectRecord>{});
     level::WritePatches(proto, withShed ? std::vector<level::PatchRecord>{ShedPatch()} : std::vector<level::PatchRecord>{});
     level::WriteLoud(proto, SoundSources());
     proto.End();
@@ -808,15 +812,21 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     mission.U16(5);
     level::WriteEmptyCounted(mission, "OILE", 3);
     level::WriteLevelSoldiers(mission, soldiers);
-    level::WriteEmptyCounted(mission, "BOOM", 5);
+    std::vector<rail::Set> rails = demo_patrols::Sets();
+    const demo_scenery::MissionScenery placed =
+        demo_scenery::Mission(withShed, static_cast<uint16_t>(rails.size()), kMeadowSector);
+    level::WriteLevelTargets(mission, placed.targets);
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);
     mission.End();
     level::WriteLevelBonuses(mission, bonuses);
     level::WriteEmptyCounted(mission, "POUF", 3);
     level::WriteLevelScrolls(mission, scrolls);
-    level::WriteEmptyCounted(mission, "TING", 3);
-    demo_patrols::WriteRail(mission);
+    // A cart runs on a rail set of its own, after the patrols' sets: 'TING' follows 'RAIL'.
+    if (!placed.cartRoute.empty())
+        rails.push_back(placed.cartRoute);
+    rail::WriteRail(mission, rails);
+    level::WriteLevelMobiles(mission, placed.carts);
     std::vector<std::vector<uint16_t>> tenants;
     for (const grid::FarmEntry& entry : g.farm)
         if (entry.building)

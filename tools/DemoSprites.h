@@ -8,6 +8,7 @@
 #include "game/engine/TFSpriteBankWriter.h"
 #include "game/engine/TFSpriteScriptWriter.h"
 #include "tools/DemoArt.h"
+#include "tools/DemoScenerySprites.h"
 
 #include "VXLibNG/VXFile.h"
 
@@ -562,6 +563,7 @@ inline bool WriteDemoSprites()
     for (int stage = 0; stage <= 4; stage++)
         shed.push_back(bank.AddSpanFrame(ToImage(DrawShedRoof(stage))));
     scripts["Data\\Animations\\Day\\shed.tfs"].push_back(ShedProfile(shed));
+    demo_scenery::AddSprites(bank, scripts);
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

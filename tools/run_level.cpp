@@ -108,6 +108,7 @@
 #include "tools/AITrace.h"
 #include "tools/ElementTrace.h"
 #include "game/script/TFSequenceElementTarget.h"
+#include "tools/SceneryTrace.h"
 #include "tools/DemoTables.h"
 
 #include <algorithm>
@@ -941,6 +942,7 @@ int main(int argc, char** argv)
     u32 cones = 0;
     AITrace aiTrace;
     ElementTrace elementTrace;
+    SceneryTrace sceneryTrace;
     // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
     u32 menuPasses = 0;
     bool held = false;
@@ -1054,6 +1056,8 @@ int main(int argc, char** argv)
                 aiTrace.Print(*g.GetEngine(), done - 1);
             if (options.elementTrace)
                 elementTrace.Print(*g.GetEngine(), done - 1);
+            if (options.elementTrace)
+                sceneryTrace.Print(*g.GetEngine(), done - 1);
         }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {

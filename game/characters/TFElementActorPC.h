@@ -249,4 +249,23 @@ private:
     // Orders 126 and 248: picking up the order's object.
     u32 PickUp(TFOrder* order, bool first);
     VXGeoVector3D m_jumpStep;
+
+public:
+    // Carrying a body (orders 185 pick up, 186 hold, 187 carry walking, 188 put down) and
+    // dragging one (201): the body is the held actor and this PC its carrier.
+    u32 CarryBody(TFOrder* order, bool first);
+    u32 DragBody(TFOrder* order, bool first);
+    // Lets the held body go: beside the PC on a free place, or in place; it faces the PC's
+    // direction + `turn` and gets back the posture kept when it was picked up.
+    void ReleaseHeldActor(u32 turn, bool inPlace);
+    // The other actor's sprite shows `animation` at its own direction, on this PC's frame.
+    void LockFrameOf(TFElementActorHuman& other, u32 animation);
+
+    // A PC moved by a script leaves a fading image at `point` for `frames` frames; true when an
+    // afterimage was already running. Nothing changes while the sprite still stands on the
+    // afterimage point.
+    bool StartAfterimage(const VXGeoPoint2D& point, u16 frames);
+    // The afterimage's and the PC's alphas this frame (each 0-100), the count lowered by one;
+    // false when no afterimage runs.
+    bool StepAfterimage(u16& imageAlpha, u16& pcAlpha);
 };

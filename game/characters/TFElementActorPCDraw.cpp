@@ -106,6 +106,9 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     if (sector && (sector->kind & kHiddenSector))
         return nullptr;
     CreateDrawSurfaces();
+    // Hook: the fading image itself needs a translucent sprite draw; its frames run out here.
+    u16 imageAlpha = 0, pcAlpha = 100;
+    StepAfterimage(imageAlpha, pcAlpha);
     TFSpriteDrawParams params;
     params.surface = static_cast<u32>(renderSurface);
     params.flags = 4; // keep the silhouette mask for the outline

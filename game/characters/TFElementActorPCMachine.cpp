@@ -107,6 +107,13 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     case 126:
     case 248:
         return PickUp(order, first);
+    case 185:
+    case 186:
+    case 187:
+    case 188:
+        return CarryBody(order, first);
+    case 201:
+        return DragBody(order, first);
     case 306:
         SetTimedMark(0, 2, order->faceTravel, order->value);
         if (auto* body = dynamic_cast<TFElementActorHuman*>(heldActor))

@@ -6,7 +6,7 @@
 namespace
 {
 
-template <typename T> void Put(u8* out, u32 offset, T value)
+template <typename T> void PutConeField(u8* out, u32 offset, T value)
 {
     std::memcpy(out + offset, &value, sizeof value);
 }
@@ -23,40 +23,40 @@ template <typename T> T Take(const u8* in, u32 offset)
 void TFViewConeBlock::Write(u8 out[kSavedSize]) const
 {
     std::memset(out, 0, kSavedSize);
-    Put(out, 0, wideCone);
-    Put(out, 4, alertColour);
-    Put(out, 8, mode);
-    Put(out, 9, modeChanged);
-    Put(out, 10, fadeValue);
-    Put(out, 12, sweepLimit);
-    Put(out, 16, sweepRest);
-    Put(out, 20, 0.0392699f);
-    Put(out, 24, sweepStep);
-    Put(out, 28, sweepAngle);
-    Put(out, 32, halfAngle);
-    Put(out, 36, effectiveHalfAngle);
-    Put(out, 40, 0.87758f);
-    Put(out, 44, 0.5f);
-    Put(out, 48, 0.1f);
-    Put(out, 60, 1.4f);
-    Put(out, 68, 0.15f);
-    Put(out, 72, viewDirection.x);
-    Put(out, 76, viewDirection.y);
-    Put(out, 80, leftEdge.x);
-    Put(out, 84, leftEdge.y);
-    Put(out, 88, rightEdge.x);
-    Put(out, 92, rightEdge.y);
-    Put(out, 96, lookPoint.x);
-    Put(out, 100, lookPoint.y);
+    PutConeField(out, 0, wideCone);
+    PutConeField(out, 4, alertColour);
+    PutConeField(out, 8, mode);
+    PutConeField(out, 9, modeChanged);
+    PutConeField(out, 10, fadeValue);
+    PutConeField(out, 12, sweepLimit);
+    PutConeField(out, 16, sweepRest);
+    PutConeField(out, 20, 0.0392699f);
+    PutConeField(out, 24, sweepStep);
+    PutConeField(out, 28, sweepAngle);
+    PutConeField(out, 32, halfAngle);
+    PutConeField(out, 36, effectiveHalfAngle);
+    PutConeField(out, 40, 0.87758f);
+    PutConeField(out, 44, 0.5f);
+    PutConeField(out, 48, 0.1f);
+    PutConeField(out, 60, 1.4f);
+    PutConeField(out, 68, 0.15f);
+    PutConeField(out, 72, viewDirection.x);
+    PutConeField(out, 76, viewDirection.y);
+    PutConeField(out, 80, leftEdge.x);
+    PutConeField(out, 84, leftEdge.y);
+    PutConeField(out, 88, rightEdge.x);
+    PutConeField(out, 92, rightEdge.y);
+    PutConeField(out, 96, lookPoint.x);
+    PutConeField(out, 100, lookPoint.y);
     // 104: the look target is never written as an address.
-    Put(out, 108, sightRange);
-    Put(out, 110, currentRange);
-    Put(out, 112, u16(1000));
-    Put(out, 114, shrinkStep);
-    Put(out, 116, rangeFactor);
-    Put(out, 120, effectiveRange);
+    PutConeField(out, 108, sightRange);
+    PutConeField(out, 110, currentRange);
+    PutConeField(out, 112, u16(1000));
+    PutConeField(out, 114, shrinkStep);
+    PutConeField(out, 116, rangeFactor);
+    PutConeField(out, 120, effectiveRange);
     for (u32 i = 0; i < 4; ++i)
-        Put(out, 124 + 4 * i, waverPhase[i]);
+        PutConeField(out, 124 + 4 * i, waverPhase[i]);
 }
 
 void TFViewConeBlock::Read(const u8 in[kSavedSize])

@@ -1,5 +1,6 @@
 #include "game/elements/TFElementActor.h"
 
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -897,6 +898,9 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
 
 void TFElementActor::Beam(const VXGeoPoint2D& point)
 {
+    // A PC leaves a fading image where it stood.
+    if (auto* pc = dynamic_cast<TFElementActorPC*>(this))
+        pc->StartAfterimage(GetPlacement().mapPoint, 20);
     CancelActions(8);
     TFEngine* engine = TFEngine::GetInstance();
     if (engine)

@@ -7,11 +7,14 @@
 #include "game/world/TFPatch.h"
 
 #include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -42,9 +45,34 @@ TFElementFX::~TFElementFX()
         drawManager->DeleteSurface(static_cast<VXSurfaceId>(patchSurface));
 }
 
+void TFElementFX::LoadLevelChunk(VXFile& file, const std::function<void(TFElementFX*)>& place)
+{
+    OpenChunk(file, MakeChunkId("FLIM"), 2);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, kMinRecordSize, "effect records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        auto effect = std::make_unique<TFElementFX>(ElementEffect);
+        effect->LoadFromProtoLevel(file);
+        effect->code = ClassCodeFX;
+        place(effect.release());
+    }
+    CloseChunk(file);
+}
+
 void TFElementFX::LoadFromProtoLevel(VXFile& file)
 {
     TFHunkReader in(file);
+    // The sprite file's name comes from the level: only a plain name may reach the file system.
+    {
+        const u32 start = file.GetPosition();
+        std::string name;
+        if (SerializeString(file, name) && !TFEngine::IsSafeFileName(name))
+            ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, the effect sprite \"%s\" cannot name a file !",
+                        name.c_str());
+        file.Seek(static_cast<i32>(start), 0);
+    }
     sprite->LoadFromLevelRecord(file, kSpriteFolder);
     drawBlended = in.U8() ? 1 : 0;
     inWorld = in.U8();
@@ -85,16 +113,47 @@ bool TFElementFX::Update()
     return true;
 }
 
+TFElementSignal* TFElementFX::TakeFrameSound()
+{
+    const u16 sound = sprite->TakeFrameEvent();
+    if (!sound)
+        return nullptr;
+    VXGeoPoint2D origin;
+    GetSpriteOrigin(origin);
+    signal.PostAt(sound, origin, 9, nullptr);
+    return &signal;
+}
+
 TFElementSignal* TFElementFX::Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32)
 {
     if (!inWorld || !IsLive())
         return nullptr;
+    TFElementSignal* events = TakeFrameSound();
     if (!sprite->ComputeFrameBox(visible, zoom))
-        return nullptr;
+        return events;
     TFSpriteDrawParams params;
     params.applyMasks = 1;
     sprite->DrawInView(params, surface, visible, zoom);
-    return nullptr;
+    return events;
+}
+
+bool TFElementFX::IsBehindMaskLine(const std::vector<VXGeoPoint2D>& line, float effectY, const VXGeoPoint2D& p)
+{
+    // Outside the line's x range, and without a line, the effect's own projected y divides.
+    if (line.size() < 2 || p.x < line.front().x || p.x > line.back().x)
+        return p.y < effectY;
+    size_t i = 1;
+    while (i + 1 < line.size() && line[i].x < p.x)
+        ++i;
+    const VXGeoPoint2D& a = line[i - 1];
+    const VXGeoPoint2D& b = line[i];
+    const float cross = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
+    return cross < 0;
+}
+
+bool TFElementFX::IsBehindMask(const TFElement& element) const
+{
+    return IsBehindMaskLine(maskPoints, GetMapPoint().y, element.GetMapPoint());
 }
 
 void TFElementFX::CreateBackgroundPatch()

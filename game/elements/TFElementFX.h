@@ -4,6 +4,7 @@
 
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 
+#include <functional>
 #include <vector>
 
 class TFPatch;
@@ -17,8 +18,13 @@ public:
     // The animated scenery folder's scripts hold effects' sprites.
     static constexpr u32 kSpriteFolder = 2;
 
+    // The smallest 'FLIM' record: empty sprite names, placement, flags, no mask points.
+    static constexpr u32 kMinRecordSize = 16;
+
     explicit TFElementFX(u32 kindWord = ElementEffect);
     ~TFElementFX() override;
+    // Reads the proto-level's 'FLIM': every effect, handed to `place` (which files it).
+    static void LoadLevelChunk(VXFile& file, const std::function<void(TFElementFX*)>& place);
 
     bool HitTest(const VXGeoPoint2D&, TFElement*, u32) override { return false; }
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
@@ -39,6 +45,11 @@ public:
     // Paints the current frame into the map picture (the patch's picture swap).
     void RedrawIntoBackground();
     bool IsLive() const;
+    // The depth test of the draw-list merge: true when the element stands behind the mask line
+    // (further up the map), so that the effect is drawn over it.
+    bool IsBehindMask(const TFElement& element) const;
+    // The same rule for any effect's mask line and projected point (the engine's merge).
+    static bool IsBehindMaskLine(const std::vector<VXGeoPoint2D>& line, float effectY, const VXGeoPoint2D& p);
 
     u32 drawBlended = 1;
     TFPatch* patch = nullptr;
@@ -48,4 +59,8 @@ public:
     u8 alwaysLive = 0;
     std::vector<VXGeoPoint2D> maskPoints;
     float maskTop = 1e15f;
+
+protected:
+    // The frame sound of a frame just entered: the signal posted at the sprite's origin.
+    TFElementSignal* TakeFrameSound();
 };

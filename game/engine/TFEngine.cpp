@@ -204,7 +204,11 @@ void TFEngine::AddElement(TFElement* element, bool toScriptRegistry, bool toAllE
         for (TFElement* part : element->GetParts())
         {
             allElements.Append(part);
-            drawables.Append(part);
+            // A carried effect with a mask line takes part in the masked merge like any other.
+            if ((part->kind & ElementClassMask) == ElementEffect && !part->GetMaskLine().empty())
+                maskedFx.Append(part);
+            else
+                drawables.Append(part);
         }
         break;
     default:

@@ -7,8 +7,10 @@
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
@@ -316,8 +318,8 @@ void TFEngine::DispatchProtoLevelChunk(VXFile& file)
         else
             SkipChunk(file);
         break;
-    case Id("FLIM"): // effects: with the elements
-        SkipUnimplemented(file);
+    case Id("FLIM"):
+        TFElementFX::LoadLevelChunk(file, [this](TFElementFX* effect) { AddElement(effect, true, true); });
         break;
     default:
         ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unknown chunk skipped in proto-level file");
@@ -356,8 +358,8 @@ void TFEngine::DispatchMissionChunk(VXFile& file)
     case Id("SKRO"):
         ReadScrolls(file);
         break;
-    case Id("TING"): // mobiles: with the elements
-        SkipUnimplemented(file);
+    case Id("TING"):
+        TFElementMobile::LoadLevelChunk(file, [this](TFElementMobile* mobile) { AddElement(mobile, true, true); });
         break;
     default:
         ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unknown chunk skipped in mission file");
@@ -405,8 +407,10 @@ void TFEngine::ReadActors(VXFile& file)
         case Id("BORG"):
             ReadSoldiers(file);
             break;
-        case Id("OILE"): // civilians and targets: with the characters
         case Id("BOOM"):
+            TFElementTarget::LoadLevelChunk(file, [this](TFElementTarget* target) { AddElement(target, true, true); });
+            break;
+        case Id("OILE"): // civilians: with the characters
         case Id("MEOW"):
             SkipUnimplemented(file);
             break;

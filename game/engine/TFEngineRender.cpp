@@ -44,7 +44,7 @@ float MaskTop(const TFElement* effect)
 {
     const auto& line = effect->GetMaskLine();
     if (line.empty())
-        return effect->y;
+        return 1e15f;
     float top = line.front().y;
     for (const VXGeoPoint2D& p : line)
         top = std::min(top, p.y);
@@ -55,22 +55,7 @@ float MaskTop(const TFElement* effect)
 
 bool TFEngine::IsBehindMaskLine(const TFElement& effect, const TFElement& drawable)
 {
-    const VXGeoPoint2D p = drawable.GetMapPoint();
-    const std::vector<VXGeoPoint2D>& line = effect.GetMaskLine();
-    // A line needs two points; with fewer the effect's own y is the line.
-    if (line.size() < 2)
-        return p.y < effect.y;
-    if (p.x < line.front().x)
-        return p.y < line.front().y;
-    if (p.x > line.back().x)
-        return p.y < line.back().y;
-    size_t i = 1;
-    while (i + 1 < line.size() && line[i].x < p.x)
-        ++i;
-    const VXGeoPoint2D& a = line[i - 1];
-    const VXGeoPoint2D& b = line[i];
-    const float cross = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
-    return cross < 0;
+    return TFElementFX::IsBehindMaskLine(effect.GetMaskLine(), effect.GetMapPoint().y, drawable.GetMapPoint());
 }
 
 void TFEngine::BuildDrawList()

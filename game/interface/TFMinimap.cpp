@@ -25,14 +25,14 @@
 namespace
 {
 
-TFMinimap* s_instance = nullptr;
+TFMinimap* s_minimap = nullptr;
 
 VXGeoVector2D ScreenSize()
 {
     return TFPlayerProfileManager::Current().graphic.resolution;
 }
 
-bool Failed(VXFile& file)
+bool MinimapFailed(VXFile& file)
 {
     ReportError(0, "TFminimap", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return false;
@@ -44,7 +44,7 @@ TFMinimap::TFMinimap(VXWidgetManager* manager) : m_manager(manager)
 {
     m_drawManager = VXDrawManager::GetInstance();
     SetEnabled(true);
-    s_instance = this;
+    s_minimap = this;
 }
 
 TFMinimap::~TFMinimap()
@@ -52,13 +52,13 @@ TFMinimap::~TFMinimap()
     ReleaseCapture();
     if (VXResourceManager* resources = VXResourceManager::GetInstance())
         resources->ReleaseResource(kButtonResource);
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_minimap == this)
+        s_minimap = nullptr;
 }
 
 TFMinimap* TFMinimap::GetInstance()
 {
-    return s_instance;
+    return s_minimap;
 }
 
 VXGeoVector2D TFMinimap::ButtonSize() const
@@ -575,19 +575,19 @@ bool TFMinimap::Serialize(VXFile* archive)
     const u32 version = file.GetVersion();
     // A damaged savegame must not end the program in the signature check.
     if (file.IsReading() && !PeekClassSignature(file, "TFMinimap", 1 + 1 + 4 + 4 + 1 + (version >= 25 ? 18 : 0) + 4))
-        return Failed(file);
+        return MinimapFailed(file);
     if (!SerializeClassSignature(file, "TFMinimap"))
-        return Failed(file);
+        return MinimapFailed(file);
     auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
     if (!io(&m_expanding, 1) || !io(&m_expanded, 1) || !io(&m_fade, 4) || !io(&m_revealCountdown, 4) ||
         !io(&m_openedForReveal, 1))
-        return Failed(file);
+        return MinimapFailed(file);
     if (version >= 25)
     {
         u8 valid = m_savedMapBox.IsValid() ? 1 : 0;
         float box[4] = {m_savedMapBox.min.x, m_savedMapBox.min.y, m_savedMapBox.max.x, m_savedMapBox.max.y};
         if (!io(&m_positionSaved, 1) || !io(box, sizeof box) || !io(&valid, 1))
-            return Failed(file);
+            return MinimapFailed(file);
         if (file.IsReading())
         {
             m_savedMapBox = VXGeoBoundingBox2D(box[0], box[1], box[2], box[3]);
@@ -604,7 +604,7 @@ bool TFMinimap::Serialize(VXFile* archive)
         m_revealed.clear();
     if (!io(&count, 4))
     {
-        Failed(file);
+        MinimapFailed(file);
         m_dragging = 0;
         return true;
     }
@@ -624,7 +624,7 @@ bool TFMinimap::Serialize(VXFile* archive)
             u8 shown = 0;
             if (!io(&serial, 4) || !io(&shown, 1))
             {
-                Failed(file);
+                MinimapFailed(file);
                 break;
             }
             const TFElement* element =
@@ -641,7 +641,7 @@ bool TFMinimap::Serialize(VXFile* archive)
             const TFElement* element = engine ? engine->ElementFromHandle(r.element) : nullptr;
             i32 serial = element ? static_cast<i32>(element->serial) : -1;
             if (!io(&serial, 4) || !io(&r.shown, 1))
-                return Failed(file);
+                return MinimapFailed(file);
         }
     }
     m_dragging = 0;

@@ -1,0 +1,240 @@
+#include "game/characters/TFElementActorPC.h"
+
+#include "game/characters/TFOrder.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <algorithm>
+
+// Carrying and dragging a knocked-out or dead body. The body rides on the PC: each tick it takes
+// the PC's map point and shows the carried pose on the PC's frame.
+
+namespace
+{
+
+constexpr u32 kCarrySkill = 25;
+constexpr u32 kBodyDone = TF_PLAY_FINISHED;
+constexpr u32 kBodyStarted = TF_PLAY_STARTED;
+constexpr u32 kBodyEnded = TF_PLAY_CYCLE_ENDED;
+
+u16 Turned(u16 direction, u32 by)
+{
+    return static_cast<u16>((direction + by) & 15);
+}
+
+// The body stands on the carrier's point, turned by `turn` from its facing, drawn beside it.
+void RideOn(TFElementActorHuman& body, const TFElementActorPC& pc, u32 turn)
+{
+    TFPositionInterface& b = body.GetPlacement();
+    const TFPositionInterface& p = pc.GetPlacement();
+    b.SetMapPoint(p.mapPoint);
+    b.direction = b.targetDirection = Turned(p.direction, turn);
+    b.Validate();
+    body.SyncFromSprite();
+}
+
+} // namespace
+
+void TFElementActorPC::LockFrameOf(TFElementActorHuman& other, u32 animation)
+{
+    TFSprite* mine = GetSprite();
+    TFSprite* theirs = other.GetSprite();
+    if (!mine || !theirs)
+        return;
+    const u16 direction = other.GetPlacement().direction & 15;
+    theirs->SetAnimation(animation, direction);
+    const u16 sequence = theirs->GetSequence();
+    const u16 count = theirs->GetFrameCount(sequence);
+    // Poses of different lengths: the body stays on its last frame rather than past it.
+    const u16 frame = count > 0 ? std::min<u16>(mine->GetFrame(), static_cast<u16>(count - 1)) : 0;
+    theirs->SetPlayPosition(sequence, frame, mine->GetTick());
+    theirs->SetDepthNextTo(mine, 0);
+}
+
+u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
+{
+    const u32 code = order->code;
+    const bool strong = HasSkill(kCarrySkill);
+    // Without a running element there is nothing to check the body against.
+    auto Valid = [this] { return currentElement && IsInteractionValid(currentElement, 1); };
+    if (code == 185 && first)
+    {
+        auto* target = dynamic_cast<TFElementActorHuman*>(order->target);
+        if (!target || !Valid())
+            return OrderStop;
+        heldActor = target;
+        // A body lying dead on its back is put down dead on its side.
+        heldActorState = target->GetPosture() == 12 ? 13 : target->GetPosture();
+        target->carrier = this;
+        target->Hold();
+        RideOn(*target, *this, 12);
+    }
+    auto* body = dynamic_cast<TFElementActorHuman*>(heldActor);
+    if (code == 188 && first)
+    {
+        const u32 action = GetCurrentActionCode();
+        const bool valid = Valid();
+        if (action == 50 || (!valid && action != 102))
+        {
+            ReleaseHeldActor(12, true);
+            return OrderAdvance;
+        }
+        if (!valid)
+            return OrderAdvance;
+    }
+    if (!body)
+        return OrderStop;
+    if (first && code != 185)
+        body->Hold();
+    if (code == 185 && !first && !Valid())
+        return OrderStop;
+    TFPositionInterface& p = GetPlacement();
+    u32 result = OrderAdvance;
+    switch (code)
+    {
+    case 185:
+        result = PlayOrder(order, 185);
+        LockFrameOf(*body, strong ? 118 : 120);
+        if (result == kBodyDone)
+        {
+            SetPostureAndActionState(11, 0);
+            body->SetPostureAndActionState(7, 0);
+        }
+        return result;
+    case 186:
+        result = PlayOrder(order, 186);
+        LockFrameOf(*body, strong ? 119 : 121);
+        if (result == kBodyStarted)
+        {
+            SetPostureAndActionState(11, 0);
+            body->SetPostureAndActionState(7, 0);
+        }
+        return OrderRunning;
+    case 187:
+    {
+        TFSequenceElement* running = currentElement;
+        auto* walk = AsMovement(running);
+        if (walk && (walk->flags & 0x4))
+            result = PlayActionAnimation(order, GetSecondOrder(running), 187, 1);
+        else if (sprite)
+        {
+            p.TurnTowardTarget();
+            result = sprite->PlayMovingAnimation(*order, GetSecondOrder(running), 187, 1,
+                                                 running ? running->GetSpeedFactor() : 1.0f, 0, 0);
+        }
+        RideOn(*body, *this, 12);
+        LockFrameOf(*body, strong ? 119 : 121);
+        if (result == kBodyStarted)
+        {
+            SetPostureAndActionState(11, 2);
+            body->SetPostureAndActionState(7, 0);
+        }
+        else if (result == kBodyEnded)
+            SetPostureAndActionState(11, 0);
+        return result;
+    }
+    case 188:
+        if (first)
+            body->GetPlacement().direction = body->GetPlacement().targetDirection = Turned(p.direction, 12);
+        result = PlayOrder(order, 188);
+        LockFrameOf(*body, strong ? 178 : 179);
+        if (result == kBodyEnded)
+            ReleaseHeldActor(12, false);
+        return result;
+    default:
+        return OrderAdvance;
+    }
+}
+
+u32 TFElementActorPC::DragBody(TFOrder* order, bool first)
+{
+    auto* body = dynamic_cast<TFElementActorHuman*>(heldActor);
+    if (!body)
+        return OrderStop;
+    if (first)
+    {
+        body->Hold();
+        body->GetSprite()->SetAnimation(130, body->GetPlacement().direction & 15);
+        body->GetSprite()->HoldFrame(0);
+    }
+    TFSequenceElement* running = currentElement;
+    auto* walk = AsMovement(running);
+    u32 result = OrderAdvance;
+    if (walk && (walk->flags & 0x4))
+        result = PlayActionAnimation(order, GetSecondOrder(running), 201, 1);
+    else if (sprite)
+    {
+        GetPlacement().TurnTowardTarget();
+        result = sprite->PlayMovingAnimation(*order, GetSecondOrder(running), 201, 1,
+                                             running ? running->GetSpeedFactor() : 1.0f, 0, 0);
+    }
+    RideOn(*body, *this, 8);
+    body->GetSprite()->SetAnimation(130, body->GetPlacement().direction & 15);
+    body->GetSprite()->SetDepthNextTo(GetSprite(), 0);
+    if (result == kBodyStarted)
+        SetPostureAndActionState(15, 2);
+    else if (result == kBodyEnded)
+        SetPostureAndActionState(15, 0);
+    return result;
+}
+
+void TFElementActorPC::ReleaseHeldActor(u32 turn, bool inPlace)
+{
+    auto* body = dynamic_cast<TFElementActorHuman*>(heldActor);
+    if (!body)
+    {
+        heldActor = nullptr;
+        return;
+    }
+    TFPositionInterface& p = GetPlacement();
+    TFPositionInterface& b = body->GetPlacement();
+    b.SetCarrier(p.carrier);
+    body->SetSector(p.layer, p.sector);
+    if (inPlace)
+    {
+        b.SetMapPoint(p.mapPoint);
+        b.Validate();
+        body->GetSprite()->SetDepthNextTo(nullptr, 0);
+    }
+    else
+    {
+        // Beside the PC on the nearest free place, else on the PC's own point.
+        const VXGeoBoundingBox2D own = b.footprint;
+        VXGeoBoundingBox2D box(p.mapPoint.x + own.min.x, p.mapPoint.y + own.min.y, p.mapPoint.x + own.max.x,
+                               p.mapPoint.y + own.max.y);
+        TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
+        const bool free = own.IsValid() && grid && grid->ExtractBoxFromObstaclesToward(box, p.mapPoint, p.layer);
+        body->moveTarget2D = free ? box.GetCenter() : p.mapPoint;
+        body->moveTo2DPending = 1;
+    }
+    b.direction = b.targetDirection = Turned(p.direction, turn);
+    body->SetPostureAndActionState(heldActorState, 0);
+    SetPostureAndActionState(1, 0);
+    body->LaunchIdleElement();
+    body->carrier = nullptr;
+    heldActor = nullptr;
+}
+
+bool TFElementActorPC::StartAfterimage(const VXGeoPoint2D& point, u16 frames)
+{
+    const bool running = afterimageCount > 0;
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    if (afterimagePoint.x != here.x || afterimagePoint.y != here.y)
+    {
+        afterimagePoint = point;
+        afterimageCount = afterimageLength = frames;
+    }
+    return running;
+}
+
+bool TFElementActorPC::StepAfterimage(u16& imageAlpha, u16& pcAlpha)
+{
+    if (afterimageCount == 0 || afterimageLength == 0)
+        return false;
+    imageAlpha = static_cast<u16>(afterimageCount * 100u / afterimageLength);
+    --afterimageCount;
+    pcAlpha = static_cast<u16>(100u - afterimageCount * 100u / afterimageLength);
+    return true;
+}

@@ -1,0 +1,56 @@
+#include "game/elements/TFElementFXMasked.h"
+
+#include "game/elements/TFElementMobile.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+
+#include <algorithm>
+#include <cmath>
+
+TFElementFXMasked::TFElementFXMasked() : TFElementFX(ElementMaskedFX)
+{
+    code = ClassCodeMaskedFX;
+    drawBlended = 1;
+}
+
+TFElementSignal* TFElementFXMasked::Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32)
+{
+    const TFEngine* engine = TFEngine::GetInstance();
+    if ((engine && engine->showRailroads) || !inWorld || (carrier && !carrier->inWorld))
+        return nullptr;
+    TFElementSignal* events = TakeFrameSound();
+    if (!sprite->ComputeFrameBox(visible, zoom))
+        return events;
+    TFSpriteDrawParams params;
+    params.applyMasks = 1;
+    sprite->DrawInView(params, surface, visible, zoom);
+    return events;
+}
+
+bool TFElementFXMasked::Update()
+{
+    if (!inWorld)
+        return true;
+    if (const auto* mobile = dynamic_cast<const TFElementMobile*>(carrier); mobile && mobile->stopped)
+        return true;
+    if (speed == 1.0f)
+        sprite->Animate(0);
+    else // a cart running backwards plays at the same pace; a standing one holds its frame
+        sprite->AnimateScaled(std::min(std::fabs(speed), 65535.0f), 0);
+    SyncFromSprite();
+    return true;
+}
+
+bool TFElementFXMasked::Serialize(VXFile& file)
+{
+    if (!SerializeClassSignature(file, "TFElementFXMasked") || file.Serialize(&speed, 4) != VXFILE_OK)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        return false;
+    }
+    return TFElement::Serialize(file);
+}

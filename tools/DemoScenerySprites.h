@@ -1,0 +1,220 @@
+#pragma once
+
+// The sprites of the demo level's scenery (profiles in "scenery" of the animated scenery
+// folder): a hearth fire, a shimmer of water, a pennant, an archery butt, a lever and a hand cart
+// in 16 directions. Deterministic: the same bytes every run.
+
+#include "game/engine/TFSpriteBankWriter.h"
+#include "game/engine/TFSpriteScriptWriter.h"
+#include "tools/DemoArt.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace demo_scenery
+{
+
+using demo::KeyedCanvas;
+using demo::Rgb;
+
+constexpr const char* kSpriteFile = "scenery";
+// The sound the hearth's first frame gives (the demo's one short effect).
+constexpr u16 kHearthSound = 1;
+
+inline TFSpriteImage Image(const KeyedCanvas& canvas)
+{
+    TFSpriteImage image;
+    image.width = static_cast<u16>(canvas.Width());
+    image.height = static_cast<u16>(canvas.Height());
+    image.pixels = canvas.Pixels();
+    return image;
+}
+
+inline KeyedCanvas DrawHearth(int frame)
+{
+    KeyedCanvas c(40, 48);
+    c.ShadowEllipse(20, 42, 16, 4);
+    for (int i = 0; i < 7; i++) // the ring of stones
+    {
+        const float a = float(i) * 3.14159265f / 3.5f;
+        c.Ellipse(20 + std::cos(a) * 14, 40 + std::sin(a) * 4, 4, 3, Rgb(120, 116, 108));
+    }
+    c.Limb(10, 40, 30, 37, 3, Rgb(90, 60, 34));
+    c.Limb(12, 36, 28, 41, 3, Rgb(80, 52, 30));
+    const float sway = std::sin(float(frame) * 1.7f) * 2.5f;
+    const float tall = 22.0f + float((frame * 5) % 7);
+    c.Ellipse(20 + sway * 0.5f, 40 - tall * 0.5f, 8, tall * 0.5f, Rgb(230, 110, 30), 0.1f);
+    c.Ellipse(20 + sway, 40 - tall * 0.4f, 5, tall * 0.36f, Rgb(250, 200, 60), 0.05f);
+    c.Ellipse(20 - sway * 0.3f, 38 - tall * 0.2f, 2.5f, tall * 0.16f, Rgb(255, 245, 200), 0.0f);
+    return c;
+}
+
+inline KeyedCanvas DrawShimmer(int frame)
+{
+    KeyedCanvas c(56, 20);
+    c.Ellipse(28, 10, 26, 8, Rgb(70, 110, 150), 0.1f);
+    for (int i = 0; i < 4; i++)
+    {
+        const float x = 10.0f + float((i * 13 + frame * 5) % 36);
+        c.Box(x, 6.0f + float(i % 3) * 3.0f, 7, 1, Rgb(200, 225, 245));
+    }
+    return c;
+}
+
+// The pennant on its pole: lowered (furled at the foot) or flying in one of four phases.
+inline KeyedCanvas DrawFlag(int frame, bool flying)
+{
+    KeyedCanvas c(32, 64);
+    c.Box(6, 4, 2, 58, Rgb(96, 70, 40));
+    if (!flying)
+    {
+        c.Ellipse(9, 54, 4, 5, Rgb(170, 40, 40));
+        return c;
+    }
+    for (int x = 0; x < 22; x++)
+    {
+        const float wave = std::sin(float(x) * 0.4f + float(frame) * 1.6f) * 2.0f;
+        const float h = 12.0f - float(x) * 0.3f;
+        c.Box(8.0f + float(x), 6.0f + wave, 1, h, x % 6 < 3 ? Rgb(190, 40, 40) : Rgb(230, 200, 70));
+    }
+    return c;
+}
+
+// A straw butt on a trestle with its painted rings.
+inline KeyedCanvas DrawButt()
+{
+    KeyedCanvas c(40, 52);
+    c.ShadowEllipse(20, 48, 14, 3);
+    c.Limb(10, 48, 16, 30, 3, Rgb(100, 70, 40));
+    c.Limb(30, 48, 24, 30, 3, Rgb(100, 70, 40));
+    c.Ellipse(20, 24, 16, 18, Rgb(200, 170, 90));
+    c.Ellipse(20, 24, 11, 12, Rgb(230, 230, 220), 0.05f);
+    c.Ellipse(20, 24, 7, 8, Rgb(60, 90, 170), 0.05f);
+    c.Ellipse(20, 24, 3, 3, Rgb(200, 40, 40), 0.0f);
+    return c;
+}
+
+// A lever in a wooden block: up, or pulled toward the viewer.
+inline KeyedCanvas DrawLever(bool pulled)
+{
+    KeyedCanvas c(32, 40);
+    c.ShadowEllipse(16, 36, 12, 3);
+    c.Box(6, 26, 20, 10, Rgb(110, 80, 50));
+    c.Limb(16, 28, pulled ? 28.0f : 18.0f, pulled ? 20.0f : 4.0f, 3, Rgb(150, 150, 160));
+    c.Ellipse(pulled ? 28.0f : 18.0f, pulled ? 20.0f : 4.0f, 3, 3, Rgb(60, 40, 30));
+    return c;
+}
+
+// A two-wheeled hand cart seen from direction d of 16 (0 up the screen, clockwise), its wheel
+// spokes at one of four phases.
+inline KeyedCanvas DrawCart(int direction, int phase)
+{
+    KeyedCanvas c(64, 48);
+    const float a = float(direction) * 3.14159265f / 8.0f;
+    const float fx = std::sin(a), fy = -std::cos(a) * 0.57f; // forward on the screen
+    const float sx = -fy / 0.57f * 0.57f, sy = fx * 0.57f;   // sideways, squashed
+    const float cx = 32, cy = 30;
+    c.ShadowEllipse(cx, cy + 8, 24, 7);
+    // The bed: a quadrilateral drawn as thick limbs along its length.
+    for (int i = -3; i <= 3; i++)
+    {
+        const float ox = sx * float(i) * 3.0f, oy = sy * float(i) * 3.0f;
+        c.Limb(cx - fx * 18 + ox, cy - fy * 18 + oy - 8, cx + fx * 18 + ox, cy + fy * 18 + oy - 8, 4,
+               i == -3 || i == 3 ? Rgb(110, 76, 44) : Rgb(150, 108, 64));
+    }
+    // The shafts ahead, the wheels on both sides.
+    c.Limb(cx + fx * 18 + sx * 6, cy + fy * 18 + sy * 6 - 6, cx + fx * 34 + sx * 5, cy + fy * 34 + sy * 5 - 4, 2,
+           Rgb(90, 60, 34));
+    c.Limb(cx + fx * 18 - sx * 6, cy + fy * 18 - sy * 6 - 6, cx + fx * 34 - sx * 5, cy + fy * 34 - sy * 5 - 4, 2,
+           Rgb(90, 60, 34));
+    for (int side : {-1, 1})
+    {
+        const float wx = cx + sx * 12.0f * float(side), wy = cy + sy * 12.0f * float(side) - 2;
+        c.Ellipse(wx, wy, 3.0f + std::fabs(fx) * 5.0f, 8, Rgb(70, 50, 30));
+        const float spoke = float(phase) * 3.14159265f / 4.0f;
+        c.Limb(wx - std::cos(spoke) * 5 * std::fabs(fx), wy - std::sin(spoke) * 6, wx + std::cos(spoke) * 5 * std::fabs(fx),
+               wy + std::sin(spoke) * 6, 1, Rgb(180, 150, 100));
+    }
+    return c;
+}
+
+// Adds the scenery frames to the bank and the profiles to the day and night scripts.
+inline void AddSprites(TFSpriteBankWriter& bank, std::map<std::string, std::vector<TFSpriteScriptProfile>>& scripts)
+{
+    std::vector<TFSpriteScriptProfile> profiles;
+    auto profile = [&](const char* name, u16 width, u16 height, i32 anchorY) {
+        TFSpriteScriptProfile p;
+        p.name = name;
+        p.maxWidth = width;
+        p.maxHeight = height;
+        p.offsetX = width / 2;
+        p.offsetY = anchorY;
+        return p;
+    };
+    auto sequence = [](TFSpriteScriptProfile& p, u16 animation, const std::vector<u32>& ids, u16 duration,
+                       const std::vector<int>& events = {}, u16 event = 0) {
+        TFSpriteScriptSequence s;
+        s.animation = animation;
+        for (u32 id : ids)
+        {
+            TFSpriteScriptFrame frame;
+            frame.frameId = id;
+            frame.duration = duration;
+            s.frames.push_back(frame);
+        }
+        s.anchorX = p.offsetX;
+        s.anchorY = p.offsetY;
+        for (int e : events)
+            s.frames[static_cast<size_t>(e)].event = event;
+        p.sequences.push_back(s);
+    };
+    auto frames = [&](int count, auto draw) {
+        std::vector<u32> ids;
+        for (int f = 0; f < count; f++)
+            ids.push_back(bank.AddSpanFrame(Image(draw(f))));
+        return ids;
+    };
+
+    TFSpriteScriptProfile hearth = profile("Hearth", 40, 48, 42);
+    sequence(hearth, 0, frames(6, DrawHearth), 3, {0}, kHearthSound);
+    profiles.push_back(hearth);
+
+    TFSpriteScriptProfile shimmer = profile("Shimmer", 56, 20, 10);
+    sequence(shimmer, 0, frames(6, DrawShimmer), 4);
+    profiles.push_back(shimmer);
+
+    TFSpriteScriptProfile flag = profile("Flag", 32, 64, 62);
+    sequence(flag, 0, frames(1, [](int) { return DrawFlag(0, false); }), 12);
+    sequence(flag, 1, frames(4, [](int f) { return DrawFlag(f, true); }), 3);
+    profiles.push_back(flag);
+
+    TFSpriteScriptProfile butt = profile("Butt", 40, 52, 48);
+    sequence(butt, 3, frames(1, [](int) { return DrawButt(); }), 12);
+    profiles.push_back(butt);
+
+    TFSpriteScriptProfile lever = profile("Lever", 32, 40, 36);
+    sequence(lever, 3, frames(1, [](int) { return DrawLever(false); }), 12);
+    sequence(lever, 4, frames(1, [](int) { return DrawLever(true); }), 12);
+    profiles.push_back(lever);
+
+    // The cart rolls in animation 0 and stands in animation 1, in 16 directions each.
+    TFSpriteScriptProfile cart = profile("Cart", 64, 48, 38);
+    std::vector<std::vector<u32>> rolling;
+    for (int d = 0; d < 16; d++)
+        rolling.push_back(frames(4, [d](int f) { return DrawCart(d, f); }));
+    for (int d = 0; d < 16; d++)
+        sequence(cart, 0, rolling[static_cast<size_t>(d)], 2);
+    for (int d = 0; d < 16; d++)
+        sequence(cart, 1, {rolling[static_cast<size_t>(d)][0]}, 12);
+    profiles.push_back(cart);
+
+    for (const char* folder : {"Day", "Night"})
+    {
+        auto& list = scripts[std::string("Data\\Animations\\") + folder + "\\" + kSpriteFile + ".tfs"];
+        list.insert(list.end(), profiles.begin(), profiles.end());
+    }
+}
+
+} // namespace demo_scenery
