@@ -16,6 +16,7 @@
 #include "VXLibNG/VXPicture16.h"
 #include "platform/FileSystem.h"
 #include "tools/CharacterChunkWriter.h"
+#include "tools/CivilianChunkWriter.h"
 #include "tools/DemoArt.h"
 
 #include <cstring>
@@ -783,7 +784,8 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
                             const std::vector<level::LevelSoldier>& soldiers = {},
                             const std::vector<level::LevelBonus>& bonuses = {},
-                            const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
+                            const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false,
+                            const std::vector<level::LevelCivilian>& civilians = {})
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -806,7 +808,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     grid::GridWriter::WriteMissionHunks(mission, g);
     mission.Begin("BOYZ", 3);
     mission.U16(5);
-    level::WriteEmptyCounted(mission, "OILE", 3);
+    level::WriteLevelCivilians(mission, civilians);
     level::WriteLevelSoldiers(mission, soldiers);
     level::WriteEmptyCounted(mission, "BOOM", 5);
     level::WriteScot(mission, StartRecords());
@@ -847,7 +849,8 @@ inline std::unique_ptr<VXPicture16> FramedMiniMap(VXPicture16& inner)
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
                   const std::vector<level::LevelSoldier>& soldiers = {},
                   const std::vector<level::LevelBonus>& bonuses = {},
-                  const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
+                  const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false,
+                  const std::vector<level::LevelCivilian>& civilians = {})
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -857,7 +860,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed))
+    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed, civilians))
         return false;
     for (const char* folder : {"Day", "Night"})
     {

@@ -86,6 +86,9 @@ inline std::vector<Figure> DemoFigures()
          Rgb(196, 160, 92), Rgb(214, 170, 130), Rgb(96, 80, 60), Headwear::Bare},
         {{{"Sentry", "Sentry A"}, {"Sentry", "Sentry B"}, {"Sentry", "Sentry C"}}, Rgb(170, 40, 36), Rgb(60, 44, 30), Rgb(150, 150, 160),
          Rgb(220, 180, 146), Rgb(60, 60, 70), Headwear::Helmet},
+        // The townsfolk: a moss-green smock, bare chestnut hair.
+        {{{"Villager", "Villager A"}, {"Villager", "Villager B"}, {"Villager", "Villager C"}}, Rgb(104, 132, 80),
+         Rgb(128, 82, 44), Rgb(128, 82, 44), Rgb(224, 182, 148), Rgb(88, 70, 52), Headwear::Bare},
     };
 }
 

@@ -188,6 +188,13 @@ public:
     bool GiveCombatOrders(const TFMapLocation& location);
     bool AdvanceOrdersSubstate(const TFStimulus* event);
 
+    // --- Civilians raising the alarm (TFArtificialMalignityCivilians.cpp) ---
+    // CALL-ALERT from a civilian: only a soldier on duty waits for her.
+    bool AcceptCivilianAlert(TFElement* caller);
+    // Her report is taken when it tells more than he knows (from a body on).
+    bool AcceptCivilianReport(const TFStimulus* event);
+    bool AdvanceCivilianReportSubstate(const TFStimulus* event);
+
     // --- Reports to officers (TFArtificialMalignityTalks.cpp) ---
     bool AdvanceReportSubstate(const TFStimulus* event);
     // EVENT-SEES-SOLDIER: a soldier who runs to report and sees the officer calls him.

@@ -247,6 +247,9 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     // Soldiers reporting to officers.
     case 89: case 90: case 94: case 95: case 96: case 97: case 98: case 121: case 122: case 123:
         return AdvanceReportSubstate(&copy);
+    // A civilian bringing the alarm.
+    case 147: case 148: case 149: case 253:
+        return AdvanceCivilianReportSubstate(&copy);
     // An officer calling a group, its members coming and being sent searching.
     case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
         return AdvanceGroupSubstate(&copy);

@@ -3,6 +3,7 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementBonus.h"
@@ -203,6 +204,8 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 12. Mission file first: it was opened last.
     CloseChunk(missionFile);
     CloseChunk(proto);
+    // A beggar's hints name scrolls of the level: all of them are read now.
+    TFElementActorCivilian::CheckHintScrolls(npcs.items, TFElementScroll::LevelScrolls().size());
     // 13-14. The grid's fixed arrays, then the elements and the doors' first states.
     grid.Compact();
     FileLoadedElements(startRecords);
@@ -405,8 +408,13 @@ void TFEngine::ReadActors(VXFile& file)
         case Id("BORG"):
             ReadSoldiers(file);
             break;
-        case Id("OILE"): // civilians and targets: with the characters
-        case Id("BOOM"):
+        case Id("OILE"):
+            TFElementActorCivilian::LoadLevelChunk(file, [this](TFElementActorCivilian* civilian) {
+                AddElement(civilian, true, true);
+                npcValueTotal += civilian->money;
+            });
+            break;
+        case Id("BOOM"): // targets: with the characters
         case Id("MEOW"):
             SkipUnimplemented(file);
             break;
