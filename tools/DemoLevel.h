@@ -352,6 +352,34 @@ inline std::vector<level::LevelSoldier> Soldiers()
     return {sentry, officer, post, patroller, captain, sleeper};
 }
 
+// The townsfolk: the miller's wife walking round the pond (the first patrol route), the beggar
+// at the inn's door with hints at the level's scroll, and a child at the pond's north bank.
+constexpr uint32_t kWifeProfile = 0, kBeggarProfile = 1, kChildProfile = 2; // rows of the civilians table
+constexpr uint16_t kWifeX = 150, kWifeY = 740;
+
+inline std::vector<level::LevelCivilian> Civilians()
+{
+    auto townsperson = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile)
+    {
+        level::LevelCivilian c;
+        c.x = x;
+        c.y = y;
+        c.direction = direction;
+        c.sectorId = kMeadowSector;
+        c.material = 1;
+        c.profile = profile;
+        return c;
+    };
+    level::LevelCivilian wife = townsperson(kWifeX, kWifeY, 4, kWifeProfile);
+    wife.route = 0;
+    wife.money = 8;
+    level::LevelCivilian beggar = townsperson(1420, 215, 8, kBeggarProfile);
+    beggar.beggar = true;
+    beggar.hints[0] = {0};
+    level::LevelCivilian child = townsperson(250, 540, 0, kChildProfile);
+    return {wife, beggar, child};
+}
+
 // The level's sound sources: the mill wheel turning in the brook by the chapel, the brook along
 // the meadow's southern edge past the mill house, and birds heard everywhere now and then.
 inline std::vector<level::SoundSourceRecord> SoundSources()
@@ -808,8 +836,9 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     grid::GridWriter::WriteMissionHunks(mission, g);
     mission.Begin("BOYZ", 3);
     mission.U16(5);
-    level::WriteLevelCivilians(mission, civilians);
+    // The soldiers first: they keep the first places of the level's NPC list.
     level::WriteLevelSoldiers(mission, soldiers);
+    level::WriteLevelCivilians(mission, civilians);
     level::WriteEmptyCounted(mission, "BOOM", 5);
     level::WriteScot(mission, StartRecords());
     level::WriteLevelCharacters(mission, levelCharacters);

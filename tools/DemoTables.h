@@ -254,7 +254,7 @@ inline TableWriter DemoCivilians()
     table.Row({"sprite", "profile", "name", "kind", "attitude", "voice"});
     table.Row({"Villager", "Villager A", "Miller's wife", "woman", "friendly", "VILL"});
     table.Row({"Villager", "Villager B", "Beggar", "beggar", "hostile", "NONE"});
-    table.Row({"Villager", "Villager C", "Pond child", "child", "friendly", "KIDS"});
+    table.Row({"Villager", "Villager C", "Pond child", "child", "friendly", "NONE"});
     return table;
 }
 
