@@ -155,6 +155,7 @@ std::vector<BrokenCivilian> BrokenCivilians()
          }),
          "Civilian (560,700) map position not lying in projection area screen box"},
         {with([](auto& c) { c.layer = 3; }), "civilian record"},
+        {with([](auto& c) { c.sectorId = 900; }), "civilian record names sector 900, which does not exist"},
         {with([](auto& c) { c.scripted = true; }), "no valid script class name"},
         {with([](auto& c) {
              c.profile = kBeggarRow;
