@@ -240,6 +240,11 @@ public:
     bool TryCoverArcher(u8 /*mode*/) { return false; }
     bool RunToLeaveMap() { return false; }
     bool StartRiderCharge() { return false; }
+    // The rider's charge toward the target passes 40 beside it: true with the end of the run (80
+    // past the passing point) when the run is free and no comrade stands in its stretch; `close`
+    // when the passing point is within 80 (TFArtificialMalignityRiderCorridor.cpp).
+    bool IsChargeCorridorFree(TFElement* target, TFMapLocation& out, u8& close);
+    bool IsActorInPolygon(const class VXGeoPolygon2D& polygon, u16 layer);
     bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
     bool IsTooProudToAttack() { return false; }
     bool ChooseArcheryPoint(const TFMapLocation& /*location*/) { return false; }

@@ -2,10 +2,14 @@
 // frame round it, nothing for an NPC out of view; and the pixel colours of both depths.
 
 #include "AITestKit.h"
+#include "DemoDataFolder.h"
 
 #include "VXLibNG/VXDrawManager.h"
 #include "game/engine/TFShapePainter.h"
 #include "platform/DisplayDevice.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -111,3 +115,69 @@ TEST_F(AIDebugBarDraw, AnNPCOutOfViewDrawsNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+const char* const kBarsRunLevel = TF_BINARY_DIR "/run_level";
+
+// The rows of a 16-bit screenshot (bottom-up, 5-5-5) holding a white run exactly as wide as a
+// bar's frame (41 pixels); -1 when the picture cannot be read.
+int CountFrameRuns(const std::string& path)
+{
+    const std::string d = TempDir::Read(path);
+    if (d.size() < 18 || static_cast<u8>(d[16]) != 16)
+        return -1;
+    const u32 w = static_cast<u8>(d[12]) | static_cast<u8>(d[13]) << 8;
+    const u32 h = static_cast<u8>(d[14]) | static_cast<u8>(d[15]) << 8;
+    const size_t start = 18 + static_cast<u8>(d[0]);
+    if (d.size() < start + static_cast<size_t>(w) * h * 2)
+        return -1;
+    int runs = 0;
+    for (u32 y = 0; y < h; ++y)
+    {
+        u32 run = 0;
+        for (u32 x = 0; x <= w; ++x)
+        {
+            bool white = false;
+            if (x < w)
+            {
+                const size_t i = start + (static_cast<size_t>(y) * w + x) * 2;
+                const u16 v = static_cast<u16>(static_cast<u8>(d[i]) | static_cast<u8>(d[i + 1]) << 8);
+                white = (v & 0x7FFF) == 0x7FFF;
+            }
+            if (white)
+                ++run;
+            else
+            {
+                runs += run == 41;
+                run = 0;
+            }
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+// run_level draws the bars into its screenshot only when asked: white frames over the soldiers
+// that stand in view of the hero walking to the pond.
+TEST(AIDebugBarRun, RunLevelDrawsTheBarsIntoTheScreenshot)
+{
+    if (!std::filesystem::exists(kBarsRunLevel))
+        GTEST_SKIP() << "run_level is not built";
+    for (bool bars : {true, false})
+    {
+        TempDir folder;
+        ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+        const std::string command = "cd '" + folder.Path() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                                    kBarsRunLevel + "' . HF --frames 680 --input '" + TF_SOURCE_DIR +
+                                    "/tools/inputs/civilians.txt'" + (bars ? " --ai-bars" : "") + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const int runs = CountFrameRuns(folder.Path() + "/screen000.tga");
+        if (bars)
+            EXPECT_GE(runs, 2);
+        else
+            EXPECT_EQ(runs, 0);
+    }
+}
