@@ -253,8 +253,8 @@ inline TableWriter DemoCivilians()
     TableWriter table;
     table.Row({"sprite", "profile", "name", "kind", "attitude", "voice"});
     table.Row({"Villager", "Villager A", "Miller's wife", "woman", "friendly", "VILL"});
-    table.Row({"Villager", "Villager B", "Beggar", "beggar", "hostile", "NONE"});
-    table.Row({"Villager", "Villager C", "Pond child", "child", "friendly", "NONE"});
+    table.Row({"Villager", "Villager A", "Beggar", "beggar", "hostile", "NONE"});
+    table.Row({"Villager", "Villager A", "Pond child", "child", "friendly", "NONE"});
     return table;
 }
 
