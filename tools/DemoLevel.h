@@ -16,6 +16,7 @@
 #include "VXLibNG/VXPicture16.h"
 #include "platform/FileSystem.h"
 #include "tools/CharacterChunkWriter.h"
+#include "tools/CivilianChunkWriter.h"
 #include "tools/DemoArt.h"
 
 #include <cstring>
@@ -350,6 +351,34 @@ inline std::vector<level::LevelSoldier> Soldiers()
     const level::LevelSoldier captain = watchman(1250, 720, 0, kCaptainProfile, demo_patrols::kOfficerPost, 0);
     const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
     return {sentry, officer, post, patroller, captain, sleeper};
+}
+
+// The townsfolk: the miller's wife walking round the pond (the first patrol route), the beggar
+// at the inn's door with hints at the level's scroll, and a child at the pond's north bank.
+constexpr uint32_t kWifeProfile = 0, kBeggarProfile = 1, kChildProfile = 2; // rows of the civilians table
+constexpr uint16_t kWifeX = 150, kWifeY = 740;
+
+inline std::vector<level::LevelCivilian> Civilians()
+{
+    auto townsperson = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile)
+    {
+        level::LevelCivilian c;
+        c.x = x;
+        c.y = y;
+        c.direction = direction;
+        c.sectorId = kMeadowSector;
+        c.material = 1;
+        c.profile = profile;
+        return c;
+    };
+    level::LevelCivilian wife = townsperson(kWifeX, kWifeY, 4, kWifeProfile);
+    wife.route = 0;
+    wife.money = 8;
+    level::LevelCivilian beggar = townsperson(1420, 215, 8, kBeggarProfile);
+    beggar.beggar = true;
+    beggar.hints[0] = {0};
+    level::LevelCivilian child = townsperson(250, 540, 0, kChildProfile);
+    return {wife, beggar, child};
 }
 
 // The level's sound sources: the mill wheel turning in the brook by the chapel, the brook along
@@ -784,7 +813,8 @@ inline bool Save(const ChunkWriter& w, const std::string& path)
 inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelCharacters = {},
                             const std::vector<level::LevelSoldier>& soldiers = {},
                             const std::vector<level::LevelBonus>& bonuses = {},
-                            const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
+                            const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false,
+                            const std::vector<level::LevelCivilian>& civilians = {})
 {
     grid::Level g = Geometry();
     ChunkWriter proto;
@@ -810,8 +840,9 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     grid::GridWriter::WriteMissionHunks(mission, g);
     mission.Begin("BOYZ", 3);
     mission.U16(5);
-    level::WriteEmptyCounted(mission, "OILE", 3);
+    // The soldiers first: they keep the first places of the level's NPC list.
     level::WriteLevelSoldiers(mission, soldiers);
+    level::WriteLevelCivilians(mission, civilians);
     std::vector<rail::Set> rails = demo_patrols::Sets();
     const demo_scenery::MissionScenery placed =
         demo_scenery::Mission(withShed, static_cast<uint16_t>(rails.size()), kMeadowSector);
@@ -857,7 +888,8 @@ inline std::unique_ptr<VXPicture16> FramedMiniMap(VXPicture16& inner)
 inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {},
                   const std::vector<level::LevelSoldier>& soldiers = {},
                   const std::vector<level::LevelBonus>& bonuses = {},
-                  const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false)
+                  const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false,
+                  const std::vector<level::LevelCivilian>& civilians = {})
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -867,7 +899,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed))
+    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed, civilians))
         return false;
     for (const char* folder : {"Day", "Night"})
     {

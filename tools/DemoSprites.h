@@ -83,7 +83,9 @@ inline std::vector<Figure> DemoFigures()
     return {
         {{{"TavishFenn", "Tavish des landes"}, {"TavishTown", "Tavish des villes"}}, Rgb(58, 82, 132),
          Rgb(92, 56, 30), Rgb(190, 136, 52), Rgb(226, 184, 150), Rgb(74, 60, 48), Headwear::Cap},
-        {{{"FellHandA", "Paysan A"}, {"FellHandB", "Paysan B"}}, Rgb(170, 140, 90), Rgb(196, 160, 92),
+        // The townsfolk wear the companions' undyed smocks: the frames are shared.
+        {{{"FellHandA", "Paysan A"}, {"FellHandB", "Paysan B"}, {"Villager", "Villager A"}},
+         Rgb(170, 140, 90), Rgb(196, 160, 92),
          Rgb(196, 160, 92), Rgb(214, 170, 130), Rgb(96, 80, 60), Headwear::Bare},
         {{{"Sentry", "Sentry A"}, {"Sentry", "Sentry B"}, {"Sentry", "Sentry C"}}, Rgb(170, 40, 36), Rgb(60, 44, 30), Rgb(150, 150, 160),
          Rgb(220, 180, 146), Rgb(60, 60, 70), Headwear::Helmet},

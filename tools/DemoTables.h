@@ -247,13 +247,14 @@ inline TableWriter DemoMissions()
     return table;
 }
 
-// A miller's wife and a beggar, read once civilians are placed.
+// A miller's wife, a beggar and a child of the hamlet.
 inline TableWriter DemoCivilians()
 {
     TableWriter table;
     table.Row({"sprite", "profile", "name", "kind", "attitude", "voice"});
     table.Row({"Villager", "Villager A", "Miller's wife", "woman", "friendly", "VILL"});
-    table.Row({"Villager", "Villager B", "Beggar", "beggar", "hostile", "NONE"});
+    table.Row({"Villager", "Villager A", "Beggar", "beggar", "hostile", "NONE"});
+    table.Row({"Villager", "Villager A", "Pond child", "child", "friendly", "NONE"});
     return table;
 }
 

@@ -768,7 +768,8 @@ int main(int argc, char** argv)
         Fail("cannot write the demo sounds");
     if (!demo::WriteDemoTables("Data\\Configuration"))
         Fail("cannot write the data tables in Data\\Configuration");
-    if (!demo_level::Write({}, demo_level::Soldiers(), demo_level::Bonuses(), demo_level::Scrolls(), true))
+    if (!demo_level::Write({}, demo_level::Soldiers(), demo_level::Bonuses(), demo_level::Scrolls(), true,
+                           demo_level::Civilians()))
         Fail("cannot write the demo level");
     if (!demo_hub::Write())
         Fail("cannot write the home camp's level");

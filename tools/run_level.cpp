@@ -51,7 +51,7 @@
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
-// when they change. --element-trace lists the things lying on the level and then prints, per
+// when they change. --ai-bars draws every NPC's AI debug bar (its perception) into the screenshot. --element-trace lists the things lying on the level and then prints, per
 // frame, each one taken, changed or leaving the level, the ransom money's changes and each PC's
 // supplies when they change ("element <frame> ..."). Console replies are printed as "console: <text>", and each frame that drew a
 // view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
@@ -106,6 +106,7 @@
 #include "platform/ManualClock.h"
 #include "tools/ToolArguments.h"
 #include "tools/AITrace.h"
+#include "game/engine/TFShapePainter.h"
 #include "tools/ElementTrace.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/SceneryTrace.h"
@@ -141,6 +142,8 @@ struct Options
     bool realtime = false;
     bool soundTrace = false;
     bool aiTrace = false;
+    // Every NPC's AI debug bar drawn over the last frame before its screenshot.
+    bool aiBars = false;
     bool elementTrace = false;
     u32 holdAt = 0;
     u32 holdSeconds = 20;
@@ -158,7 +161,7 @@ struct Options
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N] "
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--hold-at N] "
                          "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save]\n");
     std::exit(2);
 }
@@ -216,6 +219,8 @@ Options ParseArguments(int argc, char** argv)
             options.elementTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
+        else if (arg == "--ai-bars")
+            options.aiBars = true;
         else if (arg == "--save")
         {
             if (!ParseNumber(value("--save"), 0, 1000000, n))
@@ -824,6 +829,20 @@ void SetHeadless()
 
 } // namespace
 
+// The AI debug bars over the map of the frame just drawn, into the screen the screenshot copies.
+static void DrawAIBars(TFEngine& engine)
+{
+    TFShapePainter* painter = TFShapePainter::GetInstance();
+    if (!painter)
+        return;
+    const VXSurfaceId drawn = painter->surface;
+    painter->surface = VXSURFACE_SCREEN;
+    for (TFElement* npc : engine.npcs.items)
+        if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(npc))
+            mind->DrawDebugOverlay();
+    painter->surface = drawn;
+}
+
 int main(int argc, char** argv)
 {
     const Options options = ParseArguments(argc, argv);
@@ -1069,6 +1088,8 @@ int main(int argc, char** argv)
                 if (dump.Close() != VXFILE_OK || !written)
                     std::printf("dump: %s not written\n", dumpPath.c_str());
             }
+            if (options.aiBars)
+                DrawAIBars(*g.GetEngine());
             TFCommandMessage shot(CmdScreenshot);
             TFMessenger::Instance().Dispatch(shot);
             screenshot = g.lastScreenshot;

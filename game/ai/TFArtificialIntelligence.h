@@ -7,6 +7,7 @@
 #include "game/world/TFMapLocation.h"
 #include "game/world/TFPath.h"
 #include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXGeoVector3D.h"
@@ -22,6 +23,7 @@ class TFElement;
 class TFElementActorHuman;
 class TFSeekLocation;
 class TFSeekPoint;
+class TFShapePainter;
 class TFSector;
 class TFSectorBuilding;
 class TFSequenceManager;
@@ -245,12 +247,24 @@ public:
     // The whole handling of an event; the base has none and answers true.
     virtual bool HandleEvent(const TFStimulus* /*event*/) { return true; }
     virtual bool TryIdleAction() { return false; }
-    virtual void DrawDebugOverlay() {}
+    // A bar above the NPC: how far its perception (or watch) has gone, red on a white frame
+    // (TFArtificialIntelligenceDebugBar.cpp).
+    virtual void DrawDebugOverlay();
     virtual void ReservedHook12(u32 a, u32 b) = 0;
     virtual void ReservedHook13(u32 /*a*/, u32 /*b*/) {}
     virtual void SetCivilianFlag(bool /*flag*/) {}
     virtual void AddFlags(u8 bits) { busyFlags = static_cast<u8>(busyFlags | bits); }
     virtual void ExecuteWaypointCommand(u32 /*a*/, u32 /*b*/, u32 /*c*/) {}
+
+    // --- The debug bar's drawing (TFArtificialIntelligenceDebugBar.cpp) ---
+    // A screen pixel of 15 or 16 bits (0 for any other depth).
+    static u16 ToPixelColour(u8 red, u8 green, u8 blue, u8 depth);
+    // Fills the screen box; with bevel, light top and left edges and dark bottom and right ones.
+    static void DrawBevelBox(const VXGeoBoundingBox2D& box, u8 red, u8 green, u8 blue, TFShapePainter& painter,
+                             u8 bevel);
+    // The outline (widened by `widening`), with a dark copy one pixel lower right first for a shadow.
+    static bool DrawFrameBox(const VXGeoBoundingBox2D& box, u8 red, u8 green, u8 blue, TFShapePainter& painter,
+                             u8 widening, u8 shadow);
 
     // --- Events (TFArtificialIntelligenceEvents.cpp) ---
     // Kind 0 with a zero first word; the result of HandleEvent.

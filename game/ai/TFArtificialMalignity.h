@@ -218,6 +218,13 @@ public:
     bool GiveCombatOrders(const TFMapLocation& location);
     bool AdvanceOrdersSubstate(const TFStimulus* event);
 
+    // --- Civilians raising the alarm (TFArtificialMalignityCivilians.cpp) ---
+    // CALL-ALERT from a civilian: only a soldier on duty waits for her.
+    bool AcceptCivilianAlert(TFElement* caller);
+    // Her report is taken when it tells more than he knows (from a body on).
+    bool AcceptCivilianReport(const TFStimulus* event);
+    bool AdvanceCivilianReportSubstate(const TFStimulus* event);
+
     // --- Reports to officers (TFArtificialMalignityTalks.cpp) ---
     bool AdvanceReportSubstate(const TFStimulus* event);
     // EVENT-SEES-SOLDIER: a soldier who runs to report and sees the officer calls him.
@@ -279,6 +286,11 @@ public:
     bool TryCoverArcher(u8 /*mode*/) { return false; }
     bool RunToLeaveMap() { return false; }
     bool StartRiderCharge() { return false; }
+    // The rider's charge toward the target passes 40 beside it: true with the end of the run (80
+    // past the passing point) when the run is free and no comrade stands in its stretch; `close`
+    // when the passing point is within 80 (TFArtificialMalignityRiderCorridor.cpp).
+    bool IsChargeCorridorFree(TFElement* target, TFMapLocation& out, u8& close);
+    bool IsActorInPolygon(const class VXGeoPolygon2D& polygon, u16 layer);
     bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
     bool IsTooProudToAttack() { return false; }
     bool ChooseArcheryPoint(const TFMapLocation& /*location*/) { return false; }

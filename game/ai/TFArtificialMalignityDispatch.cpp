@@ -251,6 +251,9 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     case 85: case 86: case 87: case 88: case 91: case 92: case 93: case 131: case 133: case 134:
     case 135: case 136: case 137: case 138: case 139: case 245:
         return AdvanceLectureSubstate(&copy);
+    // A civilian bringing the alarm.
+    case 147: case 148: case 149: case 253:
+        return AdvanceCivilianReportSubstate(&copy);
     // An officer calling a group, its members coming and being sent searching.
     case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
         return AdvanceGroupSubstate(&copy);

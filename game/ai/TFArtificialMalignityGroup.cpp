@@ -229,9 +229,8 @@ bool TFArtificialMalignity::AcceptAlertCall(const TFStimulus* event)
     otherPerson.Set(caller);
     if (!caller)
         return false;
-    // A civilian's alert is taken with the civilians' reports.
     if ((caller->kind & 31) == ElementCivilian)
-        return false;
+        return AcceptCivilianAlert(caller);
     switch (GetRank())
     {
     case 1:

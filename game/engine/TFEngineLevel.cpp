@@ -3,6 +3,7 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementBonus.h"
@@ -205,6 +206,8 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     // 12. Mission file first: it was opened last.
     CloseChunk(missionFile);
     CloseChunk(proto);
+    // A beggar's hints name scrolls of the level: all of them are read now.
+    TFElementActorCivilian::CheckHintScrolls(npcs.items, TFElementScroll::LevelScrolls().size());
     // 13-14. The grid's fixed arrays, then the elements and the doors' first states.
     grid.Compact();
     FileLoadedElements(startRecords);
@@ -410,7 +413,12 @@ void TFEngine::ReadActors(VXFile& file)
         case Id("BOOM"):
             TFElementTarget::LoadLevelChunk(file, [this](TFElementTarget* target) { AddElement(target, true, true); });
             break;
-        case Id("OILE"): // civilians: with the characters
+        case Id("OILE"):
+            TFElementActorCivilian::LoadLevelChunk(file, [this](TFElementActorCivilian* civilian) {
+                AddElement(civilian, true, true);
+                npcValueTotal += civilian->money;
+            });
+            break;
         case Id("MEOW"):
             SkipUnimplemented(file);
             break;

@@ -32,6 +32,7 @@ public:
         std::vector<level::LevelSoldier> soldiers;
         std::vector<level::LevelBonus> bonuses;
         std::vector<level::LevelScroll> scrolls;
+        std::vector<level::LevelCivilian> civilians;
         bool withSprites = true;
         // The campaign's team enters on the level's start records, as in a game.
         bool placeTeam = false;
@@ -54,7 +55,8 @@ public:
 
     void LoadContents(const Contents& contents)
     {
-        ASSERT_TRUE(demo_level::Write(contents.pcs, contents.soldiers, contents.bonuses, contents.scrolls));
+        ASSERT_TRUE(demo_level::Write(contents.pcs, contents.soldiers, contents.bonuses, contents.scrolls, false,
+                                      contents.civilians));
         if (contents.withSprites)
         {
             for (const char* folder : {"Data/Characters", "Data/Animations"})

@@ -287,6 +287,6 @@ TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
     EXPECT_EQ(tables.GetCharacters()[1]->typeName, "TavishTown");
     EXPECT_EQ(tables.GetSoldiers().size(), 6u);
     ASSERT_EQ(tables.GetMissions().size(), 4u);
-    EXPECT_EQ(tables.GetCivilians().size(), 2u);
+    EXPECT_EQ(tables.GetCivilians().size(), 3u);
     EXPECT_TRUE(fs::exists("Data/Configuration/profile.cpf"));
 }

@@ -1,0 +1,403 @@
+#include "game/characters/TFElementActorCivilian.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFProfileManager.h"
+#include "game/characters/TFFieldArchive.h"
+#include "game/characters/TFHumanStatus.h"
+#include "game/characters/TFOrder.h"
+#include "game/elements/TFElementScroll.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/engine/TFSpriteScriptor.h"
+#include "game/script/TFSequenceElement.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFHunkReader.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSightObstacle.h"
+
+#include <memory>
+
+namespace
+{
+
+constexpr u16 kNoCivilianArea = 0xFFFF;
+constexpr u32 kActionAlmsThanks = 118;
+constexpr u32 kActionIdle = 161;
+
+// One 'OILE' record as the file holds it.
+struct CivilianRecord
+{
+    u16 x = 0;
+    u16 y = 0;
+    u32 direction = 0;
+    u32 startValue = 0;
+    u16 projectionArea = kNoCivilianArea;
+    u16 sectorId = 0xFFFF;
+    u16 layer = 0;
+    u32 material = 0;
+    u32 profile = 0;
+    u16 route = 0xFFFF;
+    u32 money = 0;
+    std::vector<u16> hints[TFElementActorCivilian::kHintListCount];
+    u8 scripted = 0;
+    std::string scriptClass;
+};
+
+CivilianRecord ReadCivilianFixed(TFHunkReader& in)
+{
+    in.CheckCount(1, TFElementActorCivilian::kMinRecordSize, "civilian records");
+    CivilianRecord r;
+    r.x = in.U16();
+    r.y = in.U16();
+    r.direction = in.U32();
+    r.startValue = in.U32();
+    r.projectionArea = in.U16();
+    r.sectorId = in.U16();
+    r.layer = in.U16();
+    r.material = in.U32();
+    r.profile = in.U32();
+    r.route = in.U16();
+    r.money = in.U32();
+    return r;
+}
+
+void ReadCivilianTail(TFHunkReader& in, CivilianRecord& r, bool beggar)
+{
+    if (beggar)
+        for (std::vector<u16>& list : r.hints)
+        {
+            in.CheckCount(1, 2, "hint list counts of a civilian record");
+            const u16 n = in.U16();
+            in.CheckCount(n, 2, "hints of a civilian record");
+            list.resize(n);
+            for (u16& scroll : list)
+                scroll = in.U16();
+        }
+    in.CheckCount(1, 1, "script bytes of a civilian record");
+    r.scripted = in.U8();
+    if (r.scripted)
+    {
+        in.CheckCount(1, 2, "script name bytes of a civilian record");
+        const u16 length = in.U16();
+        in.CheckCount(length, 1, "script name bytes of a civilian record");
+        r.scriptClass.resize(length);
+        for (char& c : r.scriptClass)
+            c = static_cast<char>(in.U8());
+    }
+}
+
+const TFCivilianProfile* CheckCivilianProfile(const CivilianRecord& r, const TFProfileManager& profiles)
+{
+    const auto& civilians = profiles.GetCivilians();
+    if (r.profile >= civilians.size())
+        ReportError(1, __FILE__, __LINE__,
+                    "AUF WIEDERSEHEN : Broken level, civilian (%d,%d) names profile %u of %u in civilian profiles !",
+                    r.x, r.y, r.profile, static_cast<unsigned>(civilians.size()));
+    return civilians[r.profile];
+}
+
+void CheckCivilianPlacement(const CivilianRecord& r, TFFastFindGrid& grid)
+{
+    if (grid.GetClassFootprints().empty())
+        ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, civilian (%d,%d): no footprint table !",
+                    r.x, r.y);
+    TFHunkReader::CheckLayer(r.layer, grid.GetLayerCount(), "civilian record");
+    if (r.projectionArea == kNoCivilianArea)
+        return;
+    const auto& areas = grid.GetSightObstacles();
+    if (r.projectionArea >= areas.size())
+        ReportError(1, __FILE__, __LINE__,
+                    "AUF WIEDERSEHEN : Broken level, civilian (%d,%d) names projection area %u of %u !", r.x, r.y,
+                    r.projectionArea, static_cast<unsigned>(areas.size()));
+    const TFSightObstacle* area = areas[r.projectionArea];
+    if (!(area->kind & TF_SIGHT_FLOOR))
+        ReportError(1, "tfelementactorcivilian", __LINE__,
+                    "DA FÄLLT MIR NICHTS MEHR EIN ! Civilian (%d,%d) not lying on projection area !", r.x, r.y);
+    if (!area->mapBox.Contains(VXGeoPoint2D(r.x, r.y)))
+        ReportError(1, "tfelementactorcivilian", __LINE__,
+                    "DA FÄLLT MIR NICHTS MEHR EIN ! Civilian (%d,%d) map position not lying in projection area "
+                    "screen box !",
+                    r.x, r.y);
+}
+
+} // namespace
+
+TFElementActorCivilian::TFElementActorCivilian() : TFElementActorNPC(ElementCivilian, new TFHumanStatus())
+{
+    code = kClassCode;
+    inWorld = 1;
+    ApplyMarkerColors();
+}
+
+TFElementActorCivilian::~TFElementActorCivilian()
+{
+    // The status was made for this civilian alone.
+    delete status;
+    status = nullptr;
+}
+
+void TFElementActorCivilian::ApplyMarkerColors()
+{
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    if (!draw)
+        return;
+    const u16 colour = IsVIP() ? static_cast<u16>(draw->MakeColor(115, 40, 203))
+                               : static_cast<u16>(draw->MakeColor(0, 190, 255));
+    for (int i : {0, 1, 2})
+        outlineColors[i] = colour;
+}
+
+std::function<void(TFElement*)>& TFElementActorCivilian::ScrollPanelHook()
+{
+    static std::function<void(TFElement*)> hook;
+    return hook;
+}
+
+void TFElementActorCivilian::LoadFromMission(VXFile& file)
+{
+    TFHunkReader in(file);
+    CivilianRecord r = ReadCivilianFixed(in);
+    TFEngine* engine = TFEngine::GetInstance();
+    TFFastFindGrid* levelGrid = engine ? &engine->grid : TFFastFindGrid::GetInstance();
+    if (!levelGrid)
+        ReportError(1, __FILE__, __LINE__, "A level's civilian record needs the level's grid");
+    if (!TFProfileManager::GetInstance())
+        new TFProfileManager();
+    profile = CheckCivilianProfile(r, *TFProfileManager::GetInstance());
+    ReadCivilianTail(in, r, profile->kind == KindBeggar);
+    if (r.scripted && r.scriptClass.empty())
+        ReportError(1, __FILE__, __LINE__, "Script error: a scripted object had no valid script class name.");
+    CheckCivilianPlacement(r, *levelGrid);
+    TFSector* sector = levelGrid->ResolveSectorId(r.sectorId, true, false, "civilian record");
+
+    profileIndex = r.profile;
+    ApplyMarkerColors();
+    missionValues[0] = r.route;
+    money = r.money;
+    if (profile->kind == KindBeggar)
+    {
+        hintLists = std::make_unique<HintList[]>(kHintListCount);
+        for (u32 i = 0; i < kHintListCount; ++i)
+            hintLists[i] = std::move(r.hints[i]);
+    }
+
+    TFPositionInterface& p = GetPlacement();
+    if (sprite)
+        sprite->SetScriptProfile(TFSpriteScriptor::kCharacters, profile->spriteScript, profile->spriteProfile, 0);
+    const VXGeoVector2D e = levelGrid->GetClassFootprints()[0];
+    p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
+    p.sizeClass = 0;
+    p.movementClass = 0;
+    CreateDrawSurfaces();
+
+    p.SetMapPoint(VXGeoPoint2D(r.x, r.y));
+    p.layer = r.layer;
+    p.sector = sector;
+    p.SetCarrier(r.projectionArea == kNoCivilianArea ? nullptr : levelGrid->GetSightObstacles()[r.projectionArea]);
+    p.groundMaterial = r.material;
+    p.Validate();
+    if (sprite)
+        sprite->SetDepthNextTo(nullptr, 0);
+    p.direction = p.targetDirection = static_cast<u16>(r.direction & 15);
+    SyncFromSprite();
+    initialAction = r.startValue;
+    if (r.scripted)
+        BindScript(r.scriptClass);
+    SetPostureAndActionState(1, 0);
+    LaunchIdleElement();
+}
+
+void TFElementActorCivilian::LoadLevelChunk(VXFile& file, const std::function<void(TFElementActorCivilian*)>& place)
+{
+    OpenChunk(file, MakeChunkId("OILE"), 3);
+    TFHunkReader in(file);
+    const u16 count = in.U16();
+    in.CheckCount(count, kMinRecordSize, "civilian records");
+    for (u16 i = 0; i < count; ++i)
+    {
+        auto civilian = std::make_unique<TFElementActorCivilian>();
+        civilian->LoadFromMission(file);
+        place(civilian.release());
+    }
+    CloseChunk(file);
+}
+
+void TFElementActorCivilian::CheckHintScrolls(const std::vector<TFElement*>& npcs, size_t scrollCount)
+{
+    for (TFElement* element : npcs)
+    {
+        auto* civilian = dynamic_cast<TFElementActorCivilian*>(element);
+        if (!civilian || !civilian->hintLists)
+            continue;
+        for (u32 list = 0; list < kHintListCount; ++list)
+            for (u16 scroll : civilian->hintLists[list])
+                if (scroll >= scrollCount)
+                    ReportError(1, __FILE__, __LINE__,
+                                "AUF WIEDERSEHEN : Broken level, beggar (%d,%d) hints at scroll %u of %u !",
+                                static_cast<int>(civilian->GetPlacement().mapPoint.x),
+                                static_cast<int>(civilian->GetPlacement().mapPoint.y), static_cast<unsigned>(scroll),
+                                static_cast<unsigned>(scrollCount));
+    }
+}
+
+// --- Per tick ------------------------------------------------------------------------------------
+
+bool TFElementActorCivilian::Update()
+{
+    if (!TFElementActorNPC::Update())
+        return false;
+    BeggarIdleTalk(GetCurrentActionCode() != kActionIdle ? 1 : 0);
+    return true;
+}
+
+// --- Health --------------------------------------------------------------------------------------
+
+void TFElementActorCivilian::ReduceHealth(i16 amount, TFElementActor* source)
+{
+    // The scroll bearer is kept alive until the scroll is taken.
+    if (!scroll)
+        TFElementActorHuman::ReduceHealth(amount, source);
+}
+
+void TFElementActorCivilian::TakeDamage(i16 amount, TFElementActor* source)
+{
+    if (!scroll)
+        TFElementActorHuman::TakeDamage(amount, source);
+}
+
+// --- Actions -------------------------------------------------------------------------------------
+
+bool TFElementActorCivilian::StartSequenceElement(TFSequenceElement* element)
+{
+    const u32 code = element->actionCode;
+    if (IsBeggar() && code != kActionAlmsThanks && code != 143 && code != kActionIdle)
+        return false;
+    return TFElementActorHuman::StartSequenceElement(element);
+}
+
+void TFElementActorCivilian::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
+{
+    const u32 code = codeOverride ? codeOverride : element->actionCode;
+    if (code != kActionAlmsThanks)
+    {
+        TFElementActorNPC::ExecuteAction(element, codeOverride);
+        return;
+    }
+    for (u32 order : {264u, 265u, 266u})
+        AddHumanOrder(element, order);
+}
+
+void TFElementActorCivilian::GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds,
+                                            u32& stateNeeds)
+{
+    if (element->actionCode == kActionAlmsThanks)
+    {
+        allowedStates = 1;
+        return;
+    }
+    TFElementActorNPC::GetActionFlags(element, allowedStates, postureNeeds, stateNeeds);
+}
+
+u32 TFElementActorCivilian::GetActionPriority(TFSequenceElement* element)
+{
+    if (element->priority != kPriorityAskOwner)
+        return element->priority;
+    if (element->actionCode == kActionAlmsThanks)
+        return 8;
+    return TFElementActorNPC::GetActionPriority(element);
+}
+
+u32 TFElementActorCivilian::UpdateActionState(TFOrder* order)
+{
+    if (held)
+        return OrderRunning;
+    if (!order)
+        return OrderAdvance;
+    const u32 code = order->code;
+    if (!sprite || (code > 4 && code != 264 && code != 265 && code != 266))
+        return TFElementActorNPC::UpdateActionState(order);
+    const u32 result = PlayInPlace(order, code <= 4 ? 0 : code, 0);
+    if (code == 265 && result == TF_PLAY_CYCLE_ENDED)
+        GiveHint();
+    return result;
+}
+
+// --- The beggar's hints --------------------------------------------------------------------------
+
+bool TFElementActorCivilian::HintListHasEligible(u32 list) const
+{
+    if (!hintLists || list >= kHintListCount)
+        return false;
+    const auto& scrolls = TFElementScroll::LevelScrolls();
+    for (u16 index : hintLists[list])
+        if (index < scrolls.size() && scrolls[index]->CanBeRevealed())
+            return true;
+    return false;
+}
+
+bool TFElementActorCivilian::LaterListHasEligible(u32 from) const
+{
+    for (u32 list = from; list < kHintListCount; ++list)
+        if (HintListHasEligible(list))
+            return true;
+    return false;
+}
+
+void TFElementActorCivilian::GiveHint()
+{
+    if (nextHintList >= kHintListCount)
+    {
+        PlayRemark(102, 0);
+        return;
+    }
+    if (HintListHasEligible(nextHintList))
+    {
+        const auto& scrolls = TFElementScroll::LevelScrolls();
+        std::vector<TFElement*> shown;
+        for (u16 index : hintLists[nextHintList])
+        {
+            if (index >= scrolls.size())
+                continue;
+            TFElement* revealed = scrolls[index]->Reveal();
+            if (revealed && std::find(shown.begin(), shown.end(), revealed) == shown.end())
+            {
+                shown.push_back(revealed);
+                if (ScrollPanelHook())
+                    ScrollPanelHook()(revealed);
+            }
+        }
+        PlayRemark(LaterListHasEligible(nextHintList) ? 99 : 101, 10);
+    }
+    else
+        PlayRemark(LaterListHasEligible(nextHintList) ? 100 : 102, 10);
+    begCooldown = 3;
+    ++nextHintList;
+}
+
+// --- Saving --------------------------------------------------------------------------------------
+
+bool TFElementActorCivilian::Serialize(VXFile& file)
+{
+    if (!TFElementActorNPC::Serialize(file))
+        return false;
+    if (!SerializeClassSignature(file, "TFElementActorCivilian"))
+        return false;
+    u32 next = nextHintList;
+    if (!TFFieldArchive::Transfer(file, next))
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
+        return false;
+    }
+    // Past the tenth list there is nothing left to give: a larger value is a broken save.
+    if (next > kHintListCount)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "hint list index past the ten lists");
+        return false;
+    }
+    nextHintList = next;
+    return true;
+}
