@@ -4,7 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--sound-trace] [--ai-trace] [--element-trace] [--script-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
 //             [--from N] [--dump file] [--report]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
@@ -101,6 +101,7 @@
 #include "tools/ToolArguments.h"
 #include "tools/AITrace.h"
 #include "tools/ElementTrace.h"
+#include "tools/ScriptTrace.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/DemoTables.h"
 
@@ -135,6 +136,7 @@ struct Options
     bool soundTrace = false;
     bool aiTrace = false;
     bool elementTrace = false;
+    bool scriptTrace = false;
     u32 holdAt = 0;
     u32 holdSeconds = 20;
     bool hold = false;
@@ -207,6 +209,8 @@ Options ParseArguments(int argc, char** argv)
             options.elementTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
+        else if (arg == "--script-trace")
+            options.scriptTrace = true;
         else if (arg == "--save")
         {
             if (!ParseNumber(value("--save"), 0, 1000000, n))
@@ -851,6 +855,9 @@ int main(int argc, char** argv)
     }
 
     const std::string campaignBefore = CampaignText(*campaign);
+    // The level's scripts run from its load on: the trace starts before the game is built.
+    if (options.scriptTrace)
+        ScriptTrace::Start();
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), sound.get());
     TFGame::SetEngineHook(nullptr);
@@ -1018,6 +1025,8 @@ int main(int argc, char** argv)
             }
     };
     const u32 result = game->Run();
+    if (options.scriptTrace)
+        ScriptTrace::Stop();
     TFPassHook::Set(nullptr);
     TFMenuLayout::SetWindowObserver(nullptr);
     if (loadRefused)
