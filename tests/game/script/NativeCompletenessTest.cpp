@@ -133,6 +133,13 @@ enum class Variant
 class NativeCompleteness : public DemoGameSuite
 {
 protected:
+    // Handles of the level's locations made here outlive the level: the table starts clean again.
+    void TearDown() override
+    {
+        m_run.reset();
+        TFScriptHandles::ReleaseAll();
+    }
+
     // Handles of the level's objects, one per kind.
     void CollectHandles(TFEngine& engine)
     {

@@ -47,6 +47,13 @@ constexpr u32 kMinus1 = static_cast<u32>(-1);
 class NativeTopics : public DemoGameSuite
 {
 protected:
+    // Handles of the level's locations made here outlive the level: the table starts clean again.
+    void TearDown() override
+    {
+        m_run.reset();
+        TFScriptHandles::ReleaseAll();
+    }
+
     // Runs the body once on the demo mission's third frame, reports collected.
     void OnLevel(const std::function<void(TFEngine&)>& body)
     {
