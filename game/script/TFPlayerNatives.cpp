@@ -10,6 +10,8 @@
 #include "game/script/TFNativeChecks.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
+#include "game/script/TFScreenFade.h"
+#include "game/start/TFGraphicConfig.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
@@ -352,6 +354,19 @@ u32 ShowConsole(VMNativeArgs*)
     return 0;
 }
 
+u32 FadeOutAndIn(VMNativeArgs* args)
+{
+    auto [steps] = TFNativeTable::Pop<1>(args);
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine || !engine->drawManager)
+        return 0;
+    const VXGeoVector2D& screen = TFEngine::ProfileGraphics().resolution;
+    return TFScreenFade::Run(*engine->drawManager, static_cast<i32>(steps), static_cast<u16>(screen.x),
+                             static_cast<u16>(screen.y))
+               ? 1
+               : 0;
+}
+
 u32 GetActiveScroll(VMNativeArgs*)
 {
     return C::HandleOf(TFElementScroll::RunningScroll());
@@ -384,4 +399,5 @@ void TFPlayerNatives::Bind()
     TFNativeTable::Bind(256, &GetPCType);
     TFNativeTable::Bind(257, &SelectPC);
     TFNativeTable::Bind(258, &HasAnyActionSelected);
+    TFNativeTable::Bind(262, &FadeOutAndIn);
 }

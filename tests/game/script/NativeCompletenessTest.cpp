@@ -33,7 +33,6 @@ const std::map<u32, std::string> kAllowedStubs = {
     {263, "scripted targets (scenery)"},
     {138, "the NPC's freeze state (no NPC reads one yet)"},
     {218, "patrol subordinates (the patrol group's joining is not written)"},
-    {262, "the screen fade (not written yet)"},
     {33, "recorded sequence elements (not written yet)"},
     {34, "recorded sequence elements (not written yet)"},
     {35, "recorded sequence elements (not written yet)"},
