@@ -171,4 +171,5 @@ void TFScript::BindNatives()
     TFNativeTable::Bind(75, &GetNumberOfScriptElements);
     BindMessageNatives();
     BindRecordingNatives();
+    BindRecordedCameraNatives();
 }

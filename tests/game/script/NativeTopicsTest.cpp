@@ -387,4 +387,37 @@ TEST_F(NativeTopics, GatesCameraAndPoints)
         });
 }
 
+TEST_F(NativeTopics, RecordedCameraMovesAndTheirFailures)
+{
+    OnLevel(
+        [&](TFEngine&)
+        {
+            const u32 hero = H(m_hero);
+            TFLocation mark;
+            mark.point = VXGeoPoint2D(640, 480);
+            const u32 point = H(&mark, TFHandleKind::Location);
+            constexpr char kNoRecording[] =
+                "Script Error: to declare a fire at sequence you must initialize the sequence at first";
+            RunTable(*this,
+                     {
+                         {33, {point}, 0, kNoRecording},
+                         {35, {FloatWord(1.0f)}, 0, kNoRecording},
+                         {30, {}, 1, ""},
+                         {33, {0}, 0, "JETZT GEHT'S LOS ! Script error : Trying to move the camera to NULL !"},
+                         {34, {hero}, 0, "Script Error: Wrong kind of location for this operation"},
+                         {35, {FloatWord(1.5f)}, 0, "Script Error: Wanted zoom level is incorrect in RecordSetZoom."},
+                         {39, {0}, 0, "Script Error: You tried to create a move sequence with an illegal actor"},
+                         {52, {point}, 0, "Script Error: Wrong parameters for lock AI method"},
+                         {37, {0, 1, 1}, 0,
+                          "Script Error: You tried to create a action available sequence with an illegal actor"},
+                         {34, {point}, 1, ""},
+                         {32, {}, 2, ""},
+                         {40, {}, 1, ""},
+                         {31, {}, 1, ""},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            TFScriptHandles::Release(&mark);
+        });
+}
+
 } // namespace
