@@ -19,10 +19,11 @@
 namespace
 {
 
-// Rows that open a window waiting for the player.
+// Rows that open a window waiting for the player, and the screen fade, which draws whole screens
+// in the calling frame (its pixels have their own test).
 bool IsModal(u32 id)
 {
-    return id == 17 || id == 23 || id == 202;
+    return id == 17 || id == 23 || id == 202 || id == 262;
 }
 
 struct Level
