@@ -281,6 +281,7 @@ TEST_F(NativeTopics, PCActionsSelectionAndTypes)
                          {256, {hero}, 0, ""},
                          {256, {sentry}, kMinus1, "Script Error: Trying to get the PC type of a non-PC!"},
                          {201, {engine.startRecordCount}, 0, "Script Error : Trying to access non existing beam-me !"},
+                         {201, {m_hero->startSlot}, hero, ""},
                          {115, {hero, 6, 1}, 0,
                           "Script Error: Trying to set the availability of an action that doesn't exist"},
                          {115, {sentry, 0, 1}, 0,
