@@ -4,7 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--element-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
 //             [--from N] [--dump file] [--report] [--menu N load|save]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
@@ -108,6 +108,7 @@
 #include "tools/AITrace.h"
 #include "game/engine/TFShapePainter.h"
 #include "tools/ElementTrace.h"
+#include "tools/ScriptTrace.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/SceneryTrace.h"
 #include "tools/DemoTables.h"
@@ -145,6 +146,7 @@ struct Options
     // Every NPC's AI debug bar drawn over the last frame before its screenshot.
     bool aiBars = false;
     bool elementTrace = false;
+    bool scriptTrace = false;
     u32 holdAt = 0;
     u32 holdSeconds = 20;
     bool hold = false;
@@ -161,7 +163,7 @@ struct Options
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--hold-at N] "
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--hold-at N] "
                          "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save]\n");
     std::exit(2);
 }
@@ -221,6 +223,8 @@ Options ParseArguments(int argc, char** argv)
             options.aiTrace = true;
         else if (arg == "--ai-bars")
             options.aiBars = true;
+        else if (arg == "--script-trace")
+            options.scriptTrace = true;
         else if (arg == "--save")
         {
             if (!ParseNumber(value("--save"), 0, 1000000, n))
@@ -919,6 +923,9 @@ int main(int argc, char** argv)
     }
 
     const std::string campaignBefore = CampaignText(*campaign);
+    // The level's scripts run from its load on: the trace starts before the game is built.
+    if (options.scriptTrace)
+        ScriptTrace::Start();
     TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), sound.get());
     TFGame::SetEngineHook(nullptr);
@@ -1105,6 +1112,8 @@ int main(int argc, char** argv)
             }
     };
     const u32 result = game->Run();
+    if (options.scriptTrace)
+        ScriptTrace::Stop();
     TFPassHook::Set(nullptr);
     TFMenuLayout::SetWindowObserver(nullptr);
     if (loadRefused)

@@ -233,4 +233,6 @@ public:
     u32 previousPosture = 0;
     // PC state the engine reads and writes: availability.
     u8 available = 1;
+    // A byte the level's scripts set on their own elements (not saved).
+    u8 scriptFlag = 0;
 };

@@ -72,3 +72,12 @@ void TFNativeTable::Unbind(u32 id)
     Table()[id].function = kStubs[id];
     Table()[id].available = 0;
 }
+
+VMNativeFunction TFNativeTable::Replace(u32 id, VMNativeFunction function)
+{
+    if (id >= TFNativeCatalogue::kCount || !function)
+        return nullptr;
+    VMNativeFunction previous = Table()[id].function;
+    Table()[id].function = function;
+    return previous;
+}

@@ -18,6 +18,9 @@ public:
     static bool IsAvailable(u32 id);
     // Puts the "not available yet" stub back (tests that bind fakes restore the table so).
     static void Unbind(u32 id);
+    // Swaps a slot's function and leaves its availability (a tracer wrapping the table); returns
+    // the function it replaced, null for an id outside the table.
+    static VMNativeFunction Replace(u32 id, VMNativeFunction function);
 
     // Takes a native's N argument words off the block, in script order.
     template <u32 N> static std::array<u32, N> Pop(VMNativeArgs* args)

@@ -1,6 +1,7 @@
 #include "game/script/TFScript.h"
 
 #include "VirtualMachine/VMReport.h"
+#include "game/elements/TFElement.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/world/TFLocation.h"
@@ -103,6 +104,12 @@ bool TFScript::IsRegisteredElement(const TFElement* element)
     registry.found = 1;
     registry.changed = 0;
     registry.foundIndex = -1;
+    // The element keeps its registry index: one look instead of a walk of the registry.
+    if (element->registryIndex < registry.entries.size() && registry.entries[element->registryIndex] == element)
+    {
+        registry.foundIndex = element->registryIndex;
+        return true;
+    }
     for (size_t i = 0; i < registry.entries.size(); ++i)
         if (registry.entries[i] == element)
         {
@@ -164,4 +171,5 @@ void TFScript::BindNatives()
     TFNativeTable::Bind(75, &GetNumberOfScriptElements);
     BindMessageNatives();
     BindRecordingNatives();
+    BindRecordedCameraNatives();
 }

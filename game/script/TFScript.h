@@ -84,4 +84,6 @@ public:
     // Natives 30-32 (Start, Thanx, IncrementRecordLevel) and the recording natives of elements the
     // game executes: 43, 44 (messages), 54, 55 (user lock) and 56 (timer).
     static void BindRecordingNatives();
+    // The recorded camera moves, map display and AI locks.
+    static void BindRecordedCameraNatives();
 };

@@ -219,3 +219,182 @@ void TFScript::BindRecordingNatives()
     TFNativeTable::Bind(41, &RecordPlayDialog);
     TFNativeTable::Bind(203, &RecordDisplayPopupText);
 }
+
+// --- Recorded camera moves, map display and AI locks --------------------------------------------
+// Elements the engine runs itself (no owner) or the actor's AI lock; the engine's sequence step
+// moves, jumps and zooms the camera by codes 6, 7, 8, 13 and 14.
+
+#include "game/script/TFNativeChecks.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/world/TFLocation.h"
+
+#include <cstring>
+
+namespace recorded_camera
+{
+
+constexpr char kNoCameraPlace[] = "JETZT GEHT'S LOS ! Script error : Trying to move the camera to NULL !";
+
+// A camera element to the point (codes 6 and 7), after the row's checks.
+u32 RecordCameraTo(u32 handle, u32 code, u32 speed, const char* native)
+{
+    if (!RecordingOpen(kNoEngineRecording))
+        return 0;
+    if (handle == 0)
+    {
+        Report(kNoCameraPlace);
+        return 0;
+    }
+    const TFLocation* point = TFNativeChecks::Point(handle);
+    if (!point)
+    {
+        Report("Script Error: Wrong kind of location for this operation");
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, code, nullptr);
+    element->SetParamPoint(8, point->point);
+    if (code == 6)
+        element->SetParam(10, speed);
+    return AddToRecording(element, native) ? 1 : 0;
+}
+
+u32 RecordScrollCameraTo(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    return RecordCameraTo(handle, 6, 0, "RecordScrollCameraTo");
+}
+
+u32 RecordJumpCameraTo(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    return RecordCameraTo(handle, 7, 0, "RecordJumpCameraTo");
+}
+
+u32 RecordMoveCameraTo(VMNativeArgs* args)
+{
+    auto [handle, speed] = TFNativeTable::Pop<2>(args);
+    return RecordCameraTo(handle, 6, speed, "RecordMoveCameraTo");
+}
+
+u32 RecordSetZoom(VMNativeArgs* args)
+{
+    auto [bits] = TFNativeTable::Pop<1>(args);
+    if (!RecordingOpen(kNoEngineRecording))
+        return 0;
+    float zoom = 0.0f;
+    std::memcpy(&zoom, &bits, sizeof zoom);
+    if (zoom != 0.5f && zoom != 1.0f && zoom != 2.0f)
+    {
+        Report("Script Error: Wanted zoom level is incorrect in RecordSetZoom.");
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 8, nullptr);
+    element->SetParamFloat(9, zoom);
+    return AddToRecording(element, "RecordSetZoom") ? 1 : 0;
+}
+
+u32 RecordDisplayMap(VMNativeArgs* args)
+{
+    auto [show] = TFNativeTable::Pop<1>(args);
+    if (!RecordingOpen(kNoEngineRecording))
+        return 0;
+    auto* element = new TFSequenceElementGeneric(1, 9, nullptr);
+    element->SetParamByte(22, static_cast<u8>(show & 0xFF));
+    return AddToRecording(element, "RecordDisplayMap") ? 1 : 0;
+}
+
+TFElement* RegisteredActor(u32 handle)
+{
+    TFElement* element = TFNativeChecks::ElementOf(handle);
+    return TFScript::IsRegisteredElement(element) && (element->kind & 3) == ElementActor ? element : nullptr;
+}
+
+u32 RecordLockCameraOn(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    TFElement* actor = RegisteredActor(handle);
+    if (!actor)
+    {
+        Report("Script Error: You tried to create a move sequence with an illegal actor");
+        return 0;
+    }
+    return AddToRecording(new TFSequenceElementTarget(1, 13, nullptr, actor), "RecordLockCameraOn") ? 1 : 0;
+}
+
+u32 RecordClearCameraLock(VMNativeArgs*)
+{
+    return AddToRecording(new TFSequenceElement(1, 14, nullptr), "RecordClearCameraLock") ? 1 : 0;
+}
+
+u32 RecordAILock(u32 handle, u32 code, const char* message, const char* native)
+{
+    TFElement* actor = RegisteredActor(handle);
+    if (!actor)
+    {
+        Report(message);
+        return 0;
+    }
+    return AddToRecording(new TFSequenceElement(1, code, actor), native) ? 1 : 0;
+}
+
+u32 RecordLockAI(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    return RecordAILock(handle, 127, "Script Error: Wrong parameters for lock AI method", "RecordLockAI");
+}
+
+u32 RecordUnlockAI(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    return RecordAILock(handle, 128, "Script Error: Wrong parameters for unlock AI method", "RecordUnlockAI");
+}
+
+constexpr char kNoAvailabilityActor[] =
+    "Script Error: You tried to create a action available sequence with an illegal actor";
+
+u32 RecordActionAvailable(VMNativeArgs* args)
+{
+    auto [handle, action, available] = TFNativeTable::Pop<3>(args);
+    TFElement* actor = RegisteredActor(handle);
+    if (!actor)
+    {
+        Report(kNoAvailabilityActor);
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 79, actor);
+    element->SetParam(11, action);
+    element->SetParamByte(12, static_cast<u8>(available & 0xFF));
+    return AddToRecording(element, "RecordActionAvailable") ? 1 : 0;
+}
+
+u32 RecordCharacterAvailable(VMNativeArgs* args)
+{
+    auto [handle, available] = TFNativeTable::Pop<2>(args);
+    TFElement* actor = RegisteredActor(handle);
+    if (!actor)
+    {
+        Report(kNoAvailabilityActor);
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 80, actor);
+    element->SetParamByte(13, static_cast<u8>(available & 0xFF));
+    return AddToRecording(element, "RecordCharacterAvailable") ? 1 : 0;
+}
+
+} // namespace recorded_camera
+
+void TFScript::BindRecordedCameraNatives()
+{
+    using namespace recorded_camera;
+    TFNativeTable::Bind(33, &RecordScrollCameraTo);
+    TFNativeTable::Bind(34, &RecordJumpCameraTo);
+    TFNativeTable::Bind(35, &RecordSetZoom);
+    TFNativeTable::Bind(36, &RecordDisplayMap);
+    TFNativeTable::Bind(39, &RecordLockCameraOn);
+    TFNativeTable::Bind(40, &RecordClearCameraLock);
+    TFNativeTable::Bind(42, &RecordMoveCameraTo);
+    TFNativeTable::Bind(52, &RecordLockAI);
+    TFNativeTable::Bind(53, &RecordUnlockAI);
+    TFNativeTable::Bind(37, &RecordActionAvailable);
+    TFNativeTable::Bind(38, &RecordCharacterAvailable);
+}

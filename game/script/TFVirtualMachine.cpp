@@ -11,6 +11,12 @@
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptNatives.h"
+#include "game/script/TFActorNatives.h"
+#include "game/script/TFAIControlNatives.h"
+#include "game/script/TFCameraNatives.h"
+#include "game/script/TFCampaignValueNatives.h"
+#include "game/script/TFPlayerNatives.h"
+#include "game/script/TFWorldNatives.h"
 #include "game/script/TFZoneNatives.h"
 
 #include <cctype>
@@ -24,7 +30,10 @@ void TFVirtualMachine::InstallNatives()
 {
     static const bool bound = (TFScriptNatives::Bind(), TFScript::BindNatives(), TFEngineNatives::Bind(),
                                TFNativeKinds::Bind(), TFAINatives::Bind(), TFCampaignNatives::Bind(),
-                               TFZoneNatives::Bind(), TFInterfaceNatives::Bind(), TFCharacterNatives::Bind(), true);
+                               TFZoneNatives::Bind(), TFInterfaceNatives::Bind(), TFCharacterNatives::Bind(),
+                               TFActorNatives::Bind(), TFWorldNatives::Bind(), TFCameraNatives::Bind(),
+                               TFPlayerNatives::Bind(), TFCampaignValueNatives::Bind(), TFAIControlNatives::Bind(),
+                               true);
     (void)bound;
     VMCore::InstallNativeTable(TFNativeTable::Entries(), TFNativeTable::Count());
 }

@@ -176,6 +176,10 @@ Ask: slSizeOfVolatile 0, slSizeOfTemporary auto
     ASSERT_TRUE(assembler.Assemble(ReadScript("StartUp.txt") + waiting, bytes, errors)) << errors;
     TempDir folder;
     folder.Write("Levels/Demo.scb", std::string(bytes.begin(), bytes.end()));
+    // Slot 245 serves as the stub here whatever its body is.
+    TFVirtualMachine::InstallNatives();
+    const VMNativeFunction living = TFNativeTable::Entries()[245].function;
+    TFNativeTable::Unbind(245);
     testing::internal::CaptureStderr();
     TFVirtualMachine::Initialize(folder / "Levels/Demo");
     TFVirtualMachine machine;
@@ -193,6 +197,7 @@ Ask: slSizeOfVolatile 0, slSizeOfTemporary auto
     EXPECT_EQ(log.find("native 162"), std::string::npos);
     EXPECT_EQ(log.find("native 29 "), std::string::npos);
     EXPECT_EQ(log.find("native 211 "), std::string::npos);
+    TFNativeTable::Bind(245, living);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ScriptGameTestKit.h"
 
+#include "game/elements/TFElement.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptHandles.h"
 
@@ -46,27 +47,28 @@ protected:
 
 TEST_F(Registry, UnregisteringShiftsIdsAndRewritesTheirIndices)
 {
-    int a = 0, b = 0, c = 0, stranger = 0;
-    TFScript::RegisterElement(Fake(a));
+    // Real elements: the registry reads the index an element keeps.
+    TFElement a(ElementObject), b(ElementObject), c(ElementObject), stranger(ElementObject);
+    TFScript::RegisterElement(&a);
     TFScript::RegisterElement(nullptr); // an empty gang slot
-    TFScript::RegisterElement(Fake(b));
-    TFScript::RegisterElement(Fake(c));
-    EXPECT_EQ(Indices()[Fake(c)], 3);
+    TFScript::RegisterElement(&b);
+    TFScript::RegisterElement(&c);
+    EXPECT_EQ(Indices()[&c], 3);
     EXPECT_FALSE(TFScript::IsRegisteredElement(nullptr));
-    EXPECT_FALSE(TFScript::IsRegisteredElement(Fake(stranger)));
+    EXPECT_FALSE(TFScript::IsRegisteredElement(&stranger));
     EXPECT_EQ(TFScript::GetFoundIndex(), -1);
 
-    TFScript::UnregisterElement(Fake(a));
-    ASSERT_TRUE(TFScript::IsRegisteredElement(Fake(b)));
+    TFScript::UnregisterElement(&a);
+    ASSERT_TRUE(TFScript::IsRegisteredElement(&b));
     EXPECT_EQ(TFScript::GetFoundIndex(), 1);
-    EXPECT_EQ(Indices()[Fake(b)], 1);
-    EXPECT_EQ(Indices()[Fake(c)], 2);
+    EXPECT_EQ(Indices()[&b], 1);
+    EXPECT_EQ(Indices()[&c], 2);
     EXPECT_EQ(TFScript::GetRegisteredElement(0), nullptr);
 
-    EXPECT_TRUE(TFScript::SetRegisteredElement(Fake(a), 0));
-    EXPECT_EQ(Indices()[Fake(a)], 0);
-    EXPECT_FALSE(TFScript::SetRegisteredElement(Fake(a), 3));
-    EXPECT_FALSE(TFScript::SetRegisteredElement(Fake(a), -1));
+    EXPECT_TRUE(TFScript::SetRegisteredElement(&a, 0));
+    EXPECT_EQ(Indices()[&a], 0);
+    EXPECT_FALSE(TFScript::SetRegisteredElement(&a, 3));
+    EXPECT_FALSE(TFScript::SetRegisteredElement(&a, -1));
     EXPECT_TRUE(Reported("registry index 3 outside the 3 entries"));
     EXPECT_EQ(TFScript::GetRegistrySize(), 3u);
 }

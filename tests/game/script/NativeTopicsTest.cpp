@@ -1,0 +1,424 @@
+// The natives by topic on the running demo level, as a script calls them: one table per topic of
+// the edge cases that matter, each report text checked where it is made.
+
+#include "DemoGameSuite.h"
+#include "VXLibNG/WinToolbox.h"
+#include "VirtualMachine/VMReport.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCStatus.h"
+#include "game/elements/TFElementObject.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFNativeTable.h"
+#include "game/script/TFScript.h"
+#include "game/script/TFScriptHandles.h"
+#include "game/start/TFGame.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFLocation.h"
+#include "game/world/TFSectorDoor.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string>* g_topicReports = nullptr;
+
+void CollectTopicReport(u8, const std::string& message)
+{
+    if (g_topicReports)
+        g_topicReports->push_back(message);
+}
+
+u32 FloatWord(float value)
+{
+    u32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+constexpr u32 kMinus1 = static_cast<u32>(-1);
+
+class NativeTopics : public DemoGameSuite
+{
+protected:
+    // Handles of the level's locations made here outlive the level: the table starts clean again.
+    void TearDown() override
+    {
+        m_run.reset();
+        TFScriptHandles::ReleaseAll();
+    }
+
+    // Runs the body once on the demo mission's third frame, reports collected.
+    void OnLevel(const std::function<void(TFEngine&)>& body)
+    {
+        StartRun();
+        TFGame* game = m_run->StartDemoMission();
+        ASSERT_NE(game, nullptr);
+        bool ran = false;
+        game->frameHook = [&](TFGame& g)
+        {
+            if (ran)
+            {
+                g.requestCode = GameRequestLeave;
+                return;
+            }
+            if (g.GetActiveFrameCount() < 3)
+                return;
+            ran = true;
+            TFEngine& engine = *g.GetEngine();
+            m_hero = dynamic_cast<TFElementActorPC*>(engine.pcs[0]);
+            m_sentry = dynamic_cast<TFElementActorNPC*>(engine.npcs[0]);
+            ASSERT_NE(m_hero, nullptr);
+            ASSERT_NE(m_sentry, nullptr);
+            VMReport::Observer previous = VMReport::SetObserver(&CollectTopicReport);
+            g_topicReports = &m_reports;
+            body(engine);
+            g_topicReports = nullptr;
+            VMReport::SetObserver(previous);
+        };
+        game->Run();
+        EXPECT_TRUE(ran);
+    }
+
+    u32 Call(u32 id, std::vector<u32> words)
+    {
+        m_reports.clear();
+        const u32 arity = TFNativeTable::Entries()[id].arity;
+        words.resize(VMNativeArgs::kCapacityWords);
+        VMNativeArgs args;
+        args.base = words.data();
+        args.top = 4 * arity;
+        const u32 result = TFNativeTable::Entries()[id].function(&args);
+        EXPECT_EQ(args.top, 0u) << id;
+        return result;
+    }
+
+    // The one report of the last call, or "" when it made none.
+    std::string Report() const { return m_reports.empty() ? "" : m_reports.back(); }
+
+    static u32 H(void* object, TFHandleKind kind = TFHandleKind::Element) { return TFScriptHandles::Acquire(object, kind); }
+
+    TFElementActorPC* m_hero = nullptr;
+    TFElementActorNPC* m_sentry = nullptr;
+    std::vector<std::string> m_reports;
+};
+
+struct Case
+{
+    u32 id;
+    std::vector<u32> words;
+    u32 result;
+    const char* report; // "" for none
+};
+
+// Runs a table of calls whose words are filled in by the level.
+void RunTable(NativeTopics& suite, const std::vector<Case>& table, const std::function<u32(const Case&)>& call,
+              const std::function<std::string()>& report)
+{
+    for (const Case& c : table)
+    {
+        EXPECT_EQ(call(c), c.result) << "native " << c.id << " words " << c.words.size();
+        EXPECT_EQ(report(), c.report) << "native " << c.id;
+    }
+    (void)suite;
+}
+
+TEST_F(NativeTopics, ActorPosturesAndProperties)
+{
+    OnLevel(
+        [&](TFEngine&)
+        {
+            const u32 hero = H(m_hero), sentry = H(m_sentry);
+            // Posture codes by the human's posture, knocked-out byte and health.
+            struct PostureCase
+            {
+                u32 posture;
+                u8 knockedOut;
+                i16 health;
+                u32 code;
+            } postures[] = {{1, 0, 100, 0},  {3, 1, 100, 17}, {3, 0, 100, 2}, {7, 0, 0, 15}, {7, 0, 1, 6},
+                            {12, 0, 0, 15},  {8, 0, 100, 16}, {2, 0, 100, 666}};
+            const u32 posture = m_sentry->posture;
+            const i16 health = m_sentry->health;
+            for (const PostureCase& p : postures)
+            {
+                m_sentry->posture = p.posture;
+                m_sentry->knockedOut = p.knockedOut;
+                m_sentry->health = p.health;
+                EXPECT_EQ(Call(91, {sentry}), p.code) << "posture " << p.posture << " health " << p.health;
+            }
+            m_sentry->posture = posture;
+            m_sentry->knockedOut = 0;
+            m_sentry->health = health;
+
+            m_sentry->money = 50;
+            const i32 ransom = TFCampaign::GetInstance()->GetValue(1);
+            RunTable(*this,
+                     {
+                         {91, {0}, kMinus1, "Script Error: Trying to get the posture of an invalid actor."},
+                         {92, {sentry, 3}, 0, "Script Error: Illegal ID 3 for setting posture"},
+                         {92, {sentry, 4}, 0, "Script Error: Actually you cannot set posture 4"},
+                         {118, {sentry, 1}, 50, ""},
+                         {118, {hero, 1}, kMinus1, "Script Error: Trying to get the property 'money' of a non-NPC."},
+                         {118, {sentry, 7}, kMinus1, "Script Error: Trying to get the property 'ales' of a non-PC."},
+                         {118, {hero, 12}, kMinus1, "Script Error: Trying to get invalid property."},
+                         {117, {hero, 13, 0}, 0, "Script Error: Trying to set invalid property."},
+                         {117, {hero, 12, 3}, 0, "Script Error: Trying to set the property 'name' with invalid name ID."},
+                         {117, {sentry, 12, 1}, 0, "Script Error: Trying to set the property 'name' of a non-PC."},
+                         {117, {hero, 12, 2}, 1, ""},
+                         {229, {sentry}, 0, ""},
+                         {259, {0}, kMinus1, "SO NICHT ! Script Error: Trying to get the action state of an invalid actor."},
+                         {89, {hero}, 0, ""},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            EXPECT_EQ(m_hero->GetPCStatus()->GetName(), ::GetText(252)) << "the name takes interface text 252";
+            EXPECT_EQ(m_sentry->money, 0u);
+            EXPECT_EQ(TFCampaign::GetInstance()->GetValue(1), ransom + 50) << "the money goes to the ransom";
+
+            // Tied by script: tied, out of the fight, and reported so by GetPosture's neighbours.
+            Call(92, {sentry, 7});
+            EXPECT_EQ(m_sentry->posture, 18u);
+            EXPECT_EQ(Call(89, {sentry}), 1u);
+            EXPECT_EQ(Call(90, {sentry}), 1u);
+        });
+}
+
+TEST_F(NativeTopics, AICustomValuesAndChecksInOrder)
+{
+    OnLevel(
+        [&](TFEngine&)
+        {
+            const u32 hero = H(m_hero), sentry = H(m_sentry);
+            RunTable(*this,
+                     {
+                         {198, {sentry, 9, 77}, 0, ""},
+                         {197, {sentry, 9}, 77, ""},
+                         {197, {0, 10}, kMinus1, "Script error: trying to access an invalid NPC custom value."},
+                         {197, {0, 0}, kMinus1,
+                          "Script error: trying to access a NPC custom value on an object that is not a valid actor."},
+                         {197, {hero, 0}, kMinus1,
+                          "Script error: trying to access a NPC custom value on an object that is not a valid NPC."},
+                         {104, {sentry, 0}, 0, "Script Error: Trying to test if a NPC sees an invalid actor element."},
+                         {104, {hero, sentry}, 0, "Script Error: Trying to test if a non-NPC element sees another actor."},
+                         {176, {hero, 3}, 0, "Script Error: Trying to set company number of a non-soldier."},
+                         {233, {sentry, hero}, 0, "Script Error: Trying to attach invalid scroll to NPC"},
+                         {233, {hero, 0}, 0, "Script Error: Trying to attach a scroll to invalid NPC"},
+                         {225, {250}, 0, ""},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            EXPECT_EQ(m_sentry->reservedWords[9], 77u);
+            EXPECT_EQ(TFEngine::GetInstance()->sightRange, 250u);
+        });
+}
+
+TEST_F(NativeTopics, CampaignValuesBlazonsAndRelics)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            TFElementObject* blazon = nullptr;
+            for (u32 i = 0; i < engine.allElements.Size() && !blazon; ++i)
+                if ((engine.allElements[i]->kind & 3) == ElementObject && engine.allElements[i]->inWorld)
+                    blazon = dynamic_cast<TFElementObject*>(engine.allElements[i]);
+            ASSERT_NE(blazon, nullptr);
+            blazon->state = 2;
+            const u32 handle = H(blazon);
+            TFCampaign& campaign = *TFCampaign::GetInstance();
+            const i32 blazons = campaign.GetValue(3);
+            RunTable(*this,
+                     {
+                         {196, {19, 5}, 0, ""},
+                         {195, {19}, 5, ""},
+                         {195, {20}, 0, "Script error: trying to access an invalid campaign value."},
+                         {196, {kMinus1, 1}, 0, "Script error: trying to access an invalid campaign custom value."},
+                         {215, {7}, 0, ""},
+                         {179, {handle}, 0, ""},
+                         {223, {handle}, 0, ""},
+                         {178, {handle}, 0, ""},
+                         {223, {handle}, 1, ""},
+                         {178, {handle}, 0, "Script Error: in WinBlazon, the blazon was already won !"},
+                         {178, {0}, 0, "Script Error: the supplied parameters is not a blazon in WinBlazon !"},
+                         {223, {0}, 0, "Script Error : in LoseBlazon the blazon pointer was null!"},
+                         {237, {123}, 0, ""},
+                         {236, {}, 123, ""},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            EXPECT_EQ(campaign.GetValue(26), 5) << "custom value 19 is campaign value 26";
+            EXPECT_EQ(campaign.GetValue(3), blazons + 2) << "the blazon counts once, by its value";
+            Call(179, {handle});
+            EXPECT_EQ(campaign.GetValue(3), blazons);
+            EXPECT_EQ(blazon->inWorld, 1);
+        });
+}
+
+TEST_F(NativeTopics, PCActionsSelectionAndTypes)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            const u32 hero = H(m_hero), sentry = H(m_sentry);
+            const u32 has22 = m_hero->HasAction(22) || m_hero->HasSkill(22) ? 1 : 0;
+            const u32 has23 = m_hero->HasAction(23) || m_hero->HasSkill(23) ? 1 : 0;
+            const u32 has1 = m_hero->HasAction(1) || m_hero->HasSkill(1) ? 1 : 0;
+            RunTable(*this,
+                     {
+                         {209, {hero, 22}, 0, "Script Error: Trying to call HasPCAction with bad action ID."},
+                         {209, {hero, 30}, 0, "Script Error: Trying to call HasPCAction with bad action ID."},
+                         {209, {hero, 21}, has22, ""},
+                         {209, {hero, 23}, has23, ""},
+                         {209, {hero, 0}, has1, ""},
+                         {209, {sentry, 0}, 0, "Script Error: Trying to call HasPCAction for non-PC."},
+                         {210, {22}, 0, "Script Error: Trying to call HasAnyPCAction with bad action ID."},
+                         {112, {5}, 1,
+                          "Script Error: For the method Select, currently only codes 31 (select all) and 0 (select none) "
+                          "are supported."},
+                         {256, {hero}, 0, ""},
+                         {256, {sentry}, kMinus1, "Script Error: Trying to get the PC type of a non-PC!"},
+                         {201, {engine.startRecordCount}, 0, "Script Error : Trying to access non existing beam-me !"},
+                         {201, {m_hero->startSlot}, hero, ""},
+                         {115, {hero, 6, 1}, 0,
+                          "Script Error: Trying to set the availability of an action that doesn't exist"},
+                         {115, {sentry, 0, 1}, 0,
+                          "Script Error: Trying to set the availability of an actor who is not a playable one"},
+                         {250, {99}, 0, "Script Error: The index of GetSelectedPC is out of range."},
+                         {245, {}, 1, ""},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+
+            // Selecting by script goes through the messenger as the player's own selection does.
+            Call(112, {0});
+            EXPECT_EQ(Call(249, {}), 0u);
+            Call(257, {hero, 1});
+            EXPECT_EQ(Call(248, {hero}), 1u);
+            EXPECT_EQ(Call(250, {0}), hero);
+
+            // The user lock: setting it twice dispatches once, and the lock reads back.
+            Call(107, {1});
+            EXPECT_EQ(Call(106, {}), 1u);
+            Call(107, {1});
+            EXPECT_EQ(Call(106, {}), 1u);
+            Call(107, {0});
+            EXPECT_EQ(Call(106, {}), 0u);
+        });
+}
+
+TEST_F(NativeTopics, GatesCameraAndPoints)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            TFDoor* gate = nullptr;
+            for (TFPassage* passage : engine.grid.GetDoors())
+                if ((gate = dynamic_cast<TFDoor*>(passage)) && gate->doorSector)
+                    break;
+            ASSERT_NE(gate, nullptr);
+            const u32 door = Call(4, {0});
+            EXPECT_EQ(Call(11, {door}), 0u);
+            EXPECT_EQ(Call(4, {static_cast<u32>(engine.grid.GetDoors().size())}), 0u);
+            EXPECT_EQ(Report(), "Script Error: Trying to acces an invalid gate ID.");
+            const u32 handle = H(static_cast<TFPassage*>(gate), TFHandleKind::Door);
+            // Flag numbers 1-4 against the gate's fields, set through their rows and read back.
+            struct FlagCase
+            {
+                u32 get, set;
+                u8 TFDoor::*field;
+            } flags[] = {{182, 186, &TFDoor::pcLocked},
+                         {185, 189, &TFDoor::closedToSoldiers},
+                         {184, 188, &TFDoor::closedToCivilians},
+                         {183, 187, &TFDoor::pcMayUnlock}};
+            for (const FlagCase& f : flags)
+            {
+                Call(f.set, {handle, 1});
+                EXPECT_EQ(gate->*f.field, 1) << f.set;
+                EXPECT_EQ(Call(f.get, {handle}), 1u) << f.get;
+                Call(f.set, {handle, 256});
+                EXPECT_EQ(gate->*f.field, 0) << "a Bool of 256 is false";
+            }
+            Call(190, {handle, 7, 8});
+            EXPECT_EQ(gate->pcBarred, 1);
+            // 191 takes any non-zero word as true.
+            Call(191, {0, handle});
+            EXPECT_EQ(gate->doorSector->active, 0);
+            Call(191, {256, handle});
+            EXPECT_EQ(gate->doorSector->active, 1);
+            Call(191, {1, 0});
+            EXPECT_EQ(Report(), "Door for activation not found !");
+
+            // The camera's zoom takes three values only; a point steers the move.
+            const float zoomBefore = engine.cameraTargetZoom;
+            RunTable(*this,
+                     {
+                         {21, {FloatWord(1.5f)}, 0, "Script Error: Wanted zoom level is incorrect"},
+                         {21, {FloatWord(NAN)}, 0, "Script Error: Wanted zoom level is incorrect"},
+                         {21, {FloatWord(INFINITY)}, 0, "Script Error: Wanted zoom level is incorrect"},
+                         {18, {0}, 0, "JETZT GEHT'S LOS ! Script error : Trying to move the camera to NULL !"},
+                         {20, {H(m_hero)}, 0, "JETZT GEHT'S LOS ! Script error : Trying to move the camera to NULL !"},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            EXPECT_EQ(engine.cameraTargetZoom, zoomBefore);
+            EXPECT_EQ(Call(21, {FloatWord(2.0f)}), 1u);
+            EXPECT_EQ(engine.cameraTargetZoom, 2.0f);
+
+            TFLocation a, b, c;
+            a.point = VXGeoPoint2D(100, 100);
+            b.point = VXGeoPoint2D(200, 300);
+            c.point = b.point;
+            c.layer = 1;
+            const u32 ha = H(&a, TFHandleKind::Location), hb = H(&b, TFHandleKind::Location),
+                      hc = H(&c, TFHandleKind::Location);
+            const u32 half = Call(213, {ha, hb, FloatWord(0.5f)});
+            const auto* middle = static_cast<TFLocation*>(TFScriptHandles::Resolve(half, TFHandleKind::Location));
+            ASSERT_NE(middle, nullptr);
+            EXPECT_EQ(middle->point, VXGeoPoint2D(150, 200));
+            const u32 start = Call(213, {ha, hb, 0});
+            EXPECT_EQ(static_cast<TFLocation*>(TFScriptHandles::Resolve(start, TFHandleKind::Location))->point, a.point);
+            EXPECT_EQ(Call(213, {ha, hc, FloatWord(0.5f)}), 0u);
+            EXPECT_EQ(Report(), "Script Error: 1st and 2nd arguments of ComputeLocationBetween must have same sector / layer");
+            EXPECT_EQ(Call(213, {ha, hb, FloatWord(NAN)}), 0u) << "no point at a factor that is no number";
+            EXPECT_EQ(Call(160, {ha, hb}), 223u);
+            TFScriptHandles::Release(&a);
+            TFScriptHandles::Release(&b);
+            TFScriptHandles::Release(&c);
+        });
+}
+
+TEST_F(NativeTopics, RecordedCameraMovesAndTheirFailures)
+{
+    OnLevel(
+        [&](TFEngine&)
+        {
+            const u32 hero = H(m_hero);
+            TFLocation mark;
+            mark.point = VXGeoPoint2D(640, 480);
+            const u32 point = H(&mark, TFHandleKind::Location);
+            constexpr char kNoRecording[] =
+                "Script Error: to declare a fire at sequence you must initialize the sequence at first";
+            RunTable(*this,
+                     {
+                         {33, {point}, 0, kNoRecording},
+                         {35, {FloatWord(1.0f)}, 0, kNoRecording},
+                         {30, {}, 1, ""},
+                         {33, {0}, 0, "JETZT GEHT'S LOS ! Script error : Trying to move the camera to NULL !"},
+                         {34, {hero}, 0, "Script Error: Wrong kind of location for this operation"},
+                         {35, {FloatWord(1.5f)}, 0, "Script Error: Wanted zoom level is incorrect in RecordSetZoom."},
+                         {39, {0}, 0, "Script Error: You tried to create a move sequence with an illegal actor"},
+                         {52, {point}, 0, "Script Error: Wrong parameters for lock AI method"},
+                         {37, {0, 1, 1}, 0,
+                          "Script Error: You tried to create a action available sequence with an illegal actor"},
+                         {34, {point}, 1, ""},
+                         {32, {}, 2, ""},
+                         {40, {}, 1, ""},
+                         {31, {}, 1, ""},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            TFScriptHandles::Release(&mark);
+        });
+}
+
+} // namespace
