@@ -21,7 +21,7 @@ constexpr ThrowArc kAppleArc{15.0f, 0.8f, 0, 11};
 constexpr ThrowArc kStoneArc{0.001f, 0.1f, 1, 5};
 constexpr ThrowArc kPurseArc{15.0f, 0.2f, 0, 4};
 
-TFElementActorHuman* AsHuman(TFElement* element)
+TFElementActorHuman* ThrowTargetHuman(TFElement* element)
 {
     return element && (element->kind & 7) == ElementHuman && (element->kind & ElementClassMask) == ElementActor
                ? static_cast<TFElementActorHuman*>(element)
@@ -31,7 +31,7 @@ TFElementActorHuman* AsHuman(TFElement* element)
 // A human is aimed at its eyes, any other element at the point it offers.
 VXGeoVector3D ThrowAimAt(TFElement* target)
 {
-    if (TFElementActorHuman* human = AsHuman(target))
+    if (TFElementActorHuman* human = ThrowTargetHuman(target))
     {
         VXGeoVector3D eye;
         human->GetEyePoint(eye, human->posture);
@@ -76,7 +76,7 @@ TFElementProjectile* TFElementActorPC::ThrowApple(TFElement* target)
         return nullptr;
     auto* apple = new TFElementThrownStone(TFElementProjectile::ItemApple, this);
     const bool ready = apple->InitFromTemplate(1);
-    return LaunchThrow(*this, apple, ready, ThrowAimAt(target), kAppleArc, AsHuman(target));
+    return LaunchThrow(*this, apple, ready, ThrowAimAt(target), kAppleArc, ThrowTargetHuman(target));
 }
 
 TFElementProjectile* TFElementActorPC::ThrowStone(TFElement* target)
@@ -85,7 +85,7 @@ TFElementProjectile* TFElementActorPC::ThrowStone(TFElement* target)
         return nullptr;
     auto* stone = new TFElementThrownStone(TFElementProjectile::ItemStone, this);
     const bool ready = stone->InitFromTemplate(1);
-    return LaunchThrow(*this, stone, ready, ThrowAimAt(target), kStoneArc, AsHuman(target));
+    return LaunchThrow(*this, stone, ready, ThrowAimAt(target), kStoneArc, ThrowTargetHuman(target));
 }
 
 TFElementProjectile* TFElementActorPC::ThrowPurse(const VXGeoPoint2D& point)
