@@ -57,18 +57,13 @@ bool TFEngine::IsBehindMaskLine(const TFElement& effect, const TFElement& drawab
 {
     const VXGeoPoint2D p = drawable.GetMapPoint();
     const std::vector<VXGeoPoint2D>& line = effect.GetMaskLine();
-    // A line needs two points; with fewer the effect's own y is the line.
-    if (line.size() < 2)
-        return p.y < effect.y;
-    if (p.x < line.front().x)
-        return p.y < line.front().y;
-    if (p.x > line.back().x)
-        return p.y < line.back().y;
-    size_t i = 1;
-    while (i + 1 < line.size() && line[i].x < p.x)
-        ++i;
-    const VXGeoPoint2D& a = line[i - 1];
-    const VXGeoPoint2D& b = line[i];
+    // The first point past p along x closes the segment p lies over; without one (no points, or
+    // p outside the line's x range) the effect's own projected y is the line.
+    const auto next = std::find_if(line.begin(), line.end(), [&p](const VXGeoPoint2D& q) { return q.x > p.x; });
+    if (next == line.begin() || next == line.end())
+        return p.y < effect.GetMapPoint().y;
+    const VXGeoPoint2D& a = *(next - 1);
+    const VXGeoPoint2D& b = *next;
     const float cross = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
     return cross < 0;
 }
