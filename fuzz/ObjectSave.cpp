@@ -1,12 +1,15 @@
 // The savegame records of the things lying on a level: a bonus and a scroll (their object part,
-// obstacle line and element part; the scroll's status first), and an arrow in flight (its bow,
-// flight points and launch origin before its object part). The first input byte chooses the
-// record's kind, the rest is the record.
+// obstacle line and element part; the scroll's status first), an arrow in flight (its bow,
+// flight points and launch origin before its object part), a burst purse (its coin counter) and
+// a coin (its purse's reference). The first input byte chooses the record's kind, the rest is the
+// record.
 
 #include "fuzz/FuzzTarget.h"
 
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementBonus.h"
+#include "game/elements/TFElementCoin.h"
+#include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/script/TFSequenceManager.h"
 
@@ -14,11 +17,26 @@
 
 namespace
 {
+constexpr uint8_t kObjectKinds = 6;
 // Without templates a kind's object keeps its constructed look: the record alone is read.
 std::unique_ptr<TFElementObject> MakeObject(uint8_t kind)
 {
-    switch (kind % 4)
+    switch (kind % kObjectKinds)
     {
+    case 4:
+    {
+        auto purse = std::make_unique<TFElementPurse>(nullptr);
+        purse->Launch(VXGeoVector3D(100, 120, 30), VXGeoVector3D(4, 1, 6));
+        purse->Update();
+        return purse;
+    }
+    case 5:
+    {
+        auto coin = std::make_unique<TFElementCoin>(nullptr);
+        coin->Launch(VXGeoVector3D(100, 120, 10), VXGeoVector3D(2, 1, 3));
+        coin->Update();
+        return coin;
+    }
     case 3:
     {
         auto arrow = std::make_unique<TFElementArrow>(nullptr, nullptr);
@@ -54,7 +72,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 std::vector<std::string> FuzzSeeds()
 {
     std::vector<std::string> seeds;
-    for (uint8_t kind = 0; kind < 4; ++kind)
+    for (uint8_t kind = 0; kind < kObjectKinds; ++kind)
     {
         TFSequenceManager manager;
         TFElement::SerialCounter() = 0;

@@ -37,6 +37,8 @@
 //   <frame> point <x> <y>
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> shoot <pc> <x> <y>   (the PC shoots its bow at what stands nearest the map point)
+//   <frame> throw <pc> apple|stone|purse <x> <y>  (at the human nearest the point; a purse onto it)
+//   <frame> rob <pc> <x> <y>     (the NPC nearest the point is robbed by the PC and drops a coin)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
 //   <frame> go <pc> <x> <y>      (sends the PC along a route to the sector under the map point:
@@ -109,6 +111,7 @@
 #include "game/engine/TFShapePainter.h"
 #include "tools/ElementTrace.h"
 #include "tools/ScriptTrace.h"
+#include "tools/ThrowOrders.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/SceneryTrace.h"
 #include "tools/DemoTables.h"
@@ -310,6 +313,7 @@ struct PCRecord
     float x, y;
     bool go = false; // a route to the sector under the point, doors and lifts included
     bool shoot = false; // a bow shot at the character or thing nearest the point
+    std::string thrown; // "apple", "stone", "purse" thrown, or "rob"
 };
 
 // Console commands by frame: the command's words.
@@ -402,6 +406,17 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             shot.shoot = true;
             orders.push_back(shot);
         }
+        else if (kind == "throw" || kind == "rob")
+        {
+            long pc = 0;
+            const size_t at = kind == "throw" ? 4 : 3;
+            if (w.size() != at + 2 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[at], 0, 65535, a) ||
+                !ParseNumber(w[at + 1], 0, 65535, b) || (kind == "throw" && !throw_orders::IsThrowable(w[3])))
+                bad(kind + " takes a PC's start record, for a throw apple, stone or purse, and a map point");
+            PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind == "throw" ? w[3] : kind;
+            orders.push_back(order);
+        }
         else if (kind == "place" || kind == "walk" || kind == "go")
         {
             long pc = 0;
@@ -466,6 +481,14 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         if (o.shoot)
         {
             ShootAt(engine, pc, at, o.pc);
+            continue;
+        }
+        if (!o.thrown.empty())
+        {
+            if (auto* thrower = dynamic_cast<TFElementActorPC*>(pc); thrower && o.thrown == "rob")
+                throw_orders::Rob(engine, *thrower, at, o.pc);
+            else if (thrower)
+                throw_orders::Throw(engine, *thrower, o.thrown, at, o.pc);
             continue;
         }
         if (o.go)

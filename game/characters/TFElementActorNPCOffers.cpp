@@ -5,6 +5,7 @@
 #include "game/characters/TFElementActorNPC.h"
 
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElementCoin.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -15,6 +16,7 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
+#include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <cmath>
@@ -256,9 +258,48 @@ bool TFElementActorNPC::CanBeRobbedBy(TFElementActorPC* pc)
     return turn == 15 || turn == 0 || turn == 1;
 }
 
-void TFElementActorNPC::Rob(TFElementActorPC* /*pc*/)
+void TFElementActorNPC::Rob(TFElementActorPC* pc)
 {
-    // The gold coin that drops toward the PC is the thrown objects' (a hook until coins fly).
+    // A gold coin slips from the walker's belt toward the PC's feet; no NPC sees it fall.
+    auto* coin = new TFElementCoin(nullptr);
+    if (pc && coin->InitFromTemplate(1))
+    {
+        coin->SetState(1);
+        VXGeoVector2D facing;
+        TFElementActor::GetFacingVector(facing);
+        VXGeoVector3D start;
+        GetTorsoPoint(start);
+        start.x += 5.0f * facing.x;
+        start.y += 5.0f * facing.y;
+        const TFPositionInterface& mine = GetPlacement();
+        const VXGeoVector3D& theirs = pc->GetPlacement().worldPoint;
+        const VXGeoPoint2D from(start.x, start.y - start.z);
+        const VXGeoPoint2D to(theirs.x, theirs.y - theirs.z);
+        VXGeoVector3D end = start;
+        if (grid && mine.layer < grid->GetLayerCount() && grid->CanMoveStraight(from, to, mine.layer, mine.footprint))
+            end = VXGeoVector3D((start.x + theirs.x) * 0.5f, (start.y + theirs.y) * 0.5f, (start.z + theirs.z) * 0.5f);
+        coin->Launch(start, TFElementProjectile::ComputeLaunchVelocity(end - start, 1.0f, 0.1f, 0, nullptr));
+        TFMapLocation landing;
+        mine.GetLocation(landing);
+        TFSector* sector = nullptr;
+        const VXGeoPoint2D endPoint(end.x, end.y - end.z);
+        if (grid && landing.layer < grid->GetLayerCount() &&
+            grid->FindSectorOnLayer(endPoint, VXGeoPoint2D(landing.x, landing.y), landing.layer, sector) < 65534 && sector)
+        {
+            landing.x = endPoint.x;
+            landing.y = endPoint.y;
+            landing.sector = sector;
+        }
+        coin->GetPlacement().layer = landing.layer;
+        coin->GetPlacement().sector = landing.sector;
+        coin->Update();
+        coin->launchOrigin = landing;
+        coin->hidden = 1;
+        if (TFEngine* engine = TFEngine::GetInstance())
+            engine->AddElement(coin, false, true);
+    }
+    else
+        delete coin;
     if (money >= 10)
         money -= 10;
     robbed = 1;

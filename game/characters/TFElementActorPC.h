@@ -9,6 +9,7 @@
 #include <vector>
 
 class TFElementObject;
+class TFElementProjectile;
 class TFGangMember;
 class TFPCStatus;
 class TFButtonMessage;
@@ -93,6 +94,12 @@ public:
     void TakeSupplies(TFElementObject* object, u8 refill);
     // What taking a picked-up object gives: money, amulets, relics, supplies or a scroll's reading.
     void TakeObject(TFElementObject* object);
+    // Throws: the projectile flies from the PC's hand to a human's eye point, an element's aim
+    // point or a map point, and one piece of the action's supplies is used. The thrown element,
+    // or null when the item has no template or the PC no supplies.
+    TFElementProjectile* ThrowApple(TFElement* target);
+    TFElementProjectile* ThrowStone(TFElement* target);
+    TFElementProjectile* ThrowPurse(const VXGeoPoint2D& point);
     // A PC left to itself in a sword fight strikes back.
     void OnSwordStrike(TFElementActorHuman* striker) override;
     // Two or more opponents just ahead of the last step leave a gap narrower than 70.

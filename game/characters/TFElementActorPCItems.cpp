@@ -3,6 +3,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -87,6 +88,15 @@ void TFElementActorPC::TakeObject(TFElementObject* object)
     };
     switch (item)
     {
+    case 7: // a thrown purse gathers its coins still lying
+        if (auto* purse = dynamic_cast<TFElementPurse*>(object))
+        {
+            const i32 amount = purse->CollectCoins();
+            add(1, amount);
+            ShowTakenAmount(object, amount);
+        }
+        TakeSupplies(object, 0);
+        return;
     case 8: // a coin
         add(1, 10);
         ShowTakenAmount(object, 10);

@@ -376,23 +376,24 @@ void TFElementProjectile::PlaceAtLanding(const VXGeoVector3D& at, TFSightObstacl
     if (carrierArea)
         pos.SetCarrier(carrierArea);
     const u16 onLayer = carrierArea ? carrierArea->layer : 0;
-    const VXGeoPoint2D point = Projected(at);
+    if (TFSector* s = WalkableSectorAt(Projected(at), onLayer))
+    {
+        pos.sector = s;
+        pos.layer = onLayer;
+    }
+}
+
+TFSector* TFElementProjectile::WalkableSectorAt(const VXGeoPoint2D& point, u16 onLayer) const
+{
     if (!grid || point.x < 0.0f || point.y < 0.0f || point.x >= 64.0f * grid->GetWidth() ||
         point.y >= 64.0f * grid->GetHeight() || onLayer >= grid->GetLayerCount())
-        return;
+        return nullptr;
     TFIndexedList<TFSector*> sectors;
     grid->CollectSectorsInCell(sectors, grid->GetCellIndex(point, onLayer), TF_SECTOR_MOTION);
     for (TFSector* s : sectors)
-    {
-        if (!s->Contains(point))
-            continue;
-        if (s->kind & TF_SECTOR_WALKABLE)
-        {
-            pos.sector = s;
-            pos.layer = onLayer;
-        }
-        return;
-    }
+        if (s->Contains(point))
+            return (s->kind & TF_SECTOR_WALKABLE) ? s : nullptr;
+    return nullptr;
 }
 
 TFSector* TFElementProjectile::FindMaterialSector(const VXGeoPoint2D& at, const TFSightObstacle* carrierArea,
@@ -884,5 +885,11 @@ bool TFElementProjectile::Serialize(VXFile& file)
         landed = inFlight ? 0 : 1;
         dropped = 0;
     }
-    return TFElementObject::Serialize(file);
+    if (!TFElementObject::Serialize(file))
+        return false;
+    // The sprite keeps no sector: the one filed at launch is the landing's, found again there.
+    TFPositionInterface& pos = GetPlacement();
+    if (reading && !pos.sector && pos.layer != 0xFFFF)
+        pos.sector = WalkableSectorAt(Projected(lastPoint), pos.layer);
+    return true;
 }

@@ -119,6 +119,8 @@ protected:
     void DropToSectorEdge(TFSector* dropSector);
     // The sprite's carrier, layer and sector where the flight ends.
     void PlaceAtLanding(const VXGeoVector3D& at, TFSightObstacle* carrierArea);
+    // The walkable motion sector under a map point on a layer, or null.
+    TFSector* WalkableSectorAt(const VXGeoPoint2D& point, u16 onLayer) const;
     // The sector of a material (5 water, 8 drop) under the point, or null.
     TFSector* FindMaterialSector(const VXGeoPoint2D& at, const TFSightObstacle* carrierArea, u32 material) const;
 

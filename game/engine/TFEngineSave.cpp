@@ -12,6 +12,11 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementArrow.h"
+#include "game/elements/TFElementCoin.h"
+#include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFElementPurse.h"
+#include "game/elements/TFElementThrownStone.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFGame.h"
@@ -172,10 +177,40 @@ bool TFEngine::SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& c
     return true;
 }
 
+namespace
+{
+// A thrown or shot thing made during play, built bare from its item's template: its body in the
+// savegame then fills owner, bow and flight. Null for codes no such kind carries.
+template <typename Kind, typename... Arguments> TFElement* BuildFromItemTemplate(Arguments... arguments)
+{
+    auto* made = new Kind(arguments...);
+    if (made->InitFromTemplate(1))
+        return made;
+    delete made;
+    return nullptr;
+}
+
+TFElement* BuildSavedProjectile(u16 code)
+{
+    const TFElementObjectTemplate::Item* item = TFElementObjectTemplate::FindItemByCode(code);
+    if (!item)
+        return nullptr;
+    switch (item->itemIndex)
+    {
+    case TFElementProjectile::ItemArrow: return BuildFromItemTemplate<TFElementArrow>(nullptr, nullptr);
+    case TFElementProjectile::ItemApple:
+    case TFElementProjectile::ItemStone: return BuildFromItemTemplate<TFElementThrownStone>(item->itemIndex, nullptr);
+    case TFElementProjectile::ItemPurse: return BuildFromItemTemplate<TFElementPurse>(nullptr);
+    case TFElementProjectile::ItemCoin: return BuildFromItemTemplate<TFElementCoin>(nullptr);
+    default: return nullptr;
+    }
+}
+} // namespace
+
 TFElement* TFEngine::BuildSavedElement(u16 code, i32 gangIndex)
 {
     if (code != kPCCode)
-        return nullptr;
+        return BuildSavedProjectile(code);
     TFCampaign* campaign = TFCampaign::GetInstance();
     TFGangMember* member = campaign ? campaign->GetRosterMember(gangIndex) : nullptr;
     if (!member)
@@ -226,6 +261,10 @@ bool TFEngine::SerializeElements(VXFile& file)
         return false;
     if (count > LevelBytesLeft(file) / (2 * kDirectoryBytes))
         return LevelRefuse("more elements than the savegame holds");
+    // Rebuilding an element draws a serial and an obstacle line id: the counters go back to
+    // the saved game's, so that what is made next gets the numbers it got in the game that saved.
+    const u32 savedSerialCounter = TFElement::SerialCounter();
+    const u32 savedLineCounter = TFObstacleLine::GetIdCounter();
     for (u32 i = 0; i < count; ++i)
     {
         TFElement* element = nullptr;
@@ -246,6 +285,8 @@ bool TFEngine::SerializeElements(VXFile& file)
         made->serial = serial;
         AddElement(made, false, true);
     }
+    TFElement::SerialCounter() = savedSerialCounter;
+    TFObstacleLine::SetIdCounter(savedLineCounter);
     for (u32 i = 0; i < count; ++i)
     {
         TFElement* element = nullptr;

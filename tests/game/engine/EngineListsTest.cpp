@@ -139,8 +139,9 @@ TEST_F(EngineListsTest, DrawListMergesMaskedEffectsByTheirLine)
         {"on the line", 100, 100, 1, true},  // cross product 0: after the effect
         {"below", 150, 150, 2, true},        // in front
         {"above right part", 300, 70, 9, true},  // (300, 80) is the line there: behind
-        {"left, higher", -20, 90, 7, true},  // left of the line: above the effect's own y (99)
-        {"right, higher", 500, 70, 8, true}, // right of the line: above the effect's own y too
+        {"left, higher", -20, 90, 7, true},  // left of the line, above the effect's own y (99)
+        {"right, lower", 500, 70, 8, true},  // right of the line: also above its own y, not its end's
+        {"right, below", 500, 120, 10, true}, // right of the line, below the effect
         {"inactive above", 120, 40, 3, false}, // behind but not active: keeps its place after
     };
     std::map<TFElement*, std::string> names{{effect, "M"}};
@@ -155,8 +156,8 @@ TEST_F(EngineListsTest, DrawListMergesMaskedEffectsByTheirLine)
     std::vector<std::string> order;
     for (TFElement* e : engine->frameDrawList)
         order.push_back(names[e]);
-    EXPECT_EQ(order, (std::vector<std::string>{"above", "left, higher", "right, higher", "above right part", "M",
-                                               "on the line", "below", "inactive above"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"above", "left, higher", "right, lower", "above right part", "M",
+                                               "on the line", "below", "inactive above", "right, below"}));
 
     // An inactive effect is left out; its drawables keep their depth order.
     effect->inWorld = 0;
@@ -165,7 +166,7 @@ TEST_F(EngineListsTest, DrawListMergesMaskedEffectsByTheirLine)
     for (TFElement* e : engine->frameDrawList)
         order.push_back(names[e]);
     EXPECT_EQ(order, (std::vector<std::string>{"on the line", "below", "inactive above", "above", "left, higher",
-                                               "right, higher", "above right part"}));
+                                               "right, lower", "above right part", "right, below"}));
 }
 
 TEST_F(EngineListsTest, EqualDepthsDrawInCreationOrderAndOnePointLinesCountAsEmpty)

@@ -30,11 +30,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,74 @@ TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
         const std::string a = TempDir::Read(here + "/a.sav"), b = TempDir::Read(here + "/b.sav");
         EXPECT_GT(a.size(), 1000u);
         EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+    }
+}
+
+// The flight lines of an element trace from frame `from` on, renumbered from there: "flight <n>
+// serial <s> at|ends ...".
+std::string FlightsFrom(const std::string& trace, u32 from)
+{
+    std::istringstream in(trace);
+    std::string line, out;
+    while (std::getline(in, line))
+    {
+        unsigned frame = 0, serial = 0;
+        char rest[160] = {};
+        if (std::sscanf(line.c_str(), "flight %u serial %u %159[^\n]", &frame, &serial, rest) == 3 && frame > from)
+            out += std::to_string(frame - from) + " " + std::to_string(serial) + " " + rest + "\n";
+    }
+    return out;
+}
+
+// Things in the air survive a save: an arrow glancing off a companion and a thrown purse, saved
+// while they fly, are rebuilt in a fresh process that loads the quick save and fly on as in the
+// game that saved: the same points, the same landings, and for the purse the same five coins and
+// the same records byte for byte. (After the arrow's glance the dumps differ only in the ambient
+// sounds' delays, which come from the draws for what is only heard: savegames do not hold them.)
+TEST_F(GameSaveTest, ThingsInFlightGoOnAfterALoadInAFreshProcess)
+{
+    TempDir exchange;
+    const std::string folder = s_folder->Path(), here = exchange.Path();
+    struct Case
+    {
+        const char* what;
+        const char* lines;
+        u32 save, last;
+        bool sameBytes;
+    };
+    const Case cases[] = {
+        {"arrow glancing off", "2 place 0 578 880\n2 place 1 578 655\n60 shoot 0 578 655\n", 105, 180, false},
+        {"purse in flight", "2 place 0 520 810\n70 throw 0 purse 600 810\n", 80, 180, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string input = here + "/flight.txt";
+        std::ofstream(input) << c.lines;
+        const int saved = RunLevelTool({folder, "HF", "--frames", std::to_string(c.last), "--input", input, "--save",
+                                        std::to_string(c.save), "--dump", here + "/a.sav", "--element-trace"},
+                                       here + "/a.txt");
+        if (saved == -2)
+            GTEST_SKIP() << "run_level is not built beside the tests";
+        ASSERT_EQ(saved, 0) << TempDir::Read(here + "/a.txt");
+        ASSERT_EQ(RunLevelTool({folder, "HF", "--load", "QuickSave", "--from", std::to_string(c.save), "--frames",
+                                std::to_string(c.last - c.save), "--input", input, "--dump", here + "/b.sav",
+                                "--element-trace"},
+                               here + "/b.txt"),
+                  0)
+            << TempDir::Read(here + "/b.txt");
+        const std::string savingRun = TempDir::Read(here + "/a.txt");
+        // The save was taken while the thing flew.
+        EXPECT_NE(savingRun.find("flight " + std::to_string(c.save) + " serial 47 at"), std::string::npos) << savingRun;
+        const std::string flights = FlightsFrom(savingRun, c.save);
+        EXPECT_NE(flights.find(" ends at "), std::string::npos) << flights;
+        EXPECT_EQ(FlightsFrom(TempDir::Read(here + "/b.txt"), 0), flights);
+        if (c.sameBytes)
+        {
+            const std::string a = TempDir::Read(here + "/a.sav"), b = TempDir::Read(here + "/b.sav");
+            EXPECT_GT(a.size(), 1000u);
+            EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+        }
     }
 }
 

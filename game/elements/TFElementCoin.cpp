@@ -1,0 +1,84 @@
+#include "game/elements/TFElementCoin.h"
+
+#include "game/characters/TFElementActorNPC.h"
+#include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFElementPurse.h"
+#include "game/engine/TFSprite.h"
+#include "game/world/TFPositionInterface.h"
+
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+
+TFElementCoin::TFElementCoin(TFElementActorHuman* thrower) : TFElementProjectile(4, thrower)
+{
+    itemIndex = ItemCoin;
+}
+
+bool TFElementCoin::InitFromTemplate(u8 activeByte)
+{
+    const TFElementObjectTemplate* from = TFElementObjectTemplate::GetItemTemplate(ItemCoin);
+    if (!from)
+        return false;
+    CopyFromTemplate(activeByte, *from);
+    if (sprite->GetAnimation() != kFlying && sprite->GetSequenceLength(kFlying) != 0)
+    {
+        sprite->PageInSequenceFrames();
+        animation = kFlying;
+        sprite->SetAnimation(kFlying, GetPlacement().direction & 15);
+    }
+    return true;
+}
+
+bool TFElementCoin::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)
+{
+    // A coin of a purse not yet taken sends the PC to the purse, which gathers them all.
+    if (purse && !purse->taken)
+        return purse->Interact(point, flags, actor);
+    return TFElementObject::Interact(point, flags, actor);
+}
+
+void TFElementCoin::Land()
+{
+    // The coin lies where it was thrown to (its launch origin), not where the flight's last
+    // contact happened to be filed.
+    TFPositionInterface& pos = GetPlacement();
+    if (launchOrigin.sector)
+    {
+        pos.sector = launchOrigin.sector;
+        pos.layer = launchOrigin.layer;
+    }
+    TFElementProjectile::Land();
+    TFElementActorNPC::BroadcastDetectable(this, kDetectableMoney);
+}
+
+bool TFElementCoin::Update()
+{
+    if (!inWorld)
+        return false;
+    if (inFlight || !landed)
+    {
+        const bool going = TFElementProjectile::Update();
+        if (going && inFlight)
+            sprite->Animate(3);
+        return going;
+    }
+    if (sprite->GetAnimation() != kLying && sprite->GetSequenceLength(kLying) != 0)
+        sprite->SetAnimation(kLying, GetPlacement().direction & 15);
+    sprite->Animate(8);
+    return true;
+}
+
+bool TFElementCoin::Serialize(VXFile& file)
+{
+    TFElement* purseElement = purse;
+    if (!SerializeElementPointer(file, purseElement))
+        return false;
+    if (file.IsReading())
+    {
+        // Only a purse may hold the coin: any other element named there is dropped.
+        purse = dynamic_cast<TFElementPurse*>(purseElement);
+        if (purse)
+            purse->AddCoin(this);
+    }
+    return TFElementProjectile::Serialize(file);
+}

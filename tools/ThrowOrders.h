@@ -1,0 +1,74 @@
+#pragma once
+
+// run_level's throw and rob lines: a PC throws an apple or a stone at what stands nearest a map
+// point, or a purse onto the point; the NPC nearest a map point is robbed by a PC and drops a coin.
+
+#include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElementProjectile.h"
+#include "game/engine/TFEngine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace throw_orders
+{
+
+inline TFElement* NearestTo(TFEngine& engine, const VXGeoPoint2D& at, const TFElement* skip, u32 kindMask, u32 kindValue)
+{
+    TFElement* found = nullptr;
+    float best = 60.0f;
+    for (TFElement* e : engine.allElements.items)
+    {
+        if (e == skip || !e->inWorld || (e->kind & kindMask) != kindValue)
+            continue;
+        const VXGeoPoint2D p = e->GetPlacement().mapPoint;
+        const float d = std::hypot(p.x - at.x, p.y - at.y);
+        if (d < best)
+            best = d, found = e;
+    }
+    return found;
+}
+
+inline bool IsThrowable(const std::string& item)
+{
+    return item == "apple" || item == "stone" || item == "purse";
+}
+
+inline void Throw(TFEngine& engine, TFElementActorPC& pc, const std::string& item, const VXGeoPoint2D& at, u16 start)
+{
+    TFElementProjectile* thrown = nullptr;
+    if (item == "purse")
+        thrown = pc.ThrowPurse(at);
+    else
+    {
+        TFElement* target = NearestTo(engine, at, &pc, 7, ElementHuman);
+        if (!target)
+        {
+            std::printf("  pc %u finds nobody to throw the %s at\n", start, item.c_str());
+            return;
+        }
+        thrown = item == "apple" ? pc.ThrowApple(target) : pc.ThrowStone(target);
+    }
+    if (!thrown)
+        std::printf("  pc %u cannot throw the %s\n", start, item.c_str());
+    else
+        std::printf("  pc %u throws the %s: serial %u\n", start, item.c_str(), thrown->serial);
+}
+
+inline void Rob(TFEngine& engine, TFElementActorPC& pc, const VXGeoPoint2D& at, u16 start)
+{
+    auto* npc = dynamic_cast<TFElementActorNPC*>(NearestTo(engine, at, &pc, 15, ElementNPC));
+    if (!npc)
+    {
+        std::printf("  pc %u finds nobody to rob\n", start);
+        return;
+    }
+    const u32 before = engine.allElements.Size();
+    npc->Rob(&pc);
+    std::printf("  pc %u robs serial %u: %s\n", start, npc->serial,
+                engine.allElements.Size() > before ? "a coin drops" : "nothing drops");
+}
+
+} // namespace throw_orders
