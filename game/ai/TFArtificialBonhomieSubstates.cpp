@@ -9,6 +9,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPassage.h"
+#include "game/world/TFPassageUser.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorMotionArea.h"
 
