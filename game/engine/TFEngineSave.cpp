@@ -640,6 +640,22 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("TFActorMarker");
     if (!actorMarker.Serialize(file))
         return false;
+    // What is only heard draws from a stream of its own; without it a loaded game would wait out
+    // other delays and pick other samples than the game that saved. Saves that end before it keep
+    // the stream as it is; anything else after the marker is a damaged file.
+    record("TFHeardRandom");
+    if (reading && file.GetPosition() < file.GetSize() && !PeekClassSignature(file, "TFHeardRandom", 4))
+        return LevelRefuse("no heard random state");
+    if (!reading || file.GetPosition() < file.GetSize())
+    {
+        if (!SerializeClassSignature(file, "TFHeardRandom"))
+            return false;
+        u32 heardState = TFRandom::GetHeardState();
+        if (!io(&heardState, 4))
+            return false;
+        if (reading)
+            TFRandom::SeedHeard(heardState);
+    }
 
     viewBufferValid = 0;
     lightningBolts.clear();

@@ -200,15 +200,19 @@ TEST(ProfileTables, CommonRulesSkipEmptyRowsAndReportColumnsPastTheTable)
     const TFWeaponThrust& untouched = tables.GetWeapons()[3]->thrusts[0];
     EXPECT_EQ(std::tuple(untouched.target, untouched.kind, untouched.side), std::tuple(0u, 0u, 0u));
     EXPECT_EQ(tables.GetShootWeapons()[1]->ranges[1].curves[2][5], 5);
-    EXPECT_EQ(tables.GetCivilians()[2]->attitude, 0u); // missing, not bad: no report
-    EXPECT_EQ(tables.GetCivilians()[2]->kind, 0u);
+    // The demo rows come first; the two written here follow them.
+    ASSERT_GE(tables.GetCivilians().size(), 2u);
+    const size_t girl = tables.GetCivilians().size() - 2;
+    EXPECT_EQ(tables.GetCivilians()[girl]->attitude, 0u); // missing, not bad: no report
+    EXPECT_EQ(tables.GetCivilians()[girl]->kind, 0u);
+    const std::string childLine = std::to_string(girl + 2);
 
     // Row numbers count the rows left after the empty ones went; the shoot table says nothing.
     std::vector<std::string> expected = {
         "In Weapon Profile: column out of bound at line 5\n",
         "In Character Profile: column out of bound at line 2\n",
-        "In civilian profile at (4,4) : unknow attitude descriptor (child), defaulting to friendly\n",
-        "In Civilian Profile: column out of bound at line 4\n",
+        "In civilian profile at (" + childLine + ",4) : unknow attitude descriptor (child), defaulting to friendly\n",
+        "In Civilian Profile: column out of bound at line " + childLine + "\n",
     };
     std::vector<std::string> reports;
     for (const std::string& report : tables.GetReports())

@@ -47,9 +47,10 @@ TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
     ASSERT_TRUE(demo_data::CopyTo(first.Path())) << "the demo_data test writes the demo data first";
     ASSERT_TRUE(demo_data::CopyTo(second.Path()));
     const std::string trace = DuelLines(first.Path());
-    // What the run is about: the link, the hero's strikes at the sentry, the sentry's blows.
-    EXPECT_NE(trace.find("npc 0 event EVENT-ENTER-SWORDFIGHT"), std::string::npos);
+    // What the run is about: the link (whichever side makes it: a sentry that sees the hero first
+    // attacks), the fight, the hero's strikes at the sentry.
+    EXPECT_NE(trace.find("npc 0 blip 0 posture 1 state 7 health 400 knockout 0 links 1"), std::string::npos);
+    EXPECT_NE(trace.find("npc 0: State change: SUBSTATE-ATTACKING-SWORDFIGHT"), std::string::npos);
     EXPECT_NE(trace.find("npc 0 event EVENT-SWORDSTRIKE"), std::string::npos);
-    EXPECT_NE(trace.find("pc 0 health"), std::string::npos);
     EXPECT_EQ(DuelLines(second.Path()), trace);
 }

@@ -26,13 +26,9 @@ namespace
 
 // Rows still served by the "not available yet" stub, with what they wait for.
 const std::map<u32, std::string> kAllowedStubs = {
-    {199, "camp production records (save)"},
-    {200, "camp production records (save)"},
-    {239, "camp debriefing text (save)"},
     {247, "scripted targets (scenery)"},
     {263, "scripted targets (scenery)"},
     {138, "the NPC's freeze state (no NPC reads one yet)"},
-    {218, "patrol subordinates (the patrol group's joining is not written)"},
     {45, "recorded sequence elements (not written yet)"},
     {46, "recorded sequence elements (not written yet)"},
     {47, "recorded sequence elements (not written yet)"},
@@ -73,7 +69,7 @@ const std::set<u32> kNullIsMeaningful = {
 };
 
 // Rows that open a window waiting for the player; their bodies are covered by their own tests.
-const std::set<u32> kModal = {17, 23, 202};
+const std::set<u32> kModal = {17, 23, 202, 239};
 
 struct Call
 {

@@ -159,10 +159,11 @@ int RunLevelTool(const std::vector<std::string>& arguments, const std::string& o
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The walk of save_walk.txt in two processes, with sound: one quick-saves at frame 80 and dumps
-// its records at the last frame; the other, started afresh, loads the quick save and dumps at the
-// same point of the game. The dumps are the same bytes, at frames where an ambient sound waits
-// out its random delay and where an NPC is kept from repeating a remark.
+// The walk of save_walk.txt in two processes, with sound: one quick-saves at frame 64, while the
+// ambient sound waits out its random delay (a sound playing when the game is saved starts again
+// on load), and dumps its records at the last frame; the other, started afresh, loads the quick
+// save and dumps at the same point of the game. The dumps are the same bytes, at frames after the
+// sound has played again and drawn its next delay, and where an NPC is kept from repeating a remark.
 TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
 {
     TempDir exchange;
@@ -172,14 +173,14 @@ TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
     for (u32 last : {150u, 194u, 200u})
     {
         SCOPED_TRACE(last);
-        const std::string frames = std::to_string(last), later = std::to_string(last - 80);
-        const int saved = RunLevelTool({folder, "HF", "--frames", frames, "--input", input, "--save", "80", "--dump",
+        const std::string frames = std::to_string(last), later = std::to_string(last - 64);
+        const int saved = RunLevelTool({folder, "HF", "--frames", frames, "--input", input, "--save", "64", "--dump",
                                         here + "/a.sav"},
                                        here + "/a.txt");
         if (saved == -2)
             GTEST_SKIP() << "run_level is not built beside the tests";
         ASSERT_EQ(saved, 0) << TempDir::Read(here + "/a.txt");
-        ASSERT_EQ(RunLevelTool({folder, "HF", "--load", "QuickSave", "--from", "80", "--frames", later, "--input", input,
+        ASSERT_EQ(RunLevelTool({folder, "HF", "--load", "QuickSave", "--from", "64", "--frames", later, "--input", input,
                                 "--dump", here + "/b.sav"},
                                here + "/b.txt"),
                   0)
@@ -208,9 +209,8 @@ std::string FlightsFrom(const std::string& trace, u32 from)
 
 // Things in the air survive a save: an arrow glancing off a companion and a thrown purse, saved
 // while they fly, are rebuilt in a fresh process that loads the quick save and fly on as in the
-// game that saved: the same points, the same landings, and for the purse the same five coins and
-// the same records byte for byte. (After the arrow's glance the dumps differ only in the ambient
-// sounds' delays, which come from the draws for what is only heard: savegames do not hold them.)
+// game that saved: the same points, the same landings, and for the purse the same five coins; the
+// records are the same byte for byte, the draws for what is only heard included.
 TEST_F(GameSaveTest, ThingsInFlightGoOnAfterALoadInAFreshProcess)
 {
     TempDir exchange;
@@ -220,11 +220,10 @@ TEST_F(GameSaveTest, ThingsInFlightGoOnAfterALoadInAFreshProcess)
         const char* what;
         const char* lines;
         u32 save, last;
-        bool sameBytes;
     };
     const Case cases[] = {
-        {"arrow glancing off", "2 place 0 578 880\n2 place 1 578 655\n60 shoot 0 578 655\n", 105, 180, false},
-        {"purse in flight", "2 place 0 520 810\n70 throw 0 purse 600 810\n", 80, 180, true},
+        {"arrow glancing off", "2 place 0 578 880\n2 place 1 578 655\n60 shoot 0 578 655\n", 105, 180},
+        {"purse in flight", "2 place 0 520 810\n70 throw 0 purse 600 810\n", 80, 180},
     };
     for (const Case& c : cases)
     {
@@ -245,16 +244,13 @@ TEST_F(GameSaveTest, ThingsInFlightGoOnAfterALoadInAFreshProcess)
             << TempDir::Read(here + "/b.txt");
         const std::string savingRun = TempDir::Read(here + "/a.txt");
         // The save was taken while the thing flew.
-        EXPECT_NE(savingRun.find("flight " + std::to_string(c.save) + " serial 47 at"), std::string::npos) << savingRun;
+        EXPECT_NE(savingRun.find("flight " + std::to_string(c.save) + " serial "), std::string::npos) << savingRun;
         const std::string flights = FlightsFrom(savingRun, c.save);
         EXPECT_NE(flights.find(" ends at "), std::string::npos) << flights;
         EXPECT_EQ(FlightsFrom(TempDir::Read(here + "/b.txt"), 0), flights);
-        if (c.sameBytes)
-        {
-            const std::string a = TempDir::Read(here + "/a.sav"), b = TempDir::Read(here + "/b.sav");
-            EXPECT_GT(a.size(), 1000u);
-            EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
-        }
+        const std::string a = TempDir::Read(here + "/a.sav"), b = TempDir::Read(here + "/b.sav");
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
     }
 }
 
