@@ -12,6 +12,7 @@
 
 #include "VXLibNG/VXFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
