@@ -1,4 +1,5 @@
-// The demo figures' hit animations: a fall ends on the ground, a lying pose stays there and
+// The demo figures' fight and hit animations: the fight steps stride, so that fighters keep their
+// distance and walk in the fight stance; a fall ends on the ground, a lying pose stays there and
 // getting up starts from it, so that a knocked-out or dead character is drawn lying, not standing.
 
 #include "tools/DemoSprites.h"
@@ -32,7 +33,7 @@ bool Standing(u32 id) { return id >= 100 && id < 200; }
 
 } // namespace
 
-TEST(FallenFigure, FallsEndLyingAndGettingUpRisesFromTheGround)
+TEST(DemoFigure, FallsEndLyingAndGettingUpRisesFromTheGround)
 {
     const TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
     enum class Shape
@@ -80,5 +81,27 @@ TEST(FallenFigure, FallsEndLyingAndGettingUpRisesFromTheGround)
             }
         }
         EXPECT_EQ(found, 16u) << c.animation; // one sequence per facing
+    }
+}
+
+// Each fight step covers 12 units (the step length a fighter takes, read from animation 56), in
+// every facing; a step without a stride would leave a fighter walking on the spot for ever.
+TEST(DemoFigure, FightStepsStrideTwelveUnits)
+{
+    const TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
+    for (u16 animation = 55; animation <= 58; ++animation)
+    {
+        u32 found = 0;
+        for (const TFSpriteScriptSequence& s : profile.sequences)
+        {
+            if (s.animation != animation)
+                continue;
+            ++found;
+            i32 total = 0;
+            for (const auto& frame : s.frames)
+                total += frame.stride;
+            EXPECT_EQ(total, 12) << animation;
+        }
+        EXPECT_EQ(found, 16u) << animation;
     }
 }
