@@ -12,6 +12,7 @@
 
 #include "VXLibNG/VXFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -42,6 +43,8 @@ constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83
 // The sword fight: guard, strikes, parries, hits, falls and getting up, shown as a crouch.
 constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
                                     71, 72, 73, 74, 75, 76, 77, 78, 79, 80};
+constexpr u16 kFightStepFirst = 55, kFightStepLast = 58;
+constexpr i16 kFightStepStride = 3; // per frame, four frames
 // Riding lifts: the walks inside a lift and the steps through its doors and building doors.
 constexpr u16 kLiftWalks[] = {20, 21, 35, 38, 228, 231};
 constexpr u16 kDoorSteps[] = {19, 22, 23, 24, 34, 36, 37, 39, 227, 229, 230, 232, 255, 256};
@@ -58,6 +61,11 @@ constexpr u16 kBowAnimations[] = {85,  86,  87,  88,  89,  90,  91,  92,  93,  9
                                   272, 273, 274, 275, 276, 277, 278, 279, 280, 281};
 // Struck by an arrow: standing, crouched, and the falls of the dead.
 constexpr u16 kArrowHitAnimations[] = {40, 41, 42, 43, 104, 105, 111, 112};
+// Among the hits: the falls end with the figure lying, the lying poses hold it there and the
+// getting up brings it back on its feet, so that a knocked-out or dead body is seen down.
+constexpr u16 kFallAnimations[] = {41, 43, 44, 46, 105, 107, 112, 114};
+constexpr u16 kLyingAnimations[] = {45, 47, 48, 106, 108, 109, 113, 115, 116};
+constexpr u16 kGetUpAnimations[] = {49, 110, 117};
 
 // What a figure wears on its head.
 enum class Headwear
@@ -126,6 +134,7 @@ enum class Pose
     Run,
     Crawl,
     Kneel,
+    Lie, // fallen on its back, head away from where it faced
 };
 
 inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
@@ -156,6 +165,22 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         c.Limb(bx + fx * 6, by, bx + fx * 14 + swing * 4, kFeetY - 1, 4, f.tunic);
         c.Ellipse(bx + fx * 12, by - 6 + fy * 3, 6, 6, f.skin);
         c.Ellipse(bx + fx * 12, by - 9 + fy * 2, 6, 4, f.kind == Headwear::Bare ? f.hair : f.headwear, 0.3f);
+        return c;
+    }
+    if (pose == Pose::Lie)
+    {
+        // Along the ground, foreshortened up and down the screen.
+        const float lx = -fx * 15, ly = -fy * 15 * 0.55f;
+        const float cx = kFeetX, cy = kFeetY - 6;
+        c.ShadowEllipse(cx, cy + 2, 20, 6);
+        for (int side = -1; side <= 1; side += 2)
+            c.Limb(cx - lx * 0.2f + side * 2, cy + side, cx - lx + side * 3, cy - ly + side * 1.5f, 5, f.legs);
+        c.Ellipse(cx + lx * 0.25f, cy + ly * 0.25f, 9, 6, f.tunic);
+        for (int side = -1; side <= 1; side += 2)
+            c.Limb(cx + lx * 0.4f, cy + ly * 0.4f + side * 4, cx + lx * 0.1f + side * 6, cy + side * 7, 4, f.tunic);
+        const float headX = cx + lx * 0.85f, headY = cy + ly * 0.85f - 2;
+        c.Ellipse(headX, headY, 6.5f, 6, f.skin, 0.2f);
+        c.Ellipse(headX + lx * 0.15f, headY + ly * 0.15f, 6, 4, f.kind == Headwear::Bare ? f.hair : f.headwear, 0.3f);
         return c;
     }
     const float amplitude = pose == Pose::Walk ? 7.0f : pose == Pose::Run ? 11.0f : 0.0f;
@@ -207,7 +232,7 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
 // The frame ids of one figure, by drawn direction.
 struct FigureFrames
 {
-    std::array<u32, 8> stand{}, kneel{};
+    std::array<u32, 8> stand{}, kneel{}, lie{};
     std::array<std::array<u32, kWalkFrames>, 8> walk{};
     std::array<std::array<u32, kRunFrames>, 8> run{};
     std::array<std::array<u32, kCrawlFrames>, 8> crawl{};
@@ -220,6 +245,7 @@ inline FigureFrames AddFigureFrames(TFSpriteBankWriter& bank, const Figure& figu
     {
         frames.stand[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Stand, 0)));
         frames.kneel[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Kneel, 0)));
+        frames.lie[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Lie, 0)));
         for (int i = 0; i < kWalkFrames; i++)
             frames.walk[d][i] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Walk, float(i) / kWalkFrames)));
         for (int i = 0; i < kRunFrames; i++)
@@ -288,12 +314,34 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
             {0, 2});
     for (u16 a : kCrawlTransitions)
         add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
+    // A hit's frames by what it does to the figure: falls, lies, gets up, or crouches and stands.
+    auto hit = [&](u16 a, u16 key)
+    {
+        auto in = [a](const auto& list) { return std::find(std::begin(list), std::end(list), a) != std::end(list); };
+        if (in(kFallAnimations))
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.lie[d]}; }, 2, 0, key);
+        else if (in(kLyingAnimations))
+            add(a, [&](int d) { return std::vector<u32>{f.lie[d]}; }, 2, 0, 0);
+        else if (in(kGetUpAnimations))
+            add(a, [&](int d) { return std::vector<u32>{f.lie[d], f.kneel[d], f.stand[d]}; }, 2, 0, key);
+        else
+            return false;
+        return true;
+    };
     for (u16 a : kStillTransitions)
-        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+        if (!hit(a, 2))
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+    // The fight steps (toward, away from and round the opponent) stride 12 units in all: a fighter
+    // keeps or breaks its distance with them, and walks in the fight stance at their pace.
     for (u16 a : kFightAnimations)
-        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+        if (a >= kFightStepFirst && a <= kFightStepLast)
+            add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; },
+                1, kFightStepStride, 0, {0, 2});
+        else
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     for (u16 a : kGuardStills)
-        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+        if (!hit(a, 2))
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     for (u16 a : kGuardWalks)
         add(a, walk, 1, 4, 0, {0, 4});
     for (u16 a : kGuardTransitions)
@@ -303,7 +351,8 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     for (u16 a : kBowAnimations)
         add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 1);
     for (u16 a : kArrowHitAnimations)
-        add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 1);
+        if (!hit(a, 1))
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 1);
     return p;
 }
 

@@ -643,6 +643,17 @@ public:
             if (!fresh && idle && idle != m_idle[e])
                 std::printf("  pc %u goes idle\n", e->GetStartIndex());
             m_idle[e] = idle;
+            // How it stands or lies: a knocked-out PC is drawn from its lying posture.
+            if (const auto* human = dynamic_cast<const TFElementActorHuman*>(e))
+            {
+                const u32 pose = human->GetPosture() << 8 | human->GetActionState();
+                auto [last, first] = m_pose.try_emplace(e, pose);
+                if (!first && last->second != pose)
+                    std::printf("  pc %u posture %u state %u sequence %u%s\n", e->GetStartIndex(), human->GetPosture(),
+                                human->GetActionState(), e->GetSprite() ? e->GetSprite()->GetSequence() : 0,
+                                human->knockedOut ? " knocked out" : "");
+                last->second = pose;
+            }
             // Where it stands: layer, sector, and whether inside a building or on a lift.
             {
                 const TFSector* sector = e->GetPlacement().sector;
@@ -766,6 +777,7 @@ private:
     std::map<TFElement*, VXGeoPoint2D> m_at;
     std::map<TFElement*, bool> m_flashing;
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
+    std::map<TFElement*, u32> m_pose; // posture and action state of each PC
     std::map<TFElement*, std::string> m_where;
     std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;

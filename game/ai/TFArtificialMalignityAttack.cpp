@@ -1,5 +1,5 @@
 // The soldier's close-combat substates: the reaction time, the run at the enemy, the overview
-// look, the sword fight, the reserve, observing, and a helpless enemy.
+// look, the sword fight, the reserve, observing, a helpless enemy, and an archer stepping back.
 
 #include "game/ai/TFArtificialMalignity.h"
 
@@ -247,6 +247,30 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
         {
             PlayRemark(10, 0);
             ChooseNextEnemy(0);
+        }
+        break;
+    // An archer who stepped back out of sword reach turns to the enemy and decides again.
+    case 181:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateAttacking, 182);
+            if (enemy)
+                LookAtActor(enemy, 1);
+            else
+                TurnToward(targetLocation, 1, 0);
+        }
+        break;
+    case 182:
+        if (id == EventDone)
+        {
+            if (!enemy || !owner->HasClearSightTo(enemy))
+            {
+                ChooseNextEnemy(0);
+                break;
+            }
+            if (seenEnemies.Find(TFElementHandle(enemy), 1) < 0)
+                seenEnemies.AddUnique(TFElementHandle(enemy));
+            TakeCombatDecision();
         }
         break;
     default:

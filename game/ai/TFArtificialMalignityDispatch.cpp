@@ -260,7 +260,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     // Close combat.
     case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159: case 160:
     case 161: case 162: case 163: case 164: case 165: case 166: case 167: case 168: case 172:
-    case 173: case 174: case 175: case 212: case 236: case 244: case 249:
+    case 173: case 174: case 175: case 181: case 182: case 212: case 236: case 244: case 249:
         return AdvanceAttackSubstate(&copy);
     // Standing over a knocked-out hero while he stays down and near.
     case 217:

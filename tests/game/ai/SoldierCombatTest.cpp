@@ -362,6 +362,41 @@ TEST_F(AISoldierCombat, AKnockedOutHeroIsMenacedByOneSoldier)
     EXPECT_EQ(second->state, u32(AIStateDefault));
 }
 
+// An archer who stepped back out of reach turns to his enemy once there; seeing the enemy he
+// decides again (the enemy among those he sees), and without a sight of him the fight is over
+// for him (the overview look).
+TEST_F(AISoldierCombat, AnArcherWhoSteppedBackTurnsAndDecidesAgain)
+{
+    struct Case
+    {
+        bool enemy;
+        bool inSight;
+        bool decides;
+    } const cases[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+    float y = 100;
+    for (const Case& c : cases)
+    {
+        TestSoldier* archer = Soldier(300, y, 100);
+        TestHero* hero = Hero(600, y);
+        y += 300;
+        if (c.enemy)
+            archer->personTarget.Set(hero);
+        if (c.inSight)
+            archer->inSight.push_back(hero);
+        archer->targetLocation = GetElementLocationOf(hero);
+        archer->SetState(AIStateAttacking, 181);
+        TFStimulus reached(EventReachPoint);
+        archer->HandleEvent(&reached);
+        EXPECT_EQ(archer->substate, 182u) << c.enemy;
+        TFStimulus done(EventDone);
+        archer->HandleEvent(&done);
+        EXPECT_EQ(Last(*archer, TFArtificialIntelligence::HistoryDecision) != -1, c.decides) << c.enemy << c.inSight;
+        EXPECT_EQ(archer->seenEnemies.Find(TFElementHandle(hero), 1) >= 0, c.decides);
+        if (!c.decides)
+            EXPECT_EQ(archer->substate, 158u) << c.enemy << c.inSight;
+    }
+}
+
 // The strike memory: one, two or three codes by level; the same code twice changes nothing;
 // codes 66 and 67 teach skilled attacking comrades near, who pass nothing on.
 TEST_F(AISoldierCombat, StrikeMemoryByLevel)

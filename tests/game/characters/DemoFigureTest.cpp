@@ -1,0 +1,107 @@
+// The demo figures' fight and hit animations: the fight steps stride, so that fighters keep their
+// distance and walk in the fight stance; a fall ends on the ground, a lying pose stays there and
+// getting up starts from it, so that a knocked-out or dead character is drawn lying, not standing.
+
+#include "tools/DemoSprites.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Frame ids by pose: standing 100 + d, kneeling 200 + d, lying 300 + d (d the drawn direction).
+demo::FigureFrames NumberedFrames()
+{
+    demo::FigureFrames f;
+    for (u32 d = 0; d < 8; ++d)
+    {
+        f.stand[d] = 100 + d;
+        f.kneel[d] = 200 + d;
+        f.lie[d] = 300 + d;
+        for (auto& id : f.walk[d])
+            id = 400 + d;
+        for (auto& id : f.run[d])
+            id = 500 + d;
+        for (auto& id : f.crawl[d])
+            id = 600 + d;
+    }
+    return f;
+}
+
+bool Lying(u32 id) { return id >= 300 && id < 400; }
+bool Standing(u32 id) { return id >= 100 && id < 200; }
+
+} // namespace
+
+TEST(DemoFigure, FallsEndLyingAndGettingUpRisesFromTheGround)
+{
+    const TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
+    enum class Shape
+    {
+        Fall,
+        Lie,
+        GetUp,
+        Crouch,
+    };
+    // Knock-out and death falls, the lying poses, getting up, and hits that leave the figure up.
+    const struct
+    {
+        u16 animation;
+        Shape shape;
+    } cases[] = {{44, Shape::Fall},  {46, Shape::Fall},  {107, Shape::Fall},   {114, Shape::Fall},
+                 {41, Shape::Fall},  {105, Shape::Fall}, {45, Shape::Lie},     {48, Shape::Lie},
+                 {108, Shape::Lie},  {115, Shape::Lie},  {49, Shape::GetUp},   {110, Shape::GetUp},
+                 {117, Shape::GetUp}, {102, Shape::Crouch}, {40, Shape::Crouch}};
+    for (const auto& c : cases)
+    {
+        u32 found = 0;
+        for (const TFSpriteScriptSequence& s : profile.sequences)
+        {
+            if (s.animation != c.animation)
+                continue;
+            ++found;
+            ASSERT_FALSE(s.frames.empty()) << c.animation;
+            const u32 first = s.frames.front().frameId, last = s.frames.back().frameId;
+            switch (c.shape)
+            {
+            case Shape::Fall:
+                EXPECT_TRUE(Standing(first) && Lying(last)) << c.animation;
+                break;
+            case Shape::Lie:
+                for (const auto& frame : s.frames)
+                    EXPECT_TRUE(Lying(frame.frameId)) << c.animation;
+                break;
+            case Shape::GetUp:
+                EXPECT_TRUE(Lying(first) && Standing(last)) << c.animation;
+                break;
+            case Shape::Crouch:
+                for (const auto& frame : s.frames)
+                    EXPECT_FALSE(Lying(frame.frameId)) << c.animation;
+                break;
+            }
+        }
+        EXPECT_EQ(found, 16u) << c.animation; // one sequence per facing
+    }
+}
+
+// Each fight step covers 12 units (the step length a fighter takes, read from animation 56), in
+// every facing; a step without a stride would leave a fighter walking on the spot for ever.
+TEST(DemoFigure, FightStepsStrideTwelveUnits)
+{
+    const TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
+    for (u16 animation = 55; animation <= 58; ++animation)
+    {
+        u32 found = 0;
+        for (const TFSpriteScriptSequence& s : profile.sequences)
+        {
+            if (s.animation != animation)
+                continue;
+            ++found;
+            i32 total = 0;
+            for (const auto& frame : s.frames)
+                total += frame.stride;
+            EXPECT_EQ(total, 12) << animation;
+        }
+        EXPECT_EQ(found, 16u) << animation;
+    }
+}
