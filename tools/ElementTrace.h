@@ -79,6 +79,12 @@ public:
                     add("element %u pc %u action %u supplies %u\n", frame, i, action, count);
                 seen = count;
             }
+            // Health only as it changes: a heal or a meal.
+            const i16 health = pc->GetHealth();
+            auto known = m_health.find(pc);
+            if (known != m_health.end() && known->second != health)
+                add("element %u pc %u health %d -> %d\n", frame, i, known->second, health);
+            m_health[pc] = health;
         }
         out += m_flights.Lines(engine, frame);
         m_started = true;
@@ -97,5 +103,6 @@ private:
     i32 m_ransom = 0;
     std::map<const TFElementObject*, Seen> m_objects;
     std::map<std::pair<const TFElementActorPC*, u32>, u16> m_supplies;
+    std::map<const TFElementActorPC*, i16> m_health;
     ProjectileTrace m_flights;
 };

@@ -112,6 +112,7 @@
 #include "tools/ElementTrace.h"
 #include "tools/ScriptTrace.h"
 #include "tools/ThrowOrders.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/SceneryTrace.h"
 #include "tools/DemoTables.h"
@@ -314,6 +315,8 @@ struct PCRecord
     bool go = false; // a route to the sector under the point, doors and lifts included
     bool shoot = false; // a bow shot at the character or thing nearest the point
     std::string thrown; // "apple", "stone", "purse" thrown, or "rob"
+    std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count), or
+                        // "health" (x: the health the PC is set to, to set a run up)
 };
 
 // Console commands by frame: the command's words.
@@ -417,6 +420,18 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.thrown = kind == "throw" ? w[3] : kind;
             orders.push_back(order);
         }
+        else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health")
+        {
+            long pc = 0;
+            const size_t size = kind == "eat" ? 3 : kind == "drop" ? 5 : 4;
+            if (w.size() != size || !ParseNumber(w[2], 0, 65534, pc) ||
+                (size > 3 && !ParseNumber(w[3], 0, 65535, a)) || (size > 4 && !ParseNumber(w[4], 0, 65535, b)))
+                bad(kind + " takes a PC's start record; heal the healed PC's, drop an action and a count");
+            PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(size > 3 ? a : 0),
+                           static_cast<float>(size > 4 ? b : 0)};
+            order.supply = kind;
+            orders.push_back(order);
+        }
         else if (kind == "place" || kind == "walk" || kind == "go")
         {
             long pc = 0;
@@ -481,6 +496,32 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         if (o.shoot)
         {
             ShootAt(engine, pc, at, o.pc);
+            continue;
+        }
+        if (o.supply == "health")
+        {
+            if (auto* human = dynamic_cast<TFElementActorHuman*>(pc))
+                human->SetHealth(static_cast<i16>(o.x), 0, 0);
+            continue;
+        }
+        if (!o.supply.empty())
+        {
+            // Each through the PC's own action code, as the action buttons give them.
+            TFSequenceElement* element = nullptr;
+            if (o.supply == "heal")
+            {
+                TFElement* healed = FindPC(engine, static_cast<u16>(o.x));
+                element = new TFSequenceElementTarget(1, 87, pc, healed ? healed : pc);
+            }
+            else
+            {
+                auto* generic = new TFSequenceElementGeneric(1, o.supply == "eat" ? 105 : 103, pc);
+                generic->SetParam(11, static_cast<u32>(o.x));
+                generic->SetParam(25, static_cast<u32>(o.y));
+                element = generic;
+            }
+            std::printf("  pc %u %s\n", o.pc, o.supply == "heal" ? "heals" : o.supply == "eat" ? "eats" : "drops supplies");
+            engine.sequenceManager.LaunchElement(element);
             continue;
         }
         if (!o.thrown.empty())

@@ -151,6 +151,11 @@ public:
 
     // --- Actions and slots ---
     bool HasAction(u32 action) const;
+    // Neither dead, down, netted nor tied; unless ignoreSector, not in a sector that forbids acting.
+    bool CanAct(u8 ignoreSector) const;
+    // Where dropped supplies land: the free spot nearest the PC's hands.
+    bool FindDropPoint(VXGeoPoint2D& out);
+    bool IsInteractionValid(TFSequenceElement* element, u8 rangeTest) override;
     bool HasSkill(u32 skill) const;
     u32 GetActionIndex(u32 action) const;
     // The portrait's number under the action's button follows the PC's supply.
@@ -255,6 +260,12 @@ private:
     u32 FallFromLedge(TFOrder* order, bool first);
     // Orders 126 and 248: picking up the order's object.
     u32 PickUp(TFOrder* order, bool first);
+    // Order 217: a heal given to the element's target (or to the PC itself).
+    u32 HealTarget(TFOrder* order, bool first);
+    // Order 238: a meal from the food counter.
+    u32 Eat(TFOrder* order, bool first);
+    // Orders 321 and 322: supplies put down as a pile beside the PC.
+    u32 DropSupplies(TFOrder* order, bool first);
     VXGeoVector3D m_jumpStep;
 
 public:

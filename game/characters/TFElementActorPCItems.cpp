@@ -2,12 +2,18 @@
 
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFSector.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
@@ -18,6 +24,11 @@ namespace
 {
 constexpr u32 kTakeFrame = TF_PLAY_FINISHED;
 constexpr u32 kTakeDone = 3;
+// The generic parameters of a drop: which supplies, and how many.
+constexpr u32 kParamDropAction = 11;
+constexpr u32 kParamDropCount = 25;
+constexpr u32 kSectorForbidsActing = 0x2000;
+constexpr i32 kMaxPileCount = 5;
 
 void ShowTakenAmount(TFElement* at, i32 amount)
 {
@@ -38,6 +49,32 @@ void TakeOutOfLevel(TFElement* object)
 void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
 {
     const u32 code = codeOverride ? codeOverride : element->actionCode;
+    switch (code)
+    {
+    case 87:
+        AddHumanOrder(element, 217, ElementTarget(element));
+        return;
+    case 103:
+    {
+        const auto* generic =
+            element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element) : nullptr;
+        VXGeoPoint2D at;
+        if (generic && GetAmmunition(static_cast<i32>(generic->GetParam(kParamDropAction))) != -1 &&
+            FindDropPoint(at))
+            AddHumanOrder(element, element->startPosture == 10 ? 322 : 321);
+        else
+            EndElement(element, ElementStateDone);
+        return;
+    }
+    case 105:
+        if (GetAmmunition(13) > 0)
+            AddHumanOrder(element, 238);
+        else
+            EndElement(element, ElementStateDone);
+        return;
+    default:
+        break;
+    }
     if (code == 84)
     {
         TFElement* target = ElementTarget(element);
@@ -150,4 +187,161 @@ void TFElementActorPC::TakeSupplies(TFElementObject* object, u8 refill)
         TakeOutOfLevel(object);
     if (refill && takenCount > 0)
         AddAmmunition(static_cast<i32>(action), static_cast<u16>(takenCount));
+}
+
+bool TFElementActorPC::CanAct(u8 ignoreSector) const
+{
+    if (IsDead() || IsKnockedOut() || netCount || posture == 18)
+        return false;
+    const TFSector* sector = GetPlacement().sector;
+    return ignoreSector || !sector || !(sector->kind & kSectorForbidsActing);
+}
+
+bool TFElementActorPC::FindDropPoint(VXGeoPoint2D& out)
+{
+    TFPositionInterface& p = GetPlacement();
+    VXGeoPoint2D hands;
+    GetSpriteOrigin(hands);
+    VXGeoBoundingBox2D box = p.footprint + VXGeoVector2D(hands.x, hands.y);
+    TFFastFindGrid* levelGrid = grid ? grid : TFFastFindGrid::GetInstance();
+    if (levelGrid && !levelGrid->ExtractBoxFromObstaclesToward(box, hands, p.layer))
+        return false;
+    out = box.GetCenter();
+    return true;
+}
+
+bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTest)
+{
+    switch (element->actionCode)
+    {
+    case 87:
+    {
+        if (!CanAct(1) || GetAmmunition(16) == 0)
+            return false;
+        TFElement* target = ElementTarget(element);
+        const auto* human = dynamic_cast<const TFElementActorHuman*>(target);
+        if (!human)
+            return true;
+        if (human->GetHealth() < 1 || human->GetHealth() > 99)
+            return false;
+        if (!rangeTest || human == this)
+            return true;
+        const VXGeoVector2D v(GetPlacement().mapPoint, target->GetPlacement().mapPoint);
+        return v.GetSquareLength(1.0f) < 1600.0f;
+    }
+    case 103:
+        return CanAct(0);
+    case 105:
+        return CanAct(1) && GetAmmunition(13) != 0 && GetHealth() < 100;
+    default:
+        return TFElementActorHuman::IsInteractionValid(element, rangeTest);
+    }
+}
+
+u32 TFElementActorPC::HealTarget(TFOrder* order, bool first)
+{
+    TFElement* target = currentElement ? ElementTarget(currentElement) : nullptr;
+    const bool self = !target || target == this;
+    if (first)
+    {
+        if (!currentElement || !IsInteractionValid(currentElement, 1))
+            return kTakeDone;
+        if (!self)
+            FaceToward(target->GetPlacement().mapPoint);
+    }
+    GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, self ? 238 : 217);
+    if (result != kTakeFrame)
+        return result;
+    if (!currentElement || !IsInteractionValid(currentElement, 1))
+        return kTakeDone;
+    SetPostureAndActionState(1, 0);
+    if (auto* pc = dynamic_cast<TFElementActorPC*>(self ? this : target))
+    {
+        pc->Heal(75);
+        pc->KnockOut(0, nullptr, 0);
+        pc->Speak(22, 0, 255);
+    }
+    else if (target && target->kind == 9)
+    {
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(new TFSequenceElementTarget(1, 154, target, this));
+    }
+    UseAmmunition(16, 1);
+    return result;
+}
+
+u32 TFElementActorPC::Eat(TFOrder* order, bool first)
+{
+    if (first && (!currentElement || !IsInteractionValid(currentElement, 0)))
+        return kTakeDone;
+    GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, 238);
+    if (result == kTakeDone)
+        SetPostureAndActionState(1, 0);
+    if (result != kTakeFrame || !currentElement || !IsInteractionValid(currentElement, 0))
+        return result;
+    // Eating and guzzling share one counter; the guzzler gains twice as much.
+    const i16 left = static_cast<i16>(GetAmmunition(13) - 1);
+    const bool guzzle = HasAction(14);
+    SetAmmunition(guzzle ? 14 : 13, static_cast<u16>(std::max<i16>(left, 0)));
+    SetHealth(static_cast<i16>(std::min(100, GetHealth() + (guzzle ? 80 : 40))), 0, 1);
+    return result;
+}
+
+u32 TFElementActorPC::DropSupplies(TFOrder* order, bool first)
+{
+    const auto* generic = currentElement && currentElement->kindTag == ElementKindGeneric
+                              ? static_cast<TFSequenceElementGeneric*>(currentElement)
+                              : nullptr;
+    if (!generic)
+        return kTakeDone;
+    const u32 action = generic->GetParam(kParamDropAction);
+    const i32 count = static_cast<i32>(generic->GetParam(kParamDropCount));
+    TFPositionInterface& p = GetPlacement();
+    auto* pile = dynamic_cast<TFElementObject*>(dropPile);
+    if (first)
+    {
+        if (!IsInteractionValid(currentElement, 1))
+            return 4;
+        mergeByte = 0;
+        // A second drop from the same spot and facing adds to the last pile while it holds at most
+        // five, else lands one direction step further round.
+        if (pile && pile->inWorld && p.mapPoint.x == dropPoint.x && p.mapPoint.y == dropPoint.y &&
+            p.direction == dropFacing)
+        {
+            if (pile->GetSubtype() == action && static_cast<i32>(pile->GetState()) + count <= kMaxPileCount)
+                mergeByte = 1;
+            else
+                p.targetDirection = static_cast<u16>((dropFacing + 1) & 15);
+        }
+    }
+    const bool turning = p.TurnTowardTarget();
+    const u32 result = PlayOrder(order, order->code == 321 ? 126 : 248, turning ? 11 : 0);
+    if (result != kTakeFrame)
+        return result;
+    const i32 held = std::max<i32>(GetAmmunition(static_cast<i32>(action)), 0);
+    const i32 n = std::min(count, held);
+    SetAmmunition(static_cast<i32>(action), static_cast<u16>(held - n));
+    if (mergeByte && pile)
+        pile->SetState(static_cast<u16>(pile->GetState() + n));
+    else if (n > 0)
+    {
+        if (TFElementBonus* bonus = TFElementBonus::FromAction(action, 0, static_cast<u16>(n)))
+        {
+            bonus->CopyPlacement(*this, false);
+            if (TFEngine* engine = TFEngine::GetInstance())
+                engine->AddElement(bonus, false, true);
+            TFPositionInterface& at = bonus->GetPlacement();
+            VXGeoBoundingBox2D box = at.footprint + VXGeoVector2D(p.mapPoint.x, p.mapPoint.y);
+            TFFastFindGrid* levelGrid = grid ? grid : TFFastFindGrid::GetInstance();
+            const bool free = levelGrid && levelGrid->ExtractBoxFromObstaclesToward(box, p.mapPoint, p.layer);
+            at.SetMapPoint(free ? box.GetCenter() : p.mapPoint);
+            at.Validate();
+            dropPile = bonus;
+        }
+    }
+    dropPoint = p.mapPoint;
+    dropFacing = static_cast<u8>(p.direction & 15);
+    return result;
 }

@@ -107,6 +107,13 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     case 126:
     case 248:
         return PickUp(order, first);
+    case 217:
+        return HealTarget(order, first);
+    case 238:
+        return Eat(order, first);
+    case 321:
+    case 322:
+        return DropSupplies(order, first);
     case 185:
     case 186:
     case 187:

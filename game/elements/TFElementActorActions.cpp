@@ -2,6 +2,7 @@
 
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFScript.h"
@@ -456,6 +457,16 @@ void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
     if (stop)
         walk->InsertEndTransition(stop, style, std::fabs(AnimationAttribute(stop)), walk->destination);
     walk->MergeDuplicateOrders();
+    // On a walk to fetch an object the transitions' points already stand the stop distance short
+    // of it: an order before the last that kept the radius too would stop that much short again,
+    // out of reach of the object.
+    if (stop && walk->stopDistance > 0.0f && dynamic_cast<TFElementObject*>(walk->approachElement))
+    {
+        std::vector<TFOrder*>& orders = walk->GetOrders();
+        for (size_t i = 0; i + 1 < orders.size(); ++i)
+            if (orders[i]->value == walk->stopDistance)
+                orders[i]->value = 0.0f;
+    }
 }
 
 // --- Pursuit --------------------------------------------------------------------------------------

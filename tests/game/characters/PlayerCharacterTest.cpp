@@ -7,8 +7,10 @@
 #include "game/campaign/TableFolder.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
+#include "game/characters/TFPCStatus.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "game/start/TFStartupRecord.h"
 
 #include <gtest/gtest.h>
@@ -383,3 +385,37 @@ TEST_F(PlayerCharacter, RemovedSlotsDeleteTheirSequences)
 }
 
 } // namespace
+
+TEST_F(PlayerCharacter, AHealNeedsAHurtHumanWithinFortyAndAMealAHurtEaterWithFood)
+{
+    TFElementActorPC healer(Member(2));
+    TFElementActorPC hurt(Member(3)); // "Paysan B" eats
+    TFElementActor::SetPositionInterfacePoint(healer.GetPlacement(), VXGeoPoint2D(100.0f, 100.0f));
+    *healer.GetPCStatus()->GetAmmunitionPtr(16) = 2; // the demo rows carry no heals
+    struct Case
+    {
+        i16 health;
+        float distance;
+        bool valid;
+    };
+    // Health 1 to 99 only (0 and 100 are judged as an apple throw), and closer than 40.
+    const Case heals[] = {{50, 10.0f, true}, {1, 39.0f, true}, {99, 0.0f, true}, {50, 40.0f, false},
+                          {0, 10.0f, false}, {100, 10.0f, false}};
+    for (const Case& c : heals)
+    {
+        hurt.SetHealth(c.health, 0, 0);
+        TFElementActor::SetPositionInterfacePoint(hurt.GetPlacement(), VXGeoPoint2D(100.0f + c.distance, 100.0f));
+        TFSequenceElementTarget heal(1, 87, &healer, &hurt);
+        EXPECT_EQ(healer.IsInteractionValid(&heal, 1), c.valid) << c.health << " at " << c.distance;
+    }
+    // A meal: hurt and with food.
+    TFElementActorPC eater(Member(3));
+    TFSequenceElementGeneric eat(1, 105, &eater);
+    eater.SetHealth(60, 0, 0);
+    EXPECT_TRUE(eater.IsInteractionValid(&eat, 0));
+    eater.SetHealth(100, 0, 0);
+    EXPECT_FALSE(eater.IsInteractionValid(&eat, 0));
+    eater.SetHealth(60, 0, 0);
+    eater.SetAmmunition(13, 0);
+    EXPECT_FALSE(eater.IsInteractionValid(&eat, 0));
+}

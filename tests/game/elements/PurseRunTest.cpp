@@ -1,6 +1,7 @@
 // run_level on the demo mission with tools/inputs/purse.txt and the element trace: the hero's
 // purse flies, bursts into five coins, the sentry hears it and sees the coins, and a click on a
-// coin walks the hero toward the purse. Two runs print the same lines.
+// coin walks the hero into reach of the purse, and he takes it with its five coins. Two runs print
+// the same lines.
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"
@@ -60,6 +61,9 @@ TEST(PurseRun, APurseBurstsIntoFiveCoinsThatTheSentryHearsAndSees)
     EXPECT_EQ(Count(trace, std::regex("flight \\d+ serial \\d+ ends at \\d+,\\d+ layer 0")), 6u);
     EXPECT_NE(trace.find("EVENT-HEAR"), std::string::npos);
     EXPECT_NE(trace.find("EVENT-SEESOBJECT"), std::string::npos);
-    // The click on a coin sets the hero walking.
-    EXPECT_TRUE(std::regex_search(trace, std::regex("pc 0 at 5[3-9]\\d\\.\\d,810\\.0")));
+    // The click on a coin walks the hero into reach of the purse (within 30 of 600,810), and he
+    // gathers it with every coin.
+    EXPECT_TRUE(std::regex_search(trace, std::regex("pc 0 at 5[7-9]\\d\\.\\d,810\\.0")));
+    EXPECT_TRUE(std::regex_search(trace, std::regex("element \\d+ item 7 serial \\d+ taken")));
+    EXPECT_EQ(Count(trace, std::regex("element \\d+ item 8 serial \\d+ taken")), 5u);
 }
