@@ -8,6 +8,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFPartyBar.h"
+#include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,28 @@ TEST_F(GameStripTest, TheHomeCampOffersSelectAllWhileTheBarIsEmptyAndPagesOnlyPa
     Click(g, g.nextPortraitButton);
     g.UpdateInterfaceButtons();
     EXPECT_EQ(g.partyBar->GetOffset(), 0u) << "five or fewer portraits do not page";
+
+    // Past five portraits the paging buttons take over from the arrows and page cyclically.
+    std::vector<std::unique_ptr<TFWidgetPortrait>> more;
+    for (u32 i = count; i <= TFPartyBar::kSlots; ++i)
+    {
+        more.push_back(std::make_unique<TFWidgetPortrait>(0, nullptr));
+        g.partyBar->Add(more.back().get());
+    }
+    g.UpdateInterfaceButtons();
+    ASSERT_EQ(g.partyBar->GetCount(), TFPartyBar::kSlots + 1);
+    EXPECT_TRUE(g.previousPortraitButton.IsEnabled());
+    EXPECT_TRUE(g.nextPortraitButton.IsEnabled());
+    EXPECT_FALSE(Shown(g.characterSelection, g.downArrowButton));
+    EXPECT_FALSE(Shown(g.characterSelection, g.upArrowButton));
+    Click(g, g.nextPortraitButton);
+    g.UpdateInterfaceButtons();
+    EXPECT_EQ(g.partyBar->GetOffset(), 1u);
+    Click(g, g.previousPortraitButton, VXEVENT_REPEATED_CLICK);
+    Click(g, g.previousPortraitButton);
+    g.UpdateInterfaceButtons();
+    EXPECT_EQ(g.partyBar->GetOffset(), TFPartyBar::kSlots) << "back past the first to the last";
+    g.partyBar->Clear();
 }
 
 } // namespace
