@@ -1,7 +1,8 @@
 #pragma once
 
 // The in-mission interface's pictures of the demo data: the portraits' gauge and strip, a face
-// for every character of the table, and the short briefings' separator and bullet.
+// for every character of the table, the bottom strip's buttons, and the short briefings'
+// separator and bullet.
 
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXResourceManager.h"
@@ -233,8 +234,62 @@ inline std::vector<ActionButtonSet> DemoActionButtons()
     };
 }
 
+// A chevron pointing up (-1), down (1), left (-2) or right (2), drawn once or twice side by side.
+inline auto Chevron(int direction, int count = 1)
+{
+    return [direction, count](Canvas& c, const Colour& ink)
+    {
+        const float s = float(c.Width());
+        for (int i = 0; i < count; ++i)
+        {
+            const float shift = count == 1 ? 0.0f : (i == 0 ? -0.12f : 0.12f) * s;
+            std::vector<demo::Point> points = {{-0.22f, -0.12f}, {0.0f, 0.1f}, {0.22f, -0.12f},
+                                               {0.22f, 0.04f},   {0.0f, 0.26f}, {-0.22f, 0.04f}};
+            for (demo::Point& p : points)
+            {
+                const float x = p.x, y = p.y - 0.07f;
+                if (direction == -1)
+                    p = {x, -y};
+                else if (direction == 2)
+                    p = {y, x};
+                else if (direction == -2)
+                    p = {-y, x};
+                else
+                    p = {x, y};
+                p = {s * 0.5f + p.x * s + (direction == 2 || direction == -2 ? shift : 0.0f),
+                     s * 0.5f + p.y * s + (direction == 1 || direction == -1 ? shift : 0.0f)};
+            }
+            c.FillPolygon(points, ink);
+        }
+    };
+}
+
+// The bottom strip's buttons: the zoom buttons (4, 5), the posture arrows (2 crouch, 3 stand up;
+// two-state buttons: disabled, idle, idle under the pointer, chosen, chosen under the pointer),
+// "Quick Start" (23), the home camp's paging buttons (184, 185) and "Select All" (240).
+inline void AddStripButtons(ResourceFileWriter& w, demo_menus::PictureStore& store)
+{
+    using demo_menus::RoundButton;
+    using demo_menus::RoundButtonLooks;
+    const Colour brown = Rgb(110, 70, 36), green = Rgb(40, 110, 50), blue = Rgb(50, 70, 130);
+    w.AddMasked(VXRESOURCE_BTTN, 4, 0, 0x0F, RoundButtonLooks(store, 24, brown, demo_menus::Letter(u"+")));
+    w.AddMasked(VXRESOURCE_BTTN, 5, 0, 0x0F, RoundButtonLooks(store, 24, brown, demo_menus::Letter(u"\u2212")));
+    for (const auto& [id, direction] : {std::pair<u32, int>{2, 1}, {3, -1}})
+        w.AddMasked(VXRESOURCE_TOGL, id, 0, 0x1F,
+                    {store.Keep(RoundButton(32, 0, blue, Chevron(direction))),
+                     store.Keep(RoundButton(32, 1, blue, Chevron(direction))),
+                     store.Keep(RoundButton(32, 2, blue, Chevron(direction))),
+                     store.Keep(RoundButton(32, 1, green, Chevron(direction))),
+                     store.Keep(RoundButton(32, 2, green, Chevron(direction)))});
+    w.AddMasked(VXRESOURCE_BTTN, 23, 0, 0x0F, RoundButtonLooks(store, 26, green, Chevron(2, 2)));
+    w.AddMasked(VXRESOURCE_BTTN, 184, 0, 0x0F, RoundButtonLooks(store, 30, brown, Chevron(-2)));
+    w.AddMasked(VXRESOURCE_BTTN, 185, 0, 0x0F, RoundButtonLooks(store, 30, brown, Chevron(2)));
+    w.AddMasked(VXRESOURCE_BTTN, 240, 0, 0x0F, RoundButtonLooks(store, 36, blue, Chevron(-1, 2)));
+}
+
 inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
 {
+    AddStripButtons(w, store);
     // The portrait's parts are buttons: one look per state (disabled, idle, pointer over,
     // pressed), the same picture in each.
     auto button = [&w, &store](u32 id, std::unique_ptr<VXPicture16> picture)

@@ -9,7 +9,9 @@
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
 // counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
-// (the menu's request code) are printed. --hold-at N prints "holding" at frame N and keeps that
+// (the menu's request code) are printed; a dialogue adds "dialogue opened" and each sentence it
+// turns to ("dialogue sentence N"), each page of a popup text "popup page: picture P, text "..."".
+// --hold-at N prints "holding" at frame N and keeps that
 // frame on the screen for S seconds (default 20) before going on, for a capture of the window.
 // Each portrait click that changes the selection shows in the selection lines.
 //
@@ -95,8 +97,10 @@
 #include "game/start/TFGame.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/start/TFPassHook.h"
+#include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "game/menus/TFMenuSaveGames.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
@@ -1062,12 +1066,27 @@ int main(int argc, char** argv)
     // Set when the run's last frame falls inside a menu, such as the victory popup: the game then
     // ends as a closed window does, whatever the mission's state.
     bool cutInMenu = false;
+    // The dialogue being played, whose sentences are printed as they turn.
+    TFMenuDialogue* dialogue = nullptr;
+    i32 dialogueSentence = -1;
     TFMenuLayout::SetWindowObserver(
         [&](TFMenuWindow* window, bool opened)
         {
             if (opened)
                 std::printf("menu opened\n");
-            else if (auto* menu = dynamic_cast<TFMenuInGame*>(window))
+            if (auto* talk = dynamic_cast<TFMenuDialogue*>(window))
+            {
+                dialogue = opened ? talk : nullptr;
+                dialogueSentence = -1;
+                if (opened)
+                    std::printf("dialogue opened\n");
+            }
+            if (auto* page = dynamic_cast<TFMenuPopupText*>(window); page && opened)
+                std::printf("popup page: picture %u, text \"%.40s\"\n", page->GetPictureResource(),
+                            VXNarrow(page->GetTextWidget().GetText()).c_str());
+            if (opened)
+                return;
+            if (auto* menu = dynamic_cast<TFMenuInGame*>(window))
                 std::printf("menu closed, request %u\n", menu->GetRequest());
             else
                 std::printf("menu closed\n");
@@ -1077,6 +1096,11 @@ int main(int argc, char** argv)
         {
             if (kind != TFPassHook::kMenu)
                 return;
+            if (dialogue && dialogue->GetSentenceIndex() != dialogueSentence)
+            {
+                dialogueSentence = dialogue->GetSentenceIndex();
+                std::printf("dialogue sentence %d\n", dialogueSentence);
+            }
             const TFGame* g = TFGame::GetInstance();
             const u32 frame = (g ? g->GetActiveFrameCount() : 0) + menuPasses;
             holdIfAsked(frame);

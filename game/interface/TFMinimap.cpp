@@ -438,6 +438,16 @@ void TFMinimap::DrawContents()
                                  VXGeoBoundingBox2D(std::floor(a.x), std::floor(a.y), std::floor(b.x), std::floor(b.y)),
                                  0);
     // 2-5. The dots in minimap order, then the revealed elements.
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    for (u32 kind = 0; kind < kMarkerKinds; ++kind)
+    {
+        m_markerPictures[kind] = 0;
+        if (resources && resources->GetPictureSurface(kMarkerResource, kind, m_markerPictures[kind]) &&
+            m_markerPictures[kind])
+            m_drawManager->GetSurfaceSize(m_markerPictures[kind], m_markerSizes[kind]);
+        else
+            m_markerPictures[kind] = 0;
+    }
     engine->SortElementsForMinimap();
     for (TFElement* element : engine->GetAllElements())
     {
@@ -460,12 +470,10 @@ void TFMinimap::DrawContents()
 
 void TFMinimap::DrawMarker(const VXGeoPoint2D& mapPoint, i32 kind)
 {
-    VXResourceManager* resources = VXResourceManager::GetInstance();
-    VXSurfaceId picture = 0;
-    if (!resources || !resources->GetPictureSurface(kMarkerResource, static_cast<u32>(kind), picture) || !picture)
+    if (kind < 0 || kind >= static_cast<i32>(kMarkerKinds) || !m_markerPictures[kind])
         return;
-    VXGeoPoint2D size;
-    m_drawManager->GetSurfaceSize(picture, size);
+    const VXSurfaceId picture = m_markerPictures[kind];
+    const VXGeoPoint2D size = m_markerSizes[kind];
     const i32 halfW = static_cast<i32>(size.x) / 2, halfH = static_cast<i32>(size.y) / 2;
     const VXGeoPoint2D corner = MapToMinimap(mapPoint) - VXGeoVector2D(static_cast<float>(halfW), static_cast<float>(halfH));
     if (!m_area.Contains(corner))

@@ -104,4 +104,8 @@ private:
     float m_fade = 0.0f;
     u32 m_buttonFrame = 0;
     std::vector<Marker> m_drawnMarkers;
+    // The marker pictures of one draw, looked up once for all the dots (0: none).
+    static constexpr u32 kMarkerKinds = 21;
+    VXSurfaceId m_markerPictures[kMarkerKinds] = {};
+    VXGeoPoint2D m_markerSizes[kMarkerKinds];
 };

@@ -94,6 +94,12 @@ void DispatchCommand(u32 code, u32 value = 0)
     TFMessenger::Instance().Dispatch(message);
 }
 
+void DispatchButton(u32 code, u32 actor, u32 value)
+{
+    TFButtonMessage message(code, actor, value);
+    TFMessenger::Instance().Dispatch(message);
+}
+
 TFMissionRecord MissionRecordOf(const TFMission* mission)
 {
     TFMissionRecord record;
@@ -190,16 +196,24 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
         campPanel->SetSurface(VXSURFACE_SCREEN);
         widgetManager.AddWindow(campPanel.get());
         characterSelection.AddWidget(&campAlertButton);
+        characterSelection.AddWidget(&selectAllButton);
+        characterSelection.AddWidget(&previousPortraitButton);
+        characterSelection.AddWidget(&nextPortraitButton);
         ShowMissionButtonB(false);
         RebuildCampaignPanel();
     }
     else
     {
+        border.AddWidget(&quickStartButton);
+        border.HideWidget(&quickStartButton);
         characterSelection.AddWidget(&clockWidget);
         const u32 type = mission && mission->profile ? mission->profile->type : 7;
         ShowMissionButtonB(type == 1 || type == 3 || type == 6);
     }
-    // 18. The input thread draws the cursor again, without glow.
+    // 18. The zoom buttons offer what the view can do; the input thread draws the cursor again,
+    // without glow.
+    zoomInButton.SetEnabled(engine->CanZoomIn());
+    zoomOutButton.SetEnabled(engine->CanZoomOut());
     VXThreadedInput::EnableThreadCursor(true);
     VXThreadedInput::SetGlowMode(false);
     // 19.
@@ -411,6 +425,9 @@ u32 TFGame::Run()
             RunInputBlock(VXThreadedInput::GetEventCount() > 0);
             first = false;
         }
+        // The interface requests of the input, and the buttons that follow the party bar.
+        UpdateInterfacePass();
+        UpdateInterfaceButtons();
         // 7. The in-game menu or the campaign map asked for.
         if (gameMenuRequested)
         {
@@ -657,9 +674,37 @@ bool TFGame::Update(VXWidgetEvent* events)
             }
             continue;
         }
+        auto from = [event](VXWidget& widget) { return event->sender == static_cast<void*>(&widget); };
+        if (from(quickStartButton))
+        {
+            // A click runs every PC's first slot (not while the clock gathers a group), a right
+            // click empties it; the pointer over it shows what would run.
+            if (event->kind == VXEVENT_CLICK && !groupMode)
+                DispatchButton(BtnLaunchSlotAction, 0, 0);
+            else if (event->kind == VXEVENT_OVER)
+                DispatchButton(BtnSlotActionHover, 0, 0);
+            else if (event->kind == VXEVENT_RIGHT_CLICK)
+                DispatchButton(BtnCancelSlotAction, 0, 0);
+            continue;
+        }
+        if ((from(previousPortraitButton) || from(nextPortraitButton)) &&
+            (event->kind == VXEVENT_CLICK || event->kind == VXEVENT_REPEATED_CLICK))
+        {
+            if (partyBar && from(previousPortraitButton))
+                partyBar->ScrollBack();
+            else if (partyBar)
+                partyBar->ScrollForward();
+            continue;
+        }
         if (event->kind != VXEVENT_CLICK)
             continue;
-        if (event->sender == static_cast<VXWidget*>(&missionButtonA))
+        if (from(downArrowButton) || from(upArrowButton))
+            DispatchButton(BtnPosture, 0, from(downArrowButton) ? 1 : 0);
+        else if (from(zoomInButton) || from(zoomOutButton))
+            DispatchCommand(from(zoomInButton) ? CmdZoomIn : CmdZoomOut);
+        else if (from(selectAllButton))
+            DispatchButton(BtnSelectOnly, 0, 0);
+        else if (event->sender == static_cast<VXWidget*>(&missionButtonA))
         {
             // In the home camp "Wendmoor" is saved first, once savegames exist.
             if (inWendmoor)
@@ -751,6 +796,20 @@ void TFGame::ProcessMessage(TFMessage& message)
         break;
     case CmdActionStateChanged:
         UpdatePostureToggles();
+        break;
+    case CmdActorStateChanged:
+        partyScrollUp = partyScrollDown = 0;
+        break;
+    case CmdZoomInStarted:
+        zoomInRunning = 1;
+        break;
+    case CmdZoomOutStarted:
+        zoomOutRunning = 1;
+        break;
+    case CmdZoomInDone:
+    case CmdZoomOutDone:
+        (command.code == CmdZoomInDone ? zoomInRunning : zoomOutRunning) = 0;
+        ShowZoomButtons(command.value);
         break;
     case CmdConfirmMissionButtonA:
         RefreshCampaignPanel();

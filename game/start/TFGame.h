@@ -5,6 +5,8 @@
 #include "VXLibNG/VXTypes.h"
 #include "VXLibNG/VXWidgetManager.h"
 #include "game/interface/TFWidgetButtonCycling.h"
+#include "game/interface/TFWidgetCheckButton.h"
+#include "game/interface/TFWidgetSlidingButton.h"
 #include "game/interface/TFWidgetSoundButton.h"
 #include "game/interface/VXWidgetButtonBitmap.h"
 #include "game/start/TFGameServices.h"
@@ -55,12 +57,11 @@ enum TFGameRequest : u32
 // keyboard translator and the level engine, listens to the messenger after the engine, and
 // answers the running-game questions of the menus and translators while it lives.
 //
-// Of the in-game interface it builds the bottom strip ("Character Selection") with the home camp's
-// blinking alert button, which opens the campaign map, and the two mission buttons, whose
-// confirmation popup starts, leaves or ends a mission; the campaign panel's blazon bar; the play
-// timer. The party bar, the other buttons, the minimap, sound, savegames, the in-game menu and
-// the debriefing belong to later subsystems; the steps that use them are not taken until they
-// exist, and a mission end returns as if the debriefing closed without a choice.
+// Of the in-game interface it builds the bottom strip ("Character Selection"): the zoom buttons,
+// the posture arrows, the clock, "Quick Start" (on the "Border" window), the home camp's "Select
+// All", portrait paging and blinking alert button, which opens the campaign map, and the two
+// mission buttons, whose confirmation popup starts, leaves or ends a mission; the party bar, the
+// minimap, the campaign panel's blazon bar; the play timer.
 class TFGame : public TFMessageListener, public TFGameServices
 {
 public:
@@ -172,6 +173,14 @@ public:
     u16 FindFreeGroupSlot();
     // "Quick Start" is offered while any PC holds an entry in a slot.
     void UpdateQuickStartButton();
+    // The frame's interface requests: a running zoom holds its button pressed, a posture request
+    // turns the arrows.
+    void UpdateInterfacePass();
+    // Every frame: the party bar's queues; in the home camp the paging buttons with more portraits
+    // than slots (the arrows otherwise) and "Select All" while the bar is empty.
+    void UpdateInterfaceButtons();
+    // Commands 9 and 10: the zoom buttons follow what the view can still do (bit 16 in, bit 0 out).
+    void ShowZoomButtons(u32 ability);
     // Posture toggles (Command 33): the down arrow is offered while a selected character stands,
     // the up arrow while one crouches; an arrow not offered is hidden.
     void UpdatePostureToggles();
@@ -270,12 +279,30 @@ public:
     // The campaign-interface mode: zone icons are hidden while it is on.
     u8 campaignInterfaceMode = 0;
     u8 resumeSoundPending = 0;
+    // A zoom step of the view runs; the posture arrows asked to stand up or to crouch.
+    u8 zoomInRunning = 0;
+    u8 zoomOutRunning = 0;
+    u8 partyScrollUp = 0;
+    u8 partyScrollDown = 0;
     u8 quickLoadPending = 0;
     u8 quickSavePending = 0;
     VXWidgetManager widgetManager;
     u8 keyState[256] = {};
     VXMouseState mouseState;
     TFWidgetPanel characterSelection;
+    TFWidgetPanel border;
+    VXWidgetButtonBitmap zoomInButton;
+    VXWidgetButtonBitmap zoomOutButton;
+    // Home camp only: page the party bar when it holds more portraits than slots; select the
+    // whole gang.
+    VXWidgetButtonBitmap previousPortraitButton;
+    VXWidgetButtonBitmap nextPortraitButton;
+    VXWidgetButtonBitmap selectAllButton;
+    // The posture arrows: up asks the selection to stand, down to crouch.
+    TFWidgetCheckButton upArrowButton;
+    TFWidgetCheckButton downArrowButton;
+    // Missions only: runs every PC's first slot.
+    TFWidgetSlidingButton quickStartButton;
     TFWidgetButtonCycling campAlertButton;
     // Missions only: a click starts group mode in a free slot, or moves it to the next slot.
     VXWidgetButtonBitmap clockWidget;

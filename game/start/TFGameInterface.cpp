@@ -60,6 +60,16 @@ constexpr u32 kMissionAResource = 281;
 constexpr u32 kMissionBResource = 282;
 constexpr u32 kClockResource = 1;
 constexpr u32 kClockTip = 285;
+constexpr u32 kDownArrowResource = 2;
+constexpr u32 kUpArrowResource = 3;
+constexpr u32 kZoomInResource = 4;
+constexpr u32 kZoomOutResource = 5;
+constexpr u32 kQuickStartResource = 23;
+constexpr u32 kPreviousResource = 184;
+constexpr u32 kNextResource = 185;
+constexpr u32 kSelectAllResource = 240;
+// The home camp's party bar pages once it holds more portraits than it has slots.
+constexpr u32 kPortraitSlots = 5;
 constexpr float kBlazonBarHeight = 150.0f;
 // Keys the campaign map leaves to the game: quick load, quick save and the game menu.
 constexpr u32 kMapKeyMask = 7;
@@ -79,17 +89,47 @@ void TFGame::BuildInterface()
     // 10. The bottom strip and its buttons, at provisional places until Layout.
     const VXGeoBoundingBox2D provisional(0, 0, 0, 0);
     characterSelection.Create(u"Character Selection", VXGeoBoundingBox2D(0, 0, screenWidth, kStripHeight), 0);
-    campAlertButton.Create(u"", provisional, 0, kAlertResource);
-    campAlertButton.SetTooltip(::GetText(kAlertTip));
-    campAlertButton.SetTooltipOn(true);
+    border.Create(u"Border", VXGeoBoundingBox2D(0, 0, screenWidth, kStripHeight), 0);
+    auto create = [&provisional](auto& widget, const char16_t* text, u32 resource, u32 tip)
+    {
+        widget.Create(text, provisional, 0, resource);
+        if (tip != 0)
+        {
+            widget.SetTooltip(::GetText(tip));
+            widget.SetTooltipOn(true);
+        }
+    };
+    create(clockWidget, u"Clock", kClockResource, kClockTip);
+    create(selectAllButton, u"Select All", kSelectAllResource, 294);
+    create(previousPortraitButton, u"Previous portrait", kPreviousResource, 295);
+    create(nextPortraitButton, u"Next Portrait", kNextResource, 296);
+    create(downArrowButton, u"Down Arrow", kDownArrowResource, 283);
+    create(upArrowButton, u"Up Arrow", kUpArrowResource, 284);
+    create(zoomInButton, u"Zoom+", kZoomInResource, 289);
+    create(zoomOutButton, u"Zoom-", kZoomOutResource, 290);
+    create(campAlertButton, u"", kAlertResource, kAlertTip);
+    previousPortraitButton.SetEnabled(false);
+    nextPortraitButton.SetEnabled(false);
     campAlertButton.GetRenderer().SetCycle(1, 1, 2, kAlertPeriod);
-    clockWidget.Create(u"Clock", provisional, 0, kClockResource);
-    clockWidget.SetTooltip(::GetText(kClockTip));
-    clockWidget.SetTooltipOn(true);
-    // 11.
+    // 11. The zoom buttons; "Border" lies under "Character Selection".
+    characterSelection.AddWidget(&zoomInButton);
+    characterSelection.AddWidget(&zoomOutButton);
+    widgetManager.AddWindow(&border);
     widgetManager.AddWindow(&characterSelection);
     characterSelection.Move(VXGeoPoint2D(0.0f, static_cast<float>(screenHeight) - 63.0f));
-    // 14. The mission buttons, hidden until asked for, then the tooltips of the mode.
+    zoomInRunning = zoomOutRunning = partyScrollUp = partyScrollDown = 0;
+    // 13. The posture arrows wait, hidden, for a selection that can stand or crouch.
+    for (TFWidgetCheckButton* arrow : {&downArrowButton, &upArrowButton})
+    {
+        characterSelection.AddWidget(arrow);
+        arrow->SetEnabled(false);
+        characterSelection.HideWidget(arrow);
+        arrow->SetChecked(false);
+    }
+    // 14. "Quick Start" waits for a slot entry; the mission buttons, hidden until asked for, then
+    // the tooltips of the mode.
+    create(quickStartButton, u"Quick Start", kQuickStartResource, 287);
+    quickStartButton.SetEnabled(false);
     missionButtonA.Create(u"Start mission", provisional, 0, kMissionAResource);
     missionButtonB.Create(u"Quit mission", provisional, 0, kMissionBResource);
     characterSelection.AddWidget(&missionButtonA);
@@ -121,21 +161,34 @@ bool TFGame::Layout(u16 width, u16 height)
     widgetManager.SetSurface(VXSURFACE_SCREEN);
     const float w = width, h = height;
     characterSelection.SetArea(VXGeoBoundingBox2D(0.0f, h - kStripHeight, w, h));
+    border.SetArea(VXGeoBoundingBox2D(0.0f, h - kStripHeight, w, h));
     const VXGeoPoint2D origin = characterSelection.GetArea().min;
     auto placeAt = [](VXWidget& widget, const VXGeoPoint2D& at)
     {
         const VXGeoBoundingBox2D area = widget.GetArea();
         widget.SetArea(VXGeoBoundingBox2D(at, at + (area.max - area.min)));
     };
+    previousPortraitButton.Move(origin + VXGeoVector2D(10.0f, 0.0f));
+    nextPortraitButton.Move(origin + VXGeoVector2D(w - 40.0f, 0.0f));
+    placeAt(zoomInButton, VXGeoPoint2D(w - 26.0f, 0.0f));
+    placeAt(zoomOutButton, VXGeoPoint2D(w - 26.0f, 46.0f));
     placeAt(campAlertButton, VXGeoPoint2D(w - 100.0f, 0.0f));
+    placeAt(quickStartButton, origin + VXGeoVector2D(w - 29.0f, -15.0f));
     placeAt(clockWidget, origin + VXGeoVector2D(w - 60.0f, 13.0f));
+    placeAt(downArrowButton, origin + VXGeoVector2D(0.0f, 33.0f));
+    placeAt(upArrowButton, origin + VXGeoVector2D(1.0f, -27.0f));
     placeAt(missionButtonA, origin + VXGeoVector2D(w - 45.0f, 185.0f - h));
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
     if (requirementsPanel)
         requirementsPanel->SetArea(VXGeoBoundingBox2D(40.0f, 2.0f, w - 40.0f, 2.0f));
-    if (minimap)
+    if (inWendmoor)
+    {
+        const VXGeoVector2D size = selectAllButton.GetArea().max - selectAllButton.GetArea().min;
+        selectAllButton.Move(VXGeoPoint2D((w - size.x) * 0.5f, h - size.y - 10.0f));
+    }
+    else if (minimap)
         minimap->SetArea(VXGeoBoundingBox2D(VXGeoPoint2D(w - 83.0f, 38.0f), VXGeoPoint2D(w - 83.0f, 38.0f)));
     // The portraits take their places across the new width.
     if (partyBar)
@@ -713,15 +766,81 @@ u16 TFGame::FindFreeGroupSlot()
 void TFGame::UpdateQuickStartButton()
 {
     quickStartShown = 0;
-    if (!engine)
-        return;
-    for (u32 i = 0; i < engine->pcs.Size() && !quickStartShown; ++i)
+    for (u32 i = 0; engine && i < engine->pcs.Size() && !quickStartShown; ++i)
     {
         auto* pc = dynamic_cast<TFElementActorPC*>(engine->pcs[i]);
         for (u16 slot = 0; pc && slot < 3; ++slot)
             if (TFEngine::HasPCSlotAction(pc, slot))
                 quickStartShown = 1;
     }
+    // Shown, it also takes clicks: a button on offer that ignored them would offer nothing.
+    quickStartButton.SetEnabled(quickStartShown != 0);
+    if (quickStartShown)
+        border.ShowWidget(&quickStartButton);
+    else
+        border.HideWidget(&quickStartButton);
+}
+
+void TFGame::ShowZoomButtons(u32 ability)
+{
+    zoomInShown = (ability & 0x10000) ? 1 : 0;
+    zoomOutShown = (ability & 1) ? 1 : 0;
+    for (auto [button, shown] : {std::pair<VXWidgetButtonBitmap*, u8>{&zoomInButton, zoomInShown},
+                                 {&zoomOutButton, zoomOutShown}})
+    {
+        button->SetEnabled(shown != 0);
+        if (shown)
+            characterSelection.ShowWidget(button);
+        else
+            characterSelection.HideWidget(button);
+    }
+}
+
+void TFGame::UpdateInterfacePass()
+{
+    for (auto [button, running] : {std::pair<VXWidgetButtonBitmap*, u8>{&zoomInButton, zoomInRunning},
+                                   {&zoomOutButton, zoomOutRunning}})
+        if (running)
+        {
+            button->SetMousePhase(VXPHASE_PRESSED);
+            characterSelection.ShowWidget(button);
+        }
+    // The arrow asked for is shown chosen and takes no second click; the other one waits hidden.
+    auto turn = [this](TFWidgetCheckButton& chosen, TFWidgetCheckButton& other)
+    {
+        characterSelection.HideWidget(&other);
+        other.SetEnabled(true);
+        other.SetChecked(false);
+        characterSelection.ShowWidget(&chosen);
+        chosen.SetEnabled(false);
+        chosen.SetChecked(true);
+    };
+    if (partyScrollDown)
+        turn(downArrowButton, upArrowButton);
+    if (partyScrollUp)
+        turn(upArrowButton, downArrowButton);
+    partyScrollDown = partyScrollUp = 0;
+}
+
+void TFGame::UpdateInterfaceButtons()
+{
+    if (partyBar)
+        partyBar->Update();
+    if (!inWendmoor || !partyBar)
+        return;
+    const u32 count = partyBar->GetCount();
+    const bool paging = count > kPortraitSlots;
+    for (TFWidgetCheckButton* arrow : {&downArrowButton, &upArrowButton})
+        if (paging)
+            characterSelection.HideWidget(arrow);
+        else if (arrow->IsEnabled() || arrow->IsChecked())
+            characterSelection.ShowWidget(arrow);
+    previousPortraitButton.SetEnabled(paging);
+    nextPortraitButton.SetEnabled(paging);
+    if (count > 0)
+        characterSelection.HideWidget(&selectAllButton);
+    else
+        characterSelection.ShowWidget(&selectAllButton);
 }
 
 void TFGame::ProcessButton(const TFButtonMessage& button)
@@ -879,6 +998,9 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
             partyBar->ShowPortraitButtons(false);
         else if (pc)
             partyBar->ShowPortraitButtonsAt(pc, false);
+        break;
+    case BtnPosture:
+        (value != 0 ? partyScrollDown : partyScrollUp) = 1;
         break;
     case BtnActorHover:
         if (inWendmoor && campPanel)

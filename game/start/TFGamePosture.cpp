@@ -31,4 +31,16 @@ void TFGame::UpdatePostureToggles()
     const u32 posture = GetSelectionPosture();
     postureDownOffered = (posture & kSomeStanding) ? 1 : 0;
     postureUpOffered = (posture & kSomeCrouching) ? 1 : 0;
+    for (auto [arrow, offered] : {std::pair<TFWidgetCheckButton*, u8>{&downArrowButton, postureDownOffered},
+                                  {&upArrowButton, postureUpOffered}})
+    {
+        arrow->SetEnabled(offered != 0);
+        if (offered)
+            characterSelection.ShowWidget(arrow);
+        else
+        {
+            characterSelection.HideWidget(arrow);
+            arrow->SetChecked(false);
+        }
+    }
 }

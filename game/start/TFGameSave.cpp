@@ -257,8 +257,7 @@ void TFGame::RefreshAfterLoad()
     ShowMissionButtonA(missionButtonAShown && !missionButtonALocked);
     ShowMissionButtonB(missionButtonBShown && !missionButtonBLocked);
     // 5.
-    zoomInShown = engine && engine->CanZoomIn() ? 1 : 0;
-    zoomOutShown = engine && engine->CanZoomOut() ? 1 : 0;
+    ShowZoomButtons((engine && engine->CanZoomIn() ? 0x10000u : 0u) | (engine && engine->CanZoomOut() ? 1u : 0u));
     // 6-7. A forced mission is the campaign's chosen next mission.
     RebuildCampaignPanel();
     if (inWendmoor)

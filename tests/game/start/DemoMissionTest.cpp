@@ -12,6 +12,7 @@
 #include "game/script/TFScriptNatives.h"
 #include "game/script/TFZoneNatives.h"
 #include "game/script/TFEngineNatives.h"
+#include "game/script/TFInterfaceNatives.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
@@ -33,11 +34,26 @@
 namespace
 {
 
-// What the script did: the seconds it printed and the distances it asked for.
+// What the script did: the seconds it printed, the distances it asked for and the texts it asked
+// to show (dialogues, then popup texts as 100 + id); the texts are not shown, so that nothing
+// waits for a reader.
 struct Trace
 {
     static inline std::vector<u32> printed;
     static inline u32 distances = 0;
+    static inline std::vector<u32> texts;
+    static u32 Dialogue(VMNativeArgs* args)
+    {
+        auto [id] = TFNativeTable::Pop<1>(args);
+        texts.push_back(id);
+        return 0;
+    }
+    static u32 Popup(VMNativeArgs* args)
+    {
+        auto [id] = TFNativeTable::Pop<1>(args);
+        texts.push_back(100 + id);
+        return 0;
+    }
     static inline VMNativeFunction realDistance = nullptr;
     static u32 Print(VMNativeArgs* args)
     {
@@ -79,11 +95,15 @@ protected:
         Trace::realDistance = TFNativeTable::Entries()[160].function;
         TFNativeTable::Bind(162, &Trace::Print);
         TFNativeTable::Bind(160, &Trace::Distance);
+        Trace::texts.clear();
+        TFNativeTable::Bind(17, &Trace::Dialogue);
+        TFNativeTable::Bind(202, &Trace::Popup);
     }
     void TearDown() override
     {
         TFScriptNatives::Bind();
         TFEngineNatives::Bind();
+        TFInterfaceNatives::Bind();
         m_manager.reset();
         TFMessenger::DestroyInstance();
         g_startupRecord = m_record;
@@ -126,6 +146,7 @@ TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWins
         g_startupRecord.scriptsEnabled = scripts;
         Trace::printed.clear();
         Trace::distances = 0;
+        Trace::texts.clear();
         auto game = MakeGame();
         bool wonBeforeTheMark = true;
         game->frameHook = [&](TFGame& g)
@@ -156,6 +177,8 @@ TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWins
             EXPECT_EQ(Trace::distances, 4u);
             EXPECT_EQ(engine.scriptGlobals.Words().at(0), 7u);
             EXPECT_TRUE(engine.missionWon);
+            // At the mark the band talks it over and reads the carter's note, once.
+            EXPECT_EQ(Trace::texts, (std::vector<u32>{0, 100}));
         }
         else
         {
