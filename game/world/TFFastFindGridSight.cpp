@@ -90,6 +90,28 @@ SightCrossing SightCross(const VXGeoPoint2D& a, const VXGeoPoint2D& b, const TFS
     return SightCrossing::Point;
 }
 
+// Whether SightCross finds any crossing, without the crossing point: where both numerators lie
+// within the denominator, the quotients lie within 0..1 however they round, and no division is
+// needed.
+inline bool SightMeets(const VXGeoPoint2D& a, const VXGeoPoint2D& b, const TFSightPoint& p, const TFSightPoint& q)
+{
+    const double rx = static_cast<double>(b.x) - a.x, ry = static_cast<double>(b.y) - a.y;
+    const double sx = static_cast<double>(q.x) - p.x, sy = static_cast<double>(q.y) - p.y;
+    const double wx = static_cast<double>(p.x) - a.x, wy = static_cast<double>(p.y) - a.y;
+    const double denom = rx * sy - ry * sx;
+    if (denom != 0.0)
+    {
+        const double sign = denom < 0.0 ? -1.0 : 1.0;
+        const double nt = sign * (wx * sy - wy * sx), nu = sign * (wx * ry - wy * rx), d = std::fabs(denom);
+        if ((nt < 0.0) | (nu < 0.0) | (nt > d * 1.000001) | (nu > d * 1.000001))
+            return false;
+        if ((nt <= d) & (nu <= d))
+            return true;
+    }
+    VXGeoPoint2D at;
+    return SightCross(a, b, p, q, at) != SightCrossing::None;
+}
+
 // The box of a segment, widened so far beyond any rounding of SightCross at 16-bit coordinates
 // that an edge wholly outside it cannot be found to cross the segment: such edges are passed
 // over without the exact test.
@@ -178,12 +200,14 @@ bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGe
         const TFSightPoint& to = o.points[k];
         if (reach.Misses(from, to))
             continue;
+        if (!anyFlag)
+        {
+            if (SightMeets(a2, b2, from, to))
+                return true; // through the side, within the heights at both ends
+            continue;
+        }
         VXGeoPoint2D q;
         const SightCrossing crossing = SightCross(a2, b2, from, to, q);
-        if (crossing == SightCrossing::None)
-            continue;
-        if (!anyFlag)
-            return true; // through the side, within the heights at both ends
         if (crossing != SightCrossing::Point)
             continue;
         const float z = line.At(q);
@@ -530,7 +554,9 @@ bool TFFastFindGrid::SightFreeUncached(const VXGeoVector3D& a, const VXGeoVector
     SightHeightLine line{a, b};
     auto blocks = [&](TFSightObstacle* o) { return SightBlockedBy(*o, a, b, line); };
     m_sightIndex.BeginQuery();
-    if (m_sightIndex.VisitAlong(TFSightCellIndex::Query(segment), mask, blocks))
+    TFSightCellIndex::Query query(segment);
+    query.SetHeights(a.z, b.z);
+    if (m_sightIndex.VisitAlong(query, mask, blocks))
         return false;
     if (mask & 3)
         for (TFMobileObstacles* mobile : m_mobiles)
@@ -603,7 +629,9 @@ bool TFFastFindGrid::TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& t
         {
             u32 hitting = 0;
             index.BeginQuery();
-            index.VisitAlong(TFSightCellIndex::Query(segment), mask, [&](TFSightObstacle* o) {
+            TFSightCellIndex::Query query(segment);
+            query.SetHeights(from.z, to.z);
+            index.VisitAlong(query, mask, [&](TFSightObstacle* o) {
                 SightNearest own(from);
                 SightObstacleHits(o, line, own);
                 if (own.found)

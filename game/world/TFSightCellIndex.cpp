@@ -159,9 +159,39 @@ void TFSightCellIndex::CopyEntries()
     for (size_t i = 0; i < m_obstacles.size(); ++i)
     {
         const TFSightObstacle& o = *m_obstacles[i];
-        m_entries[i] = Entry{o.groundBox.min.x, o.groundBox.min.y, o.groundBox.max.x, o.groundBox.max.y, o.kind,
-                             static_cast<u8>(o.IsEnabled() ? 1 : 0), static_cast<u8>(o.groundBox.IsValid() ? 1 : 0)};
+        float minZ = 0.0f, maxZ = 0.0f;
+        Heights(o, minZ, maxZ);
+        m_entries[i] = Entry{o.groundBox.min.x, o.groundBox.min.y, o.groundBox.max.x, o.groundBox.max.y, minZ, maxZ,
+                             o.kind, static_cast<u8>(o.IsEnabled() ? 1 : 0),
+                             static_cast<u8>(o.groundBox.IsValid() ? 1 : 0)};
     }
+}
+
+void TFSightCellIndex::Heights(const TFSightObstacle& o, float& minZ, float& maxZ)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    // The planes' heights at the vertices, as the exact tests compute them: a plane's extremes
+    // over the outline lie there. The margin covers crossing points found a little beyond the
+    // outline, on steep planes too; a standing obstacle reaches down without end.
+    double top = -inf, bottom = inf;
+    for (const TFSightPoint& p : o.points)
+    {
+        top = std::max(top, static_cast<double>(static_cast<float>(
+                                static_cast<double>(o.topPlane.a) * p.x + static_cast<double>(o.topPlane.b) * p.y +
+                                o.topPlane.c)));
+        bottom = std::min(bottom, static_cast<double>(static_cast<float>(
+                                      static_cast<double>(o.bottomPlane.a) * p.x +
+                                      static_cast<double>(o.bottomPlane.b) * p.y + o.bottomPlane.c)));
+    }
+    auto margin = [](const VXGeoPlane3D& plane, double height) {
+        return 1.0 + 0.05 * (std::fabs(static_cast<double>(plane.a)) + std::fabs(static_cast<double>(plane.b))) +
+               1e-4 * std::fabs(height);
+    };
+    // Without vertices, or with heights that are not finite, nothing is passed over.
+    const bool usable = !o.points.empty() && std::isfinite(top) && std::isfinite(bottom);
+    maxZ = usable ? static_cast<float>(top + margin(o.topPlane, top)) : std::numeric_limits<float>::infinity();
+    minZ = usable && !o.grounded ? static_cast<float>(bottom - margin(o.bottomPlane, bottom))
+                                 : -std::numeric_limits<float>::infinity();
 }
 
 void TFSightCellIndex::RestartStamps()

@@ -39,6 +39,21 @@ public:
         // The direction in double, as the box test takes it.
         double dx = static_cast<double>(segment.p2.x) - segment.p1.x;
         double dy = static_cast<double>(segment.p2.y) - segment.p1.y;
+        // The heights the segment keeps within, widened far beyond the rounding of the heights
+        // the exact tests compute along it; obstacles wholly above or below are passed over.
+        // Unset (or for a near-vertical segment, whose heights along it round badly) nothing is.
+        float zLo = -std::numeric_limits<float>::infinity();
+        float zHi = std::numeric_limits<float>::infinity();
+        void SetHeights(float za, float zb)
+        {
+            const double run = std::max(std::fabs(dx), std::fabs(dy));
+            const double rise = std::fabs(static_cast<double>(zb) - za);
+            if (!(run >= 1.0) || !(rise <= 64.0 * run))
+                return;
+            const double margin = 1.0 + 1e-4 * (std::fabs(za) + std::fabs(zb) + rise / run * 65536.0);
+            zLo = static_cast<float>(std::min(za, zb) - margin);
+            zHi = static_cast<float>(std::max(za, zb) + margin);
+        }
     };
 
     // Lays out the obstacles of the grid's layer-0 cells; the grid must be compacted.
@@ -87,7 +102,8 @@ public:
     // obstacles whose outline's box meets the part of the segment within the block, so an
     // obstacle whose box the segment meets beside its outline may be left out: callers whose
     // answer depends on more than the obstacles whose outline the segment meets walk exact
-    // cells. An obstacle moved (or given another kind) since the build may lie outside its own
+    // cells. With the query's heights set, obstacles wholly above or below them are left out
+    // too. An obstacle moved (or given another kind) since the build may lie outside its own
     // cells, and the grid's answers go by its cells: then this walks the exact cells.
     // Takes any segment that CoversNear accepts.
     template <typename F> bool VisitAlong(const Query& q, u32 mask, F visit);
@@ -99,6 +115,8 @@ private:
     struct Entry
     {
         float minX, minY, maxX, maxY;
+        // Below and above the obstacle's bottom and top over its outline, by a margin.
+        float minZ, maxZ;
         u32 kind;
         u8 enabled;
         u8 valid;
@@ -126,13 +144,17 @@ private:
     // After the stamp wrapped, an old mark could carry the new number.
     void RestartStamps();
     void CopyEntries();
+    static void Heights(const TFSightObstacle& o, float& minZ, float& maxZ);
     // VXGeoBoundingBox2D::IntersectsSegment on the packed box, step for step, without a call.
     static bool BoxMeetsSegment(const Entry& e, const Query& q);
+    template <typename F> bool VisitPending(u32* pending, u32& count, const Query& q, u32 mask, F visit);
     template <typename F> bool VisitRun(const u32* first, const u32* last, const Query& q, u32 mask, F visit);
 
     // A block is 4 x 4 cells: a segment crosses a few blocks where it crosses many cells, and the
     // obstacles of a block are few enough for the packed box test to reject them cheaply.
     static constexpr u32 kBlockShift = 8;
+    // How many obstacles VisitAlong gathers before handing them out.
+    static constexpr u32 kPending = 64;
 
     u16 m_width = 0;
     u16 m_height = 0;
@@ -223,10 +245,9 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
     const u32 list = mask <= 3 ? mask : 0;
     const BlockQuad* quads = m_blockQuads[list].data();
     const u32* starts = m_blockStart[list].data();
-    TFSightObstacle* const* obstacles = m_obstacles.data();
-    const Entry* entries = m_entries.data();
-    u32* seen = m_seen.data();
-    const u32 stamp = m_stamp;
+    // The obstacles whose boxes met, gathered and then handed out together.
+    u32 pending[kPending];
+    u32 count = 0;
     const bool oneRow = y0 == y1;
     for (i32 by = y0; by <= y1; ++by)
     {
@@ -264,7 +285,7 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
             const __m128 inX = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(it->minX), vhi), _mm_cmpge_ps(_mm_load_ps(it->maxX), vlo));
             const __m128 inY =
                 _mm_and_ps(_mm_cmple_ps(_mm_load_ps(it->minY), vbottom), _mm_cmpge_ps(_mm_load_ps(it->maxY), vtop));
-            u32 bits = static_cast<u32>(_mm_movemask_ps(_mm_and_ps(inX, inY)));
+            const u32 bits = static_cast<u32>(_mm_movemask_ps(_mm_and_ps(inX, inY)));
 #else
             u32 bits = 0;
             for (u32 k = 0; k < 4; ++k)
@@ -272,19 +293,50 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
                                          (it->maxY[k] >= topF))
                         << k;
 #endif
-            while (bits != 0)
+            // All four lanes are written and only those whose box met kept: how many meet
+            // varies from quad to quad, and a branch on it is mispredicted more often than not.
+            for (u32 k = 0; k < 4; ++k)
             {
-                const u32 i = it->index[__builtin_ctz(bits)];
-                bits &= bits - 1;
-                if (seen[i] == stamp)
-                    continue;
-                seen[i] = stamp;
-                const Entry& e = entries[i];
-                if ((e.enabled != 0) & ((e.kind & mask) == mask) && BoxMeetsSegment(e, q) && visit(obstacles[i]))
-                    return true;
+                pending[count] = it->index[k];
+                count += (bits >> k) & 1;
             }
+            if (count > kPending - 4 && VisitPending(pending, count, q, mask, visit))
+                return true;
         }
     }
+    return VisitPending(pending, count, q, mask, visit);
+}
+
+template <typename F>
+inline bool TFSightCellIndex::VisitPending(u32* pending, u32& count, const Query& q, u32 mask, F visit)
+{
+    // First those not yet handed out in this query, then those switched on, of the kind and
+    // whose box meets the segment, each kept or dropped without a branch; then the visits.
+    u32* seen = m_seen.data();
+    const u32 stamp = m_stamp;
+    u32 fresh = 0;
+    for (u32 j = 0; j < count; ++j)
+    {
+        const u32 i = pending[j];
+        pending[fresh] = i;
+        fresh += seen[i] != stamp;
+        seen[i] = stamp;
+    }
+    count = 0;
+    const Entry* entries = m_entries.data();
+    u32 met = 0;
+    for (u32 j = 0; j < fresh; ++j)
+    {
+        const u32 i = pending[j];
+        const Entry& e = entries[i];
+        pending[met] = i;
+        met += (e.enabled != 0) & ((e.kind & mask) == mask) & !(q.zLo > e.maxZ) & !(q.zHi < e.minZ) &
+               BoxMeetsSegment(e, q);
+    }
+    TFSightObstacle* const* obstacles = m_obstacles.data();
+    for (u32 j = 0; j < met; ++j)
+        if (visit(obstacles[pending[j]]))
+            return true;
     return false;
 }
 

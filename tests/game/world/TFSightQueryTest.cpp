@@ -278,6 +278,23 @@ grid::Level CrossCheckLevel(std::mt19937& rng)
     // Two walls reaching past the grid's right and bottom edges, where the cells end.
     for (const grid::Polygon& outline : {Rect(1240, 300, 1330, 340), Rect(600, 930, 640, 1010)})
         level.obstacles.push_back(grid::GridWriter::Prism(outline, 80.0f));
+    // Roofs and slabs on steep slopes, whose planes rise far beyond their outlines: the heights
+    // an obstacle keeps within are taken over its outline, not where a segment's ends lie.
+    for (int i = 0; i < 8; ++i)
+    {
+        const int x = in(0, 1100), y = in(0, 800), w = in(20, 150), h = in(20, 150);
+        grid::SightObstacle o = grid::GridWriter::Prism(Rect(x, y, x + w, y + h), 0.0f);
+        const float base = static_cast<float>(in(20, 80)), slope = static_cast<float>(in(-300, 300)) / 100.0f;
+        const bool slab = i % 2 == 1;
+        o.min[2] = 1e9f, o.max[2] = -1e9f;
+        for (grid::SightPoint& p : o.points)
+        {
+            p.top = base + slope * (p.x - static_cast<float>(x)) + (slab ? 40.0f : 0.0f);
+            p.bottom = slab ? p.top - 30.0f : 0.0f;
+            o.min[2] = std::min(o.min[2], p.bottom), o.max[2] = std::max(o.max[2], p.top);
+        }
+        level.obstacles.push_back(o);
+    }
     return level;
 }
 
@@ -331,6 +348,14 @@ TEST_F(SightOracleTest, PackedIndexMatchesThePlainCellWalk)
                 V b(a.x + length * std::cos(angle), a.y + length * std::sin(angle), real(-20, 200));
                 if (i % 7 == 0)
                     a.x = std::round(a.x / 64) * 64, b.y = std::round(b.y / 64) * 64;
+                // Some segments graze an obstacle's top or bottom at one end or both.
+                if (i % 5 == 0)
+                {
+                    const TFSightObstacle& o = *obstacles[static_cast<size_t>(i / 5) % obstacles.size()];
+                    const float at = i % 2 == 0 ? o.GetTopAt(a.x, a.y) : o.GetBottomAt(a.x, a.y);
+                    a.z = std::isfinite(at) ? at : a.z;
+                    b.z = i % 3 == 0 ? a.z : b.z;
+                }
                 const u32 mask = static_cast<u32>(1 + i % 3);
                 const VXGeoSegment2D segment(VXGeoPoint2D(a.x, a.y), VXGeoPoint2D(b.x, b.y));
                 TFIndexedList<TFSightObstacle*> plain;
@@ -360,6 +385,24 @@ TEST_F(SightOracleTest, PackedIndexMatchesThePlainCellWalk)
                     for (TFSightObstacle* o : plain)
                         if (MeetsOutline(*o, segment))
                             ASSERT_NE(std::find(near.begin(), near.end(), o), near.end()) << where;
+                    // Told the segment's heights, the walk may leave out only obstacles that
+                    // neither block the line nor give the trace a hit.
+                    TFSightCellIndex::Query high(segment);
+                    high.SetHeights(a.z, b.z);
+                    std::vector<TFSightObstacle*> kept;
+                    index.BeginQuery();
+                    index.VisitAlong(high, mask, [&](TFSightObstacle* o) {
+                        kept.push_back(o);
+                        return false;
+                    });
+                    for (TFSightObstacle* o : near)
+                    {
+                        if (std::find(kept.begin(), kept.end(), o) != kept.end())
+                            continue;
+                        TFIndexedList<TFSightObstacle*> alone;
+                        alone.Append(o);
+                        ASSERT_TRUE(g.IsLineOfSightFreeInList(a, b, alone, 0)) << where;
+                    }
                 }
                 ASSERT_EQ(g.IsLineOfSightFree(a, b, mask), g.IsLineOfSightFreeInList(a, b, plain, 1)) << where;
                 // A trace that takes the nearby obstacles alone, and the same trace made to walk the
