@@ -126,16 +126,6 @@ u32 DeclareAsCombatTrainer(VMNativeArgs* args)
     return 0;
 }
 
-u32 RemoveAllSubordinates(VMNativeArgs* args)
-{
-    auto [handle] = TFNativeTable::Pop<1>(args);
-    if (TFElementActorNPC* chief =
-            RegisteredNPC(handle, "Script Error: Trying to call RemoveAllSubordinates with invalid chief.",
-                          "Script Error: Trying to RemoveAllSubordinates with non-NPC as chief."))
-        chief->DisbandGroup();
-    return 0;
-}
-
 u32 SetNPCSightRange(VMNativeArgs* args)
 {
     auto [range] = TFNativeTable::Pop<1>(args);
@@ -181,7 +171,6 @@ void TFAIControlNatives::Bind()
     TFNativeTable::Bind(197, &GetNPCCustomValue);
     TFNativeTable::Bind(198, &SetNPCCustomValue);
     TFNativeTable::Bind(214, &DeclareAsCombatTrainer);
-    TFNativeTable::Bind(219, &RemoveAllSubordinates);
     TFNativeTable::Bind(225, &SetNPCSightRange);
     TFNativeTable::Bind(233, &AttachScrollToNPC);
 }

@@ -32,7 +32,6 @@ const std::map<u32, std::string> kAllowedStubs = {
     {247, "scripted targets (scenery)"},
     {263, "scripted targets (scenery)"},
     {138, "the NPC's freeze state (no NPC reads one yet)"},
-    {218, "patrol subordinates (the patrol group's joining is not written)"},
     {45, "recorded sequence elements (not written yet)"},
     {46, "recorded sequence elements (not written yet)"},
     {47, "recorded sequence elements (not written yet)"},
