@@ -8,6 +8,11 @@
 // The fight case: 300 soldiers, 30 of them in sword fights with 4 PCs (facing their opponent,
 // linked to him, each taking a fight step on its own beat through the substate machine), the rest
 // on duty. Goal: mean under 0.1 of the frame, worst under 0.25.
+// The search scene: 400 seek points written on the meadow, 300 soldiers; each tick 40 of them
+// start a search round a place near them, and 30 of the 40 fighting 4 PCs (10 round each) choose
+// their places. Printed: the AI's share of the frame as above (same goals), and the search's
+// ranking of the seek points beside std::stable_sort of the same (cost, point) pairs, the floor of
+// any ranking that keeps equal costs in table order (goal: at most 1.5 times as long).
 
 #include "TickTimes.h"
 #include "VXLibNG/VXChunk.h"
@@ -15,6 +20,7 @@
 #include "game/ai/TFAIAudio.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFArtificialMalignity.h"
+#include "game/ai/TFFightPlacement.h"
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFElementActorHuman.h"
@@ -25,6 +31,7 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHikingGuide.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSeekPoint.h"
 #include "game/world/TFTacticLists.h"
 #include "tools/DemoGrid.h"
 #include "tools/DemoPatrols.h"
@@ -101,7 +108,7 @@ public:
     i16 GetHealth() const override { return life; }
     i16 GetMaxHealth() const override { return 100; }
     bool UseAmmunition(i32, u16) override { return false; }
-    u16 GetAmmunition(i32) override { return 0; }
+    i16 GetAmmunition(i32) override { return 0; }
     void AddAmmunition(i32, u16) override {}
     void SetAmmunition(i32, u16) override {}
     u32 GetWeaponMaterial() const override { return 0; }
@@ -118,7 +125,8 @@ public:
 class SoldierLevel
 {
 public:
-    explicit SoldierLevel(u32 soldiers, u32 fighters = 0, u32 heroCount = 0)
+    explicit SoldierLevel(u32 soldiers, u32 fighters = 0, u32 heroCount = 0, u32 seekSpots = 0)
+        : m_seekSpots(seekSpots)
     {
         TFArtificialIntelligence::ResetGlobals();
         TFTacticLists::Clear();
@@ -198,6 +206,8 @@ public:
     std::vector<BenchHero*> heroes;
 
 private:
+    u32 m_seekSpots = 0;
+
     // The first `fighters` soldiers stand round the heroes, 30 away, facing them, linked to them
     // and in the sword-fight substate with a timer that brings them to their first step.
     void Engage(u32 fighters, u32 heroCount)
@@ -241,6 +251,11 @@ private:
         grid::MotionArea meadow;
         meadow.polygon = grid::DemoRect(0, 0, 1279, 959);
         level.layers = {{meadow}};
+        // Seek spots on a 20-wide lattice across the meadow, more than 6 apart so none merge.
+        for (u32 i = 0; i < m_seekSpots; ++i)
+            level.tactic.seekSpots.push_back({static_cast<int16_t>(30 + (i % 20) * 62),
+                                              static_cast<int16_t>(25 + (i / 20) % 20 * 46), 0, 0,
+                                              static_cast<uint16_t>(i % 16)});
         const std::vector<std::string> programs = demo_patrols::HamletRoundPrograms();
         std::vector<rail::Set> sets;
         for (u16 r = 0; r < kRoutes; ++r)
@@ -333,6 +348,91 @@ void BM_SoldierAIFight(benchmark::State& state)
                                                                           : "goal missed (mean 0.1, worst 0.25)");
 }
 BENCHMARK(BM_SoldierAIFight)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The pairs a ranking must sort, stably sorted: what any ranking keeping table order costs.
+void SortSeekPairs(const TFMapLocation& place, std::vector<std::pair<float, TFSeekPoint*>>& pairs)
+{
+    pairs.clear();
+    for (const auto& owned : TFTacticLists::SeekPoints())
+    {
+        const float dx = owned->x - place.x, dy = owned->y - place.y;
+        pairs.emplace_back(dx * dx + dy * dy, owned.get());
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void BM_SoldierAISearch(benchmark::State& state)
+{
+    const u32 soldiers = 300, fighters = 40, heroCount = 4, seekSpots = 400, searchers = 40, choosers = 30;
+    double mean = 0.0, worst = 0.0, ranking = 0.0, sorting = 0.0;
+    size_t points = 0;
+    u64 placements = 0;
+    for (auto _ : state)
+    {
+        SoldierLevel level(soldiers, fighters, heroCount, seekSpots);
+        points = TFTacticLists::SeekPoints().size();
+        std::vector<std::pair<float, TFSeekPoint*>> pairs;
+        pairs.reserve(points);
+        u32 tick = 0;
+        ranking = sorting = 0.0;
+        const TickTimes times = TickTimes::Measure(kTicks, [&]
+        {
+            double seconds = level.Tick();
+            ++tick;
+            // The searchers of this tick, round the soldiers that are not fighting.
+            std::vector<TFMapLocation> places;
+            for (u32 k = 0; k < searchers; ++k)
+            {
+                BenchSoldier* soldier = level.minds[fighters + (tick * searchers + k) % (soldiers - fighters)];
+                const VXGeoPoint2D at = soldier->GetPlacement().mapPoint;
+                places.push_back(TFMapLocation{at.x + 20.0f, at.y - 15.0f, soldier->GetPlacement().sector, 0});
+            }
+            auto start = std::chrono::steady_clock::now();
+            for (u32 k = 0; k < searchers; ++k)
+            {
+                BenchSoldier* soldier = level.minds[fighters + (tick * searchers + k) % (soldiers - fighters)];
+                soldier->StartSeeking(places[k], 300, 0, k % 2 ? 666 : k % 16);
+            }
+            for (u32 k = 0; k < choosers; ++k)
+            {
+                const TFFightPlacement p = level.minds[(tick * choosers + k) % fighters]->ChooseFightPosition();
+                placements += p.actor != nullptr;
+                benchmark::DoNotOptimize(p);
+            }
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            level.engine->sequenceManager.DeleteAll();
+            // The ranking alone, beside the floor, over the same places (outside the AI's time).
+            start = std::chrono::steady_clock::now();
+            for (u32 k = 0; k < searchers; ++k)
+                benchmark::DoNotOptimize(TFArtificialMalignity::RankSeekPoints(places[k], 300, 666).ranked);
+            const auto middle = std::chrono::steady_clock::now();
+            for (u32 k = 0; k < searchers; ++k)
+            {
+                SortSeekPairs(places[k], pairs);
+                benchmark::DoNotOptimize(pairs.data());
+            }
+            ranking += std::chrono::duration<double>(middle - start).count();
+            sorting += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
+            return seconds;
+        });
+        mean = times.mean;
+        worst = times.worst;
+        state.SetIterationTime(times.total);
+    }
+    const double ratio = sorting > 0.0 ? ranking / sorting : 0.0;
+    state.counters["mean_share"] = mean / kFrameSeconds;
+    state.counters["worst_share"] = worst / kFrameSeconds;
+    state.counters["rank_ratio"] = ratio;
+    std::printf("%u soldiers, %zu seek points, %u searches and %u place choices a tick (%llu places found): AI per "
+                "tick mean %.4f ms (%.5f of the frame), worst %.4f ms (%.5f) - %s\n",
+                soldiers, points, searchers, choosers, static_cast<unsigned long long>(placements), mean * 1000.0,
+                mean / kFrameSeconds, worst * 1000.0, worst / kFrameSeconds,
+                mean / kFrameSeconds < 0.1 && worst / kFrameSeconds < 0.25 ? "goal met (mean under 0.1, worst under 0.25)"
+                                                                          : "goal missed (mean 0.1, worst 0.25)");
+    std::printf("seek point ranking %.4f ms, stable_sort of the same pairs %.4f ms: ratio %.3f - %s\n", ranking * 1000.0,
+                sorting * 1000.0, ratio, ratio <= 1.5 ? "goal met (at most 1.5)" : "goal missed (1.5)");
+}
+BENCHMARK(BM_SoldierAISearch)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -41,6 +41,10 @@
 //   <frame> shoot <pc> <x> <y>   (the PC shoots its bow at what stands nearest the map point)
 //   <frame> throw <pc> apple|stone|purse <x> <y>  (at the human nearest the point; a purse onto it)
 //   <frame> rob <pc> <x> <y>     (the NPC nearest the point is robbed by the PC and drops a coin)
+//   <frame> fight <pc> <x> <y>   (the PC goes at the NPC nearest the point as a click on it does)
+//   <frame> strike <pc> <order>  (the PC's sword order 59-63 at its partner, as a pad gesture gives)
+//   <frame> blow <pc> <x> <y> <k> (the NPC nearest the point takes a blow of knock-out weight k
+//                                 from the PC, as a thrust's knock-out value lands)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
 //   <frame> go <pc> <x> <y>      (sends the PC along a route to the sector under the map point:
@@ -318,7 +322,8 @@ struct PCRecord
     float x, y;
     bool go = false; // a route to the sector under the point, doors and lifts included
     bool shoot = false; // a bow shot at the character or thing nearest the point
-    std::string thrown; // "apple", "stone", "purse" thrown, or "rob"
+    std::string thrown; // "apple", "stone", "purse" thrown, "rob", "fight", "strike" or "blow"
+    u16 knock = 0;      // a blow's knock-out weight
     std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count), or
                         // "health" (x: the health the PC is set to, to set a run up)
 };
@@ -436,6 +441,36 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.supply = kind;
             orders.push_back(order);
         }
+        else if (kind == "strike")
+        {
+            long pc = 0;
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 59, 63, a))
+                bad("strike takes a PC's start record and a sword order from 59 to 63");
+            PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(a), 0.0f};
+            order.thrown = kind;
+            orders.push_back(order);
+        }
+        else if (kind == "blow")
+        {
+            long pc = 0, knock = 0;
+            if (w.size() != 6 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
+                !ParseNumber(w[4], 0, 65535, b) || !ParseNumber(w[5], 1, 32767, knock))
+                bad("blow takes a PC's start record, a map point and a knock-out weight from 1 to 32767");
+            PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind;
+            order.knock = static_cast<u16>(knock);
+            orders.push_back(order);
+        }
+        else if (kind == "fight")
+        {
+            long pc = 0;
+            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
+                !ParseNumber(w[4], 0, 65535, b))
+                bad("fight takes a PC's start record and a map point");
+            PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind;
+            orders.push_back(order);
+        }
         else if (kind == "place" || kind == "walk" || kind == "go")
         {
             long pc = 0;
@@ -532,6 +567,12 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         {
             if (auto* thrower = dynamic_cast<TFElementActorPC*>(pc); thrower && o.thrown == "rob")
                 throw_orders::Rob(engine, *thrower, at, o.pc);
+            else if (thrower && o.thrown == "fight")
+                throw_orders::Fight(engine, *thrower, at, o.pc);
+            else if (thrower && o.thrown == "blow")
+                throw_orders::Blow(engine, *thrower, at, o.knock, o.pc);
+            else if (thrower && o.thrown == "strike")
+                throw_orders::Strike(engine, *thrower, static_cast<u32>(o.x), o.pc);
             else if (thrower)
                 throw_orders::Throw(engine, *thrower, o.thrown, at, o.pc);
             continue;

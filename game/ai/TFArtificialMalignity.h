@@ -185,6 +185,18 @@ public:
     // officer after, 0x40 keep the watched element, 0x100 first point inside a building ahead).
     void StartSeeking(const TFMapLocation& location, u32 radius, u32 flags, u32 direction);
     void FindBuildingInDirection(TFMapLocation& location, u16 direction);
+    // The search's ranking: the level's seek points by their cost from the place (squared distance,
+    // 100 a layer apart), cheapest first, equal costs in table order, each point keeping its cost;
+    // with the number of points within the radius plus one, and the cheapest point ahead of the
+    // direction (else the cheapest on a flank; 666 looks nowhere). The ranking is reused by the
+    // next call.
+    struct SeekRanking
+    {
+        std::vector<std::pair<float, TFSeekPoint*>>* ranked = nullptr;
+        u32 withinRadius = 1;
+        TFSeekPoint* ambush = nullptr;
+    };
+    static SeekRanking RankSeekPoints(const TFMapLocation& place, u16 radius, u16 direction);
     // Cheapest insertion into the seek route (the search's centre before its first point).
     void InsertSeekRoutePoint(TFSeekPoint* point);
     // The next suspect or seek point, or the end of the search; the result of the walk launched.

@@ -220,6 +220,9 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 PlayRemark(24, 0x200);
                 LookAt(officerLocation);
             }
+            else
+                // He will not go (busy with the officer's own call): no talk follows to end this one.
+                ReturnToDuty(0);
         }
         else if (id == EventMyTalk2)
         {

@@ -141,12 +141,13 @@ void TFArtificialMalignity::StartSeeking(const TFMapLocation& location, u32 radi
     SetAITimer(3);
 }
 
-void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
+TFArtificialMalignity::SeekRanking TFArtificialMalignity::RankSeekPoints(const TFMapLocation& place, u16 radius,
+                                                                         u16 direction)
 {
     using namespace soldier_search;
     const auto& points = TFTacticLists::SeekPoints();
     const float reach = static_cast<float>(radius) * static_cast<float>(radius);
-    u32 n = 1;
+    SeekRanking result;
     TFSeekPoint* ahead = nullptr;
     TFSeekPoint* flank = nullptr;
     auto& ranking = RankingScratch();
@@ -154,14 +155,14 @@ void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
     for (const auto& owned : points)
     {
         TFSeekPoint* point = owned.get();
-        const float dx = point->x - seekTarget.x, dy = point->y - seekTarget.y;
+        const float dx = point->x - place.x, dy = point->y - place.y;
         float cost = dx * dx + dy * dy;
-        if (point->layer != seekTarget.layer)
-            cost += 100.0f * static_cast<float>(std::abs(static_cast<i32>(point->layer) - seekTarget.layer));
+        if (point->layer != place.layer)
+            cost += 100.0f * static_cast<float>(std::abs(static_cast<i32>(point->layer) - place.layer));
         point->cost = cost;
         if (cost < reach)
-            ++n;
-        if (direction != kNoDirection && point->layer == seekTarget.layer && cost < 65432.0f)
+            ++result.withinRadius;
+        if (direction != kNoDirection && point->layer == place.layer && cost < 65432.0f)
         {
             const u32 d = (VXGeoVector2D(dx, dy).GetDirection16(kIso) + 16u - direction % 16u) % 16u;
             if ((d == 0 || d == 1 || d == 15) && (!ahead || cost < ahead->cost))
@@ -172,10 +173,20 @@ void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
         if (cost < 1000000.0f)
             ranking.emplace_back(cost, point);
     }
-    TFSeekPoint* ambush = ahead ? ahead : flank;
+    result.ambush = ahead ? ahead : flank;
     // Equal costs keep table order: the later point goes behind.
     std::stable_sort(ranking.begin(), ranking.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    result.ranked = &ranking;
+    return result;
+}
+
+void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
+{
+    const SeekRanking ranked = RankSeekPoints(seekTarget, radius, direction);
+    auto& ranking = *ranked.ranked;
+    const u32 n = ranked.withinRadius;
+    TFSeekPoint* ambush = ranked.ambush;
     if (!ranking.empty() && ranking.front().second->GetPercent() < 90)
         seekFlags = static_cast<u16>(seekFlags & ~0x08);
 
@@ -281,13 +292,16 @@ void TFArtificialMalignity::InsertSeekRoutePoint(TFSeekPoint* point)
     i32 position = seekRoute.GetCount();
     float prevX = seekTarget.x, prevY = seekTarget.y;
     u16 prevLayer = seekTarget.layer;
+    // The way from the point to one entry is the way back from the next entry's predecessor.
+    float toPrev = Distance(point->x, point->y, prevX, prevY);
     i32 index = 0;
     for (TFSeekPoint* next : seekRoute)
     {
         if (next)
         {
-            float cost = Distance(point->x, point->y, prevX, prevY) + Distance(next->x, next->y, point->x, point->y) -
-                         Distance(next->x, next->y, prevX, prevY);
+            const float toNext = Distance(next->x, next->y, point->x, point->y);
+            float cost = toPrev + toNext - Distance(next->x, next->y, prevX, prevY);
+            toPrev = toNext;
             if (point->layer != prevLayer)
                 cost += 200.0f;
             if (point->layer != next->layer)

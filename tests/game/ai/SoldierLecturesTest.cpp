@@ -105,6 +105,21 @@ TEST_F(AISoldierLectures, AComradeWhoFindsTheMissingGuardSendsHimToTheOfficerWho
     EXPECT_TRUE(OnDuty(*seeker));
 }
 
+TEST_F(AISoldierLectures, AComradeWhoseMissingGuardWillNotGoToTheOfficerGoesBackToDuty)
+{
+    TestSoldier* officer = Soldier(700, 500, 1);
+    TestSoldier* seeker = Soldier(400, 500);
+    TestSoldier* charly = Soldier(300, 500);
+    seeker->otherPerson.Set(officer);
+    seeker->officerLocation = At(700, 500);
+    seeker->SetState(AIStateSeeking, 73);
+    charly->SetState(AIStateSeeking, 108); // on his way to be instructed by an officer
+    Tell(*seeker, EventSeesCharly, charly);
+    EXPECT_EQ(Remarks(), (std::vector<u32>{23})) << "no remark sends him off";
+    EXPECT_TRUE(OnDuty(*seeker)) << "nothing else would end the talk";
+    EXPECT_EQ(charly->substate, 108u);
+}
+
 TEST_F(AISoldierLectures, TheOfficerShowsTheWaypointOfTheRouteNearestToHim)
 {
     TestSoldier* officer = Soldier(700, 500, 1);
