@@ -81,18 +81,24 @@ template <typename Char> bool SerializeUnits(VXFile& file, std::basic_string<Cha
 
 namespace
 {
-// Every record of a savegame carries its class's signature: each name is digested once.
+// Every record of a savegame carries its class's signature: each name is digested once. Names
+// are literals, so the pointer finds the entry; the text is compared in case a pointer is reused.
+struct ClassDigestEntry
+{
+    std::string name;
+    std::array<u8, 16> digest{};
+};
+
 const std::array<u8, 16>& ClassDigest(const char* className)
 {
-    thread_local std::unordered_map<std::string, std::array<u8, 16>> digests;
-    auto found = digests.find(className);
-    if (found == digests.end())
+    thread_local std::unordered_map<const char*, ClassDigestEntry> digests;
+    ClassDigestEntry& entry = digests[className];
+    if (entry.name.empty() || entry.name != className)
     {
-        std::array<u8, 16> digest{};
-        std::memcpy(digest.data(), ComputeStringDigest(className).GetDigest(), 16);
-        found = digests.emplace(className, digest).first;
+        entry.name = className;
+        std::memcpy(entry.digest.data(), ComputeStringDigest(className).GetDigest(), 16);
     }
-    return found->second;
+    return entry.digest;
 }
 } // namespace
 
