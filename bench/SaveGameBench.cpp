@@ -156,15 +156,17 @@ struct Times
 bool LevelFile(TFEngine& engine, const std::string& path, bool saving, std::vector<double>& whole,
                std::vector<double>& records)
 {
+    // Written beside the file and renamed over it, as the game writes its savegames.
+    const std::string temporary = path + ".tmp";
     const double start = Now();
     VXFile file;
-    if (file.Open(path, saving ? VXFILE_WRITE : VXFILE_READ) != VXFILE_OK)
+    if (file.Open(saving ? temporary : path, saving ? VXFILE_WRITE : VXFILE_READ) != VXFILE_OK)
         return false;
     file.SetVersion(kArchiveVersion);
     const double opened = Now();
     const bool done = engine.SerializeLevel(file);
     records.push_back(Now() - opened);
-    const bool closed = file.Close() == VXFILE_OK;
+    const bool closed = file.Close() == VXFILE_OK && (!saving || std::rename(temporary.c_str(), path.c_str()) == 0);
     whole.push_back(Now() - start);
     return closed && done;
 }
