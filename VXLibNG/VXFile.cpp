@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -12,6 +13,11 @@ FileNotFoundCallback g_notFoundCallback = nullptr;
 // Archives by name and their members by name; nothing opens one in this game.
 std::map<std::string, std::vector<std::string>> g_archives;
 std::map<std::string, std::string> g_archiveMembers;
+
+// Files up to this size are read into memory at once; larger ones are streamed.
+constexpr long kWholeReadLimit = 32L * 1024 * 1024;
+// Written bytes held before they go to the stream.
+constexpr size_t kPendingLimit = 4u * 1024 * 1024;
 
 } // namespace
 
@@ -91,6 +97,7 @@ i32 VXFile::Open(const std::string& fileName, u32 mode)
         return VXFILE_NOT_FOUND;
     }
 
+    m_open = true;
     m_reading = mode == VXFILE_READ ? 1 : 0;
     m_position = 0;
     std::fseek(m_stream, 0, SEEK_END);
@@ -98,16 +105,52 @@ i32 VXFile::Open(const std::string& fileName, u32 mode)
     std::fseek(m_stream, 0, SEEK_SET);
     // A file opened for writing starts empty; reading and appending see the whole length.
     m_size = (mode == VXFILE_WRITE || mode == VXFILE_CREATE || end < 0) ? 0 : static_cast<u32>(end);
+    if (m_reading && end >= 0 && end <= kWholeReadLimit && !LoadWhole())
+    {
+        Close();
+        m_lastError = VXFILE_READ_ERROR;
+        return VXFILE_READ_ERROR;
+    }
     m_lastError = VXFILE_OK;
     return VXFILE_OK;
 }
 
+bool VXFile::LoadWhole()
+{
+    m_bytes.resize(m_size);
+    if (m_size != 0 && std::fread(m_bytes.data(), 1, m_size, m_stream) != m_size)
+        return false;
+    std::fclose(m_stream);
+    m_stream = nullptr;
+    m_whole = true;
+    return true;
+}
+
+bool VXFile::FlushPending()
+{
+    if (m_bytes.empty())
+        return true;
+    const bool written = std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_stream) == m_bytes.size();
+    m_bytes.clear();
+    return written;
+}
+
 i32 VXFile::Close()
 {
-    if (!m_stream)
+    if (!m_open)
         return VXFILE_OK;
-    const bool failed = std::fclose(m_stream) != 0;
+    m_open = false;
+    const bool whole = m_whole;
+    m_whole = false;
+    if (whole)
+    {
+        m_bytes = std::vector<u8>();
+        return VXFILE_OK;
+    }
+    bool failed = !m_reading && !FlushPending();
+    failed = std::fclose(m_stream) != 0 || failed;
     m_stream = nullptr;
+    m_bytes = std::vector<u8>();
     // A read stream has nothing left to lose.
     if (failed && !m_reading)
         return m_lastError = VXFILE_WRITE_ERROR;
@@ -116,9 +159,17 @@ i32 VXFile::Close()
 
 i32 VXFile::Serialize(void* buffer, u32 count)
 {
-    if (!m_stream)
+    if (!m_open)
         return m_lastError = VXFILE_NOT_OPEN;
-    if (m_reading)
+    if (m_whole)
+    {
+        // A short read leaves the position where it was.
+        if (m_position > m_bytes.size() || count > m_bytes.size() - m_position)
+            return m_lastError = VXFILE_READ_ERROR;
+        if (count != 0)
+            std::memcpy(buffer, m_bytes.data() + m_position, count);
+    }
+    else if (m_reading)
     {
         size_t got = std::fread(buffer, 1, count, m_stream);
         if (got < count)
@@ -130,7 +181,9 @@ i32 VXFile::Serialize(void* buffer, u32 count)
     }
     else
     {
-        if (std::fwrite(buffer, 1, count, m_stream) < count)
+        const u8* bytes = static_cast<const u8*>(buffer);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+        if (m_bytes.size() >= kPendingLimit && !FlushPending())
             return m_lastError = VXFILE_WRITE_ERROR;
     }
     m_position += count;
@@ -139,8 +192,19 @@ i32 VXFile::Serialize(void* buffer, u32 count)
 
 i32 VXFile::Seek(i32 offset, i32 origin)
 {
-    if (!m_stream)
+    if (!m_open)
         return m_lastError = VXFILE_NOT_OPEN;
+    if (m_whole)
+    {
+        const i64 base = origin == 1 ? m_position : origin == 2 ? static_cast<i64>(m_bytes.size()) : 0;
+        const i64 target = base + offset;
+        if (target < 0 || target > 0xFFFFFFFFLL)
+            return m_lastError = VXFILE_SEEK_ERROR;
+        m_position = static_cast<u32>(target);
+        return m_lastError = VXFILE_OK;
+    }
+    if (!m_reading && !FlushPending())
+        return m_lastError = VXFILE_WRITE_ERROR;
     int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
     if (std::fseek(m_stream, offset, whence) != 0)
         return m_lastError = VXFILE_SEEK_ERROR;
@@ -153,7 +217,11 @@ i32 VXFile::Seek(i32 offset, i32 origin)
 
 u32 VXFile::Tell() const
 {
-    return m_stream ? static_cast<u32>(std::ftell(m_stream)) : 0;
+    if (!m_open)
+        return 0;
+    if (m_whole)
+        return m_position;
+    return static_cast<u32>(std::ftell(m_stream)) + (m_reading ? 0 : static_cast<u32>(m_bytes.size()));
 }
 
 bool VXFile::ReadLine(std::string& line)

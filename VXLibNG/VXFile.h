@@ -60,7 +60,7 @@ public:
     // Creation, last-access and last-write times as read when the file was last opened.
     const platform::FileTimes& GetTimes() const { return m_times; }
 
-    bool IsOpen() const { return m_stream != nullptr; }
+    bool IsOpen() const { return m_open; }
     bool IsReading() const { return m_reading != 0; }
     u32 GetSize() const { return m_size; }
     u32 GetPosition() const { return m_position; }
@@ -86,8 +86,16 @@ private:
     bool OpenInSearchPaths(const std::string& name, const char* mode);
     i32 OpenFromArchive(const std::string& name);
     void ReadTimes(const std::string& name);
+    bool LoadWhole();
+    bool FlushPending();
 
+    // Archives move a few bytes per field: a file read is held whole in m_bytes (a very large one
+    // is read through the stream), and written bytes gather in m_bytes until Close, a Seek or
+    // kPendingLimit, so that a savegame costs a handful of system calls, not one per field.
     std::FILE* m_stream = nullptr;
+    bool m_open = false;
+    bool m_whole = false;
+    std::vector<u8> m_bytes;
     u8 m_reading = 0;
     u32 m_size = 0;
     u32 m_position = 0;

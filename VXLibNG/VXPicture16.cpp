@@ -6,6 +6,10 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <memory>
+#include <new>
+#include <vector>
+
 namespace
 {
 
@@ -46,6 +50,66 @@ bool IsSound(const RecordHeader& header, u32 remaining)
     if (header.compression == VXPICTURE_RAW)
         return header.size == expected;
     return expected != 0 && header.size != 0;
+}
+
+// bzip2 at level 9 asks for some megabytes of work tables for each picture; a thumbnail is
+// written at every save, so the tables are kept for the next picture of this thread instead of
+// being allocated and faulted in again. The output is the same bytes.
+struct BzipTables
+{
+    struct Table
+    {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        bool lent = false;
+    };
+    std::vector<Table> tables;
+
+    static void* Lend(void* opaque, int count, int size)
+    {
+        auto* self = static_cast<BzipTables*>(opaque);
+        const size_t wanted = static_cast<size_t>(count) * static_cast<size_t>(size);
+        for (Table& table : self->tables)
+            if (!table.lent && table.size == wanted)
+            {
+                table.lent = true;
+                return table.bytes.get();
+            }
+        Table table;
+        table.bytes.reset(new (std::nothrow) char[wanted == 0 ? 1 : wanted]);
+        if (!table.bytes)
+            return nullptr;
+        table.size = wanted;
+        table.lent = true;
+        self->tables.push_back(std::move(table));
+        return self->tables.back().bytes.get();
+    }
+    static void GiveBack(void* opaque, void* address)
+    {
+        for (Table& table : static_cast<BzipTables*>(opaque)->tables)
+            if (table.bytes.get() == address)
+                table.lent = false;
+    }
+};
+
+// The whole input into out, as BZ2_bzBuffToBuffCompress does at block size 9.
+bool BzipCompress(u8* out, unsigned int& produced, const u8* in, u32 size)
+{
+    thread_local BzipTables tables;
+    bz_stream stream{};
+    stream.bzalloc = BzipTables::Lend;
+    stream.bzfree = BzipTables::GiveBack;
+    stream.opaque = &tables;
+    if (BZ2_bzCompressInit(&stream, 9, 0, 0) != BZ_OK)
+        return false;
+    stream.next_in = reinterpret_cast<char*>(const_cast<u8*>(in));
+    stream.avail_in = size;
+    stream.next_out = reinterpret_cast<char*>(out);
+    stream.avail_out = produced;
+    const bool finished = BZ2_bzCompress(&stream, BZ_FINISH) == BZ_STREAM_END;
+    produced -= stream.avail_out;
+    BZ2_bzCompressEnd(&stream);
+    return finished;
 }
 
 } // namespace
@@ -170,9 +234,7 @@ bool VXPicture16::Write(VXFile* file)
         else if (packed)
         {
             unsigned int produced = static_cast<unsigned int>(capacity);
-            ok = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(packed.get()), &produced,
-                                          reinterpret_cast<char*>(m_pixels.get()), m_dataSize, 9, 0,
-                                          0) == BZ_OK;
+            ok = BzipCompress(packed.get(), produced, m_pixels.get(), m_dataSize);
             length = produced;
         }
         if (ok && length < m_dataSize)

@@ -4,6 +4,10 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXMD5.h"
 
+#include <array>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -75,10 +79,32 @@ template <typename Char> bool SerializeUnits(VXFile& file, std::basic_string<Cha
 
 } // namespace
 
+namespace
+{
+// Every record of a savegame carries its class's signature: each name is digested once. Names
+// are literals, so the pointer finds the entry; the text is compared in case a pointer is reused.
+struct ClassDigestEntry
+{
+    std::string name;
+    std::array<u8, 16> digest{};
+};
+
+const std::array<u8, 16>& ClassDigest(const char* className)
+{
+    thread_local std::unordered_map<const char*, ClassDigestEntry> digests;
+    ClassDigestEntry& entry = digests[className];
+    if (entry.name.empty() || entry.name != className)
+    {
+        entry.name = className;
+        std::memcpy(entry.digest.data(), ComputeStringDigest(className).GetDigest(), 16);
+    }
+    return entry.digest;
+}
+} // namespace
+
 bool SerializeClassSignature(VXFile& file, const char* className)
 {
-    VXMD5 md5 = ComputeStringDigest(className);
-    const u8* digest = md5.GetDigest();
+    const u8* digest = ClassDigest(className).data();
     if (!file.IsReading())
     {
         bool written = true;
@@ -93,7 +119,7 @@ bool SerializeClassSignature(VXFile& file, const char* className)
     bool complete = true;
     for (u8& byte : stored)
         complete = file.Serialize(&byte, 1) == VXFILE_OK && complete;
-    if (!complete || md5.NotEquals(stored))
+    if (!complete || std::memcmp(stored, digest, 16) != 0)
         ReportError(1, __FILE__, __LINE__, "Digital signature of readed stream is not valid");
     return true;
 }
@@ -107,7 +133,7 @@ bool PeekClassSignature(VXFile& file, const char* className, u32 fieldBytes)
     u8 stored[16] = {};
     const bool read = file.Serialize(stored, 16) == VXFILE_OK;
     file.Seek(static_cast<i32>(position), 0);
-    return read && !ComputeStringDigest(className).NotEquals(stored);
+    return read && std::memcmp(stored, ClassDigest(className).data(), 16) == 0;
 }
 
 bool SerializeString(VXFile& file, std::string& text)

@@ -5,7 +5,8 @@
 // and the median whole load in place; beside them, on the same bytes, zlib's compress2 at level 1,
 // uncompress, and one fwrite with a rename (the floor). The ratios hold the goals: saving and
 // loading the level each no slower than zlib level 1 compressing it (ratio <= 1), and a quick save
-// with its thumbnail under 20 ms.
+// with its thumbnail under 20 ms. The records (the archive's work between opening and closing the
+// file) are given apart from the whole, whose opening and closing the floor bounds.
 
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
@@ -144,20 +145,30 @@ struct SaveProgram
 
 struct Times
 {
-    std::vector<double> levelSave, levelLoad, quickSave, loadInPlace, compress, uncompress, floor;
+    std::vector<double> levelSave, levelLoad, recordsSave, recordsLoad, quickSave, loadInPlace, compress, uncompress, floor;
     size_t bytes = 0;
     bool failed = false;
 };
 
-// The level records alone, written to or read from a file of their own.
-bool LevelFile(TFEngine& engine, const std::string& path, bool saving)
+// The level records alone, written to or read from a file of their own. The archive gathers a
+// written file in memory and reads one whole at its opening, so the time between opening and
+// closing is that of the records; the whole includes the file's opening and closing.
+bool LevelFile(TFEngine& engine, const std::string& path, bool saving, std::vector<double>& whole,
+               std::vector<double>& records)
 {
+    // Written beside the file and renamed over it, as the game writes its savegames.
+    const std::string temporary = path + ".tmp";
+    const double start = Now();
     VXFile file;
-    if (file.Open(path, saving ? VXFILE_WRITE : VXFILE_READ) != VXFILE_OK)
+    if (file.Open(saving ? temporary : path, saving ? VXFILE_WRITE : VXFILE_READ) != VXFILE_OK)
         return false;
     file.SetVersion(kArchiveVersion);
+    const double opened = Now();
     const bool done = engine.SerializeLevel(file);
-    return file.Close() == VXFILE_OK && done;
+    records.push_back(Now() - opened);
+    const bool closed = file.Close() == VXFILE_OK && (!saving || std::rename(temporary.c_str(), path.c_str()) == 0);
+    whole.push_back(Now() - start);
+    return closed && done;
 }
 
 void OneRound(TFGame& game, TFSaveGame& quickSave, Times& times)
@@ -165,16 +176,11 @@ void OneRound(TFGame& game, TFSaveGame& quickSave, Times& times)
     TFEngine& engine = *game.GetEngine();
     const std::string levelPath = "level.bin";
 
-    double start = Now();
-    times.failed |= !LevelFile(engine, levelPath, true);
-    times.levelSave.push_back(Now() - start);
-
-    start = Now();
-    times.failed |= !LevelFile(engine, levelPath, false);
-    times.levelLoad.push_back(Now() - start);
+    times.failed |= !LevelFile(engine, levelPath, true, times.levelSave, times.recordsSave);
+    times.failed |= !LevelFile(engine, levelPath, false, times.levelLoad, times.recordsLoad);
 
     // The player's quick save: campaign images, level and thumbnail; then the load in place.
-    start = Now();
+    double start = Now();
     engine.CaptureThumbnail();
     times.failed |= !game.SerializeGame(game.CurrentMissionId(), &quickSave, true);
     times.quickSave.push_back(Now() - start);
@@ -263,6 +269,13 @@ void BM_SaveAndLoadInPlace(benchmark::State& state)
     state.counters["fwrite_rename_ms"] = Median(times.floor) * 1e3;
     state.counters["save_vs_zlib1"] = compress > 0 ? save / compress : 0.0;
     state.counters["load_vs_zlib1"] = compress > 0 ? load / compress : 0.0;
+    const double recordsSave = Median(times.recordsSave), recordsLoad = Median(times.recordsLoad);
+    const double floor = Median(times.floor);
+    state.counters["records_save_ms"] = recordsSave * 1e3;
+    state.counters["records_load_ms"] = recordsLoad * 1e3;
+    state.counters["records_save_vs_zlib1"] = compress > 0 ? recordsSave / compress : 0.0;
+    state.counters["records_load_vs_zlib1"] = compress > 0 ? recordsLoad / compress : 0.0;
+    state.counters["save_vs_floor"] = floor > 0 ? save / floor : 0.0;
     state.counters["quicksave_vs_goal"] = Median(times.quickSave) * 1e3 / kQuickSaveGoalMs;
 }
 

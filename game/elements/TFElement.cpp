@@ -15,6 +15,8 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 
+#include <unordered_map>
+
 namespace
 {
 bool Transfer(VXFile& file, void* field, u32 size)
@@ -238,8 +240,62 @@ void TFElement::SetHighlightMode(const TFGraphicConfig& options)
 
 // --- References -----------------------------------------------------------------------------------
 
+namespace
+{
+struct SerialIndex
+{
+    const std::vector<TFElement*>* list = nullptr;
+    std::unordered_map<u32, TFElement*> bySerial;
+};
+SerialIndex g_serialIndex;
+} // namespace
+
+void TFElement::BeginSerialIndex(const std::vector<TFElement*>& elements)
+{
+    g_serialIndex.list = &elements;
+    g_serialIndex.bySerial.clear();
+    g_serialIndex.bySerial.reserve(elements.size());
+    // The first of equal serials wins, as a scan of the list would find it.
+    for (TFElement* element : elements)
+        if (element)
+            g_serialIndex.bySerial.emplace(element->serial, element);
+}
+
+void TFElement::EndSerialIndex()
+{
+    g_serialIndex.list = nullptr;
+    g_serialIndex.bySerial.clear();
+}
+
+void TFElement::NoteListed(TFElement* element, bool listed)
+{
+    if (!g_serialIndex.list || !element)
+        return;
+    if (listed)
+    {
+        g_serialIndex.bySerial.emplace(element->serial, element);
+        return;
+    }
+    auto found = g_serialIndex.bySerial.find(element->serial);
+    if (found == g_serialIndex.bySerial.end() || found->second != element)
+        return;
+    g_serialIndex.bySerial.erase(found);
+    // Another element of that serial may still be listed.
+    for (TFElement* other : *g_serialIndex.list)
+        if (other && other != element && other->serial == element->serial)
+        {
+            g_serialIndex.bySerial.emplace(other->serial, other);
+            break;
+        }
+}
+
 TFElement* TFElement::FindElementBySerial(u32 wanted, const std::vector<TFElement*>& elements)
 {
+    if (g_serialIndex.list == &elements)
+    {
+        auto found = g_serialIndex.bySerial.find(wanted);
+        return found == g_serialIndex.bySerial.end() ? nullptr : found->second;
+    }
     for (TFElement* element : elements)
         if (element && element->serial == wanted)
             return element;

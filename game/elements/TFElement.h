@@ -185,6 +185,11 @@ public:
     static u32& SerialCounter();
     static TFElementServices& Services();
     static TFElement* FindElementBySerial(u32 serial, const std::vector<TFElement*>& elements);
+    // While a savegame is read, the engine's list by serial (kept up to date by the engine as it
+    // adds and removes elements), so that each reference resolves without a scan of the list.
+    static void BeginSerialIndex(const std::vector<TFElement*>& elements);
+    static void EndSerialIndex();
+    static void NoteListed(TFElement* element, bool listed);
     // An element reference in a savegame: the creation serial, -1 for none. Reading resolves it
     // among the level's elements (ReferenceList, else the engine's list of every element); a serial
     // no element carries reads as none. A failed transfer leaves the slot as it was.

@@ -167,7 +167,10 @@ void TFEngine::SendButton(u32 code, TFElement* element)
 void TFEngine::AddElement(TFElement* element, bool toScriptRegistry, bool toAllElements)
 {
     if (toAllElements)
+    {
         allElements.Append(element);
+        TFElement::NoteListed(element, true);
+    }
     if (toScriptRegistry)
         TFScript::RegisterElement(element);
     switch (element->kind & ElementClassMask)
@@ -204,6 +207,7 @@ void TFEngine::AddElement(TFElement* element, bool toScriptRegistry, bool toAllE
         for (TFElement* part : element->GetParts())
         {
             allElements.Append(part);
+            TFElement::NoteListed(part, true);
             // A carried effect with a mask line takes part in the masked merge like any other.
             if ((part->kind & ElementClassMask) == ElementEffect && !part->GetMaskLine().empty())
                 maskedFx.Append(part);
@@ -223,6 +227,7 @@ bool TFEngine::RemoveElement(TFElement* element, bool fromScriptRegistry, bool d
     if (deactivateOnly)
         return true;
     allElements.Remove(element);
+    TFElement::NoteListed(element, false);
     if (fromScriptRegistry)
         TFScript::UnregisterElement(element);
     if ((element->kind & ElementClassMask) == ElementEffect)
@@ -259,6 +264,7 @@ bool TFEngine::RemoveElement(TFElement* element, bool fromScriptRegistry, bool d
         {
             drawables.Remove(part);
             allElements.Remove(part);
+            TFElement::NoteListed(part, false);
         }
     }
     return true;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 // The running level's part of a savegame: what changed during play, in one fixed order, both
 // directions in one routine. The level itself was loaded from its files before a load.
@@ -59,6 +60,15 @@ bool LevelRefuse(const char* reason)
     ReportError(0, "TFEngine", __LINE__, "Serialize failed reason is %s", reason);
     return false;
 }
+
+// References read from a savegame resolve through an index of serials while the level is read.
+struct ReadingSerialIndex
+{
+    explicit ReadingSerialIndex(const std::vector<TFElement*>& elements) { TFElement::BeginSerialIndex(elements); }
+    ~ReadingSerialIndex() { TFElement::EndSerialIndex(); }
+    ReadingSerialIndex(const ReadingSerialIndex&) = delete;
+    ReadingSerialIndex& operator=(const ReadingSerialIndex&) = delete;
+};
 
 template <typename T> void Put(u8* block, u32 at, const T& value)
 {
@@ -400,10 +410,12 @@ bool TFEngine::SerializeLevel(VXFile& file)
     auto record = [](const char* name) { TFSaveGuard::SetRecord(name); };
     auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
 
+    std::optional<ReadingSerialIndex> serialIndex;
     if (!reading)
         UpdateSequenceManager();
     else
     {
+        serialIndex.emplace(allElements.items);
         selection.Clear();
         // References left by a refused read point into a world that is gone.
         sequenceManager.ForgetFixups();

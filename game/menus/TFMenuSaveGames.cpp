@@ -1,13 +1,18 @@
 #include "game/menus/TFMenuSaveGames.h"
 
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXMouseCursor.h"
+#include "VXLibNG/VXWidgetManager.h"
 #include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuQuestion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -177,6 +182,19 @@ void TFMenuSaveGames::UpdateThumbnail()
     if (!drawManager || !platform::FileSystem::Exists(selected->GetPicturePath()) ||
         !picture.Load(selected->GetPicturePath()) || picture.GetWidth() == 0 || picture.GetHeight() == 0)
         return;
+    // A thumbnail larger than its frame (a game captured at a larger screen) is scaled down into
+    // it, keeping its shape; otherwise it would be drawn past the frame and the page.
+    VXGeoPoint2D frame;
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    if (resources && resources->GetPictureSize(kThumbnailPicture, frame) && frame.x >= 1.0f && frame.y >= 1.0f &&
+        (picture.GetWidth() > frame.x || picture.GetHeight() > frame.y))
+    {
+        const float scale = std::min(frame.x / picture.GetWidth(), frame.y / picture.GetHeight());
+        const VXGeoPoint2D fitted(std::max(1.0f, std::floor(picture.GetWidth() * scale)),
+                                  std::max(1.0f, std::floor(picture.GetHeight() * scale)));
+        if (!picture.Resize(fitted, 1))
+            return;
+    }
     const VXSurfaceId surface = drawManager->CreateSurface(picture.GetWidth(), picture.GetHeight(), 0, false);
     if (surface == VXSURFACE_INVALID)
         return;
@@ -277,7 +295,23 @@ void TFMenuSaveGames::OnEvent(const VXWidgetEvent* event)
         UpdateSelection();
         UpdateThumbnail();
     }
-    else if ((event->kind == VXEVENT_EDIT_CHANGE || event->kind == VXEVENT_EDIT_END) &&
-             sender == static_cast<VXWidget*>(&m_name) && !m_load)
+    else if (event->kind == VXEVENT_EDIT_CHANGE && sender == static_cast<VXWidget*>(&m_name) && !m_load)
         m_action.SetEnabled(!IsBlankName(m_name.GetTextModel().GetText()));
+    else if (event->kind == VXEVENT_EDIT_END && sender == static_cast<VXWidget*>(&m_name) && !m_load)
+    {
+        m_action.SetEnabled(!IsBlankName(m_name.GetTextModel().GetText()));
+        // A press on the action button ends the typing, and the field keeps that press: the
+        // button never sees it. It is the player's save, not a click to leave the field.
+        const VXWidgetManager& manager = GetLayout()->GetWidgetManager();
+        const VXMouseCursor* cursor = manager.GetCursor();
+        if (m_action.IsEnabled() && cursor && (cursor->GetButtonFlags() & VXMOUSE_LEFT_HELD) &&
+            m_action.IsHit(manager.GetCursorPosition()))
+            Confirm();
+    }
+    else if (event->kind == VXEVENT_CLICK && sender == static_cast<VXWidget*>(&m_name) && !m_load)
+    {
+        // Return ends the typing and saves at once.
+        if (m_action.IsEnabled())
+            Confirm();
+    }
 }

@@ -119,6 +119,40 @@ TEST(VXFile, SerializeWritesAndReadsBackWithSizes)
     EXPECT_EQ(in.GetPosition(), 1u);
 }
 
+// Written bytes wait in memory for one write at the end: a seek back, a rewrite and Tell must
+// still see the file as stdio would, and a file read whole must seek and stop like a stream.
+TEST(VXFile, GatheredWritesSeekAndTellLikeTheStream)
+{
+    TempDir dir;
+    std::string path = dir / "patched.bin";
+    {
+        VXFile out;
+        ASSERT_EQ(out.Open(path, VXFILE_WRITE), 0);
+        char head[] = "abcdef";
+        ASSERT_EQ(out.Serialize(head, 6), 0);
+        EXPECT_EQ(out.Tell(), 6u);
+        ASSERT_EQ(out.Seek(1, 0), 0);
+        char patch[] = "XY";
+        ASSERT_EQ(out.Serialize(patch, 2), 0);
+        EXPECT_EQ(out.Tell(), 3u);
+        ASSERT_EQ(out.Seek(0, 2), 0);
+        ASSERT_EQ(out.Serialize(patch, 1), 0);
+        EXPECT_EQ(out.Close(), VXFILE_OK);
+    }
+    VXFile in;
+    ASSERT_EQ(in.Open(path, VXFILE_READ), 0);
+    EXPECT_EQ(in.GetSize(), 7u);
+    char all[7];
+    ASSERT_EQ(in.Serialize(all, 7), 0);
+    EXPECT_EQ(std::string(all, 7), "aXYdefX");
+    EXPECT_EQ(in.Seek(-3, 1), 0);
+    EXPECT_EQ(in.Tell(), 4u);
+    EXPECT_EQ(in.Seek(-5, 1), VXFILE_SEEK_ERROR);
+    EXPECT_EQ(in.Seek(3, 2), 0);
+    EXPECT_EQ(in.Serialize(all, 1), VXFILE_READ_ERROR);
+    EXPECT_EQ(in.GetPosition(), 10u);
+}
+
 TEST(VXFile, CloseReportsBytesThatCouldNotBeWritten)
 {
     TempDir dir;

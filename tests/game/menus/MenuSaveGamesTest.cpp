@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -39,6 +40,11 @@ protected:
         }
         ResourceFileWriter writer;
         writer.AddTexts(1000507, texts);
+        writer.AddPicture(TFMenuSaveGames::kThumbnailPicture, 0, Keyed(64, 48, 0x0F0F));
+        std::vector<VXPicture16*> button;
+        for (u16 state = 0; state < 4; ++state)
+            button.push_back(Keyed(48, 12, static_cast<u16>(kButtonColour + state)));
+        writer.AddMasked(VXRESOURCE_BTTN, TFMenuSaveGames::kButtonPicture, 0, 0xF, button);
         ASSERT_TRUE(writer.Save(dir / "texts.res"));
         ASSERT_TRUE(resources->AddFile(dir / "texts.res"));
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
@@ -284,5 +290,98 @@ TEST_F(MenuSaveGamesTest, OverwriteAndDeleteAskFirstAndFollowTheAnswer)
             EXPECT_EQ(menu.GetList().GetRowCount(), c.savegamesLeft);
             EXPECT_EQ(menu.GetDeleteButton().IsEnabled(), c.savegamesLeft == 1);
         }
+    }
+}
+
+// Typing a name and saving is one action, as a player does it through the input queue: Return in
+// the field, or one click on the save button while the name is still being typed.
+TEST_F(MenuSaveGamesTest, ATypedNameIsSavedByOneReturnOrOneClick)
+{
+    constexpr u8 kReturn = 28;
+    for (const bool click : {false, true})
+    {
+        SCOPED_TRACE(click ? "one click on the save button" : "Return");
+        while (profile->GetCount() > 0)
+            profile->DeleteSaveGameAt(0);
+        TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+        TFMenuSaveGames menu(&layout, false);
+        ASSERT_TRUE(menu.Initialize());
+        // "mil", one key change a pass; then the pointer onto the button with a small move after.
+        // The page is laid out for 640 x 480: once it is open, its button comes onto the test's
+        // smaller screen.
+        std::vector<std::function<void()>> steps;
+        for (u8 key : {u8{50}, u8{23}, u8{38}})
+        {
+            steps.push_back([key] { QueueKey(key, true); });
+            steps.push_back([key] { QueueKey(key, false); });
+        }
+        if (click)
+        {
+            steps.push_back(
+                [&]
+                {
+                    menu.GetActionButton().Move(VXGeoPoint2D(100, 100));
+                    const VXGeoBoundingBox2D button = menu.GetActionButton().GetArea();
+                    const VXGeoPoint2D target((button.min.x + button.max.x) / 2, (button.min.y + button.max.y) / 2);
+                    const VXGeoPoint2D at = layout.GetWidgetManager().GetCursorPosition();
+                    QueueMove(static_cast<i16>(target.x - at.x - 1), static_cast<i16>(target.y - at.y));
+                });
+            steps.push_back([] { QueueMove(1, 0); });
+            steps.push_back([] { QueueLeft(true); });
+            steps.push_back([] { QueueLeft(false); });
+        }
+        else
+        {
+            steps.push_back([] { QueueKey(kReturn, true); });
+            steps.push_back([] { QueueKey(kReturn, false); });
+        }
+        size_t passes = 0;
+        TFPassHook::Set(
+            [&](TFPassHook::Kind)
+            {
+                if (passes < steps.size())
+                    steps[passes]();
+                // A swallowed action fails the test instead of hanging it.
+                if (++passes == steps.size() + 40)
+                    menu.Close();
+            });
+        menu.Open(true, true);
+        TFPassHook::Set(nullptr);
+
+        EXPECT_LT(passes, steps.size() + 40) << "the save came with the first action";
+        EXPECT_EQ(menu.GetResultCode(), TFMenuSaveGames::kSaved);
+        ASSERT_NE(menu.GetChosen(), nullptr);
+        EXPECT_EQ(menu.GetChosen()->GetTitle(), u"mil");
+        EXPECT_EQ(profile->GetCount(), 1u);
+    }
+}
+
+// A thumbnail larger than its frame is scaled into it, keeping its shape; a smaller one is shown
+// as it is (the frame picture here is 64 x 48).
+TEST_F(MenuSaveGamesTest, ALoadedThumbnailFitsItsFrame)
+{
+    const struct
+    {
+        u16 width, height;
+        float shownWidth, shownHeight;
+    } cases[] = {{160, 120, 64, 48}, {200, 50, 64, 16}, {30, 200, 7, 48}, {24, 18, 24, 18}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        while (profile->GetCount() > 0)
+            profile->DeleteSaveGameAt(0);
+        TFSaveGame* saved = profile->AddSaveGame(u"Heron weir", "Savegame_000");
+        ASSERT_TRUE(Keyed(c.width, c.height, 0x1234)->Save(saved->GetPicturePath()));
+        std::ofstream(platform::FileSystem::ToNative(saved->GetFilePath())) << "game";
+        TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+        TFMenuSaveGames menu(&layout, true);
+        ASSERT_TRUE(menu.Initialize());
+        const VXGeoPoint2D corner = menu.GetThumbnail().GetArea().min;
+        SelectRow(menu, 0);
+        ASSERT_TRUE(menu.GetThumbnail().IsEnabled());
+        const VXGeoBoundingBox2D shown = menu.GetThumbnail().GetArea();
+        EXPECT_EQ(shown.min, corner);
+        EXPECT_EQ(shown.max.x - shown.min.x, c.shownWidth);
+        EXPECT_EQ(shown.max.y - shown.min.y, c.shownHeight);
     }
 }
