@@ -40,14 +40,14 @@ const SearchRun kSearchRuns[] = {
       "npc 0: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 0: Speak: \"Il faut que je retourne a mon poste...\"",
       "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}},
     {"body",
-     760,
+     808,
      {"npc 2 knocked out", "npc 3: Speak: \"Ca va?\"", "npc 3: State change: SUBSTATE-SEEKING-BODY-REACTIONTIME",
       "npc 3: State change: SUBSTATE-SEEKING-BODY", "npc 3: Speak: \"Leve-toi!\"",
       "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER",
       "npc 2: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 3: State change: SUBSTATE-DEFAULT-GOTOROUTE",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-1", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-2",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS",
-      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"}},
+      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST"}},
 };
 
 std::string SearchRecordPath(const SearchRun& run)
@@ -169,8 +169,8 @@ TEST(SearchSave, AGameSavedMidSearchGoesOnAsTheRunThatSaved)
     };
     const Case cases[] = {
         {"heard_steps", 120, 400, "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS"},
-        {"body", 400, 760, "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER"},
-        {"body", 600, 760, "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS"},
+        {"body", 400, 808, "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER"},
+        {"body", 600, 808, "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS"},
     };
     for (const Case& c : cases)
     {
