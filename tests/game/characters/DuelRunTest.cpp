@@ -3,45 +3,29 @@
 // data must print the same NPC and AI lines, blow for blow (timings and screenshot names aside).
 
 #include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace
 {
 
-const char* const kDuelRunLevel = TF_BINARY_DIR "/run_level";
-
 // Every line the run prints about NPCs, their minds and the fighters' health.
 std::string DuelLines(const std::string& folder)
 {
-    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                kDuelRunLevel + "' . HF --frames 700 --ai-trace --input '" + TF_SOURCE_DIR +
-                                "/tools/inputs/duel.txt' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "run_level did not start";
-    std::string lines;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-    {
-        const std::string line(buffer);
-        if (line.rfind("ai ", 0) == 0 || line.rfind("  npc ", 0) == 0 || line.rfind("  pc ", 0) == 0)
-            lines += line;
-    }
-    pclose(pipe);
-    return lines;
+    return run_level_trace::Lines(
+        folder, "--frames 700 --ai-trace --input '" + run_level_trace::InputFile("duel.txt") + "'",
+        std::regex("^(ai |  npc |  pc )"));
 }
 
 } // namespace
 
 TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
 {
-    if (!std::filesystem::exists(kDuelRunLevel))
+    if (!run_level_trace::IsBuilt())
         GTEST_SKIP() << "run_level is not built";
     TempDir first, second;
     ASSERT_TRUE(demo_data::CopyTo(first.Path())) << "the demo_data test writes the demo data first";

@@ -4,42 +4,29 @@
 // print the same lines.
 
 #include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <regex>
 #include <string>
 
 namespace
 {
 
-const char* const kSuppliesRunLevel = TF_BINARY_DIR "/run_level";
-
 std::string RunSupplies(const std::string& folder)
 {
-    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                kSuppliesRunLevel + "' . HF --frames 300 --element-trace --input '" + TF_SOURCE_DIR +
-                                "/tools/inputs/supplies.txt' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "run_level did not start";
-    std::string lines;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        if (std::string(buffer).rfind("element ", 0) == 0)
-            lines += buffer;
-    pclose(pipe);
-    return lines;
+    return run_level_trace::Lines(
+        folder, "--frames 300 --element-trace --input '" + run_level_trace::InputFile("supplies.txt") + "'",
+        std::regex("^element "));
 }
 
 } // namespace
 
 TEST(SuppliesRun, APCDropsSuppliesOntoOnePileAndEatsFromItsFood)
 {
-    if (!std::filesystem::exists(kSuppliesRunLevel))
+    if (!run_level_trace::IsBuilt())
         GTEST_SKIP() << "run_level is not built";
     TempDir first, second;
     ASSERT_TRUE(demo_data::CopyTo(first.Path())) << "the demo_data test writes the demo data first";
@@ -54,7 +41,8 @@ TEST(SuppliesRun, APCDropsSuppliesOntoOnePileAndEatsFromItsFood)
     EXPECT_TRUE(std::regex_search(trace, std::regex("element \\d+ item 17 serial \\d+ state 3 -> 5\\n"
                                                     "element \\d+ pc 0 action 1 supplies 1\\n")));
     const std::regex newPile("element [1-9]\\d* item 17 serial \\d+ state 3 at");
-    EXPECT_EQ(std::distance(std::sregex_iterator(trace.begin(), trace.end(), newPile), std::sregex_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(trace.begin(), trace.end(), newPile), std::sregex_iterator()), 1);
     // One meal: a piece of food for 40 health.
     EXPECT_NE(trace.find("pc 2 action 13 supplies 2"), std::string::npos);
     EXPECT_TRUE(std::regex_search(trace, std::regex("element \\d+ pc 2 action 13 supplies 1\\n"

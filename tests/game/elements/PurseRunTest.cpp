@@ -4,36 +4,22 @@
 // the same lines.
 
 #include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <regex>
 #include <string>
 
 namespace
 {
 
-const char* const kPurseRunLevel = TF_BINARY_DIR "/run_level";
-
 std::string RunPurse(const std::string& folder)
 {
-    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                kPurseRunLevel + "' . HF --frames 200 --element-trace --input '" + TF_SOURCE_DIR +
-                                "/tools/inputs/purse.txt' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "run_level did not start";
-    std::string lines;
-    char buffer[512];
-    const std::regex kept("^(flight |element |  pc 0 (throws|at|goes)|  npc 0 event EVENT-(HEAR|SEESOBJECT))");
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        if (std::regex_search(buffer, kept))
-            lines += buffer;
-    pclose(pipe);
-    return lines;
+    return run_level_trace::Lines(
+        folder, "--frames 200 --element-trace --input '" + run_level_trace::InputFile("purse.txt") + "'",
+        std::regex("^(flight |element |  pc 0 (throws|at|goes)|  npc 0 event EVENT-(HEAR|SEESOBJECT))"));
 }
 
 std::size_t Count(const std::string& text, const std::regex& pattern)
@@ -46,7 +32,7 @@ std::size_t Count(const std::string& text, const std::regex& pattern)
 
 TEST(PurseRun, APurseBurstsIntoFiveCoinsThatTheSentryHearsAndSees)
 {
-    if (!std::filesystem::exists(kPurseRunLevel))
+    if (!run_level_trace::IsBuilt())
         GTEST_SKIP() << "run_level is not built";
     TempDir first, second;
     ASSERT_TRUE(demo_data::CopyTo(first.Path())) << "the demo_data test writes the demo data first";

@@ -1,0 +1,71 @@
+// Runs of the demo mission through run_level for tests that compare what a run prints: the lines
+// kept from a headless run, and the recorded texts they are held against.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace run_level_trace
+{
+
+inline std::string Program()
+{
+    return TF_BINARY_DIR "/run_level";
+}
+
+inline bool IsBuilt()
+{
+    return std::filesystem::exists(Program());
+}
+
+inline std::string InputFile(const std::string& name)
+{
+    return std::string(TF_SOURCE_DIR) + "/tools/inputs/" + name;
+}
+
+// Runs `run_level . HF <arguments>` headless in 'folder' (a copy of the demo data) and gives back
+// the printed lines in which 'kept' is found.
+inline std::string Lines(const std::string& folder, const std::string& arguments, const std::regex& kept)
+{
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                                Program() + "' . HF " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "run_level did not start";
+    std::string lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        if (std::regex_search(buffer, kept))
+            lines += buffer;
+    pclose(pipe);
+    return lines;
+}
+
+// With TF_REWRITE_REPLAY=1 the run's lines become the recording: true when they were written.
+inline bool Rewrite(const std::string& recording, const std::string& trace)
+{
+    const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
+    if (!rewrite || std::string(rewrite) != "1")
+        return false;
+    std::ofstream(recording, std::ios::binary) << trace;
+    return true;
+}
+
+// The recorded text; false when there is none.
+inline bool ReadRecording(const std::string& recording, std::string& text)
+{
+    std::ifstream in(recording, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    text = recorded.str();
+    return true;
+}
+
+} // namespace run_level_trace
