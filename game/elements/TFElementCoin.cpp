@@ -16,17 +16,7 @@ TFElementCoin::TFElementCoin(TFElementActorHuman* thrower) : TFElementProjectile
 
 bool TFElementCoin::InitFromTemplate(u8 activeByte)
 {
-    const TFElementObjectTemplate* from = TFElementObjectTemplate::GetItemTemplate(ItemCoin);
-    if (!from)
-        return false;
-    CopyFromTemplate(activeByte, *from);
-    if (sprite->GetAnimation() != kFlying && sprite->GetSequenceLength(kFlying) != 0)
-    {
-        sprite->PageInSequenceFrames();
-        animation = kFlying;
-        sprite->SetAnimation(kFlying, GetPlacement().direction & 15);
-    }
-    return true;
+    return InitThrownFromTemplate(activeByte, kFlying);
 }
 
 bool TFElementCoin::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)

@@ -3,6 +3,7 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -891,5 +892,20 @@ bool TFElementProjectile::Serialize(VXFile& file)
     TFPositionInterface& pos = GetPlacement();
     if (reading && !pos.sector && pos.layer != 0xFFFF)
         pos.sector = WalkableSectorAt(Projected(lastPoint), pos.layer);
+    return true;
+}
+
+bool TFElementProjectile::InitThrownFromTemplate(u8 activeByte, u32 flyingAnimation)
+{
+    const TFElementObjectTemplate* from = TFElementObjectTemplate::GetItemTemplate(static_cast<i32>(itemIndex));
+    if (!from)
+        return false;
+    CopyFromTemplate(activeByte, *from);
+    if (sprite->GetAnimation() != flyingAnimation && sprite->GetSequenceLength(flyingAnimation) != 0)
+    {
+        sprite->PageInSequenceFrames();
+        animation = flyingAnimation;
+        sprite->SetAnimation(flyingAnimation, GetPlacement().direction & 15);
+    }
     return true;
 }

@@ -109,6 +109,9 @@ public:
     u8 noCollision = 0;
 
 protected:
+    // A thrown thing's start: its item's template copied, its flying animation shown where the
+    // art has one. False without a template.
+    bool InitThrownFromTemplate(u8 activeByte, u32 flyingAnimation);
     // The bit of the target masks the kind answers to, 0 for kinds that hit no target.
     u32 TargetBit() const;
     void FreeFlightPoints();

@@ -36,17 +36,7 @@ TFElementPurse::TFElementPurse(TFElementActorHuman* thrower) : TFElementProjecti
 
 bool TFElementPurse::InitFromTemplate(u8 activeByte)
 {
-    const TFElementObjectTemplate* from = TFElementObjectTemplate::GetItemTemplate(ItemPurse);
-    if (!from)
-        return false;
-    CopyFromTemplate(activeByte, *from);
-    if (sprite->GetAnimation() != kFlying && sprite->GetSequenceLength(kFlying) != 0)
-    {
-        sprite->PageInSequenceFrames();
-        animation = kFlying;
-        sprite->SetAnimation(kFlying, GetPlacement().direction & 15);
-    }
-    return true;
+    return InitThrownFromTemplate(activeByte, kFlying);
 }
 
 void TFElementPurse::AddCoin(TFElementCoin* coin)

@@ -34,16 +34,7 @@ TFElementThrownStone::TFElementThrownStone(u32 item, TFElementActorHuman* throwe
 
 bool TFElementThrownStone::InitFromTemplate(u8 activeByte)
 {
-    const TFElementObjectTemplate* from = TFElementObjectTemplate::GetItemTemplate(static_cast<i32>(itemIndex));
-    if (!from)
-        return false;
-    CopyFromTemplate(activeByte, *from);
-    if (sprite->GetAnimation() != kFlying && sprite->GetSequenceLength(kFlying) != 0)
-    {
-        sprite->PageInSequenceFrames();
-        Show(kFlying);
-    }
-    return true;
+    return InitThrownFromTemplate(activeByte, kFlying);
 }
 
 void TFElementThrownStone::Show(u32 animationNumber)
