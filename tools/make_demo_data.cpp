@@ -616,11 +616,13 @@ struct FontStyle
 // TrueType fonts: body texts, lists and small print.
 const FontStyle kTrueTypeFonts[] = {
     {"Default", "default.fnt", kSans, 14, 0, 0x00D0E4F0},
-    {"Tooltips", "tooltips.fnt", kSans, 12, 0, 0x00C0F0FF},
+    // "Background" is the shadow drawn one pixel off under tooltips, titbits and portrait names:
+    // it shares their face and size, or its lines would fall apart from theirs.
+    {"Tooltips", "tooltips.fnt", kSans, 11, 1, 0x00C0F0FF},
     {"Version", "version.fnt", kSans, 10, 0, 0x00A0A0A0},
     {"PopupScroll", "popupscroll.fnt", kSerif, 15, 0, 0x00102030},
-    {"Titbits", "titbits.fnt", kSans, 12, 1, 0x0080FFFF},
-    {"Background", "background.fnt", kSerif, 14, 2, 0x00506070},
+    {"Titbits", "titbits.fnt", kSans, 11, 1, 0x0080FFFF},
+    {"Background", "background.fnt", kSans, 11, 1, 0x00202830},
     {"PCPortrait", "pcportrait.fnt", kSans, 11, 1, 0x00FFFFFF},
     {"MenuText", "menutext.fnt", kSerif, 16, 0, 0x00C8E2F0},
     {"EditField", "editfield.fnt", kSans, 16, 0, 0x00FFFFFF},
