@@ -889,7 +889,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
                   const std::vector<level::LevelSoldier>& soldiers = {},
                   const std::vector<level::LevelBonus>& bonuses = {},
                   const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false,
-                  const std::vector<level::LevelCivilian>& civilians = {})
+                  const std::vector<level::LevelCivilian>& civilians = {}, const std::string& paintedIn = {})
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -904,8 +904,19 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
     for (const char* folder : {"Day", "Night"})
     {
         const std::string path = std::string("Data\\Levels\\") + folder;
-        std::unique_ptr<VXPicture16> map = PaintMap(folder[0] == 'N');
         const std::string base = path + "\\" + kMapName;
+        // The maps depend on nothing but day and night: a game folder that holds them already
+        // (the tests' shared demo data) spares painting them again.
+        if (!paintedIn.empty())
+        {
+            const std::string from = paintedIn + "/Data/Levels/" + folder + "/" + kMapName;
+            std::error_code ec;
+            const auto options = std::filesystem::copy_options::overwrite_existing;
+            if (std::filesystem::copy_file(from + ".map", platform::FileSystem::ToNative(base + ".map"), options, ec) &&
+                std::filesystem::copy_file(from + ".min", platform::FileSystem::ToNative(base + ".min"), options, ec))
+                continue;
+        }
+        std::unique_ptr<VXPicture16> map = PaintMap(folder[0] == 'N');
         // The mini-map: the map at an eighth of its size inside a wooden frame, 14 pixels at the
         // sides and 24 at the top and the bottom.
         if (!map->Save(base + ".map") || !map->Resize(VXGeoPoint2D(kMapWidth / 8, kMapHeight / 8), 1) ||

@@ -56,7 +56,7 @@ public:
     void LoadContents(const Contents& contents)
     {
         ASSERT_TRUE(demo_level::Write(contents.pcs, contents.soldiers, contents.bonuses, contents.scrolls, false,
-                                      contents.civilians));
+                                      contents.civilians, TF_DEMO_DATA_DIR));
         if (contents.withSprites)
         {
             for (const char* folder : {"Data/Characters", "Data/Animations"})
