@@ -1,6 +1,7 @@
 // The demo gang on the demo level in the running game, headless: clicks select its PCs and send
 // them along their paths through the real sequences, actors and sprites.
 
+#include "DemoDataFolder.h"
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXResourceManager.h"
@@ -54,7 +55,7 @@ protected:
         std::filesystem::current_path(m_folder.Path());
         for (const char* folder : {"Data/Characters", "Data/Animations", "Data/Configuration"})
             std::filesystem::create_directories(folder);
-        ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
         ASSERT_TRUE(demo_level::WritePack());
         ASSERT_TRUE(demo::WriteDemoSprites());
         ASSERT_TRUE(demo::WriteDemoTables("Data\\Configuration"));

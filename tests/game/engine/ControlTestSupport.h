@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoDataFolder.h"
 #include "tools/LoadingPack.h"
 
 // The player control's test bench: the demo level loaded headless, characters whose hit tests
@@ -190,7 +191,7 @@ inline const std::string& DemoLevelFolder()
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.Path());
         platform::FileSystem::ForgetListings();
-        written = demo_level::Write() && WriteFallbackLoadingPack("Data\\Interface");
+        written = demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()) && WriteFallbackLoadingPack("Data\\Interface");
         std::filesystem::current_path(previous);
         platform::FileSystem::ForgetListings();
     }

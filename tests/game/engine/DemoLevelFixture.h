@@ -3,6 +3,7 @@
 // The demo level with PCs, soldiers, bonuses and scrolls of a test's choosing, its sprites and the
 // demo campaign, in a folder of its own, loaded by a headless engine at 320 x 240.
 
+#include "DemoDataFolder.h"
 #include "TempDir.h"
 #include "game/campaign/TableFolder.h"
 #include "game/engine/EngineLevelFiles.h"
@@ -56,7 +57,7 @@ public:
     void LoadContents(const Contents& contents)
     {
         ASSERT_TRUE(demo_level::Write(contents.pcs, contents.soldiers, contents.bonuses, contents.scrolls, false,
-                                      contents.civilians, TF_DEMO_DATA_DIR));
+                                      contents.civilians, demo_data::Folder()));
         if (contents.withSprites)
         {
             for (const char* folder : {"Data/Characters", "Data/Animations"})

@@ -1,6 +1,7 @@
 // Level files: the demo level loads end to end; small fixture levels show the map search, the
 // ambiance values, skipped chunks and the fatal cases (run in child processes).
 
+#include "DemoDataFolder.h"
 #include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
 
@@ -36,7 +37,7 @@ TEST_F(EngineLevelTest, DemoLevelLoadsDrawsScrollsAndZooms)
 {
     TempDir folder;
     InFolder in(folder.Path());
-    ASSERT_TRUE(demo_level::Write());
+    ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
     MakeEngine(1024, 768);
     TFMissionRecord record;
     record.levelName = demo_level::kLevelName;

@@ -1,6 +1,7 @@
 // Walking paths through the engine: the level loader reads the sector graph, the worker thread
 // searches, and the tick hands paths to their requesters or parks and gives up the hopeless.
 
+#include "DemoDataFolder.h"
 #include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
 
@@ -179,7 +180,7 @@ TEST_F(DemoPatrolTest, DemoMissionPatrolsAreClearForTheWidestBody)
 {
     TempDir folder;
     InFolder in(folder.Path());
-    ASSERT_TRUE(demo_level::Write());
+    ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
     MakeEngine(1024, 768);
     engine->placeGang = [](TFElementKindList&, const std::vector<TFBeamMe>&) {};
     TFMissionRecord record;

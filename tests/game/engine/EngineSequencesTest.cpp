@@ -2,6 +2,7 @@
 // sequence locks the player's input, jumps the camera, waits 50 ticks, gives the input back, and
 // is dropped at the next 256th tick; its save in the middle of the wait reads back byte for byte.
 
+#include "DemoDataFolder.h"
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
@@ -66,7 +67,7 @@ protected:
         savedIds[0] = TFSequenceElement::NextId();
         savedIds[1] = TFSequence::NextId();
         savedIds[2] = TFOrder::SerialCounter();
-        ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
         MakeEngine(1024, 768);
         ASSERT_TRUE(engine->LoadLevel(DemoMission()));
         // One free PC keeps the mission going.

@@ -1,6 +1,7 @@
 // The engine's view cone: the free debug cone over the demo level's sight props, its console
 // switches and steering, and flat effects drawn under the tint without marking the background.
 
+#include "DemoDataFolder.h"
 #include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
 
@@ -57,7 +58,7 @@ TEST_F(EngineViewConeTest, FreeConeOverTheDemoProps)
 {
     TempDir folder;
     InFolder in(folder.Path());
-    ASSERT_TRUE(demo_level::Write());
+    ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
     MakeEngine(1024, 768);
     TFMissionRecord record;
     record.levelName = demo_level::kLevelName;

@@ -3,6 +3,7 @@
 // paddock's gate, and then idles. Every tick it may take one stride and never stands in a house;
 // saved in the middle of its first walk, it reads back to the same bytes and walks on.
 
+#include "DemoDataFolder.h"
 #include "EngineLevelFiles.h"
 #include "EngineTestSupport.h"
 
@@ -79,7 +80,7 @@ protected:
         savedIds[2] = TFOrder::SerialCounter();
         savedLevel[0] = TFSpriteLevel::ambiance;
         savedLevel[1] = TFSpriteLevel::animationPaused;
-        ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
         std::filesystem::create_directories("Data/Characters");
         std::filesystem::create_directories("Data/Animations");
         ASSERT_TRUE(demo::WriteDemoSprites());

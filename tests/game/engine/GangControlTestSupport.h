@@ -5,6 +5,7 @@
 // the gang's own control calls. A thin recorder on those calls notes what the control launches,
 // cancels and says, and passes everything on.
 
+#include "DemoDataFolder.h"
 #include "ControlTestSupport.h"
 #include "EngineLevelFiles.h"
 
@@ -28,7 +29,7 @@ inline const std::string& GangDataFolder()
         for (const char* sub : {"Data/Characters", "Data/Animations", "Data/Configuration"})
             std::filesystem::create_directories(sub);
         platform::FileSystem::ForgetListings();
-        written = demo_level::Write() && demo::WriteDemoSprites() && demo::WriteDemoTables("Data\\Configuration");
+        written = demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()) && demo::WriteDemoSprites() && demo::WriteDemoTables("Data\\Configuration");
         std::filesystem::current_path(previous);
         platform::FileSystem::ForgetListings();
     }

@@ -1,6 +1,7 @@
 // The demo mission's own script on the demo level, headless: its clock, its victory checks and
 // the win at the marked place.
 
+#include "DemoDataFolder.h"
 #include "TempDir.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "game/campaign/TFMission.h"
@@ -75,7 +76,7 @@ protected:
     {
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
-        ASSERT_TRUE(demo_level::Write());
+        ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
         ASSERT_TRUE(demo_level::WritePack());
         ASSERT_TRUE(demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts"));
         platform::FileSystem::ForgetListings();
