@@ -43,19 +43,7 @@ void TFElementCoin::Land()
 
 bool TFElementCoin::Update()
 {
-    if (!inWorld)
-        return false;
-    if (inFlight || !landed)
-    {
-        const bool going = TFElementProjectile::Update();
-        if (going && inFlight)
-            sprite->Animate(3);
-        return going;
-    }
-    if (sprite->GetAnimation() != kLying && sprite->GetSequenceLength(kLying) != 0)
-        sprite->SetAnimation(kLying, GetPlacement().direction & 15);
-    sprite->Animate(8);
-    return true;
+    return UpdateFlyingThenLying(kLying);
 }
 
 bool TFElementCoin::Serialize(VXFile& file)

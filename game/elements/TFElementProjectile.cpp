@@ -909,3 +909,20 @@ bool TFElementProjectile::InitThrownFromTemplate(u8 activeByte, u32 flyingAnimat
     }
     return true;
 }
+
+bool TFElementProjectile::UpdateFlyingThenLying(u32 lyingAnimation)
+{
+    if (!inWorld)
+        return false;
+    if (inFlight || !landed)
+    {
+        const bool going = TFElementProjectile::Update();
+        if (going && inFlight)
+            sprite->Animate(3);
+        return going;
+    }
+    if (sprite->GetAnimation() != lyingAnimation && sprite->GetSequenceLength(lyingAnimation) != 0)
+        sprite->SetAnimation(lyingAnimation, GetPlacement().direction & 15);
+    sprite->Animate(8);
+    return true;
+}

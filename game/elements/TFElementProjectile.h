@@ -112,6 +112,8 @@ protected:
     // A thrown thing's start: its item's template copied, its flying animation shown where the
     // art has one. False without a template.
     bool InitThrownFromTemplate(u8 activeByte, u32 flyingAnimation);
+    // A thrown thing that stays where it lands (purse, coin): it flies, then lies animating.
+    bool UpdateFlyingThenLying(u32 lyingAnimation);
     // The bit of the target masks the kind answers to, 0 for kinds that hit no target.
     u32 TargetBit() const;
     void FreeFlightPoints();

@@ -135,19 +135,7 @@ void TFElementPurse::Land()
 
 bool TFElementPurse::Update()
 {
-    if (!inWorld)
-        return false;
-    if (inFlight || !landed)
-    {
-        const bool going = TFElementProjectile::Update();
-        if (going && inFlight)
-            sprite->Animate(3);
-        return going;
-    }
-    if (sprite->GetAnimation() != kLying && sprite->GetSequenceLength(kLying) != 0)
-        sprite->SetAnimation(kLying, GetPlacement().direction & 15);
-    sprite->Animate(8);
-    return true;
+    return UpdateFlyingThenLying(kLying);
 }
 
 i32 TFElementPurse::CollectCoins()
