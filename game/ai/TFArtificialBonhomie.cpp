@@ -166,20 +166,7 @@ void TFArtificialBonhomie::PeriodicCheck(u8 phase)
         movementValueB = 0;
         return;
     }
-    TFSequenceManager* manager = Manager();
-    if (manager && manager->IsElementPending(&Actor(), 0))
-    {
-        movementValueB = 0;
-        return;
-    }
-    if (++movementValueB < 3)
-        return;
-    // Four checks standing still: the walk is given again, or its point cannot be reached.
-    movementValueB = 0;
-    if (movementTarget.sector)
-        MoveTo(movementTarget, movementValueA, 1.0f);
-    else
-        SendEvent(EventCouldntReachPoint);
+    RetryStalledMove();
 }
 
 void TFArtificialBonhomie::BeggarIdleTalk(u8 busy)

@@ -85,6 +85,23 @@ TFSequenceManager* TFArtificialIntelligence::Manager() const
     return TFSequenceManager::GetInstance();
 }
 
+void TFArtificialIntelligence::RetryStalledMove()
+{
+    TFSequenceManager* manager = Manager();
+    if (manager && manager->IsElementPending(&Actor(), 0))
+    {
+        movementValueB = 0;
+        return;
+    }
+    if (++movementValueB < 3)
+        return;
+    movementValueB = 0;
+    if (movementTarget.sector)
+        MoveTo(movementTarget, movementValueA, 1.0f);
+    else
+        SendEvent(EventCouldntReachPoint);
+}
+
 bool TFArtificialIntelligence::IsSoldier() const
 {
     return owner && (Actor().kind & 31) == ElementSoldier;

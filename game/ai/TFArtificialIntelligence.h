@@ -424,6 +424,10 @@ public:
     static u32 Now();
     // The sequence manager the AI launches through: the owner's, else the running one.
     TFSequenceManager* Manager() const;
+    // One check of a mind whose actor should be walking but stands idle: with nothing pending it
+    // counts; on the third such check the last walk is given again, or its point is reported out
+    // of reach. Anything pending clears the count.
+    void RetryStalledMove();
 
     // --- Console switches ---
     // "AI", "BABYLON", "FREEZE", "GLITTER QUEEN" and "GOLDENEYE".

@@ -397,20 +397,7 @@ void TFArtificialMalignity::RecoverBlockedMove(u8)
     const u32 code = Actor().GetCurrentActionCode();
     if (!(code == 161 || (code >= 55 && code <= 58)))
         return;
-    TFSequenceManager* manager = Manager();
-    if (manager && manager->IsElementPending(&Actor(), 0))
-    {
-        movementValueB = 0;
-        return;
-    }
-    if (++movementValueB < 3)
-        return;
-    movementValueB = 0;
-    // Three checks without a step: the last movement is issued again.
-    if (movementTarget.sector)
-        MoveTo(movementTarget, movementValueA, 1.0f);
-    else
-        SendEvent(EventCouldntReachPoint);
+    RetryStalledMove();
 }
 
 bool TFArtificialMalignity::TryIdleAction()
