@@ -4,7 +4,7 @@
 #include "game/interface/VXWidgetFramePicture.h"
 #include "game/interface/VXWidgetPictureBlend.h"
 
-class TFCharacterProfile;
+struct TFCharacterProfile;
 
 // One place of the requirements row: a required character (character set), a required action
 // (action set) or a free place of the team (neither). Only the first two use mark and overlay.
