@@ -25,16 +25,7 @@ struct GridLevel
         ChunkStack::Entries().clear(); // a fatal end leaves the last input's chunks open
         ChunkWriter w;
         path_fixture::WriteSquareBlockStat(w);
-        const std::string path = WriteFuzzFile("grid.dat", w.Data().data(), w.Data().size());
-        TFFastFindGrid::ResetIdCounters();
-        grid.SetSize(20, 15);
-        VXFile file;
-        file.Open(path, VXFILE_READ);
-        OpenChunk(file, MakeChunkId("STAT"), 2);
-        grid.LoadMotionAreas(file);
-        paths.LoadMotionHunk(file);
-        CloseChunk(file);
-        grid.Compact();
+        path_fixture::ReadSquareBlockStat(WriteFuzzFile("grid.dat", w.Data().data(), w.Data().size()), grid, paths);
     }
 
     TFFastFindGrid grid;

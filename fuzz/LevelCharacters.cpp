@@ -1,69 +1,19 @@
 // The player characters a level file places itself: a mission's 'TOTO' chunk, read record by
 // record against the demo level's grid and the demo campaign.
 
-#include "fuzz/FuzzTables.h"
+#include "fuzz/FuzzDemoLevel.h"
 
 #include "VXLibNG/VXChunk.h"
-#include "VXLibNG/VXDrawManager.h"
 #include "game/characters/TFElementActorPC.h"
-#include "game/engine/TFEngine.h"
-#include "game/engine/TFFrameHolder.h"
 #include "game/script/TFSequenceManager.h"
-#include "game/start/TFStartupRecord.h"
-#include "platform/FileSystem.h"
 #include "tools/CharacterChunkWriter.h"
 #include "tools/DemoLevel.h"
-#include "tools/DemoSprites.h"
-#include "tools/LoadingPack.h"
 
-#include <filesystem>
 #include <memory>
-
-namespace
-{
-
-// The demo level loaded once, with the character sprites its PCs need.
-struct LoadedLevel
-{
-    TFFrameHolder frames;
-    std::unique_ptr<VXDrawManager> manager;
-    std::unique_ptr<TFEngine> engine;
-
-    LoadedLevel()
-    {
-        FuzzCampaign();
-        g_startupRecord.levelsFolder = "Data\\Levels";
-        g_startupRecord.interfaceFolder = "Data\\Interface";
-        g_startupRecord.scriptsEnabled = 0;
-        demo_level::Write();
-        WriteFallbackLoadingPack(g_startupRecord.interfaceFolder);
-        for (const char* folder : {"Data/Characters", "Data/Animations"})
-            std::filesystem::create_directories(folder);
-        platform::FileSystem::ForgetListings();
-        demo::WriteDemoSprites();
-        frames.Load();
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(128, 96);
-        manager = std::make_unique<VXDrawManager>(false);
-        manager->Initialize(128, 96, 0);
-        engine = std::make_unique<TFEngine>(manager.get(), nullptr);
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        engine->LoadLevel(record);
-    }
-};
-
-LoadedLevel& Level()
-{
-    static LoadedLevel level;
-    return level;
-}
-
-} // namespace
 
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
-    Level();
+    FuzzLoadedLevel();
     // A fatal report leaves the chunk of the last input open.
     ChunkStack::Entries().clear();
     // Each input starts from a new campaign's gang.
@@ -80,7 +30,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 
 std::vector<std::string> FuzzSeeds()
 {
-    Level();
+    FuzzLoadedLevel();
     level::LevelCharacter walkway;
     walkway.x = 600;
     walkway.y = 320;

@@ -1,63 +1,18 @@
 // The level's soldiers: a mission's 'BORG' chunk read record by record against the demo level's
 // grid and the demo tables (first byte 0), and a soldier's savegame record (first byte 1).
 
-#include "fuzz/FuzzTables.h"
+#include "fuzz/FuzzDemoLevel.h"
 
 #include "VXLibNG/VXChunk.h"
-#include "VXLibNG/VXDrawManager.h"
 #include "game/characters/TFElementActorSoldier.h"
-#include "game/engine/TFEngine.h"
-#include "game/engine/TFFrameHolder.h"
 #include "game/script/TFSequenceManager.h"
-#include "game/start/TFStartupRecord.h"
-#include "platform/FileSystem.h"
 #include "tools/DemoLevel.h"
-#include "tools/DemoSprites.h"
-#include "tools/LoadingPack.h"
 #include "tools/SoldierChunkWriter.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace
 {
-
-// The demo level loaded once, with the sprites its soldiers need.
-struct SoldierLevel
-{
-    TFFrameHolder frames;
-    std::unique_ptr<VXDrawManager> manager;
-    std::unique_ptr<TFEngine> engine;
-
-    SoldierLevel()
-    {
-        FuzzCampaign();
-        g_startupRecord.levelsFolder = "Data\\Levels";
-        g_startupRecord.interfaceFolder = "Data\\Interface";
-        g_startupRecord.scriptsEnabled = 0;
-        demo_level::Write({}, {});
-        WriteFallbackLoadingPack(g_startupRecord.interfaceFolder);
-        for (const char* folder : {"Data/Characters", "Data/Animations"})
-            std::filesystem::create_directories(folder);
-        platform::FileSystem::ForgetListings();
-        demo::WriteDemoSprites();
-        frames.Load();
-        TFEngine::ProfileGraphics().resolution = VXGeoVector2D(128, 96);
-        manager = std::make_unique<VXDrawManager>(false);
-        manager->Initialize(128, 96, 0);
-        engine = std::make_unique<TFEngine>(manager.get(), nullptr);
-        TFMissionRecord record;
-        record.levelName = demo_level::kLevelName;
-        record.missionName = demo_level::kMissionName;
-        engine->LoadLevel(record);
-    }
-};
-
-SoldierLevel& Level()
-{
-    static SoldierLevel level;
-    return level;
-}
 
 std::string Tagged(char tag, const std::string& bytes)
 {
@@ -68,7 +23,7 @@ std::string Tagged(char tag, const std::string& bytes)
 
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
-    Level();
+    FuzzLoadedLevel();
     if (size == 0)
         return;
     // A fatal report leaves the chunk of the last input open.
@@ -91,7 +46,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 
 std::vector<std::string> FuzzSeeds()
 {
-    Level();
+    FuzzLoadedLevel();
     std::vector<level::LevelSoldier> soldiers = demo_level::Soldiers();
     soldiers[1].scriptClass = "Warden";
     ChunkWriter w;

@@ -7,8 +7,13 @@
 #include "tools/DemoGrid.h"
 #include "tools/GraphWriter.h"
 #include "tools/GridWriter.h"
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXFile.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPathFinder.h"
 
 #include <cstdint>
+#include <string>
 
 namespace path_fixture
 {
@@ -53,6 +58,23 @@ inline graph::Graph SquareBlockGraph()
 inline void WriteSquareBlockStat(ChunkWriter& w)
 {
     graph::GraphWriter::WriteStatHunk(w, {{SquareBlockMeadow()}}, SquareBlockGraph());
+}
+
+// Reads a written 'STAT' chunk of the fixture into a new grid and its pathfinder, as a level
+// load does; false when the file does not open.
+inline bool ReadSquareBlockStat(const std::string& path, TFFastFindGrid& grid, TFPathFinder& paths)
+{
+    TFFastFindGrid::ResetIdCounters();
+    grid.SetSize(20, 15);
+    VXFile file;
+    if (file.Open(path, VXFILE_READ) != VXFILE_OK)
+        return false;
+    OpenChunk(file, MakeChunkId("STAT"), 2);
+    grid.LoadMotionAreas(file);
+    paths.LoadMotionHunk(file);
+    CloseChunk(file);
+    grid.Compact();
+    return true;
 }
 
 } // namespace path_fixture

@@ -24,15 +24,7 @@ class PathSearchTest : public testing::Test
 protected:
     PathSearchTest()
     {
-        TFFastFindGrid::ResetIdCounters();
-        m_grid.SetSize(20, 15);
-        VXFile file;
-        EXPECT_EQ(file.Open(m_dir.Write("level.bin", SquareLevel()), VXFILE_READ), VXFILE_OK);
-        OpenChunk(file, MakeChunkId("STAT"), 2);
-        m_grid.LoadMotionAreas(file);
-        m_paths.LoadMotionHunk(file);
-        CloseChunk(file);
-        m_grid.Compact();
+        EXPECT_TRUE(path_fixture::ReadSquareBlockStat(m_dir.Write("level.bin", SquareLevel()), m_grid, m_paths));
         m_paths.ResetDoorStates();
         m_area = m_grid.GetActiveAreas()[0][0]->area->id;
     }
