@@ -409,15 +409,16 @@ private:
     std::vector<u16> m_repulsiveLayers;
     std::vector<TFMobileObstacles*> m_mobiles;
     // The line-of-sight cache: 2000 slots, each answering for its own end points and mask while
-    // its generation is the grid's.
-    struct SightCacheEntry
+    // its generation is the grid's. An entry fills 32 bytes, so that a look-up reads one cache
+    // line; the answers lie beside the entries.
+    struct alignas(32) SightCacheEntry
     {
         VXGeoVector3D a, b;
         u32 mask = 0;
         u32 generation = 0;
-        u8 result = 0;
     };
     std::vector<SightCacheEntry> m_sightCache;
+    std::vector<u8> m_sightCacheFree;
     u32 m_sightGeneration = 1;
     std::vector<TFSightObstacle*> m_sightScratch;
     TFSightCellIndex m_sightIndex;

@@ -428,26 +428,8 @@ void TFFastFindGrid::GatherSightObstacles(std::vector<TFSightObstacle*>& out, u1
     {
         TFSightCellIndex& index = SightIndex();
         const TFSightCellIndex::Query query(segment);
-        // The obstacles nearby first. Their own cells matter only when there are two or more: an
-        // obstacle whose outline the segment misses gives no hit and blocks nothing, and only
-        // beside others can it change how the trace groups them. Moving scenery joins after the
-        // cells' obstacles, so it leaves this to the exact walk.
-        if (index.CoversNear(segment) && (!(mask & 3) || m_mobiles.empty()))
-        {
-            TFSightObstacle* nearby[2] = {};
-            u32 count = 0;
-            index.BeginQuery();
-            index.VisitAlong(query, mask, [&](TFSightObstacle* o) {
-                nearby[count++] = o;
-                return count == 2;
-            });
-            if (count < 2)
-            {
-                out.insert(out.end(), nearby, nearby + count);
-                return;
-            }
-        }
         // Exact cells, in walk order: a trace's clusters depend on the order obstacles come in.
+        // (Callers have already found that the obstacles near the segment cannot decide.)
         auto take = [&](TFSightObstacle* o) {
             out.push_back(o);
             return false;
@@ -526,18 +508,22 @@ bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector
     if (!SightBothFinite(a, b) || SightOnOppositeSides(a, b))
         return false;
     if (m_sightCache.empty())
+    {
         m_sightCache.resize(kSightCacheSlots);
-    SightCacheEntry& entry = m_sightCache[SightCacheSlot(a, b)];
+        m_sightCacheFree.resize(kSightCacheSlots);
+    }
+    const u32 slot = SightCacheSlot(a, b);
+    SightCacheEntry& entry = m_sightCache[slot];
     auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
     if (entry.generation == m_sightGeneration && entry.mask == mask &&
         ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
-        return entry.result != 0;
+        return m_sightCacheFree[slot] != 0;
     const bool free = SightFreeUncached(a, b, mask);
     entry.a = a;
     entry.b = b;
     entry.mask = mask;
     entry.generation = m_sightGeneration;
-    entry.result = free ? 1 : 0;
+    m_sightCacheFree[slot] = free ? 1 : 0;
     return free;
 }
 

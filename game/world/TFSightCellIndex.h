@@ -303,8 +303,12 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
             if (count > kPending - 4 && VisitPending(pending, count, q, mask, visit))
                 return true;
         }
+        // Each row's obstacles are visited before the next row is walked: a visit that ends
+        // the query spares the rows after it.
+        if (count != 0 && VisitPending(pending, count, q, mask, visit))
+            return true;
     }
-    return VisitPending(pending, count, q, mask, visit);
+    return false;
 }
 
 template <typename F>
