@@ -25,10 +25,7 @@ namespace
 {
 
 // Rows still served by the "not available yet" stub, with what they wait for.
-const std::map<u32, std::string> kAllowedStubs = {
-    {247, "scripted targets (scenery)"},
-    {263, "scripted targets (scenery)"},
-};
+const std::map<u32, std::string> kAllowedStubs = {};
 
 // Rows whose null arguments are no failure: the row answers or acts on null as its text says.
 const std::set<u32> kNullIsMeaningful = {
