@@ -591,4 +591,52 @@ TEST_F(NativeTopics, RecordedActorsTheirLevelsAndFailures)
         });
 }
 
+// A frozen sentry holds the walk he was given where he stands, frame after frame; freed, he walks.
+TEST_F(NativeTopics, AFrozenSentryStaysWhereHeStands)
+{
+    StartRun();
+    TFGame* game = m_run->StartDemoMission();
+    ASSERT_NE(game, nullptr);
+    TFElementActorNPC* sentry = nullptr;
+    VXGeoPoint2D held, target;
+    u32 frozenFrames = 0;
+    bool movedWhileFrozen = false, movedWhenFreed = false;
+    game->frameHook = [&](TFGame& g)
+    {
+        const u32 frame = g.GetActiveFrameCount();
+        TFEngine& engine = *g.GetEngine();
+        if (frame == 3)
+        {
+            sentry = dynamic_cast<TFElementActorNPC*>(engine.npcs[0]);
+            ASSERT_NE(sentry, nullptr);
+            Call(138, {H(sentry), 1});
+            held = sentry->GetPlacement().mapPoint;
+            target = VXGeoPoint2D(held.x + 60.0f, held.y);
+            engine.sequenceManager.LaunchElement(
+                new TFSequenceElementMovement(1, 20, sentry, 6, target, nullptr, 0.0f, 0));
+            return;
+        }
+        if (!sentry || frame < 3)
+            return;
+        if (frame < 60)
+        {
+            ++frozenFrames;
+            movedWhileFrozen |= !(sentry->GetPlacement().mapPoint == held);
+            return;
+        }
+        if (frame == 60)
+        {
+            Call(138, {H(sentry), 0});
+            return;
+        }
+        movedWhenFreed |= !(sentry->GetPlacement().mapPoint == held);
+        if (frame >= 160)
+            g.requestCode = GameRequestLeave;
+    };
+    game->Run();
+    EXPECT_GT(frozenFrames, 50u);
+    EXPECT_FALSE(movedWhileFrozen);
+    EXPECT_TRUE(movedWhenFreed);
+}
+
 } // namespace
