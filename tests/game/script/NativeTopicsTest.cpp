@@ -20,10 +20,12 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/start/TFGame.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFSectorBuilding.h"
 #include "game/world/TFLocation.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorDoor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -637,6 +639,47 @@ TEST_F(NativeTopics, AFrozenSentryStaysWhereHeStands)
     EXPECT_GT(frozenFrames, 50u);
     EXPECT_FALSE(movedWhileFrozen);
     EXPECT_TRUE(movedWhenFreed);
+}
+
+// A second recorded walk of one actor starts where the first ends: walked into a building first,
+// the hero's walk back to a point beside him leaves the building through its door, though he has
+// not moved while the script records.
+TEST_F(NativeTopics, RecordedWalksChainThroughWhereTheLastEnds)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            const TFDoor* entrance = nullptr;
+            for (const TFPassage* passage : engine.grid.GetDoors())
+                if (passage->kind == TFPassage::kDoor &&
+                    dynamic_cast<const TFSectorBuilding*>(static_cast<const TFDoor*>(passage)->owner))
+                    entrance = static_cast<const TFDoor*>(passage);
+            ASSERT_NE(entrance, nullptr) << "the demo level has a building";
+            const u32 hero = H(m_hero);
+            TFLocation door, beside;
+            door.point = entrance->pointB;
+            door.sector = entrance->sectorB;
+            door.layer = entrance->layerB;
+            beside.point = VXGeoPoint2D(m_hero->GetPlacement().mapPoint.x + 30.0f, m_hero->GetPlacement().mapPoint.y);
+            beside.sector = m_hero->GetPlacement().sector;
+            beside.layer = m_hero->GetPlacement().layer;
+            const u32 atDoor = H(&door, TFHandleKind::Location), near = H(&beside, TFHandleKind::Location);
+
+            EXPECT_EQ(Call(30, {}), 1u);
+            EXPECT_EQ(Call(64, {hero, atDoor, 0}), 1u) << Report();
+            const u32 level = Call(32, {});
+            EXPECT_EQ(Call(45, {hero, near, 0}), 1u);
+            EXPECT_EQ(Call(31, {}), 1u);
+            const TFSequence* recorded = engine.sequenceManager.GetRunningSequences().back();
+            std::vector<u32> backCodes;
+            for (const TFSequenceElement* e : recorded->elements)
+                if (e->level >= level)
+                    backCodes.push_back(e->actionCode);
+            EXPECT_GT(backCodes.size(), 1u) << "the walk back leaves the building, not a step beside the hero";
+            EXPECT_NE(std::find(backCodes.begin(), backCodes.end(), 19u), backCodes.end()) << "through the door";
+            TFScriptHandles::Release(&door);
+            TFScriptHandles::Release(&beside);
+        });
 }
 
 } // namespace
