@@ -134,7 +134,8 @@ public:
     TFActorScriptProxy actorProxy;
     TFActorScriptProxy* scriptProxy = nullptr; // set once a script class is bound
     u32 reportedOrderCode = 291;
-    u8 stateByteA = 0;
+    // Set by a script's Freeze: the running order neither plays nor ends (saved with the actor).
+    u8 freezeFlag = 0;
     u32 lastOrderSerial = 0xFFFFFFFFu;
     u8 stateByteB = 0, stateByteC = 0;
     TFElement* auxElement = nullptr;

@@ -105,6 +105,14 @@ bool TFElementActor::Update()
         lastOrderSerial = currentOrder->serial;
     }
 
+    // A frozen actor holds its order where it stands until a script frees it.
+    if (freezeFlag)
+    {
+        orderStatus = OrderRunning;
+        SyncFromSprite();
+        return true;
+    }
+
     // 6, 7. The step, and the waits that end from here.
     orderStatus = UpdateActionState(currentOrder);
     elementJustStarted = 0;

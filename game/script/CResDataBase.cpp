@@ -21,6 +21,18 @@ std::string CResDataBase::MakeFileName(u32 id) const
     return name + m_extension;
 }
 
+bool CResDataBase::IsFileNameId(u32 id)
+{
+    for (u32 rest = id; rest != 0; rest >>= 8)
+    {
+        const u32 c = rest & 0xFF;
+        const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
 void CResDataBase::ReadOrThrow(VXFile& file, void* buffer, u32 size)
 {
     if (file.Serialize(buffer, size) != VXFILE_OK)
@@ -38,6 +50,9 @@ template <class Vector> void CResDataBase::ResizeChecked(VXFile& file, Vector& v
 
 bool CResDataBase::Load(u32 id, const std::string& folder)
 {
+    // The id's bytes become the file name: a path out of the text folder is never opened.
+    if (!IsFileNameId(id))
+        return false;
     const std::string path = folder.empty() ? MakeFileName(id) : folder + "\\" + MakeFileName(id);
     // Looked for where it belongs only: a missing description is the callers' warning.
     if (!platform::FileSystem::Exists(path))

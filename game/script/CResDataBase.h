@@ -31,6 +31,9 @@ public:
     void RemoveRecord(u32 id);
     // "TFLevel", the id's bytes from the lowest up to the highest that is not zero, ".red".
     std::string MakeFileName(u32 id) const;
+    // Whether the id names a file of the text folder: its bytes are letters and digits, and no
+    // zero byte stands below a non-zero one. Others (a '\\', '/' or '.' among them) name no file.
+    static bool IsFileNameId(u32 id);
     // One read; any error throws SSerializeError.
     static void ReadOrThrow(VXFile& file, void* buffer, u32 size);
 

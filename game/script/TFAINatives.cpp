@@ -4,6 +4,7 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFArtificialMalignity.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
@@ -320,6 +321,28 @@ u32 UnlockAI(VMNativeArgs* args)
     return 0;
 }
 
+u32 Freeze(VMNativeArgs* args)
+{
+    auto [handle, frozen] = TFNativeTable::Pop<2>(args);
+    TFElement* element = AINativeElement(handle);
+    if (!AINativeIsRegistered(element))
+    {
+        Report("Script Error: Trying to freeze invalid actor element.");
+        return 0;
+    }
+    if ((element->kind & 7) != ElementHuman)
+    {
+        Report("Script Error: Trying to freeze a non-human. (Fried chicken not allowed)");
+        return 0;
+    }
+    const u8 flag = (frozen & 0xFF) ? 1 : 0;
+    if ((element->kind & 15) == ElementNPC)
+        static_cast<TFElementActor*>(element)->freezeFlag = flag;
+    else
+        static_cast<TFElementActorPC*>(element)->frozen = flag;
+    return 0;
+}
+
 u32 SetPathWalkingStyle(VMNativeArgs* args)
 {
     auto [handle, style] = TFNativeTable::Pop<2>(args);
@@ -491,6 +514,7 @@ void TFAINatives::Bind()
     TFNativeTable::Bind(134, &LockAI);
     TFNativeTable::Bind(135, &UnlockAI);
     TFNativeTable::Bind(136, &ForceBattleDecision);
+    TFNativeTable::Bind(138, &Freeze);
     TFNativeTable::Bind(140, &SetPathWalkingStyle);
     TFNativeTable::Bind(177, &SetAlwaysAttentive);
     TFNativeTable::Bind(218, &AddAsSubordinate);

@@ -172,4 +172,5 @@ void TFScript::BindNatives()
     BindMessageNatives();
     BindRecordingNatives();
     BindRecordedCameraNatives();
+    BindRecordedActorNatives();
 }

@@ -86,4 +86,7 @@ public:
     static void BindRecordingNatives();
     // The recorded camera moves, map display and AI locks.
     static void BindRecordedCameraNatives();
+    // The recorded walks, turns, animations, speech, seeks and actions of actors, and the
+    // recorded switches of mobile scenery.
+    static void BindRecordedActorNatives();
 };

@@ -1,6 +1,6 @@
 // Recorded sequences: Start opens a recording, each recording native appends its element at the
 // current level, IncrementRecordLevel moves on, and Thanx hands the sequence to the level's
-// sequence manager. Only the recording natives whose elements the game executes are here.
+// sequence manager.
 
 #include "game/script/TFScript.h"
 
@@ -12,6 +12,8 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -19,6 +21,9 @@ struct Recording
 {
     TFSequence* sequence = nullptr;
     u16 level = 0;
+    // The actors that walked in this recording and where each will stand once its walks are done.
+    std::vector<TFElement*> actors;
+    std::vector<TFSequencePlace> planned;
 };
 
 Recording& State()
@@ -70,6 +75,7 @@ u32 Start(VMNativeArgs*)
                "recorded.");
         return 0;
     }
+    recording = Recording();
     recording.sequence = new TFSequence();
     recording.level = 1;
     return 1;
@@ -397,4 +403,731 @@ void TFScript::BindRecordedCameraNatives()
     TFNativeTable::Bind(53, &RecordUnlockAI);
     TFNativeTable::Bind(37, &RecordActionAvailable);
     TFNativeTable::Bind(38, &RecordCharacterAvailable);
+}
+
+
+// --- Recorded actors: walks, turns, animations, speech, seeks and actions --------------------------
+// Walks of one actor chain through where its earlier recorded walks end, though nothing has moved
+// yet while the script records.
+
+#include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorBuilding.h"
+
+#include <cmath>
+
+namespace recorded_actors
+{
+
+constexpr char kNoWalkRecording[] = "Script Error: To create a sequence you must initialize the sequence at first";
+constexpr char kNoAnimRecording[] =
+    "Script Error: to declare a play anim sequence you must initialize the sequence at first";
+constexpr char kIllegalMoveLocation[] = "Script Error: You tried to create a move sequence with an illegal location type";
+constexpr char kIllegalMoveActor[] = "Script Error: You tried to create a move sequence with an illegal actor";
+constexpr char kIllegalMoveStyle[] = "Script Error: You tried to create a move sequence with an illegal style";
+
+TFElement* ActorOf(u32 handle)
+{
+    TFElement* element = TFNativeChecks::ElementOf(handle);
+    return element && (element->kind & ElementClassMask) == ElementActor ? element : nullptr;
+}
+
+TFElement* RegisteredActorOf(u32 handle)
+{
+    TFElement* actor = ActorOf(handle);
+    return TFScript::IsRegisteredElement(actor) ? actor : nullptr;
+}
+
+TFSequencePlace PlaceOf(const TFLocation& location)
+{
+    return {location.point, location.sector, location.layer};
+}
+
+TFSequencePlace PresentPlace(const TFElement* actor)
+{
+    const TFPositionInterface& p = actor->GetPlacement();
+    return {p.mapPoint, p.sector, p.layer};
+}
+
+// Where the actor starts its next recorded walk; the destination becomes where it will stand.
+TFSequencePlace GetRecordedStartLocation(TFElement* actor, const TFSequencePlace& destination)
+{
+    Recording& recording = State();
+    for (size_t i = 0; i < recording.actors.size(); ++i)
+        if (recording.actors[i] == actor)
+        {
+            const TFSequencePlace start = recording.planned[i];
+            recording.planned[i] = destination;
+            return start;
+        }
+    recording.actors.push_back(actor);
+    recording.planned.push_back(destination);
+    return PresentPlace(actor);
+}
+
+// The path walk at the recording level; the level ends at that of the last leg. Every leg takes
+// the priority when one is given.
+void RecordPathWalk(TFElement* actor, const TFSequencePlace& destination, u32 walkStyle, float stopDistance,
+                    u32 priority)
+{
+    Recording& recording = State();
+    TFPathMovementRequest request;
+    request.actor = actor;
+    request.walkStyle = walkStyle;
+    request.start = GetRecordedStartLocation(actor, destination);
+    request.destination = destination;
+    request.stopDistance = stopDistance;
+    const size_t before = recording.sequence->elements.size();
+    recording.sequence->AddPathMovement(recording.level, request);
+    auto& elements = recording.sequence->elements;
+    if (priority)
+        for (size_t i = before; i < elements.size(); ++i)
+            elements[i]->priority = priority;
+    // Without a route nothing was added and the level stays where it was.
+    if (elements.size() > before && recording.level > 1)
+        --recording.level;
+}
+
+// The checks of RecordMove and RecordMoveNear, in the rows' order; the reports differ in a word.
+u32 RecordWalk(u32 handle, u32 locationHandle, const TFLocation* location, u32 style, float stopDistance,
+               u32 closePriority, bool near)
+{
+    if (handle == 0 && !near)
+    {
+        Report("Script error in RecordMove: invalid actor.");
+        return 0;
+    }
+    if (!RecordingOpen(kNoWalkRecording))
+        return 0;
+    if (locationHandle == 0)
+    {
+        Report(near ? "Script Error: You tried to create a move-near sequence with a location that was NULL"
+                    : "Script Error: You tried to create a move sequence with a location that was NULL");
+        return 0;
+    }
+    if (!location)
+    {
+        Report(near ? "Script Error: You tried to create a move-near sequence with an illegal location type"
+                    : kIllegalMoveLocation);
+        return 0;
+    }
+    TFElement* actor = ActorOf(handle);
+    if (!actor)
+    {
+        Report(near ? "Script Error: You tried to create a move-near sequence with an illegal actor" : kIllegalMoveActor);
+        return 0;
+    }
+    if (style > 3)
+    {
+        Report(kIllegalMoveStyle);
+        return 0;
+    }
+    const u32 walkStyle = (style == 1 || style == 3) ? 10 : 6;
+    RecordPathWalk(actor, PlaceOf(*location), walkStyle, stopDistance, style >= 2 ? closePriority : 0);
+    return 1;
+}
+
+u32 RecordMove(VMNativeArgs* args)
+{
+    auto [handle, location, style] = TFNativeTable::Pop<3>(args);
+    return RecordWalk(handle, location, TFNativeChecks::Point(location), style, 0.0f, 6, false);
+}
+
+u32 RecordMoveNear(VMNativeArgs* args)
+{
+    auto [handle, location, style, distance] = TFNativeTable::Pop<4>(args);
+    return RecordWalk(handle, location, TFNativeChecks::Point(location), style,
+                      static_cast<float>(static_cast<i32>(distance)), 7, true);
+}
+
+// The point where a ray from the point in the 16-step direction leaves the map (the point
+// itself when it lies off the map).
+VXGeoPoint2D MapExit(const VXGeoPoint2D& from, u32 direction16)
+{
+    VXGeoPoint2D edge = from, outside;
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->grid.ProjectToMapEdge(edge, outside, from, static_cast<u16>((direction16 + 8) & 15));
+    return edge;
+}
+
+u32 DirectionOf(const TFElement* actor, u32 direction)
+{
+    return direction == 0xFFFFFFFFu ? actor->GetPlacement().direction & 15u : direction & 15u;
+}
+
+// The checks RecordEnterGame and RecordLeaveGame share; null when one failed (reported).
+const TFLocation* EdgeWalkChecks(u32 handle, u32 locationHandle, u32 style, TFElement*& actor)
+{
+    const TFLocation* location = TFNativeChecks::Point(locationHandle);
+    if (!location)
+    {
+        Report(kIllegalMoveLocation);
+        return nullptr;
+    }
+    actor = ActorOf(handle);
+    if (!actor)
+    {
+        Report(kIllegalMoveActor);
+        return nullptr;
+    }
+    if (style > 1)
+    {
+        Report(kIllegalMoveStyle);
+        return nullptr;
+    }
+    return location;
+}
+
+u32 RecordEnterGame(VMNativeArgs* args)
+{
+    auto [handle, locationHandle, direction, style] = TFNativeTable::Pop<4>(args);
+    TFElement* actor = nullptr;
+    const TFLocation* location = EdgeWalkChecks(handle, locationHandle, style, actor);
+    if (!location || !RecordingOpen(kNoWalkRecording))
+        return 0;
+    Recording& recording = State();
+    bool known = false;
+    for (size_t i = 0; i < recording.actors.size(); ++i)
+        if (recording.actors[i] == actor)
+        {
+            recording.planned[i] = PlaceOf(*location);
+            known = true;
+        }
+    if (!known)
+    {
+        recording.actors.push_back(actor);
+        recording.planned.push_back(PlaceOf(*location));
+        // The actor waits at the map's edge, on the location's layer and sector.
+        TFPositionInterface& p = actor->GetPlacement();
+        p.SetMapPoint(MapExit(location->point, DirectionOf(actor, direction)));
+        p.layer = location->layer;
+        p.sector = location->sector;
+        p.Validate();
+        actor->inWorld = 1;
+    }
+    AddToRecording(new TFSequenceElementMovement(recording.level, 20, actor, style == 1 ? 10 : 6, location->point,
+                                                 location->sector, location->layer, 0.0f, 2),
+                   "RecordEnterGame");
+    // The row answers false, also when it recorded its walk.
+    return 0;
+}
+
+u32 RecordLeaveGame(VMNativeArgs* args)
+{
+    auto [handle, locationHandle, direction, style] = TFNativeTable::Pop<4>(args);
+    TFElement* actor = nullptr;
+    const TFLocation* location = EdgeWalkChecks(handle, locationHandle, style, actor);
+    if (!location || !RecordingOpen(kNoWalkRecording))
+        return 0;
+    Recording& recording = State();
+    const u32 walkStyle = style == 1 ? 10 : 6;
+    TFPathMovementRequest request;
+    request.actor = actor;
+    request.walkStyle = walkStyle;
+    request.start = GetRecordedStartLocation(actor, PlaceOf(*location));
+    request.destination = PlaceOf(*location);
+    recording.sequence->AddPathMovement(recording.level, request);
+    const VXGeoPoint2D exit = MapExit(location->point, (DirectionOf(actor, direction) + 8) & 15);
+    AddToRecording(new TFSequenceElementMovement(recording.level, 20, actor, walkStyle, exit, location->sector,
+                                                 location->layer, 0.0f, 2),
+                   "RecordLeaveGame");
+    return 1;
+}
+
+u32 RecordTurnTo(VMNativeArgs* args)
+{
+    auto [handle, locationHandle] = TFNativeTable::Pop<2>(args);
+    TFElement* actor = ActorOf(handle);
+    if (!actor)
+    {
+        Report("ACHTUNG : Script error (\"RecordTurnTo\") : invalid actor !");
+        return 0;
+    }
+    const TFLocation* location = TFNativeChecks::Point(locationHandle);
+    if (!location)
+    {
+        Report("ACHTUNG : Script error in \"RecordTurnTo\" : invalid location !");
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 26, actor);
+    element->SetParamPoint(8, location->point);
+    return AddToRecording(element, "RecordTurnTo") ? 1 : 0;
+}
+
+bool ActorOrTarget(const TFElement* element)
+{
+    return element && ((element->kind & ElementClassMask) == ElementActor || (element->kind & 15) == ElementTarget);
+}
+
+u32 RecordAnimation(TFElement* owner, u32 code, u32 animation, const char* native)
+{
+    auto* element = new TFSequenceElementGeneric(1, code, owner);
+    element->SetParam(21, animation);
+    return AddToRecording(element, native) ? 1 : 0;
+}
+
+u32 RecordPlayAnim(VMNativeArgs* args)
+{
+    auto [handle, animation] = TFNativeTable::Pop<2>(args);
+    TFElement* element = TFNativeChecks::ElementOf(handle);
+    if (handle == 0)
+    {
+        Report("Script error in RecordPlayAnim: trying yto use an invalid actor.");
+        return 0;
+    }
+    if (!RecordingOpen(kNoAnimRecording))
+        return 0;
+    if (!ActorOrTarget(element))
+    {
+        Report("Script Error: trying to do a play anim on a non actor thing.");
+        return 0;
+    }
+    return RecordAnimation(element, 164, animation, "RecordPlayAnim");
+}
+
+u32 RecordPlayAnimLoop(VMNativeArgs* args)
+{
+    auto [handle, animation] = TFNativeTable::Pop<2>(args);
+    TFElement* element = TFNativeChecks::ElementOf(handle);
+    if (handle == 0)
+    {
+        Report("Script error in RecordPlayAnimLoop: trying yto use an invalid actor.");
+        return 0;
+    }
+    if (!RecordingOpen(kNoAnimRecording))
+        return 0;
+    // Only actors and targets play recorded animations; anything else is no registered owner.
+    if (!TFScript::IsRegisteredElement(element) || !ActorOrTarget(element))
+    {
+        Report("Script Error: trying to do a play anim on a non actor thing.");
+        return 0;
+    }
+    return RecordAnimation(element, 165, animation, "RecordPlayAnimLoop");
+}
+
+u32 RecordPlayAnimFreeze(VMNativeArgs* args)
+{
+    auto [handle, animation] = TFNativeTable::Pop<2>(args);
+    if (!RecordingOpen(kNoAnimRecording))
+        return 0;
+    TFElement* element = TFNativeChecks::ElementOf(handle);
+    if (!ActorOrTarget(element))
+    {
+        Report("Script Error: trying to do a play anim on neither an actor nor a target.");
+        return 0;
+    }
+    return RecordAnimation(element, 166, animation, "RecordPlayAnimFreeze");
+}
+
+// A seek of the target (code 21); the walk style word is the row's own.
+TFSequenceElementMovement* MakeSeek(TFElement* actor, TFElement* target, u32 walkStyle, u32 distanceBits)
+{
+    float distance = 0.0f;
+    std::memcpy(&distance, &distanceBits, sizeof distance);
+    if (!std::isfinite(distance) || distance < 0.0f)
+        distance = 0.0f;
+    return new TFSequenceElementMovement(State().level, 21, actor, walkStyle, target, distance, 0);
+}
+
+u32 RecordSeekActor(VMNativeArgs* args)
+{
+    auto [handle, targetHandle, style, distance] = TFNativeTable::Pop<4>(args);
+    TFElement* actor = ActorOf(handle);
+    TFElement* target = TFNativeChecks::ElementOf(targetHandle);
+    if (!actor || !target)
+    {
+        // A seek needs an actor to walk and something to walk to.
+        Report(kIllegalMoveActor);
+        return 0;
+    }
+    if (!RecordingOpen(kNoWalkRecording))
+        return 0;
+    return AddToRecording(MakeSeek(actor, target, style == 1 ? 6 : 10, distance), "RecordSeekActor") ? 1 : 0;
+}
+
+u32 RecordSeekWithMessage(u32 handle, u32 targetHandle, u32 style, u32 distance, u32 recipientHandle, u32 message,
+                          u32 first, u32 second, bool withArguments)
+{
+    const char* native = withArguments ? "RecordSeekActorMessageWithArguments" : "RecordSeekActorMessage";
+    TFElement* recipient = TFNativeChecks::ElementOf(recipientHandle);
+    TFElement* actor = ActorOf(handle);
+    TFElement* target = TFNativeChecks::ElementOf(targetHandle);
+    if ((recipientHandle != 0 && (!recipient || (recipient->kind & ElementClassMask) != ElementActor)) || !actor ||
+        !target)
+    {
+        Report(withArguments ? "Script Error: Wrong parameters for RecordSeekActorMessageWithArguments method"
+                             : "Script Error: Wrong parameters for RecordSeekActorMessage method");
+        return 0;
+    }
+    if (withArguments && message < 1000)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error: ID for custom event is %u, must be >= 1000.", message);
+        return 0;
+    }
+    if (!State().sequence)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       "Script error in %s: trying to record in a sequence without having started one.", native);
+        return 0;
+    }
+    TFSequenceElementMovement* seek = MakeSeek(actor, target, style == 0 ? 6 : 10, distance);
+    auto* held = new TFSequence();
+    TFSequenceElementGeneric* note = TFScript::MakeMessage(recipient, message, first, second);
+    note->level = 1;
+    note->AddToSequence(held);
+    seek->heldSequence = held;
+    return AddToRecording(seek, native) ? 1 : 0;
+}
+
+u32 RecordSeekActorMessage(VMNativeArgs* args)
+{
+    auto [handle, target, style, distance, recipient, message] = TFNativeTable::Pop<6>(args);
+    return RecordSeekWithMessage(handle, target, style, distance, recipient, message, 0, 0, false);
+}
+
+u32 RecordSeekActorMessageWithArguments(VMNativeArgs* args)
+{
+    auto [handle, target, style, distance, recipient, message, first, second] = TFNativeTable::Pop<8>(args);
+    return RecordSeekWithMessage(handle, target, style, distance, recipient, message, first, second, true);
+}
+
+// RecordAction's entries that name an antagonist take a registry index.
+TFElement* Antagonist(u32 argument, const char* message)
+{
+    const i32 index = static_cast<i32>(argument);
+    TFElement* element =
+        index >= 0 && static_cast<u32>(index) < TFScript::GetRegistrySize() ? TFScript::GetRegisteredElement(index) : nullptr;
+    if (!element)
+        Report(message);
+    return element;
+}
+
+u32 RecordAction(VMNativeArgs* args)
+{
+    auto [handle, action, argument] = TFNativeTable::Pop<3>(args);
+    if (!RecordingOpen(kNoAnimRecording))
+        return 0;
+    TFElement* actor = RegisteredActorOf(handle);
+    if (!actor)
+    {
+        Report("Script Error: Trying to record action for an invalid actor.");
+        return 0;
+    }
+    if (action > 20)
+    {
+        Report("Script Error: illegal ID for RecordAction");
+        return 0;
+    }
+    TFSequenceElement* element = nullptr;
+    switch (action)
+    {
+    case 1:
+    {
+        // The remainder takes the sign of the argument.
+        auto* turn = new TFSequenceElementGeneric(1, 26, actor);
+        turn->SetParam(0, static_cast<u32>(static_cast<i32>(argument) % 16));
+        element = turn;
+        break;
+    }
+    case 4:
+    {
+        TFElement* foe =
+            Antagonist(argument, "Script Error: Trying to record shoot action with illegal argument (must be antagonists "
+                                 "actor index).");
+        if (!foe)
+            return 0;
+        element = new TFSequenceElementTarget(1, 178, actor, foe);
+        element->scripted = 1;
+        break;
+    }
+    case 5:
+    {
+        TFElement* foe = Antagonist(argument, "Script Error: Trying to begin swordfight with illegal argument (must be "
+                                              "antagonists actor index).");
+        if (!foe)
+            return 0;
+        auto* fight = new TFSequenceElementGeneric(1, 50, actor);
+        fight->SetParamElement(33, foe);
+        fight->SetParam(24, 0);
+        fight->SetParamBool(34, false);
+        fight->scripted = 1;
+        element = fight;
+        break;
+    }
+    case 17:
+    case 18:
+        if ((actor->kind & 31) != ElementSoldier)
+        {
+            Report("Script Error: Trying to make a non-soldier look sidewards.");
+            return 0;
+        }
+        element = new TFSequenceElement(1, action == 17 ? 135 : 136, actor);
+        break;
+    default:
+        if (action >= 8 && action <= 16)
+        {
+            TFElement* foe = Antagonist(argument, "Script Error: Trying to make sword trust with illegal argument (must "
+                                                  "be antagonists actor index).");
+            if (!foe)
+                return 0;
+            element = new TFSequenceElementTarget(1, action + 51, actor, foe);
+            break;
+        }
+        {
+            // 0 idles, 2 and 3 change stance, 6 and 7 draw and sheathe, 19 and 20 as the table gives.
+            static constexpr u32 kCodes[21] = {161, 0, 29, 34, 0, 0, 51, 52, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 77};
+            element = new TFSequenceElement(1, kCodes[action], actor);
+            element->scripted = (action == 6 || action == 19) ? 1 : 0;
+        }
+        break;
+    }
+    return AddToRecording(element, "RecordAction") ? 1 : 0;
+}
+
+u32 RecordReplaceAnim(VMNativeArgs* args)
+{
+    auto [handle, animation, replacement] = TFNativeTable::Pop<3>(args);
+    TFElement* actor = ActorOf(handle);
+    if (!actor)
+    {
+        Report("Script Error: You tried to create a replace-anim sequence with an illegal actor");
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 170, actor);
+    element->SetParam(37, animation);
+    element->SetParam(38, replacement);
+    return AddToRecording(element, "RecordReplaceAnim") ? 1 : 0;
+}
+
+u32 RecordRestoreAnim(VMNativeArgs* args)
+{
+    auto [handle, animation] = TFNativeTable::Pop<2>(args);
+    if (!RecordingOpen(kNoWalkRecording))
+        return 0;
+    TFElement* actor = ActorOf(handle);
+    if (!actor)
+    {
+        Report("Script Error: You tried to create a restore-anim sequence with an illegal actor");
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 171, actor);
+    element->SetParam(37, animation);
+    return AddToRecording(element, "RecordRestoreAnim") ? 1 : 0;
+}
+
+u32 RecordSpeakPC(VMNativeArgs* args)
+{
+    auto [handle, speech, argument] = TFNativeTable::Pop<3>(args);
+    if (!RecordingOpen("Script Error: to declare a speak PC sequence you must initialize the sequence at first"))
+        return 0;
+    TFElement* pc = TFNativeChecks::ElementOf(handle);
+    if (!pc || (pc->kind & 15) != ElementPC)
+    {
+        Report("Script Error: trying to do a record speak PC on a non-PC.");
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 146, pc);
+    element->SetParam(15, speech);
+    element->SetParam(17, argument);
+    return AddToRecording(element, "RecordSpeakPC") ? 1 : 0;
+}
+
+u32 RecordSpeak(VMNativeArgs* args)
+{
+    constexpr u32 kRemarks = 120;
+    auto [handle, remark] = TFNativeTable::Pop<2>(args);
+    if (!RecordingOpen("Script Error: to declare a speak sequence you must initialize the sequence at first"))
+        return 0;
+    TFElement* human = TFNativeChecks::ElementOf(handle);
+    if (!human || (human->kind & 7) != ElementHuman)
+    {
+        Report("Script Error: trying to do a record speak on a non-human.");
+        return 0;
+    }
+    if (remark >= kRemarks)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error: ID for speak is %u, must be < %u.", remark, kRemarks);
+        return 0;
+    }
+    auto* element = new TFSequenceElementGeneric(1, 146, human);
+    element->SetParam(15, remark);
+    element->SetParam(17, 0);
+    element->SetParam(16, 12);
+    return AddToRecording(element, "RecordSpeak") ? 1 : 0;
+}
+
+// A PC that may carry bodies (action 25 or 26).
+TFElementActorPC* Carrier(u32 handle)
+{
+    auto* pc = dynamic_cast<TFElementActorPC*>(TFNativeChecks::ElementOf(handle));
+    return pc && (pc->HasAction(25) || pc->HasAction(26)) ? pc : nullptr;
+}
+
+u32 RecordTakeCorpse(VMNativeArgs* args)
+{
+    auto [handle, corpseHandle, style] = TFNativeTable::Pop<3>(args);
+    if (!RecordingOpen(kNoAnimRecording))
+        return 0;
+    TFElementActorPC* taker = Carrier(handle);
+    if (!taker)
+    {
+        Report("Script Error: In RecordTakeCorpse, the taker is not a valid actor");
+        return 0;
+    }
+    TFElement* corpse = ActorOf(corpseHandle);
+    if (!corpse)
+    {
+        Report("Script Error: In RecordTakeCorpse, the corpse is not valid");
+        return 0;
+    }
+    // The taker stops where its carrying pose reaches the body: its hot spot's reach.
+    VXGeoVector3D hot;
+    taker->GetHotSpotPoint(hot, -1.0f);
+    const VXGeoPoint2D at = taker->GetPlacement().mapPoint;
+    const float reach = std::hypot(hot.x - at.x, hot.y - at.y);
+    Recording& recording = State();
+    TFPathMovementRequest request;
+    request.actor = taker;
+    request.walkStyle = static_cast<i32>(style) > 0 ? 10 : 6;
+    request.start = GetRecordedStartLocation(taker, PresentPlace(corpse));
+    request.destination = PresentPlace(corpse);
+    request.stopDistance = std::isfinite(reach) ? reach : 0.0f;
+    recording.sequence->AddPathMovement(recording.level, request);
+    // The take runs after the last leg; the level stays at the take, so that what is recorded next
+    // runs with it.
+    AddToRecording(new TFSequenceElementTarget(recording.level, 101, taker, corpse), "RecordTakeCorpse");
+    return 1;
+}
+
+u32 RecordLeaveCorpse(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    TFElementActorPC* taker = Carrier(handle);
+    if (!taker)
+    {
+        Report("Script Error: In RecordLeaveCorpse, the taker is not a valid actor");
+        return 0;
+    }
+    return AddToRecording(new TFSequenceElement(1, 102, taker), "RecordLeaveCorpse") ? 1 : 0;
+}
+
+u32 RecordEnterBuilding(VMNativeArgs* args)
+{
+    auto [handle, locationHandle, style] = TFNativeTable::Pop<3>(args);
+    const TFLocation* location = TFNativeChecks::Point(locationHandle);
+    if (!location)
+    {
+        Report("Script Error: Trying to walk into a building using a wrong location type.");
+        return 0;
+    }
+    // The building entrance whose inner end lies nearest, within 300 units.
+    const TFDoor* entrance = nullptr;
+    float best = 90000.0f;
+    if (TFEngine* engine = TFEngine::GetInstance())
+        for (const TFPassage* passage : engine->grid.GetDoors())
+        {
+            const auto* door = passage && passage->kind == TFPassage::kDoor ? static_cast<const TFDoor*>(passage) : nullptr;
+            if (!door || !dynamic_cast<const TFSectorBuilding*>(door->owner))
+                continue;
+            const float dx = door->pointB.x - location->point.x, dy = door->pointB.y - location->point.y;
+            if (dx * dx + dy * dy < best)
+            {
+                best = dx * dx + dy * dy;
+                entrance = door;
+            }
+        }
+    if (!entrance)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       "Script Error: Trying to walk into a building, but no door found in a radius of 300 points "
+                       "around (%u, %u)",
+                       static_cast<u32>(static_cast<i32>(location->point.x)),
+                       static_cast<u32>(static_cast<i32>(location->point.y)));
+        return 0;
+    }
+    TFLocation entry;
+    entry.point = entrance->pointB;
+    entry.sector = entrance->sectorB;
+    entry.layer = entrance->layerB;
+    return RecordWalk(handle, locationHandle, &entry, style, 0.0f, 6, false);
+}
+
+// Mobile scenery by its place in the level's list; an index past the list records nothing.
+void RecordMobile(u32 index, u32 code, const char* native)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine || index >= engine->mobiles.Size())
+        return;
+    AddToRecording(new TFSequenceElement(1, code, engine->mobiles[index]), native);
+}
+
+u32 RecordStartMobileElement(VMNativeArgs* args)
+{
+    auto [index] = TFNativeTable::Pop<1>(args);
+    RecordMobile(index, 156, "RecordStartMobileElement");
+    return 0;
+}
+
+u32 RecordStopMobileElement(VMNativeArgs* args)
+{
+    auto [index] = TFNativeTable::Pop<1>(args);
+    RecordMobile(index, 157, "RecordStopMobileElement");
+    return 0;
+}
+
+u32 RecordActiveMobileElement(VMNativeArgs* args)
+{
+    auto [index] = TFNativeTable::Pop<1>(args);
+    RecordMobile(index, 158, "RecordActiveMobileElement");
+    return 0;
+}
+
+u32 RecordDeactivateMobileElement(VMNativeArgs* args)
+{
+    auto [index] = TFNativeTable::Pop<1>(args);
+    RecordMobile(index, 159, "RecordDeactivateMobileElement");
+    return 0;
+}
+
+u32 RecordFreezeAll(VMNativeArgs* args)
+{
+    auto [freeze] = TFNativeTable::Pop<1>(args);
+    auto* element = new TFSequenceElementGeneric(1, 17, nullptr);
+    element->SetParamByte(39, static_cast<u8>(freeze & 0xFF));
+    AddToRecording(element, "RecordFreezeAll");
+    return 0;
+}
+
+} // namespace recorded_actors
+
+void TFScript::BindRecordedActorNatives()
+{
+    using namespace recorded_actors;
+    TFNativeTable::Bind(45, &RecordMove);
+    TFNativeTable::Bind(46, &RecordEnterGame);
+    TFNativeTable::Bind(47, &RecordLeaveGame);
+    TFNativeTable::Bind(48, &RecordTurnTo);
+    TFNativeTable::Bind(49, &RecordPlayAnim);
+    TFNativeTable::Bind(50, &RecordPlayAnimLoop);
+    TFNativeTable::Bind(51, &RecordPlayAnimFreeze);
+    TFNativeTable::Bind(57, &RecordSeekActor);
+    TFNativeTable::Bind(59, &RecordAction);
+    TFNativeTable::Bind(60, &RecordReplaceAnim);
+    TFNativeTable::Bind(61, &RecordRestoreAnim);
+    TFNativeTable::Bind(62, &RecordSpeakPC);
+    TFNativeTable::Bind(63, &RecordTakeCorpse);
+    TFNativeTable::Bind(64, &RecordEnterBuilding);
+    TFNativeTable::Bind(65, &RecordLeaveCorpse);
+    TFNativeTable::Bind(67, &RecordStartMobileElement);
+    TFNativeTable::Bind(68, &RecordStopMobileElement);
+    TFNativeTable::Bind(69, &RecordSpeak);
+    TFNativeTable::Bind(70, &RecordSeekActorMessage);
+    TFNativeTable::Bind(71, &RecordSeekActorMessageWithArguments);
+    TFNativeTable::Bind(72, &RecordActiveMobileElement);
+    TFNativeTable::Bind(73, &RecordDeactivateMobileElement);
+    TFNativeTable::Bind(212, &RecordMoveNear);
+    TFNativeTable::Bind(226, &RecordFreezeAll);
 }

@@ -4,6 +4,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
@@ -388,6 +389,47 @@ u32 GetBuildingID(VMNativeArgs* args)
     return static_cast<u32>(-1);
 }
 
+// --- Scripted targets (247, 263) ---
+
+TFElementTarget* TargetOf(TFElement* element)
+{
+    return element && (element->kind & 15) == ElementTarget ? dynamic_cast<TFElementTarget*>(element) : nullptr;
+}
+
+u32 TransformHandleTargetToTakeTarget(VMNativeArgs* args)
+{
+    auto [handle] = TFNativeTable::Pop<1>(args);
+    TFElement* element = ZoneElementOf(handle);
+    TFElementTarget* target = TFScript::IsRegisteredElement(element) ? TargetOf(element) : nullptr;
+    if (!target)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error: The target in TransformHandleTargetToTakeTarget is invalid.");
+        return 0;
+    }
+    target->TransformHandleToTake();
+    return 0;
+}
+
+// No registry test: a target's linked animations show and hide with the patch it is linked to.
+u32 LinkTargetToPatch(VMNativeArgs* args)
+{
+    auto [targetHandle, fxHandle] = TFNativeTable::Pop<2>(args);
+    TFElementTarget* target = TargetOf(ZoneElementOf(targetHandle));
+    if (!target)
+    {
+        VMReport::Emit(0, "TFScript", 0, "HALT STEHENBLEIBEN ! Script error (LinkTargetToPatch) : Invalid target");
+        return 0;
+    }
+    TFElement* fx = ZoneElementOf(fxHandle);
+    if (!fx || (fx->kind & ElementClassMask) != ElementEffect)
+    {
+        VMReport::Emit(0, "TFScript", 0, "HALT STEHENBLEIBEN ! Script error (LinkTargetToPatch) : Invalid FX");
+        return 0;
+    }
+    target->linkedEffects.push_back(fx);
+    return 0;
+}
+
 } // namespace
 
 void TFZoneNatives::Bind()
@@ -414,4 +456,6 @@ void TFZoneNatives::Bind()
     TFNativeTable::Bind(230, &AreAllPCsInside);
     TFNativeTable::Bind(244, &SetPatchElementActive);
     TFNativeTable::Bind(246, &AreAllLivingPCsInside);
+    TFNativeTable::Bind(247, &TransformHandleTargetToTakeTarget);
+    TFNativeTable::Bind(263, &LinkTargetToPatch);
 }

@@ -320,6 +320,30 @@ TEST_F(ActorTest, AFreeWalkIsWalkedStraightAndEndsStanding)
     EXPECT_EQ(actor.GetActionState(), 0u);
 }
 
+// A script's freeze holds the walk where the actor stands; freed, the same walk goes on to its end.
+TEST_F(ActorTest, AFrozenActorHoldsItsWalkUntilFreed)
+{
+    TestActor actor;
+    auto* walk = new TFSequenceElementMovement(1, 20, &actor, 6, VXGeoPoint2D(160, 100), nullptr, 0.0f, 0);
+    manager.LaunchElement(walk);
+    manager.StartPendingElements();
+    ASSERT_EQ(actor.currentElement, walk);
+    for (int t = 0; t < 5; ++t)
+        actor.Update();
+    actor.freezeFlag = 1;
+    const VXGeoPoint2D held = actor.GetPlacement().mapPoint;
+    const TFOrder* order = actor.currentOrder;
+    EXPECT_EQ(TickUntil(actor, [&] { return walk->state != ElementStateRunning; }, 200), -1);
+    EXPECT_EQ(actor.GetPlacement().mapPoint, held);
+    EXPECT_EQ(actor.currentOrder, order);
+    EXPECT_EQ(actor.currentElement, walk);
+
+    actor.freezeFlag = 0;
+    ASSERT_GT(TickUntil(actor, [&] { return walk->state != ElementStateRunning; }), 0);
+    EXPECT_EQ(walk->state, ElementStateDone);
+    EXPECT_NEAR(actor.GetPlacement().mapPoint.x, 160.0f, 0.5f);
+}
+
 TEST_F(ActorTest, InterruptingARunningWalkMakesItARun)
 {
     TestActor actor;
@@ -390,6 +414,7 @@ TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
     actor.pathPoints = {VXGeoPoint2D(1, 2), VXGeoPoint2D(3, 4)};
     actor.targetPoint = VXGeoPoint2D(7, 8);
     actor.stateByteD = 4;
+    actor.freezeFlag = 1;
 
     auto save = [&](TFElementActor& who, const std::string& name) {
         VXFile file;
@@ -415,6 +440,7 @@ TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
     EXPECT_EQ(loaded.currentOrder, actor.currentOrder);
     EXPECT_EQ(loaded.waitCounter, actor.waitCounter);
     EXPECT_EQ(loaded.pathPoints.size(), 2u);
+    EXPECT_EQ(loaded.freezeFlag, 1);
     EXPECT_EQ(save(loaded, "b.sav"), first);
 
     // A cut record fails the load.

@@ -45,6 +45,19 @@ TEST_F(LevelDatabaseTest, NamesFilesByTheIdsCharacters)
     EXPECT_EQ(database.MakeFileName(0), "TFLevel.red");
 }
 
+// Only letters and digits name a file, and a zero byte below a non-zero one would cut the name.
+TEST_F(LevelDatabaseTest, IdsThatNameNoFileAreNotOpened)
+{
+    for (u32 id : {0x4648u, 0x3941u, 0x7A61u, 0x41424344u, 0u})
+        EXPECT_TRUE(CResDataBase::IsFileNameId(id)) << std::hex << id;
+    for (u32 id : {0x2E2E2Fu /* "/.." */, 0x5C41u /* "A\\" */, 0x2E41u /* "A." */, 0x4100u, 0x41004100u, 0x80u})
+        EXPECT_FALSE(CResDataBase::IsFileNameId(id)) << std::hex << id;
+    // The file the cut name would give is there, and still not read.
+    Write("TFLevel.red", level_database::Bytes(Sample(0x4100)));
+    EXPECT_FALSE(database.Load(0x4100, dir.Path()));
+    EXPECT_EQ(database.Find(0x4100), nullptr);
+}
+
 TEST_F(LevelDatabaseTest, ReadsWhatTheWriterWrites)
 {
     // The smallest description: no dialogue, no popup picture.

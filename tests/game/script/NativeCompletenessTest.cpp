@@ -25,35 +25,7 @@ namespace
 {
 
 // Rows still served by the "not available yet" stub, with what they wait for.
-const std::map<u32, std::string> kAllowedStubs = {
-    {247, "scripted targets (scenery)"},
-    {263, "scripted targets (scenery)"},
-    {138, "the NPC's freeze state (no NPC reads one yet)"},
-    {45, "recorded sequence elements (not written yet)"},
-    {46, "recorded sequence elements (not written yet)"},
-    {47, "recorded sequence elements (not written yet)"},
-    {48, "recorded sequence elements (not written yet)"},
-    {49, "recorded sequence elements (not written yet)"},
-    {50, "recorded sequence elements (not written yet)"},
-    {51, "recorded sequence elements (not written yet)"},
-    {57, "recorded sequence elements (not written yet)"},
-    {59, "recorded sequence elements (not written yet)"},
-    {60, "recorded sequence elements (not written yet)"},
-    {61, "recorded sequence elements (not written yet)"},
-    {62, "recorded sequence elements (not written yet)"},
-    {63, "recorded sequence elements (not written yet)"},
-    {64, "recorded sequence elements (not written yet)"},
-    {65, "recorded sequence elements (not written yet)"},
-    {67, "recorded sequence elements (not written yet)"},
-    {68, "recorded sequence elements (not written yet)"},
-    {69, "recorded sequence elements (not written yet)"},
-    {70, "recorded sequence elements (not written yet)"},
-    {71, "recorded sequence elements (not written yet)"},
-    {72, "recorded sequence elements (not written yet)"},
-    {73, "recorded sequence elements (not written yet)"},
-    {212, "recorded sequence elements (not written yet)"},
-    {226, "recorded sequence elements (not written yet)"},
-};
+const std::map<u32, std::string> kAllowedStubs = {};
 
 // Rows whose null arguments are no failure: the row answers or acts on null as its text says.
 const std::set<u32> kNullIsMeaningful = {

@@ -13,11 +13,19 @@
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/start/TFGame.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFSectorBuilding.h"
 #include "game/world/TFLocation.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorDoor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -192,9 +200,14 @@ TEST_F(NativeTopics, ActorPosturesAndProperties)
 TEST_F(NativeTopics, AICustomValuesAndChecksInOrder)
 {
     OnLevel(
-        [&](TFEngine&)
+        [&](TFEngine& engine)
         {
             const u32 hero = H(m_hero), sentry = H(m_sentry);
+            u32 blazon = 0;
+            for (u32 i = 0; i < engine.allElements.Size() && !blazon; ++i)
+                if ((engine.allElements[i]->kind & 3) == ElementObject && TFScript::IsRegisteredElement(engine.allElements[i]))
+                    blazon = H(engine.allElements[i]);
+            ASSERT_NE(blazon, 0u);
             RunTable(*this,
                      {
                          {198, {sentry, 9, 77}, 0, ""},
@@ -210,8 +223,17 @@ TEST_F(NativeTopics, AICustomValuesAndChecksInOrder)
                          {233, {sentry, hero}, 0, "Script Error: Trying to attach invalid scroll to NPC"},
                          {233, {hero, 0}, 0, "Script Error: Trying to attach a scroll to invalid NPC"},
                          {225, {250}, 0, ""},
+                         {138, {0, 1}, 0, "Script Error: Trying to freeze invalid actor element."},
+                         {138, {blazon, 1}, 0, "Script Error: Trying to freeze a non-human. (Fried chicken not allowed)"},
+                         {138, {hero, 1}, 0, ""},
+                         {138, {sentry, 256}, 0, ""},
                      },
                      [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            EXPECT_EQ(m_hero->frozen, 1);
+            EXPECT_EQ(m_sentry->freezeFlag, 0) << "a Bool of 256 is false";
+            Call(138, {sentry, 1});
+            EXPECT_EQ(m_sentry->freezeFlag, 1);
+            EXPECT_EQ(m_hero->freezeFlag, 0) << "a PC keeps its own freeze byte";
             EXPECT_EQ(m_sentry->reservedWords[9], 77u);
             EXPECT_EQ(TFEngine::GetInstance()->sightRange, 250u);
         });
@@ -418,6 +440,245 @@ TEST_F(NativeTopics, RecordedCameraMovesAndTheirFailures)
                      },
                      [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
             TFScriptHandles::Release(&mark);
+        });
+}
+
+// The recorded actors: every failure of the rows once, then a recording of walks, speech, actions, a
+// seek with its message and the sentry entering and leaving the map, read back from the sequence
+// Thanx launches.
+TEST_F(NativeTopics, RecordedActorsTheirLevelsAndFailures)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            const u32 hero = H(m_hero), sentry = H(m_sentry);
+            TFLocation mark;
+            mark.point = VXGeoPoint2D(m_hero->GetPlacement().mapPoint.x + 40.0f, m_hero->GetPlacement().mapPoint.y);
+            mark.sector = m_hero->GetPlacement().sector;
+            mark.layer = m_hero->GetPlacement().layer;
+            const u32 point = H(&mark, TFHandleKind::Location);
+            constexpr char kNoSequence[] = "Script Error: To create a sequence you must initialize the sequence at first";
+            constexpr char kNoAnim[] =
+                "Script Error: to declare a play anim sequence you must initialize the sequence at first";
+            constexpr char kIllegalStyle[] = "Script Error: You tried to create a move sequence with an illegal style";
+            RunTable(*this,
+                     {
+                         {45, {hero, point, 0}, 0, kNoSequence},
+                         {45, {0, point, 0}, 0, "Script error in RecordMove: invalid actor."},
+                         {49, {hero, 1}, 0, kNoAnim},
+                         {59, {hero, 0, 0}, 0, kNoAnim},
+                         {69, {sentry, 1}, 0,
+                          "Script Error: to declare a speak sequence you must initialize the sequence at first"},
+                         {62, {hero, 1, 0}, 0,
+                          "Script Error: to declare a speak PC sequence you must initialize the sequence at first"},
+                         {226, {1}, 0,
+                          "Script error in RecordFreezeAll: trying to record in a sequence without having started one."},
+                         {30, {}, 1, ""},
+                         {45, {hero, 0, 0}, 0, "Script Error: You tried to create a move sequence with a location that was NULL"},
+                         {45, {hero, hero, 0}, 0,
+                          "Script Error: You tried to create a move sequence with an illegal location type"},
+                         {45, {point, point, 0}, 0, "Script Error: You tried to create a move sequence with an illegal actor"},
+                         {45, {hero, point, 4}, 0, kIllegalStyle},
+                         {212, {hero, 0, 0, 5}, 0,
+                          "Script Error: You tried to create a move-near sequence with a location that was NULL"},
+                         {212, {hero, hero, 0, 5}, 0,
+                          "Script Error: You tried to create a move-near sequence with an illegal location type"},
+                         {212, {0, point, 0, 5}, 0,
+                          "Script Error: You tried to create a move-near sequence with an illegal actor"},
+                         {46, {hero, point, 0, 2}, 0, kIllegalStyle},
+                         {47, {hero, hero, 0, 0}, 0,
+                          "Script Error: You tried to create a move sequence with an illegal location type"},
+                         {48, {0, point}, 0, "ACHTUNG : Script error (\"RecordTurnTo\") : invalid actor !"},
+                         {48, {hero, 0}, 0, "ACHTUNG : Script error in \"RecordTurnTo\" : invalid location !"},
+                         {49, {0, 1}, 0, "Script error in RecordPlayAnim: trying yto use an invalid actor."},
+                         {49, {point, 1}, 0, "Script Error: trying to do a play anim on a non actor thing."},
+                         {50, {0, 1}, 0, "Script error in RecordPlayAnimLoop: trying yto use an invalid actor."},
+                         {51, {point, 3}, 0, "Script Error: trying to do a play anim on neither an actor nor a target."},
+                         {59, {point, 0, 0}, 0, "Script Error: Trying to record action for an invalid actor."},
+                         {59, {hero, 21, 0}, 0, "Script Error: illegal ID for RecordAction"},
+                         {59, {hero, 4, kMinus1}, 0,
+                          "Script Error: Trying to record shoot action with illegal argument (must be antagonists actor "
+                          "index)."},
+                         {59, {hero, 5, 99999}, 0,
+                          "Script Error: Trying to begin swordfight with illegal argument (must be antagonists actor "
+                          "index)."},
+                         {59, {hero, 12, 99999}, 0,
+                          "Script Error: Trying to make sword trust with illegal argument (must be antagonists actor "
+                          "index)."},
+                         {59, {hero, 17, 0}, 0, "Script Error: Trying to make a non-soldier look sidewards."},
+                         {60, {point, 1, 2}, 0,
+                          "Script Error: You tried to create a replace-anim sequence with an illegal actor"},
+                         {61, {point, 1}, 0,
+                          "Script Error: You tried to create a restore-anim sequence with an illegal actor"},
+                         {62, {sentry, 1, 0}, 0, "Script Error: trying to do a record speak PC on a non-PC."},
+                         {63, {sentry, hero, 0}, 0, "Script Error: In RecordTakeCorpse, the taker is not a valid actor"},
+                         {65, {sentry}, 0, "Script Error: In RecordLeaveCorpse, the taker is not a valid actor"},
+                         {69, {point, 1}, 0, "Script Error: trying to do a record speak on a non-human."},
+                         {69, {sentry, 120}, 0, "Script Error: ID for speak is 120, must be < 120."},
+                         {70, {hero, sentry, 1, FloatWord(10), point, 5}, 0,
+                          "Script Error: Wrong parameters for RecordSeekActorMessage method"},
+                         {71, {hero, sentry, 1, FloatWord(10), point, 1000, 0, 0}, 0,
+                          "Script Error: Wrong parameters for RecordSeekActorMessageWithArguments method"},
+                         {71, {hero, sentry, 1, FloatWord(10), 0, 999, 0, 0}, 0,
+                          "Script Error: ID for custom event is 999, must be >= 1000."},
+                         // A mobile index past the level's list records nothing.
+                         {67, {engine.mobiles.Size()}, 0, ""},
+                         // The recording proper.
+                         {45, {hero, point, 2}, 1, ""},
+                         {32, {}, 2, ""},
+                         {32, {}, 2, ""},
+                         {69, {sentry, 119}, 1, ""},
+                         {59, {hero, 1, static_cast<u32>(-3)}, 1, ""},
+                         {70, {hero, sentry, 1, FloatWord(40), 0, 7}, 1, ""},
+                         {226, {1}, 0, ""},
+                         {32, {}, 3, ""},
+                         {46, {sentry, point, kMinus1, 0}, 0, ""},
+                         {32, {}, 4, ""},
+                         {47, {sentry, point, 4, 1}, 1, ""},
+                         {31, {}, 1, ""},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+
+            const TFSequence* recorded = engine.sequenceManager.GetRunningSequences().back();
+            ASSERT_NE(recorded, nullptr);
+            std::vector<const TFSequenceElement*> byCode[256];
+            for (const TFSequenceElement* e : recorded->elements)
+                byCode[e->actionCode & 255].push_back(e);
+            // The walk: the hero's legs at level 1 with the close priority.
+            const TFSequenceElement* first = recorded->elements.front();
+            EXPECT_EQ(first->owner, m_hero);
+            EXPECT_EQ(first->level, 1);
+            EXPECT_EQ(first->priority, 6u);
+            ASSERT_EQ(byCode[146].size(), 1u);
+            const auto* speech = static_cast<const TFSequenceElementGeneric*>(byCode[146][0]);
+            EXPECT_EQ(speech->owner, m_sentry);
+            EXPECT_EQ(speech->level, 2);
+            EXPECT_EQ(speech->GetParam(15), 119u);
+            EXPECT_EQ(speech->GetParam(16), 12u);
+            ASSERT_EQ(byCode[26].size(), 1u);
+            EXPECT_EQ(static_cast<const TFSequenceElementGeneric*>(byCode[26][0])->GetParam(0), static_cast<u32>(-3));
+            ASSERT_EQ(byCode[21].size(), 1u);
+            const auto* seek = static_cast<const TFSequenceElementMovement*>(byCode[21][0]);
+            EXPECT_EQ(seek->walkStyle, 10u) << "style 1 runs to deliver a message";
+            EXPECT_EQ(seek->approachElement, m_sentry);
+            ASSERT_NE(seek->heldSequence, nullptr);
+            ASSERT_EQ(seek->heldSequence->elements.size(), 1u);
+            EXPECT_EQ(seek->heldSequence->elements[0]->actionCode, 15u);
+            ASSERT_EQ(byCode[17].size(), 1u);
+            EXPECT_EQ(static_cast<const TFSequenceElementGeneric*>(byCode[17][0])->GetParamByte(39), 1);
+
+            // The sentry waits at the map's edge, walks in to the mark at level 3, and at level 4
+            // walks from the mark out of the map again.
+            const VXGeoBoundingBox2D& box = engine.grid.GetMapBox();
+            const VXGeoPoint2D edge = m_sentry->GetPlacement().mapPoint;
+            auto onEdge = [&](const VXGeoPoint2D& q) {
+                return std::fabs(q.x - box.min.x) < 1 || std::fabs(q.x - box.max.x) < 1 || std::fabs(q.y - box.min.y) < 1 ||
+                       std::fabs(q.y - box.max.y) < 1;
+            };
+            EXPECT_TRUE(onEdge(edge)) << edge.x << "," << edge.y;
+            std::vector<const TFSequenceElementMovement*> sentryWalks;
+            for (const TFSequenceElement* e : recorded->elements)
+                if (e->owner == m_sentry)
+                    if (const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(e))
+                        sentryWalks.push_back(walk);
+            ASSERT_GE(sentryWalks.size(), 2u);
+            EXPECT_EQ(sentryWalks.front()->level, 3);
+            EXPECT_EQ(sentryWalks.front()->destination, mark.point);
+            EXPECT_EQ(sentryWalks.front()->flags & 2u, 2u);
+            EXPECT_EQ(sentryWalks.back()->flags & 2u, 2u);
+            EXPECT_GE(sentryWalks.back()->level, 4);
+            EXPECT_TRUE(onEdge(sentryWalks.back()->destination));
+            EXPECT_EQ(sentryWalks.back()->walkStyle, 10u);
+            TFScriptHandles::Release(&mark);
+        });
+}
+
+// A frozen sentry holds the walk he was given where he stands, frame after frame; freed, he walks.
+TEST_F(NativeTopics, AFrozenSentryStaysWhereHeStands)
+{
+    StartRun();
+    TFGame* game = m_run->StartDemoMission();
+    ASSERT_NE(game, nullptr);
+    TFElementActorNPC* sentry = nullptr;
+    VXGeoPoint2D held, target;
+    u32 frozenFrames = 0;
+    bool movedWhileFrozen = false, movedWhenFreed = false;
+    game->frameHook = [&](TFGame& g)
+    {
+        const u32 frame = g.GetActiveFrameCount();
+        TFEngine& engine = *g.GetEngine();
+        if (frame == 3)
+        {
+            sentry = dynamic_cast<TFElementActorNPC*>(engine.npcs[0]);
+            ASSERT_NE(sentry, nullptr);
+            Call(138, {H(sentry), 1});
+            held = sentry->GetPlacement().mapPoint;
+            target = VXGeoPoint2D(held.x + 60.0f, held.y);
+            engine.sequenceManager.LaunchElement(
+                new TFSequenceElementMovement(1, 20, sentry, 6, target, nullptr, 0.0f, 0));
+            return;
+        }
+        if (!sentry || frame < 3)
+            return;
+        if (frame < 60)
+        {
+            ++frozenFrames;
+            movedWhileFrozen |= !(sentry->GetPlacement().mapPoint == held);
+            return;
+        }
+        if (frame == 60)
+        {
+            Call(138, {H(sentry), 0});
+            return;
+        }
+        movedWhenFreed |= !(sentry->GetPlacement().mapPoint == held);
+        if (frame >= 160)
+            g.requestCode = GameRequestLeave;
+    };
+    game->Run();
+    EXPECT_GT(frozenFrames, 50u);
+    EXPECT_FALSE(movedWhileFrozen);
+    EXPECT_TRUE(movedWhenFreed);
+}
+
+// A second recorded walk of one actor starts where the first ends: walked into a building first,
+// the hero's walk back to a point beside him leaves the building through its door, though he has
+// not moved while the script records.
+TEST_F(NativeTopics, RecordedWalksChainThroughWhereTheLastEnds)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            const TFDoor* entrance = nullptr;
+            for (const TFPassage* passage : engine.grid.GetDoors())
+                if (passage->kind == TFPassage::kDoor &&
+                    dynamic_cast<const TFSectorBuilding*>(static_cast<const TFDoor*>(passage)->owner))
+                    entrance = static_cast<const TFDoor*>(passage);
+            ASSERT_NE(entrance, nullptr) << "the demo level has a building";
+            const u32 hero = H(m_hero);
+            TFLocation door, beside;
+            door.point = entrance->pointB;
+            door.sector = entrance->sectorB;
+            door.layer = entrance->layerB;
+            beside.point = VXGeoPoint2D(m_hero->GetPlacement().mapPoint.x + 30.0f, m_hero->GetPlacement().mapPoint.y);
+            beside.sector = m_hero->GetPlacement().sector;
+            beside.layer = m_hero->GetPlacement().layer;
+            const u32 atDoor = H(&door, TFHandleKind::Location), near = H(&beside, TFHandleKind::Location);
+
+            EXPECT_EQ(Call(30, {}), 1u);
+            EXPECT_EQ(Call(64, {hero, atDoor, 0}), 1u) << Report();
+            const u32 level = Call(32, {});
+            EXPECT_EQ(Call(45, {hero, near, 0}), 1u);
+            EXPECT_EQ(Call(31, {}), 1u);
+            const TFSequence* recorded = engine.sequenceManager.GetRunningSequences().back();
+            std::vector<u32> backCodes;
+            for (const TFSequenceElement* e : recorded->elements)
+                if (e->level >= level)
+                    backCodes.push_back(e->actionCode);
+            EXPECT_GT(backCodes.size(), 1u) << "the walk back leaves the building, not a step beside the hero";
+            EXPECT_NE(std::find(backCodes.begin(), backCodes.end(), 19u), backCodes.end()) << "through the door";
+            TFScriptHandles::Release(&door);
+            TFScriptHandles::Release(&beside);
         });
 }
 

@@ -1,6 +1,7 @@
 // The natives that move actors in and out of script zones and buildings and force emergency
 // boxes, called as a script calls them, with handles.
 #include "game/characters/TestHuman.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptHandles.h"
@@ -91,6 +92,38 @@ TEST_F(ZoneNatives, OnlyAMotionAreaBecomesAnEmergencyBox)
     EXPECT_EQ(zone.kind, zoneKind);
     TFScriptHandles::Release(&area);
     TFScriptHandles::Release(&zone);
+}
+
+
+// A handle target turns into a take target once; effects link to a target without a registry test.
+TEST_F(ZoneNatives, ScriptedTargetsBecomeTakableAndLinkEffects)
+{
+    constexpr u32 kToTake = 247, kLink = 263;
+    TFElementTarget target, unregistered;
+    TFElementFX fx;
+    TFScript::RegisterElement(&target);
+    target.interactionMask = TFElementTarget::Handlable | TFElementTarget::Lever;
+    const u32 handle = TFScriptHandles::Acquire(&target, TFHandleKind::Element);
+    const u32 other = TFScriptHandles::Acquire(&unregistered, TFHandleKind::Element);
+    const u32 effect = TFScriptHandles::Acquire(&fx, TFHandleKind::Element);
+
+    Call(kToTake, {handle});
+    EXPECT_EQ(target.interactionMask, TFElementTarget::Takable | TFElementTarget::Lever);
+    Call(kToTake, {handle}); // already takable: reported, nothing changes
+    EXPECT_EQ(target.interactionMask, TFElementTarget::Takable | TFElementTarget::Lever);
+    unregistered.interactionMask = TFElementTarget::Handlable;
+    for (u32 word : {other, actor, 0u})
+        Call(kToTake, {word});
+    EXPECT_EQ(unregistered.interactionMask, TFElementTarget::Handlable) << "only a registered target turns";
+
+    Call(kLink, {other, effect});
+    Call(kLink, {other, effect});
+    Call(kLink, {other, actor}); // an actor is no effect
+    Call(kLink, {actor, effect}); // an actor is no target
+    ASSERT_EQ(unregistered.linkedEffects.size(), 2u);
+    EXPECT_EQ(unregistered.linkedEffects[0], &fx);
+    EXPECT_TRUE(target.linkedEffects.empty());
+    TFScriptHandles::ReleaseAll();
 }
 
 } // namespace
