@@ -42,6 +42,8 @@
 //   <frame> throw <pc> apple|stone|purse|net|nest <x> <y>  (at the human nearest the point; a
 //                                 purse, a net or a wasps' nest onto it)
 //   <frame> stock <pc> <action> <count>  (sets a run up: the PC's supplies of that action)
+//   <frame> arm <pc> <action>    (the PC alone is selected and the action armed, as its action
+//                                 button gives it)
 //   <frame> post <npc> <x> <y>   (sets a run up: puts the NPC of that place in the level's NPC
 //                                 list on the map point)
 //   <frame> rob <pc> <x> <y>     (the NPC nearest the point is robbed by the PC and drops a coin)
@@ -100,6 +102,7 @@
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/sound/TFSound.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
@@ -433,7 +436,8 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.thrown = kind == "throw" ? w[3] : kind;
             orders.push_back(order);
         }
-        else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health" || kind == "stock")
+        else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health" || kind == "stock" ||
+                 kind == "arm")
         {
             long pc = 0;
             const size_t size = kind == "eat" ? 3 : kind == "drop" || kind == "stock" ? 5 : 4;
@@ -560,6 +564,15 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         if (o.shoot)
         {
             ShootAt(engine, pc, at, o.pc);
+            continue;
+        }
+        if (o.supply == "arm")
+        {
+            TFButtonMessage select(BtnSelectOnly, pc->GetHandle());
+            TFMessenger::Instance().Dispatch(select);
+            TFButtonMessage armed(BtnSetPendingAction, pc->GetHandle(), static_cast<u32>(o.x));
+            TFMessenger::Instance().Dispatch(armed);
+            std::printf("  pc %u arms action %u\n", o.pc, static_cast<unsigned>(o.x));
             continue;
         }
         if (o.supply == "stock")
