@@ -28,14 +28,14 @@ bool WaspFailed(VXFile& file)
     return false;
 }
 
-float Length(const VXGeoVector3D& v)
+float WaspLength(const VXGeoVector3D& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-VXGeoVector3D WithLength(const VXGeoVector3D& v, float length)
+VXGeoVector3D WithWaspLength(const VXGeoVector3D& v, float length)
 {
-    const float l = Length(v);
+    const float l = WaspLength(v);
     return l > 0.0f ? VXGeoVector3D(v.x * length / l, v.y * length / l, v.z * length / l) : VXGeoVector3D(0, 0, 0);
 }
 
@@ -104,7 +104,7 @@ TFElementActorHuman* TFElementWasp::FindTarget()
         if (!soldier || !soldier->inWorld || soldier->GetSide() != 1 || !soldier->links.empty() || soldier->waspAttack)
             continue;
         const bool isMarked = soldier->appleHitTime > 0;
-        const float d = Length(EyeOf(soldier) - here);
+        const float d = WaspLength(EyeOf(soldier) - here);
         if (d > (isMarked ? kMarkedFindRange : kFindRange))
             continue;
         if (soldier->IsVIP())
@@ -131,7 +131,7 @@ void TFElementWasp::UpdateTarget()
         return;
     }
     const float range = IsAppleMarked(target) ? kMarkedChaseRange : kChaseRange;
-    if (Length(EyeOf(target) - GetPlacement().worldPoint) >= range)
+    if (WaspLength(EyeOf(target) - GetPlacement().worldPoint) >= range)
         DropTarget();
 }
 
@@ -144,17 +144,17 @@ void TFElementWasp::Steer()
     {
         auto component = [] { return static_cast<float>(static_cast<i32>(TFRandom::Below(11)) - 6); };
         const float x = component(), y = component(), z = component();
-        VXGeoVector3D v = WithLength(VXGeoVector3D(x, y, z), kSpeed);
+        VXGeoVector3D v = WithWaspLength(VXGeoVector3D(x, y, z), kSpeed);
         if (std::fabs(here.z - home.z) <= 20.0f)
             v.z = std::fabs(std::trunc(v.z));
         if (target)
             v = EyeOf(target) - here;
-        else if (Length(home - here) > 50.0f)
+        else if (WaspLength(home - here) > 50.0f)
         {
             const VXGeoVector3D back = home - here;
             v = VXGeoVector3D(v.x + 0.08f * back.x, v.y + 0.08f * back.y, v.z + 0.08f * back.z);
         }
-        v = WithLength(v, kSpeed);
+        v = WithWaspLength(v, kSpeed);
         const VXGeoVector3D ahead(here.x + 7.0f * v.x, here.y + 7.0f * v.y, here.z + 7.0f * v.z);
         if (!levelGrid || levelGrid->IsLineOfSightFree(here, ahead, 1))
         {
@@ -201,7 +201,7 @@ bool TFElementWasp::Update()
         sprite->SetDepthNextTo(nullptr, 1);
         SyncFromSprite();
     }
-    if (target && !stinging && Length(EyeOf(target) - GetPlacement().worldPoint) <= 10.0f)
+    if (target && !stinging && WaspLength(EyeOf(target) - GetPlacement().worldPoint) <= 10.0f)
     {
         stinging = 1;
         timer = 1 + TFRandom::Below(60);
