@@ -1,7 +1,8 @@
 // The savegame records of the things lying on a level: a bonus and a scroll (their object part,
 // obstacle line and element part; the scroll's status first), an arrow in flight (its bow,
 // flight points and launch origin before its object part), a burst purse (its coin counter) and
-// a coin (its purse's reference). The first input byte chooses the record's kind, the rest is the
+// a coin (its purse's reference), a net (those it holds), a wasps' nest (its wasp count) and a
+// wasp (its nest, target and velocity). The first input byte chooses the record's kind, the rest is the
 // record.
 
 #include "fuzz/FuzzTarget.h"
@@ -9,15 +10,18 @@
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementCoin.h"
+#include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFElementWasp.h"
+#include "game/elements/TFElementWaspNest.h"
 #include "game/script/TFSequenceManager.h"
 
 #include <memory>
 
 namespace
 {
-constexpr uint8_t kObjectKinds = 6;
+constexpr uint8_t kObjectKinds = 9;
 // Without templates a kind's object keeps its constructed look: the record alone is read.
 std::unique_ptr<TFElementObject> MakeObject(uint8_t kind)
 {
@@ -45,6 +49,23 @@ std::unique_ptr<TFElementObject> MakeObject(uint8_t kind)
         arrow->Update();
         return arrow;
     }
+    case 6:
+    {
+        auto net = std::make_unique<TFElementNet>(nullptr);
+        net->Launch(VXGeoVector3D(100, 120, 30), VXGeoVector3D(4, 1, 6));
+        net->ComputeSpread();
+        net->Update();
+        return net;
+    }
+    case 7:
+    {
+        auto nest = std::make_unique<TFElementWaspNest>();
+        nest->Launch(VXGeoVector3D(100, 120, 30), VXGeoVector3D(4, 1, 6));
+        nest->Update();
+        return nest;
+    }
+    case 8:
+        return std::make_unique<TFElementWasp>();
     case 0:
         return std::make_unique<TFElementBonus>(17, 1, 0, 3);
     case 1:

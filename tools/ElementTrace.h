@@ -7,7 +7,9 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFElementWaspNest.h"
 #include "game/engine/TFEngine.h"
 #include "tools/ProjectileTrace.h"
 
@@ -59,6 +61,20 @@ public:
                     was.state, now.state);
             if (scroll && now.status != was.status)
                 add("element %u scroll serial %u status %u -> %u\n", frame, object->serial, was.status, now.status);
+            if (const auto* net = dynamic_cast<const TFElementNet*>(object))
+            {
+                const u32 shape = static_cast<u32>(net->GetCaught().size()) * 2 + (net->IsNarrow() ? 1 : 0);
+                if (shape != m_nets[net])
+                    add("element %u net serial %u holds %zu, %s\n", frame, object->serial, net->GetCaught().size(),
+                        net->IsNarrow() ? "narrow" : "wide");
+                m_nets[net] = shape;
+            }
+            if (const auto* nest = dynamic_cast<const TFElementWaspNest*>(object))
+            {
+                if (nest->GetWaspCount() != m_swarms[nest])
+                    add("element %u nest serial %u wasps %u\n", frame, object->serial, nest->GetWaspCount());
+                m_swarms[nest] = nest->GetWaspCount();
+            }
             if (now.active != was.active)
                 add("element %u item %u serial %u %s\n", frame, object->GetItemIndex(), object->serial,
                     now.active ? "back in the level" : "leaves the level");
@@ -104,5 +120,7 @@ private:
     std::map<const TFElementObject*, Seen> m_objects;
     std::map<std::pair<const TFElementActorPC*, u32>, u16> m_supplies;
     std::map<const TFElementActorPC*, i16> m_health;
+    std::map<const TFElementNet*, u32> m_nets;
+    std::map<const TFElementWaspNest*, u32> m_swarms;
     ProjectileTrace m_flights;
 };

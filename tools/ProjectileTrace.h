@@ -20,7 +20,8 @@ public:
         for (TFElement* e : engine.allElements.items)
         {
             const auto* p = dynamic_cast<const TFElementProjectile*>(e);
-            if (!p)
+            // Wasps fly about on their own, not along a thrown flight.
+            if (!p || p->GetItemIndex() == TFElementProjectile::ItemWasp)
                 continue;
             const TFPositionInterface& at = p->GetPlacement();
             auto [it, fresh] = m_flying.try_emplace(p, 0);

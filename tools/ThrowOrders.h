@@ -1,7 +1,7 @@
 #pragma once
 
 // run_level's throw and rob lines: a PC throws an apple or a stone at what stands nearest a map
-// point, or a purse onto the point; the NPC nearest a map point is robbed by a PC and drops a coin;
+// point, or a purse, a net or a wasps' nest onto the point; the NPC nearest a map point is robbed by a PC and drops a coin;
 // a PC goes at the NPC nearest a point with the sword and strikes at its partner.
 
 #include "game/characters/TFElementActorNPC.h"
@@ -35,7 +35,7 @@ inline TFElement* NearestTo(TFEngine& engine, const VXGeoPoint2D& at, const TFEl
 
 inline bool IsThrowable(const std::string& item)
 {
-    return item == "apple" || item == "stone" || item == "purse";
+    return item == "apple" || item == "stone" || item == "purse" || item == "net" || item == "nest";
 }
 
 inline void Throw(TFEngine& engine, TFElementActorPC& pc, const std::string& item, const VXGeoPoint2D& at, u16 start)
@@ -43,6 +43,10 @@ inline void Throw(TFEngine& engine, TFElementActorPC& pc, const std::string& ite
     TFElementProjectile* thrown = nullptr;
     if (item == "purse")
         thrown = pc.ThrowPurse(at);
+    else if (item == "net")
+        thrown = pc.ThrowNet(at);
+    else if (item == "nest")
+        thrown = pc.ThrowWaspNest(at);
     else
     {
         TFElement* target = NearestTo(engine, at, &pc, 7, ElementHuman);

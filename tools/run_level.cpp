@@ -39,7 +39,13 @@
 //   <frame> point <x> <y>
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> shoot <pc> <x> <y>   (the PC shoots its bow at what stands nearest the map point)
-//   <frame> throw <pc> apple|stone|purse <x> <y>  (at the human nearest the point; a purse onto it)
+//   <frame> throw <pc> apple|stone|purse|net|nest <x> <y>  (at the human nearest the point; a
+//                                 purse, a net or a wasps' nest onto it)
+//   <frame> stock <pc> <action> <count>  (sets a run up: the PC's supplies of that action)
+//   <frame> arm <pc> <action>    (the PC alone is selected and the action armed, as its action
+//                                 button gives it)
+//   <frame> post <npc> <x> <y>   (sets a run up: puts the NPC of that place in the level's NPC
+//                                 list on the map point)
 //   <frame> rob <pc> <x> <y>     (the NPC nearest the point is robbed by the PC and drops a coin)
 //   <frame> fight <pc> <x> <y>   (the PC goes at the NPC nearest the point as a click on it does)
 //   <frame> strike <pc> <order>  (the PC's sword order 59-63 at its partner, as a pad gesture gives)
@@ -96,6 +102,7 @@
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/sound/TFSound.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
@@ -429,10 +436,11 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.thrown = kind == "throw" ? w[3] : kind;
             orders.push_back(order);
         }
-        else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health")
+        else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health" || kind == "stock" ||
+                 kind == "arm")
         {
             long pc = 0;
-            const size_t size = kind == "eat" ? 3 : kind == "drop" ? 5 : 4;
+            const size_t size = kind == "eat" ? 3 : kind == "drop" || kind == "stock" ? 5 : 4;
             if (w.size() != size || !ParseNumber(w[2], 0, 65534, pc) ||
                 (size > 3 && !ParseNumber(w[3], 0, 65535, a)) || (size > 4 && !ParseNumber(w[4], 0, 65535, b)))
                 bad(kind + " takes a PC's start record; heal the healed PC's, drop an action and a count");
@@ -468,6 +476,16 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 !ParseNumber(w[4], 0, 65535, b))
                 bad("fight takes a PC's start record and a map point");
             PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind;
+            orders.push_back(order);
+        }
+        else if (kind == "post")
+        {
+            long npc = 0;
+            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, npc) || !ParseNumber(w[3], 0, 65535, a) ||
+                !ParseNumber(w[4], 0, 65535, b))
+                bad("post takes an NPC's place in the level's list and a map point");
+            PCRecord order{f, false, static_cast<u16>(npc), static_cast<float>(a), static_cast<float>(b)};
             order.thrown = kind;
             orders.push_back(order);
         }
@@ -525,6 +543,17 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
     {
         if (o.frame != frame)
             continue;
+        if (o.thrown == "post")
+        {
+            TFElement* npc = o.pc < engine.npcs.Size() ? engine.npcs[o.pc] : nullptr;
+            if (npc)
+            {
+                TFElementActor::SetPositionInterfacePoint(npc->GetPlacement(), VXGeoPoint2D(o.x, o.y));
+                npc->SyncFromSprite();
+            }
+            std::printf("  npc %u %s\n", o.pc, npc ? "posted" : "missing");
+            continue;
+        }
         auto* pc = dynamic_cast<TFElementActor*>(FindPC(engine, o.pc));
         if (!pc)
         {
@@ -535,6 +564,21 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         if (o.shoot)
         {
             ShootAt(engine, pc, at, o.pc);
+            continue;
+        }
+        if (o.supply == "arm")
+        {
+            TFButtonMessage select(BtnSelectOnly, pc->GetHandle());
+            TFMessenger::Instance().Dispatch(select);
+            TFButtonMessage armed(BtnSetPendingAction, pc->GetHandle(), static_cast<u32>(o.x));
+            TFMessenger::Instance().Dispatch(armed);
+            std::printf("  pc %u arms action %u\n", o.pc, static_cast<unsigned>(o.x));
+            continue;
+        }
+        if (o.supply == "stock")
+        {
+            if (auto* member = dynamic_cast<TFElementActorPC*>(pc))
+                member->SetAmmunition(static_cast<i32>(o.x), static_cast<u16>(o.y));
             continue;
         }
         if (o.supply == "health")

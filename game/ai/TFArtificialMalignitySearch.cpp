@@ -6,6 +6,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFDoor.h"
@@ -58,10 +59,15 @@ bool IsLyingOrBegging(const TFElementActorHuman& human)
     return human.GetPosture() == 20;
 }
 
-// The nets that hold a human. Nets do not land on the map yet: none holds anybody.
-std::vector<TFElement*> CollectHoldingNets(const TFElementActorHuman& /*human*/)
+// The nets lying on the level that hold a human.
+std::vector<TFElement*> CollectHoldingNets(const TFElementActorHuman& human)
 {
-    return {};
+    std::vector<TFElement*> nets;
+    if (TFEngine* engine = TFEngine::GetInstance())
+        for (TFElement* e : engine->allElements.items)
+            if (auto* net = dynamic_cast<TFElementNet*>(e); net && net->inWorld && net->Holds(&human))
+                nets.push_back(net);
+    return nets;
 }
 
 // The ranking of StartSeeking, reused between calls: one vector, not a block per search.

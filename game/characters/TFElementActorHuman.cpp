@@ -8,6 +8,7 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFElementNet.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -200,6 +201,18 @@ void TFElementActorHuman::AddPendingElement(TFSequenceElement* element)
 void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
 {
     std::erase(pendingElements, element);
+    // Taking a net off the ground frees those it holds; a PC gets the net back.
+    if (element->actionCode == 84)
+        if (auto* net = dynamic_cast<TFElementNet*>(ElementTarget(element)); net && net->inWorld)
+        {
+            if (TFEngine* engine = TFEngine::GetInstance())
+                engine->RemoveElement(net, false, true);
+            else
+                net->inWorld = 0;
+            net->ReleaseCaughtActors();
+            if (TFElementActorNPC::IsPC(this))
+                AddAmmunition(17, 1);
+        }
     TFElementActor::OnElementEnded(element);
 }
 

@@ -100,6 +100,8 @@ public:
     TFElementProjectile* ThrowApple(TFElement* target);
     TFElementProjectile* ThrowStone(TFElement* target);
     TFElementProjectile* ThrowPurse(const VXGeoPoint2D& point);
+    TFElementProjectile* ThrowNet(const VXGeoPoint2D& point);
+    TFElementProjectile* ThrowWaspNest(const VXGeoPoint2D& point);
     // A PC left to itself in a sword fight strikes back.
     void OnSwordStrike(TFElementActorHuman* striker) override;
     // Two or more opponents just ahead of the last step leave a gap narrower than 70.

@@ -1,7 +1,9 @@
 #include "game/characters/TFElementActorPC.h"
 
+#include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementThrownStone.h"
+#include "game/elements/TFElementWaspNest.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
@@ -20,6 +22,8 @@ struct ThrowArc
 constexpr ThrowArc kAppleArc{15.0f, 0.8f, 0, 11};
 constexpr ThrowArc kStoneArc{0.001f, 0.1f, 1, 5};
 constexpr ThrowArc kPurseArc{15.0f, 0.2f, 0, 4};
+constexpr ThrowArc kNetArc{30.0f, 0.6f, 0, 17};
+constexpr ThrowArc kNestArc{50.0f, 0.5f, 0, 19};
 
 TFElementActorHuman* ThrowTargetHuman(TFElement* element)
 {
@@ -44,7 +48,8 @@ VXGeoVector3D ThrowAimAt(TFElement* target)
 }
 
 TFElementProjectile* LaunchThrow(TFElementActorPC& pc, TFElementProjectile* thrown, bool initialised,
-                                 const VXGeoVector3D& aim, const ThrowArc& arc, TFElement* led)
+                                 const VXGeoVector3D& aim, const ThrowArc& arc, TFElement* led,
+                                 void (*afterLaunch)(TFElementProjectile&) = nullptr)
 {
     if (!initialised)
     {
@@ -56,12 +61,24 @@ TFElementProjectile* LaunchThrow(TFElementActorPC& pc, TFElementProjectile* thro
     pc.GetHotSpotPoint(start, -1.0f);
     thrown->Launch(start, TFElementProjectile::ComputeLaunchVelocity(aim - start, arc.height, arc.gravityScale,
                                                                       arc.frames, led));
+    if (afterLaunch)
+        afterLaunch(*thrown);
     thrown->Update();
     pc.GetPlacement().GetLocation(thrown->launchOrigin);
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->AddElement(thrown, false, true);
     pc.UseAmmunition(arc.action, 1);
     return thrown;
+}
+
+// A thrown thing aimed at the floor under a map point (the point itself off the walkable floor).
+VXGeoVector3D FloorAim(TFFastFindGrid* grid, const VXGeoPoint2D& point)
+{
+    TFSector* sector = nullptr;
+    u16 layerAt = 0;
+    if (grid && grid->FindWalkableSectorUnderPoint(point, sector, layerAt) < 65534 && sector)
+        return grid->LiftPointToFloor(point, sector);
+    return VXGeoVector3D(point.x, point.y, 0.0f);
 }
 
 bool HasSupplies(TFElementActorPC& pc, i32 action)
@@ -94,10 +111,25 @@ TFElementProjectile* TFElementActorPC::ThrowPurse(const VXGeoPoint2D& point)
         return nullptr;
     auto* purse = new TFElementPurse(this);
     const bool ready = purse->InitFromTemplate(1);
-    TFSector* sector = nullptr;
-    u16 layerAt = 0;
-    VXGeoVector3D aim(point.x, point.y, 0.0f);
-    if (grid && grid->FindWalkableSectorUnderPoint(point, sector, layerAt) < 65534 && sector)
-        aim = grid->LiftPointToFloor(point, sector);
-    return LaunchThrow(*this, purse, ready, aim, kPurseArc, nullptr);
+    return LaunchThrow(*this, purse, ready, FloorAim(grid, point), kPurseArc, nullptr);
+}
+
+TFElementProjectile* TFElementActorPC::ThrowNet(const VXGeoPoint2D& point)
+{
+    if (!HasSupplies(*this, kNetArc.action))
+        return nullptr;
+    auto* net = new TFElementNet(this);
+    const bool ready = net->InitFromTemplate(1);
+    // The net knows where and how wide it opens as soon as it flies.
+    return LaunchThrow(*this, net, ready, FloorAim(grid, point), kNetArc, nullptr,
+                       [](TFElementProjectile& p) { static_cast<TFElementNet&>(p).ComputeSpread(); });
+}
+
+TFElementProjectile* TFElementActorPC::ThrowWaspNest(const VXGeoPoint2D& point)
+{
+    if (!HasSupplies(*this, kNestArc.action))
+        return nullptr;
+    auto* nest = new TFElementWaspNest();
+    const bool ready = nest->InitFromTemplate(1);
+    return LaunchThrow(*this, nest, ready, FloorAim(grid, point), kNestArc, nullptr);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+// The whole bow: an arrow may own its bow, and whoever deletes the arrow deletes it too.
+#include "game/characters/TFBow.h"
 #include "game/characters/TFHeldWeapon.h"
 #include "game/elements/TFElementProjectile.h"
-
-class TFBow;
 
 // A shot arrow: it points along its flight and pitches with it, wounds the humans it may hit,
 // sets off targets that take arrows and glances off (spinning) from what turns it away.

@@ -8,6 +8,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFElementProjectile.h"
 #include "game/script/TFScript.h"
 #include "game/interface/TFShortBriefings.h"
 #include "game/start/TFButtonMessage.h"
@@ -99,6 +100,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 
 TFEngine::~TFEngine()
 {
+    delete spareProjectile;
+    spareProjectile = nullptr;
     DetachConsole();
     // The NPCs' clock must not outlive the engine's tick.
     TFElementActorNPC::SetClock(nullptr);

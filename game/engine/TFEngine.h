@@ -40,6 +40,7 @@
 class TFDoor;
 class TFElement;
 class TFElementActorPC;
+class TFElementProjectile;
 class TFJumpLine;
 class TFJumpZone;
 class TFLocation;
@@ -249,6 +250,10 @@ public:
     bool ClampViewOrigin(VXGeoPoint2D& point) const;
     // The throw and jump preview of the cursor: with the projectiles; until then none.
     bool UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint2D& targetPoint, TFElement* target);
+    // The kind the preview flies (an item index of the thrown things), as the action mode arms it.
+    void SetThrowPreviewItem(u32 itemIndex);
+    // The previewed flight, drawn over the map while it is valid.
+    void DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& visible);
     // The doors, patches and jump zones the player can use, while the show-all key is held.
     void ShowInteractivePlaces(const VXGeoBoundingBox2D& visible);
     void DrawMaskedFxOutlines();
@@ -479,6 +484,8 @@ public:
     TFSound* sound = nullptr;
     u8 followActive = 0;
     u8 throwPreviewValid = 0, throwPreviewBlocked = 0;
+    // Flies the throw previews only; owned, made when a throw is first armed.
+    TFElementProjectile* spareProjectile = nullptr;
 
     // Camera.
     VXGeoVector2D viewSize;

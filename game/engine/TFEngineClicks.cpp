@@ -419,8 +419,8 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         controlCalls->SetSlotSequences(first, Single(step), m.valueWord, -1);
         end(first);
     };
-    // Throws need the throw preview of the projectile, which nothing computes yet: without it a
-    // throw that is not prepared does nothing.
+    // A throw goes only where its preview found a flight: without one a throw that is not
+    // prepared does nothing.
     auto throwNeedsPreview = [&](bool evenPreparing) { return !throwPreviewValid && (evenPreparing || !prepare); };
     switch (mode)
     {

@@ -15,6 +15,7 @@
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorDoor.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -731,13 +732,36 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
         case 4:
         case 17:
         case 19:
+        {
+            // Thrown onto the ground: the target cursor once the flight there is worked out.
+            SetThrowPreviewItem(mode == 4 ? 7 : mode == 17 ? 9 : 11);
+            const bool placeOk = mode == 19 || (hoveredSector && !(hoveredSector->kind & TF_SECTOR_DOOR) &&
+                                                !IsStateBlocked(hoveredSector));
+            VXGeoVector3D ground;
+            bool aimed = false;
+            if (first && !firstBlocked && placeOk)
+            {
+                grid.PickGroundPoint(ground, p, 4);
+                aimed = UpdateThrowPreview(p, VXGeoPoint2D(ground.x, ground.y), nullptr);
+            }
+            cursor = mode == 4 ? (aimed ? 100 : 101) : mode == 17 ? (aimed ? 173 : 174) : (aimed ? 175 : 176);
+            if (!aimed)
+                throwPreviewValid = 0;
+            break;
+        }
         case 5:
         case 11:
-            // Throws need the throw preview (the projectile's trajectory): without it they show
-            // their cursor without a target.
-            cursor = mode == 4 ? 101 : mode == 17 ? 174 : mode == 19 ? 176 : mode == 5 ? 180 : 178;
-            throwPreviewValid = 0;
+        {
+            // Thrown at someone or something: the target cursor once the flight there is worked out.
+            SetThrowPreviewItem(mode == 5 ? 6 : 4);
+            bool aimed = false;
+            if (first && !firstBlocked && FindElementAt(p, mode == 5 ? 8 : 7, &found))
+                aimed = UpdateThrowPreview(p, found->GetPlacement().mapPoint, found);
+            cursor = mode == 5 ? (aimed ? 179 : 180) : (aimed ? 177 : 178);
+            if (!aimed)
+                throwPreviewValid = 0;
             break;
+        }
         case 6:
         case 7:
             if (partnerStepPending)

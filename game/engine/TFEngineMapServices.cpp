@@ -5,9 +5,13 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFGangMember.h"
 #include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/start/TFMessenger.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFElementNet.h"
+#include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
@@ -149,11 +153,106 @@ bool TFEngine::RenderWholeMap(VXPicture16& picture)
     return true;
 }
 
-bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D&, const VXGeoPoint2D&, TFElement*)
+void TFEngine::SetThrowPreviewItem(u32 itemIndex)
 {
-    // Flights are computed by the projectiles; until they exist nothing is previewed.
-    throwPreviewValid = 0;
-    return false;
+    if (!spareProjectile)
+        spareProjectile = new TFElementProjectile(0, nullptr);
+    if (spareProjectile->GetItemIndex() != itemIndex)
+        throwPreviewValid = 0;
+    spareProjectile->SetItemIndex(itemIndex);
+}
+
+bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D&, const VXGeoPoint2D& targetPoint, TFElement* target)
+{
+    if (messenger && messenger->groupSlotMode != 0)
+    {
+        throwPreviewValid = 1;
+        return true;
+    }
+    // The pointer must rest a moment before the flight is worked out.
+    if (!messenger || messenger->stillFrames <= 1)
+    {
+        throwPreviewValid = 0;
+        return false;
+    }
+    if (throwPreviewValid)
+        return true;
+    if (!spareProjectile)
+        return false;
+    throwPreviewBlocked = 0;
+    auto* thrower = selection.IsEmpty() ? nullptr : dynamic_cast<TFElementActorHuman*>(*selection.GetAt(0));
+    if (!thrower)
+        return throwPreviewValid = 0, false;
+    struct Arc
+    {
+        float height, gravityScale;
+        u32 frames;
+    };
+    Arc arc{};
+    VXGeoVector3D aim(targetPoint.x, targetPoint.y, 0.0f);
+    TFElement* led = nullptr;
+    switch (spareProjectile->GetItemIndex())
+    {
+    case TFElementProjectile::ItemApple: arc = {15.0f, 0.8f, 0}; break;
+    case TFElementProjectile::ItemStone:
+        arc = {0.001f, 0.1f, 1};
+        if (target)
+        {
+            if (TFElementActorNPC::IsNPC(target))
+            {
+                static_cast<TFElementActorHuman*>(target)->GetEyePoint(aim, target->GetPosture());
+                led = target;
+            }
+            else
+            {
+                TFElementProjectile::TargetAim at;
+                at.point = target->GetPlacement().worldPoint;
+                TFElementProjectile::GetTargetAim(target, at);
+                aim = at.point;
+            }
+        }
+        break;
+    case TFElementProjectile::ItemPurse: arc = {15.0f, 0.2f, 0}; break;
+    case TFElementProjectile::ItemNet: arc = {30.0f, 0.6f, 0}; break;
+    case TFElementProjectile::ItemNest: arc = {50.0f, 0.5f, 0}; break;
+    case 0: throwPreviewValid = 0; return false;
+    default: return throwPreviewValid != 0;
+    }
+    if (spareProjectile->GetItemIndex() != TFElementProjectile::ItemStone)
+    {
+        // Thrown onto the ground: aimed at the floor under the point.
+        TFSector* sector = nullptr;
+        u16 layerAt = 0;
+        if (grid.FindWalkableSectorUnderPoint(targetPoint, sector, layerAt) < 65534 && sector)
+            aim = grid.LiftPointToFloor(targetPoint, sector);
+    }
+    VXGeoVector3D start;
+    thrower->GetHotSpotPoint(start, -1.0f);
+    spareProjectile->Launch(start, TFElementProjectile::ComputeLaunchVelocity(aim - start, arc.height,
+                                                                              arc.gravityScale, arc.frames, led));
+    if (spareProjectile->GetItemIndex() == TFElementProjectile::ItemNet)
+    {
+        // A net shows whether it would open wide where it comes down.
+        TFElementNet test(nullptr);
+        test.Launch(start, TFElementProjectile::ComputeLaunchVelocity(aim - start, arc.height, arc.gravityScale,
+                                                                      arc.frames, nullptr));
+        test.ComputeSpread();
+        throwPreviewBlocked = test.IsNarrow() ? 1 : 0;
+    }
+    // A purse must come down on a floor.
+    throwPreviewValid = spareProjectile->GetItemIndex() != TFElementProjectile::ItemPurse ||
+                                spareProjectile->GetPlacement().layer != 0xFFFF
+                            ? 1
+                            : 0;
+    return throwPreviewValid != 0;
+}
+
+void TFEngine::DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& visible)
+{
+    if (!throwPreviewValid || !spareProjectile || spareProjectile->GetFlightPoints().empty() || !drawManager)
+        return;
+    const int colour = throwPreviewBlocked ? drawManager->MakeColor(255, 100, 150) : drawManager->MakeColor(0, 231, 191);
+    spareProjectile->DrawTrajectory(surface, visible, zoom, static_cast<u16>(colour), 0);
 }
 
 // --- Interactive places ---------------------------------------------------------------------------

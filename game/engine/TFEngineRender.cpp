@@ -197,7 +197,8 @@ void TFEngine::Render(VXSurfaceId surface)
     for (TFElement* pc : pcs.items)
         if (auto* character = dynamic_cast<TFElementActorPC*>(pc))
             character->DrawOutline(surface, zoom, visible);
-    // 13. The throw preview comes with the projectiles.
+    // 13. The armed throw's flight.
+    DrawThrowPreview(surface, visible);
     // 14.
     DrawNoiseDisplay(visible);
     DrawScriptZoneDisplay(visible);

@@ -15,7 +15,10 @@
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementCoin.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementPurse.h"
+#include "game/elements/TFElementWasp.h"
+#include "game/elements/TFElementWaspNest.h"
 #include "game/elements/TFElementThrownStone.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/sound/TFSound.h"
@@ -212,6 +215,9 @@ TFElement* BuildSavedProjectile(u16 code)
     case TFElementProjectile::ItemStone: return BuildFromItemTemplate<TFElementThrownStone>(item->itemIndex, nullptr);
     case TFElementProjectile::ItemPurse: return BuildFromItemTemplate<TFElementPurse>(nullptr);
     case TFElementProjectile::ItemCoin: return BuildFromItemTemplate<TFElementCoin>(nullptr);
+    case TFElementProjectile::ItemNet: return BuildFromItemTemplate<TFElementNet>(nullptr);
+    case TFElementProjectile::ItemNest: return BuildFromItemTemplate<TFElementWaspNest>();
+    case TFElementProjectile::ItemWasp: return BuildFromItemTemplate<TFElementWasp>();
     default: return nullptr;
     }
 }
