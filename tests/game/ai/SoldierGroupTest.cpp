@@ -95,6 +95,27 @@ TEST_F(AISoldierGroup, TheGroupGathersAndIsSentSearching)
     EXPECT_NE(a->seekFlags & 2, b->seekFlags & 2) << "only the first keeps the own point at the place";
 }
 
+// A member who reported at his place waits for the orders while the officer gathers or gives
+// them, and goes back to duty once the officer is drawn off before giving them.
+TEST_F(AISoldierGroup, AMemberWaitingForOrdersGoesBackWhenTheOfficerLeaves)
+{
+    LoadLevel({});
+    TestSoldier* officer = Soldier(600, 500, 1);
+    TestSoldier* a = Soldier(650, 520);
+    TestSoldier* b = Soldier(560, 480);
+    ASSERT_TRUE(officer->CallGroup(At(900, 500), 0));
+    Fire(*a);
+    a->SendEventToSelf(EventReachPoint);
+    a->SendEventToSelf(EventDone);
+    ASSERT_EQ(a->substate, 108u);
+    Fire(*a);
+    EXPECT_EQ(a->substate, 108u) << "the officer still waits for the other member";
+    officer->SetState(AIStateSeeking, 137); // drawn off by a missing comrade
+    Fire(*a);
+    EXPECT_NE(a->state, u32(AIStateSeeking));
+    EXPECT_EQ(b->substate, 106u);
+}
+
 // A missing guard's route shares out its waypoints; an empty route does not divide by zero.
 TEST_F(AISoldierGroup, AMissingGuardsRouteIsSharedOut)
 {
