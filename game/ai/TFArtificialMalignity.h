@@ -199,6 +199,8 @@ public:
     static SeekRanking RankSeekPoints(const TFMapLocation& place, u16 radius, u16 direction);
     // Cheapest insertion into the seek route (the search's centre before its first point).
     void InsertSeekRoutePoint(TFSeekPoint* point);
+    // The same for several points in turn, keeping the route's leg lengths between insertions.
+    void InsertSeekRoutePoints(TFSeekPoint* const* points, size_t count);
     // The next suspect or seek point, or the end of the search; the result of the walk launched.
     bool NextSeekPoint();
     bool ActOnBodyFound(TFMapLocation location, u32 value);

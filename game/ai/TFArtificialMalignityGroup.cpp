@@ -290,7 +290,12 @@ bool TFArtificialMalignity::AdvanceGroupSubstate(const TFStimulus* event)
                 continue;
             }
             if (member->substate != 108)
-                return false; // still coming
+            {
+                // Still coming. The timer looks again: a member who gives up on the way sends no
+                // word, and without it the officer would wait for him for ever.
+                SetAITimer(20);
+                return false;
+            }
             ++i;
         }
         if (npcsA.IsEmpty())
@@ -382,12 +387,22 @@ bool TFArtificialMalignity::AdvanceGroupSubstate(const TFStimulus* event)
             else
             {
                 SetState(AIStateSeeking, 108);
+                // The officer's instruction may never come (he is drawn off before it): the
+                // waiting member checks on him like every other side of a conversation.
+                SetAITimer(20);
                 partnerMind->SendEventWithValue(kGroupCoordinateCall, &actor);
             }
         }
         break;
     case 108:
-        if (id == kGroupInstructionCall)
+        if (id == EventTimer)
+        {
+            if (partnerIn({100, 101, 102, 103, 104, 130}))
+                SetAITimer(20);
+            else
+                ReturnToDuty(0);
+        }
+        else if (id == kGroupInstructionCall)
         {
             alertPoint = event->GetLocation(0);
             officerLocation = GetElementLocation(event->GetElement(20), 0);

@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -32,9 +35,33 @@ namespace soldier_search
 
 constexpr u16 kNoDirection = 666;
 
+// The float hypotenuse, rounded once from double as the C library's is.
 float Distance(float ax, float ay, float bx, float by)
 {
-    return std::hypot(ax - bx, ay - by);
+    const double dx = ax - bx, dy = ay - by;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+// Distance (xs[i], ys[i], px, py) for every i, four at a time where the processor allows: the
+// same roundings, so the same values.
+void DistancesTo(const float* xs, const float* ys, size_t n, float px, float py, float* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + i), vx);
+        const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + i), vy);
+        const __m128d dxLow = _mm_cvtps_pd(dx), dxHigh = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
+        const __m128d dyLow = _mm_cvtps_pd(dy), dyHigh = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
+        const __m128d low = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dxLow, dxLow), _mm_mul_pd(dyLow, dyLow)));
+        const __m128d high = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dxHigh, dxHigh), _mm_mul_pd(dyHigh, dyHigh)));
+        _mm_storeu_ps(out + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = Distance(xs[i], ys[i], px, py);
 }
 
 bool InBuilding(const TFSector* sector)
@@ -77,6 +104,34 @@ std::vector<std::pair<float, TFSeekPoint*>>& RankingScratch()
     return scratch;
 }
 
+// The seek route while points are inserted: each entry's place and layer, the length of the leg
+// that reaches it from the entry before (the search's centre before the first), and the distance
+// from the point being placed. Empty entries take no part.
+struct RouteLegs
+{
+    std::vector<float> x, y, leg, toPoint;
+    std::vector<u16> layer;
+    std::vector<u8> held;
+    std::vector<TFSeekPoint*> entries;
+
+    void Insert(size_t at, TFSeekPoint* entry, float legLength)
+    {
+        const auto offset = static_cast<std::ptrdiff_t>(at);
+        entries.insert(entries.begin() + offset, entry);
+        x.insert(x.begin() + offset, entry ? entry->x : 0.0f);
+        y.insert(y.begin() + offset, entry ? entry->y : 0.0f);
+        layer.insert(layer.begin() + offset, entry ? entry->layer : u16{0});
+        held.insert(held.begin() + offset, entry ? 1 : 0);
+        leg.insert(leg.begin() + offset, legLength);
+    }
+};
+
+RouteLegs& LegScratch()
+{
+    static RouteLegs scratch;
+    return scratch;
+}
+
 } // namespace soldier_search
 } // namespace
 
@@ -109,8 +164,9 @@ void TFArtificialMalignity::StartSeeking(const TFMapLocation& location, u32 radi
         soughtActor.Set(nullptr);
         if (engine)
             for (TFElement* element : engine->actors.items)
-                if (TFElementActorHuman* human = HumanOf(element); human && IsLyingOrBegging(*human))
-                    owner->AddDetectable(human, 5);
+                if (element->GetPosture() == 20) // lying; only then the cast
+                    if (TFElementActorHuman* human = HumanOf(element); human && IsLyingOrBegging(*human))
+                        owner->AddDetectable(human, 5);
     }
     seekFlags = flags;
     seekTarget = place;
@@ -202,12 +258,12 @@ void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
         const VXGeoPoint2D here = Actor().GetPlacement().mapPoint;
         for (TFElement* element : engine->npcs.items)
         {
-            if (element == &Actor())
+            // The distance first: it is cheap, and most of a level's NPCs are far off.
+            if (element == &Actor() ||
+                VXGeoVector2D(here, element->GetPlacement().mapPoint).GetSquareLength(1.0f) >= 250000.0f)
                 continue;
             TFArtificialMalignity* other = SoldierMindOf(element);
             if (!other || other->alertLevel == 0)
-                continue;
-            if (VXGeoVector2D(here, element->GetPlacement().mapPoint).GetSquareLength(1.0f) >= 250000.0f)
                 continue;
             crowding *= 1.2f;
             if (other->substate >= 73 && other->substate <= 81 && (other->seekFlags & 0x08))
@@ -231,8 +287,7 @@ void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
         chosen.insert(chosen.begin() + static_cast<std::ptrdiff_t>(at), point);
         sum += static_cast<float>(static_cast<i8>(point->percent)) * 0.01f;
     }
-    for (TFSeekPoint* point : chosen)
-        InsertSeekRoutePoint(point);
+    InsertSeekRoutePoints(chosen.data(), chosen.size());
     if (ambush)
         seekRoute.InsertAt(ambush, 0);
 }
@@ -280,50 +335,95 @@ void TFArtificialMalignity::FindBuildingInDirection(TFMapLocation& location, u16
 
 void TFArtificialMalignity::InsertSeekRoutePoint(TFSeekPoint* point)
 {
+    InsertSeekRoutePoints(&point, 1);
+}
+
+void TFArtificialMalignity::InsertSeekRoutePoints(TFSeekPoint* const* points, size_t count)
+{
     using soldier_search::Distance;
-    if (!point)
-        return;
-    TFSeekPoint* last = nullptr;
-    for (TFSeekPoint* entry : seekRoute)
-        if (entry)
-            last = entry;
-    if (!last)
-    {
-        seekRoute.Append(point);
-        return;
-    }
-    float best = Distance(last->x, last->y, point->x, point->y);
-    if (last->layer != point->layer)
-        best += 100.0f * static_cast<float>(static_cast<i32>(point->layer) - static_cast<i32>(last->layer));
-    i32 position = seekRoute.GetCount();
+    auto& route = soldier_search::LegScratch();
+    route.x.clear();
+    route.y.clear();
+    route.leg.clear();
+    route.layer.clear();
+    route.held.clear();
+    route.entries.clear();
     float prevX = seekTarget.x, prevY = seekTarget.y;
-    u16 prevLayer = seekTarget.layer;
-    // The way from the point to one entry is the way back from the next entry's predecessor.
-    float toPrev = Distance(point->x, point->y, prevX, prevY);
-    i32 index = 0;
-    for (TFSeekPoint* next : seekRoute)
+    i32 lastHeld = -1;
+    for (TFSeekPoint* entry : seekRoute)
     {
-        if (next)
+        route.Insert(route.x.size(), entry, entry ? Distance(entry->x, entry->y, prevX, prevY) : 0.0f);
+        if (entry)
         {
-            const float toNext = Distance(next->x, next->y, point->x, point->y);
-            float cost = toPrev + toNext - Distance(next->x, next->y, prevX, prevY);
-            toPrev = toNext;
+            prevX = entry->x;
+            prevY = entry->y;
+            lastHeld = static_cast<i32>(route.x.size()) - 1;
+        }
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
+        TFSeekPoint* point = points[k];
+        if (!point)
+            continue;
+        const size_t n = route.x.size();
+        if (lastHeld < 0)
+        {
+            route.Insert(n, point, Distance(point->x, point->y, seekTarget.x, seekTarget.y));
+            lastHeld = static_cast<i32>(n);
+            continue;
+        }
+        // Every entry's distance from the point first, in one pass the compiler vectorises; the
+        // leg lengths kept from earlier insertions close each detour without a root of their own.
+        route.toPoint.resize(n);
+        const float px = point->x, py = point->y;
+        const float* toPoint = route.toPoint.data();
+        soldier_search::DistancesTo(route.x.data(), route.y.data(), n, px, py, route.toPoint.data());
+
+        const u16 lastLayer = route.layer[static_cast<size_t>(lastHeld)];
+        float best = toPoint[lastHeld];
+        if (lastLayer != point->layer)
+            best += 100.0f * static_cast<float>(static_cast<i32>(point->layer) - static_cast<i32>(lastLayer));
+        size_t position = n;
+        i32 before = lastHeld; // the entry the point follows; -1 is the centre
+        float toPrev = Distance(px, py, seekTarget.x, seekTarget.y);
+        u16 prevLayer = seekTarget.layer;
+        i32 prevHeld = -1;
+        i32 afterPosition = -1; // the held entry the point goes before
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (!route.held[i])
+                continue;
+            float cost = toPrev + toPoint[i] - route.leg[i];
+            toPrev = toPoint[i];
             if (point->layer != prevLayer)
                 cost += 200.0f;
-            if (point->layer != next->layer)
+            if (point->layer != route.layer[i])
                 cost += 200.0f;
             if (cost < best)
             {
                 best = cost;
-                position = index;
+                position = i;
+                before = prevHeld;
+                afterPosition = static_cast<i32>(i);
             }
-            prevX = next->x;
-            prevY = next->y;
-            prevLayer = next->layer;
+            prevLayer = route.layer[i];
+            prevHeld = static_cast<i32>(i);
         }
-        ++index;
+        const float legIn = before < 0 ? Distance(px, py, seekTarget.x, seekTarget.y)
+                                       : Distance(px, py, route.x[static_cast<size_t>(before)],
+                                                  route.y[static_cast<size_t>(before)]);
+        if (afterPosition >= 0)
+            route.leg[static_cast<size_t>(afterPosition)] = toPoint[afterPosition];
+        route.Insert(position, point, legIn);
+        if (position == n)
+            lastHeld = static_cast<i32>(n);
+        else
+            ++lastHeld;
     }
-    seekRoute.InsertAt(point, position);
+    // The route is a linked list: written once in its new order rather than searched per point.
+    seekRoute.Clear();
+    for (TFSeekPoint* entry : route.entries)
+        seekRoute.Append(entry);
 }
 
 bool TFArtificialMalignity::NextSeekPoint()

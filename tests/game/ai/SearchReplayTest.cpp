@@ -40,14 +40,21 @@ const SearchRun kSearchRuns[] = {
       "npc 0: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 0: Speak: \"Il faut que je retourne a mon poste...\"",
       "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}},
     {"body",
-     808,
+     1380,
      {"npc 2 knocked out", "npc 3: Speak: \"Ca va?\"", "npc 3: State change: SUBSTATE-SEEKING-BODY-REACTIONTIME",
       "npc 3: State change: SUBSTATE-SEEKING-BODY", "npc 3: Speak: \"Leve-toi!\"",
       "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER",
       "npc 2: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 3: State change: SUBSTATE-DEFAULT-GOTOROUTE",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-1", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-2",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS",
-      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST"}},
+      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
+      // The captain calls his watch; the patroller is drawn off on the way, the guard alone is
+      // sent searching and reports back, and both go back to duty.
+      "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
+      "npc 2: State change: SUBSTATE-SEEKING-GROUP-GET-INSTRUCTED-BY-OFFICER",
+      "npc 4: Speak: \"Trouvez-moi ce tire au flanc! Execution!\"", "npc 2: State change: SUBSTATE-SEEKING-SEEKPOINT",
+      "npc 2: State change: SUBSTATE-SEEKING-SOLDIER-RETURN-TO-OFFICER", "npc 2: Speak: \"Sire, il n'y a rien, Sire!\"",
+      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE"}},
 };
 
 std::string SearchRecordPath(const SearchRun& run)

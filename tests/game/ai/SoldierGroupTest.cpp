@@ -95,6 +95,46 @@ TEST_F(AISoldierGroup, TheGroupGathersAndIsSentSearching)
     EXPECT_NE(a->seekFlags & 2, b->seekFlags & 2) << "only the first keeps the own point at the place";
 }
 
+// Nobody waits for ever: the officer keeps looking while a member is still coming and gives the
+// orders once that member has given up on the way; a member who reported at his place waits
+// while the officer gathers, and goes back to duty once the officer is drawn off.
+TEST_F(AISoldierGroup, NobodyWaitsForEverForTheGathering)
+{
+    LoadLevel({});
+    for (bool drawnOff : {false, true})
+    {
+        TestSoldier* officer = Soldier(600, 500, 1);
+        TestSoldier* a = Soldier(650, 520);
+        TestSoldier* b = Soldier(560, 480);
+        ASSERT_TRUE(officer->CallGroup(At(900, 500), 0));
+        Fire(*a);
+        a->SendEventToSelf(EventReachPoint);
+        a->SendEventToSelf(EventDone);
+        ASSERT_EQ(a->substate, 108u);
+        ASSERT_EQ(officer->substate, 100u) << "the other member is still coming";
+        officer->timer0Armed = 0;
+        Fire(*officer);
+        EXPECT_EQ(officer->timer0Armed, 1) << "the officer looks again";
+        Fire(*a);
+        EXPECT_EQ(a->substate, 108u);
+        if (drawnOff)
+        {
+            officer->SetState(AIStateSeeking, 137); // a missing comrade draws him off
+            Fire(*a);
+            EXPECT_NE(a->state, u32(AIStateSeeking));
+        }
+        else
+        {
+            b->SetState(AIStateDefault, SubstateDefaultOnPost); // gave up on the way
+            Fire(*officer);
+            EXPECT_EQ(officer->substate, 103u);
+            EXPECT_EQ(officer->npcsA.GetCount(), 1);
+        }
+        for (TFElement* e : engine->npcs.items)
+            TFArtificialIntelligence::Of(e)->state = AIStateAttacking;
+    }
+}
+
 // A missing guard's route shares out its waypoints; an empty route does not divide by zero.
 TEST_F(AISoldierGroup, AMissingGuardsRouteIsSharedOut)
 {

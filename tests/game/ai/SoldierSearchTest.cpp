@@ -286,6 +286,48 @@ TEST_F(AISoldierSearch, InsertionMatchesTheBestPlaceByBruteForce)
     s->seekRoute.Clear();
 }
 
+// Many points placed at once keep the route's leg lengths between insertions: the route is the
+// one that placing them one at a time gives, empty entries and layers included.
+TEST_F(AISoldierSearch, PlacingManyPointsAtOnceGivesTheRouteOfOneAtATime)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(0.0f, 1000.0f);
+    TestSoldier* s = Soldier(0, 0);
+    std::vector<std::unique_ptr<TFSeekPoint>> store;
+    for (int round = 0; round < 20; ++round)
+    {
+        s->seekTarget = At(coordinate(random), coordinate(random));
+        std::vector<TFSeekPoint*> start, batch;
+        for (int i = 0; i < round % 4; ++i)
+        {
+            store.push_back(std::make_unique<TFSeekPoint>());
+            store.back()->x = coordinate(random), store.back()->y = coordinate(random);
+            start.push_back(i == 1 ? nullptr : store.back().get()); // a point taken off the route
+        }
+        for (int i = 0; i < 5 + round * 3; ++i)
+        {
+            store.push_back(std::make_unique<TFSeekPoint>());
+            store.back()->x = coordinate(random), store.back()->y = coordinate(random);
+            store.back()->layer = static_cast<u16>(random() % 5 == 0);
+            batch.push_back(store.back().get());
+        }
+        std::vector<TFSeekPoint*> single, many;
+        s->seekRoute.Clear();
+        for (TFSeekPoint* p : start)
+            s->seekRoute.Append(p);
+        for (TFSeekPoint* p : batch)
+            s->InsertSeekRoutePoint(p);
+        single.assign(s->seekRoute.begin(), s->seekRoute.end());
+        s->seekRoute.Clear();
+        for (TFSeekPoint* p : start)
+            s->seekRoute.Append(p);
+        s->InsertSeekRoutePoints(batch.data(), batch.size());
+        many.assign(s->seekRoute.begin(), s->seekRoute.end());
+        EXPECT_EQ(many, single) << "round " << round;
+    }
+    s->seekRoute.Clear();
+}
+
 // Layers: a lower layer makes appending cheaper, another layer makes inserting dearer.
 TEST_F(AISoldierSearch, InsertionWeighsLayers)
 {
