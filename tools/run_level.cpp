@@ -53,6 +53,7 @@
 //                                 from the PC, as a thrust's knock-out value lands)
 //   <frame> walk <pc> <x> <y>    (sends the PC walking to the map point as a script would,
 //                                 without the checks of a click)
+//   <frame> run <pc> <x> <y>     (the same walk at a run)
 //   <frame> go <pc> <x> <y>      (sends the PC along a route to the sector under the map point:
 //                                 through a door into its building, or onto a lift)
 //   <frame> console <words>      (runs the debug console command as a typed alias would)
@@ -328,6 +329,7 @@ struct PCRecord
     u16 pc;
     float x, y;
     bool go = false; // a route to the sector under the point, doors and lifts included
+    bool run = false; // a walk at a run
     bool shoot = false; // a bow shot at the character or thing nearest the point
     std::string thrown; // "apple", "stone", "purse" thrown, "rob", "fight", "strike" or "blow"
     u16 knock = 0;      // a blow's knock-out weight
@@ -489,14 +491,16 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.thrown = kind;
             orders.push_back(order);
         }
-        else if (kind == "place" || kind == "walk" || kind == "go")
+        else if (kind == "place" || kind == "walk" || kind == "go" || kind == "run")
         {
             long pc = 0;
             if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
                 !ParseNumber(w[4], 0, 65535, b))
                 bad(kind + " takes a PC's start record and a map point");
-            orders.push_back({f, kind == "walk", static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b),
-                              kind == "go"});
+            PCRecord order{f, kind == "walk" || kind == "run", static_cast<u16>(pc), static_cast<float>(a),
+                           static_cast<float>(b), kind == "go"};
+            order.run = kind == "run";
+            orders.push_back(order);
         }
         else
             bad("unknown kind " + kind);
@@ -634,7 +638,8 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
             engine.sequenceManager.LaunchElement(route);
         }
         else if (o.walk)
-            engine.sequenceManager.LaunchElement(new TFSequenceElementMovement(1, 20, pc, 6, at, nullptr, 0.0f, 0));
+            engine.sequenceManager.LaunchElement(
+                new TFSequenceElementMovement(1, 20, pc, o.run ? 10 : 6, at, nullptr, 0.0f, 0));
         else
         {
             TFElementActor::SetPositionInterfacePoint(pc->GetPlacement(), at);

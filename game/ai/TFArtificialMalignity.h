@@ -298,12 +298,16 @@ public:
     void StartBuildingFight() {}
     void AlertCiviliansAround() {}
     bool TryCoverArcher(u8 /*mode*/) { return false; }
-    bool RunToLeaveMap() { return false; }
     bool StartRiderCharge() { return false; }
     // The rider's charge toward the target passes 40 beside it: true with the end of the run (80
     // past the passing point) when the run is free and no comrade stands in its stretch; `close`
     // when the passing point is within 80 (TFArtificialMalignityRiderCorridor.cpp).
     bool IsChargeCorridorFree(TFElement* target, TFMapLocation& out, u8& close);
+    // A recruit of the band leaves the map: runs to the nearest map exit (kept in leaveExit);
+    // false without one, or when the run could not start.
+    bool RunToLeaveMap();
+    // Substate 232's arrival: at the exit he walks out through it, else he is sent on again.
+    void ArriveAtMapExit();
     bool IsActorInPolygon(const class VXGeoPolygon2D& polygon, u16 layer);
     bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
     bool IsTooProudToAttack() { return false; }
@@ -347,6 +351,9 @@ public:
     TFMapLocation groupLocation{0.0f, 0.0f, nullptr, 0};
     u32 groupScratch = 0;
     u16 groupDirection = 0;
+    // The map exit a leaving recruit runs to, by its index among the grid's exits (65535 none;
+    // not saved: after a load he chooses the nearest again on arrival).
+    u16 leaveExit = 65535;
     u8 groupToLocation = 0;
     std::vector<std::unique_ptr<TFMapLocation>> patrolLocations;
     TFMapLocation officerLocation{0.0f, 0.0f, nullptr, 0};

@@ -307,8 +307,9 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         }
         return false;
     case 232:
-        // Arriving at the exit comes with the leaving of the map.
-        if (id == EventTimer)
+        if (id == EventReachPoint)
+            ArriveAtMapExit();
+        else if (id == EventTimer)
         {
             if (actor.GetActionState() != 3 && movementTarget.sector)
             {

@@ -4,6 +4,7 @@
 #include "game/characters/TFNoiseRecord.h"
 #include "game/characters/TFTimedSilhouette.h"
 #include "game/elements/TFElementActor.h"
+#include "game/world/TFMapLocation.h"
 #include "game/world/TFObstacleLine.h"
 #include "game/world/TFSightObstacle.h"
 
@@ -139,7 +140,12 @@ public:
     virtual u8 GetAIFlag() const { return 0; }
     // A strike of the striker is about to reach this human.
     virtual void OnSwordStrike(TFElementActorHuman* /*striker*/) {}
-    virtual void OnDoorCombat(u32, u32, u32, u32, u16, u16, u32) {}
+    // A fight at a building's door: wait the delay (frames), go to the place, face the direction
+    // and take on the opponent (which may be null).
+    virtual void OnDoorCombat(const TFMapLocation& /*place*/, u16 /*direction*/, u16 /*delay*/,
+                              TFElement* /*opponent*/)
+    {
+    }
     // The cry of a hit human (its remark and the noise an NPC makes).
     virtual void CryOut() {}
 

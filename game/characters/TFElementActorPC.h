@@ -104,6 +104,7 @@ public:
     TFElementProjectile* ThrowWaspNest(const VXGeoPoint2D& point);
     // A PC left to itself in a sword fight strikes back.
     void OnSwordStrike(TFElementActorHuman* striker) override;
+    void OnDoorCombat(const TFMapLocation& place, u16 direction, u16 delay, TFElement* opponent) override;
     // Two or more opponents just ahead of the last step leave a gap narrower than 70.
     bool IsWayBetweenOpponentsBlocked() const;
     // An element asking its owner: the PC's own action codes have priorities of their own (10, 0,

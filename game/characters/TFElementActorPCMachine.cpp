@@ -4,7 +4,11 @@
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
@@ -231,4 +235,31 @@ void TFElementActorPC::OnSwordStrike(TFElementActorHuman* /*striker*/)
         LaunchAction(52);
     else if (choice >= 59 && choice <= 67)
         LaunchAction(choice, GetOpponent());
+}
+
+void TFElementActorPC::OnDoorCombat(const TFMapLocation& place, u16 direction, u16 delay, TFElement* opponent)
+{
+    TFSequenceManager* manager = Manager();
+    if (!manager)
+        return;
+    auto* sequence = new TFSequence();
+    auto* wait = new TFSequenceElementGeneric(1, 160, this);
+    wait->SetParam(2, delay);
+    wait->AddToSequence(sequence);
+    (new TFSequenceElementMovement(2, 20, this, 10, VXGeoPoint2D(place.x, place.y), place.sector, place.layer, 0.0f, 0))
+        ->AddToSequence(sequence);
+    // A turn without a point takes the direction.
+    auto* turn = new TFSequenceElementGeneric(3, 26, this);
+    turn->SetParam(0, direction & 15u);
+    turn->AddToSequence(sequence);
+    // A VIP, or a PC in no state to fight, is placed but not sent at the opponent.
+    if (opponent && IsAvailable() && !IsVIP())
+    {
+        auto* engage = new TFSequenceElementGeneric(4, 50, this);
+        engage->SetParamElement(33, opponent);
+        engage->SetParamElement(24, nullptr);
+        engage->SetParamBool(34, false);
+        engage->AddToSequence(sequence);
+    }
+    manager->Launch(sequence);
 }

@@ -391,6 +391,17 @@ void TFElementActorSoldier::OnSwordStrike(TFElementActorHuman* striker)
     SendEventWithValue(EventSwordStrike, striker);
 }
 
+void TFElementActorSoldier::OnDoorCombat(const TFMapLocation& place, u16 direction, u16 delay, TFElement* opponent)
+{
+    TFStimulus event(NPCEventDoorCombat);
+    event.parameterKind = 8;
+    event.SetU16(0, delay);
+    event.SetLocation(4, place);
+    event.SetU16(20, direction);
+    event.SetElement(24, opponent);
+    HandleEvent(&event);
+}
+
 // --- Partner links -------------------------------------------------------------------------------
 
 bool TFElementActorSoldier::HasPartner() const

@@ -55,6 +55,7 @@ public:
     void LinkSecondPartner(TFElementActorHuman* partner) override;
     bool IsObservingFight() const override;
     void OnSwordStrike(TFElementActorHuman* striker) override;
+    void OnDoorCombat(const TFMapLocation& place, u16 direction, u16 delay, TFElement* opponent) override;
     u32 GetVoiceCode() override;
     // The host's partner calls (the AI's) are the human's.
     void SetFirstPartner(TFElement* partner) override;

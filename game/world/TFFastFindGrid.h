@@ -8,6 +8,7 @@
 #include "game/world/TFGridCell.h"
 #include "game/world/TFGridHost.h"
 #include "game/world/TFGridLayer.h"
+#include "game/world/TFMapExit.h"
 #include "game/world/TFMotionAreaEntry.h"
 #include "game/world/TFObstacleLine.h"
 #include "game/world/TFSightCellIndex.h"
@@ -291,6 +292,9 @@ public:
     const std::vector<TFSectorBuilding*>& GetBuildings() const { return m_buildings; }
     const std::vector<TFScriptObject*>& GetScriptObjects() const { return m_scriptObjects; }
     const std::vector<TFDoor*>& GetReinforcementDoors() const { return m_reinforcementDoors; }
+    // The ways off the map that leaving soldiers choose from (the level file gives none yet).
+    const std::vector<TFMapExit>& GetMapExits() const { return m_mapExits; }
+    void AddMapExit(const TFMapExit& exit) { m_mapExits.push_back(exit); }
     const std::vector<TFSightObstacle*>& GetSightObstacles() const { return m_sightObstacles; }
     const std::vector<TFSightObstacle*>& GetGroundObstacles() const { return m_groundObstacles; }
     const std::vector<TFSectorText*>& GetMaterials() const { return m_materials; }
@@ -392,6 +396,7 @@ private:
     std::vector<TFSectorBuilding*> m_buildings;
     std::vector<TFScriptObject*> m_scriptObjects;
     std::vector<TFDoor*> m_reinforcementDoors;
+    std::vector<TFMapExit> m_mapExits;
     std::vector<TFSectorText*> m_materials;
     std::vector<TFSightObstacle*> m_sightObstacles;
     std::vector<VXGeoVector2D> m_classFootprints;

@@ -89,3 +89,32 @@ TEST(FightReplay, ASwordFightSavedAndLoadedGoesOnAsTheRunThatSaved)
         }
     }
 }
+
+// With the companions gone out of sight, the sentry that knocked the hero out walks up to him and
+// stands over him while he lies there; the knight who comes too leaves him to the sentry.
+TEST(FightReplay, TheSentryStandsOverTheHeroItKnockedOut)
+{
+    if (!std::filesystem::exists(kFightRunLevel))
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::vector<std::string> lines = FightLines(folder.Path(), "--frames 1400", 0);
+    const auto at = [&](const std::string& part)
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos)
+                return i;
+        return lines.size();
+    };
+    const size_t down = at("pc 0 knocked out");
+    const size_t approach = at("npc 0: State change: SUBSTATE-ATTACKING-APPROACHING-SLEEPING-ENEMY");
+    const size_t menace = at("npc 0: State change: SUBSTATE-MENACING-PC-IN-COMA");
+    ASSERT_LT(down, lines.size());
+    EXPECT_LT(down, approach);
+    ASSERT_LT(approach, menace);
+    ASSERT_LT(menace, lines.size());
+    // Menacing holds: after it the sentry only renews its timer.
+    for (size_t i = menace + 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find("npc 0: State change"), std::string::npos) << lines[i];
+    EXPECT_TRUE(HasLine(lines, "npc 1: State change: SUBSTATE-DEFAULT-GOTOPOST"));
+}

@@ -3,6 +3,10 @@
 
 #include "AITestKit.h"
 
+#include "game/script/TFSequenceElementMovement.h"
+
+#include <tuple>
+
 namespace
 {
 
@@ -110,6 +114,49 @@ TEST_F(AISoldierFleeing, ALeavingRecruitIsSentOnAgain)
         EXPECT_EQ(s->substate, 232u);
         EndAllElements();
     }
+}
+
+
+// A recruit of the band whose fight ends runs to the nearest map exit (by the larger of the two
+// coordinate distances), walks out through it from within 10 of it, and is sent on from farther.
+// Without an exit he quits the fight as any soldier.
+TEST_F(AISoldierFleeing, ARecruitLeavesThroughTheNearestExit)
+{
+    engine->levelFlag = 1;
+    TestSoldier* alone = AddSoldier(400, 400, 0);
+    alone->SetState(AIStateAttacking, 160);
+    alone->SendEvent(EventQuitSwordFight);
+    EXPECT_EQ(std::tuple(alone->state, alone->substate), std::tuple(u32(AIStateAttacking), 163u));
+    EndAllElements();
+
+    // (900, 400) is 500 away on the larger axis; (700, 100) 300 on both.
+    engine->grid.AddMapExit({{900.0f, 400.0f, Ground(), 0}, VXGeoPoint2D(960.0f, 400.0f)});
+    engine->grid.AddMapExit({{700.0f, 100.0f, Ground(), 0}, VXGeoPoint2D(700.0f, 40.0f)});
+    TestSoldier* s = AddSoldier(400, 400, 0);
+    s->SetState(AIStateAttacking, 160);
+    s->SendEvent(EventQuitSwordFight);
+    EXPECT_EQ(std::tuple(s->state, s->substate, s->leaveExit), std::tuple(u32(AIStateFleeing), 232u, u16(1)));
+    EXPECT_EQ(std::tuple(s->movementTarget.x, s->movementTarget.y), std::tuple(700.0f, 100.0f));
+    EXPECT_EQ(s->timer0Armed, 1);
+    EndAllElements();
+
+    // Stopped short, 10 away: on again to the exit.
+    TFElementActor::SetPositionInterfacePoint(s->GetPlacement(), VXGeoPoint2D(700.0f, 110.0f));
+    s->SendEvent(EventReachPoint);
+    EXPECT_EQ(s->substate, 232u);
+    EXPECT_EQ(LaunchedCodes(s).size(), 1u);
+    EndAllElements();
+
+    // Within 10: out through the exit to its outer point.
+    TFElementActor::SetPositionInterfacePoint(s->GetPlacement(), VXGeoPoint2D(706.0f, 104.0f));
+    s->SendEvent(EventReachPoint);
+    EXPECT_EQ(s->substate, 233u);
+    const std::vector<TFSequence*>& running = engine->sequenceManager.GetRunningSequences();
+    ASSERT_EQ(running.size(), 1u);
+    const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(running[0]->elements.at(0));
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(std::tuple(walk->actionCode, walk->walkStyle, walk->destination.x, walk->destination.y),
+              std::tuple(20u, 10u, 700.0f, 40.0f));
 }
 
 } // namespace

@@ -38,3 +38,26 @@ TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
     EXPECT_NE(trace.find("npc 0 event EVENT-SWORDSTRIKE"), std::string::npos);
     EXPECT_EQ(DuelLines(second.Path()), trace);
 }
+
+// A linked hero ordered to run off leaves the fight: the link breaks once the two are apart, the
+// sentry's mind hears that the fight is over, and the sentry runs after him and links again.
+TEST(DuelRun, TheSentryFollowsAHeroWhoRunsOffFromTheFight)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 300 --ai-trace --input '" + run_level_trace::InputFile("walk_away.txt") + "'",
+        std::regex("^(ai |  npc )"));
+    size_t at = 0;
+    for (const char* step : {"npc 0 blip 0 posture 1 state 7 health 400 knockout 0 links 1", // the duel
+                             "npc 0 event EVENT-QUIT-SWORDFIGHT",                            // the break
+                             "npc 0: State change: SUBSTATE-ATTACKING-RUNNING-TO-ENEMY",
+                             "npc 0 blip 0 posture 1 state 3 health 400 knockout 0 links 1", // caught up
+                             "npc 0: State change: SUBSTATE-ATTACKING-SWORDFIGHT"})
+    {
+        at = trace.find(step, at);
+        ASSERT_NE(at, std::string::npos) << "missing, in this order: " << step;
+    }
+}

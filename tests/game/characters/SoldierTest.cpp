@@ -85,6 +85,28 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));
 }
 
+// A fight at a building's door reaches the soldier's mind as one event: it waits the delay, then
+// goes to the place, faces the direction and takes on the opponent.
+TEST(LevelSoldier, ADoorFightSetsTheMindOnItsPlaceFacingAndOpponent)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    TFElementActorSoldier* officer = level.Soldier(1);
+    ASSERT_TRUE(sentry && officer);
+    TFSector* sector = level.engine->grid.GetSector(demo_level::kMeadowSector);
+    const TFMapLocation place{612.5f, 701.0f, sector, 0};
+    const u32 now = level.engine->GetTick();
+    sentry->OnDoorCombat(place, 11, 35, officer);
+    EXPECT_EQ(std::tuple(sentry->state, sentry->substate), std::tuple(u32(AIStateAttacking), 203u));
+    EXPECT_EQ(sentry->personTarget.Get(), officer);
+    EXPECT_EQ(std::tuple(sentry->targetLocation.x, sentry->targetLocation.y, sentry->targetLocation.sector,
+                         sentry->targetLocation.layer),
+              std::tuple(612.5f, 701.0f, sector, u16(0)));
+    EXPECT_EQ(sentry->groupDirection, 11);
+    EXPECT_EQ(sentry->timer0Due, now + 35);
+}
+
 TEST(LevelSoldier, RecordValuesAreBoundedAndStrayGroupMembersDropped)
 {
     std::vector<level::LevelSoldier> soldiers = demo_level::Soldiers();
