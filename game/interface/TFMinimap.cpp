@@ -599,12 +599,32 @@ void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, 
     const VXGeoPoint2D corner = onMap - VXGeoVector2D(static_cast<float>(halfW), static_cast<float>(halfH));
     if (!m_area.Contains(corner))
         return;
+    const MarkerPixels& pixels = m_markerPixels[kind];
+    if (target && pixels.surface == picture)
+    {
+        // A dot wholly on the screen and the surface: its opaque runs, with no clipping to do.
+        const i32 x0 = static_cast<i32>(corner.x), y0 = static_cast<i32>(corner.y);
+        if (x0 >= 0 && y0 >= 0 && static_cast<float>(x0 + pixels.width) <= frame.screen.max.x &&
+            static_cast<float>(y0 + pixels.height) <= frame.screen.max.y && x0 + pixels.width <= target->width &&
+            y0 + pixels.height <= target->height && static_cast<float>(x0) == corner.x &&
+            static_cast<float>(y0) == corner.y)
+        {
+            for (const MarkerPixels::Run& run : pixels.runs)
+            {
+                const u16* in = pixels.pixels.data() + static_cast<size_t>(run.y) * pixels.width + run.x;
+                u16* out = target->Row(y0 + run.y) + x0 + run.x;
+                for (u32 i = 0; i < run.length; ++i)
+                    out[i] = in[i];
+            }
+            m_drawnMarkers.push_back({kind, corner});
+            return;
+        }
+    }
     const VXGeoBoundingBox2D box(corner, corner + VXGeoVector2D(size.x, size.y));
     const VXGeoBoundingBox2D clipped = box.GetIntersection(frame.screen);
     if (!clipped.IsValid() || clipped.max.x <= clipped.min.x || clipped.max.y <= clipped.min.y)
         return;
     const VXGeoBoundingBox2D source = clipped - (corner - VXGeoPoint2D(0, 0));
-    const MarkerPixels& pixels = m_markerPixels[kind];
     if (target && pixels.surface == picture)
     {
         // The keyed copy of the blit, clipped to both pictures as the blit clips.
@@ -612,13 +632,7 @@ void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, 
         const i32 sx0 = static_cast<i32>(source.min.x), sy0 = static_cast<i32>(source.min.y);
         const i32 w = std::min({static_cast<i32>(clipped.max.x) - dx0, target->width - dx0, pixels.width - sx0});
         const i32 h = std::min({static_cast<i32>(clipped.max.y) - dy0, target->height - dy0, pixels.height - sy0});
-        if (sx0 == 0 && sy0 == 0 && w == pixels.width && h == pixels.height && dx0 >= 0 && dy0 >= 0)
-        {
-            for (const MarkerPixels::Run& run : pixels.runs)
-                std::memcpy(target->Row(dy0 + run.y) + dx0 + run.x,
-                            pixels.pixels.data() + static_cast<size_t>(run.y) * pixels.width + run.x, run.length * 2u);
-        }
-        else if (dx0 >= 0 && dy0 >= 0 && sx0 >= 0 && sy0 >= 0)
+        if (dx0 >= 0 && dy0 >= 0 && sx0 >= 0 && sy0 >= 0)
             for (i32 y = 0; y < h; ++y)
             {
                 const u16* in = pixels.pixels.data() + static_cast<size_t>(sy0 + y) * pixels.width + sx0;
