@@ -264,9 +264,44 @@ inline auto Chevron(int direction, int count = 1)
     };
 }
 
+// A tent, the camp button's sign.
+inline auto Tent()
+{
+    return [](Canvas& c, const Colour& ink)
+    {
+        const float s = float(c.Width());
+        c.FillPolygon({{s * 0.5f, s * 0.24f}, {s * 0.78f, s * 0.72f}, {s * 0.22f, s * 0.72f}}, ink);
+        c.FillPolygon({{s * 0.5f, s * 0.46f}, {s * 0.59f, s * 0.72f}, {s * 0.41f, s * 0.72f}}, Rgb(30, 24, 16));
+    };
+}
+
+// A frame piece: a wooden bar of the given polygon over the colour key, with a lighter grain.
+inline std::unique_ptr<VXPicture16> FramePiece(int width, int height, const std::vector<demo::Point>& shape)
+{
+    Canvas c(width, height);
+    c.VerticalGradient({{0.f, Rgb(120, 84, 48)}, {1.f, Rgb(70, 46, 26)}});
+    for (int y = 2; y < height; y += 5)
+        c.FillRect(0, float(y), float(width), 1, Rgb(140, 102, 60), 0.35f);
+    return demo::KeyedPicture(c, shape);
+}
+
+// The frame around the view: thin bars along the screen's edges, so that they hide little of the
+// level. The corner pieces (46 top-left, 48 bottom-left, 49 bottom-right) and the bottom bar between
+// the lower corners at 800 (50) and 1024 (51) pixels wide.
+inline void AddFramePieces(ResourceFileWriter& w, demo_menus::PictureStore& store)
+{
+    constexpr float t = 6.0f; // bar thickness
+    w.AddPicture(46, 0, store.Keep(FramePiece(48, 48, {{0, 0}, {48, 0}, {48, t}, {t + 6, t}, {t, t + 6}, {t, 48}, {0, 48}})));
+    w.AddPicture(48, 0, store.Keep(FramePiece(320, 165, {{0, 0}, {t, 0}, {t, 165 - t - 8}, {t + 8, 165 - t}, {320, 165 - t}, {320, 165}, {0, 165}})));
+    w.AddPicture(49, 0, store.Keep(FramePiece(320, 165, {{320 - t, 0}, {320, 0}, {320, 165}, {0, 165}, {0, 165 - t}, {320 - t - 8, 165 - t}, {320 - t, 165 - t - 8}})));
+    w.AddPicture(50, 0, store.Keep(FramePiece(160, 110, {{0, 110 - t}, {160, 110 - t}, {160, 110}, {0, 110}})));
+    w.AddPicture(51, 0, store.Keep(FramePiece(384, 110, {{0, 110 - t}, {384, 110 - t}, {384, 110}, {0, 110}})));
+}
+
 // The bottom strip's buttons: the zoom buttons (4, 5), the posture arrows (2 crouch, 3 stand up;
 // two-state buttons: disabled, idle, idle under the pointer, chosen, chosen under the pointer),
-// "Quick Start" (23), the home camp's paging buttons (184, 185) and "Select All" (240).
+// "Quick Start" (23), the home camp's paging buttons (184, 185) and "Select All" (240), then
+// the mission information and camp buttons and the frame.
 inline void AddStripButtons(ResourceFileWriter& w, demo_menus::PictureStore& store)
 {
     using demo_menus::RoundButton;
@@ -285,6 +320,10 @@ inline void AddStripButtons(ResourceFileWriter& w, demo_menus::PictureStore& sto
     w.AddMasked(VXRESOURCE_BTTN, 184, 0, 0x0F, RoundButtonLooks(store, 30, brown, Chevron(-2)));
     w.AddMasked(VXRESOURCE_BTTN, 185, 0, 0x0F, RoundButtonLooks(store, 30, brown, Chevron(2)));
     w.AddMasked(VXRESOURCE_BTTN, 240, 0, 0x0F, RoundButtonLooks(store, 36, blue, Chevron(-1, 2)));
+    // The mission information button (60) and the home camp's camp button (241).
+    w.AddMasked(VXRESOURCE_BTTN, 60, 0, 0x0F, RoundButtonLooks(store, 36, blue, demo_menus::Letter(u"?")));
+    w.AddMasked(VXRESOURCE_BTTN, 241, 0, 0x0F, RoundButtonLooks(store, 40, green, Tent()));
+    AddFramePieces(w, store);
 }
 
 inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)

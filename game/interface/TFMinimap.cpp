@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -36,6 +38,17 @@ bool MinimapFailed(VXFile& file)
 {
     ReportError(0, "TFminimap", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return false;
+}
+
+// The class rank that the engine's minimap sort orders by first (TFEngine::SortElementsForMinimap's
+// key): the higher the rank, the later the dot is drawn, over animals, soldiers, PCs, then objects.
+u32 MinimapRank(const TFElement* e)
+{
+    const u32 object = (e->kind & ElementClassMask) == ElementObject ? 1 : 0;
+    const u32 pc = (e->kind & 15) == ElementPC ? 1 : 0;
+    const u32 soldier = (e->kind & 31) == ElementSoldier ? 1 : 0;
+    const u32 animal = (e->kind & 7) == 0 ? 1 : 0;
+    return (object << 5) | (pc << 4) | (soldier << 3) | (soldier << 2) | animal;
 }
 
 } // namespace
@@ -447,44 +460,190 @@ void TFMinimap::DrawContents()
             m_drawManager->GetSurfaceSize(m_markerPictures[kind], m_markerSizes[kind]);
         else
             m_markerPictures[kind] = 0;
+        CacheMarkerPixels(kind);
     }
-    engine->SortElementsForMinimap();
+    // The minimap order (class rank, depth, creation serial) is a total order, so ordering the
+    // dotted elements alone draws them as sorting the whole list would. Gathered in creation
+    // order, they are put in order by stable passes over depth then rank.
+    if (!std::is_sorted(engine->GetAllElements().begin(), engine->GetAllElements().end(),
+                        [](const TFElement* x, const TFElement* y) { return x->serial < y->serial; }))
+        engine->SortElementsBySerial();
+    m_dots.clear();
     for (TFElement* element : engine->GetAllElements())
     {
         if (!element->inWorld)
             continue;
-        const u32 handle = element->GetHandle();
-        if (std::any_of(m_revealed.begin(), m_revealed.end(), [handle](const Revealed& r) { return r.element == handle; }))
-            continue;
+        if (!m_revealed.empty())
+        {
+            const u32 handle = element->GetHandle();
+            if (std::any_of(m_revealed.begin(), m_revealed.end(), [handle](const Revealed& r) { return r.element == handle; }))
+                continue;
+        }
         const i32 kind = MarkerKind(element);
         if (kind >= 0)
-            DrawMarker(element->GetMapPoint(), kind);
+            m_dots.push_back({DotKey(MinimapRank(element), element->depth), kind, element->GetMapPoint()});
     }
+    OrderDots();
+    // The dots go straight into the locked surface; without a lock each is blitted.
+    VXViewport view;
+    VXViewport* target = m_drawManager->GetViewport(m_surface, view) ? &view : nullptr;
+    const DotFrame frame = MakeDotFrame();
+    for (const Dot& dot : m_dots)
+        DrawMarker(frame, dot.at, dot.kind, target);
     RevealStep();
     for (const Revealed& r : m_revealed)
         if (r.shown)
             if (const TFElement* element = engine->ElementFromHandle(r.element))
-                DrawMarker(element->GetMapPoint(), 18);
-    engine->SortElementsBySerial();
+                DrawMarker(frame, element->GetMapPoint(), 18, target);
+    if (target)
+        m_drawManager->ReleaseViewport(view);
 }
 
-void TFMinimap::DrawMarker(const VXGeoPoint2D& mapPoint, i32 kind)
+u64 TFMinimap::DotKey(u32 rank, float depth)
+{
+    // Depth as an unsigned number in the order of the floats (-0 and 0 alike), under the rank.
+    u32 bits = 0;
+    const float d = depth + 0.0f;
+    std::memcpy(&bits, &d, 4);
+    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return (static_cast<u64>(rank) << 32) | bits;
+}
+
+void TFMinimap::OrderDots()
+{
+    // Byte by byte from the lowest, each pass stable; a byte that every dot shares needs no pass.
+    m_dotScratch.resize(m_dots.size());
+    for (u32 shift = 0; shift < 40; shift += 8)
+    {
+        u32 counts[256] = {};
+        for (const Dot& dot : m_dots)
+            ++counts[(dot.key >> shift) & 0xFF];
+        if (std::find(std::begin(counts), std::end(counts), static_cast<u32>(m_dots.size())) != std::end(counts))
+            continue;
+        u32 start = 0;
+        for (u32& count : counts)
+        {
+            const u32 n = count;
+            count = start;
+            start += n;
+        }
+        for (const Dot& dot : m_dots)
+            m_dotScratch[counts[(dot.key >> shift) & 0xFF]++] = dot;
+        m_dots.swap(m_dotScratch);
+    }
+}
+
+TFMinimap::DotFrame TFMinimap::MakeDotFrame() const
+{
+    DotFrame frame;
+    const TFEngine* engine = TFEngine::GetInstance();
+    frame.inner = GetInnerBox();
+    frame.mapped = engine && engine->mapSize.x > 0 && engine->mapSize.y > 0;
+    if (frame.mapped)
+        frame.mapSize = engine->mapSize;
+    const VXGeoVector2D screen = ScreenSize();
+    frame.screen = VXGeoBoundingBox2D(0, 0, screen.x, screen.y);
+    return frame;
+}
+
+void TFMinimap::CacheMarkerPixels(u32 kind)
+{
+    MarkerPixels& cache = m_markerPixels[kind];
+    const VXSurfaceId picture = m_markerPictures[kind];
+    // Surface ids are never reused: a picture with the cached id has the cached pixels.
+    if (cache.surface == picture)
+        return;
+    cache = MarkerPixels();
+    VXViewport source;
+    if (!picture || !m_drawManager->GetViewport(picture, source))
+        return;
+    cache.width = source.width;
+    cache.height = source.height;
+    cache.key = source.colorKey;
+    cache.pixels.resize(static_cast<size_t>(source.width) * source.height);
+    for (i32 y = 0; y < source.height; ++y)
+    {
+        const u16* row = source.Row(y);
+        std::copy_n(row, source.width, cache.pixels.data() + static_cast<size_t>(y) * source.width);
+        // The opaque runs of the row, copied whole when the dot lies wholly on the surface.
+        for (i32 x = 0; x < source.width;)
+        {
+            if (row[x] == cache.key)
+            {
+                ++x;
+                continue;
+            }
+            const i32 from = x;
+            while (x < source.width && row[x] != cache.key)
+                ++x;
+            cache.runs.push_back({static_cast<u16>(y), static_cast<u16>(from), static_cast<u16>(x - from)});
+        }
+    }
+    m_drawManager->ReleaseViewport(source);
+    cache.surface = picture;
+}
+
+void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, const VXViewport* target)
 {
     if (kind < 0 || kind >= static_cast<i32>(kMarkerKinds) || !m_markerPictures[kind])
         return;
     const VXSurfaceId picture = m_markerPictures[kind];
     const VXGeoPoint2D size = m_markerSizes[kind];
     const i32 halfW = static_cast<i32>(size.x) / 2, halfH = static_cast<i32>(size.y) / 2;
-    const VXGeoPoint2D corner = MapToMinimap(mapPoint) - VXGeoVector2D(static_cast<float>(halfW), static_cast<float>(halfH));
+    // MapToMinimap, with the frame's boxes taken once per draw.
+    const VXGeoBoundingBox2D& inner = frame.inner;
+    const VXGeoPoint2D onMap =
+        frame.mapped ? VXGeoPoint2D(std::trunc(inner.min.x + (inner.max.x - inner.min.x) * (mapPoint.x / frame.mapSize.x)),
+                                    std::trunc(inner.min.y + (inner.max.y - inner.min.y) * (mapPoint.y / frame.mapSize.y)))
+                     : inner.min;
+    const VXGeoPoint2D corner = onMap - VXGeoVector2D(static_cast<float>(halfW), static_cast<float>(halfH));
     if (!m_area.Contains(corner))
         return;
-    const VXGeoVector2D screen = ScreenSize();
+    const MarkerPixels& pixels = m_markerPixels[kind];
+    if (target && pixels.surface == picture)
+    {
+        // A dot wholly on the screen and the surface: its opaque runs, with no clipping to do.
+        const i32 x0 = static_cast<i32>(corner.x), y0 = static_cast<i32>(corner.y);
+        if (x0 >= 0 && y0 >= 0 && static_cast<float>(x0 + pixels.width) <= frame.screen.max.x &&
+            static_cast<float>(y0 + pixels.height) <= frame.screen.max.y && x0 + pixels.width <= target->width &&
+            y0 + pixels.height <= target->height && static_cast<float>(x0) == corner.x &&
+            static_cast<float>(y0) == corner.y)
+        {
+            for (const MarkerPixels::Run& run : pixels.runs)
+            {
+                const u16* in = pixels.pixels.data() + static_cast<size_t>(run.y) * pixels.width + run.x;
+                u16* out = target->Row(y0 + run.y) + x0 + run.x;
+                for (u32 i = 0; i < run.length; ++i)
+                    out[i] = in[i];
+            }
+            m_drawnMarkers.push_back({kind, corner});
+            return;
+        }
+    }
     const VXGeoBoundingBox2D box(corner, corner + VXGeoVector2D(size.x, size.y));
-    const VXGeoBoundingBox2D clipped = box.GetIntersection(VXGeoBoundingBox2D(0, 0, screen.x, screen.y));
+    const VXGeoBoundingBox2D clipped = box.GetIntersection(frame.screen);
     if (!clipped.IsValid() || clipped.max.x <= clipped.min.x || clipped.max.y <= clipped.min.y)
         return;
     const VXGeoBoundingBox2D source = clipped - (corner - VXGeoPoint2D(0, 0));
-    m_drawManager->Blit(picture, &source, m_surface, &clipped, VXBLIT_SOURCECOLORKEY);
+    if (target && pixels.surface == picture)
+    {
+        // The keyed copy of the blit, clipped to both pictures as the blit clips.
+        const i32 dx0 = static_cast<i32>(clipped.min.x), dy0 = static_cast<i32>(clipped.min.y);
+        const i32 sx0 = static_cast<i32>(source.min.x), sy0 = static_cast<i32>(source.min.y);
+        const i32 w = std::min({static_cast<i32>(clipped.max.x) - dx0, target->width - dx0, pixels.width - sx0});
+        const i32 h = std::min({static_cast<i32>(clipped.max.y) - dy0, target->height - dy0, pixels.height - sy0});
+        if (dx0 >= 0 && dy0 >= 0 && sx0 >= 0 && sy0 >= 0)
+            for (i32 y = 0; y < h; ++y)
+            {
+                const u16* in = pixels.pixels.data() + static_cast<size_t>(sy0 + y) * pixels.width + sx0;
+                u16* out = target->Row(dy0 + y) + dx0;
+                for (i32 x = 0; x < w; ++x)
+                    if (in[x] != pixels.key)
+                        out[x] = in[x];
+            }
+    }
+    else
+        m_drawManager->Blit(picture, &source, m_surface, &clipped, VXBLIT_SOURCECOLORKEY);
     m_drawnMarkers.push_back({kind, corner});
 }
 
@@ -514,6 +673,31 @@ void TFMinimap::RevealStep()
 
 i32 TFMinimap::MarkerKind(const TFElement* e)
 {
+    // Most codes name their dot outright: the cast and the state checks run only for the others.
+    switch (e->minimapCode)
+    {
+    case 100: return 0;
+    case 101: return 2;
+    case 102: return 1;
+    case 200: return 4;
+    case 201: return 6;
+    case 202: return 5;
+    case 300: return 13;
+    case 301: return 15;
+    case 302: return 14;
+    case 400: return 7;
+    case 401: return 9;
+    case 402: return 8;
+    case 500: return 17;
+    case 666: return 16;
+    case 1:
+    case 111:
+    case 222:
+    case 333:
+    case 444:
+        break;
+    default: return -1;
+    }
     const auto* human = dynamic_cast<const TFElementActorHuman*>(e);
     const bool dead = e->IsDead();
     const bool out = human && human->IsKnockedOut();

@@ -10,6 +10,7 @@ class TFEngine;
 class VXDrawManager;
 class VXFile;
 class VXWidgetManager;
+struct VXViewport;
 
 // The running game's minimap window: collapsed, a small button near the top-right corner;
 // expanded, the level's mini-map picture with a dot per element of interest, the outline of what
@@ -75,7 +76,19 @@ private:
     void Click(const VXGeoPoint2D& point);
     void StartClosing();
     void DrawContents();
-    void DrawMarker(const VXGeoPoint2D& mapPoint, i32 kind);
+    // What every dot of one draw shares: the inner box, the level's size, the screen.
+    struct DotFrame
+    {
+        VXGeoBoundingBox2D inner;
+        VXGeoVector2D mapSize;
+        bool mapped = false;
+        VXGeoBoundingBox2D screen;
+    };
+    DotFrame MakeDotFrame() const;
+    void DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, const VXViewport* target);
+    void CacheMarkerPixels(u32 kind);
+    static u64 DotKey(u32 rank, float depth);
+    void OrderDots();
     void RevealStep();
     void CentreMapBox();
     void ReleaseCapture();
@@ -108,4 +121,28 @@ private:
     static constexpr u32 kMarkerKinds = 21;
     VXSurfaceId m_markerPictures[kMarkerKinds] = {};
     VXGeoPoint2D m_markerSizes[kMarkerKinds];
+    // Each marker picture's pixels, copied once per picture so that the dots need no blit each.
+    struct MarkerPixels
+    {
+        VXSurfaceId surface = 0;
+        i32 width = 0;
+        i32 height = 0;
+        u16 key = 0;
+        std::vector<u16> pixels;
+        struct Run
+        {
+            u16 y, x, length;
+        };
+        std::vector<Run> runs;
+    };
+    MarkerPixels m_markerPixels[kMarkerKinds];
+    // One draw's dots: the minimap order's key, the marker kind and the element's map point.
+    struct Dot
+    {
+        u64 key; // rank, then depth
+        i32 kind;
+        VXGeoPoint2D at;
+    };
+    std::vector<Dot> m_dots;
+    std::vector<Dot> m_dotScratch;
 };

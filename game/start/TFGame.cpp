@@ -77,6 +77,8 @@ constexpr long kScreenshotNames = 999;
 // a cursor (its parameter the cursor id).
 constexpr u32 kPressEvent = 1;
 constexpr u32 kCursorRequestEvent = 17;
+// The camp button tells the home camp's script that the gang sets off.
+constexpr u32 kCampScriptMessage = 1000;
 
 u64 MicrosSince(std::chrono::steady_clock::time_point start)
 {
@@ -195,17 +197,23 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
         campPanel->SetActor(nullptr);
         campPanel->SetSurface(VXSURFACE_SCREEN);
         widgetManager.AddWindow(campPanel.get());
+        characterSelection.AddWidget(&campButton);
         characterSelection.AddWidget(&campAlertButton);
         characterSelection.AddWidget(&selectAllButton);
         characterSelection.AddWidget(&previousPortraitButton);
         characterSelection.AddWidget(&nextPortraitButton);
         ShowMissionButtonB(false);
         RebuildCampaignPanel();
+        const TFCampaign* campaign = TFCampaign::GetInstance();
+        campButtonShown = campaign && campaign->GetChosenMission() ? 1 : 0;
+        campAlertShown = campButtonShown ? 0 : 1;
+        ShowCampButtons();
     }
     else
     {
         border.AddWidget(&quickStartButton);
         border.HideWidget(&quickStartButton);
+        characterSelection.AddWidget(&missionInfoButton);
         characterSelection.AddWidget(&clockWidget);
         const u32 type = mission && mission->profile ? mission->profile->type : 7;
         ShowMissionButtonB(type == 1 || type == 3 || type == 6);
@@ -696,6 +704,14 @@ bool TFGame::Update(VXWidgetEvent* events)
                 partyBar->ScrollForward();
             continue;
         }
+        if (from(missionInfoButton) && event->kind == VXEVENT_RIGHT_CLICK)
+        {
+            // The right click puts the pick cursor away and forgets the character it picked.
+            DispatchCommand(CmdPickModeOff);
+            if (engine)
+                engine->SelectActor(nullptr, true);
+            continue;
+        }
         if (event->kind != VXEVENT_CLICK)
             continue;
         if (from(downArrowButton) || from(upArrowButton))
@@ -721,6 +737,10 @@ bool TFGame::Update(VXWidgetEvent* events)
         }
         else if (event->sender == static_cast<VXWidget*>(&campAlertButton))
             ShowMissionEndDialog();
+        else if (from(missionInfoButton))
+            DispatchCommand(CmdPickModeOn);
+        else if (from(campButton))
+            TFScript::SendMessage(nullptr, kCampScriptMessage);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "game/interface/TFWidgetSlidingButton.h"
 #include "game/interface/TFWidgetSoundButton.h"
 #include "game/interface/VXWidgetButtonBitmap.h"
+#include "game/interface/VXWidgetPicture.h"
 #include "game/start/TFGameServices.h"
 #include "game/start/TFMessageListener.h"
 
@@ -179,6 +180,10 @@ public:
     // Every frame: the party bar's queues; in the home camp the paging buttons with more portraits
     // than slots (the arrows otherwise) and "Select All" while the bar is empty.
     void UpdateInterfaceButtons();
+    // Every selected PC is in the campaign's next-mission team (true for none).
+    bool AreSelectedInNextTeam() const;
+    // The home camp's camp button or, while no mission is chosen, its alert button.
+    void ShowCampButtons();
     // Commands 9 and 10: the zoom buttons follow what the view can still do (bit 16 in, bit 0 out).
     void ShowZoomButtons(u32 ability);
     // Posture toggles (Command 33): the down arrow is offered while a selected character stands,
@@ -304,6 +309,16 @@ public:
     // Missions only: runs every PC's first slot.
     TFWidgetSlidingButton quickStartButton;
     TFWidgetButtonCycling campAlertButton;
+    // Missions only: arms the pick cursor, whose click on a character shows what it is about; a
+    // right click puts it away.
+    VXWidgetButtonBitmap missionInfoButton;
+    // Home camp only: tells the camp's script that the gang sets off for the forced mission.
+    VXWidgetButtonBitmap campButton;
+    // The frame around the view; the bottom-centre piece follows the screen width.
+    VXWidgetPicture borderTopLeft;
+    VXWidgetPicture borderBottomLeft;
+    VXWidgetPicture borderBottomRight;
+    VXWidgetPicture borderBottomCenter;
     // Missions only: a click starts group mode in a free slot, or moves it to the next slot.
     VXWidgetButtonBitmap clockWidget;
     TFWidgetSoundButton missionButtonA;

@@ -65,9 +65,20 @@ constexpr u32 kUpArrowResource = 3;
 constexpr u32 kZoomInResource = 4;
 constexpr u32 kZoomOutResource = 5;
 constexpr u32 kQuickStartResource = 23;
+// "Quick Start" slides in from the right edge, 3 pixels a frame.
+constexpr u16 kQuickStartSlide = 30;
+constexpr u16 kQuickStartSlideStep = 3;
 constexpr u32 kPreviousResource = 184;
 constexpr u32 kNextResource = 185;
 constexpr u32 kSelectAllResource = 240;
+constexpr u32 kMissionInfoResource = 60;
+constexpr u32 kCampResource = 241;
+// The frame pieces; the bottom-centre piece has one picture for 800 and one for 1024 pixels.
+constexpr u32 kBorderTopLeftResource = 46;
+constexpr u32 kBorderBottomLeftResource = 48;
+constexpr u32 kBorderBottomRightResource = 49;
+constexpr u32 kBorderCenter800Resource = 50;
+constexpr u32 kBorderCenter1024Resource = 51;
 // The home camp's party bar pages once it holds more portraits than it has slots.
 constexpr u32 kPortraitSlots = 5;
 constexpr float kBlazonBarHeight = 150.0f;
@@ -107,9 +118,12 @@ void TFGame::BuildInterface()
     create(upArrowButton, u"Up Arrow", kUpArrowResource, 284);
     create(zoomInButton, u"Zoom+", kZoomInResource, 289);
     create(zoomOutButton, u"Zoom-", kZoomOutResource, 290);
+    create(missionInfoButton, u"", kMissionInfoResource, 288);
+    create(campButton, u"", kCampResource, 299);
     create(campAlertButton, u"", kAlertResource, kAlertTip);
     previousPortraitButton.SetEnabled(false);
     nextPortraitButton.SetEnabled(false);
+    campButton.SetEnabled(false);
     campAlertButton.GetRenderer().SetCycle(1, 1, 2, kAlertPeriod);
     // 11. The zoom buttons; "Border" lies under "Character Selection".
     characterSelection.AddWidget(&zoomInButton);
@@ -126,8 +140,14 @@ void TFGame::BuildInterface()
         characterSelection.HideWidget(arrow);
         arrow->SetChecked(false);
     }
-    // 14. "Quick Start" waits for a slot entry; the mission buttons, hidden until asked for, then
-    // the tooltips of the mode.
+    // 14. The frame around the view; "Quick Start" waits for a slot entry; the mission buttons,
+    // hidden until asked for, then the tooltips of the mode.
+    borderTopLeft.Create(u"Border top-left", provisional, 0, kBorderTopLeftResource);
+    borderBottomLeft.Create(u"Border bottom-left", provisional, 0, kBorderBottomLeftResource);
+    borderBottomRight.Create(u"Border bottom-right", provisional, 0, kBorderBottomRightResource);
+    borderBottomCenter.Create(u"Border bottom-center", provisional, 0, kBorderCenter800Resource);
+    for (VXWidgetPicture* piece : {&borderTopLeft, &borderBottomLeft, &borderBottomRight, &borderBottomCenter})
+        border.AddWidget(piece);
     create(quickStartButton, u"Quick Start", kQuickStartResource, 287);
     quickStartButton.SetEnabled(false);
     missionButtonA.Create(u"Start mission", provisional, 0, kMissionAResource);
@@ -172,6 +192,8 @@ bool TFGame::Layout(u16 width, u16 height)
     nextPortraitButton.Move(origin + VXGeoVector2D(w - 40.0f, 0.0f));
     placeAt(zoomInButton, VXGeoPoint2D(w - 26.0f, 0.0f));
     placeAt(zoomOutButton, VXGeoPoint2D(w - 26.0f, 46.0f));
+    placeAt(missionInfoButton, VXGeoPoint2D(w - 100.0f, 0.0f));
+    placeAt(campButton, VXGeoPoint2D(w - 100.0f, 0.0f));
     placeAt(campAlertButton, VXGeoPoint2D(w - 100.0f, 0.0f));
     placeAt(quickStartButton, origin + VXGeoVector2D(w - 29.0f, -15.0f));
     placeAt(clockWidget, origin + VXGeoVector2D(w - 60.0f, 13.0f));
@@ -179,6 +201,10 @@ bool TFGame::Layout(u16 width, u16 height)
     placeAt(upArrowButton, origin + VXGeoVector2D(1.0f, -27.0f));
     placeAt(missionButtonA, origin + VXGeoVector2D(w - 45.0f, 185.0f - h));
     placeAt(missionButtonB, origin + VXGeoVector2D(w - 45.0f, 230.0f - h));
+    borderTopLeft.Move(VXGeoPoint2D(0.0f, 0.0f));
+    borderBottomLeft.Move(VXGeoPoint2D(0.0f, h - 165.0f));
+    borderBottomRight.Move(VXGeoPoint2D(w - 320.0f, h - 165.0f));
+    borderBottomCenter.Move(VXGeoPoint2D(320.0f, h - 110.0f));
     if (blazonBar && drawManager)
         blazonBar->SetArea(VXGeoBoundingBox2D(0.0f, 0.0f, drawManager->GetSurfaceWidth(0), kBlazonBarHeight));
     if (requirementsPanel)
@@ -190,6 +216,16 @@ bool TFGame::Layout(u16 width, u16 height)
     }
     else if (minimap)
         minimap->SetArea(VXGeoBoundingBox2D(VXGeoPoint2D(w - 83.0f, 38.0f), VXGeoPoint2D(w - 83.0f, 38.0f)));
+    // The bottom-centre piece spans what the corner pieces leave: none at 640 pixels; other widths
+    // keep the picture they have.
+    if (width == 640)
+        borderBottomCenter.SetEnabled(false);
+    else if (width == 800 || width == 1024)
+    {
+        borderBottomCenter.SetResource(width == 800 ? kBorderCenter800Resource : kBorderCenter1024Resource);
+        borderBottomCenter.Move(VXGeoPoint2D(320.0f, h - 110.0f));
+        borderBottomCenter.SetEnabled(true);
+    }
     // The portraits take their places across the new width.
     if (partyBar)
         partyBar->PlaceAll();
@@ -498,6 +534,10 @@ void TFGame::ShowMissionEndDialog()
         requestCode = GameRequestContinue;
     ShowMissionButtonB(true);
     campAlertButton.SetEnabled(false);
+    campButton.SetEnabled(true);
+    campButtonShown = 1;
+    campAlertShown = 0;
+    ShowCampButtons();
     RebuildCampaignPanel();
     RefreshCampaignPanel();
     missionEndDialogRequested = 0;
@@ -765,6 +805,7 @@ u16 TFGame::FindFreeGroupSlot()
 
 void TFGame::UpdateQuickStartButton()
 {
+    const u8 wasShown = quickStartShown;
     quickStartShown = 0;
     for (u32 i = 0; engine && i < engine->pcs.Size() && !quickStartShown; ++i)
     {
@@ -775,6 +816,18 @@ void TFGame::UpdateQuickStartButton()
     }
     // Shown, it also takes clicks: a button on offer that ignored them would offer nothing.
     quickStartButton.SetEnabled(quickStartShown != 0);
+    if (quickStartShown && !wasShown)
+    {
+        // It slides in from the screen's right edge onto its place.
+        const VXGeoBoundingBox2D place(characterSelection.GetArea().min +
+                                           VXGeoVector2D(static_cast<float>(screenWidth) - 29.0f, -15.0f),
+                                       characterSelection.GetArea().min +
+                                           VXGeoVector2D(static_cast<float>(screenWidth) - 29.0f, -15.0f) +
+                                           (quickStartButton.GetArea().max - quickStartButton.GetArea().min));
+        quickStartButton.slideBox = place;
+        quickStartButton.countdown = kQuickStartSlide;
+        quickStartButton.step = kQuickStartSlideStep;
+    }
     if (quickStartShown)
         border.ShowWidget(&quickStartButton);
     else
@@ -837,10 +890,49 @@ void TFGame::UpdateInterfaceButtons()
             characterSelection.ShowWidget(arrow);
     previousPortraitButton.SetEnabled(paging);
     nextPortraitButton.SetEnabled(paging);
+    // The gang sets off only when it fits the chosen mission's start places (the campaign
+    // interface has no such limit) and the selection all belongs to it.
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    if (const TFMission* chosen = campaign ? campaign->GetChosenMission() : nullptr)
+    {
+        const u32 places = chosen->profile ? chosen->profile->pcSlotCount : 0;
+        campButton.SetEnabled(count > 0 && (count <= places || campaignInterface) && AreSelectedInNextTeam());
+    }
     if (count > 0)
         characterSelection.HideWidget(&selectAllButton);
     else
         characterSelection.ShowWidget(&selectAllButton);
+}
+
+bool TFGame::AreSelectedInNextTeam() const
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!engine || !campaign)
+        return true;
+    for (TFElement* actor : engine->selection)
+    {
+        const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
+        if (!pc || !TFCampaign::IsProfileInTeam(pc->GetProfile(), campaign->GetNextMissionTeam()))
+            return false;
+    }
+    return true;
+}
+
+void TFGame::ShowCampButtons()
+{
+    if (!inWendmoor)
+        return;
+    // Both sit on one spot: only the one that applies is drawn and takes clicks.
+    if (campButtonShown)
+    {
+        characterSelection.ShowWidget(&campButton);
+        characterSelection.HideWidget(&campAlertButton);
+    }
+    else
+    {
+        characterSelection.HideWidget(&campButton);
+        characterSelection.ShowWidget(&campAlertButton);
+    }
 }
 
 void TFGame::ProcessButton(const TFButtonMessage& button)

@@ -266,6 +266,7 @@ void TFGame::RefreshAfterLoad()
         const bool forced = campaign && campaign->GetChosenMission();
         campButtonShown = forced ? 1 : 0;
         campAlertShown = forced ? 0 : 1;
+        ShowCampButtons();
         if (forced)
             RefreshCampaignPanel();
     }

@@ -3,7 +3,10 @@
 
 #include "DemoGameSuite.h"
 #include "TempDir.h"
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXViewport.h"
 #include "VXLibNG/VXWidgetMouse.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
@@ -199,6 +202,62 @@ TEST_F(MinimapTest, EachElementGetsTheMarkerOfItsCategory)
         sawPC = sawPC || marker.kind == 0;
     }
     EXPECT_TRUE(sawPC);
+}
+
+TEST_F(MinimapTest, DotsFollowTheEngineMinimapOrderAndShowTheirMarkerPictures)
+{
+    // Depths that disagree with the creation order, so that the order shows.
+    auto& all = engine->GetAllElements();
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i]->depth = static_cast<float>((i * 7919) % 101);
+    std::vector<VXGeoPoint2D> expected;
+    OpenAtOnce();
+    engine->SortElementsForMinimap();
+    for (TFElement* element : all)
+        if (element->inWorld && TFMinimap::MarkerKind(element) >= 0)
+            expected.push_back(minimap->MapToMinimap(element->GetMapPoint()));
+    engine->SortElementsBySerial();
+    minimap->Draw();
+    const auto& drawn = minimap->GetDrawnMarkers();
+    ASSERT_GT(drawn.size(), 3u);
+    ASSERT_EQ(drawn.size(), expected.size()) << "every dot of the demo level lies on the map";
+    // A kind's dot sits at one offset from its map point; a dot out of order breaks that.
+    std::vector<VXGeoVector2D> offsets(32, VXGeoVector2D(1e6f, 1e6f));
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        VXGeoVector2D& offset = offsets[static_cast<size_t>(drawn[i].kind)];
+        if (offset.x == 1e6f)
+            offset = expected[i] - drawn[i].at;
+        EXPECT_EQ(expected[i].x - drawn[i].at.x, offset.x) << i;
+        EXPECT_EQ(expected[i].y - drawn[i].at.y, offset.y) << i;
+    }
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_LT(all[i - 1]->serial, all[i]->serial) << "the engine's list stays in creation order";
+    // The last dot drawn shows its marker's opaque pixels.
+    VXDrawManager& draw = *VXDrawManager::GetInstance();
+    VXSurfaceId picture = 0;
+    ASSERT_TRUE(VXResourceManager::GetInstance()->GetPictureSurface(TFMinimap::kMarkerResource,
+                                                                     static_cast<u32>(drawn.back().kind), picture));
+    VXViewport marker, screen;
+    ASSERT_TRUE(draw.GetViewport(picture, marker));
+    std::vector<u16> pixels;
+    for (i32 y = 0; y < marker.height; ++y)
+        pixels.insert(pixels.end(), marker.Row(y), marker.Row(y) + marker.width);
+    const u16 key = marker.colorKey;
+    const i32 width = marker.width, height = marker.height;
+    draw.ReleaseViewport(marker);
+    ASSERT_TRUE(draw.GetViewport(VXSURFACE_SCREEN, screen));
+    int opaque = 0, same = 0;
+    for (i32 y = 0; y < height; ++y)
+        for (i32 x = 0; x < width; ++x)
+            if (const u16 p = pixels[static_cast<size_t>(y * width + x)]; p != key)
+            {
+                ++opaque;
+                same += screen.At(static_cast<i32>(drawn.back().at.x) + x, static_cast<i32>(drawn.back().at.y) + y) == p;
+            }
+    draw.ReleaseViewport(screen);
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(same, opaque);
 }
 
 TEST_F(MinimapTest, TheRecordFollowsTheArchiveVersionAndDropsUnknownElements)

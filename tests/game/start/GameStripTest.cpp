@@ -5,6 +5,8 @@
 
 #include "DemoGameSuite.h"
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMission.h"
+#include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFPartyBar.h"
@@ -88,6 +90,13 @@ TEST_F(GameStripTest, EachPlaceGetsItsButtonsWhereLayoutPutsThem)
             {"Next Portrait", g.nextPortraitButton, g.characterSelection, false, true, {w - 40, h - 80}},
             {"Select All", g.selectAllButton, g.characterSelection, false, true,
              {(w - selectAllSize.x) * 0.5f, h - selectAllSize.y - 10}},
+            {"mission info", g.missionInfoButton, g.characterSelection, true, false, {w - 100, 0}},
+            {"camp", g.campButton, g.characterSelection, false, true, {w - 100, 0}},
+            {"camp alert", g.campAlertButton, g.characterSelection, false, true, {w - 100, 0}},
+            {"Border top-left", g.borderTopLeft, g.border, true, true, {0, 0}},
+            {"Border bottom-left", g.borderBottomLeft, g.border, true, true, {0, h - 165}},
+            {"Border bottom-right", g.borderBottomRight, g.border, true, true, {w - 320, h - 165}},
+            {"Border bottom-center", g.borderBottomCenter, g.border, true, true, {320, h - 110}},
         };
         for (const Place& p : places)
         {
@@ -111,6 +120,74 @@ TEST_F(GameStripTest, EachPlaceGetsItsButtonsWhereLayoutPutsThem)
         EXPECT_EQ(g.zoomOutButton.GetArea().max.x, before.max.x);
         m_run->game.reset();
     }
+}
+
+TEST_F(GameStripTest, TheBottomCentreFramePieceSpansTheGapOfEachWidth)
+{
+    TFGame& g = Start();
+    struct Width
+    {
+        u16 width, height;
+        bool enabled;
+        float pieceWidth; // the gap between the corner pieces
+    };
+    // 640 leaves no gap; a width the pictures do not know keeps the last picture.
+    for (const Width& c : std::vector<Width>{{800, 600, true, 160}, {640, 480, false, 160}, {1024, 768, true, 384},
+                                             {1280, 1024, true, 384}, {800, 600, true, 160}})
+    {
+        SCOPED_TRACE(c.width);
+        g.Layout(c.width, c.height);
+        EXPECT_EQ(g.borderBottomCenter.GetState() != 255, c.enabled);
+        const VXGeoBoundingBox2D area = g.borderBottomCenter.GetArea();
+        EXPECT_EQ(area.min.x, 320.0f);
+        EXPECT_EQ(area.min.y, c.height - 110.0f);
+        EXPECT_EQ(area.max.x - area.min.x, c.pieceWidth);
+    }
+}
+
+TEST_F(GameStripTest, TheMissionInfoButtonArmsAndPutsAwayThePickCursor)
+{
+    TFGame& g = Start();
+    TFMessenger& messenger = TFMessenger::Instance();
+    TFEngine& engine = *g.GetEngine();
+    Click(g, g.missionInfoButton);
+    EXPECT_EQ(messenger.pickMode, 1);
+    engine.SelectActor(engine.pcs[0], true);
+    ASSERT_EQ(engine.currentActor, engine.pcs[0]);
+    Click(g, g.missionInfoButton, VXEVENT_RIGHT_CLICK);
+    EXPECT_EQ(messenger.pickMode, 0);
+    EXPECT_EQ(engine.currentActor, nullptr) << "the picked character is forgotten";
+}
+
+TEST_F(GameStripTest, TheHomeCampShowsItsAlertButtonUntilAMissionIsChosenThenItsCampButton)
+{
+    TFGame& g = Start(TFCampaign::kHomeCampLocation);
+    TFCampaign& campaign = *m_run->campaign;
+    ASSERT_EQ(campaign.GetChosenMission(), nullptr);
+    EXPECT_FALSE(Shown(g.characterSelection, g.campButton));
+    EXPECT_TRUE(Shown(g.characterSelection, g.campAlertButton));
+    TFMission* fair = nullptr;
+    for (TFMission& mission : campaign.GetMissions())
+        if (mission.profile && mission.profile->missionName == "HarrowdaleFair")
+            fair = &mission;
+    ASSERT_NE(fair, nullptr);
+    campaign.ForceMission(fair->profile->missionName, fair->profile->levelName, false);
+    ASSERT_EQ(campaign.GetChosenMission(), fair);
+    g.RefreshAfterLoad();
+    EXPECT_TRUE(Shown(g.characterSelection, g.campButton));
+    EXPECT_FALSE(Shown(g.characterSelection, g.campAlertButton));
+    // The gang sets off only when the selection all belongs to the next-mission team and fits
+    // the mission's start places.
+    Click(g, g.selectAllButton);
+    g.UpdateInterfaceButtons();
+    const u32 count = g.partyBar->GetCount();
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(g.campButton.IsEnabled(), count <= fair->profile->pcSlotCount && g.AreSelectedInNextTeam());
+    campaign.ClearNextMissionTeam();
+    g.UpdateInterfaceButtons();
+    EXPECT_FALSE(g.AreSelectedInNextTeam());
+    EXPECT_FALSE(g.campButton.IsEnabled());
+    g.partyBar->Clear();
 }
 
 TEST_F(GameStripTest, PostureArrowsFollowTheSelectionAndTheirRequests)
@@ -205,6 +282,21 @@ TEST_F(GameStripTest, QuickStartIsOfferedWhileASlotHoldsAnEntryAndRunsTheFirstSl
     g.UpdateQuickStartButton();
     EXPECT_TRUE(Shown(g.border, g.quickStartButton));
     EXPECT_TRUE(g.quickStartButton.IsEnabled());
+    // It slides in from the right edge and comes to rest on its place.
+    const float place = g.quickStartButton.GetArea().min.x;
+    g.quickStartButton.Draw();
+    EXPECT_GT(g.quickStartButton.GetArea().min.x, place);
+    float last = g.quickStartButton.GetArea().min.x;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        g.quickStartButton.Draw();
+        EXPECT_LE(g.quickStartButton.GetArea().min.x, last);
+        last = g.quickStartButton.GetArea().min.x;
+    }
+    EXPECT_EQ(last, place);
+    g.UpdateQuickStartButton();
+    g.quickStartButton.Draw();
+    EXPECT_EQ(g.quickStartButton.GetArea().min.x, place) << "a button already shown does not slide again";
     // While the clock gathers a group, a click runs nothing.
     g.groupMode = 1;
     Click(g, g.quickStartButton);
