@@ -306,6 +306,8 @@ public:
     void StartAppleReaction(const TFMapLocation& location);
     // Chases the nearest child in sight; false when none is there.
     bool ReactToApple();
+    // The item index of an object (0 for any other element).
+    static u32 ItemIndexOf(const TFElement* element);
     // CanSee through the NPC's sight, or a clear sight where the owner is no NPC.
     bool SeesElement(TFElement* element);
 

@@ -7,6 +7,7 @@
 #include "game/ai/TFArtificialBonhomie.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -42,6 +43,12 @@ float SquaredMapDistance(const TFPositionInterface& a, const TFPositionInterface
 } // namespace soldier_money
 } // namespace
 
+u32 TFArtificialMalignity::ItemIndexOf(const TFElement* element)
+{
+    const auto* object = dynamic_cast<const TFElementObject*>(element);
+    return object ? object->GetItemIndex() : 0;
+}
+
 bool TFArtificialMalignity::SeesElement(TFElement* element)
 {
     if (auto* npc = dynamic_cast<TFElementActorNPC*>(&Actor()))
@@ -57,7 +64,7 @@ void TFArtificialMalignity::ReactToObject(TFElement* object)
     const TFPositionInterface& p = object->GetPlacement();
     const TFMapLocation where{p.mapPoint.x, p.mapPoint.y, p.sector, p.layer};
     const i16 height = static_cast<i16>(p.worldPoint.z);
-    switch (object->code)
+    switch (ItemIndexOf(object))
     {
     case kItemAle:
         if (substate >= 53 && substate <= 56)
@@ -116,7 +123,7 @@ void TFArtificialMalignity::ForgetNearbyMoney()
     {
         for (TFElement* element : engine->allElements.items)
         {
-            if ((element->kind & 3) != ElementObject || element->code != soldier_money::kItemCoin)
+            if ((element->kind & 3) != ElementObject || ItemIndexOf(element) != soldier_money::kItemCoin)
                 continue;
             if (GetMaxNormDistanceTo(element) < 500.0f && owner->IsDetectable(element, 2))
                 owner->RemoveDetectable(element, 2);

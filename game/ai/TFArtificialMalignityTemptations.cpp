@@ -635,7 +635,7 @@ bool TFArtificialMalignity::ReactToBrawlEvent(const TFStimulus* event)
     switch (event->eventId)
     {
     case EventObjectAway:
-        if (element && (element->code == 7 || element->code == 8))
+        if (const u32 item = ItemIndexOf(element); item == 7 || item == 8)
             ReactToMoneyGone(element, event->GetElement(4));
         else
             ReturnToDuty(0);

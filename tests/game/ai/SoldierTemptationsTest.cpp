@@ -44,7 +44,7 @@ public:
     TFElementObject* Thing(u32 item, float x, float y, u16 layer = 0)
     {
         auto* object = new TestThing();
-        object->code = static_cast<u16>(item);
+        object->SetItemIndex(item);
         object->inWorld = 1;
         TFPositionInterface& p = object->GetPlacement();
         p.sector = Ground();
