@@ -324,6 +324,10 @@ public:
     bool IsOfficerFinishingBrawlNear(const TFMapLocation& location);
     void FinishBrawl();
 
+    // Townsfolk within the level's sight range of a fight (the box's border included) who see the
+    // soldier panic.
+    void AlertCiviliansAround();
+
     // --- After a temptation (TFArtificialMalignityTemptations.cpp) ---
     static constexpr u32 kCallCleanUpAfterBrawl = 58;
     static constexpr u32 kCallFinishBrawl = 48;
@@ -342,7 +346,6 @@ public:
 
     // --- Routines of behaviours still to come: nothing done, or failure ---
     void StartBuildingFight() {}
-    void AlertCiviliansAround() {}
     bool TryCoverArcher(u8 /*mode*/) { return false; }
     bool RunToLeaveMap() { return false; }
     bool StartRiderCharge() { return false; }

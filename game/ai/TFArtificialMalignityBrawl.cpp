@@ -10,6 +10,7 @@
 #include "game/world/TFPositionInterface.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -262,5 +263,30 @@ void TFArtificialMalignity::FinishBrawl()
     {
         TurnToward(GetElementLocation(first, 0), -1, 0);
         PlayRemark(58, 0x100);
+    }
+}
+
+void TFArtificialMalignity::AlertCiviliansAround()
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return;
+    TFElementActorHuman& actor = Actor();
+    const float r = static_cast<float>(TFElementActorNPC::LevelSightRange());
+    const float halfHeight = r * kIso;
+    const VXGeoVector3D& here = actor.GetPlacement().worldPoint;
+    TFStimulus panic(EventPanic);
+    panic.SetValue(EventPanic, &actor);
+    const std::vector<TFElement*> npcs(engine->npcs.items.begin(), engine->npcs.items.end());
+    for (TFElement* element : npcs)
+    {
+        if ((element->kind & 31) != ElementCivilian)
+            continue;
+        const VXGeoVector3D& there = element->GetPlacement().worldPoint;
+        if (std::fabs(there.x - here.x) > r || std::fabs(there.y - here.y) > halfHeight)
+            continue;
+        TFArtificialIntelligence* mind = Of(element);
+        if (mind && mind->owner && mind->owner->HasLineOfSight(&actor))
+            mind->HandleEvent(&panic);
     }
 }

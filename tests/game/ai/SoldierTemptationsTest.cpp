@@ -4,6 +4,7 @@
 #include "AITestKit.h"
 
 #include "game/ai/TFArtificialBonhomie.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/elements/TFElementObject.h"
 
 namespace
@@ -319,6 +320,43 @@ TEST_F(AISoldierTemptations, TheAppleChase)
         ++steps;
     }
     EXPECT_EQ(std::tuple(steps, s->substate), std::tuple(4, 40u)) << "3 steps, then the look";
+}
+
+} // namespace
+
+namespace
+{
+
+// A fight starting: townsfolk in the box of the level's sight range round the soldier (border
+// included, flattened by the ground's foreshortening) who see him panic; others do not.
+TEST_F(AISoldierTemptations, TownsfolkNearAFightPanic)
+{
+    TestSoldier* s = Tempted(600, 600);
+    const float r = static_cast<float>(TFElementActorNPC::LevelSightRange());
+    const float h = r * TFArtificialMalignity::kIso;
+    struct Case
+    {
+        const char* what;
+        float dx, dy;
+        bool sees;
+        bool panics;
+    };
+    const Case cases[] = {{"inside", 10, 10, true, true},       {"on the side border", r, 0, true, true},
+                          {"on the top border", 0, -h, true, true}, {"just outside", r + 1, 0, true, false},
+                          {"below the flat box", 0, h + 1, true, false}, {"not seeing him", 10, 10, false, false}};
+    std::vector<TestChild*> folk;
+    for (const Case& c : cases)
+    {
+        TestChild* child = Place(std::make_unique<TestChild>(), 600, 600);
+        child->GetPlacement().worldPoint.x = s->GetPlacement().worldPoint.x + c.dx;
+        child->GetPlacement().worldPoint.y = s->GetPlacement().worldPoint.y + c.dy;
+        if (c.sees)
+            child->inSight.push_back(s);
+        folk.push_back(child);
+    }
+    s->AlertCiviliansAround();
+    for (size_t i = 0; i < folk.size(); ++i)
+        EXPECT_EQ(folk[i]->calls == std::vector<u32>{EventPanic}, cases[i].panics) << cases[i].what;
 }
 
 } // namespace
