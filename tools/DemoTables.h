@@ -168,8 +168,9 @@ inline TableWriter DemoSoldiers()
                "voice", "v14", "side", "rider", "f17", "colours", "f19", "v20", "v21", "v22", "v23", "f24", "sword",
                "bow", "offset", "box x1", "box y1", "box x2", "box y2", "point x", "point y", "regeneration",
                "weapon", "armour"});
+    // The footman brawls until half of those about are down, chases children three steps, drinks.
     table.Row({"Sentry", "Sentry A", "Footman", "400", "10", "20", "30", "40", "x", "30", "35", "5", "",
-               "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
+               "SOLD", "6", "x", "", "", "", "", "50", "6", "1", "4", "", "1", "0", "0", "-12", "-60", "12",
                "0", "0", "-30", "60", "steel", "chainmail"});
     table.Row({"Sentry", "Sentry B", "Archer", "600", "12", "22", "32", "42", "", "50", "45", "7", "knight",
                "SOLD", "8", "x", "", "", "x", "", "1", "2", "3", "4", "x", "1", "1", "0", "-12", "-60", "12",

@@ -2,6 +2,8 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 
+#include "game/elements/TFElementObject.h"
+
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
@@ -117,8 +119,11 @@ void TFArtificialIntelligence::NoticeMoney()
     {
         if ((element->kind & 3) != ElementObject || !element->inWorld)
             continue;
-        // Ale always; the gold coin unless the NPC was knocked out in a brawl over it.
-        const bool wanted = element->code == 3 || (element->code == 8 && !brawlKnockedOut);
+        // Ale always; the gold coin unless the NPC was knocked out in a brawl over it. The item
+        // index tells them, not the element's class code.
+        const auto* object = dynamic_cast<const TFElementObject*>(element);
+        const u32 item = object ? object->GetItemIndex() : 0;
+        const bool wanted = item == 3 || (item == 8 && !brawlKnockedOut);
         if (wanted && !owner->IsDetectable(element, 2))
             owner->AddDetectable(element, 2);
     }

@@ -1,6 +1,7 @@
 // The AI's events: the senders, the filter ahead of every handling and the completion events.
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFArtificialMalignity.h"
 
 #include "game/characters/TFElementActorHuman.h"
 
@@ -160,7 +161,15 @@ bool TFArtificialIntelligence::PreFilterEvent(TFStimulus event)
     case EventLoseConsciousness:
         AbortMacro();
         SetEmoticon(0);
-        // A soldier busy with money forgets it: money has not landed, so there is none.
+        // A soldier busy with money forgets the coins about him; one felled in a brawl is woken
+        // by his comrades afterwards and not taken for a body.
+        if (auto* soldier = dynamic_cast<TFArtificialMalignity*>(this);
+            soldier && substate >= 41 && substate <= 52)
+        {
+            soldier->ForgetNearbyMoney();
+            if (substate >= 45)
+                brawlKnockedOut = 1;
+        }
         SetState(AIStateSleeping, SubstateSleepingUnconscious);
         owner->SetViewMode(5);
         SetAlertLevel(0, 1);

@@ -292,11 +292,62 @@ public:
     // at the first place that cannot be walked to straight from the start.
     bool BuildGroupFormation(const VXGeoPoint2D& start, u16 direction, u16 count, TFIndexedList<TFMapLocation>& out);
 
+    // --- Money, ale and apples (TFArtificialMalignityMoney.cpp) ---
+    // Ale or coins seen: the reaction time before going for them, or the queue while busy.
+    void ReactToObject(TFElement* object);
+    // Drops the coins no longer in the world, the target too.
+    void PruneMoneyList();
+    // Forgets the coins within 500 and every coin of the list.
+    void ForgetNearbyMoney();
+    // The nearest listed coin by max-norm (300 more across layers; the first of equals); null without.
+    TFElement* FindNearestMoney();
+    void GoForNearestMoney();
+    // False, with where to look, when a comrade in sight nearer the ale or drinking it has it.
+    bool IsFirstAtAle(TFMapLocation& out);
+    // A thrown thing hit him from the location: the reaction time of the apple.
+    void StartAppleReaction(const TFMapLocation& location);
+    // Chases the nearest child in sight; false when none is there.
+    bool ReactToApple();
+    // The item index of an object (0 for any other element).
+    static u32 ItemIndexOf(const TFElement* element);
+    // CanSee through the NPC's sight, or a clear sight where the owner is no NPC.
+    bool SeesElement(TFElement* element);
+
+    // --- Brawls over money (TFArtificialMalignityBrawl.cpp) ---
+    bool IsComradeBusyWithMoney();
+    void ReactToMoneyGone(TFElement* object, TFElement* taker);
+    TFElement* FindNearestBrawler();
+    void CollectBrawlers();
+    bool IsBrawlAcceptable();
+    void CollectBrawlVictims();
+    void ApproachNextBrawlVictim();
+    void RemoveBrawler(TFElement* brawler);
+    void ReportBrawl();
+    bool IsOfficerFinishingBrawlNear(const TFMapLocation& location);
+    void FinishBrawl();
+
+    // Townsfolk within the level's sight range of a fight (the box's border included) who see the
+    // soldier panic.
+    void AlertCiviliansAround();
+
+    // --- After a temptation (TFArtificialMalignityTemptations.cpp) ---
+    static constexpr u32 kCallCleanUpAfterBrawl = 58;
+    static constexpr u32 kCallFinishBrawl = 48;
+    bool AdvanceTemptationSubstate(const TFStimulus* event);
+    bool AdvanceBrawlDialogue(const TFStimulus* event);
+    // EVENT-OBJECT-AWAY, EVENT-SEES-BRAWL, CALL-FINISH-BRAWL and CALL-CLEAN-UP-AFTER-BRAWL.
+    bool ReactToBrawlEvent(const TFStimulus* event);
+    void DecideOnMoney();
+    void ArriveAtMoney();
+    // Takes the first victim nobody loots yet and goes to him; false when none is left.
+    bool ChooseLootVictim();
+    void ArriveAtLootVictim();
+    void AfterBrawlBlow();
+    void GoForNextAle();
+    void LaunchOn(u32 actionCode, TFElement* target);
+
     // --- Routines of behaviours still to come: nothing done, or failure ---
-    void ReactToObject(TFElement* /*object*/) {}
-    void StartAppleReaction(const TFMapLocation& /*location*/) {}
     void StartBuildingFight() {}
-    void AlertCiviliansAround() {}
     bool TryCoverArcher(u8 /*mode*/) { return false; }
     bool StartRiderCharge() { return false; }
     // The rider's charge toward the target passes 40 beside it: true with the end of the run (80
@@ -314,7 +365,6 @@ public:
     bool ChooseArcheryPoint(const TFMapLocation& /*location*/) { return false; }
     TFElement* FindNearestShieldBearer() { return nullptr; }
     TFElement* ChooseArcheryTarget() { return nullptr; }
-    void ForgetNearbyMoney() {}
 
     // --- Fields: the working memory of the soldier's behaviours ---
     TFElementHandle confrontedActor;

@@ -235,6 +235,11 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             blockedRetries = 0;
         HandleDefaultSubstate(&copy);
         return false;
+    // Temptations: the apple chase, money, brawls, ale and the officer who ends a brawl.
+    case 37: case 38: case 39: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48:
+    case 49: case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 62: case 63: case 64:
+    case 65: case 237: case 241: case 242: case 243:
+        return AdvanceTemptationSubstate(&copy);
     // Searching: heard steps, seek points, watching, bodies, nets, the arrow, the missing comrade.
     case 66: case 67: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 82: case 83: case 84:
     case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
@@ -457,6 +462,8 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         if (state == AIStateSeeking || substate == 19 || substate == 20)
             ReactToSeeingCharly(event->GetElement(0));
         return false;
+    case EventObjectAway: case EventSeesBrawl: case kCallFinishBrawl: case kCallCleanUpAfterBrawl:
+        return ReactToBrawlEvent(event);
     case CallHey:
         return AnswerOfficerHey(event->GetElement(0));
     case 42: // CALL-GO-TO-OFFICER

@@ -2,6 +2,7 @@
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFAIAudio.h"
+#include "game/ai/TFArtificialMalignity.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/characters/TFFieldArchive.h"
@@ -250,6 +251,11 @@ void TFElementActorNPC::KnockOut(u16 level, TFElementActor* source, u8 force)
     if (!wasOut && knockedOut)
     {
         ResetAwareness();
+        // A soldier felled leaves every comrade's brawl.
+        if (TFEngine* engine = TFEngine::GetInstance(); engine && IsSoldier(this))
+            for (TFElement* element : engine->npcs.items)
+                if (auto* comrade = dynamic_cast<TFArtificialMalignity*>(Of(element)); comrade && element != this)
+                    comrade->RemoveBrawler(this);
         SendEvent(EventLoseConsciousness);
         announceBody = IsPC(source) ? 1 : 0;
     }

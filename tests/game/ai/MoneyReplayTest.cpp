@@ -1,0 +1,56 @@
+// Coins thrown between the footman and the captain, replayed: run_level throws the hero's purse
+// between them (money.txt). Both look, see the coins and go for them; every tick's AI lines must
+// equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+
+#include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> MoneyLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 400 --ai-trace --input '" + run_level_trace::InputFile("money.txt") + "'",
+        std::regex("^ai "));
+    // What the run shows, whatever the recording: both see the coins and go for them.
+    for (const char* part : {"npc 2: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
+                             "npc 4: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
+                             "npc 2: Speak: \"Ah, de l'or!\"", "npc 4: Speak: \"Ah, de l'or!\"",
+                             "npc 2: State change: SUBSTATE-WONDERING-RUNNING-FOR-MONEY",
+                             "npc 2: State change: SUBSTATE-WONDERING-WATCHING-FOR-MORE-MONEY",
+                             "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"})
+        EXPECT_NE(trace.find(part), std::string::npos) << part;
+    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_replay.txt";
+    if (run_level_trace::Rewrite(recording, trace))
+        GTEST_SKIP() << "recorded " << recording;
+    std::string recorded;
+    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
+    const std::vector<std::string> want = MoneyLines(recorded), got = MoneyLines(trace);
+    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+    {
+        const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
+        ASSERT_EQ(g, w) << "first difference at line " << i + 1;
+    }
+}
