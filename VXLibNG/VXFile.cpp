@@ -157,7 +157,7 @@ i32 VXFile::Close()
     return VXFILE_OK;
 }
 
-i32 VXFile::Serialize(void* buffer, u32 count)
+i32 VXFile::SerializeStream(void* buffer, u32 count)
 {
     if (!m_open)
         return m_lastError = VXFILE_NOT_OPEN;

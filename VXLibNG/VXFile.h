@@ -5,6 +5,7 @@
 #include "platform/MappedFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,7 +51,18 @@ public:
     // reach the disk only here, so a writer must test the result: a file whose last bytes could
     // not be written (a full disk) gives VXFILE_WRITE_ERROR, also the last error.
     i32 Close();
-    i32 Serialize(void* buffer, u32 count);
+    i32 Serialize(void* buffer, u32 count)
+    {
+        // A file read whole: the common case of every archive field, kept out of a call.
+        if (m_whole && m_position <= m_bytes.size() && count <= m_bytes.size() - m_position)
+        {
+            if (count != 0)
+                std::memcpy(buffer, m_bytes.data() + m_position, count);
+            m_position += count;
+            return m_lastError = VXFILE_OK;
+        }
+        return SerializeStream(buffer, count);
+    }
     i32 Seek(i32 offset, i32 origin);
     u32 Tell() const;
     bool ReadLine(std::string& line);
@@ -87,6 +99,7 @@ private:
     i32 OpenFromArchive(const std::string& name);
     void ReadTimes(const std::string& name);
     bool LoadWhole();
+    i32 SerializeStream(void* buffer, u32 count);
     bool FlushPending();
 
     // Archives move a few bytes per field: a file read is held whole in m_bytes (a very large one

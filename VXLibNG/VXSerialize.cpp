@@ -105,20 +105,15 @@ const std::array<u8, 16>& ClassDigest(const char* className)
 bool SerializeClassSignature(VXFile& file, const char* className)
 {
     const u8* digest = ClassDigest(className).data();
+    // One transfer of the 16 bytes: signatures open most records, and a call per byte showed.
     if (!file.IsReading())
     {
-        bool written = true;
-        for (u32 i = 0; i < 16; ++i)
-        {
-            u8 byte = digest[i];
-            written = file.Serialize(&byte, 1) == VXFILE_OK && written;
-        }
-        return written;
+        u8 copy[16];
+        std::memcpy(copy, digest, 16);
+        return file.Serialize(copy, 16) == VXFILE_OK;
     }
     u8 stored[16] = {};
-    bool complete = true;
-    for (u8& byte : stored)
-        complete = file.Serialize(&byte, 1) == VXFILE_OK && complete;
+    const bool complete = file.Serialize(stored, 16) == VXFILE_OK;
     if (!complete || std::memcmp(stored, digest, 16) != 0)
         ReportError(1, __FILE__, __LINE__, "Digital signature of readed stream is not valid");
     return true;

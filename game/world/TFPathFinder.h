@@ -110,6 +110,11 @@ public:
     void DeliverPath(VXGeoPointList2D& points);
     bool StartThread();
     void StopThread();
+    // Brings a running worker to rest without ending its thread (a search under way is given
+    // up), so that the queue and the graph may be replaced; false when no worker runs.
+    bool PauseWorker();
+    // Hands a paused worker the queue's first request, as a fresh start would.
+    void ResumeWorker();
     void SetPriorityLevel(u8 level);
     u8 GetPriorityLevel() const { return m_priorityLevel; }
     u8 GetState() const { return m_state.load(); }
@@ -129,6 +134,8 @@ protected:
     virtual void RunSearch(const TFPathRequest& request);
 
 private:
+    // The start of work on the queue: cancelled first requests go, the first is handed over.
+    void PrepareFirstHandOver();
     // An entry of the open list. The nodes near enough to the start to be seeded enter it at
     // once as candidates, in node order, with the cost they would have as seeds; whether the
     // start really reaches one is settled only when that matters (the entry comes first, or a

@@ -323,7 +323,7 @@ void TFPathFinder::ThreadMain()
     }
 }
 
-bool TFPathFinder::StartThread()
+void TFPathFinder::PrepareFirstHandOver()
 {
     // A request given up while the worker held it goes now rather than being searched again.
     while (!m_queue.IsEmpty() && (*m_queue.GetAt(0))->cancelled)
@@ -339,6 +339,45 @@ bool TFPathFinder::StartThread()
         m_state.store(kHandedOver);
     }
     m_abort.store(0);
+}
+
+bool TFPathFinder::PauseWorker()
+{
+    if (!m_thread.IsStarted() || m_state.load() == kStop)
+        return false;
+    // Ending and starting the thread again costs a loaded machine a scheduling round each; the
+    // worker rests in its idle wait instead. A search under way is aborted and waited out.
+    for (;;)
+    {
+        {
+            std::lock_guard<platform::CriticalSection> hold(m_lock);
+            const u8 state = m_state.load();
+            // A hand-over the worker has not taken yet is taken back: it checks under the lock.
+            if (state == kIdle || state == kDone || state == kHandedOver)
+            {
+                m_state.store(kIdle);
+                break;
+            }
+            m_abort.store(1);
+        }
+        std::this_thread::yield();
+    }
+    m_current.store(nullptr);
+    m_result.Clear();
+    m_abort.store(0);
+    return true;
+}
+
+void TFPathFinder::ResumeWorker()
+{
+    PrepareFirstHandOver();
+    if (m_state.load() == kHandedOver && m_sleeping.load())
+        m_wake.Set();
+}
+
+bool TFPathFinder::StartThread()
+{
+    PrepareFirstHandOver();
     if (!m_thread.Start([this] { ThreadMain(); }))
     {
         m_state.store(kStop);

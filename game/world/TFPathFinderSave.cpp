@@ -52,9 +52,12 @@ bool TFPathFinder::Serialize(VXFile& file)
     if (!SerializeClassSignature(file, "TFPathFinder"))
         return Failed(file);
     const bool reading = file.IsReading();
+    bool paused = false;
     if (reading)
     {
-        StopThread();
+        paused = PauseWorker();
+        if (!paused)
+            StopThread();
         for (TFPathRequest* request : m_queue)
             delete request;
         m_queue.Clear();
@@ -95,7 +98,10 @@ bool TFPathFinder::Serialize(VXFile& file)
     if (reading)
     {
         ApplyAllDoorStates();
-        StartThread();
+        if (paused)
+            ResumeWorker();
+        else
+            StartThread();
     }
     return true;
 }
