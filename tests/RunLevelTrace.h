@@ -28,20 +28,28 @@ inline std::string InputFile(const std::string& name)
     return std::string(TF_SOURCE_DIR) + "/tools/inputs/" + name;
 }
 
-// Runs `run_level . HF <arguments>` headless in 'folder' (a copy of the demo data) and gives back
-// the printed lines in which 'kept' is found.
-inline std::string Lines(const std::string& folder, const std::string& arguments, const std::regex& kept)
+// Runs `run_level . <mission> <arguments>` headless in 'folder' (a copy of the demo data) and gives
+// back the printed lines in which 'kept' is found.
+inline std::string Lines(const std::string& folder, const std::string& arguments, const std::regex& kept,
+                         const std::string& mission = "HF")
 {
     const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                Program() + "' . HF " + arguments + " 2>/dev/null";
+                                Program() + "' . " + mission + " " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "run_level did not start";
-    std::string lines;
+    // Whole lines, however long (the script trace's closing line lists hundreds of natives).
+    std::string lines, line;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe))
-        if (std::regex_search(buffer, kept))
-            lines += buffer;
+    {
+        line += buffer;
+        if (line.back() != '\n' && !std::feof(pipe))
+            continue;
+        if (std::regex_search(line, kept))
+            lines += line;
+        line.clear();
+    }
     pclose(pipe);
     return lines;
 }

@@ -156,6 +156,8 @@ void TFElementActor::CheckBondCrossings()
     }
     for (TFPatch* patch : patchesCrossed)
         CrossPatchEdge(*patch, to);
+    // A step can also carry the actor into or out of a script zone: its script hears it.
+    UpdateScriptZones();
 }
 
 void TFElementActor::CrossPatchEdge(TFPatch& patch, const VXGeoPoint2D& at)

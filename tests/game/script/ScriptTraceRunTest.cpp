@@ -1,0 +1,88 @@
+// run_level with the script trace on the demo mission (tools/inputs/script_tour.txt) and on the
+// hub: every native call the level scripts make, with arguments, result and reports, and the
+// closing line of the natives no script called. The lines must equal the recorded ones, and two
+// runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
+
+#include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace
+{
+
+std::string RecordPath(const std::string& name)
+{
+    return std::string(TF_SOURCE_DIR) + "/tests/game/script/data/" + name;
+}
+
+const std::regex kScriptLines("^(script:|mission:|dialogue opened|popup page)");
+
+struct TraceCase
+{
+    const char* mission;
+    const char* arguments;
+    const char* recording;
+};
+
+class ScriptTraceRun : public testing::TestWithParam<TraceCase>
+{
+};
+
+} // namespace
+
+TEST_P(ScriptTraceRun, PrintsEveryNativeCallAsRecorded)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    const TraceCase& c = GetParam();
+    TempDir first, second;
+    ASSERT_TRUE(demo_data::CopyTo(first.Path())) << "the demo_data test writes the demo data first";
+    ASSERT_TRUE(demo_data::CopyTo(second.Path()));
+    const std::string trace = run_level_trace::Lines(first.Path(), c.arguments, kScriptLines, c.mission);
+    const std::string path = RecordPath(c.recording);
+    if (run_level_trace::Rewrite(path, trace))
+        GTEST_SKIP() << "recorded " << path;
+    std::string recorded;
+    ASSERT_TRUE(run_level_trace::ReadRecording(path, recorded)) << path << " is missing: run with TF_REWRITE_REPLAY=1";
+    EXPECT_EQ(trace, recorded);
+    EXPECT_EQ(run_level_trace::Lines(second.Path(), c.arguments, kScriptLines, c.mission), trace);
+    // No native of the scripts falls on the table's stand-in, and the run closes with the natives no
+    // script called.
+    EXPECT_EQ(trace.find("not available yet"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(trace, std::regex("\nscript: natives no script called:( [0-9]+)+\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoLevels, ScriptTraceRun,
+    testing::Values(TraceCase{"HF", "--frames 720 --script-trace --input '" TF_SOURCE_DIR "/tools/inputs/script_tour.txt'",
+                              "script_tour_run.txt"},
+                    TraceCase{"WM", "--frames 200 --script-trace", "hub_script_run.txt"}),
+    [](const testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.mission); });
+
+TEST(ScriptTraceTour, TheWellsCutSceneLocksAndUnlocksAndTheMissionIsWon)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    std::string trace;
+    ASSERT_TRUE(run_level_trace::ReadRecording(RecordPath("script_tour_run.txt"), trace));
+    // In order: the first PC at the well gets briefing 1 and the recorded cut-scene, the user is
+    // locked through it and free after it, the band talks near the mark, and the mission is won.
+    size_t at = 0;
+    for (const char* line : {"native 79 IsActorPC(element:1.1) -> 1\nscript: native 26 AddShortBriefing(1, 1)\n"
+                             "script: native 30 Start() -> 1\nscript: native 54 RecordLockUser() -> 1\n",
+                             "script: native 55 RecordUnLockUser() -> 1\nscript: native 31 Thanx() -> 1\n",
+                             "IsUserLocked() -> 1\n", "IsUserLocked() -> 0\n", "native 17 PlayDialog(0)\n",
+                             "\nmission: won\n"})
+    {
+        at = trace.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing in order: " << line;
+    }
+    std::string hub;
+    ASSERT_TRUE(run_level_trace::ReadRecording(RecordPath("hub_script_run.txt"), hub));
+    EXPECT_NE(hub.find("script: native 196 SetCampaignCustomValue(0, 1)\n"), std::string::npos);
+}
