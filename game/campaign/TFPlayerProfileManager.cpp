@@ -1,5 +1,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 
+#include "game/campaign/TFFileReplace.h"
+
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
@@ -125,8 +127,10 @@ void TFPlayerProfileManager::KeepDamagedArchive()
 
 bool TFPlayerProfileManager::Save()
 {
+    // Written beside the archive and renamed over it, so a failed write keeps every old profile.
+    const std::string path = GetArchivePath();
     VXFile file;
-    if (file.Open(GetArchivePath(), VXFILE_WRITE) != VXFILE_OK)
+    if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_WRITE) != VXFILE_OK)
     {
         ReportError(0, "TFPlayerProfileManager", __LINE__, "Unable to open the profile file");
         return false;
@@ -142,9 +146,12 @@ bool TFPlayerProfileManager::Save()
         ok = m_profiles[i]->Serialize(file);
     }
     ok = ok && file.Serialize(&current, 4) == VXFILE_OK;
-    file.Close();
-    platform::FileSystem::ForgetListings();
-    return ok;
+    if (file.Close() != VXFILE_OK || !ok)
+    {
+        TFFileReplace::Discard(path);
+        return false;
+    }
+    return TFFileReplace::Commit(path);
 }
 
 TFPlayerProfile* TFPlayerProfileManager::CreateProfile(const std::u16string& name, u32 difficulty)

@@ -182,6 +182,12 @@ TEST_F(ProfileTest, StoringWhatWasReadGivesTheSameBytes)
     ASSERT_TRUE(manager.Save());
     EXPECT_EQ(Archive(), stored);
 
+    // A full disc: the store fails and the archive keeps every profile it held.
+    manager.CreateProfile(u"Lost", 1);
+    std::filesystem::create_symlink("/dev/full", dir / "Savegame/Profiles.tmp");
+    EXPECT_FALSE(manager.Save());
+    EXPECT_EQ(Archive(), stored);
+
     // The sound record of a profile with default settings: signature, then its twelve bytes.
     TFPlayerProfile fresh(dir / "Savegame");
     VXFile file;
