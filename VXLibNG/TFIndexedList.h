@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <iterator>
+#include <new>
 #include <type_traits>
 
 // The list container of the whole game: a doubly linked circular list with a sentinel, extended
@@ -13,6 +14,8 @@
 // cursor and the sentinel. Elements never move: a pointer from GetAt stays valid until that
 // element is removed. Reading by index moves the cursor, so even reads are not const.
 // Indexes are not checked: callers keep them in range (0 .. count-1, or 0 .. count to seek or insert).
+// A list that is refilled often can Reserve: from then on its nodes come from blocks it owns and
+// removed nodes are kept for the next insertion, so filling it again asks the heap for nothing.
 template <typename T> class TFIndexedList
 {
 public:
@@ -49,6 +52,30 @@ public:
         return *this;
     }
     ~TFIndexedList() { Destroy(); }
+
+    // Pools the nodes (see above) and makes room for n elements in all. The elements already held
+    // move into the pool: pointers taken from GetAt before the first Reserve are stale after it.
+    void Reserve(i32 n)
+    {
+        if (!m_pooled)
+        {
+            m_pooled = 1;
+            const i32 held = m_count;
+            AddBlock(held > n ? held : n);
+            for (i32 k = 0; k < held; ++k)
+            {
+                NodeLinks* old = m_head->next;
+                const T value = static_cast<Node*>(old)->value;
+                Unlink(old);
+                delete static_cast<Node*>(old);
+                LinkBefore(m_head, value);
+            }
+            m_cursorInvalid = 1;
+            return;
+        }
+        if (n > m_count + m_spareCount)
+            AddBlock(n - m_count - m_spareCount);
+    }
 
     i32 GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
@@ -183,7 +210,7 @@ public:
     {
         assert(i >= 0 && i < m_count);
         Seek(i);
-        Unlink(m_cursor);
+        Release(Unlink(m_cursor));
         m_cursorInvalid = 1;
     }
 
@@ -215,7 +242,7 @@ public:
     void Clear()
     {
         while (m_head->next != m_head)
-            Unlink(m_head->next);
+            Release(Unlink(m_head->next));
         m_cursorInvalid = 1;
     }
 
@@ -278,7 +305,18 @@ protected:
 
     void LinkBefore(NodeLinks* at, const T& value)
     {
-        Node* node = new Node(value);
+        Node* node;
+        if (!m_pooled)
+            node = new Node(value);
+        else
+        {
+            if (!m_spare)
+                AddBlock(m_count > 16 ? m_count : 16);
+            NodeLinks* slot = m_spare;
+            m_spare = slot->next;
+            --m_spareCount;
+            node = ::new (static_cast<void*>(slot)) Node(value);
+        }
         node->next = at;
         node->prev = at->prev;
         at->prev->next = node;
@@ -286,12 +324,50 @@ protected:
         ++m_count;
     }
 
-    void Unlink(NodeLinks* node)
+    // Takes the node out of the chain; Release then frees it (or keeps it in the pool).
+    NodeLinks* Unlink(NodeLinks* node)
     {
         node->prev->next = node->next;
         node->next->prev = node->prev;
-        delete static_cast<Node*>(node);
         --m_count;
+        return node;
+    }
+
+    void Release(NodeLinks* node)
+    {
+        if (!m_pooled)
+        {
+            delete static_cast<Node*>(node);
+            return;
+        }
+        static_cast<Node*>(node)->~Node();
+        NodeLinks* slot = ::new (static_cast<void*>(node)) NodeLinks;
+        slot->next = m_spare;
+        m_spare = slot;
+        ++m_spareCount;
+    }
+
+    // One heap block for n nodes, its slots chained in order onto the spare chain; the blocks
+    // chain through their first word.
+    void AddBlock(i32 n)
+    {
+        if (n < 1)
+            n = 1;
+        struct alignas(Node) BlockHeader
+        {
+            void* next;
+        };
+        void* raw = ::operator new(sizeof(BlockHeader) + sizeof(Node) * static_cast<size_t>(n));
+        static_cast<BlockHeader*>(raw)->next = m_blocks;
+        m_blocks = raw;
+        auto* slots = reinterpret_cast<Node*>(static_cast<BlockHeader*>(raw) + 1);
+        for (i32 k = n - 1; k >= 0; --k)
+        {
+            NodeLinks* slot = ::new (static_cast<void*>(&slots[k])) NodeLinks;
+            slot->next = m_spare;
+            m_spare = slot;
+        }
+        m_spareCount += n;
     }
 
     void Destroy()
@@ -302,6 +378,14 @@ protected:
         delete m_head;
         m_head = nullptr;
         m_count = 0;
+        while (m_blocks)
+        {
+            void* next = *static_cast<void**>(m_blocks);
+            ::operator delete(m_blocks);
+            m_blocks = next;
+        }
+        m_spare = nullptr;
+        m_spareCount = 0;
     }
 
     NodeLinks* m_head = nullptr;
@@ -313,4 +397,8 @@ protected:
     i32 m_foundIndex = -1;
     T m_sought{};
     u32 m_walkSteps = 0;
+    u8 m_pooled = 0;
+    i32 m_spareCount = 0;
+    NodeLinks* m_spare = nullptr; // free slots of the pool, chained through next
+    void* m_blocks = nullptr;
 };

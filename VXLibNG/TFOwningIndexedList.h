@@ -30,7 +30,7 @@ public:
         assert(this->m_count > 0);
         typename Base::NodeLinks* first = this->m_head->next;
         delete static_cast<typename Base::Node*>(first)->value;
-        this->Unlink(first);
+        this->Release(this->Unlink(first));
         this->m_cursorInvalid = 1;
     }
 };

@@ -422,6 +422,7 @@ void TFArtificialMalignity::InsertSeekRoutePoints(TFSeekPoint* const* points, si
     }
     // The route is a linked list: written once in its new order rather than searched per point.
     seekRoute.Clear();
+    seekRoute.Reserve(static_cast<i32>(route.entries.size()) + 2); // the own points may join it
     for (TFSeekPoint* entry : route.entries)
         seekRoute.Append(entry);
 }

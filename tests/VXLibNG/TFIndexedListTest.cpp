@@ -225,6 +225,48 @@ TEST(TFIndexedList, ElementsStayInPlaceAndAreDestroyedWithTheirNodes)
     EXPECT_EQ(shared.use_count(), 1);
 }
 
+// A reserved list keeps its order and values, reuses the slots of removed elements, and still
+// destroys each value exactly once (on removal, clearing and with the list).
+TEST(TFIndexedList, ReservedListReusesItsNodesAndDestroysEachValueOnce)
+{
+    auto shared = std::make_shared<int>(1);
+    {
+        TFIndexedList<std::shared_ptr<int>> list;
+        for (int k = 0; k < 3; ++k)
+            list.Append(std::make_shared<int>(k));
+        list.Reserve(2); // fewer than held: the held elements still move in
+        ASSERT_EQ(list.GetCount(), 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(**list.GetAt(k), k);
+        std::shared_ptr<int>* first = list.GetAt(0);
+        list.RemoveAt(0);
+        list.InsertAt(shared, 1);
+        EXPECT_EQ(list.GetAt(1), first); // the freed slot, used again
+        EXPECT_EQ(**list.GetAt(0), 1);
+        EXPECT_EQ(**list.GetAt(2), 2);
+        list.Clear();
+        for (int k = 0; k < 40; ++k) // past the reserved room: the pool grows
+            list.Append(shared);
+        EXPECT_EQ(shared.use_count(), 41);
+        list.RemoveAt(39);
+        EXPECT_EQ(shared.use_count(), 40);
+        TFIndexedList<std::shared_ptr<int>> copy(list);
+        EXPECT_EQ(copy.GetCount(), 39);
+        EXPECT_EQ(shared.use_count(), 79);
+    }
+    EXPECT_EQ(shared.use_count(), 1);
+    int deaths = 0;
+    {
+        TFOwningIndexedList<Counted> owning;
+        owning.Reserve(4);
+        for (int k = 0; k < 3; ++k)
+            owning.Append(new Counted(&deaths));
+        owning.DeleteFirst();
+        EXPECT_EQ(deaths, 1);
+    }
+    EXPECT_EQ(deaths, 3);
+}
+
 TEST(TFOwningIndexedList, DeletesEachOwnedObjectOnce)
 {
     int deaths = 0;
