@@ -3,6 +3,8 @@
 // each called through the native table as the script machine calls it. Beside them, a Lua 5.4 C
 // function that checks its light-userdata argument in a Lua table, called through lua_call. The
 // run ends with each native's time over the floor's (goal: at most 2.0) and Lua's.
+#include "RunTimesReporter.h"
+
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/script/TFNativeTable.h"
@@ -143,18 +145,6 @@ struct Row
 };
 const Row kRows[] = {{"IsActorDead", 87}, {"GetProperty", 118}, {"IsCharacterInside", 97}};
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,7 +154,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("Native/") + row.name).c_str(), RunNative, row.id);
     benchmark::RegisterBenchmark("Lua/CheckedCFunction", RunLua);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto floor = reporter.times.find("Native/NativeZero");
     if (floor != reporter.times.end() && floor->second > 0)

@@ -4,6 +4,8 @@
 // function in Lua). Both sides run the same loop shape: the scripts have no counted-for
 // construct, so Lua's loops are written as while loops too. The run ends with VM/Lua ratios
 // (goal: at most 1.0 each).
+#include "RunTimesReporter.h"
+
 #include "VirtualMachine/VMCore.h"
 #include "tools/ScriptAssembler.h"
 
@@ -241,19 +243,6 @@ void RunLua(benchmark::State& state, const char* method)
 
 const char* const kWorkloads[] = {"IntLoop", "FloatLoop", "CallLoop", "MemberLoop", "NativeLoop"};
 
-// Keeps each run's time per iteration so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,7 +253,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("Lua/") + workload).c_str(), RunLua, workload);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nVM/Lua time ratios (goal: at most 1.0)\n");
     for (const char* workload : kWorkloads)
