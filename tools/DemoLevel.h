@@ -797,9 +797,10 @@ inline const std::vector<uint16_t>& MapWords(bool night)
     return night ? dark : day;
 }
 
+// The map is the largest picture a level loads: zlib unpacks it several times faster than bzip2.
 inline std::unique_ptr<VXPicture16> PaintMap(bool night = false)
 {
-    return demo::Canvas::PictureFrom565(MapWords(night), kMapWidth, kMapHeight, VXPICTURE_BZIP2);
+    return demo::Canvas::PictureFrom565(MapWords(night), kMapWidth, kMapHeight, VXPICTURE_ZLIB);
 }
 
 inline bool Save(const ChunkWriter& w, const std::string& path)

@@ -10,6 +10,7 @@
 #include "tools/DemoArt.h"
 #include "tools/DemoLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -55,18 +56,31 @@ inline std::vector<std::vector<uint16_t>> PackPictures(bool night = false)
     return {sketch, full, mask};
 }
 
-// The packs of the day and of the night; false when one cannot be written.
-inline bool WritePack()
+// The packs of the day and of the night; false when one cannot be written. A game folder
+// 'paintedIn' that holds them already (the tests' shared demo data) spares painting them again.
+inline bool WritePack(const std::string& paintedIn = {})
 {
     for (const uint32_t ambiance : {kAmbiance, kNightAmbiance})
     {
         const std::string path = PackPath(ambiance);
+        const std::string native = platform::FileSystem::ToNative(path);
         std::error_code ec;
-        std::filesystem::create_directories(
-            std::filesystem::path(platform::FileSystem::ToNative(path)).parent_path(), ec);
+        std::filesystem::create_directories(std::filesystem::path(native).parent_path(), ec);
         platform::FileSystem::ForgetListings();
         if (ec)
             return false;
+        if (!paintedIn.empty())
+        {
+            std::string relative = path;
+            std::replace(relative.begin(), relative.end(), '\\', '/');
+            if (std::filesystem::copy_file(paintedIn + "/" + relative, native,
+                                           std::filesystem::copy_options::overwrite_existing, ec))
+            {
+                std::filesystem::permissions(native, std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add, ec);
+                continue;
+            }
+        }
         VXPicturePack pack;
         if (!pack.Create(path))
             return false;

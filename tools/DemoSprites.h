@@ -11,10 +11,12 @@
 #include "tools/DemoScenerySprites.h"
 
 #include "VXLibNG/VXFile.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -561,9 +563,46 @@ inline TFSpriteScriptProfile ShedProfile(const std::vector<u32>& stages)
     return p;
 }
 
-// Writes the bank, its index and every script into the data folder under the current folder.
-inline bool WriteDemoSprites()
+// Copies what WriteDemoSprites wrote into the game folder 'from' (the bank, its index and the
+// scripts' two folders) under the current folder; false when 'from' holds no bank.
+inline bool CopyDemoSprites(const std::string& from)
 {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path source(from);
+    const fs::path bank = fs::path(platform::FileSystem::ToNative(TFFrameHolder::kBankName)).filename();
+    const fs::path index = fs::path(platform::FileSystem::ToNative(TFFrameHolder::kIndexName)).filename();
+    if (!fs::is_regular_file(source / "Data" / bank, ec))
+        return false;
+    const auto options = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
+    for (const fs::path& file : {fs::path("Data") / bank, fs::path("Data") / index})
+    {
+        fs::create_directories(file.parent_path(), ec);
+        if (!fs::copy_file(source / file, file, fs::copy_options::overwrite_existing, ec))
+            return false;
+    }
+    for (const char* folder : {"Data/Characters", "Data/Animations"})
+    {
+        fs::create_directories(folder, ec);
+        fs::copy(source / folder, folder, options, ec);
+        if (ec)
+            return false;
+        // The shared folder is read-only; a test may write over what it copied.
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_write,
+                            fs::perm_options::add, ec);
+    }
+    platform::FileSystem::ForgetListings();
+    return true;
+}
+
+// Writes the bank, its index and every script into the data folder under the current folder.
+// The sprites depend on nothing but this program: a game folder 'paintedIn' that holds them
+// already (the tests' shared demo data) spares drawing them again.
+inline bool WriteDemoSprites(const std::string& paintedIn = {})
+{
+    if (!paintedIn.empty() && CopyDemoSprites(paintedIn))
+        return true;
     TFSpriteBankWriter bank;
     std::map<std::string, std::vector<TFSpriteScriptProfile>> scripts;
     for (const Figure& figure : DemoFigures())

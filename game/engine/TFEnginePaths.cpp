@@ -48,17 +48,18 @@ void TFEngine::DispatchPathResults(const VXGeoBoundingBox2D& visible)
             const u8 state = pathFinder->GetState();
             if (state == TFPathFinder::kStop || (state == TFPathFinder::kIdle && pathFinder->GetQueue().IsEmpty()))
                 break;
+            // The worker may finish between the look above and the one inside Update: whether a
+            // request was answered is told by the queue, not by the state seen before.
+            const i32 queued = pathFinder->GetQueue().GetCount();
             const bool delivered = pathFinder->Update(finished, points, visible);
-            if (state == TFPathFinder::kDone)
+            if (delivered && finished)
             {
-                --left;
-                if (delivered && finished)
-                {
-                    answers.emplace_back(finished, VXGeoPointList2D());
-                    answers.back().second.Swap(points);
-                    finished = nullptr;
-                }
+                answers.emplace_back(finished, VXGeoPointList2D());
+                answers.back().second.Swap(points);
+                finished = nullptr;
             }
+            if (pathFinder->GetQueue().GetCount() < queued)
+                --left;
             else if (state != TFPathFinder::kIdle)
                 std::this_thread::yield();
         }

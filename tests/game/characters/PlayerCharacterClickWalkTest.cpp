@@ -56,8 +56,8 @@ protected:
         for (const char* folder : {"Data/Characters", "Data/Animations", "Data/Configuration"})
             std::filesystem::create_directories(folder);
         ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
-        ASSERT_TRUE(demo_level::WritePack());
-        ASSERT_TRUE(demo::WriteDemoSprites());
+        ASSERT_TRUE(demo_level::WritePack(demo_data::Folder()));
+        ASSERT_TRUE(demo::WriteDemoSprites(demo_data::Folder()));
         ASSERT_TRUE(demo::WriteDemoTables("Data\\Configuration"));
         platform::FileSystem::ForgetListings();
         m_record = g_startupRecord;

@@ -63,7 +63,7 @@ public:
             for (const char* folder : {"Data/Characters", "Data/Animations"})
                 std::filesystem::create_directories(folder);
             platform::FileSystem::ForgetListings();
-            ASSERT_TRUE(demo::WriteDemoSprites());
+            ASSERT_TRUE(demo::WriteDemoSprites(demo_data::Folder()));
             ASSERT_TRUE(m_frames.Load());
         }
         ASSERT_TRUE(m_manager.Initialize(320, 240, 1));

@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
         std::filesystem::create_directories("Data/Characters");
         std::filesystem::create_directories("Data/Animations");
-        ASSERT_TRUE(demo::WriteDemoSprites());
+        ASSERT_TRUE(demo::WriteDemoSprites(demo_data::Folder()));
         platform::FileSystem::ForgetListings();
         ASSERT_TRUE(holder.Load());
         MakeEngine(1024, 768);

@@ -29,7 +29,7 @@ inline const std::string& GangDataFolder()
         for (const char* sub : {"Data/Characters", "Data/Animations", "Data/Configuration"})
             std::filesystem::create_directories(sub);
         platform::FileSystem::ForgetListings();
-        written = demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()) && demo::WriteDemoSprites() && demo::WriteDemoTables("Data\\Configuration");
+        written = demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()) && demo::WriteDemoSprites(demo_data::Folder()) && demo::WriteDemoTables("Data\\Configuration");
         std::filesystem::current_path(previous);
         platform::FileSystem::ForgetListings();
     }

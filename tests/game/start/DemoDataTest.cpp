@@ -271,9 +271,10 @@ TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
         total += bytes.size();
     }
     // Most of it is pictures: the movies, the sprite bank, and the demo level's painted map and
-    // loading screen by day and by night; then the sounds, nearly 6 MB, most of it the four 20-second
+    // loading screen by day and by night (the maps in zlib, which unpacks faster than bzip2 but
+    // takes half a megabyte more); then the sounds, nearly 6 MB, most of it the four 20-second
     // music loops.
-    EXPECT_LT(total, 13u * 1024 * 1024) << "demo data stays small";
+    EXPECT_LT(total, 15u * 1024 * 1024) << "demo data stays small";
 }
 
 TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)

@@ -77,7 +77,7 @@ protected:
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
         ASSERT_TRUE(demo_level::Write({}, {}, {}, {}, false, {}, demo_data::Folder()));
-        ASSERT_TRUE(demo_level::WritePack());
+        ASSERT_TRUE(demo_level::WritePack(demo_data::Folder()));
         ASSERT_TRUE(demo_scripts::Write(TF_SOURCE_DIR "/tools/scripts"));
         platform::FileSystem::ForgetListings();
         m_record = g_startupRecord;
