@@ -59,9 +59,12 @@ stage "ASan+UBSan tests" asan_tests
 stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTF_TSAN=ON \
   -DTF_BUILD_BENCH=OFF -DTF_DEMO_DATA_TOOL="$demo_tool"
 
+# The suites named ...Fatal or ...Death start a child per broken record that ends the program from
+# a single-threaded reader: nothing for ThreadSanitizer to see, and a minute of its start-ups each.
 tsan_tests() {
   cd "$root/build-tsan"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp ctest --output-on-failure -j "$jobs"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp \
+    ctest --output-on-failure -j "$jobs" -E 'Fatal(Test)?$|Death$'
 }
 stage "ThreadSanitizer tests" tsan_tests
 

@@ -3,6 +3,7 @@
 // The demo level loaded once in an engine, with the demo tables, campaign and sprites, for the
 // targets that read characters' records against a live level (its grid, sectors and tables).
 
+#include "fuzz/FuzzDemoData.h"
 #include "fuzz/FuzzTables.h"
 
 #include "VXLibNG/VXDrawManager.h"
@@ -29,12 +30,12 @@ struct FuzzDemoLevel
         g_startupRecord.levelsFolder = "Data\\Levels";
         g_startupRecord.interfaceFolder = "Data\\Interface";
         g_startupRecord.scriptsEnabled = 0;
-        demo_level::Write();
+        demo_level::Write({}, {}, {}, {}, false, {}, FuzzPaintedData());
         WriteFallbackLoadingPack(g_startupRecord.interfaceFolder);
         for (const char* folder : {"Data/Characters", "Data/Animations"})
             std::filesystem::create_directories(folder);
         platform::FileSystem::ForgetListings();
-        demo::WriteDemoSprites();
+        demo::WriteDemoSprites(FuzzPaintedData());
         frames.Load();
         TFEngine::ProfileGraphics().resolution = VXGeoVector2D(128, 96);
         manager = std::make_unique<VXDrawManager>(false);

@@ -6,6 +6,7 @@
 
 #include "fuzz/FuzzLeaks.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzDemoData.h"
 
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -39,7 +40,7 @@ struct DemoLevel
         g_startupRecord.levelsFolder = "Data\\Levels";
         g_startupRecord.interfaceFolder = "Data\\Interface";
         g_startupRecord.scriptsEnabled = 0;
-        demo_level::Write();
+        demo_level::Write({}, {}, {}, {}, false, {}, FuzzPaintedData());
         WriteFallbackLoadingPack(g_startupRecord.interfaceFolder);
         mission = ReadFuzzFile(platform::FileSystem::ToNative(LevelFile(true)));
         proto = ReadFuzzFile(platform::FileSystem::ToNative(LevelFile(false)));

@@ -2,6 +2,7 @@
 // PC slot count and the actions it needs.
 
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzDemoData.h"
 
 #include "VXLibNG/VXChunk.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -42,7 +43,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 std::vector<std::string> FuzzSeeds()
 {
     Tables();
-    if (!demo_level::Write())
+    if (!demo_level::Write({}, {}, {}, {}, false, {}, FuzzPaintedData()))
         return {};
     return {ReadFuzzFile(platform::FileSystem::ToNative(std::string("Data\\Levels\\") + demo_level::kMissionName +
                                                         ".tfm"))};

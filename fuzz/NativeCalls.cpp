@@ -2,6 +2,7 @@
 // a native id and, per argument, a word that is raw, null, stale, or a live handle of any kind.
 // A native takes exactly its arguments off the stack and never trusts a word it is given.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzDemoData.h"
 
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeCatalogue.h"
@@ -40,8 +41,7 @@ Level& Demo()
     if (level.game)
         return level;
     const std::string folder = FuzzFolder() + "/game";
-    const std::string command = std::string("'") + TF_DEMO_DATA_TOOL + "' '" + folder + "' > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
+    if (!FuzzWriteDemoGame(folder))
         std::abort();
     level.run = std::make_unique<DemoGameRun>(folder);
     level.game = level.run->StartDemoMission();

@@ -4,6 +4,7 @@
 
 #include "fuzz/FuzzLeaks.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzDemoData.h"
 
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
@@ -46,7 +47,7 @@ void PrepareFolder()
     for (const char* folder : {"Data/Characters", "Data/Animations"})
         std::filesystem::create_directories(folder);
     platform::FileSystem::ForgetListings();
-    demo::WriteDemoSprites();
+    demo::WriteDemoSprites(FuzzPaintedData());
     static TFFrameHolder holder;
     holder.Load();
 }

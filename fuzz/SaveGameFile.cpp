@@ -3,6 +3,7 @@
 // as the player's "QuickSave". A refused load must leave the game as it was: the game then saves
 // to the bytes of its snapshot, so nothing leaks from one input into the next.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzDemoData.h"
 
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -45,8 +46,7 @@ RunningDemo& Demo()
     if (demo.game)
         return demo;
     const std::string folder = FuzzFolder() + "/game";
-    const std::string command = std::string("'") + TF_DEMO_DATA_TOOL + "' '" + folder + "' > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
+    if (!FuzzWriteDemoGame(folder))
         std::abort();
     demo.run = std::make_unique<DemoGameRun>(folder);
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();

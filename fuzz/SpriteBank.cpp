@@ -2,6 +2,7 @@
 // from the bank, whole and clipped. The input is a u32 bank size, the bank's bytes and the index's bytes.
 
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzDemoData.h"
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXViewport.h"
@@ -76,7 +77,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
 std::vector<std::string> FuzzSeeds()
 {
     VXFile::CreateDirectory("Data\\Characters");
-    demo::WriteDemoSprites();
+    demo::WriteDemoSprites(FuzzPaintedData());
     const std::string bank = ReadFuzzFile(platform::FileSystem::ToNative(TFFrameHolder::kBankName));
     const std::string index = ReadFuzzFile(platform::FileSystem::ToNative(TFFrameHolder::kIndexName));
     const u32 bankSize = static_cast<u32>(bank.size());

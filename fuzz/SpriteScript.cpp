@@ -2,6 +2,7 @@
 // sequences, read against the demo's sprite bank.
 
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzDemoData.h"
 
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteScriptor.h"
@@ -19,7 +20,7 @@ TFFrameHolder& Holder()
     static std::unique_ptr<TFFrameHolder> holder = []
     {
         VXFile::CreateDirectory("Data\\Characters");
-        demo::WriteDemoSprites();
+        demo::WriteDemoSprites(FuzzPaintedData());
         auto made = std::make_unique<TFFrameHolder>();
         made->Load(TFFrameHolder::kBankName, TFFrameHolder::kIndexName, false);
         return made;

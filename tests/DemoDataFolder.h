@@ -15,12 +15,14 @@ inline const std::string& Folder()
     return folder;
 }
 
+#ifdef TF_DEMO_DATA_TOOL
 // The make_demo_data program that wrote it, for tests of the tool itself.
 inline const std::string& Tool()
 {
     static const std::string tool = TF_DEMO_DATA_TOOL;
     return tool;
 }
+#endif
 
 // Copies the shared folder to 'to' (made if missing) with write permission for the owner.
 // False when the shared folder is not there: run the tests through CTest, or the demo_data entry.
