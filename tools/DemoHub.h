@@ -52,6 +52,15 @@ inline grid::Level Geometry()
     // The clearing's ground is the one material; the default sight obstacle stands on it.
     level.materials = {{2, grid::DemoRect(0, 0, kMapWidth - 1, kMapHeight - 1)}};
     level.defaultMaterials = {0};
+    // The camp's script objects, in the order the hub script names them (GetLocation): the drop
+    // points of the fletchers' and the cooks' work (locations 0 and 1), their two production
+    // zones (2 and 3), the recruits' place by the store (4) and the fire, where the band hears
+    // how the camp fared (5).
+    level.locations = {{610, 500, 0, 0}, {1110, 530, 0, 0}};
+    level.scriptZones = {{grid::DemoRect(540, 470, 680, 540), 0, 0, ""},
+                         {grid::DemoRect(1040, 470, 1180, 580), 0, 0, ""},
+                         {grid::DemoRect(560, 560, 700, 640), 0, 0, "CampRecruits"},
+                         {grid::DemoRect(700, 500, 880, 570), 0, 0, "CampFire"}};
     return level;
 }
 

@@ -72,8 +72,10 @@ void TFSectorProduction::SetZone(TFSectorScript* zoneValue, u16 rateValue)
 {
     zone = zoneValue;
     rate = rateValue;
+    // The zone takes the record's kind: a level's zones start with none (14), and a record taking
+    // that from the zone would make nothing ever after.
     if (zone)
-        kind = zone->productionKind;
+        zone->productionKind = kind;
 }
 
 void TFSectorProduction::AddDropPoint(const TFLocation& location, u16 floorIndex)

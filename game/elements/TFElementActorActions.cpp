@@ -892,6 +892,13 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
         else if (generic)
             Beam(generic->GetParamPoint(kParamPoint));
         break;
+    case 146:
+        // A PC's scripted speech (an NPC's remark is its own): said, and the cut-scene goes on
+        // instead of waiting on an element nobody ends.
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(this); pc && generic)
+            pc->Speak(generic->GetParam(15), generic->GetParam(17), 255);
+        EndElement(element, ElementStateDone);
+        break;
     case 170:
         if (generic)
             sprite->AddReplacement(generic->GetParam(37), generic->GetParam(38));

@@ -199,9 +199,10 @@ TEST_F(Production, LeavingCountsTheStockAndRecordsWhoQualifies)
     for (const Case& c : {Case{0, 9, 2}, Case{9, 0, 1}, Case{12, 0, 0}, Case{11, 0, 2}})
     {
         SCOPED_TRACE(c.kind);
-        zone.productionKind = c.kind;
-        TFSectorProduction production;
+        zone.productionKind = 14;
+        TFSectorProduction production(c.kind);
         production.SetZone(&zone, 300);
+        EXPECT_EQ(zone.productionKind, c.kind) << "the zone takes the record's kind";
         production.AddDropPoint(Drop(1));
         production.Leave(world);
         EXPECT_EQ(production.kind, c.kind);

@@ -50,6 +50,20 @@ struct FakeLevel
         ++distanceCalls;
         return distance;
     }
+    // The production records the camp binds a zone to, and those given a drop point.
+    static inline std::vector<u32> zoneRecords, dropRecords;
+    static u32 SetProductionZone(VMNativeArgs* args)
+    {
+        auto [record, zone, rate] = TFNativeTable::Pop<3>(args);
+        zoneRecords.push_back(record);
+        return 0;
+    }
+    static u32 AddProductionDropPoint(VMNativeArgs* args)
+    {
+        auto [record, location] = TFNativeTable::Pop<2>(args);
+        dropRecords.push_back(record);
+        return 0;
+    }
 };
 
 class DemoScript : public GameScriptTest
@@ -63,6 +77,10 @@ protected:
         TFNativeTable::Bind(6, &FakeLevel::GetLocation);
         TFNativeTable::Bind(160, &FakeLevel::GetDistance);
         TFNativeTable::Bind(165, &FakeLevel::AddPCToNextMissionTeam);
+        TFNativeTable::Bind(199, &FakeLevel::SetProductionZone);
+        TFNativeTable::Bind(200, &FakeLevel::AddProductionDropPoint);
+        FakeLevel::zoneRecords.clear();
+        FakeLevel::dropRecords.clear();
         FakeLevel::hero = 0;
         FakeLevel::distanceCalls = 0;
         FakeLevel::teamAdds.clear();
@@ -133,6 +151,9 @@ TEST_F(DemoScript, TheHubSendsItsHeroOnTheNextMission)
     m_mission.Initialize(0);
     EXPECT_EQ(FakeLevel::teamAdds, std::vector<u32>{0x10001u});
     EXPECT_TRUE(Reports().empty());
+    // Each stay binds the fletchers' (record 0) and the cooks' (record 5) zones again.
+    EXPECT_EQ(FakeLevel::zoneRecords, (std::vector<u32>{0, 5, 0, 5}));
+    EXPECT_EQ(FakeLevel::dropRecords, (std::vector<u32>{0, 5, 0, 5}));
 }
 
 TEST_F(DemoScript, OnlyAPCJoinsOrLeavesTheNextMissionTeam)

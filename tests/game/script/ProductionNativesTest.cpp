@@ -49,7 +49,8 @@ TEST(ProductionNatives, BindZonesAndDropPointsOfTheCampaignsRecords)
     CallProductionNative(199, {2, zoneHandle, 250});
     const TFSectorProduction& production = *campaign->GetProduction(2);
     EXPECT_EQ(production.zone, &zone);
-    EXPECT_EQ(production.kind, 6u) << "the zone's kind";
+    EXPECT_EQ(production.kind, 2u) << "the record keeps its kind";
+    EXPECT_EQ(zone.productionKind, 2u) << "the zone takes the record's kind";
     EXPECT_EQ(production.rate, 250);
     CallProductionNative(200, {2, locationHandle});
     ASSERT_EQ(production.dropPoints.size(), 1u);

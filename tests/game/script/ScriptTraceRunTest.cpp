@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     DemoLevels, ScriptTraceRun,
     testing::Values(TraceCase{"HF", "--frames 720 --script-trace --input '" TF_SOURCE_DIR "/tools/inputs/script_tour.txt'",
                               "script_tour_run.txt"},
-                    TraceCase{"WM", "--frames 200 --script-trace", "hub_script_run.txt"}),
+                    TraceCase{"WM", "--frames 200 --script-trace --input '" TF_SOURCE_DIR "/tools/inputs/camp_tour.txt'",
+                              "hub_script_run.txt"}),
     [](const testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.mission); });
 
 TEST(ScriptTraceTour, TheWellsCutSceneLocksAndUnlocksAndTheMissionIsWon)
@@ -85,4 +86,15 @@ TEST(ScriptTraceTour, TheWellsCutSceneLocksAndUnlocksAndTheMissionIsWon)
     std::string hub;
     ASSERT_TRUE(run_level_trace::ReadRecording(RecordPath("hub_script_run.txt"), hub));
     EXPECT_NE(hub.find("script: native 196 SetCampaignCustomValue(0, 1)\n"), std::string::npos);
+    // The camp's round: both production zones bound with a drop point each, the debriefing at the
+    // fire (which tells the fair to show its opening), and a recruit at the store.
+    at = 0;
+    for (const char* line : {"native 199 SetProductionZone(0, sector:", "native 200 AddProductionDropPoint(0, ",
+                             "native 199 SetProductionZone(5, sector:", "native 200 AddProductionDropPoint(5, ",
+                             "\npopup page: ", "native 239 Debrief()\nscript: native 196 SetCampaignCustomValue(1, 1)\n",
+                             "native 241 SetRecruitSkills(1, 1, 2)\nscript: native 261 WasRecruitedFromPool() -> "})
+    {
+        at = hub.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing in order: " << line;
+    }
 }
