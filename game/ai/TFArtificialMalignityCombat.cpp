@@ -725,7 +725,9 @@ void TFArtificialMalignity::TakeCombatDecision()
             TFElementActorHuman* enemy = HumanOf(personTarget.Get());
             if (decisionFlagB)
                 decision = alertGiven ? 10 : 16;
-            else if (enemy && IsWithinStrikeReach(GetElementLocation(enemy, 0), enemy))
+            // The archer steps back when he stands within the enemy's reach (the enemy's own
+            // place always is, which would keep him stepping back for good).
+            else if (enemy && IsWithinStrikeReach(GetElementLocation(&actor, 0), enemy))
                 decision = 11;
             else if (archeryPoint)
                 decision = 10;
