@@ -293,21 +293,29 @@ void TFArtificialMalignity::SetState(u32 newState, u32 newSubstate)
     }
     if (state == AIStateSleeping && newState != AIStateSleeping)
         owner->SetViewMode(1);
+    // Pairings and reservations are released on both sides, so no partner keeps a stale link.
     if (coveredArcher.IsSet() && !InList(newSubstate, {183, 187, 188}))
+    {
+        SetCoveredArcher(nullptr);
         coveredArcher.Clear();
+    }
     if (shieldBearer.IsSet() && !InList(newSubstate, {176, 177, 178, 179, 180, 185, 186}))
+    {
+        SetShieldBearer(nullptr);
         shieldBearer.Clear();
+    }
     if ((leftNeighbour.IsSet() || rightNeighbour.IsSet()) &&
         !InList(newSubstate, {160, 161, 162, 172, 173, 236, 183, 187, 188}))
     {
-        owner->SetFirstPartner(nullptr);
-        owner->SetSecondPartner(nullptr);
-        leftNeighbour.Clear();
-        rightNeighbour.Clear();
+        LinkLeftNeighbour(nullptr);
+        LinkRightNeighbour(nullptr);
     }
     if ((archeryPoint || archerySector) &&
         !InList(newSubstate, {158, 159, 176, 177, 178, 179, 180, 198, 199, 200, 201, 202}))
-        archeryPoint = nullptr, archerySector = nullptr;
+    {
+        ReserveArcheryPoint(nullptr);
+        ReserveArcherySector(nullptr);
+    }
     if (state == AIStateSeeking && newState != AIStateSeeking)
     {
         owner->ClearDetectables(5);

@@ -347,9 +347,10 @@ public:
     void LaunchOn(u32 actionCode, TFElement* target);
 
     // --- Routines of behaviours still to come: nothing done, or failure ---
-    void StartBuildingFight() {}
-    bool TryCoverArcher(u8 /*mode*/) { return false; }
-    bool StartRiderCharge() { return false; }
+    // A fight inside a building: its civilians flee and the two sides pair up at its door.
+    void StartBuildingFight();
+    void SetUpDoorFight(const std::vector<TFElementActorHuman*>& first, const std::vector<TFElementActorHuman*>& second);
+    bool StartRiderCharge();
     // The rider's charge toward the target passes 40 beside it: true with the end of the run (80
     // past the passing point) when the run is free and no comrade stands in its stretch; `close`
     // when the passing point is within 80 (TFArtificialMalignityRiderCorridor.cpp).
@@ -361,10 +362,55 @@ public:
     void ArriveAtMapExit();
     bool IsActorInPolygon(const class VXGeoPolygon2D& polygon, u16 layer);
     bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
-    bool IsTooProudToAttack() { return false; }
-    bool ChooseArcheryPoint(const TFMapLocation& /*location*/) { return false; }
-    TFElement* FindNearestShieldBearer() { return nullptr; }
-    TFElement* ChooseArcheryTarget() { return nullptr; }
+
+    // --- Archers and the too-proud (TFArtificialMalignityArchery.cpp) ---
+    // The nearest seen enemy in bow range that no comrade stands in front of (within 0.25 rad
+    // and nearer), each archer already on it counting 10,000 more; null without one.
+    TFElement* ChooseArcheryTarget();
+    // Reserves a path of the archery sector the soldier stands in: its start and walking step.
+    bool ChooseArcheryPoint();
+    TFArcheryPath* GetArcheryPoint();
+    void StepArcheryPoint() { archeryPointIndex = static_cast<u16>(archeryPointIndex + static_cast<i8>(archeryStep)); }
+    void ReserveArcheryPoint(TFArcheryPath* point);
+    void ReserveArcherySector(TFSectorArchery* sector);
+    // A senior leaves the enemy to a junior who attacks it already.
+    bool IsTooProudToAttack();
+
+    // --- Shield bearers and covered archers (TFArtificialMalignityShield.cpp) ---
+    static bool IsShieldBearer(TFElement* element);
+    TFElement* SelfElement();
+    bool TryCoverArcher(u8 flag);
+    void SetCoveredArcher(TFElement* archer);
+    void SetShieldBearer(TFElement* bearer);
+    TFElement* FindNearestShieldBearer();
+    bool CanReachShieldCover();
+    // The place 30 behind the bearer's shield reference, when this soldier can walk straight to it.
+    bool ShieldCoverPoint(TFArtificialMalignity& bearer, TFMapLocation& out);
+    bool ComputeShieldPosition(TFMapLocation& location, u16& direction, TFElement*& left, TFElement*& right);
+    void GetShieldReference(TFMapLocation& location, u16& direction);
+    i16 CountArchersNeedingCover();
+    // The shield line's links, kept on both neighbours (the old neighbour's back link cleared).
+    void LinkLeftNeighbour(TFElement* left);
+    void LinkRightNeighbour(TFElement* right);
+    // A launched element of the actor aimed at the enemy's place (106 raises the shield).
+    void LaunchShieldElement(u32 actionCode, TFElement* enemy);
+    void FaceEnemy(TFElement* enemy);
+
+    // --- The phalanx (TFArtificialMalignityPhalanx.cpp) ---
+    bool UpdatePhalanx();
+    void ShareChainEnemies(TFIndexedList<TFElementHandle>& list, const VXGeoPoint2D& point);
+    bool IsEnemyOutsideFront(const TFMapLocation& location, u16 direction);
+    bool IsChainCoveringArcher();
+    void LeavePhalanx(bool goRight, bool goLeft);
+
+    // --- The rider's charge (TFArtificialMalignityRider.cpp) ---
+    bool FindGallopDirection(TFMapLocation& out);
+    void ContinueRiderCharge();
+
+    // --- Attack roles' substates (TFArtificialMalignityRoles.cpp) ---
+    bool AdvanceRoleSubstate(const TFStimulus* event);
+    // The tower guard's alarm: comrades within 800 come, and the nearest officer is fetched.
+    void RaiseTowerGuardAlert(const TFMapLocation& location);
 
     // --- Fields: the working memory of the soldier's behaviours ---
     TFElementHandle confrontedActor;

@@ -14,6 +14,8 @@
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/characters/TFBow.h"
+#include "game/world/TFArcheryPath.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPassage.h"
@@ -723,11 +725,13 @@ void TFArtificialMalignity::TakeCombatDecision()
             TFElementActorHuman* enemy = HumanOf(personTarget.Get());
             if (decisionFlagB)
                 decision = alertGiven ? 10 : 16;
-            else if (enemy && IsWithinStrikeReach(GetElementLocation(enemy, 0), enemy))
+            // The archer steps back when he stands within the enemy's reach (the enemy's own
+            // place always is, which would keep him stepping back for good).
+            else if (enemy && IsWithinStrikeReach(GetElementLocation(&actor, 0), enemy))
                 decision = 11;
             else if (archeryPoint)
                 decision = 10;
-            else if (enemy && ChooseArcheryPoint(GetElementLocation(enemy, 1)))
+            else if (enemy && ChooseArcheryPoint())
                 decision = 19;
             else if ((bearer = FindNearestShieldBearer()) != nullptr)
                 decision = 14;
@@ -966,10 +970,36 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
             decision = 3;
             continue;
         }
-        case 14: // COVER-BEHIND-SHIELD-BEARER: the bearers' cover comes with their behaviour
-            (void)bearer;
+        case 14: // COVER-BEHIND-SHIELD-BEARER
+        {
+            SetShieldBearer(bearer);
+            TFArtificialMalignity* cover = SoldierMindOf(bearer);
+            personTarget.Set(cover ? cover->personTarget.Get() : nullptr);
+            TFElement* enemy = personTarget.Get();
+            // The cover point lies 30 behind the bearer's place; the bow must reach the enemy from it.
+            const TFBow* bow = actor.GetBow();
+            const float range = bow ? static_cast<float>(bow->GetMaxRange()) : 0.0f;
+            if (cover && enemy && ShieldCoverPoint(*cover, targetLocation) &&
+                PlaneSquare(targetLocation, GetElementLocation(enemy, 0)) < range * range)
+            {
+                SetState(AIStateAttacking, 185);
+                MoveTo(targetLocation, 1, 1.0f);
+                const VXGeoPoint2D& e = enemy->GetPlacement().mapPoint;
+                const u16 towards = VXGeoVector2D(e.x - targetLocation.x, e.y - targetLocation.y).GetDirection16(kIso);
+                if (reachedPending && towards == (actor.GetPlacement().direction & 15))
+                {
+                    reachedPending = 0;
+                    decision = 10;
+                    continue;
+                }
+                cover->PlayRemark(54, 0);
+                log(14);
+                return;
+            }
+            SetShieldBearer(nullptr);
             decision = 10;
             continue;
+        }
         case 15: // TOO-PROUD-TO-ATTACK
         {
             TFElementActorHuman* enemy = choose(4);
@@ -1060,9 +1090,31 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
             log(18);
             return;
         }
-        case 19: // RUN-TO-ARCHERY-POINT: the archery paths come with the archers
-            decision = 10;
-            continue;
+        case 19: // RUN-TO-ARCHERY-POINT
+        {
+            TFArcheryPath* p = GetArcheryPoint();
+            if (!p || (p->occupant && p->occupant != SelfElement()))
+            {
+                decision = 10;
+                continue;
+            }
+            TFElement* enemy = personTarget.Get();
+            decisionValue = enemy ? static_cast<u16>(std::max(0, Height(enemy))) : 0;
+            const TFMapLocation at{p->point.x, p->point.y, p->sector, p->layer};
+            if (p->shooting)
+            {
+                SetState(AIStateAttacking, 199);
+                ReserveArcheryPoint(p);
+                MoveTo(at, 1, 1.0f);
+            }
+            else
+            {
+                SetState(AIStateAttacking, 198);
+                MoveTo(at, 0x401, 1.0f);
+            }
+            log(19);
+            return;
+        }
         case 20: // RUN-FOR-NEW-ARROWS
             if (RunForNewArrows())
             {

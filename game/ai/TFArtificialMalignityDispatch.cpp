@@ -267,6 +267,13 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     case 161: case 162: case 163: case 164: case 165: case 166: case 167: case 168: case 172:
     case 173: case 174: case 175: case 181: case 182: case 212: case 236: case 244: case 249:
         return AdvanceAttackSubstate(&copy);
+    // Attack roles: archers, shield bearers, the phalanx, the too-proud, the tower guard, the
+    // door fight, the rider and the wait at a ladder.
+    case 176: case 177: case 178: case 179: case 180: case 183: case 184: case 185: case 187: case 188:
+    case 191: case 192: case 193: case 194: case 195: case 196: case 197: case 198: case 199: case 200:
+    case 201: case 202: case 203: case 204: case 205: case 206: case 207: case 208: case 209: case 210:
+    case 211: case 213: case 214: case 246: case 247:
+        return AdvanceRoleSubstate(&copy);
     // Standing over a knocked-out hero while he stays down and near.
     case 217:
         if (id == EventTimer)

@@ -287,6 +287,8 @@ bool TFArtificialMalignity::SerializeArchery(VXFile& file)
             if (sectorIndex >= sectors.size() || pathIndex >= sectors[sectorIndex]->paths.size())
                 return false;
             archeryPoint = sectors[sectorIndex]->paths[pathIndex].get();
+            // The point's reservation is not saved with the level's paths: the archer renews it.
+            archeryPoint->occupant = SelfElement();
         }
     }
     else if (reading)

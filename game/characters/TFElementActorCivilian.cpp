@@ -5,7 +5,10 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
@@ -324,6 +327,55 @@ u32 TFElementActorCivilian::UpdateActionState(TFOrder* order)
     if (code == 265 && result == TF_PLAY_CYCLE_ENDED)
         GiveHint();
     return result;
+}
+
+// --- Alms ---------------------------------------------------------------------------------------
+
+namespace
+{
+
+constexpr i32 kAlmsPrice = 50;
+
+bool RansomCoversAlms()
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    return campaign && campaign->GetValue(1) >= kAlmsPrice;
+}
+
+bool GivesAlms(const TFElement* actor)
+{
+    const auto* human = dynamic_cast<const TFElementActorHuman*>(actor);
+    return human && human->IsVIP();
+}
+
+} // namespace
+
+TFElementSignal* TFElementActorCivilian::GetInteraction(TFElement* actor)
+{
+    if (!IsBeggar() || IsDead() || knockedOut || !GivesAlms(actor))
+        return TFElementActorNPC::GetInteraction(actor);
+    if (!RansomCoversAlms())
+    {
+        signal.Post(104, 0, nullptr);
+        return &signal;
+    }
+    outlineRequested = 1;
+    outlineColorIndex = 0;
+    outlineWidth = 2;
+    signal.Post(103, 0, nullptr);
+    return &signal;
+}
+
+bool TFElementActorCivilian::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)
+{
+    auto* pc = dynamic_cast<TFElementActorPC*>(actor);
+    if (!pc || !IsBeggar() || IsDead() || knockedOut || scroll || !GivesAlms(actor))
+        return TFElementActorNPC::Interact(point, flags, actor);
+    if (!RansomCoversAlms())
+        return false;
+    StartPCAction(pc, new TFSequenceElementTarget(1, 113, pc, this), flags, 45.0f, 0x80000);
+    begCooldown = 3;
+    return true;
 }
 
 // --- The beggar's hints --------------------------------------------------------------------------

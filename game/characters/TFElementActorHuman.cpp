@@ -10,6 +10,7 @@
 #include "game/characters/TFSword.h"
 #include "game/elements/TFElementNet.h"
 #include "game/engine/TFEngine.h"
+#include "game/campaign/TFWeaponProfile.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
@@ -366,4 +367,11 @@ void TFElementActorHuman::UpdateNoise()
 u32 TFElementActorHuman::CurrentOrderCode() const
 {
     return currentOrder ? currentOrder->code : TFNoiseRecord::kNoOrder;
+}
+
+bool TFElementActorHuman::IsShieldBearer() const
+{
+    const TFWeaponProfile* weapon = sword ? sword->GetProfile() : nullptr;
+    const TFSprite* body = GetSprite();
+    return weapon && weapon->flagB && body && body->GetSequenceLength(171) != 0;
 }

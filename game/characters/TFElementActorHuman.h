@@ -101,6 +101,8 @@ public:
     virtual void SetAmmunition(i32 action, u16 count) = 0;
     virtual bool GetProfileFlagC() const { return false; }
     virtual bool IsRider() const { return false; }
+    // A shield sword and the shield-raised animation (171) in the sprite.
+    virtual bool IsShieldBearer() const;
     virtual bool IsVIP() const { return false; }
     virtual void UpdateSightObstacle() {}
     virtual void PlayRemark(u32 /*remark*/, u32 /*argument*/) {}

@@ -1,5 +1,7 @@
 #include "game/characters/TFElementActorHuman.h"
 
+#include "game/campaign/TFCampaign.h"
+
 #include "VXLibNG/ReportError.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
@@ -616,6 +618,11 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
     case 106:
     case 176:
         return true;
+    case 113: // alms: the ransom money must hold them and the PC stand at the beggar
+    {
+        const TFCampaign* campaign = TFCampaign::GetInstance();
+        return target && campaign && campaign->GetValue(1) > 49 && within(45.0f);
+    }
     case 69:
         if (!human || !target->inWorld || target->blip || human->IsDead() || !human->knockedOut)
             return false;

@@ -264,6 +264,8 @@ private:
     // Orders 126 and 248: picking up the order's object.
     u32 PickUp(TFOrder* order, bool first);
     // Order 217: a heal given to the element's target (or to the PC itself).
+    // Order 125: the coin handed to a beggar or a scripted target (50 of the ransom money).
+    u32 GiveAlms(TFOrder* order, bool first);
     u32 HealTarget(TFOrder* order, bool first);
     // Order 238: a meal from the food counter.
     u32 Eat(TFOrder* order, bool first);

@@ -2,6 +2,7 @@
 
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFElementActorCivilian.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementPurse.h"
@@ -66,6 +67,9 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
             EndElement(element, ElementStateDone);
         return;
     }
+    case 113: // alms
+        AddHumanOrder(element, 125, ElementTarget(element));
+        return;
     case 105:
         if (GetAmmunition(13) > 0)
             AddHumanOrder(element, 238);
@@ -268,6 +272,38 @@ u32 TFElementActorPC::HealTarget(TFOrder* order, bool first)
             manager->LaunchElement(new TFSequenceElementTarget(1, 154, target, this));
     }
     UseAmmunition(16, 1);
+    return result;
+}
+
+u32 TFElementActorPC::GiveAlms(TFOrder* order, bool first)
+{
+    TFElement* target = currentElement ? ElementTarget(currentElement) : nullptr;
+    if (first)
+    {
+        if (!target || !IsInteractionValid(currentElement, 1))
+            return kTakeDone;
+        GetPlacement().targetDirection = static_cast<u16>((target->GetPlacement().direction + 8) & 15);
+        Speak(16, 0, 255);
+    }
+    GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, 125);
+    if (result != kTakeFrame)
+        return result;
+    if (!currentElement || !IsInteractionValid(currentElement, 1))
+        return kTakeDone;
+    auto* beggar = dynamic_cast<TFElementActorCivilian*>(target);
+    const bool scripted = target->kind == 9;
+    if (!scripted && !(beggar && beggar->IsBeggar()))
+        return result; // nobody to take the coin: the money stays
+    if (TFSequenceManager* manager = Manager())
+    {
+        if (scripted)
+            manager->LaunchElement(new TFSequenceElementTarget(1, 155, target, this));
+        else
+            manager->LaunchElement(new TFSequenceElement(1, 118, beggar));
+    }
+    if (TFCampaign* campaign = TFCampaign::GetInstance())
+        campaign->AddValue(1, -50);
     return result;
 }
 

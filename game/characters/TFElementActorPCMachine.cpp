@@ -113,6 +113,8 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
         return PickUp(order, first);
     case 217:
         return HealTarget(order, first);
+    case 125:
+        return GiveAlms(order, first);
     case 238:
         return Eat(order, first);
     case 321:

@@ -21,4 +21,8 @@ public:
     TFSector* sector = nullptr;
     u16 layer = 0;
     u8 shooting = 0;
+    // The archer who reserved this point (not saved: the archer's record names the point).
+    class TFElement* occupant = nullptr;
+    // The facing at the point; the level record carries none, so an archer faces his enemy.
+    u16 direction = 0;
 };

@@ -59,6 +59,12 @@ public:
     u32 GetArmourMaterial() const override { return 0; }
     u16 GetSide() const override { return side; }
     bool IsVIP() const override { return vip; }
+    bool IsShieldBearer() const override { return shield; }
+    u16 GetShootingLevel() const override { return shootingLevel; }
+    void OnDoorCombat(const TFMapLocation& place, u16 direction, u16 delay, TFElement* opponent) override
+    {
+        doorFights.push_back({place, direction, delay, opponent});
+    }
     void OnSpeechEnded(u16 index) override { this->OnSpeechFinished(index); }
     // The human's remark is the mind's.
     void PlayRemark(u32 remark, u32 flags) override { Mind::PlayRemark(remark, flags); }
@@ -126,6 +132,15 @@ public:
     TFHumanStatus humanStatus;
     u16 side = 1;
     bool vip = false;
+    bool shield = false;
+    u16 shootingLevel = 0;
+    struct DoorFight
+    {
+        TFMapLocation place;
+        u16 direction, delay;
+        TFElement* opponent;
+    };
+    std::vector<DoorFight> doorFights;
     u32 voice = 1;
     i16 life = 100;
     u16 regeneration = 0;

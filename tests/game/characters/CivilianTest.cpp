@@ -12,6 +12,9 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFElementActorCivilian.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElementSignal.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
@@ -303,7 +306,11 @@ TEST(Civilian, AlmsRevealTheNextHintList)
         {"the eleventh alms", {{0}}, {}, 10, 102, {}, 10},
     };
     CivilianLevel level;
-    level.Load({Townsperson(640, 780, kBeggarRow)});
+    level::LevelCharacter hero; // the town profile: a VIP, who may give alms
+    hero.x = 680;
+    hero.y = 780;
+    hero.character = 1;
+    level.LoadContents({.pcs = {hero}, .scrolls = HiddenScrolls(), .civilians = {Townsperson(640, 780, kBeggarRow)}});
     TFElementActorCivilian* beggar = level.Civilian(0);
     ASSERT_NE(beggar, nullptr);
     auto& scrolls = TFElementScroll::LevelScrolls();
@@ -334,6 +341,29 @@ TEST(Civilian, AlmsRevealTheNextHintList)
         EXPECT_EQ(beggar->nextHintList, c.nextAfter);
         EXPECT_EQ(beggar->begCooldown, c.next == 10 ? 0 : 3);
     }
+
+    // The hero's alms: 50 of the ransom money buys them. Below that the beggar shows the refusal
+    // (104) and takes nothing; with 50 he offers (103) and the hero sets off to give (action 113),
+    // which holds only within 45 of the beggar.
+    ASSERT_EQ(level.engine->pcs.Size(), 1u);
+    auto* pc = dynamic_cast<TFElementActorPC*>(level.engine->pcs[0]);
+    ASSERT_NE(pc, nullptr);
+    ASSERT_TRUE(pc->IsVIP());
+    TFSequenceElementTarget alms(1, 113, pc, beggar);
+    for (const auto& [ransom, offer, taken] : std::vector<std::tuple<i32, u16, bool>>{{49, 104, false}, {50, 103, true}})
+    {
+        SCOPED_TRACE(ransom);
+        level.Campaign().SetValue(1, ransom);
+        beggar->begCooldown = 0;
+        const TFElementSignal* signal = beggar->GetInteraction(pc);
+        ASSERT_NE(signal, nullptr);
+        EXPECT_EQ(signal->code, offer);
+        EXPECT_EQ(pc->IsInteractionValid(&alms, 1), taken);
+        EXPECT_EQ(beggar->Interact(beggar->GetPlacement().mapPoint, 0, pc), taken);
+        EXPECT_EQ(beggar->begCooldown, taken ? 3 : 0);
+    }
+    pc->GetPlacement().SetMapPoint(VXGeoPoint2D(640 + 46, 780));
+    EXPECT_FALSE(pc->IsInteractionValid(&alms, 1)) << "46 from the beggar";
 }
 
 // The civilian's record follows the NPC's: its hint list index; one past the ten lists is a

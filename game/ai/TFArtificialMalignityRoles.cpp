@@ -1,0 +1,479 @@
+// The attack roles' substates: the archer's load, aim and shot, his archery path, the shield
+// bearer's cover and advance, the phalanx, the too-proud senior, the tower guard, the fight at a
+// door, the rider's passes and the wait at a ladder.
+
+#include "game/ai/TFArtificialMalignity.h"
+
+#include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/world/TFArcheryPath.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
+#include "game/engine/TFEngine.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr u32 kRoleCallInstruction = 38;
+constexpr u32 kRoleCallCoordinate = 40;
+constexpr u32 kRoleGallopLoopEnd = 52;
+
+bool RoleInShieldPosture(const TFElement& actor)
+{
+    return actor.GetPosture() == 12 || actor.GetPosture() == 13;
+}
+
+} // namespace
+
+bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
+{
+    TFElementActorHuman& actor = Actor();
+    const u32 id = event->eventId;
+    TFElement* enemy = personTarget.Get();
+    switch (substate)
+    {
+    // The archer's cycle.
+    case 176:
+        if (id == EventDone)
+        {
+            RefreshSeenEnemies();
+            TakeCombatDecision();
+        }
+        else if (id == kRoleCallCoordinate)
+        {
+            StopActing();
+            TakeCombatDecision();
+        }
+        break;
+    case 177:
+        if (id == EventDone)
+        {
+            SetState(AIStateAttacking, 178);
+            SetAITimer(static_cast<u32>(std::max(0, (110 - static_cast<i32>(actor.GetShootingLevel())) / 2)));
+        }
+        break;
+    case 178:
+        if (id == EventTimer)
+        {
+            SetEmoticon(0);
+            if (!decisionFlagB && enemy && IsWithinStrikeReach(GetElementLocation(SelfElement(), 0), enemy))
+            {
+                decisionFlag = 0;
+                TakeCombatDecision();
+            }
+            else
+            {
+                SetState(AIStateAttacking, 176);
+                LaunchTurnToward(enemy);
+            }
+        }
+        break;
+    case 179:
+        if (id == EventTimer)
+        {
+            if (actor.GetActionState() == 19)
+                RefreshSeenEnemies();
+            else
+                StopActing();
+            TakeCombatDecision();
+        }
+        break;
+    case 180:
+        if (id == EventDone)
+        {
+            SetState(AIStateAttacking, 179);
+            SetAITimer(50);
+        }
+        break;
+    // The archery path.
+    case 198:
+        if (id == EventReachPoint)
+        {
+            // The path's length bounds the walk, also for indexes read from a save.
+            for (u32 guard = 0; guard < 65536; ++guard)
+            {
+                StepArcheryPoint();
+                TFArcheryPath* p = GetArcheryPoint();
+                if (!p)
+                    break;
+                const TFMapLocation at{p->point.x, p->point.y, p->sector, p->layer};
+                if (!p->shooting)
+                {
+                    MoveTo(at, 0x401, 1.0f);
+                    break;
+                }
+                if (p->occupant && p->occupant != SelfElement())
+                    continue;
+                SetState(AIStateAttacking, 199);
+                ReserveArcheryPoint(p);
+                MoveTo(at, 1, 1.0f);
+                break;
+            }
+        }
+        break;
+    case 199:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateAttacking, 200);
+            if (enemy)
+                LookAtActor(enemy, 0);
+            else
+                TurnToDirection(static_cast<u8>(archeryPoint ? archeryPoint->direction & 15 : actor.GetPlacement().direction & 15), 0);
+        }
+        break;
+    case 200:
+        if (id == EventDone)
+        {
+            if (static_cast<i32>(actor.GetPlacement().worldPoint.z) < static_cast<i32>(decisionValue) + 50)
+                ChooseNextEnemy(0);
+            else
+            {
+                decisionFlag = 1;
+                TakeCombatDecision();
+            }
+        }
+        break;
+    case 201: case 202: case 213:
+        if (id == EventTimer)
+            ReturnToDuty(0);
+        break;
+    // Shield bearers.
+    case 183:
+        if (id != EventTimer)
+            break;
+        if (!RoleInShieldPosture(actor))
+        {
+            LaunchShieldElement(106, enemy);
+            SetAITimer(20);
+        }
+        else if (leftNeighbour.IsSet() || rightNeighbour.IsSet())
+        {
+            SetState(AIStateAttacking, 187);
+            owner->LookAt(enemy);
+            SetAITimer(5);
+        }
+        else if (coveredArcher.IsSet())
+        {
+            FaceEnemy(enemy);
+            SetAITimer(30);
+        }
+        else
+        {
+            if (!enemy)
+            {
+                enemy = ChooseEnemy(4);
+                personTarget.Set(enemy);
+            }
+            if (!enemy || (enemy->GetPosture() < 4 || enemy->GetPosture() > 6))
+                ChooseNextEnemy(0);
+            else if ((TFRandom::Next() & 3) == 0)
+            {
+                SetState(AIStateAttacking, 184);
+                LaunchShieldElement(107, nullptr);
+            }
+            else
+                SetAITimer(10);
+        }
+        break;
+    case 184:
+        if (id == EventDone && enemy)
+        {
+            MoveNear(GetElementLocation(enemy, 0), 75, 1);
+            SetAITimer(10);
+        }
+        else if (id == EventTimer && !TryCoverArcher(0))
+            ChooseNextEnemy(1);
+        break;
+    case 185:
+        if (id == EventReachPoint)
+            LookAtActor(enemy, 0);
+        else if (id == EventDone)
+        {
+            SetAITimer(5);
+            owner->LookAt(enemy);
+        }
+        else if (id == EventTimer)
+        {
+            RefreshSeenEnemies();
+            TakeCombatDecision();
+        }
+        break;
+    case 187:
+        if (id == EventTimer)
+        {
+            if (!RoleInShieldPosture(actor) && enemy)
+            {
+                LaunchShieldElement(106, enemy);
+                SetAITimer(20);
+            }
+            else if (!UpdatePhalanx())
+            {
+                enemy = personTarget.Get();
+                if (enemy)
+                {
+                    FaceEnemy(enemy);
+                    SetAITimer(20);
+                }
+                else
+                    ChooseNextEnemy(0);
+            }
+        }
+        else if (id == kRoleCallInstruction)
+        {
+            phalanxDirection = groupDirection;
+            targetLocation = groupLocation;
+            SetState(AIStateAttacking, 188);
+            MoveTo(targetLocation, 1, 1.0f);
+            if (TFArtificialMalignity* archer = SoldierMindOf(coveredArcher.Get());
+                archer && OneOf(archer->substate, {176, 177, 178}))
+            {
+                TFStimulus call(kRoleCallCoordinate);
+                archer->HandleEvent(&call);
+            }
+        }
+        break;
+    case 188:
+        if (id == EventReachPoint)
+            TurnToDirection(static_cast<u8>(phalanxDirection & 15), 0);
+        else if (id == EventDone)
+        {
+            TFArtificialMalignity* left = SoldierMindOf(leftNeighbour.Get());
+            TFArtificialMalignity* right = SoldierMindOf(rightNeighbour.Get());
+            if (left)
+                enemy = left->personTarget.Get();
+            else if (right)
+                enemy = right->personTarget.Get();
+            else
+                enemy = ChooseEnemy(0);
+            personTarget.Set(enemy);
+            if (!enemy)
+            {
+                TakeCombatDecision();
+                break;
+            }
+            SetState(AIStateAttacking, 187);
+            LaunchShieldElement(106, enemy);
+            owner->LookAt(enemy);
+            SetAITimer(20);
+        }
+        break;
+    // The too-proud.
+    case 191:
+        if (id == EventTimer)
+        {
+            RefreshSeenEnemies();
+            SetEmoticon(0);
+            SetState(AIStateAttacking, 192);
+            if ((TFRandom::Next() & 15) == 0)
+                PlayLookSequence(2);
+            else
+                SetAITimer(20);
+        }
+        break;
+    case 192:
+        if (id == EventDone)
+        {
+            owner->LookAt(enemy);
+            SetAITimer(5);
+        }
+        else if (id == EventTimer)
+        {
+            TakeCombatDecision();
+            if (IsCloseCombat(substate) || OneOf(substate, {155, 156, 157}))
+                PlayRemark(actor.IsVIP() ? 107 : 56, 0);
+        }
+        break;
+    case 193:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateAttacking, 194);
+            TurnToward(targetLocation, 0, 0);
+        }
+        break;
+    case 194:
+    case 195:
+        if ((substate == 194 && id == EventDone) || (substate == 195 && id == EventReachPoint))
+        {
+            if (enemy && owner->HasClearSightTo(enemy))
+                TakeCombatDecision();
+            else
+                ChooseNextEnemy(0);
+        }
+        break;
+    // The tower guard and the fight at a door.
+    case 196:
+        if (id == EventDone)
+        {
+            RaiseTowerGuardAlert(targetLocation);
+            TakeCombatDecision();
+        }
+        break;
+    case 197: case 206:
+        if (id == EventTimer)
+            ChooseNextEnemy(0);
+        break;
+    case 203:
+        if (id == EventTimer)
+        {
+            SetState(AIStateAttacking, 204);
+            MoveTo(targetLocation, 1, 1.0f);
+        }
+        break;
+    case 204:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateAttacking, 205);
+            TurnToDirection(static_cast<u8>(groupDirection & 15), 0);
+        }
+        break;
+    case 205:
+        if (id == EventDone)
+        {
+            if (enemy)
+                EnterSwordFight();
+            else
+            {
+                SetState(AIStateAttacking, 206);
+                SetAITimer(150);
+            }
+        }
+        break;
+    // The rider.
+    case 207:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateWondering, 30);
+            SetAITimer(30);
+        }
+        break;
+    case 208:
+        if (id == EventReachPoint)
+            ChooseNextEnemy(0);
+        else if (id == kRoleGallopLoopEnd && !StartRiderCharge())
+        {
+            SetState(AIStateAttacking, 155);
+            ApproachEnemy(1);
+        }
+        break;
+    case 209:
+        if (id == EventReachPoint)
+        {
+            SetState(AIStateAttacking, 210);
+            TFMapLocation out{};
+            if (FindGallopDirection(out))
+                MoveTo(out, 1, 1.0f);
+            else
+                SendEventToSelf(EventReachPoint);
+        }
+        break;
+    case 210:
+        if (id == EventReachPoint)
+        {
+            TurnToward(targetLocation, 0, 0);
+            SetState(AIStateAttacking, 211);
+        }
+        break;
+    case 211:
+        if (id == EventDone)
+            ContinueRiderCharge();
+        break;
+    case 214:
+        if (id == EventDone)
+            TurnToDirection(static_cast<u8>((actor.GetPlacement().direction + 3) & 15), 0);
+        break;
+    // The wait at a ladder.
+    case 246:
+        if (id == EventReachPoint)
+        {
+            LookAtActor(enemy, 0);
+            owner->LookAt(enemy);
+            SetState(AIStateAttacking, 247);
+            SetAITimer(1);
+        }
+        else if (id == EventTimer)
+            ApproachEnemy(0);
+        break;
+    case 247:
+        if (id == EventTimer)
+        {
+            const TFSector* under = enemy ? enemy->GetPlacement().sector : nullptr;
+            if (!under || !(under->kind & TF_SECTOR_LIFT))
+                ApproachEnemy(0);
+            else
+            {
+                LookAtActor(enemy, 0);
+                owner->LookAt(enemy);
+                SetAITimer(20);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TFArtificialMalignity::RaiseTowerGuardAlert(const TFMapLocation& location)
+{
+    targetLocation = location;
+    PlayRemark(51, 0);
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return;
+    TFStimulus alert(CallTowerGuardAlert);
+    alert.parameterKind = 4;
+    alert.SetLocation(0, location);
+    alert.SetElement(20, SelfElement());
+    u32 best = 0xFFFFFFFFu;
+    TFElement* nearOfficer = nullptr;
+    TFElement* farOfficer = nullptr;
+    std::vector<TFElement*> called;
+    const std::vector<TFElement*> members = engine->sideMembers[Actor().GetSide() & 1].items;
+    for (TFElement* element : members)
+    {
+        TFArtificialMalignity* mind = element != SelfElement() ? SoldierMindOf(element) : nullptr;
+        TFElementActorHuman* human = HumanOf(element);
+        if (!mind || !human || !human->IsAvailableToAI() || mind->decisionFlagB)
+            continue;
+        if (const TFSector* sector = element->GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))
+            continue;
+        const u32 d = static_cast<u32>(GetSquaredDistanceTo(element));
+        const bool officer = mind->GetRank() == 1;
+        if (d < 640000)
+        {
+            mind->HandleEvent(&alert);
+            if (!officer && !nearOfficer)
+                called.push_back(element);
+            if (officer && d < best)
+            {
+                best = d;
+                nearOfficer = element;
+            }
+        }
+        else if (officer && d < best)
+        {
+            best = d;
+            farOfficer = element;
+        }
+    }
+    TFStimulus fetch(CallTowerGuardCallsMe);
+    fetch.parameterKind = 4;
+    fetch.SetLocation(0, location);
+    if (nearOfficer)
+    {
+        Of(nearOfficer)->HandleEvent(&fetch);
+        return;
+    }
+    if (!farOfficer || called.empty())
+        return;
+    const float officerToGuard = GetSquaredDistanceTo(farOfficer);
+    TFElement* runner = nullptr;
+    for (TFElement* c : called)
+        if (TFArtificialIntelligence* mind = Of(c); mind && mind->GetSquaredDistanceTo(farOfficer) < officerToGuard)
+            runner = c;
+    if (runner)
+        Of(runner)->HandleEvent(&fetch);
+}

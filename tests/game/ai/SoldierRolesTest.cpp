@@ -1,0 +1,342 @@
+// Soldiers in attack roles: the archer's aim and choice of target, his archery path, shield
+// bearers paired with archers and formed in lines, the phalanx breaking up, the rider's charge
+// and the tower guard's alarm. Events are sent straight to the soldiers.
+
+#include "AITestKit.h"
+
+#include "game/campaign/TFShootWeaponProfile.h"
+#include "game/characters/TFBow.h"
+#include "game/world/TFArcheryPath.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFSectorArchery.h"
+#include "game/world/TFSectorBuilding.h"
+
+namespace
+{
+
+class RoleHero : public TestNPC<TestCivilianMind>
+{
+public:
+    RoleHero() : TestNPC(ElementPC, 0) {}
+};
+
+class AISoldierRoles : public AIFixture
+{
+public:
+    void SetUp() override
+    {
+        AIFixture::SetUp();
+        LoadLevel({});
+        bowProfile.ranges[0].range = 600;
+    }
+    TestSoldier* Soldier(float x, float y, u16 side = 1)
+    {
+        TestSoldier* s = AddSoldier(x, y, side);
+        s->SetState(AIStateDefault, SubstateDefaultOnPost);
+        return s;
+    }
+    TestSoldier* Archer(float x, float y)
+    {
+        TestSoldier* s = Soldier(x, y);
+        s->bow = new TFBow(&bowProfile);
+        return s;
+    }
+    RoleHero* Hero(float x, float y) { return Place(std::make_unique<RoleHero>(), x, y); }
+    static void Send(TFArtificialMalignity& s, u32 id)
+    {
+        if (id == EventTimer)
+            s.timerSubstate = s.substate;
+        TFStimulus e(id);
+        s.HandleEvent(&e);
+    }
+    static bool HasSaid(TFArtificialMalignity& mind, u32 remark)
+    {
+        for (const auto& entry : mind.eventHistory)
+            if (entry.kind == TFArtificialIntelligence::HistorySpeak && entry.value == remark)
+                return true;
+        return false;
+    }
+    TFShootWeaponProfile bowProfile;
+};
+
+// Loading gives way to aiming for (110 - shooting level) / 2 frames.
+TEST_F(AISoldierRoles, TheAimLastsByTheShootingLevel)
+{
+    for (const auto& [level, frames] : std::vector<std::pair<u16, u32>>{{100, 5}, {0, 55}, {31, 39}})
+    {
+        TestSoldier* archer = Archer(300, 300);
+        archer->shootingLevel = level;
+        archer->SetState(AIStateAttacking, 177);
+        Send(*archer, EventDone);
+        EXPECT_EQ(archer->substate, 178u);
+        EXPECT_EQ(archer->timer0Due - engine->tick, frames) << level;
+        archer->available = false;
+    }
+}
+
+// Each archer already on an enemy counts 10,000; a comrade within 0.25 rad of the line of fire
+// and nearer blocks it, unless he crouches behind a shield (postures 12 to 14).
+TEST_F(AISoldierRoles, TheArchersTargetAvoidsComradesAndCrowdedEnemies)
+{
+    TestSoldier* archer = Archer(300, 300);
+    RoleHero* near = Hero(400, 300);
+    RoleHero* far = Hero(300, 300 + 140 * TFArtificialMalignity::kIso);
+    archer->seenEnemies.Append(TFElementHandle(near));
+    archer->seenEnemies.Append(TFElementHandle(far));
+    EXPECT_EQ(archer->ChooseArcheryTarget(), near);
+
+    TestSoldier* other = Archer(200, 200);
+    other->personTarget.Set(near);
+    other->SetState(AIStateAttacking, 177);
+    archer->humans.Append(TFElementHandle(other));
+    EXPECT_EQ(archer->ChooseArcheryTarget(), far) << "100^2 + 10,000 is dearer than 140^2";
+
+    TestSoldier* inFront = Soldier(300, 300 + 50 * TFArtificialMalignity::kIso);
+    archer->humans.Append(TFElementHandle(inFront));
+    EXPECT_EQ(archer->ChooseArcheryTarget(), near) << "the comrade stands in the line to the far one";
+    inFront->posture = 12;
+    EXPECT_EQ(archer->ChooseArcheryTarget(), far);
+}
+
+// The archery path: the walk skips shooting points reserved by others, reserves the first free
+// one, and stops where the path ends.
+TEST_F(AISoldierRoles, TheArcheryPathSkipsReservedPoints)
+{
+    auto sector = std::make_unique<TFSectorArchery>();
+    for (int i = 0; i < 5; ++i)
+    {
+        auto p = std::make_unique<TFArcheryPath>();
+        p->point = VXGeoPoint2D(100.0f + 50.0f * i, 500.0f);
+        p->sector = Ground();
+        p->shooting = i == 2 || i == 3;
+        sector->paths.push_back(std::move(p));
+    }
+    sector->firstShooting = 2;
+    sector->lastShooting = 3;
+    sector->shootingCount = 2;
+    TFSectorArchery* raw = sector.get();
+    TFTacticLists::ArcherySectors().push_back(std::move(sector));
+
+    TestSoldier* rival = Archer(600, 600);
+    TestSoldier* archer = Archer(100, 500);
+    raw->paths[2]->occupant = rival;
+    archer->archeryPathIndex = 0;
+    archer->archeryPointIndex = 0;
+    archer->archeryStep = 1;
+    archer->SetState(AIStateAttacking, 198);
+    Send(*archer, EventReachPoint); // to the plain point 1
+    EXPECT_EQ(archer->substate, 198u);
+    EXPECT_EQ(archer->archeryPointIndex, 1u);
+    Send(*archer, EventReachPoint); // 2 is the rival's: on to 3
+    EXPECT_EQ(archer->substate, 199u);
+    EXPECT_EQ(archer->archeryPointIndex, 3u);
+    EXPECT_EQ(archer->archeryPoint, raw->paths[3].get());
+    EXPECT_EQ(raw->paths[3]->occupant, archer);
+
+    // Past the end nothing more is walked.
+    archer->archeryPointIndex = 4;
+    archer->SetState(AIStateAttacking, 198);
+    Send(*archer, EventReachPoint);
+    EXPECT_EQ(archer->substate, 198u);
+    EXPECT_EQ(archer->GetArcheryPoint(), nullptr);
+
+    // Leaving the role frees the reservation.
+    archer->SetState(AIStateDefault, SubstateDefaultOnPost);
+    EXPECT_EQ(raw->paths[3]->occupant, nullptr);
+}
+
+// Pairing is symmetric; re-pairing leaves the old bearer covering nobody. Free bearers outnumber
+// uncovered archers: the count goes negative.
+TEST_F(AISoldierRoles, BearersAndArchersPairBothWays)
+{
+    TestSoldier* archer = Archer(300, 300);
+    TestSoldier* first = Soldier(320, 300);
+    TestSoldier* second = Soldier(340, 300);
+    first->shield = second->shield = true;
+    for (TestSoldier* s : {archer, first, second})
+        s->SetState(AIStateAttacking, 183);
+    archer->SetState(AIStateAttacking, 177);
+    EXPECT_EQ(first->CountArchersNeedingCover(), 0) << "one uncovered archer, one other free bearer";
+
+    archer->SetShieldBearer(first);
+    EXPECT_EQ(first->coveredArcher.Get(), archer);
+    archer->SetShieldBearer(second);
+    EXPECT_EQ(first->coveredArcher.Get(), nullptr);
+    EXPECT_EQ(second->coveredArcher.Get(), archer);
+    EXPECT_EQ(first->CountArchersNeedingCover(), 0);
+    TestSoldier* third = Soldier(360, 300);
+    third->shield = true;
+    third->SetState(AIStateAttacking, 183);
+    EXPECT_EQ(first->CountArchersNeedingCover(), -1);
+
+    // The archer leaving his role releases the bearer.
+    archer->SetState(AIStateDefault, SubstateDefaultOnPost);
+    EXPECT_EQ(second->coveredArcher.Get(), nullptr);
+}
+
+// A bearer joins the nearest line at the nearer free end (the right one at equal distances) and
+// runs there with "En ligne!"; the links stand on both sides.
+TEST_F(AISoldierRoles, ABearerJoinsTheNearestLine)
+{
+    RoleHero* hero = Hero(500, 100);
+    TestSoldier* head = Soldier(400, 400);
+    TestSoldier* tail = Soldier(425, 400);
+    TestSoldier* joiner = Soldier(412, 480);
+    for (TestSoldier* s : {head, tail, joiner})
+    {
+        s->shield = true;
+        s->GetPlacement().direction = 0;
+    }
+    head->SetState(AIStateAttacking, 187);
+    tail->SetState(AIStateAttacking, 187);
+    head->LinkRightNeighbour(tail);
+    EXPECT_EQ(tail->leftNeighbour.Get(), head);
+
+    TFMapLocation at{};
+    u16 direction = 0;
+    TFElement* left = nullptr;
+    TFElement* right = nullptr;
+    ASSERT_TRUE(joiner->ComputeShieldPosition(at, direction, left, right));
+    EXPECT_TRUE(left == tail || right == head);
+
+    // With a bowman seen far off the bearer forms up even with no archer to cover.
+    hero->posture = 5;
+    joiner->seenEnemies.Append(TFElementHandle(hero));
+    joiner->lists[0].push_back(hero);
+    joiner->SetState(AIStateAttacking, 165);
+    ASSERT_TRUE(joiner->TryCoverArcher(0));
+    EXPECT_EQ(joiner->substate, 188u);
+    EXPECT_TRUE(HasSaid(*joiner, 53));
+    EXPECT_TRUE(joiner->leftNeighbour.Get() == tail || joiner->rightNeighbour.Get() == head);
+
+    // A bearer who broke from a line never joins one again.
+    joiner->phalanxFlag = 1;
+    EXPECT_FALSE(joiner->ComputeShieldPosition(at, direction, left, right));
+}
+
+// An enemy within 100 breaks the whole line; links that form a ring (from a save) neither hang
+// the break-up nor the archer check.
+TEST_F(AISoldierRoles, AnEnemyCloseBreaksTheLineAndRingsEnd)
+{
+    RoleHero* hero = Hero(400, 350);
+    TestSoldier* a = Soldier(400, 400);
+    TestSoldier* b = Soldier(425, 400);
+    TestSoldier* c = Soldier(450, 400);
+    for (TestSoldier* s : {a, b, c})
+    {
+        s->shield = true;
+        s->SetState(AIStateAttacking, 187);
+        s->seenEnemies.Append(TFElementHandle(hero));
+        s->inSight.push_back(hero);
+    }
+    a->rightNeighbour.Set(b);
+    b->leftNeighbour.Set(a);
+    b->rightNeighbour.Set(c);
+    c->leftNeighbour.Set(b);
+    c->rightNeighbour.Set(a); // a ring
+    a->leftNeighbour.Set(c);
+    EXPECT_FALSE(a->IsChainCoveringArcher());
+    ASSERT_TRUE(b->UpdatePhalanx());
+    for (TestSoldier* s : {a, b, c})
+    {
+        EXPECT_EQ(s->phalanxFlag, 1u);
+        EXPECT_FALSE(s->leftNeighbour.IsSet() || s->rightNeighbour.IsSet());
+        EXPECT_NE(s->substate, 187u);
+    }
+}
+
+// The rider charges an enemy ahead: from afar he approaches (208), close to the passing point he
+// cries "A l'assaut!" and passes (209). The run-out tries straight on, then +1, then -1.
+TEST_F(AISoldierRoles, TheRiderChargesAndRunsOut)
+{
+    TestSoldier* rider = Soldier(300, 480);
+    rider->GetPlacement().direction = 4;
+    RoleHero* far = Hero(700, 480);
+    rider->personTarget.Set(far);
+    ASSERT_TRUE(rider->StartRiderCharge());
+    EXPECT_EQ(rider->substate, 208u);
+    EXPECT_FALSE(HasSaid(*rider, 9));
+
+    TestSoldier* second = Soldier(300, 700);
+    second->GetPlacement().direction = 4;
+    RoleHero* close = Hero(360, 700);
+    second->seenEnemies.Append(TFElementHandle(close));
+    ASSERT_TRUE(second->StartRiderCharge()) << "no enemy set: the seen one is taken";
+    EXPECT_EQ(second->personTarget.Get(), close);
+    EXPECT_EQ(second->substate, 209u);
+    EXPECT_TRUE(HasSaid(*second, 9));
+
+    TFMapLocation out{};
+    ASSERT_TRUE(second->FindGallopDirection(out));
+    EXPECT_GT(out.x, 300.0f + 400.0f) << "500 straight on is free on the open meadow";
+    rider->GetPlacement().direction = 15;
+    rider->GetPlacement().SetMapPoint(VXGeoPoint2D(1200, 480));
+    ASSERT_TRUE(rider->FindGallopDirection(out));
+    EXPECT_LT(out.x, 1280.0f);
+}
+
+// The tower guard's alarm calls the comrades within 800; the nearest officer among them is
+// fetched straight away.
+TEST_F(AISoldierRoles, TheTowerGuardCallsTheNearOfficer)
+{
+    TestSoldier* guard = Soldier(300, 300);
+    TestSoldier* private1 = Soldier(400, 300);
+    TestSoldier* officer = Soldier(500, 300);
+    officer->row.rank = 1;
+    guard->RaiseTowerGuardAlert(TFMapLocation{600, 600, Ground(), 0});
+    EXPECT_TRUE(HasSaid(*guard, 51));
+    EXPECT_NE(private1->state, static_cast<u32>(AIStateDefault)) << "called to look";
+    EXPECT_NE(officer->substate, static_cast<u32>(SubstateDefaultOnPost));
+}
+
+} // namespace
+
+namespace
+{
+
+// A fight in a building with three heroes and one soldier: the soldier (the smaller side) goes
+// out first after 10 frames to a place facing the door; the heroes follow after 30, 40 and 50,
+// each halfway out and facing the soldier. A civilian inside flees. With every door shut nothing
+// is sent.
+TEST_F(AISoldierRoles, AFightInABuildingMovesToItsDoor)
+{
+    TFSectorBuilding house;
+    house.layer = 0;
+    TFDoor door;
+    door.position = VXGeoPoint2D(600, 400);
+    door.sectorA = &house;
+    door.pointA = VXGeoPoint2D(600, 380);
+    door.sectorB = Ground();
+    door.pointB = VXGeoPoint2D(600, 420);
+    house.doors.Append(&door);
+
+    TestSoldier* soldier = Soldier(600, 300);
+    std::vector<RoleHero*> heroes = {Hero(580, 300), Hero(620, 300), Hero(600, 320)};
+    TestCivilian* civilian = Place(std::make_unique<TestCivilian>(), 560, 300);
+    soldier->GetPlacement().sector = &house;
+    civilian->GetPlacement().sector = &house;
+    for (RoleHero* h : heroes)
+        h->GetPlacement().sector = &house;
+
+    door.state1 = 1;
+    soldier->StartBuildingFight();
+    EXPECT_TRUE(soldier->doorFights.empty()) << "no usable door";
+    door.state1 = 0;
+    soldier->StartBuildingFight();
+    ASSERT_EQ(soldier->doorFights.size(), 1u);
+    EXPECT_EQ(soldier->doorFights[0].delay, 10u);
+    EXPECT_EQ(soldier->doorFights[0].opponent, nullptr);
+    EXPECT_GT(soldier->doorFights[0].place.y, 400.0f) << "outside, below the door";
+    u16 delay = 30;
+    for (RoleHero* h : heroes)
+    {
+        ASSERT_EQ(h->doorFights.size(), 1u);
+        EXPECT_EQ(h->doorFights[0].delay, delay);
+        EXPECT_EQ(h->doorFights[0].opponent, soldier);
+        delay += 10;
+    }
+    EXPECT_EQ(heroes[0]->doorFights[0].direction, soldier->doorFights[0].direction ^ 8);
+    house.doors.Clear();
+}
+
+} // namespace
