@@ -78,9 +78,7 @@ bool TFElementActorPC::SpeakRemark(u16 remark, u8 flags, u32 parameter)
 {
     if (!(flags & kFlagForce) && !CanSayRemark(remark))
         return false;
-    const TFPlayerProfile* player = TFPlayerProfileManager::Instance().GetCurrentProfile();
-    const u32 setting = player ? player->sound.remarkLevel : 5;
-    if (!IsRemarkAllowed(remark, setting))
+    if (!IsRemarkAllowed(remark, TFPlayerProfileManager::Current().sound.remarkLevel))
         return false;
     TFSound* sound = TFSound::GetInstance();
     if (currentSpeech != kNoSpeech)
