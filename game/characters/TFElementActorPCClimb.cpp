@@ -25,17 +25,17 @@
 namespace
 {
 
-constexpr u32 kDone = TF_PLAY_FINISHED;
-constexpr u32 kStarted = TF_PLAY_STARTED;
-constexpr u32 kEnded = TF_PLAY_CYCLE_ENDED;
-constexpr u32 kHelpToClimb = 10;
+constexpr u32 kClimbDone = TF_PLAY_FINISHED;
+constexpr u32 kClimbStarted = TF_PLAY_STARTED;
+constexpr u32 kClimbEnded = TF_PLAY_CYCLE_ENDED;
+constexpr u32 kHelpToClimbMode = 10;
 
-u16 Turned(u16 direction, i32 by)
+u16 TurnedBy(u16 direction, i32 by)
 {
     return static_cast<u16>((direction + 16 + by) & 15);
 }
 
-void Tell(u32 button, const TFElement* pc, i32 value = -1)
+void TellInterface(u32 button, const TFElement* pc, i32 value = -1)
 {
     if (value < 0)
     {
@@ -49,14 +49,14 @@ void Tell(u32 button, const TFElement* pc, i32 value = -1)
     }
 }
 
-TFSequenceElementGeneric* AsGeneric(TFSequenceElement* element)
+TFSequenceElementGeneric* AsGenericElement(TFSequenceElement* element)
 {
     return element && element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element)
                                                              : nullptr;
 }
 
 // The motion area a jump line leaves from.
-TFSectorMotionArea* LineArea(const TFJumpLine* line)
+TFSectorMotionArea* JumpLineArea(const TFJumpLine* line)
 {
     return line ? line->GetStartArea() : nullptr;
 }
@@ -65,7 +65,7 @@ TFSectorMotionArea* LineArea(const TFJumpLine* line)
 
 TFJumpLine* TFElementActorPC::ClimbLine(TFSequenceElement* element)
 {
-    const TFSequenceElementGeneric* generic = AsGeneric(element);
+    const TFSequenceElementGeneric* generic = AsGenericElement(element);
     return generic ? dynamic_cast<TFJumpLine*>(generic->GetParamLayerObject(23)) : nullptr;
 }
 
@@ -102,7 +102,7 @@ void TFElementActorPC::FaceAcrossClimbPlace(TFSequenceElement* element)
 void TFElementActorPC::EndClimbBelow()
 {
     const auto* area = dynamic_cast<const TFSectorMotionArea*>(GetPlacement().sector);
-    Tell(area && area->animationLock ? BtnCommitAction : BtnActionDone, this);
+    TellInterface(area && area->animationLock ? BtnCommitAction : BtnActionDone, this);
     TFCommandMessage done(33);
     TFMessenger::Instance().Dispatch(done);
 }
@@ -127,10 +127,10 @@ void TFElementActorPC::LandClimbJump()
     const TFJumpLine* landing = line ? line->partner : nullptr;
     TFPositionInterface& p = GetPlacement();
     if (landing)
-        SetSector(landing->layer, LineArea(landing));
+        SetSector(landing->layer, JumpLineArea(landing));
     p.SetWorldPoint(m_jumpTarget);
     p.ValidateBoundingBox();
-    if (TFSectorMotionArea* area = landing ? LineArea(landing) : nullptr)
+    if (TFSectorMotionArea* area = landing ? JumpLineArea(landing) : nullptr)
         p.SetCarrierAndGround(area->GetFloorAt(landing->GetMiddle()));
     previousMapPoint = p.mapPoint;
     p.Validate();
@@ -148,7 +148,7 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
         if (!currentElement || !IsInteractionValid(currentElement, 1))
             return OrderStop;
         FaceAcrossClimbPlace(currentElement);
-        Tell(BtnCommitAction, this);
+        TellInterface(BtnCommitAction, this);
         climbFlags[0] = climbFlags[1] = climbFlags[2] = 0;
     }
     TFOrder* next = currentElement ? GetSecondOrder(currentElement) : nullptr;
@@ -158,13 +158,13 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
     case 25:
         p.TurnTowardTarget();
         result = PlayOrder(order, 25);
-        if (result == kEnded)
+        if (result == kClimbEnded)
             SetPostureAndActionState(9, 2);
         return result;
     case 27:
         p.TurnTowardTarget();
         result = sprite ? static_cast<u32>(sprite->PlayMovingAnimation(*order, next, 27, 5, 1.0f, 0, 0)) : u32{OrderAdvance};
-        if (result == kDone)
+        if (result == kClimbDone)
         {
             VXGeoVector3D up = p.worldPoint;
             up.z += 60.0f;
@@ -172,9 +172,9 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
             p.Validate();
             sprite->SetDepthNextTo(nullptr, 0);
         }
-        else if (result == kStarted)
+        else if (result == kClimbStarted)
             SetPostureAndActionState(10, 0);
-        else if (result == kEnded)
+        else if (result == kClimbEnded)
         {
             EndClimbBelow();
             climbFlags[1] = 1;
@@ -183,38 +183,38 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
     case 28:
         p.TurnTowardTarget();
         result = PlayOrder(order, 28);
-        if (result == kDone)
+        if (result == kClimbDone)
         {
             VXGeoVector3D down = p.worldPoint;
             down.z -= 50.0f;
             p.SetWorldPoint(down);
             p.Validate();
         }
-        else if (result == kEnded)
+        else if (result == kClimbEnded)
             SetPostureAndActionState(9, 2);
         return result;
     case 30:
         p.TurnTowardTarget();
         result = PlayOrder(order, 30);
-        if (result == kStarted)
+        if (result == kClimbStarted)
             SetPostureAndActionState(10, 0);
-        else if (result == kEnded)
+        else if (result == kClimbEnded)
             EndClimbBelow();
         return result;
     case 31:
     case 97:
         p.TurnTowardTarget();
         result = sprite ? static_cast<u32>(sprite->PlayMovingAnimation(*order, next, code, 5, 1.0f, 0, 0)) : u32{OrderAdvance};
-        if (result == kEnded)
+        if (result == kClimbEnded)
             SetPostureAndActionState(9, code == 97 ? 8 : 2);
         return result;
     case 33:
     case 98:
         p.TurnTowardTarget();
         result = PlayOrder(order, code);
-        if (result == kStarted)
+        if (result == kClimbStarted)
             SetPostureAndActionState(1, code == 98 ? 7 : 0);
-        else if (result == kEnded)
+        else if (result == kClimbEnded)
         {
             EndClimbBelow();
             if (code == 98 && !links.empty())
@@ -245,25 +245,25 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
             return OrderAdvance;
         result = PlayOrder(order, 180);
         // Braced only at the action frame: a climber cannot step on a lifter still bending down.
-        if (result == kDone)
+        if (result == kClimbDone)
         {
             SetPostureAndActionState(14, 0);
-            Tell(BtnSetPendingAction, this, kHelpToClimb);
+            TellInterface(BtnSetPendingAction, this, kHelpToClimbMode);
         }
         return result;
     case 182:
         p.TurnTowardTarget();
-        if (PlayOrder(order, 182) == kStarted)
+        if (PlayOrder(order, 182) == kClimbStarted)
             SetPostureAndActionState(14, 0);
         return OrderRunning;
     case 181:
         if (first && !fresh())
             return OrderAdvance;
         result = PlayOrder(order, 181);
-        if (result == kDone)
+        if (result == kClimbDone)
         {
             SetPostureAndActionState(1, 0);
-            Tell(BtnCancelPendingAction, this, kHelpToClimb);
+            TellInterface(BtnCancelPendingAction, this, kHelpToClimbMode);
         }
         return result;
     case 199:
@@ -272,10 +272,10 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
             if (first)
                 climber->LaunchIdleElement();
             TFPositionInterface& c = climber->GetPlacement();
-            c.direction = c.targetDirection = Turned(p.direction, -8);
+            c.direction = c.targetDirection = TurnedBy(p.direction, -8);
         }
         p.TurnTowardTarget();
-        if (PlayOrder(order, 199) == kStarted)
+        if (PlayOrder(order, 199) == kClimbStarted)
             SetPostureAndActionState(15, 0);
         return OrderRunning;
     case 200:
@@ -283,16 +283,16 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
         {
             if (first)
                 climber->Hold();
-            climber->GetPlacement().targetDirection = Turned(p.direction, -8);
+            climber->GetPlacement().targetDirection = TurnedBy(p.direction, -8);
             SetPostureAndActionState(14, 0);
         }
         p.TurnTowardTarget();
         result = PlayOrder(order, 200);
         if (climber)
             LockFrameOf(*climber, 129);
-        if (result == kDone && climber)
+        if (result == kClimbDone && climber)
             climber->SetPostureAndActionState(1, 0);
-        if (result == kEnded && climber)
+        if (result == kClimbEnded && climber)
         {
             MoveToFreePlaceBeside(*climber, *this);
             climber->SetPostureAndActionState(1, 0);
@@ -305,13 +305,13 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
     case 249:
         p.TurnTowardTarget();
         result = PlayOrder(order, 249);
-        if (result == kEnded)
+        if (result == kClimbEnded)
         {
             SetPostureAndActionState(1, 0);
             LaunchIdleElement();
             TFEngine* engine = TFEngine::GetInstance();
             if (engine && engine->selection.Find(this, 1) != -1)
-                Tell(BtnCancelPendingAction, this, kHelpToClimb);
+                TellInterface(BtnCancelPendingAction, this, kHelpToClimbMode);
             else
                 SelectAction(0);
         }
@@ -350,13 +350,13 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
         }
         if (!lifter)
             return OrderAdvance;
-        p.targetDirection = Turned(lifter->GetPlacement().direction, -8);
+        p.targetDirection = TurnedBy(lifter->GetPlacement().direction, -8);
         const bool turning = p.TurnTowardTarget();
         const u32 result = PlayOrder(order, 128, turning ? 11 : 0);
         LockFrameOf(*lifter, 183);
         if (sprite && lifter->GetSprite())
             sprite->SetDepthNextTo(lifter->GetSprite(), 0);
-        if (result == kEnded)
+        if (result == kClimbEnded)
             lifter->LaunchIdleElement();
         return result;
     }
@@ -364,11 +364,11 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
     {
         if (!lifter)
             return OrderAdvance;
-        p.direction = p.targetDirection = Turned(lifter->GetPlacement().direction, 8);
+        p.direction = p.targetDirection = TurnedBy(lifter->GetPlacement().direction, 8);
         const u32 result = PlayOrder(order, 130);
         if (sprite && lifter->GetSprite())
             sprite->SetDepthNextTo(lifter->GetSprite(), 0);
-        if (result == kStarted)
+        if (result == kClimbStarted)
             SetPostureAndActionState(16, 0);
         return OrderRunning;
     }
@@ -382,7 +382,7 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
         LockFrameOf(*lifter, 200);
         if (sprite && lifter->GetSprite())
             sprite->SetDepthNextTo(lifter->GetSprite(), 0);
-        if (result == kEnded)
+        if (result == kClimbEnded)
         {
             SetPostureAndActionState(1, 0);
             lifter->SetPostureAndActionState(14, 0);
@@ -424,9 +424,9 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
         }
         p.TurnTowardTarget();
         const u32 result = PlayOrder(order, code);
-        if (result == kStarted)
+        if (result == kClimbStarted)
             SetPostureAndActionState(9, 2);
-        else if (result == kEnded)
+        else if (result == kClimbEnded)
         {
             moveTarget3D = p.worldPoint;
             moveTarget3D.z += 40.0f;
@@ -450,7 +450,7 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
     }
     const float value = ClimbHeight(line);
     const float threshold = posture == 16 ? 100.0f : 60.0f;
-    const TFSectorMotionArea* landingArea = LineArea(landing);
+    const TFSectorMotionArea* landingArea = JumpLineArea(landing);
     const bool locked = landingArea && landingArea->animationLock;
     const VXGeoPoint2D lineMiddle = line->GetMiddle();
     const VXGeoPoint2D landingMiddle = landing->GetMiddle();
