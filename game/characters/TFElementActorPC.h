@@ -313,8 +313,8 @@ private:
     // The jump of a climb ends on the landing: its sector, point and floor.
     void LandClimbJump();
     // `who`'s footprint around `around`'s sprite origin, moved to the nearest free place toward
-    // its point; `who` is asked there (or onto `around`'s point when nothing is free).
-    void MoveToFreePlaceBeside(TFElementActorHuman& who, const TFElementActorHuman& around);
+    // `toward` on `who`'s layer; `who` is asked there (or onto `around`'s point when nothing is free).
+    void MoveToFreePlaceBeside(TFElementActorHuman& who, const TFElementActorHuman& around, const VXGeoPoint2D& toward);
 
 public:
     // Carrying a body (orders 185 pick up, 186 hold, 187 carry walking, 188 put down) and

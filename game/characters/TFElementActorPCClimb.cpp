@@ -107,7 +107,8 @@ void TFElementActorPC::EndClimbBelow()
     TFMessenger::Instance().Dispatch(done);
 }
 
-void TFElementActorPC::MoveToFreePlaceBeside(TFElementActorHuman& who, const TFElementActorHuman& around)
+void TFElementActorPC::MoveToFreePlaceBeside(TFElementActorHuman& who, const TFElementActorHuman& around,
+                                             const VXGeoPoint2D& toward)
 {
     TFPositionInterface& w = who.GetPlacement();
     const TFPositionInterface& a = around.GetPlacement();
@@ -116,7 +117,7 @@ void TFElementActorPC::MoveToFreePlaceBeside(TFElementActorHuman& who, const TFE
     const VXGeoBoundingBox2D own = w.footprint;
     VXGeoBoundingBox2D box(origin.x + own.min.x, origin.y + own.min.y, origin.x + own.max.x, origin.y + own.max.y);
     TFFastFindGrid* levelGrid = grid ? grid : TFFastFindGrid::GetInstance();
-    const bool free = own.IsValid() && levelGrid && levelGrid->ExtractBoxFromObstaclesToward(box, a.mapPoint, a.layer);
+    const bool free = own.IsValid() && levelGrid && levelGrid->ExtractBoxFromObstaclesToward(box, toward, w.layer);
     who.moveTarget2D = free ? box.GetCenter() : a.mapPoint;
     who.moveTo2DPending = 1;
 }
@@ -294,7 +295,7 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
             climber->SetPostureAndActionState(1, 0);
         if (result == kClimbEnded && climber)
         {
-            MoveToFreePlaceBeside(*climber, *this);
+            MoveToFreePlaceBeside(*climber, *this, p.mapPoint);
             climber->SetPostureAndActionState(1, 0);
             climber->LaunchIdleElement();
             climber->carrier = nullptr;
@@ -394,7 +395,7 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
             p.targetDirection = target;
             p.SetMapPoint(here);
             p.ValidateBoundingBox();
-            MoveToFreePlaceBeside(*this, *lifter);
+            MoveToFreePlaceBeside(*this, *lifter, here);
             lifter->LaunchIdleElement();
             if (auto* lifterPC = dynamic_cast<TFElementActorPC*>(lifter))
                 lifterPC->heldActor = nullptr;
