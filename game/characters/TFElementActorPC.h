@@ -16,8 +16,17 @@ class TFButtonMessage;
 class TFWidgetPortrait;
 class TFSequence;
 class TFElementKindList;
+class TFJumpLine;
+struct TFSpriteDrawParams;
 struct TFBeamMe;
 struct TFCharacterProfile;
+
+// A remark said lately, and the frames before it may be said again.
+struct TFRecentRemark
+{
+    u16 remark = 0;
+    u16 countdown = 0;
+};
 
 // One recorded command of a PC: run later with one click.
 struct TFActionSlot
@@ -152,6 +161,24 @@ public:
     u16 GetShootingLevel() const override;
     u16 GetRecoveryLevel() const override;
 
+    // --- Speech ---
+    // Says a remark (flags: 4 interrupts the PC's running speech, 8 says it even when repeated
+    // or in the pause); the parameter is the remark's variant, 255 for any.
+    void Speak(u32 remark, u32 flags, u8 parameter) override;
+    bool SpeakRemark(u16 remark, u8 flags, u32 parameter);
+    // Not in the pause after the last PC's remark, nor said lately by this PC.
+    bool CanSayRemark(u16 remark) const;
+    // Once a frame: the recent remarks count down and leave the list at 0.
+    void AgeRemarks();
+    void OnSpeechEnded(u16 speech) override;
+    // Whether the player's verbosity setting (0 silent to 9 every remark) lets a remark through.
+    static bool IsRemarkAllowed(u32 remark, u32 setting);
+    // Once a tick: the shared pause after a remark runs out.
+    static void TickSpeechPause();
+    // No PC speaks while it is above 0; every remark sets it to 25 ticks.
+    static u16 s_speechPause;
+    std::vector<TFRecentRemark> recentRemarks;
+
     // --- Actions and slots ---
     bool HasAction(u32 action) const;
     // Neither dead, down, netted nor tied; unless ignoreSector, not in a sector that forbids acting.
@@ -259,6 +286,15 @@ private:
     // The engine's palette set, or the default one in a dark (lit) sector.
     u32 PaletteSet() const;
     bool m_silhouetteOn = false;
+    // The ring of a listening (252) or whistling (254) PC over the last four ticks of its count.
+    void PaintListeningRing();
+    // The frame drawn into the render surface and blitted at `alpha` percent; false when nothing
+    // was blitted.
+    bool BlitTranslucent(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible,
+                         const TFSpriteDrawParams& params, u16 alpha);
+    // One frame of the afterimage: the sprite drawn on the afterimage point, fading; the PC's own
+    // alpha this frame (100 once no afterimage runs).
+    u16 DrawAfterimage(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
     // The fall from a ledge: 40 down in steps of 10, then the order's point.
     u32 FallFromLedge(TFOrder* order, bool first);
     // Orders 126 and 248: picking up the order's object.
@@ -272,6 +308,15 @@ private:
     // Orders 321 and 322: supplies put down as a pile beside the PC.
     u32 DropSupplies(TFOrder* order, bool first);
     VXGeoVector3D m_jumpStep;
+    VXGeoVector3D m_jumpTarget;
+    void FaceAcrossClimbPlace(TFSequenceElement* element);
+    // The interface hears that the climb is over: committed on a locked sector, else done.
+    void EndClimbBelow();
+    // The jump of a climb ends on the landing: its sector, point and floor.
+    void LandClimbJump();
+    // `who`'s footprint around `around`'s sprite origin, moved to the nearest free place toward
+    // `toward` on `who`'s layer; `who` is asked there (or onto `around`'s point when nothing is free).
+    void MoveToFreePlaceBeside(TFElementActorHuman& who, const TFElementActorHuman& around, const VXGeoPoint2D& toward);
 
 public:
     // Carrying a body (orders 185 pick up, 186 hold, 187 carry walking, 188 put down) and
@@ -283,6 +328,22 @@ public:
     void ReleaseHeldActor(u32 turn, bool inPlace);
     // The other actor's sprite shows `animation` at its own direction, on this PC's frame.
     void LockFrameOf(TFElementActorHuman& other, u32 animation);
+
+    // Climbing (orders 25-33, 97, 98) over the climb place of the element's jump line (key 23),
+    // and lifting: the lifter's orders 180-182, 199, 200, 249 and the climber's 128-132.
+    u32 Climb(TFOrder* order, bool first);
+    u32 Lift(TFOrder* order, bool first);
+    u32 RideLifter(TFOrder* order, bool first);
+    // Action 83: the orders over or along the jump line toward its partner, the landing.
+    void AddClimbOrders(TFSequenceElement* element);
+    // Room above the head: nothing between 50 and 90 above the PC's feet.
+    bool HasHeadroom();
+    static TFJumpLine* ClimbLine(TFSequenceElement* element);
+    // How far the landing lies above the line (below: negative).
+    static float ClimbHeight(const TFJumpLine* line);
+    // The climb flags of the sprite (start, middle, end), told to the interface through the
+    // button messages of a climb.
+    u8 climbFlags[3] = {};
 
     // A PC moved by a script leaves a fading image at `point` for `frames` frames; true when an
     // afterimage was already running. Nothing changes while the sprite still stands on the

@@ -1,6 +1,10 @@
 #include "game/characters/TFElementActorPC.h"
 
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFOrder.h"
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFShapePainter.h"
 
 #include "VXLibNG/VXDrawManager.h"
 #include "game/engine/TFEngine.h"
@@ -12,7 +16,10 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFShadowPolygon.h"
 
-// What a PC shows each frame: its sprite, the silhouette flash of a newly selected PC and the
+#include <cmath>
+
+// What a PC shows each frame: its sprite, the silhouette flash of a newly selected PC, the fading
+// image left where a script took it from, the ring of a listening or whistling PC and the
 // outline over the scenery that hides it.
 
 namespace
@@ -78,15 +85,78 @@ bool TFElementActorPC::DecideSilhouette(u32 flags)
     return false;
 }
 
+void TFElementActorPC::PaintListeningRing()
+{
+    const TFOrder* order = currentOrder;
+    if (!order || (order->code != 252 && order->code != 254) || waitCounter < 1 || waitCounter > 4)
+        return;
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
+    VXViewport view;
+    if (!painter || !drawManager || !drawManager->GetViewport(VXSURFACE_SCREEN, view))
+        return;
+    // Listening is heard farther than a whistle: the ring grows to four fifths of its reach.
+    const float reach = order->code == 252 ? 750.0f : 400.0f;
+    const u16 radius = static_cast<u16>(std::trunc(static_cast<float>(5 - waitCounter) * reach * 0.2f));
+    painter->PaintGroundCircle(view, GetPlacement().mapPoint, radius, 0xFFFF);
+    drawManager->ReleaseViewport(view);
+}
+
+bool TFElementActorPC::BlitTranslucent(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible,
+                                       const TFSpriteDrawParams& params, u16 alpha)
+{
+    if (!sprite->Draw(params))
+        return false;
+    VXGeoBoundingBox2D source, destination;
+    if (!sprite->IsInView(visible, zoom, source, destination))
+        return false;
+    drawManager->TranslucentBlit(renderSurface, &source, surface, &destination, alpha, VXBLIT_SOURCECOLORKEY);
+    return true;
+}
+
+u16 TFElementActorPC::DrawAfterimage(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible)
+{
+    u16 imageAlpha = 0, pcAlpha = 100;
+    if (!StepAfterimage(imageAlpha, pcAlpha))
+        return 100;
+    TFPositionInterface& p = GetPlacement();
+    const VXGeoPoint2D here = p.mapPoint;
+    p.SetMapPoint(afterimagePoint);
+    p.ValidateBoundingBox();
+    if (sprite->ComputeFrameBox(visible, zoom))
+    {
+        TFSpriteDrawParams params;
+        params.surface = static_cast<u32>(renderSurface);
+        params.flags = 2;
+        sprite->SaveAnimationState();
+        BlitTranslucent(surface, zoom, visible, params, imageAlpha);
+        sprite->RestoreAnimationState();
+    }
+    p.SetMapPoint(here);
+    p.ValidateBoundingBox();
+    p.Validate();
+    return pcAlpha;
+}
+
 TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags)
 {
+    AgeRemarks();
     m_silhouetteOn = DecideSilhouette(flags);
     if (!sprite || !drawManager)
         return nullptr;
+    PaintListeningRing();
+    TFSpriteDrawParams params;
+    params.surface = static_cast<u32>(renderSurface);
+    params.flags = 4; // keep the silhouette mask for the outline
+    params.applyMasks = 1;
+    params.edgeColour = outlineColors[0];
     if (!inWorld)
     {
         moveTo3DPending = moveTo2DPending = 0;
-        sprite->UpdateFrameBox();
+        // A PC taken off the map still flashes while its silhouette runs.
+        if (silhouette.framesLeft != 0 && sprite->ComputeFrameBox(visible, zoom))
+            sprite->DrawInView(params, surface, visible, zoom);
+        else
+            sprite->UpdateFrameBox();
         return nullptr;
     }
     // The frame's sound (a footfall) at the PC's feet, on its ground's material; it is heard even
@@ -97,26 +167,32 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
         signal.PostAt(sound, GetPlacement().mapPoint, GetPlacement().groundMaterial, nullptr);
         frameSound = &signal;
     }
+    CreateDrawSurfaces();
+    const u16 fadingIn = DrawAfterimage(surface, zoom, visible);
     if (!sprite->ComputeFrameBox(visible, zoom))
     {
         drawn = 0;
+        ShowFightGauges(flags);
         return frameSound;
     }
     const TFSector* sector = GetPlacement().sector;
     if (sector && (sector->kind & kHiddenSector))
-        return nullptr;
-    CreateDrawSurfaces();
-    // Hook: the fading image itself needs a translucent sprite draw; its frames run out here.
-    u16 imageAlpha = 0, pcAlpha = 100;
-    StepAfterimage(imageAlpha, pcAlpha);
-    TFSpriteDrawParams params;
-    params.surface = static_cast<u32>(renderSurface);
-    params.flags = 4; // keep the silhouette mask for the outline
-    params.applyMasks = 1;
-    params.edgeColour = outlineColors[0];
+        return nullptr; // hook: a carried PC shows as its carrier's hidden form with the hidden sectors
     params.dictionarySet = PaletteSet();
-    // Straight into the view: the render surface serves the click test only.
-    sprite->DrawInView(params, surface, visible, zoom);
+    const u16 alpha = TFArtificialIntelligence::Global().invisibility ? 50 : fadingIn;
+    if (alpha < 100)
+        BlitTranslucent(surface, zoom, visible, params, alpha);
+    else if (highlightMode == 1 && sprite->Draw(params))
+    {
+        VXGeoBoundingBox2D source, destination;
+        const u16 level = frameHolder ? frameHolder->GetMarkTranslucency() : 40;
+        if (sprite->IsInView(visible, zoom, source, destination))
+            drawManager->BlendBlit(renderSurface, &source, surface, &destination, highlightColor, level,
+                                   VXBLIT_SOURCECOLORKEY);
+    }
+    else
+        // Straight into the view: the same pixels as a draw and a colour-keyed blit.
+        sprite->DrawInView(params, surface, visible, zoom);
     drawn = 1;
     ShowFightGauges(flags);
     return frameSound;

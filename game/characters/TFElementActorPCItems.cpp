@@ -14,10 +14,13 @@
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFJumpZone.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The PC's item codes: picking objects up and what taking them gives.
 
@@ -30,6 +33,7 @@ constexpr u32 kParamDropAction = 11;
 constexpr u32 kParamDropCount = 25;
 constexpr u32 kSectorForbidsActing = 0x2000;
 constexpr i32 kMaxPileCount = 5;
+constexpr u32 kHelpToClimbAction = 10;
 
 void ShowTakenAmount(TFElement* at, i32 amount)
 {
@@ -75,6 +79,43 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
             AddHumanOrder(element, 238);
         else
             EndElement(element, ElementStateDone);
+        return;
+    case 83:
+        AddClimbOrders(element);
+        return;
+    case 93:
+        AddHumanOrder(element, 180);
+        return;
+    case 94:
+    {
+        const u32 stance = codeOverride ? element->startPosture : posture;
+        if (stance == 15 && !heldActor)
+            AddHumanOrder(element, 249);
+        else
+        {
+            if (stance == 15)
+                AddHumanOrder(element, 200);
+            AddHumanOrder(element, 181);
+        }
+        return;
+    }
+    case 95:
+    {
+        TFElement* target = ElementTarget(element);
+        auto* lifter = dynamic_cast<TFElementActorPC*>(target);
+        if (lifter && lifter->HasHeadroom())
+            AddHumanOrder(element, 128, target);
+        else
+        {
+            // No room to stand up on the lifter: it straightens up again.
+            if (TFSequenceManager* manager = Manager(); manager && target)
+                manager->LaunchElement(new TFSequenceElement(1, 94, target));
+            EndElement(element, ElementStateStopped);
+        }
+        return;
+    }
+    case 96:
+        AddHumanOrder(element, 129);
         return;
     default:
         break;
@@ -235,6 +276,33 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
     }
     case 103:
         return CanAct(0);
+    case 83:
+    {
+        if (posture == 16)
+            return true;
+        const TFJumpLine* line = ClimbLine(element);
+        return !(line && ClimbHeight(line) > 0.0f && line->pairFlag);
+    }
+    case 93:
+    {
+        const u32 index = GetActionIndex(kHelpToClimbAction);
+        return CanAct(0) && index < 3 && !actionDisabled[index] && !actionLocked[index];
+    }
+    case 94:
+    case 98:
+        return true;
+    case 95:
+    {
+        const auto* lifter = dynamic_cast<const TFElementActorPC*>(ElementTarget(element));
+        if (!CanAct(0) || !lifter || lifter->GetPosture() != 14 || lifter->selectedAction != kHelpToClimbAction)
+            return false;
+        const VXGeoPoint2D a = GetPlacement().mapPoint, b = lifter->GetPlacement().mapPoint;
+        if (rangeTest && std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) >= 40.0f)
+            return false;
+        return HasHeadroom();
+    }
+    case 96:
+        return carrier != nullptr && posture == 16;
     case 105:
         return CanAct(1) && GetAmmunition(13) != 0 && GetHealth() < 100;
     default:

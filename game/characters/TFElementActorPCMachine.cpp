@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-// The PC's action-state machine: crouching, jumps, hiding, the fall from a ledge, the silhouette
+// The PC's action-state machine: crouching, jumps, climbing and lifting (TFElementActorPCClimb.cpp), hiding, the fall from a ledge, the silhouette
 // pseudo-order and the remarks over the human's hits. Every other order goes to the human's.
 
 namespace
@@ -80,6 +80,7 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
             const float frames = std::trunc(d * (1.0f / s) - 1.0f);
             waitCounter = frames < 1.0f ? 1u : static_cast<u32>(frames);
             p.velocity = m_jumpStep;
+            m_jumpTarget = order->point3D;
         }
         p.TurnTowardTarget();
         PlayOrder(order, code, 8);
@@ -89,8 +90,10 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
             --waitCounter;
         if (waitCounter > 0)
             return OrderRunning;
-        // Hook: landing on the element's location record comes with the generic elements.
         p.velocity = VXGeoVector3D();
+        // A jump that a climb goes on from lands on the climb's landing.
+        if (const TFOrder* next = GetSecondOrder(currentElement); next && next->code != code)
+            LandClimbJump();
         return OrderAdvance;
     }
     case 134:
@@ -108,6 +111,12 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     }
     case 301:
         return FallFromLedge(order, first);
+    case 25: case 27: case 28: case 30: case 31: case 97: case 33: case 98:
+        return Climb(order, first);
+    case 180: case 181: case 182: case 199: case 200: case 249:
+        return Lift(order, first);
+    case 128: case 129: case 130: case 131: case 132:
+        return RideLifter(order, first);
     case 126:
     case 248:
         return PickUp(order, first);

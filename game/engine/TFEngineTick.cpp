@@ -51,7 +51,8 @@ u32 TFEngine::Tick()
     for (TFElement* element : pcs)
         if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->guardingElement && pc->GetPortrait())
             pc->GetPortrait()->CycleGuard();
-    // 3. The PCs' shared speech pause: with the characters.
+    // 3. The PCs' shared speech pause.
+    TFElementActorPC::TickSpeechPause();
     // 4. The victory text waits until no PC is held; its popup's yes ends the mission.
     if (victoryTextPending && !held)
     {

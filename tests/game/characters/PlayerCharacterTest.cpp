@@ -419,3 +419,39 @@ TEST_F(PlayerCharacter, AHealNeedsAHurtHumanWithinFortyAndAMealAHurtEaterWithFoo
     eater.SetAmmunition(13, 0);
     EXPECT_FALSE(eater.IsInteractionValid(&eat, 0));
 }
+
+// A remark is not said again within 75 frames (150 for remark 11), nobody speaks in the 25 ticks
+// after a remark, and the verbosity setting keeps the chatty remarks quiet.
+TEST_F(PlayerCharacter, RemarksWaitForThePauseAndTheirRepeatGuardAndFollowTheVerbosity)
+{
+    TFElementActorPC pc(Member(0));
+    TFElementActorPC::s_speechPause = 0;
+    const u16 level = TFPlayerProfileManager::Current().sound.remarkLevel;
+    TFPlayerProfileManager::Current().sound.remarkLevel = 9;
+    EXPECT_TRUE(pc.SpeakRemark(11, 0, 255));
+    EXPECT_FALSE(pc.SpeakRemark(8, 0, 255)) << "within the pause";
+    EXPECT_TRUE(pc.SpeakRemark(8, 8, 255)) << "forced";
+    for (int t = 0; t < 25; ++t)
+        TFElementActorPC::TickSpeechPause();
+    EXPECT_FALSE(pc.CanSayRemark(11));
+    for (int f = 0; f < 75; ++f)
+        pc.AgeRemarks();
+    EXPECT_TRUE(pc.CanSayRemark(8)) << "75 frames on";
+    EXPECT_FALSE(pc.CanSayRemark(11)) << "remark 11 waits 150";
+    for (int f = 0; f < 75; ++f)
+        pc.AgeRemarks();
+    EXPECT_TRUE(pc.CanSayRemark(11));
+    EXPECT_TRUE(pc.recentRemarks.empty());
+
+    const struct
+    {
+        u32 remark, lowest;
+    } rows[] = {{0, 1}, {24, 2}, {15, 3}, {22, 4}, {19, 5}, {13, 6}, {12, 7}, {11, 8}, {30, 1}};
+    for (const auto& r : rows)
+    {
+        EXPECT_FALSE(TFElementActorPC::IsRemarkAllowed(r.remark, r.lowest - 1)) << r.remark;
+        EXPECT_TRUE(TFElementActorPC::IsRemarkAllowed(r.remark, r.lowest)) << r.remark;
+    }
+    TFPlayerProfileManager::Current().sound.remarkLevel = level;
+    TFElementActorPC::s_speechPause = 0;
+}

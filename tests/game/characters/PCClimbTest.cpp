@@ -1,0 +1,216 @@
+// A PC lifts a partner: it braces at its action frame, the climber stands on it and is let down
+// beside it again; a climber over a ledge is raised with the climb; the climb's orders follow the
+// jump line's height.
+
+#include "TempDir.h"
+#include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFCharacterProfile.h"
+#include "game/campaign/TableFolder.h"
+#include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
+#include "game/characters/TFOrder.h"
+#include "game/engine/SpriteTestData.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFPositionInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+std::vector<TFSpriteScriptSequence> ClimbAnimations()
+{
+    std::vector<TFSpriteScriptSequence> out;
+    for (u16 a : {1, 25, 26, 27, 28, 30, 32, 33, 128, 129, 130, 131, 180, 181, 182, 183, 199, 200})
+        out.push_back(Sequence(a, a % 8, 3, 1, 0, 1));
+    return out;
+}
+
+class PCClimb : public ::testing::Test
+{
+protected:
+    PCClimb() : data(dir.Path(), 16)
+    {
+        data.Script("Data\\Characters\\climber.tfs", {DirectionalProfile("Climber", ClimbAnimations())});
+        for (auto* pc : {&lifter, &climber})
+        {
+            auto* member = new TFGangMember(campaign.GetProfiles().GetCharacters()[0], true);
+            campaign.AddToRoster(member);
+            *pc = std::make_unique<TFElementActorPC>(member);
+            (*pc)->GetSprite()->SetScriptProfile(0, "climber", "Climber", 0);
+            (*pc)->GetPlacement().layer = 0;
+            (*pc)->SetPostureAndActionState(1, 0);
+        }
+        lifter->GetProfile()->actions[0] = 10; // help to climb
+        lifter->GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+        lifter->GetPlacement().direction = lifter->GetPlacement().targetDirection = 4;
+        climber->GetPlacement().SetMapPoint(VXGeoPoint2D(220, 200));
+        line.partner = &landing;
+        landing.partner = &line;
+    }
+    ~PCClimb() override
+    {
+        lifter->currentElement = nullptr;
+        climber->currentElement = nullptr;
+        lifter->heldActor = climber->heldActor = nullptr;
+        lifter->carrier = climber->carrier = nullptr;
+    }
+
+    // Runs order `code` on `pc` until the machine moves on or stops; the statuses in turn.
+    static std::vector<u32> Run(TFElementActorPC& pc, u32 code, TFElement* target = nullptr)
+    {
+        TFOrder order;
+        order.code = code;
+        order.target = target;
+        std::vector<u32> statuses;
+        pc.newOrder = 1;
+        statuses.push_back(pc.UpdateActionState(&order));
+        for (int t = 0; t < 12 && statuses.back() != OrderAdvance && statuses.back() != OrderStop; ++t)
+        {
+            pc.newOrder = 0;
+            statuses.push_back(pc.UpdateActionState(&order));
+        }
+        return statuses;
+    }
+
+    // The orders action 83 gives for a climb from height `from` to height `to`.
+    std::vector<u32> ClimbOrders(float from, float to, u32 posture)
+    {
+        line.firstHeight = from;
+        landing.firstHeight = to;
+        climber->SetPostureAndActionState(posture, 0);
+        TFSequenceElementGeneric climb(1, 83, climber.get());
+        climb.SetParamLayerObject(23, &line);
+        climber->ExecuteAction(&climb, 0);
+        std::vector<u32> codes;
+        for (const TFOrder* order : climb.GetOrders())
+            codes.push_back(order->code);
+        return codes;
+    }
+
+    TempDir dir;
+    SpriteDataFolder data;
+    TableFolder folder;
+    TFCampaign campaign{folder.Path(), false};
+    std::unique_ptr<TFElementActorPC> lifter, climber;
+    TFJumpLine line, landing;
+};
+
+} // namespace
+
+TEST_F(PCClimb, TheLifterBracesAtItsActionFrameAndTheClimberStandsOnItAndIsLetDownBeside)
+{
+    TFSequenceElement brace(1, 93, lifter.get());
+    lifter->currentElement = &brace;
+    TFOrder order;
+    order.code = 180;
+    lifter->newOrder = 1;
+    lifter->UpdateActionState(&order);
+    EXPECT_NE(lifter->GetPosture(), 14u) << "not braced when the animation starts";
+    Run(*lifter, 180);
+    EXPECT_EQ(lifter->GetPosture(), 14u);
+
+    // The climber steps on: the two are linked and it stands on the lifter's point, facing away.
+    lifter->selectedAction = 10;
+    TFSequenceElementTarget step(1, 95, climber.get(), lifter.get());
+    climber->currentElement = &step;
+    EXPECT_TRUE(climber->IsInteractionValid(&step, 1));
+    Run(*climber, 128, lifter.get());
+    EXPECT_EQ(climber->GetPosture(), 16u);
+    EXPECT_EQ(lifter->GetPosture(), 15u);
+    EXPECT_EQ(climber->carrier, lifter.get());
+    EXPECT_EQ(lifter->heldActor, climber.get());
+    EXPECT_EQ(climber->GetPlacement().mapPoint.x, 200.0f);
+    EXPECT_EQ(climber->GetPlacement().direction, (lifter->GetPlacement().direction + 8) & 15);
+
+    // Let down: both links cleared, the climber standing and asked to a place beside.
+    lifter->currentElement = nullptr;
+    lifter->held = 0; // as when the idle element it was given starts
+    Run(*lifter, 200);
+    EXPECT_EQ(climber->GetPosture(), 1u);
+    EXPECT_EQ(climber->carrier, nullptr);
+    EXPECT_EQ(lifter->heldActor, nullptr);
+    EXPECT_EQ(climber->moveTo2DPending, 1);
+
+    // A lifter that is not braced (or not offering help) takes no climber.
+    lifter->SetPostureAndActionState(1, 0);
+    EXPECT_FALSE(climber->IsInteractionValid(&step, 1));
+}
+
+TEST_F(PCClimb, AClimberIsRaisedByTheClimbAndAStaleClimbStopsAtOnce)
+{
+    line.segment = VXGeoSegment2D(VXGeoPoint2D(200, 190), VXGeoPoint2D(240, 190));
+    landing.segment = VXGeoSegment2D(VXGeoPoint2D(200, 170), VXGeoPoint2D(240, 170));
+    TFSequenceElementGeneric climb(1, 83, climber.get());
+    climb.SetParamLayerObject(23, &line);
+    climber->currentElement = &climb;
+
+    // Up the ledge: 60 higher at the action frame, the middle climb flag at the end.
+    climber->GetPlacement().SetWorldPoint(VXGeoVector3D(220, 200, 0));
+    climber->climbFlags[1] = 0;
+    Run(*climber, 27);
+    EXPECT_FLOAT_EQ(climber->GetPlacement().worldPoint.z, 60.0f);
+    EXPECT_EQ(climber->climbFlags[1], 1);
+
+    // From a lifter onto the ledge: placed 40 above where the animation ends.
+    climber->carrier = lifter.get();
+    lifter->heldActor = climber.get();
+    climber->GetPlacement().SetWorldPoint(VXGeoVector3D(220, 200, 10));
+    climber->SetPostureAndActionState(16, 0);
+    Run(*climber, 131);
+    EXPECT_EQ(climber->carrier, nullptr);
+    EXPECT_EQ(lifter->heldActor, nullptr);
+    EXPECT_EQ(climber->moveTo3DPending, 1);
+    EXPECT_FLOAT_EQ(climber->moveTarget3D.z, climber->GetPlacement().worldPoint.z + 40.0f);
+
+    // A jump that the climb goes on from lands exactly on its point: 24 long at speed 8 is 2 frames.
+    for (u32 code : {32u, 33u})
+    {
+        auto* order = new TFOrder();
+        order->code = code;
+        climb.AddOrder(order);
+    }
+    climber->SetPostureAndActionState(1, 0);
+    climber->GetPlacement().SetWorldPoint(VXGeoVector3D(220, 200, 0));
+    TFOrder jump;
+    jump.code = 32;
+    jump.point3D = VXGeoVector3D(220, 176, 0);
+    climber->newOrder = 1;
+    EXPECT_EQ(climber->UpdateActionState(&jump), OrderRunning);
+    climber->newOrder = 0;
+    EXPECT_EQ(climber->UpdateActionState(&jump), OrderAdvance);
+    EXPECT_FLOAT_EQ(climber->GetPlacement().worldPoint.y, 176.0f);
+
+    // A ledge that can no longer be climbed from here: stopped before anything is told.
+    line.pairFlag = 1;
+    landing.firstHeight = 80.0f;
+    climber->SetPostureAndActionState(1, 0);
+    EXPECT_EQ(Run(*climber, 25), std::vector<u32>{OrderStop});
+}
+
+TEST_F(PCClimb, TheClimbOrdersFollowTheHeightOfTheLedge)
+{
+    line.segment = VXGeoSegment2D(VXGeoPoint2D(200, 190), VXGeoPoint2D(240, 190));
+    landing.segment = VXGeoSegment2D(VXGeoPoint2D(200, 170), VXGeoPoint2D(240, 170));
+    const struct
+    {
+        float from, to;
+        u32 posture;
+        std::vector<u32> orders;
+    } cases[] = {
+        {0, 80, 1, {25, 26, 27, 18}},     // up a high ledge
+        {0, 120, 16, {131, 26, 27, 18}},  // from a lifter's shoulders
+        {0, 80, 16, {132, 32, 33}},       // which make a ledge below 100 a step
+        {0, 80, 10, {18, 26, 27}},        // crouched: stands up first, stays crouched
+        {80, 0, 1, {13, 28, 29, 30, 18}}, // down a high ledge
+        {0, 30, 1, {31, 32, 33}},         // a low step
+        {0, 30, 10, {18, 31, 32, 33, 13}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClimbOrders(c.from, c.to, c.posture), c.orders) << c.from << " to " << c.to << " in " << c.posture;
+}
