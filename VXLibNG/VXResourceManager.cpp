@@ -430,6 +430,23 @@ bool VXResourceManager::GetPictureSurface(u32 id, u32 index, VXSurfaceId& surfac
     return true;
 }
 
+void VXResourceManager::GetPictureSurfaces(u32 id, u32 count, VXSurfaceId* surfaces)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const auto* list = Find(m_pictures, id);
+    for (u32 index = 0; index < count; ++index)
+    {
+        if (list && index < list->size())
+        {
+            surfaces[index] = (*list)[index];
+            continue;
+        }
+        surfaces[index] = 0;
+        if (m_missRecorder)
+            m_missRecorder('P', id, index);
+    }
+}
+
 bool VXResourceManager::GetPictureSurfaceUnchecked(u32 id, u32 index, VXSurfaceId& surface)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

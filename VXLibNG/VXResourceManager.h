@@ -85,6 +85,9 @@ public:
     bool GetPictureSurface(u32 id, u32 index, VXSurfaceId& surface);
     // Leaves out the caller's index test; an index outside the list still answers surface 0.
     bool GetPictureSurfaceUnchecked(u32 id, u32 index, VXSurfaceId& surface);
+    // GetPictureSurface for the indexes 0 to count - 1 under one lock and one look-up: each
+    // surface, 0 where the call would fail (and a miss recorded as it would be).
+    void GetPictureSurfaces(u32 id, u32 count, VXSurfaceId* surfaces);
     bool GetText(u32 id, u32 index, std::u16string& text);
     bool GetWaveName(u32 id, u32 index, std::string& name);
     u32 GetWaveCount(u32 id);

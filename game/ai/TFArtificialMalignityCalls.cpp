@@ -25,7 +25,8 @@ constexpr u32 kRankKnight = 2;
 
 TFArtificialMalignity* SoldierMind(TFElement* element)
 {
-    return dynamic_cast<TFArtificialMalignity*>(TFArtificialIntelligence::Of(element));
+    // One cast straight to the soldier's mind (the general mind is a virtual base: each cast searches).
+    return dynamic_cast<TFArtificialMalignity*>(element);
 }
 
 // Substates in which a plain soldier is already on his way to, or with, an officer.

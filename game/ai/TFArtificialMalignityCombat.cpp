@@ -74,7 +74,9 @@ TFElementActorHuman* TFArtificialMalignity::HumanOf(TFElement* element)
 
 TFArtificialMalignity* TFArtificialMalignity::SoldierMindOf(TFElement* element)
 {
-    return dynamic_cast<TFArtificialMalignity*>(TFArtificialIntelligence::Of(element));
+    // One cast straight to the soldier's mind: going through the general mind first searched
+    // the element's classes twice (the mind is a virtual base, so each cast is a full search).
+    return dynamic_cast<TFArtificialMalignity*>(element);
 }
 
 bool TFArtificialMalignity::IsPCKind(const TFElement* element)

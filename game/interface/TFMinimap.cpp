@@ -22,6 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <iterator>
 
 namespace
@@ -452,15 +455,18 @@ void TFMinimap::DrawContents()
                                  0);
     // 2-5. The dots in minimap order, then the revealed elements.
     VXResourceManager* resources = VXResourceManager::GetInstance();
+    if (resources)
+        resources->GetPictureSurfaces(kMarkerResource, kMarkerKinds, m_markerPictures);
+    else
+        std::fill(std::begin(m_markerPictures), std::end(m_markerPictures), 0);
     for (u32 kind = 0; kind < kMarkerKinds; ++kind)
     {
-        m_markerPictures[kind] = 0;
-        if (resources && resources->GetPictureSurface(kMarkerResource, kind, m_markerPictures[kind]) &&
-            m_markerPictures[kind])
-            m_drawManager->GetSurfaceSize(m_markerPictures[kind], m_markerSizes[kind]);
-        else
-            m_markerPictures[kind] = 0;
         CacheMarkerPixels(kind);
+        // A cached picture's size is known; another one is asked for.
+        if (m_markerPixels[kind].surface == m_markerPictures[kind] && m_markerPictures[kind])
+            m_markerSizes[kind] = m_markerPixels[kind].size;
+        else if (m_markerPictures[kind])
+            m_drawManager->GetSurfaceSize(m_markerPictures[kind], m_markerSizes[kind]);
     }
     // The minimap order (class rank, depth, creation serial) is a total order, so ordering the
     // dotted elements alone draws them as sorting the whole list would. Gathered in creation
@@ -512,23 +518,28 @@ u64 TFMinimap::DotKey(u32 rank, float depth)
 void TFMinimap::OrderDots()
 {
     // Byte by byte from the lowest, each pass stable; a byte that every dot shares needs no pass.
+    // The five bytes are counted together in one walk over the dots.
+    constexpr u32 kBytes = 5;
+    u32 counts[kBytes][256] = {};
+    for (const Dot& dot : m_dots)
+        for (u32 b = 0; b < kBytes; ++b)
+            ++counts[b][(dot.key >> (8 * b)) & 0xFF];
     m_dotScratch.resize(m_dots.size());
-    for (u32 shift = 0; shift < 40; shift += 8)
+    for (u32 b = 0; b < kBytes; ++b)
     {
-        u32 counts[256] = {};
-        for (const Dot& dot : m_dots)
-            ++counts[(dot.key >> shift) & 0xFF];
-        if (std::find(std::begin(counts), std::end(counts), static_cast<u32>(m_dots.size())) != std::end(counts))
+        const u32 shift = 8 * b;
+        if (std::find(std::begin(counts[b]), std::end(counts[b]), static_cast<u32>(m_dots.size())) !=
+            std::end(counts[b]))
             continue;
         u32 start = 0;
-        for (u32& count : counts)
+        for (u32& count : counts[b])
         {
             const u32 n = count;
             count = start;
             start += n;
         }
         for (const Dot& dot : m_dots)
-            m_dotScratch[counts[(dot.key >> shift) & 0xFF]++] = dot;
+            m_dotScratch[counts[b][(dot.key >> shift) & 0xFF]++] = dot;
         m_dots.swap(m_dotScratch);
     }
 }
@@ -538,6 +549,9 @@ TFMinimap::DotFrame TFMinimap::MakeDotFrame() const
     DotFrame frame;
     const TFEngine* engine = TFEngine::GetInstance();
     frame.inner = GetInnerBox();
+    frame.innerWidth = frame.inner.max.x - frame.inner.min.x;
+    frame.innerHeight = frame.inner.max.y - frame.inner.min.y;
+    frame.area = m_area;
     frame.mapped = engine && engine->mapSize.x > 0 && engine->mapSize.y > 0;
     if (frame.mapped)
         frame.mapSize = engine->mapSize;
@@ -578,9 +592,41 @@ void TFMinimap::CacheMarkerPixels(u32 kind)
                 ++x;
             cache.runs.push_back({static_cast<u16>(y), static_cast<u16>(from), static_cast<u16>(x - from)});
         }
+        if (source.width <= MarkerPixels::kLanes)
+        {
+            MarkerPixels::Lanes lanes = {};
+            for (i32 x = 0; x < source.width; ++x)
+                if (row[x] != cache.key)
+                {
+                    lanes.pixels[x] = row[x];
+                    lanes.mask[x] = 0xFFFF;
+                }
+            cache.rows.push_back(lanes);
+        }
     }
     m_drawManager->ReleaseViewport(source);
+    m_drawManager->GetSurfaceSize(picture, cache.size);
     cache.surface = picture;
+}
+
+void TFMinimap::DrawMarkerRows(const MarkerPixels& pixels, u16* out, i32 pitch)
+{
+    u8* line = reinterpret_cast<u8*>(out);
+    for (const MarkerPixels::Lanes& row : pixels.rows)
+    {
+        // Keyed pixels are 0 in `pixels` and in the mask: the screen's own show through.
+#if defined(__SSE2__)
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.pixels));
+        const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.mask));
+        auto* at = reinterpret_cast<__m128i*>(line);
+        _mm_storeu_si128(at, _mm_or_si128(in, _mm_andnot_si128(mask, _mm_loadu_si128(at))));
+#else
+        u16* at = reinterpret_cast<u16*>(line);
+        for (i32 x = 0; x < MarkerPixels::kLanes; ++x)
+            at[x] = static_cast<u16>((at[x] & ~row.mask[x]) | row.pixels[x]);
+#endif
+        line += pitch;
+    }
 }
 
 void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, const VXViewport* target)
@@ -592,12 +638,14 @@ void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, 
     const i32 halfW = static_cast<i32>(size.x) / 2, halfH = static_cast<i32>(size.y) / 2;
     // MapToMinimap, with the frame's boxes taken once per draw.
     const VXGeoBoundingBox2D& inner = frame.inner;
-    const VXGeoPoint2D onMap =
-        frame.mapped ? VXGeoPoint2D(std::trunc(inner.min.x + (inner.max.x - inner.min.x) * (mapPoint.x / frame.mapSize.x)),
-                                    std::trunc(inner.min.y + (inner.max.y - inner.min.y) * (mapPoint.y / frame.mapSize.y)))
-                     : inner.min;
-    const VXGeoPoint2D corner = onMap - VXGeoVector2D(static_cast<float>(halfW), static_cast<float>(halfH));
-    if (!m_area.Contains(corner))
+    const VXGeoPoint2D corner(
+        (frame.mapped ? std::trunc(inner.min.x + frame.innerWidth * (mapPoint.x / frame.mapSize.x)) : inner.min.x) -
+            static_cast<float>(halfW),
+        (frame.mapped ? std::trunc(inner.min.y + frame.innerHeight * (mapPoint.y / frame.mapSize.y)) : inner.min.y) -
+            static_cast<float>(halfH));
+    const VXGeoBoundingBox2D& area = frame.area;
+    if (!area.IsValid() || !(area.min.x <= corner.x && corner.x <= area.max.x && area.min.y <= corner.y &&
+                             corner.y <= area.max.y))
         return;
     const MarkerPixels& pixels = m_markerPixels[kind];
     if (target && pixels.surface == picture)
@@ -609,13 +657,17 @@ void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, 
             y0 + pixels.height <= target->height && static_cast<float>(x0) == corner.x &&
             static_cast<float>(y0) == corner.y)
         {
-            for (const MarkerPixels::Run& run : pixels.runs)
-            {
-                const u16* in = pixels.pixels.data() + static_cast<size_t>(run.y) * pixels.width + run.x;
-                u16* out = target->Row(y0 + run.y) + x0 + run.x;
-                for (u32 i = 0; i < run.length; ++i)
-                    out[i] = in[i];
-            }
+            if (!pixels.rows.empty() && x0 + MarkerPixels::kLanes <= target->width)
+                DrawMarkerRows(pixels, target->Row(y0) + x0, target->pitch);
+            else
+                for (const MarkerPixels::Run& run : pixels.runs)
+                {
+                    const u16* in = pixels.pixels.data() + static_cast<size_t>(run.y) * pixels.width + run.x;
+                    u16* out = target->Row(y0 + run.y) + x0 + run.x;
+                    // The length read once: the stores below may not change it.
+                    const u32 length = run.length;
+                    std::copy_n(in, length, out);
+                }
             m_drawnMarkers.push_back({kind, corner});
             return;
         }

@@ -76,13 +76,17 @@ private:
     void Click(const VXGeoPoint2D& point);
     void StartClosing();
     void DrawContents();
-    // What every dot of one draw shares: the inner box, the level's size, the screen.
+    // What every dot of one draw shares: the inner box, the level's size, the screen and the
+    // window's area that a dot's corner must lie in.
     struct DotFrame
     {
         VXGeoBoundingBox2D inner;
+        float innerWidth = 0.0f;
+        float innerHeight = 0.0f;
         VXGeoVector2D mapSize;
         bool mapped = false;
         VXGeoBoundingBox2D screen;
+        VXGeoBoundingBox2D area;
     };
     DotFrame MakeDotFrame() const;
     void DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, const VXViewport* target);
@@ -125,6 +129,7 @@ private:
     struct MarkerPixels
     {
         VXSurfaceId surface = 0;
+        VXGeoPoint2D size; // the picture's, as the draw manager tells it
         i32 width = 0;
         i32 height = 0;
         u16 key = 0;
@@ -134,8 +139,19 @@ private:
             u16 y, x, length;
         };
         std::vector<Run> runs;
+        // A marker at most kLanes wide: each row's pixels with a mask of its opaque ones, so that
+        // a row is laid down in one masked step (empty for wider markers).
+        static constexpr i32 kLanes = 8;
+        struct Lanes
+        {
+            u16 pixels[kLanes];
+            u16 mask[kLanes];
+        };
+        std::vector<Lanes> rows;
     };
     MarkerPixels m_markerPixels[kMarkerKinds];
+    // Lays a narrow marker's rows down from `out` on, a row every `pitch` bytes.
+    static void DrawMarkerRows(const MarkerPixels& pixels, u16* out, i32 pitch);
     // One draw's dots: the minimap order's key, the marker kind and the element's map point.
     struct Dot
     {
