@@ -22,6 +22,7 @@
 #include <cstring>
 #include "tools/DemoGrid.h"
 #include "tools/DemoMapArt.h"
+#include "tools/DemoPaintedCopy.h"
 #include "tools/DemoPatrols.h"
 #include "tools/DemoScenery.h"
 #include "tools/ElementChunkWriter.h"
@@ -906,17 +907,10 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
     {
         const std::string path = std::string("Data\\Levels\\") + folder;
         const std::string base = path + "\\" + kMapName;
-        // The maps depend on nothing but day and night: a game folder that holds them already
-        // (the tests' shared demo data) spares painting them again.
-        if (!paintedIn.empty())
-        {
-            const std::string from = paintedIn + "/Data/Levels/" + folder + "/" + kMapName;
-            std::error_code ec;
-            const auto options = std::filesystem::copy_options::overwrite_existing;
-            if (std::filesystem::copy_file(from + ".map", platform::FileSystem::ToNative(base + ".map"), options, ec) &&
-                std::filesystem::copy_file(from + ".min", platform::FileSystem::ToNative(base + ".min"), options, ec))
-                continue;
-        }
+        // The maps depend on nothing but day and night.
+        if (!paintedIn.empty() && demo::CopyPainted(paintedIn, platform::FileSystem::ToNative(base + ".map")) &&
+            demo::CopyPainted(paintedIn, platform::FileSystem::ToNative(base + ".min")))
+            continue;
         std::unique_ptr<VXPicture16> map = PaintMap(folder[0] == 'N');
         // The mini-map: the map at an eighth of its size inside a wooden frame, 14 pixels at the
         // sides and 24 at the top and the bottom.

@@ -9,8 +9,8 @@
 #include "platform/FileSystem.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoLevel.h"
+#include "tools/DemoPaintedCopy.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -69,18 +69,8 @@ inline bool WritePack(const std::string& paintedIn = {})
         platform::FileSystem::ForgetListings();
         if (ec)
             return false;
-        if (!paintedIn.empty())
-        {
-            std::string relative = path;
-            std::replace(relative.begin(), relative.end(), '\\', '/');
-            if (std::filesystem::copy_file(paintedIn + "/" + relative, native,
-                                           std::filesystem::copy_options::overwrite_existing, ec))
-            {
-                std::filesystem::permissions(native, std::filesystem::perms::owner_write,
-                                             std::filesystem::perm_options::add, ec);
-                continue;
-            }
-        }
+        if (!paintedIn.empty() && demo::CopyPainted(paintedIn, native))
+            continue;
         VXPicturePack pack;
         if (!pack.Create(path))
             return false;

@@ -8,6 +8,7 @@
 #include "game/engine/TFSpriteBankWriter.h"
 #include "game/engine/TFSpriteScriptWriter.h"
 #include "tools/DemoArt.h"
+#include "tools/DemoPaintedCopy.h"
 #include "tools/DemoScenerySprites.h"
 
 #include "VXLibNG/VXFile.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -567,31 +567,9 @@ inline TFSpriteScriptProfile ShedProfile(const std::vector<u32>& stages)
 // scripts' two folders) under the current folder; false when 'from' holds no bank.
 inline bool CopyDemoSprites(const std::string& from)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path source(from);
-    const fs::path bank = fs::path(platform::FileSystem::ToNative(TFFrameHolder::kBankName)).filename();
-    const fs::path index = fs::path(platform::FileSystem::ToNative(TFFrameHolder::kIndexName)).filename();
-    if (!fs::is_regular_file(source / "Data" / bank, ec))
-        return false;
-    const auto options = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
-    for (const fs::path& file : {fs::path("Data") / bank, fs::path("Data") / index})
-    {
-        fs::create_directories(file.parent_path(), ec);
-        if (!fs::copy_file(source / file, file, fs::copy_options::overwrite_existing, ec))
+    for (const char* path : {TFFrameHolder::kBankName, TFFrameHolder::kIndexName, "Data\\Characters", "Data\\Animations"})
+        if (!CopyPainted(from, platform::FileSystem::ToNative(path)))
             return false;
-    }
-    for (const char* folder : {"Data/Characters", "Data/Animations"})
-    {
-        fs::create_directories(folder, ec);
-        fs::copy(source / folder, folder, options, ec);
-        if (ec)
-            return false;
-        // The shared folder is read-only; a test may write over what it copied.
-        for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
-            fs::permissions(entry.path(), entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_write,
-                            fs::perm_options::add, ec);
-    }
     platform::FileSystem::ForgetListings();
     return true;
 }
