@@ -523,6 +523,10 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("sequences");
     if (!sequenceManager.Serialize(file))
         return false;
+    // Marks still playing (or waiting off screen to play) at the destinations of the last orders.
+    record("ground marks");
+    if (!groundMarks.Serialize(file))
+        return false;
     if (reading && v < 27)
     {
         const u32 skip = v < 23 ? 16 + 38 : 16;
