@@ -527,6 +527,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("ground marks");
     if (!groundMarks.Serialize(file))
         return false;
+    record("titbits");
+    if (!titbits.Serialize(file))
+        return false;
     if (reading && v < 27)
     {
         const u32 skip = v < 23 ? 16 + 38 : 16;
