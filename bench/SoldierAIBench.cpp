@@ -2,9 +2,10 @@
 // half walking routes whose waypoints run programs (turns, looks, bends, waits, runs, weighted
 // choices, jumps). Each tick runs every soldier's AI share (frame step, timers, deferred events)
 // and the completions the world would send: a look or turn done, a waypoint reached, staggered
-// over the soldiers. Only the AI's work is timed; launched elements are cleared between ticks.
-// Printed: the AI's time per tick, mean and worst over 3,000 ticks, as a share of the 40 ms
-// frame (goal under 0.025 at 1,000 soldiers).
+// over the soldiers. Only the AI's work is timed, by the processor time of the benchmark's thread
+// (time spent waiting on a busy machine does not count); launched elements are cleared between ticks.
+// Printed: the AI's time per tick, mean and worst over 3,000 ticks (with the worst tick's number),
+// as a share of the 40 ms frame (goal under 0.025 at 1,000 soldiers).
 // The fight case: 300 soldiers, 30 of them in sword fights with 4 PCs (facing their opponent,
 // linked to him, each taking a fight step on its own beat through the substate machine), the rest
 // on duty. Goal: mean under 0.1 of the frame, worst under 0.25.
@@ -42,7 +43,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -187,7 +187,7 @@ public:
         }
         ++engine->tick;
         const u32 now = engine->tick;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (size_t i = 0; i < minds.size(); ++i)
         {
             BenchSoldier* soldier = minds[i];
@@ -198,7 +198,7 @@ public:
             else if ((now + i) % 48 == 24)
                 soldier->SendEvent(EventDone);
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
 
     std::unique_ptr<TFEngine> engine;
@@ -298,6 +298,7 @@ void BM_SoldierAITick(benchmark::State& state)
 {
     const u32 soldiers = static_cast<u32>(state.range(0));
     double mean = 0.0, worst = 0.0;
+    u32 worstTick = 0;
     u64 entries = 0;
     for (auto _ : state)
     {
@@ -305,6 +306,7 @@ void BM_SoldierAITick(benchmark::State& state)
         const TickTimes times = TickTimes::Measure(kTicks, [&] { return level.Tick(); });
         mean = times.mean;
         worst = times.worst;
+        worstTick = times.worstTick;
         entries = 0;
         for (const BenchSoldier* soldier : level.minds)
             entries += soldier->historyTotal;
@@ -314,9 +316,9 @@ void BM_SoldierAITick(benchmark::State& state)
     state.counters["worst_share"] = worst / kFrameSeconds;
     // The history entries (events, state changes, timers, remarks) show that the minds were busy.
     std::printf("%u soldiers, %llu history entries: AI per tick mean %.4f ms (%.5f of the frame), worst %.4f ms "
-                "(%.5f)%s\n",
+                "(%.5f, tick %u)%s\n",
                 soldiers, static_cast<unsigned long long>(entries), mean * 1000.0, mean / kFrameSeconds,
-                worst * 1000.0, worst / kFrameSeconds,
+                worst * 1000.0, worst / kFrameSeconds, worstTick,
                 soldiers == 1000 ? (mean / kFrameSeconds < 0.025 ? " - goal met (under 0.025)" : " - goal missed (0.025)")
                                  : "");
 }
@@ -326,6 +328,7 @@ void BM_SoldierAIFight(benchmark::State& state)
 {
     const u32 soldiers = 300, fighters = 30, heroCount = 4;
     double mean = 0.0, worst = 0.0;
+    u32 worstTick = 0;
     u64 steps = 0;
     for (auto _ : state)
     {
@@ -333,6 +336,7 @@ void BM_SoldierAIFight(benchmark::State& state)
         const TickTimes times = TickTimes::Measure(kTicks, [&] { return level.Tick(); });
         mean = times.mean;
         worst = times.worst;
+        worstTick = times.worstTick;
         steps = 0;
         for (u32 i = 0; i < fighters; ++i)
             steps += level.minds[i]->historyTotal;
@@ -341,9 +345,9 @@ void BM_SoldierAIFight(benchmark::State& state)
     state.counters["mean_share"] = mean / kFrameSeconds;
     state.counters["worst_share"] = worst / kFrameSeconds;
     std::printf("%u soldiers, %u in sword fights with %u PCs, %llu history entries of the fighters: AI per tick mean "
-                "%.4f ms (%.5f of the frame), worst %.4f ms (%.5f) - %s\n",
+                "%.4f ms (%.5f of the frame), worst %.4f ms (%.5f, tick %u) - %s\n",
                 soldiers, fighters, heroCount, static_cast<unsigned long long>(steps), mean * 1000.0,
-                mean / kFrameSeconds, worst * 1000.0, worst / kFrameSeconds,
+                mean / kFrameSeconds, worst * 1000.0, worst / kFrameSeconds, worstTick,
                 mean / kFrameSeconds < 0.1 && worst / kFrameSeconds < 0.25 ? "goal met (mean under 0.1, worst under 0.25)"
                                                                           : "goal missed (mean 0.1, worst 0.25)");
 }
@@ -365,6 +369,7 @@ void BM_SoldierAISearch(benchmark::State& state)
 {
     const u32 soldiers = 300, fighters = 40, heroCount = 4, seekSpots = 400, searchers = 40, choosers = 30;
     double mean = 0.0, worst = 0.0, ranking = 0.0, sorting = 0.0;
+    u32 worstTick = 0;
     size_t points = 0;
     u64 placements = 0;
     for (auto _ : state)
@@ -387,7 +392,7 @@ void BM_SoldierAISearch(benchmark::State& state)
                 const VXGeoPoint2D at = soldier->GetPlacement().mapPoint;
                 places.push_back(TFMapLocation{at.x + 20.0f, at.y - 15.0f, soldier->GetPlacement().sector, 0});
             }
-            auto start = std::chrono::steady_clock::now();
+            double start = ThreadSeconds();
             for (u32 k = 0; k < searchers; ++k)
             {
                 BenchSoldier* soldier = level.minds[fighters + (tick * searchers + k) % (soldiers - fighters)];
@@ -399,24 +404,25 @@ void BM_SoldierAISearch(benchmark::State& state)
                 placements += p.actor != nullptr;
                 benchmark::DoNotOptimize(p);
             }
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += ThreadSeconds() - start;
             level.engine->sequenceManager.DeleteAll();
             // The ranking alone, beside the floor, over the same places (outside the AI's time).
-            start = std::chrono::steady_clock::now();
+            start = ThreadSeconds();
             for (u32 k = 0; k < searchers; ++k)
                 benchmark::DoNotOptimize(TFArtificialMalignity::RankSeekPoints(places[k], 300, 666).ranked);
-            const auto middle = std::chrono::steady_clock::now();
+            const double middle = ThreadSeconds();
             for (u32 k = 0; k < searchers; ++k)
             {
                 SortSeekPairs(places[k], pairs);
                 benchmark::DoNotOptimize(pairs.data());
             }
-            ranking += std::chrono::duration<double>(middle - start).count();
-            sorting += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
+            ranking += middle - start;
+            sorting += ThreadSeconds() - middle;
             return seconds;
         });
         mean = times.mean;
         worst = times.worst;
+        worstTick = times.worstTick;
         state.SetIterationTime(times.total);
     }
     const double ratio = sorting > 0.0 ? ranking / sorting : 0.0;
@@ -424,9 +430,9 @@ void BM_SoldierAISearch(benchmark::State& state)
     state.counters["worst_share"] = worst / kFrameSeconds;
     state.counters["rank_ratio"] = ratio;
     std::printf("%u soldiers, %zu seek points, %u searches and %u place choices a tick (%llu places found): AI per "
-                "tick mean %.4f ms (%.5f of the frame), worst %.4f ms (%.5f) - %s\n",
+                "tick mean %.4f ms (%.5f of the frame), worst %.4f ms (%.5f, tick %u) - %s\n",
                 soldiers, points, searchers, choosers, static_cast<unsigned long long>(placements), mean * 1000.0,
-                mean / kFrameSeconds, worst * 1000.0, worst / kFrameSeconds,
+                mean / kFrameSeconds, worst * 1000.0, worst / kFrameSeconds, worstTick,
                 mean / kFrameSeconds < 0.1 && worst / kFrameSeconds < 0.25 ? "goal met (mean under 0.1, worst under 0.25)"
                                                                           : "goal missed (mean 0.1, worst 0.25)");
     std::printf("seek point ranking %.4f ms, stable_sort of the same pairs %.4f ms: ratio %.3f - %s\n", ranking * 1000.0,

@@ -2,6 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
+
+// The processor time this thread has used, in seconds: a tick timed by it leaves out the time the
+// thread waited while the machine ran something else, which on a loaded machine makes the worst
+// of a wall-clock run a measure of the machine, not of the tick.
+inline double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The time of a run of game ticks, each tick measured by the callable itself (so that set-up it
 // does around the measured step stays out): the total, the mean and the worst tick, in seconds.
@@ -10,6 +21,7 @@ struct TickTimes
     double total = 0.0;
     double mean = 0.0;
     double worst = 0.0;
+    std::uint32_t worstTick = 0; // which tick of the run, from 0
 
     template <class Tick> static TickTimes Measure(std::uint32_t ticks, Tick&& tick)
     {
@@ -18,7 +30,8 @@ struct TickTimes
         {
             const double seconds = tick();
             times.total += seconds;
-            times.worst = std::max(times.worst, seconds);
+            if (seconds > times.worst)
+                times.worst = seconds, times.worstTick = t;
         }
         times.mean = ticks ? times.total / ticks : 0.0;
         return times;
