@@ -4,6 +4,8 @@
 // and the completions the world would send: a look or turn done, a waypoint reached, staggered
 // over the soldiers. Only the AI's work is timed, by the processor time of the benchmark's thread
 // (time spent waiting on a busy machine does not count); launched elements are cleared between ticks.
+// Each run is made three times afresh (same seed, same work) and each tick counts with its least
+// time, so that the worst tick is the AI's own and not a moment the machine was busy elsewhere.
 // Printed: the AI's time per tick, mean and worst over 3,000 ticks (with the worst tick's number),
 // as a share of the 40 ms frame (goal under 0.025 at 1,000 soldiers).
 // The fight case: 300 soldiers, 30 of them in sword fights with 4 PCs (facing their opponent,
@@ -52,6 +54,8 @@ namespace
 {
 
 constexpr u32 kTicks = 3000;
+// Each run is made this many times afresh; every tick counts with its least time.
+constexpr u32 kRepeats = 3;
 constexpr double kFrameSeconds = 0.040;
 constexpr u16 kRoutes = 8;
 
@@ -302,13 +306,18 @@ void BM_SoldierAITick(benchmark::State& state)
     u64 entries = 0;
     for (auto _ : state)
     {
-        SoldierLevel level(soldiers);
-        const TickTimes times = TickTimes::Measure(kTicks, [&] { return level.Tick(); });
+        std::unique_ptr<SoldierLevel> level;
+        const TickTimes times = TickTimes::MeasureLeast(kRepeats, kTicks, [&](u32)
+        {
+            level.reset();
+            level = std::make_unique<SoldierLevel>(soldiers);
+            return [&] { return level->Tick(); };
+        });
         mean = times.mean;
         worst = times.worst;
         worstTick = times.worstTick;
         entries = 0;
-        for (const BenchSoldier* soldier : level.minds)
+        for (const BenchSoldier* soldier : level->minds)
             entries += soldier->historyTotal;
         state.SetIterationTime(times.total);
     }
@@ -332,14 +341,19 @@ void BM_SoldierAIFight(benchmark::State& state)
     u64 steps = 0;
     for (auto _ : state)
     {
-        SoldierLevel level(soldiers, fighters, heroCount);
-        const TickTimes times = TickTimes::Measure(kTicks, [&] { return level.Tick(); });
+        std::unique_ptr<SoldierLevel> level;
+        const TickTimes times = TickTimes::MeasureLeast(kRepeats, kTicks, [&](u32)
+        {
+            level.reset();
+            level = std::make_unique<SoldierLevel>(soldiers, fighters, heroCount);
+            return [&] { return level->Tick(); };
+        });
         mean = times.mean;
         worst = times.worst;
         worstTick = times.worstTick;
         steps = 0;
         for (u32 i = 0; i < fighters; ++i)
-            steps += level.minds[i]->historyTotal;
+            steps += level->minds[i]->historyTotal;
         state.SetIterationTime(times.total);
     }
     state.counters["mean_share"] = mean / kFrameSeconds;
@@ -374,51 +388,60 @@ void BM_SoldierAISearch(benchmark::State& state)
     u64 placements = 0;
     for (auto _ : state)
     {
-        SoldierLevel level(soldiers, fighters, heroCount, seekSpots);
-        points = TFTacticLists::SeekPoints().size();
+        std::unique_ptr<SoldierLevel> made;
         std::vector<std::pair<float, TFSeekPoint*>> pairs;
-        pairs.reserve(points);
         u32 tick = 0;
         ranking = sorting = 0.0;
-        const TickTimes times = TickTimes::Measure(kTicks, [&]
+        placements = 0;
+        const TickTimes times = TickTimes::MeasureLeast(kRepeats, kTicks, [&](u32)
         {
-            double seconds = level.Tick();
-            ++tick;
-            // The searchers of this tick, round the soldiers that are not fighting.
-            std::vector<TFMapLocation> places;
-            for (u32 k = 0; k < searchers; ++k)
+            made.reset();
+            made = std::make_unique<SoldierLevel>(soldiers, fighters, heroCount, seekSpots);
+            points = TFTacticLists::SeekPoints().size();
+            pairs.reserve(points);
+            tick = 0;
+            placements = 0;
+            return [&]
             {
-                BenchSoldier* soldier = level.minds[fighters + (tick * searchers + k) % (soldiers - fighters)];
-                const VXGeoPoint2D at = soldier->GetPlacement().mapPoint;
-                places.push_back(TFMapLocation{at.x + 20.0f, at.y - 15.0f, soldier->GetPlacement().sector, 0});
-            }
-            double start = ThreadSeconds();
-            for (u32 k = 0; k < searchers; ++k)
-            {
-                BenchSoldier* soldier = level.minds[fighters + (tick * searchers + k) % (soldiers - fighters)];
-                soldier->StartSeeking(places[k], 300, 0, k % 2 ? 666 : k % 16);
-            }
-            for (u32 k = 0; k < choosers; ++k)
-            {
-                const TFFightPlacement p = level.minds[(tick * choosers + k) % fighters]->ChooseFightPosition();
-                placements += p.actor != nullptr;
-                benchmark::DoNotOptimize(p);
-            }
-            seconds += ThreadSeconds() - start;
-            level.engine->sequenceManager.DeleteAll();
-            // The ranking alone, beside the floor, over the same places (outside the AI's time).
-            start = ThreadSeconds();
-            for (u32 k = 0; k < searchers; ++k)
-                benchmark::DoNotOptimize(TFArtificialMalignity::RankSeekPoints(places[k], 300, 666).ranked);
-            const double middle = ThreadSeconds();
-            for (u32 k = 0; k < searchers; ++k)
-            {
-                SortSeekPairs(places[k], pairs);
-                benchmark::DoNotOptimize(pairs.data());
-            }
-            ranking += middle - start;
-            sorting += ThreadSeconds() - middle;
-            return seconds;
+                SoldierLevel& level = *made;
+                double seconds = level.Tick();
+                ++tick;
+                // The searchers of this tick, round the soldiers that are not fighting.
+                std::vector<TFMapLocation> places;
+                for (u32 k = 0; k < searchers; ++k)
+                {
+                    BenchSoldier* soldier = level.minds[fighters + (tick * searchers + k) % (soldiers - fighters)];
+                    const VXGeoPoint2D at = soldier->GetPlacement().mapPoint;
+                    places.push_back(TFMapLocation{at.x + 20.0f, at.y - 15.0f, soldier->GetPlacement().sector, 0});
+                }
+                double start = ThreadSeconds();
+                for (u32 k = 0; k < searchers; ++k)
+                {
+                    BenchSoldier* soldier = level.minds[fighters + (tick * searchers + k) % (soldiers - fighters)];
+                    soldier->StartSeeking(places[k], 300, 0, k % 2 ? 666 : k % 16);
+                }
+                for (u32 k = 0; k < choosers; ++k)
+                {
+                    const TFFightPlacement p = level.minds[(tick * choosers + k) % fighters]->ChooseFightPosition();
+                    placements += p.actor != nullptr;
+                    benchmark::DoNotOptimize(p);
+                }
+                seconds += ThreadSeconds() - start;
+                level.engine->sequenceManager.DeleteAll();
+                // The ranking alone, beside the floor, over the same places (outside the AI's time).
+                start = ThreadSeconds();
+                for (u32 k = 0; k < searchers; ++k)
+                    benchmark::DoNotOptimize(TFArtificialMalignity::RankSeekPoints(places[k], 300, 666).ranked);
+                const double middle = ThreadSeconds();
+                for (u32 k = 0; k < searchers; ++k)
+                {
+                    SortSeekPairs(places[k], pairs);
+                    benchmark::DoNotOptimize(pairs.data());
+                }
+                ranking += middle - start;
+                sorting += ThreadSeconds() - middle;
+                return seconds;
+            };
         });
         mean = times.mean;
         worst = times.worst;
