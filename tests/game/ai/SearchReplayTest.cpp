@@ -1,9 +1,10 @@
 // The soldiers' searches on the demo mission, replayed through run_level: steps heard behind the
 // sentry, a guard felled and found by the patroller. Each run must show its story's lines, and
 // every tick's AI lines must equal its recorded run; TF_REWRITE_REPLAY=1 records them afresh.
-// A game quick-saved mid-search and loaded by a second process must go on with the saving run's
-// AI lines (remarks left out: every load empties the memory of recent remarks). The hero's
-// invisibility is a console switch that no save keeps, so the loaded run switches it on again.
+// A game quick-saved mid-search or mid-conversation and loaded by a second process must go on
+// with the saving run's AI lines (remarks left out: every load empties the memory of recent
+// remarks). The hero's invisibility is a console switch that no save keeps, so the loaded run
+// switches it on again.
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"
@@ -184,6 +185,8 @@ TEST(SearchSave, AGameSavedMidSearchGoesOnAsTheRunThatSaved)
         {"heard_steps", 120, 400, "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS"},
         {"body", 400, 808, "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER"},
         {"body", 600, 808, "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS"},
+        // Mid-conversation: the guard on his way to the captain who waits for him.
+        {"body", 930, 1000, "npc 4: State change: SUBSTATE-SEEKING-OFFICER-LECTURE-CHARLY"},
     };
     for (const Case& c : cases)
     {
