@@ -523,6 +523,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("sequences");
     if (!sequenceManager.Serialize(file))
         return false;
+    record("ground marks");
+    if (!groundMarks.Serialize(file))
+        return false;
     if (reading && v < 27)
     {
         const u32 skip = v < 23 ? 16 + 38 : 16;
