@@ -184,6 +184,9 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
         return false;
     spareProjectile->FreeFlightPoints();
     throwPreviewBlocked = 0;
+    // A jump needs no thrower: its arc runs between the jump line and its partner.
+    if (spareProjectile->GetItemIndex() == kPreviewJump)
+        return UpdateJumpPreview(endPoint);
     auto* thrower = selection.IsEmpty() ? nullptr : dynamic_cast<TFElementActorHuman*>(*selection.GetAt(0));
     if (!thrower)
         return throwPreviewValid = 0, false;
@@ -197,7 +200,6 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
     TFElement* led = nullptr;
     switch (spareProjectile->GetItemIndex())
     {
-    case kPreviewJump: return UpdateJumpPreview(endPoint);
     case TFElementProjectile::ItemArrow: return UpdateArrowPreview(*thrower, targetPoint, target);
     case TFElementProjectile::ItemApple: arc = {15.0f, 0.8f, 0}; break;
     case TFElementProjectile::ItemStone:
@@ -310,7 +312,7 @@ bool TFEngine::UpdateArrowPreview(TFElementActorHuman& shooter, const VXGeoPoint
 
 void TFEngine::DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& visible)
 {
-    if (!throwPreviewValid || !spareProjectile || spareProjectile->GetFlightPoints().empty() || !drawManager)
+    if (!throwPreviewValid || !spareProjectile || spareProjectile->GetFlightPoints().empty())
         return;
     const u32 item = spareProjectile->GetItemIndex();
     // A shot that would reach its target needs no line; nothing shows while an order is prepared.
@@ -323,6 +325,8 @@ void TFEngine::DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& v
         groundMarks.AddGroundMark(VXGeoPoint2D(landing.x, landing.y - landing.z), layer >= 0x8000 ? 0 : layer);
     }
     throwPreviewFrame = static_cast<u16>((throwPreviewFrame + 1) % 11);
+    if (!drawManager)
+        return;
     const int colour = throwPreviewBlocked ? drawManager->MakeColor(255, 100, 150) : drawManager->MakeColor(0, 231, 191);
     spareProjectile->DrawTrajectory(surface, visible, zoom, static_cast<u16>(colour), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "ControlTestSupport.h"
 
+#include "game/elements/TFElementProjectile.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
@@ -246,6 +247,24 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
     calls.passageUsers[pc] = &jumper;
     calls.skills.insert({pc, 22});
     EXPECT_EQ(cursorAt(kWalkwayJump), 67);
+    EXPECT_FALSE(engine->throwPreviewValid) << "worked out only once the pointer rests";
+    // Resting, the jump's arc runs from the walkway's edge (50 up) down to the meadow's, and the
+    // drawn preview lays a ground mark where it comes down every eleventh frame.
+    Messenger().stillFrames = 5;
+    EXPECT_EQ(cursorAt(kWalkwayJump), 67);
+    ASSERT_NE(engine->spareProjectile, nullptr);
+    EXPECT_EQ(engine->spareProjectile->GetItemIndex(), 1u);
+    EXPECT_TRUE(engine->throwPreviewValid);
+    ASSERT_FALSE(engine->spareProjectile->GetFlightPoints().empty());
+    const VXGeoVector3D lands = engine->spareProjectile->GetFlightPoints().back().point;
+    EXPECT_EQ(VXGeoPoint2D(lands.x, lands.y), VXGeoPoint2D(750, 400));
+    EXPECT_EQ(lands.z, 0.0f);
+    EXPECT_EQ(engine->spareProjectile->startPoint.z, 50.0f);
+    const u32 marks = engine->groundMarks.GetAddedCount();
+    for (int frame = 0; frame < 12; ++frame)
+        engine->DrawThrowPreview(0, VXGeoBoundingBox2D(0, 0, 1024, 768));
+    EXPECT_EQ(engine->groundMarks.GetAddedCount(), marks + 2) << "frames 0 and 11";
+    Messenger().stillFrames = 0;
     calls.skills.clear();
     EXPECT_EQ(cursorAt(kWalkwayJump), 17);
     ASSERT_NE(engine->hoveredSector, nullptr);
