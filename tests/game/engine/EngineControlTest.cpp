@@ -347,4 +347,64 @@ TEST_F(EngineControlTest, CursorsOfTheActionModes)
     (void)pc2;
 }
 
+// The aimed shot's cursor (mode 1) follows the bow's reach and what is aimed at; its parameter is
+// how far the bow is drawn (at least 40) and an enemy aimed at shows its gauges.
+TEST_F(EngineControlTest, TheAimedShotCursorByReachAndTarget)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* soldier = Add(new Hittable(ElementSoldier, 900, 900, {4}));
+    soldier->side = 1;
+    Hittable* ally = Add(new Hittable(ElementSoldier, 950, 900, {4}));
+    Hittable* civilian = Add(new Hittable(ElementCivilian, 1000, 900, {4}));
+    Hittable* target = Add(new Hittable(ElementTarget, 1050, 900, {4}));
+    Button(BtnSelectOnly, pc);
+    Messenger().pendingAction = 1;
+    struct Case
+    {
+        VXGeoPoint2D p;
+        u32 reach, kind;
+        u16 aim;
+        u16 cursor, parameter;
+        bool gauges;
+    } cases[] = {
+        {{800, 1000}, 0, 0, 60, 53, 60, false},   // nothing under the pointer: drawn by the distance
+        {{800, 1000}, 0, 0, 10, 53, 40, false},   // never below 40
+        {{900, 900}, 2, 0, 60, 275, 50, false},   // out of range
+        {{900, 900}, 1, 0, 60, 53, 60, false},    // no arrows
+        {{900, 900}, 0, 0, 60, 52, 60, true},     // an enemy, flat shot
+        {{900, 900}, 0, 1, 60, 168, 60, true},    // an enemy, high shot
+        {{950, 900}, 0, 0, 60, 53, 60, false},    // one of the shooter's side
+        {{1000, 900}, 0, 1, 60, 167, 50, true},   // a civilian, in light blue
+        {{1000, 900}, 0, 0, 60, 63, 50, true},
+        {{1050, 900}, 0, 1, 60, 168, 60, false},  // a scripted target
+        {{1050, 900}, 0, 0, 60, 52, 60, false},
+    };
+    for (const Case& c : cases)
+    {
+        calls.reach = c.reach;
+        calls.shotKind = c.kind;
+        calls.aimValue = c.aim;
+        calls.gauges.clear();
+        engine->UpdateCursor(c.p);
+        EXPECT_EQ(engine->cursorId, c.cursor) << c.p.x << " reach " << c.reach << " kind " << c.kind;
+        EXPECT_EQ(engine->cursorParameter, c.parameter) << c.p.x << " reach " << c.reach << " kind " << c.kind;
+        EXPECT_EQ(!calls.gauges.empty(), c.gauges) << c.p.x << " reach " << c.reach << " kind " << c.kind;
+    }
+    // A VIP shows its own cursor; while an order is prepared the cursor has no parameter.
+    calls.reach = 0;
+    calls.shotKind = 1;
+    calls.vips.insert(soldier);
+    engine->UpdateCursor(VXGeoPoint2D(900, 900));
+    EXPECT_EQ(engine->cursorId, 166);
+    Messenger().groupSlotMode = 1;
+    engine->UpdateCursor(VXGeoPoint2D(900, 900));
+    EXPECT_EQ(engine->cursorId, 52);
+    EXPECT_EQ(engine->cursorParameter, 0);
+    EXPECT_FALSE(engine->throwPreviewValid);
+    Messenger().groupSlotMode = 0;
+    (void)ally;
+    (void)civilian;
+    (void)target;
+}
+
 } // namespace
