@@ -265,6 +265,18 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
         engine->DrawThrowPreview(0, VXGeoBoundingBox2D(0, 0, 1024, 768));
     EXPECT_EQ(engine->groundMarks.GetAddedCount(), marks + 2) << "frames 0 and 11";
     Messenger().stillFrames = 0;
+    // A click there walks the leader to the jump line in the area the line is used from (the
+    // meadow it stands on), then jumps.
+    const TFSector* meadow = jumper.GetMotionArea();
+    ASSERT_TRUE(engine->BuildMoveOrder(pc, 6, VXGeoPoint2D(700, 880), const_cast<TFSector*>(meadow), 0,
+                                       kWalkwayJump, engine->hoveredSector, engine->hoveredLayer, false));
+    ASSERT_FALSE(calls.launched.empty());
+    const TFControlOrder jump = calls.launched.back();
+    ASSERT_EQ(jump.steps.size(), 3u);
+    EXPECT_EQ(jump.steps[0].type, TFControlStep::PathMovementVia);
+    EXPECT_EQ(jump.steps[0].targetSector, meadow);
+    EXPECT_EQ(jump.steps[0].hoveredLayer, 0);
+    EXPECT_EQ(jump.steps[1].actionCode, 83u);
     calls.skills.clear();
     EXPECT_EQ(cursorAt(kWalkwayJump), 17);
     ASSERT_NE(engine->hoveredSector, nullptr);
