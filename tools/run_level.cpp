@@ -4,7 +4,8 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace]
+//             [--hold-at N [--hold-seconds S]] [--save N] [--load name]
 //             [--from N] [--dump file] [--report] [--menu N load|save]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
@@ -37,6 +38,7 @@
 //   <frame> button <0-2> down|up
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
+//   <frame> hover <x> <y>        (the pointer onto the map point, where the camera shows it then)
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> shoot <pc> <x> <y>   (the PC shoots its bow at what stands nearest the map point)
 //   <frame> throw <pc> apple|stone|purse|net|nest <x> <y>  (at the human nearest the point; a
@@ -68,7 +70,10 @@
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
 // when they change. --ai-bars draws every NPC's AI debug bar (its perception) into the screenshot. --element-trace lists the things lying on the level and then prints, per
 // frame, each one taken, changed or leaving the level, the ransom money's changes and each PC's
-// supplies when they change ("element <frame> ..."). Console replies are printed as "console: <text>", and each frame that drew a
+// supplies when they change ("element <frame> ..."). --preview-trace prints the cursor's flight
+// preview when it changes ("preview <frame>: item I blocked B points N lands (x, y, z) layer L", or
+// "preview <frame>: none") and each ground mark it lays ("ground mark <frame>: (x, y) layer L").
+// Console replies are printed as "console: <text>", and each frame that drew a
 // view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
 // tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
@@ -126,6 +131,7 @@
 #include "tools/AITrace.h"
 #include "game/engine/TFShapePainter.h"
 #include "tools/ElementTrace.h"
+#include "tools/PreviewTrace.h"
 #include "tools/ScriptTrace.h"
 #include "tools/ThrowOrders.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -167,6 +173,7 @@ struct Options
     bool aiBars = false;
     bool elementTrace = false;
     bool scriptTrace = false;
+    bool previewTrace = false;
     u32 holdAt = 0;
     u32 holdSeconds = 20;
     bool hold = false;
@@ -183,7 +190,7 @@ struct Options
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--hold-at N] "
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace] [--hold-at N] "
                          "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save]\n");
     std::exit(2);
 }
@@ -245,6 +252,8 @@ Options ParseArguments(int argc, char** argv)
             options.aiBars = true;
         else if (arg == "--script-trace")
             options.scriptTrace = true;
+        else if (arg == "--preview-trace")
+            options.previewTrace = true;
         else if (arg == "--save")
         {
             if (!ParseNumber(value("--save"), 0, 1000000, n))
@@ -481,6 +490,14 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.thrown = kind;
             orders.push_back(order);
         }
+        else if (kind == "hover")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 65535, a) || !ParseNumber(w[3], 0, 65535, b))
+                bad("hover takes a map point");
+            PCRecord order{f, false, 0, static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind;
+            orders.push_back(order);
+        }
         else if (kind == "post")
         {
             long npc = 0;
@@ -547,6 +564,14 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
     {
         if (o.frame != frame)
             continue;
+        if (o.thrown == "hover")
+        {
+            // The pointer onto the map point where the camera shows it now.
+            VXGeoPoint2D screen;
+            engine.MapToScreen(VXGeoPoint2D(o.x, o.y), screen);
+            VXThreadedInput::InjectMouseMove(screen);
+            continue;
+        }
         if (o.thrown == "post")
         {
             TFElement* npc = o.pc < engine.npcs.Size() ? engine.npcs[o.pc] : nullptr;
@@ -1138,6 +1163,7 @@ int main(int argc, char** argv)
     u32 cones = 0;
     AITrace aiTrace;
     ElementTrace elementTrace;
+    PreviewTrace previewTrace;
     SceneryTrace sceneryTrace;
     // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
     u32 menuPasses = 0;
@@ -1272,6 +1298,8 @@ int main(int argc, char** argv)
                 aiTrace.Print(*g.GetEngine(), done - 1);
             if (options.elementTrace)
                 elementTrace.Print(*g.GetEngine(), done - 1);
+            if (options.previewTrace)
+                previewTrace.Print(*g.GetEngine(), done - 1);
             if (options.elementTrace)
                 sceneryTrace.Print(*g.GetEngine(), done - 1);
         }
