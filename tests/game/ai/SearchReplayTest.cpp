@@ -47,9 +47,9 @@ const SearchRun kSearchRuns[] = {
       "npc 2: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 3: State change: SUBSTATE-DEFAULT-GOTOROUTE",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-1", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-2",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS",
-      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
-      // The captain calls his watch; the patroller is drawn off on the way, the guard alone is
-      // sent searching and reports back, and both go back to duty.
+      // The captain calls his watch before the guard sets off for his post; the patroller is
+      // drawn off on the way, the guard alone is sent searching and reports back, and both go
+      // back to duty.
       "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
       "npc 2: State change: SUBSTATE-SEEKING-GROUP-GET-INSTRUCTED-BY-OFFICER",
       "npc 4: Speak: \"Trouvez-moi ce tire au flanc! Execution!\"", "npc 2: State change: SUBSTATE-SEEKING-SEEKPOINT",
