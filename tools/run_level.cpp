@@ -134,6 +134,7 @@
 #include "tools/PreviewTrace.h"
 #include "tools/ScriptTrace.h"
 #include "tools/ThrowOrders.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/SceneryTrace.h"
@@ -342,8 +343,9 @@ struct PCRecord
     bool shoot = false; // a bow shot at the character or thing nearest the point
     std::string thrown; // "apple", "stone", "purse" thrown, "rob", "fight", "strike" or "blow"
     u16 knock = 0;      // a blow's knock-out weight
-    std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count), or
-                        // "health" (x: the health the PC is set to, to set a run up)
+    std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count),
+                        // "ale" (laid out at the map point x, y), or "health" (x: the health the
+                        // PC is set to, to set a run up)
 };
 
 // Console commands by frame: the command's words.
@@ -448,13 +450,13 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             orders.push_back(order);
         }
         else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health" || kind == "stock" ||
-                 kind == "arm")
+                 kind == "arm" || kind == "ale")
         {
             long pc = 0;
-            const size_t size = kind == "eat" ? 3 : kind == "drop" || kind == "stock" ? 5 : 4;
+            const size_t size = kind == "eat" ? 3 : kind == "drop" || kind == "stock" || kind == "ale" ? 5 : 4;
             if (w.size() != size || !ParseNumber(w[2], 0, 65534, pc) ||
                 (size > 3 && !ParseNumber(w[3], 0, 65535, a)) || (size > 4 && !ParseNumber(w[4], 0, 65535, b)))
-                bad(kind + " takes a PC's start record; heal the healed PC's, drop an action and a count");
+                bad(kind + " takes a PC's start record; heal the healed PC's, drop an action and a count, ale a map point");
             PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(size > 3 ? a : 0),
                            static_cast<float>(size > 4 ? b : 0)};
             order.supply = kind;
@@ -608,6 +610,21 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         {
             if (auto* member = dynamic_cast<TFElementActorPC*>(pc))
                 member->SetAmmunition(static_cast<i32>(o.x), static_cast<u16>(o.y));
+            continue;
+        }
+        if (o.supply == "ale")
+        {
+            // As the map command of the ale action: a walk to the point, then the ale laid out.
+            TFSector* sector = nullptr;
+            u16 layer = 0;
+            engine.grid.FindWalkableSectorUnderPoint(at, sector, layer);
+            auto* walk = new TFSequenceElementMovement(1, 21, pc, 6, at, nullptr, 0.0f, 0);
+            walk->destinationSector = sector;
+            walk->destinationLayer = layer;
+            walk->heldSequence = new TFSequence();
+            (new TFSequenceElementGeneric(1, 104, pc))->AddToSequence(walk->heldSequence);
+            engine.sequenceManager.LaunchElement(walk);
+            std::printf("  pc %u goes to lay out ale\n", o.pc);
             continue;
         }
         if (o.supply == "health")

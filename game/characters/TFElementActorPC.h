@@ -312,6 +312,9 @@ private:
     u32 Eat(TFOrder* order, bool first);
     // Orders 321 and 322: supplies put down as a pile beside the PC.
     u32 DropSupplies(TFOrder* order, bool first);
+    // Orders 241 and 323 (crouched): a jug of ale set down where the PC stands, for every NPC
+    // to notice.
+    u32 LayOutAle(TFOrder* order, bool first);
     VXGeoVector3D m_jumpStep;
     VXGeoVector3D m_jumpTarget;
     void FaceAcrossClimbPlace(TFSequenceElement* element);
