@@ -632,8 +632,8 @@ TEST_F(PlayerCharacterClickWalk, ADoorFightWaitsItsDelayThenPlacesThePCsAndOnlyT
     struct Fighter
     {
         VXGeoPoint2D start, place;
-        bool keptPlace = true, vip = false, linked = false;
-        u32 arrival = 0;
+        bool keptPlace = true, vip = false, linked = false, turned = false;
+        u32 arrival = 0, lastCode = 0;
         u16 facing = 0;
     };
     Fighter fighters[2];
@@ -669,8 +669,11 @@ TEST_F(PlayerCharacterClickWalk, ADoorFightWaitsItsDelayThenPlacesThePCsAndOnlyT
                 if (frame > kCall && !f.arrival && std::hypot(p.mapPoint.x - f.place.x, p.mapPoint.y - f.place.y) <= 10.0f)
                     f.arrival = frame;
                 f.linked = f.linked || pc->IsLinked(sentry);
-                if (frame == 109)
-                    f.facing = p.direction;
+                // Its facing as the turn ends, before any blow of the fight nearby moves it.
+                const u32 code = pc->currentElement ? pc->currentElement->actionCode : 0;
+                if (f.lastCode == 26 && code != 26 && !f.turned)
+                    f.facing = p.direction, f.turned = true;
+                f.lastCode = code;
             }
         });
     for (const Fighter& f : fighters)
