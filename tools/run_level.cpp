@@ -959,7 +959,7 @@ bool ComeBackFrom(TFCampaign& campaign, TFMission& away, TFMission& camp)
         u32 record;
         float x, y;
     };
-    static const Work kWork[] = {{0, 580.0f, 505.0f}, {0, 640.0f, 505.0f}, {5, 1110.0f, 525.0f}};
+    static const Work kWork[] = {{0, 580.0f, 505.0f}, {0, 640.0f, 505.0f}, {5, 1145.0f, 505.0f}};
     const std::vector<TFGangMember*>& gang = campaign.GetGang();
     for (size_t i = 0; i < gang.size() && i < std::size(kWork); ++i)
         if (TFSectorProduction* record = campaign.GetProduction(kWork[i].record))
