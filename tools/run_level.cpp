@@ -6,7 +6,7 @@
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
 //             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace]
 //             [--hold-at N [--hold-seconds S]] [--save N] [--load name]
-//             [--from N] [--dump file] [--report] [--menu N load|save]
+//             [--from N] [--dump file] [--report] [--menu N load|save] [--back-from <mission>]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
 // counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
@@ -28,6 +28,12 @@
 // do (with the game's thumbnail taken first); its passes count as frames and the input file
 // drives it. A savegame chosen to save is written at that frame's request step and one chosen to
 // load is read in place: "savegame menu: save|load <name> \"<title>\"" or "savegame menu: nothing".
+//
+// --back-from <mission> runs the home camp as the band finds it coming back from that mission,
+// won: before it left, the hero and the first recruit worked in the fletchers' zone and the other
+// recruit in the cooks' (the camp's production records name them as its workers); the mission was
+// chosen, played and won, and the campaign sent the band back to the camp, whose production then
+// yields as the stay begins. The camp's debriefing text prints at the end ("camp debriefing:").
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -185,6 +191,7 @@ struct Options
     bool report = false;
     i64 menuFrame = -1;
     bool menuLoad = false;
+    std::string backFrom;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -192,7 +199,7 @@ struct Options
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
                          "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace] [--hold-at N] "
-                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save]\n");
+                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save] [--back-from mission]\n");
     std::exit(2);
 }
 
@@ -277,6 +284,8 @@ Options ParseArguments(int argc, char** argv)
             options.dumpFile = value("--dump");
         else if (arg == "--report")
             options.report = true;
+        else if (arg == "--back-from")
+            options.backFrom = value("--back-from");
         else if (arg == "--menu")
         {
             if (!ParseNumber(value("--menu"), 0, 1000000, n))
@@ -981,6 +990,29 @@ struct Series
     }
 };
 
+// The campaign as the band comes back to the home camp 'camp' from a won 'away': who worked
+// where in the camp before it left (the places lie in the demo camp's fletchers' and cooks'
+// zones), then the outer loop's turns: the mission chosen and played, its win, the next selection.
+// False when that selection is not the camp.
+bool ComeBackFrom(TFCampaign& campaign, TFMission& away, TFMission& camp)
+{
+    struct Work
+    {
+        u32 record;
+        float x, y;
+    };
+    static const Work kWork[] = {{0, 580.0f, 505.0f}, {0, 640.0f, 505.0f}, {5, 1145.0f, 505.0f}};
+    const std::vector<TFGangMember*>& gang = campaign.GetGang();
+    for (size_t i = 0; i < gang.size() && i < std::size(kWork); ++i)
+        if (TFSectorProduction* record = campaign.GetProduction(kWork[i].record))
+            record->workers.push_back({gang[i], VXGeoPoint2D(kWork[i].x, kWork[i].y), TFProductionDropPoint::kNoFloor});
+    campaign.ForceMission(away.profile->missionName, away.profile->levelName, false);
+    if (campaign.SelectNextMission() != &away)
+        return false;
+    campaign.SetMissionResult(true, &away);
+    return campaign.SelectNextMission() == &camp && campaign.GetPreviousMission() == &away;
+}
+
 // A mission the script declared won stays on until the player leaves it.
 // The campaign's values that a mission's end changes, and the band.
 std::string CampaignText(TFCampaign& campaign)
@@ -1108,8 +1140,19 @@ int main(int argc, char** argv)
     TFMission* mission = FindMission(*campaign, options.mission);
     if (!mission)
         Usage("no mission \"" + options.mission + "\" in the campaign's tables");
-    campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
-    campaign->SelectNextMission();
+    if (options.backFrom.empty())
+    {
+        campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
+        campaign->SelectNextMission();
+    }
+    else
+    {
+        TFMission* away = FindMission(*campaign, options.backFrom);
+        if (!away)
+            Usage("no mission \"" + options.backFrom + "\" in the campaign's tables");
+        if (mission->profile->location != TFCampaign::kHomeCampLocation || !ComeBackFrom(*campaign, *away, *mission))
+            Usage("a won \"" + options.backFrom + "\" does not lead the band back to \"" + options.mission + "\"");
+    }
 
     // The player's profile holds the savegames.
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
@@ -1391,6 +1434,8 @@ int main(int argc, char** argv)
     draw.Print("drawing");
     if (options.report)
         campaign->Report([](const char* line) { std::fputs(line, stdout); });
+    if (!options.backFrom.empty())
+        std::printf("camp debriefing:\n%s", VXNarrow(campaign->BuildDebriefText(profile)).c_str());
 
     campaign.reset();
     devices.Stop([&sound] { sound.reset(); });
