@@ -353,8 +353,24 @@ bool TFElement::Serialize(VXFile& file)
         ok = Transfer(file, &inPortal, 1);
     if (!ok)
         return Failed(file);
-    const bool result = sprite->Serialize(file);
-    if (result && file.IsReading())
+    if (!sprite->Serialize(file))
+        return false;
+    // The posture and the one before it: a level loaded afresh stands its elements in the
+    // postures they start in, and an actor that lay at the start would get up again.
+    u32 postures[2] = {posture, previousPosture};
+    if (!Transfer(file, &postures[0], 4) || !Transfer(file, &postures[1], 4))
+        return Failed(file);
+    if (file.IsReading())
+    {
+        if (postures[0] > kLastPosture || postures[1] > kLastPosture)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "posture out of range");
+            return false;
+        }
+        posture = postures[0];
+        previousPosture = postures[1];
+        GetPlacement().ValidateBoundingBox();
         SyncFromSprite();
-    return result;
+    }
+    return true;
 }

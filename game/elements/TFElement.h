@@ -234,6 +234,7 @@ public:
     u16 layer = 0;
     float depth = 0.0f;
     // The posture (standing 1, crouched 10, dead 12 and 13 ...) and the one before it.
+    static constexpr u32 kLastPosture = 31; // postures run 0-24; a saved one past this is damage
     u32 posture = 0;
     u32 previousPosture = 0;
     // PC state the engine reads and writes: availability.

@@ -40,6 +40,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -137,10 +138,14 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
         TFElement* pc = g.GetEngine()->pcs.items.front();
         titbits.AddTitbit(VXGeoVector3D(0.0f, 0.0f, 1.0f), 0, TitbitKindNumber, pc, 40 + frame, nullptr, false, -1);
         const std::vector<TFTitbit> floating = titbits.GetTitbits();
+        // The PC's posture comes back too, whatever it stood in before the load.
+        pc->SetPosture(10);
         ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
         marks.Clear();
         titbits.Clear();
+        pc->SetPosture(1);
         ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_EQ(std::pair(pc->GetPosture(), pc->previousPosture), std::pair(10u, 1u));
         ASSERT_EQ(titbits.GetTitbits().size(), floating.size());
         for (size_t i = 0; i < floating.size(); ++i)
         {
@@ -161,6 +166,7 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
         EXPECT_TRUE(first == second) << "sizes " << first.size() << " and " << second.size();
         // A save keeps "Continue" as the game to go on with.
         EXPECT_EQ(Bytes("Continue"), second);
+        pc->SetPosture(1);
         ++checked;
     });
     EXPECT_EQ(checked, 3u);
