@@ -196,9 +196,10 @@ inline TableWriter DemoSoldiers()
 
 // The hub, the demo mission and a pseudo mission at the first crossroads, all offered as soon as a
 // campaign starts, so a new campaign begins in the hub; the demo mission by night is offered once
-// the fair has been played. Winning the demo mission ends the demo's campaign (its story state
-// becomes 0). The crossroads have no level: their three blazons (one the mission's own) are bought
-// for 50 crowns (25 more each time) or traded for two peasants each.
+// the fair has been played. The fair is played once (it forbids itself once played) and leaves the
+// story state as it was, so after it the band goes back to the camp, where the fair's production
+// value of 20 makes the camp's work yield. The crossroads have no level: their three blazons (one
+// the mission's own) are bought for 50 crowns (25 more each time) or traded for two peasants each.
 inline const char* const kCrossroadsMission = "Crossroads";
 
 inline TableWriter DemoMissions()
@@ -240,7 +241,7 @@ inline TableWriter DemoMissions()
     };
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
     table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", "x",
-                      {{31, "0"}}));
+                      {{9, "20"}, {14, "HF"}}));
     table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical", "Leyholt", "",
                       {{13, "HF"}}));
     table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo", "Cross 1", "x",

@@ -4,8 +4,9 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--hold-at N [--hold-seconds S]] [--save N] [--load name]
-//             [--from N] [--dump file] [--report] [--menu N load|save]
+//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace]
+//             [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--from N] [--dump file] [--report] [--menu N load|save] [--back-from <mission>]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
 // counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
@@ -28,6 +29,12 @@
 // drives it. A savegame chosen to save is written at that frame's request step and one chosen to
 // load is read in place: "savegame menu: save|load <name> \"<title>\"" or "savegame menu: nothing".
 //
+// --back-from <mission> runs the home camp as the band finds it coming back from that mission,
+// won: before it left, the hero and the first recruit worked in the fletchers' zone and the other
+// recruit in the cooks' (the camp's production records name them as its workers); the mission was
+// chosen, played and won, and the campaign sent the band back to the camp, whose production then
+// yields as the stay begins. The camp's debriefing text prints at the end ("camp debriefing:").
+//
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
 //
@@ -37,6 +44,7 @@
 //   <frame> button <0-2> down|up
 //   <frame> wheel <n>
 //   <frame> point <x> <y>
+//   <frame> hover <x> <y>        (the pointer onto the map point, where the camera shows it then)
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> shoot <pc> <x> <y>   (the PC shoots its bow at what stands nearest the map point)
 //   <frame> throw <pc> apple|stone|purse|net|nest <x> <y>  (at the human nearest the point; a
@@ -68,7 +76,10 @@
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
 // when they change. --ai-bars draws every NPC's AI debug bar (its perception) into the screenshot. --element-trace lists the things lying on the level and then prints, per
 // frame, each one taken, changed or leaving the level, the ransom money's changes and each PC's
-// supplies when they change ("element <frame> ..."). Console replies are printed as "console: <text>", and each frame that drew a
+// supplies when they change ("element <frame> ..."). --preview-trace prints the cursor's flight
+// preview when it changes ("preview <frame>: item I blocked B points N lands (x, y, z) layer L", or
+// "preview <frame>: none") and each ground mark it lays ("ground mark <frame>: (x, y) layer L").
+// Console replies are printed as "console: <text>", and each frame that drew a
 // view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
 // tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
@@ -127,8 +138,10 @@
 #include "tools/AITrace.h"
 #include "game/engine/TFShapePainter.h"
 #include "tools/ElementTrace.h"
+#include "tools/PreviewTrace.h"
 #include "tools/ScriptTrace.h"
 #include "tools/ThrowOrders.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/SceneryTrace.h"
@@ -168,6 +181,7 @@ struct Options
     bool aiBars = false;
     bool elementTrace = false;
     bool scriptTrace = false;
+    bool previewTrace = false;
     u32 holdAt = 0;
     u32 holdSeconds = 20;
     bool hold = false;
@@ -178,14 +192,15 @@ struct Options
     bool report = false;
     i64 menuFrame = -1;
     bool menuLoad = false;
+    std::string backFrom;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--hold-at N] "
-                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save]\n");
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace] [--hold-at N] "
+                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save] [--back-from mission]\n");
     std::exit(2);
 }
 
@@ -246,6 +261,8 @@ Options ParseArguments(int argc, char** argv)
             options.aiBars = true;
         else if (arg == "--script-trace")
             options.scriptTrace = true;
+        else if (arg == "--preview-trace")
+            options.previewTrace = true;
         else if (arg == "--save")
         {
             if (!ParseNumber(value("--save"), 0, 1000000, n))
@@ -268,6 +285,8 @@ Options ParseArguments(int argc, char** argv)
             options.dumpFile = value("--dump");
         else if (arg == "--report")
             options.report = true;
+        else if (arg == "--back-from")
+            options.backFrom = value("--back-from");
         else if (arg == "--menu")
         {
             if (!ParseNumber(value("--menu"), 0, 1000000, n))
@@ -334,8 +353,9 @@ struct PCRecord
     bool shoot = false; // a bow shot at the character or thing nearest the point
     std::string thrown; // "apple", "stone", "purse" thrown, "rob", "fight", "strike" or "blow"
     u16 knock = 0;      // a blow's knock-out weight
-    std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count), or
-                        // "health" (x: the health the PC is set to, to set a run up)
+    std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count),
+                        // "ale" (laid out at the map point x, y), or "health" (x: the health the
+                        // PC is set to, to set a run up)
 };
 
 // Console commands by frame: the command's words.
@@ -440,13 +460,13 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             orders.push_back(order);
         }
         else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health" || kind == "stock" ||
-                 kind == "arm")
+                 kind == "arm" || kind == "ale")
         {
             long pc = 0;
-            const size_t size = kind == "eat" ? 3 : kind == "drop" || kind == "stock" ? 5 : 4;
+            const size_t size = kind == "eat" ? 3 : kind == "drop" || kind == "stock" || kind == "ale" ? 5 : 4;
             if (w.size() != size || !ParseNumber(w[2], 0, 65534, pc) ||
                 (size > 3 && !ParseNumber(w[3], 0, 65535, a)) || (size > 4 && !ParseNumber(w[4], 0, 65535, b)))
-                bad(kind + " takes a PC's start record; heal the healed PC's, drop an action and a count");
+                bad(kind + " takes a PC's start record; heal the healed PC's, drop an action and a count, ale a map point");
             PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(size > 3 ? a : 0),
                            static_cast<float>(size > 4 ? b : 0)};
             order.supply = kind;
@@ -489,6 +509,14 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
                 !ParseNumber(w[4], 0, 65535, b))
                 bad("fight takes a PC's start record and a map point");
             PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind;
+            orders.push_back(order);
+        }
+        else if (kind == "hover")
+        {
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 65535, a) || !ParseNumber(w[3], 0, 65535, b))
+                bad("hover takes a map point");
+            PCRecord order{f, false, 0, static_cast<float>(a), static_cast<float>(b)};
             order.thrown = kind;
             orders.push_back(order);
         }
@@ -585,6 +613,14 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
     {
         if (o.frame != frame)
             continue;
+        if (o.thrown == "hover")
+        {
+            // The pointer onto the map point where the camera shows it now.
+            VXGeoPoint2D screen;
+            engine.MapToScreen(VXGeoPoint2D(o.x, o.y), screen);
+            VXThreadedInput::InjectMouseMove(screen);
+            continue;
+        }
         if (o.thrown == "post")
         {
             TFElement* npc = o.pc < engine.npcs.Size() ? engine.npcs[o.pc] : nullptr;
@@ -621,6 +657,21 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         {
             if (auto* member = dynamic_cast<TFElementActorPC*>(pc))
                 member->SetAmmunition(static_cast<i32>(o.x), static_cast<u16>(o.y));
+            continue;
+        }
+        if (o.supply == "ale")
+        {
+            // As the map command of the ale action: a walk to the point, then the ale laid out.
+            TFSector* sector = nullptr;
+            u16 layer = 0;
+            engine.grid.FindWalkableSectorUnderPoint(at, sector, layer);
+            auto* walk = new TFSequenceElementMovement(1, 21, pc, 6, at, nullptr, 0.0f, 0);
+            walk->destinationSector = sector;
+            walk->destinationLayer = layer;
+            walk->heldSequence = new TFSequence();
+            (new TFSequenceElementGeneric(1, 104, pc))->AddToSequence(walk->heldSequence);
+            engine.sequenceManager.LaunchElement(walk);
+            std::printf("  pc %u goes to lay out ale\n", o.pc);
             continue;
         }
         if (o.supply == "health")
@@ -982,6 +1033,29 @@ struct Series
     }
 };
 
+// The campaign as the band comes back to the home camp 'camp' from a won 'away': who worked
+// where in the camp before it left (the places lie in the demo camp's fletchers' and cooks'
+// zones), then the outer loop's turns: the mission chosen and played, its win, the next selection.
+// False when that selection is not the camp.
+bool ComeBackFrom(TFCampaign& campaign, TFMission& away, TFMission& camp)
+{
+    struct Work
+    {
+        u32 record;
+        float x, y;
+    };
+    static const Work kWork[] = {{0, 580.0f, 505.0f}, {0, 640.0f, 505.0f}, {5, 1145.0f, 505.0f}};
+    const std::vector<TFGangMember*>& gang = campaign.GetGang();
+    for (size_t i = 0; i < gang.size() && i < std::size(kWork); ++i)
+        if (TFSectorProduction* record = campaign.GetProduction(kWork[i].record))
+            record->workers.push_back({gang[i], VXGeoPoint2D(kWork[i].x, kWork[i].y), TFProductionDropPoint::kNoFloor});
+    campaign.ForceMission(away.profile->missionName, away.profile->levelName, false);
+    if (campaign.SelectNextMission() != &away)
+        return false;
+    campaign.SetMissionResult(true, &away);
+    return campaign.SelectNextMission() == &camp && campaign.GetPreviousMission() == &away;
+}
+
 // A mission the script declared won stays on until the player leaves it.
 // The campaign's values that a mission's end changes, and the band.
 std::string CampaignText(TFCampaign& campaign)
@@ -1109,8 +1183,19 @@ int main(int argc, char** argv)
     TFMission* mission = FindMission(*campaign, options.mission);
     if (!mission)
         Usage("no mission \"" + options.mission + "\" in the campaign's tables");
-    campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
-    campaign->SelectNextMission();
+    if (options.backFrom.empty())
+    {
+        campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
+        campaign->SelectNextMission();
+    }
+    else
+    {
+        TFMission* away = FindMission(*campaign, options.backFrom);
+        if (!away)
+            Usage("no mission \"" + options.backFrom + "\" in the campaign's tables");
+        if (mission->profile->location != TFCampaign::kHomeCampLocation || !ComeBackFrom(*campaign, *away, *mission))
+            Usage("a won \"" + options.backFrom + "\" does not lead the band back to \"" + options.mission + "\"");
+    }
 
     // The player's profile holds the savegames.
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
@@ -1181,6 +1266,7 @@ int main(int argc, char** argv)
     u32 cones = 0;
     AITrace aiTrace;
     ElementTrace elementTrace;
+    PreviewTrace previewTrace;
     SceneryTrace sceneryTrace;
     // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
     u32 menuPasses = 0;
@@ -1315,6 +1401,8 @@ int main(int argc, char** argv)
                 aiTrace.Print(*g.GetEngine(), done - 1);
             if (options.elementTrace)
                 elementTrace.Print(*g.GetEngine(), done - 1);
+            if (options.previewTrace)
+                previewTrace.Print(*g.GetEngine(), done - 1);
             if (options.elementTrace)
                 sceneryTrace.Print(*g.GetEngine(), done - 1);
         }
@@ -1389,6 +1477,8 @@ int main(int argc, char** argv)
     draw.Print("drawing");
     if (options.report)
         campaign->Report([](const char* line) { std::fputs(line, stdout); });
+    if (!options.backFrom.empty())
+        std::printf("camp debriefing:\n%s", VXNarrow(campaign->BuildDebriefText(profile)).c_str());
 
     campaign.reset();
     devices.Stop([&sound] { sound.reset(); });

@@ -361,7 +361,13 @@ public:
     // Substate 232's arrival: at the exit he walks out through it, else he is sent on again.
     void ArriveAtMapExit();
     bool IsActorInPolygon(const class VXGeoPolygon2D& polygon, u16 layer);
-    bool RunToAlertSoldiers(const TFMapLocation& /*location*/) { return false; }
+    // A soldier who gives way fetches help: he runs to the door of the building whose free plain
+    // soldiers of his side (more than two) are cheapest to reach per soldier
+    // (TFArtificialMalignityRunForHelp.cpp); false without one.
+    bool RunToAlertSoldiers(const TFMapLocation& danger);
+    // The plain soldiers of his side inside the building who are free to answer a call (0 for a
+    // building that is not of type 1).
+    u16 CountAlertableSoldiers(const TFSectorBuilding* house);
 
     // --- Archers and the too-proud (TFArtificialMalignityArchery.cpp) ---
     // The nearest seen enemy in bow range that no comrade stands in front of (within 0.25 rad

@@ -76,6 +76,10 @@ bool TFArtificialMalignity::CallGroup(const TFMapLocation& location, u32 flagsVa
             continue;
         if (!IsFreeToAnswer(element))
             continue;
+        // The guard the call is about is not sent to search for himself: once seen back he is
+        // sent to his officer instead.
+        if (reconReport.level == 3 && !reconReport.flag && reconReport.element.Get() == element)
+            continue;
         const TFMapLocation there = GetElementLocation(element, 1);
         const VXGeoVector2D v(there.x - own.x, there.y - own.y);
         if (v.GetMaxNorm(1.0f) >= 500.0f || v.GetSquareLength(1.0f) >= 250000.0f)

@@ -25,6 +25,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TF_SEARCH_WIDE_ROOTS 1
+#endif
 #include <utility>
 #include <vector>
 
@@ -42,11 +46,40 @@ float Distance(float ax, float ay, float bx, float by)
     return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
+#if defined(TF_SEARCH_WIDE_ROOTS)
+// Four roots at once where the processor has the wide registers: the square roots of a long
+// route are most of a search's cost. The same float differences and double roots as below.
+__attribute__((target("avx"))) size_t DistancesToWide(const float* xs, const float* ys, size_t n, float px,
+                                                      float py, float* out)
+{
+    size_t i = 0;
+    const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d dx = _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(xs + i), vx));
+        const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(ys + i), vy));
+        const __m256d root = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(root));
+    }
+    return i;
+}
+
+bool HasWideRoots()
+{
+    static const bool wide = __builtin_cpu_supports("avx");
+    return wide;
+}
+#endif
+
 // Distance (xs[i], ys[i], px, py) for every i, four at a time where the processor allows: the
 // same roundings, so the same values.
 void DistancesTo(const float* xs, const float* ys, size_t n, float px, float py, float* out)
 {
     size_t i = 0;
+#if defined(TF_SEARCH_WIDE_ROOTS)
+    if (HasWideRoots())
+        i = DistancesToWide(xs, ys, n, px, py, out);
+#endif
 #if defined(__SSE2__)
     const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py);
     for (; i + 4 <= n; i += 4)
@@ -109,13 +142,29 @@ std::vector<std::pair<float, TFSeekPoint*>>& RankingScratch()
 // from the point being placed. Empty entries take no part.
 struct RouteLegs
 {
-    std::vector<float> x, y, leg, toPoint;
+    std::vector<float> x, y, leg, toPoint, detour;
     std::vector<u16> layer;
     std::vector<u8> held;
     std::vector<TFSeekPoint*> entries;
+    u16 centreLayer = 0;
+    size_t unusual = 0; // empty entries and entries off the centre's layer
+
+    void Clear(u16 layerOfCentre)
+    {
+        x.clear();
+        y.clear();
+        leg.clear();
+        layer.clear();
+        held.clear();
+        entries.clear();
+        centreLayer = layerOfCentre;
+        unusual = 0;
+    }
 
     void Insert(size_t at, TFSeekPoint* entry, float legLength)
     {
+        if (!entry || entry->layer != centreLayer)
+            ++unusual;
         const auto offset = static_cast<std::ptrdiff_t>(at);
         entries.insert(entries.begin() + offset, entry);
         x.insert(x.begin() + offset, entry ? entry->x : 0.0f);
@@ -130,6 +179,45 @@ RouteLegs& LegScratch()
 {
     static RouteLegs scratch;
     return scratch;
+}
+
+// The cheapest gap for a point on the centre's layer in a route of n entries, none empty and all
+// on that layer (so no layer costs): the first entry whose detour, (distance from the entry
+// before + distance to the entry) - the leg between them, is the least and below `best`; n when
+// none is. The same sums in the same order as the general walk, four entries at a time.
+size_t CheapestGap(RouteLegs& route, size_t n, float toCentre, float best)
+{
+    const float* toPoint = route.toPoint.data();
+    const float* leg = route.leg.data();
+    route.detour.resize(n);
+    float* detour = route.detour.data();
+    detour[0] = toCentre + toPoint[0] - leg[0];
+    size_t i = 1;
+    float least = detour[0];
+#if defined(__SSE2__)
+    __m128 low = _mm_set1_ps(least);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 cost =
+            _mm_sub_ps(_mm_add_ps(_mm_loadu_ps(toPoint + i - 1), _mm_loadu_ps(toPoint + i)), _mm_loadu_ps(leg + i));
+        _mm_storeu_ps(detour + i, cost);
+        low = _mm_min_ps(low, cost);
+    }
+    low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+    low = _mm_min_ss(low, _mm_shuffle_ps(low, low, 1));
+    least = std::min(least, _mm_cvtss_f32(low));
+#endif
+    for (; i < n; ++i)
+    {
+        detour[i] = toPoint[i - 1] + toPoint[i] - leg[i];
+        least = std::min(least, detour[i]);
+    }
+    if (!(least < best))
+        return n;
+    for (i = 0; detour[i] != least; ++i)
+    {
+    }
+    return i;
 }
 
 } // namespace soldier_search
@@ -342,12 +430,7 @@ void TFArtificialMalignity::InsertSeekRoutePoints(TFSeekPoint* const* points, si
 {
     using soldier_search::Distance;
     auto& route = soldier_search::LegScratch();
-    route.x.clear();
-    route.y.clear();
-    route.leg.clear();
-    route.layer.clear();
-    route.held.clear();
-    route.entries.clear();
+    route.Clear(seekTarget.layer);
     float prevX = seekTarget.x, prevY = seekTarget.y;
     i32 lastHeld = -1;
     for (TFSeekPoint* entry : seekRoute)
@@ -389,7 +472,19 @@ void TFArtificialMalignity::InsertSeekRoutePoints(TFSeekPoint* const* points, si
         u16 prevLayer = seekTarget.layer;
         i32 prevHeld = -1;
         i32 afterPosition = -1; // the held entry the point goes before
-        for (size_t i = 0; i < n; ++i)
+        const bool usual = route.unusual == 0 && point->layer == route.centreLayer;
+        if (usual)
+        {
+            // The usual route, flat and without gaps: every entry is held, so the walk below
+            // reduces to the detours alone.
+            position = soldier_search::CheapestGap(route, n, toPrev, best);
+            if (position < n)
+            {
+                before = static_cast<i32>(position) - 1;
+                afterPosition = static_cast<i32>(position);
+            }
+        }
+        for (size_t i = 0; i < n && !usual; ++i)
         {
             if (!route.held[i])
                 continue;

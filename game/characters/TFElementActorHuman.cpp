@@ -1,6 +1,7 @@
 #include "game/characters/TFElementActorHuman.h"
 
 #include "VXLibNG/TFIndexedList.h"
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFBow.h"
@@ -353,6 +354,35 @@ void TFElementActorHuman::SetTimedMark(u32 colourIndex, u16 width, u8 fading, fl
     outlineColorIndex = colourIndex;
     outlineWidth = width;
     silhouette.Start(fading, seconds);
+}
+
+bool TFElementActorHuman::DrawTimedSilhouette(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible,
+                                               u8 fullStrength)
+{
+    if (!silhouette.IsRunning() && !fullStrength)
+        return false;
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    if (!sprite || !draw || renderSurface < 0 || outlineSurface < 0)
+        return false;
+    // The frame with the map's masks on it, then what the masks hide as a flat shape.
+    TFSpriteDrawParams params;
+    params.surface = static_cast<u32>(renderSurface);
+    params.flags = 4;
+    params.applyMasks = 1;
+    params.edgeColour = outlineColors[2];
+    if (!sprite->Draw(params) || sprite->GetOutline().empty())
+        return false;
+    draw->Fill(outlineSurface, nullptr, draw->GetColorKey(outlineSurface));
+    VXGeoVector2D offset;
+    const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
+    if (!sprite->DrawOutline(static_cast<u32>(outlineSurface), colour, outlineWidth, offset, 1))
+        return false;
+    VXGeoBoundingBox2D source, destination;
+    if (!sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
+        return false;
+    draw->TranslucentBlit(outlineSurface, &source, surface, &destination, fullStrength ? 100 : silhouette.alpha,
+                          VXBLIT_SOURCECOLORKEY);
+    return true;
 }
 
 void TFElementActorHuman::UpdateNoise()

@@ -194,6 +194,9 @@ public:
     // --- Silhouette and noise ---
     void SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds);
     void AdvanceSilhouette() { silhouette.Advance(); }
+    // The hidden form: the outline of what hides the human, blended at the silhouette's strength
+    // (full strength draws it even when no timed silhouette runs). True when something was drawn.
+    bool DrawTimedSilhouette(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u8 fullStrength);
     void UpdateNoise();
 
     // --- Sword-fight links and the fight step (TFElementActorHumanFight.cpp) ---

@@ -338,8 +338,19 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
                                             u32 /*flags*/)
 {
     VXDrawManager* draw = VXDrawManager::GetInstance();
-    if (!sprite || !draw || !inWorld)
+    if (!sprite || !draw)
         return nullptr;
+    if (!inWorld)
+    {
+        // Off the map (inside a building) only a running timed silhouette shows.
+        AdvanceSilhouette();
+        if (silhouette.IsRunning() && sprite->ComputeFrameBox(visible, zoom))
+        {
+            CreateDrawSurfaces();
+            DrawTimedSilhouette(surface, zoom, visible, 0);
+        }
+        return nullptr;
+    }
     TFElementSignal* frameEvent = nullptr;
     if (const u16 sound = sprite->TakeFrameEvent())
     {
@@ -348,11 +359,16 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
     }
     if (!sprite->ComputeFrameBox(visible, zoom))
         return frameEvent;
-    // Inside a hidden sector the NPC shows as its silhouette only (the silhouette comes with
-    // the outlines); the frame's event is not handed on.
+    // Inside a hidden sector the NPC shows as its silhouette only, at full strength unless it is
+    // carried; the frame's event is not handed on.
     const TFSector* sector = GetPlacement().sector;
     if (sector && (sector->kind & 0x2000))
+    {
+        CreateDrawSurfaces();
+        AdvanceSilhouette();
+        DrawTimedSilhouette(surface, zoom, visible, carrier ? 0 : 1);
         return nullptr;
+    }
     CreateDrawSurfaces();
     TFSpriteDrawParams params;
     params.surface = static_cast<u32>(renderSurface);

@@ -34,6 +34,7 @@
 #include "game/world/TFSightObstacle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -612,6 +613,17 @@ float TFElementActorPC::GetJumpDistance() const
     if (!HasSkill(22))
         return 0.0f;
     return posture == 16 ? 140.0f : 100.0f;
+}
+
+u16 TFElementActorPC::GetAimValue(const VXGeoPoint2D& point) const
+{
+    const u16 range = bow ? bow->GetMaxRange() : 0;
+    if (range == 0)
+        return 0;
+    const VXGeoPoint2D& at = GetPlacement().mapPoint;
+    const float dx = point.x - at.x, dy = point.y - at.y;
+    const float value = 75.0f * std::sqrt(dx * dx + dy * dy) / static_cast<float>(range);
+    return static_cast<u16>(std::min(value, 75.0f));
 }
 
 u16 TFElementActorPC::GetMaxAmmunition(u32 action) const

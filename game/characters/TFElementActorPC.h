@@ -84,6 +84,8 @@ public:
     // engine (which ends the mission for a VIP) and empties its three action slots; a peasant
     // counts as lost in the mission's statistics.
     void LeaveLevel(u32 argument) override;
+    // The actor the PC carries or holds goes where the PC goes.
+    void SetSector(u16 newLayer, TFSector* sector) override;
     // Another character revives the knocked-out PC: awake, 50 life points, idle.
     void Resuscitate();
     bool IsInvulnerable() override { return pcInvulnerable != 0; }
@@ -192,6 +194,9 @@ public:
     void ShowAmmunition(i32 action);
     u32 GetAction(u32 index) const;
     float GetJumpDistance() const;
+    // How far the bow is drawn for a shot at a map point: 75 times the distance over the bow's
+    // range, at most 75; 0 without a bow.
+    u16 GetAimValue(const VXGeoPoint2D& point) const;
     u16 GetMaxAmmunition(u32 action) const;
     void SelectAction(u32 action);
     void CommitSelectedAction();
@@ -311,6 +316,9 @@ private:
     u32 Eat(TFOrder* order, bool first);
     // Orders 321 and 322: supplies put down as a pile beside the PC.
     u32 DropSupplies(TFOrder* order, bool first);
+    // Orders 241 and 323 (crouched): a jug of ale set down where the PC stands, for every NPC
+    // to notice.
+    u32 LayOutAle(TFOrder* order, bool first);
     VXGeoVector3D m_jumpStep;
     VXGeoVector3D m_jumpTarget;
     void FaceAcrossClimbPlace(TFSequenceElement* element);
@@ -332,6 +340,8 @@ public:
     void ReleaseHeldActor(u32 turn, bool inPlace);
     // The other actor's sprite shows `animation` at its own direction, on this PC's frame.
     void LockFrameOf(TFElementActorHuman& other, u32 animation);
+    // A body picked up or put down inside a building shows its outline.
+    void ShowBodyInside(TFElementActorHuman& body);
 
     // Climbing (orders 25-33, 97, 98) over the climb place of the element's jump line (key 23),
     // and lifting: the lifter's orders 180-182, 199, 200, 249 and the climber's 128-132.

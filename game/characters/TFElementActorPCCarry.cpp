@@ -5,6 +5,8 @@
 #include "game/script/TFSequenceElement.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 
 #include <algorithm>
 
@@ -35,7 +37,23 @@ void RideOn(TFElementActorHuman& body, const TFElementActorPC& pc, u32 turn)
     body.SyncFromSprite();
 }
 
+bool InBuilding(const TFElementActorPC& pc)
+{
+    const TFSector* sector = pc.GetPlacement().sector;
+    return sector && (sector->kind & TF_SECTOR_BUILDING);
+}
+
 } // namespace
+
+void TFElementActorPC::ShowBodyInside(TFElementActorHuman& body)
+{
+    // Inside a building only outlines show: the PC flashes again and the body's outline fades in.
+    if (!InBuilding(*this))
+        return;
+    selectionFlashStarted = 0;
+    silhouette.fading = 1;
+    body.SetTimedMark(0, 2, 1, 1.0f);
+}
 
 void TFElementActorPC::LockFrameOf(TFElementActorHuman& other, u32 animation)
 {
@@ -70,6 +88,7 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
         target->carrier = this;
         target->Hold();
         RideOn(*target, *this, 12);
+        ShowBodyInside(*target);
     }
     auto* body = dynamic_cast<TFElementActorHuman*>(heldActor);
     if (code == 188 && first)
@@ -137,11 +156,14 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
     }
     case 188:
         if (first)
+        {
             body->GetPlacement().direction = body->GetPlacement().targetDirection = Turned(p.direction, 12);
+            ShowBodyInside(*body);
+        }
         result = PlayOrder(order, 188);
         LockFrameOf(*body, strong ? 178 : 179);
         if (result == kBodyEnded)
-            ReleaseHeldActor(12, false);
+            ReleaseHeldActor(12, InBuilding(*this));
         return result;
     default:
         return OrderAdvance;
@@ -180,6 +202,13 @@ u32 TFElementActorPC::DragBody(TFOrder* order, bool first)
     return result;
 }
 
+void TFElementActorPC::SetSector(u16 newLayer, TFSector* sector)
+{
+    TFElementActorHuman::SetSector(newLayer, sector);
+    if (auto* held = dynamic_cast<TFElementActorHuman*>(heldActor); held && held != this)
+        held->SetSector(newLayer, sector);
+}
+
 void TFElementActorPC::ReleaseHeldActor(u32 turn, bool inPlace)
 {
     auto* body = dynamic_cast<TFElementActorHuman*>(heldActor);
@@ -213,6 +242,12 @@ void TFElementActorPC::ReleaseHeldActor(u32 turn, bool inPlace)
     body->SetPostureAndActionState(heldActorState, 0);
     SetPostureAndActionState(1, 0);
     body->LaunchIdleElement();
+    // Laid down inside a building, a body shows its outline for a moment and stays on the map.
+    if (inPlace && p.sector && (p.sector->kind & TF_SECTOR_BUILDING) && (body->IsDead() || body->knockedOut))
+    {
+        body->SetTimedMark(0, 2, 1, 1.0f);
+        body->inWorld = 1;
+    }
     body->carrier = nullptr;
     heldActor = nullptr;
 }

@@ -177,7 +177,12 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     }
     const TFSector* sector = GetPlacement().sector;
     if (sector && (sector->kind & kHiddenSector))
-        return nullptr; // hook: a carried PC shows as its carrier's hidden form with the hidden sectors
+    {
+        // Inside, only a PC carried in shows, as its hidden form; the frame's sound is not heard.
+        if (carrier)
+            DrawTimedSilhouette(surface, zoom, visible, 1);
+        return nullptr;
+    }
     params.dictionarySet = PaletteSet();
     const u16 alpha = TFArtificialIntelligence::Global().invisibility ? 50 : fadingIn;
     if (alpha < 100)

@@ -3,6 +3,8 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFElementActorCivilian.h"
+#include "game/characters/TFElementActorNPC.h"
+#include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementObject.h"
@@ -86,6 +88,9 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
             AddHumanOrder(element, 238);
         else
             EndElement(element, ElementStateDone);
+        return;
+    case 104:
+        AddHumanOrder(element, element->startPosture == 10 ? 323 : 241);
         return;
     case 83:
         AddClimbOrders(element);
@@ -310,6 +315,8 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
     }
     case 96:
         return carrier != nullptr && posture == 16;
+    case 104:
+        return CanAct(rangeTest ? 0 : 1) && GetAmmunition(12) != 0;
     case 105:
         return CanAct(1) && GetAmmunition(13) != 0 && GetHealth() < 100;
     default:
@@ -434,6 +441,29 @@ u32 TFElementActorPC::Eat(TFOrder* order, bool first)
     const bool guzzle = HasAction(14);
     SetAmmunition(guzzle ? 14 : 13, static_cast<u16>(std::max<i16>(left, 0)));
     SetHealth(static_cast<i16>(std::min(100, GetHealth() + (guzzle ? 80 : 40))), 0, 1);
+    return result;
+}
+
+u32 TFElementActorPC::LayOutAle(TFOrder* order, bool first)
+{
+    if (first && (!currentElement || !IsInteractionValid(currentElement, 1)))
+        return kTakeDone;
+    GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, order->code == 323 ? 248 : 241);
+    if (result != kTakeFrame)
+        return result;
+    auto* ale = new TFElementAle();
+    if (!ale->InitFromTemplate())
+    {
+        delete ale;
+        return result;
+    }
+    ale->SetState(1);
+    ale->CopyPlacement(*this, false);
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->AddElement(ale, false, true);
+    TFElementActorNPC::BroadcastDetectable(ale, 2);
+    UseAmmunition(12, 1);
     return result;
 }
 

@@ -134,6 +134,9 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     case 321:
     case 322:
         return DropSupplies(order, first);
+    case 241:
+    case 323:
+        return LayOutAle(order, first);
     case 185:
     case 186:
     case 187:

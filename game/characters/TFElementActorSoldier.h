@@ -98,6 +98,10 @@ private:
     u32 PlayAlertMovement(TFOrder* order, bool& handled);
     // The lunge (order 156): it ends in a blow when the opponent stands within reach.
     u32 LungeStep(TFOrder* order, bool first);
+    // Order 126: the coin or purse it stands at goes into its money when the animation ends.
+    u32 PocketMoney(TFOrder* order, bool first);
+    // Order 165: each new frame of the drink raises its impairment; the emptied ale leaves.
+    u32 DrinkAle(TFOrder* order, bool first);
     void BattleCry();
     bool ProfileFlag(u32 bit) const { return profile && (profile->flags >> bit & 1) != 0; }
 };

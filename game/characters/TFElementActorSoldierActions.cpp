@@ -8,6 +8,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -126,6 +127,25 @@ void TFElementActorSoldier::ExecuteAction(TFSequenceElement* element, u32 codeOv
         return;
     case 142:
         add(163);
+        return;
+    case 84:
+    {
+        // Money is put in the pocket; a net is the NPC's to gather; nothing else is picked up.
+        TFElement* target = ElementTarget(element);
+        const auto* object = dynamic_cast<const TFElementObject*>(target);
+        const u32 item = object ? object->GetItemIndex() : 0;
+        if (item == 7 || item == 8)
+        {
+            add(126, target);
+            return;
+        }
+        if (item == 9)
+            break;
+        EndElement(element, ElementStateDone);
+        return;
+    }
+    case 141:
+        add(165, ElementTarget(element));
         return;
     case 160:
     case 161:
@@ -370,6 +390,10 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
     case 236:
         play(code);
         return OrderRunning;
+    case 126:
+        return PocketMoney(order, first);
+    case 165:
+        return DrinkAle(order, first);
     case 153:
     case 154:
     case 163:
@@ -438,6 +462,48 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
         break;
     }
     return TFElementActorNPC::UpdateActionState(order);
+}
+
+u32 TFElementActorSoldier::PocketMoney(TFOrder* order, bool first)
+{
+    auto* money = dynamic_cast<TFElementObject*>(order->target);
+    if (first && money)
+        FaceToward(money->GetPlacement().mapPoint);
+    GetPlacement().TurnTowardTarget();
+    const u32 r = PlayInPlace(order, 122, 0);
+    if (r == TF_PLAY_CYCLE_ENDED)
+        SetPostureAndActionState(1, 0);
+    else if (r == TF_PLAY_FINISHED && money && money->inWorld)
+    {
+        // A purse holds ten for each piece it carries, a coin ten.
+        this->money += money->GetItemIndex() == 7 ? 10u * money->GetState() : 10u;
+        if (TFEngine* engine = TFEngine::GetInstance())
+            engine->RemoveElement(money, false, true);
+        else
+            money->inWorld = 0;
+    }
+    return r;
+}
+
+u32 TFElementActorSoldier::DrinkAle(TFOrder* order, bool first)
+{
+    TFElement* ale = order->target;
+    // Another soldier emptied it first: nothing left to drink.
+    if (first && (!ale || !ale->inWorld))
+        return OrderAdvance;
+    GetPlacement().TurnTowardTarget();
+    const u32 r = PlayInPlace(order, 165, 0);
+    if (r == TF_PLAY_STARTED)
+        SetPostureAndActionState(1, 0);
+    else if (r == TF_PLAY_CYCLE_ENDED)
+        missionFlag = static_cast<u8>(std::min<u32>(100, missionFlag + GetProfileColumn(22)));
+    else if (r == TF_PLAY_FINISHED)
+    {
+        if (!ale || !ale->inWorld)
+            return OrderAdvance;
+        ale->inWorld = 0;
+    }
+    return r;
 }
 
 void TFElementActorSoldier::BattleCry()

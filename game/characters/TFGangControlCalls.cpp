@@ -1,6 +1,7 @@
 #include "game/characters/TFGangControlCalls.h"
 #include "game/characters/TFSword.h"
 
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequence.h"
@@ -171,7 +172,11 @@ bool TFGangControlCalls::IsFightLinked(TFElement* e, TFElement* other)
 
 const TFPassageUser* TFGangControlCalls::GetPassageUser(TFElement* e)
 {
-    return dynamic_cast<const TFPassageUser*>(e);
+    const TFElementActorHuman* human = Human(e);
+    if (!human)
+        return nullptr;
+    m_passageUser.Set(human);
+    return &m_passageUser;
 }
 
 u32 TFGangControlCalls::CanReach(TFElement* e, TFElement* target, u32& shotKind)
@@ -180,6 +185,18 @@ u32 TFGangControlCalls::CanReach(TFElement* e, TFElement* target, u32& shotKind)
     if (!h || !target)
         return TFEngineControlCalls::CanReach(e, target, shotKind);
     return h->CanReach(target, shotKind);
+}
+
+u16 TFGangControlCalls::GetAimValue(TFElement* e, const VXGeoPoint2D& point)
+{
+    TFElementActorPC* p = PC(e);
+    return p ? p->GetAimValue(point) : TFEngineControlCalls::GetAimValue(e, point);
+}
+
+void TFGangControlCalls::RequestGauges(TFElement* e)
+{
+    if (auto* npc = dynamic_cast<TFElementActorNPC*>(e))
+        npc->gaugesRequested = 1;
 }
 
 // --- Action slots ----------------------------------------------------------------------------------

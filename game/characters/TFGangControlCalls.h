@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/characters/TFActorPassageUser.h"
 #include "game/engine/TFEngineControlCalls.h"
 
 class TFEngine;
@@ -36,6 +37,8 @@ public:
     bool IsFightLinked(TFElement* e, TFElement* other) override;
     const TFPassageUser* GetPassageUser(TFElement* e) override;
     u32 CanReach(TFElement* e, TFElement* target, u32& shotKind) override;
+    u16 GetAimValue(TFElement* e, const VXGeoPoint2D& point) override;
+    void RequestGauges(TFElement* e) override;
 
     // --- Action slots ---
     bool HasSlotOrder(TFElement* e, u16 slot) override;
@@ -66,4 +69,6 @@ private:
     // The element of one step at a level; path movements are added by the sequence itself.
     bool AddStep(TFSequence& sequence, const TFControlStep& step, u16& level);
     TFEngine& m_engine;
+    // The last actor asked about passages, as they see it.
+    TFActorPassageUser m_passageUser;
 };

@@ -457,10 +457,11 @@ void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
     if (stop)
         walk->InsertEndTransition(stop, style, std::fabs(AnimationAttribute(stop)), walk->destination);
     walk->MergeDuplicateOrders();
-    // On a walk to fetch an object the transitions' points already stand the stop distance short
-    // of it: an order before the last that kept the radius too would stop that much short again,
-    // out of reach of the object.
-    if (stop && walk->stopDistance > 0.0f && dynamic_cast<TFElementObject*>(walk->approachElement))
+    // The end step's point already stands the stop distance short of the goal: an order before
+    // the last that kept the radius too would stop that much short again (a soldier short of his
+    // coin, a civilian short of the soldier he reports to, a hero out of reach of an object).
+    const bool npc = (kind & 15) == ElementNPC;
+    if (stop && walk->stopDistance > 0.0f && (npc || dynamic_cast<TFElementObject*>(walk->approachElement)))
     {
         std::vector<TFOrder*>& orders = walk->GetOrders();
         for (size_t i = 0; i + 1 < orders.size(); ++i)

@@ -73,6 +73,7 @@ public:
     void DrawTrajectory(VXSurfaceId surface, const VXGeoBoundingBox2D& view, float zoom, u16 colour, u32 brightness);
     u32 GetRemainingFlightTime() const;
     bool TrajectoryPassesNear(TFElement* element);
+    void FreeFlightPoints();
     void PlayImpactSound(const VXGeoPoint2D& point, bool splash);
 
     // The hit scans of one tick's step (previous -> current world point).
@@ -116,7 +117,6 @@ protected:
     bool UpdateFlyingThenLying(u32 lyingAnimation);
     // The bit of the target masks the kind answers to, 0 for kinds that hit no target.
     u32 TargetBit() const;
-    void FreeFlightPoints();
     void AppendFlightPoint(const VXGeoVector3D& point, u16 duration, u8 impact, u32 material);
     // Landing materials of the map at a projected point (purse and coin; the others).
     u32 FindLandingMaterial(const VXGeoPoint2D& at, const TFSightObstacle* carrierArea) const;

@@ -39,6 +39,7 @@
 
 class TFDoor;
 class TFElement;
+class TFElementActorHuman;
 class TFElementActorPC;
 class TFElementProjectile;
 class TFJumpLine;
@@ -248,11 +249,14 @@ public:
     bool RenderWholeMap(VXPicture16& picture);
     // Keeps a candidate origin on the map; true when x or y was negative.
     bool ClampViewOrigin(VXGeoPoint2D& point) const;
-    // The throw and jump preview of the cursor: with the projectiles; until then none.
+    // The throw, shot and jump preview of the cursor, worked out once the pointer rests.
     bool UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint2D& targetPoint, TFElement* target);
+    // The preview's item index of a jump (the others are the thrown things' own).
+    static constexpr u32 kPreviewJump = 1;
     // The kind the preview flies (an item index of the thrown things), as the action mode arms it.
     void SetThrowPreviewItem(u32 itemIndex);
-    // The previewed flight, drawn over the map while it is valid.
+    // The previewed flight, drawn over the map while it is valid, with a ground mark where it
+    // comes down every eleventh frame.
     void DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& visible);
     // The doors, patches and jump zones the player can use, while the show-all key is held.
     void ShowInteractivePlaces(const VXGeoBoundingBox2D& visible);
@@ -390,6 +394,11 @@ public:
     // The jump line that the first selected actor able to jump (skill 22) would take across the
     // zone from where it stands to the end point; null when nobody selected can jump.
     TFJumpLine* FindJumpLineForSelection(const TFJumpZone* zone, const VXGeoPoint2D& endPoint);
+    // The aimed shot's cursor (action mode 1) by the bow's reach and what lies under the pointer,
+    // with its parameter and colour; a high shot's arc is previewed.
+    u16 AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool preparing, bool shooterBlocked);
+    // The blinking arrow over a jump line whose partner drops deep.
+    void MarkDeepDrop(const TFJumpLine& line);
     // On the home camp's mission, the PCs in the world that have the action or the skill light
     // up (for 25 also 26: the two ways to carry).
     void HighlightPCsWithAction(u32 code);
@@ -605,6 +614,9 @@ public:
     u16 difficulty = 1;
 
 private:
+    // The preview's jump from the hovered jump zone, and the high shot at a target.
+    bool UpdateJumpPreview(const VXGeoPoint2D& endPoint);
+    bool UpdateArrowPreview(TFElementActorHuman& shooter, const VXGeoPoint2D& targetPoint, TFElement* target);
     bool SerializeCameraBlock(VXFile& file);
     bool SerializeElementList(VXFile& file, TFIndexedList<TFElement*>& list);
     bool SerializeDirectoryEntry(VXFile& file, TFElement*& element, u16& code, u32& serial, i32& gangIndex);

@@ -1130,8 +1130,11 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
     }
     else
     {
+        // The walk to the jump line ends in the area the line is used from.
         walk.type = TFControlStep::PathMovementVia;
         walk.jumpLine = line;
+        walk.targetSector = line->GetStartArea();
+        walk.hoveredLayer = line->layer;
         order.steps.push_back(walk);
         TFControlStep jump = Step(TFControlStep::Generic, 83, actor);
         jump.jumpLine = line;

@@ -4,6 +4,8 @@
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementProjectile.h"
+#include "game/engine/TFTitbit.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
@@ -21,6 +23,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXThreadedInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -705,25 +708,8 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             ReportPCUnderPoint(p);
             break;
         case 1:
-            // The aimed shot's cursor by the bow's reach and the kind of target needs the aim
-            // value and the throw preview as well; until then it is the plain one, parameter 0
-            // while preparing.
             if (first)
-            {
-                cursor = 53;
-                throwPreviewValid = 0;
-                if (preparing)
-                {
-                    cursorParameter = 0;
-                    if (FindElementAt(p, 4, &found))
-                        cursor = 52;
-                }
-                else
-                {
-                    cursorParameter = 50;
-                    cursorColour = drawManager ? drawManager->MakeColor(255, 0, 0) : 0;
-                }
-            }
+                cursor = AimedShotCursor(first, p, preparing, firstBlocked);
             break;
         case 2:
         case 3:
@@ -899,20 +885,113 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
     if (hoveredSector && (hoveredSector->kind & TF_SECTOR_JUMP_ZONE))
     {
         const auto* zone = dynamic_cast<const TFJumpZone*>(hoveredSector);
-        // The jump a click would make shows as the jump up or down; the arrow over a deep drop
-        // comes with the titbits.
+        // The jump a click would make shows as the jump up or down with its arc, and an arrow
+        // over a deep drop.
         if (const TFJumpLine* line = zone ? FindJumpLineForSelection(zone, p) : nullptr)
+        {
+            SetThrowPreviewItem(kPreviewJump);
+            UpdateThrowPreview(p, VXGeoPoint2D(), nullptr);
             cursor = zone->GetLineValue(line) < 0.0f ? 67 : 66;
+            if (cursor == 66 && line->partner && line->partner->deepDrop && first &&
+                controlCalls->GetActionState(first) != 16)
+                MarkDeepDrop(*line);
+        }
         else if (busy)
+        {
+            SetThrowPreviewItem(0);
             cursor = m.addModifier ? 28 : 64;
+        }
         else
         {
+            SetThrowPreviewItem(0);
             hoveredSector = zone ? zone->motionArea : nullptr;
             // One hop only: the sector across a jump is never followed further.
             cursor = mayHop ? DefaultModeCursorHop(flag, p, false) : unreachable;
         }
     }
     return cursor;
+}
+
+void TFEngine::MarkDeepDrop(const TFJumpLine& line)
+{
+    // The arrow over a deep drop, at the line's middle, pointing across it.
+    const VXGeoPoint2D a = line.segment.p1, b = line.segment.p2;
+    const float z = (line.firstHeight + line.secondHeight) * 0.5f;
+    const VXGeoVector3D at((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f + z, z);
+    const VXGeoVector2D along(b.x - a.x, b.y - a.y);
+    const VXGeoVector2D normal(-along.y, along.x);
+    titbits.AddTitbit(at, line.layer, TitbitKindCursorMark, nullptr,
+                      normal.GetDirection16(TFPositionInterface::kIsometricFactor), nullptr, false, -1);
+}
+
+u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool preparing, bool shooterBlocked)
+{
+    TFElement* found = nullptr;
+    auto colour = [&](u8 r, u8 g, u8 b)
+    { return drawManager ? static_cast<u16>(drawManager->MakeColor(r, g, b)) : u16{0}; };
+    // A cursor without a target forgets the previewed flight.
+    auto untargeted = [&](u16 cursor)
+    {
+        throwPreviewValid = 0;
+        return cursor;
+    };
+    if (preparing)
+    {
+        cursorParameter = 0;
+        cursorColour = 0;
+        throwPreviewValid = 0;
+        return FindElementAt(p, 4, &found) ? 52 : 53;
+    }
+    cursorParameter = 50;
+    cursorColour = colour(255, 0, 0);
+    if (shooterBlocked)
+        return untargeted(53);
+    // How far the bow is drawn grows with the distance.
+    cursorParameter = std::max<u16>(controlCalls->GetAimValue(shooter, p), 40);
+    if (!FindElementAt(p, 4, &found))
+        return untargeted(53);
+    u32 shotKind = 0;
+    const u32 reach = controlCalls->CanReach(shooter, found, shotKind);
+    if (reach == 2)
+    {
+        cursorParameter = 50;
+        cursorColour = colour(255, 0, 0);
+        return untargeted(275);
+    }
+    if (reach != 0)
+        return untargeted(53);
+    // Only the high shot's arc is worth showing.
+    const bool high = shotKind == 1;
+    if (high)
+    {
+        SetThrowPreviewItem(TFElementProjectile::ItemArrow);
+        UpdateThrowPreview(p, found->GetPlacement().mapPoint, found);
+    }
+    else
+        throwPreviewValid = 0;
+    u16 cursor = 53;
+    if ((found->kind & 15) == ElementNPC)
+    {
+        if ((found->kind & 31) == ElementCivilian)
+        {
+            cursor = high ? 167 : 63;
+            cursorParameter = 50;
+            cursorColour = colour(0, 144, 255);
+        }
+        else if (controlCalls->GetProfileFlag(found))
+        {
+            cursor = high ? 166 : 62;
+            cursorParameter = 50;
+            cursorColour = colour(170, 0, 255);
+        }
+        else if (found->GetSide() != shooter->GetSide())
+            cursor = high ? 168 : 52;
+        if (cursor != 53)
+            controlCalls->RequestGauges(found);
+    }
+    else if ((found->kind & 15) == ElementTarget)
+        cursor = high ? 168 : 52;
+    return cursor == 53 ? untargeted(cursor) : cursor;
 }
 
 TFJumpLine* TFEngine::FindJumpLineForSelection(const TFJumpZone* zone, const VXGeoPoint2D& endPoint)

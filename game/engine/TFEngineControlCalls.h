@@ -99,6 +99,10 @@ public:
         shotKind = 0;
         return 1;
     }
+    // How far the bow is drawn for a shot at the point: 75 at the bow's range, 0 without a bow.
+    virtual u16 GetAimValue(TFElement*, const VXGeoPoint2D& /*point*/) { return 0; }
+    // An NPC aimed at shows its gauges in the next frame.
+    virtual void RequestGauges(TFElement*) {}
 
     // --- Action slots of a PC ---
     virtual bool HasSlotOrder(TFElement*, u16 /*slot*/) { return false; }

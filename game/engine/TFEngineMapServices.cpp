@@ -10,6 +10,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFBeamMe.h"
@@ -20,6 +21,8 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFJumpZone.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFPath.h"
 #include "game/world/TFSector.h"
@@ -162,7 +165,7 @@ void TFEngine::SetThrowPreviewItem(u32 itemIndex)
     spareProjectile->SetItemIndex(itemIndex);
 }
 
-bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D&, const VXGeoPoint2D& targetPoint, TFElement* target)
+bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint2D& targetPoint, TFElement* target)
 {
     if (messenger && messenger->groupSlotMode != 0)
     {
@@ -179,7 +182,11 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D&, const VXGeoPoint2D& targe
         return true;
     if (!spareProjectile)
         return false;
+    spareProjectile->FreeFlightPoints();
     throwPreviewBlocked = 0;
+    // A jump needs no thrower: its arc runs between the jump line and its partner.
+    if (spareProjectile->GetItemIndex() == kPreviewJump)
+        return UpdateJumpPreview(endPoint);
     auto* thrower = selection.IsEmpty() ? nullptr : dynamic_cast<TFElementActorHuman*>(*selection.GetAt(0));
     if (!thrower)
         return throwPreviewValid = 0, false;
@@ -193,6 +200,7 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D&, const VXGeoPoint2D& targe
     TFElement* led = nullptr;
     switch (spareProjectile->GetItemIndex())
     {
+    case TFElementProjectile::ItemArrow: return UpdateArrowPreview(*thrower, targetPoint, target);
     case TFElementProjectile::ItemApple: arc = {15.0f, 0.8f, 0}; break;
     case TFElementProjectile::ItemStone:
         arc = {0.001f, 0.1f, 1};
@@ -247,9 +255,77 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D&, const VXGeoPoint2D& targe
     return throwPreviewValid != 0;
 }
 
+bool TFEngine::UpdateJumpPreview(const VXGeoPoint2D& endPoint)
+{
+    // The arc from the middle of the edge jumped from to the middle of the edge landed on, each
+    // at the mean of its two heights.
+    const auto* zone = dynamic_cast<const TFJumpZone*>(hoveredSector);
+    const TFJumpLine* line = zone ? FindJumpLineForSelection(zone, endPoint) : nullptr;
+    if (!line || !line->partner)
+        return throwPreviewValid = 0, false;
+    auto middle = [](const TFJumpLine& l)
+    {
+        const VXGeoPoint2D m = l.GetMiddle();
+        return VXGeoVector3D(m.x, m.y, (l.firstHeight + l.secondHeight) * 0.5f);
+    };
+    spareProjectile->ComputeTrajectory(middle(*line), middle(*line->partner));
+    spareProjectile->GetPlacement().layer = hoveredLayer;
+    throwPreviewValid = 1;
+    return true;
+}
+
+bool TFEngine::UpdateArrowPreview(TFElementActorHuman& shooter, const VXGeoPoint2D& targetPoint, TFElement* target)
+{
+    if (!target)
+        return throwPreviewValid = 0, false;
+    // The high shot's arc from the bow at what the shot would aim at, flown by a test arrow.
+    const VXGeoPoint2D from = shooter.GetMapPoint();
+    const u16 facing = VXGeoVector2D(targetPoint.x - from.x, targetPoint.y - from.y)
+                           .GetDirection16(TFPositionInterface::kIsometricFactor);
+    VXGeoVector3D origin;
+    shooter.GetShotOrigin(origin, 1, facing);
+    VXGeoVector3D aim = target->GetPlacement().worldPoint;
+    const bool human = (target->kind & 7) == ElementHuman && (target->kind & ElementClassMask) == ElementActor;
+    if (human)
+        static_cast<TFElementActorHuman*>(target)->GetTorsoPoint(aim);
+    else
+    {
+        TFElementProjectile::TargetAim at;
+        at.point = aim;
+        TFElementProjectile::GetTargetAim(target, at);
+        aim = at.point;
+    }
+    const VXGeoVector3D d = aim - origin;
+    const float length = static_cast<float>(std::sqrt(d.Dot(d)));
+    const bool actor = (target->kind & ElementClassMask) == ElementActor;
+    TFElementArrow test(&shooter, nullptr);
+    test.noCollision = levelFlag ? 1 : 0;
+    test.Launch(origin, TFElementProjectile::ComputeLaunchVelocity(d, std::max(0.1f * length, 1.0f), 0.9f, 0,
+                                                                   actor ? target : nullptr));
+    throwPreviewBlocked = test.TrajectoryPassesNear(target) ? 0 : 1;
+    // The flight is kept either way: a blocked shot shows where it would be stopped.
+    spareProjectile->CopyTrajectoryFrom(test);
+    spareProjectile->GetPlacement().layer = test.GetPlacement().layer;
+    throwPreviewValid = 1;
+    return true;
+}
+
 void TFEngine::DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& visible)
 {
-    if (!throwPreviewValid || !spareProjectile || spareProjectile->GetFlightPoints().empty() || !drawManager)
+    if (!throwPreviewValid || !spareProjectile || spareProjectile->GetFlightPoints().empty())
+        return;
+    const u32 item = spareProjectile->GetItemIndex();
+    // A shot that would reach its target needs no line; nothing shows while an order is prepared.
+    if ((item == TFElementProjectile::ItemArrow && !throwPreviewBlocked) || (messenger && messenger->groupSlotMode))
+        return;
+    if (throwPreviewFrame == 0 && item != 2)
+    {
+        const VXGeoVector3D& landing = spareProjectile->lastPoint;
+        const u16 layer = spareProjectile->GetPlacement().layer;
+        groundMarks.AddGroundMark(VXGeoPoint2D(landing.x, landing.y - landing.z), layer >= 0x8000 ? 0 : layer);
+    }
+    throwPreviewFrame = static_cast<u16>((throwPreviewFrame + 1) % 11);
+    if (!drawManager)
         return;
     const int colour = throwPreviewBlocked ? drawManager->MakeColor(255, 100, 150) : drawManager->MakeColor(0, 231, 191);
     spareProjectile->DrawTrajectory(surface, visible, zoom, static_cast<u16>(colour), 0);

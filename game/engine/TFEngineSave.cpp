@@ -13,6 +13,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementArrow.h"
+#include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementCoin.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementNet.h"
@@ -218,6 +219,15 @@ TFElement* BuildSavedProjectile(u16 code)
     case TFElementProjectile::ItemNet: return BuildFromItemTemplate<TFElementNet>(nullptr);
     case TFElementProjectile::ItemNest: return BuildFromItemTemplate<TFElementWaspNest>();
     case TFElementProjectile::ItemWasp: return BuildFromItemTemplate<TFElementWasp>();
+    case TFElementAle::kItemIndex:
+    {
+        // The ale a PC laid out.
+        auto* ale = new TFElementAle();
+        if (ale->InitFromTemplate())
+            return ale;
+        delete ale;
+        return nullptr;
+    }
     default: return nullptr;
     }
 }
@@ -522,6 +532,13 @@ bool TFEngine::SerializeLevel(VXFile& file)
         return false;
     record("sequences");
     if (!sequenceManager.Serialize(file))
+        return false;
+    // Marks still playing (or waiting off screen to play) at the destinations of the last orders.
+    record("ground marks");
+    if (!groundMarks.Serialize(file))
+        return false;
+    record("titbits");
+    if (!titbits.Serialize(file))
         return false;
     if (reading && v < 27)
     {

@@ -70,6 +70,7 @@ bool TFGroundMark::AddGroundMark(const VXGeoPoint2D& point, u16 layer)
                               point.y - sprite->GetFrameHeightAt(0, 0) * 0.5f);
     mark.layer = layer;
     marks.push_back(mark);
+    ++added;
     return true;
 }
 

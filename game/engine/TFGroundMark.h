@@ -50,6 +50,8 @@ public:
     void Clear() { marks.clear(); }
 
     const std::vector<Mark>& GetMarks() const { return marks; }
+    // How many marks were ever added (a trace tells the new ones by it).
+    u32 GetAddedCount() const { return added; }
 
 private:
     std::unique_ptr<TFSprite> sprite;
@@ -58,4 +60,5 @@ private:
     TFFrameHolder* frameHolder = nullptr;
     std::vector<Mark> marks;
     TFEngine* engine = nullptr;
+    u32 added = 0;
 };

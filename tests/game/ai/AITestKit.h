@@ -285,9 +285,10 @@ public:
     // A 1280 x 960 meadow (sector 0) with the level's tactic hunk and waypoint sets, read into
     // the engine's grid and guide as a level load does; NPCs placed afterwards stand on it.
     void LoadLevel(const std::vector<rail::Set>& sets, const grid::Tactic& tactic = {},
-                   std::vector<grid::MotionArea> more = {})
+                   std::vector<grid::MotionArea> more = {}, std::vector<grid::FarmEntry> farm = {})
     {
         grid::Level level;
+        level.farm = std::move(farm);
         grid::MotionArea meadow;
         meadow.polygon = grid::DemoRect(0, 0, 1279, 959);
         level.layers = {{meadow}};

@@ -1,6 +1,7 @@
 // Coins thrown between the footman and the captain, replayed: run_level throws the hero's purse
-// between them (money.txt). Both look, see the coins and go for them; every tick's AI lines must
-// equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// between them (money.txt). Both look and see the coins; the footman pockets them and the captain
+// brawls with him over them; every tick's AI lines must equal the recorded run;
+// TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -34,13 +35,18 @@ TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
     const std::string trace = run_level_trace::Lines(
         folder.Path(), "--frames 400 --ai-trace --input '" + run_level_trace::InputFile("money.txt") + "'",
         std::regex("^ai "));
-    // What the run shows, whatever the recording: both see the coins and go for them.
+    // What the run shows, whatever the recording: both see the coins; the footman, quicker to
+    // decide, runs for them and pockets them one by one, and the captain, seeing a coin gone,
+    // goes for him with his fists.
     for (const char* part : {"npc 2: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
                              "npc 4: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
-                             "npc 2: Speak: \"Ah, de l'or!\"", "npc 4: Speak: \"Ah, de l'or!\"",
+                             "npc 2: Speak: \"Ah, de l'or!\"",
                              "npc 2: State change: SUBSTATE-WONDERING-RUNNING-FOR-MONEY",
-                             "npc 2: State change: SUBSTATE-WONDERING-WATCHING-FOR-MORE-MONEY",
-                             "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"})
+                             "npc 2: State change: SUBSTATE-WONDERING-TAKING-MONEY",
+                             "npc 4: State change: SUBSTATE-WONDERING-BRAWL-REACTIONTIME",
+                             "npc 4: State change: SUBSTATE-WONDERING-BRAWL-APPROACHING",
+                             "npc 4: Speak: \"Eh! C'est a moi!\"",
+                             "npc 4: State change: SUBSTATE-WONDERING-BRAWL-HITTING"})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
     const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_replay.txt";
     if (run_level_trace::Rewrite(recording, trace))

@@ -1,9 +1,10 @@
 // The soldiers' searches on the demo mission, replayed through run_level: steps heard behind the
 // sentry, a guard felled and found by the patroller. Each run must show its story's lines, and
 // every tick's AI lines must equal its recorded run; TF_REWRITE_REPLAY=1 records them afresh.
-// A game quick-saved mid-search and loaded by a second process must go on with the saving run's
-// AI lines (remarks left out: every load empties the memory of recent remarks). The hero's
-// invisibility is a console switch that no save keeps, so the loaded run switches it on again.
+// A game quick-saved mid-search or mid-conversation and loaded by a second process must go on
+// with the saving run's AI lines (remarks left out: every load empties the memory of recent
+// remarks). The hero's invisibility is a console switch that no save keeps, so the loaded run
+// switches it on again.
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"
@@ -40,21 +41,28 @@ const SearchRun kSearchRuns[] = {
       "npc 0: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 0: Speak: \"Il faut que je retourne a mon poste...\"",
       "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}},
     {"body",
-     1380,
+     1100,
      {"npc 2 knocked out", "npc 3: Speak: \"Ca va?\"", "npc 3: State change: SUBSTATE-SEEKING-BODY-REACTIONTIME",
       "npc 3: State change: SUBSTATE-SEEKING-BODY", "npc 3: Speak: \"Leve-toi!\"",
       "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER",
       "npc 2: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 3: State change: SUBSTATE-DEFAULT-GOTOROUTE",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-1", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-2",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS",
+      // The captain, who missed the guard while he lay, calls his watch without him as the guard
+      // sets off for his post; the patroller coming to the call sees the guard back and sends him
+      // to the captain, who lectures him.
+      "npc 3: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER",
+      "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
       "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
-      // The captain calls his watch; the patroller is drawn off on the way, the guard alone is
-      // sent searching and reports back, and both go back to duty.
-      "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
-      "npc 2: State change: SUBSTATE-SEEKING-GROUP-GET-INSTRUCTED-BY-OFFICER",
-      "npc 4: Speak: \"Trouvez-moi ce tire au flanc! Execution!\"", "npc 2: State change: SUBSTATE-SEEKING-SEEKPOINT",
-      "npc 2: State change: SUBSTATE-SEEKING-SOLDIER-RETURN-TO-OFFICER", "npc 2: Speak: \"Sire, il n'y a rien, Sire!\"",
-      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE"}},
+      "npc 3: State change: SUBSTATE-SEEKING-SEND-CHARLY-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-SENT-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER-SEEN",
+      "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-CHARLY",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GET-LECTURE-BY-OFFICER",
+      "npc 4: Speak: \"Alors? On quitte son poste?\"", "npc 4: Speak: \"Tu me feras trois jours!\"",
+      "npc 4: Speak: \"Rompez!\"", "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
+      "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE", "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"}},
 };
 
 std::string SearchRecordPath(const SearchRun& run)
@@ -178,6 +186,8 @@ TEST(SearchSave, AGameSavedMidSearchGoesOnAsTheRunThatSaved)
         {"heard_steps", 120, 400, "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS"},
         {"body", 400, 808, "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER"},
         {"body", 600, 808, "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS"},
+        // Mid-conversation: the guard on his way to the captain who waits for him.
+        {"body", 930, 1000, "npc 4: State change: SUBSTATE-SEEKING-OFFICER-LECTURE-CHARLY"},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 #include "AITestKit.h"
 
 #include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFSectorBuilding.h"
 
 #include <tuple>
 
@@ -157,6 +158,72 @@ TEST_F(AISoldierFleeing, ARecruitLeavesThroughTheNearestExit)
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(std::tuple(walk->actionCode, walk->walkStyle, walk->destination.x, walk->destination.y),
               std::tuple(20u, 10u, 700.0f, 40.0f));
+}
+
+// A soldier who gives way runs for help to the building whose free plain soldiers of his side
+// cost the least run per head: a building with two of them is never chosen however near, and the
+// other side, officers and busy soldiers do not count. Without such a building the decision falls
+// back to running away (CASSOS).
+TEST_F(AISoldierFleeing, AGivingWaySoldierRunsToTheBuildingWithMostHelpPerStep)
+{
+    // Three buildings with one door each, its outer end on the meadow.
+    auto farm = [](uint16_t x, uint16_t y) {
+        grid::Door door;
+        door.type = 1;
+        door.a = {x, y, 0, 0};
+        door.x = x, door.y = static_cast<uint16_t>(y + 20);
+        door.b = {x, static_cast<uint16_t>(y + 40), 65535, 0};
+        return grid::FarmEntry{true, {door}};
+    };
+    LoadLevel({}, {}, {}, {farm(500, 400), farm(1000, 400), farm(400, 1000)});
+    const std::vector<TFSectorBuilding*>& houses = engine->grid.GetBuildings();
+    ASSERT_EQ(houses.size(), 3u);
+    auto fill = [&](TFSectorBuilding* house, int plain) {
+        for (int i = 0; i < plain; ++i)
+            house->Enter(AddSoldier(50, 50));
+    };
+    fill(houses[0], 2); // 100 away: 100 / 2
+    fill(houses[1], 3); // 600 away: 600 / 3
+    fill(houses[2], 4); // 600 away: 600 / 4
+    TestSoldier* officer = AddSoldier(50, 50);
+    officer->row.rank = 1;
+    TestSoldier* busy = AddSoldier(50, 50);
+    busy->available = false;
+    for (TFElement* extra : {static_cast<TFElement*>(AddSoldier(50, 50, 0)), static_cast<TFElement*>(officer),
+                             static_cast<TFElement*>(busy)})
+        houses[0]->Enter(extra);
+
+    TestSoldier* runner = AddSoldier(400, 400);
+    runner->row.rank = 1;
+    TestSoldier* hero = AddSoldier(300, 400, 0);
+    runner->seenEnemies.Append(TFElementHandle(hero));
+    // No building is of the type that shelters soldiers yet.
+    runner->SetState(AIStateAttacking, 153);
+    runner->CarryOutDecision(8, 153, false, nullptr);
+    EXPECT_FALSE(WentThrough(*runner, 229));
+    EXPECT_EQ(runner->state, u32(AIStateFleeing)) << "handed over to running away";
+    EndAllElements();
+
+    for (TFSectorBuilding* house : houses)
+        house->buildingType = 1;
+    EXPECT_EQ(std::tuple(runner->CountAlertableSoldiers(houses[0]), runner->CountAlertableSoldiers(houses[1]),
+                         runner->CountAlertableSoldiers(houses[2])),
+              std::tuple(u16(2), u16(3), u16(4)));
+    runner->SetState(AIStateAttacking, 153);
+    runner->lookedAt = hero;
+    runner->CarryOutDecision(8, 153, false, nullptr);
+    EXPECT_EQ(std::tuple(runner->state, runner->substate), std::tuple(u32(AIStateFleeing), 229u));
+    EXPECT_EQ(runner->building, houses[2]);
+    EXPECT_EQ(std::tuple(runner->movementTarget.x, runner->movementTarget.y), std::tuple(400.0f, 1000.0f));
+    EXPECT_EQ(std::tuple(runner->targetLocation.x, runner->targetLocation.y), std::tuple(300.0f, 400.0f));
+    EXPECT_EQ(runner->lookedAt, nullptr);
+    EndAllElements();
+
+    // A building of another type holds nobody to alert: the next best is taken.
+    houses[2]->buildingType = 2;
+    EXPECT_EQ(runner->CountAlertableSoldiers(houses[2]), 0u);
+    EXPECT_TRUE(runner->RunToAlertSoldiers(TFMapLocation{300.0f, 400.0f, Ground(), 0}));
+    EXPECT_EQ(runner->building, houses[1]);
 }
 
 } // namespace

@@ -21,6 +21,9 @@ TEST_F(AISoldierGroup, WhoIsCalledAndInWhichOrder)
     TestSoldier* knight = Soldier(600, 520, 2);
     TestSoldier* busy = Soldier(600, 540);
     busy->SetState(AIStateAttacking, 160);
+    TestSoldier* missing = Soldier(615, 500); // the guard the officer misses: not sent to look for himself
+    officer->reconReport.level = 3;
+    officer->reconReport.element.Set(missing);
     ASSERT_TRUE(officer->CallGroup(At(800, 500), 0));
     std::vector<TFElement*> members;
     for (const TFElementHandle& h : officer->npcsA)
@@ -32,7 +35,7 @@ TEST_F(AISoldierGroup, WhoIsCalledAndInWhichOrder)
         EXPECT_EQ(m->groupToLocation, 1);
         EXPECT_LT(m->groupDirection, 16);
     }
-    for (TestSoldier* s : {corner, knight, busy})
+    for (TestSoldier* s : {corner, knight, busy, missing})
         EXPECT_NE(s->substate, 106u);
     EXPECT_EQ(officer->substate, 100u);
     EXPECT_NE(near->groupLocation.x, far->groupLocation.x + 0.5f);

@@ -105,6 +105,58 @@ TEST_F(AISoldierLectures, AComradeWhoFindsTheMissingGuardSendsHimToTheOfficerWho
     EXPECT_TRUE(OnDuty(*seeker));
 }
 
+// The missing guard's whole story: the officer's look-out runs out while the guard is away, he
+// gives him up and calls his footmen (not the guard, who is near and free by then), sends them
+// searching; a footman sees the guard back and sends him to the officer, who lectures him.
+TEST_F(AISoldierLectures, AMissedGuardIsSearchedForThenSentBackAndLectured)
+{
+    TestSoldier* officer = Soldier(700, 500, 1);
+    TestSoldier* a = Soldier(740, 520);
+    TestSoldier* b = Soldier(660, 480);
+    TestSoldier* charly = Soldier(500, 500);
+    charly->postPoint = VXGeoPoint2D(520, 450);
+    charly->postSector = Ground();
+    officer->SetWatchedElement(charly);
+    officer->worryRate = 90; // a look value of 100
+    officer->SetState(AIStateDefault, 19);
+    for (int step = 0; step < 40 && officer->state == AIStateDefault; ++step)
+    {
+        if (officer->substate == 20)
+            officer->SendEventToSelf(EventDone); // a sideways look ends
+        else
+            Fire(*officer);
+    }
+    ASSERT_EQ(officer->substate, 100u) << "he gave up and called his footmen";
+    EXPECT_EQ(officer->reconReport.level, 3);
+    EXPECT_EQ(officer->reconReport.element.Get(), charly);
+    EXPECT_EQ(officer->npcsA.GetCount(), 2);
+    EXPECT_TRUE(OnDuty(*charly)) << "not called to look for himself";
+    for (TestSoldier* m : {a, b})
+    {
+        Fire(*m);
+        m->SendEventToSelf(EventReachPoint);
+        m->SendEventToSelf(EventDone);
+        EXPECT_EQ(m->substate, 108u);
+    }
+    Fire(*officer);
+    officer->SendEventToSelf(EventDone);
+    EXPECT_EQ(officer->substate, 105u);
+    for (TestSoldier* m : {a, b})
+        EXPECT_EQ(m->state, u32(AIStateSeeking)) << "sent searching";
+    EXPECT_EQ(a->reconReport.element.Get(), charly) << "the footmen know whom they look for";
+
+    Tell(*a, EventSeesCharly, charly);
+    EXPECT_EQ(charly->substate, 133u);
+    Fire(*charly);
+    charly->inSight.push_back(officer);
+    Fire(*charly);
+    EXPECT_EQ(officer->substate, 137u) << "the officer leaves his waiting for the guard";
+    charly->SendEventToSelf(EventReachPoint);
+    EXPECT_EQ(Remarks(), (std::vector<u32>{22, 67, 69, 23, 24, 23, 70, 20, 71, 64}));
+    EXPECT_TRUE(OnDuty(*officer));
+    EXPECT_TRUE(OnDuty(*charly));
+}
+
 TEST_F(AISoldierLectures, AComradeWhoseMissingGuardWillNotGoToTheOfficerGoesBackToDuty)
 {
     TestSoldier* officer = Soldier(700, 500, 1);

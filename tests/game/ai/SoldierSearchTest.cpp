@@ -286,6 +286,41 @@ TEST_F(AISoldierSearch, InsertionMatchesTheBestPlaceByBruteForce)
     s->seekRoute.Clear();
 }
 
+// A flat route without gaps is placed by its detours alone, four entries at a time; an empty
+// entry at its head makes every insertion take the general walk. Both give the same route, ties
+// on a lattice (equal detours: the first place wins) included.
+TEST_F(AISoldierSearch, AFlatRouteIsPlacedAsTheGeneralWalkPlacesIt)
+{
+    std::mt19937 random(23);
+    TestSoldier* s = Soldier(0, 0);
+    std::vector<std::unique_ptr<TFSeekPoint>> store;
+    for (int round = 0; round < 12; ++round)
+    {
+        s->seekTarget = At(static_cast<float>(random() % 8 * 40), static_cast<float>(random() % 8 * 40));
+        std::vector<TFSeekPoint*> batch;
+        for (int i = 0; i < 10 + round * 6; ++i)
+        {
+            store.push_back(std::make_unique<TFSeekPoint>());
+            const bool lattice = round % 2 == 0;
+            store.back()->x = lattice ? static_cast<float>(random() % 8 * 40) : static_cast<float>(random() % 100000) * 0.01f;
+            store.back()->y = lattice ? static_cast<float>(random() % 8 * 40) : static_cast<float>(random() % 100000) * 0.01f;
+            batch.push_back(store.back().get());
+        }
+        s->seekRoute.Clear();
+        s->InsertSeekRoutePoints(batch.data(), batch.size());
+        std::vector<TFSeekPoint*> flat(s->seekRoute.begin(), s->seekRoute.end());
+        s->seekRoute.Clear();
+        s->seekRoute.Append(nullptr);
+        s->InsertSeekRoutePoints(batch.data(), batch.size());
+        std::vector<TFSeekPoint*> walked(s->seekRoute.begin(), s->seekRoute.end());
+        ASSERT_FALSE(walked.empty());
+        EXPECT_EQ(walked.front(), nullptr);
+        walked.erase(walked.begin());
+        EXPECT_EQ(flat, walked) << "round " << round;
+    }
+    s->seekRoute.Clear();
+}
+
 // Many points placed at once keep the route's leg lengths between insertions: the route is the
 // one that placing them one at a time gives, empty entries and layers included.
 TEST_F(AISoldierSearch, PlacingManyPointsAtOnceGivesTheRouteOfOneAtATime)

@@ -87,12 +87,18 @@ TEST_F(Campaign, TheDemoCampaignStartsInTheHubWithTheCrossroadsAsItsSpecialMissi
     EXPECT_THAT(c.GetAccessibleMissions(), testing::UnorderedElementsAre(&Record(1), &Record(3)));
     EXPECT_EQ(c.GetSpecialMission(), &Record(3));
     EXPECT_EQ(Record(1).profile->missionName, demo::kDemoMission);
-    // Choosing the demo mission on the map sends the band there next; winning it ends the demo's
-    // campaign.
+    // Choosing the demo mission on the map sends the band there next; winning it leaves the story
+    // state and sends the band back to the camp, where the fair by night is offered and the fair is
+    // not: it stays won, so the camp's production yields by its value.
     c.ChooseMission(&Record(1));
     EXPECT_EQ(c.SelectNextMission(), &Record(1));
     c.SetMissionResult(true, nullptr);
-    EXPECT_EQ(c.GetARES(), 0);
+    EXPECT_EQ(c.GetARES(), 255);
+    EXPECT_EQ(c.SelectNextMission(), &Record(0));
+    EXPECT_THAT(c.GetAccessibleMissions(), testing::UnorderedElementsAre(&Record(2), &Record(3)));
+    EXPECT_EQ(c.GetPreviousMission(), &Record(1));
+    EXPECT_EQ(Record(1).state, TFMission::kWon);
+    EXPECT_GT(Record(1).profile->value9, 0u);
 }
 
 TEST_F(Campaign, SeveralMissionsOrAHubFlagSendTheBandToTheHub)

@@ -14,6 +14,7 @@
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorBuilding.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,46 @@ TEST_F(PCCarry, ADraggedBodyFollowsFacingBackAndOrdersWithoutABodyStop)
     EXPECT_EQ(body.GetSprite()->GetAnimation(), 130u);
     EXPECT_EQ(body.GetPlacement().mapPoint.x, pc->GetPlacement().mapPoint.x);
     EXPECT_EQ(body.GetPlacement().direction, (pc->GetPlacement().direction + 8) & 15);
+}
+
+// Inside a building only outlines show: a body picked up or put down there shows its outline for a
+// second, goes with its carrier from sector to sector, and is left in place and on the map.
+TEST_F(PCCarry, InsideABuildingTheCarriedBodyFollowsThePCAndIsLaidDownInPlaceWithItsOutline)
+{
+    TFSectorBuilding inn, hall;
+    pc->SetSector(0, &inn);
+    pc->selectionFlashStarted = 1;
+    Run(185);
+    ASSERT_EQ(pc->heldActor, &body);
+    EXPECT_EQ(body.silhouette.framesLeft, 20u) << "one second of outline";
+    EXPECT_EQ(body.silhouette.fading, 1);
+    EXPECT_EQ(pc->selectionFlashStarted, 0) << "the carrier flashes again";
+
+    // Carried on into another room: the body's sector and layer follow.
+    pc->SetSector(1, &hall);
+    EXPECT_EQ(body.GetPlacement().sector, &hall);
+    EXPECT_EQ(body.GetPlacement().layer, 1);
+
+    // Laid down there: in place, on the map although the room hides its occupants, outlined.
+    body.inWorld = 0;
+    body.silhouette.framesLeft = 0;
+    pc->GetPlacement().SetMapPoint(VXGeoPoint2D(240, 210));
+    pc->GetPlacement().direction = 8;
+    Run(188);
+    EXPECT_EQ(pc->heldActor, nullptr);
+    EXPECT_EQ(body.GetPlacement().mapPoint.x, 240.0f);
+    EXPECT_EQ(body.GetPlacement().mapPoint.y, 210.0f);
+    EXPECT_EQ(body.inWorld, 1);
+    EXPECT_GT(body.silhouette.framesLeft, 0u);
+
+    // Outside, a body put down gets no outline.
+    TFSector meadow;
+    pc->SetSector(0, &meadow);
+    body.silhouette.framesLeft = 0;
+    body.GetPlacement().SetMapPoint(VXGeoPoint2D(240, 210));
+    Run(185);
+    Run(188);
+    EXPECT_EQ(body.silhouette.framesLeft, 0u);
 }
 
 // A beamed PC leaves an afterimage that fades over its frames while the PC fades in; a second

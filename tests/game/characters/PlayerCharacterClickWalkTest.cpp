@@ -621,4 +621,71 @@ TEST_F(PlayerCharacterClickWalk, AHeroSentBehindAHouseWalksEveryLegOfItsPathToTh
     EXPECT_GT(firstArrival, 0u) << "the hero stopped short of the path's end";
 }
 
+// A fight at a building's door sent to two PCs: each keeps its place for the delay and walks to
+// its place at the door; the companion then takes on the opponent waiting there, while the hero,
+// a VIP, is only placed, facing the given way.
+TEST_F(PlayerCharacterClickWalk, ADoorFightWaitsItsDelayThenPlacesThePCsAndOnlyTheNonVIPTakesOnTheOpponent)
+{
+    ASSERT_TRUE(demo_level::Write({}, demo_level::Soldiers(), {}, {}, false, {}, demo_data::Folder()));
+    platform::FileSystem::ForgetListings();
+    constexpr u32 kCall = 5, kDelay = 20;
+    struct Fighter
+    {
+        VXGeoPoint2D start, place;
+        bool keptPlace = true, vip = false, linked = false, turned = false;
+        u32 arrival = 0, lastCode = 0;
+        u16 facing = 0;
+    };
+    Fighter fighters[2];
+    Run(110,
+        [&](TFEngine& engine, u32 frame)
+        {
+            engine.waitForPaths = 1;
+            ASSERT_GT(engine.soldiers.Size(), 0u);
+            auto* sentry = dynamic_cast<TFElementActorHuman*>(engine.soldiers[0]);
+            ASSERT_NE(sentry, nullptr);
+            for (u16 i = 0; i < 2; ++i)
+            {
+                auto* pc = dynamic_cast<TFElementActorPC*>(PC(engine, i));
+                ASSERT_NE(pc, nullptr);
+                Fighter& f = fighters[i];
+                const TFPositionInterface& p = pc->GetPlacement();
+                if (frame == kCall)
+                {
+                    f.start = p.mapPoint;
+                    f.place = f.start + VXGeoVector2D(40.0f, 0.0f);
+                    f.vip = pc->IsVIP();
+                    sentry->UnBlip(); // a PC takes on only an opponent it has seen
+                    if (i == 1) // the opponent waits at the companion's door
+                    {
+                        TFElementActor::SetPositionInterfacePoint(sentry->GetPlacement(), f.place + VXGeoVector2D(30.0f, 0.0f));
+                        sentry->SyncFromSprite();
+                    }
+                    pc->OnDoorCombat(TFMapLocation{f.place.x, f.place.y, p.sector, p.layer}, 6, kDelay, sentry);
+                }
+                else if (frame > kCall && frame < kCall + kDelay)
+                    f.keptPlace = f.keptPlace && p.mapPoint == f.start;
+                // The walk ends within its stop distance of the place.
+                if (frame > kCall && !f.arrival && std::hypot(p.mapPoint.x - f.place.x, p.mapPoint.y - f.place.y) <= 10.0f)
+                    f.arrival = frame;
+                f.linked = f.linked || pc->IsLinked(sentry);
+                // Its facing as the turn ends, before any blow of the fight nearby moves it.
+                const u32 code = pc->currentElement ? pc->currentElement->actionCode : 0;
+                if (f.lastCode == 26 && code != 26 && !f.turned)
+                    f.facing = p.direction, f.turned = true;
+                f.lastCode = code;
+            }
+        });
+    for (const Fighter& f : fighters)
+    {
+        SCOPED_TRACE(f.vip ? "the hero" : "the companion");
+        EXPECT_TRUE(f.keptPlace) << "set off before the delay";
+        EXPECT_GE(f.arrival, kCall + kDelay) << "never reached the door's place";
+        EXPECT_EQ(f.linked, !f.vip);
+        if (f.vip) // a fighter turns to its opponent
+            EXPECT_EQ(f.facing, 6);
+    }
+    EXPECT_NE(fighters[0].vip, fighters[1].vip);
+}
+
 } // namespace

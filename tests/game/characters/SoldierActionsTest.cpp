@@ -5,8 +5,11 @@
 #include "RecordingAI.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFElementAle.h"
+#include "game/elements/TFElementCoin.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,30 @@ TEST(SoldierActions, CodesBecomeOrdersByStanceAndSnapshot)
         soldier.ExecuteAction(&element, 0);
         EXPECT_EQ(SoldierOrderCodes(element), c.orders) << c.action << " stance " << int(c.stance);
         EXPECT_EQ(soldier.alertStance, c.stanceAfter) << c.action;
+        EXPECT_EQ(element.state == ElementStateDone, c.endedAtOnce) << c.action;
+    }
+}
+
+// A coin is pocketed (order 126 at it), ale is drunk (order 165 at it); nothing else is picked up.
+TEST(SoldierActions, CoinsArePocketedAleIsDrunkAndNothingElsePickedUp)
+{
+    TFElementCoin coin(nullptr);
+    TFElementAle ale;
+    struct Case
+    {
+        u32 action;
+        TFElement* target;
+        std::vector<u32> orders;
+        bool endedAtOnce;
+    };
+    for (const Case& c : {Case{84, &coin, {126}, false}, Case{84, &ale, {}, true}, Case{141, &ale, {165}, false}})
+    {
+        RecordingSoldier soldier;
+        TFSequenceElementTarget element(1, c.action, &soldier, c.target);
+        soldier.ExecuteAction(&element, 0);
+        EXPECT_EQ(SoldierOrderCodes(element), c.orders) << c.action;
+        if (!c.orders.empty())
+            EXPECT_EQ(element.GetOrders()[0]->target, c.target) << c.action;
         EXPECT_EQ(element.state == ElementStateDone, c.endedAtOnce) << c.action;
     }
 }

@@ -39,7 +39,7 @@ std::vector<TFSpriteScriptSequence> WalkerAnimations()
 class TestActor : public TFElementActor
 {
 public:
-    TestActor() : TFElementActor(ElementActor)
+    explicit TestActor(u32 kindWord = ElementActor) : TFElementActor(kindWord)
     {
         sprite->SetScriptProfile(0, "walker", "Walker", 0);
         GetPlacement().SetMapPoint(VXGeoPoint2D(100, 100));
@@ -318,6 +318,25 @@ TEST_F(ActorTest, AFreeWalkIsWalkedStraightAndEndsStanding)
     EXPECT_NEAR(actor.GetPlacement().mapPoint.x, 160.0f, 0.5f);
     EXPECT_EQ(actor.GetPosture(), 1u);
     EXPECT_EQ(actor.GetActionState(), 0u);
+}
+
+// An NPC's walk that stops short of its goal ends its stop distance short, once: the walk up to
+// the stop step already stands that far back, so it keeps no radius of its own.
+TEST_F(ActorTest, AWalkWithAStopDistanceEndsThatFarShortOnce)
+{
+    for (float stop : {0.0f, 20.0f, 45.0f})
+    {
+        TestActor actor(ElementNPC);
+        auto* walk = new TFSequenceElementMovement(1, 20, &actor, 6, VXGeoPoint2D(260, 100), nullptr, stop, 0);
+        manager.LaunchElement(walk);
+        manager.StartPendingElements();
+        ASSERT_EQ(Codes(walk).back(), 8u) << stop;
+        for (size_t i = 0; i + 1 < walk->GetOrders().size(); ++i)
+            EXPECT_EQ(walk->GetOrders()[i]->value, 0.0f) << stop << " order " << i;
+        EXPECT_EQ(walk->GetOrders().back()->value, stop);
+        ASSERT_GT(TickUntil(actor, [&] { return walk->state != ElementStateRunning; }), 0) << stop;
+        EXPECT_NEAR(actor.GetPlacement().mapPoint.x, 260.0f - stop, 3.0f) << stop;
+    }
 }
 
 // A script's freeze holds the walk where the actor stands; freed, the same walk goes on to its end.

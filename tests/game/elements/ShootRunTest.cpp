@@ -1,7 +1,8 @@
 // run_level on the demo mission with tools/inputs/shoot.txt and the element trace: the hero's
 // arrow strikes the sentry, a second one glances off a companion and lands where the sentry hears
-// it. The flight lines and the sentry's events must equal the recorded ones, and two runs must
-// print the same; TF_REWRITE_REPLAY=1 records them afresh.
+// it; last the cursor previews the hero's jump from the walkway with a ground mark where it comes
+// down. The flight lines, the sentry's events and the preview lines must equal the recorded ones,
+// and two runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -20,13 +21,14 @@ std::string ShootRecordPath()
     return std::string(TF_SOURCE_DIR) + "/tests/game/elements/data/shoot_run.txt";
 }
 
-// The run's flight lines, shots, arrow supplies and the events of the sentry's mind.
+// The run's flight lines, shots, arrow supplies, the events of the sentry's mind and the previews.
 std::string RunShots(const std::string& folder)
 {
     return run_level_trace::Lines(
-        folder, "--frames 130 --element-trace --input '" + run_level_trace::InputFile("shoot.txt") + "'",
+        folder, "--frames 130 --element-trace --preview-trace --input '" + run_level_trace::InputFile("shoot.txt") + "'",
         std::regex(
-            "^(flight |  pc 0 shoots|element [0-9]+ pc 0 action 1 |  npc 0 event EVENT-(HEAR|GET-ARROW))"));
+            "^(flight |  pc 0 shoots|element [0-9]+ pc 0 action 1 |  npc 0 event EVENT-(HEAR|GET-ARROW)|preview "
+            "|ground mark )"));
 }
 
 } // namespace
@@ -50,4 +52,8 @@ TEST(ShootRun, TheArrowStrikesTheSentryAndTheGlancingOneIsHeardAsRecorded)
     EXPECT_TRUE(std::regex_search(trace, std::regex("pc 0 action 1 supplies 4")));
     EXPECT_NE(trace.find("EVENT-GET-ARROW"), std::string::npos);
     EXPECT_NE(trace.find("EVENT-HEAR"), std::string::npos);
+    // The jump's arc from the walkway's edge down to the meadow's, and its landing mark.
+    EXPECT_TRUE(std::regex_search(
+        trace, std::regex("preview [0-9]+: item 1 blocked 0 points 3 lands \\(750.0, 400.0, 0.0\\)")));
+    EXPECT_NE(trace.find("ground mark "), std::string::npos);
 }

@@ -69,6 +69,14 @@ public:
     float GetStepSpeed(TFElement*) override { return stepSpeed; }
     TFElement* GetFightPartner(TFElement* e) override { return partners[e]; }
     const TFPassageUser* GetPassageUser(TFElement* e) override { return passageUsers[e]; }
+    bool GetProfileFlag(TFElement* e) override { return vips.count(e) != 0; }
+    u32 CanReach(TFElement*, TFElement*, u32& kind) override
+    {
+        kind = shotKind;
+        return reach;
+    }
+    u16 GetAimValue(TFElement*, const VXGeoPoint2D&) override { return aimValue; }
+    void RequestGauges(TFElement* e) override { gauges.push_back(e); }
     void PendingToSelected(TFElement* e) override
     {
         if (pendingAction[e])
@@ -149,6 +157,10 @@ public:
     std::set<std::pair<TFElement*, u16>> actions;
     std::set<std::pair<TFElement*, u16>> skills;
     std::set<TFElement*> moving;
+    std::set<TFElement*> vips;
+    u32 reach = 1, shotKind = 0;
+    u16 aimValue = 0;
+    std::vector<TFElement*> gauges;
     std::set<std::pair<TFElement*, u16>> slotOrders;
     VXGeoVector2D direction;
     float stepSpeed = 4.0f;

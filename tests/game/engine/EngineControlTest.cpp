@@ -4,6 +4,7 @@
 
 #include "ControlTestSupport.h"
 
+#include "game/elements/TFElementProjectile.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
@@ -246,6 +247,36 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
     calls.passageUsers[pc] = &jumper;
     calls.skills.insert({pc, 22});
     EXPECT_EQ(cursorAt(kWalkwayJump), 67);
+    EXPECT_FALSE(engine->throwPreviewValid) << "worked out only once the pointer rests";
+    // Resting, the jump's arc runs from the walkway's edge (50 up) down to the meadow's, and the
+    // drawn preview lays a ground mark where it comes down every eleventh frame.
+    Messenger().stillFrames = 5;
+    EXPECT_EQ(cursorAt(kWalkwayJump), 67);
+    ASSERT_NE(engine->spareProjectile, nullptr);
+    EXPECT_EQ(engine->spareProjectile->GetItemIndex(), 1u);
+    EXPECT_TRUE(engine->throwPreviewValid);
+    ASSERT_FALSE(engine->spareProjectile->GetFlightPoints().empty());
+    const VXGeoVector3D lands = engine->spareProjectile->GetFlightPoints().back().point;
+    EXPECT_EQ(VXGeoPoint2D(lands.x, lands.y), VXGeoPoint2D(750, 400));
+    EXPECT_EQ(lands.z, 0.0f);
+    EXPECT_EQ(engine->spareProjectile->startPoint.z, 50.0f);
+    const u32 marks = engine->groundMarks.GetAddedCount();
+    for (int frame = 0; frame < 12; ++frame)
+        engine->DrawThrowPreview(0, VXGeoBoundingBox2D(0, 0, 1024, 768));
+    EXPECT_EQ(engine->groundMarks.GetAddedCount(), marks + 2) << "frames 0 and 11";
+    Messenger().stillFrames = 0;
+    // A click there walks the leader to the jump line in the area the line is used from (the
+    // meadow it stands on), then jumps.
+    const TFSector* meadow = jumper.GetMotionArea();
+    ASSERT_TRUE(engine->BuildMoveOrder(pc, 6, VXGeoPoint2D(700, 880), const_cast<TFSector*>(meadow), 0,
+                                       kWalkwayJump, engine->hoveredSector, engine->hoveredLayer, false));
+    ASSERT_FALSE(calls.launched.empty());
+    const TFControlOrder jump = calls.launched.back();
+    ASSERT_EQ(jump.steps.size(), 3u);
+    EXPECT_EQ(jump.steps[0].type, TFControlStep::PathMovementVia);
+    EXPECT_EQ(jump.steps[0].targetSector, meadow);
+    EXPECT_EQ(jump.steps[0].hoveredLayer, 0);
+    EXPECT_EQ(jump.steps[1].actionCode, 83u);
     calls.skills.clear();
     EXPECT_EQ(cursorAt(kWalkwayJump), 17);
     ASSERT_NE(engine->hoveredSector, nullptr);
@@ -326,6 +357,66 @@ TEST_F(EngineControlTest, CursorsOfTheActionModes)
     EXPECT_EQ(engine->cursorId, 247);
     (void)npc;
     (void)pc2;
+}
+
+// The aimed shot's cursor (mode 1) follows the bow's reach and what is aimed at; its parameter is
+// how far the bow is drawn (at least 40) and an enemy aimed at shows its gauges.
+TEST_F(EngineControlTest, TheAimedShotCursorByReachAndTarget)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* soldier = Add(new Hittable(ElementSoldier, 900, 900, {4}));
+    soldier->side = 1;
+    Hittable* ally = Add(new Hittable(ElementSoldier, 950, 900, {4}));
+    Hittable* civilian = Add(new Hittable(ElementCivilian, 1000, 900, {4}));
+    Hittable* target = Add(new Hittable(ElementTarget, 1050, 900, {4}));
+    Button(BtnSelectOnly, pc);
+    Messenger().pendingAction = 1;
+    struct Case
+    {
+        VXGeoPoint2D p;
+        u32 reach, kind;
+        u16 aim;
+        u16 cursor, parameter;
+        bool gauges;
+    } cases[] = {
+        {{800, 1000}, 0, 0, 60, 53, 60, false},   // nothing under the pointer: drawn by the distance
+        {{800, 1000}, 0, 0, 10, 53, 40, false},   // never below 40
+        {{900, 900}, 2, 0, 60, 275, 50, false},   // out of range
+        {{900, 900}, 1, 0, 60, 53, 60, false},    // no arrows
+        {{900, 900}, 0, 0, 60, 52, 60, true},     // an enemy, flat shot
+        {{900, 900}, 0, 1, 60, 168, 60, true},    // an enemy, high shot
+        {{950, 900}, 0, 0, 60, 53, 60, false},    // one of the shooter's side
+        {{1000, 900}, 0, 1, 60, 167, 50, true},   // a civilian, in light blue
+        {{1000, 900}, 0, 0, 60, 63, 50, true},
+        {{1050, 900}, 0, 1, 60, 168, 60, false},  // a scripted target
+        {{1050, 900}, 0, 0, 60, 52, 60, false},
+    };
+    for (const Case& c : cases)
+    {
+        calls.reach = c.reach;
+        calls.shotKind = c.kind;
+        calls.aimValue = c.aim;
+        calls.gauges.clear();
+        engine->UpdateCursor(c.p);
+        EXPECT_EQ(engine->cursorId, c.cursor) << c.p.x << " reach " << c.reach << " kind " << c.kind;
+        EXPECT_EQ(engine->cursorParameter, c.parameter) << c.p.x << " reach " << c.reach << " kind " << c.kind;
+        EXPECT_EQ(!calls.gauges.empty(), c.gauges) << c.p.x << " reach " << c.reach << " kind " << c.kind;
+    }
+    // A VIP shows its own cursor; while an order is prepared the cursor has no parameter.
+    calls.reach = 0;
+    calls.shotKind = 1;
+    calls.vips.insert(soldier);
+    engine->UpdateCursor(VXGeoPoint2D(900, 900));
+    EXPECT_EQ(engine->cursorId, 166);
+    Messenger().groupSlotMode = 1;
+    engine->UpdateCursor(VXGeoPoint2D(900, 900));
+    EXPECT_EQ(engine->cursorId, 52);
+    EXPECT_EQ(engine->cursorParameter, 0);
+    EXPECT_FALSE(engine->throwPreviewValid);
+    Messenger().groupSlotMode = 0;
+    (void)ally;
+    (void)civilian;
+    (void)target;
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFGroundMark.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFButtonMessage.h"
@@ -123,8 +125,36 @@ TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
     RunDemo({1, 30, 60}, [&](TFGame& g, u32 frame)
     {
         SCOPED_TRACE(frame);
+        // A click's mark still playing when the game is saved plays on after the load: the one
+        // added here and one waiting off the map, where it does not age.
+        TFGroundMark& marks = g.GetEngine()->groundMarks;
+        marks.AddGroundMark(VXGeoPoint2D(300.0f + frame, 400.0f), 0);
+        marks.AddGroundMark(VXGeoPoint2D(-5000.0f, -5000.0f), 1);
+        const std::vector<TFGroundMark::Mark> saved = marks.GetMarks();
+        // So does a number floating up over the first PC.
+        TFTitbits& titbits = g.GetEngine()->titbits;
+        ASSERT_FALSE(g.GetEngine()->pcs.items.empty());
+        TFElement* pc = g.GetEngine()->pcs.items.front();
+        titbits.AddTitbit(VXGeoVector3D(0.0f, 0.0f, 1.0f), 0, TitbitKindNumber, pc, 40 + frame, nullptr, false, -1);
+        const std::vector<TFTitbit> floating = titbits.GetTitbits();
         ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        marks.Clear();
+        titbits.Clear();
         ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        ASSERT_EQ(titbits.GetTitbits().size(), floating.size());
+        for (size_t i = 0; i < floating.size(); ++i)
+        {
+            EXPECT_EQ(titbits.GetTitbits()[i].kind, floating[i].kind);
+            EXPECT_EQ(titbits.GetTitbits()[i].param, floating[i].param);
+            EXPECT_EQ(titbits.GetTitbits()[i].owner, floating[i].owner);
+        }
+        ASSERT_EQ(marks.GetMarks().size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i)
+        {
+            EXPECT_EQ(marks.GetMarks()[i].point, saved[i].point);
+            EXPECT_EQ(marks.GetMarks()[i].frame, saved[i].frame);
+            EXPECT_EQ(marks.GetMarks()[i].layer, saved[i].layer);
+        }
         ASSERT_TRUE(Save(g, "Savegame_001")) << g.lastRefusal;
         const std::string first = Bytes("Savegame_000"), second = Bytes("Savegame_001");
         EXPECT_GT(first.size(), 1000u);
