@@ -76,7 +76,8 @@ inline std::vector<grid::Polygon> Houses()
 {
     using grid::DemoRect;
     return {
-        DemoRect(1320, 80, 1440, 180),                                                              // inn
+        DemoRect(demo_scenery::kInnLeft, demo_scenery::kInnTop, demo_scenery::kInnRight,
+                 demo_scenery::kInnBottom),                                                         // inn
         Shape({{1520, 60}, {1680, 60}, {1680, 200}, {1600, 200}, {1600, 130}, {1520, 130}}),     // long house
         Shape({{1830, 70}, {1950, 110}, {1920, 200}, {1800, 160}}),                                // tilted barn
         Shape({{1370, 300}, {1470, 300}, {1500, 330}, {1500, 390}, {1470, 420}, {1370, 420}, {1340, 390},
@@ -99,12 +100,18 @@ constexpr uint16_t kSightPropSubSectors = 8;
 constexpr uint16_t kHamletSubSectors = kHamletHouseSubSectors + kSightPropSubSectors;
 constexpr uint32_t kCartDoorMask = 0x1;    // the cart stands while door 0 of the meadow is in state 1
 
-// The paddock in the south-east corner, cut out of the meadow, with its byre.
+// The paddock in the south-east corner, cut out of the meadow, with its byre, and the shut
+// gate's bar inside the gateway, standing while door 0 of the paddock is in state 1 (the gate
+// patch's passage).
+constexpr uint32_t kGateDoorMask = 0x1;
+constexpr uint16_t kPaddockSectors = 3; // the paddock, its byre and the gate's bar
+
 inline grid::MotionArea Paddock()
 {
     grid::MotionArea paddock;
     paddock.polygon = grid::DemoRect(1600, 1100, kMapWidth - 1, kMapHeight - 1);
-    paddock.subSectors = {{0, grid::DemoRect(1760, 1240, 1900, 1340)}};
+    paddock.subSectors = {{0, grid::DemoRect(1760, 1240, 1900, 1340)},
+                          {kGateDoorMask, grid::DemoRect(1692, 1102, 1738, 1112)}};
     return paddock;
 }
 
@@ -114,7 +121,7 @@ inline uint16_t HamletId(uint16_t id)
 {
     if (id == 65535 || id < 3)
         return id;
-    return static_cast<uint16_t>(id == 3 ? id + kHamletSubSectors : id + kHamletSubSectors + 2);
+    return static_cast<uint16_t>(id == 3 ? id + kHamletSubSectors : id + kHamletSubSectors + kPaddockSectors);
 }
 
 inline void RenumberForHamlet(grid::Level& level)
@@ -180,7 +187,7 @@ inline void AddHamlet(grid::Level& level)
         level.obstacles.push_back(grid::GridWriter::Prism(houses[i], 90.0f + static_cast<float>((i * 29) % 71)));
     level.layers[0].push_back(Paddock());
     const uint16_t paddockId = static_cast<uint16_t>(4 + kHamletSubSectors);
-    // The paddock gate on the fence's west end, and the inn's door.
+    // The paddock gate on the fence's west end (shut with its patch, ShutGate), and the inn's door.
     level.farm.push_back({false, {HamletDoor(0, grid::DemoRect(1690, 1080, 1740, 1120), {1715, 1060, kMeadowSector, 0},
                                              1715, 1100, {1715, 1140, paddockId, 0})}});
     level.farm.push_back({true, {HamletDoor(1, grid::DemoRect(1370, 170, 1390, 190), {1380, 210, kMeadowSector, 0},
@@ -226,6 +233,67 @@ inline level::PatchRecord ShedPatch()
 constexpr uint16_t kWalkwaySector = 4; // in the demo grid's numbering
 constexpr uint16_t kLiftTopX = 920, kLiftTopY = 600;
 
+// The inn's roof: shown over the unroofed inn of the map; whoever goes in or out through the
+// inn's door switches it (the door is linked to the patch), so it is hidden while one is inside.
+constexpr uint16_t kInnDoorIndex = 5; // after the paddock's gate
+
+inline level::PatchRecord InnRoofPatch()
+{
+    using namespace demo_scenery;
+    level::PatchRecord p;
+    p.effect.spriteFile = kSpriteFile;
+    p.effect.profile = "Inn roof";
+    p.effect.x = (kInnLeft + kInnRight) / 2;
+    p.effect.y = kInnBottom;
+    p.effect.height = 1;
+    p.effect.maskPoints = {{kInnLeft, kInnBottom}, {kInnRight, kInnBottom}};
+    p.showInState0 = 1;
+    p.showInState1 = 0;
+    p.x = p.effect.x, p.y = p.effect.y;
+    p.switchable = 0; // no trigger zone: the door switches it
+    p.doorMode = 1;
+    p.doors = {kInnDoorIndex};
+    return p;
+}
+
+// The paddock's gate: shut (state 0) until the level's script opens it. Opening it opens the
+// paddock's passage (its door 0 takes away the gate's bar) and swaps the gate door's flags, so
+// that everyone may go through. PCs do not switch it by walking.
+constexpr uint16_t kGateDoorIndex = kInnDoorIndex - 1; // after the lift's two doors, the store's door and the stair
+constexpr uint16_t kGatePatchIndex = 2; // after the shed's roof and the inn's roof
+
+inline level::PatchRecord GatePatch()
+{
+    level::PatchRecord p;
+    p.effect.spriteFile = demo_scenery::kSpriteFile;
+    p.effect.profile = "Gate";
+    p.effect.x = 1715;
+    p.effect.y = 1100;
+    p.effect.height = 1;
+    p.switchable = 0;
+    p.portal = 2 * 0 + 1;
+    p.portalSector = static_cast<uint16_t>(4 + kHamletSubSectors);
+    p.portalLayer = 0;
+    p.showInState0 = 1;
+    p.showInState1 = 1;
+    p.x = p.effect.x, p.y = p.effect.y;
+    p.doors = {kGateDoorIndex};
+    return p;
+}
+
+// The gate's door shut to everyone until the gate patch opens it (the patch swaps the door's flag
+// banks): only a level with the patch shuts it, so that one without can still be walked through.
+inline void ShutGate(grid::Level& level)
+{
+    grid::Door& gate = level.farm[2].doors[0];
+    gate.pcLocked = gate.closedToSoldiers = gate.closedToCivilians = 1;
+}
+
+inline std::vector<level::PatchRecord> LevelPatches()
+{
+    return {ShedPatch(), InnRoofPatch(), GatePatch()};
+}
+
 inline grid::Level Geometry()
 {
     grid::Level level = grid::DemoLevel();
@@ -235,6 +303,9 @@ inline grid::Level Geometry()
     level.tactic.seekSpots.push_back({1380, 210, kMeadowSector, 0, 4});
     level.tactic.seekSpots.push_back({1386, 210, kMeadowSector, 0, 12});
     level.masks.push_back(ShedMask());
+    // Script zones before the inn's door and about the mission's mark (point location 0).
+    level.scriptZones.push_back({grid::DemoRect(1350, 190, 1410, 240), kMeadowSector, 0, "DemoInnDoor"});
+    level.scriptZones.push_back({grid::DemoRect(600, 440, 680, 520), kMeadowSector, 0, "DemoMark"});
     // The walkway runs on east above the meadow to the top of the lift shaft, where the lift's
     // upper door lets riders off onto it.
     level.layers[1][0].polygon = {{400, 270}, {960, 270}, {960, 620}, {880, 620}, {880, 330}, {400, 330}};
@@ -443,7 +514,7 @@ inline std::vector<demo_map::HouseStyle> HouseStyles()
         return s;
     };
     std::vector<demo_map::HouseStyle> styles = {
-        style(Walls::Plaster, Rgb(234, 224, 198), Roof::Tiles, Rgb(170, 78, 52), 32, 42, true),    // inn
+        demo_scenery::InnStyle(false),                                                               // inn
         style(Walls::Stone, Rgb(196, 186, 170), Roof::Thatch, Rgb(184, 150, 92), 24, 36, false),   // long house
         style(Walls::Planks, Rgb(142, 100, 64), Roof::Shingles, Rgb(118, 102, 88), 28, 40, false), // barn
         style(Walls::Stone, Rgb(206, 198, 182), Roof::Slate, Rgb(98, 106, 124), 30, 52, true),     // hall
@@ -456,7 +527,6 @@ inline std::vector<demo_map::HouseStyle> HouseStyles()
         style(Walls::Stone, Rgb(200, 190, 172), Roof::Tiles, Rgb(162, 84, 58), 26, 36, true),      // mill house
         style(Walls::Stone, Rgb(218, 210, 194), Roof::Slate, Rgb(100, 108, 128), 32, 50, false),   // chapel
     };
-    styles[0].doorFrom = 1370, styles[0].doorTo = 1390; // the inn's door
     styles[8].pitch = 0.6f;
     return styles;
 }
@@ -715,20 +785,12 @@ inline demo::Canvas PaintDay(std::vector<demo_map::Lamp>& lamps)
     hedge(590, 1285, 590, 1520);
     hedge(1105, 1245, 1105, 1520);
     hedge(1570, 990, 1570, 1520);
-    // The paddock's fence with its gate.
+    // The paddock's fence; the gate in its gap is the gate patch's sprite.
     {
         const Box gate = Bounds(Floats(g.farm[2].doors[0].polygon));
         fence(1600, 1100, gate.x0, 1100);
         fence(gate.x1, 1100, kMapWidth - 1, 1100);
         fence(1600, 1100, 1600, kMapHeight - 1);
-        standing.push_back({1100.5f, [&c, gate] {
-                                const Colour wood = Rgb(150, 116, 76);
-                                for (float y : {1084.0f, 1089.0f, 1094.0f})
-                                    c.FillRect(gate.x0, y, gate.x1 - gate.x0, 2, wood);
-                                c.FillPolygon({{gate.x0, 1096}, {gate.x1, 1082}, {gate.x1, 1085}, {gate.x0, 1099}}, wood);
-                                c.FillRect(gate.x0 - 2, 1078, 4, 22, Rgb(96, 70, 44));
-                                c.FillRect(gate.x1 - 2, 1078, 4, 22, Rgb(96, 70, 44));
-                            }});
     }
     // A garden fence by the farmhouse.
     fence(1790, 816, 2030, 816);
@@ -819,6 +881,8 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
                             const std::vector<level::LevelCivilian>& civilians = {})
 {
     grid::Level g = Geometry();
+    if (withShed)
+        ShutGate(g);
     ChunkWriter proto;
     proto.Begin("MEUH", 2);
     level::WriteSpok(proto, kStamp, 0, kDefaultMaterial);
@@ -828,7 +892,7 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     const demo_scenery::Contents& scenery = demo_scenery::TestContents();
     level::WriteLevelEffects(proto, withShed || scenery.effects ? demo_scenery::Effects()
                                                                 : std::vector<level::EffectRecord>{});
-    level::WritePatches(proto, withShed ? std::vector<level::PatchRecord>{ShedPatch()} : std::vector<level::PatchRecord>{});
+    level::WritePatches(proto, withShed ? LevelPatches() : std::vector<level::PatchRecord>{});
     level::WriteLoud(proto, SoundSources());
     proto.End();
 

@@ -93,7 +93,8 @@ inline level::LevelMobile Cart(uint16_t setId)
     return m;
 }
 
-// The archery butt (arrows, stones, apples) and the lever beside it, with their scripts.
+// The archery butt (arrows, stones, apples) and the lever beside it (pulled by hand or by one who
+// knows levers), with their scripts.
 inline std::vector<level::LevelTarget> Targets(uint16_t sectorId)
 {
     auto target = [&](const char* profile, int16_t x, int16_t y, uint32_t mask, const char* script) {
@@ -108,7 +109,7 @@ inline std::vector<level::LevelTarget> Targets(uint16_t sectorId)
         t.scriptClass = script;
         return t;
     };
-    return {target("Butt", 1040, 930, 0x1 | 0x20 | 0x40, "DemoButt"), target("Lever", 1080, 890, 0x10, "DemoLever")};
+    return {target("Butt", 1040, 930, 0x1 | 0x20 | 0x40, "DemoButt"), target("Lever", 1080, 890, 0x10 | 0x4, "DemoLever")};
 }
 
 // The mission's scenery: everything for the game's data (`full`), else what the test asked

@@ -7,6 +7,7 @@
 #include "game/engine/TFSpriteBankWriter.h"
 #include "game/engine/TFSpriteScriptWriter.h"
 #include "tools/DemoArt.h"
+#include "tools/DemoMapArt.h"
 
 #include <cmath>
 #include <map>
@@ -140,6 +141,94 @@ inline KeyedCanvas DrawCart(int direction, int phase)
     return c;
 }
 
+// The inn: its footprint on the map and how it is built. The map shows it unroofed (the floor
+// boards at the eaves); its roof is a patch's sprite that hides while a PC is inside.
+constexpr int kInnLeft = 1320, kInnTop = 80, kInnRight = 1440, kInnBottom = 180;
+// The roof sprite's frame: the footprint with room for the ridge above it.
+constexpr int kInnRoofWidth = kInnRight - kInnLeft + 8, kInnRoofHeight = kInnBottom + 4;
+
+inline demo_map::HouseStyle InnStyle(bool roofed)
+{
+    demo_map::HouseStyle s;
+    s.walls = demo_map::Walls::Plaster;
+    s.wall = Rgb(234, 224, 198);
+    s.wallHeight = 32;
+    s.doorFrom = 1370, s.doorTo = 1390;
+    if (roofed)
+    {
+        s.roof = demo_map::Roof::Tiles;
+        s.roofColour = Rgb(170, 78, 52);
+        s.ridge = 42;
+        s.chimney = true;
+    }
+    else
+    {
+        s.roof = demo_map::Roof::Deck;
+        s.roofColour = Rgb(150, 112, 72);
+        s.pitch = 0;
+        s.ridge = 0;
+    }
+    return s;
+}
+
+// The inn's roof as the map would paint it, keyed where the unroofed inn looks the same; by night
+// in the night map's colours. The frame's left edge lies 4 left of the inn, its top at map y 0.
+inline KeyedCanvas DrawInnRoof(bool night)
+{
+    using demo_map::Point;
+    const float left = kInnLeft - 4;
+    const std::vector<Point> footprint = {{kInnLeft - left, kInnTop},
+                                          {kInnRight - left, kInnTop},
+                                          {kInnRight - left, kInnBottom},
+                                          {kInnLeft - left, kInnBottom}};
+    auto paint = [&](bool roofed) {
+        demo::Canvas c(kInnRoofWidth, kInnRoofHeight);
+        std::vector<demo_map::Lamp> lamps;
+        demo_map::HouseStyle style = InnStyle(roofed);
+        style.doorFrom -= left, style.doorTo -= left;
+        demo_map::PaintHouse(c, footprint, style, demo_map::Light{}, lamps);
+        return c;
+    };
+    demo::Canvas roofed = paint(true);
+    const demo::Canvas open = paint(false);
+    std::vector<bool> roof(size_t(kInnRoofWidth) * kInnRoofHeight);
+    for (int y = 0; y < kInnRoofHeight; y++)
+        for (int x = 0; x < kInnRoofWidth; x++)
+        {
+            const demo::Colour& a = roofed.At(x, y);
+            const demo::Colour& b = open.At(x, y);
+            roof[size_t(y) * kInnRoofWidth + x] = a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    if (night)
+        demo_map::MakeNight(roofed, {});
+    KeyedCanvas c(kInnRoofWidth, kInnRoofHeight);
+    for (int y = 0; y < kInnRoofHeight; y++)
+        for (int x = 0; x < kInnRoofWidth; x++)
+            if (roof[size_t(y) * kInnRoofWidth + x])
+                c.Plot(x, y, KeyedCanvas::Opaque(roofed.At(x, y)));
+    return c;
+}
+
+// The paddock's gate of three rails between its posts: shut, or swung back against the fence.
+constexpr int kGateWidth = 64, kGateHeight = 32;
+inline KeyedCanvas DrawGate(bool open)
+{
+    KeyedCanvas c(kGateWidth, kGateHeight);
+    const demo::Colour wood = Rgb(150, 116, 76), post = Rgb(96, 70, 44);
+    if (open)
+        for (float y : {6.0f, 11.0f, 16.0f})
+            c.Limb(10, y + 8, 2, y, 2, wood);
+    else
+    {
+        for (float y : {6.0f, 11.0f, 16.0f})
+            c.Box(7, y, 50, 2, wood);
+        c.Limb(7, 18, 57, 4, 2, wood);
+    }
+    c.Box(5, 0, 4, 22, post);
+    c.Box(55, 0, 4, 22, post);
+    return c;
+}
+
 // Adds the scenery frames to the bank and the profiles to the day and night scripts.
 inline void AddSprites(TFSpriteBankWriter& bank, std::map<std::string, std::vector<TFSpriteScriptProfile>>& scripts)
 {
@@ -210,10 +299,21 @@ inline void AddSprites(TFSpriteBankWriter& bank, std::map<std::string, std::vect
         sequence(cart, 1, {rolling[static_cast<size_t>(d)][0]}, 12);
     profiles.push_back(cart);
 
+    // The gate shut in state 0 (animation 148) and open in state 1 (150).
+    TFSpriteScriptProfile gate = profile("Gate", kGateWidth, kGateHeight, 22);
+    sequence(gate, 148, frames(1, [](int) { return DrawGate(false); }), 12);
+    sequence(gate, 150, frames(1, [](int) { return DrawGate(true); }), 12);
+    profiles.push_back(gate);
+
     for (const char* folder : {"Day", "Night"})
     {
         auto& list = scripts[std::string("Data\\Animations\\") + folder + "\\" + kSpriteFile + ".tfs"];
         list.insert(list.end(), profiles.begin(), profiles.end());
+        // The inn's roof, shown in state 0 only, anchored on the middle of the inn's front.
+        TFSpriteScriptProfile roof = profile("Inn roof", kInnRoofWidth, kInnRoofHeight, kInnBottom);
+        roof.offsetX = (kInnLeft + kInnRight) / 2 - (kInnLeft - 4);
+        sequence(roof, 148, frames(1, [folder](int) { return DrawInnRoof(folder[0] == 'N'); }), 12);
+        list.push_back(roof);
     }
 }
 

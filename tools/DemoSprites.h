@@ -41,7 +41,7 @@ constexpr u16 kRunAnimation = 10;
 constexpr u16 kCrawlAnimation = 16;
 constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
-constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 217, 238, 248};
+constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 138, 139, 184, 217, 238, 248};
 // The sword fight: guard, strikes, parries, hits, falls and getting up, shown as a crouch.
 constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
                                     71, 72, 73, 74, 75, 76, 77, 78, 79, 80};

@@ -108,6 +108,7 @@
 #include "platform/FileSystem.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
 #include "game/engine/TFFrameHolder.h"
@@ -491,6 +492,16 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.knock = static_cast<u16>(knock);
             orders.push_back(order);
         }
+        else if (kind == "use")
+        {
+            long pc = 0;
+            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
+                !ParseNumber(w[4], 0, 65535, b))
+                bad("use takes a PC's start record and a map point");
+            PCRecord order{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind;
+            orders.push_back(order);
+        }
         else if (kind == "fight")
         {
             long pc = 0;
@@ -567,6 +578,33 @@ void ShootAt(TFEngine& engine, TFElementActor* pc, const VXGeoPoint2D& at, u16 s
     const u32 reach = human ? human->CanReach(target, kind) : 2;
     std::printf("  pc %u shoots at serial %u: reach %u kind %u\n", start, target->serial, reach, reach == 0 ? kind : 0);
     engine.sequenceManager.LaunchElement(new TFSequenceElementTarget(1, 35, pc, target));
+}
+
+// The PC acts on the target nearest the map point (within 60 units) where it stands, with the
+// action a click on the target would give it (a walk there comes first in the input file).
+void UseTarget(TFEngine& engine, TFElementActor* pc, const VXGeoPoint2D& at, u16 start)
+{
+    TFElementTarget* target = nullptr;
+    float best = 60.0f;
+    for (TFElement* e : engine.allElements.items)
+    {
+        auto* candidate = (e->kind & 15) == ElementTarget ? dynamic_cast<TFElementTarget*>(e) : nullptr;
+        if (!candidate || !candidate->inWorld)
+            continue;
+        const VXGeoPoint2D p = candidate->GetPlacement().mapPoint;
+        const float d = std::hypot(p.x - at.x, p.y - at.y);
+        if (d < best)
+            best = d, target = candidate;
+    }
+    auto* member = dynamic_cast<TFElementActorPC*>(pc);
+    const u32 action = target && member ? target->GetActionCode(member) : 0;
+    if (action == 0)
+    {
+        std::printf("  pc %u finds nothing to use\n", start);
+        return;
+    }
+    std::printf("  pc %u uses serial %u: action %u\n", start, target->serial, action);
+    engine.sequenceManager.LaunchElement(new TFSequenceElementTarget(1, action, pc, target));
 }
 
 void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orders)
@@ -660,6 +698,11 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
             }
             std::printf("  pc %u %s\n", o.pc, o.supply == "heal" ? "heals" : o.supply == "eat" ? "eats" : "drops supplies");
             engine.sequenceManager.LaunchElement(element);
+            continue;
+        }
+        if (o.thrown == "use")
+        {
+            UseTarget(engine, pc, at, o.pc);
             continue;
         }
         if (!o.thrown.empty())

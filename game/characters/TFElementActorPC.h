@@ -308,6 +308,10 @@ private:
     // Order 125: the coin handed to a beggar or a scripted target (50 of the ransom money).
     u32 GiveAlms(TFOrder* order, bool first);
     u32 HealTarget(TFOrder* order, bool first);
+    // Orders 138 and 139: the order's target handled or struck, then told (activation 149 or 148).
+    u32 HandleTarget(TFOrder* order, bool first);
+    // Order 184: the element's lever pulled, then told (activation 150); a mobile is used up.
+    u32 PullLever(TFOrder* order, bool first);
     // Order 238: a meal from the food counter.
     u32 Eat(TFOrder* order, bool first);
     // Orders 321 and 322: supplies put down as a pile beside the PC.

@@ -6,6 +6,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementBonus.h"
+#include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementScroll.h"
@@ -75,6 +76,12 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     }
     case 113: // alms
         AddHumanOrder(element, 125, ElementTarget(element));
+        return;
+    case 110: // a lever
+        AddHumanOrder(element, 184);
+        return;
+    case 111: // a thing handled
+        AddHumanOrder(element, 138, ElementTarget(element));
         return;
     case 105:
         if (GetAmmunition(13) > 0)
@@ -379,6 +386,43 @@ u32 TFElementActorPC::GiveAlms(TFOrder* order, bool first)
     }
     if (TFCampaign* campaign = TFCampaign::GetInstance())
         campaign->AddValue(1, -50);
+    return result;
+}
+
+u32 TFElementActorPC::HandleTarget(TFOrder* order, bool first)
+{
+    TFElement* target = order->target;
+    if (first && target)
+    {
+        VXGeoPoint2D origin;
+        target->GetSpriteOrigin(origin);
+        FaceToward(origin, 1.0f);
+    }
+    GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, order->code);
+    // The hand (138) or the sword (139) done: the target's script hears of it.
+    if (result == TF_PLAY_FINISHED && target && (target->kind & 15) == 9)
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(new TFSequenceElementTarget(1, order->code == 138 ? 149 : 148, target, this));
+    return result;
+}
+
+u32 TFElementActorPC::PullLever(TFOrder* order, bool first)
+{
+    if (first && (!currentElement || !IsInteractionValid(currentElement, 1)))
+        return kTakeDone;
+    GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, 184);
+    if (result == TF_PLAY_STARTED)
+        SetPostureAndActionState(1, 0);
+    if (result != TF_PLAY_FINISHED || !currentElement)
+        return result;
+    TFElement* target = ElementTarget(currentElement);
+    if (auto* mobile = dynamic_cast<TFElementMobile*>(target); mobile && (target->kind & 3) == 2)
+        mobile->pickable = 0; // used: no longer picked by the pointer
+    else if (target && (target->kind & 15) == 9)
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(new TFSequenceElementTarget(1, 150, target, this));
     return result;
 }
 

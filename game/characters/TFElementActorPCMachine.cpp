@@ -124,6 +124,11 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
         return HealTarget(order, first);
     case 125:
         return GiveAlms(order, first);
+    case 138:
+    case 139:
+        return HandleTarget(order, first);
+    case 184:
+        return PullLever(order, first);
     case 238:
         return Eat(order, first);
     case 321:

@@ -33,8 +33,8 @@ struct SearchRun
 
 const SearchRun kSearchRuns[] = {
     {"heard_steps",
-     400,
-     {"npc 0: Event in frame 8: EVENT-HEAR", "npc 0: Speak: \"Qui va la?...\"",
+     480,
+     {"npc 0: Event in frame 9: EVENT-HEAR", "npc 0: Speak: \"Qui va la?...\"",
       "npc 0: State change: SUBSTATE-SEEKING-HEARDSTEPS-REACTIONTIME",
       "npc 0: State change: SUBSTATE-SEEKING-HEARDSTEPS", "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT",
       "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS",

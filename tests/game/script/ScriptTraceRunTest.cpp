@@ -71,10 +71,12 @@ TEST(ScriptTraceTour, TheWellsCutSceneLocksAndUnlocksAndTheMissionIsWon)
         GTEST_SKIP() << "run_level is not built";
     std::string trace;
     ASSERT_TRUE(run_level_trace::ReadRecording(RecordPath("script_tour_run.txt"), trace));
-    // In order: the first PC at the well gets briefing 1 and the recorded cut-scene, the user is
-    // locked through it and free after it, the band talks near the mark, and the mission is won.
+    // In order: the lever opens the paddock's gate and starts the cart; the first PC at the well
+    // gets briefing 1 and the recorded cut-scene, the user is locked through it and free after it;
+    // the band talks near the mark, and the mission is won.
     size_t at = 0;
-    for (const char* line : {"native 79 IsActorPC(element:1.1) -> 1\nscript: native 26 AddShortBriefing(1, 1)\n"
+    for (const char* line : {"native 145 OpenPatch(patch:", "native 67 RecordStartMobileElement(0)\n",
+                             "native 79 IsActorPC(element:1.1) -> 1\nscript: native 26 AddShortBriefing(1, 1)\n"
                              "script: native 30 Start() -> 1\nscript: native 54 RecordLockUser() -> 1\n",
                              "script: native 55 RecordUnLockUser() -> 1\nscript: native 31 Thanx() -> 1\n",
                              "IsUserLocked() -> 1\n", "IsUserLocked() -> 0\n", "native 17 PlayDialog(0)\n",

@@ -160,7 +160,7 @@ TEST(MotionGraphBakerTest, TheDemoHamletIsWalkedAroundNotInto)
     size_t paddockNodes = 0;
     for (const graph::Group& group : level.graph.layers[0][2])
         paddockNodes += group.size();
-    EXPECT_EQ(paddockNodes, 4u); // the byre's corners
+    EXPECT_EQ(paddockNodes, 8u); // the byre's corners and those of the shut gate's bar
 
     // From the fair to the far side of the hamlet, between the houses.
     EXPECT_TRUE(level.Find(0, VXGeoPoint2D(700, 880), VXGeoPoint2D(1990, 600)));
