@@ -45,15 +45,14 @@ const SearchRun kSearchRuns[] = {
      {"npc 2 knocked out", "npc 3: Speak: \"Ca va?\"", "npc 3: State change: SUBSTATE-SEEKING-BODY-REACTIONTIME",
       "npc 3: State change: SUBSTATE-SEEKING-BODY", "npc 3: Speak: \"Leve-toi!\"",
       "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER",
-      "npc 2: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 3: State change: SUBSTATE-DEFAULT-GOTOROUTE",
-      "npc 2: State change: SUBSTATE-WONDERING-LOOKING-1", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-2",
+      "npc 2: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-1",
+      "npc 3: State change: SUBSTATE-DEFAULT-GOTOROUTE", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-2",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS",
-      // The captain, who missed the guard while he lay, calls his watch without him as the guard
-      // sets off for his post; the patroller coming to the call sees the guard back and sends him
-      // to the captain, who lectures him.
+      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
+      // The captain, who missed the guard while he lay, calls his watch without him; the patroller
+      // coming to the call sees the guard back and sends him to the captain, who lectures him.
       "npc 3: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER",
       "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
-      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
       "npc 3: State change: SUBSTATE-SEEKING-SEND-CHARLY-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-SENT-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER",

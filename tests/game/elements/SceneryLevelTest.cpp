@@ -123,7 +123,7 @@ TEST(SceneryLevelTest, TargetsArePlacedAndActivationsFinishWithoutScripts)
     ASSERT_EQ(targets.size(), 2u);
     TFElementTarget* butt = targets[0];
     EXPECT_EQ(butt->GetInteractionMask(), 0x61u);
-    EXPECT_EQ(targets[1]->GetInteractionMask(), 0x10u);
+    EXPECT_EQ(targets[1]->GetInteractionMask(), 0x14u); // the lever: a hand or a sword works it
     EXPECT_FALSE(butt->IsScriptBound()); // scripts are off in this level
     EXPECT_EQ(butt->GetPlacement().mapPoint.x, 1040.0f);
     EXPECT_EQ(butt->alwaysLive, 1);
