@@ -312,6 +312,8 @@ private:
     u32 HandleTarget(TFOrder* order, bool first);
     // Order 184: the element's lever pulled, then told (activation 150); a mobile is used up.
     u32 PullLever(TFOrder* order, bool first);
+    // A scripted target told of what the PC did to it (an activation code); others hear nothing.
+    void TellScriptedTarget(TFElement* target, u32 activation);
     // Order 238: a meal from the food counter.
     u32 Eat(TFOrder* order, bool first);
     // Orders 321 and 322: supplies put down as a pile beside the PC.

@@ -401,10 +401,16 @@ u32 TFElementActorPC::HandleTarget(TFOrder* order, bool first)
     GetPlacement().TurnTowardTarget();
     const u32 result = PlayOrder(order, order->code);
     // The hand (138) or the sword (139) done: the target's script hears of it.
-    if (result == TF_PLAY_FINISHED && target && (target->kind & 15) == 9)
-        if (TFSequenceManager* manager = Manager())
-            manager->LaunchElement(new TFSequenceElementTarget(1, order->code == 138 ? 149 : 148, target, this));
+    if (result == TF_PLAY_FINISHED)
+        TellScriptedTarget(target, order->code == 138 ? 149 : 148);
     return result;
+}
+
+void TFElementActorPC::TellScriptedTarget(TFElement* target, u32 activation)
+{
+    if (target && (target->kind & 15) == TFElementKindBits::ElementTarget)
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(new TFSequenceElementTarget(1, activation, target, this));
 }
 
 u32 TFElementActorPC::PullLever(TFOrder* order, bool first)
@@ -418,11 +424,10 @@ u32 TFElementActorPC::PullLever(TFOrder* order, bool first)
     if (result != TF_PLAY_FINISHED || !currentElement)
         return result;
     TFElement* target = ElementTarget(currentElement);
-    if (auto* mobile = dynamic_cast<TFElementMobile*>(target); mobile && (target->kind & 3) == 2)
+    if (auto* mobile = dynamic_cast<TFElementMobile*>(target); mobile && (target->kind & ElementClassMask) == ElementMobile)
         mobile->pickable = 0; // used: no longer picked by the pointer
-    else if (target && (target->kind & 15) == 9)
-        if (TFSequenceManager* manager = Manager())
-            manager->LaunchElement(new TFSequenceElementTarget(1, 150, target, this));
+    else
+        TellScriptedTarget(target, 150);
     return result;
 }
 
