@@ -348,7 +348,7 @@ struct PCRecord
     bool walk;
     u16 pc;
     float x, y;
-    bool go = false; // a route to the sector under the point, doors and lifts included
+    bool go = false; // a route to the sector under the point, doors and lifts included ("rush": at a run)
     bool run = false; // a walk at a run
     bool shoot = false; // a bow shot at the character or thing nearest the point
     std::string thrown; // "apple", "stone", "purse" thrown, "rob", "fight", "strike" or "blow"
@@ -530,15 +530,15 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.thrown = kind;
             orders.push_back(order);
         }
-        else if (kind == "place" || kind == "walk" || kind == "go" || kind == "run")
+        else if (kind == "place" || kind == "walk" || kind == "go" || kind == "run" || kind == "rush")
         {
             long pc = 0;
             if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
                 !ParseNumber(w[4], 0, 65535, b))
                 bad(kind + " takes a PC's start record and a map point");
             PCRecord order{f, kind == "walk" || kind == "run", static_cast<u16>(pc), static_cast<float>(a),
-                           static_cast<float>(b), kind == "go"};
-            order.run = kind == "run";
+                           static_cast<float>(b), kind == "go" || kind == "rush"};
+            order.run = kind == "run" || kind == "rush";
             orders.push_back(order);
         }
         else
@@ -726,7 +726,7 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
             engine.grid.FindSectorUnderPoint(at, at, sector, layer);
             std::printf("  pc %u goes to sector %d on layer %u\n", o.pc, sector ? static_cast<int>(sector->id) : -1,
                         static_cast<unsigned>(layer));
-            auto* route = new TFSequenceElementMovement(1, 21, pc, 6, at, nullptr, 0.0f, 0);
+            auto* route = new TFSequenceElementMovement(1, 21, pc, o.run ? 10 : 6, at, nullptr, 0.0f, 0);
             route->destinationSector = sector;
             route->destinationLayer = layer;
             engine.sequenceManager.LaunchElement(route);
@@ -1348,7 +1348,8 @@ int main(int argc, char** argv)
     {
         // A traced run answers each path on its tick, so that two runs print the same; so do
         // runs that save, load or dump, whose records are compared byte for byte.
-        if (options.aiTrace || options.elementTrace || options.saveFrame >= 0 || !options.loadName.empty() || !dumpPath.empty())
+        if (options.aiTrace || options.elementTrace || options.scriptTrace || options.saveFrame >= 0 ||
+            !options.loadName.empty() || !dumpPath.empty())
             g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {

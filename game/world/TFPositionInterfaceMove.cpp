@@ -130,8 +130,22 @@ void TFPositionInterface::Extract(float step)
     }
     VXGeoBoundingBox2D box = footprint + VXGeoVector2D(mapPoint.x, mapPoint.y);
     box = VXGeoBoundingBox2D(box.min.x - 0.2f, box.min.y - 0.2f, box.max.x + 0.2f, box.max.y + 0.2f);
-    if (grid->ExtractBoxFromObstacles(box, layer))
-        SetMapPoint(box.GetCenter());
+    VXGeoBoundingBox2D pushed = box;
+    if (grid->ExtractBoxFromObstacles(pushed, layer))
+    {
+        SetMapPoint(pushed.GetCenter());
+        return;
+    }
+    // A body centred on a wall line (one leaving a house by the door's point, which lies on the
+    // house's outline) sees the wall from neither side, and the push never moves it: it would stall
+    // there for good. Half a unit toward where it heads it sees the wall, and the push frees it on
+    // that side.
+    if (toDestination.x != 0.0f || toDestination.y != 0.0f)
+    {
+        box += toDestination.GetNormalized(1.0f) * 0.5f;
+        if (grid->ExtractBoxFromObstacles(box, layer))
+            SetMapPoint(box.GetCenter());
+    }
 }
 
 bool TFPositionInterface::Update(const TFElement* owner, float step, u8& blocked, bool walkingBackwards)

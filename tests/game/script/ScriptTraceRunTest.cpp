@@ -20,7 +20,8 @@ std::string RecordPath(const std::string& name)
     return std::string(TF_SOURCE_DIR) + "/tests/game/script/data/" + name;
 }
 
-const std::regex kScriptLines("^(script:|mission:|dialogue opened|popup page)");
+// The patches' states show the inn's roof hiding while the hero is inside and the paddock's gate opened.
+const std::regex kScriptLines("^(script:|mission:|dialogue opened|popup page|  patch [0-9]+ state)");
 
 struct TraceCase
 {
@@ -73,14 +74,17 @@ TEST(ScriptTraceTour, TheWellsCutSceneLocksAndUnlocksAndTheMissionIsWon)
     ASSERT_TRUE(run_level_trace::ReadRecording(RecordPath("script_tour_run.txt"), trace));
     // In order: the lever opens the paddock's gate and starts the cart; the first PC at the well
     // gets briefing 1 and the recorded cut-scene, the user is locked through it and free after it;
-    // the band talks near the mark, and the mission is won.
+    // the hero rings the inn's bell, goes in (the roof hides) and comes out again (the roof is
+    // back, the bell rings once more); the band talks near the mark, and the mission is won.
     size_t at = 0;
     for (const char* line : {"native 145 OpenPatch(patch:", "native 67 RecordStartMobileElement(0)\n",
+                             "\n  patch 2 state 1 ",
                              "native 79 IsActorPC(element:1.1) -> 1\nscript: native 26 AddShortBriefing(1, 1)\n"
                              "script: native 30 Start() -> 1\nscript: native 54 RecordLockUser() -> 1\n",
                              "script: native 55 RecordUnLockUser() -> 1\nscript: native 31 Thanx() -> 1\n",
-                             "IsUserLocked() -> 1\n", "IsUserLocked() -> 0\n", "native 17 PlayDialog(0)\n",
-                             "\nmission: won\n"})
+                             "IsUserLocked() -> 1\n", "IsUserLocked() -> 0\n", "native 137 MakeNoise(location:",
+                             "\n  patch 1 state 1 ", "\n  patch 1 state 0 ", "native 137 MakeNoise(location:",
+                             "native 17 PlayDialog(0)\n", "\nmission: won\n"})
     {
         at = trace.find(line, at);
         ASSERT_NE(at, std::string::npos) << "missing in order: " << line;

@@ -264,6 +264,14 @@ TEST(PositionMove, ExtractionTakesTheFirstFreeShorterStep)
     p.Extract(2.0f);
     EXPECT_TRUE(std::isfinite(p.mapPoint.x) && std::isfinite(p.mapPoint.y));
     EXPECT_LT(p.mapPoint.x + 5.2f, 110.0f);
+    // Centred on the wall (as one leaving a house stands on the door's point) no shorter step is
+    // free and the plain push sees the wall edge-on; the body is pushed out toward its destination.
+    p.SetMapPoint(VXGeoPoint2D(110, 100));
+    p.destination = VXGeoPoint2D(50, 100);
+    p.Extract(4.0f);
+    EXPECT_LT(p.mapPoint.x + 5.2f, 110.0f);
+    EXPECT_GT(p.mapPoint.x, 100.0f) << "pushed just clear of the wall";
+    EXPECT_FLOAT_EQ(p.mapPoint.y, 100.0f);
 }
 
 TEST(PositionMove, ExtractionEndsWhenTheWayToTheDestinationIsFree)
