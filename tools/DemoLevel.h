@@ -302,6 +302,9 @@ inline grid::Level Geometry()
     // Two seek spots 6 apart before the inn's door: the level merges them into one seek point.
     level.tactic.seekSpots.push_back({1380, 210, kMeadowSector, 0, 4});
     level.tactic.seekSpots.push_back({1386, 210, kMeadowSector, 0, 12});
+    // Two south of the captain's post, where the watch he calls searches round him.
+    level.tactic.seekSpots.push_back({1190, 900, kMeadowSector, 0, 8});
+    level.tactic.seekSpots.push_back({1330, 940, kMeadowSector, 0, 4});
     level.masks.push_back(ShedMask());
     // Script zones before the inn's door and about the mission's mark (point location 0).
     level.scriptZones.push_back({grid::DemoRect(1350, 190, 1410, 240), kMeadowSector, 0, "DemoInnDoor"});

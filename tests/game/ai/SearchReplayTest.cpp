@@ -1,6 +1,7 @@
 // The soldiers' searches on the demo mission, replayed through run_level: steps heard behind the
-// sentry, a guard felled and found by the patroller. Each run must show its story's lines, and
-// every tick's AI lines must equal its recorded run; TF_REWRITE_REPLAY=1 records them afresh.
+// sentry, a guard felled and found by the patroller, a guard drawn off and missed by his captain.
+// Each run must show its story's lines, and every tick's AI lines must equal its recorded run;
+// TF_REWRITE_REPLAY=1 records them afresh.
 // A game quick-saved mid-search or mid-conversation and loaded by a second process must go on
 // with the saving run's AI lines (remarks left out: every load empties the memory of recent
 // remarks). The hero's invisibility is a console switch that no save keeps, so the loaded run
@@ -54,6 +55,27 @@ const SearchRun kSearchRuns[] = {
       "npc 3: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER",
       "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
       "npc 3: State change: SUBSTATE-SEEKING-SEND-CHARLY-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-SENT-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER-SEEN",
+      "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-CHARLY",
+      "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GET-LECTURE-BY-OFFICER",
+      "npc 4: Speak: \"Alors? On quitte son poste?\"", "npc 4: Speak: \"Tu me feras trois jours!\"",
+      "npc 4: Speak: \"Rompez!\"", "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
+      "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE", "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"}},
+    // The guard drawn off out of the captain's sight: the captain's look-out runs out, he gives
+    // him up and calls his watch; the patroller he instructs sees the guard and sends him back.
+    {"missing_guard",
+     760,
+     {"npc 2: State change: SUBSTATE-SEEKING-HEARDSTEPS", "npc 2: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING",
+      "npc 4: State change: SUBSTATE-DEFAULT-LOOKING-SIDEWARDS-FOR-CHARLY",
+      "npc 4: State change: SUBSTATE-DEFAULT-LOOKING-FOR-CHARLY",
+      "npc 3: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER", "npc 4: Speak: \"Je ne le trouve pas!\"",
+      "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
+      "npc 3: State change: SUBSTATE-SEEKING-GROUP-GO-TO-OFFICER",
+      "npc 3: State change: SUBSTATE-SEEKING-GROUP-GET-INSTRUCTED-BY-OFFICER",
+      "npc 3: State change: SUBSTATE-SEEKING-SEND-CHARLY-TO-OFFICER",
+      "npc 4: Speak: \"Trouvez-moi ce tire au flanc! Execution!\"",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-SENT-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER-SEEN",
