@@ -514,13 +514,9 @@ bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector
     }
     const u32 slot = SightCacheSlot(a, b);
     SightCacheEntry& entry = m_sightCache[slot];
-    // One branch on the whole comparison, joined bitwise: whether a slot holds the same query
-    // varies from query to query, and a branch on each part is mispredicted more often than not.
-    auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) {
-        return (p.x == q.x) & (p.y == q.y) & (p.z == q.z);
-    };
-    if ((entry.generation == m_sightGeneration) & (entry.mask == mask) &
-        ((same(entry.a, a) & same(entry.b, b)) | (same(entry.a, b) & same(entry.b, a))))
+    auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    if (entry.generation == m_sightGeneration && entry.mask == mask &&
+        ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
         return m_sightCacheFree[slot] != 0;
     const bool free = SightFreeUncached(a, b, mask);
     entry.a = a;
