@@ -97,9 +97,9 @@ public:
     // segment, in the cell's order, to visit; stops and returns true as soon as visit does.
     template <typename F> bool VisitCell(u32 cell, const Query& q, u32 mask, F visit);
     // The same over the obstacles near a segment that CoversSegment accepts, in no set order,
-    // walking blocks of 4 x 4 cells: every obstacle whose outline the segment meets in one of
-    // its own cells, and maybe others whose ground box it meets. A block passes on only the
-    // obstacles whose outline's box meets the part of the segment within the block, so an
+    // walking the blocks of 4 x 4 cells under the segment's box: every obstacle whose outline
+    // the segment meets in one of its own cells, and maybe others whose ground box it meets. A
+    // block passes on only the obstacles whose outline's box meets the segment, so an
     // obstacle whose box the segment meets beside its outline may be left out: callers whose
     // answer depends on more than the obstacles whose outline the segment meets walk exact
     // cells. With the query's heights set, obstacles wholly above or below them are left out
@@ -231,67 +231,69 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
 {
     if (m_moved)
         return VisitExact(q, mask, visit);
-    constexpr double kBlock = static_cast<double>(1u << kBlockShift);
     // Blocks beyond the grid list nothing: the walk stops at its last row and column.
     const i32 x0 = std::min<i32>(static_cast<i32>(q.minX) >> kBlockShift, m_blockWidth - 1);
     const i32 x1 = std::min<i32>(static_cast<i32>(q.maxX) >> kBlockShift, m_blockWidth - 1);
     const i32 y0 = std::min<i32>(static_cast<i32>(q.minY) >> kBlockShift, m_blockHeight - 1);
     const i32 y1 = std::min<i32>(static_cast<i32>(q.maxY) >> kBlockShift, m_blockHeight - 1);
-    const VXGeoPoint2D& a = q.segment.p1;
-    const double dy = static_cast<double>(q.segment.p2.y) - a.y;
-    const double slope = dy != 0.0 ? (static_cast<double>(q.segment.p2.x) - a.x) / dy : 0.0;
-    // Far wider than the rounding of a row's ends at 16-bit coordinates.
-    constexpr double kMargin = 1e-3;
     const u32 list = mask <= 3 ? mask : 0;
     const BlockQuad* quads = m_blockQuads[list].data();
     const u32* starts = m_blockStart[list].data();
+    // Every block of the segment's box is walked, each row of them one run of quads, and each
+    // box is tested against the segment itself: its box, and its line passing between the
+    // box's corners. Both in single precision widened far beyond their rounding at 16-bit
+    // coordinates (0.002 a coordinate, and the line's value off by well under 0.2 of its
+    // normal's length), so that no box the segment meets is left out; the exact test follows.
+    // Unlike cutting the segment row by row, this needs no sums per row and no branch on how
+    // many rows and blocks a segment crosses, which varies from query to query.
+    const float ax = q.segment.p1.x, ay = q.segment.p1.y;
+    const float nx = q.segment.p1.y - q.segment.p2.y, ny = q.segment.p2.x - q.segment.p1.x;
+    const float reach = std::fabs(nx) + std::fabs(ny);
+    constexpr float kWiden = 1e-2f;
+    const float loF = q.minX - kWiden, hiF = q.maxX + kWiden;
+    const float topF = q.minY - kWiden, bottomF = q.maxY + kWiden;
+#if defined(__SSE2__)
+    const __m128 vlo = _mm_set1_ps(loF), vhi = _mm_set1_ps(hiF);
+    const __m128 vtop = _mm_set1_ps(topF), vbottom = _mm_set1_ps(bottomF);
+    const __m128 vax = _mm_set1_ps(ax), vay = _mm_set1_ps(ay), vnx = _mm_set1_ps(nx), vny = _mm_set1_ps(ny);
+    const __m128 vabove = _mm_set1_ps(reach), vbelow = _mm_set1_ps(-reach);
+#endif
     // The obstacles whose boxes met, gathered and then handed out together.
     u32 pending[kPending];
     u32 count = 0;
-    const bool oneRow = y0 == y1;
     for (i32 by = y0; by <= y1; ++by)
     {
-        // The part of the segment within the row; the ends are not below 0, so truncation is
-        // the floor, and a margin below 0 truncates to column 0. Chosen rather than branched
-        // on: whether a segment crosses rows varies from query to query.
-        const double rowTop = std::max(by * kBlock, static_cast<double>(q.minY));
-        const double rowBottom = std::min((by + 1) * kBlock, static_cast<double>(q.maxY));
-        const double xa = a.x + (rowTop - a.y) * slope, xb = a.x + (rowBottom - a.y) * slope;
-        double lo = oneRow ? q.minX : std::min(xa, xb);
-        double hi = oneRow ? q.maxX : std::max(xa, xb);
-        double top = oneRow ? q.minY : rowTop;
-        double bottom = oneRow ? q.maxY : rowBottom;
-        lo -= kMargin, hi += kMargin, top -= kMargin, bottom += kMargin;
-        const i32 c0 = std::max(x0, static_cast<i32>(lo * (1.0 / kBlock)));
-        const i32 c1 = std::min(x1, static_cast<i32>(hi * (1.0 / kBlock)));
-        if (c0 > c1)
-            continue;
-        // The row's blocks from c0 to c1 list their obstacles one after the other: one run for
-        // the row, tested against the box of the segment's part within the row, in single
-        // precision widened by more than its rounding (at most 0.002 at 16-bit coordinates).
-        constexpr double kWiden = 1e-2;
-        const float loF = static_cast<float>(lo - kWiden), hiF = static_cast<float>(hi + kWiden);
-        const float topF = static_cast<float>(top - kWiden), bottomF = static_cast<float>(bottom + kWiden);
         const u32 row = static_cast<u32>(by) * m_blockWidth;
-        const BlockQuad* it = quads + starts[row + static_cast<u32>(c0)];
-        const BlockQuad* const end = quads + starts[row + static_cast<u32>(c1) + 1];
-#if defined(__SSE2__)
-        const __m128 vlo = _mm_set1_ps(loF), vhi = _mm_set1_ps(hiF);
-        const __m128 vtop = _mm_set1_ps(topF), vbottom = _mm_set1_ps(bottomF);
-#endif
+        const BlockQuad* it = quads + starts[row + static_cast<u32>(x0)];
+        const BlockQuad* const end = quads + starts[row + static_cast<u32>(x1) + 1];
         for (; it != end; ++it)
         {
 #if defined(__SSE2__)
-            const __m128 inX = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(it->minX), vhi), _mm_cmpge_ps(_mm_load_ps(it->maxX), vlo));
-            const __m128 inY =
-                _mm_and_ps(_mm_cmple_ps(_mm_load_ps(it->minY), vbottom), _mm_cmpge_ps(_mm_load_ps(it->maxY), vtop));
-            const u32 bits = static_cast<u32>(_mm_movemask_ps(_mm_and_ps(inX, inY)));
+            const __m128 minX = _mm_load_ps(it->minX), maxX = _mm_load_ps(it->maxX);
+            const __m128 minY = _mm_load_ps(it->minY), maxY = _mm_load_ps(it->maxY);
+            const __m128 inX = _mm_and_ps(_mm_cmple_ps(minX, vhi), _mm_cmpge_ps(maxX, vlo));
+            const __m128 inY = _mm_and_ps(_mm_cmple_ps(minY, vbottom), _mm_cmpge_ps(maxY, vtop));
+            // The line's value at the corners: the least and the greatest of the x and y terms.
+            const __m128 px0 = _mm_mul_ps(vnx, _mm_sub_ps(minX, vax));
+            const __m128 px1 = _mm_mul_ps(vnx, _mm_sub_ps(maxX, vax));
+            const __m128 py0 = _mm_mul_ps(vny, _mm_sub_ps(minY, vay));
+            const __m128 py1 = _mm_mul_ps(vny, _mm_sub_ps(maxY, vay));
+            const __m128 least = _mm_add_ps(_mm_min_ps(px0, px1), _mm_min_ps(py0, py1));
+            const __m128 most = _mm_add_ps(_mm_max_ps(px0, px1), _mm_max_ps(py0, py1));
+            const __m128 across = _mm_and_ps(_mm_cmple_ps(least, vabove), _mm_cmpge_ps(most, vbelow));
+            const u32 bits = static_cast<u32>(_mm_movemask_ps(_mm_and_ps(_mm_and_ps(inX, inY), across)));
 #else
             u32 bits = 0;
             for (u32 k = 0; k < 4; ++k)
+            {
+                const float px0 = nx * (it->minX[k] - ax), px1 = nx * (it->maxX[k] - ax);
+                const float py0 = ny * (it->minY[k] - ay), py1 = ny * (it->maxY[k] - ay);
+                const float least = std::min(px0, px1) + std::min(py0, py1);
+                const float most = std::max(px0, px1) + std::max(py0, py1);
                 bits |= static_cast<u32>((it->minX[k] <= hiF) & (it->maxX[k] >= loF) & (it->minY[k] <= bottomF) &
-                                         (it->maxY[k] >= topF))
+                                         (it->maxY[k] >= topF) & (least <= reach) & (most >= -reach))
                         << k;
+            }
 #endif
             // All four lanes are written and only those whose box met kept: how many meet
             // varies from quad to quad, and a branch on it is mispredicted more often than not.
@@ -303,12 +305,8 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
             if (count > kPending - 4 && VisitPending(pending, count, q, mask, visit))
                 return true;
         }
-        // Each row's obstacles are visited before the next row is walked: a visit that ends
-        // the query spares the rows after it.
-        if (count != 0 && VisitPending(pending, count, q, mask, visit))
-            return true;
     }
-    return false;
+    return count != 0 && VisitPending(pending, count, q, mask, visit);
 }
 
 template <typename F>
