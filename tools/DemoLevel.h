@@ -294,6 +294,29 @@ inline std::vector<level::PatchRecord> LevelPatches()
     return {ShedPatch(), InnRoofPatch(), GatePatch()};
 }
 
+// Two places where the walkway's plank edge (50 high) is climbed from the meadow and got down
+// again, west of its jump: a PC that can jump climbs the first alone; the second (the pair's flag)
+// only from a partner's braced hands. Each pair's first line lies at the face's foot on the meadow
+// and leads up into the walkway's zone, its second on the walkway's edge and leads down into the
+// meadow's; the zones are the places clicked. The meadow's zone keeps clear of the foot, where a
+// lifter stands to be walked up to.
+constexpr int16_t kClimbLeft[] = {470, 410};
+constexpr int16_t kClimbWidth = 50;
+
+inline void AddClimbPlaces(grid::Level& level)
+{
+    for (int16_t x : kClimbLeft)
+    {
+        const auto zone = static_cast<uint16_t>(level.jumpZones.size());
+        level.jumpZones.push_back({grid::DemoRect(x, 285, x + kClimbWidth, 326), HamletId(kWalkwaySector), 1, 0});
+        level.jumpZones.push_back({grid::DemoRect(x, 400, x + kClimbWidth, 432), kMeadowSector, 0, 0});
+        const auto right = static_cast<int16_t>(x + kClimbWidth);
+        level.jumpPairs.push_back({{x, 390, 0, right, 390, 0, zone},
+                                   {x, 322, 50, right, 322, 50, static_cast<uint16_t>(zone + 1)},
+                                   static_cast<uint8_t>(x == kClimbLeft[1] ? 1 : 0)});
+    }
+}
+
 inline grid::Level Geometry()
 {
     grid::Level level = grid::DemoLevel();
@@ -313,6 +336,7 @@ inline grid::Level Geometry()
     // upper door lets riders off onto it.
     level.layers[1][0].polygon = {{400, 270}, {960, 270}, {960, 620}, {880, 620}, {880, 330}, {400, 330}};
     level.lifts[0].doors[1].a = {kLiftTopX, kLiftTopY, HamletId(kWalkwaySector), 1};
+    AddClimbPlaces(level);
     return level;
 }
 
@@ -682,6 +706,17 @@ inline demo::Canvas PaintDay(std::vector<demo_map::Lamp>& lamps)
     // The walkway: a deck on posts with its stair at the west end.
     {
         box(400, 320, 800, 380, 50, Walls::Trestle, Rgb(128, 92, 58), Rgb(176, 134, 88));
+        // Cleats nailed up the face where it is climbed alone; the face where a partner's hands
+        // are needed stays bare.
+        standing.push_back({380.5f, [&c] {
+                                const float x = kClimbLeft[0] + kClimbWidth / 2.0f;
+                                for (int step = 0; step < 3; ++step)
+                                {
+                                    const float y = 340.0f + 13.0f * static_cast<float>(step);
+                                    c.FillRect(x - 9, y, 18, 3, Rgb(78, 52, 30));
+                                    c.FillRect(x - 9, y, 18, 1, Rgb(150, 112, 70));
+                                }
+                            }});
         for (int i = 4; i >= 0; --i)
             box(380, 380 - 8.0f * (i + 1), 402, 380 - 8.0f * i, 10.0f * (i + 1), Walls::Planks, Rgb(120, 86, 54),
                 Rgb(168, 126, 82));

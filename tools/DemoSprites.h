@@ -68,6 +68,11 @@ constexpr u16 kArrowHitAnimations[] = {40, 41, 42, 43, 104, 105, 111, 112};
 constexpr u16 kFallAnimations[] = {41, 43, 44, 46, 105, 107, 112, 114};
 constexpr u16 kLyingAnimations[] = {45, 47, 48, 106, 108, 109, 113, 115, 116};
 constexpr u16 kGetUpAnimations[] = {49, 110, 117};
+// Climbing and lifting: over a ledge up and down, the step along a jump line (alone and in a
+// fight), the climber on a lifter's hands, and the lifter bracing, holding and standing up.
+constexpr u16 kClimbAnimations[] = {25, 26, 27, 28, 29, 30, 31, 32, 33, 97, 98, 99};
+constexpr u16 kRideAnimations[] = {128, 129, 130, 131, 132};
+constexpr u16 kLiftAnimations[] = {180, 181, 182, 183, 199, 200, 249};
 
 // What a figure wears on its head.
 enum class Headwear
@@ -136,7 +141,9 @@ enum class Pose
     Run,
     Crawl,
     Kneel,
-    Lie, // fallen on its back, head away from where it faced
+    Lie,   // fallen on its back, head away from where it faced
+    Brace, // down on one knee, bent forward, hands cupped low for a climber's foot
+    Reach, // both arms up over the head, one knee drawn up: pulling up onto a ledge
 };
 
 inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
@@ -150,14 +157,16 @@ inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
 
 // One figure, facing one of 8 directions (0 toward the viewer, then clockwise seen from above),
 // at a phase of its cycle (0 to 1).
-inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float phase)
+// `lift` raises the whole figure on the canvas (a climber standing on a lifter's hands).
+inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float phase, float lift = 0)
 {
     KeyedCanvas c(kFigureWidth, kFigureHeight);
     const float angle = float(direction) * 3.14159265f / 4.0f;
     const float fx = std::sin(angle), fy = std::cos(angle); // facing on the screen: fy > 0 toward the viewer
     const float swing = std::sin(phase * 2 * 3.14159265f);
     const Colour dark = Rgb(30, 24, 20);
-    c.ShadowEllipse(kFeetX, kFeetY, pose == Pose::Crawl ? 18 : 13, 4);
+    if (lift == 0)
+        c.ShadowEllipse(kFeetX, kFeetY, pose == Pose::Crawl ? 18 : 13, 4);
     if (pose == Pose::Crawl)
     {
         const float bx = kFeetX - fx * 2, by = kFeetY - 8;
@@ -186,36 +195,58 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         return c;
     }
     const float amplitude = pose == Pose::Walk ? 7.0f : pose == Pose::Run ? 11.0f : 0.0f;
-    const float drop = pose == Pose::Kneel ? 12.0f : pose == Pose::Run ? std::fabs(swing) * 2 : std::fabs(swing);
-    const float hipY = 50 + drop;
+    const bool kneeling = pose == Pose::Kneel || pose == Pose::Brace;
+    const float drop = pose == Pose::Kneel  ? 12.0f
+                       : pose == Pose::Brace ? 16.0f
+                       : pose == Pose::Run   ? std::fabs(swing) * 2
+                       : pose == Pose::Reach ? 0.0f
+                                             : std::fabs(swing);
+    // Reaching, the figure pulls itself up by `phase` of a short climb.
+    const float raise = lift + (pose == Pose::Reach ? 10.0f * phase : 0.0f);
+    const float hipY = 50 + drop - raise;
+    const float feetY = kFeetY - raise;
     const float spread = 3 + 2 * std::fabs(fy);
     // Legs: the feet move along the facing, foreshortened up and down the screen.
     for (int side = -1; side <= 1; side += 2)
     {
         const float s = amplitude * swing * float(side);
         const float footX = kFeetX + side * spread + fx * s;
-        const float footY = kFeetY - 2 + fy * s * 0.35f - (pose == Pose::Kneel && side > 0 ? 8 : 0);
-        const float kneeX = (kFeetX + side * spread + footX) / 2 + fx * 2;
-        const float kneeY = (hipY + footY) / 2 + (pose == Pose::Kneel ? 4 : 0);
+        const float footY = feetY - 2 + fy * s * 0.35f - (kneeling && side > 0 ? 8 : 0) -
+                            (pose == Pose::Reach && side > 0 ? 12 : 0);
+        const float kneeX = (kFeetX + side * spread + footX) / 2 + fx * (pose == Pose::Reach && side > 0 ? 6 : 2);
+        const float kneeY = (hipY + footY) / 2 + (kneeling ? 4 : 0) - (pose == Pose::Reach && side > 0 ? 4 : 0);
         c.Limb(kFeetX + side * spread * 0.7f, hipY, kneeX, kneeY, 6, f.legs);
         c.Limb(kneeX, kneeY, footX, footY, 5, f.legs);
         c.Ellipse(footX + fx * 2, footY + 1, 3.5f, 2, dark, 0);
     }
-    const float torsoY = hipY - 13;
+    // Bracing, the back bends forward over the knees.
+    const float lean = pose == Pose::Brace ? 5.0f : 0.0f;
+    const float torsoY = hipY - 13 + (pose == Pose::Brace ? 3.0f : 0.0f);
+    const float torsoX = kFeetX + fx * lean;
     // The far arm first, then the torso, then the near arm.
     auto arm = [&](int side)
     {
+        const float shoulderX = torsoX + side * (7 + 2 * std::fabs(fy));
+        if (pose == Pose::Reach || pose == Pose::Brace)
+        {
+            // Reaching, the hands grip over the head; bracing, they meet low in front, fingers
+            // laced into a step.
+            const float handX = pose == Pose::Reach ? shoulderX + fx * 3 + side * 1.5f : torsoX + fx * 10 + side * 2;
+            const float handY = pose == Pose::Reach ? torsoY - 34 + 4 * phase : torsoY + 14 + fy * 3;
+            c.Limb(shoulderX, torsoY - 8, handX, handY, 5, f.tunic);
+            c.Ellipse(handX, handY, 2.5f, 2.5f, f.skin, 0);
+            return;
+        }
         const float s = -amplitude * swing * float(side) * 0.8f;
-        const float shoulderX = kFeetX + side * (7 + 2 * std::fabs(fy));
         c.Limb(shoulderX, torsoY - 8, shoulderX + fx * s + side * 2, torsoY + 8 + fy * s * 0.3f, 5, f.tunic);
         c.Ellipse(shoulderX + fx * s + side * 2, torsoY + 10 + fy * s * 0.3f, 2.5f, 2.5f, f.skin, 0);
     };
     const int farSide = fx >= 0 ? -1 : 1;
     arm(farSide);
-    c.Ellipse(kFeetX, torsoY, 9 + 2 * std::fabs(fy), 13, f.tunic);
-    c.Box(kFeetX - 8 - 2 * std::fabs(fy), torsoY + 7, 16 + 4 * std::fabs(fy), 3, Mix(f.legs, dark, 0.4f));
+    c.Ellipse(torsoX, torsoY, 9 + 2 * std::fabs(fy), 13, f.tunic);
+    c.Box(torsoX - 8 - 2 * std::fabs(fy), torsoY + 7, 16 + 4 * std::fabs(fy), 3, Mix(f.legs, dark, 0.4f));
     arm(-farSide);
-    const float headX = kFeetX + fx * 1.5f, headY = torsoY - 19;
+    const float headX = torsoX + fx * (1.5f + lean), headY = torsoY - 19 + (pose == Pose::Brace ? 3.0f : 0.0f);
     c.Ellipse(headX, headY, 7, 7.5f, f.skin, 0.2f);
     DrawHeadwear(c, f, headX, headY, fx, fy);
     if (fy > -0.3f)
@@ -358,6 +389,71 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     return p;
 }
 
+// The PCs' climbing and lifting frames by drawn direction: pulling up onto a ledge at three
+// stages, the lifter braced, and the climber standing and reaching on a lifter's hands.
+struct ClimbFrames
+{
+    std::array<u32, 8> reach0{}, reach1{}, reach2{}, brace{}, raised{}, raisedReach{};
+};
+
+// Drawn after every other frame of the bank, so that the frames before keep their ids.
+inline ClimbFrames AddClimbFrames(TFSpriteBankWriter& bank, const Figure& figure)
+{
+    ClimbFrames frames;
+    auto add = [&](int d, Pose pose, float phase, float lift = 0)
+    { return bank.AddSpanFrame(ToImage(DrawFigure(figure, d, pose, phase, lift))); };
+    for (int d = 0; d < 8; d++)
+    {
+        frames.reach0[d] = add(d, Pose::Reach, 0);
+        frames.reach1[d] = add(d, Pose::Reach, 0.5f);
+        frames.reach2[d] = add(d, Pose::Reach, 1);
+        frames.brace[d] = add(d, Pose::Brace, 0);
+        frames.raised[d] = add(d, Pose::Stand, 0, 8);
+        frames.raisedReach[d] = add(d, Pose::Reach, 0, 3);
+    }
+    return frames;
+}
+
+// The climbing and lifting animations, 16 sequences each. Where an order acts at its action
+// frame (the climb raises the PC, the lifter is braced), the key frame is that pose's.
+inline void AddClimbSequences(TFSpriteScriptProfile& p, const FigureFrames& f, const ClimbFrames& c)
+{
+    auto add = [&](u16 animation, auto pick, u16 duration, i16 stride, u16 key)
+    {
+        for (int d = 0; d < 16; d++)
+            p.sequences.push_back(MakeSequence(animation, pick(d / 2), duration, stride, key));
+    };
+    using Ids = std::vector<u32>;
+    auto stepping = [&](int d) { return Ids{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; };
+    auto airborne = [&](int d) { return Ids{c.reach1[d]}; };
+    auto landing = [&](int d) { return Ids{f.kneel[d], f.stand[d]}; };
+    add(25, [&](int d) { return Ids{f.stand[d], c.reach0[d]}; }, 2, 0, 1);                    // ready to climb
+    add(26, airborne, 1, 0, 0);                                                                // the jump up
+    add(27, [&](int d) { return Ids{c.reach1[d], c.reach2[d], f.kneel[d], f.stand[d]}; }, 2, 2, 1); // over the edge
+    add(28, [&](int d) { return Ids{f.kneel[d], c.reach2[d], c.reach1[d]}; }, 2, 0, 1);      // down over the edge
+    add(29, [&](int d) { return Ids{c.reach0[d]}; }, 1, 0, 0);                                // the drop
+    add(30, landing, 2, 0, 1);
+    for (u16 a : {31, 97})
+        add(a, stepping, 1, 2, 3); // to the line
+    for (u16 a : {32, 99})
+        add(a, airborne, 1, 0, 0);
+    for (u16 a : {33, 98})
+        add(a, landing, 2, 0, 1);
+    // The climber: up onto the hands, let down, standing there, and on over a ledge or a step.
+    add(128, [&](int d) { return Ids{f.stand[d], c.reach0[d], c.raised[d]}; }, 2, 0, 2);
+    add(129, [&](int d) { return Ids{c.raised[d], c.reach0[d], f.stand[d]}; }, 2, 0, 2);
+    add(130, [&](int d) { return Ids{c.raised[d]}; }, 12, 0, 0);
+    for (u16 a : {131, 132})
+        add(a, [&](int d) { return Ids{c.raised[d], c.raisedReach[d]}; }, 2, 0, 1);
+    // The lifter: bending to brace, straightening up, braced, holding, letting down.
+    add(180, [&](int d) { return Ids{f.stand[d], f.kneel[d], c.brace[d]}; }, 2, 0, 2);
+    for (u16 a : {181, 249})
+        add(a, [&](int d) { return Ids{c.brace[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
+    for (u16 a : {182, 183, 199})
+        add(a, [&](int d) { return Ids{c.brace[d]}; }, 12, 0, 0);
+    add(200, [&](int d) { return Ids{c.brace[d], f.kneel[d], c.brace[d]}; }, 2, 0, 2);
+}
+
 // "Blip 00": a small marker under every animation a character plays.
 inline TFSpriteScriptProfile BlipProfile(u32 frame)
 {
@@ -382,6 +478,10 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
     animations.insert(animations.end(), std::begin(kGuardTransitions), std::end(kGuardTransitions));
     animations.insert(animations.end(), std::begin(kBowAnimations), std::end(kBowAnimations));
     animations.insert(animations.end(), std::begin(kArrowHitAnimations), std::end(kArrowHitAnimations));
+    for (const auto& list : {std::vector<u16>(std::begin(kClimbAnimations), std::end(kClimbAnimations)),
+                             std::vector<u16>(std::begin(kRideAnimations), std::end(kRideAnimations)),
+                             std::vector<u16>(std::begin(kLiftAnimations), std::end(kLiftAnimations))})
+        animations.insert(animations.end(), list.begin(), list.end());
     for (u16 a : animations)
         for (int d = 0; d < 16; d++)
         {
@@ -583,11 +683,13 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
         return true;
     TFSpriteBankWriter bank;
     std::map<std::string, std::vector<TFSpriteScriptProfile>> scripts;
-    for (const Figure& figure : DemoFigures())
+    const std::vector<Figure> figures = DemoFigures();
+    std::vector<FigureFrames> figureFrames;
+    for (const Figure& figure : figures)
     {
-        const FigureFrames frames = AddFigureFrames(bank, figure);
+        figureFrames.push_back(AddFigureFrames(bank, figure));
         for (const auto& [file, profile] : figure.scripts)
-            scripts[std::string("Data\\Characters\\") + file + ".tfs"].push_back(FigureProfile(profile, frames));
+            scripts[std::string("Data\\Characters\\") + file + ".tfs"].push_back(FigureProfile(profile, figureFrames.back()));
     }
     scripts["Data\\Characters\\blip00.tfs"].push_back(BlipProfile(bank.AddSpanFrame(ToImage(DrawBlip()))));
 
@@ -632,6 +734,15 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
         shed.push_back(bank.AddSpanFrame(ToImage(DrawShedRoof(stage))));
     scripts["Data\\Animations\\Day\\shed.tfs"].push_back(ShedProfile(shed));
     demo_scenery::AddSprites(bank, scripts);
+    // The PCs' figures (the hero and the recruits; not the soldier) climb and lift.
+    for (size_t i = 0; i < 2 && i < figures.size(); i++)
+    {
+        const ClimbFrames climb = AddClimbFrames(bank, figures[i]);
+        for (const auto& [file, profile] : figures[i].scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddClimbSequences(p, figureFrames[i], climb);
+    }
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

@@ -133,7 +133,7 @@ inline TableWriter DemoCharacters()
         {"TavishTown", "Tavish des villes", "x", {"55", "65"}, "TAVI", {"1", "1"},
          {"bow", "6", "hit", "0", "purse", "12"}, {"climb", "jump", "lockpick", "search"}, "40",
          {"steel", "chainmail"}},
-        {"FellHandA", "Paysan A", "", {"20", "25"}, "PEAS", {"2", "0"}, {"net", "3", "apple", "6", "stone", "12"},
+        {"FellHandA", "Paysan A", "", {"20", "25"}, "PEAS", {"2", "0"}, {"net", "3", "apple", "6", "help to climb", "0"},
          {"farmer carry", "tie", "lever", "none"}, "80", {"wood", "leather"}},
         {"FellHandB", "Paysan B", "", {"25", "20"}, "PEAS", {"2", "0"}, {"wasp", "2", "eat", "6", "stone", "12"},
          {"bramwell carry", "climb", "search", "none"}, "80", {"steel and wood", "leather"}},

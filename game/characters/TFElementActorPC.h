@@ -127,6 +127,8 @@ public:
     // What the PC offers an acting character: 17 (it is there), 99 (a partner lying ready to be
     // jumped over), 91 (knocked out, for one who can carry it), else nothing.
     TFElementSignal* GetInteraction(TFElement* actor) override;
+    // A jumper clicking a braced PC walks up and steps onto its hands.
+    bool Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor) override;
     bool Serialize(VXFile& file) override;
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
     // The PC's own cone: straight ahead at the level's sight range.

@@ -55,6 +55,13 @@ TFSequenceElementGeneric* AsGenericElement(TFSequenceElement* element)
                                                              : nullptr;
 }
 
+// The world point at height `z` over a map point of a floor `floor` high: a map point is the
+// ground point drawn `floor` higher up the screen, so its world y lies that much further down.
+VXGeoVector3D OverFloor(const VXGeoPoint2D& mapPoint, float floor, float z)
+{
+    return VXGeoVector3D(mapPoint.x, mapPoint.y + floor, z);
+}
+
 // The motion area a jump line leaves from.
 TFSectorMotionArea* JumpLineArea(const TFJumpLine* line)
 {
@@ -490,14 +497,14 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
             if (posture != 10)
                 AddHumanOrder(element, 13);
             to(28, before);
-            at(29, VXGeoVector3D(landingMiddle.x, landingMiddle.y, landingHeight));
+            at(29, OverFloor(landingMiddle, landingHeight, landingHeight));
             AddHumanOrder(element, 30);
             standUp();
         }
         else
         {
             AddHumanOrder(element, posture == 10 ? 18 : posture == 16 ? 131 : 25);
-            at(26, VXGeoVector3D(landingMiddle.x, landingMiddle.y, landingHeight - 60.0f));
+            at(26, OverFloor(landingMiddle, landingHeight, landingHeight - 60.0f));
             to(27, landingMiddle);
             standUp();
         }
@@ -508,7 +515,7 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
     if (!links.empty())
     {
         to(97, start);
-        at(99, VXGeoVector3D(landingMiddle.x, landingMiddle.y, landingHeight));
+        at(99, OverFloor(landingMiddle, landingHeight, landingHeight));
         AddHumanOrder(element, 98);
         return;
     }
@@ -519,7 +526,7 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
     }
     else
         to(posture == 16 ? 132 : 31, start);
-    at(32, VXGeoVector3D(landingMiddle.x, landingMiddle.y, landingHeight));
+    at(32, OverFloor(landingMiddle, landingHeight, landingHeight));
     AddHumanOrder(element, 33);
     if (posture == 10 || locked)
         AddHumanOrder(element, 13);

@@ -4,6 +4,12 @@
 
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 
@@ -20,8 +26,11 @@ bool ActorHasSkill(TFElement* actor, u32 skill)
 constexpr u32 kSkillJump = 22;
 constexpr u32 kSkillCarry = 25;
 constexpr u32 kSkillFarmerCarry = 26;
-// A PC lying ready to be jumped over.
+// A PC braced with its hands cupped for a partner's foot.
 constexpr u32 kPostureBridge = 14;
+// How near a climber walks to its lifter before it steps on (the step needs it within 40).
+constexpr float kStepOnReach = 20.0f;
+constexpr u32 kRecordingEnds = 6;
 constexpr u32 kSectorHidden = 0x2000;
 
 } // namespace
@@ -99,4 +108,45 @@ TFElementSignal* TFElementActorPC::GetInteraction(TFElement* actor)
     signal.Post(91, 0, nullptr);
     outline();
     return &signal;
+}
+
+bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)
+{
+    auto* climber = dynamic_cast<TFElementActorPC*>(actor);
+    if (!climber || climber == this || posture != kPostureBridge || !climber->HasSkill(kSkillJump))
+        return TFElementActorHuman::Interact(point, flags, actor);
+    TFMessenger& messenger = TFMessenger::Instance();
+    const bool recording = messenger.groupSlotMode != 0;
+    // The special click stops the climber instead (outside recording).
+    if ((flags & 8) && !recording)
+    {
+        climber->InterruptCurrentAction();
+        return true;
+    }
+    // The climber walks up, turns to the lifter and steps onto its hands.
+    auto* follow = new TFSequence();
+    (new TFSequenceElementTarget(1, 27, climber, this))->AddToSequence(follow);
+    (new TFSequenceElementTarget(2, 95, climber, this))->AddToSequence(follow);
+    auto* first = new TFSequence();
+    const u16 style = climber->GetPosture() == 10 ? WalkStyleCrouched : WalkStyleWalk;
+    auto* approach = new TFSequenceElementMovement(1, 21, climber, style, this, kStepOnReach, 0);
+    approach->AddToSequence(first);
+    approach->heldSequence = follow;
+    if (recording)
+    {
+        if (messenger.valueWord >= kSlotCount)
+        {
+            delete first;
+            return true;
+        }
+        climber->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
+        TFButtonMessage end(kRecordingEnds, 0, 0);
+        messenger.Dispatch(end);
+        return true;
+    }
+    if (TFSequenceManager* manager = Manager())
+        manager->Launch(first);
+    else
+        delete first;
+    return true;
 }

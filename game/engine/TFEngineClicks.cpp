@@ -935,7 +935,8 @@ bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, 
     for (TFElement* a : selection)
         actors.push_back(a);
     const u32 n = static_cast<u32>(actors.size());
-    auto position = [](const TFElement* a) { return VXGeoPoint2D(a->x, a->y); };
+    // Where each stands on the map: a PC up on the walkway is drawn its height further up.
+    auto position = [](const TFElement* a) { return VXGeoPoint2D(a->x, a->y - a->z); };
     auto order = [&](TFElement* a, const VXGeoPoint2D& destination)
     {
         const bool built = BuildMoveOrder(a, walkStyle, position(a), GetActorSector(a), a->layer, destination,
@@ -1140,8 +1141,14 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
         jump.jumpLine = line;
         jump.parameters = {{24, static_cast<u32>(static_cast<i32>(zone->GetLineValue(line)))}};
         order.steps.push_back(jump);
+        // Then on to the end of the line landed on, in the area across: the line jumped from
+        // lies in the area left behind.
         TFControlStep land = Step(TFControlStep::Movement, 20, actor);
-        land.destination = line->segment.p2;
+        const TFJumpLine* landing = line->partner ? line->partner : line;
+        land.walkStyle = walkStyle;
+        land.destination = landing->segment.p2;
+        land.targetSector = landing->GetStartArea();
+        land.hoveredLayer = landing->layer;
         land.distance = 1.0f;
         order.steps.push_back(land);
     }

@@ -445,9 +445,16 @@ TFSector* TFEngine::GetActorSector(const TFElement* actor)
     if (!actor || !grid.IsCompacted() || actor->layer >= grid.GetLayerCount())
         return nullptr;
     TFSector* found = nullptr;
-    const VXGeoPoint2D at(actor->x, actor->y);
+    // The element keeps its world point: the map point lies its height further up.
+    const VXGeoPoint2D at(actor->x, actor->y - actor->z);
     const u16 result = grid.FindSectorOnLayer(at, at, actor->layer, found);
-    return result < kNothingOnLayer ? found : nullptr;
+    if (result >= kNothingOnLayer)
+        return nullptr;
+    // One standing in a jump zone walks on the zone's motion area.
+    if (found && (found->kind & TF_SECTOR_JUMP_ZONE))
+        if (const auto* zone = dynamic_cast<const TFJumpZone*>(found); zone && zone->motionArea)
+            return zone->motionArea;
+    return found;
 }
 
 void TFEngine::StartInputFrame()

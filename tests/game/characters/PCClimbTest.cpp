@@ -11,8 +11,11 @@
 #include "game/characters/TFOrder.h"
 #include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -213,4 +216,61 @@ TEST_F(PCClimb, TheClimbOrdersFollowTheHeightOfTheLedge)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClimbOrders(c.from, c.to, c.posture), c.orders) << c.from << " to " << c.to << " in " << c.posture;
+
+    // A step up lands on the landing line's floor: its map point (220, 170) drawn 30 up is the
+    // world point 30 further down the map.
+    line.firstHeight = 0;
+    landing.firstHeight = 30;
+    climber->SetPostureAndActionState(1, 0);
+    TFSequenceElementGeneric step(1, 83, climber.get());
+    step.SetParamLayerObject(23, &line);
+    climber->ExecuteAction(&step, 0);
+    const TFOrder* jump = nullptr;
+    for (const TFOrder* order : step.GetOrders())
+        if (order->code == 32)
+            jump = order;
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(std::vector<float>({jump->point3D.x, jump->point3D.y, jump->point3D.z}), std::vector<float>({220, 200, 30}));
+}
+
+// A click by a PC that can jump on a braced partner walks it up, turns it to the partner and
+// steps it onto the hands; a partner not braced, or a clicker that cannot jump, is no lift.
+TEST_F(PCClimb, AJumperClickingABracedPartnerWalksUpAndStepsOnItsHands)
+{
+    TFSequenceManager sequences;
+    const TFElementServices saved = TFElement::Services();
+    TFElement::Services().sequenceManager = &sequences;
+    auto* member = new TFGangMember(campaign.GetProfiles().GetCharacters()[2], true); // no jump
+    campaign.AddToRoster(member);
+    TFElementActorPC farmer(member);
+    const struct
+    {
+        u32 posture;
+        TFElementActorPC* clicker;
+        bool lift;
+    } cases[] = {{14, climber.get(), true}, {1, climber.get(), false}, {14, &farmer, false}};
+    for (const auto& c : cases)
+    {
+        lifter->SetPostureAndActionState(c.posture, 0);
+        const size_t before = sequences.GetRunningSequences().size();
+        EXPECT_EQ(lifter->Interact(VXGeoPoint2D(), 1, c.clicker), c.lift) << c.posture;
+        if (!c.lift)
+        {
+            EXPECT_EQ(sequences.GetRunningSequences().size(), before);
+            continue;
+        }
+        ASSERT_EQ(sequences.GetRunningSequences().size(), before + 1);
+        const TFSequence* walk = sequences.GetRunningSequences().back();
+        ASSERT_EQ(walk->elements.size(), 1u);
+        const auto* approach = dynamic_cast<const TFSequenceElementMovement*>(walk->elements[0]);
+        ASSERT_NE(approach, nullptr);
+        EXPECT_EQ(approach->actionCode, 21u);
+        EXPECT_EQ(approach->owner, c.clicker);
+        ASSERT_NE(approach->heldSequence, nullptr);
+        std::vector<u32> then;
+        for (const TFSequenceElement* e : approach->heldSequence->elements)
+            then.push_back(e->actionCode);
+        EXPECT_EQ(then, (std::vector<u32>{27, 95}));
+    }
+    TFElement::Services() = saved;
 }

@@ -6,6 +6,7 @@
 
 #include "game/elements/TFElementProjectile.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFJumpLine.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorDoor.h"
@@ -277,6 +278,13 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
     EXPECT_EQ(jump.steps[0].targetSector, meadow);
     EXPECT_EQ(jump.steps[0].hoveredLayer, 0);
     EXPECT_EQ(jump.steps[1].actionCode, 83u);
+    // Landed, it walks on along the line landed on, in the area across the jump.
+    const TFJumpLine* landed = jump.steps[1].jumpLine ? jump.steps[1].jumpLine->partner : nullptr;
+    ASSERT_NE(landed, nullptr);
+    EXPECT_EQ(jump.steps[2].destination, landed->segment.p2);
+    EXPECT_EQ(jump.steps[2].targetSector, landed->GetStartArea());
+    EXPECT_NE(jump.steps[2].targetSector, meadow);
+    EXPECT_EQ(jump.steps[2].walkStyle, 6);
     calls.skills.clear();
     EXPECT_EQ(cursorAt(kWalkwayJump), 17);
     ASSERT_NE(engine->hoveredSector, nullptr);
