@@ -169,9 +169,9 @@ void TFArtificialBonhomie::PeriodicCheck(u8 phase)
     RetryStalledMove();
 }
 
-void TFArtificialBonhomie::BeggarIdleTalk(u8 busy)
+void TFArtificialBonhomie::BeggarIdleTalk(u8 phase)
 {
-    if (busy)
+    if (phase != 0)
         return;
     if (IsBeggar())
     {
