@@ -169,9 +169,9 @@ void TFArtificialBonhomie::PeriodicCheck(u8 phase)
     RetryStalledMove();
 }
 
-void TFArtificialBonhomie::BeggarIdleTalk(u8 phase)
+void TFArtificialBonhomie::BeggarIdleTalk(u8 busy)
 {
-    if (phase != 0)
+    if (busy)
         return;
     if (IsBeggar())
     {

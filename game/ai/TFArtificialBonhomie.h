@@ -33,10 +33,8 @@ public:
     virtual bool IsBeggar() const { return false; }
     virtual bool IsChild() const { return false; }
 
-    // A beggar's pleas: the civilian's share of every tick, given its phase. He may plead only
-    // on the tick of phase 0, once in 256 ticks, so the pleas come some ten seconds apart.
-    void OwnFrameStep(u8 phase) override { BeggarIdleTalk(phase); }
-    void BeggarIdleTalk(u8 phase);
+    // A beggar's pleas while idle; the actor calls it every tick (busy while it acts).
+    void BeggarIdleTalk(u8 busy);
 
     // --- Events (TFArtificialBonhomieEvents.cpp) ---
     bool HandlePerception(const TFStimulus* event);

@@ -255,9 +255,6 @@ public:
     virtual void SetCivilianFlag(bool /*flag*/) {}
     virtual void AddFlags(u8 bits) { busyFlags = static_cast<u8>(busyFlags | bits); }
     virtual void ExecuteWaypointCommand(u32 /*a*/, u32 /*b*/, u32 /*c*/) {}
-    // A kind of NPC's own share of every tick, given the NPC's phase; it runs whether or not the
-    // AI is busy, locked or paused (a civilian's is the beggar's idle talk).
-    virtual void OwnFrameStep(u8 /*phase*/) {}
 
     // --- The debug bar's drawing (TFArtificialIntelligenceDebugBar.cpp) ---
     // A screen pixel of 15 or 16 bits (0 for any other depth).

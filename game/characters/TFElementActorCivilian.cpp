@@ -247,6 +247,15 @@ void TFElementActorCivilian::CheckHintScrolls(const std::vector<TFElement*>& npc
     }
 }
 
+// --- Per tick ------------------------------------------------------------------------------------
+
+bool TFElementActorCivilian::Update()
+{
+    if (!TFElementActorNPC::Update())
+        return false;
+    BeggarIdleTalk(GetCurrentActionCode() != kActionIdle ? 1 : 0);
+    return true;
+}
 
 // --- Health --------------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // The townsfolk of the demo mission, replayed: run_level walks the hero toward the pond into the
 // miller's wife's view (civilians.txt). She stares, runs to the footman, reports and flees; he
-// waits for her, takes the report and looks. Every tick's AI lines
+// waits for her, takes the report and looks; the beggar pleads at the inn. Every tick's AI lines
 // must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
@@ -62,14 +62,15 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = CivilianRun(folder.Path());
-    // What the run shows, whatever the recording: her alarm, his waiting and looking.
+    // What the run shows, whatever the recording: her alarm, his waiting and looking, the pleas.
     for (const char* part : {"npc 6: State change: SUBSTATE-WONDERING-CIVILIAN-ENEMY-REACTIONTIME",
                              "npc 6: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
                              "npc 6: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-POINT",
                              "npc 6: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-END",
                              "npc 6: State change: SUBSTATE-FLEEING-PANIC",
                              "npc 0: State change: SUBSTATE-SEEKING-WAIT-FOR-ALERTING-CIVILIAN",
-                             "npc 0: State change: SUBSTATE-SEEKING-GET-ALERTING-REPORT-FROM-CIVILIAN-LOOK"})
+                             "npc 0: State change: SUBSTATE-SEEKING-GET-ALERTING-REPORT-FROM-CIVILIAN-LOOK",
+                             "npc 7: Speak: \"L'aumone, mon bon seigneur, l'aumone!\""})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
     const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
     if (rewrite && std::string(rewrite) == "1")
