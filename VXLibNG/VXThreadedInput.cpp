@@ -24,6 +24,9 @@ u16 VXThreadedInput::s_cursorId = 0;
 u16 VXThreadedInput::s_frameIndex = 0;
 u32 VXThreadedInput::s_frameClock = 0;
 u8 VXThreadedInput::s_animate = 1;
+u8 VXThreadedInput::s_gameClock = 0;
+u32 VXThreadedInput::s_gameTicks = 0;
+u32 VXThreadedInput::s_msPerTick = 0;
 std::mutex VXThreadedInput::s_positionLock;
 VXGeoPoint2D VXThreadedInput::s_position;
 VXGeoVector2D VXThreadedInput::s_hotspot;
@@ -167,6 +170,9 @@ VXThreadedInput::VXThreadedInput()
     s_cursorId = 0;
     s_frameIndex = 0;
     s_frameClock = 0;
+    s_gameClock = 0;
+    s_gameTicks = 0;
+    s_msPerTick = 0;
     s_threadMouse = VXMouseState();
     s_shadowValue = 31;
     s_shadowPercent = 50;
@@ -683,7 +689,7 @@ bool VXThreadedInput::SetCursor(u16 cursorId, bool animate)
     if (cursorId != s_cursorId)
     {
         s_cursorId = cursorId;
-        s_frameIndex = 0;
+        s_frameIndex = s_gameClock && s_animate == 1 ? GameClockFrame() : 0;
         s_frameClock = platform::Clock::TickCount();
         VXCursorSource* source = GetCursorSource();
         VXGeoVector2D hotspot = source ? source->GetHotspot(cursorId) : VXGeoVector2D();
@@ -748,11 +754,44 @@ void VXThreadedInput::SetShadowParameters(u16 percent, u16 tint)
     s_shadowTint = tint;
 }
 
+void VXThreadedInput::FollowGameClock(u32 ticks, u32 msPerTick)
+{
+    s_gameClock = msPerTick != 0 ? 1 : 0;
+    s_gameTicks = ticks;
+    s_msPerTick = msPerTick;
+    // The frame drawn next is the clock's, also on the first draw after a load.
+    if (s_gameClock && s_animate == 1)
+        s_frameIndex = GameClockFrame();
+}
+
+void VXThreadedInput::LeaveGameClock()
+{
+    s_gameClock = 0;
+    s_frameClock = platform::Clock::TickCount();
+}
+
+u16 VXThreadedInput::GameClockFrame()
+{
+    VXCursorSource* source = GetCursorSource();
+    const u32 count = source ? source->GetFrameCount(s_cursorId) : 0;
+    if (count == 0 || s_msPerTick == 0)
+        return 0;
+    // A frame lasts until the first whole tick past its delay, as "more than the delay" of the
+    // tick count has it at that tick length.
+    const u32 ticksPerFrame = source->GetFrameDelay(s_cursorId) * 25u / s_msPerTick + 1u;
+    return static_cast<u16>(s_gameTicks / ticksPerFrame % count);
+}
+
 void VXThreadedInput::AnimateCursor()
 {
     VXCursorSource* source = GetCursorSource();
     if (!source)
         return;
+    if (s_gameClock)
+    {
+        s_frameIndex = GameClockFrame();
+        return;
+    }
     u32 now = platform::Clock::TickCount();
     if (now - s_frameClock > source->GetFrameDelay(s_cursorId) * 25)
     {

@@ -86,6 +86,13 @@ public:
     static void SetTrackingMode(bool on) { s_trackingMode = on ? 1 : 0; }
     static bool IsTrackingMode() { return s_trackingMode != 0; }
     static void AnimateCursor();
+    // The game view's pointer may follow the game's own clock (its ticks of msPerTick
+    // milliseconds) instead of the tick count: its frame then depends on that clock alone, not on
+    // when the pointer last changed, so that a game loaded from a savegame, which keeps the
+    // clock, shows the frame the game that saved showed. Called by the draw pass under the cursor
+    // lock; LeaveGameClock goes back to the tick count.
+    static void FollowGameClock(u32 ticks, u32 msPerTick);
+    static void LeaveGameClock();
     static VXGeoVector2D GetCursorFrameSize();
     static u16 GetCursorFrameHeight();
     void ResetCursorBackgrounds();
@@ -121,6 +128,7 @@ private:
                                  const VXGeoBoundingBox2D& screen);
     static void DrawLens(u32 frame, const VXGeoBoundingBox2D& source, const VXGeoBoundingBox2D& screen);
     static void StepLensLevel();
+    static u16 GameClockFrame();
     static void StepGlowLevel();
 
     // Queue (static).
@@ -133,6 +141,9 @@ private:
     static u16 s_frameIndex;
     static u32 s_frameClock;
     static u8 s_animate;
+    static u8 s_gameClock;
+    static u32 s_gameTicks;
+    static u32 s_msPerTick;
     static std::mutex s_positionLock; // leaf lock: the position is written by both threads
     static VXGeoPoint2D s_position;
     static VXGeoVector2D s_hotspot;

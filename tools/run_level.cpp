@@ -32,8 +32,8 @@
 // --back-from <mission> runs the home camp as the band finds it coming back from that mission,
 // won: before it left, the hero and the first recruit worked in the fletchers' zone and the other
 // recruit in the cooks' (the camp's production records name them as its workers); the mission was
-// chosen, played and won, and the campaign sent the band back to the camp, whose production then
-// yields as the stay begins. The camp's debriefing text prints at the end ("camp debriefing:").
+// chosen, played and won (its score added: the bonus of a won mission), and the campaign sent the
+// band back to the camp, whose production then yields as the stay begins. The camp's debriefing text prints at the end ("camp debriefing:").
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -1033,10 +1033,13 @@ struct Series
     }
 };
 
+// The mission type that earns no bonus when it is won.
+constexpr u32 kAmbushMission = 3;
+
 // The campaign as the band comes back to the home camp 'camp' from a won 'away': who worked
 // where in the camp before it left (the places lie in the demo camp's fletchers' and cooks'
-// zones), then the outer loop's turns: the mission chosen and played, its win, the next selection.
-// False when that selection is not the camp.
+// zones), then the outer loop's turns: the mission chosen and played, its win with its score, the
+// next selection. False when that selection is not the camp.
 bool ComeBackFrom(TFCampaign& campaign, TFMission& away, TFMission& camp)
 {
     struct Work
@@ -1053,6 +1056,10 @@ bool ComeBackFrom(TFCampaign& campaign, TFMission& away, TFMission& camp)
     if (campaign.SelectNextMission() != &away)
         return false;
     campaign.SetMissionResult(true, &away);
+    // The score of a won mission, as its end gives it: no soldier was met, so only the bonus of
+    // 1000, which an ambush does not earn.
+    if (away.profile->type != kAmbushMission)
+        campaign.AddValue(2, 1000);
     return campaign.SelectNextMission() == &camp && campaign.GetPreviousMission() == &away;
 }
 

@@ -349,7 +349,9 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
             delete sequence;
             return true;
         }
-        makeAct(sequence, 1);
+        // The turn and the act follow the walk's last element: at the walk's own levels they
+        // would start with it and stop it where the PC stands.
+        makeAct(sequence, level);
         manager->Launch(sequence);
         pc->Speak(12, 0, 255);
         return true;

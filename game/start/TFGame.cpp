@@ -277,6 +277,7 @@ TFGame::~TFGame()
         engine.reset();
     }
     keyboard.reset();
+    VXThreadedInput::LeaveGameClock();
     // The widget manager lets go of the fonts before they go.
     widgetManager.SetTooltipFonts(nullptr, nullptr);
     // 7. These are built again on their next use.
@@ -766,6 +767,9 @@ void TFGame::Draw(bool drawCursor, bool flip)
         std::lock_guard<platform::CriticalSection> lock(VXThreadedInput::GetCursorLock());
         if (threadCursor && !drawCursor)
             VXThreadedInput::EnableThreadCursor(false);
+        // The pointer's shine runs on the engine's ticks, which a savegame keeps.
+        if (engine)
+            VXThreadedInput::FollowGameClock(engine->tick, kFramePeriod);
         if (drawCursor)
             VXThreadedInput::DrawSoftwareCursor(false);
         if (flip && drawManager)

@@ -474,6 +474,36 @@ TEST_F(CursorDrawTest, CursorAnimationAdvancesAfterItsFrameDelay)
     EXPECT_EQ(VXThreadedInput::GetCursorFrame(), 0);
 }
 
+// On the game's clock the frame is the clock's alone: a delay of 100 ms at 40 ms ticks shows each
+// frame for three ticks; neither the draws before nor a new pointer change which frame shows.
+TEST_F(CursorDrawTest, OnTheGameClockTheFrameFollowsTheTicks)
+{
+    cursors.frameDelay = 4;
+    cursors.frames.push_back(drawManager->CreateSurface(8, 6)); // three frames
+    struct Case
+    {
+        u32 ticks;
+        u16 frame;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{8, 2}, Case{9, 0}, Case{31, 1}})
+    {
+        VXThreadedInput::FollowGameClock(c.ticks, 40);
+        EXPECT_EQ(VXThreadedInput::GetCursorFrame(), c.frame) << c.ticks;
+        VXThreadedInput::DrawSoftwareCursor(false); // draws that frame; its animation step keeps it
+        EXPECT_EQ(VXThreadedInput::GetCursorFrame(), c.frame) << c.ticks;
+    }
+    VXThreadedInput::SetCursor(5, true);
+    EXPECT_EQ(VXThreadedInput::GetCursorFrame(), 1);
+    // A pointer that does not animate stays on its first frame.
+    VXThreadedInput::SetCursor(6, false);
+    VXThreadedInput::FollowGameClock(3, 40);
+    EXPECT_EQ(VXThreadedInput::GetCursorFrame(), 0);
+    // Back on the tick count a new pointer starts at its first frame.
+    VXThreadedInput::LeaveGameClock();
+    VXThreadedInput::SetCursor(7, true);
+    EXPECT_EQ(VXThreadedInput::GetCursorFrame(), 0);
+}
+
 TEST_F(CursorDrawTest, WidgetCursorPutsTheBackgroundBackAfterTheFlip)
 {
     drawManager->Fill(0, nullptr, kBackground);

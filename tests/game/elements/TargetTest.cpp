@@ -11,8 +11,10 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/start/TFStartupRecord.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,29 @@ TEST_F(TargetRules, ActionCursorAndMarkFollowTheFirstMatchingRule)
     for (u32 mode : {3u, 5u, 11u})
         EXPECT_FALSE(target.HitTest(VXGeoPoint2D(0, 0), &pc, mode)) << mode;
     EXPECT_FALSE(target.HitTest(VXGeoPoint2D(0, 0), nullptr, 4));
+}
+
+// A click on a target the character can use sends him walking to it; only when the walk has
+// ended does he turn to it and act, each a level of the sequence after the other.
+TEST_F(TargetRules, AClickWalksTheCharacterThereBeforeHeActs)
+{
+    TFSequenceManager manager;
+    TFElementTarget target;
+    target.interactionMask = 0x4;
+    TFElementActorPC& pc = Pc(false, false, false);
+    pc.sequenceManager = &manager;
+    ASSERT_TRUE(target.Interact(VXGeoPoint2D(0, 0), 1, &pc));
+    ASSERT_EQ(manager.GetRunningSequences().size(), 1u);
+    std::vector<std::tuple<u32, u16>> steps;
+    for (const TFSequenceElement* e : manager.GetRunningSequences()[0]->elements)
+        steps.emplace_back(e->actionCode, e->level);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(std::get<1>(steps[0]), 1u);
+    EXPECT_EQ(steps[1], std::tuple(26u, u16(2)));
+    EXPECT_EQ(steps[2], std::tuple(111u, u16(3)));
+    // Only the walk starts.
+    EXPECT_EQ(manager.GetPendingElements().size(), 1u);
+    pc.sequenceManager = nullptr;
 }
 
 TEST_F(TargetRules, ActivationsFinishAndAnimationActionsSetThePlayMode)

@@ -105,9 +105,9 @@ TEST(ScriptTraceTour, TheWellsCutSceneLocksAndUnlocksAndTheMissionIsWon)
     }
 }
 
-// Back in the camp after a won fair (run_level --back-from HF, a single frame): the fletchers' and
-// the cooks' work yields by the fair's value, workers and rate, lies in piles at their drop points,
-// and the fire's debriefing tells it.
+// Back in the camp after a won fair (run_level --back-from HF, a single frame): the fair's win
+// brought its bonus of 1000 to the score; the fletchers' and the cooks' work yields by the fair's
+// value, workers and rate, lies in piles at their drop points, and the fire's debriefing tells it.
 TEST(CampReturn, AWonFairMakesTheCampsWorkYieldAndTheDebriefingTellsIt)
 {
     if (!run_level_trace::IsBuilt())
@@ -116,7 +116,7 @@ TEST(CampReturn, AWonFairMakesTheCampsWorkYieldAndTheDebriefingTellsIt)
     ASSERT_TRUE(demo_data::CopyTo(dir.Path()));
     const std::string lines =
         run_level_trace::Lines(dir.Path(), "--frames 1 --element-trace --back-from HF",
-                               std::regex("^(element 0 item .* at (610,500|1110,530)|[0-9]+ (arrows|legs) |camp debr)"),
+                               std::regex("^(element 0 item .* at (610,500|1110,530)|[0-9]+ (arrows|legs) |camp debr|campaign before)"),
                                "WM");
     // 20 x 2 workers x 0.3 arrows (one pile of five at the single drop point, the stores full) and
     // 20 x 1 worker x 0.2 legs of lamb.
@@ -124,6 +124,7 @@ TEST(CampReturn, AWonFairMakesTheCampsWorkYieldAndTheDebriefingTellsIt)
         << lines;
     EXPECT_TRUE(std::regex_search(lines, std::regex("element 0 item [0-9]+ serial [0-9]+ state 4 at 1110,530\n")))
         << lines;
+    EXPECT_NE(lines.find("campaign before: score 1000, "), std::string::npos) << lines;
     EXPECT_NE(lines.find("camp debriefing:\n12 arrows were fletched by 2 workers the stores are full.\n"
                          "4 legs of lamb were roasted by 1 worker.\n"),
               std::string::npos)

@@ -195,11 +195,26 @@ int RunLevelTool(const std::vector<std::string>& arguments, const std::string& o
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The bytes of the screenshot that run_level's output names ("screenshot: <name>"), which is then
+// removed from the game folder.
+std::string Screenshot(const std::string& folder, const std::string& output)
+{
+    const std::string key = "screenshot: ";
+    const size_t at = output.find(key);
+    if (at == std::string::npos)
+        return "";
+    const std::string path = folder + "/" + output.substr(at + key.size(), output.find('\n', at) - at - key.size());
+    const std::string bytes = TempDir::Read(path);
+    fs::remove(path);
+    return bytes;
+}
+
 // The walk of save_walk.txt in two processes, with sound: one quick-saves at frame 64, while the
 // ambient sound waits out its random delay (a sound playing when the game is saved starts again
 // on load), and dumps its records at the last frame; the other, started afresh, loads the quick
 // save and dumps at the same point of the game. The dumps are the same bytes, at frames after the
-// sound has played again and drawn its next delay, and where an NPC is kept from repeating a remark.
+// sound has played again and drawn its next delay, and where an NPC is kept from repeating a remark;
+// so are the two screenshots.
 TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
 {
     TempDir exchange;
@@ -224,6 +239,13 @@ TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
         const std::string a = TempDir::Read(here + "/a.sav"), b = TempDir::Read(here + "/b.sav");
         EXPECT_GT(a.size(), 1000u);
         EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+        // Once the pointer has moved after the load, the screenshots are the same pixels, the
+        // pointer's shine included.
+        const std::string shotA = Screenshot(folder, TempDir::Read(here + "/a.txt"));
+        const std::string shotB = Screenshot(folder, TempDir::Read(here + "/b.txt"));
+        EXPECT_GT(shotA.size(), 1000u);
+        if (last > 150)
+            EXPECT_TRUE(shotA == shotB) << "sizes " << shotA.size() << " and " << shotB.size();
     }
 }
 
