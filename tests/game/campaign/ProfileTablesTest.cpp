@@ -110,7 +110,7 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     TableFolder folder;
     TFProfileManager tables(folder.Path(), false);
     EXPECT_TRUE(tables.GetReports().empty()) << tables.GetReports()[0];
-    ASSERT_EQ(tables.GetWeapons().size(), 2u);
+    ASSERT_EQ(tables.GetWeapons().size(), 3u);
     const TFWeaponProfile& sword = *tables.GetWeapons()[0];
     EXPECT_EQ(sword.parameters[0], 25); // the closest fighting distance
     EXPECT_EQ(sword.flagA, 1);
@@ -196,8 +196,8 @@ TEST(ProfileTables, CommonRulesSkipEmptyRowsAndReportColumnsPastTheTable)
     EXPECT_EQ(shortRow.hero, 1);
     EXPECT_FALSE(shortRow.box.IsValid());
     EXPECT_EQ(shortRow.actions[0], 0u);
-    EXPECT_EQ(tables.GetWeapons()[2]->thrusts[9].side, 2u); // "0" is no side word
-    const TFWeaponThrust& untouched = tables.GetWeapons()[3]->thrusts[0];
+    EXPECT_EQ(tables.GetWeapons()[3]->thrusts[9].side, 2u); // "0" is no side word
+    const TFWeaponThrust& untouched = tables.GetWeapons()[4]->thrusts[0];
     EXPECT_EQ(std::tuple(untouched.target, untouched.kind, untouched.side), std::tuple(0u, 0u, 0u));
     EXPECT_EQ(tables.GetShootWeapons()[1]->ranges[1].curves[2][5], 5);
     // The demo rows come first; the two written here follow them.
@@ -403,7 +403,7 @@ TEST(ProfileCache, AWildCountIsRefusedBeforeAnythingIsMade)
     TableFolder folder;
     folder.WriteBytes("profile.cpf", std::string("\xFF\xFF\xFF\x7F", 4));
     TFProfileManager tables(folder.Path(), true);
-    EXPECT_EQ(tables.GetWeapons().size(), 2u);
+    EXPECT_EQ(tables.GetWeapons().size(), 3u);
 }
 
 TEST(ProfileCache, AFailedWriteKeepsTheOldCache)
