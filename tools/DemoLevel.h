@@ -424,8 +424,8 @@ inline std::vector<level::LevelSoldier> Soldiers()
     const level::LevelSoldier patroller = watchman(1290, 250, 4, kPatrollerProfile, demo_patrols::kHamletRound, 0);
     const level::LevelSoldier captain = watchman(1250, 720, 0, kCaptainProfile, demo_patrols::kOfficerPost, 0);
     const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
-    // The archer's guard: two shield bearers on post at his sides, and a rider out on the open
-    // meadow north of the lift.
+    // The archer's guard: two shield bearers on post before him (beyond the 200 units within
+    // which the captain calls a soldier), and a rider out on the open meadow north of the lift.
     auto guard = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile)
     {
         level::LevelSoldier s;
@@ -438,8 +438,8 @@ inline std::vector<level::LevelSoldier> Soldiers()
         s.company = 1;
         return s;
     };
-    const level::LevelSoldier northBearer = guard(1110, 650, 12, kShieldBearerProfile);
-    const level::LevelSoldier southBearer = guard(1110, 710, 12, kShieldBearerProfile);
+    const level::LevelSoldier northBearer = guard(1050, 655, 12, kShieldBearerProfile);
+    const level::LevelSoldier southBearer = guard(1050, 705, 12, kShieldBearerProfile);
     const level::LevelSoldier rider = guard(1000, 420, 14, kRiderProfile);
     return {sentry, officer, post, patroller, captain, sleeper, northBearer, southBearer, rider};
 }

@@ -195,15 +195,15 @@ inline TableWriter DemoSoldiers()
     table.Row({"Sentry", "Sentry A", "Patroller", "400", "10", "100", "30", "40", "x", "15", "20", "5", "",
                "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
                "0", "0", "-30", "3000", "steel", "chainmail"});
-    // The shield bearer: the shield sword (the weapon table's third row) and the sprite with the
-    // raised shield make him one; of little daring, he keeps by the archer and watches while
-    // comrades nearer the enemy close with him.
-    table.Row({"Sentry", "Sentry Shield", "Shieldman", "450", "10", "0", "30", "40", "", "35", "35", "5", "",
+    // The shield bearer, a knight of the archer's retinue (no officer calls him to his watch): the
+    // shield sword (the weapon table's third row) and the sprite with the raised shield make him
+    // one; of little daring, he keeps by the archer and watches while comrades close with an enemy.
+    table.Row({"Sentry", "Sentry Shield", "Shieldman", "450", "10", "0", "30", "40", "", "35", "35", "5", "knight",
                "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "3", "0", "0", "-12", "-60", "12",
                "0", "0", "-30", "60", "steel", "chainmail"});
-    // The rider (the rider column set): charges past his enemy on horseback. He and the shield
-    // bearers are the juniors (grade 0), never too proud to close with an enemy.
-    table.Row({"Rider", "Rider A", "Rider", "500", "12", "80", "32", "0", "", "40", "40", "6", "",
+    // The rider (the rider column set), a knight too: charges past his enemy on horseback. He is
+    // the junior (grade 0), never too proud to close with an enemy.
+    table.Row({"Rider", "Rider A", "Rider", "500", "12", "80", "32", "0", "", "40", "40", "6", "knight",
                "SOLD", "7", "x", "x", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-24", "-84", "24",
                "0", "0", "-40", "60", "steel", "chainmail"});
     return table;

@@ -209,7 +209,7 @@ TEST(ProfileTables, CommonRulesSkipEmptyRowsAndReportColumnsPastTheTable)
 
     // Row numbers count the rows left after the empty ones went; the shoot table says nothing.
     std::vector<std::string> expected = {
-        "In Weapon Profile: column out of bound at line 5\n",
+        "In Weapon Profile: column out of bound at line 6\n",
         "In Character Profile: column out of bound at line 2\n",
         "In civilian profile at (" + childLine + ",4) : unknow attitude descriptor (child), defaulting to friendly\n",
         "In Civilian Profile: column out of bound at line " + childLine + "\n",
@@ -288,7 +288,7 @@ TEST(ProfileTables, CacheRecordsHaveTheirFixedWidths)
             total += 2 + text->size();
         return total;
     };
-    EXPECT_EQ(blockSize(&TFProfileManager::SerializeWeapons), 4u + 2 * 348);
+    EXPECT_EQ(blockSize(&TFProfileManager::SerializeWeapons), 4u + 3 * 348);
     EXPECT_EQ(blockSize(&TFProfileManager::SerializeShootWeapons), 4u + 81);
     size_t characters = 4, soldiers = 4, civilians = 4;
     for (const TFCharacterProfile* c : tables.GetCharacters())
