@@ -3,7 +3,8 @@
 // The AI trace of run_level: after each frame, every NPC's new history entries (as the debug
 // view's history dump words them) and the soldiers' alert counters whenever they change. Runs
 // with a fixed seed and paths answered on their tick print the same, frame for frame. A fight
-// shows in the fighters' health, each change a line, and in a line for each one knocked out.
+// shows in the fighters' health, each change a line, and in a line for each one knocked out; a
+// shield bearer's pairing with the archer he covers shows when it is made or parted.
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/ai/TFArtificialMalignity.h"
@@ -43,6 +44,7 @@ public:
             }
             seen.total = mind->historyTotal;
             Placements(engine, mind, i, frame, seen, out);
+            Pairing(engine, mind, i, frame, seen, out);
         }
         Fighters(engine.pcs, "pc", frame, out);
         Fighters(engine.npcs, "npc", frame, out);
@@ -97,6 +99,7 @@ private:
         u32 total = 0;
         u32 speechStart = 0;
         u32 placements = 0;
+        const TFElement* coveredArcher = nullptr;
     };
     std::map<const TFElement*, Seen> m_seen;
 
@@ -120,6 +123,27 @@ private:
         std::snprintf(line, sizeof line, "ai %u npc %u: placement at (%d, %d) against %s, score %d%s\n", frame, npc,
                       static_cast<int>(p.location.x), static_cast<int>(p.location.y), opponent.c_str(),
                       static_cast<int>(p.score), p.mustMove ? ", walks there" : "");
+        out += line;
+    }
+    // A shield bearer paired with an archer he covers, and the pair parted.
+    void Pairing(const TFEngine& engine, TFArtificialIntelligence* mind, u32 npc, u32 frame, Seen& seen,
+                 std::string& out)
+    {
+        auto* soldier = dynamic_cast<TFArtificialMalignity*>(mind);
+        const TFElement* archer = soldier ? soldier->coveredArcher.Get() : nullptr;
+        if (archer == seen.coveredArcher)
+            return;
+        seen.coveredArcher = archer;
+        char line[128];
+        if (!archer)
+            std::snprintf(line, sizeof line, "ai %u npc %u: covers no archer\n", frame, npc);
+        else
+        {
+            u32 k = 0;
+            while (k < engine.npcs.Size() && engine.npcs[k] != archer)
+                ++k;
+            std::snprintf(line, sizeof line, "ai %u npc %u: covers archer npc %u\n", frame, npc, k);
+        }
         out += line;
     }
     u16 m_counters[3] = {0xFFFF, 0xFFFF, 0xFFFF};

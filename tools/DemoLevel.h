@@ -405,6 +405,8 @@ constexpr uint32_t kOfficerProfile = 1; // "Sentry B"
 constexpr uint32_t kCaptainProfile = 3; // the officer of the hamlet's watch
 constexpr uint32_t kSleeperProfile = 4; // comes to quickly
 constexpr uint32_t kPatrollerProfile = 5; // never gives way, fights poorly, stays down long
+constexpr uint32_t kShieldBearerProfile = 6; // carries the shield sword
+constexpr uint32_t kRiderProfile = 7;
 constexpr uint16_t kSentryX = 560, kSentryY = 700;
 
 inline std::vector<level::LevelSoldier> Soldiers()
@@ -449,7 +451,24 @@ inline std::vector<level::LevelSoldier> Soldiers()
     const level::LevelSoldier patroller = watchman(1290, 250, 4, kPatrollerProfile, demo_patrols::kHamletRound, 0);
     const level::LevelSoldier captain = watchman(1250, 720, 0, kCaptainProfile, demo_patrols::kOfficerPost, 0);
     const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
-    return {sentry, officer, post, patroller, captain, sleeper};
+    // The archer's guard: two shield bearers on post before him (beyond the 200 units within
+    // which the captain calls a soldier), and a rider out on the open meadow north of the lift.
+    auto guard = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile)
+    {
+        level::LevelSoldier s;
+        s.x = x;
+        s.y = y;
+        s.direction = direction;
+        s.sectorId = kMeadowSector;
+        s.material = 1;
+        s.profile = profile;
+        s.company = 1;
+        return s;
+    };
+    const level::LevelSoldier northBearer = guard(1050, 655, 12, kShieldBearerProfile);
+    const level::LevelSoldier southBearer = guard(1050, 705, 12, kShieldBearerProfile);
+    const level::LevelSoldier rider = guard(1000, 420, 14, kRiderProfile);
+    return {sentry, officer, post, patroller, captain, sleeper, northBearer, southBearer, rider};
 }
 
 // The townsfolk: the miller's wife walking round the pond (the first patrol route), the beggar

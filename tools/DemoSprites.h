@@ -61,6 +61,9 @@ constexpr u16 kGuardTransitions[] = {144, 145, 146, 147, 148, 149, 156};
 // second ten the crouched forms), and the alert stance's shot.
 constexpr u16 kBowAnimations[] = {85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  234, 235, 237,
                                   272, 273, 274, 275, 276, 277, 278, 279, 280, 281};
+// The shield bearer's shield: raised (ending raised), held up, and the two ways of lowering it.
+constexpr u16 kShieldRaise = 170, kShieldHeld = 171, kShieldLowerKeep = 172, kShieldLower = 173;
+constexpr u16 kShieldAnimations[] = {kShieldRaise, kShieldHeld, kShieldLowerKeep, kShieldLower};
 // Struck by an arrow: standing, crouched, and the falls of the dead.
 constexpr u16 kArrowHitAnimations[] = {40, 41, 42, 43, 104, 105, 111, 112};
 // Among the hits: the falls end with the figure lying, the lying poses hold it there and the
@@ -88,6 +91,8 @@ struct Figure
                                                                // recruit rows show the same figures
     Colour tunic, hair, headwear, skin, legs;
     Headwear kind;
+    bool shield = false; // carries a shield on the left arm and can raise it before him
+    Colour shieldFace{}, shieldRim{};
 };
 
 // The hero in a slate-blue jerkin and an ochre cap, the companions bare-headed in undyed smocks,
@@ -158,7 +163,8 @@ inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
 // One figure, facing one of 8 directions (0 toward the viewer, then clockwise seen from above),
 // at a phase of its cycle (0 to 1).
 // `lift` raises the whole figure on the canvas (a climber standing on a lifter's hands).
-inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float phase, float lift = 0)
+inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float phase, float lift = 0,
+                              bool shieldRaised = false)
 {
     KeyedCanvas c(kFigureWidth, kFigureHeight);
     const float angle = float(direction) * 3.14159265f / 4.0f;
@@ -241,6 +247,30 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         c.Limb(shoulderX, torsoY - 8, shoulderX + fx * s + side * 2, torsoY + 8 + fy * s * 0.3f, 5, f.tunic);
         c.Ellipse(shoulderX + fx * s + side * 2, torsoY + 10 + fy * s * 0.3f, 2.5f, 2.5f, f.skin, 0);
     };
+    // The shield: raised, it stands before the body along the facing; lowered, it hangs on the
+    // left arm. Its painted face shows when it is turned toward the viewer, else its planks.
+    const float lx = fy, ly = -fx; // the figure's left on the screen
+    const float outX = shieldRaised ? fx : lx, outY = shieldRaised ? fy : ly;
+    const bool shieldNear = outY > -0.2f;
+    auto shield = [&]
+    {
+        const float cx = kFeetX + outX * (shieldRaised ? 9.0f : 10.0f);
+        const float cy = torsoY + (shieldRaised ? 1.0f : 4.0f) + outY * 3;
+        const float half = 2.5f + 8.0f * std::fabs(outY);
+        c.Ellipse(cx, cy, half, 13, f.shieldRim, 0.2f);
+        if (half < 4)
+            return;
+        const bool face = outY > 0;
+        c.Ellipse(cx, cy, half - 1.5f, 11.5f, face ? f.shieldFace : Mix(f.shieldRim, Rgb(150, 110, 70), 0.6f), 0.3f);
+        if (face)
+        {
+            c.Box(cx - half + 2, cy - 2, 2 * half - 4, 3, f.shieldRim); // a band across the face
+            c.Ellipse(cx, cy - 0.5f, 2.5f, 2.5f, Rgb(190, 190, 200), 0.3f); // the boss
+        }
+    };
+    const bool withShield = f.shield && pose != Pose::Crawl && pose != Pose::Lie;
+    if (withShield && !shieldNear)
+        shield();
     const int farSide = fx >= 0 ? -1 : 1;
     arm(farSide);
     c.Ellipse(torsoX, torsoY, 9 + 2 * std::fabs(fy), 13, f.tunic);
@@ -249,6 +279,8 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
     const float headX = torsoX + fx * (1.5f + lean), headY = torsoY - 19 + (pose == Pose::Brace ? 3.0f : 0.0f);
     c.Ellipse(headX, headY, 7, 7.5f, f.skin, 0.2f);
     DrawHeadwear(c, f, headX, headY, fx, fy);
+    if (withShield && shieldNear)
+        shield();
     if (fy > -0.3f)
     {
         // Eyes on the side the figure faces.
@@ -266,6 +298,8 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
 struct FigureFrames
 {
     std::array<u32, 8> stand{}, kneel{}, lie{};
+    bool shield = false;
+    std::array<u32, 8> guard{}; // behind the raised shield
     std::array<std::array<u32, kWalkFrames>, 8> walk{};
     std::array<std::array<u32, kRunFrames>, 8> run{};
     std::array<std::array<u32, kCrawlFrames>, 8> crawl{};
@@ -279,6 +313,8 @@ inline FigureFrames AddFigureFrames(TFSpriteBankWriter& bank, const Figure& figu
         frames.stand[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Stand, 0)));
         frames.kneel[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Kneel, 0)));
         frames.lie[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Lie, 0)));
+        if (figure.shield)
+            frames.guard[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Stand, 0, 0, true)));
         for (int i = 0; i < kWalkFrames; i++)
             frames.walk[d][i] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Walk, float(i) / kWalkFrames)));
         for (int i = 0; i < kRunFrames; i++)
@@ -286,7 +322,202 @@ inline FigureFrames AddFigureFrames(TFSpriteBankWriter& bank, const Figure& figu
         for (int i = 0; i < kCrawlFrames; i++)
             frames.crawl[d][i] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Crawl, float(i) / kCrawlFrames)));
     }
+    frames.shield = figure.shield;
     return frames;
+}
+
+// A figure's frame size and the point of its feet in the frame.
+struct FigureBox
+{
+    int width = kFigureWidth, height = kFigureHeight, feetX = kFeetX, feetY = kFeetY;
+};
+
+// ---- the rider: a soldier on a horse, in a larger frame ------------------------------------
+
+constexpr FigureBox kRiderBox{96, 100, 48, 94};
+
+struct Horse
+{
+    Colour coat, mane, hoof;
+};
+
+// The mounted soldier facing one of 8 directions at a phase of his cycle: standing, walking,
+// galloping (Run), striking from the saddle (Kneel, leaning forward) or fallen with his horse
+// (Lie); the horse's lengths are foreshortened up and down the screen like the ground.
+inline KeyedCanvas DrawRider(const Figure& f, const Horse& horse, int direction, Pose pose, float phase)
+{
+    const FigureBox& box = kRiderBox;
+    KeyedCanvas c(box.width, box.height);
+    constexpr float kPi = 3.14159265f;
+    const float angle = float(direction) * kPi / 4.0f;
+    const float fx = std::sin(angle), fy = std::cos(angle);
+    const float ax = fx, ay = fy * 0.55f;   // one unit along the facing, on the screen
+    const float sx = fy, sy = -fx * 0.55f;  // one unit to the horse's left
+    const float gx = float(box.feetX), gy = float(box.feetY);
+    const Colour dark = Rgb(30, 24, 20);
+    const Colour pole = Rgb(120, 88, 52);
+    if (pose == Pose::Lie)
+    {
+        // The horse down on its side, legs out, the rider thrown beside it.
+        const float cx = gx, cy = gy - 9;
+        c.ShadowEllipse(cx, cy + 4, 34, 9);
+        for (int leg = -1; leg <= 1; leg += 2)
+            c.Limb(cx + ax * leg * 9, cy + ay * leg * 9, cx + ax * leg * 12 - sx * 16, cy + ay * leg * 12 - sy * 16 + 4,
+                   4, horse.coat);
+        for (int k = -4; k <= 4; ++k)
+            c.Ellipse(cx + ax * k * 3.5f, cy + ay * k * 3.5f, 9, 7, horse.coat, 0.25f);
+        c.Limb(cx + ax * 14, cy + ay * 14, cx + ax * 25, cy + ay * 25 + 3, 6, horse.coat);
+        c.Limb(cx - ax * 14, cy - ay * 14, cx - ax * 22, cy - ay * 22 + 4, 3, horse.mane);
+        const float rx = cx + sx * 18, ry = cy + sy * 18 + 3;
+        c.Limb(rx - ax * 6, ry - ay * 6, rx - ax * 14, ry - ay * 14 + 2, 5, f.legs);
+        c.Ellipse(rx, ry, 8, 6, f.tunic);
+        c.Ellipse(rx + ax * 10, ry + ay * 10 - 2, 6, 5.5f, f.skin, 0.2f);
+        c.Ellipse(rx + ax * 11, ry + ay * 11 - 4, 6, 4, f.headwear, 0.3f);
+        c.Limb(rx - sx * 4 - ax * 10, ry - sy * 4 + 4, rx - sx * 4 + ax * 22, ry - sy * 4 + ay * 22 + 4, 2, pole);
+        return c;
+    }
+    const float swing = std::sin(phase * 2 * kPi);
+    const float bob = pose == Pose::Run ? std::fabs(swing) * 3 : pose == Pose::Walk ? std::fabs(swing) : 0.0f;
+    const float stride = pose == Pose::Run ? 9.0f : pose == Pose::Walk ? 5.0f : 0.0f;
+    const float cx = gx, cy = gy - 32 - bob; // the middle of the horse's barrel
+    c.ShadowEllipse(gx, gy - 1, 10 + 20 * std::fabs(fx), 6 + 4 * std::fabs(fy));
+
+    // The four legs: hip under the barrel, the hoof on the ground; a gallop throws them in pairs.
+    struct Leg
+    {
+        float along, side, offset;
+    };
+    const Leg legs[] = {{1, 1, 0.0f}, {1, -1, 0.15f}, {-1, 1, 0.5f}, {-1, -1, 0.65f}};
+    auto leg = [&](const Leg& l)
+    {
+        const float hipX = cx + ax * l.along * 12 + sx * l.side * 5, hipY = cy + 4 + ay * l.along * 12 + sy * l.side * 5;
+        const float reach = stride * std::sin((phase + l.offset) * 2 * kPi);
+        const float hoofX = hipX + ax * reach;
+        const float hoofY = gy - 2 + ay * (l.along * 12 + reach) + sy * l.side * 5 - (reach > 0 ? reach * 0.4f : 0.0f);
+        const float kneeX = (hipX + hoofX) / 2 + ax * 2, kneeY = (hipY + hoofY) / 2;
+        c.Limb(hipX, hipY, kneeX, kneeY, 5, horse.coat);
+        c.Limb(kneeX, kneeY, hoofX, hoofY, 3.5f, Mix(horse.coat, dark, 0.15f));
+        c.Ellipse(hoofX, hoofY, 2.5f, 1.5f, horse.hoof, 0);
+    };
+    auto nearLeg = [&](const Leg& l) { return ay * l.along + sy * l.side > 0.001f || (std::fabs(ay * l.along + sy * l.side) <= 0.001f && l.along * fy >= 0); };
+    // Head and neck toward the facing, the tail the other way.
+    auto head = [&]
+    {
+        const float nx = cx + ax * 13, ny = cy - 4 + ay * 13;
+        const float hx = cx + ax * 21, hy = cy - 19 + ay * 21 + bob * 0.5f;
+        c.Limb(nx, ny, hx, hy, 8, horse.coat);
+        c.Limb(nx - ax * 2, ny - 5, hx - ax * 2, hy - 3, 3, horse.mane);
+        c.Limb(hx, hy, hx + ax * 8, hy + 6 + ay * 8, 6, horse.coat);
+        c.Ellipse(hx - ax * 1, hy - 5, 1.5f, 3, horse.coat, 0.1f);
+        if (fy > -0.3f)
+            c.Plot(int(hx + ax * 2 + sx * 2), int(hy + ay * 2 + sy * 2), KeyedCanvas::Opaque(dark));
+    };
+    auto tail = [&]
+    {
+        const float tx = cx - ax * 15, ty = cy - 3 - ay * 15;
+        c.Limb(tx, ty, tx - ax * 5 + swing * 1.5f, ty + 14 - ay * 5, 3.5f, horse.mane);
+    };
+    // The rider: seat on the back, legs down the flanks, a lance upright in his right hand.
+    const float lean = pose == Pose::Kneel ? 5.0f : 0.0f;
+    const float seatX = cx + ax * lean * 0.4f, seatY = cy - 9;
+    auto riderLeg = [&](int side)
+    {
+        c.Limb(seatX + sx * side * 4, seatY + sy * side * 4, seatX + sx * side * 8 + ax * 2, seatY + 14 + sy * side * 8, 5, f.legs);
+        c.Ellipse(seatX + sx * side * 8 + ax * 4, seatY + 16 + sy * side * 8, 3, 2, dark, 0);
+    };
+    auto rider = [&]
+    {
+        const float torsoX = seatX + ax * lean, torsoY = seatY - 10 + lean * 0.4f;
+        const float rightX = torsoX - sx * 7 + ax * 5, rightY = torsoY + 2 - sy * 7 + ay * 5;
+        const bool lanceBehind = -sy < 0; // the right hand lies away from the viewer
+        auto lance = [&] {
+            c.Limb(rightX - ax * lean, rightY + 10, rightX + ax * lean * 3, rightY - 40, 2, pole);
+            c.Box(rightX + ax * lean * 3, rightY - 40, 7, 4, f.tunic); // the pennant
+        };
+        if (lanceBehind)
+            lance();
+        c.Ellipse(torsoX, torsoY, 7 + 2 * std::fabs(fy), 10, f.tunic);
+        c.Box(torsoX - 7 - 2 * std::fabs(fy), torsoY + 5, 14 + 4 * std::fabs(fy), 3, Mix(f.legs, dark, 0.4f));
+        // The left hand holds the reins by the horse's neck.
+        c.Limb(torsoX + sx * 6, torsoY - 6 + sy * 6, cx + ax * 9 + sx * 2, cy - 10 + ay * 9, 4, f.tunic);
+        c.Limb(torsoX - sx * 6, torsoY - 6 - sy * 6, rightX, rightY, 4, f.tunic);
+        c.Ellipse(rightX, rightY, 2.5f, 2.5f, f.skin, 0);
+        if (!lanceBehind)
+            lance();
+        const float headX = torsoX + fx * 1.5f, headY = torsoY - 16;
+        c.Ellipse(headX, headY, 6.5f, 7, f.skin, 0.2f);
+        DrawHeadwear(c, f, headX, headY, fx, fy);
+    };
+
+    for (const Leg& l : legs)
+        if (!nearLeg(l))
+            leg(l);
+    if (fy < 0)
+        head();
+    else
+        tail();
+    riderLeg(sy > 0 || (sy == 0 && sx < 0) ? -1 : 1); // the far leg
+    for (int k = -4; k <= 4; ++k)
+        c.Ellipse(cx + ax * k * 3.5f, cy + ay * k * 3.5f, 10, 9, horse.coat, 0.25f);
+    c.Ellipse(cx, cy - 4, 9 + 3 * std::fabs(fy), 5, Mix(f.tunic, dark, 0.2f), 0.2f); // the saddle cloth
+    for (const Leg& l : legs)
+        if (nearLeg(l))
+            leg(l);
+    riderLeg(sy > 0 || (sy == 0 && sx < 0) ? 1 : -1);
+    if (fy >= 0)
+    {
+        rider();
+        head();
+    }
+    else
+    {
+        tail();
+        rider();
+    }
+    return c;
+}
+
+// The rider's frames in the figure's poses; he never crawls: the walk stands in.
+inline FigureFrames AddRiderFrames(TFSpriteBankWriter& bank, const Figure& figure, const Horse& horse)
+{
+    FigureFrames frames;
+    for (int d = 0; d < 8; d++)
+    {
+        frames.stand[d] = bank.AddSpanFrame(ToImage(DrawRider(figure, horse, d, Pose::Stand, 0)));
+        frames.kneel[d] = bank.AddSpanFrame(ToImage(DrawRider(figure, horse, d, Pose::Kneel, 0)));
+        frames.lie[d] = bank.AddSpanFrame(ToImage(DrawRider(figure, horse, d, Pose::Lie, 0)));
+        for (int i = 0; i < kWalkFrames; i++)
+            frames.walk[d][i] = bank.AddSpanFrame(ToImage(DrawRider(figure, horse, d, Pose::Walk, float(i) / kWalkFrames)));
+        for (int i = 0; i < kRunFrames; i++)
+            frames.run[d][i] = bank.AddSpanFrame(ToImage(DrawRider(figure, horse, d, Pose::Run, float(i) / kRunFrames)));
+        for (int i = 0; i < kCrawlFrames; i++)
+            frames.crawl[d][i] = frames.walk[d][i * 2];
+    }
+    return frames;
+}
+
+// The soldiers drawn after the rest of the bank: the shield bearer (the soldier with a shield)
+// and the rider on a bay horse. Their frames come last so that the earlier frames keep their ids.
+inline Figure ShieldBearerFigure()
+{
+    Figure bearer = DemoFigures()[2];
+    bearer.scripts = {{"Sentry", "Sentry Shield"}};
+    bearer.shield = true;
+    bearer.shieldFace = Rgb(226, 196, 92);
+    bearer.shieldRim = Rgb(96, 52, 34);
+    return bearer;
+}
+
+inline Figure RiderFigure()
+{
+    Figure rider = DemoFigures()[2];
+    rider.scripts = {{"Rider", "Rider A"}};
+    return rider;
+}
+
+inline Horse RiderHorse()
+{
+    return {Rgb(128, 82, 46), Rgb(46, 32, 24), Rgb(40, 36, 34)};
 }
 
 // A sequence of frames with one duration and stride; events on the given frames.
@@ -313,18 +544,23 @@ inline TFSpriteScriptSequence MakeSequence(u16 animation, const std::vector<u32>
 }
 
 // 16 sequences per animation; the odd directions show the drawn direction before them.
-inline TFSpriteScriptProfile FigureProfile(const std::string& name, const FigureFrames& f)
+inline TFSpriteScriptProfile FigureProfile(const std::string& name, const FigureFrames& f, const FigureBox& box = {})
 {
     TFSpriteScriptProfile p;
     p.name = name;
-    p.maxWidth = kFigureWidth;
-    p.maxHeight = kFigureHeight;
-    p.offsetX = kFeetX;
-    p.offsetY = kFeetY;
+    p.maxWidth = static_cast<u16>(box.width);
+    p.maxHeight = static_cast<u16>(box.height);
+    p.offsetX = box.feetX;
+    p.offsetY = box.feetY;
     auto add = [&](u16 animation, auto makeIds, u16 duration, i16 stride, u16 key, std::vector<int> steps = {})
     {
         for (int d = 0; d < 16; d++)
-            p.sequences.push_back(MakeSequence(animation, makeIds(d / 2), duration, stride, key, steps));
+        {
+            TFSpriteScriptSequence s = MakeSequence(animation, makeIds(d / 2), duration, stride, key, steps);
+            s.anchorX = box.feetX;
+            s.anchorY = box.feetY - 34;
+            p.sequences.push_back(s);
+        }
     };
     auto stand = [&](int d) { return std::vector<u32>{f.stand[d]}; };
     auto walk = [&](int d) { return std::vector<u32>(f.walk[d].begin(), f.walk[d].end()); };
@@ -386,6 +622,14 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     for (u16 a : kArrowHitAnimations)
         if (!hit(a, 1))
             add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 1);
+    // Only a shield bearer's sprite has the shield's animations: 171 makes him one.
+    if (f.shield)
+    {
+        add(kShieldRaise, [&](int d) { return std::vector<u32>{f.stand[d], f.guard[d], f.guard[d]}; }, 2, 0, 1);
+        add(kShieldHeld, [&](int d) { return std::vector<u32>{f.guard[d]}; }, 12, 0, 0);
+        add(kShieldLowerKeep, [&](int d) { return std::vector<u32>{f.guard[d], f.guard[d]}; }, 2, 0, 1);
+        add(kShieldLower, [&](int d) { return std::vector<u32>{f.guard[d], f.stand[d]}; }, 2, 0, 1);
+    }
     return p;
 }
 
@@ -482,6 +726,7 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
                              std::vector<u16>(std::begin(kRideAnimations), std::end(kRideAnimations)),
                              std::vector<u16>(std::begin(kLiftAnimations), std::end(kLiftAnimations))})
         animations.insert(animations.end(), list.begin(), list.end());
+    animations.insert(animations.end(), std::begin(kShieldAnimations), std::end(kShieldAnimations));
     for (u16 a : animations)
         for (int d = 0; d < 16; d++)
         {
@@ -743,6 +988,12 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
                 if (p.name == profile)
                     AddClimbSequences(p, figureFrames[i], climb);
     }
+
+    const Figure bearer = ShieldBearerFigure();
+    scripts["Data\\Characters\\Sentry.tfs"].push_back(FigureProfile(bearer.scripts[0].second, AddFigureFrames(bank, bearer)));
+    const Figure rider = RiderFigure();
+    scripts["Data\\Characters\\Rider.tfs"].push_back(
+        FigureProfile(rider.scripts[0].second, AddRiderFrames(bank, rider, RiderHorse()), kRiderBox));
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

@@ -24,7 +24,8 @@ inline const char* const kDemoMission = "HarrowdaleFair";
 inline const char* const kDemoNightMission = "HarrowdaleNight";
 inline const char* const kHubLevel = "Wendmoor";
 
-// A sword and a staff; between them every thrust target, kind and side word is used.
+// A sword, a staff and a shield bearer's sword; between them every thrust target, kind and side
+// word is used.
 inline TableWriter DemoHandToHandWeapons()
 {
     static const char* const kTargets[] = {"head", "throat", "chest", "back", "legs"};
@@ -36,8 +37,11 @@ inline TableWriter DemoHandToHandWeapons()
     table.Row({"Parameters", "", "", "", "Thrust picks", "", "", "", "", "", "", "Flags", "", "More", "",
                "Thrusts: target", "values", "", "", "", "kind", "side", "angles", "", "", "values"});
     table.Row({"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10", "A", "B", "p11", "p12"});
-    for (int weapon = 0; weapon < 2; ++weapon)
+    // The shield bearer's sword fights as the sword; its second flag lets him raise a shield.
+    for (int line = 0; line < 3; ++line)
     {
+        const bool shieldSword = line == 2;
+        const int weapon = shieldSword ? 0 : line;
         std::vector<std::string> row;
         const int base = weapon == 0 ? 12 : 8;
         // The closest distance, reach and break-off distance keep a fight going: a link breaks
@@ -48,7 +52,7 @@ inline TableWriter DemoHandToHandWeapons()
                                          : p < 4 ? kFightWords[p]
                                                  : base + p));
         row.push_back(weapon == 0 ? "x" : "");
-        row.push_back(weapon == 0 ? "" : "yes");
+        row.push_back(weapon == 0 && !shieldSword ? "" : "yes");
         row.push_back(std::to_string(base * 2));
         row.push_back(std::to_string(base * 3));
         for (int t = 0; t < 10; ++t)
@@ -160,7 +164,7 @@ inline TableWriter DemoCharacters()
 }
 
 // A footman and an archer knight of one side and a watchman of the other, read once soldiers
-// are placed; a captain and a sleeper for the hamlet's watch.
+// are placed; a captain and a sleeper for the hamlet's watch; a shield bearer and a rider.
 inline TableWriter DemoSoldiers()
 {
     TableWriter table;
@@ -191,6 +195,17 @@ inline TableWriter DemoSoldiers()
     table.Row({"Sentry", "Sentry A", "Patroller", "400", "10", "100", "30", "40", "x", "15", "20", "5", "",
                "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-12", "-60", "12",
                "0", "0", "-30", "3000", "steel", "chainmail"});
+    // The shield bearer, a knight of the archer's retinue (no officer calls him to his watch): the
+    // shield sword (the weapon table's third row) and the sprite with the raised shield make him
+    // one; of little daring, he keeps by the archer and watches while comrades close with an enemy.
+    table.Row({"Sentry", "Sentry Shield", "Shieldman", "450", "10", "0", "30", "40", "", "35", "35", "5", "knight",
+               "SOLD", "6", "x", "", "", "", "", "1", "2", "3", "4", "", "3", "0", "0", "-12", "-60", "12",
+               "0", "0", "-30", "60", "steel", "chainmail"});
+    // The rider (the rider column set), a knight too: charges past his enemy on horseback. He is
+    // the junior (grade 0), never too proud to close with an enemy.
+    table.Row({"Rider", "Rider A", "Rider", "500", "12", "80", "32", "0", "", "40", "40", "6", "knight",
+               "SOLD", "7", "x", "x", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-24", "-84", "24",
+               "0", "0", "-40", "60", "steel", "chainmail"});
     return table;
 }
 

@@ -28,6 +28,10 @@ TFElementActorHuman::TFElementActorHuman(u32 kindWord, u8 actorFlag, TFHumanStat
     p.avoidanceRadius = 4.0f;
     p.initialAvoidanceRadius = 4.0f;
     obstacleLine.SetAltitudeRange(4.0f, 12.0f);
+    // The body's corners exist from the start: a save writes as many as the body holds and a load
+    // reads as many as the fresh body holds, so a shield raised before the save (which sets them)
+    // must not change their count.
+    sightObstacle.InitBody();
 }
 
 TFElementActorHuman::~TFElementActorHuman()

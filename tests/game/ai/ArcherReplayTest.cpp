@@ -1,6 +1,7 @@
 // The archer knight shooting at the hero, replayed: run_level walks the hero into his view past
-// sword reach (archers.txt). He loads, aims and shoots, and decides again after each arrow; every
-// tick's AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// sword reach (archers.txt). A shield bearer before him raises his shield and covers him; he loads,
+// aims and shoots, and decides again after each arrow; every tick's AI lines must equal the
+// recorded run; TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -34,6 +35,10 @@ TEST(ArcherReplay, TheArcherLoadsAimsAndShootsTickForTick)
     }
     EXPECT_EQ(trace.find("npc 1: Decision: DECISION-ARCHER-STEP-BACK"), std::string::npos)
         << "out of sword reach the archer shoots";
+    // A shield bearer before him raises his shield, is paired with him and the archer takes cover.
+    for (const char* part : {"npc 7: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
+                             "npc 1: Decision: DECISION-COVER-BEHIND-SHIELD-BEARER", "npc 7: covers archer npc 1"})
+        EXPECT_NE(trace.find(part), std::string::npos) << part;
     const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/archers_replay.txt";
     if (run_level_trace::Rewrite(recording, trace))
         GTEST_SKIP() << "recorded " << recording;

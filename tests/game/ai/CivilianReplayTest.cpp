@@ -63,14 +63,14 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = CivilianRun(folder.Path());
     // What the run shows, whatever the recording: her alarm, his waiting and looking, the pleas.
-    for (const char* part : {"npc 6: State change: SUBSTATE-WONDERING-CIVILIAN-ENEMY-REACTIONTIME",
-                             "npc 6: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
-                             "npc 6: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-POINT",
-                             "npc 6: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-END",
-                             "npc 6: State change: SUBSTATE-FLEEING-PANIC",
+    for (const char* part : {"npc 9: State change: SUBSTATE-WONDERING-CIVILIAN-ENEMY-REACTIONTIME",
+                             "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
+                             "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-POINT",
+                             "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-END",
+                             "npc 9: State change: SUBSTATE-FLEEING-PANIC",
                              "npc 0: State change: SUBSTATE-SEEKING-WAIT-FOR-ALERTING-CIVILIAN",
                              "npc 0: State change: SUBSTATE-SEEKING-GET-ALERTING-REPORT-FROM-CIVILIAN-LOOK",
-                             "npc 7: Speak: \"L'aumone, mon bon seigneur, l'aumone!\""})
+                             "npc 10: Speak: \"L'aumone, mon bon seigneur, l'aumone!\""})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
     const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
     if (rewrite && std::string(rewrite) == "1")

@@ -110,7 +110,7 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     TableFolder folder;
     TFProfileManager tables(folder.Path(), false);
     EXPECT_TRUE(tables.GetReports().empty()) << tables.GetReports()[0];
-    ASSERT_EQ(tables.GetWeapons().size(), 2u);
+    ASSERT_EQ(tables.GetWeapons().size(), 3u);
     const TFWeaponProfile& sword = *tables.GetWeapons()[0];
     EXPECT_EQ(sword.parameters[0], 25); // the closest fighting distance
     EXPECT_EQ(sword.flagA, 1);
@@ -196,8 +196,8 @@ TEST(ProfileTables, CommonRulesSkipEmptyRowsAndReportColumnsPastTheTable)
     EXPECT_EQ(shortRow.hero, 1);
     EXPECT_FALSE(shortRow.box.IsValid());
     EXPECT_EQ(shortRow.actions[0], 0u);
-    EXPECT_EQ(tables.GetWeapons()[2]->thrusts[9].side, 2u); // "0" is no side word
-    const TFWeaponThrust& untouched = tables.GetWeapons()[3]->thrusts[0];
+    EXPECT_EQ(tables.GetWeapons()[3]->thrusts[9].side, 2u); // "0" is no side word
+    const TFWeaponThrust& untouched = tables.GetWeapons()[4]->thrusts[0];
     EXPECT_EQ(std::tuple(untouched.target, untouched.kind, untouched.side), std::tuple(0u, 0u, 0u));
     EXPECT_EQ(tables.GetShootWeapons()[1]->ranges[1].curves[2][5], 5);
     // The demo rows come first; the two written here follow them.
@@ -209,7 +209,7 @@ TEST(ProfileTables, CommonRulesSkipEmptyRowsAndReportColumnsPastTheTable)
 
     // Row numbers count the rows left after the empty ones went; the shoot table says nothing.
     std::vector<std::string> expected = {
-        "In Weapon Profile: column out of bound at line 5\n",
+        "In Weapon Profile: column out of bound at line 6\n",
         "In Character Profile: column out of bound at line 2\n",
         "In civilian profile at (" + childLine + ",4) : unknow attitude descriptor (child), defaulting to friendly\n",
         "In Civilian Profile: column out of bound at line " + childLine + "\n",
@@ -288,7 +288,7 @@ TEST(ProfileTables, CacheRecordsHaveTheirFixedWidths)
             total += 2 + text->size();
         return total;
     };
-    EXPECT_EQ(blockSize(&TFProfileManager::SerializeWeapons), 4u + 2 * 348);
+    EXPECT_EQ(blockSize(&TFProfileManager::SerializeWeapons), 4u + 3 * 348);
     EXPECT_EQ(blockSize(&TFProfileManager::SerializeShootWeapons), 4u + 81);
     size_t characters = 4, soldiers = 4, civilians = 4;
     for (const TFCharacterProfile* c : tables.GetCharacters())
@@ -403,7 +403,7 @@ TEST(ProfileCache, AWildCountIsRefusedBeforeAnythingIsMade)
     TableFolder folder;
     folder.WriteBytes("profile.cpf", std::string("\xFF\xFF\xFF\x7F", 4));
     TFProfileManager tables(folder.Path(), true);
-    EXPECT_EQ(tables.GetWeapons().size(), 2u);
+    EXPECT_EQ(tables.GetWeapons().size(), 3u);
 }
 
 TEST(ProfileCache, AFailedWriteKeepsTheOldCache)

@@ -105,3 +105,35 @@ TEST(DemoFigure, FightStepsStrideTwelveUnits)
         EXPECT_EQ(found, 16u) << animation;
     }
 }
+
+// Only a figure with a shield has the shield's animations: 171 in a sprite makes a soldier with a
+// flagged sword a shield bearer. Raising ends behind the shield, holding stays there, lowering
+// ends standing.
+TEST(DemoFigure, OnlyAShieldFigureRaisesAShield)
+{
+    demo::FigureFrames frames = NumberedFrames();
+    for (const TFSpriteScriptSequence& s : demo::FigureProfile("Plain", frames).sequences)
+        EXPECT_TRUE(s.animation < 170 || s.animation > 173) << s.animation;
+    frames.shield = true;
+    for (u32 d = 0; d < 8; ++d)
+        frames.guard[d] = 700 + d;
+    auto guarded = [](u32 id) { return id >= 700 && id < 800; };
+    const struct
+    {
+        u16 animation;
+        bool endsGuarded;
+    } cases[] = {{170, true}, {171, true}, {172, true}, {173, false}};
+    const TFSpriteScriptProfile profile = demo::FigureProfile("Bearer", frames);
+    for (const auto& c : cases)
+    {
+        u32 found = 0;
+        for (const TFSpriteScriptSequence& s : profile.sequences)
+            if (s.animation == c.animation && !s.frames.empty())
+            {
+                ++found;
+                EXPECT_EQ(guarded(s.frames.back().frameId), c.endsGuarded) << c.animation;
+                EXPECT_TRUE(c.endsGuarded || Standing(s.frames.back().frameId)) << c.animation;
+            }
+        EXPECT_EQ(found, 16u) << c.animation;
+    }
+}

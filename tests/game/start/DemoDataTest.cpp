@@ -282,11 +282,11 @@ TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
     EXPECT_FALSE(fs::exists("Data/Configuration/profile.cpf"));
     TFProfileManager tables("Data\\Configuration", true);
     EXPECT_TRUE(tables.GetReports().empty()) << tables.GetReports()[0];
-    EXPECT_EQ(tables.GetWeapons().size(), 2u);
+    EXPECT_EQ(tables.GetWeapons().size(), 3u);
     EXPECT_EQ(tables.GetShootWeapons().size(), 1u);
     ASSERT_EQ(tables.GetCharacters().size(), 4u);
     EXPECT_EQ(tables.GetCharacters()[1]->typeName, "TavishTown");
-    EXPECT_EQ(tables.GetSoldiers().size(), 6u);
+    EXPECT_EQ(tables.GetSoldiers().size(), 8u);
     ASSERT_EQ(tables.GetMissions().size(), 4u);
     EXPECT_EQ(tables.GetCivilians().size(), 3u);
     EXPECT_TRUE(fs::exists("Data/Configuration/profile.cpf"));
