@@ -17,6 +17,7 @@
 //   worked out beforehand): the floor of any search that must try them all. Goal: at most 1.2.
 // - the AI's time per tick as a share of the 40 ms frame: mean under 0.05, worst under 0.25.
 
+#include "BenchHuman.h"
 #include "TickTimes.h"
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
@@ -72,27 +73,15 @@ constexpr i32 kPenSize = 12;
 
 // The NPC part the minds need: detection lists (every entry counts as marked), sight by the
 // grid between eye points, availability.
-template <typename Mind> class BenchNPC : public TFElementActorHuman, public TFArtificialIntelligenceHost, public Mind
+template <typename Mind> class BenchNPC : public BenchHuman, public TFArtificialIntelligenceHost, public Mind
 {
 public:
-    BenchNPC(u32 kindWord, u16 sideValue) : TFElementActorHuman(kindWord, 1, &status), side(sideValue)
+    BenchNPC(u32 kindWord, u16 sideValue) : BenchHuman(kindWord, sideValue, 20)
     {
         blip = 0;
         this->SetOwner(this);
     }
     TFElementActorHuman& GetHuman() override { return *this; }
-    u16 GetRegenerationPeriod() const override { return 0; }
-    void StoreHealth(i16 value) override { life = value; }
-    i16 GetHealth() const override { return life; }
-    i16 GetMaxHealth() const override { return 100; }
-    bool UseAmmunition(i32, u16) override { return false; }
-    i16 GetAmmunition(i32) override { return 20; }
-    void AddAmmunition(i32, u16) override {}
-    void SetAmmunition(i32, u16) override {}
-    u32 GetWeaponMaterial() const override { return 0; }
-    u32 GetArmourMaterial() const override { return 0; }
-    u16 GetSide() const override { return side; }
-    bool IsVIP() const override { return false; }
     bool IsShieldBearer() const override { return shield; }
     u16 GetShootingLevel() const override { return 40; }
     bool IsAvailable() override { return true; }
@@ -138,10 +127,7 @@ public:
             out.insert(out.end(), lists[list].begin(), lists[list].end());
     }
 
-    TFHumanStatus status;
-    u16 side = 1;
     bool shield = false;
-    i16 life = 100;
     std::vector<TFElement*> lists[6];
 };
 
@@ -162,27 +148,12 @@ public:
 };
 
 // A PC: no mind, always on his feet.
-class BenchHero : public TFElementActorHuman
+class BenchHero : public BenchHuman
 {
 public:
-    BenchHero() : TFElementActorHuman(ElementPC, 1, &status) { blip = 0; }
-    u16 GetRegenerationPeriod() const override { return 0; }
-    void StoreHealth(i16 value) override { life = value; }
-    i16 GetHealth() const override { return life; }
-    i16 GetMaxHealth() const override { return 100; }
-    bool UseAmmunition(i32, u16) override { return false; }
-    i16 GetAmmunition(i32) override { return 0; }
-    void AddAmmunition(i32, u16) override {}
-    void SetAmmunition(i32, u16) override {}
-    u32 GetWeaponMaterial() const override { return 0; }
-    u32 GetArmourMaterial() const override { return 0; }
-    u16 GetSide() const override { return 0; }
-    bool IsVIP() const override { return false; }
+    BenchHero() : BenchHuman(ElementPC) { blip = 0; }
     bool IsAvailable() override { return true; }
     bool IsAvailableToAI() override { return true; }
-
-    TFHumanStatus status;
-    i16 life = 100;
 };
 
 class CivilianLevel

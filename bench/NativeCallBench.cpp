@@ -3,6 +3,7 @@
 // each called through the native table as the script machine calls it. Beside them, a Lua 5.4 C
 // function that checks its light-userdata argument in a Lua table, called through lua_call. The
 // run ends with each native's time over the floor's (goal: at most 2.0) and Lua's.
+#include "BenchHuman.h"
 #include "RunTimesReporter.h"
 
 #include "game/characters/TFElementActorHuman.h"
@@ -28,24 +29,11 @@ namespace
 constexpr u32 kElements = 2000;
 
 // A human with nothing to draw: what the handle natives ask of an actor.
-class BenchHuman : public TFElementActorHuman
+class NativeHuman : public BenchHuman
 {
 public:
-    BenchHuman() : TFElementActorHuman(ElementCivilian, 1, &status) {}
-    u16 GetRegenerationPeriod() const override { return 0; }
-    void StoreHealth(i16 value) override { life = value; }
-    i16 GetHealth() const override { return life; }
-    i16 GetMaxHealth() const override { return 100; }
-    bool UseAmmunition(i32, u16) override { return false; }
-    i16 GetAmmunition(i32) override { return 0; }
-    void AddAmmunition(i32, u16) override {}
-    void SetAmmunition(i32, u16) override {}
-    u32 GetWeaponMaterial() const override { return 0; }
-    u32 GetArmourMaterial() const override { return 0; }
+    NativeHuman() : BenchHuman(ElementCivilian) {}
     void LeaveLevel(u32) override {}
-
-    TFHumanStatus status;
-    i16 life = 100;
 };
 
 // The registry full, the handles taken, one script zone holding the middle actor.
@@ -58,7 +46,7 @@ struct Level
         TFScript::SetScriptIndexWriter([](TFElement* element, u16 index) { element->registryIndex = index; });
         for (u32 i = 0; i < kElements; ++i)
         {
-            humans.push_back(std::make_unique<BenchHuman>());
+            humans.push_back(std::make_unique<NativeHuman>());
             TFScript::RegisterElement(humans.back().get());
             handles.push_back(TFScriptHandles::Acquire(humans.back().get(), TFHandleKind::Element));
         }
@@ -71,7 +59,7 @@ struct Level
         TFScript::ClearRegistry();
     }
 
-    std::vector<std::unique_ptr<BenchHuman>> humans;
+    std::vector<std::unique_ptr<NativeHuman>> humans;
     std::vector<u32> handles;
     TFSectorScript zone;
     u32 zoneHandle = 0;
@@ -108,7 +96,7 @@ int LuaIsKnown(lua_State* lua)
     void* element = lua_touserdata(lua, 1);
     const bool known = element && lua_rawgetp(lua, lua_upvalueindex(1), element) != LUA_TNIL;
     lua_pop(lua, 1);
-    lua_pushboolean(lua, known && !static_cast<BenchHuman*>(element)->IsDead());
+    lua_pushboolean(lua, known && !static_cast<NativeHuman*>(element)->IsDead());
     return 1;
 }
 

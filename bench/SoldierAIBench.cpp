@@ -17,6 +17,7 @@
 // ranking of the seek points beside std::stable_sort of the same (cost, point) pairs, the floor of
 // any ranking that keeps equal costs in table order (goal: at most 1.5 times as long).
 
+#include "BenchHuman.h"
 #include "TickTimes.h"
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXFile.h"
@@ -60,28 +61,16 @@ constexpr double kFrameSeconds = 0.040;
 constexpr u16 kRoutes = 8;
 
 // A soldier as the NPC actor embeds the soldier AI, with a fixed profile row.
-class BenchSoldier : public TFElementActorHuman, public TFArtificialIntelligenceHost, public TFArtificialMalignity
+class BenchSoldier : public BenchHuman, public TFArtificialIntelligenceHost, public TFArtificialMalignity
 {
 public:
-    BenchSoldier() : TFElementActorHuman(ElementSoldier, 1, &status)
+    BenchSoldier() : BenchHuman(ElementSoldier, 1)
     {
         blip = 0;
         profile = &row;
         SetOwner(this);
     }
     TFElementActorHuman& GetHuman() override { return *this; }
-    u16 GetRegenerationPeriod() const override { return 0; }
-    void StoreHealth(i16 value) override { life = value; }
-    i16 GetHealth() const override { return life; }
-    i16 GetMaxHealth() const override { return 100; }
-    bool UseAmmunition(i32, u16) override { return false; }
-    i16 GetAmmunition(i32) override { return 0; }
-    void AddAmmunition(i32, u16) override {}
-    void SetAmmunition(i32, u16) override {}
-    u32 GetWeaponMaterial() const override { return 0; }
-    u32 GetArmourMaterial() const override { return 0; }
-    u16 GetSide() const override { return 1; }
-    bool IsVIP() const override { return false; }
     void OnSpeechEnded(u16 index) override { OnSpeechFinished(index); }
     u32 GetVoiceCode() override { return 1; }
     // The sight test a soldier's actor makes: the grid's, between the two eye points.
@@ -97,31 +86,14 @@ public:
     }
     bool HasClearSightTo(TFElement* element) override { return HasLineOfSight(element); }
 
-    TFHumanStatus status;
     TFSoldierProfile row;
-    i16 life = 100;
 };
 
 // A PC the fighting soldiers face.
-class BenchHero : public TFElementActorHuman
+class BenchHero : public BenchHuman
 {
 public:
-    BenchHero() : TFElementActorHuman(ElementPC, 1, &status) { blip = 0; }
-    u16 GetRegenerationPeriod() const override { return 0; }
-    void StoreHealth(i16 value) override { life = value; }
-    i16 GetHealth() const override { return life; }
-    i16 GetMaxHealth() const override { return 100; }
-    bool UseAmmunition(i32, u16) override { return false; }
-    i16 GetAmmunition(i32) override { return 0; }
-    void AddAmmunition(i32, u16) override {}
-    void SetAmmunition(i32, u16) override {}
-    u32 GetWeaponMaterial() const override { return 0; }
-    u32 GetArmourMaterial() const override { return 0; }
-    u16 GetSide() const override { return 0; }
-    bool IsVIP() const override { return false; }
-
-    TFHumanStatus status;
-    i16 life = 100;
+    BenchHero() : BenchHuman(ElementPC) { blip = 0; }
 };
 
 // The level: a 1280 x 960 meadow and eight rounds of four waypoints carrying the demo hamlet's
