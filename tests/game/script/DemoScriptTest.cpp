@@ -4,6 +4,7 @@
 #include "game/script/TFCampaignNatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/script/TFEngineScriptProxy.h"
+#include "game/script/TFScript.h"
 #include "game/script/TFScriptGlobals.h"
 
 #include <fstream>
@@ -50,6 +51,15 @@ struct FakeLevel
         ++distanceCalls;
         return distance;
     }
+    // The recorded sequence the start-up opens to hold the hand cart: which mobiles it stops.
+    static inline std::vector<u32> stoppedMobiles;
+    static u32 OpenOrCloseRecording(VMNativeArgs*) { return 1; }
+    static u32 RecordStopMobileElement(VMNativeArgs* args)
+    {
+        auto [mobile] = TFNativeTable::Pop<1>(args);
+        stoppedMobiles.push_back(mobile);
+        return 0;
+    }
     // The production records the camp binds a zone to, and those given a drop point.
     static inline std::vector<u32> zoneRecords, dropRecords;
     static u32 SetProductionZone(VMNativeArgs* args)
@@ -79,6 +89,10 @@ protected:
         TFNativeTable::Bind(165, &FakeLevel::AddPCToNextMissionTeam);
         TFNativeTable::Bind(199, &FakeLevel::SetProductionZone);
         TFNativeTable::Bind(200, &FakeLevel::AddProductionDropPoint);
+        TFNativeTable::Bind(30, &FakeLevel::OpenOrCloseRecording);
+        TFNativeTable::Bind(31, &FakeLevel::OpenOrCloseRecording);
+        TFNativeTable::Bind(68, &FakeLevel::RecordStopMobileElement);
+        FakeLevel::stoppedMobiles.clear();
         FakeLevel::zoneRecords.clear();
         FakeLevel::dropRecords.clear();
         FakeLevel::hero = 0;
@@ -97,6 +111,7 @@ protected:
     }
     void TearDown() override
     {
+        TFScript::BindRecordingNatives();
         TFEngineNatives::Bind();
         TFCampaignNatives::Bind();
         TFScriptGlobals::SetCurrent(nullptr);
@@ -113,6 +128,8 @@ TEST_F(DemoScript, TheMissionIsWonNearTheMarkAndNeverOnAFailedNative)
     TFEngineScriptProxy& mission = m_mission;
     mission.Initialize(0);
     EXPECT_EQ(m_globals.GetSize(), 16u);
+    // The hand cart stands until the lever is pulled.
+    EXPECT_EQ(FakeLevel::stoppedMobiles, std::vector<u32>{0});
 
     // No hero yet: GetDistance would give 0 and must not be asked.
     FakeLevel::distance = 0;
