@@ -129,6 +129,16 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     case 96:
         AddHumanOrder(element, 129);
         return;
+    case 161:
+    case 169:
+        // Braced, holding a climber or standing on a partner's hands, a PC idles in that stance:
+        // an idle that ends at once would leave the pair with nothing running.
+        if (element->startPosture == 14 || element->startPosture == 15 || element->startPosture == 16)
+        {
+            AddHumanOrder(element, element->startPosture == 14 ? 182 : element->startPosture == 15 ? 199 : 130);
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -1080,6 +1080,29 @@ bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, 
     return true;
 }
 
+namespace
+{
+
+// Within this of the line a PC on a partner's hands reaches it from where it stands.
+constexpr float kReachFromHands = 40.0f;
+
+bool StandsOnHandsAt(const TFElement* actor, const TFJumpLine& line, const VXGeoPoint2D& position)
+{
+    const auto* climber = dynamic_cast<const TFElementActor*>(actor);
+    if (!climber || climber->posture != 16)
+        return false;
+    const VXGeoPoint2D& a = line.segment.p1;
+    const VXGeoPoint2D& b = line.segment.p2;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    float t = length2 > 0.0f ? ((position.x - a.x) * dx + (position.y - a.y) * dy) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float ox = position.x - (a.x + t * dx), oy = position.y - (a.y + t * dy);
+    return ox * ox + oy * oy <= kReachFromHands * kReachFromHands;
+}
+
+} // namespace
+
 void TFEngine::MoveGroupTo(const VXGeoPoint2D& point, u16 walkStyle, u16 layer, TFSector* sector, TFPatch* patch)
 {
     hoveredLayer = layer;
@@ -1136,7 +1159,10 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
         walk.jumpLine = line;
         walk.targetSector = line->GetStartArea();
         walk.hoveredLayer = line->layer;
-        order.steps.push_back(walk);
+        // A PC standing on a partner's hands at the line climbs on from there: it cannot walk
+        // off the hands without getting down first, and down there the climb may be beyond it.
+        if (!StandsOnHandsAt(actor, *line, position))
+            order.steps.push_back(walk);
         TFControlStep jump = Step(TFControlStep::Generic, 83, actor);
         jump.jumpLine = line;
         jump.parameters = {{24, static_cast<u32>(static_cast<i32>(zone->GetLineValue(line)))}};

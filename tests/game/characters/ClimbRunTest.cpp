@@ -1,5 +1,6 @@
 // run_level on the demo mission with tools/inputs/climb.txt: the hero climbs the walkway's plank
-// edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face.
+// edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face
+// and, clicking the edge above, climbs on from them while the recruit stands up.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -10,21 +11,23 @@
 #include <string>
 #include <vector>
 
-TEST(ClimbRun, TheHeroClimbsTheWalkwayEdgeAloneAndStepsOntoABracedRecruit)
+TEST(ClimbRun, TheHeroClimbsTheWalkwayEdgeAloneAndOnFromABracedRecruitsHands)
 {
     if (!run_level_trace::IsBuilt())
         GTEST_SKIP() << "run_level is not built";
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
-        folder.Path(), "--frames 300 --input '" + run_level_trace::InputFile("climb.txt") + "'",
+        folder.Path(), "--frames 380 --input '" + run_level_trace::InputFile("climb.txt") + "'",
         std::regex("^  pc [01] (posture|layer)"));
     // In this order: up onto the walkway (layer 1) and down to the meadow (layer 0), each a climb
-    // (posture 9); the recruit braced (14), the hero on his hands (16) and the recruit holding (15).
+    // (posture 9); the recruit braced (14), the hero on his hands (16) and the recruit holding (15);
+    // then the hero climbs on from the hands up the bare face, and the recruit stands up (1).
     const std::vector<std::string> story = {"pc 0 posture 9 state 2", "pc 0 layer 1 sector",
                                             "pc 0 posture 9 state 2", "pc 0 layer 0 sector 0",
                                             "pc 1 posture 14 state 0", "pc 0 posture 16 state 0",
-                                            "pc 1 posture 15 state 0"};
+                                            "pc 1 posture 15 state 0", "pc 0 posture 9 state 2",
+                                            "pc 0 layer 1 sector",     "pc 1 posture 1 state 0"};
     size_t at = 0;
     for (const std::string& line : story)
     {

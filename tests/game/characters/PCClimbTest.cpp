@@ -233,6 +233,23 @@ TEST_F(PCClimb, TheClimbOrdersFollowTheHeightOfTheLedge)
     EXPECT_EQ(std::vector<float>({jump->point3D.x, jump->point3D.y, jump->point3D.z}), std::vector<float>({220, 200, 30}));
 }
 
+// The pair idles in its stance, so neither is left with nothing running while the other waits.
+TEST_F(PCClimb, ABracedHoldingOrRaisedPCIdlesInItsStance)
+{
+    const struct
+    {
+        u32 posture, order;
+    } cases[] = {{14, 182}, {15, 199}, {16, 130}, {1, 0}};
+    for (const auto& c : cases)
+    {
+        TFSequenceElement idle(1, 161, climber.get());
+        idle.startPosture = c.posture;
+        climber->ExecuteAction(&idle, 0);
+        ASSERT_EQ(idle.GetOrders().size(), 1u) << c.posture;
+        EXPECT_EQ(idle.GetOrders().front()->code, c.order) << c.posture;
+    }
+}
+
 // A click by a PC that can jump on a braced partner walks it up, turns it to the partner and
 // steps it onto the hands; a partner not braced, or a clicker that cannot jump, is no lift.
 TEST_F(PCClimb, AJumperClickingABracedPartnerWalksUpAndStepsOnItsHands)
