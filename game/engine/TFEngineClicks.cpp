@@ -936,7 +936,7 @@ bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, 
         actors.push_back(a);
     const u32 n = static_cast<u32>(actors.size());
     // Where each stands on the map: a PC up on the walkway is drawn its height further up.
-    auto position = [](const TFElement* a) { return VXGeoPoint2D(a->x, a->y - a->z); };
+    auto position = [](const TFElement* a) { return a->GetMapPoint(); };
     auto order = [&](TFElement* a, const VXGeoPoint2D& destination)
     {
         const bool built = BuildMoveOrder(a, walkStyle, position(a), GetActorSector(a), a->layer, destination,
@@ -1091,14 +1091,7 @@ bool StandsOnHandsAt(const TFElement* actor, const TFJumpLine& line, const VXGeo
     const auto* climber = dynamic_cast<const TFElementActor*>(actor);
     if (!climber || climber->posture != 16)
         return false;
-    const VXGeoPoint2D& a = line.segment.p1;
-    const VXGeoPoint2D& b = line.segment.p2;
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float length2 = dx * dx + dy * dy;
-    float t = length2 > 0.0f ? ((position.x - a.x) * dx + (position.y - a.y) * dy) / length2 : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    const float ox = position.x - (a.x + t * dx), oy = position.y - (a.y + t * dy);
-    return ox * ox + oy * oy <= kReachFromHands * kReachFromHands;
+    return line.segment.GetDistance(position) <= kReachFromHands;
 }
 
 } // namespace

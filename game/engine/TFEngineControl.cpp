@@ -446,7 +446,7 @@ TFSector* TFEngine::GetActorSector(const TFElement* actor)
         return nullptr;
     TFSector* found = nullptr;
     // The element keeps its world point: the map point lies its height further up.
-    const VXGeoPoint2D at(actor->x, actor->y - actor->z);
+    const VXGeoPoint2D at = actor->GetMapPoint();
     const u16 result = grid.FindSectorOnLayer(at, at, actor->layer, found);
     if (result >= kNothingOnLayer)
         return nullptr;
