@@ -1033,9 +1033,6 @@ struct Series
     }
 };
 
-// The mission type that earns no bonus when it is won.
-constexpr u32 kAmbushMission = 3;
-
 // The campaign as the band comes back to the home camp 'camp' from a won 'away': who worked
 // where in the camp before it left (the places lie in the demo camp's fletchers' and cooks'
 // zones), then the outer loop's turns: the mission chosen and played, its win with its score, the
@@ -1056,10 +1053,9 @@ bool ComeBackFrom(TFCampaign& campaign, TFMission& away, TFMission& camp)
     if (campaign.SelectNextMission() != &away)
         return false;
     campaign.SetMissionResult(true, &away);
-    // The score of a won mission, as its end gives it: no soldier was met, so only the bonus of
-    // 1000, which an ambush does not earn.
-    if (away.profile->type != kAmbushMission)
-        campaign.AddValue(2, 1000);
+    // The score of a won mission, as its end gives it: no soldier was met, so only its bonus.
+    if (const i32 bonus = TFMissionRecord::WonBonus(away.profile->type))
+        campaign.AddValue(2, bonus);
     return campaign.SelectNextMission() == &camp && campaign.GetPreviousMission() == &away;
 }
 

@@ -68,6 +68,9 @@ struct TFMissionRecord
     u32 missionType = 0;     // 8: the home camp
     u16 recruitMin = 0;
     u16 recruitMax = 0;
+
+    // The score a won mission of this kind adds besides its soldiers' points: an ambush earns none.
+    static i32 WonBonus(u32 missionKind) { return missionKind == 3 ? 0 : 1000; }
 };
 
 // The level world of one running mission: it owns every element of the level in its kind lists,

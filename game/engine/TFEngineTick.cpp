@@ -236,8 +236,8 @@ void TFEngine::EndMission()
         campaign->AddValue(4, static_cast<i32>(spared));
         campaign->AddValue(5, static_cast<i32>(killed));
         campaign->AddValue(2, static_cast<i32>(points));
-        if (mission.kind != 3)
-            campaign->AddValue(2, 1000);
+        if (const i32 bonus = TFMissionRecord::WonBonus(mission.kind))
+            campaign->AddValue(2, bonus);
     }
     // 6-7. Recruits by the share of spared soldiers, weighed by the difficulty.
     const float r0 = spared + killed == 0 ? 0.0f : static_cast<float>(spared) / static_cast<float>(spared + killed);
