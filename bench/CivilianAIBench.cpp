@@ -47,7 +47,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -422,15 +421,8 @@ private:
         }
         ChunkWriter w;
         grid::GridWriter::WriteLevel(w, level);
-        char path[] = "/tmp/tf-civilianbench-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0)
-            close(fd);
-        w.SaveTo(path);
         engine->grid.SetSize(20, 15);
-        grid::LoadGridLevelFile(engine->grid, path, false);
-        engine->grid.Compact();
-        unlink(path);
+        grid::LoadGridLevelWritten(engine->grid, w);
     }
 };
 

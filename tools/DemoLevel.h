@@ -411,29 +411,8 @@ constexpr uint16_t kSentryX = 560, kSentryY = 700;
 
 inline std::vector<level::LevelSoldier> Soldiers()
 {
-    level::LevelSoldier sentry;
-    sentry.x = kSentryX;
-    sentry.y = kSentryY;
-    sentry.direction = 4; // east, across the way
-    sentry.sectorId = kMeadowSector;
-    sentry.material = 1;
-    sentry.profile = kSentryProfile;
-    sentry.company = 1;
-    sentry.money = 30;
-    level::LevelSoldier officer;
-    officer.x = 1100;
-    officer.y = 680;
-    officer.direction = 12; // west
-    officer.sectorId = kMeadowSector;
-    officer.material = 1;
-    officer.profile = kOfficerProfile;
-    officer.company = 1;
-    officer.group = {0};
-    // The hamlet's watch: a sentry on post at the west edge of the round, a patroller walking the
-    // round's programs, the captain at the post that halts and restarts his patrol, and far off
-    // in the south-west a sleeper who comes to, looks about and goes on duty.
-    auto watchman = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile, uint16_t route,
-                       uint32_t initialAction)
+    // A soldier on post on the meadow, in his company.
+    auto soldierAt = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile, uint32_t company)
     {
         level::LevelSoldier s;
         s.x = x;
@@ -442,7 +421,20 @@ inline std::vector<level::LevelSoldier> Soldiers()
         s.sectorId = kMeadowSector;
         s.material = 1;
         s.profile = profile;
-        s.company = 2;
+        s.company = company;
+        return s;
+    };
+    level::LevelSoldier sentry = soldierAt(kSentryX, kSentryY, 4, kSentryProfile, 1); // east, across the way
+    sentry.money = 30;
+    level::LevelSoldier officer = soldierAt(1100, 680, 12, kOfficerProfile, 1); // west
+    officer.group = {0};
+    // The hamlet's watch: a sentry on post at the west edge of the round, a patroller walking the
+    // round's programs, the captain at the post that halts and restarts his patrol, and far off
+    // in the south-west a sleeper who comes to, looks about and goes on duty.
+    auto watchman = [&](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile, uint16_t route,
+                        uint32_t initialAction)
+    {
+        level::LevelSoldier s = soldierAt(x, y, direction, profile, 2);
         s.waypointValues[0] = route;
         s.startValue = initialAction;
         return s;
@@ -453,21 +445,9 @@ inline std::vector<level::LevelSoldier> Soldiers()
     const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
     // The archer's guard: two shield bearers on post before him (beyond the 200 units within
     // which the captain calls a soldier), and a rider out on the open meadow north of the lift.
-    auto guard = [](uint16_t x, uint16_t y, uint32_t direction, uint32_t profile)
-    {
-        level::LevelSoldier s;
-        s.x = x;
-        s.y = y;
-        s.direction = direction;
-        s.sectorId = kMeadowSector;
-        s.material = 1;
-        s.profile = profile;
-        s.company = 1;
-        return s;
-    };
-    const level::LevelSoldier northBearer = guard(1050, 655, 12, kShieldBearerProfile);
-    const level::LevelSoldier southBearer = guard(1050, 705, 12, kShieldBearerProfile);
-    const level::LevelSoldier rider = guard(1000, 420, 14, kRiderProfile);
+    const level::LevelSoldier northBearer = soldierAt(1050, 655, 12, kShieldBearerProfile, 1);
+    const level::LevelSoldier southBearer = soldierAt(1050, 705, 12, kShieldBearerProfile, 1);
+    const level::LevelSoldier rider = soldierAt(1000, 420, 14, kRiderProfile, 1);
     return {sentry, officer, post, patroller, captain, sleeper, northBearer, southBearer, rider};
 }
 
