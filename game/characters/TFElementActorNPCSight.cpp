@@ -213,7 +213,12 @@ void TFElementActorNPC::TrackLookPoint(const VXGeoVector2D& facing)
     VXGeoVector2D v(c.lookPoint.x - at.x, c.lookPoint.y - at.y);
     if (std::max(std::fabs(v.x), std::fabs(v.y)) == 0.0f)
         TFElementActor::GetFacingVector(v);
-    v.y *= kSightToCone;
+    // The axis lives on the ground, as the facing does: the map's foreshortened y is stretched
+    // back (squashing it once more aimed the cone off any target not due east, west, north or
+    // south, and a watching NPC lost the enemy he had just seen). Unit length, because the light
+    // probes reach along the cone's edges.
+    v.y *= kSightToGround;
+    v.Normalize(1.0f);
     const bool left = c.viewDirection.CrossProduct(v, 1.0f) > 0.0f;
     if (facing.DotProduct(v) >= 0.0f)
     {

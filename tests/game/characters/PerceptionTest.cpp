@@ -155,6 +155,30 @@ TEST_F(Perception, ViewConeModes)
     EXPECT_LT(lowest + 40, highest) << "the range wavers";
 }
 
+// Watching an enemy off the axes (east-south-east on the map, further south on the ground) the
+// cone sweeps round onto him and keeps him in its narrowed wedge, for a rider too, whose view
+// reaches further: the axis comes to point where he stands on the ground, at unit length.
+TEST_F(Perception, AWatchingConeSettlesOnItsTargetOffTheAxes)
+{
+    for (const bool mounted : {false, true})
+    {
+        SCOPED_TRACE(mounted);
+        RecordingSoldier* viewer = Soldier(300, 300 + 400.0f * mounted, 1);
+        if (mounted)
+            viewer->row.flags |= 2; // the rider flag of his table row
+        RecordingSoldier* foe = Soldier(450, 400 + 400.0f * mounted, 0, 12);
+        viewer->LookAt(foe);
+        for (u32 i = 0; i < 12; ++i)
+            viewer->UpdateViewCone();
+        VXGeoVector2D toFoe(150.0f, 100.0f * TFPositionInterface::kInverseIsometricFactor);
+        toFoe.Normalize(1.0f);
+        const VXGeoVector2D axis = viewer->viewCone.viewDirection;
+        EXPECT_NEAR(axis.x * axis.x + axis.y * axis.y, 1.0f, 1e-4f);
+        EXPECT_NEAR(axis.DotProduct(toFoe), 1.0f, 1e-3f);
+        EXPECT_GT(viewer->GetVisibility(foe), 0.0f);
+    }
+}
+
 TEST_F(Perception, SightRadiusOverTheOpenGround)
 {
     RecordingSoldier* s = Soldier(300, 300, 1);
