@@ -361,6 +361,19 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
         if (r == TF_PLAY_FINISHED)
             SetPostureAndActionState(1, 7);
         return r;
+    case 10:
+        r = TFElementActorNPC::UpdateActionState(order);
+        // A charging rider's mind takes stock twice a gallop stride: on its middle frame and on its
+        // last, each once, as the frame comes up.
+        if (const TFSequenceElementMovement* walk = AsMovement(currentElement);
+            walk && (walk->flags & 0x4000) && sprite->GetAnimation() == 10 && sprite->GetTick() == 0)
+        {
+            const u16 count = sprite->GetFrameCount(sprite->GetSequence());
+            const u16 frame = sprite->GetFrame();
+            if (count > 0 && (frame + 1 == count || frame + 1 == count / 2))
+                SendEvent(NPCEventGallopLoopEnd);
+        }
+        return r;
     case 110:
         r = play(110);
         if (r == TF_PLAY_STARTED)
