@@ -12,6 +12,32 @@
 #include <sstream>
 #include <vector>
 
+namespace
+{
+
+// Every line of the run equals the recording of the same name (TF_REWRITE_REPLAY=1 records it).
+void ExpectRoleRunAsRecorded(const std::string& trace, const std::string& name)
+{
+    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/" + name;
+    if (run_level_trace::Rewrite(recording, trace))
+        GTEST_SKIP() << "recorded " << recording;
+    std::string recorded;
+    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> want = lines(recorded), got = lines(trace);
+    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+        ASSERT_EQ(i < got.size() ? got[i] : "(end)", i < want.size() ? want[i] : "(end)")
+            << "first difference at line " << i + 1;
+}
+
+} // namespace
+
 TEST(ArcherReplay, TheArcherLoadsAimsAndShootsTickForTick)
 {
     if (!run_level_trace::IsBuilt())
@@ -39,20 +65,41 @@ TEST(ArcherReplay, TheArcherLoadsAimsAndShootsTickForTick)
     for (const char* part : {"npc 7: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
                              "npc 1: Decision: DECISION-COVER-BEHIND-SHIELD-BEARER", "npc 7: covers archer npc 1"})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
-    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/archers_replay.txt";
-    if (run_level_trace::Rewrite(recording, trace))
-        GTEST_SKIP() << "recorded " << recording;
-    std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
-    auto lines = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    };
-    const std::vector<std::string> want = lines(recorded), got = lines(trace);
-    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
-        ASSERT_EQ(i < got.size() ? got[i] : "(end)", i < want.size() ? want[i] : "(end)")
-            << "first difference at line " << i + 1;
+    ExpectRoleRunAsRecorded(trace, "archers_replay.txt");
+}
+
+// The rider on the meadow charges the hero who walks into his sight (rider.txt): he gallops at
+// him, cries his charge near the passing point and passes, rides out and turns back.
+TEST(ArcherReplay, TheRiderChargesPassesAndTurnsBack)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 290 --ai-trace --input '" + run_level_trace::InputFile("rider.txt") + "'",
+        std::regex("^ai "));
+    // His lines in order: seen, the charge, a stride's stock-taking, the cry and the pass, the
+    // ride out and the turn back; seen once, he keeps the hero in view until he passes him.
+    std::vector<std::string> rider;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" npc 8: ") != std::string::npos)
+            rider.push_back(line.substr(line.find(" npc 8: ") + 8));
+    const std::vector<std::string> charge = {
+        "EVENT-VIEW", "State change: SUBSTATE-ATTACKING-RIDER-CHARGING-APPROACHING", "EVENT-GALOPP-LOOP-END",
+        "Speak: \"A l'assaut!\"", "State change: SUBSTATE-ATTACKING-RIDER-CHARGING-PASSING", "EVENT-OUTOFVIEW",
+        "State change: SUBSTATE-ATTACKING-RIDER-CHARGING-GETTING-DISTANCE",
+        "State change: SUBSTATE-ATTACKING-RIDER-CHARGING-RETURNING"};
+    size_t next = 0;
+    for (const std::string& line : rider)
+    {
+        if (next < charge.size() && line.find(charge[next]) != std::string::npos)
+            ++next;
+        else
+            EXPECT_FALSE(next > 0 && next < 5 && line.find("EVENT-OUTOFVIEW") != std::string::npos)
+                << "lost before the pass: " << line;
+    }
+    EXPECT_EQ(next, charge.size()) << "missing: " << (next < charge.size() ? charge[next] : "");
+    ExpectRoleRunAsRecorded(trace, "rider_replay.txt");
 }
