@@ -12,7 +12,8 @@
 //   <pass> button <0-2> down|up
 //   <pass> wheel <n>
 //   <pass> point <x> <y>
-//   <pass> shot                  the screen as shown, into "screen%03i.tga" of the game folder
+//   <pass> shot                  the screen as shown, into "screen%03i.tga" of the game folder;
+//                                in a game with the view's origin and, when not 1, its zoom
 // Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
 // (with its result), each game begun and ended (mission, result), "mission: won" when a game's
 // script declares its mission won, the screenshots, and "quit" at the end. --size sets the
@@ -492,8 +493,13 @@ int main(int argc, char** argv)
                     std::printf("pass %u shot: %s", pass, shot.empty() ? "(not written)" : shot.c_str());
                     // In a game the shot also tells where the view stands, so a held scroll key shows.
                     if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())
-                        std::printf(" view origin %d %d", static_cast<int>(game->GetEngine()->origin.x),
-                                    static_cast<int>(game->GetEngine()->origin.y));
+                    {
+                        const TFEngine& engine = *game->GetEngine();
+                        std::printf(" view origin %d %d", static_cast<int>(engine.origin.x),
+                                    static_cast<int>(engine.origin.y));
+                        if (engine.zoom != 1.0f)
+                            std::printf(" zoom %g", engine.zoom);
+                    }
                     std::printf("\n");
                 }
             }

@@ -205,7 +205,10 @@ void TFEngine::RequestZoom(bool in, u32 value)
         return;
     (in ? zoomOutPending : zoomInPending) = 0;
     zoomKeepsCentre = value > 0 ? 1 : 0;
-    if (scrollStepX == 0 && scrollStepY == 0 && viewState != ViewZoomStart && viewState != ViewZoomAnimation)
+    // A view waiting for its full redraw is busy too: raising it to the zoom start would leave it at
+    // the redraw, the step taken and the view never idle again.
+    if (scrollStepX == 0 && scrollStepY == 0 && viewState != ViewZoomStart && viewState != ViewZoomAnimation &&
+        viewState != ViewFullRedraw)
     {
         if (in && zoomLevel < 2)
             ++zoomLevel;

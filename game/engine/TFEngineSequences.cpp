@@ -256,6 +256,5 @@ void TFEngine::GiveUpPath(TFPathRequest& request)
     if (!element)
         return;
     element->actionCode = 22;
-    if (element->state == ElementStateRunning)
-        element->SetState(ElementStateStopped, kCascadeNextLevel);
+    element->GiveUpWalk();
 }

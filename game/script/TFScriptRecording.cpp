@@ -99,6 +99,8 @@ u32 Thanx(VMNativeArgs*)
         delete sequence;
         return 1;
     }
+    for (TFSequenceElement* element : sequence->elements)
+        element->recorded = 1;
     manager->Launch(sequence);
     return 1;
 }

@@ -142,6 +142,20 @@ void TFSequenceElement::SetState(u32 newState, u8 cascade)
     }
 }
 
+void TFSequenceElement::GiveUpWalk()
+{
+    if (state != ElementStateRunning)
+        return;
+    if (!recorded)
+    {
+        SetState(ElementStateStopped, kCascadeNextLevel);
+        return;
+    }
+    SetState(ElementStateStopped, 0);
+    if (sequence)
+        sequence->ElementDone();
+}
+
 void TFSequenceElement::CascadeState(u32 newState, u8 cascade)
 {
     if (cascade & kCascadeRest)
@@ -387,7 +401,7 @@ bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
     using R = TFSequenceReferences;
     if (!R::Transfer(file, &actionCode, 4) || !R::Transfer(file, &state, 4) || !R::Transfer(file, &level, 2) ||
         !R::Transfer(file, &priority, 4) || !R::Transfer(file, &id, 4) || !R::Transfer(file, &startActionState, 4) ||
-        !R::Transfer(file, &startPosture, 4) || !R::Transfer(file, &reserved, 1))
+        !R::Transfer(file, &startPosture, 4) || !R::Transfer(file, &recorded, 1))
         return false;
     if (state == 1 || state > ElementStateCancelled)
     {

@@ -60,6 +60,10 @@ public:
     // Cancels the element (or, for a running walk, what follows it) and its followers whose
     // priority reaches the threshold.
     virtual void Cancel(u32 threshold);
+    // A running walk whose path never came: it stops with the rest of its sequence, but a walk a
+    // script recorded stops alone and its cut-scene goes on, or the steps behind it (the user's
+    // unlock among them) would never run.
+    void GiveUpWalk();
     // Changes of the owner's way of moving, passed along next and follower of the same owner.
     virtual void SwitchToWalk();
     virtual void SwitchToRun();
@@ -95,7 +99,8 @@ public:
 
     u8 kindTag = ElementKindBase;
     u32 id = 0;
-    u8 reserved = 0;
+    // 1 on the elements of a cut-scene a script recorded (saved).
+    u8 recorded = 0;
     u32 actionCode = 0;
     u16 level = 0;
     u32 startActionState = 0;

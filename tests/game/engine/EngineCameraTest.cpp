@@ -201,6 +201,19 @@ TEST_F(EngineCameraTest, ZoomRequestsWaitWhileScrollingAndAreRefusedAtTheLimits)
     FinishZoom();
     EXPECT_EQ(engine->zoom, 2.0f);
 
+    // A view reset in the same frame (a camera jump) waits for its redraw: the zoom follows it.
+    engine->RaiseViewState(TFEngine::ViewFullRedraw);
+    engine->RequestZoomOut(1);
+    EXPECT_TRUE(engine->zoomOutPending);
+    EXPECT_EQ(engine->zoomLevel, 2);
+    for (int i = 0; i < 3 && !engine->zoomOutRequested; ++i)
+        engine->UpdateView();
+    FinishZoom();
+    EXPECT_EQ(engine->zoom, 1.0f);
+    engine->RequestZoomIn(0);
+    FinishZoom();
+    EXPECT_EQ(engine->zoom, 2.0f);
+
     engine->RequestZoomIn(0); // at the limit: dropped
     EXPECT_FALSE(engine->zoomInRequested);
     EXPECT_FALSE(engine->zoomInPending);

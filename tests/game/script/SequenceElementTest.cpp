@@ -336,6 +336,30 @@ TEST_F(Sequences, LevelsStartTogetherAndTheNextWhenAllHaveEnded)
     EXPECT_FALSE(manager.ContainsSequence(sequence));
 }
 
+// A walk whose path never came stops the rest of its sequence, unless a script recorded it: then
+// it stops alone and the cut-scene's next step runs.
+TEST_F(Sequences, AGivenUpWalkStopsTheRestUnlessItWasRecorded)
+{
+    for (const u8 recorded : {0, 1})
+    {
+        SCOPED_TRACE(recorded ? "recorded" : "not recorded");
+        RecordingOwner owner;
+        TFSequence* sequence = Build({1, 2, 3}, &owner);
+        for (TFSequenceElement* element : sequence->elements)
+            element->recorded = recorded;
+        manager.Launch(sequence);
+        manager.StartPendingElements();
+        sequence->elements[1]->GiveUpWalk(); // not running yet: nothing happens
+        EXPECT_EQ(States(sequence), (std::vector<u32>{2, 3, 3}));
+        sequence->elements[0]->GiveUpWalk();
+        manager.StartPendingElements();
+        const std::vector<u32> expected = recorded ? std::vector<u32>{5, 2, 3} : std::vector<u32>{5, 5, 5};
+        EXPECT_EQ(States(sequence), expected);
+        EXPECT_EQ(owner.ended.front(), sequence->elements[0]);
+        manager.DeleteAll();
+    }
+}
+
 TEST_F(Sequences, EmptyIdleAndDeclinedLaunches)
 {
     // An empty sequence starts nothing and is finished at once.
