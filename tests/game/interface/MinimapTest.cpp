@@ -264,17 +264,19 @@ TEST_F(MinimapTest, DotsFollowTheEngineMinimapOrderAndShowTheirMarkerPictures)
     const VXGeoBoundingBox2D box = minimap->GetMapBox();
     auto frame = [&]
     {
+        const i32 x0 = static_cast<i32>(box.min.x) - 4, x1 = static_cast<i32>(box.max.x) + 12;
+        const i32 y0 = static_cast<i32>(box.min.y) - 4, y1 = static_cast<i32>(box.max.y) + 12;
         VXViewport view;
         EXPECT_TRUE(draw.GetViewport(VXSURFACE_SCREEN, view));
-        for (i32 y = 0; y < view.height; ++y)
-            for (i32 x = 0; x < view.width; ++x)
+        for (i32 y = y0; y < y1; ++y)
+            for (i32 x = x0; x < x1; ++x)
                 view.At(x, y) = static_cast<u16>(x * 31 + y * 977);
         draw.ReleaseViewport(view);
         minimap->Draw();
         std::vector<u16> shown;
         EXPECT_TRUE(draw.GetViewport(VXSURFACE_SCREEN, view));
-        for (i32 y = static_cast<i32>(box.min.y) - 4; y < static_cast<i32>(box.max.y) + 12; ++y)
-            for (i32 x = static_cast<i32>(box.min.x) - 4; x < static_cast<i32>(box.max.x) + 12; ++x)
+        for (i32 y = y0; y < y1; ++y)
+            for (i32 x = x0; x < x1; ++x)
                 shown.push_back(view.At(x, y));
         draw.ReleaseViewport(view);
         return shown;
