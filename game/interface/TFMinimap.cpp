@@ -386,15 +386,6 @@ void TFMinimap::Draw()
             return;
         }
         m_drawnBox = m_mapBox;
-        if (m_mapSurface)
-        {
-            const VXGeoBoundingBox2D clipped = m_mapBox.GetIntersection(screenBox);
-            if (clipped.IsValid() && clipped.max.x > clipped.min.x && clipped.max.y > clipped.min.y)
-            {
-                const VXGeoBoundingBox2D source = clipped - (m_mapBox.min - VXGeoPoint2D(0, 0));
-                m_drawManager->Blit(m_mapSurface, &source, m_surface, &clipped, VXBLIT_SOURCECOLORKEY);
-            }
-        }
         DrawContents();
         return;
     }
@@ -441,19 +432,33 @@ void TFMinimap::Draw()
     }
 }
 
+void TFMinimap::BlitMap()
+{
+    if (!m_mapSurface)
+        return;
+    const VXGeoVector2D screen = ScreenSize();
+    const VXGeoBoundingBox2D clipped = m_mapBox.GetIntersection(VXGeoBoundingBox2D(0, 0, screen.x, screen.y));
+    if (clipped.IsValid() && clipped.max.x > clipped.min.x && clipped.max.y > clipped.min.y)
+    {
+        const VXGeoBoundingBox2D source = clipped - (m_mapBox.min - VXGeoPoint2D(0, 0));
+        m_drawManager->Blit(m_mapSurface, &source, m_surface, &clipped, VXBLIT_SOURCECOLORKEY);
+    }
+}
+
 void TFMinimap::DrawContents()
 {
     TFEngine* engine = TFEngine::GetInstance();
     if (!engine)
+    {
+        BlitMap();
         return;
-    // 1. What the camera shows.
+    }
+    // What the camera shows.
     const float zoom = engine->zoom > 0 ? engine->zoom : 1.0f;
     const VXGeoPoint2D a = MapToMinimap(engine->origin);
     const VXGeoPoint2D b = MapToMinimap(engine->origin + engine->viewSize / zoom - VXGeoVector2D(0, 80));
-    m_drawManager->DrawRectangle(m_surface,
-                                 VXGeoBoundingBox2D(std::floor(a.x), std::floor(a.y), std::floor(b.x), std::floor(b.y)),
-                                 0);
-    // 2-5. The dots in minimap order, then the revealed elements.
+    const VXGeoBoundingBox2D outline(std::floor(a.x), std::floor(a.y), std::floor(b.x), std::floor(b.y));
+    // The map, the outline, the dots in minimap order, then the revealed elements.
     VXResourceManager* resources = VXResourceManager::GetInstance();
     if (resources)
         resources->GetPictureSurfaces(kMarkerResource, kMarkerKinds, m_markerPictures);
@@ -490,12 +495,57 @@ void TFMinimap::DrawContents()
             m_dots.push_back({DotKey(MinimapRank(element), element->depth), kind, element->GetMapPoint()});
     }
     OrderDots();
-    // The dots go straight into the locked surface; without a lock each is blitted.
-    VXViewport view;
-    VXViewport* target = m_drawManager->GetViewport(m_surface, view) ? &view : nullptr;
     const DotFrame frame = MakeDotFrame();
-    for (const Dot& dot : m_dots)
-        DrawMarker(frame, dot.at, dot.kind, target);
+    // The map and the dots come from the layer while the map and the window stay as they are;
+    // the outline goes between them as before.
+    LayerSource source;
+    source.frame = frame;
+    std::copy(std::begin(m_markerPictures), std::end(m_markerPictures), source.markers);
+    VXViewport view;
+    bool layered = false;
+    if (m_mapSurface && m_drawManager->GetViewport(m_mapSurface, view))
+    {
+        source.map = m_mapSurface;
+        source.mapKey = view.colorKey;
+        VXViewport screen;
+        if (m_drawManager->GetViewport(m_surface, screen))
+        {
+            source.targetWidth = screen.width;
+            source.targetHeight = screen.height;
+            if (m_layer.valid && (!(source == m_layerSource) || !UpdateLayer(screen)))
+                m_layer.valid = false;
+            // A layer is made once the dots stood still for a frame.
+            if (!m_layer.valid && source == m_lastSource && m_dots.size() == m_lastDots.size() &&
+                std::equal(m_dots.begin(), m_dots.end(), m_lastDots.begin(), [](const Dot& x, const Dot& y)
+                           { return x.kind == y.kind && x.at.x == y.at.x && x.at.y == y.at.y; }))
+            {
+                m_layerSource = source;
+                BuildLayer(source, view, screen);
+            }
+            layered = m_layer.valid;
+            if (layered)
+                DrawLayer(screen);
+            m_drawManager->ReleaseViewport(screen);
+        }
+        m_drawManager->ReleaseViewport(view);
+    }
+    else
+        m_layer.valid = false;
+    m_lastSource = source;
+    if (!layered)
+        BlitMap();
+    m_drawManager->DrawRectangle(m_surface, outline, 0);
+    // The dots go straight into the locked surface; without a lock each is blitted.
+    VXViewport* target = m_drawManager->GetViewport(m_surface, view) ? &view : nullptr;
+    if (layered)
+    {
+        m_drawnMarkers = m_layer.drawn;
+        if (target)
+            DrawLayerOver(*target, outline);
+    }
+    else
+        for (const Dot& dot : m_dots)
+            DrawMarker(frame, dot.at, dot.kind, target);
     RevealStep();
     for (const Revealed& r : m_revealed)
         if (r.shown)
@@ -503,6 +553,8 @@ void TFMinimap::DrawContents()
                 DrawMarker(frame, element->GetMapPoint(), 18, target);
     if (target)
         m_drawManager->ReleaseViewport(view);
+    // The next frame's dots are gathered afresh and compared with these.
+    m_lastDots.swap(m_dots);
 }
 
 u64 TFMinimap::DotKey(u32 rank, float depth)
@@ -629,33 +681,51 @@ void TFMinimap::DrawMarkerRows(const MarkerPixels& pixels, u16* out, i32 pitch)
     }
 }
 
-void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, const VXViewport* target)
+bool TFMinimap::MarkerCorner(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, VXGeoPoint2D& corner) const
 {
     if (kind < 0 || kind >= static_cast<i32>(kMarkerKinds) || !m_markerPictures[kind])
-        return;
-    const VXSurfaceId picture = m_markerPictures[kind];
+        return false;
     const VXGeoPoint2D size = m_markerSizes[kind];
     const i32 halfW = static_cast<i32>(size.x) / 2, halfH = static_cast<i32>(size.y) / 2;
     // MapToMinimap, with the frame's boxes taken once per draw.
     const VXGeoBoundingBox2D& inner = frame.inner;
-    const VXGeoPoint2D corner(
+    corner = VXGeoPoint2D(
         (frame.mapped ? std::trunc(inner.min.x + frame.innerWidth * (mapPoint.x / frame.mapSize.x)) : inner.min.x) -
             static_cast<float>(halfW),
         (frame.mapped ? std::trunc(inner.min.y + frame.innerHeight * (mapPoint.y / frame.mapSize.y)) : inner.min.y) -
             static_cast<float>(halfH));
     const VXGeoBoundingBox2D& area = frame.area;
-    if (!area.IsValid() || !(area.min.x <= corner.x && corner.x <= area.max.x && area.min.y <= corner.y &&
-                             corner.y <= area.max.y))
+    return area.IsValid() &&
+           area.min.x <= corner.x && corner.x <= area.max.x && area.min.y <= corner.y && corner.y <= area.max.y;
+}
+
+bool TFMinimap::IsWholeDot(const DotFrame& frame, const VXGeoPoint2D& corner, i32 kind, const VXViewport& target) const
+{
+    const MarkerPixels& pixels = m_markerPixels[kind];
+    if (pixels.surface != m_markerPictures[kind])
+        return false;
+    // Out of the integers' range, the conversions below would mean nothing.
+    if (!(corner.x >= 0.0f && corner.y >= 0.0f && corner.x <= 65535.0f && corner.y <= 65535.0f))
+        return false;
+    const i32 x0 = static_cast<i32>(corner.x), y0 = static_cast<i32>(corner.y);
+    return static_cast<float>(x0 + pixels.width) <= frame.screen.max.x &&
+           static_cast<float>(y0 + pixels.height) <= frame.screen.max.y && x0 + pixels.width <= target.width &&
+           y0 + pixels.height <= target.height && static_cast<float>(x0) == corner.x && static_cast<float>(y0) == corner.y;
+}
+
+void TFMinimap::DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, const VXViewport* target)
+{
+    VXGeoPoint2D corner;
+    if (!MarkerCorner(frame, mapPoint, kind, corner))
         return;
+    const VXSurfaceId picture = m_markerPictures[kind];
+    const VXGeoPoint2D size = m_markerSizes[kind];
     const MarkerPixels& pixels = m_markerPixels[kind];
     if (target && pixels.surface == picture)
     {
         // A dot wholly on the screen and the surface: its opaque runs, with no clipping to do.
         const i32 x0 = static_cast<i32>(corner.x), y0 = static_cast<i32>(corner.y);
-        if (x0 >= 0 && y0 >= 0 && static_cast<float>(x0 + pixels.width) <= frame.screen.max.x &&
-            static_cast<float>(y0 + pixels.height) <= frame.screen.max.y && x0 + pixels.width <= target->width &&
-            y0 + pixels.height <= target->height && static_cast<float>(x0) == corner.x &&
-            static_cast<float>(y0) == corner.y)
+        if (IsWholeDot(frame, corner, kind, *target))
         {
             if (!pixels.rows.empty() && x0 + MarkerPixels::kLanes <= target->width)
                 DrawMarkerRows(pixels, target->Row(y0) + x0, target->pitch);
@@ -890,4 +960,226 @@ bool TFMinimap::Serialize(VXFile* archive)
     }
     m_dragging = 0;
     return true;
+}
+
+bool TFMinimap::LayerSource::operator==(const LayerSource& other) const
+{
+    auto sameBox = [](const VXGeoBoundingBox2D& x, const VXGeoBoundingBox2D& y)
+    { return x.min.x == y.min.x && x.min.y == y.min.y && x.max.x == y.max.x && x.max.y == y.max.y; };
+    const DotFrame& f = frame;
+    const DotFrame& g = other.frame;
+    return map == other.map && mapKey == other.mapKey && targetWidth == other.targetWidth &&
+           targetHeight == other.targetHeight && std::equal(std::begin(markers), std::end(markers), other.markers) &&
+           sameBox(f.inner, g.inner) && f.innerWidth == g.innerWidth && f.innerHeight == g.innerHeight &&
+           f.mapSize.x == g.mapSize.x && f.mapSize.y == g.mapSize.y && f.mapped == g.mapped &&
+           sameBox(f.screen, g.screen) && sameBox(f.area, g.area) && f.area.IsValid() == g.area.IsValid();
+}
+
+bool TFMinimap::BuildLayer(const LayerSource& source, const VXViewport& map, const VXViewport& target)
+{
+    Layer& layer = m_layer;
+    layer.valid = false;
+    const DotFrame& frame = source.frame;
+    const VXGeoBoundingBox2D& box = m_mapBox;
+    // Whole pixels within the integers' range only: the blit and the dots then agree on every pixel.
+    auto whole = [](float v) { return v >= -32768.0f && v <= 32767.0f && v == std::trunc(v); };
+    if (!box.IsValid() || !whole(box.min.x) || !whole(box.min.y) || !whole(box.max.x) || !whole(box.max.y) ||
+        frame.screen.min.x != 0.0f || frame.screen.min.y != 0.0f || !(frame.screen.max.x >= 0.0f) ||
+        !(frame.screen.max.y >= 0.0f))
+        return false;
+    const i32 bx0 = static_cast<i32>(box.min.x), by0 = static_cast<i32>(box.min.y);
+    const i32 bx1 = static_cast<i32>(box.max.x), by1 = static_cast<i32>(box.max.y);
+    const i32 sw = std::min<i32>(target.width, static_cast<i32>(std::min(frame.screen.max.x, 65535.0f)));
+    const i32 sh = std::min<i32>(target.height, static_cast<i32>(std::min(frame.screen.max.y, 65535.0f)));
+    // A dot's corner lies in the window, so it reaches past it by its picture's size at most.
+    i32 reachX = 0, reachY = 0;
+    for (const MarkerPixels& pixels : m_markerPixels)
+    {
+        reachX = std::max(reachX, pixels.width);
+        reachY = std::max(reachY, pixels.height);
+    }
+    const i32 left = std::max(bx0, 0), top = std::max(by0, 0);
+    const i32 right = std::min(bx1 + reachX, sw), bottom = std::min(by1 + reachY, sh);
+    if (right <= left || bottom <= top)
+        return false;
+    layer.left = left;
+    layer.top = top;
+    layer.width = right - left;
+    layer.height = bottom - top;
+    layer.key = source.mapKey;
+    const size_t count = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
+    layer.base.assign(count, layer.key);
+    layer.pixels.resize(count);
+    layer.covered.resize(count);
+    layer.spans.assign(static_cast<size_t>(layer.height), {});
+    // The map as its keyed blit lays it: clipped to the screen, the target and the picture.
+    const i32 mapRight = std::min({bx1, sw, bx0 + static_cast<i32>(map.width)});
+    const i32 mapBottom = std::min({by1, sh, by0 + static_cast<i32>(map.height)});
+    for (i32 y = top; y < mapBottom; ++y)
+        if (left < mapRight)
+            std::copy_n(map.Row(y - by0) + (left - bx0), mapRight - left,
+                        layer.base.data() + static_cast<size_t>(y - top) * layer.width);
+    layer.dots.clear();
+    for (const Dot& dot : m_dots)
+    {
+        Layer::Placed placed{dot.at, dot.kind, VXGeoPoint2D(), false};
+        placed.drawn = MarkerCorner(frame, dot.at, dot.kind, placed.corner);
+        // A dot the screen's edge cuts is drawn the usual way.
+        if (placed.drawn && !IsWholeDot(frame, placed.corner, dot.kind, target))
+            return false;
+        layer.dots.push_back(placed);
+    }
+    if (!PaintLayer({left, top, right, bottom}))
+        return false;
+    layer.drawn.clear();
+    for (const Layer::Placed& placed : layer.dots)
+        if (placed.drawn)
+            layer.drawn.push_back({placed.kind, placed.corner});
+    layer.valid = true;
+    return true;
+}
+
+bool TFMinimap::PaintLayer(const Box& box)
+{
+    Layer& layer = m_layer;
+    const i32 x0 = std::max(box.x0, layer.left), x1 = std::min(box.x1, layer.left + layer.width);
+    const i32 y0 = std::max(box.y0, layer.top), y1 = std::min(box.y1, layer.top + layer.height);
+    if (x1 <= x0 || y1 <= y0)
+        return true;
+    for (i32 y = y0; y < y1; ++y)
+    {
+        const size_t at = static_cast<size_t>(y - layer.top) * layer.width + static_cast<size_t>(x0 - layer.left);
+        std::copy_n(layer.base.data() + at, x1 - x0, layer.pixels.data() + at);
+        std::fill_n(layer.covered.data() + at, x1 - x0, 0);
+    }
+    for (const Layer::Placed& placed : layer.dots)
+    {
+        if (!placed.drawn)
+            continue;
+        const MarkerPixels& pixels = m_markerPixels[placed.kind];
+        const i32 cx = static_cast<i32>(placed.corner.x), cy = static_cast<i32>(placed.corner.y);
+        if (cx >= x1 || cy >= y1 || cx + pixels.width <= x0 || cy + pixels.height <= y0)
+            continue;
+        for (const MarkerPixels::Run& run : pixels.runs)
+        {
+            const i32 y = cy + run.y;
+            const i32 from = std::max(cx + run.x, x0), to = std::min(cx + run.x + static_cast<i32>(run.length), x1);
+            if (y < y0 || y >= y1 || from >= to)
+                continue;
+            const u16* in = pixels.pixels.data() + static_cast<size_t>(run.y) * pixels.width + (from - cx);
+            const size_t at = static_cast<size_t>(y - layer.top) * layer.width + static_cast<size_t>(from - layer.left);
+            for (i32 i = 0; i < to - from; ++i)
+            {
+                // A dot of the map's key colour would vanish from the layer.
+                if (in[i] == layer.key)
+                    return false;
+                layer.pixels[at + i] = in[i];
+                layer.covered[at + i] = 0xFFFF;
+            }
+        }
+    }
+    for (i32 y = y0; y < y1; ++y)
+    {
+        std::vector<Layer::Span>& spans = layer.spans[static_cast<size_t>(y - layer.top)];
+        spans.clear();
+        const u16* row = layer.pixels.data() + static_cast<size_t>(y - layer.top) * layer.width;
+        for (i32 x = 0; x < layer.width;)
+        {
+            if (row[x] == layer.key)
+            {
+                ++x;
+                continue;
+            }
+            const i32 from = x;
+            while (x < layer.width && row[x] != layer.key)
+                ++x;
+            spans.push_back({from, x - from});
+        }
+    }
+    return true;
+}
+
+bool TFMinimap::UpdateLayer(const VXViewport& target)
+{
+    Layer& layer = m_layer;
+    if (m_dots.size() != layer.dots.size())
+        return false;
+    // More moved dots than this are drawn the usual way until they stand still again.
+    constexpr size_t kMostBoxes = 8;
+    Box boxes[kMostBoxes];
+    size_t count = 0;
+    const DotFrame& frame = m_layerSource.frame;
+    for (size_t i = 0; i < m_dots.size(); ++i)
+    {
+        const Dot& dot = m_dots[i];
+        Layer::Placed& placed = layer.dots[i];
+        if (dot.kind == placed.kind && dot.at.x == placed.at.x && dot.at.y == placed.at.y)
+            continue;
+        Layer::Placed now{dot.at, dot.kind, VXGeoPoint2D(), false};
+        now.drawn = MarkerCorner(frame, dot.at, dot.kind, now.corner);
+        if (now.drawn && !IsWholeDot(frame, now.corner, dot.kind, target))
+            return false;
+        const bool same = now.drawn == placed.drawn &&
+                          (!now.drawn || (now.kind == placed.kind && now.corner.x == placed.corner.x &&
+                                          now.corner.y == placed.corner.y));
+        if (!same)
+            for (const Layer::Placed* p : {&placed, &now})
+                if (p->drawn)
+                {
+                    if (count == kMostBoxes)
+                        return false;
+                    const MarkerPixels& pixels = m_markerPixels[p->kind];
+                    const i32 x = static_cast<i32>(p->corner.x), y = static_cast<i32>(p->corner.y);
+                    boxes[count++] = {x, y, x + pixels.width, y + pixels.height};
+                }
+        placed = now;
+    }
+    if (count == 0)
+        return true;
+    for (size_t i = 0; i < count; ++i)
+        if (!PaintLayer(boxes[i]))
+            return false;
+    layer.drawn.clear();
+    for (const Layer::Placed& placed : layer.dots)
+        if (placed.drawn)
+            layer.drawn.push_back({placed.kind, placed.corner});
+    return true;
+}
+
+void TFMinimap::DrawLayer(const VXViewport& target) const
+{
+    const Layer& layer = m_layer;
+    for (i32 y = 0; y < layer.height; ++y)
+    {
+        u16* out = target.Row(layer.top + y) + layer.left;
+        const u16* in = layer.pixels.data() + static_cast<size_t>(y) * layer.width;
+        for (const Layer::Span& span : layer.spans[static_cast<size_t>(y)])
+            std::memcpy(out + span.x, in + span.x, static_cast<size_t>(span.length) * sizeof(u16));
+    }
+}
+
+void TFMinimap::DrawLayerOver(const VXViewport& target, const VXGeoBoundingBox2D& outline) const
+{
+    // The outline's rows and columns get the dots' pixels back: the dots lie over it.
+    const Layer& layer = m_layer;
+    const i32 right = layer.left + layer.width, bottom = layer.top + layer.height;
+    auto clamp = [](float v, i32 low, i32 high)
+    { return !(v > static_cast<float>(low)) ? low : v >= static_cast<float>(high) ? high : static_cast<i32>(v); };
+    // The outline's extent, its last row and column included.
+    const i32 x0 = clamp(outline.min.x, layer.left, right), x1 = clamp(outline.max.x + 1.0f, layer.left, right);
+    const i32 y0 = clamp(outline.min.y, layer.top, bottom), y1 = clamp(outline.max.y + 1.0f, layer.top, bottom);
+    auto restore = [&](i32 x, i32 y)
+    {
+        const size_t at = static_cast<size_t>(y - layer.top) * layer.width + static_cast<size_t>(x - layer.left);
+        if (layer.covered[at])
+            target.At(x, y) = layer.pixels[at];
+    };
+    for (const float row : {outline.min.y, outline.max.y})
+        if (row >= static_cast<float>(layer.top) && row < static_cast<float>(bottom))
+            for (i32 x = x0; x < x1; ++x)
+                restore(x, static_cast<i32>(row));
+    for (const float column : {outline.min.x, outline.max.x})
+        if (column >= static_cast<float>(layer.left) && column < static_cast<float>(right))
+            for (i32 y = y0; y < y1; ++y)
+                restore(static_cast<i32>(column), y);
 }

@@ -90,6 +90,11 @@ private:
     };
     DotFrame MakeDotFrame() const;
     void DrawMarker(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, const VXViewport* target);
+    // Where a dot's marker picture goes: false when the dot is not drawn.
+    bool MarkerCorner(const DotFrame& frame, const VXGeoPoint2D& mapPoint, i32 kind, VXGeoPoint2D& corner) const;
+    // A dot that lies whole on the screen and the target at whole pixels, with its pixels cached.
+    bool IsWholeDot(const DotFrame& frame, const VXGeoPoint2D& corner, i32 kind, const VXViewport& target) const;
+    void BlitMap();
     void CacheMarkerPixels(u32 kind);
     static u64 DotKey(u32 rank, float depth);
     void OrderDots();
@@ -161,4 +166,57 @@ private:
     };
     std::vector<Dot> m_dots;
     std::vector<Dot> m_dotScratch;
+    // The map picture with the dots laid over it, kept from frame to frame: once the dots stood
+    // still for a frame it is copied in place of the map and the dots, and the few dots that move
+    // later are painted anew in the boxes they leave and enter. `covered` marks the dot pixels,
+    // which the camera's outline may not draw over.
+    struct Layer
+    {
+        bool valid = false;
+        i32 left = 0, top = 0, width = 0, height = 0;
+        u16 key = 0; // the map's colour key: screen pixels show through
+        std::vector<u16> base; // the map alone
+        std::vector<u16> pixels;
+        std::vector<u16> covered;
+        // Each row's spans of pixels that are not keyed: copied whole, the rest left alone.
+        struct Span
+        {
+            i32 x, length;
+        };
+        std::vector<std::vector<Span>> spans;
+        // The dots in drawing order: map point and kind as gathered, where the marker lies.
+        struct Placed
+        {
+            VXGeoPoint2D at;
+            i32 kind;
+            VXGeoPoint2D corner;
+            bool drawn;
+        };
+        std::vector<Placed> dots;
+        std::vector<Marker> drawn;
+    };
+    // What the picture of the dots depends on besides the dots themselves.
+    struct LayerSource
+    {
+        VXSurfaceId map = 0;
+        u16 mapKey = 0;
+        i32 targetWidth = 0, targetHeight = 0;
+        DotFrame frame;
+        VXSurfaceId markers[kMarkerKinds] = {};
+        bool operator==(const LayerSource& other) const;
+    };
+    struct Box
+    {
+        i32 x0, y0, x1, y1;
+    };
+    bool BuildLayer(const LayerSource& source, const VXViewport& map, const VXViewport& target);
+    bool UpdateLayer(const VXViewport& target);
+    // Paints the layer's box from the map and the dots over it; false when a dot cannot be laid.
+    bool PaintLayer(const Box& box);
+    void DrawLayer(const VXViewport& target) const;
+    void DrawLayerOver(const VXViewport& target, const VXGeoBoundingBox2D& outline) const;
+    Layer m_layer;
+    LayerSource m_layerSource;
+    std::vector<Dot> m_lastDots;
+    LayerSource m_lastSource;
 };

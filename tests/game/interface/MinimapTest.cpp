@@ -258,6 +258,57 @@ TEST_F(MinimapTest, DotsFollowTheEngineMinimapOrderAndShowTheirMarkerPictures)
     draw.ReleaseViewport(screen);
     EXPECT_GT(opaque, 0);
     EXPECT_EQ(same, opaque);
+
+    // Frames whose dots stand still or move a little show what drawing every dot anew shows,
+    // over any screen, with the camera's outline through the middle of a PC's dot as well.
+    const VXGeoBoundingBox2D box = minimap->GetMapBox();
+    auto frame = [&]
+    {
+        const i32 x0 = static_cast<i32>(box.min.x) - 4, x1 = static_cast<i32>(box.max.x) + 12;
+        const i32 y0 = static_cast<i32>(box.min.y) - 4, y1 = static_cast<i32>(box.max.y) + 12;
+        VXViewport view;
+        EXPECT_TRUE(draw.GetViewport(VXSURFACE_SCREEN, view));
+        for (i32 y = y0; y < y1; ++y)
+            for (i32 x = x0; x < x1; ++x)
+                view.At(x, y) = static_cast<u16>(x * 31 + y * 977);
+        draw.ReleaseViewport(view);
+        minimap->Draw();
+        std::vector<u16> shown;
+        EXPECT_TRUE(draw.GetViewport(VXSURFACE_SCREEN, view));
+        for (i32 y = y0; y < y1; ++y)
+            for (i32 x = x0; x < x1; ++x)
+                shown.push_back(view.At(x, y));
+        draw.ReleaseViewport(view);
+        return shown;
+    };
+    auto anew = [&]
+    {
+        // The window moved away and back: the frame after draws every dot anew.
+        EXPECT_TRUE(minimap->SetMapPosition(box.min - VXGeoVector2D(30, 0)));
+        frame();
+        EXPECT_TRUE(minimap->SetMapPosition(box.min));
+        return frame();
+    };
+    const std::vector<u16> still = anew();
+    EXPECT_EQ(frame(), still);
+    EXPECT_EQ(frame(), still);
+    TFElement* pc = engine->pcs[0];
+    engine->origin = pc->GetMapPoint();
+    const std::vector<u16> kept = frame();
+    EXPECT_EQ(kept, anew());
+    const VXGeoPoint2D centre = minimap->MapToMinimap(pc->GetMapPoint());
+    const size_t stride = static_cast<size_t>(box.max.x - box.min.x) + 16;
+    EXPECT_NE(kept[static_cast<size_t>(centre.y - box.min.y + 4) * stride + static_cast<size_t>(centre.x - box.min.x + 4)], 0)
+        << "the PC's dot lies over the outline";
+    frame();
+    const float x = pc->x;
+    pc->x = x < engine->mapSize.x / 2 ? x + 40 : x - 40;
+    const std::vector<u16> moved = frame();
+    EXPECT_NE(moved, kept);
+    EXPECT_EQ(moved, anew());
+    frame();
+    pc->x = x;
+    EXPECT_EQ(frame(), kept) << "the dot's old place shows the map again";
 }
 
 TEST_F(MinimapTest, TheRecordFollowsTheArchiveVersionAndDropsUnknownElements)
