@@ -145,7 +145,9 @@ inline Level DemoLevel()
     level.bonds = {{{400, 400, 800, 400}, 0, 1, 0}};
 
     level.jumpZones = {{DemoRect(700, 270, 800, 290), 4, 1, 1}, {DemoRect(700, 380, 800, 420), 0, 0, 0}};
-    level.jumpPairs = {{{700, 280, 50, 800, 280, 50, 0}, {700, 400, 0, 800, 400, 0, 1}, 0}};
+    // Each line names the zone across from it: the walkway's edge is jumped from on the walkway
+    // toward the meadow's zone, the meadow's edge climbed from on the meadow toward the walkway's.
+    level.jumpPairs = {{{700, 280, 50, 800, 280, 50, 1}, {700, 400, 0, 800, 400, 0, 0}, 0}};
 
     Mask front;
     front.layer = 0;

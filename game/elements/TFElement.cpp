@@ -126,9 +126,12 @@ VXGeoVector3D TFElement::GetSpriteHotSpot() const
 
 void TFElement::GetSpriteOrigin(VXGeoPoint2D& out) const
 {
+    // The ground point of the figure as the current frame draws it: the sprite's own point, moved
+    // as far as the frame's hot spot moves the frame. The drawing point alone is the top-left
+    // corner of the profile's frames, a figure's height away from where it stands.
     const VXGeoPoint2D hot = sprite->GetCurrentFrameHotSpot();
     const TFPositionInterface& p = GetPlacement();
-    out = VXGeoPoint2D(p.drawOrigin.x - hot.x, p.drawOrigin.y - hot.y);
+    out = VXGeoPoint2D(p.mapPoint.x + hot.x, p.mapPoint.y + hot.y);
 }
 
 u16 TFElement::GetSectorId() const

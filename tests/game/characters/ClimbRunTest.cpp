@@ -1,6 +1,7 @@
 // run_level on the demo mission with tools/inputs/climb.txt: the hero climbs the walkway's plank
-// edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face
-// and, clicking the edge above, climbs on from them while the recruit stands up.
+// edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face,
+// is let down by him where he stood, steps up again and, clicking the edge above, climbs on from
+// the hands while the recruit stands up.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,20 +22,31 @@ TEST(ClimbRun, TheHeroClimbsTheWalkwayEdgeAloneAndOnFromABracedRecruitsHands)
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
         folder.Path(), "--frames 380 --input '" + run_level_trace::InputFile("climb.txt") + "'",
-        std::regex("^  pc [01] (posture|layer)"));
+        std::regex("^  pc [01] (posture|layer|at )"));
     // In this order: up onto the walkway (layer 1) and down to the meadow (layer 0), each a climb
     // (posture 9); the recruit braced (14), the hero on his hands (16) and the recruit holding (15);
-    // then the hero climbs on from the hands up the bare face, and the recruit stands up (1).
-    const std::vector<std::string> story = {"pc 0 posture 9 state 2", "pc 0 layer 1 sector",
-                                            "pc 0 posture 9 state 2", "pc 0 layer 0 sector 0",
-                                            "pc 1 posture 14 state 0", "pc 0 posture 16 state 0",
-                                            "pc 1 posture 15 state 0", "pc 0 posture 9 state 2",
-                                            "pc 0 layer 1 sector",     "pc 1 posture 1 state 0"};
-    size_t at = 0;
-    for (const std::string& line : story)
+    // the recruit letting him down (14), the hero standing (1) and the recruit standing up (1);
+    // braced again, the hero back on the hands; then he climbs on from them up the bare face, and
+    // the recruit stands up (1).
+    const std::vector<std::string> story = {
+        "pc 0 posture 9 state 2",  "pc 0 layer 1 sector",     "pc 0 posture 9 state 2",  "pc 0 layer 0 sector 0",
+        "pc 1 posture 14 state 0", "pc 0 posture 16 state 0", "pc 1 posture 15 state 0", "pc 1 posture 14 state 0",
+        "pc 0 posture 1 state 0",  "pc 1 posture 1 state 0",  "pc 1 posture 14 state 0", "pc 0 posture 16 state 0",
+        "pc 1 posture 15 state 0", "pc 0 posture 9 state 2",  "pc 0 layer 1 sector",     "pc 1 posture 1 state 0"};
+    size_t at = 0, letDown = 0, backOn = 0;
+    for (size_t i = 0; i < story.size(); ++i)
     {
-        at = trace.find(line, at);
-        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << trace;
-        at += line.size();
+        at = trace.find(story[i], at);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << story[i] << "\n" << trace;
+        if (i == 8)
+            letDown = at;
+        if (i == 11)
+            backOn = at;
+        at += story[i].size();
     }
+    // Let down, the hero stands where he stood on the hands: at the recruit's own point.
+    const std::string between = trace.substr(letDown, backOn - letDown);
+    const std::regex point("pc 0 at ([0-9.]+),([0-9.]+)");
+    for (auto it = std::sregex_iterator(between.begin(), between.end(), point); it != std::sregex_iterator(); ++it)
+        EXPECT_LT(std::hypot(std::stof((*it)[1]) - 415.0f, std::stof((*it)[2]) - 396.0f), 10.0f) << it->str();
 }

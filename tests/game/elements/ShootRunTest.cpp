@@ -1,7 +1,7 @@
 // run_level on the demo mission with tools/inputs/shoot.txt and the element trace: the hero's
 // arrow strikes the sentry, a second one glances off a companion and lands where the sentry hears
-// it; last the cursor previews the hero's jump from the walkway with a ground mark where it comes
-// down. The flight lines, the sentry's events and the preview lines must equal the recorded ones,
+// it; last the cursor previews the hero's jump up onto the walkway with a ground mark where it
+// comes down. The flight lines, the sentry's events and the preview lines must equal the recorded ones,
 // and two runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
 
 #include "DemoDataFolder.h"
@@ -52,8 +52,8 @@ TEST(ShootRun, TheArrowStrikesTheSentryAndTheGlancingOneIsHeardAsRecorded)
     EXPECT_TRUE(std::regex_search(trace, std::regex("pc 0 action 1 supplies 4")));
     EXPECT_NE(trace.find("EVENT-GET-ARROW"), std::string::npos);
     EXPECT_NE(trace.find("EVENT-HEAR"), std::string::npos);
-    // The jump's arc from the walkway's edge down to the meadow's, and its landing mark.
+    // The jump's arc from the meadow's edge up to the walkway's, and its landing mark.
     EXPECT_TRUE(std::regex_search(
-        trace, std::regex("preview [0-9]+: item 1 blocked 0 points 3 lands \\(750.0, 400.0, 0.0\\)")));
+        trace, std::regex("preview [0-9]+: item 1 blocked 0 points [0-9]+ lands \\(750.0, 280.0, 50.0\\)")));
     EXPECT_NE(trace.find("ground mark "), std::string::npos);
 }

@@ -25,7 +25,7 @@ class EngineControlTest : public ControlFixture
 // Points on the demo level (2048 x 1536, 32 x 24 cells and four spare rows below; the meadow
 // reaches to 2047 x 1535).
 const VXGeoPoint2D kMeadow(900, 900);
-const VXGeoPoint2D kMeadowJump(750, 400);   // a jump zone on the ground, across from the meadow
+const VXGeoPoint2D kMeadowJump(750, 400);   // the jump zone on the ground, down from the walkway
 const VXGeoPoint2D kStoreDoor(1110, 310);   // the storehouse's door sector
 const VXGeoPoint2D kWalkwayJump(750, 285);  // the jump zone on the walkway, up from the meadow
 
@@ -247,20 +247,20 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
     JumpingPC jumper(engine->hoveredSector);
     calls.passageUsers[pc] = &jumper;
     calls.skills.insert({pc, 22});
-    EXPECT_EQ(cursorAt(kWalkwayJump), 67);
+    EXPECT_EQ(cursorAt(kWalkwayJump), 66);
     EXPECT_FALSE(engine->throwPreviewValid) << "worked out only once the pointer rests";
-    // Resting, the jump's arc runs from the walkway's edge (50 up) down to the meadow's, and the
+    // Resting, the jump's arc runs from the meadow's edge up to the walkway's (50 up), and the
     // drawn preview lays a ground mark where it comes down every eleventh frame.
     Messenger().stillFrames = 5;
-    EXPECT_EQ(cursorAt(kWalkwayJump), 67);
+    EXPECT_EQ(cursorAt(kWalkwayJump), 66);
     ASSERT_NE(engine->spareProjectile, nullptr);
     EXPECT_EQ(engine->spareProjectile->GetItemIndex(), 1u);
     EXPECT_TRUE(engine->throwPreviewValid);
     ASSERT_FALSE(engine->spareProjectile->GetFlightPoints().empty());
     const VXGeoVector3D lands = engine->spareProjectile->GetFlightPoints().back().point;
-    EXPECT_EQ(VXGeoPoint2D(lands.x, lands.y), VXGeoPoint2D(750, 400));
-    EXPECT_EQ(lands.z, 0.0f);
-    EXPECT_EQ(engine->spareProjectile->startPoint.z, 50.0f);
+    EXPECT_EQ(VXGeoPoint2D(lands.x, lands.y), VXGeoPoint2D(750, 280));
+    EXPECT_EQ(lands.z, 50.0f);
+    EXPECT_EQ(engine->spareProjectile->startPoint.z, 0.0f);
     const u32 marks = engine->groundMarks.GetAddedCount();
     for (int frame = 0; frame < 12; ++frame)
         engine->DrawThrowPreview(0, VXGeoBoundingBox2D(0, 0, 1024, 768));
@@ -285,6 +285,21 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
     EXPECT_EQ(jump.steps[2].targetSector, landed->GetStartArea());
     EXPECT_NE(jump.steps[2].targetSector, meadow);
     EXPECT_EQ(jump.steps[2].walkStyle, 6);
+    // Up on the walkway, the meadow's zone shows the jump down, its arc from the walkway's edge.
+    engine->HoverPick(VXGeoPoint2D(600, 300));
+    ASSERT_EQ(engine->hoveredLayer, 1);
+    JumpingPC up(engine->hoveredSector);
+    calls.passageUsers[pc] = &up;
+    Messenger().stillFrames = 5;
+    EXPECT_EQ(cursorAt(kMeadowJump), 67);
+    ASSERT_TRUE(engine->throwPreviewValid);
+    ASSERT_FALSE(engine->spareProjectile->GetFlightPoints().empty());
+    EXPECT_EQ(engine->spareProjectile->startPoint.z, 50.0f);
+    const VXGeoVector3D down = engine->spareProjectile->GetFlightPoints().back().point;
+    EXPECT_EQ(VXGeoPoint2D(down.x, down.y), VXGeoPoint2D(750, 400));
+    EXPECT_EQ(down.z, 0.0f);
+    Messenger().stillFrames = 0;
+    calls.passageUsers[pc] = &jumper;
     calls.skills.clear();
     EXPECT_EQ(cursorAt(kWalkwayJump), 17);
     ASSERT_NE(engine->hoveredSector, nullptr);

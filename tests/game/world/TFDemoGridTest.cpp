@@ -134,13 +134,26 @@ TEST_F(DemoGridTest, ReferencesLandOnTheirSectors)
     EXPECT_EQ(bond->obstacleA, planks);
     EXPECT_EQ(bond->obstacleB, g.GetSightObstacles()[1]);
 
-    // Jump pair: the walkway's line starts from the meadow, on layer 0, and drops deep.
+    // Jump pair: each edge lies on its own floor and is used from there. The walkway's zone holds
+    // the meadow's edge, climbed 50 up from the meadow; the meadow's zone holds the walkway's edge,
+    // a deep drop of 50 from the walkway.
     auto* high = static_cast<TFJumpZone*>(g.GetSector(16));
+    auto* low = static_cast<TFJumpZone*>(g.GetSector(17));
     ASSERT_EQ(high->jumpLines.size(), 1u);
-    EXPECT_EQ(high->jumpLines[0]->layer, 0);
-    EXPECT_EQ(high->jumpLines[0]->GetStartArea(), meadow);
-    EXPECT_EQ(high->GetLineValue(high->jumpLines[0]), -50.0f);
-    EXPECT_EQ(high->jumpLines[0]->deepDrop, 1);
+    ASSERT_EQ(low->jumpLines.size(), 1u);
+    const TFJumpLine* up = high->jumpLines[0];
+    const TFJumpLine* down = low->jumpLines[0];
+    EXPECT_EQ(up->partner, down);
+    EXPECT_EQ(up->segment.p1.y, 400.0f);
+    EXPECT_EQ(up->layer, 0);
+    EXPECT_EQ(up->GetStartArea(), meadow);
+    EXPECT_EQ(high->GetLineValue(up), 50.0f);
+    EXPECT_EQ(up->deepDrop, 0);
+    EXPECT_EQ(down->segment.p1.y, 280.0f);
+    EXPECT_EQ(down->layer, 1);
+    EXPECT_EQ(down->GetStartArea(), walkway);
+    EXPECT_EQ(low->GetLineValue(down), -50.0f);
+    EXPECT_EQ(down->deepDrop, 1);
 
     // Mission objects.
     ASSERT_EQ(TFTacticLists::Bushes().size(), 1u);
