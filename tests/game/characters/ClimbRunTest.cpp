@@ -1,6 +1,7 @@
 // run_level on the demo mission with tools/inputs/climb.txt: the hero climbs the walkway's plank
 // edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face
-// and, clicking the edge above, climbs on from them while the recruit stands up.
+// and, clicking the edge above, climbs on from them while the recruit stands up. With
+// tools/inputs/carry.txt a recruit bears the hero, asleep under the amulet, and lays him down.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -28,6 +29,32 @@ TEST(ClimbRun, TheHeroClimbsTheWalkwayEdgeAloneAndOnFromABracedRecruitsHands)
                                             "pc 1 posture 14 state 0", "pc 0 posture 16 state 0",
                                             "pc 1 posture 15 state 0", "pc 0 posture 9 state 2",
                                             "pc 0 layer 1 sector",     "pc 1 posture 1 state 0"};
+    size_t at = 0;
+    for (const std::string& line : story)
+    {
+        at = trace.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << trace;
+        at += line.size();
+    }
+}
+
+TEST(ClimbRun, ARecruitClickingTheSleepingHeroLiftsHimCarriesHimAndLaysHimDown)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 300 --input '" + run_level_trace::InputFile("carry.txt") + "'",
+        std::regex("^  pc [02] (posture|bears)"));
+    // Knocked out lying (3); the recruit walks up (state 2), lifts him (the hero borne, 7; the
+    // recruit bearing, 11), walks with him (11, state 2) and stops, then lays him down: the hero
+    // lies knocked out again and the recruit stands free.
+    const std::vector<std::string> story = {
+        "pc 0 posture 3 state 0", "pc 2 posture 1 state 2",  "pc 2 bears pc 0",
+        "pc 0 posture 7 state 0", "pc 2 posture 11 state 0", "pc 2 posture 11 state 2",
+        "pc 2 posture 11 state 0", "pc 0 posture 3 state 0", "pc 2 posture 1 state 0",
+        "pc 2 bears nobody"};
     size_t at = 0;
     for (const std::string& line : story)
     {
