@@ -149,6 +149,8 @@ enum class Pose
     Lie,   // fallen on its back, head away from where it faced
     Brace, // down on one knee, bent forward, hands cupped low for a climber's foot
     Reach, // both arms up over the head, one knee drawn up: pulling up onto a ledge
+    Bear,     // standing, both hands up at the shoulders, steadying a body laid across them
+    BearWalk, // walking so
 };
 
 inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
@@ -186,10 +188,12 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
     }
     if (pose == Pose::Lie)
     {
-        // Along the ground, foreshortened up and down the screen.
+        // Along the ground, foreshortened up and down the screen; lifted, it lies across a
+        // bearer's shoulders and casts no shadow of its own.
         const float lx = -fx * 15, ly = -fy * 15 * 0.55f;
-        const float cx = kFeetX, cy = kFeetY - 6;
-        c.ShadowEllipse(cx, cy + 2, 20, 6);
+        const float cx = kFeetX, cy = kFeetY - 6 - lift;
+        if (lift == 0)
+            c.ShadowEllipse(cx, cy + 2, 20, 6);
         for (int side = -1; side <= 1; side += 2)
             c.Limb(cx - lx * 0.2f + side * 2, cy + side, cx - lx + side * 3, cy - ly + side * 1.5f, 5, f.legs);
         c.Ellipse(cx + lx * 0.25f, cy + ly * 0.25f, 9, 6, f.tunic);
@@ -200,7 +204,8 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         c.Ellipse(headX + lx * 0.15f, headY + ly * 0.15f, 6, 4, f.kind == Headwear::Bare ? f.hair : f.headwear, 0.3f);
         return c;
     }
-    const float amplitude = pose == Pose::Walk ? 7.0f : pose == Pose::Run ? 11.0f : 0.0f;
+    const bool bearing = pose == Pose::Bear || pose == Pose::BearWalk;
+    const float amplitude = pose == Pose::Walk || pose == Pose::BearWalk ? 7.0f : pose == Pose::Run ? 11.0f : 0.0f;
     const bool kneeling = pose == Pose::Kneel || pose == Pose::Brace;
     const float drop = pose == Pose::Kneel  ? 12.0f
                        : pose == Pose::Brace ? 16.0f
@@ -233,6 +238,15 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
     auto arm = [&](int side)
     {
         const float shoulderX = torsoX + side * (7 + 2 * std::fabs(fy));
+        if (bearing)
+        {
+            // Elbows out, hands up by the shoulders where the body lies.
+            const float handX = shoulderX + side * 3 + fx * 2, handY = torsoY - 15;
+            c.Limb(shoulderX, torsoY - 8, shoulderX + side * 5, torsoY - 3, 5, f.tunic);
+            c.Limb(shoulderX + side * 5, torsoY - 3, handX, handY, 4, f.tunic);
+            c.Ellipse(handX, handY, 2.5f, 2.5f, f.skin, 0);
+            return;
+        }
         if (pose == Pose::Reach || pose == Pose::Brace)
         {
             // Reaching, the hands grip over the head; bracing, they meet low in front, fingers
@@ -698,6 +712,57 @@ inline void AddClimbSequences(TFSpriteScriptProfile& p, const FigureFrames& f, c
     add(200, [&](int d) { return Ids{c.brace[d], f.kneel[d], c.brace[d]}; }, 2, 0, 2);
 }
 
+// Bearing a body: the bearer's frames (stooping to it, standing and walking with it on the
+// shoulders) and the borne body's (lifted in three stages), by drawn direction.
+struct CarryFrames
+{
+    std::array<u32, 8> bear{};
+    std::array<std::array<u32, kWalkFrames>, 8> bearWalk{};
+    std::array<std::array<u32, 4>, 8> lifted{}; // lying, a third, two thirds, on the shoulders
+};
+
+// Drawn after every other frame of the bank, so that the frames before keep their ids.
+inline CarryFrames AddCarryFrames(TFSpriteBankWriter& bank, const Figure& figure)
+{
+    CarryFrames frames;
+    auto add = [&](int d, Pose pose, float phase, float lift = 0)
+    { return bank.AddSpanFrame(ToImage(DrawFigure(figure, d, pose, phase, lift))); };
+    for (int d = 0; d < 8; d++)
+    {
+        frames.bear[d] = add(d, Pose::Bear, 0);
+        for (int i = 0; i < kWalkFrames; i++)
+            frames.bearWalk[d][i] = add(d, Pose::BearWalk, float(i) / kWalkFrames);
+        for (int i = 0; i < 4; i++)
+            frames.lifted[d][i] = add(d, Pose::Lie, 0, 12.0f * float(i));
+    }
+    return frames;
+}
+
+// The bearer's animations (185 picking up, 186 holding, 187 walking with the body, 188 putting it
+// down) and the body's, frame for frame with them (118 and 120 lifted, 119 and 121 borne, 178
+// and 179 laid down; the first of each pair for a practised bearer).
+inline void AddCarrySequences(TFSpriteScriptProfile& p, const FigureFrames& f, const CarryFrames& c)
+{
+    auto add = [&](u16 animation, auto pick, u16 duration, i16 stride, u16 key, std::vector<int> steps = {})
+    {
+        for (int d = 0; d < 16; d++)
+            p.sequences.push_back(MakeSequence(animation, pick(d / 2), duration, stride, key, steps));
+    };
+    using Ids = std::vector<u32>;
+    add(185, [&](int d) { return Ids{f.stand[d], f.kneel[d], f.kneel[d], c.bear[d]}; }, 3, 0, 3);
+    add(186, [&](int d) { return Ids{c.bear[d]}; }, 12, 0, 0);
+    add(187, [&](int d) { return Ids(c.bearWalk[d].begin(), c.bearWalk[d].end()); }, 1, 4, 0, {0, 4});
+    add(188, [&](int d) { return Ids{c.bear[d], f.kneel[d], f.kneel[d], f.stand[d]}; }, 3, 0, 3);
+    auto lifting = [&](int d) { return Ids{c.lifted[d][0], c.lifted[d][1], c.lifted[d][2], c.lifted[d][3]}; };
+    auto lowering = [&](int d) { return Ids{c.lifted[d][3], c.lifted[d][2], c.lifted[d][1], c.lifted[d][0]}; };
+    for (u16 a : {118, 120})
+        add(a, lifting, 3, 0, 3);
+    for (u16 a : {119, 121})
+        add(a, [&](int d) { return Ids{c.lifted[d][3]}; }, 12, 0, 0);
+    for (u16 a : {178, 179})
+        add(a, lowering, 3, 0, 3);
+}
+
 // "Blip 00": a small marker under every animation a character plays.
 inline TFSpriteScriptProfile BlipProfile(u32 frame)
 {
@@ -994,6 +1059,16 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     const Figure rider = RiderFigure();
     scripts["Data\\Characters\\Rider.tfs"].push_back(
         FigureProfile(rider.scripts[0].second, AddRiderFrames(bank, rider, RiderHorse()), kRiderBox));
+
+    // The PCs' figures bear each other.
+    for (size_t i = 0; i < 2 && i < figures.size(); i++)
+    {
+        const CarryFrames carry = AddCarryFrames(bank, figures[i]);
+        for (const auto& [file, profile] : figures[i].scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddCarrySequences(p, figureFrames[i], carry);
+    }
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

@@ -883,6 +883,22 @@ public:
                                 human->knockedOut ? " knocked out" : "");
                 last->second = pose;
             }
+            // The body it bears, if any.
+            if (const auto* bearer = dynamic_cast<const TFElementActorPC*>(e))
+            {
+                const TFElement* body = bearer->heldActor;
+                auto [last, first] = m_borne.try_emplace(e, body);
+                if (!first && last->second != body)
+                {
+                    if (body && (body->kind & 15) == ElementPC)
+                        std::printf("  pc %u bears pc %u\n", e->GetStartIndex(), body->GetStartIndex());
+                    else if (body)
+                        std::printf("  pc %u bears a body\n", e->GetStartIndex());
+                    else
+                        std::printf("  pc %u bears nobody\n", e->GetStartIndex());
+                }
+                last->second = body;
+            }
             // Where it stands: layer, sector, and whether inside a building or on a lift.
             {
                 const TFSector* sector = e->GetPlacement().sector;
@@ -1007,6 +1023,7 @@ private:
     std::map<TFElement*, bool> m_flashing;
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
     std::map<TFElement*, u32> m_pose; // posture and action state of each PC
+    std::map<TFElement*, const TFElement*> m_borne; // the body each PC bears
     std::map<TFElement*, std::string> m_where;
     std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;

@@ -372,6 +372,12 @@ bool TFElementActorPC::Update()
         return true;
     if (!TFElementActorHuman::Update())
         return false;
+    // A body borne on a bearer's shoulders is drawn over it, whichever of the two moved last.
+    if (posture == 7 && carrier && sprite && carrier->GetSprite())
+    {
+        sprite->SetDepthNextTo(carrier->GetSprite(), 0);
+        depth = sprite->GetDepth();
+    }
     const i16 health = GetHealth();
     if (pcInvulnerable && health < 100)
     {
@@ -419,6 +425,44 @@ void TFElementActorPC::LeaveLevel(u32 argument)
     if (portrait)
         portrait->EnterOutOfAction();
     TFElementActorHuman::LeaveLevel(argument);
+}
+
+void TFElementActorPC::ReduceHealth(i16 amount, TFElementActor* source)
+{
+    constexpr u32 kAmulets = 0;
+    if (GetHealth() > amount)
+    {
+        TFElementActorHuman::ReduceHealth(amount, source);
+        return;
+    }
+    // A blow that would kill: a PC already in the amulet's sleep takes nothing; the hero, while
+    // the band has an amulet, is spared by it and falls into that sleep instead.
+    if (IsKnockedOut())
+        return;
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!IsVIP() || !campaign || campaign->GetValue(kAmulets) <= 0)
+    {
+        TFElementActorHuman::ReduceHealth(amount, source);
+        return;
+    }
+    pcStatus->SetKnockedOut(1);
+    SetHealth(5, 0, 0);
+    KnockOut(kMaxKnockOut, source, 0);
+    for (u32 slot = 0; slot < kSlotCount; ++slot)
+    {
+        TFButtonMessage empty(BtnCancelSlotAction, GetHandle(), slot);
+        TFMessenger::Instance().Dispatch(empty);
+    }
+    if (portrait)
+        portrait->EnterOutOfAction();
+    SetPosture(3);
+    campaign->AddValue(kAmulets, -1);
+}
+
+void TFElementActorPC::KnockOut(u16 level, TFElementActor* source, u8 force)
+{
+    // The amulet's sleep lasts until someone wakes the PC: it does not wear off.
+    TFElementActorHuman::KnockOut(IsKnockedOut() ? kMaxKnockOut : level, source, force);
 }
 
 void TFElementActorPC::Resuscitate()
@@ -579,6 +623,48 @@ u32 TFElementActorPC::GetActionPriority(TFSequenceElement* element)
     if (code == 84 || within(87, 92) || within(101, 105) || within(109, 117))
         return 8;
     return TFElementActorHuman::GetActionPriority(element);
+}
+
+void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds,
+                                      u32& stateNeeds)
+{
+    switch (element->actionCode)
+    {
+    case 101:
+        allowedStates = 1, postureNeeds = 1, stateNeeds = 0;
+        return;
+    case 102:
+        allowedStates = 1, postureNeeds = 32, stateNeeds = 0;
+        return;
+    default:
+        TFElementActorHuman::GetActionFlags(element, allowedStates, postureNeeds, stateNeeds);
+    }
+}
+
+bool TFElementActorPC::PreparePosture(u32 postureNeeds, TFSequenceElement* element)
+{
+    u32& snapshot = element->startPosture;
+    if (postureNeeds & 32)
+        return snapshot == 11;
+    // Bearing a body: a walk may go on bearing it, anything else puts it down first.
+    if ((postureNeeds & 1) && snapshot == 11)
+    {
+        if (!(postureNeeds & 0x1000))
+        {
+            ExecuteAction(element, 102);
+            snapshot = 1;
+        }
+        return true;
+    }
+    return TFElementActorHuman::PreparePosture(postureNeeds, element);
+}
+
+void TFElementActorPC::OnElementEnded(TFSequenceElement* element)
+{
+    if (element->actionCode == 101 && heldActor)
+        if (const auto* body = dynamic_cast<const TFElementActorHuman*>(heldActor); body && body->GetPosture() != 7)
+            ReleaseHeldActor(12, true);
+    TFElementActorHuman::OnElementEnded(element);
 }
 
 bool TFElementActorPC::HasAction(u32 action) const

@@ -86,6 +86,10 @@ public:
     void LeaveLevel(u32 argument) override;
     // The actor the PC carries or holds goes where the PC goes.
     void SetSector(u16 newLayer, TFSector* sector) override;
+    // A blow that would kill the hero while the band has an amulet spends the amulet: he falls
+    // into a sleep (knocked out, 5 life points, lying) that lasts until someone wakes him.
+    void ReduceHealth(i16 amount, TFElementActor* source) override;
+    void KnockOut(u16 level, TFElementActor* source, u8 force) override;
     // Another character revives the knocked-out PC: awake, 50 life points, idle.
     void Resuscitate();
     bool IsInvulnerable() override { return pcInvulnerable != 0; }
@@ -121,6 +125,19 @@ public:
     // An element asking its owner: the PC's own action codes have priorities of their own (10, 0,
     // 7 or 8), so that what is offered meanwhile does not cancel them; other codes as a human.
     u32 GetActionPriority(TFSequenceElement* element) override;
+    // Picking up a body needs the PC standing; putting it down needs it bearing one.
+    void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds) override;
+    // A PC bearing a body puts it down first when the element needs it standing (a walk may go on
+    // bearing it).
+    bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;
+    // A pick-up called off before the body was lifted lets it go where the PC stands.
+    void OnElementEnded(TFSequenceElement* element) override;
+    // Struck while bearing a body, the PC lets it fall where it stands before taking the blow.
+    void AddStrongHitOrders(TFSequenceElement* element) override;
+    void AddHitOrders(TFSequenceElement* element) override;
+    void AddBlowOrders(TFSequenceElementDamage* element) override;
+    void AddThrustOrders(TFSequenceElementDamage* element, u32 result) override;
+    void AddSwordHitOrders(TFSequenceElementDamage* element, u32 result) override;
     // Under the cursor: picking (1), use (3), care (10, 11) and the partner picks (12, 13) test
     // the drawn pixels; while several PCs are selected only picks and mode 16 can hit a PC.
     bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
@@ -342,6 +359,8 @@ public:
     // Lets the held body go: beside the PC on a free place, or in place; it faces the PC's
     // direction + `turn` and gets back the posture kept when it was picked up.
     void ReleaseHeldActor(u32 turn, bool inPlace);
+    // A PC bearing a body (posture 11) lets it fall where it stands.
+    void DropBorneBody();
     // The other actor's sprite shows `animation` at its own direction, on this PC's frame.
     void LockFrameOf(TFElementActorHuman& other, u32 animation);
     // A body picked up or put down inside a building shows its outline.

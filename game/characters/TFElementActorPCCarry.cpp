@@ -20,6 +20,8 @@ constexpr u32 kCarrySkill = 25;
 constexpr u32 kBodyDone = TF_PLAY_FINISHED;
 constexpr u32 kBodyStarted = TF_PLAY_STARTED;
 constexpr u32 kBodyEnded = TF_PLAY_CYCLE_ENDED;
+// How far ahead of its bearer a body is laid down.
+constexpr float kLaidAhead = 18.0f;
 
 u16 Turned(u16 direction, u32 by)
 {
@@ -69,6 +71,7 @@ void TFElementActorPC::LockFrameOf(TFElementActorHuman& other, u32 animation)
     const u16 frame = count > 0 ? std::min<u16>(mine->GetFrame(), static_cast<u16>(count - 1)) : 0;
     theirs->SetPlayPosition(sequence, frame, mine->GetTick());
     theirs->SetDepthNextTo(mine, 0);
+    other.depth = theirs->GetDepth(); // the draw order reads the element's copy
 }
 
 u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
@@ -202,6 +205,42 @@ u32 TFElementActorPC::DragBody(TFOrder* order, bool first)
     return result;
 }
 
+void TFElementActorPC::AddStrongHitOrders(TFSequenceElement* element)
+{
+    DropBorneBody();
+    TFElementActorHuman::AddStrongHitOrders(element);
+}
+
+void TFElementActorPC::AddHitOrders(TFSequenceElement* element)
+{
+    DropBorneBody();
+    TFElementActorHuman::AddHitOrders(element);
+}
+
+void TFElementActorPC::AddBlowOrders(TFSequenceElementDamage* element)
+{
+    DropBorneBody();
+    TFElementActorHuman::AddBlowOrders(element);
+}
+
+void TFElementActorPC::AddThrustOrders(TFSequenceElementDamage* element, u32 result)
+{
+    DropBorneBody();
+    TFElementActorHuman::AddThrustOrders(element, result);
+}
+
+void TFElementActorPC::AddSwordHitOrders(TFSequenceElementDamage* element, u32 result)
+{
+    DropBorneBody();
+    TFElementActorHuman::AddSwordHitOrders(element, result);
+}
+
+void TFElementActorPC::DropBorneBody()
+{
+    if (posture == 11)
+        ReleaseHeldActor(12, true);
+}
+
 void TFElementActorPC::SetSector(u16 newLayer, TFSector* sector)
 {
     TFElementActorHuman::SetSector(newLayer, sector);
@@ -229,10 +268,13 @@ void TFElementActorPC::ReleaseHeldActor(u32 turn, bool inPlace)
     }
     else
     {
-        // Beside the PC on the nearest free place, else on the PC's own point.
+        // Laid at the PC's feet, just ahead of it, on the nearest free place toward it; else on
+        // the PC's own point. (On the PC's own point the body would lie under its feet.)
         const VXGeoBoundingBox2D own = b.footprint;
-        VXGeoBoundingBox2D box(p.mapPoint.x + own.min.x, p.mapPoint.y + own.min.y, p.mapPoint.x + own.max.x,
-                               p.mapPoint.y + own.max.y);
+        VXGeoVector2D ahead;
+        GetFacingVector(ahead);
+        const VXGeoPoint2D at = p.mapPoint + ahead * kLaidAhead;
+        VXGeoBoundingBox2D box(at.x + own.min.x, at.y + own.min.y, at.x + own.max.x, at.y + own.max.y);
         TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
         const bool free = own.IsValid() && grid && grid->ExtractBoxFromObstaclesToward(box, p.mapPoint, p.layer);
         body->moveTarget2D = free ? box.GetCenter() : p.mapPoint;

@@ -112,24 +112,42 @@ TFElementSignal* TFElementActorPC::GetInteraction(TFElement* actor)
 
 bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)
 {
-    auto* climber = dynamic_cast<TFElementActorPC*>(actor);
-    if (!climber || climber == this || posture != kPostureBridge || !climber->HasSkill(kSkillJump))
+    auto* other = dynamic_cast<TFElementActorPC*>(actor);
+    if (!other || other == this)
+        return TFElementActorHuman::Interact(point, flags, actor);
+    const bool jumpOnto = posture == kPostureBridge && other->HasSkill(kSkillJump);
+    const bool carryOff =
+        !jumpOnto && IsKnockedOut() && (other->HasSkill(kSkillCarry) || other->HasSkill(kSkillFarmerCarry));
+    if (!jumpOnto && !carryOff)
         return TFElementActorHuman::Interact(point, flags, actor);
     TFMessenger& messenger = TFMessenger::Instance();
     const bool recording = messenger.groupSlotMode != 0;
-    // The special click stops the climber instead (outside recording).
+    // The special click stops the other PC instead (outside recording).
     if ((flags & 8) && !recording)
     {
-        climber->InterruptCurrentAction();
+        other->InterruptCurrentAction();
         return true;
     }
-    // The climber walks up, turns to the lifter and steps onto its hands.
     auto* follow = new TFSequence();
-    (new TFSequenceElementTarget(1, 27, climber, this))->AddToSequence(follow);
-    (new TFSequenceElementTarget(2, 95, climber, this))->AddToSequence(follow);
     auto* first = new TFSequence();
-    const u16 style = climber->GetPosture() == 10 ? WalkStyleCrouched : WalkStyleWalk;
-    auto* approach = new TFSequenceElementMovement(1, 21, climber, style, this, kStepOnReach, 0);
+    const u16 style = other->GetPosture() == 10 ? WalkStyleCrouched : WalkStyleWalk;
+    TFSequenceElementMovement* approach = nullptr;
+    if (jumpOnto)
+    {
+        // The climber walks up, turns to the lifter and steps onto its hands.
+        (new TFSequenceElementTarget(1, 27, other, this))->AddToSequence(follow);
+        (new TFSequenceElementTarget(2, 95, other, this))->AddToSequence(follow);
+        approach = new TFSequenceElementMovement(1, 21, other, style, this, kStepOnReach, 0);
+    }
+    else
+    {
+        // The bearer walks to the spot beside the body where the lying pose has its hands to
+        // take it by, then lifts it.
+        (new TFSequenceElementTarget(1, 101, other, this))->AddToSequence(follow);
+        const TFPositionInterface& at = GetPlacement();
+        const VXGeoPoint2D beside = sprite ? sprite->GetAnchorPoint() : at.mapPoint;
+        approach = new TFSequenceElementMovement(1, 21, other, style, beside, at.sector, at.layer, 0.0f, 0);
+    }
     approach->AddToSequence(first);
     approach->heldSequence = follow;
     if (recording)
@@ -139,7 +157,7 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
             delete first;
             return true;
         }
-        climber->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
+        other->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
         TFButtonMessage end(kRecordingEnds, 0, 0);
         messenger.Dispatch(end);
         return true;

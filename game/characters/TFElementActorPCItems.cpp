@@ -129,14 +129,23 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     case 96:
         AddHumanOrder(element, 129);
         return;
+    case 101: // a body picked up
+        AddHumanOrder(element, 185, ElementTarget(element));
+        return;
+    case 102: // and put down
+        AddHumanOrder(element, 188);
+        return;
     case 161:
     case 169:
-        // Braced, holding a climber or standing on a partner's hands, a PC idles in that stance:
-        // an idle that ends at once would leave the pair with nothing running.
-        if (element->startPosture == 14 || element->startPosture == 15 || element->startPosture == 16)
+        // Braced, holding a climber, standing on a partner's hands or bearing a body, a PC idles
+        // in that stance: an idle that ends at once would leave the pair with nothing running.
+        switch (element->startPosture)
         {
-            AddHumanOrder(element, element->startPosture == 14 ? 182 : element->startPosture == 15 ? 199 : 130);
-            return;
+        case 11: AddHumanOrder(element, 186); return;
+        case 14: AddHumanOrder(element, 182); return;
+        case 15: AddHumanOrder(element, 199); return;
+        case 16: AddHumanOrder(element, 130); return;
+        default: break;
         }
         break;
     default:
@@ -325,6 +334,22 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
     }
     case 96:
         return carrier != nullptr && posture == 16;
+    case 101:
+    {
+        // A body lying within reach that nobody else bears.
+        const auto* body = dynamic_cast<const TFElementActorHuman*>(ElementTarget(element));
+        if (IsOutOfAction() || !body || !body->inWorld || !(IsDown(body) || body->IsDead()))
+            return false;
+        const u32 lying = body->GetPosture();
+        if (lying != 3 && lying != 12 && lying != 13 && lying != 18)
+            return false;
+        if (body->carrier && body->carrier != this)
+            return false;
+        const VXGeoPoint2D a = GetPlacement().mapPoint, b = body->GetPlacement().mapPoint;
+        return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) < 40.0f;
+    }
+    case 102:
+        return heldActor != nullptr;
     case 104:
         return CanAct(rangeTest ? 0 : 1) && GetAmmunition(12) != 0;
     case 105:

@@ -1,7 +1,8 @@
 // run_level on the demo mission with tools/inputs/climb.txt: the hero climbs the walkway's plank
 // edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face,
 // is let down by him where he stood, steps up again and, clicking the edge above, climbs on from
-// the hands while the recruit stands up.
+// the hands while the recruit stands up. With
+// tools/inputs/carry.txt a recruit bears the hero, asleep under the amulet, and lays him down.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -49,4 +50,30 @@ TEST(ClimbRun, TheHeroClimbsTheWalkwayEdgeAloneAndOnFromABracedRecruitsHands)
     const std::regex point("pc 0 at ([0-9.]+),([0-9.]+)");
     for (auto it = std::sregex_iterator(between.begin(), between.end(), point); it != std::sregex_iterator(); ++it)
         EXPECT_LT(std::hypot(std::stof((*it)[1]) - 415.0f, std::stof((*it)[2]) - 396.0f), 10.0f) << it->str();
+}
+
+TEST(ClimbRun, ARecruitClickingTheSleepingHeroLiftsHimCarriesHimAndLaysHimDown)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 300 --input '" + run_level_trace::InputFile("carry.txt") + "'",
+        std::regex("^  pc [02] (posture|bears)"));
+    // Knocked out lying (3); the recruit walks up (state 2), lifts him (the hero borne, 7; the
+    // recruit bearing, 11), walks with him (11, state 2) and stops, then lays him down: the hero
+    // lies knocked out again and the recruit stands free.
+    const std::vector<std::string> story = {
+        "pc 0 posture 3 state 0", "pc 2 posture 1 state 2",  "pc 2 bears pc 0",
+        "pc 0 posture 7 state 0", "pc 2 posture 11 state 0", "pc 2 posture 11 state 2",
+        "pc 2 posture 11 state 0", "pc 0 posture 3 state 0", "pc 2 posture 1 state 0",
+        "pc 2 bears nobody"};
+    size_t at = 0;
+    for (const std::string& line : story)
+    {
+        at = trace.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << trace;
+        at += line.size();
+    }
 }

@@ -226,6 +226,52 @@ TEST(LevelCharacter, ADeadPCLeavesTheGangAndTheLevel)
     }
 }
 
+// A blow that would kill the hero while the band has amulets spends one: he sleeps (knocked out,
+// 5 life points, lying, his slots emptied), a second such blow does nothing and the sleep does not
+// wear off; a peasant so struck dies.
+TEST(LevelCharacter, AnAmuletSparesTheHeroAKillingBlowAndHeSleepsUntilWoken)
+{
+    for (const u32 character : {kHeroTown, kPeasantA})
+    {
+        SCOPED_TRACE(character == kHeroTown ? "hero" : "peasant");
+        LevelCharacters level;
+        level.Load({OnMeadow(character)});
+        auto* pc = dynamic_cast<TFElementActorPC*>(level.engine->pcs[0]);
+        ASSERT_NE(pc, nullptr);
+        level.Campaign().SetValue(0, 2);
+        pc->SetHealth(10, 0, 0);
+        ButtonLog log;
+        pc->ReduceHealth(15, nullptr);
+        if (character == kPeasantA)
+        {
+            EXPECT_TRUE(pc->IsDead());
+            EXPECT_EQ(level.Campaign().GetValue(0), 2);
+            continue;
+        }
+        EXPECT_FALSE(pc->IsDead());
+        EXPECT_TRUE(pc->IsKnockedOut());
+        EXPECT_EQ(pc->knockedOut, 1);
+        EXPECT_EQ(pc->GetHealth(), 5);
+        EXPECT_EQ(pc->GetPosture(), 3u);
+        EXPECT_EQ(level.Campaign().GetValue(0), 1);
+        std::vector<std::tuple<u32, u32, u32>> emptied;
+        for (const auto& sent : log.sent)
+            if (std::get<0>(sent) == BtnCancelSlotAction)
+                emptied.push_back(sent);
+        EXPECT_EQ(emptied.size(), 3u);
+
+        pc->ReduceHealth(50, nullptr);
+        EXPECT_EQ(pc->GetHealth(), 5) << "asleep, a killing blow does nothing";
+        EXPECT_EQ(level.Campaign().GetValue(0), 1);
+        pc->KnockOut(0, nullptr, 0);
+        EXPECT_EQ(pc->knockedOut, 1) << "the sleep does not wear off";
+        pc->Resuscitate();
+        EXPECT_FALSE(pc->IsKnockedOut());
+        EXPECT_EQ(pc->knockedOut, 0);
+        EXPECT_EQ(pc->GetHealth(), 50);
+    }
+}
+
 // The countdown that the portrait signal starts and the tick steps is the PC's own timer, the
 // one its record saves.
 TEST(LevelCharacter, TheEngineStepsThePCsOwnTickTimer)

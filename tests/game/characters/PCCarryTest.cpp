@@ -185,6 +185,121 @@ TEST_F(PCCarry, InsideABuildingTheCarriedBodyFollowsThePCAndIsLaidDownInPlaceWit
     EXPECT_EQ(body.silhouette.framesLeft, 0u);
 }
 
+namespace
+{
+std::vector<u32> BearerOrders(const TFSequenceElement& element)
+{
+    std::vector<u32> codes;
+    for (const TFOrder* order : element.GetOrders())
+        codes.push_back(order->code);
+    return codes;
+}
+} // namespace
+
+// The bearer's action codes: picking up (101) becomes order 185 on the body, putting down (102)
+// order 188, and idling while bearing holds the body (186); a walk goes on bearing it, anything
+// else that needs the PC standing puts the body down first, and putting down needs a body borne.
+TEST_F(PCCarry, TheBearersCodesBecomeItsOrdersAndWhatNeedsItStandingPutsTheBodyDownFirst)
+{
+    struct Row
+    {
+        u32 code, posture;
+        std::vector<u32> orders;
+    };
+    for (const Row& row : {Row{101, 1, {185}}, Row{102, 11, {188}}, Row{161, 11, {186}}})
+    {
+        TFSequenceElementTarget element(1, static_cast<u16>(row.code), pc.get(), &body);
+        element.startPosture = row.posture;
+        pc->ExecuteAction(&element, 0);
+        EXPECT_EQ(BearerOrders(element), row.orders) << "code " << row.code;
+        if (row.code == 101)
+            EXPECT_EQ(element.GetOrders().front()->target, &body);
+    }
+
+    auto prepare = [&](u32 code, u32 posture, u32 needs, std::vector<u32> orders, u32 after, bool taken)
+    {
+        TFSequenceElementTarget element(1, static_cast<u16>(code), pc.get(), &body);
+        element.startPosture = posture;
+        u32 allowed = 0, postureNeeds = 0, stateNeeds = 0;
+        pc->GetActionFlags(&element, allowed, postureNeeds, stateNeeds);
+        if (needs)
+            postureNeeds = needs;
+        EXPECT_EQ(pc->PreparePosture(postureNeeds, &element), taken) << "code " << code << " posture " << posture;
+        EXPECT_EQ(BearerOrders(element), orders) << "code " << code << " posture " << posture;
+        EXPECT_EQ(element.startPosture, after) << "code " << code << " posture " << posture;
+    };
+    prepare(102, 11, 0, {}, 11, true);
+    prepare(102, 1, 0, {}, 1, false);             // nothing borne to put down
+    prepare(101, 11, 0, {188}, 1, true);          // another body: this one goes down first
+    prepare(21, 11, 0x31C1, {}, 11, true);        // a walk carries it along
+    prepare(87, 11, 0x1, {188}, 1, true);         // a heal needs both hands
+}
+
+// Picking up is valid for a lying body within 40 (greatest coordinate) that nobody else bears,
+// by a bearer still in action; putting down for a bearer that holds one.
+TEST_F(PCCarry, ABodyCanBePickedUpOnlyWhenLyingNearAndNotBorneByAnother)
+{
+    TFSequenceElementTarget pickUp(1, 101, pc.get(), &body);
+    TestHuman other;
+    struct Row
+    {
+        const char* what;
+        float x, y;
+        u32 posture;
+        TFElementActorHuman* bearer;
+        bool valid;
+    };
+    for (const Row& row : {Row{"lying beside", 220, 200, 12, nullptr, true},
+                           Row{"39 away across", 200, 239, 3, nullptr, true},
+                           Row{"40 away", 240, 200, 13, nullptr, false},
+                           Row{"standing", 220, 200, 1, nullptr, false},
+                           Row{"borne by another", 220, 200, 12, &other, false},
+                           Row{"borne by this PC", 220, 200, 12, pc.get(), true}})
+    {
+        body.GetPlacement().SetMapPoint(VXGeoPoint2D(row.x, row.y));
+        body.posture = row.posture; // a dead body's lying posture is not changed otherwise
+        body.carrier = row.bearer;
+        EXPECT_EQ(pc->IsInteractionValid(&pickUp, 1), row.valid) << row.what;
+    }
+    body.carrier = nullptr;
+    body.posture = 12;
+    body.GetPlacement().SetMapPoint(VXGeoPoint2D(220, 200));
+    body.life = 50;
+    EXPECT_FALSE(pc->IsInteractionValid(&pickUp, 1)) << "alive and awake";
+    body.knockedOut = 1;
+    EXPECT_TRUE(pc->IsInteractionValid(&pickUp, 1)) << "knocked out";
+
+    TFSequenceElementTarget putDown(1, 102, pc.get(), &body);
+    EXPECT_FALSE(pc->IsInteractionValid(&putDown, 1));
+    pc->heldActor = &body;
+    EXPECT_TRUE(pc->IsInteractionValid(&putDown, 1));
+    pc->heldActor = nullptr;
+}
+
+// A pick-up that ends before the body was lifted lets it go where the bearer stands; one that
+// lifted it keeps it borne. A bearer struck lets its body fall before the blow's orders.
+TEST_F(PCCarry, AnEndedPickUpOrABlowLetsAnUnliftedOrBorneBodyGo)
+{
+    TFSequenceElementTarget pickUp(1, 101, pc.get(), &body);
+    pc->heldActor = &body;
+    body.carrier = pc.get();
+    pc->OnElementEnded(&pickUp);
+    EXPECT_EQ(pc->heldActor, nullptr);
+    EXPECT_EQ(body.carrier, nullptr);
+    EXPECT_EQ(body.GetPlacement().mapPoint.x, 200.0f) << "in place";
+
+    Run(185);
+    ASSERT_EQ(body.GetPosture(), 7u);
+    pc->OnElementEnded(&pickUp);
+    EXPECT_EQ(pc->heldActor, &body) << "lifted: still borne";
+
+    TFSequenceElementTarget blow(1, 36, pc.get(), nullptr);
+    pc->AddHitOrders(&blow);
+    EXPECT_EQ(pc->heldActor, nullptr);
+    EXPECT_EQ(body.GetPosture(), 13u) << "laid down as it was picked up";
+    EXPECT_EQ(pc->GetPosture(), 1u);
+}
+
 // A beamed PC leaves an afterimage that fades over its frames while the PC fades in; a second
 // start on the same spot changes nothing.
 TEST_F(PCCarry, TheAfterimageFadesOutAsThePCFadesIn)
