@@ -1,8 +1,8 @@
 // run_level on the demo mission with tools/inputs/climb.txt: the hero climbs the walkway's plank
 // edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face,
 // is let down by him where he stood, steps up again and, clicking the edge above, climbs on from
-// the hands while the recruit stands up. With
-// tools/inputs/carry.txt a recruit bears the hero, asleep under the amulet, and lays him down.
+// the hands while the recruit stands up. With tools/inputs/carry.txt a recruit bears the hero,
+// asleep under the amulet, and lays him down.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
