@@ -328,6 +328,14 @@ inline grid::Level Geometry()
     // Two south of the captain's post, where the watch he calls searches round him.
     level.tactic.seekSpots.push_back({1190, 900, kMeadowSector, 0, 8});
     level.tactic.seekSpots.push_back({1330, 940, kMeadowSector, 0, 4});
+    // Round the guard's post west of the round and along the lanes either side of the forge, the
+    // last straight ahead on the lane east of the post where an intruder comes along.
+    level.tactic.seekSpots.push_back({1170, 520, kMeadowSector, 0, 12});
+    level.tactic.seekSpots.push_back({1290, 620, kMeadowSector, 0, 4});
+    level.tactic.seekSpots.push_back({1230, 660, kMeadowSector, 0, 8});
+    level.tactic.seekSpots.push_back({1400, 720, kMeadowSector, 0, 4});
+    level.tactic.seekSpots.push_back({1310, 470, kMeadowSector, 0, 0});
+    level.tactic.seekSpots.push_back({1540, 520, kMeadowSector, 0, 4});
     level.masks.push_back(ShedMask());
     // Script zones before the inn's door and about the mission's mark (point location 0).
     level.scriptZones.push_back({grid::DemoRect(1350, 190, 1410, 240), kMeadowSector, 0, "DemoInnDoor"});

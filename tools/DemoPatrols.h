@@ -17,8 +17,12 @@ namespace demo_patrols
 
 constexpr uint16_t kHamletRound = 2;
 constexpr uint16_t kOfficerPost = 3;
-// The guard on post west of the hamlet's round, by his place among the level's soldiers.
+// The guard on post west of the hamlet's round and the round's patroller, by their places among
+// the level's soldiers.
 constexpr uint16_t kPostGuard = 2;
+constexpr uint16_t kRoundPatroller = 3;
+// The round's south-west corner, the nearest to the captain's post.
+constexpr uint16_t kRoundSouthWest = 3;
 
 // The programs of the hamlet round's four corners, north-west first, walked clockwise.
 inline std::vector<std::string> HamletRoundPrograms()
@@ -51,9 +55,12 @@ inline std::vector<rail::Set> Sets()
         {on(150, 560), on(370, 560), on(370, 740), on(150, 740), on(150, 560)},
         {on(300, 900), on(640, 920), on(860, 900), on(1000, 930)},
         {on(1290, 250, round[0]), on(1550, 250, round[1]), on(1550, 500, round[2]), on(1290, 500, round[3])},
-        // The captain's post: he halts his patrol, waits, checks on the guard posted west of
-        // the round (the level's third soldier) and restarts it.
-        {on(1250, 720, wp::Always({wp::PatrolStop(), wp::Wait(200), wp::CheckFor(kPostGuard, 100), wp::PatrolStart()}))},
+        // The captain's post: his footmen face north with him, he halts his patrol, waits, checks
+        // on the guard posted west of the round (the level's third soldier), waits for the
+        // patroller to come round to the round's south-west corner and restarts his patrol.
+        {on(1250, 720,
+            wp::Always({wp::PatrolDirection(0), wp::PatrolStop(), wp::Wait(200), wp::CheckFor(kPostGuard, 100),
+                        wp::CheckForSync(kRoundPatroller, 0, kRoundSouthWest), wp::PatrolStart()}))},
     };
 }
 

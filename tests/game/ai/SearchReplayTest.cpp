@@ -1,5 +1,6 @@
 // The soldiers' searches on the demo mission, replayed through run_level: steps heard behind the
-// sentry, a guard felled and found by the patroller, a guard drawn off and missed by his captain.
+// sentry (while the captain waits at his post for the round's patroller), a guard felled and
+// found by the patroller, a guard drawn off and missed by his captain.
 // Each run must show its story's lines, and every tick's AI lines must equal its recorded run;
 // TF_REWRITE_REPLAY=1 records them afresh.
 // A game quick-saved mid-search or mid-conversation and loaded by a second process must go on
@@ -40,7 +41,8 @@ const SearchRun kSearchRuns[] = {
       "npc 0: State change: SUBSTATE-SEEKING-HEARDSTEPS", "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT",
       "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS",
       "npc 0: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 0: Speak: \"Il faut que je retourne a mon poste...\"",
-      "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}},
+      // Meanwhile the captain, his check on the guard done, waits at his post for the patroller.
+      "npc 4: State change: SUBSTATE-DEFAULT-SYNCHRONIZING", "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}},
     {"body",
      1100,
      {"npc 2 knocked out", "npc 3: Speak: \"Ca va?\"", "npc 3: State change: SUBSTATE-SEEKING-BODY-REACTIONTIME",
