@@ -400,13 +400,32 @@ bool TFFastFindGrid::ComputeHeightLine(const VXGeoVector3D& a, const VXGeoVector
     return false;
 }
 
-u32 TFFastFindGrid::SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b)
+namespace
+{
+
+// The number the cache slot is taken from; the same for either order of the ends.
+u32 SightCacheKey(const VXGeoVector3D& a, const VXGeoVector3D& b)
 {
     const double sx = static_cast<double>(a.x) + b.x;
     const double sy = static_cast<double>(a.y) + b.y;
     const double sz = static_cast<double>(a.z) + b.z;
-    const u32 key = static_cast<u32>(static_cast<u64>(SightSaturate(sx + 7.0 * sy * sy + 3.0 * sz * sz * sz)));
-    return key % kSightCacheSlots;
+    return static_cast<u32>(static_cast<u64>(SightSaturate(sx + 7.0 * sy * sy + 3.0 * sz * sz * sz)));
+}
+
+// A slot's tag, bit 0 left for the answer. Equal tags only let the slot itself be compared: a
+// cached answer of the same ends, mask and generation always has the same tag.
+u32 SightCacheTag(u32 key, u32 mask, u32 generation)
+{
+    u32 h = key * 0x9E3779B1u ^ mask * 0x85EBCA77u ^ generation * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    return h & ~1u;
+}
+
+} // namespace
+
+u32 TFFastFindGrid::SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b)
+{
+    return SightCacheKey(a, b) % kSightCacheSlots;
 }
 
 void TFFastFindGrid::InvalidateSightCache()
@@ -510,20 +529,29 @@ bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector
     if (m_sightCache.empty())
     {
         m_sightCache.resize(kSightCacheSlots);
-        m_sightCacheFree.resize(kSightCacheSlots);
+        m_sightCacheTag.resize(kSightCacheSlots);
     }
-    const u32 slot = SightCacheSlot(a, b);
-    SightCacheEntry& entry = m_sightCache[slot];
-    auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
-    if (entry.generation == m_sightGeneration && entry.mask == mask &&
-        ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
-        return m_sightCacheFree[slot] != 0;
+    const u32 key = SightCacheKey(a, b);
+    const u32 slot = key % kSightCacheSlots;
+    const u32 tag = SightCacheTag(key, mask, m_sightGeneration);
+    // The slot is read only when its tag matches: most misses end at the tag.
+    if ((m_sightCacheTag[slot] & ~1u) == tag)
+    {
+        const SightCacheEntry& entry = m_sightCache[slot];
+        auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) {
+            return p.x == q.x && p.y == q.y && p.z == q.z;
+        };
+        if (entry.generation == m_sightGeneration && entry.mask == mask &&
+            ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
+            return (m_sightCacheTag[slot] & 1u) != 0;
+    }
     const bool free = SightFreeUncached(a, b, mask);
+    SightCacheEntry& entry = m_sightCache[slot];
     entry.a = a;
     entry.b = b;
     entry.mask = mask;
     entry.generation = m_sightGeneration;
-    m_sightCacheFree[slot] = free ? 1 : 0;
+    m_sightCacheTag[slot] = tag | (free ? 1u : 0u);
     return free;
 }
 
