@@ -193,26 +193,49 @@ bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGe
     }
     const bool anyFlag = upA || upB || downA || downB;
     const size_t n = o.points.size();
+    const TFSightPoint* points = o.points.data();
     const SightReach reach(a2, b2);
-    for (size_t k = 0; k < n; ++k)
+    // The edges that may cross are found first, 32 at a time and without a branch each (most
+    // are clearly beside the segment, and which ones varies from query to query), by the same
+    // rejection that SightCross and SightMeets begin with; then only those are tested, in order.
+    const double rx = static_cast<double>(b2.x) - a2.x, ry = static_cast<double>(b2.y) - a2.y;
+    for (size_t base = 0; base < n; base += 32)
     {
-        const TFSightPoint& from = o.points[k == 0 ? n - 1 : k - 1];
-        const TFSightPoint& to = o.points[k];
-        if (reach.Misses(from, to))
-            continue;
-        if (!anyFlag)
+        u32 near = 0;
+        const size_t last = std::min(n, base + 32);
+        for (size_t k = base; k < last; ++k)
         {
-            if (SightMeets(a2, b2, from, to))
-                return true; // through the side, within the heights at both ends
-            continue;
+            const TFSightPoint& from = points[k == 0 ? n - 1 : k - 1];
+            const TFSightPoint& to = points[k];
+            const double sx = static_cast<double>(to.x) - from.x, sy = static_cast<double>(to.y) - from.y;
+            const double wx = static_cast<double>(from.x) - a2.x, wy = static_cast<double>(from.y) - a2.y;
+            const double denom = rx * sy - ry * sx;
+            const double sign = denom < 0.0 ? -1.0 : 1.0;
+            const double nt = sign * (wx * sy - wy * sx), nu = sign * (wx * ry - wy * rx),
+                         d = std::fabs(denom);
+            const bool beside =
+                (denom != 0.0) & ((nt < 0.0) | (nu < 0.0) | (nt > d * 1.000001) | (nu > d * 1.000001));
+            near |= static_cast<u32>(!beside & !reach.Misses(from, to)) << (k - base);
         }
-        VXGeoPoint2D q;
-        const SightCrossing crossing = SightCross(a2, b2, from, to, q);
-        if (crossing != SightCrossing::Point)
-            continue;
-        const float z = line.At(q);
-        if (SightTop(o, q.x, q.y) >= z && (o.grounded || SightBottom(o, q.x, q.y) <= z))
-            return true;
+        for (; near != 0; near &= near - 1)
+        {
+            const size_t k = base + static_cast<size_t>(__builtin_ctz(near));
+            const TFSightPoint& from = points[k == 0 ? n - 1 : k - 1];
+            const TFSightPoint& to = points[k];
+            if (!anyFlag)
+            {
+                if (SightMeets(a2, b2, from, to))
+                    return true; // through the side, within the heights at both ends
+                continue;
+            }
+            VXGeoPoint2D q;
+            const SightCrossing crossing = SightCross(a2, b2, from, to, q);
+            if (crossing != SightCrossing::Point)
+                continue;
+            const float z = line.At(q);
+            if (SightTop(o, q.x, q.y) >= z && (o.grounded || SightBottom(o, q.x, q.y) <= z))
+                return true;
+        }
     }
     if (upA != upB)
     {
