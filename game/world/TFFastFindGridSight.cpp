@@ -436,12 +436,12 @@ u32 SightCacheKey(const VXGeoVector3D& a, const VXGeoVector3D& b)
 }
 
 // A slot's tag, bit 0 left for the answer. Equal tags only let the slot itself be compared: a
-// cached answer of the same ends, mask and generation always has the same tag.
+// cached answer of the same ends, mask and generation always has the same tag. The keys of one
+// slot differ by multiples of the slot count, never in bit 0 alone; the key is taken as it is,
+// so that a hit waits on no multiplication of it.
 u32 SightCacheTag(u32 key, u32 mask, u32 generation)
 {
-    u32 h = key * 0x9E3779B1u ^ mask * 0x85EBCA77u ^ generation * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    return h & ~1u;
+    return (key ^ mask * 0x85EBCA77u ^ generation * 0xC2B2AE3Du) & ~1u;
 }
 
 } // namespace
