@@ -423,7 +423,9 @@ private:
         u32 generation = 0;
     };
     std::vector<SightCacheEntry> m_sightCache;
-    std::vector<u8> m_sightCacheFree;
+    // Per slot, a tag of the cached key, mask and generation (bit 0 holds the answer): small
+    // enough to stay in the nearest cache, so that a miss seldom reads the slot itself.
+    std::vector<u32> m_sightCacheTag;
     u32 m_sightGeneration = 1;
     std::vector<TFSightObstacle*> m_sightScratch;
     TFSightCellIndex m_sightIndex;

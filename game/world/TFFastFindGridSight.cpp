@@ -193,26 +193,49 @@ bool SightBlockedBy(const TFSightObstacle& o, const VXGeoVector3D& a, const VXGe
     }
     const bool anyFlag = upA || upB || downA || downB;
     const size_t n = o.points.size();
+    const TFSightPoint* points = o.points.data();
     const SightReach reach(a2, b2);
-    for (size_t k = 0; k < n; ++k)
+    // The edges that may cross are found first, 32 at a time and without a branch each (most
+    // are clearly beside the segment, and which ones varies from query to query), by the same
+    // rejection that SightCross and SightMeets begin with; then only those are tested, in order.
+    const double rx = static_cast<double>(b2.x) - a2.x, ry = static_cast<double>(b2.y) - a2.y;
+    for (size_t base = 0; base < n; base += 32)
     {
-        const TFSightPoint& from = o.points[k == 0 ? n - 1 : k - 1];
-        const TFSightPoint& to = o.points[k];
-        if (reach.Misses(from, to))
-            continue;
-        if (!anyFlag)
+        u32 near = 0;
+        const size_t last = std::min(n, base + 32);
+        for (size_t k = base; k < last; ++k)
         {
-            if (SightMeets(a2, b2, from, to))
-                return true; // through the side, within the heights at both ends
-            continue;
+            const TFSightPoint& from = points[k == 0 ? n - 1 : k - 1];
+            const TFSightPoint& to = points[k];
+            const double sx = static_cast<double>(to.x) - from.x, sy = static_cast<double>(to.y) - from.y;
+            const double wx = static_cast<double>(from.x) - a2.x, wy = static_cast<double>(from.y) - a2.y;
+            const double denom = rx * sy - ry * sx;
+            const double sign = denom < 0.0 ? -1.0 : 1.0;
+            const double nt = sign * (wx * sy - wy * sx), nu = sign * (wx * ry - wy * rx),
+                         d = std::fabs(denom);
+            const bool beside =
+                (denom != 0.0) & ((nt < 0.0) | (nu < 0.0) | (nt > d * 1.000001) | (nu > d * 1.000001));
+            near |= static_cast<u32>(!beside & !reach.Misses(from, to)) << (k - base);
         }
-        VXGeoPoint2D q;
-        const SightCrossing crossing = SightCross(a2, b2, from, to, q);
-        if (crossing != SightCrossing::Point)
-            continue;
-        const float z = line.At(q);
-        if (SightTop(o, q.x, q.y) >= z && (o.grounded || SightBottom(o, q.x, q.y) <= z))
-            return true;
+        for (; near != 0; near &= near - 1)
+        {
+            const size_t k = base + static_cast<size_t>(__builtin_ctz(near));
+            const TFSightPoint& from = points[k == 0 ? n - 1 : k - 1];
+            const TFSightPoint& to = points[k];
+            if (!anyFlag)
+            {
+                if (SightMeets(a2, b2, from, to))
+                    return true; // through the side, within the heights at both ends
+                continue;
+            }
+            VXGeoPoint2D q;
+            const SightCrossing crossing = SightCross(a2, b2, from, to, q);
+            if (crossing != SightCrossing::Point)
+                continue;
+            const float z = line.At(q);
+            if (SightTop(o, q.x, q.y) >= z && (o.grounded || SightBottom(o, q.x, q.y) <= z))
+                return true;
+        }
     }
     if (upA != upB)
     {
@@ -400,13 +423,32 @@ bool TFFastFindGrid::ComputeHeightLine(const VXGeoVector3D& a, const VXGeoVector
     return false;
 }
 
-u32 TFFastFindGrid::SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b)
+namespace
+{
+
+// The number the cache slot is taken from; the same for either order of the ends.
+u32 SightCacheKey(const VXGeoVector3D& a, const VXGeoVector3D& b)
 {
     const double sx = static_cast<double>(a.x) + b.x;
     const double sy = static_cast<double>(a.y) + b.y;
     const double sz = static_cast<double>(a.z) + b.z;
-    const u32 key = static_cast<u32>(static_cast<u64>(SightSaturate(sx + 7.0 * sy * sy + 3.0 * sz * sz * sz)));
-    return key % kSightCacheSlots;
+    return static_cast<u32>(static_cast<u64>(SightSaturate(sx + 7.0 * sy * sy + 3.0 * sz * sz * sz)));
+}
+
+// A slot's tag, bit 0 left for the answer. Equal tags only let the slot itself be compared: a
+// cached answer of the same ends, mask and generation always has the same tag. The keys of one
+// slot differ by multiples of the slot count, never in bit 0 alone; the key is taken as it is,
+// so that a hit waits on no multiplication of it.
+u32 SightCacheTag(u32 key, u32 mask, u32 generation)
+{
+    return (key ^ mask * 0x85EBCA77u ^ generation * 0xC2B2AE3Du) & ~1u;
+}
+
+} // namespace
+
+u32 TFFastFindGrid::SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b)
+{
+    return SightCacheKey(a, b) % kSightCacheSlots;
 }
 
 void TFFastFindGrid::InvalidateSightCache()
@@ -510,20 +552,29 @@ bool TFFastFindGrid::IsLineOfSightFree(const VXGeoVector3D& a, const VXGeoVector
     if (m_sightCache.empty())
     {
         m_sightCache.resize(kSightCacheSlots);
-        m_sightCacheFree.resize(kSightCacheSlots);
+        m_sightCacheTag.resize(kSightCacheSlots);
     }
-    const u32 slot = SightCacheSlot(a, b);
-    SightCacheEntry& entry = m_sightCache[slot];
-    auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
-    if (entry.generation == m_sightGeneration && entry.mask == mask &&
-        ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
-        return m_sightCacheFree[slot] != 0;
+    const u32 key = SightCacheKey(a, b);
+    const u32 slot = key % kSightCacheSlots;
+    const u32 tag = SightCacheTag(key, mask, m_sightGeneration);
+    // The slot is read only when its tag matches: most misses end at the tag.
+    if ((m_sightCacheTag[slot] & ~1u) == tag)
+    {
+        const SightCacheEntry& entry = m_sightCache[slot];
+        auto same = [](const VXGeoVector3D& p, const VXGeoVector3D& q) {
+            return p.x == q.x && p.y == q.y && p.z == q.z;
+        };
+        if (entry.generation == m_sightGeneration && entry.mask == mask &&
+            ((same(entry.a, a) && same(entry.b, b)) || (same(entry.a, b) && same(entry.b, a))))
+            return (m_sightCacheTag[slot] & 1u) != 0;
+    }
     const bool free = SightFreeUncached(a, b, mask);
+    SightCacheEntry& entry = m_sightCache[slot];
     entry.a = a;
     entry.b = b;
     entry.mask = mask;
     entry.generation = m_sightGeneration;
-    m_sightCacheFree[slot] = free ? 1 : 0;
+    m_sightCacheTag[slot] = tag | (free ? 1u : 0u);
     return free;
 }
 
