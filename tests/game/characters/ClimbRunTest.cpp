@@ -15,6 +15,31 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+
+// Where each line of 'story' is found in 'trace', each after the one before; npos from the first
+// line missing or out of order on (the failure names it).
+std::vector<size_t> FindStory(const std::string& trace, const std::vector<std::string>& story)
+{
+    std::vector<size_t> found(story.size(), std::string::npos);
+    size_t at = 0;
+    for (size_t i = 0; i < story.size(); ++i)
+    {
+        at = trace.find(story[i], at);
+        if (at == std::string::npos)
+        {
+            ADD_FAILURE() << "missing, or out of order: " << story[i] << "\n" << trace;
+            break;
+        }
+        found[i] = at;
+        at += story[i].size();
+    }
+    return found;
+}
+
+} // namespace
+
 TEST(ClimbRun, TheHeroClimbsTheWalkwayEdgeAloneAndOnFromABracedRecruitsHands)
 {
     if (!run_level_trace::IsBuilt())
@@ -34,17 +59,10 @@ TEST(ClimbRun, TheHeroClimbsTheWalkwayEdgeAloneAndOnFromABracedRecruitsHands)
         "pc 1 posture 14 state 0", "pc 0 posture 16 state 0", "pc 1 posture 15 state 0", "pc 1 posture 14 state 0",
         "pc 0 posture 1 state 0",  "pc 1 posture 1 state 0",  "pc 1 posture 14 state 0", "pc 0 posture 16 state 0",
         "pc 1 posture 15 state 0", "pc 0 posture 9 state 2",  "pc 0 layer 1 sector",     "pc 1 posture 1 state 0"};
-    size_t at = 0, letDown = 0, backOn = 0;
-    for (size_t i = 0; i < story.size(); ++i)
-    {
-        at = trace.find(story[i], at);
-        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << story[i] << "\n" << trace;
-        if (i == 8)
-            letDown = at;
-        if (i == 11)
-            backOn = at;
-        at += story[i].size();
-    }
+    const std::vector<size_t> at = FindStory(trace, story);
+    if (at.back() == std::string::npos)
+        return;
+    const size_t letDown = at[8], backOn = at[11];
     // Let down, the hero stands where he stood on the hands: at the recruit's own point.
     const std::string between = trace.substr(letDown, backOn - letDown);
     const std::regex point("pc 0 at ([0-9.]+),([0-9.]+)");
@@ -69,11 +87,5 @@ TEST(ClimbRun, ARecruitClickingTheSleepingHeroLiftsHimCarriesHimAndLaysHimDown)
         "pc 0 posture 7 state 0", "pc 2 posture 11 state 0", "pc 2 posture 11 state 2",
         "pc 2 posture 11 state 0", "pc 0 posture 3 state 0", "pc 2 posture 1 state 0",
         "pc 2 bears nobody"};
-    size_t at = 0;
-    for (const std::string& line : story)
-    {
-        at = trace.find(line, at);
-        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << trace;
-        at += line.size();
-    }
+    FindStory(trace, story);
 }
