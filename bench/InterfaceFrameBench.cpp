@@ -10,7 +10,7 @@
 // mouse, the game's interface pass and button update run, the party bar updates and the widgets
 // (minimap included) are drawn; the engine's view is left out. Counters: that work as a share of
 // the 40 ms budget (goal at most 0.05), and the minimap's draw against a keyed blit of its
-// mini-map picture alone (minimap_ratio, goal at most 3).
+// mini-map picture alone (minimap_ratio, goal at most 3; minimap_moving_ratio with a dot moved).
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXMouseState.h"
@@ -191,11 +191,16 @@ void InterfaceOverDemoLevel(benchmark::State& state)
         auto game = std::make_unique<TFGame>(&mission, devices.GetThreadedInput(), nullptr);
         TFGame::SetEngineHook(nullptr);
         TFEngine& engine = *game->GetEngine();
-        // The level's own elements and markers spread over the map up to 1,000.
+        // The level's own elements and markers spread over the map up to 1,000; the last one
+        // crosses the map every other frame for the minimap's draw with a dot on the move.
+        MarkedThing* mover = nullptr;
         for (u32 i = static_cast<u32>(engine.GetAllElements().size()); i < kElements; ++i)
-            engine.AddElement(new MarkedThing(std::fmod(i * 37.0f, engine.mapSize.x),
-                                              std::fmod(i * 53.0f, engine.mapSize.y), 200 + i % 3),
-                              false, true);
+        {
+            mover = new MarkedThing(std::fmod(i * 37.0f, engine.mapSize.x), std::fmod(i * 53.0f, engine.mapSize.y),
+                                    200 + i % 3);
+            engine.AddElement(mover, false, true);
+        }
+        const float moverX = mover ? mover->x : 0.0f;
         std::vector<std::unique_ptr<TFWidgetPortrait>> portraits;
         for (u32 i = 0; i < kPortraits; ++i)
         {
@@ -223,7 +228,7 @@ void InterfaceOverDemoLevel(benchmark::State& state)
 
         u8 keys[256] = {};
         u32 frame = 1;
-        double frameMs = 0.0, minimapMs = 0.0, blitMs = 0.0;
+        double frameMs = 0.0, minimapMs = 0.0, blitMs = 0.0, movingMs = 0.0;
         u64 frames = 0;
         using Clock = std::chrono::steady_clock;
         auto since = [](Clock::time_point start)
@@ -248,6 +253,12 @@ void InterfaceOverDemoLevel(benchmark::State& state)
             const auto blitStart = Clock::now();
             draw.Blit(engine.miniMapSurface, nullptr, VXSURFACE_SCREEN, &mapBox, VXBLIT_SOURCECOLORKEY);
             blitMs += since(blitStart);
+            // Again with one dot moved far across the minimap.
+            if (mover)
+                mover->x = frame % 2 == 0 ? moverX : std::fmod(moverX + 300.0f, engine.mapSize.x);
+            const auto movingStart = Clock::now();
+            minimap.Draw();
+            movingMs += since(movingStart);
             ++frames;
         }
         const double n = frames ? static_cast<double>(frames) : 1.0;
@@ -255,6 +266,7 @@ void InterfaceOverDemoLevel(benchmark::State& state)
         state.counters["budget_share"] = frameMs / n / kFrameBudgetMs;
         state.counters["minimap_ms"] = minimapMs / n;
         state.counters["minimap_ratio"] = blitMs > 0.0 ? minimapMs / blitMs : 0.0;
+        state.counters["minimap_moving_ratio"] = blitMs > 0.0 ? movingMs / blitMs : 0.0;
         game->partyBar->Clear();
         game.reset();
         devices.Stop();
