@@ -243,6 +243,9 @@ void TFArtificialMalignity::StartSeeking(const TFMapLocation& location, u32 radi
     if (!(flags & 0x40))
         SetWatchedElement(nullptr);
     reactionSeverity = 5;
+    // A body seen earlier is looked at first; a soldier sent by his officer still owes him the
+    // report afterwards, even when the body has got up before he arrives.
+    seekFlags |= flags & 0x10;
     if (SeekNextBody())
         return;
     TFEngine* engine = TFEngine::GetInstance();

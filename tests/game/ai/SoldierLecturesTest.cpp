@@ -71,6 +71,35 @@ TEST_F(AISoldierLectures, AnOfficerCallsASoldierInstructsHimAndWaitsForHisReport
     EXPECT_NE(officer->substate, 88u) << "he searches round himself";
 }
 
+// A soldier sent to a body he had seen before walks to it first; when it has got up by the time
+// he comes, he still goes back and reports to the waiting officer.
+TEST_F(AISoldierLectures, ASoldierSentToABodyThatGotUpStillReports)
+{
+    TestSoldier* officer = Soldier(700, 500, 1);
+    TestSoldier* soldier = Soldier(640, 500);
+    TestSoldier* body = Soldier(300, 300);
+    body->knockedOut = 1;
+    officer->otherPerson.Set(soldier);
+    officer->SetState(AIStateSeeking, 88);
+    soldier->otherPerson.Set(officer);
+    soldier->officerLocation = At(700, 500);
+    soldier->seenBodies.Append(TFElementHandle(body));
+    soldier->StartSeeking(At(300, 300), 0, 18, 666);
+    ASSERT_EQ(soldier->substate, 110u) << "the body first";
+    body->knockedOut = 0;
+    soldier->inSight.push_back(body);
+    Fire(*soldier);
+    ASSERT_EQ(soldier->substate, 94u) << "back to the officer, not to his post";
+    soldier->SendEventToSelf(EventReachPoint);
+    EXPECT_EQ(soldier->substate, 95u);
+    EXPECT_EQ(officer->substate, 89u) << "report taken";
+    EXPECT_EQ(Remarks(), (std::vector<u32>{19})) << "\"nothing there\"";
+    Fire(*officer);
+    Fire(*soldier);
+    EXPECT_TRUE(OnDuty(*officer));
+    EXPECT_TRUE(OnDuty(*soldier));
+}
+
 TEST_F(AISoldierLectures, AComradeWhoFindsTheMissingGuardSendsHimToTheOfficerWhoLecturesHim)
 {
     TestSoldier* officer = Soldier(700, 500, 1);
@@ -196,17 +225,21 @@ TEST_F(AISoldierLectures, EachSideLeavesWhenThePartnerIsNoLongerWhereTheTalkNeed
     {
         u32 mine, partners;
         bool stays;
+        u32 partnersState = AIStateSeeking;
     };
-    const Case cases[] = {{86, 91, true}, {86, 93, false}, {87, 93, true}, {87, 88, false}, {92, 86, true},
-                          {92, 87, false}, {93, 87, true}, {93, 86, false}, {135, 137, true}, {135, 138, false},
-                          {137, 134, true}, {137, 136, false}};
+    // The officer waiting for his instructed soldier out of sight: on while the soldier searches,
+    // not once the soldier is back on duty (he would never come to report).
+    const Case cases[] = {{86, 91, true},   {86, 93, false},  {87, 93, true},   {87, 88, false},
+                          {92, 86, true},   {92, 87, false},  {93, 87, true},   {93, 86, false},
+                          {135, 137, true}, {135, 138, false}, {137, 134, true}, {137, 136, false},
+                          {88, 73, true},   {88, SubstateDefaultOnPost, false, AIStateDefault}};
     for (const Case& c : cases)
     {
         TestSoldier* me = Soldier(400, 400, 1);
         TestSoldier* partner = Soldier(450, 400);
         me->otherPerson.Set(partner);
         me->SetState(AIStateSeeking, c.mine);
-        partner->SetState(AIStateSeeking, c.partners);
+        partner->SetState(c.partnersState, c.partners);
         Fire(*me);
         EXPECT_EQ(OnDuty(*me), !c.stays) << c.mine << " with " << c.partners;
         if (c.stays)
