@@ -365,9 +365,9 @@ public:
     // soldiers of his side (more than two) are cheapest to reach per soldier
     // (TFArtificialMalignityRunForHelp.cpp); false without one.
     bool RunToAlertSoldiers(const TFMapLocation& danger);
-    // The plain soldiers of his side inside the building who are free to answer a call (0 for a
-    // building that is not of type 1).
-    u16 CountAlertableSoldiers(const TFSectorBuilding* house);
+    // The plain soldiers of his side inside the building that the entrance leads into who are
+    // free to answer a call (0 for a passage that is not a building's door of type 1).
+    u16 CountAlertableSoldiers(const class TFPassage* entrance);
 
     // --- Archers and the too-proud (TFArtificialMalignityArchery.cpp) ---
     // The nearest seen enemy in bow range that no comrade stands in front of (within 0.25 rad

@@ -13,9 +13,27 @@
 #include <algorithm>
 #include <cmath>
 
-u16 TFArtificialMalignity::CountAlertableSoldiers(const TFSectorBuilding* house)
+namespace
 {
-    if (!house || house->buildingType != 1)
+namespace run_for_help
+{
+
+// A building is entered through its own doors of type 1; the building's type has no say in it.
+TFSectorBuilding* BuildingBehind(const TFPassage* entrance)
+{
+    if (!entrance || entrance->kind != TFPassage::kDoor)
+        return nullptr;
+    const auto* door = static_cast<const TFDoor*>(entrance);
+    return door->type == 1 ? dynamic_cast<TFSectorBuilding*>(door->owner) : nullptr;
+}
+
+} // namespace run_for_help
+} // namespace
+
+u16 TFArtificialMalignity::CountAlertableSoldiers(const TFPassage* entrance)
+{
+    const TFSectorBuilding* house = run_for_help::BuildingBehind(entrance);
+    if (!house)
         return 0;
     const u16 side = Actor().GetSide();
     u16 count = 0;
@@ -45,15 +63,15 @@ bool TFArtificialMalignity::RunToAlertSoldiers(const TFMapLocation& danger)
     TFMapLocation entrance{0.0f, 0.0f, nullptr, 0};
     for (TFSectorBuilding* house : grid->GetBuildings())
     {
-        if (!house || house->buildingType != 1 || (user && !house->CanEnter(*user)))
-            continue;
-        // Two soldiers are not worth the run.
-        const u16 alertable = CountAlertableSoldiers(house);
-        if (alertable <= 2)
+        if (!house || (user && !house->CanEnter(*user)))
             continue;
         for (TFPassage* passage : house->doors)
         {
-            if (!passage || passage->kind != TFPassage::kDoor || static_cast<TFDoor*>(passage)->type != 1)
+            if (run_for_help::BuildingBehind(passage) != house)
+                continue;
+            // Two soldiers are not worth the run.
+            const u16 alertable = CountAlertableSoldiers(passage);
+            if (alertable <= 2)
                 continue;
             if (user && !passage->CanPass(1, *user, 0, 0, 0))
                 continue;

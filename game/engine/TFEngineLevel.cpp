@@ -553,7 +553,8 @@ void TFEngine::ReadBuildingTenants(VXFile& file)
                 ReportError(0, __FILE__, __LINE__, "VERBOTEN : A building occupant is not a human !");
                 continue;
             }
-            building->occupants.Append(tenant);
+            // A tenant is off the map while inside, like anyone who walks in.
+            building->Enter(tenant);
         }
         building->savedFlag = in.U8();
     }

@@ -4,6 +4,7 @@
 #include "AITestKit.h"
 
 #include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFDoor.h"
 #include "game/world/TFSectorBuilding.h"
 
 #include <tuple>
@@ -197,18 +198,13 @@ TEST_F(AISoldierFleeing, AGivingWaySoldierRunsToTheBuildingWithMostHelpPerStep)
     runner->row.rank = 1;
     TestSoldier* hero = AddSoldier(300, 400, 0);
     runner->seenEnemies.Append(TFElementHandle(hero));
-    // No building is of the type that shelters soldiers yet.
-    runner->SetState(AIStateAttacking, 153);
-    runner->CarryOutDecision(8, 153, false, nullptr);
-    EXPECT_FALSE(WentThrough(*runner, 229));
-    EXPECT_EQ(runner->state, u32(AIStateFleeing)) << "handed over to running away";
-    EndAllElements();
-
-    for (TFSectorBuilding* house : houses)
-        house->buildingType = 1;
-    EXPECT_EQ(std::tuple(runner->CountAlertableSoldiers(houses[0]), runner->CountAlertableSoldiers(houses[1]),
-                         runner->CountAlertableSoldiers(houses[2])),
+    auto door = [&](int house) { return static_cast<TFDoor*>(*houses[house]->doors.GetAt(0)); };
+    // The buildings' own doors lead to the soldiers inside, whatever the buildings' type (which
+    // the level leaves unset).
+    EXPECT_EQ(std::tuple(runner->CountAlertableSoldiers(door(0)), runner->CountAlertableSoldiers(door(1)),
+                         runner->CountAlertableSoldiers(door(2))),
               std::tuple(u16(2), u16(3), u16(4)));
+    EXPECT_EQ(runner->CountAlertableSoldiers(nullptr), 0u);
     runner->SetState(AIStateAttacking, 153);
     runner->lookedAt = hero;
     runner->CarryOutDecision(8, 153, false, nullptr);
@@ -219,11 +215,19 @@ TEST_F(AISoldierFleeing, AGivingWaySoldierRunsToTheBuildingWithMostHelpPerStep)
     EXPECT_EQ(runner->lookedAt, nullptr);
     EndAllElements();
 
-    // A building of another type holds nobody to alert: the next best is taken.
-    houses[2]->buildingType = 2;
-    EXPECT_EQ(runner->CountAlertableSoldiers(houses[2]), 0u);
+    // A door of another type is no way in to alert anybody: the next best is taken.
+    door(2)->type = 4;
+    EXPECT_EQ(runner->CountAlertableSoldiers(door(2)), 0u);
     EXPECT_TRUE(runner->RunToAlertSoldiers(TFMapLocation{300.0f, 400.0f, Ground(), 0}));
     EXPECT_EQ(runner->building, houses[1]);
+    EndAllElements();
+
+    // Without a building of more than two, the decision falls back to running away (CASSOS).
+    door(1)->type = 4;
+    runner->SetState(AIStateAttacking, 153);
+    runner->CarryOutDecision(8, 153, false, nullptr);
+    EXPECT_NE(runner->substate, 229u);
+    EXPECT_EQ(runner->state, u32(AIStateFleeing)) << "handed over to running away";
 }
 
 } // namespace

@@ -270,6 +270,7 @@ TEST_F(EngineLevelTest, BuildingTenantsMustBeHumansOfTheLevel)
     const auto& occupants = engine->grid.GetBuildings()[0]->occupants;
     ASSERT_EQ(occupants.GetCount(), 1);
     EXPECT_EQ(*occupants.begin(), human);
+    EXPECT_EQ(human->inWorld, 0) << "a tenant is off the map while inside";
 }
 
 TEST_F(EngineLevelTest, ActorHandlesAreSavedAsSerialsOfTheLevelsElements)
