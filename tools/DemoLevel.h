@@ -459,6 +459,33 @@ inline std::vector<level::LevelSoldier> Soldiers()
     return {sentry, officer, post, patroller, captain, sleeper, northBearer, southBearer, rider};
 }
 
+// The inn's tenants: three footmen of the hamlet's watch off duty inside the inn, out of sight
+// and off the map until someone fetches them. Enough of them that a captain who gives way runs
+// there for help. They stand in the inn's building sector, on the level's top layer, where the
+// grid files its buildings.
+constexpr uint16_t kInnSector = 41; // the second building, after the demo grid's storehouse
+constexpr uint16_t kBuildingLayer = 1;
+
+inline std::vector<level::LevelSoldier> InnTenants()
+{
+    std::vector<level::LevelSoldier> tenants;
+    const uint16_t places[3][2] = {{1350, 110}, {1410, 110}, {1380, 130}};
+    for (const auto& [x, y] : places)
+    {
+        level::LevelSoldier s;
+        s.x = x;
+        s.y = y;
+        s.direction = 8;
+        s.sectorId = kInnSector;
+        s.layer = kBuildingLayer;
+        s.material = 1;
+        s.profile = kSentryProfile;
+        s.company = 2;
+        tenants.push_back(s);
+    }
+    return tenants;
+}
+
 // The townsfolk: the miller's wife walking round the pond (the first patrol route), the beggar
 // at the inn's door with hints at the level's scroll, and a child at the pond's north bank.
 constexpr uint32_t kWifeProfile = 0, kBeggarProfile = 1, kChildProfile = 2; // rows of the civilians table
@@ -923,7 +950,8 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
                             const std::vector<level::LevelSoldier>& soldiers = {},
                             const std::vector<level::LevelBonus>& bonuses = {},
                             const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false,
-                            const std::vector<level::LevelCivilian>& civilians = {})
+                            const std::vector<level::LevelCivilian>& civilians = {},
+                            const std::vector<level::LevelSoldier>& innTenants = {})
 {
     grid::Level g = Geometry();
     if (withShed)
@@ -950,10 +978,13 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
     level::WriteFoot(mission, kStamp, ambiance, kMapName);
     grid::GridWriter::WriteMissionHunks(mission, g);
     mission.Begin("BOYZ", 3);
-    mission.U16(5);
-    // The soldiers first: they keep the first places of the level's NPC list.
+    mission.U16(innTenants.empty() ? 5 : 6);
+    // The soldiers first: they keep the first places of the level's NPC list. The inn's tenants
+    // come after the townsfolk, so that those keep their places too.
     level::WriteLevelSoldiers(mission, soldiers);
     level::WriteLevelCivilians(mission, civilians);
+    if (!innTenants.empty())
+        level::WriteLevelSoldiers(mission, innTenants);
     std::vector<rail::Set> rails = demo_patrols::Sets();
     const demo_scenery::MissionScenery placed =
         demo_scenery::Mission(withShed, static_cast<uint16_t>(rails.size()), kMeadowSector);
@@ -969,10 +1000,18 @@ inline bool WriteLevelFiles(const std::vector<level::LevelCharacter>& levelChara
         rails.push_back(placed.cartRoute);
     rail::WriteRail(mission, rails);
     level::WriteLevelMobiles(mission, placed.carts);
+    // The tenants by their places in the engine's list of elements, which holds the proto-level's
+    // effects and patches, then the soldiers and the townsfolk before them.
+    const size_t effects = withShed || scenery.effects ? demo_scenery::Effects().size() : 0;
+    const size_t patches = withShed ? LevelPatches().size() : 0;
+    const size_t firstTenant = effects + patches + soldiers.size() + civilians.size();
     std::vector<std::vector<uint16_t>> tenants;
     for (const grid::FarmEntry& entry : g.farm)
         if (entry.building)
             tenants.emplace_back();
+    // The inn is the second building, after the storehouse.
+    for (size_t i = 0; i < innTenants.size() && tenants.size() > 1; ++i)
+        tenants[1].push_back(static_cast<uint16_t>(firstTenant + i));
     level::WriteCave(mission, tenants);
     mission.End();
     written = Save(mission, std::string("Data\\Levels\\") + name + ".tfm") && written;
@@ -1000,7 +1039,8 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
                   const std::vector<level::LevelSoldier>& soldiers = {},
                   const std::vector<level::LevelBonus>& bonuses = {},
                   const std::vector<level::LevelScroll>& scrolls = {}, bool withShed = false,
-                  const std::vector<level::LevelCivilian>& civilians = {}, const std::string& paintedIn = {})
+                  const std::vector<level::LevelCivilian>& civilians = {}, const std::string& paintedIn = {},
+                  const std::vector<level::LevelSoldier>& innTenants = {})
 {
     for (const char* folder : {"Day", "Night"})
     {
@@ -1010,7 +1050,7 @@ inline bool Write(const std::vector<level::LevelCharacter>& levelCharacters = {}
             return false;
     }
     platform::FileSystem::ForgetListings();
-    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed, civilians))
+    if (!WriteLevelFiles(levelCharacters, soldiers, bonuses, scrolls, withShed, civilians, innTenants))
         return false;
     for (const char* folder : {"Day", "Night"})
     {
