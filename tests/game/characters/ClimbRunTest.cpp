@@ -3,7 +3,7 @@
 // is let down by him where he stood, steps up again and, clicking the edge above, climbs on from
 // the hands while the recruit stands up. With tools/inputs/carry.txt a recruit bears the hero,
 // asleep under the amulet, and lays him down; with tools/inputs/carry_body.txt a guard the hero
-// felled.
+// felled. With tools/inputs/climb_down.txt the hero gets down from the hands by himself.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -109,4 +109,20 @@ TEST(ClimbRun, ARecruitBearsAKnockedOutGuardAwayAndLaysHimDown)
         "pc 2 posture 11 state 2", "pc 2 posture 11 state 0", "npc 2 blip 0 posture 3",
         "pc 2 posture 1 state 0",  "pc 2 bears nobody"};
     FindStory(trace, story);
+}
+
+TEST(ClimbRun, TheHeroOnARecruitsHandsGetsDownAtARightClickAndLeavesHimBraced)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 360 --input '" + run_level_trace::InputFile("climb_down.txt") + "'",
+        std::regex("^  pc [01] posture"));
+    // On the hands (the hero 16, the recruit 15); the hero comes down (1) before the recruit,
+    // who never stands up, is braced again (14).
+    FindStory(trace, {"pc 1 posture 14 state 0", "pc 0 posture 16 state 0", "pc 1 posture 15 state 0",
+                      "pc 0 posture 1 state 0", "pc 1 posture 14 state 0"});
+    EXPECT_EQ(trace.find("pc 1 posture 1 "), std::string::npos) << trace;
 }
