@@ -721,17 +721,21 @@ struct CarryFrames
     std::array<std::array<u32, 4>, 8> lifted{}; // lying, a third, two thirds, on the shoulders
 };
 
-// Drawn after every other frame of the bank, so that the frames before keep their ids.
-inline CarryFrames AddCarryFrames(TFSpriteBankWriter& bank, const Figure& figure)
+// Drawn after every other frame of the bank, so that the frames before keep their ids. A figure
+// that is only ever borne (not a bearer) gets the body's frames alone.
+inline CarryFrames AddCarryFrames(TFSpriteBankWriter& bank, const Figure& figure, bool bearer = true)
 {
     CarryFrames frames;
     auto add = [&](int d, Pose pose, float phase, float lift = 0)
     { return bank.AddSpanFrame(ToImage(DrawFigure(figure, d, pose, phase, lift))); };
     for (int d = 0; d < 8; d++)
     {
-        frames.bear[d] = add(d, Pose::Bear, 0);
-        for (int i = 0; i < kWalkFrames; i++)
-            frames.bearWalk[d][i] = add(d, Pose::BearWalk, float(i) / kWalkFrames);
+        if (bearer)
+        {
+            frames.bear[d] = add(d, Pose::Bear, 0);
+            for (int i = 0; i < kWalkFrames; i++)
+                frames.bearWalk[d][i] = add(d, Pose::BearWalk, float(i) / kWalkFrames);
+        }
         for (int i = 0; i < 4; i++)
             frames.lifted[d][i] = add(d, Pose::Lie, 0, 12.0f * float(i));
     }
@@ -741,7 +745,7 @@ inline CarryFrames AddCarryFrames(TFSpriteBankWriter& bank, const Figure& figure
 // The bearer's animations (185 picking up, 186 holding, 187 walking with the body, 188 putting it
 // down) and the body's, frame for frame with them (118 and 120 lifted, 119 and 121 borne, 178
 // and 179 laid down; the first of each pair for a practised bearer).
-inline void AddCarrySequences(TFSpriteScriptProfile& p, const FigureFrames& f, const CarryFrames& c)
+inline void AddCarrySequences(TFSpriteScriptProfile& p, const FigureFrames& f, const CarryFrames& c, bool bearer = true)
 {
     auto add = [&](u16 animation, auto pick, u16 duration, i16 stride, u16 key, std::vector<int> steps = {})
     {
@@ -749,10 +753,13 @@ inline void AddCarrySequences(TFSpriteScriptProfile& p, const FigureFrames& f, c
             p.sequences.push_back(MakeSequence(animation, pick(d / 2), duration, stride, key, steps));
     };
     using Ids = std::vector<u32>;
-    add(185, [&](int d) { return Ids{f.stand[d], f.kneel[d], f.kneel[d], c.bear[d]}; }, 3, 0, 3);
-    add(186, [&](int d) { return Ids{c.bear[d]}; }, 12, 0, 0);
-    add(187, [&](int d) { return Ids(c.bearWalk[d].begin(), c.bearWalk[d].end()); }, 1, 4, 0, {0, 4});
-    add(188, [&](int d) { return Ids{c.bear[d], f.kneel[d], f.kneel[d], f.stand[d]}; }, 3, 0, 3);
+    if (bearer)
+    {
+        add(185, [&](int d) { return Ids{f.stand[d], f.kneel[d], f.kneel[d], c.bear[d]}; }, 3, 0, 3);
+        add(186, [&](int d) { return Ids{c.bear[d]}; }, 12, 0, 0);
+        add(187, [&](int d) { return Ids(c.bearWalk[d].begin(), c.bearWalk[d].end()); }, 1, 4, 0, {0, 4});
+        add(188, [&](int d) { return Ids{c.bear[d], f.kneel[d], f.kneel[d], f.stand[d]}; }, 3, 0, 3);
+    }
     auto lifting = [&](int d) { return Ids{c.lifted[d][0], c.lifted[d][1], c.lifted[d][2], c.lifted[d][3]}; };
     auto lowering = [&](int d) { return Ids{c.lifted[d][3], c.lifted[d][2], c.lifted[d][1], c.lifted[d][0]}; };
     for (u16 a : {118, 120})
@@ -1060,14 +1067,15 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     scripts["Data\\Characters\\Rider.tfs"].push_back(
         FigureProfile(rider.scripts[0].second, AddRiderFrames(bank, rider, RiderHorse()), kRiderBox));
 
-    // The PCs' figures bear each other.
-    for (size_t i = 0; i < 2 && i < figures.size(); i++)
+    // The PCs' figures bear each other and the townsfolk; the soldiers are only borne.
+    for (size_t i = 0; i < 3 && i < figures.size(); i++)
     {
-        const CarryFrames carry = AddCarryFrames(bank, figures[i]);
+        const bool bearer = i < 2;
+        const CarryFrames carry = AddCarryFrames(bank, figures[i], bearer);
         for (const auto& [file, profile] : figures[i].scripts)
             for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
                 if (p.name == profile)
-                    AddCarrySequences(p, figureFrames[i], carry);
+                    AddCarrySequences(p, figureFrames[i], carry, bearer);
     }
 
     VXFile::CreateDirectory("Data\\Animations\\Day");

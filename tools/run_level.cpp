@@ -890,8 +890,14 @@ public:
                 auto [last, first] = m_borne.try_emplace(e, body);
                 if (!first && last->second != body)
                 {
+                    i32 npc = -1;
+                    for (u32 i = 0; body && i < engine.npcs.Size(); ++i)
+                        if (engine.npcs[i] == body)
+                            npc = static_cast<i32>(i);
                     if (body && (body->kind & 15) == ElementPC)
                         std::printf("  pc %u bears pc %u\n", e->GetStartIndex(), body->GetStartIndex());
+                    else if (npc >= 0)
+                        std::printf("  pc %u bears npc %d\n", e->GetStartIndex(), npc);
                     else if (body)
                         std::printf("  pc %u bears a body\n", e->GetStartIndex());
                     else

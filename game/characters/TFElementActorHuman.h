@@ -11,6 +11,8 @@
 #include <vector>
 
 class TFBow;
+class TFElementActorPC;
+class TFSequence;
 class TFHumanStatus;
 class TFJumpLine;
 class TFLine;
@@ -74,6 +76,13 @@ public:
     u32 GetFightWord() const override { return static_cast<u32>(links.size()); }
     // The new layer and sector, then the jump lines of the fight links.
     void SetSector(u16 newLayer, TFSector* sector) override;
+    // The treatment of a body under the pointer: mode 3 hits a knocked-out companion for a PC
+    // who revives, or a body a PC can bear; mode 16 hits a human for a PC with a fitting skill.
+    bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
+    // 93 revive (a companion), 91 carry, 92 a body that cannot be carried; otherwise nothing.
+    TFElementSignal* GetInteraction(TFElement* actor) override;
+    // The acting PC walks up and revives (75) or lifts (101) this human.
+    bool Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor) override;
 
     // --- The human's own slots ---
     // The orders of the reactions to a hit: heavy (38, 41, 43), light (40), a blow (42), a thrust
@@ -328,6 +337,12 @@ protected:
     void FaceOpponent();
     // The fatigue falls by a tenth of the recovery level, not below 0.
     void RestFatigue();
+    // The sprite's pixel test (the footprint before the human is first drawn).
+    bool PixelHit(const VXGeoPoint2D& point, u8 blipFlag) const;
+    // Starts a sequence for a PC acting on this human: a walk up to it first when farther than
+    // the range, the slot in recording mode, the PC's action interrupted for a special click.
+    void StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range, u32 movementFlags);
+    void StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range, u32 movementFlags);
 
 private:
     // The parts of ExecuteAction (TFElementActorHumanActions.cpp).

@@ -222,16 +222,6 @@ public:
     static void BroadcastDetectable(TFElement* element, u32 list);
 
 private:
-    // The sprite's pixel test (the footprint before the NPC is first drawn).
-    bool PixelHit(const VXGeoPoint2D& point, u8 blipFlag) const;
-
-protected:
-    // Starts a sequence for a PC acting on this NPC: a walk up to the NPC first when farther than
-    // the range, the slot in recording mode, the PC's action interrupted for a special click.
-    void StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range, u32 movementFlags);
-    void StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range, u32 movementFlags);
-
-private:
     float GetRecordVisibility(TFDetectable& record, u32 list, u16 phase);
     // One detection list in the savegame: a count, the records, each naming its element by its
     // place in the engine's list of every element (54321 none).

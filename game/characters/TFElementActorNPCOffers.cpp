@@ -30,8 +30,6 @@ constexpr u32 kSkillTie = 27;
 constexpr u32 kSkillTakeUniform = 29;
 constexpr u32 kPostureCarried = 7;
 constexpr u32 kPostureRiding = 18;
-// The interface message that ends recording a slot.
-constexpr u32 kEndRecording = 6;
 
 bool OfferActorHasSkill(const TFElement* actor, u32 skill)
 {
@@ -46,14 +44,6 @@ bool SeveralPCsSelected()
 }
 
 } // namespace
-
-bool TFElementActorNPC::PixelHit(const VXGeoPoint2D& point, u8 blipFlag) const
-{
-    // Not drawn yet (or no drawing at all): the footprint on the map stands in for the pixels.
-    if (renderSurface < 0 || !sprite)
-        return GetPlacement().GetBoundingBox().Contains(point);
-    return sprite->HitTest(point, static_cast<u32>(renderSurface), blipFlag);
-}
 
 bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
@@ -147,48 +137,6 @@ TFElementSignal* TFElementActorNPC::GetInteraction(TFElement* actor)
     outlineColorIndex = 0;
     outlineWidth = 2;
     return &signal;
-}
-
-void TFElementActorNPC::StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range,
-                                        u32 movementFlags)
-{
-    TFMessenger& messenger = TFMessenger::Instance();
-    const bool recording = messenger.groupSlotMode != 0;
-    TFSequenceManager* manager = TFElementActor::Manager();
-    if ((special && !recording) || !manager || (recording && messenger.valueWord >= TFElementActorPC::kSlotCount))
-    {
-        if (special && !recording)
-            pc->InterruptCurrentAction();
-        delete sequence;
-        return;
-    }
-    const VXGeoPoint2D from = pc->GetPlacement().mapPoint;
-    const VXGeoPoint2D to = GetPlacement().mapPoint;
-    TFSequence* first = sequence;
-    if (std::hypot(to.x - from.x, to.y - from.y) > range || pc->GetPlacement().sector != GetPlacement().sector)
-    {
-        const u32 walkStyle = pc->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
-        auto* approach = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, range, movementFlags);
-        first = new TFSequence();
-        approach->AddToSequence(first);
-        approach->heldSequence = sequence;
-    }
-    if (recording)
-    {
-        pc->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
-        TFButtonMessage end(kEndRecording, 0, 0);
-        messenger.Dispatch(end);
-        return;
-    }
-    manager->Launch(first);
-}
-
-void TFElementActorNPC::StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range,
-                                      u32 movementFlags)
-{
-    auto* sequence = new TFSequence();
-    element->AddToSequence(sequence);
-    StartPCSequence(pc, sequence, (flags & 8) != 0, range, movementFlags);
 }
 
 bool TFElementActorNPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)

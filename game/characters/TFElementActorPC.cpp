@@ -463,6 +463,13 @@ void TFElementActorPC::KnockOut(u16 level, TFElementActor* source, u8 force)
 {
     // The amulet's sleep lasts until someone wakes the PC: it does not wear off.
     TFElementActorHuman::KnockOut(IsKnockedOut() ? kMaxKnockOut : level, source, force);
+    // A PC that goes down leaves the player's selection.
+    TFEngine* engine = TFEngine::GetInstance();
+    if (knockedOut && engine && engine->selection.Find(this, 1) != -1)
+    {
+        TFButtonMessage deselect(BtnDeselect, GetHandle());
+        TFMessenger::Instance().Dispatch(deselect);
+    }
 }
 
 void TFElementActorPC::Resuscitate()
@@ -628,13 +635,29 @@ u32 TFElementActorPC::GetActionPriority(TFSequenceElement* element)
 void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds,
                                       u32& stateNeeds)
 {
+    auto set = [&](u32 allowed, u32 needs)
+    {
+        allowedStates = allowed;
+        postureNeeds = needs;
+        stateNeeds = 0;
+    };
     switch (element->actionCode)
     {
-    case 101:
-        allowedStates = 1, postureNeeds = 1, stateNeeds = 0;
+    case 45: // off a partner's hands or shoulders: only one borne can be let go
+        set(259, 528);
         return;
-    case 102:
-        allowedStates = 1, postureNeeds = 32, stateNeeds = 0;
+    case 94: // the lifter lets go
+        set(1, 8);
+        return;
+    case 95: // onto a partner's hands, standing
+    case 101: // a body picked up, standing
+        set(1, 1);
+        return;
+    case 96: // down from a partner's hands: only from them
+        set(1, 16);
+        return;
+    case 102: // a body put down: only while bearing one
+        set(1, 32);
         return;
     default:
         TFElementActorHuman::GetActionFlags(element, allowedStates, postureNeeds, stateNeeds);
@@ -646,16 +669,39 @@ bool TFElementActorPC::PreparePosture(u32 postureNeeds, TFSequenceElement* eleme
     u32& snapshot = element->startPosture;
     if (postureNeeds & 32)
         return snapshot == 11;
-    // Bearing a body: a walk may go on bearing it, anything else puts it down first.
-    if ((postureNeeds & 1) && snapshot == 11)
+    // An element that needs the PC standing first ends the stance it is in, unless the element
+    // may run in that stance: a body is put down, a climber let go, the hands got down from, the
+    // hiding place left.
+    auto first = [&](u32 keepBit, u32 code)
     {
-        if (!(postureNeeds & 0x1000))
+        if (!(postureNeeds & keepBit))
         {
-            ExecuteAction(element, 102);
+            ExecuteAction(element, code);
             snapshot = 1;
         }
         return true;
+    };
+    if (postureNeeds & 1)
+    {
+        switch (snapshot)
+        {
+        case 11: return first(0x1000, 102);
+        case 14: return first(0x400, 94);
+        case 15: return first(0x2000, 94);
+        case 16: return first(0x200, 96);
+        case 20: return first(0x10000, 98);
+        case 21: AddHumanOrder(element, 135); return true;
+        case 22: AddHumanOrder(element, 137); return true;
+        case 23:
+            if (!(postureNeeds & 0x40000))
+                AddHumanOrder(element, 135);
+            return true;
+        default: break;
+        }
     }
+    // What needs a partner's hands cannot start anywhere else.
+    if ((postureNeeds & 16) && snapshot != 16)
+        return false;
     return TFElementActorHuman::PreparePosture(postureNeeds, element);
 }
 

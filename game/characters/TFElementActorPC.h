@@ -89,6 +89,7 @@ public:
     // A blow that would kill the hero while the band has an amulet spends the amulet: he falls
     // into a sleep (knocked out, 5 life points, lying) that lasts until someone wakes him.
     void ReduceHealth(i16 amount, TFElementActor* source) override;
+    // A PC that goes down leaves the player's selection.
     void KnockOut(u16 level, TFElementActor* source, u8 force) override;
     // Another character revives the knocked-out PC: awake, 50 life points, idle.
     void Resuscitate();
@@ -125,10 +126,12 @@ public:
     // An element asking its owner: the PC's own action codes have priorities of their own (10, 0,
     // 7 or 8), so that what is offered meanwhile does not cancel them; other codes as a human.
     u32 GetActionPriority(TFSequenceElement* element) override;
-    // Picking up a body needs the PC standing; putting it down needs it bearing one.
+    // Picking up a body or stepping onto a partner's hands needs the PC standing; putting a body
+    // down needs it bearing one, getting down or being let go needs it on the hands.
     void GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds, u32& stateNeeds) override;
-    // A PC bearing a body puts it down first when the element needs it standing (a walk may go on
-    // bearing it).
+    // An element that needs the PC standing ends its stance first, unless it may run in it: a
+    // borne body is put down, a held climber let go, a partner's hands got down from, a hiding
+    // place left (a walk may go on bearing a body or holding a climber).
     bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;
     // A pick-up called off before the body was lifted lets it go where the PC stands.
     void OnElementEnded(TFSequenceElement* element) override;

@@ -459,9 +459,12 @@ void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
     walk->MergeDuplicateOrders();
     // The end step's point already stands the stop distance short of the goal: an order before
     // the last that kept the radius too would stop that much short again (a soldier short of his
-    // coin, a civilian short of the soldier he reports to, a hero out of reach of an object).
+    // coin, a civilian short of the soldier he reports to, a hero out of reach of an object or of
+    // a body he is to lift).
     const bool npc = (kind & 15) == ElementNPC;
-    if (stop && walk->stopDistance > 0.0f && (npc || dynamic_cast<TFElementObject*>(walk->approachElement)))
+    const auto* body = dynamic_cast<const TFElementActorHuman*>(walk->approachElement);
+    const bool still = dynamic_cast<TFElementObject*>(walk->approachElement) || (body && body->IsOutOfAction());
+    if (stop && walk->stopDistance > 0.0f && (npc || still))
     {
         std::vector<TFOrder*>& orders = walk->GetOrders();
         for (size_t i = 0; i + 1 < orders.size(); ++i)

@@ -2,7 +2,8 @@
 // edge and comes down again alone, then steps onto the hands of a recruit braced at the bare face,
 // is let down by him where he stood, steps up again and, clicking the edge above, climbs on from
 // the hands while the recruit stands up. With tools/inputs/carry.txt a recruit bears the hero,
-// asleep under the amulet, and lays him down.
+// asleep under the amulet, and lays him down; with tools/inputs/carry_body.txt a guard the hero
+// felled. With tools/inputs/climb_down.txt the hero gets down from the hands by himself.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -88,4 +89,40 @@ TEST(ClimbRun, ARecruitClickingTheSleepingHeroLiftsHimCarriesHimAndLaysHimDown)
         "pc 2 posture 11 state 0", "pc 0 posture 3 state 0", "pc 2 posture 1 state 0",
         "pc 2 bears nobody"};
     FindStory(trace, story);
+}
+
+TEST(ClimbRun, ARecruitBearsAKnockedOutGuardAwayAndLaysHimDown)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 650 --ai-trace --input '" + run_level_trace::InputFile("carry_body.txt") + "'",
+        std::regex("^(  pc 2 (posture|bears)|  npc 2 blip|frame [0-9]+ cursor 91)"));
+    // The guard felled (lying, 3); the pointer on him shows the carry cursor; the recruit walks up
+    // (state 2), lifts him (the recruit bearing, 11; the guard borne, 7), walks with him (11, state
+    // 2) and stops, then lays him down: the guard lies again and the recruit stands free.
+    const std::vector<std::string> story = {
+        "npc 2 blip 0 posture 3",  "cursor 91",               "pc 2 posture 1 state 2",
+        "pc 2 bears npc 2",        "pc 2 posture 11 state 0", "npc 2 blip 0 posture 7",
+        "pc 2 posture 11 state 2", "pc 2 posture 11 state 0", "npc 2 blip 0 posture 3",
+        "pc 2 posture 1 state 0",  "pc 2 bears nobody"};
+    FindStory(trace, story);
+}
+
+TEST(ClimbRun, TheHeroOnARecruitsHandsGetsDownAtARightClickAndLeavesHimBraced)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 360 --input '" + run_level_trace::InputFile("climb_down.txt") + "'",
+        std::regex("^  pc [01] posture"));
+    // On the hands (the hero 16, the recruit 15); the hero comes down (1) before the recruit,
+    // who never stands up, is braced again (14).
+    FindStory(trace, {"pc 1 posture 14 state 0", "pc 0 posture 16 state 0", "pc 1 posture 15 state 0",
+                      "pc 0 posture 1 state 0", "pc 1 posture 14 state 0"});
+    EXPECT_EQ(trace.find("pc 1 posture 1 "), std::string::npos) << trace;
 }

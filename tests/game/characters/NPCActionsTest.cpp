@@ -160,6 +160,11 @@ TEST_F(NPCOffers, InteractionCodeByConditionAndSkill)
         {"knocked out, no skill", false, true, false, 0, 3, {}, 0},
         {"dead with money", false, false, true, 50, 12, {23}, 112},
         {"dead with a scroll", true, false, true, 0, 12, {}, 0},
+        // The body itself, for a PC who can bear one.
+        {"knocked out, a bearer", false, true, false, 0, 3, {25}, 91},
+        {"dead, a farmer bearer", false, false, true, 0, 12, {26}, 91},
+        {"knocked out and borne already, a bearer", false, true, false, 0, 7, {25}, 0},
+        {"awake, a bearer", false, false, false, 0, 1, {25}, 0},
     };
     for (const Case& c : cases)
     {

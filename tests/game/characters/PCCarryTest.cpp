@@ -233,6 +233,20 @@ TEST_F(PCCarry, TheBearersCodesBecomeItsOrdersAndWhatNeedsItStandingPutsTheBodyD
     prepare(101, 11, 0, {188}, 1, true);          // another body: this one goes down first
     prepare(21, 11, 0x31C1, {}, 11, true);        // a walk carries it along
     prepare(87, 11, 0x1, {188}, 1, true);         // a heal needs both hands
+    // The other stances: a walk goes on holding a climber, anything else lets him go (249 with
+    // none held); off a partner's hands first; a hiding place is left; getting down or being let
+    // go needs the hands.
+    prepare(21, 15, 0x31C1, {}, 15, true);
+    prepare(87, 15, 0x1, {249}, 1, true);
+    prepare(87, 16, 0x1, {129}, 1, true);
+    prepare(21, 16, 0x33C1, {}, 16, true);
+    prepare(87, 21, 0x1, {135}, 21, true);
+    prepare(87, 22, 0x1, {137}, 22, true);
+    prepare(87, 23, 0x1, {135}, 23, true);
+    prepare(87, 23, 0x40001, {}, 23, true);
+    prepare(96, 16, 0, {}, 16, true);
+    prepare(96, 1, 0, {}, 1, false);
+    prepare(45, 15, 0, {}, 15, false);
 }
 
 // Picking up is valid for a lying body within 40 (greatest coordinate) that nobody else bears,
