@@ -421,7 +421,8 @@ TFSectorBuilding* TFArtificialIntelligence::FindHidingPlace(const VXGeoPoint2D* 
     u32 bestCost = 65432;
     for (TFSectorBuilding* house : grid->GetBuildings())
     {
-        if (house->buildingType != 1 || house == here.sector || (user && !house->CanEnter(*user)))
+        // Entered through its doors of type 1, whatever the building's own type (no level sets it).
+        if (house == here.sector || (user && !house->CanEnter(*user)))
             continue;
         if (Actor().GetSide() == 1)
         {

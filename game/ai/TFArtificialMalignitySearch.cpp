@@ -396,7 +396,8 @@ void TFArtificialMalignity::FindBuildingInDirection(TFMapLocation& location, u16
     TFMapLocation inner{0.0f, 0.0f, nullptr, 0};
     for (TFSectorBuilding* house : grid->GetBuildings())
     {
-        if (house->buildingType != 1 || house == ownBuilding || (user && !house->CanEnter(*user)))
+        // Entered through its doors of type 1, whatever the building's own type (no level sets it).
+        if (house == ownBuilding || (user && !house->CanEnter(*user)))
             continue;
         for (TFPassage* passage : house->doors)
         {

@@ -1,5 +1,5 @@
 // The townsfolk of the demo mission, replayed: run_level walks the hero toward the pond into the
-// miller's wife's view (civilians.txt). She stares, runs to the footman, reports and flees; he
+// miller's wife's view (civilians.txt). She stares, runs to the footman, reports and flees into a house; he
 // waits for her, takes the report and looks; the beggar pleads at the inn. Every tick's AI lines
 // must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
 
@@ -30,7 +30,7 @@ std::string CivilianRecordPath()
 std::string CivilianRun(const std::string& folder)
 {
     const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                kCivilianRunLevel + "' . HF --frames 900 --ai-trace --input '" + TF_SOURCE_DIR +
+                                kCivilianRunLevel + "' . HF --frames 960 --ai-trace --input '" + TF_SOURCE_DIR +
                                 "/tools/inputs/civilians.txt' 2>/dev/null";
     std::string trace;
     FILE* pipe = popen(command.c_str(), "r");
@@ -67,7 +67,8 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
                              "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
                              "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-POINT",
                              "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-END",
-                             "npc 9: State change: SUBSTATE-FLEEING-PANIC",
+                             "npc 9: State change: SUBSTATE-FLEEING-RUN-TO-DOOR",
+                             "npc 9: State change: SUBSTATE-FLEEING-HIDING",
                              "npc 0: State change: SUBSTATE-SEEKING-WAIT-FOR-ALERTING-CIVILIAN",
                              "npc 0: State change: SUBSTATE-SEEKING-GET-ALERTING-REPORT-FROM-CIVILIAN-LOOK",
                              "npc 10: Speak: \"L'aumone, mon bon seigneur, l'aumone!\""})
