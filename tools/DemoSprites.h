@@ -151,7 +151,15 @@ enum class Pose
     Reach, // both arms up over the head, one knee drawn up: pulling up onto a ledge
     Bear,     // standing, both hands up at the shoulders, steadying a body laid across them
     BearWalk, // walking so
+    Drink,    // standing, the near hand lifting a mug: at the chest (phase 0) up to the mouth (1)
+    SetDown,  // down on one knee, the near hand setting a jug on the ground before the figure
 };
+
+// The earthenware of the mug a soldier drinks from and the jug a PC sets down.
+inline Colour JugColour()
+{
+    return Rgb(176, 112, 58);
+}
 
 inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
 {
@@ -206,8 +214,8 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
     }
     const bool bearing = pose == Pose::Bear || pose == Pose::BearWalk;
     const float amplitude = pose == Pose::Walk || pose == Pose::BearWalk ? 7.0f : pose == Pose::Run ? 11.0f : 0.0f;
-    const bool kneeling = pose == Pose::Kneel || pose == Pose::Brace;
-    const float drop = pose == Pose::Kneel  ? 12.0f
+    const bool kneeling = pose == Pose::Kneel || pose == Pose::Brace || pose == Pose::SetDown;
+    const float drop = pose == Pose::Kneel || pose == Pose::SetDown ? 12.0f
                        : pose == Pose::Brace ? 16.0f
                        : pose == Pose::Run   ? std::fabs(swing) * 2
                        : pose == Pose::Reach ? 0.0f
@@ -235,6 +243,7 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
     const float torsoY = hipY - 13 + (pose == Pose::Brace ? 3.0f : 0.0f);
     const float torsoX = kFeetX + fx * lean;
     // The far arm first, then the torso, then the near arm.
+    const int farSide = fx >= 0 ? -1 : 1;
     auto arm = [&](int side)
     {
         const float shoulderX = torsoX + side * (7 + 2 * std::fabs(fy));
@@ -257,6 +266,18 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
             c.Ellipse(handX, handY, 2.5f, 2.5f, f.skin, 0);
             return;
         }
+        if (pose == Pose::SetDown && side != farSide)
+        {
+            // The near hand reaches down before the knees, the jug's foot on the ground.
+            const float handX = torsoX + fx * 11 + side * 2, handY = kFeetY - 10 + fy * 3;
+            c.Limb(shoulderX, torsoY - 8, handX, handY - 2, 5, f.tunic);
+            c.Box(handX - 3, handY - 4, 7, 9, JugColour());
+            c.Box(handX - 3, handY - 5, 7, 2, Mix(JugColour(), dark, 0.4f));
+            c.Ellipse(handX, handY - 4, 2.5f, 2.5f, f.skin, 0);
+            return;
+        }
+        if (pose == Pose::Drink && side != farSide)
+            return; // drawn over the head, below
         const float s = -amplitude * swing * float(side) * 0.8f;
         c.Limb(shoulderX, torsoY - 8, shoulderX + fx * s + side * 2, torsoY + 8 + fy * s * 0.3f, 5, f.tunic);
         c.Ellipse(shoulderX + fx * s + side * 2, torsoY + 10 + fy * s * 0.3f, 2.5f, 2.5f, f.skin, 0);
@@ -285,16 +306,36 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
     const bool withShield = f.shield && pose != Pose::Crawl && pose != Pose::Lie;
     if (withShield && !shieldNear)
         shield();
-    const int farSide = fx >= 0 ? -1 : 1;
     arm(farSide);
     c.Ellipse(torsoX, torsoY, 9 + 2 * std::fabs(fy), 13, f.tunic);
     c.Box(torsoX - 8 - 2 * std::fabs(fy), torsoY + 7, 16 + 4 * std::fabs(fy), 3, Mix(f.legs, dark, 0.4f));
     arm(-farSide);
+    // Drinking, the near hand brings the mug from the chest up to the chin, tipping it as it
+    // rises; turned away, the head hides it.
+    auto drinkingArm = [&]
+    {
+        const int side = -farSide;
+        const float shoulderX = torsoX + side * (7 + 2 * std::fabs(fy));
+        const float handX = torsoX + fx * (6 + 2 * phase) + side * (4 - 2 * phase);
+        const float handY = torsoY - 2 - 9 * phase;
+        const float elbowX = shoulderX + side * 4, elbowY = torsoY + 2;
+        c.Limb(shoulderX, torsoY - 8, elbowX, elbowY, 5, f.tunic);
+        c.Limb(elbowX, elbowY, handX, handY, 4, f.tunic);
+        const float tip = 3 * phase;
+        c.Limb(handX - side * tip, handY - 6 + 2 * phase, handX + side * tip, handY + 1, 5, JugColour());
+        c.Ellipse(handX - side * tip, handY - 6 + 2 * phase, 2.5f, 1.2f, Rgb(236, 226, 196), 0); // the froth
+        c.Ellipse(handX, handY, 2.5f, 2.5f, f.skin, 0);
+    };
+    const bool drinkBehindHead = pose == Pose::Drink && fy < -0.3f;
+    if (drinkBehindHead)
+        drinkingArm();
     const float headX = torsoX + fx * (1.5f + lean), headY = torsoY - 19 + (pose == Pose::Brace ? 3.0f : 0.0f);
     c.Ellipse(headX, headY, 7, 7.5f, f.skin, 0.2f);
     DrawHeadwear(c, f, headX, headY, fx, fy);
     if (withShield && shieldNear)
         shield();
+    if (pose == Pose::Drink && !drinkBehindHead)
+        drinkingArm();
     if (fy > -0.3f)
     {
         // Eyes on the side the figure faces.
@@ -770,6 +811,56 @@ inline void AddCarrySequences(TFSpriteScriptProfile& p, const FigureFrames& f, c
         add(a, lowering, 3, 0, 3);
 }
 
+// The ale: a PC setting a jug down (241) and a soldier drinking it (165), by drawn direction.
+constexpr u16 kLayOutAleAnimation = 241;
+constexpr u16 kDrinkAnimation = 165;
+// The ale's own animation, the jug standing on the ground.
+constexpr u16 kAleOnGroundAnimation = 195;
+
+struct AleFrames
+{
+    std::array<u32, 8> setDown{}, drinkLow{}, drinkHigh{};
+};
+
+// Drawn after every other frame of the bank, so that the frames before keep their ids: a PC's
+// figure gets the jug set down, a soldier's the mug at the chest and at the mouth.
+inline AleFrames AddAleFrames(TFSpriteBankWriter& bank, const Figure& figure, bool drinker)
+{
+    AleFrames frames;
+    auto add = [&](int d, Pose pose, float phase) { return bank.AddSpanFrame(ToImage(DrawFigure(figure, d, pose, phase))); };
+    for (int d = 0; d < 8; d++)
+        if (drinker)
+        {
+            frames.drinkLow[d] = add(d, Pose::Drink, 0);
+            frames.drinkHigh[d] = add(d, Pose::Drink, 1);
+        }
+        else
+            frames.setDown[d] = add(d, Pose::SetDown, 0);
+    return frames;
+}
+
+// Laying out: down on one knee, the jug set before him; it stands on the ground (the key frame)
+// once the hand is back. Drinking: a stoop for the jug, which leaves the ground at the key frame,
+// then the mug raised to the mouth, held there a while, and lowered.
+inline void AddAleSequences(TFSpriteScriptProfile& p, const FigureFrames& f, const AleFrames& a, bool drinker)
+{
+    using Ids = std::vector<u32>;
+    for (int d = 0; d < 16; d++)
+    {
+        const int k = d / 2;
+        if (!drinker)
+        {
+            p.sequences.push_back(
+                MakeSequence(kLayOutAleAnimation, Ids{f.stand[k], f.kneel[k], a.setDown[k], f.kneel[k], f.stand[k]}, 3, 0, 3));
+            continue;
+        }
+        TFSpriteScriptSequence s = MakeSequence(
+            kDrinkAnimation, Ids{f.stand[k], f.kneel[k], a.drinkLow[k], a.drinkHigh[k], a.drinkLow[k], f.stand[k]}, 3, 0, 2);
+        s.frames[3].duration = 14;
+        p.sequences.push_back(s);
+    }
+}
+
 // "Blip 00": a small marker under every animation a character plays.
 inline TFSpriteScriptProfile BlipProfile(u32 frame)
 {
@@ -799,6 +890,8 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
                              std::vector<u16>(std::begin(kLiftAnimations), std::end(kLiftAnimations))})
         animations.insert(animations.end(), list.begin(), list.end());
     animations.insert(animations.end(), std::begin(kShieldAnimations), std::end(kShieldAnimations));
+    animations.push_back(kLayOutAleAnimation);
+    animations.push_back(kDrinkAnimation);
     for (u16 a : animations)
         for (int d = 0; d < 16; d++)
         {
@@ -1027,6 +1120,10 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
         p.offsetY = 20;
         for (int d = 0; d < 16; d++)
             p.sequences.push_back(MakeSequence(0, {itemFrames[i]}, 12, 0, 0));
+        // The ale a PC lays out stands still in an animation of its own.
+        if (std::string(items[i].file) == "ACCESSORIES_Ale")
+            for (int d = 0; d < 16; d++)
+                p.sequences.push_back(MakeSequence(kAleOnGroundAnimation, {itemFrames[i]}, 12, 0, 0));
         scripts[std::string("Data\\Characters\\") + items[i].file + ".tfs"].push_back(p);
     }
     for (bool night : {false, true})
@@ -1062,10 +1159,11 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     }
 
     const Figure bearer = ShieldBearerFigure();
-    scripts["Data\\Characters\\Sentry.tfs"].push_back(FigureProfile(bearer.scripts[0].second, AddFigureFrames(bank, bearer)));
+    const FigureFrames bearerFrames = AddFigureFrames(bank, bearer);
+    scripts["Data\\Characters\\Sentry.tfs"].push_back(FigureProfile(bearer.scripts[0].second, bearerFrames));
     const Figure rider = RiderFigure();
-    scripts["Data\\Characters\\Rider.tfs"].push_back(
-        FigureProfile(rider.scripts[0].second, AddRiderFrames(bank, rider, RiderHorse()), kRiderBox));
+    const FigureFrames riderFrames = AddRiderFrames(bank, rider, RiderHorse());
+    scripts["Data\\Characters\\Rider.tfs"].push_back(FigureProfile(rider.scripts[0].second, riderFrames, kRiderBox));
 
     // The PCs' figures bear each other and the townsfolk; the soldiers are only borne.
     for (size_t i = 0; i < 3 && i < figures.size(); i++)
@@ -1077,6 +1175,31 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
                 if (p.name == profile)
                     AddCarrySequences(p, figureFrames[i], carry, bearer);
     }
+
+    // The PCs lay ale out; the soldiers on foot drink it, and the rider leans down from the saddle
+    // for it and drinks there.
+    auto addAle = [&](const Figure& figure, const FigureFrames& frames, bool drinker)
+    {
+        const AleFrames ale = AddAleFrames(bank, figure, drinker);
+        for (const auto& [file, profile] : figure.scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddAleSequences(p, frames, ale, drinker);
+    };
+    for (size_t i = 0; i < 2 && i < figures.size(); i++)
+        addAle(figures[i], figureFrames[i], false);
+    addAle(figures[2], figureFrames[2], true);
+    addAle(bearer, bearerFrames, true);
+    for (TFSpriteScriptProfile& p : scripts["Data\\Characters\\Rider.tfs"])
+        for (int d = 0; d < 16; d++)
+        {
+            const int k = d / 2;
+            TFSpriteScriptSequence s =
+                MakeSequence(kDrinkAnimation, {riderFrames.stand[k], riderFrames.kneel[k], riderFrames.stand[k]}, 4, 0, 1);
+            s.anchorX = kRiderBox.feetX;
+            s.anchorY = kRiderBox.feetY - 34;
+            p.sequences.push_back(s);
+        }
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

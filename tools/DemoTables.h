@@ -109,7 +109,9 @@ inline void RecruitDemoGang(TFCampaign& campaign)
             campaign.AddToNextMissionTeam(member);
 }
 
-// The hero, its town variant and two kinds of peasant recruit.
+// The hero, its town variant and two kinds of peasant recruit. The town variant leads the demo
+// gang (the campaign's first member, the one that starts with supplies) and carries two jugs of
+// ale to lay out for soldiers.
 inline TableWriter DemoCharacters()
 {
     TableWriter table;
@@ -135,7 +137,7 @@ inline TableWriter DemoCharacters()
          {"bow", "6", "hit hard", "0", "stone", "12"}, {"climb", "jump", "lockpick", "search"}, "40",
          {"steel", "leather"}},
         {"TavishTown", "Tavish des villes", "x", {"55", "65"}, "TAVI", {"1", "1"},
-         {"bow", "6", "hit", "0", "purse", "12"}, {"climb", "jump", "lockpick", "search"}, "40",
+         {"bow", "6", "ale", "2", "purse", "12"}, {"climb", "jump", "lockpick", "search"}, "40",
          {"steel", "chainmail"}},
         {"FellHandA", "Paysan A", "", {"20", "25"}, "PEAS", {"2", "0"}, {"net", "3", "apple", "6", "help to climb", "0"},
          {"farmer carry", "tie", "lever", "none"}, "80", {"wood", "leather"}},

@@ -233,7 +233,7 @@ TEST_F(StartSlots, NeedsChooseTheMemberThatCanMeetThem)
     TFCampaign& c = TeamOf(3); // the hero, a farmer (index 1), the other peasant (index 2)
     auto slots = Slots(3);
     slots[0].needFlags = 1 << 4 | 1 << 5; // carry and tie: only the farmer
-    slots[1].needFlags = 1 << 3 | 1 << 6; // bow and hit: only the hero
+    slots[1].needFlags = 1 << 3 | 1 << 2; // bow and lockpick: only the hero
     slots[2].needFlags = 1 << 8;          // eat: only the other peasant
     EXPECT_TRUE(c.MemberMeetsSlotNeeds(slots[1], 0));
     EXPECT_FALSE(c.MemberMeetsSlotNeeds(slots[1], 1));
