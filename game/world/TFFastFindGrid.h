@@ -206,6 +206,9 @@ public:
     static u32 SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b);
     // Voids every cached line of sight (obstacles switched or moved, level and savegame loads).
     void InvalidateSightCache();
+    // An obstacle was switched or moved: voids the cache, and the sight index copies that
+    // obstacle again before its next query (the others it keeps).
+    void NoteSightObstacleChanged(const TFSightObstacle* o);
     u32 GetSightGeneration() const { return m_sightGeneration; }
 
     // Static repulsive points placed by scripts. Flag bits 0..3: PCs, soldiers, civilians, others.
@@ -429,6 +432,11 @@ private:
     u32 m_sightGeneration = 1;
     std::vector<TFSightObstacle*> m_sightScratch;
     TFSightCellIndex m_sightIndex;
+    // The obstacles switched or moved since the index last copied them; past the limit, or after
+    // a compaction, it copies them all.
+    static constexpr size_t kSightChangedLimit = 32;
+    std::vector<const TFSightObstacle*> m_sightChanged;
+    bool m_sightChangedAll = false;
     // A trace's clusters, kept between traces so that one allocates nothing: each gathered
     // obstacle's cluster, the clusters' boxes and their order of travel.
     std::vector<u32> m_traceClusterOf;

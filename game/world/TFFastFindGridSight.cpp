@@ -462,6 +462,15 @@ void TFFastFindGrid::InvalidateSightCache()
     }
 }
 
+void TFFastFindGrid::NoteSightObstacleChanged(const TFSightObstacle* o)
+{
+    InvalidateSightCache();
+    if (m_sightChanged.size() < kSightChangedLimit)
+        m_sightChanged.push_back(o);
+    else
+        m_sightChangedAll = true;
+}
+
 void TFFastFindGrid::GatherSightObstacles(std::vector<TFSightObstacle*>& out, u16 layer,
                                           const VXGeoSegment2D& segment, u32 mask)
 {
@@ -497,7 +506,12 @@ TFSightCellIndex& TFFastFindGrid::SightIndex()
 {
     if (!m_sightIndex.IsBuilt())
         m_sightIndex.Build(*this, m_sightGeneration);
-    m_sightIndex.Refresh(m_sightGeneration);
+    else if (m_sightChangedAll)
+        m_sightIndex.Refresh(m_sightGeneration);
+    else if (!m_sightChanged.empty())
+        m_sightIndex.RefreshChanged(m_sightGeneration, m_sightChanged);
+    m_sightChanged.clear();
+    m_sightChangedAll = false;
     return m_sightIndex;
 }
 

@@ -11,7 +11,7 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
     m_height = grid.GetHeight();
     const u32 cells = static_cast<u32>(m_width) * m_height;
     m_cellStart.reserve(cells + 1);
-    std::unordered_map<const TFSightObstacle*, u32> numbers;
+    std::unordered_map<const TFSightObstacle*, u32>& numbers = m_numbers;
     for (u32 cell = 0; cell < cells; ++cell)
     {
         m_cellStart.push_back(static_cast<u32>(m_cellItems.size()));
@@ -90,6 +90,7 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
     CopyEntries();
     m_builtEntries = m_entries;
     m_moved = false;
+    m_movedCount = 0;
 }
 
 TFSightCellIndex::BlockQuad TFSightCellIndex::EmptyQuad()
@@ -137,6 +138,8 @@ void TFSightCellIndex::Clear()
     m_seen.clear();
     m_builtEntries.clear();
     m_moved = false;
+    m_movedCount = 0;
+    m_numbers.clear();
     m_stamp = 0;
 }
 
@@ -144,27 +147,50 @@ void TFSightCellIndex::RefreshEntries(u32 generation)
 {
     m_generation = generation;
     CopyEntries();
-    m_moved = false;
-    for (size_t i = 0; i < m_entries.size() && !m_moved; ++i)
+    m_movedCount = 0;
+    for (u32 i = 0; i < m_entries.size(); ++i)
+        m_movedCount += DiffersFromBuild(i);
+    m_moved = m_movedCount != 0;
+}
+
+void TFSightCellIndex::RefreshChanged(u32 generation, const std::vector<const TFSightObstacle*>& changed)
+{
+    if (generation == m_generation)
+        return;
+    m_generation = generation;
+    for (const TFSightObstacle* o : changed)
     {
-        const Entry& now = m_entries[i];
-        const Entry& built = m_builtEntries[i];
-        m_moved = !(now.minX == built.minX && now.minY == built.minY && now.maxX == built.maxX &&
-                    now.maxY == built.maxY && now.valid == built.valid && now.kind == built.kind);
+        const auto found = m_numbers.find(o);
+        if (found == m_numbers.end())
+            continue; // not in a ground cell: the queries meet it elsewhere
+        const u32 i = found->second;
+        m_movedCount -= DiffersFromBuild(i);
+        m_entries[i] = EntryOf(*o);
+        m_movedCount += DiffersFromBuild(i);
     }
+    m_moved = m_movedCount != 0;
+}
+
+bool TFSightCellIndex::DiffersFromBuild(u32 i) const
+{
+    const Entry& now = m_entries[i];
+    const Entry& built = m_builtEntries[i];
+    return !(now.minX == built.minX && now.minY == built.minY && now.maxX == built.maxX && now.maxY == built.maxY &&
+             now.valid == built.valid && now.kind == built.kind);
+}
+
+TFSightCellIndex::Entry TFSightCellIndex::EntryOf(const TFSightObstacle& o) const
+{
+    float minZ = 0.0f, maxZ = 0.0f;
+    Heights(o, minZ, maxZ);
+    return Entry{o.groundBox.min.x, o.groundBox.min.y, o.groundBox.max.x, o.groundBox.max.y, minZ, maxZ,
+                 o.kind, static_cast<u8>(o.IsEnabled() ? 1 : 0), static_cast<u8>(o.groundBox.IsValid() ? 1 : 0)};
 }
 
 void TFSightCellIndex::CopyEntries()
 {
     for (size_t i = 0; i < m_obstacles.size(); ++i)
-    {
-        const TFSightObstacle& o = *m_obstacles[i];
-        float minZ = 0.0f, maxZ = 0.0f;
-        Heights(o, minZ, maxZ);
-        m_entries[i] = Entry{o.groundBox.min.x, o.groundBox.min.y, o.groundBox.max.x, o.groundBox.max.y, minZ, maxZ,
-                             o.kind, static_cast<u8>(o.IsEnabled() ? 1 : 0),
-                             static_cast<u8>(o.groundBox.IsValid() ? 1 : 0)};
-    }
+        m_entries[i] = EntryOf(*m_obstacles[i]);
 }
 
 void TFSightCellIndex::Heights(const TFSightObstacle& o, float& minZ, float& maxZ)

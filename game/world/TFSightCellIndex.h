@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 class TFFastFindGrid;
@@ -66,6 +67,8 @@ public:
         if (generation != m_generation)
             RefreshEntries(generation);
     }
+    // The same for the given obstacles alone, when only they may have changed.
+    void RefreshChanged(u32 generation, const std::vector<const TFSightObstacle*>& changed);
     // Starts a query: from now on each obstacle is handed out at most once.
     void BeginQuery()
     {
@@ -144,6 +147,8 @@ private:
     // After the stamp wrapped, an old mark could carry the new number.
     void RestartStamps();
     void CopyEntries();
+    Entry EntryOf(const TFSightObstacle& o) const;
+    bool DiffersFromBuild(u32 i) const;
     static void Heights(const TFSightObstacle& o, float& minZ, float& maxZ);
     // VXGeoBoundingBox2D::IntersectsSegment on the packed box, step for step, without a call.
     static bool BoxMeetsSegment(const Entry& e, const Query& q);
@@ -169,6 +174,9 @@ private:
     // the one it was built with.
     std::vector<Entry> m_builtEntries;
     bool m_moved = false;
+    // How many entries differ from their build, and each obstacle's number.
+    u32 m_movedCount = 0;
+    std::unordered_map<const TFSightObstacle*, u32> m_numbers;
     // Per cell and per block, the run of obstacle numbers (one start more than cells or blocks).
     std::vector<u32> m_cellStart;
     std::vector<u32> m_cellItems;

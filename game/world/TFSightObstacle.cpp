@@ -34,10 +34,10 @@ bool IsPlaneUsable(const VXGeoPlane3D& plane)
     return std::isfinite(plane.a) && std::isfinite(plane.b) && std::isfinite(plane.c);
 }
 
-void VoidSightCache()
+void VoidSightCache(const TFSightObstacle* changed)
 {
     if (TFFastFindGrid* grid = TFFastFindGrid::GetInstance())
-        grid->InvalidateSightCache();
+        grid->NoteSightObstacleChanged(changed);
 }
 
 u32 CurrentTick()
@@ -200,12 +200,12 @@ void TFSightObstacle::SetEnabled(bool on)
     if (m_enabled == (on ? 1 : 0))
         return;
     m_enabled = on ? 1 : 0;
-    VoidSightCache();
+    VoidSightCache(this);
 }
 
 void TFSightObstacle::MoveBy(const VXGeoVector2D& v)
 {
-    VoidSightCache();
+    VoidSightCache(this);
     for (TFSightPoint& p : points)
         p.x += v.x, p.y += v.y;
     topPlane.TranslateXY(v);
