@@ -317,6 +317,49 @@ inline void AddClimbPlaces(grid::Level& level)
     }
 }
 
+// A loft platform on posts west of the walkway, 70 above the meadow, which runs on under it. Its
+// floor is a motion area of its own on the walkway's layer, after the walkway (every building's
+// sector id moves on by one), and its front edge the climbing place where a PC pulls himself up
+// over a ledge higher than a step and gets down again the same way. It stands out of every
+// patrol's and story's way.
+constexpr int16_t kLoftLeft = 200, kLoftRight = 340; // the platform's posts on the meadow
+constexpr int16_t kLoftBack = 200, kLoftFront = 260;
+constexpr int16_t kLoftHeight = 70;
+constexpr int16_t kLoftClimbLeft = 245, kLoftClimbWidth = 50;
+
+inline uint16_t LoftSector()
+{
+    return static_cast<uint16_t>(HamletId(kWalkwaySector) + 1);
+}
+
+inline void AddLoft(grid::Level& level)
+{
+    const auto top = [](int16_t y) { return static_cast<int16_t>(y - kLoftHeight); };
+    grid::MotionArea floor;
+    floor.polygon = grid::DemoRect(kLoftLeft, top(kLoftBack), kLoftRight, top(kLoftFront));
+    level.layers[1].push_back(floor);
+    grid::SightObstacle deck =
+        grid::GridWriter::Prism(grid::DemoRect(kLoftLeft, kLoftBack, kLoftRight, kLoftFront), kLoftHeight);
+    deck.ground = true;
+    deck.areaId = LoftSector();
+    deck.layer = 1;
+    deck.material = 5;
+    deck.materials = {1};
+    level.obstacles.push_back(deck);
+    // As at the walkway: the meadow's line at the posts' foot leads up into the platform's zone,
+    // the platform's line on its front edge down into the meadow's.
+    const auto zone = static_cast<uint16_t>(level.jumpZones.size());
+    const int16_t x = kLoftClimbLeft, right = kLoftClimbLeft + kLoftClimbWidth, edge = top(kLoftFront);
+    level.jumpZones.push_back({grid::DemoRect(x, edge - 35, right, edge - 4), LoftSector(), 1, 0});
+    level.jumpZones.push_back(
+        {grid::DemoRect(x, kLoftFront + 20, right, kLoftFront + 52), kMeadowSector, 0, 0});
+    level.jumpPairs.push_back(
+        {{x, static_cast<int16_t>(kLoftFront + 10), 0, right, static_cast<int16_t>(kLoftFront + 10), 0, zone},
+         {x, static_cast<int16_t>(edge - 8), kLoftHeight, right, static_cast<int16_t>(edge - 8), kLoftHeight,
+          static_cast<uint16_t>(zone + 1)},
+         0});
+}
+
 inline grid::Level Geometry()
 {
     grid::Level level = grid::DemoLevel();
@@ -345,6 +388,7 @@ inline grid::Level Geometry()
     level.layers[1][0].polygon = {{400, 270}, {960, 270}, {960, 620}, {880, 620}, {880, 330}, {400, 330}};
     level.lifts[0].doors[1].a = {kLiftTopX, kLiftTopY, HamletId(kWalkwaySector), 1};
     AddClimbPlaces(level);
+    AddLoft(level);
     return level;
 }
 
@@ -463,7 +507,7 @@ inline std::vector<level::LevelSoldier> Soldiers()
 // and off the map until someone fetches them. Enough of them that a captain who gives way runs
 // there for help. They stand in the inn's building sector, on the level's top layer, where the
 // grid files its buildings.
-constexpr uint16_t kInnSector = 41; // the second building, after the demo grid's storehouse
+constexpr uint16_t kInnSector = 42; // the second building, after the demo grid's storehouse
 constexpr uint16_t kBuildingLayer = 1;
 
 inline std::vector<level::LevelSoldier> InnTenants()
@@ -755,6 +799,9 @@ inline demo::Canvas PaintDay(std::vector<demo_map::Lamp>& lamps)
             box(380, 380 - 8.0f * (i + 1), 402, 380 - 8.0f * i, 10.0f * (i + 1), Walls::Planks, Rgb(120, 86, 54),
                 Rgb(168, 126, 82));
     }
+    // The loft platform: a plank deck on posts, with no steps up to it.
+    box(kLoftLeft, kLoftBack, kLoftRight, kLoftFront, kLoftHeight, Walls::Trestle, Rgb(118, 84, 52),
+        Rgb(168, 128, 84));
     // The lift: a hoist frame over its shaft, the cabin platform between the posts.
     {
         const grid::Lift& lift = base.lifts[0];

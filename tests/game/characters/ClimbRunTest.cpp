@@ -3,7 +3,8 @@
 // is let down by him where he stood, steps up again and, clicking the edge above, climbs on from
 // the hands while the recruit stands up. With tools/inputs/carry.txt a recruit bears the hero,
 // asleep under the amulet, and lays him down; with tools/inputs/carry_body.txt a guard the hero
-// felled. With tools/inputs/climb_down.txt the hero gets down from the hands by himself.
+// felled. With tools/inputs/climb_down.txt the hero gets down from the hands by himself. With
+// tools/inputs/pullup.txt he pulls himself up onto the loft, 70 above the meadow, and gets down.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -125,4 +126,49 @@ TEST(ClimbRun, TheHeroOnARecruitsHandsGetsDownAtARightClickAndLeavesHimBraced)
     FindStory(trace, {"pc 1 posture 14 state 0", "pc 0 posture 16 state 0", "pc 1 posture 15 state 0",
                       "pc 0 posture 1 state 0", "pc 1 posture 14 state 0"});
     EXPECT_EQ(trace.find("pc 1 posture 1 "), std::string::npos) << trace;
+}
+
+TEST(ClimbRun, TheHeroPullsHimselfUpOntoTheLoftOverItsEdgeAndLetsHimselfDownAgain)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 230 --input '" + run_level_trace::InputFile("pullup.txt") + "'",
+        std::regex("^(  pc 0 (posture|layer|at )|frame [0-9]+ cursor 6[67])"));
+    // Up: the jump-up cursor; reaching up (9), then pulled up crouching (10) onto the loft (layer
+    // 1) before standing (1). Down: the jump-down cursor; crouched at the edge (10), let down over
+    // it (9) onto the meadow (layer 0), landing crouched (10) and standing up (1). A step up, as at
+    // the walkway's 50, would go from 9 straight to standing.
+    const std::vector<std::string> story = {"cursor 66",
+                                            "pc 0 posture 9 state 2",
+                                            "pc 0 layer 1 sector",
+                                            "pc 0 posture 10 state 0",
+                                            "pc 0 posture 1 state 0",
+                                            "cursor 67",
+                                            "pc 0 posture 10 state 0",
+                                            "pc 0 posture 9 state 2",
+                                            "pc 0 layer 0 sector 0",
+                                            "pc 0 posture 10 state 0",
+                                            "pc 0 posture 1 state 0"};
+    const std::vector<size_t> at = FindStory(trace, story);
+    if (at.back() == std::string::npos)
+        return;
+    // Up there he stands on the loft's floor (map rows 130 to 190), down again before its posts
+    // (their foot at row 260).
+    const std::regex point("pc 0 at ([0-9.]+),([0-9.]+)");
+    const std::string up = trace.substr(at[4], at[6] - at[4]);
+    const std::string down = trace.substr(at[10]);
+    for (const auto& [part, onLoft] : {std::pair{up, true}, std::pair{down, false}})
+    {
+        size_t points = 0;
+        for (auto it = std::sregex_iterator(part.begin(), part.end(), point); it != std::sregex_iterator();
+             ++it, ++points)
+        {
+            const float y = std::stof((*it)[2]);
+            EXPECT_TRUE(onLoft ? y > 130.0f && y < 190.0f : y > 260.0f) << it->str();
+        }
+        EXPECT_GT(points, 0u) << part;
+    }
 }
