@@ -2,6 +2,9 @@
 // kept from a headless run, and the recorded texts they are held against.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace run_level_trace
 {
@@ -74,6 +78,27 @@ inline bool ReadRecording(const std::string& recording, std::string& text)
     recorded << in.rdbuf();
     text = recorded.str();
     return true;
+}
+
+// The run's lines against the recording's, one by one: the first that differs fails, with its number.
+inline ::testing::AssertionResult SameLines(const std::string& recorded, const std::string& trace)
+{
+    auto split = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> want = split(recorded), got = split(trace);
+    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+    {
+        const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
+        if (g != w)
+            return ::testing::AssertionFailure() << "first difference at line " << i + 1 << "\n  run:      " << g
+                                                 << "\n  recorded: " << w;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace run_level_trace

@@ -9,23 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <vector>
-
-namespace
-{
-
-std::vector<std::string> AleLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-} // namespace
-
 TEST(AleReplay, TheSleeperDrinksTheTwoJugsOneAtATimeAndGoesBackToHisPost)
 {
     if (!run_level_trace::IsBuilt())
@@ -62,10 +45,5 @@ TEST(AleReplay, TheSleeperDrinksTheTwoJugsOneAtATimeAndGoesBackToHisPost)
         GTEST_SKIP() << "recorded " << recording;
     std::string recorded;
     ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
-    const std::vector<std::string> want = AleLines(recorded), got = AleLines(trace);
-    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
-    {
-        const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
-        ASSERT_EQ(g, w) << "first difference at line " << i + 1;
-    }
+    EXPECT_TRUE(run_level_trace::SameLines(recorded, trace));
 }

@@ -4,6 +4,7 @@
 // must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,15 +45,6 @@ std::string CivilianRun(const std::string& folder)
     return trace;
 }
 
-std::vector<std::string> CivilianLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 } // namespace
 
 TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
@@ -83,10 +75,5 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
     ASSERT_TRUE(in) << CivilianRecordPath() << " is missing: run with TF_REWRITE_REPLAY=1";
     std::stringstream recorded;
     recorded << in.rdbuf();
-    const std::vector<std::string> want = CivilianLines(recorded.str()), got = CivilianLines(trace);
-    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
-    {
-        const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
-        ASSERT_EQ(g, w) << "first difference at line " << i + 1;
-    }
+    EXPECT_TRUE(run_level_trace::SameLines(recorded.str(), trace));
 }
