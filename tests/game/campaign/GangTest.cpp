@@ -140,9 +140,9 @@ TEST_F(Gang, PickingPrefersTheProfileAmongFreePeasants)
 TEST_F(Gang, TeamActionsAcceptTheirStrongerForms)
 {
     TFCampaign& c = MakeDemo();
-    const std::vector<TFGangMember*> hero = c.GetGang(); // bow, hit, purse; climb, jump, lockpick, search
-    TFGangMember* farmer = c.RecruitMember(0);             // hit, apple, stone; farmer carry, tie, lever
-    TFGangMember* other = c.RecruitMember(1);              // hit, eat, stone; bramwell carry, climb, search
+    const std::vector<TFGangMember*> hero = c.GetGang(); // bow, ale, purse; climb, jump, lockpick, search
+    TFGangMember* farmer = c.RecruitMember(0); // net, apple, help to climb; farmer carry, tie, lever
+    TFGangMember* other = c.RecruitMember(1);  // wasp, eat, stone; bramwell carry, climb, search
     EXPECT_TRUE(TFCampaign::TeamHasAction(21, hero));
     EXPECT_FALSE(TFCampaign::TeamHasAction(27, hero));
     EXPECT_TRUE(TFCampaign::TeamHasAction(25, {farmer})); // farmer carry meets the carry ability
