@@ -459,6 +459,7 @@ constexpr uint32_t kSleeperProfile = 4; // comes to quickly
 constexpr uint32_t kPatrollerProfile = 5; // never gives way, fights poorly, stays down long
 constexpr uint32_t kShieldBearerProfile = 6; // carries the shield sword
 constexpr uint32_t kRiderProfile = 7;
+constexpr uint32_t kFootmanProfile = 8; // the captain's footmen
 constexpr uint16_t kSentryX = 560, kSentryY = 700;
 
 inline std::vector<level::LevelSoldier> Soldiers()
@@ -493,14 +494,20 @@ inline std::vector<level::LevelSoldier> Soldiers()
     };
     const level::LevelSoldier post = watchman(1230, 560, 4, kSentryProfile, 65535, 0);
     const level::LevelSoldier patroller = watchman(1290, 250, 4, kPatrollerProfile, demo_patrols::kHamletRound, 0);
-    const level::LevelSoldier captain = watchman(1250, 720, 0, kCaptainProfile, demo_patrols::kOfficerPost, 0);
+    // The captain leads two footmen who stand on either side of him at his post; they come last
+    // among the level's soldiers.
+    level::LevelSoldier captain = watchman(1250, 720, 0, kCaptainProfile, demo_patrols::kOfficerPost, 0);
+    const level::LevelSoldier leftFootman = watchman(1215, 720, 0, kFootmanProfile, 65535, 0);
+    const level::LevelSoldier rightFootman = watchman(1285, 720, 0, kFootmanProfile, 65535, 0);
+    captain.group = {9, 10};
     const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
     // The archer's guard: two shield bearers on post before him (beyond the 200 units within
     // which the captain calls a soldier), and a rider out on the open meadow north of the lift.
     const level::LevelSoldier northBearer = soldierAt(1050, 655, 12, kShieldBearerProfile, 1);
     const level::LevelSoldier southBearer = soldierAt(1050, 705, 12, kShieldBearerProfile, 1);
     const level::LevelSoldier rider = soldierAt(1000, 420, 14, kRiderProfile, 1);
-    return {sentry, officer, post, patroller, captain, sleeper, northBearer, southBearer, rider};
+    return {sentry, officer, post, patroller, captain, sleeper, northBearer, southBearer, rider, leftFootman,
+            rightFootman};
 }
 
 // The inn's tenants: three footmen of the hamlet's watch off duty inside the inn, out of sight

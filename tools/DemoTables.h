@@ -166,7 +166,8 @@ inline TableWriter DemoCharacters()
 }
 
 // A footman and an archer knight of one side and a watchman of the other, read once soldiers
-// are placed; a captain and a sleeper for the hamlet's watch; a shield bearer and a rider.
+// are placed; a captain and a sleeper for the hamlet's watch; a shield bearer and a rider; the
+// captain's footmen.
 inline TableWriter DemoSoldiers()
 {
     TableWriter table;
@@ -208,6 +209,10 @@ inline TableWriter DemoSoldiers()
     table.Row({"Rider", "Rider A", "Rider", "500", "12", "80", "32", "0", "", "40", "40", "6", "knight",
                "SOLD", "7", "x", "x", "", "", "", "1", "2", "3", "4", "", "1", "0", "0", "-24", "-84", "24",
                "0", "0", "-40", "60", "steel", "chainmail"});
+    // The captain's footman: the plain footman, but searching the widest round when sent out.
+    table.Row({"Sentry", "Sentry A", "Footman", "400", "10", "20", "30", "40", "x", "30", "35", "5", "",
+               "SOLD", "100", "x", "", "", "", "", "50", "6", "1", "4", "", "1", "0", "0", "-12", "-60", "12",
+               "0", "0", "-30", "60", "steel", "chainmail"});
     return table;
 }
 

@@ -55,15 +55,15 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = CivilianRun(folder.Path());
     // What the run shows, whatever the recording: her alarm, his waiting and looking, the pleas.
-    for (const char* part : {"npc 9: State change: SUBSTATE-WONDERING-CIVILIAN-ENEMY-REACTIONTIME",
-                             "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
-                             "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-POINT",
-                             "npc 9: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-END",
-                             "npc 9: State change: SUBSTATE-FLEEING-RUN-TO-DOOR",
-                             "npc 9: State change: SUBSTATE-FLEEING-HIDING",
+    for (const char* part : {"npc 11: State change: SUBSTATE-WONDERING-CIVILIAN-ENEMY-REACTIONTIME",
+                             "npc 11: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
+                             "npc 11: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-POINT",
+                             "npc 11: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-END",
+                             "npc 11: State change: SUBSTATE-FLEEING-RUN-TO-DOOR",
+                             "npc 11: State change: SUBSTATE-FLEEING-HIDING",
                              "npc 0: State change: SUBSTATE-SEEKING-WAIT-FOR-ALERTING-CIVILIAN",
                              "npc 0: State change: SUBSTATE-SEEKING-GET-ALERTING-REPORT-FROM-CIVILIAN-LOOK",
-                             "npc 10: Speak: \"L'aumone, mon bon seigneur, l'aumone!\""})
+                             "npc 12: Speak: \"L'aumone, mon bon seigneur, l'aumone!\""})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
     const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
     if (rewrite && std::string(rewrite) == "1")

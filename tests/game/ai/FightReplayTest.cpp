@@ -4,8 +4,10 @@
 // substates, events, decisions, timers, health and alert counters. Remarks are left out: the
 // program-wide memory of recent remarks is emptied by every load, so a remark refused in the
 // saving run may be spoken in the loaded one.
+// The captain's combat orders (combat_orders.txt) send his footmen at the hero.
 
 #include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +119,38 @@ TEST(FightReplay, TheSentryStandsOverTheHeroItKnockedOut)
     for (size_t i = menace + 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].find("npc 0: State change"), std::string::npos) << lines[i];
     EXPECT_TRUE(HasLine(lines, "npc 1: State change: SUBSTATE-DEFAULT-GOTOPOST"));
+}
+
+// The hero walking up behind the captain: the captain sees him first, challenges him and gives
+// his combat orders, so his footmen take the alert from him rather than see the hero themselves;
+// then they close with the hero and choose their places round him.
+TEST(FightReplay, TheCaptainsFootmenTakeHisCombatOrdersAndFight)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 300 --ai-trace --input '" + run_level_trace::InputFile("combat_orders.txt") + "'",
+        std::regex("^ai "));
+    size_t orders = std::string::npos, from = 0;
+    for (const char* part : {"npc 4: Speak: \"Declinez votre identite! \"",
+                             "npc 4: State change: SUBSTATE-ATTACKING-OFFICER-GIVING-ORDERS\n",
+                             "npc 4: Decision: DECISION-ALERT-SOLDIERS",
+                             "npc 9: State change: SUBSTATE-SEEKING-COMBAT-ALERT-REACTIONTIME",
+                             "npc 10: State change: SUBSTATE-SEEKING-COMBAT-ALERT-REACTIONTIME",
+                             "npc 4: State change: SUBSTATE-ATTACKING-OFFICER-GIVING-ORDERS-WAITING",
+                             "npc 10: State change: SUBSTATE-ATTACKING-SWORDFIGHT\n", "placement at ("})
+    {
+        const size_t at = trace.find(part, from);
+        ASSERT_NE(at, std::string::npos) << part << " (in order)";
+        if (orders == std::string::npos && std::string(part).find("GIVING-ORDERS") != std::string::npos)
+            orders = at;
+        from = at;
+    }
+    // Neither footman had taken up the fight of his own before the orders.
+    const std::string before = trace.substr(0, orders);
+    EXPECT_EQ(before.find("npc 9: State change: SUBSTATE-ATTACKING-"), std::string::npos);
+    EXPECT_EQ(before.find("npc 10: State change: SUBSTATE-ATTACKING-"), std::string::npos);
+    EXPECT_NE(trace.find("npc 9: State change: SUBSTATE-ATTACKING-SWORDFIGHT\n"), std::string::npos);
 }

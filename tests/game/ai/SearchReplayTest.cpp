@@ -1,6 +1,6 @@
 // The soldiers' searches on the demo mission, replayed through run_level: steps heard behind the
-// sentry (while the captain waits at his post for the round's patroller), a guard felled and
-// found by the patroller, a guard drawn off and missed by his captain.
+// sentry (while the captain waits at his post for the round's patroller), a guard drawn off,
+// felled and found by the patroller, a guard drawn off and missed by his captain.
 // Each run must show its story's lines, and every tick's AI lines must equal its recorded run;
 // TF_REWRITE_REPLAY=1 records them afresh.
 // A game quick-saved mid-search or mid-conversation and loaded by a second process must go on
@@ -43,20 +43,23 @@ const SearchRun kSearchRuns[] = {
       "npc 0: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 0: Speak: \"Il faut que je retourne a mon poste...\"",
       // Meanwhile the captain, his check on the guard done, waits at his post for the patroller.
       "npc 4: State change: SUBSTATE-DEFAULT-SYNCHRONIZING", "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}},
+    // The guard drawn off north of the forge, out of the captain's sight, and felled there by the
+    // round the patroller walks: the patroller finds and wakes him. The captain, who misses the
+    // guard while he lies, calls his footmen; one of them later finds the guard back on post and
+    // sends him to the captain, who lectures him.
     {"body",
-     1100,
+     1450,
      {"npc 2 knocked out", "npc 3: Speak: \"Ca va?\"", "npc 3: State change: SUBSTATE-SEEKING-BODY-REACTIONTIME",
-      "npc 3: State change: SUBSTATE-SEEKING-BODY", "npc 3: Speak: \"Leve-toi!\"",
+      "npc 3: State change: SUBSTATE-SEEKING-BODY", "npc 4: Speak: \"Je ne le trouve pas!\"",
+      "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
+      "npc 9: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER",
+      "npc 10: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER", "npc 3: Speak: \"Leve-toi!\"",
       "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER",
       "npc 2: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-1",
       "npc 3: State change: SUBSTATE-DEFAULT-GOTOROUTE", "npc 2: State change: SUBSTATE-WONDERING-LOOKING-2",
       "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS",
-      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
-      // The captain, who missed the guard while he lay, calls his watch without him; the patroller
-      // coming to the call sees the guard back and sends him to the captain, who lectures him.
-      "npc 3: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER",
-      "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
-      "npc 3: State change: SUBSTATE-SEEKING-SEND-CHARLY-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 2: State change: SUBSTATE-DEFAULT-ONPOST",
+      "npc 9: State change: SUBSTATE-SEEKING-SEND-CHARLY-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-SENT-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER-SEEN",
@@ -66,7 +69,9 @@ const SearchRun kSearchRuns[] = {
       "npc 4: Speak: \"Rompez!\"", "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
       "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE", "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"}},
     // The guard drawn off out of the captain's sight: the captain's look-out runs out, he gives
-    // him up and calls his watch; the patroller he instructs sees the guard and sends him back.
+    // him up and calls his watch, his footmen with the patroller; the patroller he instructs sees
+    // the guard and sends him back, while the footmen search the seek points round the captain
+    // and one of them, finding the guard, comes back to report.
     {"missing_guard",
      760,
      {"npc 2: State change: SUBSTATE-SEEKING-HEARDSTEPS", "npc 2: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING",
@@ -74,18 +79,29 @@ const SearchRun kSearchRuns[] = {
       "npc 4: State change: SUBSTATE-DEFAULT-LOOKING-FOR-CHARLY",
       "npc 3: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER", "npc 4: Speak: \"Je ne le trouve pas!\"",
       "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
+      "npc 9: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER",
+      "npc 10: State change: SUBSTATE-SEEKING-GROUP-CALLED-BY-OFFICER",
       "npc 3: State change: SUBSTATE-SEEKING-GROUP-GO-TO-OFFICER",
       "npc 3: State change: SUBSTATE-SEEKING-GROUP-GET-INSTRUCTED-BY-OFFICER",
+      "npc 9: State change: SUBSTATE-SEEKING-GROUP-GO-TO-OFFICER",
+      "npc 9: State change: SUBSTATE-SEEKING-GROUP-GET-INSTRUCTED-BY-OFFICER",
+      "npc 10: State change: SUBSTATE-SEEKING-GROUP-GO-TO-OFFICER",
+      "npc 10: State change: SUBSTATE-SEEKING-GROUP-GET-INSTRUCTED-BY-OFFICER",
       "npc 4: Speak: \"Trouvez-moi ce tire au flanc! Execution!\"",
+      "npc 10: State change: SUBSTATE-SEEKING-SEEKPOINT",
       "npc 3: State change: SUBSTATE-SEEKING-SEND-CHARLY-TO-OFFICER",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-SENT-TO-OFFICER",
+      "npc 10: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER",
+      "npc 10: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GO-TO-OFFICER-SEEN",
       "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-CHARLY",
       "npc 2: State change: SUBSTATE-SEEKING-CHARLY-GET-LECTURE-BY-OFFICER",
       "npc 4: Speak: \"Alors? On quitte son poste?\"", "npc 4: Speak: \"Tu me feras trois jours!\"",
       "npc 4: Speak: \"Rompez!\"", "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
-      "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE", "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"}},
+      "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE",
+      "npc 10: State change: SUBSTATE-SEEKING-SOLDIER-RETURN-TO-OFFICER",
+      "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"}},
 };
 
 std::string SearchRecordPath(const SearchRun& run)
@@ -207,10 +223,10 @@ TEST(SearchSave, AGameSavedMidSearchGoesOnAsTheRunThatSaved)
     };
     const Case cases[] = {
         {"heard_steps", 120, 400, "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS"},
-        {"body", 400, 808, "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER"},
-        {"body", 600, 808, "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS"},
+        {"body", 300, 560, "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER"},
+        {"body", 450, 560, "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS"},
         // Mid-conversation: the guard on his way to the captain who waits for him.
-        {"body", 930, 1000, "npc 4: State change: SUBSTATE-SEEKING-OFFICER-LECTURE-CHARLY"},
+        {"body", 1250, 1330, "npc 4: State change: SUBSTATE-SEEKING-OFFICER-LECTURE-CHARLY"},
     };
     for (const Case& c : cases)
     {

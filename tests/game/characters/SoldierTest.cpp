@@ -136,7 +136,7 @@ std::vector<BrokenSoldier> BrokenSoldiers()
         return s;
     };
     return {
-        {with([](auto& s) { s.profile = 9; }), "soldier (560,700) names profile 9 of 8"},
+        {with([](auto& s) { s.profile = 9; }), "soldier (560,700) names profile 9 of 9"},
         {with([](auto& s) { s.projectionArea = 300; }), "soldier (560,700) names projection area 300 of"},
         {with([](auto& s) { s.projectionArea = kSoldierWall; }), "Soldier (560,700) not lying on projection area"},
         {with([](auto& s) {

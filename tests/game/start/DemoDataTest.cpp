@@ -286,7 +286,7 @@ TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
     EXPECT_EQ(tables.GetShootWeapons().size(), 1u);
     ASSERT_EQ(tables.GetCharacters().size(), 4u);
     EXPECT_EQ(tables.GetCharacters()[1]->typeName, "TavishTown");
-    EXPECT_EQ(tables.GetSoldiers().size(), 8u);
+    EXPECT_EQ(tables.GetSoldiers().size(), 9u);
     ASSERT_EQ(tables.GetMissions().size(), 4u);
     EXPECT_EQ(tables.GetCivilians().size(), 3u);
     EXPECT_TRUE(fs::exists("Data/Configuration/profile.cpf"));
