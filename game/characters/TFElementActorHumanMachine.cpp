@@ -494,11 +494,18 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
         auto* target = dynamic_cast<TFElementActorHuman*>(order->target);
         if (result == kActionFrame && target && !target->IsDead())
         {
-            target->SetPosture(3);
+            // A body on someone's shoulders stays borne: knocking out keeps it down until it is
+            // laid down, so it is neither stood up nor set idling under its carrier.
+            const bool borne = target->carrier != nullptr;
+            if (!borne)
+                target->SetPosture(3);
             target->KnockOut(0, nullptr, 0);
-            target->LaunchIdleElement();
-            if (TFElementActorNPC::IsPC(target))
-                target->Speak(23, 0, 255);
+            if (!borne)
+            {
+                target->LaunchIdleElement();
+                if (TFElementActorNPC::IsPC(target))
+                    target->Speak(23, 0, 255);
+            }
         }
         return result;
     }

@@ -103,13 +103,16 @@ TEST(ClimbRun, ARecruitBearsAKnockedOutGuardAwayAndLaysHimDown)
         std::regex("^(  pc 2 (posture|bears)|  npc 2 blip|frame [0-9]+ cursor 91)"));
     // The guard felled (lying, 3); the pointer on him shows the carry cursor; the recruit walks up
     // (state 2), lifts him (the recruit bearing, 11; the guard borne, 7), walks with him (11, state
-    // 2) and stops, then lays him down: the guard lies again and the recruit stands free.
+    // 2) and stops, then lays him down: the recruit stands free and the guard lies again. A footman
+    // who comes upon them on the way and tries to wake the guard leaves him borne.
     const std::vector<std::string> story = {
         "npc 2 blip 0 posture 3",  "cursor 91",               "pc 2 posture 1 state 2",
         "pc 2 bears npc 2",        "pc 2 posture 11 state 0", "npc 2 blip 0 posture 7",
-        "pc 2 posture 11 state 2", "pc 2 posture 11 state 0", "npc 2 blip 0 posture 3",
-        "pc 2 posture 1 state 0",  "pc 2 bears nobody"};
-    FindStory(trace, story);
+        "pc 2 posture 11 state 2", "pc 2 posture 11 state 0", "pc 2 posture 1 state 0",
+        "pc 2 bears nobody",       "npc 2 blip 0 posture 3"};
+    const std::vector<size_t> found = FindStory(trace, story);
+    const std::string borne = trace.substr(found[5], found[9] == std::string::npos ? 0 : found[9] - found[5]);
+    EXPECT_EQ(borne.find("npc 2 blip 0 posture 3"), std::string::npos) << "stood up while borne:\n" << borne;
 }
 
 TEST(ClimbRun, TheHeroOnARecruitsHandsGetsDownAtARightClickAndLeavesHimBraced)

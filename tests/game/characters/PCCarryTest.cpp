@@ -26,7 +26,7 @@ namespace
 std::vector<TFSpriteScriptSequence> CarryAnimations()
 {
     std::vector<TFSpriteScriptSequence> out;
-    for (u16 a : {1, 118, 119, 120, 121, 130, 178, 179, 185, 186, 188})
+    for (u16 a : {1, 118, 119, 120, 121, 130, 178, 179, 185, 186, 188, 189})
         out.push_back(Sequence(a, a % 8, 3, 1));
     for (u16 a : {187, 201})
         out.push_back(Sequence(a, a % 8, 4, 1, 2));
@@ -109,6 +109,36 @@ TEST_F(PCCarry, APickedUpBodyRidesOnThePCAndIsPutDownInItsKeptPosture)
     EXPECT_EQ(body.GetPosture(), 13u);
     EXPECT_EQ(pc->GetPosture(), 1u);
     EXPECT_EQ(body.GetPlacement().direction, 4) << "the PC's facing (8) turned by 12";
+}
+
+// A soldier who comes upon a comrade borne off by a PC and tries to wake him leaves him on the
+// PC's shoulders, still out, instead of standing him up there.
+TEST_F(PCCarry, AReviverLeavesABorneBodyOnItsCarrierStillOut)
+{
+    body.life = 50;
+    body.KnockOut(100, nullptr, 0);
+    ASSERT_TRUE(body.knockedOut);
+    body.SetPostureAndActionState(3, 0);
+    ASSERT_NE(Run(185), OrderStop);
+    ASSERT_EQ(body.carrier, pc.get());
+
+    TestHuman reviver;
+    reviver.GetSprite()->SetScriptProfile(0, "bearer", "Bearer", 0);
+    reviver.GetPlacement().layer = 0;
+    reviver.GetPlacement().SetMapPoint(VXGeoPoint2D(230, 200));
+    reviver.SetPostureAndActionState(1, 0);
+    TFOrder order;
+    order.code = 189;
+    order.target = &body;
+    reviver.newOrder = 1;
+    for (int t = 0; t < 20; ++t)
+    {
+        reviver.UpdateActionState(&order);
+        reviver.newOrder = 0;
+    }
+    EXPECT_EQ(body.carrier, pc.get());
+    EXPECT_EQ(body.GetPosture(), 7u);
+    EXPECT_TRUE(body.knockedOut) << "a borne body comes to only once it is laid down";
 }
 
 TEST_F(PCCarry, PickingUpNeedsABodyWithinReachAndPuttingDownWithoutAnElementDropsInPlace)
