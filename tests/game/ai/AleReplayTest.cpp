@@ -14,6 +14,8 @@
 
 namespace
 {
+namespace ale_replay
+{
 
 // Whether the parts appear in the trace in this order.
 ::testing::AssertionResult InOrder(const std::string& trace, std::initializer_list<const char*> story)
@@ -35,10 +37,12 @@ void ExpectSameAsRecording(const std::string& name, const std::string& trace)
     if (run_level_trace::Rewrite(recording, trace))
         GTEST_SKIP() << "recorded " << recording;
     std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
+    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded))
+        << recording << " is missing: run with TF_REWRITE_REPLAY=1";
     EXPECT_TRUE(run_level_trace::SameLines(recorded, trace));
 }
 
+} // namespace ale_replay
 } // namespace
 
 TEST(AleReplay, TheSleeperDrinksTheTwoJugsOneAtATimeAndGoesBackToHisPost)
@@ -53,19 +57,18 @@ TEST(AleReplay, TheSleeperDrinksTheTwoJugsOneAtATimeAndGoesBackToHisPost)
     // What the run shows, whatever the recording, in this order: the sleeper wakes and sees the
     // ale, goes to the first jug and drinks it, then to the second and drinks that, and only then
     // returns to duty. Nobody sees the band.
-    ASSERT_TRUE(InOrder(trace, {"npc 5: State change: SUBSTATE-SLEEPING-AWAKENING",
-                                "npc 5: Speak: \"Qu'est-ce que c'est?\"",
-                                "npc 5: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
-                                "npc 5: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
-                                "npc 5: Speak: \"Hmm! Ca c'est gentil!\"",
-                                "npc 5: State change: SUBSTATE-WONDERING-DRINKING-ALE",
-                                "npc 5: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
-                                "npc 5: State change: SUBSTATE-WONDERING-DRINKING-ALE",
-                                "npc 5: State change: SUBSTATE-DEFAULT-GOTOPOST",
-                                "npc 5: State change: SUBSTATE-DEFAULT-ONPOST"}));
+    ASSERT_TRUE(ale_replay::InOrder(
+        trace,
+        {"npc 5: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 5: Speak: \"Qu'est-ce que c'est?\"",
+         "npc 5: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
+         "npc 5: State change: SUBSTATE-WONDERING-APPROACHING-ALE", "npc 5: Speak: \"Hmm! Ca c'est gentil!\"",
+         "npc 5: State change: SUBSTATE-WONDERING-DRINKING-ALE",
+         "npc 5: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
+         "npc 5: State change: SUBSTATE-WONDERING-DRINKING-ALE",
+         "npc 5: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 5: State change: SUBSTATE-DEFAULT-ONPOST"}));
     for (const char* alarm : {"EVENT-VIEW", "EVENT-SEES-SHADOW", "CALL-ALERT", "SUBSTATE-ATTACKING"})
         EXPECT_EQ(trace.find(alarm), std::string::npos) << alarm;
-    ExpectSameAsRecording("ale_replay.txt", trace);
+    ale_replay::ExpectSameAsRecording("ale_replay.txt", trace);
 }
 
 TEST(AleReplay, OfThreeWhoGoForOneJugTheNearestDrinksItAndTheOthersStandBack)
@@ -79,24 +82,24 @@ TEST(AleReplay, OfThreeWhoGoForOneJugTheNearestDrinksItAndTheOthersStandBack)
         std::regex("^ai "));
     // Both footmen see the jug and set out for it; the right one, farther off, sees the left one
     // ahead of him and stands back, and only then does the left one drink; both end on post.
-    EXPECT_TRUE(InOrder(trace, {"npc 9: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
-                                "npc 10: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
-                                "npc 9: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
-                                "npc 10: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
-                                "npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
-                                "npc 9: State change: SUBSTATE-WONDERING-DRINKING-ALE",
-                                "npc 9: State change: SUBSTATE-DEFAULT-ONPOST"}));
+    EXPECT_TRUE(ale_replay::InOrder(trace, {"npc 9: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
+                                            "npc 10: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
+                                            "npc 9: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
+                                            "npc 10: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
+                                            "npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
+                                            "npc 9: State change: SUBSTATE-WONDERING-DRINKING-ALE",
+                                            "npc 9: State change: SUBSTATE-DEFAULT-ONPOST"}));
     // The captain, an officer no nearer, stands back as well; the right footman goes back to his
     // post while the left one drinks.
-    EXPECT_TRUE(InOrder(trace, {"npc 4: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
-                                "npc 4: State change: SUBSTATE-WONDERING-ALE-AWAY",
-                                "npc 9: State change: SUBSTATE-WONDERING-DRINKING-ALE"}));
-    EXPECT_TRUE(InOrder(trace, {"npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
-                                "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
-                                "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
+    EXPECT_TRUE(ale_replay::InOrder(trace, {"npc 4: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
+                                            "npc 4: State change: SUBSTATE-WONDERING-ALE-AWAY",
+                                            "npc 9: State change: SUBSTATE-WONDERING-DRINKING-ALE"}));
+    EXPECT_TRUE(ale_replay::InOrder(trace, {"npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
+                                            "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
+                                            "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
     for (const char* second : {"npc 4: State change: SUBSTATE-WONDERING-DRINKING-ALE",
                                "npc 10: State change: SUBSTATE-WONDERING-DRINKING-ALE", "EVENT-VIEW",
                                "SUBSTATE-SEEKING-HEARDSTEPS", "CALL-ALERT", "SUBSTATE-ATTACKING"})
         EXPECT_EQ(trace.find(second), std::string::npos) << second;
-    ExpectSameAsRecording("ale_pair_replay.txt", trace);
+    ale_replay::ExpectSameAsRecording("ale_pair_replay.txt", trace);
 }
