@@ -1,13 +1,38 @@
-// Coins thrown between the footman and the captain, replayed: run_level throws the hero's purse
-// between them (money.txt). Both look and see the coins; the footman pockets them and the captain
-// brawls with him over them; every tick's AI lines must equal the recorded run;
-// TF_REWRITE_REPLAY=1 records it afresh.
+// Coins thrown before the captain's post, replayed: run_level throws the hero's purse between
+// the guard on post and the captain (money.txt), or just north of the captain's left footman
+// (money_officer.txt). The guard pockets the coins and the others brawl with him over them; in the
+// second run the captain, back on duty, ends his footmen's brawl in a short dialogue. Every tick's
+// AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace
+{
+namespace money_replay
+{
+
+// Whether the parts appear in the trace in this order.
+::testing::AssertionResult InOrder(const std::string& trace, std::initializer_list<const char*> story)
+{
+    size_t from = 0;
+    for (const char* part : story)
+    {
+        const size_t at = trace.find(part, from);
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure() << part << " (in order)";
+        from = at + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace money_replay
+} // namespace
 
 TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
 {
@@ -21,20 +46,75 @@ TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
     // What the run shows, whatever the recording: both see the coins; the footman, quicker to
     // decide, runs for them and pockets them one by one, and the captain, seeing a coin gone,
     // goes for him with his fists.
-    for (const char* part : {"npc 2: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
-                             "npc 4: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
-                             "npc 2: Speak: \"Ah, de l'or!\"",
-                             "npc 2: State change: SUBSTATE-WONDERING-RUNNING-FOR-MONEY",
-                             "npc 2: State change: SUBSTATE-WONDERING-TAKING-MONEY",
-                             "npc 4: State change: SUBSTATE-WONDERING-BRAWL-REACTIONTIME",
-                             "npc 4: State change: SUBSTATE-WONDERING-BRAWL-APPROACHING",
-                             "npc 4: Speak: \"Eh! C'est a moi!\"",
-                             "npc 4: State change: SUBSTATE-WONDERING-BRAWL-HITTING"})
+    for (const char* part :
+         {"npc 2: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
+          "npc 4: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME", "npc 2: Speak: \"Ah, de l'or!\"",
+          "npc 2: State change: SUBSTATE-WONDERING-RUNNING-FOR-MONEY",
+          "npc 2: State change: SUBSTATE-WONDERING-TAKING-MONEY",
+          "npc 4: State change: SUBSTATE-WONDERING-BRAWL-REACTIONTIME",
+          "npc 4: State change: SUBSTATE-WONDERING-BRAWL-APPROACHING", "npc 4: Speak: \"Eh! C'est a moi!\"",
+          "npc 4: State change: SUBSTATE-WONDERING-BRAWL-HITTING"})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
     const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_replay.txt";
     if (run_level_trace::Rewrite(recording, trace))
         GTEST_SKIP() << "recorded " << recording;
     std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
+    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded))
+        << recording << " is missing: run with TF_REWRITE_REPLAY=1";
+    EXPECT_TRUE(run_level_trace::SameLines(recorded, trace));
+}
+
+TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(),
+        "--frames 800 --ai-trace --input '" + run_level_trace::InputFile("money_officer.txt") + "'",
+        std::regex("^ai "));
+    // Both footmen see the coins; the guard on post takes the first and both footmen go for him.
+    EXPECT_TRUE(money_replay::InOrder(
+        trace, {"npc 9: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
+                "npc 10: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
+                "npc 2: Speak: \"Ah, de l'or!\"", "npc 2: State change: SUBSTATE-WONDERING-TAKING-MONEY",
+                "npc 9: State change: SUBSTATE-WONDERING-BRAWL-REACTIONTIME",
+                "npc 10: State change: SUBSTATE-WONDERING-BRAWL-REACTIONTIME",
+                "npc 9: Speak: \"Eh! C'est a moi!\"", "npc 9: State change: SUBSTATE-WONDERING-BRAWL-HITTING",
+                "npc 10: State change: SUBSTATE-WONDERING-BRAWL-HITTING"}));
+    // The captain, back on duty, sees them still at it and ends it: his opening line, each
+    // footman's answer in turn, his dismissal, and everyone back on duty.
+    EXPECT_TRUE(money_replay::InOrder(
+        trace, {"npc 4: Event in frame 539: EVENT-SEES-BRAWL",
+                "npc 4: Speak: \"Qu'est-ce qu'ils font, encore?\"",
+                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-SEEING-BRAWL",
+                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-APPROACHING-BRAWL",
+                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-FINISHING-BRAWL",
+                "npc 4: Speak: \"Hkhmmmm!",
+                "npc 9: Event in frame 620: CALL-FINISH-BRAWL",
+                "npc 9: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
+                "npc 9: Speak: \"Sire, il vous a insulte, Sire!\"",
+                "npc 10: Event in frame 620: CALL-FINISH-BRAWL",
+                "npc 10: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
+                "npc 4: Event in frame 621: CALL-YOURTALK-1",
+                "npc 10: Speak: \"Sire, il vous a insulte, Sire!\"",
+                "npc 4: Event in frame 622: CALL-YOURTALK-2",
+                "npc 4: Speak: \"Rompez!\"",
+                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-FINISHING-BRAWL-WAITING",
+                "npc 9: Event in frame 623: CALL-CLEAN-UP-AFTER-BRAWL",
+                "npc 9: State change: SUBSTATE-DEFAULT-GOTOPOST",
+                "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
+                "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE",
+                "npc 9: State change: SUBSTATE-DEFAULT-ONPOST",
+                "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
+    for (const char* alarm : {"EVENT-VIEW", "CALL-ALERT", "SUBSTATE-ATTACKING"})
+        EXPECT_EQ(trace.find(alarm), std::string::npos) << alarm;
+    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_officer_replay.txt";
+    if (run_level_trace::Rewrite(recording, trace))
+        GTEST_SKIP() << "recorded " << recording;
+    std::string recorded;
+    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded))
+        << recording << " is missing: run with TF_REWRITE_REPLAY=1";
     EXPECT_TRUE(run_level_trace::SameLines(recorded, trace));
 }
