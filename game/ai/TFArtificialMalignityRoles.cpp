@@ -21,9 +21,17 @@ constexpr u32 kRoleCallInstruction = 38;
 constexpr u32 kRoleCallCoordinate = 40;
 constexpr u32 kRoleGallopLoopEnd = 52;
 
-bool RoleInShieldPosture(const TFElement& actor)
+// A raised shield is the actor's action state 12 or 13, not its body posture.
+bool RoleInShieldPosture(const TFElementActorHuman& actor)
 {
-    return actor.GetPosture() == 12 || actor.GetPosture() == 13;
+    return actor.GetActionState() == 12 || actor.GetActionState() == 13;
+}
+
+// Drawing or holding a bow is the actor's action state 4 to 6.
+bool RoleDrawingBow(TFElement* element)
+{
+    const TFElementActor* actor = dynamic_cast<const TFElementActor*>(element);
+    return actor && actor->GetActionState() >= 4 && actor->GetActionState() <= 6;
 }
 
 } // namespace
@@ -167,7 +175,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
                 enemy = ChooseEnemy(4);
                 personTarget.Set(enemy);
             }
-            if (!enemy || (enemy->GetPosture() < 4 || enemy->GetPosture() > 6))
+            if (!enemy || !RoleDrawingBow(enemy))
                 ChooseNextEnemy(0);
             else if ((TFRandom::Next() & 3) == 0)
             {

@@ -98,7 +98,8 @@ bool TFArtificialMalignity::TryCoverArcher(u8 flag)
     std::vector<TFElement*> marked;
     owner->CollectMarkedDetectables(0, marked);
     for (TFElement* e : marked)
-        if (e && GetSquaredDistanceTo(e) >= 22500.0f && e->GetPosture() >= 4 && e->GetPosture() <= 6)
+        if (TFElementActor* drawer = dynamic_cast<TFElementActor*>(e);
+            drawer && GetSquaredDistanceTo(e) >= 22500.0f && drawer->GetActionState() >= 4 && drawer->GetActionState() <= 6)
         {
             threat = e;
             break;

@@ -103,3 +103,45 @@ TEST(ArcherReplay, TheRiderChargesPassesAndTurnsBack)
     EXPECT_EQ(next, charge.size()) << "missing: " << (next < charge.size() ? charge[next] : "");
     ExpectRoleRunAsRecorded(trace, "rider_replay.txt");
 }
+
+// Two shield bearers form a line against the hero drawing his bow far off (phalanx.txt): the
+// proud one runs to the free end of the covering bearer's line, both stand in it, and its head
+// turns the whole line toward the hero at once.
+TEST(ArcherReplay, TwoBearersFormALineAgainstADrawnBow)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 340 --ai-trace --input '" + run_level_trace::InputFile("phalanx.txt") + "'",
+        std::regex("^ai "));
+    const std::vector<std::string> story = {
+        "npc 7: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
+        "npc 7: covers archer npc 1",
+        "npc 6: Decision: DECISION-TOO-PROUD-TO-ATTACK",
+        "npc 6: Speak: \"En ligne!\"",
+        "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
+        "npc 7: State change: SUBSTATE-ATTACKING-PHALANX",
+        "npc 6: covers archer npc 1",
+        "npc 6: State change: SUBSTATE-ATTACKING-PHALANX",
+        "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
+        "npc 7: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
+        "npc 6: State change: SUBSTATE-ATTACKING-PHALANX",
+        "npc 7: State change: SUBSTATE-ATTACKING-PHALANX"};
+    // The frame of each story line, found in order.
+    std::vector<unsigned> frames;
+    size_t at = 0;
+    for (const std::string& part : story)
+    {
+        at = trace.find(part, at);
+        ASSERT_NE(at, std::string::npos) << "missing after the lines before it: " << part;
+        const size_t start = trace.rfind('\n', at) == std::string::npos ? 0 : trace.rfind('\n', at) + 1;
+        frames.push_back(static_cast<unsigned>(std::stoul(trace.substr(start + 3))));
+        ++at;
+    }
+    // The head sends the whole line to its new places in one tick, and it stands again together.
+    EXPECT_EQ(frames[8], frames[9]) << "the line turns as one";
+    EXPECT_EQ(frames[10], frames[11]) << "the line re-forms as one";
+    ExpectRoleRunAsRecorded(trace, "phalanx_replay.txt");
+}

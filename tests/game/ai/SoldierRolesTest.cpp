@@ -199,11 +199,16 @@ TEST_F(AISoldierRoles, ABearerJoinsTheNearestLine)
     ASSERT_TRUE(joiner->ComputeShieldPosition(at, direction, left, right));
     EXPECT_TRUE(left == tail || right == head);
 
-    // With a bowman seen far off the bearer forms up even with no archer to cover.
+    // A far enemy without a drawn bow is no reason to form up (a body posture of 5 is not a bow).
     hero->posture = 5;
     joiner->seenEnemies.Append(TFElementHandle(hero));
     joiner->lists[0].push_back(hero);
     joiner->SetState(AIStateAttacking, 165);
+    EXPECT_FALSE(joiner->TryCoverArcher(0));
+
+    // With a bowman drawing far off the bearer forms up even with no archer to cover.
+    hero->posture = 1;
+    hero->SetActionState(5);
     ASSERT_TRUE(joiner->TryCoverArcher(0));
     EXPECT_EQ(joiner->substate, 188u);
     EXPECT_TRUE(HasSaid(*joiner, 53));
