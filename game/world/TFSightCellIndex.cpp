@@ -68,9 +68,11 @@ void TFSightCellIndex::Build(const TFFastFindGrid& grid, u32 generation)
                         lane = 0;
                     }
                     const BlockItem item = NearBox(o, i);
+                    const Entry entry = EntryOf(o);
                     BlockQuad& quad = quads.back();
                     quad.minX[lane] = item.minX, quad.maxX[lane] = item.maxX;
                     quad.minY[lane] = item.minY, quad.maxY[lane] = item.maxY;
+                    quad.minZ[lane] = entry.minZ, quad.maxZ[lane] = entry.maxZ;
                     quad.index[lane] = i;
                     ++lane;
                 }
@@ -101,6 +103,8 @@ TFSightCellIndex::BlockQuad TFSightCellIndex::EmptyQuad()
     {
         quad.minX[lane] = quad.minY[lane] = inf;
         quad.maxX[lane] = quad.maxY[lane] = -inf;
+        quad.minZ[lane] = -inf;
+        quad.maxZ[lane] = inf;
         quad.index[lane] = 0;
     }
     return quad;
@@ -175,8 +179,11 @@ bool TFSightCellIndex::DiffersFromBuild(u32 i) const
 {
     const Entry& now = m_entries[i];
     const Entry& built = m_builtEntries[i];
+    // The blocks hold the heights as built too (equal, or both unordered).
+    auto same = [](float p, float q) { return p == q || (p != p && q != q); };
     return !(now.minX == built.minX && now.minY == built.minY && now.maxX == built.maxX && now.maxY == built.maxY &&
-             now.valid == built.valid && now.kind == built.kind);
+             now.valid == built.valid && now.kind == built.kind && same(now.minZ, built.minZ) &&
+             same(now.maxZ, built.maxZ));
 }
 
 TFSightCellIndex::Entry TFSightCellIndex::EntryOf(const TFSightObstacle& o) const

@@ -100,13 +100,13 @@ public:
     // segment, in the cell's order, to visit; stops and returns true as soon as visit does.
     template <typename F> bool VisitCell(u32 cell, const Query& q, u32 mask, F visit);
     // The same over the obstacles near a segment that CoversSegment accepts, in no set order,
-    // walking the blocks of 4 x 4 cells under the segment's box: every obstacle whose outline
+    // walking the blocks of 8 x 8 cells under the segment's box: every obstacle whose outline
     // the segment meets in one of its own cells, and maybe others whose ground box it meets. A
     // block passes on only the obstacles whose outline's box meets the segment, so an
     // obstacle whose box the segment meets beside its outline may be left out: callers whose
     // answer depends on more than the obstacles whose outline the segment meets walk exact
     // cells. With the query's heights set, obstacles wholly above or below them are left out
-    // too. An obstacle moved (or given another kind) since the build may lie outside its own
+    // too. An obstacle moved (or given another kind or heights) since the build may lie outside its own
     // cells, and the grid's answers go by its cells: then this walks the exact cells.
     // Takes any segment that CoversNear accepts.
     template <typename F> bool VisitAlong(const Query& q, u32 mask, F visit);
@@ -134,9 +134,12 @@ private:
     };
     // Four of a block's items side by side, so that one comparison tests all four boxes; a
     // block's last quad is filled up with empty boxes (min +inf, max -inf) that meet nothing.
+    // The heights are the entries' as built: an obstacle wholly above or below the segment is
+    // dropped there, before it is gathered.
     struct alignas(16) BlockQuad
     {
         float minX[4], maxX[4], minY[4], maxY[4];
+        float minZ[4], maxZ[4];
         u32 index[4];
     };
     // The box of an obstacle's ground box and outline together.
@@ -155,9 +158,10 @@ private:
     template <typename F> bool VisitPending(u32* pending, u32& count, const Query& q, u32 mask, F visit);
     template <typename F> bool VisitRun(const u32* first, const u32* last, const Query& q, u32 mask, F visit);
 
-    // A block is 4 x 4 cells: a segment crosses a few blocks where it crosses many cells, and the
-    // obstacles of a block are few enough for the packed box test to reject them cheaply.
-    static constexpr u32 kBlockShift = 8;
+    // A block is 8 x 8 cells: a segment crosses one or two rows of blocks where it crosses many
+    // cells (each row a run of its own, whose length varies), and the obstacles of a block are
+    // still few enough for the packed box test to reject them cheaply.
+    static constexpr u32 kBlockShift = 9;
     // How many obstacles VisitAlong gathers before handing them out.
     static constexpr u32 kPending = 64;
 
@@ -265,6 +269,7 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
     const __m128 vtop = _mm_set1_ps(topF), vbottom = _mm_set1_ps(bottomF);
     const __m128 vax = _mm_set1_ps(ax), vay = _mm_set1_ps(ay), vnx = _mm_set1_ps(nx), vny = _mm_set1_ps(ny);
     const __m128 vabove = _mm_set1_ps(reach), vbelow = _mm_set1_ps(-reach);
+    const __m128 vzLo = _mm_set1_ps(q.zLo), vzHi = _mm_set1_ps(q.zHi);
 #endif
     // The obstacles whose boxes met, gathered and then handed out together.
     u32 pending[kPending];
@@ -289,7 +294,11 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
             const __m128 least = _mm_add_ps(_mm_min_ps(px0, px1), _mm_min_ps(py0, py1));
             const __m128 most = _mm_add_ps(_mm_max_ps(px0, px1), _mm_max_ps(py0, py1));
             const __m128 across = _mm_and_ps(_mm_cmple_ps(least, vabove), _mm_cmpge_ps(most, vbelow));
-            const u32 bits = static_cast<u32>(_mm_movemask_ps(_mm_and_ps(_mm_and_ps(inX, inY), across)));
+            // Not wholly below or above: the negated tests keep an unordered height, as the entries' do.
+            const __m128 inZ = _mm_and_ps(_mm_cmpngt_ps(vzLo, _mm_load_ps(it->maxZ)),
+                                          _mm_cmpnlt_ps(vzHi, _mm_load_ps(it->minZ)));
+            const u32 bits = static_cast<u32>(
+                _mm_movemask_ps(_mm_and_ps(_mm_and_ps(inX, inY), _mm_and_ps(across, inZ))));
 #else
             u32 bits = 0;
             for (u32 k = 0; k < 4; ++k)
@@ -299,7 +308,8 @@ template <typename F> inline bool TFSightCellIndex::VisitAlong(const Query& q, u
                 const float least = std::min(px0, px1) + std::min(py0, py1);
                 const float most = std::max(px0, px1) + std::max(py0, py1);
                 bits |= static_cast<u32>((it->minX[k] <= hiF) & (it->maxX[k] >= loF) & (it->minY[k] <= bottomF) &
-                                         (it->maxY[k] >= topF) & (least <= reach) & (most >= -reach))
+                                         (it->maxY[k] >= topF) & (least <= reach) & (most >= -reach) &
+                                         !(q.zLo > it->maxZ[k]) & !(q.zHi < it->minZ[k]))
                         << k;
             }
 #endif
