@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -97,6 +98,20 @@ inline ::testing::AssertionResult SameLines(const std::string& recorded, const s
         if (g != w)
             return ::testing::AssertionFailure() << "first difference at line " << i + 1 << "\n  run:      " << g
                                                  << "\n  recorded: " << w;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether the parts appear in the trace in this order; the failure names the first one missing.
+inline ::testing::AssertionResult InOrder(const std::string& trace, std::initializer_list<const char*> story)
+{
+    size_t from = 0;
+    for (const char* part : story)
+    {
+        const size_t at = trace.find(part, from);
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure() << part << " (in order)";
+        from = at + 1;
     }
     return ::testing::AssertionSuccess();
 }

@@ -10,26 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 namespace
 {
 namespace ale_replay
 {
-
-// Whether the parts appear in the trace in this order.
-::testing::AssertionResult InOrder(const std::string& trace, std::initializer_list<const char*> story)
-{
-    size_t from = 0;
-    for (const char* part : story)
-    {
-        const size_t at = trace.find(part, from);
-        if (at == std::string::npos)
-            return ::testing::AssertionFailure() << part << " (in order)";
-        from = at + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 void ExpectSameAsRecording(const std::string& name, const std::string& trace)
 {
@@ -57,7 +41,7 @@ TEST(AleReplay, TheSleeperDrinksTheTwoJugsOneAtATimeAndGoesBackToHisPost)
     // What the run shows, whatever the recording, in this order: the sleeper wakes and sees the
     // ale, goes to the first jug and drinks it, then to the second and drinks that, and only then
     // returns to duty. Nobody sees the band.
-    ASSERT_TRUE(ale_replay::InOrder(
+    ASSERT_TRUE(run_level_trace::InOrder(
         trace,
         {"npc 5: State change: SUBSTATE-SLEEPING-AWAKENING", "npc 5: Speak: \"Qu'est-ce que c'est?\"",
          "npc 5: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
@@ -82,7 +66,7 @@ TEST(AleReplay, OfThreeWhoGoForOneJugTheNearestDrinksItAndTheOthersStandBack)
         std::regex("^ai "));
     // Both footmen see the jug and set out for it; the right one, farther off, sees the left one
     // ahead of him and stands back, and only then does the left one drink; both end on post.
-    EXPECT_TRUE(ale_replay::InOrder(trace, {"npc 9: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 9: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
                                             "npc 10: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
                                             "npc 9: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
                                             "npc 10: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
@@ -91,10 +75,10 @@ TEST(AleReplay, OfThreeWhoGoForOneJugTheNearestDrinksItAndTheOthersStandBack)
                                             "npc 9: State change: SUBSTATE-DEFAULT-ONPOST"}));
     // The captain, an officer no nearer, stands back as well; the right footman goes back to his
     // post while the left one drinks.
-    EXPECT_TRUE(ale_replay::InOrder(trace, {"npc 4: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 4: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
                                             "npc 4: State change: SUBSTATE-WONDERING-ALE-AWAY",
                                             "npc 9: State change: SUBSTATE-WONDERING-DRINKING-ALE"}));
-    EXPECT_TRUE(ale_replay::InOrder(trace, {"npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
                                             "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
                                             "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
     for (const char* second : {"npc 4: State change: SUBSTATE-WONDERING-DRINKING-ALE",

@@ -10,30 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
-namespace
-{
-namespace money_replay
-{
-
-// Whether the parts appear in the trace in this order.
-::testing::AssertionResult InOrder(const std::string& trace, std::initializer_list<const char*> story)
-{
-    size_t from = 0;
-    for (const char* part : story)
-    {
-        const size_t at = trace.find(part, from);
-        if (at == std::string::npos)
-            return ::testing::AssertionFailure() << part << " (in order)";
-        from = at + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-} // namespace money_replay
-} // namespace
-
 TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
 {
     if (!run_level_trace::IsBuilt())
@@ -75,7 +51,7 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
         "--frames 800 --ai-trace --input '" + run_level_trace::InputFile("money_officer.txt") + "'",
         std::regex("^ai "));
     // Both footmen see the coins; the guard on post takes the first and both footmen go for him.
-    EXPECT_TRUE(money_replay::InOrder(
+    EXPECT_TRUE(run_level_trace::InOrder(
         trace, {"npc 9: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
                 "npc 10: State change: SUBSTATE-WONDERING-MONEY-REACTIONTIME",
                 "npc 2: Speak: \"Ah, de l'or!\"", "npc 2: State change: SUBSTATE-WONDERING-TAKING-MONEY",
@@ -85,7 +61,7 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                 "npc 10: State change: SUBSTATE-WONDERING-BRAWL-HITTING"}));
     // The captain, back on duty, sees them still at it and ends it: his opening line, each
     // footman's answer in turn, his dismissal, and everyone back on duty.
-    EXPECT_TRUE(money_replay::InOrder(
+    EXPECT_TRUE(run_level_trace::InOrder(
         trace, {"npc 4: Event in frame 539: EVENT-SEES-BRAWL",
                 "npc 4: Speak: \"Qu'est-ce qu'ils font, encore?\"",
                 "npc 4: State change: SUBSTATE-WONDERING-OFFICER-SEEING-BRAWL",
