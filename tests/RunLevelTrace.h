@@ -102,6 +102,16 @@ inline ::testing::AssertionResult SameLines(const std::string& recorded, const s
     return ::testing::AssertionSuccess();
 }
 
+// Holds the run's lines to the recording at 'recording' (TF_REWRITE_REPLAY=1 writes it and skips).
+inline void ExpectRecorded(const std::string& recording, const std::string& trace)
+{
+    if (Rewrite(recording, trace))
+        GTEST_SKIP() << "recorded " << recording;
+    std::string recorded;
+    ASSERT_TRUE(ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
+    EXPECT_TRUE(SameLines(recorded, trace));
+}
+
 // Whether the parts appear in the trace in this order; the failure names the first one missing.
 inline ::testing::AssertionResult InOrder(const std::string& trace, std::initializer_list<const char*> story)
 {

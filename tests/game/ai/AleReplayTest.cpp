@@ -10,25 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-namespace ale_replay
-{
-
-void ExpectSameAsRecording(const std::string& name, const std::string& trace)
-{
-    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/" + name;
-    if (run_level_trace::Rewrite(recording, trace))
-        GTEST_SKIP() << "recorded " << recording;
-    std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded))
-        << recording << " is missing: run with TF_REWRITE_REPLAY=1";
-    EXPECT_TRUE(run_level_trace::SameLines(recorded, trace));
-}
-
-} // namespace ale_replay
-} // namespace
-
 TEST(AleReplay, TheSleeperDrinksTheTwoJugsOneAtATimeAndGoesBackToHisPost)
 {
     if (!run_level_trace::IsBuilt())
@@ -52,7 +33,7 @@ TEST(AleReplay, TheSleeperDrinksTheTwoJugsOneAtATimeAndGoesBackToHisPost)
          "npc 5: State change: SUBSTATE-DEFAULT-GOTOPOST", "npc 5: State change: SUBSTATE-DEFAULT-ONPOST"}));
     for (const char* alarm : {"EVENT-VIEW", "EVENT-SEES-SHADOW", "CALL-ALERT", "SUBSTATE-ATTACKING"})
         EXPECT_EQ(trace.find(alarm), std::string::npos) << alarm;
-    ale_replay::ExpectSameAsRecording("ale_replay.txt", trace);
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/ale_replay.txt", trace);
 }
 
 TEST(AleReplay, OfThreeWhoGoForOneJugTheNearestDrinksItAndTheOthersStandBack)
@@ -85,5 +66,5 @@ TEST(AleReplay, OfThreeWhoGoForOneJugTheNearestDrinksItAndTheOthersStandBack)
                                "npc 10: State change: SUBSTATE-WONDERING-DRINKING-ALE", "EVENT-VIEW",
                                "SUBSTATE-SEEKING-HEARDSTEPS", "CALL-ALERT", "SUBSTATE-ATTACKING"})
         EXPECT_EQ(trace.find(second), std::string::npos) << second;
-    ale_replay::ExpectSameAsRecording("ale_pair_replay.txt", trace);
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/ale_pair_replay.txt", trace);
 }

@@ -31,13 +31,7 @@ TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
           "npc 4: State change: SUBSTATE-WONDERING-BRAWL-APPROACHING", "npc 4: Speak: \"Eh! C'est a moi!\"",
           "npc 4: State change: SUBSTATE-WONDERING-BRAWL-HITTING"})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
-    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_replay.txt";
-    if (run_level_trace::Rewrite(recording, trace))
-        GTEST_SKIP() << "recorded " << recording;
-    std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded))
-        << recording << " is missing: run with TF_REWRITE_REPLAY=1";
-    EXPECT_TRUE(run_level_trace::SameLines(recorded, trace));
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_replay.txt", trace);
 }
 
 TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
@@ -86,11 +80,5 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                 "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
     for (const char* alarm : {"EVENT-VIEW", "CALL-ALERT", "SUBSTATE-ATTACKING"})
         EXPECT_EQ(trace.find(alarm), std::string::npos) << alarm;
-    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_officer_replay.txt";
-    if (run_level_trace::Rewrite(recording, trace))
-        GTEST_SKIP() << "recorded " << recording;
-    std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded))
-        << recording << " is missing: run with TF_REWRITE_REPLAY=1";
-    EXPECT_TRUE(run_level_trace::SameLines(recorded, trace));
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_officer_replay.txt", trace);
 }
