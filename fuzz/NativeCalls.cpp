@@ -20,11 +20,12 @@
 namespace
 {
 
-// Rows that open a window waiting for the player, and the screen fade, which draws whole screens
-// in the calling frame (its pixels have their own test).
+// Rows that open a window waiting for the player (the dialogue, the console, a popup text, the
+// debriefing), and the screen fade, which draws whole screens in the calling frame (its pixels have
+// their own test). Headless, a waiting window never closes: the run would hang.
 bool IsModal(u32 id)
 {
-    return id == 17 || id == 23 || id == 202 || id == 262;
+    return id == 17 || id == 23 || id == 202 || id == 239 || id == 262;
 }
 
 struct Level
