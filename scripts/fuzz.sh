@@ -48,7 +48,9 @@ run_one() {
   fi
   if ((status == 0)); then
     if ((libfuzzer)); then
-      "$program" -max_total_time="$seconds" -seed=1 -artifact_prefix="$work/$name/found/" \
+      # -max_total_time ends the run only between inputs: an input that never ends (a window that
+      # waits for the player) would hold the whole run, so one taking 120 s is a failure of its own.
+      "$program" -max_total_time="$seconds" -timeout=120 -seed=1 -artifact_prefix="$work/$name/found/" \
         "$work/$name/corpus" "$work/$name/seeds" >>"$log" 2>&1 || status=$?
     else
       "$program" "$work/$name/seeds" >>"$log" 2>&1 || status=$?
