@@ -514,7 +514,7 @@ inline std::vector<level::LevelSoldier> Soldiers()
 // and off the map until someone fetches them. Enough of them that a captain who gives way runs
 // there for help. They stand in the inn's building sector, on the level's top layer, where the
 // grid files its buildings.
-constexpr uint16_t kInnSector = 42; // the second building, after the demo grid's storehouse
+constexpr uint16_t kInnSector = 41; // the second building sector, after the demo grid's storehouse (37)
 constexpr uint16_t kBuildingLayer = 1;
 
 inline std::vector<level::LevelSoldier> InnTenants()

@@ -771,7 +771,7 @@ int main(int argc, char** argv)
     if (!demo::WriteDemoTables("Data\\Configuration"))
         Fail("cannot write the data tables in Data\\Configuration");
     if (!demo_level::Write({}, demo_level::Soldiers(), demo_level::Bonuses(), demo_level::Scrolls(), true,
-                           demo_level::Civilians()))
+                           demo_level::Civilians(), {}, demo_level::InnTenants()))
         Fail("cannot write the demo level");
     if (!demo_hub::Write())
         Fail("cannot write the home camp's level");

@@ -147,7 +147,7 @@ TEST_F(DutyReplay, TheSoldiersDutyReplaysTickForTick)
     }
     // The run shows the duty it is about: the sleeper comes to and one soldier is alert a while.
     EXPECT_NE(trace.find("EVENT-FITAGAIN"), std::string::npos);
-    EXPECT_NE(trace.find("alert counters: 10 1 0"), std::string::npos); // of eleven soldiers
+    EXPECT_NE(trace.find("alert counters: 13 1 0"), std::string::npos); // of fourteen soldiers
     EXPECT_NE(trace.find("SUBSTATE-DEFAULT-INMACRO-WAITING-FOR-DONE"), std::string::npos);
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
 {
     if (!run_level_trace::IsBuilt())
@@ -31,7 +34,8 @@ TEST(MoneyReplay, CoinsThrownBetweenTheSoldiersReplayTickForTick)
           "npc 4: State change: SUBSTATE-WONDERING-BRAWL-APPROACHING", "npc 4: Speak: \"Eh! C'est a moi!\"",
           "npc 4: State change: SUBSTATE-WONDERING-BRAWL-HITTING"})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
-    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_replay.txt", trace);
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_replay.txt",
+                                    trace);
 }
 
 TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
@@ -54,31 +58,34 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                 "npc 9: Speak: \"Eh! C'est a moi!\"", "npc 9: State change: SUBSTATE-WONDERING-BRAWL-HITTING",
                 "npc 10: State change: SUBSTATE-WONDERING-BRAWL-HITTING"}));
     // The captain, back on duty, sees them still at it and ends it: his opening line, each
-    // footman's answer in turn, his dismissal, and everyone back on duty.
+    // footman's answer in turn, his dismissal, and everyone back on duty. The frames these fall in
+    // are the recording's to hold; here only who does what, and in which order.
+    const std::string events = std::regex_replace(trace, std::regex("Event in frame [0-9]+: "), "Event: ");
     EXPECT_TRUE(run_level_trace::InOrder(
-        trace, {"npc 4: Event in frame 539: EVENT-SEES-BRAWL",
-                "npc 4: Speak: \"Qu'est-ce qu'ils font, encore?\"",
-                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-SEEING-BRAWL",
-                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-APPROACHING-BRAWL",
-                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-FINISHING-BRAWL",
-                "npc 4: Speak: \"Hkhmmmm!",
-                "npc 9: Event in frame 620: CALL-FINISH-BRAWL",
-                "npc 9: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
-                "npc 9: Speak: \"Sire, il vous a insulte, Sire!\"",
-                "npc 10: Event in frame 620: CALL-FINISH-BRAWL",
-                "npc 10: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
-                "npc 4: Event in frame 621: CALL-YOURTALK-1",
-                "npc 10: Speak: \"Sire, il vous a insulte, Sire!\"",
-                "npc 4: Event in frame 622: CALL-YOURTALK-2",
-                "npc 4: Speak: \"Rompez!\"",
-                "npc 4: State change: SUBSTATE-WONDERING-OFFICER-FINISHING-BRAWL-WAITING",
-                "npc 9: Event in frame 623: CALL-CLEAN-UP-AFTER-BRAWL",
-                "npc 9: State change: SUBSTATE-DEFAULT-GOTOPOST",
-                "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
-                "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE",
-                "npc 9: State change: SUBSTATE-DEFAULT-ONPOST",
-                "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
+        events, {"npc 4: Event: EVENT-SEES-BRAWL",
+                 "npc 4: Speak: \"Qu'est-ce qu'ils font, encore?\"",
+                 "npc 4: State change: SUBSTATE-WONDERING-OFFICER-SEEING-BRAWL",
+                 "npc 4: State change: SUBSTATE-WONDERING-OFFICER-APPROACHING-BRAWL",
+                 "npc 4: State change: SUBSTATE-WONDERING-OFFICER-FINISHING-BRAWL",
+                 "npc 4: Speak: \"Hkhmmmm!",
+                 "npc 9: Event: CALL-FINISH-BRAWL",
+                 "npc 9: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
+                 "npc 9: Speak: \"Sire, il vous a insulte, Sire!\"",
+                 "npc 10: Event: CALL-FINISH-BRAWL",
+                 "npc 10: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
+                 "npc 4: Event: CALL-YOURTALK-1",
+                 "npc 10: Speak: \"Sire, il vous a insulte, Sire!\"",
+                 "npc 4: Event: CALL-YOURTALK-2",
+                 "npc 4: Speak: \"Rompez!\"",
+                 "npc 4: State change: SUBSTATE-WONDERING-OFFICER-FINISHING-BRAWL-WAITING",
+                 "npc 9: Event: CALL-CLEAN-UP-AFTER-BRAWL",
+                 "npc 9: State change: SUBSTATE-DEFAULT-GOTOPOST",
+                 "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
+                 "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE",
+                 "npc 9: State change: SUBSTATE-DEFAULT-ONPOST",
+                 "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
     for (const char* alarm : {"EVENT-VIEW", "CALL-ALERT", "SUBSTATE-ATTACKING"})
         EXPECT_EQ(trace.find(alarm), std::string::npos) << alarm;
-    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_officer_replay.txt", trace);
+    run_level_trace::ExpectRecorded(
+        std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/money_officer_replay.txt", trace);
 }
