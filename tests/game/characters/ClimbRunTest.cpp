@@ -103,8 +103,8 @@ TEST(ClimbRun, ARecruitBearsAKnockedOutGuardAwayAndLaysHimDown)
         std::regex("^(  pc 2 (posture|bears)|  npc 2 blip|frame [0-9]+ cursor 91)"));
     // The guard felled (lying, 3); the pointer on him shows the carry cursor; the recruit walks up
     // (state 2), lifts him (the recruit bearing, 11; the guard borne, 7), walks with him (11, state
-    // 2) and stops, then lays him down: the recruit stands free and the guard lies again. A footman
-    // who comes upon them on the way and tries to wake the guard leaves him borne.
+    // 2) and stops, then lays him down: the recruit stands free and the guard lies again; borne, he
+    // is never shown lying, even when a comrade comes upon him and tries to wake him.
     const std::vector<std::string> story = {
         "npc 2 blip 0 posture 3",  "cursor 91",               "pc 2 posture 1 state 2",
         "pc 2 bears npc 2",        "pc 2 posture 11 state 0", "npc 2 blip 0 posture 7",
