@@ -446,7 +446,6 @@ void TFFastFindGrid::Compact()
         return;
     // A level's sight answers start afresh.
     InvalidateSightCache();
-    m_sightChangedAll = true;
     const u32 layers = m_layerCount + 1u;
     m_cellCount = m_layered ? static_cast<u32>(m_width) * m_height * layers : 0;
     size_t points = 0, lines = 0, sectors = 0, obstacles = 0, masks = 0, patches = 0;

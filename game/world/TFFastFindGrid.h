@@ -204,7 +204,8 @@ public:
     static bool ComputeHeightLine(const VXGeoVector3D& a, const VXGeoVector3D& b, float& s, float& c);
     // The line-of-sight cache's slot of a pair of end points (symmetric), 0 to 1999.
     static u32 SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& b);
-    // Voids every cached line of sight (obstacles switched or moved, level and savegame loads).
+    // Voids every cached line of sight, and the sight index copies every obstacle again before
+    // its next query (a level compacted or loaded, or obstacles changed by hand).
     void InvalidateSightCache();
     // An obstacle was switched or moved: voids the cache, and the sight index copies that
     // obstacle again before its next query (the others it keeps).
@@ -430,6 +431,8 @@ private:
     // enough to stay in the nearest cache, so that a miss seldom reads the slot itself.
     std::vector<u32> m_sightCacheTag;
     u32 m_sightGeneration = 1;
+    // Voids the cached lines of sight alone: a new generation.
+    void NextSightGeneration();
     std::vector<TFSightObstacle*> m_sightScratch;
     TFSightCellIndex m_sightIndex;
     // The obstacles switched or moved since the index last copied them; past the limit, or after

@@ -453,6 +453,12 @@ u32 TFFastFindGrid::SightCacheSlot(const VXGeoVector3D& a, const VXGeoVector3D& 
 
 void TFFastFindGrid::InvalidateSightCache()
 {
+    NextSightGeneration();
+    m_sightChangedAll = true;
+}
+
+void TFFastFindGrid::NextSightGeneration()
+{
     if (++m_sightGeneration == 0)
     {
         // After a wrap an old entry could carry the new number: void them all for real.
@@ -464,7 +470,7 @@ void TFFastFindGrid::InvalidateSightCache()
 
 void TFFastFindGrid::NoteSightObstacleChanged(const TFSightObstacle* o)
 {
-    InvalidateSightCache();
+    NextSightGeneration();
     if (m_sightChanged.size() < kSightChangedLimit)
         m_sightChanged.push_back(o);
     else

@@ -101,6 +101,14 @@ TEST_F(SightQueryTest, CacheAnswersOnlyForItsOwnPointsMaskAndGeneration)
     EXPECT_FALSE(g().IsLineOfSightFree(a, b, 2));
     wall.MoveBy(VXGeoVector2D(0, 300));
     EXPECT_TRUE(g().IsLineOfSightFree(a, b, 2)) << "a wall moved away";
+
+    // An obstacle changed by hand, then every answer voided: the sight index takes it afresh too.
+    TFSightObstacle& hedge = Obstacle(2);
+    const V h1(150, 380, 10), h2(150, 440, 10);
+    EXPECT_TRUE(g().IsLineOfSightFree(h1, h2, 2));
+    hedge.kind = 3;
+    g().InvalidateSightCache();
+    EXPECT_FALSE(g().IsLineOfSightFree(h1, h2, 2)) << "a hedge made by hand to block mask 2";
 }
 
 TEST_F(SightQueryTest, CacheKeySaturates)
