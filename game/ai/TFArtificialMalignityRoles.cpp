@@ -27,11 +27,10 @@ bool RoleInShieldPosture(const TFElementActorHuman& actor)
     return actor.GetActionState() == 12 || actor.GetActionState() == 13;
 }
 
-// Drawing or holding a bow is the actor's action state 4 to 6.
 bool RoleDrawingBow(TFElement* element)
 {
     const TFElementActor* actor = dynamic_cast<const TFElementActor*>(element);
-    return actor && actor->GetActionState() >= 4 && actor->GetActionState() <= 6;
+    return actor && TFElementActor::IsAimingState(actor->GetActionState());
 }
 
 } // namespace

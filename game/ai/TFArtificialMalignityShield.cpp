@@ -99,7 +99,7 @@ bool TFArtificialMalignity::TryCoverArcher(u8 flag)
     owner->CollectMarkedDetectables(0, marked);
     for (TFElement* e : marked)
         if (TFElementActor* drawer = dynamic_cast<TFElementActor*>(e);
-            drawer && GetSquaredDistanceTo(e) >= 22500.0f && drawer->GetActionState() >= 4 && drawer->GetActionState() <= 6)
+            drawer && GetSquaredDistanceTo(e) >= 22500.0f && TFElementActor::IsAimingState(drawer->GetActionState()))
         {
             threat = e;
             break;

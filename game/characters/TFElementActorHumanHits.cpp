@@ -51,11 +51,6 @@ HitGroup GroupOf(u32 posture)
     }
 }
 
-bool IsAimingState(u32 state)
-{
-    return state >= 4 && state <= 6;
-}
-
 bool IsFightingState(u32 state)
 {
     return (state >= 7 && state <= 11) || state == 15;
@@ -64,7 +59,7 @@ bool IsFightingState(u32 state)
 // The order by action-state row of the upright group: aiming, fighting, any other.
 u32 UprightRow(u32 state, u32 aiming, u32 fighting, u32 other)
 {
-    return IsAimingState(state) ? aiming : IsFightingState(state) ? fighting : other;
+    return TFElementActor::IsAimingState(state) ? aiming : IsFightingState(state) ? fighting : other;
 }
 
 constexpr float kSteepNormal = 0.76f;

@@ -89,6 +89,8 @@ public:
     void StandUp();
     void SetActionState(u32 state) { actionState = state; }
     u32 GetActionState() const { return actionState; }
+    // A bow drawn or held ready: action states 4 to 6 (the body posture stays upright).
+    static bool IsAimingState(u32 state) { return state >= 4 && state <= 6; }
     void SetPostureAndActionState(u32 newPosture, u32 state);
     // The unit vector of the facing direction, its y foreshortened as on the map.
     void GetFacingVector(VXGeoVector2D& out) const;
