@@ -12,32 +12,6 @@
 #include <sstream>
 #include <vector>
 
-namespace
-{
-
-// Every line of the run equals the recording of the same name (TF_REWRITE_REPLAY=1 records it).
-void ExpectRoleRunAsRecorded(const std::string& trace, const std::string& name)
-{
-    const std::string recording = std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/" + name;
-    if (run_level_trace::Rewrite(recording, trace))
-        GTEST_SKIP() << "recorded " << recording;
-    std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
-    auto lines = [](const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    };
-    const std::vector<std::string> want = lines(recorded), got = lines(trace);
-    for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
-        ASSERT_EQ(i < got.size() ? got[i] : "(end)", i < want.size() ? want[i] : "(end)")
-            << "first difference at line " << i + 1;
-}
-
-} // namespace
-
 TEST(ArcherReplay, TheArcherLoadsAimsAndShootsTickForTick)
 {
     if (!run_level_trace::IsBuilt())
@@ -65,7 +39,7 @@ TEST(ArcherReplay, TheArcherLoadsAimsAndShootsTickForTick)
     for (const char* part : {"npc 7: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
                              "npc 1: Decision: DECISION-COVER-BEHIND-SHIELD-BEARER", "npc 7: covers archer npc 1"})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
-    ExpectRoleRunAsRecorded(trace, "archers_replay.txt");
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/archers_replay.txt", trace);
 }
 
 // The rider on the meadow charges the hero who walks into his sight (rider.txt): he gallops at
@@ -101,7 +75,7 @@ TEST(ArcherReplay, TheRiderChargesPassesAndTurnsBack)
                 << "lost before the pass: " << line;
     }
     EXPECT_EQ(next, charge.size()) << "missing: " << (next < charge.size() ? charge[next] : "");
-    ExpectRoleRunAsRecorded(trace, "rider_replay.txt");
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/rider_replay.txt", trace);
 }
 
 // Two shield bearers form a line against the hero drawing his bow far off (phalanx.txt): the
@@ -143,5 +117,5 @@ TEST(ArcherReplay, TwoBearersFormALineAgainstADrawnBow)
     // The head sends the whole line to its new places in one tick, and it stands again together.
     EXPECT_EQ(frames[8], frames[9]) << "the line turns as one";
     EXPECT_EQ(frames[10], frames[11]) << "the line re-forms as one";
-    ExpectRoleRunAsRecorded(trace, "phalanx_replay.txt");
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/phalanx_replay.txt", trace);
 }
