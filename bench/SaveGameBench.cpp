@@ -127,9 +127,7 @@ struct SaveProgram
             return nullptr;
         campaign->ForceMission(mission->profile->missionName, mission->profile->levelName, false);
         campaign->SelectNextMission();
-        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-        game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), nullptr);
-        TFGame::SetEngineHook(nullptr);
+        game = TFGame::Create(mission);
         return game.get();
     }
 

@@ -7,8 +7,6 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
-#include "game/characters/TFElementActorPC.h"
-#include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/sound/TFSound.h"
 #include "game/start/AviToolbox.h"
@@ -16,7 +14,6 @@
 #include "game/start/TFCommandLine.h"
 #include "game/menus/TFMenuQuestion.h"
 #include "game/start/TFConsole.h"
-#include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFKeyConfig.h"
@@ -157,27 +154,16 @@ int main(int argc, char** argv)
 
     // 25-26. Sound, with the menu music. A device that cannot be opened ends the game; a machine
     // without sound runs with SDL_AUDIODRIVER=dummy.
-    auto sound = std::make_unique<TFSound>(drawManager ? drawManager->GetWindow() : nullptr);
-    std::string soundError;
-    if (!sound->Initialize(soundError))
-    {
-        const std::string text =
-            "The game can't be started because your sound device is not working. Cause: " + soundError;
-        platform::MessageBox::Show(text.c_str(), "Error", platform::MessageBox::kIconError);
-        ReportError(1, __FILE__, __LINE__, "%s", text.c_str());
-    }
-    sound->PlayMenuMusic();
+    devices.StartSound();
 
     // 27-28. The input devices follow the window's activation; the cursor is drawn over the
     // screen, shown unless switched off, the input thread running, the start cursor animated at
     // the centre of the screen.
     devices.StartInput(g_startupRecord.hideCursor == 0);
 
-    // 29. A missing file asks the player whether to try again. The gang the campaign sends into a
-    // level stands on the level's start slots as PCs.
+    // 29. A missing file asks the player whether to try again.
     g_startupRecord.quitRequested = 0;
     VXFile::SetFileNotFoundCallback(TFMenuQuestion::AskRetryMissingFile);
-    TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
 
     // 30. The intro at 640 x 480, unless a mission starts directly; then back to the profile's mode.
     if (g_startupRecord.directMissionName.empty() && g_startupRecord.soundEnabled == 1)
@@ -193,13 +179,12 @@ int main(int argc, char** argv)
 
     // 32. The menus run over their music: the main menu and the games, until the player quits or
     // the window goes.
-    sound->SetActivation(2);
+    devices.GetSound()->SetActivation(2);
     TFOuterLoop(*campaign).Run();
-    TFGame::SetEngineHook(nullptr);
 
     // Shutdown, in order: the devices (the input thread first, as it uses everything below), with
     // sound after the resources.
-    devices.Stop([&sound] { sound.reset(); });
+    devices.Stop();
     campaign.reset();
     frameHolder.reset();
     VXFile::SetFileNotFoundCallback(nullptr);

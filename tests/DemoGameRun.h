@@ -75,9 +75,7 @@ public:
         campaign->SelectNextMission();
         if (location)
             mission->profile->location = location;
-        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-        game = std::make_unique<TFGame>(mission, devices->GetThreadedInput(), nullptr);
-        TFGame::SetEngineHook(nullptr);
+        game = TFGame::Create(mission);
         return game.get();
     }
 

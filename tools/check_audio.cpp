@@ -2,10 +2,18 @@
 // is SDL's disk driver file (44,100 Hz, stereo, signed 16-bit), the trace run_level's
 // --sound-trace output. It prints one line per check and ends with code 0 when all hold:
 //   - the mix is not silent;
-//   - every traced footstep is heard in its window (its attack stands out of what came before);
-//   - the side that is louder follows the traced pan where |pan| > 0.2, for 90 % of the steps;
-//   - the quiet music piece's fundamental is present in every second after the first;
-//   - the mill wheel's creak is heard.
+//   - every traced footstep that the mix leaves room for is heard in its window: its attack adds
+//     at least half the energy that the demo footstep sample at its traced volume and pan adds
+//     alone. A step whose attack alone would hold less than the mix already holds in the band (a
+//     far walker's under the music, a step on the tail of another) is masked and only counted;
+//   - the side that is louder follows the traced pan where |pan| > 0.2, for 90 % of the steps
+//     that are heard alone in their window (when any of them is panned so far);
+//   - the quiet music piece's fundamental is present in every second after the first, each time
+//     it plays, until the next piece starts;
+//   - the menu music is silent meanwhile (it gives way when a game runs);
+//   - the mill wheel's creak is heard while its level plays.
+// The trace may hold several games (run_game's): each music piece and the mill are judged until
+// the next piece starts.
 //
 //   check_audio <recording.raw> <trace.txt>
 
@@ -134,6 +142,41 @@ size_t At(unsigned ms)
     return static_cast<size_t>(ms * kRate / 1000.0);
 }
 
+// The footstep band's energy of a footfall's attack (its first 15 ms) played alone at full volume
+// on one side: the demo data's own footstep sample, at the output rate, as the mixer plays it.
+double AttackEnergy(int material, size_t span)
+{
+    static double cached[16] = {};
+    if (material < 0 || material >= 9)
+        material = 1;
+    if (cached[material] > 0.0)
+        return cached[material];
+    const demo_sounds::Wave wave = demo_sounds::Footstep(material);
+    std::vector<double> played(span + 1, 0.0);
+    // 256 silent frames first, which the band filter warms up on.
+    std::vector<double> signal(256, 0.0);
+    for (size_t i = 0; i < span; ++i)
+    {
+        const double at = static_cast<double>(i) * wave.rate / kRate;
+        const size_t k = static_cast<size_t>(at);
+        const double f = at - static_cast<double>(k);
+        const double a = k < wave.samples.size() ? std::round(std::clamp(wave.samples[k], -1.0f, 1.0f) * 32767.0) : 0.0;
+        const double b = k + 1 < wave.samples.size() ? std::round(std::clamp(wave.samples[k + 1], -1.0f, 1.0f) * 32767.0) : a;
+        signal.push_back(a + (b - a) * f);
+    }
+    cached[material] = StepEnergy(signal, 256, signal.size());
+    return cached[material];
+}
+
+// The two sides' shares of a traced volume and pan (-1 to 1): the centre keeps the whole volume
+// on both sides, a hard pan silences the other side.
+void SideGains(double volume, double pan, double& left, double& right)
+{
+    const double p = (pan + 1.0) / 2.0;
+    left = volume * std::min(1.0, 2.0 * (1.0 - p));
+    right = volume * std::min(1.0, 2.0 * p);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,7 +213,7 @@ int main(int argc, char** argv)
     // 2-3. Footsteps: the 15 ms after a step's start (its attack) against the 15 ms before it, in
     // the footstep band; and the side whose energy grew more.
     const size_t span = At(15);
-    unsigned steps = 0, heard = 0, panned = 0, following = 0;
+    unsigned steps = 0, clear = 0, masked = 0, heard = 0, panned = 0, following = 0;
     for (const Sound& s : sounds)
     {
         if (s.kind != 2 || s.id != demo_sounds::kFootstepEffect)
@@ -183,12 +226,27 @@ int main(int argc, char** argv)
         const double beforeR = StepEnergy(rec.right, start - span, start);
         const double afterL = StepEnergy(rec.left, start, start + span);
         const double afterR = StepEnergy(rec.right, start, start + span);
-        if (afterL + afterR > 2.0 * (beforeL + beforeR) + 1.0)
+        double gl = 0.0, gr = 0.0;
+        SideGains(s.volume, s.pan, gl, gr);
+        const double alone = AttackEnergy(static_cast<int>(s.material), span) * (gl * gl + gr * gr);
+        const double before = beforeL + beforeR, rise = afterL + afterR - before;
+        if (alone < before)
+        {
+            ++masked;
+            continue;
+        }
+        ++clear;
+        if (rise >= 0.5 * alone)
             ++heard;
         else
-            std::printf("  footstep at %u ms not heard (%.3g against %.3g)\n", s.timeMs, afterL + afterR,
-                        beforeL + beforeR);
-        if (std::fabs(s.pan) > 0.2)
+            std::printf("  footstep at %u ms not heard (its attack added %.3g of the %.3g it adds alone)\n", s.timeMs,
+                        rise, alone);
+        // A sound starting in the same window moves the sides too: only a step alone in it shows its pan.
+        bool aloneInWindow = true;
+        for (const Sound& other : sounds)
+            if (&other != &s && other.timeMs + 15 > s.timeMs && other.timeMs < s.timeMs + 15)
+                aloneInWindow = false;
+        if (std::fabs(s.pan) > 0.2 && aloneInWindow)
         {
             ++panned;
             const double grewL = afterL - beforeL, grewR = afterR - beforeR;
@@ -196,44 +254,71 @@ int main(int argc, char** argv)
                 ++following;
         }
     }
-    std::snprintf(text, sizeof text, "every traced footstep is heard in its window (%u of %u)", heard, steps);
-    report(steps > 0 && heard == steps, text);
+    std::snprintf(text, sizeof text,
+                  "every traced footstep that the mix leaves room for is heard in its window (%u of %u; %u of the %u "
+                  "traced masked by the mix)",
+                  heard, clear, masked, steps);
+    report(clear > 0 && heard == clear, text);
     std::snprintf(text, sizeof text, "the louder side follows the pan for %u of %u footsteps panned past 0.2 (%.0f %%)",
                   following, panned, panned ? 100.0 * following / panned : 0.0);
-    report(panned > 0 && following * 10 >= panned * 9, text);
+    report(following * 10 >= panned * 9, text);
 
-    // 4. The quiet piece's fundamental in every second after the first.
-    const Sound* quiet = nullptr;
-    for (const Sound& m : music)
-        if (m.name == demo_sounds::kMissionMusic[0])
-            quiet = &m;
-    double fundamental = 0.0;
-    for (const demo_sounds::MusicPiece& piece : demo_sounds::kMusic)
-        if (quiet && quiet->name == piece.name)
-            fundamental = piece.fundamental;
-    if (!quiet || fundamental == 0.0)
-        report(false, "the quiet music piece plays");
-    else
+    // 4. The quiet piece's fundamental in every second after the first, each time it plays.
+    // Where a piece ends: the next piece's start, or the recording's end.
+    auto pieceEnd = [&](unsigned fromMs)
     {
-        const size_t first = At(quiet->timeMs) + At(1000);
-        unsigned seconds = 0, present = 0;
-        double weakest = 1e30;
-        for (size_t from = first; from + At(1000) <= rec.Frames(); from += At(1000))
+        for (const Sound& m : music)
+            if (m.timeMs > fromMs)
+                return std::min(At(m.timeMs), rec.Frames());
+        return rec.Frames();
+    };
+    double fundamental = 0.0, menuFundamental = 0.0;
+    for (const demo_sounds::MusicPiece& piece : demo_sounds::kMusic)
+    {
+        if (piece.name == std::string(demo_sounds::kMissionMusic[0]))
+            fundamental = piece.fundamental;
+        if (piece.name == std::string("menu"))
+            menuFundamental = piece.fundamental;
+    }
+    unsigned plays = 0, seconds = 0, present = 0, menuHeard = 0;
+    double weakest = 1e30, menuStrongest = 0.0;
+    for (const Sound& m : music)
+    {
+        if (m.name != demo_sounds::kMissionMusic[0])
+            continue;
+        ++plays;
+        const size_t end = pieceEnd(m.timeMs);
+        for (size_t from = At(m.timeMs) + At(1000); from + At(1000) <= end; from += At(1000))
         {
             ++seconds;
             const double p = Prominence(rec, fundamental, from, from + At(1000));
             weakest = std::min(weakest, p);
             if (p > 10.0)
                 ++present;
+            const double menu = Prominence(rec, menuFundamental, from, from + At(1000));
+            menuStrongest = std::max(menuStrongest, menu);
+            if (menu > 10.0)
+                ++menuHeard;
         }
+    }
+    if (plays == 0 || fundamental == 0.0)
+        report(false, "the quiet music piece plays");
+    else
+    {
         std::snprintf(text, sizeof text,
-                      "the quiet loop's fundamental (%.0f Hz) is present in every second after the first (%u of %u, "
-                      "weakest %.0fx its neighbours)",
-                      fundamental, present, seconds, seconds ? weakest : 0.0);
+                      "the quiet loop's fundamental (%.0f Hz) is present in every second after the first (%u of %u in "
+                      "%u plays, weakest %.0fx its neighbours)",
+                      fundamental, present, seconds, plays, seconds ? weakest : 0.0);
         report(seconds > 0 && present == seconds, text);
+        // 6. The menu music gives way to the game's.
+        std::snprintf(text, sizeof text,
+                      "the menu music (%.0f Hz) is silent while the quiet loop plays (heard in %u of %u seconds, "
+                      "strongest %.0fx its neighbours)",
+                      menuFundamental, menuHeard, seconds, menuStrongest);
+        report(menuHeard == 0, text);
     }
 
-    // 5. The mill wheel.
+    // 5. The mill wheel, from its start until the next piece of music.
     const Sound* mill = nullptr;
     for (const Sound& s : sounds)
         if (s.kind == 1 && s.id == demo_sounds::kMillSound && !mill)
@@ -242,7 +327,7 @@ int main(int argc, char** argv)
         report(false, "the mill wheel plays");
     else
     {
-        const double p = Prominence(rec, demo_sounds::kMillTone, At(mill->timeMs), rec.Frames());
+        const double p = Prominence(rec, demo_sounds::kMillTone, At(mill->timeMs), pieceEnd(mill->timeMs));
         std::snprintf(text, sizeof text, "the mill wheel is heard (its %.0f Hz creak %.0fx its neighbours)",
                       demo_sounds::kMillTone, p);
         report(p > 10.0, text);

@@ -2,7 +2,7 @@
 // does it (the player profiles, the devices, the campaign; no intro), then the main menu and the
 // games until the player quits, driven by scripted input.
 //
-//   run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing]
+//   run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing] [--sound-trace]
 //
 // Input lines count in passes: one pass is one turn of whichever loop draws the screen (a menu's
 // loop, 20 ms each; the credits roll; a game's frame, 40 ms). Each line enters the input queue
@@ -18,8 +18,12 @@
 // (with its result), each game begun and ended (mission, result), "mission: won" when a game's
 // script declares its mission won, the screenshots, and "quit" at the end. --size sets the
 // current profile's screen size for the run. --missing prints "missing picture <id>/<index>" or
-// "missing text <id>/<index>" for each picture or text the game asked for and the data lacks. After N passes (default 200000) the run ends as if
-// the window were closed, with exit code 1. Bad arguments or lines end with code 2.
+// "missing text <id>/<index>" for each picture or text the game asked for and the data lacks.
+// --sound-trace prints every sound and music piece that starts, as run_level does: the game's
+// sound mixes in step with the virtual clock, so SDL_AUDIODRIVER=disk records exactly what it
+// played, and check_audio holds that recording against the trace. After N passes (default
+// 200000) the run ends as if the window were closed, with exit code 1. Bad arguments or lines end
+// with code 2.
 
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -36,7 +40,6 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
-#include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/menus/TFMenuBuyBlazon.h"
@@ -59,6 +62,7 @@
 #include "game/start/TFPassHook.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
+#include "tools/SoundTrace.h"
 #include "tools/ToolArguments.h"
 
 #include <cstdio>
@@ -76,8 +80,6 @@
 namespace
 {
 
-constexpr u32 kMenuPassMs = 20;
-
 struct Options
 {
     std::string folder;
@@ -86,12 +88,13 @@ struct Options
     u16 width = 0; // 0: the profile's
     u16 height = 0;
     bool missing = false;
+    bool soundTrace = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_game: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing]\n");
+    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing] [--sound-trace]\n");
     std::exit(2);
 }
 
@@ -127,6 +130,8 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--missing")
             options.missing = true;
+        else if (arg == "--sound-trace")
+            options.soundTrace = true;
         else if (arg == "--input")
             options.inputFile = value("--input");
         else if (arg.rfind("--", 0) == 0)
@@ -443,8 +448,8 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
             });
     auto campaign = std::make_unique<TFCampaign>();
+    devices.StartSound();
     devices.StartInput(true);
-    TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
     g_startupRecord.quitRequested = 0;
 
     TFMenuLayout::SetWindowObserver(
@@ -457,6 +462,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         });
     u32 pass = 0;
+    if (options.soundTrace && devices.GetSound())
+        sound_trace::Start(*devices.GetSound(), [&pass] { return pass; });
     bool stopped = false;
     bool wonTold = false;
     TFPassHook::Set(
@@ -505,9 +512,10 @@ int main(int argc, char** argv)
             }
             std::fflush(stdout);
             ++pass;
-            // A menu's loop waits for nothing: its time is the run's to give.
+            // A menu pass lasts 20 ms: given here, before the pass, its own wait finds the time
+            // already gone.
             if (kind == TFPassHook::kMenu)
-                clock.Advance(kMenuPassMs);
+                clock.Advance(TFMenuLayout::kPassMs);
         });
 
     TFOuterLoop loop(*campaign);
@@ -528,7 +536,6 @@ int main(int argc, char** argv)
 
     TFPassHook::Set(nullptr);
     TFMenuLayout::SetWindowObserver(nullptr);
-    TFGame::SetEngineHook(nullptr);
     std::printf(stopped ? "stopped\n" : "quit\n");
     std::printf("passes: %u\n", pass);
     campaign.reset();

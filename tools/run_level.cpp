@@ -145,6 +145,7 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "tools/SceneryTrace.h"
+#include "tools/SoundTrace.h"
 #include "tools/DemoTables.h"
 
 #include <algorithm>
@@ -1195,15 +1196,8 @@ int main(int argc, char** argv)
     devices.StartResources();
     auto campaign = std::make_unique<TFCampaign>();
     demo::RecruitDemoGang(*campaign);
-    VXDrawManager* drawManager = devices.GetDrawManager();
-    auto sound = std::make_unique<TFSound>(drawManager ? drawManager->GetWindow() : nullptr);
-    std::string soundError;
-    if (!sound->Initialize(soundError))
-    {
-        std::fprintf(stderr, "run_level: the sound device is not working: %s\n", soundError.c_str());
-        return 1;
-    }
-    sound->PlayMenuMusic();
+    devices.StartSound();
+    TFSound* sound = devices.GetSound();
     devices.StartInput(true);
 
     TFMission* mission = FindMission(*campaign, options.mission);
@@ -1250,9 +1244,7 @@ int main(int argc, char** argv)
     // The level's scripts run from its load on: the trace starts before the game is built.
     if (options.scriptTrace)
         ScriptTrace::Start();
-    TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-    auto game = std::make_unique<TFGame>(mission, devices.GetThreadedInput(), sound.get());
-    TFGame::SetEngineHook(nullptr);
+    std::unique_ptr<TFGame> game = TFGame::Create(mission);
     if (loadGame)
     {
         game->requestCode = GameRequestLoad;
@@ -1264,18 +1256,7 @@ int main(int argc, char** argv)
     }
     bool loadRefused = false;
     if (options.soundTrace)
-        sound->SetTrace(
-            [&game](const TFSoundTrace& t)
-            {
-                const u32 frame = game ? game->GetActiveFrameCount() : 0;
-                if (t.kind == SoundChannelMusic || t.kind == SoundChannelJingle)
-                    std::printf("music frame %u at %u ms %s\n", frame, t.timeMs, t.name.c_str());
-                else
-                    std::printf("sound frame %u at %u ms kind %u id %u material %u volume %.3f pan %.3f length %u ms "
-                                "%s\n",
-                                frame, t.timeMs, t.kind, t.soundId, t.parameter, static_cast<double>(t.volume),
-                                static_cast<double>(t.pan), t.lengthMs, t.name.c_str());
-            });
+        sound_trace::Start(*sound, [&game] { return game ? game->GetActiveFrameCount() : 0; });
 
     // The console's replies go to the standard output.
     {
@@ -1468,7 +1449,7 @@ int main(int argc, char** argv)
     {
         game.reset();
         campaign.reset();
-        devices.Stop([&sound] { sound.reset(); });
+        devices.Stop();
         frameHolder.reset();
         return 3;
     }
@@ -1508,7 +1489,7 @@ int main(int argc, char** argv)
         std::printf("camp debriefing:\n%s", VXNarrow(campaign->BuildDebriefText(profile)).c_str());
 
     campaign.reset();
-    devices.Stop([&sound] { sound.reset(); });
+    devices.Stop();
     frameHolder.reset();
     return screenshot.empty() ? 1 : 0;
 }

@@ -374,6 +374,9 @@ void TFMenuLayout::RunModal()
     DrawPointerAndFlip();
     while (m_levels.size() == depth)
     {
+        // Measured from before the pass hook, so a virtual clock that the hook advances by a
+        // whole pass has nothing left to wait for.
+        const u32 passStart = platform::Clock::TickCount();
         TFPassHook::Pass(TFPassHook::kMenu);
         // A destroyed window (closed, or the program told to end) ends every menu at once.
         if (g_windowDestroyed)
@@ -426,5 +429,10 @@ void TFMenuLayout::RunModal()
         m_widgetManager.Render(m_frameCounter++);
         DrawPointerAndFlip();
         PeekAndDispatchMessage();
+        // A menu shows nothing new faster than its pass: the rest of the pass is left to the
+        // machine.
+        const u32 spent = platform::Clock::TickCount() - passStart;
+        if (spent < kPassMs)
+            platform::Clock::Sleep(kPassMs - spent);
     }
 }

@@ -28,6 +28,8 @@ public:
     static constexpr u32 kMenuCursor = 17;
     static constexpr float kDimHue = 150.0f;
     static constexpr float kDimFactor = 0.2f;
+    // A pass of the modal loop lasts at least this long: the rest is waited out.
+    static constexpr u32 kPassMs = 20;
 
     // Over a snapshot of the source surface, tinted when dim is set; with redrawGame a running
     // game draws one frame first. The caller's widget manager (may be null) gets the cursor back.

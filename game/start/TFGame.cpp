@@ -130,6 +130,21 @@ void TFGame::SetEngineHook(EngineHook hook)
     g_engineHook = std::move(hook);
 }
 
+std::unique_ptr<TFGame> TFGame::Create(TFMission* missionRecord)
+{
+    // The campaign's gang stands on the level's start slots; a hook that is installed runs after.
+    EngineHook installed = g_engineHook;
+    g_engineHook = [installed](TFEngine& built)
+    {
+        built.placeGang = TFElementActorPC::PlaceGang;
+        if (installed)
+            installed(built);
+    };
+    auto game = std::make_unique<TFGame>(missionRecord, g_pThreadedInput, TFSound::GetInstance());
+    g_engineHook = std::move(installed);
+    return game;
+}
+
 TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound* soundDevice)
 {
     // 2. The messenger, the play time, the published game, the singletons, the mission's place.

@@ -87,6 +87,10 @@ public:
     void RunCampProduction();
     // The hook the next constructions call; null for none. The caller clears it again.
     static void SetEngineHook(EngineHook hook);
+    // The one way the program and its run tools build a game: on the program's threaded input and
+    // sound system (either null where none runs), with the campaign's gang placed on the level's
+    // start slots.
+    static std::unique_ptr<TFGame> Create(TFMission* mission);
 
     // The frame loop; returns 2 or 3 (mission over), 4 (left), 6 (back to the main menu) or 7
     // (load another game: requestCode and requestArgument stay for the caller).

@@ -7,11 +7,15 @@
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/sound/TFSound.h"
 #include "game/start/LauncherWindowProc.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
+#include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
+
+#include <string>
 
 namespace
 {
@@ -57,12 +61,25 @@ void TFGameDevices::StartResources()
         holder->InstallConsoleHandlers(*TFConsole::Instance());
     }
     for (const char* file :
-         {"Data\\Interface\\Default.res", "Data\\Text\\Level.res", "Data\\Sounds\\Exclamations\\actors.res"})
+         {kInterfaceResources, "Data\\Text\\Level.res", "Data\\Sounds\\Exclamations\\actors.res"})
     {
         if (!m_resourceManager->AddFile(file))
             ReportError(0, "launcher", __LINE__, "Warning: unable to attach the the resource file '%s'",
                         file);
     }
+}
+
+void TFGameDevices::StartSound()
+{
+    m_sound = std::make_unique<TFSound>(m_drawManager ? m_drawManager->GetWindow() : nullptr);
+    std::string error;
+    if (!m_sound->Initialize(error))
+    {
+        const std::string text = "The game can't be started because your sound device is not working. Cause: " + error;
+        platform::MessageBox::Show(text.c_str(), "Error", platform::MessageBox::kIconError);
+        ReportError(1, __FILE__, __LINE__, "%s", text.c_str());
+    }
+    m_sound->PlayMenuMusic();
 }
 
 void TFGameDevices::StartInput(bool cursorVisible)
@@ -82,7 +99,7 @@ void TFGameDevices::StartInput(bool cursorVisible)
                                        VXThreadedInput::GetCursorHotspot());
 }
 
-void TFGameDevices::Stop(const std::function<void()>& afterResources)
+void TFGameDevices::Stop()
 {
     if (&TFGameServices::Get() == this)
         TFGameServices::Install(nullptr);
@@ -95,8 +112,7 @@ void TFGameDevices::Stop(const std::function<void()>& afterResources)
         m_threadedInput.reset();
     }
     m_resourceManager.reset();
-    if (afterResources)
-        afterResources();
+    m_sound.reset();
     m_input.reset();
     GetActivationHooks().clearKeyboardTranslator = nullptr;
     m_drawManager.reset();

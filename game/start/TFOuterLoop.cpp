@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
@@ -15,6 +16,7 @@
 #include "game/menus/TFMenuMain.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/TFGame.h"
+#include "game/start/TFGameDevices.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
 
@@ -33,27 +35,24 @@ const char* const kOutroMovie = "Data\\Cinematics\\Outro.vid";
 class RunningGame : public TFOuterLoop::Game
 {
 public:
-    explicit RunningGame(TFMission* mission)
-        : m_game(mission, g_pThreadedInput, nullptr)
-    {
-    }
-    u32 Run() override { return m_game.Run(); }
-    u32 GetRequestCode() const override { return m_game.requestCode; }
-    u32 GetRequestArgument() const override { return m_game.requestArgument; }
+    explicit RunningGame(TFMission* mission) : m_game(TFGame::Create(mission)) {}
+    u32 Run() override { return m_game->Run(); }
+    u32 GetRequestCode() const override { return m_game->requestCode; }
+    u32 GetRequestArgument() const override { return m_game->requestArgument; }
     void SetRequest(u32 code, u32 argument) override
     {
-        m_game.requestCode = code;
-        m_game.requestArgument = argument;
+        m_game->requestCode = code;
+        m_game->requestArgument = argument;
     }
-    TFSaveGame* GetRequestSaveGame() const override { return m_game.requestSaveGame; }
+    TFSaveGame* GetRequestSaveGame() const override { return m_game->requestSaveGame; }
     void SetLoadRequest(TFSaveGame* saveGame) override
     {
-        m_game.requestCode = kLoadGame;
-        m_game.requestSaveGame = saveGame;
+        m_game->requestCode = kLoadGame;
+        m_game->requestSaveGame = saveGame;
     }
 
 private:
-    TFGame m_game;
+    std::unique_ptr<TFGame> m_game;
 };
 
 void RestartThreadCursor()
@@ -77,6 +76,12 @@ TFOuterLoop::GameFactory TFOuterLoop::RunningGames()
 
 TFOuterLoop::MenuChoice TFOuterLoop::RunMainMenu()
 {
+    // Without the interface's pictures the menus show nothing to click: the player could only
+    // look at an empty screen, so the program ends and names the file.
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    if (resources && !resources->HasPicture(TFMenuMain::kLayoutPicture))
+        ReportError(1, __FILE__, __LINE__, "The menus cannot run without their pictures: the resource file '%s' is missing or damaged",
+                    TFGameDevices::kInterfaceResources);
     TFMenuLayout layout(0, TFMenuMain::kLayoutPicture, 0, nullptr);
     TFMenuMain menu(&layout);
     menu.Initialize();

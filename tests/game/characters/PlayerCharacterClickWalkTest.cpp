@@ -93,9 +93,7 @@ protected:
     // Runs the mission for the frames, calling the step with the engine each frame.
     void Run(u32 frames, const std::function<void(TFEngine&, u32)>& step)
     {
-        TFGame::SetEngineHook([](TFEngine& engine) { engine.placeGang = TFElementActorPC::PlaceGang; });
-        auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);
-        TFGame::SetEngineHook(nullptr);
+        std::unique_ptr<TFGame> game = TFGame::Create(&m_mission);
         game->frameHook = [&](TFGame& g)
         {
             const u32 frame = g.GetActiveFrameCount();

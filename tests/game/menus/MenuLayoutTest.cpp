@@ -5,10 +5,12 @@
 #include "game/start/TFGameServices.h"
 #include "game/start/TFKeyboardInput.h"
 #include "platform/KeyCodes.h"
+#include "platform/Clock.h"
 #include "platform/ManualClock.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -240,6 +242,27 @@ TEST_F(LayoutTest, TimersFireOnTheClockAndIdsAreNeverReused)
     EXPECT_EQ(count(0u), 0);
     // 40 ms a pass: due at 120, 240 and 360 ms, that is in passes 4, 7 and 10.
     EXPECT_EQ(count(slow), 3);
+}
+
+TEST_F(LayoutTest, APassWaitsOutTheRestOfItsTwentyMilliseconds)
+{
+    // The clock of each pass's frame step: a pass that took 5 ms is waited out to 20, one that
+    // took 35 ms goes on at once.
+    platform::ManualClock clock;
+    ScriptedScreen screen(layout.get(), kButton);
+    std::vector<u32> at;
+    screen.onFrame = [&](int frames)
+    {
+        at.push_back(platform::Clock::TickCount());
+        clock.Advance(frames == 2 ? 35 : 5);
+        if (frames == 4)
+            screen.Close();
+    };
+    screen.Open(true, false);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_EQ(at[1] - at[0], 20u);
+    EXPECT_EQ(at[2] - at[1], 35u);
+    EXPECT_EQ(at[3] - at[2], 20u);
 }
 
 TEST_F(LayoutTest, AnEmptyQueueStillRunsTheInputPass)

@@ -23,7 +23,8 @@ const std::string kInputFolder = TF_SOURCE_DIR "/tools/inputs/";
 std::vector<std::string> RunGame(const TempDir& dir, const std::string& input, int& code)
 {
     const std::string log = dir / "driver.log";
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= '" + std::string(kRunGame) + "' '" +
+    // From the run's own folder, where a fatal report leaves its crash file.
+    const std::string command = "cd '" + dir.Path() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= '" + std::string(kRunGame) + "' '" +
                                 dir.Path() + "/game' --missing --input '" + kInputFolder + input + "' > '" + log + "' 2>&1";
     code = std::system(command.c_str());
     std::vector<std::string> lines;
@@ -67,4 +68,23 @@ TEST(FrontDoorRun, TheFirstStartLacksNoResourceAndTheSecondAsksNoProfile)
     EXPECT_EQ(LinesStarting(second, "game begun"), std::vector<std::string>());
     // The profile of the first start, its settings kept.
     EXPECT_EQ(LinesStarting(second, "profile "), LinesStarting(first, "profile "));
+}
+
+TEST(FrontDoorRun, WithoutTheInterfacePicturesTheMenusEndWithAReportNamingTheFile)
+{
+    if (!std::filesystem::exists(kRunGame))
+        GTEST_SKIP() << "run_game is not built";
+    TempDir dir;
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
+    ASSERT_TRUE(std::filesystem::remove(dir.Path() + "/game/Data/Interface/Default.res"));
+
+    int code = -1;
+    const std::vector<std::string> lines = RunGame(dir, "front_door_again.txt", code);
+    EXPECT_NE(code, 0);
+    bool named = false;
+    for (const std::string& line : lines)
+        named = named || line.find("Data\\Interface\\Default.res") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(LinesStarting(lines, "window opened: main menu"), std::vector<std::string>());
+    EXPECT_LT(LinesStarting(lines, "missing ").size(), 50u);
 }

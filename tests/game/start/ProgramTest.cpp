@@ -1,12 +1,14 @@
 // Runs the real program with its configuration and runtime folders in a temporary folder.
 
 #include "TempDir.h"
+#include "game/menus/TFMenuMain.h"
 #include "game/sound/TFExclamationFileWriter.h"
 #include "game/sound/TFSoundBankWriter.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "tools/DemoSounds.h"
 #include "tools/DemoTables.h"
+#include "tools/ResourceFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -113,6 +116,18 @@ protected:
         ASSERT_TRUE(demo_sounds::SaveWave(m_dir / "game/DATA/Musics/menu.wav", tune));
     }
 
+    // The menus cannot run without their pictures: the main menu's page, one grey picture.
+    void WriteMenuPicture()
+    {
+        m_dir.Write("game/DATA/Interface/.keep", "");
+        std::unique_ptr<u8[]> pixels(new u8[8 * 8 * 2]());
+        VXPicture16 picture;
+        picture.SetPixels(3, 8, 8, std::move(pixels));
+        ResourceFileWriter writer;
+        writer.AddPicture(TFMenuMain::kLayoutPicture, 0, &picture);
+        ASSERT_TRUE(writer.Save(m_dir / "game/DATA/Interface/Default.res"));
+    }
+
     std::string SettingsPath() const { return m_dir / "home/.config/Veltrax Software/Tavish Fenn 1.0.cfg"; }
 
     TempDir m_dir;
@@ -144,6 +159,7 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
     m_dir.Write("game/DATA/TavishFenn.bks", "");
     m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
     WriteSoundFiles();
+    WriteMenuPicture();
     for (const ExitCase& c : cases)
     {
         std::remove(SettingsPath().c_str());
@@ -186,6 +202,7 @@ TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
     m_dir.Write("game/DATA/TavishFenn.bks", "");
     m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
     WriteSoundFiles();
+    WriteMenuPicture();
     std::string output;
     EXPECT_EQ(Run({}, &output, true), 0);
     EXPECT_EQ(output, "Invalid arguments  on command line\n");
