@@ -4,7 +4,7 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace]
+//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace] [--preview-trace]
 //             [--hold-at N [--hold-seconds S]] [--save N] [--load name]
 //             [--from N] [--dump file] [--report] [--menu N load|save] [--back-from <mission>]
 //
@@ -76,7 +76,8 @@
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
 // when they change. --ai-bars draws every NPC's AI debug bar (its perception) into the screenshot. --element-trace lists the things lying on the level and then prints, per
 // frame, each one taken, changed or leaving the level, the ransom money's changes and each PC's
-// supplies when they change ("element <frame> ..."). --preview-trace prints the cursor's flight
+// supplies when they change ("element <frame> ..."). --titbit-trace prints every overlay mark that
+// comes or goes ("titbit <frame> added|gone kind K param P owner kind O serial S", or "at x,y"). --preview-trace prints the cursor's flight
 // preview when it changes ("preview <frame>: item I blocked B points N lands (x, y, z) layer L", or
 // "preview <frame>: none") and each ground mark it lays ("ground mark <frame>: (x, y) layer L").
 // Console replies are printed as "console: <text>", and each frame that drew a
@@ -138,6 +139,7 @@
 #include "tools/AITrace.h"
 #include "game/engine/TFShapePainter.h"
 #include "tools/ElementTrace.h"
+#include "tools/TitbitTrace.h"
 #include "tools/PreviewTrace.h"
 #include "tools/ScriptTrace.h"
 #include "tools/ThrowOrders.h"
@@ -181,6 +183,7 @@ struct Options
     // Every NPC's AI debug bar drawn over the last frame before its screenshot.
     bool aiBars = false;
     bool elementTrace = false;
+    bool titbitTrace = false;
     bool scriptTrace = false;
     bool previewTrace = false;
     u32 holdAt = 0;
@@ -200,7 +203,7 @@ struct Options
 {
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
-                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--script-trace] [--preview-trace] [--hold-at N] "
+                         "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace] [--preview-trace] [--hold-at N] "
                          "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save] [--back-from mission]\n");
     std::exit(2);
 }
@@ -256,6 +259,8 @@ Options ParseArguments(int argc, char** argv)
             options.soundTrace = true;
         else if (arg == "--element-trace")
             options.elementTrace = true;
+        else if (arg == "--titbit-trace")
+            options.titbitTrace = true;
         else if (arg == "--ai-trace")
             options.aiTrace = true;
         else if (arg == "--ai-bars")
@@ -1273,6 +1278,7 @@ int main(int argc, char** argv)
     u32 cones = 0;
     AITrace aiTrace;
     ElementTrace elementTrace;
+    TitbitTrace titbitTrace;
     PreviewTrace previewTrace;
     SceneryTrace sceneryTrace;
     // Passes of a menu's own loop count as frames: input keeps coming and the run can end there.
@@ -1411,6 +1417,8 @@ int main(int argc, char** argv)
                 elementTrace.Print(*g.GetEngine(), done - 1);
             if (options.previewTrace)
                 previewTrace.Print(*g.GetEngine(), done - 1);
+            if (options.titbitTrace)
+                titbitTrace.Print(*g.GetEngine(), done - 1);
             if (options.elementTrace)
                 sceneryTrace.Print(*g.GetEngine(), done - 1);
         }

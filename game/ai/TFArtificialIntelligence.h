@@ -396,7 +396,7 @@ public:
     void StopActing();
     void NoticeMoney();
     void SelectAlertReceivers(const TFMapLocation& location, u32 mode);
-    void GetOverheadIcon(u32& icon, u16& level) const;
+    void GetAlertMark(u32& mode, u16& level) const;
     void SetEmoticon(u32 icon);
     void SetEmoticonFor(u32 icon, u32 frames);
     void SetWalkingStyle(u32 flags);

@@ -5,7 +5,9 @@
 
 #include "game/ai/TFArtificialIntelligenceHost.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFPositionInterface.h"
@@ -260,6 +262,25 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
     case CallTowerGuardCallsMe:
         if (state == AIStateDefault || state == AIStateWondering)
             AnswerTowerGuardCall(event->GetLocation(0));
+        break;
+    case EventApple:
+        if (actor.links.empty())
+        {
+            StopActing();
+            targetLocation = event->GetLocation(0);
+            SetState(AIStateWondering, 237);
+            // The dazed mark while the apple's sauce runs down the visor.
+            TFTitbits* titbits = TFTitbits::GetInstance();
+            if (titbits && !titbits->HasTitbit(TitbitKindDazed, &actor))
+            {
+                VXGeoVector3D eye;
+                actor.GetSightOrigin(eye);
+                titbits->AddTitbit(eye, actor.layer, TitbitKindDazed, &actor, 0, nullptr, false, -1);
+            }
+            if (auto* npc = dynamic_cast<TFElementActorNPC*>(&actor))
+                npc->SetViewModeAlert();
+            SetAITimer(60);
+        }
         break;
     case 55: // a stone
         if (state <= AIStateWondering)

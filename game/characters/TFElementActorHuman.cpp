@@ -13,6 +13,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/campaign/TFWeaponProfile.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFPositionInterface.h"
@@ -107,7 +108,9 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
     {
         knockedOut = 1;
         ReleaseLinks();
-        // The actor mark over the body comes with the titbits.
+        // The stars over the body, shown while it lies knocked out.
+        if (TFTitbits* titbits = TFTitbits::GetInstance())
+            titbits->AddTitbit(VXGeoVector3D(0, 0, 0), 0, TitbitKindStun, this, 0, nullptr, false, -1);
     }
     if (knockedOut && knockOutLevel < kAwakeBelow)
     {
@@ -127,13 +130,17 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
         regenerationCountdown = GetRegenerationPeriod();
 }
 
-void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 /*showChange*/)
+void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 showChange)
 {
     if (IsDead())
         return;
     if (value < 0)
         value = 0;
-    // Hook: the life-lost titbit comes with the titbits.
+    // The points lost float up from the human.
+    if (showChange && value <= GetHealth())
+        if (TFTitbits* titbits = TFTitbits::GetInstance())
+            titbits->AddTitbit(VXGeoVector3D(0, 0, 2.0f), layer, TitbitKindNumber, this,
+                               static_cast<u16>(GetHealth() - value), nullptr, false, -1);
     StoreHealth(invulnerable ? 100 : value);
     if (IsDead())
         LeaveLevel(leaveArgument);
@@ -142,7 +149,7 @@ void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 /*showChang
 void TFElementActorHuman::LeaveLevel(u32 /*argument*/)
 {
     ReleaseLinks();
-    // The actor marks go with the titbits.
+    // The stars of a dead human go with the titbits' next update, which drops a dead owner's.
     knockedOut = 0;
     knockOutLevel = 0;
 }

@@ -233,6 +233,8 @@ public:
     bool AdjustFightDistance();
     bool ShouldRetreat(VXGeoPoint2D& out);
     u32 CatchBreathStep(TFOrder* order, u32 animation);
+    // The dazed mark over the head of a fighter out of breath.
+    void AddOutOfBreathMark();
     u32 ChooseFightStepAnimation(const VXGeoPoint2D& destination, u8 retreat);
     TFJumpLine* FindNearestPassage(float maxDistance, const TFSector* sector) const;
     TFJumpLine* FindAttackPosition(TFElementActorHuman* other);

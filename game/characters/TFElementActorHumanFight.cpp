@@ -7,6 +7,7 @@
 #include "game/characters/TFSword.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
@@ -620,13 +621,23 @@ bool TFElementActorHuman::ShouldRetreat(VXGeoPoint2D& out)
     return grid->CanMoveStraight(me.mapPoint, out, me.layer, me.footprint);
 }
 
+void TFElementActorHuman::AddOutOfBreathMark()
+{
+    if (TFTitbits* titbits = TFTitbits::GetInstance())
+    {
+        VXGeoVector3D eye;
+        GetSightOrigin(eye);
+        titbits->AddTitbit(eye, layer, TitbitKindDazed, this, 0, nullptr, false, -1);
+    }
+}
+
 u32 TFElementActorHuman::CatchBreathStep(TFOrder* order, u32 animation)
 {
     if (!sprite)
         return OrderAdvance;
     if (newOrder)
     {
-        // The out-of-breath mark over the head comes with the titbits.
+        AddOutOfBreathMark();
         initiative = 0;
         TFElementActorHuman* p = GetOpponent();
         if (p && p->GetOpponent() == this)

@@ -467,7 +467,10 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
     case 110:
     {
         if (code == 103 && first)
-            toAllSoldierOpponents(NPCEventAdversaryWeak); // the out-of-breath mark comes with the titbits
+        {
+            AddOutOfBreathMark();
+            toAllSoldierOpponents(NPCEventAdversaryWeak);
+        }
         if ((code == 104 || code == 110) && !links.empty())
         {
             if (first || code == 110)

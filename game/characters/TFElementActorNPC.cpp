@@ -8,6 +8,7 @@
 #include "game/characters/TFFieldArchive.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/script/TFSequenceElement.h"
@@ -142,6 +143,21 @@ TFElementActorNPC::TFElementActorNPC(u32 kindWord, TFHumanStatus* humanStatus)
     inWorld = 1;
     invulnerable = 0;
     viewCone.sightRange = viewCone.currentRange = viewCone.effectiveRange = LevelSightRange();
+    // The alert mark over the head, whose picture the mind chooses every frame.
+    if (TFTitbits* titbits = TFTitbits::GetInstance())
+        titbits->AddTitbit(VXGeoVector3D(0, 0, 0), 0, TitbitKindAlert, this, 0, nullptr, false, -1);
+}
+
+void TFElementActorNPC::AttachScroll(TFElement* newScroll)
+{
+    if (newScroll == scroll)
+        return;
+    TFTitbits* titbits = TFTitbits::GetInstance();
+    if (titbits)
+        titbits->RemoveTitbit(TitbitKindNPCMark, this);
+    scroll = newScroll;
+    if (scroll && titbits)
+        titbits->AddTitbit(VXGeoVector3D(0, 0, 0), 0, TitbitKindNPCMark, this, 0, nullptr, false, -1);
 }
 
 TFElementActorNPC::~TFElementActorNPC() = default;

@@ -81,6 +81,13 @@ public:
     u8 GetAIFlag() const override { return missionFlag > 100 ? 100 : missionFlag; }
     void CryOut() override;
     u32 GetAISubstate() const override { return substate; }
+    using TFArtificialIntelligence::GetAlertMark;
+    u32 GetAlertMark(u16& level) const override
+    {
+        u32 mode = 0;
+        TFArtificialIntelligence::GetAlertMark(mode, level);
+        return mode;
+    }
 
     // --- Actions and offers (TFElementActorNPCActions.cpp, TFElementActorNPCOffers.cpp) ---
     void ExecuteAction(TFSequenceElement* element, u32 codeOverride) override;
@@ -104,6 +111,8 @@ public:
     // The engine's tick: every "now" of the NPCs (also the AI's clock without an engine).
     static void SetClock(const u32* tick);
     static u32 Clock();
+    // The scroll the NPC carries (null: none), with its mark over the NPC's head.
+    void AttachScroll(TFElement* newScroll);
     // The awareness the NPC has built up is forgotten (knocked out).
     void ResetAwareness();
 

@@ -20,6 +20,7 @@
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
@@ -148,6 +149,11 @@ TFElementActorPC::TFElementActorPC(TFGangMember* member)
     // The start option makes every PC, and its human part, take no lasting harm.
     pcInvulnerable = g_startupRecord.pcsInvulnerable;
     invulnerable = g_startupRecord.pcsInvulnerable;
+    // In the home camp every PC shows the icon of the zone it stands in.
+    const TFGame* game = TFGame::GetInstance();
+    if (game && game->inWendmoor)
+        if (TFTitbits* titbits = TFTitbits::GetInstance())
+            titbits->AddTitbit(VXGeoVector3D(0, 0, 0), 0, TitbitKindZone, this, 0, nullptr, false, -1);
 }
 
 TFElementActorPC::~TFElementActorPC()
@@ -309,8 +315,11 @@ void TFElementActorPC::SetInitialAction(u32 startAction)
     for (const Row& row : kRows)
         if (row.action == startAction)
         {
-            // Hook: actions 134 and 136 add their overlay mark once titbits exist.
             SetPostureAndActionState(row.posture, row.state);
+            // A PC that starts hidden shows the hiding mark over its head.
+            if (row.posture == 21 || row.posture == 22)
+                if (TFTitbits* titbits = TFTitbits::GetInstance())
+                    titbits->AddTitbit(VXGeoVector3D(0, 0, 0), 0, TitbitKindPosture, this, 0, nullptr, false, -1);
             return;
         }
     ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unknown initial action %d !", static_cast<int>(startAction));
@@ -862,7 +871,8 @@ void TFElementActorPC::SetSlotSequences(TFSequence* first, TFSequence* second, u
     s.first = first;
     s.second = second;
     s.word = 0;
-    // Hook: the slot's overlay mark is removed with the titbits.
+    if (TFTitbits* titbits = TFTitbits::GetInstance())
+        titbits->RemovePCSlotTitbit(this, static_cast<u16>(slot));
     s.markId = markId;
 }
 
@@ -870,6 +880,8 @@ void TFElementActorPC::SetActionSlot(u32 kind, u32 slot, i32 markId, TFElement* 
 {
     if (slot >= kSlotCount || kind > 3)
         return;
+    if (TFTitbits* titbits = TFTitbits::GetInstance())
+        titbits->RemovePCSlotTitbit(this, static_cast<u16>(slot));
     EmptySlot(slots[slot], true);
     slots[slot].kind = kind;
     slots[slot].markId = markId;

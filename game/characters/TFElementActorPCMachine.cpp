@@ -106,7 +106,7 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     {
         const u32 result = PlayOrder(order, code);
         if (result == kActionFrame)
-            SetPostureAndActionState(1, 0); // hook: the hiding mark is removed with the titbits
+            SetPostureAndActionState(1, 0); // the hiding mark goes with the hiding state
         return result;
     }
     case 301:

@@ -14,6 +14,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
@@ -242,8 +243,9 @@ void TFElementActorSoldier::ApplyMarkerColors()
 
 bool TFElementActorSoldier::Update()
 {
-    if (appleHitTime > 0)
-        --appleHitTime; // the apple-hit mark comes with the titbits
+    if (appleHitTime > 0 && --appleHitTime == 0)
+        if (TFTitbits* titbits = TFTitbits::GetInstance())
+            titbits->RemoveTitbit(TitbitKindSoldierMark, this);
     const u32 s = substate;
     if (s == 152 || s == 153 || s == 176 || s == 177 || s == 178)
         if (TFElement* opponent = combatElement.Get())
@@ -258,7 +260,19 @@ bool TFElementActorSoldier::Update()
 
 void TFElementActorSoldier::SetAppleHit(bool hit)
 {
-    appleHitTime = hit ? kAppleHitTicks : 0;
+    if (!hit)
+    {
+        appleHitTime = 0;
+        return;
+    }
+    if (appleHitTime == 0)
+        if (TFTitbits* titbits = TFTitbits::GetInstance())
+        {
+            VXGeoVector3D eye;
+            GetSightOrigin(eye);
+            titbits->AddTitbit(eye, layer, TitbitKindSoldierMark, this, 3, nullptr, false, -1);
+        }
+    appleHitTime = kAppleHitTicks;
 }
 
 u8 TFElementActorSoldier::RequestAlertMode(u8 mode, i8 animate)

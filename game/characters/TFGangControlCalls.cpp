@@ -279,7 +279,7 @@ void TFGangControlCalls::SetSlotSequences(TFElement* e, const TFControlOrder& or
 }
 
 void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& step, bool run, float distance,
-                                             u16 /*titbitParameter*/, u32 flags)
+                                             u16 titbitParameter, u32 flags)
 {
     TFElementActorPC* p = PC(e);
     if (!p || !step.target)
@@ -312,7 +312,9 @@ void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& 
         AddStep(*first, step, level);
     if (recording)
     {
-        p->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
+        const i32 mark = m_engine.titbits.AddTitbit(VXGeoVector3D(), 0, TitbitKindIcon, step.target, titbitParameter,
+                                                    p, run, -1);
+        p->SetSlotSequences(first, nullptr, messenger.valueWord, mark);
         TFButtonMessage end(kEndPreparing, 0, 0);
         messenger.Dispatch(end);
     }

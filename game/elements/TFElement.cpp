@@ -2,6 +2,7 @@
 
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/world/TFBondLine.h"
@@ -47,6 +48,9 @@ TFElement::~TFElement()
 {
     // A script word naming the element goes stale with it.
     TFScriptHandles::Release(this);
+    // Marks that follow it or wait for its selection would point at nothing.
+    if (TFTitbits* titbits = TFTitbits::GetInstance())
+        titbits->ForgetElement(this);
     if (drawManager)
     {
         if (outlineSurface != -1)

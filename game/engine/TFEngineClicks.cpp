@@ -349,8 +349,12 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
     TFElement* first = selection.IsEmpty() ? nullptr : *selection.GetAt(0);
     auto reset = [&] { SendButtonValue(BtnSetPendingAction, nullptr, 0); };
     auto end = [&](TFElement* arg) { SendButtonValue(BtnGroupSlotOff, arg, 0); };
+    // A prepared order's mark: an icon on its target, or at its ground point, shown while the
+    // preparing PC is selected.
+    auto slotMark = [&](TFElement* owner, const VXGeoVector3D& at, u16 param)
+    { return titbits.AddTitbit(at, hoveredLayer, TitbitKindIcon, owner, param, first, false, -1); };
     // Self actions (13, 14, 15, 20) act on the first selected character itself.
-    auto selfAction = [&](u32 code)
+    auto selfAction = [&](u32 code, u16 param)
     {
         if (twice)
         {
@@ -365,7 +369,8 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
             reset();
             return;
         }
-        controlCalls->SetSlotSequences(first, Single(Step(TFControlStep::Generic, code, first)), m.valueWord, -1);
+        controlCalls->SetSlotSequences(first, Single(Step(TFControlStep::Generic, code, first)), m.valueWord,
+                                       slotMark(first, VXGeoVector3D(), param));
         end(nullptr);
     };
     auto targetAction = [&](const TargetAction& t, TFElement* given)
@@ -382,7 +387,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         if (t.resets)
             reset();
     };
-    auto stanceAction = [&](u32 code, bool inStance)
+    auto stanceAction = [&](u32 code, bool inStance, u16 param)
     {
         if (!first)
             return;
@@ -400,7 +405,8 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         }
         if (prepare)
         {
-            controlCalls->SetSlotSequences(first, Single(Step(TFControlStep::Generic, code, first)), m.valueWord, -1);
+            controlCalls->SetSlotSequences(first, Single(Step(TFControlStep::Generic, code, first)), m.valueWord,
+                                           slotMark(first, VXGeoVector3D(), param));
             end(nullptr);
         }
         else if (twice)
@@ -409,14 +415,15 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
             LaunchAction(first, code);
     };
     // A throw is launched, or prepared with its mark, ending the preparing.
-    auto launchOrPrepare = [&](const TFControlStep& step)
+    auto launchOrPrepare = [&](const TFControlStep& step, u16 param)
     {
         if (!prepare)
         {
             controlCalls->Launch(Single(step));
             return;
         }
-        controlCalls->SetSlotSequences(first, Single(step), m.valueWord, -1);
+        const i32 mark = step.target ? slotMark(step.target, VXGeoVector3D(), param) : slotMark(nullptr, step.location, param);
+        controlCalls->SetSlotSequences(first, Single(step), m.valueWord, mark);
         end(first);
     };
     // A throw goes only where its preview found a flight: without one a throw that is not
@@ -464,7 +471,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
             step.destination = VXGeoPoint2D(ground.x, ground.y);
             step.location = ground;
             step.parameters = {{key, 0}};
-            launchOrPrepare(step);
+            launchOrPrepare(step, mode == 4 ? 30 : mode == 17 ? 26 : 29);
             if (!prepare && mode == 4)
                 reset();
         }
@@ -482,7 +489,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         {
             TFControlStep step = Step(TFControlStep::Target, mode == 5 ? 89 : 88, first);
             step.target = target;
-            launchOrPrepare(step);
+            launchOrPrepare(step, mode == 5 ? 10 : 37);
         }
         break;
     case 6:
@@ -499,20 +506,20 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(93, first && (first->posture == 14 || first->posture == 15));
+            stanceAction(93, first && (first->posture == 14 || first->posture == 15), 52);
         break;
     case 12:
         MoveAndAct(p, prepare, twice);
         break;
     case 13:
     case 14:
-        selfAction(105);
+        selfAction(105, 33);
         break;
     case 15:
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            selfAction(99);
+            selfAction(99, 24);
         break;
     case 16:
         Mode16Action(p, prepare, twice, nullptr);
@@ -521,10 +528,10 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(97, first && first->posture == 20);
+            stanceAction(97, first && first->posture == 20, 34);
         break;
     case 20:
-        selfAction(117);
+        selfAction(117, 44);
         break;
     default:
         break;
@@ -584,7 +591,8 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
     // A blipped NPC (seen only as a mark) may be aimed at whoever it turns out to be.
     if (npc && !target->blip && refused())
         return;
-    controlCalls->SetSlotSequences(first, Single(step), messenger->valueWord, -1);
+    const i32 mark = titbits.AddTitbit(VXGeoVector3D(), 0, TitbitKindIcon, target, 14, first, false, -1);
+    controlCalls->SetSlotSequences(first, Single(step), messenger->valueWord, mark);
     SendButtonValue(BtnGroupSlotOff, first, 0);
 }
 
@@ -625,13 +633,18 @@ void TFEngine::TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool, TFEleme
         order.steps.push_back(action);
     if (!prepare)
     {
+        // The PC's destination mark moves to the new destination.
+        titbits.RemoveTitbit(TitbitKindDestination, first);
+        titbits.AddTitbit(twoClickDestination, hoveredLayer, TitbitKindDestination, first, 0, first, false, -1);
         controlCalls->Launch(order);
         if (twoClickPartner)
             SendButtonValue(BtnSetPendingAction, first, 0);
     }
     else
     {
-        controlCalls->SetSlotSequences(first, order, messenger->valueWord, -1);
+        const i32 mark = titbits.AddTitbit(twoClickDestination, hoveredLayer, TitbitKindIcon, twoClickPartner, 21,
+                                           first, false, -1);
+        controlCalls->SetSlotSequences(first, order, messenger->valueWord, mark);
         if (twoClickPartner)
             SendButtonValue(BtnGroupSlotOff, nullptr, 0);
     }
@@ -675,7 +688,10 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
     }
     else
     {
-        controlCalls->SetSlotSequences(first, order, messenger->valueWord, -1);
+        VXGeoVector3D ground;
+        grid.PickGroundPoint(ground, p, 4);
+        const i32 mark = titbits.AddTitbit(ground, hoveredLayer, TitbitKindIcon, nullptr, 8, first, false, -1);
+        controlCalls->SetSlotSequences(first, order, messenger->valueWord, mark);
         SendButtonValue(BtnGroupSlotOff, nullptr, 0);
     }
 }
@@ -1125,8 +1141,16 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
         TFControlOrder order;
         order.steps.push_back(walk);
         order.continuation.push_back(Step(TFControlStep::Generic, 81, actor));
-        // The mark of a prepared move is a titbit; without titbits its id is -1.
-        controlCalls->SetSlotSequences(actor, order, messenger->valueWord, -1);
+        // A prepared move is marked at its ground point, a jump across a jump zone not at all.
+        i32 mark = -1;
+        if (!zone)
+        {
+            VXGeoVector3D ground;
+            grid.PickGroundPoint(ground, destination, 4);
+            const u16 running = walkStyle == 10 ? 1 : 0;
+            mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor, running != 0, -1);
+        }
+        controlCalls->SetSlotSequences(actor, order, messenger->valueWord, mark);
         return true;
     }
     TFJumpLine* line = nullptr;

@@ -5,6 +5,7 @@
 
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementProjectile.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFTitbit.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
@@ -307,7 +308,13 @@ void TFEngine::ProcessMessage(TFMessage& message)
             controlCalls->RemovePreparedSlot(pcs[i], static_cast<u16>(value));
         break;
     case BtnSlotActionHover:
-        // Slot highlights are marks of the titbits.
+        // The pointer over a slot button makes that slot's marks blink this frame.
+        forArgOrEveryPC(
+            [&](TFElement* pc)
+            {
+                if (const auto* actor = dynamic_cast<const TFElementActorPC*>(pc))
+                    titbits.SetSlotHighlight(actor, static_cast<u16>(value), true);
+            });
         break;
     case 12:
         if (arg ? selection.Find(arg, 1) != -1 : !selection.IsEmpty())

@@ -100,9 +100,9 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
             Finish(element);
         break;
     case 13:
-        // The follow's ground marks go with the titbits once they exist.
         ReleaseCameraElement();
         FocusCameraOn(TargetOf(element));
+        titbits.RemoveFollowMarks();
         Finish(element);
         break;
     case 14:

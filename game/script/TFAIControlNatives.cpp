@@ -156,7 +156,7 @@ u32 AttachScrollToNPC(VMNativeArgs* args)
         C::Report("Script Error: Trying to attach a scroll to invalid NPC");
         return 0;
     }
-    npc->scroll = object;
+    npc->AttachScroll(object);
     return 0;
 }
 
