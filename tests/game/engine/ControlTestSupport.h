@@ -85,9 +85,10 @@ public:
     bool HasSlotOrder(TFElement* e, u16 slot) override { return slotOrders.count({e, slot}) != 0; }
     void LaunchSlotOrder(TFElement* e, u16 slot) override { slotLaunches.push_back({e, slot}); }
     void ClearSlotOrder(TFElement* e, u16 slot) override { slotClears.push_back({e, slot}); }
-    void SetSlotSequences(TFElement* e, const TFControlOrder& order, u16, i32) override
+    void SetSlotSequences(TFElement* e, const TFControlOrder& order, u16, i32 mark) override
     {
         prepared.push_back({e, order});
+        preparedMarks.push_back(mark);
     }
     void SetActionSlot(TFElement* e, u16, u16, i32, TFElement* target, u32 flag) override
     {
@@ -171,6 +172,7 @@ public:
     std::vector<std::pair<TFElement*, u16>> slotLaunches;
     std::vector<std::pair<TFElement*, u16>> slotClears;
     std::vector<std::pair<TFElement*, TFControlOrder>> prepared;
+    std::vector<i32> preparedMarks;
     std::vector<SlotSet> actionSlots;
     std::vector<ActionSequence> actionSequences;
     std::vector<Interaction> interactions;

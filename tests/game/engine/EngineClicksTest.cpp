@@ -4,6 +4,9 @@
 
 #include "ControlTestSupport.h"
 
+#include "game/engine/TFTitbits.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -248,6 +251,43 @@ TEST_F(EngineClicksTest, PreparedThrowsAndShotsAimAtWhatWasClicked)
         engine->clickConsumed = 0;
         Click(civilianAt);
         EXPECT_EQ(calls.prepared.size(), c.prepared) << "blip " << int(c.blip);
+    }
+}
+
+TEST_F(EngineClicksTest, APreparedOrderIsMarkedOnItsTargetItsGroundPointOrItsPC)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* civilian = Add(new Hittable(ElementCivilian, 900, 900, {4, 7}));
+    Select({pc});
+    enum Where { OnTarget, OnGround, OnPC };
+    struct Case
+    {
+        u16 mode;
+        VXGeoPoint2D at;
+        u16 param;
+        Where where;
+    } cases[] = {{1, {900, 900}, 14, OnTarget}, {11, {900, 900}, 37, OnTarget}, {17, kGround, 26, OnGround},
+                 {19, kGround, 29, OnGround},   {13, kGround, 33, OnPC},        {20, kGround, 44, OnPC}};
+    for (const Case& c : cases)
+    {
+        calls = RecordingCalls();
+        civilian->blip = 1;
+        Messenger().pendingAction = c.mode;
+        Button(BtnGroupSlotOn, nullptr, 1);
+        engine->throwPreviewValid = 1;
+        engine->clickConsumed = 0;
+        Click(c.at);
+        ASSERT_EQ(calls.preparedMarks.size(), 1u) << "mode " << c.mode;
+        const i32 id = calls.preparedMarks[0];
+        ASSERT_NE(id, -1) << "mode " << c.mode;
+        const auto& marks = engine->titbits.GetTitbits();
+        const auto mark = std::find_if(marks.begin(), marks.end(), [&](const TFTitbit& t) { return t.id == id; });
+        ASSERT_NE(mark, marks.end()) << "mode " << c.mode;
+        EXPECT_EQ(mark->kind, TitbitKindIcon);
+        EXPECT_EQ(mark->param, c.param) << "mode " << c.mode;
+        EXPECT_EQ(mark->linkedElement, pc) << "shown while the preparing PC is selected";
+        const TFElement* owner = c.where == OnTarget ? civilian : c.where == OnPC ? pc : nullptr;
+        EXPECT_EQ(mark->owner, owner) << "mode " << c.mode;
     }
 }
 
