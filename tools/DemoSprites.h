@@ -861,6 +861,33 @@ inline void AddAleSequences(TFSpriteScriptProfile& p, const FigureFrames& f, con
     }
 }
 
+// The band's deeds: the throws (218 apple, 220 stone, 124 purse, 243 wasp nest, 168 net), tying
+// (240), finishing off (244), listening (251-253), whistling (254), the beggar's disguise (246,
+// 247, 242), taking from a body crouched (282) and the waits at a lock (239, 271): a stoop whose
+// deed is done at the kneel. One finished off falls (164). Added after every other sequence of a
+// profile, so that those keep their numbers.
+constexpr u16 kDeedAnimations[] = {124, 168, 218, 220, 239, 240, 242, 243, 244, 246, 247, 251, 252, 253, 254, 271, 282};
+constexpr u16 kFinishedOffAnimation = 164;
+
+inline void AddDeedSequences(TFSpriteScriptProfile& p, const FigureFrames& f, bool pc)
+{
+    using Ids = std::vector<u32>;
+    auto add = [&](u16 animation, auto pick, u16 key)
+    {
+        for (int d = 0; d < 16; d++)
+        {
+            TFSpriteScriptSequence s = MakeSequence(animation, pick(d / 2), 2, 0, key);
+            s.anchorX = kFeetX;
+            s.anchorY = kFeetY - 34;
+            p.sequences.push_back(s);
+        }
+    };
+    if (pc)
+        for (u16 a : kDeedAnimations)
+            add(a, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.stand[k]}; }, 1);
+    add(kFinishedOffAnimation, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.lie[k]}; }, 2);
+}
+
 // "Blip 00": a small marker under every animation a character plays.
 inline TFSpriteScriptProfile BlipProfile(u32 frame)
 {
@@ -892,6 +919,8 @@ inline TFSpriteScriptProfile BlipProfile(u32 frame)
     animations.insert(animations.end(), std::begin(kShieldAnimations), std::end(kShieldAnimations));
     animations.push_back(kLayOutAleAnimation);
     animations.push_back(kDrinkAnimation);
+    animations.insert(animations.end(), std::begin(kDeedAnimations), std::end(kDeedAnimations));
+    animations.push_back(kFinishedOffAnimation);
     for (u16 a : animations)
         for (int d = 0; d < 16; d++)
         {
@@ -1200,6 +1229,17 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
             s.anchorY = kRiderBox.feetY - 34;
             p.sequences.push_back(s);
         }
+
+    auto addDeeds = [&](const Figure& figure, const FigureFrames& frames, bool pc)
+    {
+        for (const auto& [file, profile] : figure.scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddDeedSequences(p, frames, pc);
+    };
+    for (size_t i = 0; i < figures.size(); i++)
+        addDeeds(figures[i], figureFrames[i], i < 2);
+    addDeeds(bearer, bearerFrames, false);
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

@@ -50,6 +50,7 @@
 //   <frame> throw <pc> apple|stone|purse|net|nest <x> <y>  (at the human nearest the point; a
 //                                 purse, a net or a wasps' nest onto it)
 //   <frame> stock <pc> <action> <count>  (sets a run up: the PC's supplies of that action)
+//   <frame> equip <pc> <button> <action>  (sets a run up: the PC's portrait button 0-2 arms that action)
 //   <frame> arm <pc> <action>    (the PC alone is selected and the action armed, as its action
 //                                 button gives it)
 //   <frame> post <npc> <x> <y>   (sets a run up: puts the NPC of that place in the level's NPC
@@ -108,6 +109,8 @@
 #include "VXLibNG/VXWideFormat.h"
 #include "platform/FileSystem.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFOrder.h"
+#include "game/campaign/TFCharacterProfile.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
@@ -151,6 +154,7 @@
 #include "tools/DemoTables.h"
 
 #include <algorithm>
+#include <deque>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -466,10 +470,11 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             orders.push_back(order);
         }
         else if (kind == "heal" || kind == "eat" || kind == "drop" || kind == "health" || kind == "stock" ||
-                 kind == "arm" || kind == "ale")
+                 kind == "arm" || kind == "ale" || kind == "equip")
         {
             long pc = 0;
-            const size_t size = kind == "eat" ? 3 : kind == "drop" || kind == "stock" || kind == "ale" ? 5 : 4;
+            const size_t size =
+                kind == "eat" ? 3 : kind == "drop" || kind == "stock" || kind == "ale" || kind == "equip" ? 5 : 4;
             if (w.size() != size || !ParseNumber(w[2], 0, 65534, pc) ||
                 (size > 3 && !ParseNumber(w[3], 0, 65535, a)) || (size > 4 && !ParseNumber(w[4], 0, 65535, b)))
                 bad(kind + " takes a PC's start record; heal the healed PC's, drop an action and a count, ale a map point");
@@ -613,6 +618,23 @@ void UseTarget(TFEngine& engine, TFElementActor* pc, const VXGeoPoint2D& at, u16
     engine.sequenceManager.LaunchElement(new TFSequenceElementTarget(1, action, pc, target));
 }
 
+// Sets a run up: the PC carries `action` on its portrait button `slot` (0-2) in place of its
+// own, from a copy of its profile, so that the button arms it.
+void EquipAction(TFElementActorPC& pc, u32 slot, u32 action)
+{
+    static std::deque<TFCharacterProfile> s_equipped;
+    if (slot > 2 || !pc.profile)
+        return;
+    s_equipped.push_back(*pc.profile);
+    s_equipped.back().actions[slot] = action;
+    pc.profile = &s_equipped.back();
+    for (u32 i = 0; i < 3; ++i)
+        if (pc.portraitMessages[3 * slot + i])
+            pc.portraitMessages[3 * slot + i]->value = action;
+    pc.ShowAmmunition(static_cast<i32>(action));
+    std::printf("  pc %u carries action %u on button %u\n", pc.GetStartIndex(), action, slot);
+}
+
 void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orders)
 {
     for (const PCRecord& o : orders)
@@ -657,6 +679,12 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
             TFButtonMessage armed(BtnSetPendingAction, pc->GetHandle(), static_cast<u32>(o.x));
             TFMessenger::Instance().Dispatch(armed);
             std::printf("  pc %u arms action %u\n", o.pc, static_cast<unsigned>(o.x));
+            continue;
+        }
+        if (o.supply == "equip")
+        {
+            if (auto* member = dynamic_cast<TFElementActorPC*>(pc))
+                EquipAction(*member, static_cast<u32>(o.x), static_cast<u32>(o.y));
             continue;
         }
         if (o.supply == "stock")
@@ -889,6 +917,20 @@ public:
                                 human->knockedOut ? " knocked out" : "");
                 last->second = pose;
             }
+            // The deeds of a PC on others and on itself, each as its order begins: throws, tying,
+            // finishing off, listening, whistling, the disguise, taking and the lock's wait.
+            if (actor)
+            {
+                static const u32 kDeeds[] = {218, 220, 124, 243, 168, 240, 244, 251, 252, 253,
+                                             254, 246, 247, 242, 327, 239, 271, 122, 282};
+                const TFOrder* order = actor->currentOrder;
+                const u32 code = order ? order->code : 0;
+                const u32 serial = order ? order->serial : 0;
+                auto [last, first] = m_deed.try_emplace(e, serial);
+                if (!first && last->second != serial && std::find(std::begin(kDeeds), std::end(kDeeds), code) != std::end(kDeeds))
+                    std::printf("  pc %u order %u\n", e->GetStartIndex(), code);
+                last->second = serial;
+            }
             // The body it bears, if any.
             if (const auto* bearer = dynamic_cast<const TFElementActorPC*>(e))
             {
@@ -1036,6 +1078,7 @@ private:
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
     std::map<TFElement*, u32> m_pose; // posture and action state of each PC
     std::map<TFElement*, const TFElement*> m_borne; // the body each PC bears
+    std::map<TFElement*, u32> m_deed; // the serial of the order each PC plays
     std::map<TFElement*, std::string> m_where;
     std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;

@@ -624,6 +624,8 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
         return target && campaign && campaign->GetValue(1) > 49 && within(45.0f);
     }
     case 69:
+        if (pc && !static_cast<const TFElementActorPC*>(this)->CanAct(1))
+            return false;
         if (!human || !target->inWorld || target->blip || human->IsDead() || !human->knockedOut)
             return false;
         if ((human->posture != 3 && human->posture != 18) || !TFElementActorNPC::IsSoldier(human) || human->IsVIP())

@@ -3,6 +3,7 @@
 
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -276,7 +277,8 @@ bool TFElementActorHuman::IsShotValid(TFElement* target)
         if (human && (human->kind & 15) == ElementNPC &&
             (human->GetSide() == 0 || (human->kind & 31) == ElementCivilian || human->IsVIP()))
             return false;
-        // Hook: the PC's CanAct (0) comes with its actions.
+        if (!static_cast<const TFElementActorPC*>(this)->CanAct(0))
+            return false;
     }
     if (IsOutOfAction())
         return false;

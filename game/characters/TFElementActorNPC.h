@@ -229,6 +229,8 @@ public:
     static void ForgetMarksOf(TFElementActorHuman* human);
     // Every NPC adds the element to one of its detection lists (list 1: the body mark is set).
     static void BroadcastDetectable(TFElement* element, u32 list);
+    // A PC disguised as a beggar: every soldier out seeking (substates 73-81) notes it in list 5.
+    static void BroadcastBeggar(TFElement* beggar);
 
 private:
     float GetRecordVisibility(TFDetectable& record, u32 list, u16 phase);

@@ -140,6 +140,18 @@ void TFElementActorNPC::BroadcastDetectable(TFElement* element, u32 list)
             human->flagBytes[1] = 1;
 }
 
+void TFElementActorNPC::BroadcastBeggar(TFElement* beggar)
+{
+    if (!beggar)
+        return;
+    ForEachNPC(
+        [&](TFElementActorNPC& npc)
+        {
+            if (IsSoldier(&npc) && npc.substate >= 73 && npc.substate <= 81)
+                npc.AddDetectable(beggar, 5);
+        });
+}
+
 void TFElementActorNPC::BroadcastForget(TFElement* actor, u32 list)
 {
     ForEachNPC([&](TFElementActorNPC& npc) { npc.RemoveDetectableRecord(actor, list); });

@@ -520,6 +520,19 @@ i16 TFElementActorPC::GetHealth() const
     return static_cast<i16>(pcStatus->GetHealth());
 }
 
+void TFElementActorPC::SetHealth(i16 value, u32 leaveArgument, u8 showChange)
+{
+    const i16 old = GetHealth();
+    TFElementActorHuman::SetHealth(value, leaveArgument, showChange);
+    const i16 now = GetHealth();
+    if (portrait)
+        portrait->SetGauge(static_cast<u16>(std::max<i16>(now, 0)), 100);
+    if (now <= 0 && !IsKnockedOut())
+        Speak(10, 0, 255);
+    else if (now < old - 20)
+        Speak(8, 0, 255);
+}
+
 void TFElementActorPC::StoreHealth(i16 value)
 {
     pcStatus->SetHealth(static_cast<u16>(value < 0 ? 0 : value));
@@ -553,7 +566,10 @@ bool TFElementActorPC::UseAmmunition(i32 action, u16 count)
     *counter = count < *counter ? static_cast<u16>(*counter - count) : 0;
     ShowAmmunition(action);
     if (*counter == 0)
+    {
         DisableAction(GetActionIndex(static_cast<u32>(action)));
+        Speak(24, 0, 255); // out of it
+    }
     return true;
 }
 
@@ -652,6 +668,20 @@ void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedSt
     };
     switch (element->actionCode)
     {
+    case 10: // a lock, throws, the disguise, listening, the sword at a target, tying, finishing
+    case 88: case 89: case 90: case 91: case 92: // off, taking and whistling: on the feet
+    case 97: case 99: case 112: case 114: case 115: case 116: case 117:
+        set(1, 1);
+        return;
+    case 98: // the disguise taken off in it
+        set(1, 32768);
+        return;
+    case 100: // the listening ended only while listening
+        set(8192, 1);
+        return;
+    case 109: // to a helping partner, crouched or standing
+        set(1, 65);
+        return;
     case 45: // off a partner's hands or shoulders: only one borne can be let go
         set(259, 528);
         return;
@@ -671,6 +701,13 @@ void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedSt
     default:
         TFElementActorHuman::GetActionFlags(element, allowedStates, postureNeeds, stateNeeds);
     }
+}
+
+bool TFElementActorPC::PrepareFromActionState(u32 allowedStates, TFSequenceElement* element)
+{
+    if (allowedStates & 0x2000)
+        return element->startActionState == 17;
+    return TFElementActorHuman::PrepareFromActionState(allowedStates, element);
 }
 
 bool TFElementActorPC::PreparePosture(u32 postureNeeds, TFSequenceElement* element)

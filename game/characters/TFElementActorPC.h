@@ -133,6 +133,8 @@ public:
     // borne body is put down, a held climber let go, a partner's hands got down from, a hiding
     // place left (a walk may go on bearing a body or holding a climber).
     bool PreparePosture(u32 postureNeeds, TFSequenceElement* element) override;
+    // Listening is ended only while the PC listens (action state 17).
+    bool PrepareFromActionState(u32 allowedStates, TFSequenceElement* element) override;
     // A pick-up called off before the body was lifted lets it go where the PC stands.
     void OnElementEnded(TFSequenceElement* element) override;
     // Struck while bearing a body, the PC lets it fall where it stands before taking the blow.
@@ -164,6 +166,9 @@ public:
 
     // --- Health and supplies ---
     i16 GetHealth() const override;
+    // The portrait's gauge follows; a PC that dies cries out (remark 10), one that loses more
+    // than 20 at once groans (remark 8).
+    void SetHealth(i16 value, u32 leaveArgument, u8 showChange) override;
     void StoreHealth(i16 value) override;
     i16 GetMaxHealth() const override { return 100; }
     u16 GetRegenerationPeriod() const override;
@@ -207,6 +212,10 @@ public:
     bool HasAction(u32 action) const;
     // Neither dead, down, netted nor tied; unless ignoreSector, not in a sector that forbids acting.
     bool CanAct(u8 ignoreSector) const;
+    // Whether a thrown item of `kind` (4 apple, 6 stone, 7 purse, 9 net, 11 wasp nest) reaches
+    // the point, or the target's eyes or aim point when one is given: the throw carries further
+    // downward than up.
+    bool IsThrowInRange(u32 kind, const VXGeoVector3D& point, TFElement* target) const;
     // Where dropped supplies land: the free spot nearest the PC's hands.
     bool FindDropPoint(VXGeoPoint2D& out);
     bool IsInteractionValid(TFSequenceElement* element, u8 rangeTest) override;
@@ -343,6 +352,27 @@ private:
     // Orders 241 and 323 (crouched): a jug of ale set down where the PC stands, for every NPC
     // to notice.
     u32 LayOutAle(TFOrder* order, bool first);
+    // Orders 218, 220, 124, 243 and 168: the PC faces what it throws at and throws it at the
+    // animation's action frame.
+    u32 ThrowOrder(TFOrder* order, bool first);
+    // Order 240: a knocked-out NPC tied up (posture 18).
+    u32 TieUp(TFOrder* order, bool first);
+    // Order 244: the PC and its victim turn to each other and the victim goes down.
+    u32 FinishOff(TFOrder* order, bool first);
+    // Orders 251-253: listening (the hidden revealed within 750) and 254 whistling (a noise).
+    u32 Listen(TFOrder* order, bool first);
+    u32 Whistle(TFOrder* order);
+    // Orders 246, 247 and 242: the beggar's disguise put on, taken off and idled in.
+    u32 Disguise(TFOrder* order, bool first);
+    // Orders 122 and 282 (crouched): a body's money taken, or a scripted target told.
+    u32 TakeFromBody(TFOrder* order, bool first);
+    // Orders 239 and 271: the wait at a locked door while the lock is picked.
+    u32 PickLockWait(TFOrder* order, bool first);
+    // The step after listening, disguising or stopping: the interface ends the armed action of a
+    // selected PC, an unselected one just forgets it.
+    void EndModeActionOf(u32 mode);
+    // After finishing off, the victim steps on while the PC's animation holds its last frame.
+    TFElement* m_finishedVictim = nullptr;
     VXGeoVector3D m_jumpStep;
     VXGeoVector3D m_jumpTarget;
     void FaceAcrossClimbPlace(TFSequenceElement* element);

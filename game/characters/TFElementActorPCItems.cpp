@@ -20,6 +20,7 @@
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpZone.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFPassage.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
@@ -37,6 +38,24 @@ constexpr u32 kParamDropCount = 25;
 constexpr u32 kSectorForbidsActing = 0x2000;
 constexpr i32 kMaxPileCount = 5;
 constexpr u32 kHelpToClimbAction = 10;
+constexpr u32 kBeggarAction = 18;
+// Generic parameters of the throws at the ground: the purse's, the wasp nest's and the net's point.
+constexpr u32 kParamPursePoint = 30;
+constexpr u32 kParamNetPoint = 31;
+constexpr u32 kParamNestPoint = 32;
+// The passage of a lock picked between two path segments.
+constexpr u32 kParamPassage = 36;
+
+const TFSequenceElementGeneric* AsGeneric(const TFSequenceElement* element)
+{
+    return element && element->kindTag == ElementKindGeneric ? static_cast<const TFSequenceElementGeneric*>(element)
+                                                             : nullptr;
+}
+
+float SquaredDistance(const TFElement& a, const TFElement& b)
+{
+    return VXGeoVector2D(a.GetPlacement().mapPoint, b.GetPlacement().mapPoint).GetSquareLength(1.0f);
+}
 
 void ShowTakenAmount(TFElement* at, i32 amount)
 {
@@ -61,6 +80,105 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     {
     case 87:
         AddHumanOrder(element, 217, ElementTarget(element));
+        return;
+    case 10: // a lock picked between two path segments
+    {
+        const auto* pick = AsGeneric(element);
+        const TFPassage* passage = pick ? pick->GetParamPassage(kParamPassage) : nullptr;
+        AddHumanOrder(element, passage && passage->kind == TFPassage::kJump ? 271 : 239);
+        return;
+    }
+    case 45: // carried no more
+        if (posture == 16)
+        {
+            TFOrder* off = AddHumanOrder(element, 301);
+            if (carrier)
+                off->point3D = carrier->GetPlacement().worldPoint;
+            carrier = nullptr;
+        }
+        else
+        {
+            AddHumanOrder(element, 44);
+            heldActor = nullptr;
+        }
+        return;
+    case 77:
+        AddHumanOrder(element, 13);
+        return;
+    case 78:
+        AddHumanOrder(element, 18);
+        return;
+    case 88:
+        AddHumanOrder(element, 218, ElementTarget(element));
+        return;
+    case 89:
+        AddHumanOrder(element, 220, ElementTarget(element));
+        return;
+    case 90:
+        AddHumanOrder(element, 124);
+        return;
+    case 91:
+    case 92:
+    {
+        const auto* thrown = AsGeneric(element);
+        TFOrder* order = AddHumanOrder(element, code == 91 ? 243 : 168);
+        if (thrown)
+            order->point3D = thrown->GetParamLocation(code == 91 ? kParamNestPoint : kParamNetPoint);
+        return;
+    }
+    case 97:
+        CancelActions(8);
+        AddHumanOrder(element, 246);
+        return;
+    case 98:
+        AddHumanOrder(element, 247);
+        return;
+    case 99:
+        waitCounter = 25;
+        AddHumanOrder(element, 251);
+        AddHumanOrder(element, 252);
+        AddHumanOrder(element, 253);
+        return;
+    case 100:
+        AddHumanOrder(element, 253);
+        return;
+    case 109:
+    {
+        auto* helper = dynamic_cast<TFElementActorPC*>(ElementTarget(element));
+        const u32 state = helper ? helper->actionState : 0;
+        if (helper && state >= 12 && state <= 14 && (!helper->partner || helper->partner == this))
+        {
+            if (element->startPosture != 10)
+                AddHumanOrder(element, 13);
+            AddHumanOrder(element, 319, helper);
+        }
+        else
+            EndElement(element, ElementStateCancelled);
+        return;
+    }
+    case 112: // a scripted target struck with the sword
+        AddHumanOrder(element, 52);
+        AddHumanOrder(element, 139, ElementTarget(element));
+        AddHumanOrder(element, 53);
+        return;
+    case 114:
+        AddHumanOrder(element, 240, ElementTarget(element));
+        return;
+    case 115:
+    {
+        TFElement* victim = ElementTarget(element);
+        AddHumanOrder(element, 244, victim);
+        // One about to be finished off stops in its tracks.
+        if (auto* npc = dynamic_cast<TFElementActorNPC*>(victim); npc && (npc->actionState == 2 || npc->actionState == 3))
+            TFElementActorNPC::TellAI(npc, NPCEventStop);
+        return;
+    }
+    case 116:
+        AddHumanOrder(element, 327, ElementTarget(element));
+        return;
+    case 117:
+        waitCounter = 25;
+        AddHumanOrder(element, 254);
         return;
     case 103:
     {
@@ -145,6 +263,7 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
         case 14: AddHumanOrder(element, 182); return;
         case 15: AddHumanOrder(element, 199); return;
         case 16: AddHumanOrder(element, 130); return;
+        case 20: AddHumanOrder(element, 242); return; // sitting in disguise
         default: break;
         }
         break;
@@ -288,14 +407,103 @@ bool TFElementActorPC::FindDropPoint(VXGeoPoint2D& out)
 
 bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTest)
 {
+    TFElement* target = ElementTarget(element);
+    const auto* targetHuman = dynamic_cast<const TFElementActorHuman*>(target);
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    auto within = [&](float squared) { return !rangeTest || (target && SquaredDistance(*this, *target) <= squared); };
+    auto buttonFree = [this](u32 action)
+    {
+        const u32 index = GetActionIndex(action);
+        return index < 3 && !actionDisabled[index] && !actionLocked[index];
+    };
+    // An apple or a stone flies at anything but a human; of the humans only at a soldier in the
+    // fight (seen, of the other side, on his feet), and a stone never at a VIP.
+    auto throwAt = [&](i32 action, u32 kind, bool spareVIP)
+    {
+        if (!CanAct(0) || GetAmmunition(action) == 0 || !target)
+            return false;
+        if (targetHuman)
+        {
+            if (!TFElementActorNPC::IsSoldier(targetHuman) || targetHuman->blip || targetHuman->GetSide() == 0 ||
+                targetHuman->IsOutOfAction() || (spareVIP && targetHuman->IsVIP()))
+                return false;
+        }
+        return !rangeTest || IsThrowInRange(kind, VXGeoVector3D(), target);
+    };
+    auto throwTo = [&](i32 action, u32 kind, u32 key)
+    {
+        const auto* generic = AsGeneric(element);
+        if (!CanAct(0) || GetAmmunition(action) == 0 || !generic)
+            return false;
+        return !rangeTest || IsThrowInRange(kind, generic->GetParamLocation(key), nullptr);
+    };
     switch (element->actionCode)
     {
+    case 2: case 19: case 26: case 27: case 28: case 81: case 82: case 160: case 161: case 169:
+        return true;
+    case 10:
+    {
+        const auto* pick = AsGeneric(element);
+        return CanAct(1) && pick && pick->GetParamPassage(kParamPassage);
+    }
+    case 20: case 21: case 22: case 23: case 77: case 78: case 99: case 117:
+        return CanAct(1);
+    case 85:
+    {
+        if (!CanAct(1) || !target || !target->inWorld)
+            return false;
+        if (targetHuman)
+        {
+            if (!IsDown(targetHuman) && !targetHuman->IsDead())
+                return false;
+            const u32 lying = targetHuman->GetPosture();
+            if (lying != 3 && lying != 12 && lying != 13 && lying != 18)
+                return false;
+        }
+        return within(3600.0f);
+    }
+    case 88:
+        return throwAt(11, 4, false);
+    case 89:
+        return throwAt(5, 6, true);
+    case 90:
+    {
+        const auto* generic = AsGeneric(element);
+        if (!CanAct(0) || GetAmmunition(4) == 0 || !campaign || campaign->GetValue(1) <= 49 || !generic)
+            return false;
+        if (!rangeTest)
+            return true;
+        const VXGeoVector3D at = generic->GetParamLocation(kParamPursePoint);
+        if (!IsThrowInRange(7, at, nullptr))
+            return false;
+        // The purse must find its way there over the ground.
+        const TFPositionInterface& p = GetPlacement();
+        TFFastFindGrid* levelGrid = grid ? grid : TFFastFindGrid::GetInstance();
+        return !levelGrid || p.layer >= levelGrid->GetLayerCount() ||
+               levelGrid->IsSegmentFree(p.mapPoint, VXGeoPoint2D(at.x, at.y), p.layer);
+    }
+    case 91:
+        return throwTo(19, 11, kParamNestPoint);
+    case 92:
+        return throwTo(17, 9, kParamNetPoint);
+    case 97:
+        return CanAct(0) && buttonFree(kBeggarAction);
+    case 109:
+    {
+        const auto* helper = dynamic_cast<const TFElementActorPC*>(target);
+        return CanAct(0) && helper && helper->actionState >= 12 && helper->actionState <= 14 &&
+               (!helper->partner || helper->partner == this);
+    }
+    case 111:
+    case 112:
+        return CanAct(rangeTest ? 0 : 1) && target && target->inWorld && within(1600.0f);
+    case 114:
+        return CanAct(1) && targetHuman && IsDown(targetHuman) && targetHuman->GetPosture() == 3 && within(1600.0f);
     case 87:
     {
         if (!CanAct(1) || GetAmmunition(16) == 0)
             return false;
-        TFElement* target = ElementTarget(element);
-        const auto* human = dynamic_cast<const TFElementActorHuman*>(target);
+        const TFElementActorHuman* human = targetHuman;
         if (!human)
             return true;
         if (human->GetHealth() < 1 || human->GetHealth() > 99)
@@ -315,16 +523,13 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         return !(line && ClimbHeight(line) > 0.0f && line->pairFlag);
     }
     case 93:
-    {
-        const u32 index = GetActionIndex(kHelpToClimbAction);
-        return CanAct(0) && index < 3 && !actionDisabled[index] && !actionLocked[index];
-    }
+        return CanAct(0) && buttonFree(kHelpToClimbAction);
     case 94:
     case 98:
         return true;
     case 95:
     {
-        const auto* lifter = dynamic_cast<const TFElementActorPC*>(ElementTarget(element));
+        const auto* lifter = dynamic_cast<const TFElementActorPC*>(target);
         if (!CanAct(0) || !lifter || lifter->GetPosture() != 14 || lifter->selectedAction != kHelpToClimbAction)
             return false;
         const VXGeoPoint2D a = GetPlacement().mapPoint, b = lifter->GetPlacement().mapPoint;
@@ -337,7 +542,7 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
     case 101:
     {
         // A body lying within reach that nobody else bears.
-        const auto* body = dynamic_cast<const TFElementActorHuman*>(ElementTarget(element));
+        const TFElementActorHuman* body = targetHuman;
         if (IsOutOfAction() || !body || !body->inWorld || !(IsDown(body) || body->IsDead()))
             return false;
         const u32 lying = body->GetPosture();
@@ -434,10 +639,11 @@ u32 TFElementActorPC::HandleTarget(TFOrder* order, bool first)
         FaceToward(origin, 1.0f);
     }
     GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, order->code);
-    // The hand (138) or the sword (139) done: the target's script hears of it.
+    // Taking (327) plays the picking-up animation.
+    const u32 result = PlayOrder(order, order->code == 327 ? 126 : order->code);
+    // The hand (138, 327) or the sword (139) done: the target's script hears of it.
     if (result == TF_PLAY_FINISHED)
-        TellScriptedTarget(target, order->code == 138 ? 149 : 148);
+        TellScriptedTarget(target, order->code == 139 ? 148 : 149);
     return result;
 }
 

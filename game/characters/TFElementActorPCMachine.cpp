@@ -126,7 +126,24 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
         return GiveAlms(order, first);
     case 138:
     case 139:
+    case 327:
         return HandleTarget(order, first);
+    case 218: case 220: case 124: case 243: case 168:
+        return ThrowOrder(order, first);
+    case 240:
+        return TieUp(order, first);
+    case 244:
+        return FinishOff(order, first);
+    case 251: case 252: case 253:
+        return Listen(order, first);
+    case 254:
+        return Whistle(order);
+    case 246: case 247: case 242:
+        return Disguise(order, first);
+    case 122: case 282:
+        return TakeFromBody(order, first);
+    case 239: case 271:
+        return PickLockWait(order, first);
     case 184:
         return PullLever(order, first);
     case 238:

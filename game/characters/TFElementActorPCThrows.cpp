@@ -2,11 +2,17 @@
 
 #include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementPurse.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/elements/TFElementThrownStone.h"
 #include "game/elements/TFElementWaspNest.h"
+#include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
+
+#include <cmath>
 
 namespace
 {
@@ -41,10 +47,7 @@ VXGeoVector3D ThrowAimAt(TFElement* target)
         human->GetEyePoint(eye, human->posture);
         return eye;
     }
-    TFElementProjectile::TargetAim aim;
-    aim.point = target->GetPlacement().worldPoint;
-    TFElementProjectile::GetTargetAim(target, aim);
-    return aim.point;
+    return TFElementTarget::GetAimPoint(*target);
 }
 
 TFElementProjectile* LaunchThrow(TFElementActorPC& pc, TFElementProjectile* thrown, bool initialised,
@@ -132,4 +135,76 @@ TFElementProjectile* TFElementActorPC::ThrowWaspNest(const VXGeoPoint2D& point)
     auto* nest = new TFElementWaspNest();
     const bool ready = nest->InitFromTemplate(1);
     return LaunchThrow(*this, nest, ready, FloorAim(grid, point), kNestArc, nullptr);
+}
+
+bool TFElementActorPC::IsThrowInRange(u32 kind, const VXGeoVector3D& point, TFElement* target) const
+{
+    float range = 0.0f;
+    switch (kind)
+    {
+    case 4: case 7: case 9: case 11: range = 345.9f; break;
+    case 6: range = 230.6f; break;
+    default: return false;
+    }
+    const VXGeoVector3D aim = target ? ThrowAimAt(target) : point;
+    VXGeoVector3D start;
+    GetHotSpotPoint(start, -1.0f);
+    const float dx = aim.x - start.x;
+    const float dy = 1.33f * (aim.y - start.y);
+    const float dz = start.z - aim.z;
+    const float flat = dx * dx + dy * dy;
+    // Thrown downward the arc carries further.
+    if (dz > 0.0f)
+    {
+        const float reach = range + std::tan(0.1f) * dz;
+        return flat < reach * reach;
+    }
+    return flat + dz * dz < range * range;
+}
+
+u32 TFElementActorPC::ThrowOrder(TFOrder* order, bool first)
+{
+    const u32 code = order->code;
+    TFPositionInterface& p = GetPlacement();
+    // The purse, the net and the wasp nest go to the ground point of their element.
+    auto groundPoint = [&](TFSequenceElement* element, u32 key)
+    {
+        const auto* generic = element && element->kindTag == ElementKindGeneric
+                                  ? static_cast<const TFSequenceElementGeneric*>(element)
+                                  : nullptr;
+        const VXGeoVector3D at = generic ? generic->GetParamLocation(key) : VXGeoVector3D();
+        return VXGeoPoint2D(at.x, at.y);
+    };
+    const u32 key = code == 124 ? 30 : code == 168 ? 31 : 32;
+    TFSequenceElement* owner = code == 243 ? order->owner : currentElement;
+    TFElement* target = currentElement ? ElementTarget(currentElement) : nullptr;
+    const bool atActor = code == 218 || code == 220;
+    if (first)
+    {
+        if (!currentElement || !IsInteractionValid(currentElement, 0) || (atActor && !target))
+            return OrderAdvance;
+        FaceToward(atActor ? target->GetPlacement().mapPoint : groundPoint(owner, key));
+    }
+    const bool turning = p.TurnTowardTarget();
+    u32 result;
+    if (code == 243)
+    {
+        // The nest is swung only once the PC faces where it goes.
+        if (turning)
+            return OrderRunning;
+        result = PlayOrder(order, 243);
+    }
+    else
+        result = PlayOrder(order, code, turning ? 11 : 0);
+    if (result != TF_PLAY_FINISHED)
+        return result;
+    switch (code)
+    {
+    case 218: if (target) ThrowApple(target); break;
+    case 220: if (target) ThrowStone(target); break;
+    case 124: ThrowPurse(groundPoint(owner, key)); break;
+    case 168: ThrowNet(groundPoint(owner, key)); break;
+    default: ThrowWaspNest(groundPoint(owner, key)); break;
+    }
+    return result;
 }
