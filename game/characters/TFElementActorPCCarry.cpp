@@ -110,7 +110,8 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
         return OrderStop;
     if (first && code != 185)
         body->Hold();
-    if (code == 185 && !first && !Valid())
+    // Once the body is up (the PC bearing it, posture 11) the pick-up only finishes its animation.
+    if (code == 185 && !first && posture != 11 && !Valid())
         return OrderStop;
     TFPositionInterface& p = GetPlacement();
     u32 result = OrderAdvance;

@@ -55,7 +55,7 @@ protected:
         body.inWorld = 1;
         body.UnBlip();
         body.SetPostureAndActionState(12, 0);
-        pick = std::make_unique<TFSequenceElementTarget>(1, 85, pc.get(), &body);
+        pick = std::make_unique<TFSequenceElementTarget>(1, 101, pc.get(), &body);
         pc->currentElement = pick.get();
     }
     ~PCCarry() override { pc->currentElement = nullptr; }
