@@ -585,6 +585,8 @@ public:
     u8 showDoors = 0, showMotionObstacles = 0, showPathGraph = 0, showElevation = 0, showActorInfos = 0;
     u8 showNoises = 0, show3DObstacles = 0, showProjectionAreas = 0, showRailroads = 0, showCompanies = 0;
     u8 showAnimationLines = 0, showLightZones = 0, showScriptZones = 0;
+    // "PCSIGHT": the view cones of every PC are drawn.
+    u8 showPCSight = 0;
     // The pathfinder graph's second switch (the console clears it).
     u8 showPathGraphDetails = 0;
     // The frame counter of the throw preview's ground marks (0 to 10).

@@ -399,6 +399,10 @@ void TFEngine::ProcessMessage(TFMessage& message)
         if (arg)
             arg->SetTickTimer(100);
         break;
+    case BtnTickNotice:
+        // The PC's call for help has run its time: a gang member comes through a door.
+        CallReinforcement(arg);
+        break;
     default:
         break;
     }

@@ -509,12 +509,15 @@ void TFEngine::CallReinforcement(TFElement* caller)
     if (!member)
         return;
 
+    if (auto* calling = dynamic_cast<TFElementActorPC*>(caller))
+        calling->HidePortrait(false);
     auto* pc = new TFElementActorPC(member);
     member->placed = 1;
     pc->PrepareForLevel();
     pc->BeamTo(start);
     pc->code = 1;
     AddElement(pc, true, true);
+    TFElementActorNPC::BroadcastDetectable(pc, 1);
     // Through the door, then a few steps into the level where the way is free.
     auto* sequence = new TFSequence();
     auto* through = new TFSequenceElementMovement(1, 19, pc, 6, 0);

@@ -148,6 +148,11 @@ void TFEngine::Render(VXSurfaceId surface)
     else if (currentActor)
         if (auto* actor = dynamic_cast<TFElementActor*>(currentActor))
             actor->DrawSightCone(surface, zoom, visible, 1);
+    // "PCSIGHT": what every PC sees, besides.
+    if (showPCSight)
+        for (TFElement* pc : pcs)
+            if (auto* actor = dynamic_cast<TFElementActor*>(pc); actor && actor != currentActor && pc->inWorld)
+                actor->DrawSightCone(surface, zoom, visible, 1);
     // 6. The insides of the buildings that selected characters stand in.
     for (TFElement* chosen : selection)
         if (const TFSector* sector = chosen->GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))

@@ -12,6 +12,9 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorSoldier.h"
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameDictionary.h"
 #include "game/engine/TFFrameHolder.h"
@@ -19,7 +22,9 @@
 #include "game/start/TFConsole.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/WinToolbox.h"
@@ -87,7 +92,45 @@ const DisplaySwitch kSwitches[] = {
     {"NOISE", &TFEngine::showNoises, nullptr, "noise", "Noise display enabled.", "Noise display disabled.", 1},
     {"CESTLAZONE", &TFEngine::showScriptZones, nullptr, "Zone", "Script zone display enabled.",
      "Script zone display disabled.", 1},
+    {"SEEKANDDESTROY", &TFEngine::showDebugMarkers, nullptr, nullptr, "Seek points displayed", "Seek points hidden", 1},
+    {"PCSIGHT", &TFEngine::showPCSight, nullptr, nullptr, "PCs can see\n", "PCs can't see\n", 1},
 };
+
+constexpr u32 kConsoleHomeCamp = 8;
+constexpr const char* kNoViewCone = "Please enable view cone of a NPC before using this command.";
+
+// The NPC sent away by "HONOLULU", kept apart from the console so that it outlives it: its handle
+// (0 none), found again among the level's NPCs.
+u32 s_absentNPC = 0;
+
+TFElementActorHuman* ViewConeNPC(const TFEngine& engine)
+{
+    TFElement* actor = engine.currentActor;
+    return actor && (actor->kind & 15) == ElementNPC ? dynamic_cast<TFElementActorHuman*>(actor) : nullptr;
+}
+
+// Sends an NPC to sleep (or to death) at once, as the debug commands do.
+void PutDown(TFElementActorHuman& npc, u32 actionState)
+{
+    if (actionState == 12)
+        npc.SetHealth(0, 0, 0);
+    else
+        npc.KnockOut(100, nullptr, 0);
+    npc.SetActionState(actionState);
+    npc.LaunchIdleElement();
+}
+
+void SendAway(TFElement& npc, bool away)
+{
+    npc.inWorld = away ? 0 : 1;
+    if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(&npc))
+    {
+        if (away)
+            mind->AddFlags(4);
+        else
+            mind->busyFlags = static_cast<u8>(mind->busyFlags & ~4u);
+    }
+}
 
 void PrintLine(TFConsole& console, const char* line)
 {
@@ -554,9 +597,182 @@ void TFConsoleCommands::Install(TFConsole& console)
                            const i32 count = wordCount >= 2 ? TypedAmount(words[1]) : 1;
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
                                campaign->AddValue(kBlazonsValue, count);
-                           // The campaign panel shows the new count once the in-mission interface rebuilds it.
+                           if (TFGame* game = TFGame::GetInstance())
+                               game->RebuildCampaignPanel();
                        });
     InstallCampaignCommands(console);
+    InstallCharacterCommands(console);
+}
+
+void TFConsoleCommands::InstallCharacterCommands(TFConsole& console)
+{
+    console.SetHandler("NUKE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Nuking ...");
+                           int nuked = 0;
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->allElements)
+                                   if ((e->kind & 31) == ElementSoldier)
+                                   {
+                                       engine->sequenceManager.LaunchElement(
+                                           new TFSequenceElementDamage(1, 38, e, 1000, 1000));
+                                       ++nuked;
+                                   }
+                           out.Printf("Nuked %i soldiers", nuked);
+                       });
+    console.SetHandler("IRON KNUCKLE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->npcs)
+                                   if ((e->kind & 31) == ElementSoldier && e->GetSide() == 1)
+                                       if (auto* soldier = dynamic_cast<TFElementActorHuman*>(e))
+                                           PutDown(*soldier, 3);
+                           PrintLine(out, "NPCs knocked out !");
+                       });
+    for (const auto& [command, state, reply] : {std::tuple{"MORPHEUS", 3u, "Sleep well..."},
+                                                std::tuple{"HADES", 12u, "Sleep well... forever!"}})
+        console.SetHandler(command,
+                           [command = command, state = state, reply = reply](TFConsole& out, u32, char**)
+                           {
+                               PrintLine(out, command);
+                               TFEngine* engine = out.GetEngine();
+                               TFElementActorHuman* npc = engine ? ViewConeNPC(*engine) : nullptr;
+                               if (!npc)
+                               {
+                                   PrintLine(out, kNoViewCone);
+                                   return;
+                               }
+                               PutDown(*npc, state);
+                               engine->SelectActor(nullptr, false);
+                               PrintLine(out, reply);
+                           });
+    console.SetHandler("HONOLULU",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           TFEngine* engine = out.GetEngine();
+                           if (!engine || (engine->currentActor && !ViewConeNPC(*engine)))
+                               return;
+                           PrintLine(out, "Honolulu");
+                           TFElement* absent = nullptr;
+                           for (TFElement* e : engine->npcs)
+                               if (s_absentNPC != 0 && e->GetHandle() == s_absentNPC)
+                                   absent = e;
+                           if (TFElementActorHuman* npc = ViewConeNPC(*engine); npc && npc->inWorld)
+                           {
+                               s_absentNPC = npc->GetHandle();
+                               SendAway(*npc, true);
+                               engine->SelectActor(nullptr, false);
+                               PrintLine(out, "Bye, I'm on holiday.");
+                           }
+                           else if (absent && !absent->inWorld)
+                           {
+                               SendAway(*absent, false);
+                               PrintLine(out, "I'm back!");
+                           }
+                           else
+                               for (const char* line :
+                                    {"Cheat couldn't be performed. There are two possibilities to do this cheat:",
+                                     "(1) Enable a view cone, then use this cheat to send this guy to Honolulu",
+                                     "(2) If (1) already done: Disable view cone, use this cheat to get last guy back "
+                                     "from Honolulu."})
+                                   PrintLine(out, line);
+                       });
+    console.SetHandler("LAST MAN STANDING",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Last man standing");
+                           TFEngine* engine = out.GetEngine();
+                           if (!engine || !engine->currentActor)
+                           {
+                               PrintLine(out, kNoViewCone);
+                               return;
+                           }
+                           for (TFElement* e : engine->npcs)
+                               if (e != engine->currentActor)
+                               {
+                                   e->inWorld = 0;
+                                   if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(e))
+                                       mind->AddFlags(4);
+                               }
+                           PrintLine(out, "Lonely hero...");
+                       });
+    console.SetHandler("WAKEUP",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Wake up !");
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->npcs)
+                                   if (auto* npc = dynamic_cast<TFElementActorHuman*>(e); npc && npc->knockedOut)
+                                       npc->KnockOut(31, nullptr, 0);
+                       });
+    console.SetHandler("ROTER ALARM",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           if (TFEngine* engine = out.GetEngine())
+                               for (TFElement* e : engine->allElements)
+                                   if (auto* soldier = dynamic_cast<TFElementActorSoldier*>(e))
+                                       soldier->SetAlertMode(1, 0);
+                       });
+    console.SetHandler("ALARM",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           if (TFEngine* engine = out.GetEngine())
+                               engine->CallReinforcement(nullptr);
+                       });
+    console.SetHandler("DIES IRAE",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           PrintLine(out, "Dies irae");
+                           g_startupRecord.vengeanceMode = g_startupRecord.vengeanceMode ? 0 : 1;
+                           PrintLine(out, g_startupRecord.vengeanceMode ? "Mine is the vengeance, says the Lord !"
+                                                                        : "The Lord pardons...");
+                       });
+    console.SetHandler("WIN",
+                       [](TFConsole& out, u32, char**)
+                       {
+                           TFCampaign* campaign = TFCampaign::GetInstance();
+                           TFMission* mission = campaign ? campaign->GetCurrentMission() : nullptr;
+                           if (mission && mission->profile && mission->profile->location == kConsoleHomeCamp)
+                               return;
+                           PrintLine(out, "Mission won !");
+                           out.RequestClose();
+                           TFEngine* engine = out.GetEngine();
+                           if (campaign && engine)
+                               WinnersJoinTheGang(*engine, *campaign, mission);
+                           if (TFGame* game = TFGame::GetInstance())
+                               game->RebuildCampaignPanel();
+                           if (engine)
+                               engine->WinMission(true);
+                       });
+}
+
+void TFConsoleCommands::WinnersJoinTheGang(TFEngine& engine, TFCampaign& campaign, const TFMission* mission)
+{
+    static const struct
+    {
+        const char* mission;
+        std::vector<const char*> names;
+    } kJoining[] = {{"S01_Cal_VL", {"Wystan", "Paysan A", "Paysan B", "Paysan C"}},
+                    {"S02_Lei_MP", {"Orrin Ashby"}},
+                    {"S03_FoB_MP", {"Petit Bram"}},
+                    {"S04_Der_EC", {"Frere Hobb"}},
+                    {"S05_Yrk_EC", {"Lady Elsbeth"}},
+                    {"H07_Cal_MK", {"Paysan A", "Paysan B", "Paysan C"}}};
+    const std::string id = mission && mission->profile ? mission->profile->missionName : std::string();
+    for (const auto& row : kJoining)
+        if (id == row.mission)
+            for (const char* name : row.names)
+                if (TFElementActorPC* pc = PCOfCharacter(engine, CharacterNamed(name)))
+                    if (pc->GetGangMember() && !(pc->GetProfile()->hero && campaign.IsInGang(pc->GetProfile())))
+                        campaign.AddGangMember(pc->GetGangMember());
+    // The blazons the level's active objects of item 18 hold.
+    i32 blazons = 0;
+    for (TFElement* e : engine.allElements)
+        if (auto* object = dynamic_cast<TFElementObject*>(e); object && object->inWorld && object->GetItemIndex() == 18)
+            blazons += static_cast<i32>(object->GetState());
+    campaign.AddValue(kBlazonsValue, blazons);
 }
 
 TFSaveGame* TFConsoleCommands::FindTypedSaveGame(const char* typed)

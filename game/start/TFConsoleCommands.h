@@ -6,6 +6,9 @@
 
 class TFConsole;
 class TFSaveGame;
+class TFCampaign;
+class TFEngine;
+class TFMission;
 
 // The debug console's commands that act on the level and the campaign: the engine's display
 // switches, "LEVEL TEXT", the campaign's money, amulets and blazons, the PCs' sleep, ammunition
@@ -19,6 +22,9 @@ public:
     // "REPORT" (the campaign's state report) and "CAMPAIGN <savegame>" (the campaign as that
     // savegame's mission began).
     static void InstallCampaignCommands(TFConsole& console);
+    // The commands that act on the level's characters, and "WIN" with its reward.
+    static void InstallCharacterCommands(TFConsole& console);
+    static void WinnersJoinTheGang(TFEngine& engine, TFCampaign& campaign, const TFMission* mission);
     // The current player's savegame whose name matches the typed word in any case, else null.
     static TFSaveGame* FindTypedSaveGame(const char* typed);
 
