@@ -84,7 +84,16 @@ bool TFArtificialBonhomie::HandlePerception(const TFStimulus* event)
                 ReactToBody(body);
         return false;
     case EventPanic:
-        dangerPoint = VXGeoPoint2D(event->GetFloat(0), event->GetFloat(4));
+        // The soldiers' alarm names the soldier who frightened her; other panics give a point.
+        if (event->parameterKind == 3)
+        {
+            const TFElement* frightener = event->GetElement(0);
+            if (!frightener)
+                return false;
+            dangerPoint = frightener->GetPlacement().mapPoint;
+        }
+        else
+            dangerPoint = VXGeoPoint2D(event->GetFloat(0), event->GetFloat(4));
         FleeFrom(dangerPoint.x, dangerPoint.y, 8, 2);
         return false;
     case EventStop:

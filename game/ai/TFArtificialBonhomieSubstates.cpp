@@ -9,6 +9,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPassage.h"
+#include "game/characters/TFActorPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorMotionArea.h"
@@ -244,7 +245,8 @@ bool TFArtificialBonhomie::RunToAlertSoldiers(u8 flags)
         {
             TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
             const auto* area = dynamic_cast<const TFSectorMotionArea*>(here.sector);
-            const auto* user = dynamic_cast<const TFPassageUser*>(&actor);
+            const TFActorPassageUser passer(&actor);
+            const TFPassageUser* user = &passer;
             TFIndexedList<TFPassage*> route;
             if (!grid || !area || !user ||
                 !grid->FindRoute(route, *user, here.mapPoint, *area, element->GetPlacement().mapPoint,

@@ -93,8 +93,12 @@ void TFArtificialIntelligence::RetryStalledMove()
         movementValueB = 0;
         return;
     }
-    if (++movementValueB < 3)
+    // Three still checks are counted; the fourth acts.
+    if (movementValueB < 3)
+    {
+        ++movementValueB;
         return;
+    }
     movementValueB = 0;
     if (movementTarget.sector)
         MoveTo(movementTarget, movementValueA, 1.0f);

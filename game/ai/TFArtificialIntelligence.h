@@ -76,6 +76,7 @@ enum AIEventId : u32
     EventApple = 28,
     EventNet = 29,
     EventNetAway = 30,
+    EventSeesBeggar = 31,
     EventSeesBrawl = 33,
     CallAlert = 34,
     CallCombatAlert = 35,

@@ -31,6 +31,8 @@ public:
     // Aims the view cone at an element (view mode 6); null returns to the normal cone (mode 1).
     virtual void LookAt(TFElement* /*target*/) {}
     virtual void SetViewMode(u8 /*mode*/) {}
+    // The alert cone (mode 8) at the level's sight range.
+    virtual void SetViewModeAlert() {}
     virtual void ResetViewMode() {}
     virtual void ResetSightRange() {}
     // Aims the view cone at a place (the NPC looks there until its view is reset).

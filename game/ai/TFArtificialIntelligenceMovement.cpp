@@ -13,6 +13,7 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/characters/TFActorPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorBuilding.h"
@@ -53,7 +54,8 @@ bool CanReachFrom(TFElement& actor, const TFMapLocation& from, const TFMapLocati
         return true;
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     const auto* area = dynamic_cast<const TFSectorMotionArea*>(from.sector);
-    const auto* user = dynamic_cast<const TFPassageUser*>(&actor);
+    const TFActorPassageUser passer(dynamic_cast<const TFElementActorHuman*>(&actor));
+    const TFPassageUser* user = &passer;
     if (!grid || !area || !user)
         return false;
     TFIndexedList<TFPassage*> route;
@@ -413,10 +415,14 @@ TFSectorBuilding* TFArtificialIntelligence::FindHidingPlace(const VXGeoPoint2D* 
                                                             TFMapLocation& entrance)
 {
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
-    if (!grid || restrict) // no building is marked as a refuge of its own
+    if (!grid)
         return nullptr;
+    // Levels mark no building as a refuge or store of its own: with the restrict flag (an archer
+    // fetching arrows) any other building serves, as without it; the current one never does.
+    (void)restrict;
     const TFMapLocation here = GetElementLocation(&Actor(), 0);
-    const auto* user = dynamic_cast<const TFPassageUser*>(&Actor());
+    const TFActorPassageUser passer(&Actor());
+    const TFPassageUser* user = &passer;
     TFSectorBuilding* best = nullptr;
     u32 bestCost = 65432;
     for (TFSectorBuilding* house : grid->GetBuildings())
@@ -540,7 +546,7 @@ void TFArtificialIntelligence::GoBackToDuty(u32 flags)
     if (TFElement* chief = groupChief.Get())
     {
         auto* chiefAI = Of(chief);
-        if (chiefAI && owner->IsFreeToFollow())
+        if (chiefAI && chiefAI->owner->IsFreeToFollow() && owner->IsFreeToFollow())
         {
             SetState(AIStateDefault, SubstateDefaultGoToChief);
             if (MoveNear(GetElementLocation(chief, 1), 70, 0))
@@ -606,9 +612,9 @@ bool TFArtificialIntelligence::HandleDefaultSubstate(const TFStimulus* event)
         if (id == EventDone)
         {
             if (postLowState)
-                Actor().posture = 8;
+                Actor().SetPosture(8);
             else if (postStandState)
-                Actor().posture = 24;
+                Actor().SetPosture(24);
             SetState(AIStateDefault, SubstateDefaultOnPost);
             SetAITimer(static_cast<u32>(GetRandomDutyDelay()));
         }

@@ -241,7 +241,22 @@ void TFArtificialMalignity::ReturnToDuty(u32 mode)
             checkList.AddUnique(TFElementHandle(watched));
             SetWatchedElement(nullptr);
         }
-    // Money near a brawl comes with the brawls: there is none to go for.
+    // Money still lying about after a brawl: he goes for it first.
+    if (substate >= 41 && substate <= 52 && CheckTemptation(7, false) && resume)
+    {
+        TFElement* money = objectTarget.Get();
+        if (!money || !IsOfficerFinishingBrawlNear(GetElementLocation(money, 0)))
+            PruneMoneyList();
+        if (!objectTarget.Get())
+            objectTarget.Set(FindNearestMoney());
+        if (TFElement* target = objectTarget.Get())
+        {
+            SetState(AIStateWondering, 42);
+            MoveNear(GetElementLocation(target, 0), 20, 0x200);
+            SetAITimer(5);
+            return;
+        }
+    }
     if (returnLocation.sector)
     {
         const TFMapLocation back = returnLocation;
@@ -445,12 +460,13 @@ void TFArtificialMalignity::EvaluateSituation()
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     auto sightFree = [&](const TFBushMarker& bush)
     {
+        if (!grid)
+            return false;
         VXGeoVector3D eye;
         actor.GetEyePoint(eye);
-        // The grid's sight test has not landed: until it does the soldier sees into no bush.
-        (void)grid;
-        (void)bush;
-        return false;
+        const VXGeoVector3D there =
+            ComputeLocationHeight(TFMapLocation{bush.point.x, bush.point.y, bush.sector, placement.layer});
+        return grid->IsLineOfSightFree(eye, there, 2);
     };
     for (size_t i = 0; i < bushes.size() && i < bushValues.size(); ++i)
     {

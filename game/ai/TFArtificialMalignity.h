@@ -18,8 +18,7 @@ class VXGeoVector2D;
 // (and from the NPC actor, the AI base being their common virtual base). It dispatches events to
 // its substate machine and reactions, puts the soldier on post or route at the start, looks
 // about, sleeps and wakes, and keeps the working memory of every soldier behaviour in its
-// fields. Behaviours that have not landed yet (searches, fights, patrols, money, ale, archers,
-// perception) answer "nothing done" where they are called.
+// fields.
 class TFArtificialMalignity : public virtual TFArtificialIntelligence
 {
 public:
@@ -518,6 +517,13 @@ private:
     static float SwordParameter(const TFElementActorHuman& human, i32 index);
 
     void LookOutForCharly();
+    // After the wasps or the net: emoticon 2, marks cleared, a look about (substate 30).
+    void RecoverFromTrap();
+    // A bearer covering turns his shield to an archer who shoots at him.
+    void TurnShieldToShooter(TFElement* shooter);
+    // Substates 79 and 80: the suspect a search came upon is looked at, then shown up or fought.
+    void ApproachBeggar();
+    void IdentifyBeggar();
     // The first available officer of the side in sight and not locked whose mind passes the test.
     template <typename Test> TFElementActorHuman* FindOfficerInSight(Test&& test);
     // Steps 8 to 12 of a search: costs, ranking, crowding and the draw of the level's points.

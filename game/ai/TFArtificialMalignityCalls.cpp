@@ -6,6 +6,7 @@
 #include "game/ai/TFArtificialIntelligenceHost.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -320,9 +321,13 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
     case EventGotHit:
         ReactToHit(event);
         break;
-    default:
-        // Apples and arrows shot at him come with the fights.
+    case 54: // an arrow launched at him
+        if ((substate == 183 && !(actor.currentOrder && actor.currentOrder->code == 171)) || substate == 184 ||
+            substate == 188)
+            TurnShieldToShooter(other);
         break;
+    default:
+        break; // 8, 12 and 15 change nothing
     }
     return false;
 }
@@ -378,4 +383,19 @@ void TFArtificialMalignity::ReactToHit(const TFStimulus* event)
         SetEnemy(hitter);
     }
     owner->SetViewMode(5);
+}
+
+void TFArtificialMalignity::TurnShieldToShooter(TFElement* shooter)
+{
+    if (!shooter)
+        return;
+    TFElementActorHuman& actor = Actor();
+    personTarget.Set(shooter);
+    StopActing();
+    LaunchShieldElement(176, shooter);
+    actor.SetPostureAndActionState(12, 1);
+    actor.UpdateSightObstacle();
+    owner->LookAt(shooter);
+    SetState(AIStateAttacking, 183);
+    SetAITimer(15);
 }

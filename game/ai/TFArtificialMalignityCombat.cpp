@@ -19,6 +19,7 @@
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPassage.h"
+#include "game/characters/TFActorPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFJumpLine.h"
@@ -488,7 +489,8 @@ bool TFArtificialMalignity::CanReachByRoute(TFElement* target, TFMapLocation& ou
     TFElementActorHuman& actor = Actor();
     const TFMapLocation from = GetElementLocation(&actor, 0), to = GetElementLocation(target, 0);
     const auto* area = dynamic_cast<const TFSectorMotionArea*>(from.sector);
-    const auto* user = dynamic_cast<const TFPassageUser*>(&actor);
+    const TFActorPassageUser passer(&actor);
+    const TFPassageUser* user = &passer;
     if (!area || !user)
         return false;
     TFIndexedList<TFPassage*> route;

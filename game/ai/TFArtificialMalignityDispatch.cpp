@@ -1,5 +1,5 @@
-// The soldier's event dispatch, its substate machine for sleeping, duty and looking about, the
-// reactions that have landed, and its look sequences.
+// The soldier's event dispatch, its substate machine for sleeping, duty and looking about, his
+// reactions, and his look sequences.
 
 #include "game/ai/TFArtificialMalignity.h"
 
@@ -241,8 +241,8 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     case 65: case 237: case 241: case 242: case 243:
         return AdvanceTemptationSubstate(&copy);
     // Searching: heard steps, seek points, watching, bodies, nets, the arrow, the missing comrade.
-    case 66: case 67: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 82: case 83: case 84:
-    case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
+    case 66: case 67: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79: case 80: case 81:
+    case 82: case 83: case 84: case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
     case 119: case 120: case 124: case 125: case 126: case 128:
     case 129: case 130: case 132: case 140: case 141: case 248: case 252:
         return AdvanceSearchSubstate(&copy);
@@ -341,8 +341,17 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         }
         return false;
     default:
-        return false; // substates whose Parts have not landed handle nothing yet
+        return false; // a substate not listed takes no event
     }
+}
+
+void TFArtificialMalignity::RecoverFromTrap()
+{
+    // Freed of the wasps or the net, he looks about him and notices everything anew.
+    SetEmoticon(2);
+    owner->ClearDetectableMarks(nullptr);
+    SetState(AIStateWondering, SubstateWonderingLooking1);
+    SetAITimer(30);
 }
 
 void TFArtificialMalignity::LookOutForCharly()
@@ -469,6 +478,30 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         if (state == AIStateSeeking || substate == 19 || substate == 20)
             ReactToSeeingCharly(event->GetElement(0));
         return false;
+    case EventWaspAway:
+        if (substate == 36)
+        {
+            owner->SetViewModeAlert();
+            RecoverFromTrap();
+        }
+        return false;
+    case EventNetAway:
+        owner->SetViewMode(1);
+        RecoverFromTrap();
+        return false;
+    case EventSeesBeggar:
+        if (substate >= 73 && substate <= 81)
+        {
+            TFElement* beggar = event->GetElement(0);
+            if (beggar && beggar != soughtActor.Get())
+            {
+                seekActors.Append(TFElementHandle(beggar));
+                seekLocations.Append(GetElementLocation(beggar, 0));
+            }
+            if (beggar)
+                owner->BroadcastForget(beggar, 5);
+        }
+        return false;
     case EventObjectAway: case EventSeesBrawl: case kCallFinishBrawl: case kCallCleanUpAfterBrawl:
         return ReactToBrawlEvent(event);
     case CallHey:
@@ -498,7 +531,7 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         }
         return state == AIStateAttacking;
     default:
-        return false; // the other reactions come with their Parts
+        return false; // 16 (EVENT-MISSES-CHARLY) and every id not listed: nothing
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/characters/TFActorPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorBuilding.h"
@@ -57,7 +58,8 @@ bool TFArtificialMalignity::RunToAlertSoldiers(const TFMapLocation& danger)
         return false;
     TFElementActorHuman& actor = Actor();
     const TFPositionInterface& here = actor.GetPlacement();
-    const auto* user = dynamic_cast<const TFPassageUser*>(&actor);
+    const TFActorPassageUser passer(&actor);
+    const TFPassageUser* user = &passer;
     double best = 4294967296.0;
     TFSectorBuilding* chosen = nullptr;
     TFMapLocation entrance{0.0f, 0.0f, nullptr, 0};

@@ -3,6 +3,8 @@
 
 #include "game/ai/TFArtificialMalignity.h"
 
+#include "game/ai/TFArtificialBonhomie.h"
+
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFElementActorHuman.h"
@@ -12,6 +14,7 @@
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHikingGuide.h"
+#include "game/characters/TFActorPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorBuilding.h"
@@ -114,8 +117,13 @@ TFSeekLocation RecordAt(const TFMapLocation& location, u16 direction)
 
 // A person the searcher takes a closer look at: anyone lying on the ground (posture 20). Beggars
 // count too once civilians know they beg.
-bool IsLyingOrBegging(const TFElementActorHuman& human)
+bool IsLyingOrBegging(TFElementActorHuman& human)
 {
+    if ((human.kind & 31) == ElementCivilian)
+    {
+        const auto* mind = dynamic_cast<const TFArtificialBonhomie*>(TFArtificialIntelligence::Of(&human));
+        return mind && mind->IsBeggar();
+    }
     return human.GetPosture() == 20;
 }
 
@@ -390,7 +398,8 @@ void TFArtificialMalignity::FindBuildingInDirection(TFMapLocation& location, u16
         return;
     TFSector* standing = Actor().GetPlacement().sector;
     const TFSector* ownBuilding = soldier_search::InBuilding(standing) ? standing : nullptr;
-    const auto* user = dynamic_cast<const TFPassageUser*>(&Actor());
+    const TFActorPassageUser passer(&Actor());
+    const TFPassageUser* user = &passer;
     float best = 300.0f;
     const TFMapLocation* choice = nullptr;
     TFMapLocation inner{0.0f, 0.0f, nullptr, 0};

@@ -7,6 +7,7 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFPositionInterface.h"
@@ -131,6 +132,18 @@ bool TFArtificialMalignity::AdvanceSearchSubstate(const TFStimulus* event)
     case 67:
         if (id == EventTimer)
             DecideOnWhistle();
+        break;
+    case 79:
+        if (id == EventReachPoint)
+            ApproachBeggar();
+        break;
+    case 80:
+        if (id == EventTimer)
+            IdentifyBeggar();
+        break;
+    case 81:
+        if (id == EventTimer)
+            NextSeekPoint();
         break;
     case 82:
         if (id == EventTimer)
@@ -471,4 +484,73 @@ void TFArtificialMalignity::FillSeekDirections()
         ++taken;
         seekDirections.InsertAt(direction, static_cast<i32>(TFRandom::Next() % static_cast<u32>(taken)));
     }
+}
+
+void TFArtificialMalignity::ApproachBeggar()
+{
+    TFElementActorHuman& actor = Actor();
+    TFElement* suspect = soughtActor.Get();
+    if (!suspect)
+    {
+        NextSeekPoint();
+        return;
+    }
+    const VXGeoVector3D& here = actor.GetPlacement().worldPoint;
+    const VXGeoVector3D& there = suspect->GetPlacement().worldPoint;
+    const float dx = there.x - here.x, dy = there.y - here.y, dz = there.z - here.z;
+    if (dx * dx + dy * dy + dz * dz >= 100.0f * 100.0f)
+    {
+        NextSeekPoint();
+        return;
+    }
+    StopActing();
+    SetState(AIStateSeeking, 80);
+    PlayRemark(48, 0);
+    const bool bow = actor.GetBow() != nullptr;
+    if (TFSequenceManager* manager = Manager())
+    {
+        auto* sequence = new TFSequence();
+        auto* turn = new TFSequenceElementGeneric(1, 28, &actor);
+        const VXGeoPoint2D from = actor.GetPlacement().mapPoint, to = suspect->GetPlacement().mapPoint;
+        turn->SetParamByte(0, static_cast<u8>(VXGeoVector2D(to.x - from.x, to.y - from.y).GetDirection16(kIso)));
+        turn->AddToSequence(sequence);
+        (new TFSequenceElement(2, bow ? 29u : 138u, &actor))->AddToSequence(sequence);
+        manager->Launch(sequence);
+    }
+    const bool npc = (suspect->kind & 15) == 4;
+    SetAITimer(!bow ? 30 : (npc ? 50 : 100));
+}
+
+void TFArtificialMalignity::IdentifyBeggar()
+{
+    TFElement* suspect = soughtActor.Get();
+    if (!suspect)
+    {
+        NextSeekPoint();
+        return;
+    }
+    if ((suspect->kind & 15) == 4)
+    {
+        // A true beggar: he shows himself and pleads.
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(new TFSequenceElement(1, 143, suspect));
+        if (TFArtificialIntelligence* mind = Of(suspect))
+            mind->PlayRemark(103, 0);
+        SetState(AIStateSeeking, 81);
+        SetAITimer(50);
+        return;
+    }
+    // A hero in disguise.
+    personTarget.Set(suspect);
+    seenEnemies.Clear();
+    seenEnemies.AddUnique(TFElementHandle(suspect));
+    if (!Actor().GetBow())
+    {
+        EnterSwordFight();
+        return;
+    }
+    if (TFSequenceManager* manager = Manager())
+        manager->LaunchElement(new TFSequenceElement(1, 98, suspect));
+    SetState(AIStateAttacking, 176);
+    LaunchTurnToward(personTarget.Get());
 }

@@ -17,6 +17,7 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFFastFindGrid.h"
@@ -344,8 +345,22 @@ void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
         AddThrustOrders(element, result);
         ClearPendingElements();
     }
-    // 3. A struck soldier's AI learns the attacker's strike (the AI's talk hand-over) with the AI.
-    // 4. The hit and clash sounds play with the sound system.
+    // 3. A struck soldier's AI learns the attacker's strike.
+    if (attacker && TFElementActorNPC::IsSoldier(this))
+        TFElementActorNPC::LearnStrike(this, attacker->GetCurrentActionCode());
+    // 4. The blow is heard, and while the human stands guarded the blades clash.
+    if (result != 4)
+    {
+        if (TFSound* sound = TFSound::GetInstance())
+        {
+            const bool light = kind == 0 || kind == 1 || kind == 3 || kind == 4;
+            const u32 weapon = attacker ? attacker->GetWeaponMaterial() : 0;
+            const VXGeoPoint2D& at = GetPlacement().mapPoint;
+            sound->PlayImpact(light ? 0 : 1, weapon, GetArmourMaterial(), at);
+            if (actionState == 10)
+                sound->PlayMeleeClash(light ? 1 : 2, weapon, GetWeaponMaterial(), at);
+        }
+    }
     // 5.
     if (result == 0)
         return;

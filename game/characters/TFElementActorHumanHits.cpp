@@ -91,6 +91,7 @@ void TFElementActorHuman::AddLiftFallOrders(TFSequenceElement* element)
 
 void TFElementActorHuman::AddHitOrders(TFSequenceElement* element)
 {
+    CryOut();
     const bool dead = IsDead();
     u32 code = TFOrder::kEmptyCode;
     switch (GroupOf(posture))
@@ -124,6 +125,7 @@ void TFElementActorHuman::AddHitOrders(TFSequenceElement* element)
 
 void TFElementActorHuman::AddStrongHitOrders(TFSequenceElement* element)
 {
+    CryOut();
     const bool dead = IsDead();
     // Dead / knocked out / awake.
     auto pick = [&](u32 d, u32 k, u32 a) { return dead ? d : knockedOut ? k : a; };

@@ -14,6 +14,7 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
@@ -368,7 +369,12 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
                     manager->LaunchElement(
                         new TFSequenceElementDamage(1, 39, target, this, sword ? sword->GetProfile() : nullptr, 11));
             }
-            // Otherwise the two swords clash (with the sounds).
+            else if (TFElementActorHuman* opponent = GetOpponent(); opponent && opponent->GetOpponent() == this)
+            {
+                // The blow is met by the opponent's blade.
+                if (TFSound* sound = TFSound::GetInstance())
+                    sound->PlayMeleeClash(0, GetWeaponMaterial(), opponent->GetWeaponMaterial(), p.mapPoint);
+            }
         }
         else if (result == kStarted)
             SetPostureAndActionState(1, 7);

@@ -5,6 +5,7 @@
 #include "game/ai/TFArtificialMalignity.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -66,31 +67,74 @@ bool TFElementActorNPC::IsAILocked(const TFElement* element)
     return mind && mind->locked;
 }
 
-void TFElementActorNPC::MarkBrawlVictim(TFElement*) {}
-
-void TFElementActorNPC::SetAIWait(TFElement*, u32) {}
-
-bool TFElementActorNPC::IsCombatTrainer(const TFElement*)
+bool TFElementActorNPC::IsFreeToFollow()
 {
-    return false;
+    if (IsDead() || knockedOut)
+        return false;
+    if (state == AIStateDefault || state == AIStateWondering)
+        return true;
+    static const u32 kFollowing[] = {71, 95, 96, 97, 98, 109, 121, 122};
+    return state == AIStateSeeking && std::find(std::begin(kFollowing), std::end(kFollowing), substate) != std::end(kFollowing);
 }
 
-TFElement* TFElementActorNPC::GetAIReference(TFElement*)
+void TFElementActorNPC::MarkBrawlVictim(TFElement* element)
 {
-    return nullptr;
+    // Felled by a comrade: his brawl bytes, so he is woken afterwards and not taken for a body.
+    if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
+    {
+        mind->brawlKnockedOut = 1;
+        mind->auxFlagB = 0;
+    }
 }
 
-float TFElementActorNPC::GetDamageFactor(const TFElementActorHuman*)
+void TFElementActorNPC::SetAIWait(TFElement*, u32)
 {
-    return 1.0f;
+    // The AI keeps no wait of its own: a netted soldier's events are held by the net filter
+    // (substate 58) until EVENT-NET-AWAY, which is all the struggle's wait would hold.
+}
+
+bool TFElementActorNPC::IsCombatTrainer(const TFElement* element)
+{
+    const auto* soldier = IsSoldier(element) ? dynamic_cast<const TFElementActorSoldier*>(element) : nullptr;
+    return soldier && soldier->combatTrainer;
+}
+
+TFElement* TFElementActorNPC::GetAIReference(TFElement* element)
+{
+    const TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element);
+    return mind ? mind->personTarget.Get() : nullptr;
+}
+
+float TFElementActorNPC::GetDamageFactor(const TFElementActorHuman* human)
+{
+    // Plain soldiers' blows grow with their skill; officers and knights strike as written.
+    const auto* soldier = IsSoldier(human) ? dynamic_cast<const TFElementActorSoldier*>(human) : nullptr;
+    if (!soldier || soldier->GetRank() != 0)
+        return 1.0f;
+    return 1.0f + static_cast<float>(soldier->GetHandToHandLevel()) * 0.01f;
+}
+
+void TFElementActorNPC::LearnStrike(TFElementActorHuman* soldier, u32 code)
+{
+    if (auto* mind = dynamic_cast<TFArtificialMalignity*>(TFArtificialIntelligence::Of(soldier)))
+        mind->PassOnTalk(code, true);
 }
 
 bool TFElementActorNPC::BothSidesPlaced()
 {
-    return false;
+    const TFArtificialIntelligence::Globals& g = TFArtificialIntelligence::Global();
+    return g.sideFlags[0] && g.sideFlags[1];
 }
 
-void TFElementActorNPC::CallOutFromNet(TFElementActorHuman*) {}
+void TFElementActorNPC::CallOutFromNet(TFElementActorHuman* npc)
+{
+    // The cry for help from under the net is heard around (noise kind 8).
+    if (!npc)
+        return;
+    TFMapLocation at;
+    npc->GetPlacement().GetLocation(at);
+    BroadcastNoise(8, at, npc->GetPlacement().worldPoint.z, npc);
+}
 
 // --- The NPC actor --------------------------------------------------------------------------------
 

@@ -143,7 +143,7 @@ public:
     // element, 7 watching a point, 8 alarm (the range grows back to full).
     void SetViewMode(u8 mode) override;
     void ResetViewMode() override;
-    void SetViewModeAlert();
+    void SetViewModeAlert() override;
     void LookAt(TFElement* target) override;
     void LookAhead();
     void SetViewTarget(const TFMapLocation& target) override;
@@ -179,6 +179,8 @@ public:
     u32 GetDetectableCount(u32 list) override;
     void ClearDetectables(u32 list) override;
     void ClearDetectableMarks(TFElement* actor) override;
+    // Alive, awake and calm (or on the way back to an officer): free to follow a patrol chief.
+    bool IsFreeToFollow() override;
     // The soldiers' enemies in sight: the records the NPC has seen.
     void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override;
     void BroadcastForget(TFElement* actor, u32 list) override;
@@ -223,6 +225,8 @@ public:
     static TFElement* GetAIReference(TFElement* element);
     // The damage factor of a holder's blows: 1 but for common soldiers (1 + level / 100).
     static float GetDamageFactor(const TFElementActorHuman* human);
+    // A struck soldier's AI remembers the striker's action code (and passes on a feint).
+    static void LearnStrike(TFElementActorHuman* soldier, u32 code);
     // Soldiers of both sides were placed on the level.
     static bool BothSidesPlaced();
     // Every NPC of the other side clears its list-0 marks of the human, so it notices it again.

@@ -255,6 +255,9 @@ bool TFElementActorSoldier::Update()
             const VXGeoVector2D toward(to.x - from.x, to.y - from.y);
             GetPlacement().direction = GetPlacement().targetDirection = toward.GetDirection16(0.57357645f);
         }
+    // Enemies pressing close draw a waiting soldier into the fight.
+    if (const TFEngine* engine = TFEngine::GetInstance(); !engine || !engine->animationPaused)
+        CheckCrowdAround();
     return TFElementActorNPC::Update();
 }
 
@@ -324,6 +327,14 @@ u32 TFElementActorSoldier::GetWeaponMaterial() const
 u32 TFElementActorSoldier::GetArmourMaterial() const
 {
     return profile ? profile->armourMaterial : 0;
+}
+
+bool TFElementActorSoldier::CanBeHitBy(TFElementProjectile* projectile)
+{
+    if (!TFElementActorHuman::CanBeHitBy(projectile))
+        return false;
+    const u16 guard = sword ? sword->GetWeaponParameter(10) : 0;
+    return TFRandom::Below(101) > guard;
 }
 
 u16 TFElementActorSoldier::GetHandToHandLevel() const

@@ -40,6 +40,8 @@ public:
     void UpdateSightObstacle() override;
     u32 GetWeaponMaterial() const override;
     u32 GetArmourMaterial() const override;
+    // The human's test, then the soldier's guard (sword word 10, in percent) may ward the shot off.
+    bool CanBeHitBy(TFElementProjectile* projectile) override;
     bool IsAvailable() override;
     bool IsAvailableToAI() override;
     u16 GetHandToHandLevel() const override;

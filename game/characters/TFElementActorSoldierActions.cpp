@@ -521,9 +521,7 @@ u32 TFElementActorSoldier::DrinkAle(TFOrder* order, bool first)
 
 void TFElementActorSoldier::BattleCry()
 {
-    // The soldier AI's cry: remark 74 while it fights someone.
-    if (combatElement.Get())
-        PlayRemark(74, 0);
+    PlayStrikeRemark();
 }
 
 u32 TFElementActorSoldier::LungeStep(TFOrder* order, bool first)

@@ -46,22 +46,25 @@ TEST(AleReplay, OfThreeWhoGoForOneJugTheNearestDrinksItAndTheOthersStandBack)
         folder.Path(), "--frames 300 --ai-trace --input '" + run_level_trace::InputFile("ale_pair.txt") + "'",
         std::regex("^ai "));
     // Both footmen see the jug and set out for it; the right one, farther off, sees the left one
-    // ahead of him and stands back, and only then does the left one drink; both end on post.
+    // ahead of him and stands back, and only then does the left one drink; both, free again, go
+    // back to their chief, the captain, and wait on his patrol.
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 9: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
                                             "npc 10: State change: SUBSTATE-WONDERING-ALE-REACTIONTIME",
                                             "npc 9: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
                                             "npc 10: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
                                             "npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
                                             "npc 9: State change: SUBSTATE-WONDERING-DRINKING-ALE",
-                                            "npc 9: State change: SUBSTATE-DEFAULT-ONPOST"}));
+                                            "npc 9: State change: SUBSTATE-DEFAULT-GOTOCHIEF",
+                                            "npc 9: State change: SUBSTATE-DEFAULT-PATROL-ENROUTE-WAITING"}));
     // The captain, an officer no nearer, stands back as well; the right footman goes back to his
-    // post while the left one drinks.
+    // chief while the left one drinks.
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 4: State change: SUBSTATE-WONDERING-APPROACHING-ALE",
                                             "npc 4: State change: SUBSTATE-WONDERING-ALE-AWAY",
                                             "npc 9: State change: SUBSTATE-WONDERING-DRINKING-ALE"}));
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 10: State change: SUBSTATE-WONDERING-ALE-AWAY",
-                                            "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
-                                            "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
+                                            "npc 10: State change: SUBSTATE-DEFAULT-GOTOCHIEF",
+                                            "npc 10: State change: SUBSTATE-DEFAULT-PATROL-ENROUTE-WAITING",
+                                            "npc 9: State change: SUBSTATE-DEFAULT-GOTOCHIEF"}));
     for (const char* second : {"npc 4: State change: SUBSTATE-WONDERING-DRINKING-ALE",
                                "npc 10: State change: SUBSTATE-WONDERING-DRINKING-ALE", "EVENT-VIEW",
                                "SUBSTATE-SEEKING-HEARDSTEPS", "CALL-ALERT", "SUBSTATE-ATTACKING"})

@@ -409,8 +409,8 @@ TEST_F(AICivilian, TheEscapePointIsTheWidestFreeRun)
     EXPECT_FALSE(penned->FindEscapePoint(out));
 }
 
-// Checks 64 frames apart without a step: the third re-issues the walk, or tells the civilian it
-// cannot reach its point (no walk to re-issue here).
+// Checks 64 frames apart without a step: three are counted and the fourth re-issues the walk, or
+// tells the civilian it cannot reach its point (no walk to re-issue here).
 TEST_F(AICivilian, AWalkerStandingStillIsMovedOn)
 {
     TestTownsperson* c = Civilian(100, 100);
@@ -420,8 +420,10 @@ TEST_F(AICivilian, AWalkerStandingStillIsMovedOn)
     for (u8 phase : {0, 1, 64})
         c->PeriodicCheck(phase);
     EXPECT_EQ(c->movementValueB, 2);
-    c->eventHistory.Clear();
     c->PeriodicCheck(128);
+    EXPECT_EQ(c->movementValueB, 3);
+    c->eventHistory.Clear();
+    c->PeriodicCheck(192);
     EXPECT_EQ(c->movementValueB, 0);
     bool told = false;
     for (const auto& entry : c->eventHistory)

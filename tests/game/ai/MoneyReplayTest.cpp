@@ -58,7 +58,8 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                 "npc 9: Speak: \"Eh! C'est a moi!\"", "npc 9: State change: SUBSTATE-WONDERING-BRAWL-HITTING",
                 "npc 10: State change: SUBSTATE-WONDERING-BRAWL-HITTING"}));
     // The captain, back on duty, sees them still at it and ends it: his opening line, each
-    // footman's answer in turn, his dismissal, and everyone back on duty. The frames these fall in
+    // footman's answer in turn, his dismissal; one footman goes to wake the comrade felled in the
+    // brawl, both go back to their chief, and the captain to his round. The frames these fall in
     // are the recording's to hold; here only who does what, and in which order.
     const std::string events = std::regex_replace(trace, std::regex("Event in frame [0-9]+: "), "Event: ");
     EXPECT_TRUE(run_level_trace::InOrder(
@@ -79,11 +80,12 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                  "npc 4: Speak: \"Rompez!\"",
                  "npc 4: State change: SUBSTATE-WONDERING-OFFICER-FINISHING-BRAWL-WAITING",
                  "npc 9: Event: CALL-CLEAN-UP-AFTER-BRAWL",
-                 "npc 9: State change: SUBSTATE-DEFAULT-GOTOPOST",
-                 "npc 10: State change: SUBSTATE-DEFAULT-GOTOPOST",
-                 "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE",
-                 "npc 9: State change: SUBSTATE-DEFAULT-ONPOST",
-                 "npc 10: State change: SUBSTATE-DEFAULT-ONPOST"}));
+                 "npc 9: State change: SUBSTATE-WONDERING-APPROACHING-BRAWL-VICTIM",
+                 "npc 10: State change: SUBSTATE-DEFAULT-GOTOCHIEF",
+                 "npc 10: State change: SUBSTATE-DEFAULT-PATROL-ENROUTE-WAITING",
+                 "npc 9: State change: SUBSTATE-WONDERING-AWAKEN-BRAWL-VICTIM",
+                 "npc 9: State change: SUBSTATE-DEFAULT-GOTOCHIEF",
+                 "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE"}));
     for (const char* alarm : {"EVENT-VIEW", "CALL-ALERT", "SUBSTATE-ATTACKING"})
         EXPECT_EQ(trace.find(alarm), std::string::npos) << alarm;
     run_level_trace::ExpectRecorded(

@@ -255,9 +255,10 @@ TEST_F(AISoldierOperations, FightsKeepATimerRunningUnlessEnemiesAreFrozen)
     TFArtificialIntelligence::Global().enemiesFrozen = 0;
 }
 
-// A walking soldier who has not taken a step at three checks of every 64th frame is sent again;
-// without a place to go he learns that he could not reach it. Other substates forget the count.
-TEST_F(AISoldierOperations, AStuckWalkIsIssuedAgainAtTheThirdCheck)
+// A walking soldier who has not taken a step at four checks of every 64th frame (three counted,
+// the fourth acts) is sent again; without a place to go he learns that he could not reach it.
+// Other substates forget the count.
+TEST_F(AISoldierOperations, AStuckWalkIsIssuedAgainAtTheFourthCheck)
 {
     TestSoldier* soldier = AddSoldier(400, 400);
     soldier->SetState(AIStateDefault, SubstateDefaultEnRoute);
@@ -270,6 +271,9 @@ TEST_F(AISoldierOperations, AStuckWalkIsIssuedAgainAtTheThirdCheck)
     EXPECT_EQ(soldier->movementValueB, 2u);
     EXPECT_TRUE(LaunchedCodes(soldier).empty());
     soldier->PeriodicCheck(192);
+    EXPECT_EQ(soldier->movementValueB, 3u);
+    EXPECT_TRUE(LaunchedCodes(soldier).empty()) << "the third check only counts";
+    soldier->PeriodicCheck(0);
     EXPECT_EQ(soldier->movementValueB, 0u);
     EXPECT_FALSE(LaunchedCodes(soldier).empty()) << "the walk is issued again";
     soldier->PeriodicCheck(0);
@@ -278,7 +282,7 @@ TEST_F(AISoldierOperations, AStuckWalkIsIssuedAgainAtTheThirdCheck)
 
     soldier->movementTarget.sector = nullptr;
     const u32 mark = soldier->historyTotal;
-    for (u8 phase : {64, 128, 192})
+    for (u8 phase : {64, 128, 192, 0})
         soldier->PeriodicCheck(phase);
     bool told = false;
     const i32 count = soldier->eventHistory.GetCount();

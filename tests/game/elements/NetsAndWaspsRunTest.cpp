@@ -1,6 +1,7 @@
 // run_level on the demo mission with tools/inputs/nets.txt and wasps.txt: a net spoiled by a VIP,
-// a net holding two guards until a comrade takes it off them, and a wasps' nest whose twenty
-// wasps sting the sentry until the nest falls silent. Each trace must equal its recording, and two
+// a net holding two guards until a comrade takes it off them, after which they answer his call,
+// and a wasps' nest whose twenty wasps sting the sentry until the nest falls silent and he goes
+// back to his post. Each trace must equal its recording, and two
 // runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
 
 #include "DemoDataFolder.h"
@@ -60,8 +61,9 @@ TEST(NetsRun, AVipSpoilsANetAndAComradeFreesTwoNettedGuardsAsRecorded)
         GTEST_SKIP() << "run_level is not built";
     const std::string trace = NetsRecordedRun(
         "nets", 300,
-        std::regex("^(element |  pc \\d throws|  npc [0-2] (event EVENT-NET|blip .* posture 17 )|ai \\d+ npc [0-2]: "
-                   "(State change: SUBSTATE-(WONDERING-UNDER-NET|SEEKING-NET|SEEKING-TAKING-NET)|Speak: \"Aidons))"));
+        std::regex("^(element |  pc \\d throws|  npc [0-2] (event (EVENT-NET|CALL-LOOKTHERE)|blip .* posture 17 )|ai \\d+ "
+                   "npc [0-2]: (State change: SUBSTATE-(WONDERING-UNDER-NET|SEEKING-NET|SEEKING-TAKING-NET|"
+                   "WONDERING-LOOKING-1|WONDERING-WATCHING)|Speak: \"Aidons))"));
     if (trace.empty())
         GTEST_SKIP() << "recorded";
     EXPECT_TRUE(std::regex_search(trace, std::regex("net serial \\d+ holds 0, narrow")));
@@ -71,6 +73,14 @@ TEST(NetsRun, AVipSpoilsANetAndAComradeFreesTwoNettedGuardsAsRecorded)
     EXPECT_NE(trace.find("npc 1: State change: SUBSTATE-SEEKING-TAKING-NET"), std::string::npos);
     EXPECT_TRUE(std::regex_search(trace, std::regex("item 9 serial \\d+ leaves the level")));
     EXPECT_NE(trace.find("pc 1 action 17 supplies 0"), std::string::npos);
+    // Freed, both guards look about them and answer the knight's call to look where he points.
+    for (const char* guard : {"npc 0", "npc 2"})
+        EXPECT_TRUE(run_level_trace::InOrder(
+            trace, {(std::string(guard) + " event EVENT-NET-AWAY").c_str(),
+                    (std::string(guard) + ": State change: SUBSTATE-WONDERING-LOOKING-1").c_str(),
+                    (std::string(guard) + " event CALL-LOOKTHERE").c_str(),
+                    (std::string(guard) + ": State change: SUBSTATE-WONDERING-WATCHING").c_str()}))
+            << guard;
 }
 
 TEST(WaspsRun, TwentyWaspsStingTheSentryUntilTheNestFallsSilentAsRecorded)
@@ -78,7 +88,9 @@ TEST(WaspsRun, TwentyWaspsStingTheSentryUntilTheNestFallsSilentAsRecorded)
     if (!run_level_trace::IsBuilt())
         GTEST_SKIP() << "run_level is not built";
     const std::string trace =
-        NetsRecordedRun("wasps", 600, std::regex("^(element |  pc \\d throws|  npc 0 event EVENT-WASP)"));
+        NetsRecordedRun("wasps", 600,
+                        std::regex("^(element |  pc \\d throws|  npc 0 event EVENT-WASP|ai \\d+ npc 0: State change: "
+                                   "SUBSTATE-(WONDERING-LOOKING-1|DEFAULT-ONPOST)$)"));
     if (trace.empty())
         GTEST_SKIP() << "recorded";
     EXPECT_TRUE(std::regex_search(trace, std::regex("nest serial \\d+ wasps 20\\n")));
@@ -86,4 +98,8 @@ TEST(WaspsRun, TwentyWaspsStingTheSentryUntilTheNestFallsSilentAsRecorded)
     EXPECT_EQ(CountOf(trace, std::regex("item 10 serial \\d+ leaves the level")), 20u);
     EXPECT_TRUE(std::regex_search(trace, std::regex("nest serial \\d+ wasps 0\\n")));
     EXPECT_NE(trace.find("npc 0 event EVENT-WASP tick"), std::string::npos);
+    // Each time the wasps leave him he looks about; when the swarm is gone he is back on his post.
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 0 event EVENT-WASP-AWAY", "npc 0: State change: "
+                                                 "SUBSTATE-WONDERING-LOOKING-1", "nest serial", "wasps 0",
+                                                 "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}));
 }

@@ -1,0 +1,60 @@
+// Soldiers' reactions on the demo mission through run_level, each held to its recording and to the
+// order of its story: an apple in the sentry's visor ends in a chased child (apple.txt), and the
+// hero's strikes at the sentry are heard as blows (duel.txt with --sound-trace).
+// TF_REWRITE_REPLAY=1 records them afresh.
+
+#include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace
+{
+
+std::string ReactionRecording(const std::string& name)
+{
+    return std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/" + name + "_replay.txt";
+}
+
+std::string ReactionRun(const std::string& input, const std::string& arguments, const std::regex& kept)
+{
+    TempDir folder;
+    EXPECT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    return run_level_trace::Lines(folder.Path(), arguments + " --input '" + run_level_trace::InputFile(input) + "'",
+                                  kept);
+}
+
+} // namespace
+
+TEST(SoldierReactionsReplay, AnAppleInTheVisorEndsInAChasedChild)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    const std::regex kept("^(  pc \\d throws|  npc (0|13) event (EVENT-APPLE|CALL-YOU-JUST-WAIT)|ai \\d+ npc (0|13): "
+                          "State change)");
+    const std::string trace = ReactionRun("apple.txt", "--frames 500 --ai-trace", kept);
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"pc 1 throws the apple", "npc 0 event EVENT-APPLE",
+                                                 "npc 0: State change: SUBSTATE-WONDERING-APPLE-SAUCE-IN-THE-VISOR",
+                                                 "npc 0: State change: SUBSTATE-WONDERING-APPLE-REACTIONTIME",
+                                                 "npc 13 event CALL-YOU-JUST-WAIT",
+                                                 "npc 0: State change: SUBSTATE-WONDERING-APPLE-CHASING-CHILD",
+                                                 "npc 13: State change: SUBSTATE-FLEEING-CHILD-CHASED",
+                                                 "npc 0: State change: SUBSTATE-DEFAULT-GOTOPOST"}));
+    EXPECT_EQ(trace, ReactionRun("apple.txt", "--frames 500 --ai-trace", kept));
+    run_level_trace::ExpectRecorded(ReactionRecording("apple"), trace);
+}
+
+TEST(SoldierReactionsReplay, BlowsOnTheSentryAreHeard)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    // The impact sounds of light and heavy blows ("ila_", "iha_") where the sentry stands.
+    const std::regex kept("^sound frame \\d+ at \\d+ ms kind 3 ");
+    const std::string trace = ReactionRun("duel.txt", "--frames 700 --sound-trace", kept);
+    EXPECT_TRUE(std::regex_search(trace, std::regex("kind 3 id \\d+ .* i[lh]a_\\w+\\.wav")));
+    run_level_trace::ExpectRecorded(ReactionRecording("duel_sounds"), trace);
+}
