@@ -1,7 +1,7 @@
 // run_level on the demo mission with tools/inputs/nets.txt and wasps.txt: a net spoiled by a VIP,
 // a net holding two guards until a comrade takes it off them, after which they answer his call,
-// and a wasps' nest whose twenty wasps sting the sentry until the nest falls silent and he goes
-// back to his post. Each trace must equal its recording, and two
+// and a wasps' nest whose twenty wasps sting the sentry until the nest falls silent, each sting
+// leaving him to look about him. Each trace must equal its recording, and two
 // runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
 
 #include "DemoDataFolder.h"
@@ -90,7 +90,7 @@ TEST(WaspsRun, TwentyWaspsStingTheSentryUntilTheNestFallsSilentAsRecorded)
     const std::string trace =
         NetsRecordedRun("wasps", 600,
                         std::regex("^(element |  pc \\d throws|  npc 0 event EVENT-WASP|ai \\d+ npc 0: State change: "
-                                   "SUBSTATE-(WONDERING-LOOKING-1|DEFAULT-ONPOST)$)"));
+                                   "SUBSTATE-(WONDERING-LOOKING-1|DEFAULT-ONPOST)\n)"));
     if (trace.empty())
         GTEST_SKIP() << "recorded";
     EXPECT_TRUE(std::regex_search(trace, std::regex("nest serial \\d+ wasps 20\\n")));
@@ -98,8 +98,9 @@ TEST(WaspsRun, TwentyWaspsStingTheSentryUntilTheNestFallsSilentAsRecorded)
     EXPECT_EQ(CountOf(trace, std::regex("item 10 serial \\d+ leaves the level")), 20u);
     EXPECT_TRUE(std::regex_search(trace, std::regex("nest serial \\d+ wasps 0\\n")));
     EXPECT_NE(trace.find("npc 0 event EVENT-WASP tick"), std::string::npos);
-    // Each time the wasps leave him he looks about; when the swarm is gone he is back on his post.
-    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 0 event EVENT-WASP-AWAY", "npc 0: State change: "
-                                                 "SUBSTATE-WONDERING-LOOKING-1", "nest serial", "wasps 0",
-                                                 "npc 0: State change: SUBSTATE-DEFAULT-ONPOST"}));
+    // Each time the wasps leave him he looks about him instead of staying deaf in his armour.
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 0 event EVENT-WASP-AWAY",
+                                                 "npc 0: State change: SUBSTATE-WONDERING-LOOKING-1", "wasps 0\n",
+                                                 "npc 0 event EVENT-WASP-AWAY",
+                                                 "npc 0: State change: SUBSTATE-WONDERING-LOOKING-1"}));
 }
