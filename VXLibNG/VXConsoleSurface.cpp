@@ -15,7 +15,7 @@ namespace
 {
 
 VXConsoleSurface* g_console = nullptr;
-u32 g_createDelay = 1000;
+u32 g_createDelay = 0;
 
 // The code written to the log when a surface gives no drawing context.
 const u32 kNoContextCode = 0x80004005U;

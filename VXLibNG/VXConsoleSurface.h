@@ -38,7 +38,8 @@ public:
     bool IsCreated() const { return m_created != 0; }
     VXSurfaceId GetSurfaceId() const { return m_surface; }
     u16 GetLineHeight() const { return m_lineHeight; }
-    // The pause before the surface is made (a second, as the display needed); tests shorten it.
+    // The pause before the surface is made; none unless set (the program waits a second for its
+    // display, the tools and tests do not).
     static void SetCreateDelay(u32 milliseconds);
 
 private:

@@ -14,6 +14,7 @@
 #include "game/start/TFCommandLine.h"
 #include "game/menus/TFMenuQuestion.h"
 #include "game/start/TFConsole.h"
+#include "VXLibNG/VXConsoleSurface.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFGraphicConfig.h"
 #include "game/start/TFKeyConfig.h"
@@ -141,6 +142,10 @@ int main(int argc, char** argv)
     const u16 height = static_cast<u16>(graphics.resolution.y);
     devices.StartDisplay(width, height, g_startupRecord.fullscreen != 0);
     VXDrawManager* drawManager = devices.GetDrawManager();
+    // The debug console's screen lives with the display; the first game makes its surface, after
+    // the pause the display needs.
+    VXConsoleSurface::SetCreateDelay(1000);
+    VXConsoleSurface consoleSurface(drawManager);
 
     // 21. The start picture stays up while the rest loads.
     ShowLoadingScreen("Data\\Interface\\Start.sxt", 0);

@@ -1,6 +1,7 @@
 // The engine object: construction, the element lists and the element queries.
 
 #include "game/engine/TFEngine.h"
+#include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
@@ -92,6 +93,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     viewSetting14 = 50;
     viewCone = std::make_unique<TFShadowPolygon>(&grid, drawManager);
     AttachConsole();
+    // The window's reactivation asks the next view step for fresh input.
+    GetActivationHooks().resetEngineInput = [this] { inputSynced = 0; };
     // 1, 4, 13-14. The mission script's machine, globals, proxy and handle savers.
     StartScripts();
     // 15. No soldier is alert yet.
@@ -103,6 +106,7 @@ TFEngine::~TFEngine()
     delete spareProjectile;
     spareProjectile = nullptr;
     DetachConsole();
+    GetActivationHooks().resetEngineInput = nullptr;
     // The NPCs' clock must not outlive the engine's tick.
     TFElementActorNPC::SetClock(nullptr);
     controlCalls = &defaultControlCalls;

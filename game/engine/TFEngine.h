@@ -443,6 +443,11 @@ public:
     // The frame's cursor: id, the flag that shows the parameter and colour, and those two.
     u16 cursorId = 17;
     u8 cursorFlag = 1;
+    // Cleared when the game comes back to the front: the next view step lets go of the mouse
+    // state held from before (a drag whose release was never seen).
+    u8 inputSynced = 1;
+    // Launched action slots sound their jingles (4: the slot is empty now, 5: entries remain).
+    u8 interfaceJingles = 1;
     u16 cursorParameter = 40;
     u16 cursorColour = 0;
     // Debug bytes: inspecting picks PCs too; a move order with nothing selected marks a point.

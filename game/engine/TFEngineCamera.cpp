@@ -440,6 +440,12 @@ bool TFEngine::DrawZoomFrame(const VXGeoPoint2D& corner, float share)
 
 u32 TFEngine::UpdateView()
 {
+    // Back from another application: a button released meanwhile ends the drag it held.
+    if (!inputSynced)
+    {
+        SendCommand(CmdResetInput, 0);
+        inputSynced = 1;
+    }
     UpdateCameraControl();
     if (!viewBufferValid && viewState != ViewZoomStart && viewState != ViewZoomAnimation)
         viewState = ViewFullRedraw;

@@ -8,6 +8,7 @@
 #include "game/elements/TFElementSignal.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
+#include "game/start/TFMessenger.h"
 #include "game/sound/TFSound.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
@@ -214,4 +215,7 @@ void TFEngine::Render(VXSurfaceId surface)
     DrawDebugDisplays(visible);
     // 17. End of frame.
     EndInputFrame();
+    // 18. The pointer's trail while a fighter's drag draws a gesture.
+    if (messenger && messenger->leftDrag && IsSelectionStateSet())
+        messenger->DrawTrail();
 }

@@ -113,6 +113,14 @@ void TFEngine::AttachConsole()
 {
     TFConsole* console = TFConsole::Instance();
     console->SetEngine(this);
+    // A command that ends the level closes the console: the tick's end flags tell.
+    TFConsole::Game game;
+    game.levelEnded = []
+    {
+        const TFEngine* engine = TFEngine::GetInstance();
+        return engine && (engine->endWonRequest || engine->endLostRequest || engine->endAbortRequest);
+    };
+    console->SetGame(game);
     console->SetHandler("SHADOW", [this](TFConsole& c, u32, char**) {
         freeShadowPolygon = freeShadowPolygon ? 0 : 1;
         c.Printf("%s", freeShadowPolygon ? "Free shadow polygon enabled" : "Free shadow polygon disabled");

@@ -318,7 +318,14 @@ void TFMenuCampaignMap::OnMarkerClick(u32 index)
     if (layout->IsWindowOpen(&m_description))
         layout->CloseWindow(&m_description);
     screen.Initialize();
+    // The game's keys rest while the mission screen is open over the map.
+    const bool gameKeys = layout->HasGameKeys();
+    const u32 keyMask = layout->GetGameKeyMask();
+    if (gameKeys)
+        layout->SetGameKeys(0);
     screen.Open(true, true);
+    if (gameKeys)
+        layout->SetGameKeys(keyMask);
     m_lastScreenResult = static_cast<i32>(screen.GetResult());
     TFCampaign* campaign = TFCampaign::GetInstance();
     switch (screen.GetResult())

@@ -3,6 +3,7 @@
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/start/TFGame.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
 
@@ -104,6 +105,9 @@ void TFMenuKeys::OnEvent(const VXWidgetEvent* event)
         TFPlayerProfileManager::Instance().Save();
         if (g_keyboardInput)
             g_keyboardInput->ReloadBindings();
+        // The running game's buttons answer the new keys too.
+        if (TFGame* game = TFGame::GetInstance())
+            game->ApplyWidgetHotkeys();
         Close();
     }
     else if (sender == static_cast<VXWidget*>(&m_ownSet))

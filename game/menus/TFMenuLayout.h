@@ -60,6 +60,8 @@ public:
     static u32 GetTimerId(const VXWidgetEvent& event);
     // From now on the loop passes the key state to the game's keyboard translator with this mask.
     void SetGameKeys(u32 mask);
+    bool HasGameKeys() const { return m_gameKeys != nullptr; }
+    u32 GetGameKeyMask() const { return m_gameKeyMask; }
 
     VXSurfaceId GetBackground() const { return m_background; }
     size_t GetDepth() const { return m_levels.size(); }

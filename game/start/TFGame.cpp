@@ -11,6 +11,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXFont.h"
 #include "VXLibNG/VXMouseCursor.h"
+#include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXPictureTGA.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXThreadedInput.h"
@@ -89,6 +90,8 @@ u64 MicrosSince(std::chrono::steady_clock::time_point start)
 
 // Title of the "Continue" savegame.
 constexpr u32 kContinueTitle = 246;
+// The code console waits for a key in slices, so that a destroyed window ends it.
+constexpr u32 kConsoleKeyWait = 100;
 
 void DispatchCommand(u32 code, u32 value = 0)
 {
@@ -174,6 +177,17 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     // 5. The cursor draws over the screen.
     if (input)
         input->AttachDisplay(VXSURFACE_SCREEN);
+    // 6. The console surface over the whole screen, headed by the version line.
+    if (drawManager && !VXConsoleSurface::GetInstance())
+        m_consoleSurface = std::make_unique<VXConsoleSurface>(drawManager);
+    if (VXConsoleSurface* console = VXConsoleSurface::GetInstance(); console && drawManager)
+    {
+        console->CreateConsole(VXGeoBoundingBox2D(0.0f, 0.0f, screenWidth, screenHeight));
+        console->ConsolePrintRich("<COLOR=FF4488><FONT=Arial><FONTSIZE=24><BOLD>Tavish Fenn Engine</BOLD><COLOR=FFFFFF> "
+                                  "<COLOR=FF0000>v%d.%d.%03d<COLOR=FFFFFF> %s",
+                                  g_startupRecord.majorVersion, g_startupRecord.minorVersion,
+                                  g_startupRecord.buildNumber, g_startupRecord.versionTag.c_str());
+    }
     // 7. The mission script is loaded whether or not scripts run; a name that cannot name a
     // script file loads none.
     LoadMissionScript();
@@ -295,6 +309,17 @@ TFGame::~TFGame()
     VXThreadedInput::LeaveGameClock();
     // The widget manager lets go of the fonts before they go.
     widgetManager.SetTooltipFonts(nullptr, nullptr);
+    // The console surface this game made goes with it.
+    if (m_consoleSurface)
+    {
+        if (drawManager && m_consoleSurface->IsCreated())
+        {
+            drawManager->ShowConsole(false);
+            drawManager->SetConsoleSurfaceId(VXSURFACE_INVALID);
+            drawManager->DeleteSurface(m_consoleSurface->GetSurfaceId());
+        }
+        m_consoleSurface.reset();
+    }
     // 7. These are built again on their next use.
     TFMessenger::DestroyInstance();
     TFConsole::Destroy();
@@ -738,9 +763,14 @@ bool TFGame::Update(VXWidgetEvent* events)
             DispatchButton(BtnSelectOnly, 0, 0);
         else if (event->sender == static_cast<VXWidget*>(&missionButtonA))
         {
-            // In the home camp "Wendmoor" is saved first, once savegames exist.
-            if (inWendmoor)
-                ShowMissionStatePopup(GetText(campaignInterface ? 241 : 253), CmdConfirmMissionButtonA, true);
+            // Leaving the home camp for a mission saves it first as "Wendmoor".
+            if (inWendmoor && campaignInterface)
+                ShowMissionStatePopup(GetText(241), CmdConfirmMissionButtonA, true);
+            else if (inWendmoor)
+            {
+                SaveWendmoor();
+                ShowMissionStatePopup(GetText(253), CmdConfirmMissionButtonA, true);
+            }
             else
                 ShowMissionStatePopup(GetText(235), CmdLeaveMission, true);
         }
@@ -771,8 +801,22 @@ void TFGame::Draw(bool drawCursor, bool flip)
         partyBar->TickPortraits();
     }
     widgetManager.Render(m_renderFrame++);
-    // 3. The frame time of the debug overlay.
+    engine->DrawCampaignCounters();
+    // 3. The bottom text ("saved", "loaded") over the strip, for its frames.
+    if (overlayCountdown > 0)
+    {
+        engine->titbits.DrawText(bottomText,
+                                 VXGeoBoundingBox2D(0.0f, static_cast<float>(screenHeight) - 160.0f,
+                                                    static_cast<float>(screenWidth), static_cast<float>(screenHeight)),
+                                 2);
+        --overlayCountdown;
+    }
+    // 4. The frame time, and the debug overlay while the messenger shows it.
     RecordFrameTime(platform::Clock::TickCount() - frameStartTick);
+    if (TFMessenger::Instance().overlayFlag)
+        DrawDebugOverlay();
+    else
+        m_mostSoundsPlaying = 0;
     // 5. Pointer and flip, unless the mission just ended.
     if (requestCode >= GameRequestAbort && requestCode <= GameRequestLost)
         return;
@@ -793,6 +837,33 @@ void TFGame::Draw(bool drawCursor, bool flip)
     // Turning the flag on empties the queue under the queue lock: never inside the cursor lock.
     if (threadCursor && !drawCursor)
         VXThreadedInput::EnableThreadCursor(true);
+}
+
+void TFGame::DrawDebugOverlay()
+{
+    VXConsoleSurface* console = VXConsoleSurface::GetInstance();
+    if (!console || !drawManager)
+        return;
+    const u16 w = drawManager->GetSurfaceWidth(VXSURFACE_BACKBUFFER);
+    const u16 h = drawManager->GetSurfaceHeight(VXSURFACE_BACKBUFFER);
+    if (w < 200 || h < 220)
+        return;
+    const TFStartupRecord& record = g_startupRecord;
+    console->DrawOverlayText(static_cast<u16>(w - 140), static_cast<u16>(h - 32), "v%d.%d.%03d (%s)",
+                             record.majorVersion, record.minorVersion, record.buildNumber, record.versionTag.c_str());
+    const u32 seconds = GetPlayTime() / 1000;
+    console->DrawOverlayText(static_cast<u16>(w - 200), 8, "%02u:%02u", seconds / 60, seconds % 60);
+    u32 sum = 0;
+    for (u32 time : frameTimes)
+        sum += time;
+    const u32 average = sum / 10;
+    console->DrawOverlayText(static_cast<u16>(w - 200), 16, "Time %03u -> FPS %02u", average, FramesPerSecond(average));
+    if (record.soundEnabled && sound)
+    {
+        console->DrawOverlayText(static_cast<u16>(w - 160), static_cast<u16>(h - 212), "Music mode");
+        console->DrawOverlayText(static_cast<u16>(w - 64), static_cast<u16>(h - 212), "%d%%",
+                                 static_cast<int>(sound->GetMusicTime()));
+    }
 }
 
 u32 TFGame::FramesPerSecond(u32 averageMs)
@@ -824,8 +895,41 @@ void TFGame::ProcessMessage(TFMessage& message)
     const auto& command = static_cast<const TFCommandMessage&>(message);
     switch (command.code)
     {
+    case CmdQuickSave:
+        QuickSave();
+        break;
+    case CmdQuickLoad:
+        QuickLoad();
+        break;
+    case CmdBlockPointer:
+        VXThreadedInput::EnableThreadCursor(false);
+        characterSelection.SetEnabled(false);
+        if (!inWendmoor && minimap)
+            minimap->SetEnabled(false);
+        break;
+    case CmdUnblockPointer:
+        VXThreadedInput::EnableThreadCursor(true);
+        widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
+        VXThreadedInput::ClearEvents();
+        widgetManager.SetCursorHotspot(VXThreadedInput::GetCursorHotspot());
+        characterSelection.SetEnabled(true);
+        if (!inWendmoor && minimap)
+            minimap->SetEnabled(true);
+        break;
     case CmdScreenshot:
         TakeScreenshot();
+        break;
+    case CmdOpenCodeConsole:
+        OpenCodeConsole();
+        break;
+    case CmdCodeConsoleClosed:
+        VXThreadedInput::EnableThreadCursor(consoleFlag != 0);
+        VXThreadedInput::ClearEvents();
+        if (drawManager)
+            drawManager->ShowConsole(false);
+        break;
+    case CmdResetInput:
+        ResetInput();
         break;
     case CmdMinimize:
         Minimize();
@@ -862,7 +966,9 @@ void TFGame::ProcessMessage(TFMessage& message)
         }
         else
         {
-            // Closing the chosen mission and the camp's records come with camp production.
+            // The campaign closed the chosen mission and recorded the camp's workers when the
+            // player picked it on the map (ChooseMission, ResetProductionSectors): doing it
+            // again here would age the passed-over missions twice.
             requestCode = GameRequestLeave;
         }
         break;
@@ -876,10 +982,23 @@ void TFGame::ProcessMessage(TFMessage& message)
 
 std::string TFGame::TakeScreenshot()
 {
-    // The whole-map picture and the reduced one come with the engine's level rendering.
+    // With the suspend key the whole level map, with the add key the screen at a third of its
+    // size, else the screen.
+    const TFMessenger& messenger = TFMessenger::Instance();
     VXPictureTGA picture;
-    if (!picture.CopyFromSurface(drawManager, VXSURFACE_SCREEN))
-        return std::string();
+    if (messenger.suspendFlag && engine)
+    {
+        VXPicture16 whole;
+        if (!engine->RenderWholeMap(whole) || !whole.HasData() || !picture.Assign(whole))
+            return std::string();
+    }
+    else
+    {
+        if (!picture.CopyFromSurface(drawManager, VXSURFACE_SCREEN))
+            return std::string();
+        if (messenger.addModifier && picture.GetWidth() >= 3 && picture.GetHeight() >= 3)
+            picture.Resize(VXGeoPoint2D(picture.GetWidth() / 3, picture.GetHeight() / 3), 1);
+    }
     char name[32];
     for (long number = 0; number < kScreenshotNames; ++number)
     {
@@ -891,6 +1010,71 @@ std::string TFGame::TakeScreenshot()
         return std::string();
     lastScreenshot = name;
     return lastScreenshot;
+}
+
+void TFGame::OpenCodeConsole()
+{
+    TFConsole* console = TFConsole::Instance();
+    // 1. Locked, it opens only while the crouch arrow is offered and not pressed in.
+    if (console->IsLocked() && (!downArrowButton.IsEnabled() || downArrowButton.IsChecked() ||
+                                characterSelection.IsWidgetHidden(&downArrowButton)))
+        return;
+    // 2-3.
+    consoleFlag = VXThreadedInput::IsThreadCursorEnabled() ? 1 : 0;
+    VXThreadedInput::EnableThreadCursor(false);
+    VXConsoleSurface* surface = VXConsoleSurface::GetInstance();
+    if (console->IsLocked() && surface && surface->IsCreated())
+    {
+        surface->ClearConsole();
+        surface->ConsolePrintf("Enter Code:");
+    }
+    // 4. The console's own key loop, until its handler lets go (or the window goes).
+    if (drawManager)
+    {
+        drawManager->ShowConsole(true);
+        drawManager->Flip();
+    }
+    while (!g_windowDestroyed)
+    {
+        const u32 key = VXThreadedInput::WaitForKey(kConsoleKeyWait);
+        if (key == 0)
+            continue;
+        if (!console->HandleKey(static_cast<u16>(key)))
+            break;
+        if (drawManager)
+            drawManager->Flip();
+    }
+    // 5.
+    DispatchCommand(CmdCodeConsoleClosed);
+}
+
+void TFGame::ResetInput()
+{
+    mouseState = VXMouseState();
+    std::memset(keyState, 0, sizeof keyState);
+    widgetManager.ResetInput();
+    widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
+    VXThreadedInput::ClearEvents();
+}
+
+void TFGame::ShowBottomText(const std::u16string& text, u32 frames)
+{
+    bottomText = text;
+    overlayCountdown = frames;
+}
+
+void TFGame::SetScrollDeadZones()
+{
+    if (!keyboard)
+        return;
+    const TFGraphicConfig& graphics = TFEngine::ProfileGraphics();
+    const float w = static_cast<float>(graphics.resolution.x);
+    const float h = static_cast<float>(graphics.resolution.y);
+    keyboard->ClearScrollBlockers();
+    keyboard->AddScrollBlocker(VXGeoPoint2D(0, h - 60), VXGeoPoint2D(0, h - 3));
+    keyboard->AddScrollBlocker(VXGeoPoint2D(2, h - 1), VXGeoPoint2D(60, h - 1));
+    keyboard->AddScrollBlocker(VXGeoPoint2D(w - 60, h - 1), VXGeoPoint2D(w - 3, h - 1));
+    keyboard->AddScrollBlocker(VXGeoPoint2D(w - 1, h - 3), VXGeoPoint2D(w - 1, h - 60));
 }
 
 void TFGame::Minimize()

@@ -34,6 +34,7 @@ class TFWidgetBlazonBar;
 class TFWidgetRequirements;
 class TFSkillPanel;
 class VXDrawManager;
+class VXConsoleSurface;
 class VXFont;
 class VXResourceManager;
 class VXThreadedInput;
@@ -152,6 +153,22 @@ public:
     // campaign's ARES state, as a signed byte, is below 10); true when the player chose to restart
     // or load, whose load request is then set and the game plays on.
     bool ShowDebriefingChoice();
+    // Command 11: the game into "QuickSave", the previous quick save kept as "ExQuickSave"; waits
+    // for a still view. Command 12: "QuickSave" (with the add key "ExQuickSave") asked for as the
+    // game to load, after a question when it is of another mission; nothing without one.
+    void QuickSave();
+    void QuickLoad();
+    // Command 36: the code console runs its key loop over the game (locked: behind its code, and
+    // only while the crouch arrow stands in a normal state).
+    void OpenCodeConsole();
+    // Command 46: no key or button stays held, and the queued input is dropped.
+    void ResetInput();
+    // The home camp's savegame "Wendmoor" (title 250): thumbnail, then the whole game.
+    bool SaveWendmoor();
+    // A line over the bottom strip for a number of frames.
+    void ShowBottomText(const std::u16string& text, u32 frames);
+    // The corners of the bottom strip scroll no view: the keyboard translator's dead zones.
+    void SetScrollDeadZones();
     // The pause menu over the game; its result becomes the request code and argument.
     void OpenInGameMenu();
     void RunInGameMenu();
@@ -295,6 +312,9 @@ public:
     u8 partyScrollDown = 0;
     u8 quickLoadPending = 0;
     u8 quickSavePending = 0;
+    // The line that ShowBottomText shows, for overlayCountdown more frames.
+    std::u16string bottomText;
+    u32 overlayCountdown = 0;
     VXWidgetManager widgetManager;
     u8 keyState[256] = {};
     VXMouseState mouseState;
@@ -359,12 +379,16 @@ private:
     void ProcessButton(const TFButtonMessage& button);
     // Handles requestCode at the frame's request step; true (with the result) when Run ends.
     bool HandleRequest(u32& result);
+    // The messenger's debug overlay: version, play time, frame time and the sound panel.
+    void DrawDebugOverlay();
     bool WriteGameFile(VXFile& file, u32 missionId);
     bool ReadGameFile(VXFile& file);
     bool SaveToFile(const std::string& path, u32 missionId);
     bool LoadFromFile(const std::string& path);
 
     TFGameServices* m_previousServices = nullptr;
+    // The console surface, when this game made it (none existed); its surface goes with it.
+    std::unique_ptr<VXConsoleSurface> m_consoleSurface;
     // A popup that Layout took out while it may still be running (it asks its question from its
     // own drawing); deleted at the start of the next frame.
     std::unique_ptr<TFMenuMissionState> m_retiredPopup;
@@ -378,4 +402,6 @@ private:
     u8 m_levelSoundStarted = 0;
     u64 m_lastUpdateMicros = 0;
     u64 m_lastDrawMicros = 0;
+    // The most sounds seen playing at once while the debug overlay shows.
+    u32 m_mostSoundsPlaying = 0;
 };

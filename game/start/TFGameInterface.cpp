@@ -7,6 +7,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
@@ -14,6 +15,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
 #include "game/interface/TFPartyBar.h"
@@ -29,6 +31,7 @@
 #include "game/menus/TFMenuMissionState.h"
 #include "game/menus/TFTextPages.h"
 #include "game/script/CResDataBase.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFKeyConfig.h"
 #include "game/start/TFKeyboardInput.h"
@@ -178,6 +181,7 @@ bool TFGame::Layout(u16 width, u16 height)
 {
     screenWidth = width;
     screenHeight = height;
+    SetScrollDeadZones();
     widgetManager.SetSurface(VXSURFACE_SCREEN);
     const float w = width, h = height;
     characterSelection.SetArea(VXGeoBoundingBox2D(0.0f, h - kStripHeight, w, h));
@@ -465,10 +469,13 @@ void TFGame::TradePeasantsForBlazons()
     for (u16 i = 0; i < count && i < team.size(); ++i)
     {
         TFGangMember* member = team[i];
-        // No table gives the members a chance to survive the trade: every traded member leaves
-        // the gang for good, the draw kept so that the random sequence stays as the game's.
-        (void)(TFRandom::Next() % 200);
-        campaign->RemoveGangMember(member);
+        // A member with more life points than the draw survives the trade and may be recruited
+        // again; any other leaves the gang for good.
+        const u32 draw = TFRandom::Next() % 200;
+        if (member->GetHealth() > draw)
+            campaign->MoveToCandidatePool(member);
+        else
+            campaign->RemoveGangMember(member);
         if (engine)
             for (TFElement* pc : engine->pcs.items)
                 if (auto* character = dynamic_cast<TFElementActorPC*>(pc); character && character->GetGangMember() == member)
@@ -644,8 +651,13 @@ void TFGame::RunInGameMenu()
             Layout(static_cast<u16>(profile->graphic.resolution.x), static_cast<u16>(profile->graphic.resolution.y));
         CloseMenuWindow();
     }
+    // 4. The keys and options the menu may have changed take effect.
     if (keyboard)
+    {
+        keyboard->ReloadBindings();
         keyboard->Clear();
+    }
+    ApplyWidgetHotkeys();
     // A game key inside the menu (quick load) has already set its own request.
     if (requestCode == GameRequestNone)
     {
@@ -768,6 +780,10 @@ bool TFGame::ApplyWidgetHotkeys()
     const TFKeyConfig* keys = GetKeyConfig();
     if (!keys)
         return true;
+    if (const u16* up = keys->GetKeyPtr(KeyStandUp))
+        upArrowButton.SetHotKey(*up);
+    if (const u16* down = keys->GetKeyPtr(KeyCrouch))
+        downArrowButton.SetHotKey(*down);
     if (const u16* clock = keys->GetKeyPtr(KeyClock))
         clockWidget.SetHotKey(*clock);
     if (const u16* map = keys->GetKeyPtr(KeyMinimap); map && minimap && !inWendmoor)
@@ -978,7 +994,8 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
                     TFMessenger::Instance().Dispatch(cleared);
                 }
             }
-            // The slot jingles wait for the sound device's jingles.
+            if (button.code == BtnLaunchSlotAction && engine->interfaceJingles && sound)
+                sound->PlayJingle(anyLeft ? 5 : 4);
         }
         UpdateQuickStartButton();
         break;
@@ -988,6 +1005,7 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
         break;
     case BtnGroupSlotOn:
         groupMode = 1;
+        VXThreadedInput::SetGlowMode(true);
         if (!button.argument)
             ShowSlotButtonsOfSelected(groupSlot);
         else if (portrait)
@@ -995,6 +1013,7 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
         break;
     case BtnGroupSlotOff:
         groupMode = 0;
+        VXThreadedInput::SetGlowMode(false);
         if (!button.argument)
             RestoreSlotButtonsOfSelected(groupSlot);
         else if (portrait)

@@ -1,5 +1,9 @@
 #include "game/start/TFGame.h"
 #include "game/menus/TFMenuPopupText.h"
+#include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuQuestion.h"
+#include "VXLibNG/VXThreadedInput.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
@@ -35,6 +39,12 @@ constexpr u32 kFirstVersionWithPostInitialize = 3;
 constexpr u32 kFirstVersionWithButtonLocks = 7;
 constexpr u32 kFirstVersionWithButtonsShown = 9;
 constexpr u32 kRestartTitle = 247;
+// Texts: the bottom line after a save and after a load (for 100 frames); the question before a
+// quick load of another mission.
+constexpr u32 kSavedText = 256;
+constexpr u32 kLoadedText = 257;
+constexpr u32 kBottomTextFrames = 100;
+constexpr u32 kOtherMissionQuestion = 261;
 
 bool GameTransfer(VXFile& file, u8& value)
 {
@@ -221,9 +231,16 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
                 TFFileReplace::Discard(picture);
         }
         saveGame->RefreshInfo();
+        // The campaign map open over the game says so on its status line.
+        if (auto* map = dynamic_cast<TFMenuCampaignMap*>(menuWindow))
+            map->ShowMessage(GetText(kSavedText));
     }
     if (result)
+    {
         CopyToContinue(saveGame);
+        if (!saveGame->IsRestart() && !saveGame->IsHomeCamp())
+            ShowBottomText(GetText(saving ? kSavedText : kLoadedText), kBottomTextFrames);
+    }
     return result;
 }
 
@@ -306,4 +323,63 @@ bool TFGame::SaveOrLoadRestart(bool save)
         return true;
     TFSaveGame* restart = FindSpecialSaveGame("Restart", kRestartTitle);
     return restart && SerializeGame(CurrentMissionId(), restart, save);
+}
+
+bool TFGame::SaveWendmoor()
+{
+    if (!inWendmoor)
+        return true;
+    TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+    TFSaveGame* camp = profile ? profile->AddSaveGame(u"Wendmoor", "Wendmoor") : nullptr;
+    if (!camp || !engine)
+        return false;
+    engine->CaptureThumbnail();
+    return SerializeGame(CurrentMissionId(), camp, true);
+}
+
+void TFGame::QuickSave()
+{
+    // 1. A scroll or zoom finishes first: the frame loop asks again on a still view.
+    if (!engine || !engine->IsViewIdle())
+    {
+        quickSavePending = 1;
+        return;
+    }
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    TFPlayerProfile* profile = profiles.GetCurrentProfile();
+    if (!profile)
+        return;
+    // 2-3. The previous quick save survives as "ExQuickSave".
+    TFSaveGame& quick = profile->PrepareQuickSave();
+    engine->CaptureThumbnail();
+    SerializeGame(CurrentMissionId(), &quick, true);
+    profiles.Save();
+    // 4.
+    widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
+    VXThreadedInput::ClearEvents();
+}
+
+void TFGame::QuickLoad()
+{
+    if (!engine || !engine->IsViewIdle())
+    {
+        quickLoadPending = 1;
+        return;
+    }
+    TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+    TFSaveGame* saveGame =
+        profile ? profile->FindSaveGame(TFMessenger::Instance().addModifier ? "ExQuickSave" : "QuickSave") : nullptr;
+    if (!saveGame || !platform::FileSystem::Exists(saveGame->GetFilePath()))
+        return;
+    saveGame->RefreshInfo();
+    // Another mission's quick save ends this game: the player says so first.
+    if (static_cast<u32>(saveGame->GetMissionId()) != CurrentMissionId())
+    {
+        TFMenuLayout layout(0, 0, true, true, &widgetManager);
+        if (!TFMenuQuestion::Ask(&layout, GetText(kOtherMissionQuestion)))
+            return;
+    }
+    requestCode = GameRequestLoad;
+    requestArgument = 0;
+    requestSaveGame = saveGame;
 }

@@ -19,6 +19,7 @@
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFStartupRecord.h"
+#include "platform/FileSystem.h"
 
 namespace
 {
@@ -112,6 +113,26 @@ void TFOuterLoop::ShowOutro()
     VXThreadedInput::EnableThreadCursor(true);
 }
 
+TFSaveGame* TFOuterLoop::ChooseSaveGameToContinue(TFPlayerProfile* profile)
+{
+    if (!profile)
+        return nullptr;
+    // An entry without its file (listed, never written) is no game to resume.
+    auto written = [profile](const char* name) -> TFSaveGame*
+    {
+        TFSaveGame* saveGame = profile->FindSaveGame(name);
+        if (!saveGame || !platform::FileSystem::Exists(saveGame->GetFilePath()))
+            return nullptr;
+        saveGame->RefreshInfo();
+        return saveGame;
+    };
+    TFSaveGame* kept = written("Continue");
+    TFSaveGame* restart = written("Restart");
+    if (kept && (!restart || kept->IsNewerThan(*restart)))
+        return kept;
+    return restart;
+}
+
 void TFOuterLoop::Run()
 {
     TFStartupRecord& record = g_startupRecord;
@@ -141,13 +162,18 @@ void TFOuterLoop::Run()
                 case TFMenuMain::kPlay:
                 {
                     record.quitRequested = 0;
-                    // Playing on resumes the newer of "Continue" and "Restart" once savegames are
-                    // written; until then it starts a new campaign.
-                    const TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
-                    const bool saved =
-                        profile && (profile->FindSaveGame("Continue") || profile->FindSaveGame("Restart"));
-                    if (!saved)
+                    // Playing on resumes the current profile's game (whichever profile the menu
+                    // left current, whatever campaign is in memory); without one a new campaign
+                    // starts.
+                    if (TFSaveGame* resumed =
+                            ChooseSaveGameToContinue(TFPlayerProfileManager::Instance().GetCurrentProfile()))
+                    {
+                        pendingCode = kLoadGame;
+                        pendingSaveGame = resumed;
+                    }
+                    else
                         m_campaign.Reset();
+                    next = nullptr;
                     break;
                 }
                 case TFMenuMain::kLoad:
@@ -187,10 +213,18 @@ void TFOuterLoop::Run()
                 // built for it reads the rest in place.
                 if (pendingCode == kLoadGame && pendingSaveGame)
                 {
-                    if (m_campaign.LoadSaveGame(*pendingSaveGame) && m_campaign.GetCurrentMission())
+                    pendingSaveGame->RefreshInfo();
+                    if (m_campaign.LoadSaveGame(*pendingSaveGame))
                     {
-                        next = m_campaign.GetCurrentMission();
-                        continue;
+                        // The savegame's own mission; one the campaign does not know leaves the
+                        // mission the loaded campaign was playing. The campaign's chosen mission
+                        // stays as loaded: in the home camp it is the mission picked on the map.
+                        TFMission* saved = pendingSaveGame->GetMissionId() >= 0
+                                               ? m_campaign.FindMission(static_cast<u32>(pendingSaveGame->GetMissionId()))
+                                               : nullptr;
+                        next = saved ? saved : m_campaign.GetCurrentMission();
+                        if (next)
+                            continue;
                     }
                     ReportError(0, "TFOuterLoop", __LINE__, "The savegame '%s' cannot be loaded",
                                 pendingSaveGame->GetFilePath().c_str());
@@ -200,7 +234,7 @@ void TFOuterLoop::Run()
                 next = m_campaign.SelectNextMission();
                 continue;
             }
-            // 8-9. (A savegame's campaign is loaded first once savegames exist.)
+            // 8-9. The savegame's campaign was loaded at step 7; the game reads the rest in place.
             std::unique_ptr<Game> game = m_makeGame(next);
             if (pendingCode == kLoadGame && pendingSaveGame)
             {

@@ -8,6 +8,7 @@
 
 class TFCampaign;
 class TFMission;
+class TFPlayerProfile;
 class TFSaveGame;
 
 // The last phase of the program: the main menu and the games in turn. The menu's choice becomes a
@@ -64,6 +65,9 @@ public:
     static GameFactory RunningGames();
     static MenuChoice RunMainMenu();
     static void PlayMovie(const std::string& path);
+    // What playing on resumes: the newer of the profile's written "Continue" and "Restart" (on
+    // equal times "Restart"); null without either, or without a profile.
+    static TFSaveGame* ChooseSaveGameToContinue(TFPlayerProfile* profile);
 
 private:
     void ShowOutro();

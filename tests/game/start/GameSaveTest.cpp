@@ -22,6 +22,8 @@
 #include "game/script/TFScriptHandles.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
+#include "VXLibNG/WinToolbox.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
@@ -477,3 +479,64 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
 }
 
 } // namespace
+
+// F5 and F9: the first quick save makes "QuickSave", the next keeps the previous one as
+// "ExQuickSave"; each says so on the bottom line. A quick load asks the frame loop for "QuickSave",
+// or for "ExQuickSave" while the add key is held; the bottom line then says it was loaded. A save
+// into "Restart" says nothing.
+TEST_F(GameSaveTest, QuickSaveKeepsThePreviousOneAndQuickLoadAsksForEither)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20, 30}, [&](TFGame& g, u32 frame)
+    {
+        TFMessenger& messenger = TFMessenger::Instance();
+        const auto command = [&](u32 code)
+        {
+            TFCommandMessage message(code, 0);
+            messenger.Dispatch(message);
+        };
+        const auto file = [&](const char* name)
+        {
+            const TFSaveGame* entry = m_profile->FindSaveGame(name);
+            return entry ? TempDir::Read(platform::FileSystem::ToNative(entry->GetFilePath())) : std::string();
+        };
+        if (frame == 20)
+        {
+            ASSERT_TRUE(g.GetEngine()->IsViewIdle());
+            command(CmdQuickSave);
+            ASSERT_FALSE(file("QuickSave").empty()) << g.lastRefusal;
+            EXPECT_EQ(m_profile->FindSaveGame("ExQuickSave"), nullptr);
+            EXPECT_EQ(g.bottomText, GetText(256));
+            EXPECT_EQ(g.overlayCountdown, 100u);
+            return;
+        }
+        const std::string first = file("QuickSave");
+        command(CmdQuickSave);
+        EXPECT_EQ(file("ExQuickSave"), first);
+        EXPECT_NE(file("QuickSave"), first) << "the band walked on between the two saves";
+
+        command(CmdQuickLoad);
+        EXPECT_EQ(g.requestCode, static_cast<u32>(GameRequestLoad));
+        ASSERT_NE(g.requestSaveGame, nullptr);
+        EXPECT_EQ(g.requestSaveGame->GetName(), "QuickSave");
+        messenger.addModifier = 1;
+        command(CmdQuickLoad);
+        messenger.addModifier = 0;
+        ASSERT_NE(g.requestSaveGame, nullptr);
+        EXPECT_EQ(g.requestSaveGame->GetName(), "ExQuickSave");
+        g.requestCode = GameRequestNone;
+        g.requestSaveGame = nullptr;
+
+        g.overlayCountdown = 0;
+        ASSERT_TRUE(g.SerializeGame(g.CurrentMissionId(), m_profile->FindSaveGame("ExQuickSave"), false))
+            << g.lastRefusal;
+        EXPECT_EQ(g.bottomText, GetText(257));
+        EXPECT_EQ(g.overlayCountdown, 100u);
+        g.overlayCountdown = 0;
+        ASSERT_TRUE(g.SaveOrLoadRestart(true)) << g.lastRefusal;
+        EXPECT_EQ(g.overlayCountdown, 0u);
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}

@@ -2,10 +2,12 @@
 // pointer (its rows by the character's skill levels) and the requirements row lit by the selection.
 
 #include "DemoGameSuite.h"
+#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFWidgetRequirements.h"
@@ -14,6 +16,8 @@
 #include "game/start/TFSkillPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -105,3 +109,39 @@ TEST_F(HomeCampPanelsTest, TheRequirementsThatTheSelectionMeetsLightUp)
 }
 
 } // namespace
+
+// Peasants traded for a blazon: a member with more life points than the draw (0-199) goes to the
+// candidate pool, any other leaves the gang for good; the blazons grow by the trade.
+TEST_F(HomeCampPanelsTest, TradedMembersWithEnoughLifeGoToTheCandidatePool)
+{
+    TFCampaign& campaign = *TFCampaign::GetInstance();
+    while (campaign.GetGang().size() < 2)
+        ASSERT_NE(campaign.RecruitMember(65535), nullptr);
+    ASSERT_GE(campaign.GetMissions().size(), 2u);
+    TFMission& target = campaign.GetMissions().at(1);
+    ASSERT_NE(target.profile, nullptr);
+    target.profile->peasantsPerBlazon = 1;
+    target.profile->blazonTotal = 5;
+    target.profile->blazonOffset = 0;
+    campaign.ForceMission(target.profile->missionName, target.profile->levelName, false);
+    ASSERT_EQ(campaign.GetChosenMission(), &target);
+    campaign.SetValue(3, 0);
+    TFGangMember* hardy = campaign.GetGang()[0];
+    TFGangMember* frail = campaign.GetGang()[1];
+    hardy->SetHealth(250);
+    frail->SetHealth(0);
+    campaign.ClearNextMissionTeam();
+    campaign.AddToNextMissionTeam(hardy);
+    campaign.AddToNextMissionTeam(frail);
+
+    game->TradePeasantsForBlazons();
+
+    const auto has = [](const std::vector<TFGangMember*>& list, const TFGangMember* member)
+    { return std::find(list.begin(), list.end(), member) != list.end(); };
+    EXPECT_FALSE(has(campaign.GetGang(), hardy));
+    EXPECT_TRUE(has(campaign.GetCandidatePool(), hardy));
+    EXPECT_FALSE(has(campaign.GetGang(), frail));
+    EXPECT_FALSE(has(campaign.GetCandidatePool(), frail));
+    EXPECT_TRUE(campaign.GetNextMissionTeam().empty());
+    EXPECT_EQ(campaign.GetValue(3), 2);
+}

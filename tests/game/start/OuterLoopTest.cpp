@@ -4,14 +4,21 @@
 #include "game/start/TFOuterLoop.h"
 
 #include "VXLibNG/WinToolbox.h"
+#include "TempDir.h"
+#include "VXLibNG/VXFile.h"
 #include "game/campaign/CampaignFixture.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/menus/TFMenuMain.h"
 #include "game/start/TFStartupRecord.h"
 
+#include <chrono>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,13 +97,17 @@ protected:
     }
 
     // Runs the loop on the campaign with the menu's choices and the games' turns.
-    void Run(TFCampaign& campaign, std::deque<u32> menu, std::deque<Turn> turns)
+    // beforeMenu runs before each pass of the main menu with its number (the player's doings in it).
+    void Run(TFCampaign& campaign, std::deque<u32> menu, std::deque<Turn> turns,
+             std::function<void(size_t)> beforeMenu = nullptr)
     {
         m_turns = std::move(turns);
         TFOuterLoop loop(campaign);
         loop.SetMainMenu(
-            [this, menu]() mutable
+            [this, menu, beforeMenu, pass = size_t(0)]() mutable
             {
+                if (beforeMenu)
+                    beforeMenu(pass++);
                 m_log.push_back("menu");
                 const u32 result = menu.empty() ? TFMenuMain::kQuit : menu.front();
                 if (!menu.empty())
@@ -219,4 +230,93 @@ TEST_F(OuterLoop, AWonCampaignPlaysTheOutroAndTheEpilogueWithEveryRelic)
         EXPECT_EQ(campaign.GetARES(), c.ares);
         EXPECT_TRUE(m_turns.empty()) << "turns left unplayed";
     }
+}
+
+// Playing on resumes the current profile's newer savegame of "Continue" and "Restart" (its
+// campaign loaded, the game built for its mission and told to read it), "Restart" on equal times;
+// a profile with neither starts a new campaign, also after the menu switched to it from a profile
+// whose campaign is in memory.
+TEST_F(OuterLoop, PlayResumesTheNewerOfContinueAndRestart)
+{
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    const std::string savedFolder = profiles.GetBaseFolder();
+    TempDir dir;
+    dir.Write("Savegame/.keep", "");
+
+    // A savegame whose campaign carries `money` as its ransom, written `age` seconds ago.
+    const auto write = [&](TFPlayerProfile& profile, const std::string& name, i32 money, int age)
+    {
+        TFSaveGame* saveGame = profile.AddSaveGame(u"test", name);
+        TFCampaign& campaign = Make({MissionRow("A1", "historical", "Leyholt")});
+        campaign.SetValue(2, money);
+        std::filesystem::create_directories(platform::FileSystem::ToNative(profile.GetFolder()));
+        VXFile file;
+        ASSERT_EQ(file.Open(saveGame->GetFilePath(), VXFILE_WRITE), VXFILE_OK);
+        TFSaveGameHeader header;
+        header.missionId = Record(1).profile->id;
+        ASSERT_TRUE(TFSaveGame::SerializeHeader(file, header));
+        ASSERT_TRUE(campaign.Serialize(file));
+        file.Close();
+        std::filesystem::last_write_time(platform::FileSystem::ToNative(saveGame->GetFilePath()),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
+    };
+    struct Saved
+    {
+        const char* name;
+        i32 money;
+        int age;
+        bool second = false; // in the profile the menu switches to
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Saved> saved;
+        bool switchProfile;
+        Log expected;
+        i32 money; // the campaign's ransom after the game
+    };
+    const Case cases[] = {
+        {"continue only", {{"Continue", 500, 10}}, false, {"menu", "game MissionA1", "load Continue", "menu"}, 500},
+        {"restart only", {{"Restart", 700, 10}}, false, {"menu", "game MissionA1", "load Restart", "menu"}, 700},
+        {"continue newer", {{"Continue", 500, 10}, {"Restart", 700, 60}}, false,
+         {"menu", "game MissionA1", "load Continue", "menu"}, 500},
+        {"restart newer", {{"Continue", 500, 60}, {"Restart", 700, 10}}, false,
+         {"menu", "game MissionA1", "load Restart", "menu"}, 700},
+        {"equal times", {{"Continue", 500, 30}, {"Restart", 700, 30}}, false,
+         {"menu", "game MissionA1", "load Restart", "menu"}, 700},
+        {"neither", {}, false, {"menu", "game MissionA1", "menu"}, 0},
+        {"a listed entry without its file", {}, false, {"menu", "game MissionA1", "menu"}, 0},
+        {"switched to a profile with a savegame", {{"Continue", 500, 10}, {"Restart", 900, 30, true}}, true,
+         {"menu", "game MissionA1", "load Restart", "menu"}, 900},
+        {"switched to a profile with neither", {{"Continue", 500, 10}}, true, {"menu", "game MissionA1", "menu"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        profiles.Reset();
+        profiles.SetBaseFolder(dir / ("Savegame/" + std::string(c.name)));
+        dir.Write("Savegame/" + std::string(c.name) + "/.keep", "");
+        TFPlayerProfile* first = profiles.CreateProfile(u"First", 1);
+        TFPlayerProfile* second = profiles.CreateProfile(u"Second", 1);
+        profiles.SetCurrentProfile(first);
+        for (const Saved& s : c.saved)
+            write(s.second ? *second : *first, s.name, s.money, s.age);
+        if (std::string(c.name) == "a listed entry without its file")
+            first->AddSaveGame(u"test", "Continue");
+        m_log.clear();
+        g_startupRecord.quitRequested = 0;
+        // The campaign in memory is another one: one of the first profile's, or a played one.
+        TFCampaign& campaign = Make({MissionRow("A1", "historical", "Leyholt")});
+        campaign.SetValue(2, 333);
+        Run(campaign, {TFMenuMain::kPlay, TFMenuMain::kQuit}, {{6}},
+            [&](size_t pass)
+            {
+                if (pass == 0 && c.switchProfile)
+                    profiles.SetCurrentProfile(second);
+            });
+        EXPECT_EQ(m_log, c.expected);
+        EXPECT_EQ(campaign.GetValue(2), c.money);
+    }
+    profiles.Reset();
+    profiles.SetBaseFolder(savedFolder);
 }
