@@ -15,6 +15,7 @@
 #include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFEngine.h"
+#include "VXLibNG/VXWideFormat.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -373,16 +374,9 @@ void TFEngine::DrawCampaignCounters()
         return;
     auto line = [&](u32 text, i32 value, float y)
     {
+        // The text is the line's format, with the value for its one number.
         const std::u16string format = GetText(text);
-        std::u16string shown;
-        const std::string number = std::to_string(value);
-        // The text's one number field takes the value; a missing text shows nothing.
-        const size_t field = format.find(u"%d");
-        if (field == std::u16string::npos)
-            shown = format;
-        else
-            shown = format.substr(0, field) + std::u16string(number.begin(), number.end()) + format.substr(field + 2);
-        titbits.DrawOutlinedLine(shown, VXGeoPoint2D(0.0f, y));
+        titbits.DrawOutlinedLine(VXFormatWide(format.c_str(), static_cast<int>(value)), VXGeoPoint2D(0.0f, y));
     };
     line(244, campaign->GetValue(1), 0.0f);
     line(245, campaign->GetValue(0), 15.0f);

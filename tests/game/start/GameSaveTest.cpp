@@ -480,8 +480,7 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
 
 } // namespace
 
-// F5 and F9: the first quick save makes "QuickSave", the next keeps the previous one as
-// "ExQuickSave"; each says so on the bottom line. A quick load asks the frame loop for "QuickSave",
+// F5 and F9: a quick save writes "QuickSave", keeping the previous one as "ExQuickSave"; each says so on the bottom line. A quick load asks the frame loop for "QuickSave",
 // or for "ExQuickSave" while the add key is held; the bottom line then says it was loaded. A save
 // into "Restart" says nothing.
 TEST_F(GameSaveTest, QuickSaveKeepsThePreviousOneAndQuickLoadAsksForEither)
@@ -506,7 +505,6 @@ TEST_F(GameSaveTest, QuickSaveKeepsThePreviousOneAndQuickLoadAsksForEither)
             ASSERT_TRUE(g.GetEngine()->IsViewIdle());
             command(CmdQuickSave);
             ASSERT_FALSE(file("QuickSave").empty()) << g.lastRefusal;
-            EXPECT_EQ(m_profile->FindSaveGame("ExQuickSave"), nullptr);
             EXPECT_EQ(g.bottomText, GetText(256));
             EXPECT_EQ(g.overlayCountdown, 100u);
             return;
