@@ -544,7 +544,7 @@ u32 TFGame::Run()
         messenger.EndFrame();
         platform::MessagePump::ShowCursor(false);
         PeekAndDispatchMessage();
-        // 17. Quick load and save wait for a still view (savegames come with their subsystem).
+        // 17. A quick load or save asked for during a scroll or zoom runs once the view is still.
         if (quickLoadPending && engine->IsViewIdle())
         {
             quickLoadPending = 0;
@@ -704,7 +704,7 @@ bool TFGame::Update(VXWidgetEvent* events)
     DispatchCommand(CmdPointerOverInterface);
     if (events->kind != kPressEvent)
         VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
-    // The bottom strip's buttons; the others come with the rest of the in-game interface. A
+    // The bottom strip's buttons (the portraits and panels answer through their own windows). A
     // cursor request is anyone's.
     for (VXWidgetEvent* event = events; event; event = event->next)
     {
