@@ -296,6 +296,18 @@ inline pid_t StartGame(const TempDir& dir, const std::string& screen, const std:
     return pid;
 }
 
+// The driver's shots and the game's folder with a home of its own; empty, or what went wrong.
+inline std::string PrepareFolders(const TempDir& dir)
+{
+    if (std::string failure = DriveHeadless(dir); !failure.empty())
+        return failure;
+    if (!demo_data::CopyTo(dir.Path() + "/game"))
+        return "the demo data cannot be copied";
+    dir.Write("home/.keep", "");
+    dir.Write("run/.keep", "");
+    return std::string();
+}
+
 // Why the window tests cannot run here; empty when they can.
 inline std::string MissingTools()
 {

@@ -16,12 +16,8 @@ TEST(FrontDoorCapture, TheWindowShowsEachStepAsTheDriverDrewIt)
     if (display < 0)
         GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
 
-    // The driver's shots of each step, on a game folder of their own.
     TempDir dir;
-    ASSERT_EQ(front_door::DriveHeadless(dir), "");
-    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game"));
-    dir.Write("home/.keep", "");
-    dir.Write("run/.keep", "");
+    ASSERT_EQ(front_door::PrepareFolders(dir), "");
 
     const std::string screen = ":" + std::to_string(display);
     x_capture::Child game(front_door::StartGame(dir, screen, "game.log"));

@@ -76,10 +76,7 @@ TEST(PlayOnCapture, PlayGoesBackIntoTheFairAndF9LoadsTheQuickSave)
     if (display < 0)
         GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
     TempDir dir;
-    ASSERT_EQ(front_door::DriveHeadless(dir), "");
-    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game"));
-    dir.Write("home/.keep", "");
-    dir.Write("run/.keep", "");
+    ASSERT_EQ(front_door::PrepareFolders(dir), "");
     const std::string screen = ":" + std::to_string(display);
 
     double scale = 1.0;
