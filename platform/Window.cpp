@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace platform
 {
 
@@ -29,10 +31,32 @@ Window::Window(const std::string& className, const std::string& title, bool full
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (m_renderer)
         SDL_RenderSetLogicalSize(m_renderer, width, height);
+    SDL_AddEventWatch(&Window::WatchWindowEvents, this);
+}
+
+int Window::WatchWindowEvents(void* window, SDL_Event* event)
+{
+    auto* self = static_cast<Window*>(window);
+    if (event->type == SDL_WINDOWEVENT && self->m_window && event->window.windowID == SDL_GetWindowID(self->m_window))
+        switch (event->window.event)
+        {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            self->m_mustPresent = true;
+            break;
+        default:
+            break;
+        }
+    return 1;
 }
 
 Window::~Window()
 {
+    if (m_window)
+        SDL_DelEventWatch(&Window::WatchWindowEvents, this);
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_renderer)
@@ -55,6 +79,7 @@ void Window::SetFrameSize(uint16_t width, uint16_t height)
 {
     m_frameWidth = width;
     m_frameHeight = height;
+    m_mustPresent = true;
     if (m_window && !m_fullscreen)
         SDL_SetWindowSize(m_window, width, height);
     if (m_renderer)
@@ -82,6 +107,11 @@ bool Window::Present(const Surface& frame)
 {
     if (!m_renderer || !EnsureTexture(frame))
         return false;
+    const size_t bytes = static_cast<size_t>(frame.Pitch()) * frame.Height();
+    const auto* pixels = reinterpret_cast<const uint8_t*>(frame.Row(0));
+    if (!m_mustPresent.exchange(false) && m_shown.size() == bytes && std::memcmp(m_shown.data(), pixels, bytes) == 0)
+        return true;
+    m_shown.assign(pixels, pixels + bytes);
     if (SDL_UpdateTexture(m_texture, nullptr, frame.Row(0), frame.Pitch()) != 0)
         return false;
     SDL_RenderClear(m_renderer);

@@ -2,12 +2,15 @@
 
 #include "platform/Surface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace platform
 {
@@ -40,7 +43,9 @@ public:
     uint16_t GetFrameWidth() const { return m_frameWidth; }
     uint16_t GetFrameHeight() const { return m_frameHeight; }
 
-    // Shows a frame; returns false when nothing could be shown (no video).
+    // Shows a frame; returns false when nothing could be shown (no video). A frame equal to the
+    // one shown last is not presented again unless the window was uncovered, shown or resized
+    // since: a menu waiting for the player shows the same picture pass after pass.
     bool Present(const Surface& frame);
     uint32_t GetPresentCount() const { return m_presentCount; }
     // The colour 0xRRGGBB last shown at a pixel of the window; false without video.
@@ -58,6 +63,7 @@ public:
 
 private:
     bool EnsureTexture(const Surface& frame);
+    static int WatchWindowEvents(void* window, SDL_Event* event);
 
     std::string m_className;
     std::string m_title;
@@ -74,6 +80,9 @@ private:
     uint16_t m_textureHeight = 0;
     PixelFormat m_textureFormat = PixelFormat::Rgb565;
     uint32_t m_presentCount = 0;
+    // The bytes of the frame shown last, and whether the window must be drawn again whatever comes.
+    std::vector<uint8_t> m_shown;
+    std::atomic<bool> m_mustPresent{true};
 };
 
 } // namespace platform
