@@ -168,7 +168,10 @@ bool VXResourceManager::ReadResource(VXFile* file, u32 kind, u32 id, bool reload
     // A later resource with an id already met is read past and not kept.
     bool keep = reload;
     if (!reload)
+    {
         keep = m_locations.emplace(id, VXResourceRecord{file, file->GetPosition(), kind}).second;
+        m_unknownIds.erase(id);
+    }
     bool ok = false;
     if (IsPictureKind(kind))
         ok = ReadPictures(file, kind, id, keep, reload);
@@ -378,9 +381,14 @@ template <class Map> typename Map::mapped_type* VXResourceManager::Find(Map& map
     auto found = map.find(id);
     if (found != map.end())
         return &found->second;
+    // An id that no file holds is reported once: the cursor and the menus ask again every frame.
+    if (m_unknownIds.count(id) != 0)
+        return nullptr;
     if (!LoadById(id))
     {
         ReportError(0, __FILE__, __LINE__, "Unable to recover a resource");
+        if (m_locations.count(id) == 0)
+            m_unknownIds.insert(id);
         return nullptr;
     }
     found = map.find(id);

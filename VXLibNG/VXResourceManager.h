@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,7 @@ private:
     std::map<u32, u32> m_knownIds;
     std::map<u32, std::vector<VXSurfaceId>> m_pictures;
     std::map<u32, VXResourceRecord> m_locations;
+    std::set<u32> m_unknownIds; // asked for, held by no file: not looked up again
     std::map<u32, VXCursorRecord> m_cursors;
     std::map<u32, std::vector<std::u16string>> m_texts;
     std::map<u32, std::vector<std::string>> m_waves;

@@ -686,6 +686,11 @@ bool VXThreadedInput::SetCursor(u16 cursorId, bool animate)
 {
     std::lock_guard<platform::CriticalSection> queue(s_queueLock);
     s_animate = animate ? 1 : 0;
+    // A cursor the data lacks shows the arrow: a pointer that vanishes leaves the player lost.
+    VXCursorSource* lookup = GetCursorSource();
+    if (cursorId != s_cursorId && cursorId != kStartCursor && lookup && lookup->GetFrameCount(cursorId) == 0 &&
+        lookup->GetFrameCount(kStartCursor) != 0)
+        cursorId = kStartCursor;
     if (cursorId != s_cursorId)
     {
         s_cursorId = cursorId;

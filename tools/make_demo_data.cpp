@@ -17,6 +17,7 @@
 #include "platform/MovieEncoder.h"
 #include "tools/DemoArt.h"
 #include "tools/DemoCaptions.h"
+#include "tools/DemoCursors.h"
 #include "tools/DemoCharacterTexts.h"
 #include "tools/DemoSaveTexts.h"
 #include "tools/DemoFonts.h"
@@ -578,6 +579,7 @@ void WriteResourceFiles()
     demo::AddOverlayPictures(interface, owned);
     // Plain drawing (mode 1), hot spot at the arrow's tip, a new frame every 4 x 25 ms.
     interface.AddCursor(kStartCursor, 2, 1, 1, 4, cursorFrames);
+    demo_cursors::AddCursors(interface, owned, kStartCursor);
     // The menus, the campaign map and the home camp's buttons.
     demo_menus::PictureStore store;
     demo_front_door::AddPictures(interface, store);

@@ -256,6 +256,20 @@ TEST_F(ResourceManagerTest, CursorsKeepTheirRecordAndFrames)
     EXPECT_EQ(resources->GetCursorHotSpot(41).x, 0.0f);
 }
 
+// An id no file holds is looked up once; a file added later that holds it is still read.
+TEST_F(ResourceManagerTest, AnIdNoFileHoldsIsFoundOnceAFileBringsIt)
+{
+    EXPECT_EQ(resources->GetPictureCount(35), 0u);
+    EXPECT_EQ(resources->GetPictureCount(35), 0u);
+    EXPECT_EQ(resources->GetCursorFrameDelay(35), 0);
+    auto frame = MakePicture(4, 4, 1);
+    ResourceFileWriter writer;
+    writer.AddCursor(35, 2, 8, 8, 4, {frame.get()});
+    ASSERT_TRUE(resources->AddFile(Save(writer)));
+    EXPECT_EQ(resources->GetPictureCount(35), 1u);
+    EXPECT_EQ(resources->GetCursorFrameDelay(35), 4);
+}
+
 TEST_F(ResourceManagerTest, LaterResourceWithAKnownIdIsNotKept)
 {
     auto first = MakePicture(2, 2, 1), second = MakePicture(3, 3, 2);

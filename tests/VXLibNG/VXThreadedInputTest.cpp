@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -362,7 +363,7 @@ constexpr u16 kBackground = 0x0842;
 class TestCursors : public VXCursorSource
 {
 public:
-    u32 GetFrameCount(u16) override { return static_cast<u32>(frames.size()); }
+    u32 GetFrameCount(u16 id) override { return missing.count(id) ? 0 : static_cast<u32>(frames.size()); }
     bool GetFrameSurface(u16, u16 frame, u32& surfaceId) override
     {
         if (frame >= frames.size())
@@ -375,6 +376,7 @@ public:
     u32 GetFrameDelay(u16) override { return frameDelay; }
 
     std::vector<u32> frames;
+    std::set<u16> missing; // ids the data lacks
     u8 drawMode = 1;
     u32 frameDelay = 4;
 };
@@ -453,6 +455,18 @@ TEST_F(CursorDrawTest, PlainCursorIsDrawnAtThePositionMinusTheHotspot)
 
     cursors.frames.clear();
     EXPECT_FALSE(VXThreadedInput::DrawSoftwareCursor(false)); // no frames: false
+}
+
+// A cursor the data does not hold shows the arrow instead of nothing.
+TEST_F(CursorDrawTest, CursorTheDataLacksShowsTheArrow)
+{
+    cursors.missing = {35};
+    VXThreadedInput::SetCursor(35, true);
+    EXPECT_EQ(VXThreadedInput::GetCursorId(), VXThreadedInput::kStartCursor);
+    EXPECT_TRUE(VXThreadedInput::DrawSoftwareCursor(false));
+    EXPECT_EQ(Pixel(18, 7), kFrameColour);
+    VXThreadedInput::SetCursor(36, true);
+    EXPECT_EQ(VXThreadedInput::GetCursorId(), 36);
 }
 
 TEST_F(CursorDrawTest, CursorAnimationAdvancesAfterItsFrameDelay)

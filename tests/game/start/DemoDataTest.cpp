@@ -11,6 +11,7 @@
 #include "VXLibNG/VXResourceManager.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFMapCursors.h"
 #include "game/engine/TFSpriteLevel.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/start/TFKeyConfig.h"
@@ -206,6 +207,32 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
         };
         EXPECT_EQ(pixel(picture.GetWidth() - 1, 0), 0x07C0);
         EXPECT_NE(pixel(int(hotSpot.x), int(hotSpot.y)), 0x07C0);
+    }
+
+    // Every cursor the game asks for is there, drawn like the arrow, its hot spot on the picture
+    // and each picture its own: the aim, the question, the throws, the alms, the doors, the jumps
+    // and "can't go there" can be told apart.
+    std::set<std::vector<u8>> looks;
+    for (const TFMapCursor& cursor : kTFMapCursors)
+    {
+        ASSERT_GE(resources.GetPictureCount(cursor.id), 1u) << cursor.id << " " << cursor.meaning;
+        EXPECT_EQ(resources.GetCursorDrawMode(cursor.id) & 15, 2) << cursor.id;
+        VXGeoPoint2D cursorSize;
+        ASSERT_TRUE(resources.GetPictureSize(cursor.id, cursorSize)) << cursor.id;
+        EXPECT_LE(cursorSize.x, 55.f);
+        EXPECT_LE(cursorSize.y, 55.f);
+        const VXGeoPoint2D spot = resources.GetCursorHotSpot(cursor.id);
+        EXPECT_LT(spot.x, cursorSize.x) << cursor.id;
+        EXPECT_LT(spot.y, cursorSize.y) << cursor.id;
+        VXSurfaceId surface = 0;
+        ASSERT_TRUE(resources.GetPictureSurface(cursor.id, 0, surface));
+        VXPicture picture;
+        ASSERT_TRUE(picture.CopyFromSurface(&drawManager, surface));
+        const u8* pixels = picture.GetPixels();
+        std::vector<u8> bytes;
+        for (u32 y = 0; y < picture.GetHeight(); y++)
+            bytes.insert(bytes.end(), pixels + y * picture.GetPitch(), pixels + y * picture.GetPitch() + picture.GetWidth() * 2);
+        EXPECT_TRUE(looks.insert(bytes).second) << cursor.id << " looks like another cursor";
     }
 }
 
