@@ -162,16 +162,35 @@ VXWidgetEvent* VXWidgetManager::ProcessMouse(const VXMouseState& mouse, const u8
     VXWidgetEvent* chain = nullptr;
     if (!skipWidgets)
     {
+        bool windowsToo = !m_capturedWindow && !m_capturedWidget;
+        bool passedOn = false;
         if (m_capturedWindow)
             chain = m_capturedWindow->HandleMouse(&record);
         else if (m_capturedWidget)
+        {
             chain = m_capturedWidget->HandleMouse(&record);
-        else
+            // A field that let the mouse go at a press off it (its editing ended) passes the press
+            // on: the click on another widget both ends the editing and acts.
+            passedOn = windowsToo =
+                !m_capturedWidget && !m_capturedWindow && (record.buttons & VXMOUSE_LEFT_HELD) != 0;
+        }
+        if (windowsToo)
         {
             // Every active window is asked, bottom to top: a hit on an upper window does not hide
             // the mouse from the ones below. A handler may change the list, so walk a copy.
             const std::vector<VXWidgetContainer*> windows = m_windows;
             const std::vector<u8> flags = m_activeFlags;
+            // The widgets did not see the pointer come while the field held it: they see it
+            // arrive first, as a button is pressed only under a pointer that rests on it.
+            if (passedOn)
+            {
+                VXWidgetMouse arrival = record;
+                arrival.buttons = 0;
+                arrival.keys = nullptr;
+                for (size_t i = 0; i < windows.size(); ++i)
+                    if (flags[i])
+                        windows[i]->HandleMouse(&arrival);
+            }
             for (size_t i = 0; i < windows.size(); ++i)
                 if (flags[i])
                     chain = VXAppendEvents(chain, windows[i]->HandleMouse(&record));

@@ -303,3 +303,53 @@ TEST_F(ManagerTest, ATooltipIsErasedFromItsBufferTwoFramesLater)
     manager.SetTooltipFonts(nullptr, nullptr);
     drawManager->DeleteSurface(background);
 }
+
+namespace
+{
+
+// Holds the mouse as an editing field does and lets it go at a press off itself.
+class HoldingWidget : public VXWidgetButton
+{
+public:
+    VXWidgetEvent* HandleMouse(const VXWidgetMouse* mouse) override
+    {
+        if ((mouse->buttons & VXMOUSE_LEFT_HELD) && !IsHit(mouse->position))
+        {
+            mouse->manager->SetCapturedWidget(nullptr);
+            return RaiseEvent(VXEVENT_EDIT_END);
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// A press on a button while another widget holds the mouse ends the hold and presses the button:
+// the release that follows is the button's click.
+TEST_F(ManagerTest, APressThatEndsAHoldGoesOnToTheWidgetUnderThePointer)
+{
+    HoldingWidget holder;
+    holder.Create(u"", VXGeoBoundingBox2D(50, 50, 50, 50), 3, kButton);
+    lower.AddWidget(&holder);
+    manager.AddWindow(&lower);
+    manager.SetCapturedWidget(&holder);
+    auto frame = [&](float x, float y, bool left)
+    {
+        manager.SetCursorPosition(VXGeoPoint2D(x, y));
+        VXMouseState mouse;
+        mouse.left = left ? 1 : 0;
+        return manager.ProcessMouse(mouse, keys, false);
+    };
+    EXPECT_EQ(frame(15, 15, false), nullptr); // held: the button does not see the pointer come
+    VXWidgetEvent* press = frame(15, 15, true);
+    EXPECT_EQ(manager.GetCapturedWidget(), nullptr);
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->sender, W(holder));
+    EXPECT_EQ(press->kind, VXEVENT_EDIT_END);
+    const std::vector<void*> pressed = Senders(press);
+    EXPECT_NE(std::find(pressed.begin(), pressed.end(), W(lowerButton)), pressed.end()); // the button is pressed
+    bool clicked = false;
+    for (VXWidgetEvent* event = frame(15, 15, false); event; event = event->next)
+        clicked = clicked || (event->sender == W(lowerButton) && event->kind == VXEVENT_CLICK);
+    EXPECT_TRUE(clicked);
+}
