@@ -306,9 +306,11 @@ inline std::vector<std::unique_ptr<VXPicture16>> InputField()
         c.FillPolygon(demo::RoundedRect(3, 3, 414, 26, 6), boards[look]);
         pictures.push_back(Framed(c, 8));
     }
-    Canvas caret(2, 16);
-    caret.FillRect(0, 0, 2, 16, Rgb(255, 240, 200));
-    pictures.push_back(caret.ToPicture(VXPICTURE_ZLIB));
+    // The game puts the caret's picture a pixel left of the last letter's advance, where a letter's
+    // stroke may still reach: the bar stands three keyed columns further right, after the letter.
+    Canvas caret(5, 16);
+    caret.FillRect(0, 0, 5, 16, Rgb(255, 240, 200));
+    pictures.push_back(demo::KeyedPicture(caret, {{3, 0}, {5, 0}, {5, 16}, {3, 16}}));
     return pictures;
 }
 
