@@ -73,6 +73,7 @@ inline std::map<u32, const char16_t*> Texts()
         {293, u"End the mission"},
         {297, u"News from the valley: open the map"},
         {298, u"Start the chosen mission"},
+        {299, u"Set off with the chosen band"},
         {300, u"Back to the map"},
         {320, u"A blazon still to win"},
         {321, u"A blazon the mission itself gives"},
