@@ -50,74 +50,142 @@ inline Look LookOf(u16 id)
                  brown = Rgb(150, 96, 50), white = Rgb(240, 236, 226);
     switch (id)
     {
-    case 22: return {Base::Hourglass, nullptr, gold, false};
-    case 28: return {Base::Arrow, u"+", green, false};
-    case 29: return {Base::NoGo, u"+", green, false};
-    case 35: return {Base::NoGo, nullptr, red, false};
-    case 36: return {Base::Arrow, u"~", blue, false};
-    case 52: return {Base::Crosshair, nullptr, red, false};
-    case 53: return {Base::Crosshair, nullptr, grey, false};
-    case 62: return {Base::Crosshair, nullptr, violet, false};
-    case 63: return {Base::Crosshair, nullptr, blue, false};
-    case 64: return {Base::Swords, nullptr, red, false};
-    case 65: return {Base::Arrow, u"U", brown, false};
-    case 66: return {Base::JumpArc, nullptr, green, false};
-    case 67: return {Base::JumpArc, nullptr, green, true};
-    case 91: return {Base::Arrow, u"\u2191", green, false};
-    case 92: return {Base::Arrow, u"\u2191", green, true};
-    case 93: return {Base::Arrow, u"+", red, false};
-    case 94: return {Base::Arrow, u"!", gold, false};
-    case 95: return {Base::Arrow, u"!", gold, true};
-    case 96: return {Base::Door, u"K", gold, false};
-    case 97: return {Base::Door, u"K", gold, true};
-    case 98: return {Base::Arrow, u"2", blue, false};
-    case 99: return {Base::JumpArc, u"2", blue, false};
-    case 100: return {Base::ThrowArc, nullptr, gold, false};
-    case 101: return {Base::ThrowArc, nullptr, gold, true};
-    case 102: return {Base::Arrow, u"&", brown, false};
-    case 103: return {Base::Arrow, u"$", gold, false};
-    case 104: return {Base::Arrow, u"$", gold, true};
-    case 105: return {Base::Arrow, u"\u2665", red, false};
-    case 106: return {Base::Arrow, u"\u2665", red, true};
-    case 112: return {Base::Arrow, u"$", red, false};
-    case 166: return {Base::Crosshair, u"\u2191", violet, false};
-    case 167: return {Base::Crosshair, u"\u2191", blue, false};
-    case 168: return {Base::Crosshair, u"\u2191", red, false};
-    case 169: return {Base::Arrow, u"H", gold, false};
-    case 170: return {Base::Arrow, u"H", gold, true};
-    case 171: return {Base::Arrow, u"\u2192", green, false};
-    case 172: return {Base::Arrow, u"\u2192", green, true};
-    case 173: return {Base::ThrowArc, nullptr, blue, false};
-    case 174: return {Base::ThrowArc, nullptr, blue, true};
-    case 175: return {Base::ThrowArc, nullptr, violet, false};
-    case 176: return {Base::ThrowArc, nullptr, violet, true};
-    case 177: return {Base::ThrowArc, nullptr, green, false};
-    case 178: return {Base::ThrowArc, nullptr, green, true};
-    case 179: return {Base::ThrowArc, nullptr, brown, false};
-    case 180: return {Base::ThrowArc, nullptr, brown, true};
-    case 181: return {Base::Arrow, u"?", blue, false};
-    case 182: return {Base::Arrow, u"L", gold, false};
-    case 183: return {Base::Arrow, u"L", gold, true};
-    case 197: return {Base::Swords, nullptr, gold, false};
-    case 198: return {Base::Arrow, u"H", green, false};
-    case 202: return {Base::Arrow, u"1", gold, false};
-    case 203: return {Base::Arrow, u"2", gold, false};
-    case 204: return {Base::Arrow, u"3", gold, false};
-    case 205: return {Base::Arrow, u"4", gold, false};
-    case 206: return {Base::Arrow, u"5", gold, false};
-    case 222: return {Base::Arrow, u"P", red, false};
-    case 223: return {Base::Arrow, u"P", blue, false};
-    case 245: return {Base::Arrow, u"2", green, false};
-    case 246: return {Base::Arrow, u"\u2192", blue, false};
-    case 247: return {Base::Arrow, u"\u21d2", blue, false};
-    case 248: return {Base::Arrow, u"S", white, false};
-    case 268: return {Base::Arrow, u"2", blue, true};
-    case 269: return {Base::Arrow, u"2", green, true};
-    case 270: return {Base::Door, nullptr, brown, false};
-    case 271: return {Base::Door, nullptr, red, true};
-    case 274: return {Base::Arrow, u"L", brown, false};
-    case 275: return {Base::Crosshair, nullptr, red, true};
-    default: return {Base::Arrow, nullptr, gold, false};
+    case 22:
+        return {Base::Hourglass, nullptr, gold, false};
+    case 28:
+        return {Base::Arrow, u"+", green, false};
+    case 29:
+        return {Base::NoGo, u"+", green, false};
+    case 35:
+        return {Base::NoGo, nullptr, red, false};
+    case 36:
+        return {Base::Arrow, u"~", blue, false};
+    case 52:
+        return {Base::Crosshair, nullptr, red, false};
+    case 53:
+        return {Base::Crosshair, nullptr, grey, false};
+    case 62:
+        return {Base::Crosshair, nullptr, violet, false};
+    case 63:
+        return {Base::Crosshair, nullptr, blue, false};
+    case 64:
+        return {Base::Swords, nullptr, red, false};
+    case 65:
+        return {Base::Arrow, u"U", brown, false};
+    case 66:
+        return {Base::JumpArc, nullptr, green, false};
+    case 67:
+        return {Base::JumpArc, nullptr, green, true};
+    case 91:
+        return {Base::Arrow, u"\u2191", green, false};
+    case 92:
+        return {Base::Arrow, u"\u2191", green, true};
+    case 93:
+        return {Base::Arrow, u"+", red, false};
+    case 94:
+        return {Base::Arrow, u"!", gold, false};
+    case 95:
+        return {Base::Arrow, u"!", gold, true};
+    case 96:
+        return {Base::Door, u"K", gold, false};
+    case 97:
+        return {Base::Door, u"K", gold, true};
+    case 98:
+        return {Base::Arrow, u"2", blue, false};
+    case 99:
+        return {Base::JumpArc, u"2", blue, false};
+    case 100:
+        return {Base::ThrowArc, nullptr, gold, false};
+    case 101:
+        return {Base::ThrowArc, nullptr, gold, true};
+    case 102:
+        return {Base::Arrow, u"&", brown, false};
+    case 103:
+        return {Base::Arrow, u"$", gold, false};
+    case 104:
+        return {Base::Arrow, u"$", gold, true};
+    case 105:
+        return {Base::Arrow, u"\u2665", red, false};
+    case 106:
+        return {Base::Arrow, u"\u2665", red, true};
+    case 112:
+        return {Base::Arrow, u"$", red, false};
+    case 166:
+        return {Base::Crosshair, u"\u2191", violet, false};
+    case 167:
+        return {Base::Crosshair, u"\u2191", blue, false};
+    case 168:
+        return {Base::Crosshair, u"\u2191", red, false};
+    case 169:
+        return {Base::Arrow, u"H", gold, false};
+    case 170:
+        return {Base::Arrow, u"H", gold, true};
+    case 171:
+        return {Base::Arrow, u"\u2192", green, false};
+    case 172:
+        return {Base::Arrow, u"\u2192", green, true};
+    case 173:
+        return {Base::ThrowArc, nullptr, blue, false};
+    case 174:
+        return {Base::ThrowArc, nullptr, blue, true};
+    case 175:
+        return {Base::ThrowArc, nullptr, violet, false};
+    case 176:
+        return {Base::ThrowArc, nullptr, violet, true};
+    case 177:
+        return {Base::ThrowArc, nullptr, green, false};
+    case 178:
+        return {Base::ThrowArc, nullptr, green, true};
+    case 179:
+        return {Base::ThrowArc, nullptr, brown, false};
+    case 180:
+        return {Base::ThrowArc, nullptr, brown, true};
+    case 181:
+        return {Base::Arrow, u"?", blue, false};
+    case 182:
+        return {Base::Arrow, u"L", gold, false};
+    case 183:
+        return {Base::Arrow, u"L", gold, true};
+    case 197:
+        return {Base::Swords, nullptr, gold, false};
+    case 198:
+        return {Base::Arrow, u"H", green, false};
+    case 202:
+        return {Base::Arrow, u"1", gold, false};
+    case 203:
+        return {Base::Arrow, u"2", gold, false};
+    case 204:
+        return {Base::Arrow, u"3", gold, false};
+    case 205:
+        return {Base::Arrow, u"4", gold, false};
+    case 206:
+        return {Base::Arrow, u"5", gold, false};
+    case 222:
+        return {Base::Arrow, u"P", red, false};
+    case 223:
+        return {Base::Arrow, u"P", blue, false};
+    case 245:
+        return {Base::Arrow, u"2", green, false};
+    case 246:
+        return {Base::Arrow, u"\u2192", blue, false};
+    case 247:
+        return {Base::Arrow, u"\u21d2", blue, false};
+    case 248:
+        return {Base::Arrow, u"S", white, false};
+    case 268:
+        return {Base::Arrow, u"2", blue, true};
+    case 269:
+        return {Base::Arrow, u"2", green, true};
+    case 270:
+        return {Base::Door, nullptr, brown, false};
+    case 271:
+        return {Base::Door, nullptr, red, true};
+    case 274:
+        return {Base::Arrow, u"L", brown, false};
+    case 275:
+        return {Base::Crosshair, nullptr, red, true};
+    default:
+        return {Base::Arrow, nullptr, gold, false};
     }
 }
 
@@ -199,8 +267,9 @@ inline void SmallArrow(CursorArt& art, const Colour& body)
             p = {p.x * k + 1, p.y * k + 1};
         return points;
     };
-    art.Polygon(scaled({{-1, -1.5f}, {-1.5f, 27}, {6.5f, 22}, {10.5f, 30.5f}, {17, 27.5f}, {13, 19.5f}, {22, 19.5f}}),
-                CursorArt::kRim);
+    art.Polygon(
+        scaled({{-1, -1.5f}, {-1.5f, 27}, {6.5f, 22}, {10.5f, 30.5f}, {17, 27.5f}, {13, 19.5f}, {22, 19.5f}}),
+        CursorArt::kRim);
     art.Polygon(scaled({{0.5f, 0.5f}, {0.5f, 24}, {7, 19}, {11, 28}, {15, 26}, {11, 18}, {19, 18}}), body);
 }
 
@@ -312,7 +381,8 @@ inline Drawn DrawCursor(u16 id)
 
 // Every cursor of the game but the arrow, one frame each, drawn plain (mode 1) with its shadow
 // (mode 2) like the arrow.
-inline void AddCursors(ResourceFileWriter& writer, std::vector<std::unique_ptr<VXPicture16>>& owned, u16 arrowId)
+inline void AddCursors(ResourceFileWriter& writer, std::vector<std::unique_ptr<VXPicture16>>& owned,
+                       u16 arrowId)
 {
     for (const TFMapCursor& cursor : kTFMapCursors)
     {

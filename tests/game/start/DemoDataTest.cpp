@@ -127,10 +127,10 @@ TEST_F(DemoDataTest, PicturesArePicturePacks)
         const char* profile;
         u16 animation;
     };
-    for (const Script& s : {Script{1, 1, "TavishFenn", "Tavish des landes", 10}, Script{0, 1, "blip00", "Blip 00", 248},
-                            Script{3, 1, "Relic_Sword", "Epee", 0}, Script{2, 1, "mill", "Mill", 0},
-                            Script{2, 4, "mill", "Mill", 0}, Script{2, 1, "shed", "Shed roof", 149},
-                            Script{2, 4, "shed", "Shed roof", 150}})
+    for (const Script& s : {Script{1, 1, "TavishFenn", "Tavish des landes", 10},
+                            Script{0, 1, "blip00", "Blip 00", 248}, Script{3, 1, "Relic_Sword", "Epee", 0},
+                            Script{2, 1, "mill", "Mill", 0}, Script{2, 4, "mill", "Mill", 0},
+                            Script{2, 1, "shed", "Shed roof", 149}, Script{2, 4, "shed", "Shed roof", 150}})
     {
         TFSpriteLevel::ambiance = s.ambiance;
         TFSpriteProfile profile;
@@ -231,7 +231,8 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
         const u8* pixels = picture.GetPixels();
         std::vector<u8> bytes;
         for (u32 y = 0; y < picture.GetHeight(); y++)
-            bytes.insert(bytes.end(), pixels + y * picture.GetPitch(), pixels + y * picture.GetPitch() + picture.GetWidth() * 2);
+            bytes.insert(bytes.end(), pixels + y * picture.GetPitch(),
+                         pixels + y * picture.GetPitch() + picture.GetWidth() * 2);
         EXPECT_TRUE(looks.insert(bytes).second) << cursor.id << " looks like another cursor";
     }
 }
