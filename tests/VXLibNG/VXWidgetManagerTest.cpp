@@ -313,7 +313,8 @@ class HoldingWidget : public VXWidgetButton
 public:
     VXWidgetEvent* HandleMouse(const VXWidgetMouse* mouse) override
     {
-        if ((mouse->buttons & VXMOUSE_LEFT_HELD) && !IsHit(mouse->position))
+        if (mouse->manager->GetCapturedWidget() == this && (mouse->buttons & VXMOUSE_LEFT_HELD) &&
+            !IsHit(mouse->position))
         {
             mouse->manager->SetCapturedWidget(nullptr);
             return RaiseEvent(VXEVENT_EDIT_END);
