@@ -174,6 +174,9 @@ bool TFElementActorHuman::Update()
         else
             --regenerationCountdown;
     }
+    // A waiting element a savegame could not name again is no longer waiting.
+    if (!pendingElements.empty())
+        std::erase(pendingElements, nullptr);
     if (!pendingElements.empty() && sprite && (sprite->GetAnimation() == 89 || sprite->GetAnimation() == 92))
     {
         // Taking it may end it at once, which drops it already.

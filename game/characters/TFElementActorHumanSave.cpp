@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/characters/TFFieldArchive.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFJumpLine.h"
 
@@ -117,13 +118,17 @@ bool TFElementActorHuman::Serialize(VXFile& file)
             return false;
         if (reading)
             pendingElements.assign(pendingCount, nullptr);
-        // Hook: waiting shots are saved by their element ids once the sequence manager resolves
-        // them; until then a human with waiting elements cannot be saved, and none are read.
-        if (pendingCount != 0)
+        // Waiting shots by their element ids, resolved once the whole level is read (an id that
+        // names nothing then leaves an empty entry, dropped at the next update).
+        TFSequenceManager* manager = pendingCount != 0 ? TFSequenceManager::GetInstance() : nullptr;
+        if (pendingCount != 0 && !manager)
         {
-            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "waiting elements");
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "no sequence manager");
             return false;
         }
+        for (TFSequenceElement*& element : pendingElements)
+            if (!manager->SerializeElementId(file, &element, 0))
+                return false;
     }
     else
         pendingElements.clear();

@@ -6,7 +6,9 @@
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFGangMember.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFGame.h"
+#include "game/start/TFMessenger.h"
 #include "game/script/TFSequence.h"
 
 // The PC's savegame record: its own fields, the human's record in the middle, then the rest.
@@ -98,11 +100,47 @@ bool TFElementActorPC::Serialize(VXFile& file)
         if (TFGame* game = TFGame::GetInstance())
             game->AddToPartyBar(portrait.get());
     }
-    // Hook: reading sends the show or hide message for the portrait (with the savegames).
+    if (reading)
+    {
+        // The portrait shows or hides as the saved PC did, and its buttons start over from the
+        // armed action.
+        TFButtonMessage show(shown ? BtnCharacterAvailable : BtnCharacterUnavailable, GetHandle());
+        TFMessenger::Instance().Dispatch(show);
+        if (portrait)
+        {
+            portrait->DeselectActionButtons();
+            if (selectedAction != 0)
+                portrait->SelectActionButton(static_cast<u16>(GetActionIndex(selectedAction)));
+        }
+    }
 
     if (!TFElementActorHuman::Serialize(file))
         return false;
-    // Hook: the portrait's own state comes with the interface.
+    // The portrait's own record, behind a presence byte: a PC of a game without an interface has none.
+    u8 hasPortrait = portrait ? 1 : 0;
+    if (!Transfer(file, hasPortrait))
+        return false;
+    if (hasPortrait && !portrait)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a portrait record for a PC without one");
+        return false;
+    }
+    if (hasPortrait && !portrait->Serialize(&file))
+        return false;
+    if (reading)
+        for (u32 i = 0; i < 3; ++i)
+        {
+            // The buttons take the saved disabled and locked states again.
+            if (actionDisabled[i])
+                DisableAction(i);
+            else if (actionLocked[i])
+                LockAction(i);
+            else
+            {
+                EnableAction(i);
+                UnlockAction(i);
+            }
+        }
     // Of the member only its status part: its character and in-level flag belong to the
     // campaign's record of it, which loading a PC must not rewrite.
     if (!TFElement::SerializeElementPointer(file, heldActor) || !Transfer(file, heldActorState) ||

@@ -84,7 +84,8 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     tick = 0;
     g_engine = this;
     TFElementActorNPC::SetClock(&tick);
-    // 10. The pathfinder; 11. the spare projectile comes with the elements.
+    // 10. The pathfinder. 11. The spare projectile is made when a throw preview first needs it:
+    // made here it would take a creation serial ahead of the level's elements.
     pathFinder = std::make_unique<TFPathFinder>(grid);
     messenger = &TFMessenger::Instance();
     messenger->AddListener(this);

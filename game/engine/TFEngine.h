@@ -554,8 +554,7 @@ public:
     TFElementKindList sideMembers[2];
     TFElementKindList sideSoldiers[2];
     TFElementKindList soldiers;
-    // The money the level's soldiers carry and how many soldiers of side 1 it placed.
-    u32 npcValueTotal = 0;
+    // How many soldiers of side 1 the level placed.
     u32 sideOneSoldiers = 0;
     TFIndexedList<TFElement*> selection;
     TFIndexedList<TFElement*> savedSelection;
@@ -633,6 +632,8 @@ private:
     TFElement* BuildSavedElement(u16 code, i32 gangIndex);
     bool SerializeParkedRequests(VXFile& file);
     bool SerializeMotionStates(VXFile& file);
+    bool SerializeSpareProjectile(VXFile& file);
+    bool SerializeGroundReferences(VXFile& file, class TFPositionInterface& p);
     void ScrollRequest(u32 direction);
     void ZoomStart();
     bool AnimateZoomIn();

@@ -13,6 +13,7 @@
 #include "game/elements/TFElementScroll.h"
 #include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/script/TFScript.h"
 #include "game/sound/TFSound.h"
@@ -216,12 +217,27 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     BindLevelScript();
     if (AreScriptsEnabled())
         TFElementScroll::InitializeAllScrolls();
-    // 16. Characters must stand on a layer of the level (free-space checks come with the motion tests).
+    // 16. Characters must stand on a layer of the level, and should stand on free ground.
     for (TFElement* actor : actors)
+    {
         if (actor->layer > grid.GetLayerCount())
             ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Character at (%f,%f) lying on wrong layer (%d) !",
                         static_cast<double>(actor->x), static_cast<double>(actor->y), actor->layer);
-    // 17. Positions, depths and highlights: with sprites and characters.
+        else if (actor->GetSprite() && !grid.IsBoxFree(actor->GetPlacement().boundingBox, actor->layer))
+            ReportError(0, __FILE__, __LINE__, "VERBOTEN : Character at (%f,%f) lying in an obstacle !",
+                        static_cast<double>(actor->x), static_cast<double>(actor->y));
+    }
+    // 17. Every position is made whole, every sprite stands at its own depth and every element
+    // takes the player's highlight option.
+    for (TFElement* element : allElements)
+    {
+        if (TFSprite* sprite = element->GetSprite())
+        {
+            element->GetPlacement().Validate();
+            sprite->SetDepthNextTo(nullptr, 0);
+        }
+        element->SetHighlightMode(ProfileGraphics());
+    }
     // 18. The view cone takes the player's stipple option and screen size, and the background.
     viewCone->InitForLevel(ProfileGraphics().viewConeSetting, static_cast<u16>(ProfileGraphics().resolution.x),
                            static_cast<u16>(ProfileGraphics().resolution.y));
@@ -416,7 +432,7 @@ void TFEngine::ReadActors(VXFile& file)
         case Id("OILE"):
             TFElementActorCivilian::LoadLevelChunk(file, [this](TFElementActorCivilian* civilian) {
                 AddElement(civilian, true, true);
-                npcValueTotal += civilian->money;
+                missionStat.moneyCarried += static_cast<i32>(civilian->money);
             });
             break;
         case Id("MEOW"):
@@ -468,7 +484,7 @@ void TFEngine::ReadSoldiers(VXFile& file)
         AddElement(soldier, true, true);
         // The statistics' "standing of" count: every soldier the mission file brings.
         ++missionStat.soldiersInMission;
-        npcValueTotal += soldier->money;
+        missionStat.moneyCarried += static_cast<i32>(soldier->money);
         if (soldier->GetSide() == 1)
             ++sideOneSoldiers;
     });
@@ -631,14 +647,18 @@ void TFEngine::FileLoadedElements(const std::vector<TFBeamMe>& starts)
 
 void TFEngine::StartLevel()
 {
-    // 1. Actors in script sectors: with the script zones.
+    // 1. Actors standing in script zones are in them from the start, without their scripts hearing.
     messenger = &TFMessenger::Instance();
+    grid.PlaceActorsInScriptSectors(actors.items);
     // 2. The mission script starts (scroll scripts come with the scrolls).
     if (AreScriptsRunning())
         scriptProxy->Initialize(0);
     // 3.
     SendCommand(CmdActionStateChanged, 0);
-    // 4. Effect frames load with the frame holder.
+    // 4. The frames every effect shows first are read in before the first frame draws them.
+    for (TFElement* element : allElements)
+        if ((element->kind & 3) == 1 && element->GetSprite())
+            element->GetSprite()->PageInSequenceFrames();
     // 5. Masked effects in mask order; every NPC's mind starts.
     SortMaskedEffects();
     TFArtificialIntelligence::SetUpLevel();

@@ -13,6 +13,9 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementArrow.h"
+#include "game/elements/TFElementBonus.h"
+#include "game/elements/TFElementCoat.h"
+#include "game/elements/TFElementScroll.h"
 #include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementCoin.h"
 #include "game/elements/TFElementObjectTemplate.h"
@@ -20,12 +23,17 @@
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementWasp.h"
 #include "game/elements/TFElementWaspNest.h"
+#include "game/interface/TFMinimap.h"
+#include "game/interface/TFShortBriefings.h"
 #include "game/elements/TFElementThrownStone.h"
+#include "game/script/TFScript.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFObstacleLine.h"
+#include "game/world/TFPassage.h"
+#include "game/world/TFSightObstacle.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
@@ -204,13 +212,22 @@ template <typename Kind, typename... Arguments> TFElement* BuildFromItemTemplate
     return nullptr;
 }
 
+// Bonus and relic pick-ups made during play (a camp's production, a PC's dropped pile) by their
+// codes; the shield (0x4005) only ever comes from the level files.
+constexpr u16 kFirstBonusCode = 0x4001, kLastBonusCode = 0x4014, kShieldCode = 0x4005, kScrollCode = 0x400C;
+
 TFElement* BuildSavedProjectile(u16 code)
 {
     const TFElementObjectTemplate::Item* item = TFElementObjectTemplate::FindItemByCode(code);
     if (!item)
         return nullptr;
+    if (code == kScrollCode)
+        return new TFElementScroll();
+    if (code >= kFirstBonusCode && code <= kLastBonusCode && code != kShieldCode)
+        return TFElementBonus::FromItem(item->itemIndex, 0, 1);
     switch (item->itemIndex)
     {
+    case TFElementCoat::kItemIndex: return BuildFromItemTemplate<TFElementCoat>();
     case TFElementProjectile::ItemArrow: return BuildFromItemTemplate<TFElementArrow>(nullptr, nullptr);
     case TFElementProjectile::ItemApple:
     case TFElementProjectile::ItemStone: return BuildFromItemTemplate<TFElementThrownStone>(item->itemIndex, nullptr);
@@ -278,7 +295,8 @@ bool TFEngine::SerializeElements(VXFile& file)
         TFElement* element = allElements.items[i];
         if (element->serial >= serialAtLoad)
         {
-            RemoveElement(element, false, false);
+            // A registered one (a camp's pile, a PC who joined) must not leave its entry behind.
+            RemoveElement(element, TFScript::IsRegisteredElement(element), false);
             delete element;
         }
     }
@@ -326,6 +344,21 @@ bool TFEngine::SerializeElements(VXFile& file)
             return LevelRefuse("an element body without its directory entry");
         if (!target->Serialize(file))
             return false;
+        // A PC of the level that was available is announced to the interface again.
+        if ((target->kind & 15) == ElementPC && target->serial < serialAtLoad && target->available)
+            SetCharacterAvailable(target, true);
+    }
+    // The gang block of the registry names the loaded PCs by their start slots again.
+    for (u32 slot = 0; slot < startRecordCount; ++slot)
+    {
+        TFElement* placed = nullptr;
+        for (TFElement* pc : pcs)
+            if (pc->GetStartIndex() == slot)
+            {
+                placed = pc;
+                break;
+            }
+        TFScript::SetRegisteredElement(placed, static_cast<i32>(registryCountAtLoad + slot));
     }
     return true;
 }
@@ -369,6 +402,32 @@ bool TFEngine::SerializeParkedRequests(VXFile& file)
     return true;
 }
 
+bool TFEngine::SerializeSpareProjectile(VXFile& file)
+{
+    // The projectile that draws the throw preview: which item it stands for, then its record. It
+    // is made when first needed; made again on a load, it must not spend the saved game's serial.
+    u8 present = spareProjectile ? 1 : 0;
+    u32 item = spareProjectile ? spareProjectile->GetItemIndex() : 0;
+    if (!LevelTransfer(file, &present, 1))
+        return false;
+    if (!present)
+        return true;
+    if (!LevelTransfer(file, &item, 4))
+        return false;
+    if (file.IsReading())
+    {
+        if (!spareProjectile)
+        {
+            const u32 serialCounter = TFElement::SerialCounter();
+            spareProjectile = new TFElementProjectile(0, nullptr);
+            TFElement::SerialCounter() = serialCounter;
+        }
+        spareProjectile->SetItemIndex(item);
+        throwPreviewValid = 0;
+    }
+    return spareProjectile->Serialize(file);
+}
+
 bool TFEngine::SerializeMotionStates(VXFile& file)
 {
     // What a walker's current step keeps beside its point: the sprite's record holds the point
@@ -383,7 +442,7 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
         count += element->GetSprite() ? 1 : 0;
     if (!LevelTransfer(file, &count, 4))
         return false;
-    constexpr u32 kMotionBytes = 4 + 4 + 8 + 8 + 12 + 8 + 1 + 4 + 1 + 1 + 2 + 17 + 4 + 1 + 1;
+    constexpr u32 kMotionBytes = 4 + 4 + 8 + 8 + 12 + 8 + 1 + 4 + 1 + 1 + 2 + 17 + 4 + 1 + 1 + 1 + 4 + 2 + 2 + 4;
     if (file.IsReading() && count > LevelBytesLeft(file) / kMotionBytes)
         return LevelRefuse("more motion states than the savegame holds");
     auto next = allElements.items.begin();
@@ -413,8 +472,73 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
             !io(&p.worldDirection.y, 4) || !io(&p.worldDirection.z, 4) || !io(&p.mapDirection.x, 4) ||
             !io(&p.mapDirection.y, 4) || !io(&p.backwards, 1) || !io(&p.stopRadius, 4) || !io(&p.scaledApproach, 1) ||
             !io(&p.hasNextPoint, 1) || !io(&p.blockedCounter, 2) || !p.progressBox.Serialize(file) ||
-            !io(&p.avoidanceRadius, 4) || !io(&p.turnDelay, 1) || !io(&p.turnHysteresis, 1))
+            !io(&p.avoidanceRadius, 4) || !io(&p.turnDelay, 1) || !io(&p.turnHysteresis, 1) ||
+            !io(&p.extracting, 1) || !SerializeGroundReferences(file, p) ||
+            !TFElement::SerializeElementPointer(file, p.followed))
             return false;
+        if (file.IsReading())
+            p.followedPosition = p.followed && p.followed->GetSprite() ? &p.followed->GetPlacement() : nullptr;
+    }
+    return true;
+}
+
+bool TFEngine::SerializeGroundReferences(VXFile& file, TFPositionInterface& p)
+{
+    // The floor carried on as its index among the level's sight obstacles, the door being passed
+    // as its index in the door list; 65535 for none, or for what the level does not list (a
+    // moving scenery's floor is set again by the scenery's own update).
+    const std::vector<TFSightObstacle*>& floors = grid.GetSightObstacles();
+    const std::vector<TFPassage*>& doors = grid.GetDoors();
+    u16 floor = 65535, door = 65535;
+    // The sectors stood in: a lift's rider stands in the lift, which the ground under its point
+    // does not tell. 65535 is none, 65534 the level's fallback area.
+    constexpr u16 kNone = 65535, kFallback = 65534;
+    auto sectorId = [this](const TFSector* sector) -> u16 {
+        if (!sector)
+            return kNone;
+        if (sector == grid.GetFallbackMotionArea())
+            return kFallback;
+        return sector->id < grid.GetSectorSlotCount() && grid.GetSector(sector->id) == sector ? sector->id : kNone;
+    };
+    u16 sectors[2] = {sectorId(p.sector), sectorId(p.secondSector)};
+    if (!LevelTransfer(file, &sectors[0], 2) || !LevelTransfer(file, &sectors[1], 2))
+        return false;
+    if (file.IsReading())
+    {
+        TFSector* read[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            if (sectors[i] == kFallback)
+                read[i] = grid.GetFallbackMotionArea();
+            else if (sectors[i] != kNone)
+            {
+                read[i] = sectors[i] < grid.GetSectorSlotCount() ? grid.GetSector(sectors[i]) : nullptr;
+                if (!read[i])
+                    return LevelRefuse("a sector the level does not have");
+            }
+        }
+        p.sector = read[0];
+        p.secondSector = read[1];
+    }
+    if (!file.IsReading())
+    {
+        const auto f = std::find(floors.begin(), floors.end(), p.carrier);
+        if (p.carrier && f != floors.end() && f - floors.begin() < 65535)
+            floor = static_cast<u16>(f - floors.begin());
+        const auto d = std::find(doors.begin(), doors.end(), p.door);
+        if (p.door && d != doors.end() && d - doors.begin() < 65535)
+            door = static_cast<u16>(d - doors.begin());
+    }
+    if (!LevelTransfer(file, &floor, 2) || !LevelTransfer(file, &door, 2))
+        return false;
+    if (file.IsReading())
+    {
+        if ((floor != 65535 && floor >= floors.size()) || (door != 65535 && door >= doors.size()))
+            return LevelRefuse("a floor or door the level does not have");
+        // The point was read as it stood on that floor: taking the floor moves nothing.
+        p.carrier = floor == 65535 ? nullptr : floors[floor];
+        p.carrierPlane = p.carrier ? &p.carrier->topPlane : nullptr;
+        p.door = door == 65535 ? nullptr : doors[door];
     }
     return true;
 }
@@ -479,6 +603,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (!io(&cameraMoveCentre.x, 4) || !io(&cameraMoveCentre.y, 4) || !io(&followActive, 1) ||
         !SerializeString(file, savedName))
         return false;
+    record("short briefings");
+    if (!shortBriefings->Serialize(&file))
+        return false;
 
     record("sound");
     if (sound)
@@ -518,12 +645,18 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("paths");
     if (!hikingGuide.Serialize(file))
         return LevelRefuse("Serialization of pathes failed!");
+    record("spare projectile");
+    if (!SerializeSpareProjectile(file))
+        return false;
     record("references");
     for (TFElement*& reserved : reservedReferences)
         if (!TFElement::SerializeElementPointer(file, reserved))
             return false;
     record("parked path requests");
     if (!SerializeParkedRequests(file))
+        return false;
+    record("minimap");
+    if (TFGame* game = TFGame::GetInstance(); game && game->GetMinimap() && !game->GetMinimap()->Serialize(&file))
         return false;
     record("selection");
     if (!SerializeElementList(file, selection) || !SerializeElementList(file, savedSelection))

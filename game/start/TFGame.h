@@ -253,6 +253,7 @@ public:
     void SetWheelFromMotion(bool on) override { m_previousServices->SetWheelFromMotion(on); }
 
     TFEngine* GetEngine() const { return engine.get(); }
+    TFMinimap* GetMinimap() const { return minimap.get(); }
     VXWidgetManager& GetWidgetManager() { return widgetManager; }
     // Frame passes begun (active or not), active frames completed, and the engine ticks run.
     u32 GetFrameCount() const { return m_frameCount; }

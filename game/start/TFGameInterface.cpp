@@ -665,6 +665,13 @@ void TFGame::RunInGameMenu()
         requestArgument = 0;
         requestSaveGame = saveGame;
     }
+    // Over the campaign map the frame loop waits for the map: a save is written now, so that it
+    // holds the camp as it stands, the map still open, and not what the map's choice makes of it.
+    if (requestCode == GameRequestSave && missionEndDialogOpen)
+    {
+        u32 unused = 0;
+        HandleRequest(unused);
+    }
     TFPointerMessage move(PtrMove, widgetManager.GetCursorPosition());
     TFMessenger::Instance().Dispatch(move);
     StartPlayTimer();

@@ -154,10 +154,23 @@ bool TFDoor::Serialize(VXFile& file)
     bool ok = SerializeClassSignature(file, "TFDoor");
     for (u8* b : {&pcLocked, &closedToSoldiers, &closedToCivilians, &pcMayUnlock, &pcBarred})
         ok = ok && file.Serialize(b, 1) == VXFILE_OK;
-    ok = ok && file.Serialize(&state1, 2) == VXFILE_OK && file.Serialize(&state2, 2) == VXFILE_OK;
+    u16 words[2] = {state1, state2};
+    ok = ok && file.Serialize(&words[0], 2) == VXFILE_OK && file.Serialize(&words[1], 2) == VXFILE_OK;
     if (!ok)
+    {
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
-    return ok;
+        return false;
+    }
+    // A door is shut (0), open (1) or opening (2): any other word is a damaged savegame and is
+    // refused before the door takes it.
+    if (file.IsReading() && (words[0] > kLastDoorState || words[1] > kLastDoorState))
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a door state the game does not know");
+        return false;
+    }
+    state1 = words[0];
+    state2 = words[1];
+    return true;
 }
 
 bool TFDoor::IsNearDoor(float x, float y, const TFSector* sector) const

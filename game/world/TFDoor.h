@@ -36,6 +36,7 @@ public:
     VXGeoPoint2D position;
     TFSectorDoor* doorSector = nullptr;
     u8 pcBarred = 0;
+    static constexpr u16 kLastDoorState = 2;
     u16 state1 = 0;
     u16 state2 = 0;
     TFSectorMotionArea* owner = nullptr;

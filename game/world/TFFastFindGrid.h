@@ -100,10 +100,18 @@ public:
     bool SerializeGroundObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
     // An obstacle of layer 0's sight obstacles by its id minus 1; out of range is none.
     bool SerializeSightObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
-    // The grid's part of a savegame: signature, the doors' states, then the static repulsive
+    // The grid's part of a savegame: signature, the patches (reset first when reading), the
+    // doors' states, the script zones, door floors, buildings and lifts, then the static repulsive
     // points with their layers. Reading replaces the points and refuses a count the bytes left
     // cannot hold.
     bool Serialize(VXFile& file);
+    // The script zones named by the script objects, in that list's order.
+    std::vector<class TFSectorScript*> ScriptZonesInObjectOrder() const;
+    // Puts every listed actor standing in a script zone into its actor set without telling the
+    // zone's script (after a level load and after camp production).
+    void PlaceActorsInScriptSectors(const std::vector<class TFElement*>& actors);
+    // Empties every script zone's actor set (before camp production places the actors again).
+    void ClearScriptSectorActors();
 
     // Builds the fixed cell and layer arrays, links the doors and lights the dark sectors.
     void Compact();

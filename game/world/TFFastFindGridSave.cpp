@@ -1,7 +1,12 @@
 #include "game/world/TFFastFindGrid.h"
+#include "game/elements/TFElement.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFGridLayer.h"
 #include "game/world/TFObstacleLine.h"
 #include "game/world/TFPassage.h"
+#include "game/world/TFPatch.h"
+#include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorScript.h"
 #include "game/world/TFSightObstacle.h"
 
 #include "VXLibNG/ReportError.h"
@@ -84,11 +89,35 @@ bool TFFastFindGrid::Serialize(VXFile& file)
         return GridRefuse("not the grid's record");
     if (!SerializeClassSignature(file, "TFFastFindGrid"))
         return false;
+    const u16 layers = m_layers ? m_layerCount : 0;
+    // The level was read again before the load: its patches go back to how it began, last first,
+    // so that each saved state is switched into from the same start as in the game that saved.
+    if (file.IsReading())
+        for (u16 l = 0; l < layers; ++l)
+        {
+            const TFGridList<TFPatch>& list = m_layers[l].patches;
+            for (u16 i = list.count; i-- > 0;)
+                if (list.items[i])
+                    list.items[i]->Reset();
+        }
+    for (u16 l = 0; l < layers; ++l)
+        for (TFPatch* patch : m_layers[l].patches)
+            if (patch && !patch->Serialize(file))
+                return false;
     for (TFPassage* door : m_doors)
     {
         if (door && !door->Serialize(file))
             return false;
     }
+    // Script zones in the order of the script objects: their actor sets and their variables.
+    for (TFSectorScript* zone : ScriptZonesInObjectOrder())
+        if (!zone->Serialize(file))
+            return false;
+    // Door floors, buildings and lifts by sector id.
+    for (TFSector* sector : m_sectors)
+        if (sector && (sector->kind & (TF_SECTOR_DOOR | TF_SECTOR_BUILDING | TF_SECTOR_LIFT)) &&
+            !sector->Serialize(file))
+            return false;
     if (file.IsReading() && file.GetVersion() < kFirstVersionWithoutLegacyBlock)
     {
         u8 flag = 0;
@@ -119,4 +148,45 @@ bool TFFastFindGrid::Serialize(VXFile& file)
             return false;
     }
     return true;
+}
+
+std::vector<TFSectorScript*> TFFastFindGrid::ScriptZonesInObjectOrder() const
+{
+    std::vector<TFSectorScript*> zones;
+    for (const TFScriptObject* object : m_scriptObjects)
+    {
+        if (!object || object->handleKind != 2)
+            continue;
+        for (TFSector* sector : m_sectors)
+        {
+            auto* zone = sector && (sector->kind & TF_SECTOR_SCRIPT) ? dynamic_cast<TFSectorScript*>(sector) : nullptr;
+            if (zone && &zone->script == object)
+            {
+                zones.push_back(zone);
+                break;
+            }
+        }
+    }
+    return zones;
+}
+
+void TFFastFindGrid::ClearScriptSectorActors()
+{
+    for (TFSectorScript* zone : ScriptZonesInObjectOrder())
+        zone->actors.Clear();
+}
+
+void TFFastFindGrid::PlaceActorsInScriptSectors(const std::vector<TFElement*>& actors)
+{
+    for (TFElement* actor : actors)
+    {
+        if (!actor || !actor->GetSprite() || !m_mapBox.Contains(actor->GetPlacement().mapPoint))
+            continue;
+        for (TFSector* sector : m_sectors)
+        {
+            auto* zone = sector && (sector->kind & TF_SECTOR_SCRIPT) ? dynamic_cast<TFSectorScript*>(sector) : nullptr;
+            if (zone && zone->Contains(actor))
+                zone->Place(actor);
+        }
+    }
 }

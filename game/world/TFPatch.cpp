@@ -442,6 +442,9 @@ bool TFPatch::Serialize(VXFile& file)
             Switch(1);
         if (c)
             UpdateDisplay();
+        // Switching needed the patch switchable; afterwards it keeps the saved flag, so that a
+        // patch the level or a script had locked stays locked after a load.
+        switchable = a;
     }
     else if (file.Serialize(&switchable, 1) != VXFILE_OK || file.Serialize(&state, 1) != VXFILE_OK ||
              file.Serialize(&running, 1) != VXFILE_OK)

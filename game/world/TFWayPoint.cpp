@@ -1,6 +1,7 @@
 #include "game/world/TFWayPoint.h"
 
 #include "VXLibNG/VXSerialize.h"
+#include "game/script/TFWaypointScript.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 
@@ -30,5 +31,6 @@ u32 TFWayPoint::Load(VXFile& file, const TFFastFindGrid& grid)
 
 bool TFWayPoint::Serialize(VXFile& file)
 {
-    return SerializeClassSignature(file, "TFWayPoint");
+    // The variables of its script, when one is bound.
+    return SerializeClassSignature(file, "TFWayPoint") && TFWaypointScript::SerializeFor(this, file);
 }

@@ -117,7 +117,7 @@ TEST(LevelCivilian, RecordsPlaceTownsfolkWithTheirProfiles)
     EXPECT_EQ(p.sector, level.engine->grid.GetSector(demo_level::kMeadowSector));
     // The record's start value and route are the mind's; the money counts for the level.
     EXPECT_EQ(std::tuple(w->initialAction, w->missionValues[0], w->money), std::tuple(48u, u16(3), 12u));
-    EXPECT_EQ(level.engine->npcValueTotal, 13u);
+    EXPECT_EQ(level.engine->missionStat.moneyCarried, 13);
     EXPECT_EQ(w->code, TFElementActorCivilian::kClassCode);
     // Attitude 1 is friendly: the soldiers' side.
     EXPECT_EQ(std::tuple(w->GetSide(), b->GetSide(), c->GetSide()), std::tuple(u16(1), u16(0), u16(1)));

@@ -76,7 +76,7 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     ASSERT_EQ(officer->missionList.GetCount(), 1);
     EXPECT_EQ(*officer->missionList.GetAt(0), 0);
     // Every soldier of the demo level is of side 1.
-    EXPECT_EQ(std::tuple(engine.npcValueTotal, engine.sideOneSoldiers),
+    EXPECT_EQ(std::tuple(static_cast<u32>(engine.missionStat.moneyCarried), engine.sideOneSoldiers),
               std::tuple(30u, static_cast<u32>(demo_level::Soldiers().size())));
     // The statistics count every soldier the level brings.
     EXPECT_EQ(engine.missionStat.soldiersInMission, static_cast<i32>(demo_level::Soldiers().size()));

@@ -1,0 +1,163 @@
+// The recorded stories saved in the middle and loaded in a fresh process: from the frame of the
+// save on, the loaded run prints what the run that never stopped prints, its records are the same
+// bytes and its last screenshot the same pixels.
+
+#include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct StoryCase
+{
+    const char* input;
+    const char* mission;
+    unsigned save, last;
+    const char* options;
+    // The camp's load in place sends the camp script its after-load message, which the run that
+    // never stopped does not: there the records are not compared.
+    bool sameRecords;
+    // The cursor's shape waits for the pointer to pick again after a load: where the pointer rests
+    // on something, the cursor (and with it the picture) is not compared.
+    bool samePicture;
+};
+
+// Saved where the story is under way: the roof slid away over the hero, the gate opened by the
+// lever, the hero mid-ride on the lift, in the well's zone while its cut-scene plays, the minimap
+// open, a pile dropped and the lamb fetched, the coins on the meadow, the archer's shots, the
+// sentry's fight and the camp after the won fair.
+// Each is saved while no remark or ambient sound plays: a sound playing when the game is saved
+// starts again from its beginning on load, and its end is heard later than in the game that saved.
+const StoryCase kStories[] = {
+    {"shed", "HF", 60, 200, "", true, true},
+    {"lever_click", "HF", 190, 260, "--script-trace", true, false},
+    {"lift", "HF", 120, 260, "", true, true},
+    {"script_tour", "HF", 283, 720, "--script-trace", true, true},
+    {"minimap_open", "HF", 15, 30, "--size 1024x768", true, true},
+    {"supplies", "HF", 130, 300, "--element-trace", true, false},
+    {"money", "HF", 200, 400, "--ai-trace", true, true},
+    {"archers", "HF", 140, 300, "--ai-trace", true, true},
+    {"alert", "HF", 300, 420, "--ai-trace", true, false},
+    {"camp_tour", "WM", 40, 200, "--back-from HF --script-trace", false, false},
+};
+
+// The frame lines of a run from the first frame after `from` to the run's closing summary, with
+// frame numbers moved on by `shift` and script handles (whose numbers are the process's own)
+// left out.
+std::vector<std::string> FramesAfter(const std::string& output, unsigned from, unsigned shift)
+{
+    static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
+    static const std::regex numbered(R"((^frame |tick \d+ frame |^ai |^element )(\d+))");
+    static const std::regex handle(R"(\b(\w+):\d+\.\d+)");
+    std::vector<std::string> lines;
+    bool on = false;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_search(line, m, frameLine))
+        {
+            on = std::stoul(m[1]) + shift > from;
+            line = "frame " + m[1].str();
+        }
+        else if (line.rfind("selection:", 0) == 0 && on)
+            break;
+        if (!on || line.rfind("script: natives no script called", 0) == 0)
+            continue;
+        line = std::regex_replace(line, handle, "$1:*");
+        std::string moved;
+        auto at = line.cbegin();
+        for (std::sregex_iterator i(line.begin(), line.end(), numbered), end; i != end; ++i)
+        {
+            moved.append(at, (*i)[0].first);
+            moved += (*i)[1].str() + std::to_string(std::stoul((*i)[2]) + shift);
+            at = (*i)[0].second;
+        }
+        moved.append(at, line.cend());
+        lines.push_back(moved);
+    }
+    return lines;
+}
+
+std::string ScreenshotOf(const std::string& folder, const std::string& output)
+{
+    const std::string key = "screenshot: ";
+    const size_t at = output.find(key);
+    if (at == std::string::npos)
+        return "";
+    const std::string name = output.substr(at + key.size(), output.find('\n', at) - at - key.size());
+    const std::string bytes = TempDir::Read(folder + "/" + name);
+    std::filesystem::remove(folder + "/" + name);
+    return bytes;
+}
+
+TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNeverStopped)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::regex everything(".*");
+    for (const StoryCase& c : kStories)
+    {
+        SCOPED_TRACE(std::string(c.input) + " saved at " + std::to_string(c.save));
+        // The load leaves the pick under the pointer to its next move: both runs move it a pixel
+        // after the save, and the frames are compared from there on. The console's unseen switch
+        // is the console's, not the game's: a story that types it types it again.
+        const std::string input = folder.Path() + "/story.txt";
+        {
+            std::ifstream story(run_level_trace::InputFile(std::string(c.input) + ".txt"), std::ios::binary);
+            std::stringstream text;
+            text << story.rdbuf();
+            std::ofstream out(input, std::ios::binary);
+            out << text.str() << "\n" << c.save + 1 << " move 1 0\n";
+            if (text.str().find("console GOLDENEYE") != std::string::npos)
+                out << c.save << " console GOLDENEYE\n";
+        }
+        const std::string common = std::string(" --input '") + input + "' " + c.options;
+        const std::string saving = run_level_trace::Lines(
+            folder.Path(),
+            "--frames " + std::to_string(c.last) + " --save " + std::to_string(c.save) + " --dump a.sav" + common,
+            everything, c.mission);
+        const std::string shotA = ScreenshotOf(folder.Path(), saving);
+        const std::string loaded = run_level_trace::Lines(folder.Path(),
+                                                          "--load QuickSave --from " + std::to_string(c.save) +
+                                                              " --frames " + std::to_string(c.last - c.save) +
+                                                              " --dump b.sav" + common,
+                                                          everything, c.mission);
+        const std::string shotB = ScreenshotOf(folder.Path(), loaded);
+        ASSERT_EQ(loaded.find("load refused"), std::string::npos) << loaded;
+        const std::vector<std::string> want = FramesAfter(saving, c.save + 1, 0),
+                                       got = FramesAfter(loaded, c.save + 1, c.save);
+        ASSERT_GT(want.size(), 10u) << saving;
+        for (size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+        {
+            const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
+            if (w != g)
+            {
+                ADD_FAILURE() << "first difference after the load, line " << i + 1 << "\n  saving run: " << w
+                              << "\n  loaded run: " << g;
+                break;
+            }
+        }
+        const std::string a = TempDir::Read(folder.Path() + "/a.sav"), b = TempDir::Read(folder.Path() + "/b.sav");
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_GT(shotA.size(), 1000u);
+        if (c.sameRecords)
+            EXPECT_TRUE(a == b) << "records of " << a.size() << " and " << b.size() << " bytes";
+        if (c.samePicture)
+            EXPECT_TRUE(shotA == shotB) << "screenshots of " << shotA.size() << " and " << shotB.size() << " bytes";
+    }
+}
+
+} // namespace
