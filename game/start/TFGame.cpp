@@ -3,6 +3,7 @@
 
 #include "game/start/TFGamePadInput.h"
 #include "game/start/TFGame.h"
+#include "VXLibNG/VXWideFormat.h"
 #include "game/interface/TFWidgetRequirements.h"
 #include "game/start/TFSkillPanel.h"
 
@@ -608,7 +609,8 @@ bool TFGame::HandleRequest(u32& result)
         if (campaign && profiles.GetCurrentProfile())
         {
             profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
-            profiles.Save();
+            if (!profiles.Save())
+                lastRefusal = "save refused: " + profiles.GetArchivePath() + ": the profiles cannot be stored";
         }
         if (ShowDebriefingChoice())
             return false;
@@ -626,9 +628,24 @@ bool TFGame::HandleRequest(u32& result)
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && profiles.GetCurrentProfile())
             profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
+        bool saved = true;
         if (TFSaveGame* kept = FindSpecialSaveGame("Continue", kContinueTitle))
-            SerializeGame(CurrentMissionId(), kept, true);
-        profiles.Save();
+            saved = SerializeGame(CurrentMissionId(), kept, true) && lastRefusal.empty();
+        if (!profiles.Save() && saved)
+        {
+            saved = false;
+            lastRefusal = "save refused: " + profiles.GetArchivePath() + ": the profiles cannot be stored";
+        }
+        // A game whose save failed is not left at the first asking: the player reads why at the
+        // bottom and plays on; asked again, the game is left unsaved.
+        if (!saved && !m_leaveUnsavedAsked)
+        {
+            m_leaveUnsavedAsked = 1;
+            ShowBottomText(VXWiden(lastRefusal), 100);
+            StartPlayTimer();
+            requestCode = GameRequestNone;
+            return false;
+        }
         result = GameRequestContinue;
         return true;
     }
@@ -652,8 +669,15 @@ bool TFGame::HandleRequest(u32& result)
             result = GameRequestLoad;
             return true;
         }
-        SerializeGame(CurrentMissionId(), saveGame, false);
-        if (inWendmoor)
+        const bool loaded = SerializeGame(CurrentMissionId(), saveGame, false);
+        if (!loaded && leaveOnRefusedLoad)
+        {
+            // Built to play this savegame: a refused one is not played from the mission's start.
+            result = GameRequestLeave;
+            return true;
+        }
+        leaveOnRefusedLoad = 0;
+        if (inWendmoor && loaded)
             TFScript::SendMessage(nullptr, 1001);
         requestCode = GameRequestNone;
         requestSaveGame = nullptr;
@@ -771,7 +795,16 @@ void TFGame::Draw(bool drawCursor, bool flip)
         partyBar->TickPortraits();
     }
     widgetManager.Render(m_renderFrame++);
-    // 3. The frame time of the debug overlay.
+    // 3. The bottom text while its frames last.
+    if (overlayCountdown > 0)
+    {
+        engine->titbits.DrawText(bottomText,
+                                 VXGeoBoundingBox2D(VXGeoPoint2D(0, static_cast<float>(screenHeight) - 160),
+                                                    VXGeoPoint2D(screenWidth, screenHeight)),
+                                 2);
+        --overlayCountdown;
+    }
+    // The frame time of the debug overlay.
     RecordFrameTime(platform::Clock::TickCount() - frameStartTick);
     // 5. Pointer and flip, unless the mission just ended.
     if (requestCode >= GameRequestAbort && requestCode <= GameRequestLost)

@@ -143,6 +143,9 @@ public:
     // Why the last save or load failed ("load refused: <file>: <record>: <reason>"); empty after
     // a success.
     std::string lastRefusal;
+    // Set for a game built to load a savegame: a refused load ends it (result 4) instead of
+    // playing the mission from its start; cleared by the first load that works.
+    u8 leaveOnRefusedLoad = 0;
     // Milliseconds: campaign value 6 in seconds plus the running timer's time.
     u32 GetPlayTime() const;
     void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
@@ -264,6 +267,14 @@ public:
     std::unique_ptr<TFGamePadInput> gamePad;
     u32 frameTimes[10] = {};
     u32 frameStartTick = 0;
+    // The text at the bottom of the screen and the frames it has left.
+    std::u16string bottomText;
+    u32 overlayCountdown = 0;
+    void ShowBottomText(const std::u16string& text, u32 frames)
+    {
+        bottomText = text;
+        overlayCountdown = frames;
+    }
     u8 missionEndDialogRequested = 0;
     u8 missionEndDialogOpen = 0;
     u8 menuWindowClosed = 0;
@@ -364,6 +375,8 @@ private:
     bool SaveToFile(const std::string& path, u32 missionId);
     bool LoadFromFile(const std::string& path);
 
+    // Set once a request to leave found the game unsaved: the next leaves without it.
+    u8 m_leaveUnsavedAsked = 0;
     TFGameServices* m_previousServices = nullptr;
     // A popup that Layout took out while it may still be running (it asks its question from its
     // own drawing); deleted at the start of the next frame.

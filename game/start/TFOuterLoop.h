@@ -34,7 +34,10 @@ public:
         // The savegame a load request (7) names: the one to read in place, or, at the end of a
         // game, the one whose mission the next game plays.
         virtual TFSaveGame* GetRequestSaveGame() const = 0;
+        // A game built to load a savegame ends at once when the savegame is refused; this names
+        // the file, the record and the reason (empty otherwise).
         virtual void SetLoadRequest(TFSaveGame* saveGame) = 0;
+        virtual std::string GetLoadRefusal() const { return std::string(); }
     };
     // The main menu's result (1 quit, 2 play on, 3 load, 4 show the menu again) and its savegame.
     struct MenuChoice
@@ -45,6 +48,8 @@ public:
     using GameFactory = std::function<std::unique_ptr<Game>(TFMission* mission)>;
     using MainMenu = std::function<MenuChoice()>;
     using Cinematic = std::function<void(const std::string& path)>;
+    // Tells the player something went wrong (a refused savegame, a lost profiles archive).
+    using Notice = std::function<void(const std::string& text)>;
 
     // Story states that winning the last mission, the outro and the epilogue set.
     static constexpr u8 kCampaignWon = 9;
@@ -57,6 +62,7 @@ public:
     void SetGameFactory(GameFactory factory) { m_makeGame = std::move(factory); }
     void SetMainMenu(MainMenu menu) { m_mainMenu = std::move(menu); }
     void SetCinematicPlayer(Cinematic player) { m_playCinematic = std::move(player); }
+    void SetNotice(Notice notice) { m_notice = std::move(notice); }
 
     void Run();
 
@@ -64,6 +70,8 @@ public:
     static GameFactory RunningGames();
     static MenuChoice RunMainMenu();
     static void PlayMovie(const std::string& path);
+    // A popup with the text and its OK button.
+    static void ShowNotice(const std::string& text);
 
 private:
     void ShowOutro();
@@ -72,4 +80,5 @@ private:
     GameFactory m_makeGame;
     MainMenu m_mainMenu;
     Cinematic m_playCinematic;
+    Notice m_notice;
 };
