@@ -32,6 +32,8 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     TFSaveGame saveGame(&folder, "QuickSave", u"fuzz");
     WriteFuzzFile("Profile_000/QuickSave", data, size);
     TFCampaign& campaign = FuzzCampaign();
+    // Measured after one round trip: an earlier input may have left what a read normalises.
+    campaign.RestoreImage(campaign.SaveImage());
     const std::vector<u8> before = campaign.SaveImage();
     if (!campaign.LoadSaveGame(saveGame) && campaign.SaveImage() != before)
         std::abort();

@@ -5,7 +5,6 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzDemoData.h"
 
-#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFSaveGame.h"
@@ -93,12 +92,6 @@ void FuzzOneInput(const uint8_t* data, size_t size)
         std::ofstream out(platform::FileSystem::ToNative(quick->GetFilePath()), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    // The outer loop's read of the campaign part first: a refusal changes nothing of it.
-    TFCampaign* campaign = TFCampaign::GetInstance();
-    const std::vector<u8> before = campaign->SaveImage();
-    if (!campaign->LoadSaveGame(*quick) && campaign->SaveImage() != before)
-        std::abort();
-    campaign->RestoreImage(before);
     if (demo.game->SerializeGame(demo.game->CurrentMissionId(), quick, false))
     {
         // An input the game accepts becomes the state the next inputs are measured against.

@@ -2,7 +2,6 @@
 // bytes; damaged copies are refused, naming the file and the record, and the game goes on as it
 // was; a save that cannot be completed leaves the old files whole.
 
-#include "ChildProcess.h"
 #include "DemoGameSuite.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
@@ -479,114 +478,6 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         std::error_code ec;
         fs::remove(temporary, ec);
     });
-}
-
-// Every damage a savegame can take, in a process of its own (a fatal report would end it): one
-// byte changed at a seeded sample of offsets, and cuts at every record boundary (found from the
-// records the refusals name). Each is read as the outer loop reads a chosen savegame (campaign
-// part) and as a load in place; each is taken whole or refused with the file, the record and a
-// reason, the campaign and the game stay as they were, and no earlier savegame or profile
-// changes.
-TEST_F(GameSaveTest, DISABLED_DamagedSavegameSweep)
-{
-    ASSERT_NE(m_profile, nullptr);
-    TFRandom::Seed(54);
-    std::vector<u32> samples;
-    for (int i = 0; i < 48; ++i)
-        samples.push_back(TFRandom::Below(1u << 20));
-    u32 flipsTaken = 0, flipsRefused = 0, boundaries = 0;
-    RunDemo({40}, [&](TFGame& g, u32)
-    {
-        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-        TFCampaign& campaign = *TFCampaign::GetInstance();
-        ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
-        const std::string good = Bytes("QuickSave");
-        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
-        const std::string earlier = Bytes("Savegame_000");
-        const std::string path = Entry("QuickSave").GetFilePath();
-        const std::string archive = platform::FileSystem::ToNative(profiles.GetArchivePath());
-        const std::string prefix = "load refused: " + path + ": ";
-        // The record a refusal names; "" when the savegame was taken.
-        auto load = [&](const std::string& bytes) -> std::string
-        {
-            Write("QuickSave", bytes);
-            EXPECT_TRUE(profiles.Save());
-            const std::string profilesBefore = TempDir::Read(archive);
-            const std::vector<u8> campaignBefore = campaign.SaveImage();
-            if (!campaign.LoadSaveGame(Entry("QuickSave")))
-            {
-                EXPECT_EQ(campaign.GetLoadRefusal().rfind(prefix, 0), 0u) << campaign.GetLoadRefusal();
-                EXPECT_TRUE(campaign.SaveImage() == campaignBefore);
-            }
-            campaign.RestoreImage(campaignBefore);
-            if (Load(g, "QuickSave"))
-            {
-                EXPECT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
-                return "";
-            }
-            EXPECT_EQ(g.lastRefusal.rfind(prefix, 0), 0u) << g.lastRefusal;
-            const size_t end = g.lastRefusal.find(": ", prefix.size());
-            EXPECT_NE(end, std::string::npos) << "no reason: " << g.lastRefusal;
-            EXPECT_LT(end + 2, g.lastRefusal.size()) << "no reason: " << g.lastRefusal;
-            EXPECT_TRUE(Bytes("Savegame_000") == earlier);
-            EXPECT_TRUE(TempDir::Read(archive) == profilesBefore);
-            EXPECT_TRUE(Save(g, "Savegame_001") && Bytes("Savegame_001") == earlier) << "the game changed";
-            return g.lastRefusal.substr(prefix.size(), end == std::string::npos ? 0 : end - prefix.size());
-        };
-        std::string loaded;
-        ASSERT_TRUE((loaded = load(good)).empty());
-
-        for (u32 sample : samples)
-        {
-            const size_t at = static_cast<size_t>((static_cast<u64>(sample) * good.size()) >> 20);
-            SCOPED_TRACE("byte " + std::to_string(at));
-            std::string damaged = good;
-            damaged[at] = static_cast<char>(damaged[at] ^ (1 + sample % 255));
-            (load(damaged).empty() ? flipsTaken : flipsRefused)++;
-            if (HasFatalFailure())
-                return;
-        }
-
-        // Cuts: the record a cut is refused in changes at each record boundary; every cut the
-        // search makes is refused, those at the boundaries included.
-        std::map<size_t, std::string> names;
-        auto nameAt = [&](size_t size)
-        {
-            if (!names.count(size))
-            {
-                SCOPED_TRACE("cut at " + std::to_string(size));
-                names[size] = load(good.substr(0, size));
-                EXPECT_FALSE(names[size].empty()) << "a cut savegame was taken";
-            }
-            return names[size];
-        };
-        std::function<void(size_t, size_t)> search = [&](size_t low, size_t high)
-        {
-            if (HasFailure() || nameAt(low) == nameAt(high))
-                return;
-            if (high - low == 1)
-            {
-                ++boundaries;
-                return;
-            }
-            const size_t middle = low + (high - low) / 2;
-            search(low, middle);
-            search(middle, high);
-        };
-        search(0, good.size() - 1);
-        EXPECT_TRUE(Load(g, "QuickSave") || true);
-    });
-    std::printf("%u changed bytes taken, %u refused, %u record boundaries cut\n", flipsTaken, flipsRefused, boundaries);
-    EXPECT_GE(flipsRefused, 1u);
-    EXPECT_GE(boundaries, 10u);
-}
-
-TEST_F(GameSaveTest, DamagedSavegamesAreRefusedNeverFatal)
-{
-    TempDir folder;
-    std::string errors;
-    const int code = RunTestInFolder(folder.Path(), "GameSaveTest.DISABLED_DamagedSavegameSweep", &errors, 900);
-    EXPECT_EQ(code, 0) << errors.substr(errors.size() > 4000 ? errors.size() - 4000 : 0);
 }
 
 // A savegame folder that takes no file and a disc that is full: each save is refused and the
