@@ -22,6 +22,7 @@ namespace
 std::string g_currentDir;
 u8 g_finalFlushDone = 0;
 std::atomic<FatalHandler> g_fatalHandler {nullptr};
+thread_local FatalHandler t_threadFatalHandler = nullptr;
 std::atomic<std::thread::id> g_endingThread {};
 
 using ReportLock = std::lock_guard<std::recursive_mutex>;
@@ -86,7 +87,7 @@ void ReportError(u8 fatal, const char* file, i32 line, const char* format, ...)
     if (!fatal)
         return;
 
-    FatalHandler handler = g_fatalHandler.load();
+    FatalHandler handler = t_threadFatalHandler ? t_threadFatalHandler : g_fatalHandler.load();
     (handler ? handler : DefaultFatalHandler)(file ? file : "", line, message.c_str());
     g_endingThread = std::this_thread::get_id();
     if (g_finalFlushDone == 0)
@@ -108,6 +109,13 @@ void ReportError(u8 fatal, const char* file, i32 line, const char* format, ...)
 FatalHandler SetFatalHandler(FatalHandler handler)
 {
     return g_fatalHandler.exchange(handler);
+}
+
+FatalHandler SetThreadFatalHandler(FatalHandler handler)
+{
+    FatalHandler previous = t_threadFatalHandler;
+    t_threadFatalHandler = handler;
+    return previous;
 }
 
 std::string WriteCrashFile(const std::string& folder)

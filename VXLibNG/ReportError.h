@@ -24,6 +24,11 @@ using FatalHandler = void (*)(const char* file, i32 line, const char* message);
 // Sets the fatal handler; null restores the default. Returns the handler that was set.
 FatalHandler SetFatalHandler(FatalHandler handler);
 
+// Sets a fatal handler for the calling thread only, asked before the process's; null removes it.
+// Returns the one that was set. A reader that turns fatal reports into refusals sets it, so that
+// a report of another thread (input, pathfinder) in that time still ends the program as it should.
+FatalHandler SetThreadFatalHandler(FatalHandler handler);
+
 // Writes the next crash file "crashNNN.dat" of 'folder' (crash999.dat again when all 1,000
 // exist), logging its native path, and returns that path.
 std::string WriteCrashFile(const std::string& folder);

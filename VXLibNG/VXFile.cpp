@@ -35,6 +35,9 @@ void VXFile::ReadTimes(const std::string& name)
 
 bool VXFile::OpenStream(const std::string& name, const char* mode)
 {
+    // A folder would open for reading but holds no bytes: it is no file.
+    if (platform::FileSystem::IsDirectory(name))
+        return false;
     m_stream = std::fopen(platform::FileSystem::ToNative(name).c_str(), mode);
     return m_stream != nullptr;
 }
@@ -115,6 +118,33 @@ i32 VXFile::Open(const std::string& fileName, u32 mode)
     return VXFILE_OK;
 }
 
+void VXFile::OpenMemory()
+{
+    Close();
+    m_open = m_memory = true;
+    m_reading = 0;
+    m_size = m_position = 0;
+    m_lastError = VXFILE_OK;
+}
+
+void VXFile::OpenMemory(std::vector<u8> bytes)
+{
+    Close();
+    m_bytes = std::move(bytes);
+    m_open = m_whole = true;
+    m_reading = 1;
+    m_size = static_cast<u32>(m_bytes.size());
+    m_position = 0;
+    m_lastError = VXFILE_OK;
+}
+
+std::vector<u8> VXFile::TakeBytes()
+{
+    std::vector<u8> bytes = m_memory ? std::move(m_bytes) : std::vector<u8>();
+    Close();
+    return bytes;
+}
+
 bool VXFile::LoadWhole()
 {
     m_bytes.resize(m_size);
@@ -140,8 +170,8 @@ i32 VXFile::Close()
     if (!m_open)
         return VXFILE_OK;
     m_open = false;
-    const bool whole = m_whole;
-    m_whole = false;
+    const bool whole = m_whole || m_memory;
+    m_whole = m_memory = false;
     if (whole)
     {
         m_bytes = std::vector<u8>();
@@ -183,7 +213,7 @@ i32 VXFile::SerializeStream(void* buffer, u32 count)
     {
         const u8* bytes = static_cast<const u8*>(buffer);
         m_bytes.insert(m_bytes.end(), bytes, bytes + count);
-        if (m_bytes.size() >= kPendingLimit && !FlushPending())
+        if (!m_memory && m_bytes.size() >= kPendingLimit && !FlushPending())
             return m_lastError = VXFILE_WRITE_ERROR;
     }
     m_position += count;
@@ -203,6 +233,8 @@ i32 VXFile::Seek(i32 offset, i32 origin)
         m_position = static_cast<u32>(target);
         return m_lastError = VXFILE_OK;
     }
+    if (m_memory)
+        return m_lastError = VXFILE_SEEK_ERROR;
     if (!m_reading && !FlushPending())
         return m_lastError = VXFILE_WRITE_ERROR;
     int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
@@ -219,7 +251,7 @@ u32 VXFile::Tell() const
 {
     if (!m_open)
         return 0;
-    if (m_whole)
+    if (m_whole || m_memory)
         return m_position;
     return static_cast<u32>(std::ftell(m_stream)) + (m_reading ? 0 : static_cast<u32>(m_bytes.size()));
 }

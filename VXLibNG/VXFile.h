@@ -47,6 +47,11 @@ public:
     VXFile& operator=(const VXFile&) = delete;
 
     i32 Open(const std::string& name, u32 mode);
+    // An archive in memory: OpenMemory() writes into a buffer that TakeBytes hands over;
+    // OpenMemory(bytes) reads those bytes. A reader keeps an image of live state this way.
+    void OpenMemory();
+    void OpenMemory(std::vector<u8> bytes);
+    std::vector<u8> TakeBytes();
     // Closes the stream (nothing to do without one: VXFILE_OK). Written bytes still buffered
     // reach the disk only here, so a writer must test the result: a file whose last bytes could
     // not be written (a full disk) gives VXFILE_WRITE_ERROR, also the last error.
@@ -108,6 +113,7 @@ private:
     std::FILE* m_stream = nullptr;
     bool m_open = false;
     bool m_whole = false;
+    bool m_memory = false;
     std::vector<u8> m_bytes;
     u8 m_reading = 0;
     u32 m_size = 0;

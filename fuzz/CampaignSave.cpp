@@ -1,30 +1,42 @@
-// The campaign part of a savegame: the header, the campaign as its mission began and the current
-// campaign (missions, lists, roster, gang, camp production with its workers, relics, names), over
-// the demo tables.
+// The campaign part of a savegame as the outer loop reads it (TFCampaign::LoadSaveGame): the
+// header, the campaign as its mission began and the current campaign (missions, lists, roster,
+// gang, camp production with its workers, relics, names), over the demo tables.
 #include "fuzz/FuzzTables.h"
 
 #include "game/campaign/TFSaveGame.h"
+#include "game/campaign/TFSaveGameManager.h"
+
+#include <cstdlib>
 
 namespace
 {
-bool ReadGame(const std::string& path)
+
+class FuzzSaveFolder : public TFSaveGameManager
 {
-    VXFile file;
-    if (file.Open(path, VXFILE_READ) != VXFILE_OK)
-        return false;
-    TFSaveGameHeader header;
-    if (!TFSaveGame::SerializeHeader(file, header))
-        return false;
-    TFCampaign& campaign = FuzzCampaign();
-    if (file.GetVersion() >= TFSaveGame::kFirstVersionWithBackup && !campaign.Serialize(file))
-        return false;
-    return campaign.Serialize(file);
-}
+public:
+    std::string GetFolder() const override { return FuzzFolder() + "/Profile_000"; }
+};
+
 } // namespace
+
+bool FuzzFatalFails()
+{
+    return true;
+}
 
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
-    ReadGame(WriteFuzzFile("campaign.sav", data, size));
+    // Read as the outer loop reads a chosen savegame: a refusal leaves the campaign byte for byte
+    // as it was.
+    FuzzSaveFolder folder;
+    TFSaveGame saveGame(&folder, "QuickSave", u"fuzz");
+    WriteFuzzFile("Profile_000/QuickSave", data, size);
+    TFCampaign& campaign = FuzzCampaign();
+    // Measured after one round trip: an earlier input may have left what a read normalises.
+    campaign.RestoreImage(campaign.SaveImage());
+    const std::vector<u8> before = campaign.SaveImage();
+    if (!campaign.LoadSaveGame(saveGame) && campaign.SaveImage() != before)
+        std::abort();
     // Whatever was read, the campaign must write itself back whole.
     VXFile out;
     if (out.Open(FuzzFolder() + "/again.sav", VXFILE_WRITE) == VXFILE_OK)

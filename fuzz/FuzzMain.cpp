@@ -18,6 +18,11 @@
 #include <iterator>
 #include <unistd.h>
 
+__attribute__((weak)) bool FuzzFatalFails()
+{
+    return false;
+}
+
 namespace
 {
 
@@ -25,8 +30,16 @@ struct FatalReportEnd
 {
 };
 
-void ThrowFatalReport(const char*, i32, const char*)
+void ThrowFatalReport(const char* file, i32 line, const char* message)
 {
+    if (FuzzFatalFails())
+    {
+        // This reader refuses broken data: a fatal report ends the player's program, so it is a
+        // failure of the input.
+        std::fprintf(stderr, "fatal report in a reader that must refuse: %s:%d: %s\n", file, static_cast<int>(line),
+                     message ? message : "");
+        std::abort();
+    }
     throw FatalReportEnd {};
 }
 

@@ -2,7 +2,9 @@
 
 // What every fuzz target provides and what fuzz/FuzzMain.cpp gives them. A target feeds one
 // input to one reader of outside bytes; a fatal report on broken data is the reader's designed
-// answer, so it ends the input cleanly instead of the process.
+// answer, so it ends the input cleanly instead of the process, except in the targets whose
+// FuzzFatalFails answers true (savegames, the campaign, profiles: the player's own files are refused, never
+// fatal), where it fails the input.
 
 #include "VXLibNG/VXFile.h"
 
@@ -13,6 +15,10 @@
 
 // Provided by each target: reads one input.
 void FuzzOneInput(const uint8_t* data, size_t size);
+// Defined by a target whose reader must never end the program on broken data, answering true: a
+// fatal report then fails the input (the driver aborts with the report's text). The driver's own
+// weak definition answers false.
+bool FuzzFatalFails();
 // Provided by each target: the starting corpus, made by the game's own writers.
 std::vector<std::string> FuzzSeeds();
 

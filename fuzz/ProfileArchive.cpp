@@ -18,6 +18,11 @@ TFPlayerProfileManager& Manager()
 
 } // namespace
 
+bool FuzzFatalFails()
+{
+    return true;
+}
+
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     WriteFuzzFile("Data/Savegame/Profiles", data, size);

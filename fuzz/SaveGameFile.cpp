@@ -79,6 +79,11 @@ RunningDemo& Demo()
 
 } // namespace
 
+bool FuzzFatalFails()
+{
+    return true;
+}
+
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     RunningDemo& demo = Demo();

@@ -20,6 +20,11 @@ bool Transfer(FuzzList& list, const std::string& path, u32 mode)
 }
 } // namespace
 
+bool FuzzFatalFails()
+{
+    return true;
+}
+
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     FuzzList list;

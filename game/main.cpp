@@ -128,7 +128,8 @@ int main(int argc, char** argv)
     }
 
     // The player profiles, before the display: it opens at the current profile's screen size. A
-    // missing or broken archive is replaced by the default profile.
+    // missing or broken archive is replaced by the default profile; an unreadable one is kept and
+    // the run plays on an unstored default profile (the outer loop tells the player).
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
     profiles.SetBaseFolder(g_startupRecord.savegameFolder);
     profiles.Load();

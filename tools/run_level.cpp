@@ -1282,7 +1282,12 @@ int main(int argc, char** argv)
         // restores the rest.
         if (!loadGame || !campaign->LoadSaveGame(*loadGame) || !campaign->GetCurrentMission())
         {
-            std::printf("load refused: %s: campaign\n", loadGame ? loadGame->GetFilePath().c_str() : options.loadName.c_str());
+            if (loadGame && !campaign->GetLoadRefusal().empty())
+                std::printf("%s\n", campaign->GetLoadRefusal().c_str());
+            else
+                std::printf("load refused: %s: campaign: %s\n",
+                            loadGame ? loadGame->GetFilePath().c_str() : options.loadName.c_str(),
+                            loadGame ? "no current mission" : "no profile to hold it");
             return 3;
         }
         mission = campaign->GetCurrentMission();

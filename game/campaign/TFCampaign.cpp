@@ -392,8 +392,8 @@ void TFCampaign::FilterCandidates(std::vector<TFMission*>& list, bool accessible
         }
     }
 
-    // The state report is written here once campaign persistence exists.
     ReportError(0, __FILE__, __LINE__, "TFCampaign: unable to determine accessible mission (see following report) !");
+    Report();
     ReportError(0, __FILE__, __LINE__, "TFCampaign: forcing mission !");
     std::vector<TFMission*> copy = list;
     if (accessiblePass)
@@ -450,9 +450,13 @@ void TFCampaign::DetermineSpecialMission(std::vector<TFMission*>& copy)
 
 void TFCampaign::ChooseMission(TFMission* mission)
 {
+    // The story state follows the chosen mission (null: the one chosen before): each mission
+    // passed over while the chosen one is past its age limit sets its expiry state. The chosen
+    // one's age is 0 once the walk has passed it.
+    TFMission* chosen = mission ? mission : m_chosen;
     for (TFMission* entry : std::vector<TFMission*>(m_accessible))
     {
-        if (entry == mission)
+        if (mission && entry == mission)
         {
             m_chosen = mission;
             mission->age = 0;
@@ -463,9 +467,8 @@ void TFCampaign::ChooseMission(TFMission* mission)
         if (entry->age == 0 && entry->profile->ageLimit >= 1000)
             continue;
         ++entry->age;
-        // Each passed-over mission that reaches its own limit now expires.
-        if (entry->age == entry->profile->ageLimit)
-            SetARES(entry->profile->aresOnExpiry);
+        if (chosen && chosen->profile && chosen->age > chosen->profile->ageLimit)
+            SetARES(chosen->profile->aresOnExpiry);
     }
 }
 

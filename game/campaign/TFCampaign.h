@@ -161,8 +161,14 @@ public:
     bool WriteBackup();
     // Copies the backup, without its version word, into the archive.
     static bool ReadBackup(VXFile& archive);
-    // The first campaign image of a savegame, the campaign as its mission began.
+    // The first campaign image of a savegame, the campaign as its mission began. Both images are
+    // read, and the campaign changes only when both could be: a refusal leaves it as it was and
+    // GetLoadRefusal names the file, the record and the reason.
     bool LoadSaveGame(TFSaveGame& saveGame);
+    const std::string& GetLoadRefusal() const { return m_loadRefusal; }
+    // The saved form in memory, and the campaign back from it: what a refused read restores.
+    std::vector<u8> SaveImage();
+    bool RestoreImage(const std::vector<u8>& image);
     // The campaign, its missions and its gang, line by line into the log (or to print).
     void Report(const std::function<void(const char*)>& print = {}) const;
 
@@ -198,6 +204,7 @@ private:
     TFMission* m_special = nullptr;
     std::deque<TFMission*> m_history;
     u8 m_historyChanged = 0;
+    std::string m_loadRefusal;
     i32 m_pseudoResult = 0;
     u32 m_pseudoMissionId = 0;
     std::vector<TFGangMember*> m_team;

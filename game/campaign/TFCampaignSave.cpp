@@ -6,6 +6,7 @@
 #include "VXLibNG/VXWideFormat.h"
 #include "game/campaign/TFFileReplace.h"
 #include "game/campaign/TFSaveGame.h"
+#include "game/campaign/TFSaveGuard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -280,6 +281,13 @@ bool TFCampaign::ReadBackup(VXFile& archive)
         ReportError(0, "TFCampaign", __LINE__, "Unable to open the campaign backup file !");
         return false;
     }
+    // The copy goes into the savegame as a record of the savegame's own version, unread: a
+    // backup of another version (or a damaged one) would make every later load refuse it.
+    if (version != kCampaignBackupVersion || !PeekClassSignature(backup, "TFCampaign", 4))
+    {
+        ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", "the campaign backup is of another version");
+        return false;
+    }
     u8 block[512];
     for (u32 left = backup.GetSize() - 4; left > 0;)
     {
@@ -294,19 +302,79 @@ bool TFCampaign::ReadBackup(VXFile& archive)
     return true;
 }
 
-bool TFCampaign::LoadSaveGame(TFSaveGame& saveGame)
+std::vector<u8> TFCampaign::SaveImage()
+{
+    VXFile image;
+    image.OpenMemory();
+    image.SetVersion(kCampaignBackupVersion);
+    if (!Serialize(image))
+        return {};
+    return image.TakeBytes();
+}
+
+bool TFCampaign::RestoreImage(const std::vector<u8>& image)
 {
     VXFile file;
-    if (!platform::FileSystem::Exists(saveGame.GetFilePath()) ||
-        file.Open(saveGame.GetFilePath(), VXFILE_READ) != VXFILE_OK)
+    file.OpenMemory(image);
+    file.SetVersion(kCampaignBackupVersion);
+    return !image.empty() && Serialize(file);
+}
+
+bool TFCampaign::LoadSaveGame(TFSaveGame& saveGame)
+{
+    m_loadRefusal.clear();
+    const std::string path = saveGame.GetFilePath();
+    VXFile file;
+    if (!platform::FileSystem::Exists(path) || file.Open(path, VXFILE_READ) != VXFILE_OK)
     {
-        ReportError(0, "TFCampaign", __LINE__, "Unable to open the savegame '%s'.", saveGame.GetFilePath().c_str());
+        ReportError(0, "TFCampaign", __LINE__, "Unable to open the savegame '%s'.", path.c_str());
+        m_loadRefusal = "load refused: " + path + ": cannot be opened";
         return false;
     }
-    TFSaveGameHeader header;
-    if (!TFSaveGame::SerializeHeader(file, header))
+    const std::vector<u8> image = SaveImage();
+    if (image.empty())
+    {
+        m_loadRefusal = "load refused: " + path + ": campaign: the campaign as it stands cannot be kept";
         return false;
-    return Serialize(file);
+    }
+    std::string reason;
+    bool read = false;
+    {
+        TFSaveGuard guard;
+        try
+        {
+            // The backup image, then the campaign image to check it, then the backup again: the
+            // game is built for the campaign as the saved mission began.
+            TFSaveGameHeader header;
+            read = TFSaveGame::SerializeHeader(file, header);
+            if (read && file.GetVersion() >= TFSaveGame::kFirstVersionWithBackup)
+            {
+                TFSaveGuard::SetRecord("campaign backup");
+                const u32 backup = file.GetPosition();
+                read = Serialize(file);
+                TFSaveGuard::SetRecord("campaign");
+                read = read && Serialize(file) && file.Seek(static_cast<i32>(backup), 0) == VXFILE_OK;
+                if (read)
+                    TFSaveGuard::SetRecord("campaign backup");
+            }
+            else if (read)
+                TFSaveGuard::SetRecord("campaign");
+            read = read && Serialize(file);
+            if (!read)
+                reason = "the record cannot be read";
+        }
+        catch (const TFSaveGuard::Refused& refused)
+        {
+            reason = refused.what();
+        }
+    }
+    if (read)
+        return true;
+    m_loadRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() + ": " + reason;
+    // Our own image of a moment ago reads back; anything else is a fault of this program.
+    if (!RestoreImage(image))
+        ReportError(1, "TFCampaign", __LINE__, "The campaign could not be restored after a refused load");
+    return false;
 }
 
 void TFCampaign::Report(const std::function<void(const char*)>& print) const

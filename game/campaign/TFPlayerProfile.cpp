@@ -49,9 +49,14 @@ TFPlayerProfile::TFPlayerProfile(const std::string& baseFolder, u32 profileId, c
 
 std::string TFPlayerProfile::GetFolder() const
 {
+    return FolderFor(m_baseFolder, id);
+}
+
+std::string TFPlayerProfile::FolderFor(const std::string& baseFolder, u32 profileId)
+{
     char folder[32];
-    std::snprintf(folder, sizeof folder, "\\Profile_%03u", static_cast<unsigned>(id));
-    return m_baseFolder + folder;
+    std::snprintf(folder, sizeof folder, "\\Profile_%03u", static_cast<unsigned>(profileId));
+    return baseFolder + folder;
 }
 
 std::u16string TFPlayerProfile::GetDifficultyText(u32 level)

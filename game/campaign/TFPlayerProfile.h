@@ -36,6 +36,8 @@ public:
 
     // "<base folder>\Profile_%03i".
     std::string GetFolder() const override;
+    // "<baseFolder>\Profile_NNN", the folder of profile id NNN.
+    static std::string FolderFor(const std::string& baseFolder, u32 profileId);
 
     const std::u16string& GetName() const { return name; }
     void SetName(const std::u16string& text) { name = text; }

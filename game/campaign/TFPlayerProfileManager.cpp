@@ -36,18 +36,31 @@ void TFPlayerProfileManager::Reset()
     m_profiles.clear();
     m_nextId = 0;
     m_firstRun = 0;
+    m_archiveKept = 0;
+    m_archiveProblem.clear();
 }
 
 bool TFPlayerProfileManager::Load()
 {
     const std::string path = GetArchivePath();
     VXFile file;
+    m_archiveProblem.clear();
+    m_archiveKept = 0;
     // Looked for where it belongs only: a missing archive is no reason to ask the player.
-    if (!platform::FileSystem::Exists(path) || file.Open(path, VXFILE_READ) != VXFILE_OK)
+    if (!platform::FileSystem::Exists(path))
     {
         ReportError(0, "TFPlayerProfileManager", __LINE__,
                     "Warning : no current player profile archive. Creating default player profiles.");
         return CreateDefaultProfiles();
+    }
+    if (file.Open(path, VXFILE_READ) != VXFILE_OK)
+    {
+        // There but unreadable (a folder in its place, a disk error): every profile may still be
+        // in it, so it is left as it is and this run plays on the default profile without
+        // storing it.
+        ReportError(0, "TFPlayerProfileManager", __LINE__, "Unable to open the profile file");
+        KeepUnreadableArchive("cannot be read; it is left as it is and no profile is stored");
+        return false;
     }
     u32 magic = 0, version = 0;
     const bool headerRead = file.Serialize(&magic, 4) == VXFILE_OK;
@@ -56,16 +69,14 @@ bool TFPlayerProfileManager::Load()
         ReportError(0, "TFPlayerProfileManager", __LINE__,
                     "Warning : invalid profile archive file. Recreating the archive.");
         file.Close();
-        KeepDamagedArchive();
-        return CreateDefaultProfiles();
+        return ReplaceDamagedArchive();
     }
     if (file.Serialize(&version, 4) != VXFILE_OK || version != kVersion)
     {
         ReportError(0, "TFPlayerProfileManager", __LINE__,
                     "Warning : invalid profile archive version. Recreating the archive.");
         file.Close();
-        KeepDamagedArchive();
-        return CreateDefaultProfiles();
+        return ReplaceDamagedArchive();
     }
     const u32 nextIdBefore = m_nextId;
     m_current = nullptr;
@@ -79,8 +90,7 @@ bool TFPlayerProfileManager::Load()
         m_current = nullptr;
         m_profiles.clear();
         m_nextId = nextIdBefore;
-        KeepDamagedArchive();
-        return CreateDefaultProfiles();
+        return ReplaceDamagedArchive();
     }
     if (m_profiles.empty())
     {
@@ -115,20 +125,48 @@ bool TFPlayerProfileManager::ReadProfiles(VXFile& file)
     return true;
 }
 
-void TFPlayerProfileManager::KeepDamagedArchive()
+bool TFPlayerProfileManager::ReplaceDamagedArchive()
 {
+    // The damaged archive waits beside the new one for inspection, under the first free name:
+    // "Profiles.bad", then "Profiles.bad1", ... (an older one is never deleted). When it cannot
+    // be moved it is not overwritten either.
     std::error_code ec;
     const std::string from = platform::FileSystem::ToNative(GetArchivePath());
-    const std::string to = platform::FileSystem::ToNative(GetArchivePath() + ".bad");
-    std::filesystem::remove(to, ec);
-    std::filesystem::rename(from, to, ec);
+    std::string kept = GetArchivePath() + ".bad";
+    for (u32 n = 1; platform::FileSystem::Exists(kept) && n < 1000; ++n)
+        kept = GetArchivePath() + ".bad" + std::to_string(n);
+    std::filesystem::rename(from, platform::FileSystem::ToNative(kept), ec);
     platform::FileSystem::ForgetListings();
+    if (ec)
+    {
+        KeepUnreadableArchive("is damaged and cannot be moved aside; it is left as it is and no profile is stored");
+        return false;
+    }
+    const bool stored = CreateDefaultProfiles();
+    m_archiveProblem = "The profiles archive '" + GetArchivePath() + "' was damaged: it is kept as '" + kept +
+                       "' and a new archive was made.";
+    return stored;
+}
+
+void TFPlayerProfileManager::KeepUnreadableArchive(const char* what)
+{
+    m_current = nullptr;
+    m_profiles.clear();
+    const std::string name = kDefaultName;
+    m_current = CreateProfile(std::u16string(name.begin(), name.end()), 1);
+    m_archiveKept = 1;
+    m_archiveProblem = "The profiles archive '" + GetArchivePath() + "' " + what + ".";
 }
 
 bool TFPlayerProfileManager::Save()
 {
     // Written beside the archive and renamed over it, so a failed write keeps every old profile.
     const std::string path = GetArchivePath();
+    if (m_archiveKept)
+    {
+        ReportError(0, "TFPlayerProfileManager", __LINE__, "Unable to open the profile file");
+        return false;
+    }
     VXFile file;
     if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_WRITE) != VXFILE_OK)
     {
@@ -156,6 +194,9 @@ bool TFPlayerProfileManager::Save()
 
 TFPlayerProfile* TFPlayerProfileManager::CreateProfile(const std::u16string& name, u32 difficulty)
 {
+    // A folder left by a lost archive keeps its savegames: a new profile never takes it.
+    while (platform::FileSystem::Exists(TFPlayerProfile::FolderFor(m_baseFolder, m_nextId)) && m_nextId < 100000)
+        ++m_nextId;
     auto profile = std::make_unique<TFPlayerProfile>(m_baseFolder, m_nextId++, name, difficulty);
     profile->graphic = TFGraphicConfig();
     if (m_current)

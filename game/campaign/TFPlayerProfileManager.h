@@ -26,11 +26,15 @@ public:
     // The current profile, or the default profile while none is current.
     static TFPlayerProfile& Current();
 
-    // Reads the archive; a missing, foreign or damaged one (a damaged one is kept as "Profiles.bad")
-    // is replaced by the default profile, stored at once. The result of reading, or of storing the
-    // replacement.
+    // Reads the archive; a missing one is replaced by the default profile, stored at once; a
+    // foreign or damaged one is moved aside (as "Profiles.bad", else the first free
+    // "Profiles.badN") and replaced likewise. One that exists but cannot be read, or cannot be
+    // moved aside, is never overwritten: the run plays on an unstored default profile. The result
+    // of reading, or of storing the replacement; GetArchiveProblem tells the player what happened.
     bool Load();
-    // Writes every profile and the current one's index; false when the file cannot be written.
+    const std::string& GetArchiveProblem() const { return m_archiveProblem; }
+    // Writes every profile and the current one's index; false when the file cannot be written
+    // or is an archive that could not be read.
     bool Save();
     // A new profile numbered from the next id, with the current profile's screen size (else the
     // display's, else 800 x 600); appended, not made current, not stored.
@@ -68,12 +72,15 @@ private:
     TFPlayerProfileManager();
     // Reads the profiles, the current index; false for a damaged archive.
     bool ReadProfiles(VXFile& file);
-    void KeepDamagedArchive();
+    bool ReplaceDamagedArchive();
+    void KeepUnreadableArchive(const char* what);
 
     u32 m_nextId = 0;
     std::vector<std::unique_ptr<TFPlayerProfile>> m_profiles;
     TFPlayerProfile* m_current = nullptr;
     u8 m_firstRun = 0;
+    u8 m_archiveKept = 0;
+    std::string m_archiveProblem;
     std::string m_baseFolder;
     TFPlayerProfile m_default;
 };

@@ -69,6 +69,9 @@ bool TFSaveGame::CopyFrom(const TFSaveGame& source)
     for (const auto& [from, to] : {std::pair{source.GetFilePath(), GetFilePath()},
                                    std::pair{source.GetPicturePath(), GetPicturePath()}})
     {
+        // A savegame without its picture (a failed thumbnail) is copied without one.
+        if (from == source.GetPicturePath() && !platform::FileSystem::Exists(from))
+            continue;
         if (!TFFileReplace::Copy(from, to))
         {
             ReportError(0, "TFSaveGame", __LINE__, "Unable to copy the savegame file '%s' to '%s'", from.c_str(),

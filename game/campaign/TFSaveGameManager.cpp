@@ -91,8 +91,16 @@ TFSaveGame& TFSaveGameManager::PrepareQuickSave()
     TFSaveGame* quick = FindSaveGame("QuickSave");
     if (!quick)
         return *AddSaveGame(GetText(kQuickSaveEntryTitle), "QuickSave");
-    TFSaveGame* previous = AddSaveGame(GetText(kExQuickSaveEntryTitle), "ExQuickSave");
-    CopySaveGame(*quick, *previous, GetText(kExQuickSaveEntryTitle));
+    // A new "ExQuickSave" is listed only after its copy is made (a full disk leaves no entry
+    // without a file); an old one keeps its file when the copy fails.
+    if (TFSaveGame* previous = FindSaveGame("ExQuickSave"))
+        CopySaveGame(*quick, *previous, GetText(kExQuickSaveEntryTitle));
+    else
+    {
+        auto previousEntry = std::make_unique<TFSaveGame>(this, "ExQuickSave", GetText(kExQuickSaveEntryTitle));
+        if (CopySaveGame(*quick, *previousEntry, GetText(kExQuickSaveEntryTitle)))
+            m_saveGames.push_back(std::move(previousEntry));
+    }
     return *quick;
 }
 

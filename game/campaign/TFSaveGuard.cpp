@@ -2,27 +2,27 @@
 
 namespace
 {
-const char* g_record = "header";
+thread_local const char* t_record = "header";
 }
 
-TFSaveGuard::TFSaveGuard() : m_previous(SetFatalHandler(&TFSaveGuard::Throw))
+TFSaveGuard::TFSaveGuard() : m_previous(SetThreadFatalHandler(&TFSaveGuard::Throw))
 {
-    g_record = "header";
+    t_record = "header";
 }
 
 TFSaveGuard::~TFSaveGuard()
 {
-    SetFatalHandler(m_previous);
+    SetThreadFatalHandler(m_previous);
 }
 
 void TFSaveGuard::SetRecord(const char* record)
 {
-    g_record = record;
+    t_record = record;
 }
 
 const char* TFSaveGuard::GetRecord()
 {
-    return g_record;
+    return t_record;
 }
 
 void TFSaveGuard::Throw(const char*, i32, const char* message)

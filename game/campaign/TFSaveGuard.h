@@ -7,7 +7,8 @@
 
 // While a savegame is read, broken saved data must refuse the load, not end the program: the
 // guard turns fatal reports into an exception that the loader catches, and keeps the name of the
-// record being read so that the refusal can name it.
+// record being read so that the refusal can name it. Only reports of the thread that stands the
+// guard are turned: the input and path threads still end the program with a crash file.
 class TFSaveGuard
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "game/start/TFGamePadInput.h"
 #include "game/start/TFGame.h"
+#include "VXLibNG/VXWideFormat.h"
 #include "game/interface/TFWidgetRequirements.h"
 #include "game/start/TFSkillPanel.h"
 
@@ -633,7 +634,8 @@ bool TFGame::HandleRequest(u32& result)
         if (campaign && profiles.GetCurrentProfile())
         {
             profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
-            profiles.Save();
+            if (!profiles.Save())
+                lastRefusal = "save refused: " + profiles.GetArchivePath() + ": the profiles cannot be stored";
         }
         if (ShowDebriefingChoice())
             return false;
@@ -651,9 +653,24 @@ bool TFGame::HandleRequest(u32& result)
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && profiles.GetCurrentProfile())
             profiles.GetCurrentProfile()->UpdateFromCampaign(*campaign);
+        bool saved = true;
         if (TFSaveGame* kept = FindSpecialSaveGame("Continue", kContinueTitle))
-            SerializeGame(CurrentMissionId(), kept, true);
-        profiles.Save();
+            saved = SerializeGame(CurrentMissionId(), kept, true) && lastRefusal.empty();
+        if (!profiles.Save() && saved)
+        {
+            saved = false;
+            lastRefusal = "save refused: " + profiles.GetArchivePath() + ": the profiles cannot be stored";
+        }
+        // A game whose save failed is not left at the first asking: the player reads why at the
+        // bottom and plays on; asked again, the game is left unsaved.
+        if (!saved && !m_leaveUnsavedAsked)
+        {
+            m_leaveUnsavedAsked = 1;
+            ShowBottomText(VXWiden(lastRefusal), 100);
+            StartPlayTimer();
+            requestCode = GameRequestNone;
+            return false;
+        }
         result = GameRequestContinue;
         return true;
     }
@@ -677,8 +694,15 @@ bool TFGame::HandleRequest(u32& result)
             result = GameRequestLoad;
             return true;
         }
-        SerializeGame(CurrentMissionId(), saveGame, false);
-        if (inWendmoor)
+        const bool loaded = SerializeGame(CurrentMissionId(), saveGame, false);
+        if (!loaded && leaveOnRefusedLoad)
+        {
+            // Built to play this savegame: a refused one is not played from the mission's start.
+            result = GameRequestLeave;
+            return true;
+        }
+        leaveOnRefusedLoad = 0;
+        if (inWendmoor && loaded)
             TFScript::SendMessage(nullptr, 1001);
         requestCode = GameRequestNone;
         requestSaveGame = nullptr;

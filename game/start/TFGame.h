@@ -144,6 +144,9 @@ public:
     // Why the last save or load failed ("load refused: <file>: <record>: <reason>"); empty after
     // a success.
     std::string lastRefusal;
+    // Set for a game built to load a savegame: a refused load ends it (result 4) instead of
+    // playing the mission from its start; cleared by the first load that works.
+    u8 leaveOnRefusedLoad = 0;
     // Milliseconds: campaign value 6 in seconds plus the running timer's time.
     u32 GetPlayTime() const;
     void RequestMissionEndDialog() { missionEndDialogRequested = 1; }
@@ -387,6 +390,8 @@ private:
     bool SaveToFile(const std::string& path, u32 missionId);
     bool LoadFromFile(const std::string& path);
 
+    // Set once a request to leave found the game unsaved: the next leaves without it.
+    u8 m_leaveUnsavedAsked = 0;
     TFGameServices* m_previousServices = nullptr;
     // The console surface, when this game made it (none existed); its surface goes with it.
     std::unique_ptr<VXConsoleSurface> m_consoleSurface;

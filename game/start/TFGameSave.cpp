@@ -17,6 +17,7 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/engine/TFEngine.h"
 #include "game/characters/TFElementActorPC.h"
@@ -142,6 +143,7 @@ bool TFGame::SaveToFile(const std::string& path, u32 missionId)
     if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_WRITE) != VXFILE_OK)
     {
         ReportError(0, "TFGame", __LINE__, "Unable to access to the file '%s' for serialization.", path.c_str());
+        lastRefusal = "save refused: " + path + ": the file cannot be written";
         return false;
     }
     const bool written = WriteGameFile(file, missionId);
@@ -152,7 +154,12 @@ bool TFGame::SaveToFile(const std::string& path, u32 missionId)
         lastRefusal = "save refused: " + path + ": " + (written ? "the file could not be completed" : TFSaveGuard::GetRecord());
         return false;
     }
-    return TFFileReplace::Commit(path);
+    if (!TFFileReplace::Commit(path))
+    {
+        lastRefusal = "save refused: " + path + ": the file could not be completed";
+        return false;
+    }
+    return true;
 }
 
 bool TFGame::LoadFromFile(const std::string& path)
@@ -194,21 +201,23 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         result = SaveToFile(path, missionId);
     else
     {
-        // A refused load in place loses nothing: the game as it stands is kept in a snapshot and
-        // read back after a refusal.
-        const std::string snapshot = path + ".snapshot";
-        const bool kept = SaveToFile(snapshot, missionId);
-        const std::string refusal = lastRefusal;
-        result = LoadFromFile(path);
-        if (!result)
+        // A refused load loses nothing: the game as it stands is kept in memory (a full disk
+        // cannot refuse it) and read back after a refusal. A game that cannot be kept is not
+        // loaded over.
+        VXFile snapshot;
+        snapshot.OpenMemory();
+        const bool kept = WriteGameFile(snapshot, missionId);
+        std::vector<u8> image = snapshot.TakeBytes();
+        if (!kept)
+            lastRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() +
+                          ": the game as it stands cannot be kept";
+        else if (!(result = LoadFromFile(path)))
         {
-            const std::string refused = lastRefusal;
-            if (kept && !LoadFromFile(snapshot))
+            VXFile back;
+            back.OpenMemory(std::move(image));
+            if (!ReadGameFile(back))
                 ReportError(1, "TFGame", __LINE__, "The game could not be restored after a refused load");
-            lastRefusal = refused.empty() ? refusal : refused;
         }
-        platform::FileSystem::DeleteFile(snapshot);
-        platform::FileSystem::ForgetListings();
     }
     StartPlayTimer();
     if (!saving && result)
@@ -236,11 +245,13 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
             map->ShowMessage(GetText(kSavedText));
     }
     if (result)
-    {
         CopyToContinue(saveGame);
-        if (!saveGame->IsRestart() && !saveGame->IsHomeCamp())
-            ShowBottomText(GetText(saving ? kSavedText : kLoadedText), kBottomTextFrames);
-    }
+    // The player reads how it went: text 256 after a save, 257 after a load; a refusal as it
+    // stands. "Restart" and the home camp's savegame are written without a word when they work.
+    if (!lastRefusal.empty())
+        ShowBottomText(VXWiden(lastRefusal), kBottomTextFrames);
+    else if (result && !saveGame->IsRestart() && !saveGame->IsHomeCamp())
+        ShowBottomText(GetText(saving ? kSavedText : kLoadedText), kBottomTextFrames);
     return result;
 }
 
@@ -298,11 +309,17 @@ bool TFGame::CopyToContinue(TFSaveGame* saveGame)
         return false;
     const bool kept = saveGame->GetOwner()->KeepContinue(*saveGame);
     if (!kept)
+    {
         ReportError(0, "TFGame", __LINE__, "The savegame '%s' could not be kept as the game to continue",
                     saveGame->GetFilePath().c_str());
+        lastRefusal = "save refused: " + saveGame->GetOwner()->GetFolder() + "\\Continue: the copy could not be made";
+    }
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-    if (profiles.GetCurrentProfile() == saveGame->GetOwner())
-        profiles.Save();
+    if (profiles.GetCurrentProfile() == saveGame->GetOwner() && !profiles.Save())
+    {
+        lastRefusal = "save refused: " + profiles.GetArchivePath() + ": the profiles cannot be stored";
+        return false;
+    }
     return kept;
 }
 

@@ -14,6 +14,8 @@
 #include "game/campaign/TFSaveGameManager.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuMain.h"
+#include "game/menus/TFMenuPopupText.h"
+#include "VXLibNG/VXWideFormat.h"
 #include "game/start/AviToolbox.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
@@ -50,7 +52,9 @@ public:
     {
         m_game->requestCode = kLoadGame;
         m_game->requestSaveGame = saveGame;
+        m_game->leaveOnRefusedLoad = 1;
     }
+    std::string GetLoadRefusal() const override { return m_game->leaveOnRefusedLoad ? m_game->lastRefusal : std::string(); }
 
 private:
     std::unique_ptr<TFGame> m_game;
@@ -66,8 +70,14 @@ void RestartThreadCursor()
 } // namespace
 
 TFOuterLoop::TFOuterLoop(TFCampaign& campaign)
-    : m_campaign(campaign), m_makeGame(RunningGames()), m_mainMenu(RunMainMenu), m_playCinematic(PlayMovie)
+    : m_campaign(campaign), m_makeGame(RunningGames()), m_mainMenu(RunMainMenu), m_playCinematic(PlayMovie),
+      m_notice(ShowNotice)
 {
+}
+
+void TFOuterLoop::ShowNotice(const std::string& text)
+{
+    TFMenuPopupText::ShowText(VXWiden(text), std::string(), TFMenuPopupText::kPopupAlignment);
 }
 
 TFOuterLoop::GameFactory TFOuterLoop::RunningGames()
@@ -140,6 +150,11 @@ void TFOuterLoop::Run()
     u32 pendingCode = 0;
     u32 pendingArgument = 0;
     TFSaveGame* pendingSaveGame = nullptr;
+    // The campaign as it stood before a savegame's campaign was read: a game that then refuses
+    // the savegame's level gives it back.
+    std::vector<u8> campaignBeforeLoad;
+    if (const std::string& problem = TFPlayerProfileManager::Instance().GetArchiveProblem(); !problem.empty())
+        m_notice(problem);
     for (;;)
     {
         // 1. Top.
@@ -213,6 +228,7 @@ void TFOuterLoop::Run()
                 // built for it reads the rest in place.
                 if (pendingCode == kLoadGame && pendingSaveGame)
                 {
+                    campaignBeforeLoad = m_campaign.SaveImage();
                     pendingSaveGame->RefreshInfo();
                     if (m_campaign.LoadSaveGame(*pendingSaveGame))
                     {
@@ -226,10 +242,20 @@ void TFOuterLoop::Run()
                         if (next)
                             continue;
                     }
+                    // The campaign stays as it was; the player reads why, at the main menu.
                     ReportError(0, "TFOuterLoop", __LINE__, "The savegame '%s' cannot be loaded",
                                 pendingSaveGame->GetFilePath().c_str());
+                    std::string refusal = m_campaign.GetLoadRefusal();
+                    if (refusal.empty())
+                    {
+                        m_campaign.RestoreImage(campaignBeforeLoad);
+                        refusal = "load refused: " + pendingSaveGame->GetFilePath() + ": campaign: no mission to play";
+                    }
+                    m_notice(refusal);
                     pendingCode = 0;
                     pendingSaveGame = nullptr;
+                    showMenuAgain = true;
+                    continue;
                 }
                 next = m_campaign.SelectNextMission();
                 continue;
@@ -251,6 +277,7 @@ void TFOuterLoop::Run()
             if (g_keyboardInput)
                 g_keyboardInput->Clear();
             const u32 result = game->Run();
+            const std::string loadRefusal = game->GetLoadRefusal();
             if (result == kMissionOverA || result == kMissionOverB)
             {
                 RestartThreadCursor();
@@ -282,6 +309,14 @@ void TFOuterLoop::Run()
             // 11.
             game.reset();
             next = nullptr;
+            if (!loadRefusal.empty())
+            {
+                // The savegame's level was refused: its campaign goes too, and the player is told.
+                m_campaign.RestoreImage(campaignBeforeLoad);
+                m_notice(loadRefusal);
+                showMenuAgain = true;
+                continue;
+            }
             // 12.
             if (m_campaign.GetARES() == kOutroShown)
             {

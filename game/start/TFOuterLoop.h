@@ -35,7 +35,10 @@ public:
         // The savegame a load request (7) names: the one to read in place, or, at the end of a
         // game, the one whose mission the next game plays.
         virtual TFSaveGame* GetRequestSaveGame() const = 0;
+        // A game built to load a savegame ends at once when the savegame is refused; this names
+        // the file, the record and the reason (empty otherwise).
         virtual void SetLoadRequest(TFSaveGame* saveGame) = 0;
+        virtual std::string GetLoadRefusal() const { return std::string(); }
     };
     // The main menu's result (1 quit, 2 play on, 3 load, 4 show the menu again) and its savegame.
     struct MenuChoice
@@ -46,6 +49,8 @@ public:
     using GameFactory = std::function<std::unique_ptr<Game>(TFMission* mission)>;
     using MainMenu = std::function<MenuChoice()>;
     using Cinematic = std::function<void(const std::string& path)>;
+    // Tells the player something went wrong (a refused savegame, a lost profiles archive).
+    using Notice = std::function<void(const std::string& text)>;
 
     // Story states that winning the last mission, the outro and the epilogue set.
     static constexpr u8 kCampaignWon = 9;
@@ -58,6 +63,7 @@ public:
     void SetGameFactory(GameFactory factory) { m_makeGame = std::move(factory); }
     void SetMainMenu(MainMenu menu) { m_mainMenu = std::move(menu); }
     void SetCinematicPlayer(Cinematic player) { m_playCinematic = std::move(player); }
+    void SetNotice(Notice notice) { m_notice = std::move(notice); }
 
     void Run();
 
@@ -68,6 +74,8 @@ public:
     // What playing on resumes: the newer of the profile's written "Continue" and "Restart" (on
     // equal times "Restart"); null without either, or without a profile.
     static TFSaveGame* ChooseSaveGameToContinue(TFPlayerProfile* profile);
+    // A popup with the text and its OK button.
+    static void ShowNotice(const std::string& text);
 
 private:
     void ShowOutro();
@@ -76,4 +84,5 @@ private:
     GameFactory m_makeGame;
     MainMenu m_mainMenu;
     Cinematic m_playCinematic;
+    Notice m_notice;
 };

@@ -317,10 +317,11 @@ TEST_F(Campaign, OfferChancesNeverEmptyTheList)
     }
 }
 
-TEST_F(Campaign, ChoosingAgesTheOthersAndAnExpiryChangesAres)
+TEST_F(Campaign, ChoosingAgesTheOthersAndTheChosenMissionsExpiryChangesAres)
 {
     TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch", {{7, "2"}, {33, "4"}}),
-                          MissionRow("A2", "rescue", "Leyholt"), MissionRow("A3", "rescue", "Caldmere", {{7, "5"}})});
+                          MissionRow("A2", "rescue", "Leyholt"),
+                          MissionRow("A3", "rescue", "Caldmere", {{7, "5"}, {33, "6"}})});
     c.UpdateAccessibleMissions();
     ASSERT_EQ(c.GetAccessibleMissions().size(), 3u);
     Record(2).age = 0;
@@ -331,9 +332,25 @@ TEST_F(Campaign, ChoosingAgesTheOthersAndAnExpiryChangesAres)
     EXPECT_EQ(c.GetARES(), 255);
     c.ChooseMission(nullptr);
     EXPECT_EQ(Record(1).age, 2);
-    EXPECT_EQ(c.GetARES(), 4); // the first mission reached its own limit
+    // A passed-over mission at its own limit changes nothing: the chosen one is in time.
+    EXPECT_EQ(c.GetARES(), 255);
     EXPECT_EQ(c.SelectNextMission(), &Record(3));
     EXPECT_EQ(c.GetChosenMission(), nullptr);
+
+}
+
+TEST_F(Campaign, AMissionChosenPastItsLimitSetsItsExpiryState)
+{
+    TFCampaign& c = Make({MissionRow("A1", "rescue", "Dunmarch", {{7, "2"}, {33, "4"}}),
+                          MissionRow("A2", "rescue", "Leyholt", {{7, "5"}, {33, "6"}})});
+    c.UpdateAccessibleMissions();
+    ASSERT_EQ(c.GetAccessibleMissions(), (std::vector<TFMission*>{&Record(1), &Record(2)}));
+    Record(1).age = 1;
+    Record(2).age = 6;
+    // The first mission reaches its own limit, which changes nothing; the chosen one is past its.
+    c.ChooseMission(&Record(2));
+    EXPECT_EQ(Record(1).age, 2);
+    EXPECT_EQ(c.GetARES(), 6);
 }
 
 TEST_F(Campaign, ResultsSetAresAndLosingTheSpecialMissionCostsTheBlazons)

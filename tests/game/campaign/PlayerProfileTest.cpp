@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -235,24 +237,54 @@ TEST_F(ProfileTest, ADamagedArchiveIsKeptAsideAndReplaced)
         {"a foreign file", [](std::string& b) { b.replace(0, 4, "JUNK"); }},
         {"another version", [](std::string& b) { PutWord(b, 4, 5); }},
     };
+    // Rowan's folder holds a savegame that no later profile may take.
+    dir.Write("Savegame/Profile_000/Continue", "Rowan's game");
+    std::vector<std::string> kept;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::string bytes = good;
         c.damage(bytes);
         WriteArchive(bytes);
-        std::filesystem::remove(dir / "Savegame/Profiles.bad");
         manager.Reset();
         EXPECT_TRUE(manager.Load());
         ASSERT_EQ(manager.GetCount(), 1u);
         EXPECT_EQ(Name(*manager.GetCurrentProfile()), "Tavish");
-        EXPECT_EQ(manager.GetCurrentProfile()->id, 0u); // nothing of the damaged file is used
         EXPECT_TRUE(manager.IsFirstRun());
-        EXPECT_EQ(TempDir::Read(dir / "Savegame/Profiles.bad"), bytes);
+        EXPECT_NE(manager.GetArchiveProblem().find("damaged"), std::string::npos);
+        // Nothing of the damaged file is used, and the new profile takes a folder of its own.
+        EXPECT_EQ(manager.GetCurrentProfile()->id, kept.size() + 1);
+        EXPECT_EQ(TempDir::Read(dir / "Savegame/Profile_000/Continue"), "Rowan's game");
+        // Every damaged archive is kept, the older ones too.
+        kept.push_back(bytes);
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(TempDir::Read(dir / ("Savegame/Profiles.bad" + (i ? std::to_string(i) : std::string()))), kept[i]);
         manager.Reset();
         EXPECT_TRUE(manager.Load()); // the replacement reads back
         EXPECT_FALSE(manager.IsFirstRun());
+        EXPECT_TRUE(manager.GetArchiveProblem().empty());
     }
+}
+
+TEST_F(ProfileTest, AnArchiveThatCannotBeReadIsNeverOverwritten)
+{
+    // A folder where the archive belongs stands for a file that is there but cannot be read
+    // (permissions mean nothing to a test run by the administrator).
+    dir.Write("Savegame/Profiles/inside", "the player's profiles");
+    manager.Reset();
+    EXPECT_FALSE(manager.Load());
+    ASSERT_NE(manager.GetCurrentProfile(), nullptr); // the run plays on a default profile
+    EXPECT_NE(manager.GetArchiveProblem().find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(manager.Save());
+    EXPECT_EQ(TempDir::Read(dir / "Savegame/Profiles/inside"), "the player's profiles");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Savegame/Profiles.bad"));
+
+    // Only a missing archive is made anew, without a word to the player.
+    std::filesystem::remove_all(dir / "Savegame/Profiles");
+    manager.Reset();
+    EXPECT_TRUE(manager.Load());
+    EXPECT_TRUE(manager.GetArchiveProblem().empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Savegame/Profiles"));
 }
 
 TEST_F(ProfileTest, UnusableValuesAreReadAsTheGameCanUseThem)

@@ -6,6 +6,8 @@
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXWideFormat.h"
+#include "VXLibNG/WinToolbox.h"
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
@@ -14,6 +16,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSaveGame.h"
+#include "game/campaign/TFSaveGameManager.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -39,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -476,6 +480,81 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         std::error_code ec;
         fs::remove(temporary, ec);
     });
+}
+
+// A savegame folder that takes no file and a disc that is full: each save is refused and the
+// player reads why at the bottom of the screen; the old savegames stay as they were, the
+// ExQuickSave entry is listed only with its file, and leaving with "Continue" unsaved is not
+// done at the first asking.
+TEST_F(GameSaveTest, SavesThatCannotBeWrittenAreToldAndLoseNothing)
+{
+    ASSERT_NE(m_profile, nullptr);
+    std::error_code ec;
+    std::vector<std::string> blocked;
+    auto block = [&](const std::string& name, bool fullDisc)
+    {
+        const std::string temporary = platform::FileSystem::ToNative(m_profile->GetFolder() + "\\" + name) + ".tmp";
+        if (fullDisc)
+            fs::create_symlink("/dev/full", temporary);
+        else
+        {
+            // Permissions mean nothing to a test run by the administrator: a folder where the
+            // file would be written stands for a folder that takes no file.
+            fs::create_directories(temporary);
+            std::ofstream(temporary + "/keep") << "x";
+        }
+        blocked.push_back(temporary);
+    };
+    auto unblock = [&]
+    {
+        for (const std::string& temporary : blocked)
+            fs::remove_all(temporary, ec);
+        blocked.clear();
+    };
+    u32 checked = 0;
+    RunDemo({30, 31}, [&](TFGame& g, u32 frame)
+    {
+        if (frame == 31)
+        {
+            // The request to leave found the game unsaved: the game goes on and says why.
+            EXPECT_EQ(g.requestCode, GameRequestNone);
+            EXPECT_EQ(g.bottomText.rfind(u"save refused: ", 0), 0u);
+            unblock();
+            ++checked;
+            return;
+        }
+        ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        EXPECT_EQ(g.bottomText, GetText(256));
+        const std::string good = Bytes("QuickSave");
+        for (bool fullDisc : {false, true})
+        {
+            SCOPED_TRACE(fullDisc ? "a full disc" : "a folder that takes no file");
+            for (u32 i = 0; i < m_profile->GetCount(); ++i)
+                if (m_profile->GetSaveGameAt(i) == m_profile->FindSaveGame("ExQuickSave"))
+                    m_profile->DeleteSaveGameAt(i);
+            block("QuickSave", fullDisc);
+            block("ExQuickSave", fullDisc);
+            EXPECT_FALSE(Save(g, "QuickSave"));
+            EXPECT_EQ(g.lastRefusal.rfind("save refused: " + Entry("QuickSave").GetFilePath(), 0), 0u) << g.lastRefusal;
+            EXPECT_EQ(g.bottomText, VXWiden(g.lastRefusal));
+            EXPECT_GT(g.overlayCountdown, 0u);
+            EXPECT_TRUE(Bytes("QuickSave") == good);
+            // The quick save's copy into ExQuickSave cannot be made: no entry without its file.
+            m_profile->PrepareQuickSave();
+            EXPECT_EQ(m_profile->FindSaveGame("ExQuickSave"), nullptr);
+            unblock();
+        }
+        // With room again, the save works and says so; then the way out through "Continue"
+        // meets a full disc.
+        EXPECT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        EXPECT_EQ(g.bottomText, GetText(256));
+        m_profile->AddSaveGame(u"", "Continue");
+        block("Continue", true);
+        g.requestCode = GameRequestContinue;
+        ++checked;
+    });
+    unblock();
+    EXPECT_EQ(checked, 2u);
 }
 
 } // namespace
