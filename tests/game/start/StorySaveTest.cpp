@@ -43,7 +43,8 @@ const StoryCase kStories[] = {
     {"lever_click", "HF", 190, 260, "--script-trace", true, false},
     {"lift", "HF", 120, 260, "", true, true},
     {"script_tour", "HF", 283, 720, "--script-trace", true, true},
-    {"minimap_open", "HF", 15, 30, "--size 1024x768", true, true},
+    // The loaded game says so on its bottom line for 100 frames, beyond this short story's end.
+    {"minimap_open", "HF", 15, 30, "--size 1024x768", true, false},
     {"supplies", "HF", 130, 300, "--element-trace", true, false},
     {"money", "HF", 200, 400, "--ai-trace", true, true},
     {"archers", "HF", 140, 300, "--ai-trace", true, true},
