@@ -121,6 +121,7 @@ protected:
                 return std::make_unique<ScriptedGame>(*this, mission);
             });
         loop.SetCinematicPlayer([this](const std::string& path) { m_log.push_back("movie " + path); });
+        loop.SetNotice([this](const std::string& text) { m_log.push_back("notice " + text); });
         loop.Run();
     }
 
@@ -255,6 +256,8 @@ TEST_F(OuterLoop, PlayResumesTheNewerOfContinueAndRestart)
         TFSaveGameHeader header;
         header.missionId = Record(1).profile->id;
         ASSERT_TRUE(TFSaveGame::SerializeHeader(file, header));
+        // The campaign as the mission began, then as it was saved.
+        ASSERT_TRUE(campaign.Serialize(file));
         ASSERT_TRUE(campaign.Serialize(file));
         file.Close();
         std::filesystem::last_write_time(platform::FileSystem::ToNative(saveGame->GetFilePath()),
