@@ -656,7 +656,9 @@ bool TFGame::HandleRequest(u32& result)
         bool saved = true;
         if (TFSaveGame* kept = FindSpecialSaveGame("Continue", kContinueTitle))
             saved = SerializeGame(CurrentMissionId(), kept, true) && lastRefusal.empty();
-        if (!profiles.Save() && saved)
+        // Without a current profile there is no player's record to lose.
+        const bool profilesStored = profiles.Save();
+        if (!profilesStored && saved && profiles.GetCurrentProfile())
         {
             saved = false;
             lastRefusal = "save refused: " + profiles.GetArchivePath() + ": the profiles cannot be stored";

@@ -560,6 +560,7 @@ TEST_F(ConsoleCommandsTest, CampaignLoadsOnlyThePlayersSavegamesAndReportReports
         header.missionId = 1;
         ASSERT_TRUE(TFSaveGame::SerializeHeader(file, header));
         ASSERT_TRUE(campaign->Serialize(file));
+        ASSERT_TRUE(campaign->Serialize(file)); // as saved, after the one as the mission began
         ASSERT_EQ(file.Close(), VXFILE_OK);
     }
     const std::string whole = TempDir::Read(platform::FileSystem::ToNative(saved->GetFilePath()));
