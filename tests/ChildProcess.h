@@ -21,6 +21,9 @@ inline int RunTestInFolder(const std::string& folder, const std::string& test, s
                            int deadlineSeconds = 0)
 {
     std::string errorFile = folder + "/child-stderr.txt";
+    // Made before the fork: the child of a threaded test may not allocate before exec.
+    const std::string filter = "--gtest_filter=" + test;
+    const char* args[] = {"/proc/self/exe", filter.c_str(), "--gtest_also_run_disabled_tests", nullptr};
     pid_t pid = fork();
     if (pid == 0)
     {
@@ -29,8 +32,6 @@ inline int RunTestInFolder(const std::string& folder, const std::string& test, s
         int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0)
             dup2(fd, 2);
-        std::string filter = "--gtest_filter=" + test;
-        const char* args[] = {"/proc/self/exe", filter.c_str(), "--gtest_also_run_disabled_tests", nullptr};
         execv("/proc/self/exe", const_cast<char* const*>(args));
         _exit(121);
     }

@@ -277,20 +277,26 @@ inline std::string DriveHeadless(const TempDir& dir)
 // monotonic clock, which stays real.
 inline pid_t StartGame(const TempDir& dir, const std::string& screen, const std::string& log)
 {
+    ChildEnvironment environment = x_capture::WindowedGameEnvironment(dir.Path(), screen);
+    const char* asan = environment.Get("ASAN_OPTIONS");
+    environment.Set("LD_PRELOAD", kFakeTime)
+        .Set("TZ", "UTC")
+        .Set("FAKETIME", "1970-01-01 00:00:01")
+        .Set("FAKETIME_DONT_FAKE_MONOTONIC", "1")
+        .Set("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+    char* const* envp = environment.Envp();
+    const std::string gameDir = dir / "game";
+    const std::string logPath = dir / log;
+    char* const args[] = {const_cast<char*>(kRealGame), nullptr};
     pid_t pid = fork();
     if (pid == 0)
     {
-        x_capture::EnterWindowedGame(dir.Path(), screen);
-        setenv("LD_PRELOAD", kFakeTime, 1);
-        setenv("TZ", "UTC", 1);
-        setenv("FAKETIME", "1970-01-01 00:00:01", 1);
-        setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-        const char* asan = getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
-        int out = open((dir / log).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(gameDir.c_str()) != 0)
+            _exit(120);
+        int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        execl(kRealGame, kRealGame, static_cast<char*>(nullptr));
+        execve(kRealGame, args, envp);
         _exit(121);
     }
     return pid;

@@ -4,6 +4,7 @@
 // process that is killed with its object, an Xvfb that picks its own display, and xwd window
 // dumps read into 5-6-5 pixels.
 
+#include "ChildEnvironment.h"
 #include "VXLibNG/VXTypes.h"
 
 #include <fcntl.h>
@@ -19,19 +20,19 @@
 namespace x_capture
 {
 
-// In a forked child, before it starts the game: enters '<root>/game' and gives the game the X
-// display and a home, configuration and runtime folder of its own below 'root' (made by the
-// parent as home/ and run/), so that nothing of the user's is read or written.
-inline void EnterWindowedGame(const std::string& root, const std::string& screen)
+// The environment of the game a test starts in '<root>/game': the X display and a home,
+// configuration and runtime folder of its own below 'root' (made by the parent as home/ and
+// run/), so that nothing of the user's is read or written. Made before the fork.
+inline ChildEnvironment WindowedGameEnvironment(const std::string& root, const std::string& screen)
 {
-    if (chdir((root + "/game").c_str()) != 0)
-        _exit(120);
-    setenv("DISPLAY", screen.c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    ChildEnvironment environment;
+    environment.Set("DISPLAY", screen)
+        .Unset("SDL_VIDEODRIVER")
+        .Set("SDL_AUDIODRIVER", "dummy")
+        .Set("HOME", root + "/home")
+        .Set("XDG_CONFIG_HOME", root + "/home/.config")
+        .Set("XDG_RUNTIME_DIR", root + "/run");
+    return environment;
 }
 
 // A child process, killed and reaped with the object.

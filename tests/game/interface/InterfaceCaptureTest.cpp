@@ -60,23 +60,23 @@ bool CaptureRun(const char* input, const char* hold, x_capture::Capture& capture
 
     const std::string screen = ":" + std::to_string(display);
     const std::string log = dir / "run.log";
+    ChildEnvironment environment;
+    environment.Set("DISPLAY", screen).Unset("SDL_VIDEODRIVER").Set("SDL_AUDIODRIVER", "dummy");
+    char* const* envp = environment.Envp();
+    const std::string gameDir = dir / "game";
+    std::vector<std::string> words{".", "HF", "--frames", "20", "--hold-at", hold, "--hold-seconds", "120"};
+    if (input)
+        words.insert(words.end(), {"--input", inputPath});
+    std::vector<char*> args = ChildArguments(kRunLevel, words);
     const pid_t pid = fork();
     if (pid == 0)
     {
-        if (chdir((dir / "game").c_str()) != 0)
+        if (chdir(gameDir.c_str()) != 0)
             _exit(120);
-        setenv("DISPLAY", screen.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        if (input)
-            execl(kRunLevel, kRunLevel, ".", "HF", "--frames", "20", "--hold-at", hold, "--hold-seconds", "120",
-                  "--input", inputPath.c_str(), static_cast<char*>(nullptr));
-        else
-            execl(kRunLevel, kRunLevel, ".", "HF", "--frames", "20", "--hold-at", hold, "--hold-seconds", "120",
-                  static_cast<char*>(nullptr));
+        execve(kRunLevel, args.data(), envp);
         _exit(121);
     }
     x_capture::Child run(pid);

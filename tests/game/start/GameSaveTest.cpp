@@ -50,6 +50,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -191,7 +192,10 @@ int RunLevelTool(const std::vector<std::string>& arguments, const std::string& o
     const pid_t pid = fork();
     if (pid == 0)
     {
-        if (!std::freopen(output.c_str(), "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+        // Only calls that never allocate between fork and exec (a test thread may hold the lock).
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_WRONLY);
+        if (out < 0 || null < 0 || dup2(out, 1) < 0 || dup2(null, 2) < 0)
             _exit(120);
         execv(tool.c_str(), const_cast<char* const*>(argv.data()));
         _exit(121);

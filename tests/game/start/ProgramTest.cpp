@@ -1,5 +1,6 @@
 // Runs the real program with its configuration and runtime folders in a temporary folder.
 
+#include "ChildEnvironment.h"
 #include "TempDir.h"
 #include "game/menus/TFMenuMain.h"
 #include "game/sound/TFExclamationFileWriter.h"
@@ -47,25 +48,25 @@ protected:
     // end as Ctrl-C would, once its display is up (the data tables' cache is written after it).
     int Run(const std::vector<std::string>& words, std::string* output = nullptr, bool endBySignal = false)
     {
-        std::string outFile = m_dir / "stdout.txt";
+        const std::string outFile = m_dir / "stdout.txt";
+        const std::string gameDir = m_dir / "game";
+        ChildEnvironment environment;
+        environment.Set("HOME", m_dir / "home")
+            .Set("XDG_CONFIG_HOME", m_dir / "home/.config")
+            .Set("XDG_RUNTIME_DIR", m_dir / "run")
+            .Set("SDL_VIDEODRIVER", "dummy")
+            .Set("SDL_AUDIODRIVER", "dummy");
+        char* const* envp = environment.Envp();
+        std::vector<char*> args = ChildArguments(kProgram, words);
         pid_t pid = fork();
         if (pid == 0)
         {
-            if (chdir((m_dir / "game").c_str()) != 0)
+            if (chdir(gameDir.c_str()) != 0)
                 _exit(120);
-            setenv("HOME", (m_dir / "home").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (m_dir / "home/.config").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (m_dir / "run").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
             int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0)
                 dup2(fd, 1);
-            std::vector<char*> args{const_cast<char*>(kProgram)};
-            for (const std::string& w : words)
-                args.push_back(const_cast<char*>(w.c_str()));
-            args.push_back(nullptr);
-            execv(kProgram, args.data());
+            execve(kProgram, args.data(), envp);
             _exit(121);
         }
         int status = 0;

@@ -84,15 +84,21 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
     pack.Close();
 
     const std::string screen = ":" + std::to_string(display);
+    ChildEnvironment environment = x_capture::WindowedGameEnvironment(dir.Path(), screen);
+    char* const* envp = environment.Envp();
+    const std::string gameDir = dir / "game";
+    const std::string logPath = dir / "game.log";
+    char* const args[] = {const_cast<char*>(kGame), nullptr};
     pid_t pid = fork();
     if (pid == 0)
     {
-        x_capture::EnterWindowedGame(dir.Path(), screen);
+        if (chdir(gameDir.c_str()) != 0)
+            _exit(120);
         // What the game reports (a sanitizer's findings among it) goes with a failure.
-        int log = open((dir / "game.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, 1);
         dup2(log, 2);
-        execl(kGame, kGame, static_cast<char*>(nullptr));
+        execve(kGame, args, envp);
         _exit(121);
     }
     x_capture::Child game(pid);
