@@ -969,13 +969,31 @@ bool TFElementActorPC::ExecuteActionSlot(u32 slot)
         StandUp();
         break;
     case 3:
-        if (!s.element || (s.useMode == 8 && !s.element->Interact(VXGeoPoint2D(), 1, this)) ||
-            !s.element->Interact(VXGeoPoint2D(), s.useMode, this))
+    {
+        if (!s.element)
+        {
+            SlotCannotRun(slot);
+            return false;
+        }
+        // Use mode 8 walks up first: that approach's elements start before the use itself.
+        if (s.useMode == 8)
+        {
+            const bool approached = s.element->Interact(VXGeoPoint2D(), 1, this);
+            if (TFSequenceManager* manager = Manager())
+                manager->StartPendingElements();
+            if (!approached)
+            {
+                SlotCannotRun(slot);
+                return false;
+            }
+        }
+        if (!s.element->Interact(VXGeoPoint2D(), s.useMode, this))
         {
             SlotCannotRun(slot);
             return false;
         }
         break;
+    }
     default:
         if (!RunRecordedSlot(s))
         {
@@ -985,6 +1003,8 @@ bool TFElementActorPC::ExecuteActionSlot(u32 slot)
         }
         break;
     }
+    if (TFTitbits* titbits = TFTitbits::GetInstance())
+        titbits->RemovePCSlotTitbit(this, static_cast<u16>(slot));
     s.kind = 0;
     s.useMode = 0;
     s.element = nullptr;
@@ -1009,6 +1029,9 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
             const bool spared = element->actionCode == 81 || (first && (element->actionCode == 20 || element->actionCode == 21));
             if (!spared && !links.empty())
                 return false;
+            // What was recorded may no longer be possible: a partner gone, a body taken away.
+            if (auto* doer = dynamic_cast<TFElementActorPC*>(element->owner); doer && !doer->IsInteractionValid(element, 0))
+                return false;
             if (!into)
                 into = new TFSequence();
             TFSequenceElement* clone = element->Clone();
@@ -1025,6 +1048,8 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
         delete then;
         return false;
     }
+    // The PC takes up again the posture it has now once the recorded deed is done.
+    AddPostureRestore(then ? then : walk);
     auto* approach = dynamic_cast<TFSequenceElementMovement*>(walk->elements.front());
     if (approach && approach->actionCode == 21 && !approach->heldSequence)
         approach->heldSequence = then;
@@ -1038,6 +1063,41 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
     delete slot.second;
     slot.first = slot.second = nullptr;
     return true;
+}
+
+void TFElementActorPC::AddPostureRestore(TFSequence* sequence)
+{
+    if (!sequence)
+        return;
+    // After a walk, the deed is the walk's follow-up.
+    auto* walk = sequence->elements.empty() ? nullptr
+                                            : dynamic_cast<TFSequenceElementMovement*>(sequence->elements.front());
+    const bool afterWalk = walk && walk->actionCode == 21;
+    TFSequence* target = afterWalk ? walk->heldSequence : sequence;
+    TFSequenceElement* head = target && !target->elements.empty() ? target->elements.front() : nullptr;
+    const u32 firstCode = head ? head->actionCode : 0;
+    const u16 level = head ? static_cast<u16>(head->level + 1) : 1;
+    const bool aiming = IsAimingState(actionState);
+    if (head && firstCode == 35 && !aiming)
+    {
+        // A shot recorded with the bow down is one that draws it.
+        head->actionCode = 178;
+        return;
+    }
+    u32 code = 0;
+    switch (posture)
+    {
+    case 1: code = aiming ? 29 : 0; break;
+    case 10: code = firstCode == 78 ? 0 : 77; break;
+    case 14: code = 93; break;
+    case 20: code = 97; break;
+    default: break;
+    }
+    if (code == 0)
+        return;
+    if (!target)
+        target = walk->heldSequence = new TFSequence();
+    (new TFSequenceElement(level, code, this))->AddToSequence(target);
 }
 
 u16 TFElementActorPC::GetAimPenalty(const TFElement* target, const VXGeoPoint2D& point) const

@@ -243,6 +243,9 @@ public:
     // Slots after the removed one move down; the removed slot's sequences are deleted.
     void RemoveActionSlot(u32 slot);
     bool ExecuteActionSlot(u32 slot);
+    // Keeps the posture the PC has now after the first step of a recorded slot: appends the
+    // element that takes it up again (or turns a recorded shot into one that draws the bow).
+    void AddPostureRestore(TFSequence* sequence);
     const TFActionSlot& GetSlot(u32 slot) const { return slots[slot]; }
     u16 GetAimPenalty(const TFElement* target, const VXGeoPoint2D& point) const;
     bool IsSelectable() const;

@@ -60,14 +60,20 @@ bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 
             return false;
         if (posture == kPostureBridge && jumper && links.empty())
             return pixels();
-        // A PC out of action (not netted, not already carried) for one who can carry it.
-        return IsOutOfAction() && carrier && !netCount && !this->carrier && pixels();
+        // A PC out of action (not netted, not already carried) for one who can carry
+        // it; a PC felled by a blow is the human's case: a partner who revives picks him.
+        if (IsOutOfAction() && carrier && !netCount && !this->carrier)
+            return pixels();
+        return TFElementActorHuman::HitTest(point, actor, mode);
     case 10:
     case 11:
     {
         const TFSector* sector = GetPlacement().sector;
         if (!inWorld && !(sector && (sector->kind & kSectorHidden)))
             return false;
+        // Recording a slot: any living PC may be cared for by the time the slot runs.
+        if (TFMessenger::Instance().groupSlotMode != 0)
+            return !IsDead() && (mode == 11 || pixels());
         if (IsDead() || GetHealth() >= 100 || IsKnockedOut() || netCount || posture == 7)
             return false;
         return mode == 11 || pixels();
@@ -78,7 +84,7 @@ bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 
             return false;
         return mode == 13 || pixels();
     default:
-        return false;
+        return TFElementActorHuman::HitTest(point, actor, mode);
     }
 }
 
@@ -90,7 +96,8 @@ TFElementSignal* TFElementActorPC::GetInteraction(TFElement* actor)
         outlineColorIndex = 0;
         outlineWidth = 2;
     };
-    if (IsDead())
+    // Dead, or felled by a blow without being knocked out as a PC: the human's answer (revive).
+    if (IsDead() || (knockedOut && !IsKnockedOut()))
         return TFElementActorHuman::GetInteraction(actor);
     if (!IsKnockedOut())
     {

@@ -57,9 +57,8 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
         return OrderRunning;
     case 16:
     {
-        // Hook: the path-following moving animation comes with the sprites; until then the
-        // crouched walk plays in place through the actor.
-        const u32 result = PlayActionAnimation(order, currentElement ? GetSecondOrder(currentElement) : nullptr, 16, 1);
+        // A planned walk follows its route; a direct one turns and walks by the frames' strides.
+        const u32 result = PlayTracked(order, 16, 1, true);
         if (result == kStarted)
             SetPostureAndActionState(10, 2);
         return result;

@@ -278,6 +278,12 @@ void TFGangControlCalls::SetSlotSequences(TFElement* e, const TFControlOrder& or
     p->SetSlotSequences(first, second, slot, titbit);
 }
 
+float TFGangControlCalls::GetAnimationReach(TFElement* e, u32 animation)
+{
+    const auto* human = dynamic_cast<const TFElementActorHuman*>(e);
+    return human ? static_cast<float>(human->GetAnimationReach(animation)) : 0.0f;
+}
+
 void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& step, bool run, float distance,
                                              u16 titbitParameter, u32 flags)
 {

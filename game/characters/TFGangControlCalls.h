@@ -51,6 +51,7 @@ public:
     bool EmptyPendingTargets(TFElement* e) override;
     void SetActionSlot(TFElement* e, u16 kind, u16 slot, i32 titbit, TFElement* target, u32 flag) override;
     void SetSlotSequences(TFElement* e, const TFControlOrder& order, u16 slot, i32 titbit) override;
+    float GetAnimationReach(TFElement* e, u32 animation) override;
     void StartActionSequence(TFElement* e, const TFControlStep& step, bool run, float distance, u16 titbitParameter,
                              u32 flags) override;
 

@@ -199,6 +199,8 @@ protected:
     bool SerializeScript(VXFile& file);
     // Bonds and patch trigger outlines the last step crossed.
     void CheckBondCrossings();
+    // The bonds one step crossed, doubles dropped, crossed in chain order from the actor's floor.
+    void CrossBonds(std::vector<class TFBondLine*>& bonds);
     void CrossPatchEdge(class TFPatch& patch, const VXGeoPoint2D& at);
     void ChangeStance(bool crouch);
     bool BindClass(const std::string& className);

@@ -1,10 +1,13 @@
 #include "game/elements/TFElementActor.h"
 
 #include "game/characters/TFElementActorPC.h"
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
@@ -235,6 +238,13 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
     if (code == 20 && walk->approachElement == this)
     {
         EndElement(walk, ElementStateDone);
+        return;
+    }
+    // A PC held in posture 23 cannot go: he says so.
+    if (auto* pc = posture == 23 ? dynamic_cast<TFElementActorPC*>(this) : nullptr)
+    {
+        pc->Speak(14, 0, 255);
+        EndElement(walk, ElementStateStopped);
         return;
     }
     if (IsDead())
@@ -505,7 +515,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
     pursuitTarget = target;
 
     // 1. Radius and pace follow how both move.
-    float radius = arrivalDistance, speed = 1.0f;
+    float radius = arrivalDistance, speed = 1.0f, alertDistance = 0.0f;
     if (!(runningFlags & 0x400) && IsActorKind(target))
     {
         const u32 theirState = static_cast<TFElementActor*>(target)->actionState;
@@ -513,10 +523,21 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
         {
             radius = arrivalDistance * 0.5f;
             speed = theirState == 2 ? 1.2f : (actionState == 2 ? 1.0f : 1.2f);
+            alertDistance = 2.0f * arrivalDistance;
             if (theirState == 3 && actionState == 3)
-                radius = 1.0f;
+                radius = 1.0f, alertDistance = 3.0f * arrivalDistance;
         }
     }
+    // 2. An armed approach at a run is heard by the one approached.
+    if ((runningFlags & 0x40000) && alertDistance > 0.0f)
+        if (auto* npc = dynamic_cast<TFElementActorNPC*>(target))
+        {
+            const VXGeoVector3D a = p.worldPoint, b = theirs.worldPoint;
+            const VXGeoVector3D d(a.x - b.x, a.y - b.y, a.z - b.z);
+            if (std::sqrt(d.Dot(d)) < alertDistance)
+                if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(npc))
+                    mind->SendEvent(EventStop);
+        }
     // 3. Where to: the target's point, with the body pushed out of obstacles toward it.
     VXGeoPoint2D destination = theirs.mapPoint;
     if (runningFlags & 0x400)
@@ -895,6 +916,9 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
             Beam(walk->destination);
         else if (generic)
             Beam(generic->GetParamPoint(kParamPoint));
+        // The beam is over at once: its sequence goes on (an element left open would hold it
+        // for ever).
+        EndElement(element, ElementStateDone);
         break;
     case 146:
         // A PC's scripted speech (an NPC's remark is its own): said, and the cut-scene goes on
@@ -920,14 +944,37 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
 
 void TFElementActor::Beam(const VXGeoPoint2D& point)
 {
-    // A PC leaves a fading image where it stood.
-    if (auto* pc = dynamic_cast<TFElementActorPC*>(this))
-        pc->StartAfterimage(GetPlacement().mapPoint, 20);
     CancelActions(8);
-    TFEngine* engine = TFEngine::GetInstance();
-    if (engine)
+    if (TFEngine* engine = TFEngine::GetInstance())
         engine->RaiseViewState(TFEngine::ViewFullRedraw);
     TFPositionInterface& p = GetPlacement();
+    // A PC leaves a fading image where it stood, and a first beam a column of sparks from its feet
+    // to its eyes, shown again where it arrives.
+    auto* pc = dynamic_cast<TFElementActorPC*>(this);
+    bool sparks = false;
+    auto addSparks = [&]
+    {
+        TFTitbits* titbits = TFTitbits::GetInstance();
+        if (!titbits || !pc)
+            return;
+        VXGeoVector3D foot, eye;
+        pc->GetFootPoint(foot);
+        pc->GetEyePoint(eye);
+        static const u16 kSparks[5] = {4, 12, 20, 12, 4};
+        for (u32 i = 0; i < 5; ++i)
+        {
+            const float t = static_cast<float>(i) * 0.25f;
+            const VXGeoVector3D at(foot.x - 4.0f + t * (eye.x - foot.x), foot.y - 4.0f + t * (eye.y - foot.y),
+                                   foot.z + t * (eye.z - foot.z));
+            titbits->AddTitbit(at, p.layer, TitbitKindStun, nullptr, kSparks[i], nullptr, false, -1);
+        }
+    };
+    if (pc && (p.mapPoint.x != point.x || p.mapPoint.y != point.y))
+    {
+        sparks = !pc->StartAfterimage(p.mapPoint, 20);
+        if (sparks)
+            addSparks();
+    }
     TFSector* sector = nullptr;
     u16 foundLayer = 100;
     if (grid && grid->FindWalkableSectorUnderPoint(point, sector, foundLayer) < kNothingOnLayer && sector)
@@ -942,6 +989,24 @@ void TFElementActor::Beam(const VXGeoPoint2D& point)
                                       ? static_cast<TFSectorMotionArea*>(sector)->GetFloorAt(box.GetCenter())
                                       : nullptr);
             p.Validate();
+            sprite->SetDepthNextTo(nullptr, 1);
+            // On a lift the actor stands as the lift's riders do.
+            if (auto* lift = (sector->kind & TF_SECTOR_LIFT) ? dynamic_cast<TFSectorLift*>(sector) : nullptr)
+            {
+                if (lift->liftType == 2)
+                    SetPostureAndActionState(4, 0);
+                else if (lift->liftType == 3)
+                    SetPostureAndActionState(5, 0);
+            }
+            if (pc)
+            {
+                if (pc->heldActor)
+                    pc->heldActor->CopyPlacement(*this, false);
+                if (linkedElement)
+                    linkedElement->CopyPlacement(*this, false);
+            }
+            if (sparks)
+                addSparks();
         }
     }
     LaunchIdleElement();

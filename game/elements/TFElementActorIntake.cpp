@@ -440,6 +440,18 @@ void TFElementActor::GetActionFlags(TFSequenceElement* element, u32& allowedStat
                 allowedStates = 679, postureNeeds = 12353;
             else if (type == 1 || type == 2 || type == 3 || type == 7)
                 allowedStates = 679, postureNeeds = 4161;
+            else if (type == 4 || type == 5)
+            {
+                // The lift on the far side of the door decides how one may step onto it.
+                const auto* door = static_cast<const TFDoor*>(walk->passage);
+                TFSector* tested = GetPlacement().sector == door->sectorB ? door->sectorA : door->sectorB;
+                const auto* lift = tested && (tested->kind & TF_SECTOR_LIFT) ? dynamic_cast<const TFSectorLift*>(tested)
+                                                                             : nullptr;
+                if (lift && lift->liftType == 1)
+                    allowedStates = 679, postureNeeds = 12353;
+                else if (lift && (lift->liftType == 2 || lift->liftType == 3))
+                    postureNeeds = 1;
+            }
         }
         break;
     case 20:

@@ -218,8 +218,10 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
     {
         TFSequenceElementMovement* walk = AsMovement(currentElement);
         const bool planned = walk && (walk->flags & 0x4);
+        // The sneaking step onto a lift has no animation of its own (the sprites end at 282):
+        // both branches play the moving walk, 7.
         for (int i = 0; i < 2; ++i)
-            r = planned ? PlayActionAnimation(order, GetSecondOrder(currentElement), 294, 2)
+            r = planned ? PlayActionAnimation(order, GetSecondOrder(currentElement), 7, 2)
                         : PlayDirect(order, 7, 2, true);
         if (r == TF_PLAY_STARTED)
             SetPostureAndActionState(1, 2);
@@ -482,16 +484,35 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
     // 2.
     if (!pursuitTarget)
         return TF_PLAY_CYCLE_ENDED;
-    // 3. Following an element: the reference point is where it was aimed at.
+    // 3. Following an element: the reference point is where it was aimed at, or where it is drawn
+    // for a walk up to its sprite (a partner's cupped hands above the ground).
     const TFPositionInterface& theirs = pursuitTarget->GetPlacement();
-    const VXGeoPoint2D reference = targetPoint;
+    TFSequenceElementMovement* walk = AsMovement(running);
+    const u32 flags = walk ? walk->flags : 0;
+    VXGeoPoint2D reference = targetPoint;
+    if (flags & 0x400)
+    {
+        VXGeoPoint2D origin;
+        pursuitTarget->GetSpriteOrigin(origin);
+        if (origin.x != theirs.mapPoint.x || origin.y != theirs.mapPoint.y)
+            reference = origin;
+    }
     const auto moved = [&] {
         return std::max(std::fabs(theirs.mapPoint.x - targetPoint.x), std::fabs(theirs.mapPoint.y - targetPoint.y)) >
                10.0f;
     };
-    // 4.
-    const float dx = p.mapPoint.x - reference.x, dy = p.mapPoint.y - reference.y;
+    // A PC walking to its own place beside the target keeps that place as the target moves.
+    if ((flags & 0x20000) && IsPCKind(this) && waitCounter < 1 && moved())
+    {
+        Pursue(pursuitTarget, RunningWalkStyle());
+        return TF_PLAY_RUNNING;
+    }
+    // 4. The distance, wider across with 0x10000; a helper keeps pace with the one he follows.
+    const float dx = (p.mapPoint.x - reference.x) * ((flags & 0x10000) ? 1.7434468f : 1.0f);
+    const float dy = p.mapPoint.y - reference.y;
     const float d2 = dx * dx + dy * dy;
+    if (walk && (pursuitTarget->kind & ElementClassMask) == ElementActor && actionState == 14)
+        walk->speedFactor = d2 < 25.0f ? 1.0f : d2 < 100.0f ? 1.5f : 2.0f;
     const bool sameSector = theirs.sector == p.sector;
     // 5. Not yet there.
     if (!sameSector || d2 >= 1.1025f * arrivalDistance * arrivalDistance)

@@ -135,6 +135,7 @@ void TFElementActor::CheckBondCrossings()
     grid->CollectLinesAlongSegment(lines, p.layer, path, TF_LINE_PATCH);
     // A step over a corner of a trigger zone crosses two of its edges: its patch hears it once.
     std::vector<TFPatch*> patchesCrossed;
+    std::vector<TFBondLine*> bonds;
     for (TFLine* line : lines)
     {
         if (!(line->kind & (TF_LINE_BOND | TF_LINE_PATCH)))
@@ -149,15 +150,55 @@ void TFElementActor::CheckBondCrossings()
         if (side(a, b, from) == side(a, b, to) || side(from, to, a) == side(from, to, b))
             continue;
         if (line->kind & TF_LINE_BOND)
-            CrossBond(*static_cast<TFBondLine*>(line));
+            bonds.push_back(static_cast<TFBondLine*>(line));
         else if (auto* edge = dynamic_cast<TFPatchEdgeLine*>(line); edge && edge->patch &&
                  std::find(patchesCrossed.begin(), patchesCrossed.end(), edge->patch) == patchesCrossed.end())
             patchesCrossed.push_back(edge->patch);
     }
+    CrossBonds(bonds);
     for (TFPatch* patch : patchesCrossed)
         CrossPatchEdge(*patch, to);
     // A step can also carry the actor into or out of a script zone: its script hears it.
     UpdateScriptZones();
+}
+
+void TFElementActor::CrossBonds(std::vector<TFBondLine*>& bonds)
+{
+    // The same bond drawn twice would hand the actor back and forth: the second is dropped.
+    static bool doubleReported = false;
+    for (size_t i = 0; i < bonds.size(); ++i)
+        for (size_t j = i + 1; j < bonds.size();)
+        {
+            const VXGeoSegment2D &s = bonds[i]->segment, &t = bonds[j]->segment;
+            const bool same = (s.p1.x == t.p1.x && s.p1.y == t.p1.y && s.p2.x == t.p2.x && s.p2.y == t.p2.y) ||
+                              (s.p1.x == t.p2.x && s.p1.y == t.p2.y && s.p2.x == t.p1.x && s.p2.y == t.p1.y);
+            if (!same)
+            {
+                ++j;
+                continue;
+            }
+            if (!doubleReported)
+            {
+                doubleReported = true;
+                ReportError(0, __FILE__, __LINE__, "Double bond : (%f,%f) - (%f,%f) !\n", static_cast<double>(t.p1.x),
+                            static_cast<double>(t.p1.y), static_cast<double>(t.p2.x), static_cast<double>(t.p2.y));
+            }
+            bonds.erase(bonds.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+    // Crossed as a chain from the floor the actor stands on: each bond leads from the floor the
+    // last one left it on. Bonds that do not join the chain are crossed last, as found.
+    TFPositionInterface& p = GetPlacement();
+    while (!bonds.empty())
+    {
+        const TFSightObstacle* on = p.carrier;
+        auto next = std::find_if(bonds.begin(), bonds.end(), [on](const TFBondLine* b)
+                                 { return on && (b->obstacleA == on || b->obstacleB == on); });
+        if (next == bonds.end())
+            next = bonds.begin();
+        TFBondLine* bond = *next;
+        bonds.erase(next);
+        CrossBond(*bond);
+    }
 }
 
 void TFElementActor::CrossPatchEdge(TFPatch& patch, const VXGeoPoint2D& at)

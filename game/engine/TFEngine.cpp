@@ -432,13 +432,26 @@ bool TFEngine::HasPCSlotAction(const TFElementActorPC* pc, u16 slot)
     return s.word != 0 || s.kind != 0 || s.first != nullptr || s.second != nullptr;
 }
 
-void TFEngine::CrouchSelection(bool, bool intoSlot)
+void TFEngine::CrouchSelection(bool crouch, bool intoSlot)
 {
-    // Crouching and standing up, and the slot titbits, are orders of the characters: each selected
-    // actor gets them once the characters and titbits exist.
+    TFMessenger& m = TFMessenger::Instance();
+    for (TFElement* e : selection)
+    {
+        auto* actor = dynamic_cast<TFElementActor*>(e);
+        if (!actor)
+            continue;
+        if (!intoSlot)
+        {
+            crouch ? actor->Crouch() : actor->StandUp();
+            continue;
+        }
+        // Recorded into the armed slot: the posture mark shows it until the slot runs.
+        const i32 mark = titbits.AddTitbit(VXGeoVector3D(), 0, TitbitKindIcon, actor, crouch ? 5 : 4, actor, false, -1);
+        controlCalls->SetActionSlot(actor, crouch ? 1 : 2, m.valueWord, mark, nullptr, 0);
+    }
     if (intoSlot)
     {
         TFButtonMessage message(BtnGroupSlotOff, 0);
-        TFMessenger::Instance().Dispatch(message);
+        m.Dispatch(message);
     }
 }

@@ -382,8 +382,9 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
             return;
         TFControlStep step = Step(TFControlStep::Target, t.code, first);
         step.target = target;
-        // The approach distance comes from the animation's hot spot once sprites belong to actors.
-        controlCalls->StartActionSequence(first, step, twice, 0.0f, t.parameter, t.flags);
+        // Near enough that the deed's animation reaches the target.
+        controlCalls->StartActionSequence(first, step, twice, controlCalls->GetAnimationReach(first, t.animation),
+                                          t.parameter, t.flags);
         if (t.resets)
             reset();
     };
@@ -548,7 +549,7 @@ void TFEngine::Mode16Action(const VXGeoPoint2D& p, bool prepare, bool twice, TFE
         return;
     TFControlStep step = Step(TFControlStep::Target, 87, first);
     step.target = chosen;
-    controlCalls->StartActionSequence(first, step, twice, 0.0f, 45, 0x80000);
+    controlCalls->StartActionSequence(first, step, twice, controlCalls->GetAnimationReach(first, 217), 45, 0x80000);
     SendButtonValue(BtnSetPendingAction, nullptr, 0);
 }
 
@@ -908,7 +909,7 @@ void TFEngine::EndLeftDrag()
         SendButton(BtnDeselect, nullptr);
     std::vector<TFElement*> inside;
     for (TFElement* pc : pcs.items)
-        if (controlCalls->IsSelectable(pc) && box.Contains(VXGeoPoint2D(pc->x, pc->y)))
+        if (controlCalls->IsSelectable(pc) && box.Contains(pc->GetMapPoint()))
             inside.push_back(pc);
     for (TFElement* pc : inside)
         SendButton(BtnSelectAddCentred, pc);
@@ -921,7 +922,7 @@ void TFEngine::EndRightDrag()
     std::vector<TFElement*> inside;
     for (TFElement* pc : pcs.items)
         if (controlCalls->IsSelectable(pc) && selection.Find(pc, 1) != -1 &&
-            box.Contains(VXGeoPoint2D(pc->x, pc->y)))
+            box.Contains(pc->GetMapPoint()))
             inside.push_back(pc);
     for (TFElement* pc : inside)
         SendButton(BtnDeselect, pc);
@@ -1004,7 +1005,7 @@ bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, 
     {
         VXGeoVector2D sum(0.0f, 0.0f);
         for (TFElement* a : actors)
-            sum = VXGeoVector2D(sum.x + a->x, sum.y + a->y);
+            sum = VXGeoVector2D(sum.x + position(a).x, sum.y + position(a).y);
         const VXGeoPoint2D c(sum.x / static_cast<float>(n), sum.y / static_cast<float>(n));
         for (TFElement* a : actors)
         {
@@ -1213,13 +1214,13 @@ void TFEngine::MoveSelectionTo(const VXGeoPoint2D& p)
         return;
     }
     const TFElement* first = *selection.GetAt(0);
-    const VXGeoVector2D shift = p - VXGeoPoint2D(first->x, first->y);
+    const VXGeoVector2D shift = p - first->GetMapPoint();
     TFIndexedList<TFElement*> chosen = selection;
     for (TFElement* a : chosen)
     {
         TFControlStep walk = Step(TFControlStep::Movement, 24, a);
         walk.walkStyle = 10;
-        walk.destination = a == first ? p : VXGeoPoint2D(a->x, a->y) + shift;
+        walk.destination = a == first ? p : a->GetMapPoint() + shift;
         walk.targetSector = hoveredSector;
         walk.hoveredLayer = hoveredLayer;
         controlCalls->Launch(Single(walk));

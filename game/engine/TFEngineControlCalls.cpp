@@ -15,5 +15,6 @@ VXGeoBoundingBox2D TFEngineControlCalls::GetFootprint(TFElement*)
 
 VXGeoBoundingBox2D TFEngineControlCalls::GetBoundingBox(TFElement* actor)
 {
-    return GetFootprint(actor) + VXGeoVector2D(actor->x, actor->y);
+    const VXGeoPoint2D at = actor->GetMapPoint();
+    return GetFootprint(actor) + VXGeoVector2D(at.x, at.y);
 }

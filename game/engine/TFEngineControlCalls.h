@@ -120,6 +120,9 @@ public:
     }
     // Stores a prepared order (the sequences the click would have launched) in a slot.
     virtual void SetSlotSequences(TFElement*, const TFControlOrder&, u16 /*slot*/, i32 /*titbit*/) {}
+    // How far from its target a character plays an animation: from its feet to the animation's
+    // hot spot in its present facing, whole units; 0 when it has no such animation.
+    virtual float GetAnimationReach(TFElement*, u32 /*animation*/) { return 0.0f; }
     // The approach movement and the action on a target, or their prepared order.
     virtual void StartActionSequence(TFElement*, const TFControlStep&, bool /*run*/, float /*distance*/,
                                      u16 /*titbitParameter*/, u32 /*flags*/)

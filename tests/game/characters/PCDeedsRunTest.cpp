@@ -1,7 +1,8 @@
 // run_level on the demo mission with the click-only input files of the band's deeds: each action
 // is armed on a portrait button and given by a click on the map, and its story shows in the
 // trace in order: the throws fly and reach the sentry, the sleeper is tied, the sentry is finished
-// off, the hero listens, whistles and sits in disguise.
+// off, the hero listens, whistles and sits in disguise; crouched from the arrows beside the party
+// bar, he walks crouched and stands up again.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -37,6 +38,9 @@ const Deed kDeeds[] = {
                                "pc 0 posture 1 state 0"}},
     {"whistle_click.txt", 90, {"pc 0 order 254", "npc 0 event EVENT-HEAR"}},
     {"disguise_click.txt", 130, {"pc 0 order 246", "pc 0 posture 20 state 0", "pc 0 order 242"}},
+    {"crouch_click.txt", 170, {"pc 0 posture 10 state 0", "pc 0 posture 10 state 2",
+                               "pc 0 at 7[2-4]\\d\\.\\d,8[67]\\d\\.\\d sequence \\d+ frame 3",
+                               "pc 0 posture 10 state 0", "pc 0 posture 1 state 0"}},
 };
 
 } // namespace

@@ -10,12 +10,14 @@
 #include "game/characters/TFPCStatus.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/start/TFStartupRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -220,6 +222,54 @@ TEST_F(PlayerCharacter, SlotsOfKindsAndRemoval)
     EXPECT_TRUE(pc.ExecuteActionSlot(0));
     EXPECT_EQ(pc.GetSlot(0).kind, 0u);
     EXPECT_FALSE(pc.ExecuteActionSlot(0)); // an empty slot has nothing to run
+}
+
+// A recorded slot runs later, when the PC may stand otherwise: what it recorded is followed by the
+// element that takes up again the posture the PC has when it runs; after a walk, the walk's
+// follow-up gets it.
+TEST_F(PlayerCharacter, ARecordedSlotKeepsThePosturesThePCHasWhenItRuns)
+{
+    const struct
+    {
+        u32 posture, state;
+        bool walkFirst;
+        u32 firstCode;     // 0: nothing recorded after the walk
+        std::vector<u32> codes; // of the deed's sequence afterwards
+    } cases[] = {
+        {10, 0, false, 109, {109, 77}},
+        {10, 0, false, 78, {78}},     // it stands up itself
+        {10, 0, true, 0, {77}},       // the walk gets a follow-up to crouch again
+        {1, 0, false, 109, {109}},
+        {1, 5, false, 109, {109, 29}}, // the bow was drawn
+        {1, 0, false, 35, {178}},      // a shot with the bow down draws it first
+        {1, 5, false, 35, {35, 29}},
+        {14, 0, false, 109, {109, 93}},
+        {20, 0, false, 109, {109, 97}},
+        {7, 0, false, 109, {109}},
+    };
+    TFSequenceManager manager;
+    TFElementActorPC pc(Member(2));
+    for (const auto& c : cases)
+    {
+        pc.SetPostureAndActionState(c.posture, c.state);
+        TFSequence sequence;
+        TFSequence* deed = &sequence;
+        TFSequenceElementMovement* walk = nullptr;
+        if (c.walkFirst)
+        {
+            walk = new TFSequenceElementMovement(1, 21, &pc, 6, VXGeoPoint2D(10, 10), nullptr, 0.0f, 0);
+            walk->AddToSequence(&sequence);
+        }
+        if (c.firstCode)
+            (new TFSequenceElement(1, c.firstCode, &pc))->AddToSequence(deed);
+        pc.AddPostureRestore(&sequence);
+        if (walk)
+            deed = walk->heldSequence;
+        std::vector<u32> codes;
+        for (const TFSequenceElement* e : deed ? deed->elements : std::vector<TFSequenceElement*>{})
+            codes.push_back(e->actionCode);
+        EXPECT_EQ(codes, c.codes) << "posture " << c.posture << " state " << c.state << " code " << c.firstCode;
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFSightObstacle.h"
+#include "game/world/TFBondLine.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 
@@ -48,6 +50,7 @@ public:
     }
     // It stands for a character, and only characters live.
     bool IsDead() const override { return false; }
+    using TFElementActor::CrossBonds;
 };
 
 class ActorTest : public ::testing::Test
@@ -541,6 +544,9 @@ TEST_F(ActorTest, TurnsAndBeamsTakeTheirPointParameter)
     beam->SetParamPoint(8, VXGeoPoint2D(500, 800));
     manager.LaunchElement(beam);
     EXPECT_EQ(actor.GetPlacement().mapPoint, VXGeoPoint2D(500, 800));
+    // The beam is over at once: its sequence does not wait on it for ever.
+    EXPECT_EQ(beam->state, ElementStateDone);
+    EXPECT_TRUE(beam->sequence && beam->sequence->IsFinished());
     actor.CancelActions(0);
     manager.DeleteAll();
     TFTacticLists::Clear();
@@ -615,4 +621,38 @@ TEST_F(ActorTest, ABlockedCorridorAsksForARoute)
         manager.DeleteAll();
     }
     TFTacticLists::Clear();
+}
+
+// One step can cross several bonds between floors: they are crossed as a chain from the floor
+// the actor stands on, whatever order the grid found them in, and a bond drawn twice counts once.
+TEST_F(ActorTest, BondsOfOneStepAreCrossedInChainOrderFromTheActorsFloor)
+{
+    TFSightObstacle ground, stair, loft;
+    auto bond = [](TFSightObstacle* a, TFSightObstacle* b, float x)
+    {
+        auto line = std::make_unique<TFBondLine>();
+        line->segment = VXGeoSegment2D(VXGeoPoint2D(x, 0), VXGeoPoint2D(x, 200));
+        line->obstacleA = a;
+        line->obstacleB = b;
+        return line;
+    };
+    const auto groundToStair = bond(&ground, &stair, 110), stairToLoft = bond(&stair, &loft, 120);
+    const auto groundToStairAgain = bond(&stair, &ground, 110);
+    const struct
+    {
+        std::vector<TFBondLine*> found;
+        TFSightObstacle* endsOn;
+    } steps[] = {
+        {{stairToLoft.get(), groundToStair.get()}, &loft},
+        {{groundToStair.get(), stairToLoft.get()}, &loft},
+        {{groundToStair.get(), groundToStairAgain.get()}, &stair},
+    };
+    for (const auto& step : steps)
+    {
+        TestActor actor;
+        actor.GetPlacement().SetCarrierAndGround(&ground);
+        std::vector<TFBondLine*> bonds = step.found;
+        actor.CrossBonds(bonds);
+        EXPECT_EQ(actor.GetPlacement().carrier, step.endsOn) << &step - steps;
+    }
 }

@@ -310,16 +310,20 @@ TEST_F(EngineClicksTest, AFightersClickGoesToTheFight)
 
 TEST_F(EngineClicksTest, GroupMovesKeepACompactShapeElseGatherInARing)
 {
+    // Heights: a band up on a raised floor is drawn that much higher on the map, where the
+    // click is; its shape is taken there too.
     struct Case
     {
         float gap;
         bool ring;
-    } cases[] = {{40.0f, false}, {5.0f, true}, {200.0f, true}};
+        float height;
+    } cases[] = {{40.0f, false, 0.0f}, {5.0f, true, 0.0f}, {200.0f, true, 0.0f}, {40.0f, false, 48.0f}};
     for (const Case& c : cases)
     {
         calls = RecordingCalls();
         Hittable* a = AddPC(700, 880);
         Hittable* b = AddPC(700 + c.gap, 880);
+        a->z = b->z = c.height;
         Select({a, b});
         Click(kGround);
         auto d = calls.Destinations();
