@@ -14,6 +14,7 @@
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
 #include "game/elements/TFElementArrow.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -147,12 +148,9 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
                       : nullptr;
     if (!human)
     {
-        TFElementProjectile::TargetAim aim;
-        aim.point = target->GetPlacement().worldPoint;
-        TFElementProjectile::GetTargetAim(target, aim);
         if (engine && engine->levelFlag && (this->kind & 15) == ElementPC)
             arrow->noCollision = 1;
-        velocity = ShotVelocity(aim.point - origin, kind, scale, nullptr);
+        velocity = ShotVelocity(TFElementTarget::GetAimPoint(*target) - origin, kind, scale, nullptr);
     }
     else
     {

@@ -160,8 +160,7 @@ bool TFElementArrow::OnHitTarget(TFElement* target)
         impactPending = 0;
         return false;
     }
-    TargetAim aim;
-    if (!GetTargetAim(target, aim) || !(aim.acceptedMask & kArrowBit))
+    if (!TargetAccepts(target, kArrowBit))
     {
         Rebound(target, false);
         impactPending = 1;

@@ -4,6 +4,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -116,16 +117,10 @@ TFElementProjectile::TFElementProjectile(u32 projectileType, TFElementActorHuman
 
 TFElementProjectile::~TFElementProjectile() = default;
 
-TFElementProjectile::TargetAimQuery& TFElementProjectile::TargetAimHook()
+bool TFElementProjectile::TargetAccepts(const TFElement* target, u32 bit)
 {
-    static TargetAimQuery hook = nullptr;
-    return hook;
-}
-
-bool TFElementProjectile::GetTargetAim(TFElement* target, TargetAim& out)
-{
-    const TargetAimQuery hook = TargetAimHook();
-    return target && hook && hook(target, out);
+    const auto* scripted = dynamic_cast<const TFElementTarget*>(target);
+    return scripted && (scripted->GetInteractionMask() & bit) != 0;
 }
 
 u32 TFElementProjectile::TargetBit() const
@@ -661,7 +656,7 @@ TFElement* TFElementProjectile::FindHitTarget()
 {
     const u32 bit = TargetBit();
     const TFEngine* engine = TFEngine::GetInstance();
-    if (!bit || !engine || !TargetAimHook())
+    if (!bit || !engine)
         return nullptr;
     const VXGeoVector3D current = GetPlacement().worldPoint;
     const VXGeoVector3D step = current - previousWorld;
@@ -671,14 +666,11 @@ TFElement* TFElementProjectile::FindHitTarget()
     const VXGeoVector3D u = Scaled(step, 1.0f / length);
     for (TFElement* e : engine->allElements)
     {
-        if ((e->kind & 15) != ElementTarget || !e->inWorld)
+        if ((e->kind & 15) != ElementTarget || !e->inWorld || !TargetAccepts(e, bit))
             continue;
-        TargetAim aim;
-        if (!GetTargetAim(e, aim) || !(aim.acceptedMask & bit))
-            continue;
+        const VXGeoVector3D aim = TFElementTarget::GetAimPoint(*e);
         VXGeoVector3D perpendicular;
-        if (PerpendicularDistance(previousWorld, u, aim.point, perpendicular) < 15.0f &&
-            Length(current - aim.point) <= length)
+        if (PerpendicularDistance(previousWorld, u, aim, perpendicular) < 15.0f && Length(current - aim) <= length)
             return e;
     }
     return nullptr;
@@ -716,11 +708,10 @@ bool TFElementProjectile::TrajectoryPassesNear(TFElement* element)
     if (!element || flightPoints.size() < 2)
         return false;
     VXGeoVector3D aim = element->GetPlacement().worldPoint;
-    TargetAim targetAim;
     if ((element->kind & 7) == ElementHuman && (element->kind & ElementClassMask) == ElementActor)
         static_cast<TFElementActorHuman*>(element)->GetTorsoPoint(aim);
-    else if ((element->kind & 15) == ElementTarget && GetTargetAim(element, targetAim))
-        aim = targetAim.point;
+    else if ((element->kind & 15) == ElementTarget)
+        aim = TFElementTarget::GetAimPoint(*element);
     for (size_t i = 1; i < flightPoints.size(); ++i)
     {
         const VXGeoVector3D a = flightPoints[i - 1].point;

@@ -81,16 +81,8 @@ public:
     TFElement* FindHitTarget();
     TFElementActorHuman* FindBlockingCharacter();
 
-    // Where a scripted target is aimed at and which projectiles it accepts (arrow 0x1, stone
-    // 0x20, apple 0x40); the scripted targets answer it. Without an answer no target is hit.
-    struct TargetAim
-    {
-        VXGeoVector3D point;
-        u32 acceptedMask = 0;
-    };
-    using TargetAimQuery = bool (*)(TFElement* target, TargetAim& out);
-    static TargetAimQuery& TargetAimHook();
-    static bool GetTargetAim(TFElement* target, TargetAim& out);
+    // Whether a scripted target takes this kind of projectile (arrow 0x1, stone 0x20, apple 0x40).
+    static bool TargetAccepts(const TFElement* target, u32 bit);
 
     TFElementActorHuman* GetOwner() const { return owner; }
     const std::vector<TFFlightPoint>& GetFlightPoints() const { return flightPoints; }

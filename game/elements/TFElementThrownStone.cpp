@@ -93,9 +93,7 @@ bool TFElementThrownStone::OnHitCharacter(TFElementActorHuman* human)
 bool TFElementThrownStone::OnHitTarget(TFElement* target)
 {
     Show(kLying);
-    TargetAim aim;
-    const u32 bit = IsApple() ? 0x40 : 0x20;
-    if (!GetTargetAim(target, aim) || !(aim.acceptedMask & bit))
+    if (!TargetAccepts(target, IsApple() ? 0x40 : 0x20))
         return false;
     LaunchThrowElement(new TFSequenceElementTarget(1, IsApple() ? 153 : 152, target, owner));
     return true;

@@ -11,6 +11,7 @@
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementArrow.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFBeamMe.h"
@@ -213,12 +214,7 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
                 led = target;
             }
             else
-            {
-                TFElementProjectile::TargetAim at;
-                at.point = target->GetPlacement().worldPoint;
-                TFElementProjectile::GetTargetAim(target, at);
-                aim = at.point;
-            }
+                aim = TFElementTarget::GetAimPoint(*target);
         }
         break;
     case TFElementProjectile::ItemPurse: arc = {15.0f, 0.2f, 0}; break;
@@ -290,12 +286,7 @@ bool TFEngine::UpdateArrowPreview(TFElementActorHuman& shooter, const VXGeoPoint
     if (human)
         static_cast<TFElementActorHuman*>(target)->GetTorsoPoint(aim);
     else
-    {
-        TFElementProjectile::TargetAim at;
-        at.point = aim;
-        TFElementProjectile::GetTargetAim(target, at);
-        aim = at.point;
-    }
+        aim = TFElementTarget::GetAimPoint(*target);
     const VXGeoVector3D d = aim - origin;
     const float length = static_cast<float>(std::sqrt(d.Dot(d)));
     const bool actor = (target->kind & ElementClassMask) == ElementActor;
