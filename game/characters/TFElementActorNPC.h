@@ -235,6 +235,9 @@ public:
     static void BroadcastDetectable(TFElement* element, u32 list);
     // A PC disguised as a beggar: every soldier out seeking (substates 73-81) notes it in list 5.
     static void BroadcastBeggar(TFElement* beggar);
+    // A script laid this NPC out (tied or knocked out): the next update tells the other NPCs of
+    // the body, as a PC's knock-out does.
+    void BroadcastIncapacitated() { announceBody = 1; }
 
 private:
     float GetRecordVisibility(TFDetectable& record, u32 list, u16 phase);

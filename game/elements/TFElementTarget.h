@@ -64,6 +64,8 @@ public:
     u32 playMode = 0;
     u32 interactionMask = 0;
     std::vector<TFElement*> linkedEffects;
+    // Set once a script has turned the target (SetActorDirection); not saved.
+    u8 directionSet = 0;
     // The last activation (147 to 155) and who made it, for the run traces; not saved.
     u32 activationCount = 0;
     u32 lastActivation = 0;

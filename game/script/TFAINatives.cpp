@@ -359,7 +359,7 @@ u32 SetAlwaysAttentive(VMNativeArgs* args)
     auto [handle, attentive] = TFNativeTable::Pop<2>(args);
     if (TFArtificialMalignity* soldier = SoldierMindOf(handle, "Script Error: SetAlwaysAttentive with invalid actor.",
                                                        "Script Error: Trying to set attentive mode of a non-soldier."))
-        soldier->SetAlwaysAttentive(attentive ? 1 : 0);
+        soldier->SetAlwaysAttentive(TFNativeTable::Flag(attentive) ? 1 : 0);
     return 0;
 }
 
@@ -433,7 +433,7 @@ u32 ForbidNPCRemark(VMNativeArgs* args)
         Report(message);
         return 0;
     }
-    mind->ForbidRemark(remark, forbid ? 1 : 0);
+    mind->ForbidRemark(remark, TFNativeTable::Flag(forbid) ? 1 : 0);
     return 0;
 }
 

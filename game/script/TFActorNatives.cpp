@@ -9,7 +9,9 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/elements/TFElementActor.h"
+#include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFNativeChecks.h"
@@ -66,6 +68,11 @@ bool IsPC(const TFElement* element)
 bool IsNPC(const TFElement* element)
 {
     return (element->kind & 15) == ElementNPC;
+}
+
+TFElementMobile* MobileOf(TFElement* element)
+{
+    return (element->kind & 3) == ElementMobile ? dynamic_cast<TFElementMobile*>(element) : nullptr;
 }
 
 // --- Human states (87-90) ---
@@ -125,7 +132,11 @@ u32 Deactivate(VMNativeArgs* args)
             pc->SetSlotSequences(nullptr, nullptr, slot, -1);
         return 1;
     }
-    element->inWorld = 0;
+    // A cart takes its riders and obstacles out with it.
+    if (TFElementMobile* mobile = MobileOf(element))
+        mobile->SetActive(0);
+    else
+        element->inWorld = 0;
     return 1;
 }
 
@@ -136,8 +147,13 @@ u32 Activate(VMNativeArgs* args)
     if (!element)
         return 0;
     TFEngine* engine = TFEngine::GetInstance();
-    if (IsPC(element) && engine)
-        engine->SetCharacterAvailable(element, true);
+    if (IsPC(element))
+    {
+        if (engine)
+            engine->SetCharacterAvailable(element, true);
+    }
+    else if (TFElementMobile* mobile = MobileOf(element))
+        mobile->SetActive(1);
     else
         element->inWorld = 1;
     return 1;
@@ -186,9 +202,11 @@ u32 GetPosture(VMNativeArgs* args)
 
 void Incapacitate(TFElementActorHuman& human)
 {
-    // The others' notice of the fallen NPC waits for the NPCs' incapacitation broadcast.
     if (auto* npc = dynamic_cast<TFElementActorNPC*>(&human))
+    {
         npc->SendEvent(15);
+        npc->BroadcastIncapacitated();
+    }
 }
 
 u32 SetPosture(VMNativeArgs* args)
@@ -306,11 +324,20 @@ u32 SetActorDirection(VMNativeArgs* args)
 {
     auto [handle, direction] = TFNativeTable::Pop<2>(args);
     TFElement* element = C::Registered(handle, "Script Error: Trying to set the direction of an invalid actor.");
-    if (!element || !element->GetSprite())
+    if (!element)
+        return 0;
+    if (TFElementMobile* mobile = MobileOf(element))
+    {
+        mobile->SetDirection(direction);
+        return 1;
+    }
+    if (!element->GetSprite())
         return 0;
     TFPositionInterface& placement = element->GetPlacement();
     placement.direction = static_cast<u16>(direction & 15);
     placement.targetDirection = placement.direction;
+    if (auto* target = (element->kind & 15) == ElementTarget ? dynamic_cast<TFElementTarget*>(element) : nullptr)
+        target->directionSet = 1;
     return 1;
 }
 

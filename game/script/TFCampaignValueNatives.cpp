@@ -98,14 +98,14 @@ u32 IsNextMissionTeamComplete(VMNativeArgs*)
     const TFMissionProfile* chosen = ChosenProfile(campaign);
     if (!chosen)
         return 0;
+    // The required characters first, then the actions the start slots need.
+    const std::vector<TFGangMember*>& team = campaign->GetNextMissionTeam();
     for (const TFCharacterProfile* character : chosen->requiredCharacters)
-    {
-        bool present = false;
-        for (const TFGangMember* member : campaign->GetNextMissionTeam())
-            present = present || (member && member->profile == character);
-        if (!present)
+        if (!TFCampaign::IsProfileInTeam(character, team))
             return 0;
-    }
+    for (u32 action : chosen->neededActions)
+        if (!TFCampaign::TeamHasAction(action, team))
+            return 0;
     return 1;
 }
 
@@ -138,7 +138,7 @@ u32 GetHQMissionValue(VMNativeArgs*)
         return 0;
     }
     const TFMissionProfile* chosen = ChosenProfile(campaign);
-    return chosen ? chosen->blazonPrice : 5;
+    return chosen ? chosen->pcSlotCount : 5;
 }
 
 u32 WasRecruitedFromPool(VMNativeArgs*)

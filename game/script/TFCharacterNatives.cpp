@@ -56,7 +56,7 @@ u32 SetInvisible(VMNativeArgs* args)
     auto [handle, invisible] = TFNativeTable::Pop<2>(args);
     if (TFElementActorHuman* human = Human(handle, "Script Error: Trying to HollowMan-ize inexisting actor in SetInvisible!",
                                            "Script Error: Trying to HollowMan-ize non-human in SetInvisible!"))
-        human->scriptInvisible = invisible ? 1 : 0;
+        human->scriptInvisible = TFNativeTable::Flag(invisible) ? 1 : 0;
     return 0;
 }
 

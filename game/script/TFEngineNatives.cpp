@@ -9,6 +9,7 @@
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/world/TFLocation.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 
 #include <cmath>
@@ -91,18 +92,17 @@ u32 GetActorLocation(VMNativeArgs* args)
 {
     auto [handle] = TFNativeTable::Pop<1>(args);
     TFElement* actor = RegisteredElementOf(handle);
-    TFEngine* engine = TFEngine::GetInstance();
-    if (!actor || !engine)
+    if (!actor)
     {
         VMReport::Emit(0, "TFScript", 0, "ACHTUNG : Script error (\"GetActorLocation\") : invalid actor !");
         return kNull;
     }
+    // Where the actor's placement says it stands, carried or not: the grid is not asked again.
+    const TFPositionInterface& placement = actor->GetPlacement();
     auto* location = new TFLocation();
-    location->point = actor->GetMapPoint();
-    location->layer = actor->layer;
-    TFSector* sector = nullptr;
-    engine->grid.FindSectorOnLayer(location->point, location->point, location->layer, sector);
-    location->sector = sector;
+    location->point = placement.mapPoint;
+    location->layer = placement.layer;
+    location->sector = placement.sector;
     TFScript::AddLocation(location);
     return TFScriptHandles::Acquire(location, TFHandleKind::Location);
 }
@@ -158,32 +158,76 @@ u32 GetDifficulty(VMNativeArgs*)
     return engine ? engine->difficulty : 0;
 }
 
+TFElementScroll* ScrollOf(TFElement* element)
+{
+    return (element->kind & 3) == ElementObject ? dynamic_cast<TFElementScroll*>(element) : nullptr;
+}
+
 u32 GetScrollStatus(VMNativeArgs* args)
 {
     auto [handle] = TFNativeTable::Pop<1>(args);
-    const auto* scroll = dynamic_cast<TFElementScroll*>(ElementOf(handle));
-    return scroll ? scroll->GetStatus() : 0;
+    TFElement* element = ElementOf(handle);
+    if (!element)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script error in GetScrollStatus: trying to access a null-element.");
+        return 0;
+    }
+    const TFElementScroll* scroll = ScrollOf(element);
+    if (!scroll)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       "Script error in GetScrollStatus: trying to access an elemnt that is not a scroll.");
+        return 0;
+    }
+    return scroll->GetStatus();
 }
 
 u32 SetScrollStatus(VMNativeArgs* args)
 {
     auto [handle, status] = TFNativeTable::Pop<2>(args);
-    auto* scroll = dynamic_cast<TFElementScroll*>(ElementOf(handle));
-    // Scrolls know four statuses; another value is the script's error and changes nothing.
-    if (!scroll || status > TFElementScroll::StatusReading)
+    TFElement* element = ElementOf(handle);
+    if (!element)
     {
-        VMReport::Emit(0, "TFScript", 0, "Script Error: SetScrollStatus needs a scroll and a status from 0 to 3.");
+        VMReport::Emit(0, "TFScript", 0, "Script error in SetScrollStatus: trying to access a null-element.");
+        return 0;
+    }
+    if (status > TFElementScroll::StatusReading)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error in SetScrollStatus: '%i' is not a valid scroll status.",
+                       static_cast<i32>(status));
+        return 0;
+    }
+    TFElementScroll* scroll = ScrollOf(element);
+    if (!scroll)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       "Script error in SetScrollStatus: trying to access an element that is not a scroll.");
         return 0;
     }
     scroll->SetStatus(status);
     return 0;
 }
 
+// Bonuses are plain objects: an object kind with further class bits (a scroll, an ale, a
+// projectile) is no bonus item.
 u32 IsBonusItemPickedUp(VMNativeArgs* args)
 {
     auto [handle] = TFNativeTable::Pop<1>(args);
-    const auto* object = dynamic_cast<TFElementObject*>(ElementOf(handle));
-    return object && object->taken ? 1 : 0;
+    TFElement* element = RegisteredElementOf(handle);
+    const auto* object =
+        element && (element->kind & 3) == ElementObject ? dynamic_cast<const TFElementObject*>(element) : nullptr;
+    if (!object)
+    {
+        VMReport::Emit(0, "TFScript", 0, "Script Error: in IsBonusItemPickedUp the supplied item is invalid.");
+        return 0;
+    }
+    if ((element->kind & 15) != (element->kind & 3))
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       "Script error: in IsBonusItemPickedUp the supplied item is not a bonus item.");
+        return 0;
+    }
+    return object->taken ? 1 : 0;
 }
 
 } // namespace

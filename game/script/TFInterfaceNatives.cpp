@@ -29,7 +29,7 @@ u32 AddShortBriefing(VMNativeArgs* args)
 {
     auto [id, first] = TFNativeTable::Pop<2>(args);
     if (TFShortBriefings* briefings = Briefings())
-        briefings->Add(id, first != 0);
+        briefings->Add(id, TFNativeTable::Flag(first));
     return 0;
 }
 
@@ -76,7 +76,7 @@ u32 ShowMinimap(VMNativeArgs* args)
 {
     auto [show] = TFNativeTable::Pop<1>(args);
     if (TFGame* game = TFGame::GetInstance(); game && game->minimap)
-        game->minimap->Show(show != 0, false);
+        game->minimap->Show(TFNativeTable::Flag(show), false);
     return 1;
 }
 

@@ -22,6 +22,9 @@ public:
     // the function it replaced, null for an id outside the table.
     static VMNativeFunction Replace(u32 id, VMNativeFunction function);
 
+    // A boolean argument is its word's low byte: 256 is false.
+    static bool Flag(u32 word) { return (word & 0xFF) != 0; }
+
     // Takes a native's N argument words off the block, in script order.
     template <u32 N> static std::array<u32, N> Pop(VMNativeArgs* args)
     {

@@ -315,7 +315,7 @@ u32 SetPatchElementActive(VMNativeArgs* args)
 {
     auto [handle, active] = TFNativeTable::Pop<2>(args);
     if (TFPatch* patch = PatchOf(handle); patch && patch->GetElement())
-        patch->GetElement()->inWorld = active ? 1 : 0;
+        patch->GetElement()->inWorld = TFNativeTable::Flag(active) ? 1 : 0;
     return 0;
 }
 

@@ -5,10 +5,16 @@
 #include "VXLibNG/WinToolbox.h"
 #include "VirtualMachine/VMReport.h"
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFMission.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementTarget.h"
+#include "game/elements/TFElementScroll.h"
+#include "game/elements/TFElementFXMasked.h"
+#include "game/elements/TFElementMobile.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
@@ -194,6 +200,121 @@ TEST_F(NativeTopics, ActorPosturesAndProperties)
             EXPECT_EQ(m_sentry->posture, 18u);
             EXPECT_EQ(Call(89, {sentry}), 1u);
             EXPECT_EQ(Call(90, {sentry}), 1u);
+        });
+}
+
+// Switching and turning elements by their kinds, booleans by their low byte, the places, scrolls,
+// bonuses and the home camp's numbers as their rows give them.
+TEST_F(NativeTopics, ElementSwitchesPlacesScrollsAndCampNumbers)
+{
+    OnLevel(
+        [&](TFEngine& engine)
+        {
+            const u32 sentry = H(m_sentry);
+            // A boolean is the word's low byte: 256 leaves the sentry visible.
+            Call(180, {sentry, 256});
+            EXPECT_EQ(m_sentry->scriptInvisible, 0);
+            Call(180, {sentry, 1});
+            EXPECT_EQ(Call(181, {sentry}), 1u);
+            Call(180, {sentry, 0});
+
+            // The cart goes with its riders: deactivated, its carried effects go too; turned, they turn.
+            ASSERT_GT(engine.mobiles.Size(), 0u);
+            auto* cart = dynamic_cast<TFElementMobile*>(engine.mobiles[0]);
+            ASSERT_NE(cart, nullptr);
+            ASSERT_FALSE(cart->carriedEffects.empty());
+            const u32 cartHandle = H(cart);
+            EXPECT_EQ(Call(113, {cartHandle}), 1u);
+            EXPECT_EQ(cart->inWorld, 0);
+            EXPECT_EQ(cart->carriedEffects[0]->inWorld, 0);
+            EXPECT_EQ(Call(114, {cartHandle}), 1u);
+            EXPECT_EQ(cart->carriedEffects[0]->inWorld, 1);
+            EXPECT_EQ(Call(94, {cartHandle, 21}), 1u);
+            EXPECT_EQ(cart->carriedEffects[0]->GetPlacement().direction, 5u);
+
+            // A scripted target turned by script keeps its direction-set byte.
+            TFElementTarget* butt = nullptr;
+            TFElement* bonus = nullptr;
+            for (TFElement* e : engine.allElements)
+            {
+                if (!butt && (e->kind & 15) == ElementTarget)
+                    butt = dynamic_cast<TFElementTarget*>(e);
+                if (!bonus && e->kind == ElementObject && TFScript::IsRegisteredElement(e))
+                    bonus = e;
+            }
+            ASSERT_NE(butt, nullptr);
+            ASSERT_NE(bonus, nullptr);
+            EXPECT_EQ(Call(94, {H(butt), 0x13}), 1u);
+            EXPECT_EQ(butt->GetPlacement().direction, 3u);
+            EXPECT_EQ(butt->directionSet, 1);
+
+            // Laid out by script (17), the sentry is a body the others learn of.
+            m_sentry->announceBody = 0;
+            Call(92, {sentry, 17});
+            EXPECT_EQ(m_sentry->announceBody, 1);
+
+            // The place is the placement's own: point, layer and sector.
+            const auto* at = static_cast<TFLocation*>(
+                TFScriptHandles::Resolve(Call(95, {H(m_hero)}), TFHandleKind::Location));
+            ASSERT_NE(at, nullptr);
+            EXPECT_EQ(at->point, m_hero->GetPlacement().mapPoint);
+            EXPECT_EQ(at->layer, m_hero->GetPlacement().layer);
+            EXPECT_EQ(at->sector, m_hero->GetPlacement().sector);
+
+            ASSERT_FALSE(TFElementScroll::LevelScrolls().empty());
+            TFElementScroll* scroll = TFElementScroll::LevelScrolls()[0];
+            const u32 status = scroll->GetStatus();
+            const u32 scrollHandle = H(scroll);
+            static_cast<TFElementObject*>(bonus)->taken = 1;
+            RunTable(*this,
+                     {
+                         {95, {0}, 0, "ACHTUNG : Script error (\"GetActorLocation\") : invalid actor !"},
+                         {193, {0}, 0, "Script error in GetScrollStatus: trying to access a null-element."},
+                         {193, {sentry}, 0,
+                          "Script error in GetScrollStatus: trying to access an elemnt that is not a scroll."},
+                         {194, {0, 1}, 0, "Script error in SetScrollStatus: trying to access a null-element."},
+                         {194, {scrollHandle, 4}, 0, "Script Error in SetScrollStatus: '4' is not a valid scroll status."},
+                         {194, {sentry, 1}, 0,
+                          "Script error in SetScrollStatus: trying to access an element that is not a scroll."},
+                         {193, {scrollHandle}, status, ""},
+                         {235, {0}, 0, "Script Error: in IsBonusItemPickedUp the supplied item is invalid."},
+                         {235, {sentry}, 0, "Script Error: in IsBonusItemPickedUp the supplied item is invalid."},
+                         {235, {scrollHandle}, 0,
+                          "Script error: in IsBonusItemPickedUp the supplied item is not a bonus item."},
+                         {235, {H(bonus)}, 1, ""},
+                         {174, {}, 0,
+                          "Script error: Trying to call a method of the HQ from a non HQ mission. You are fired !"},
+                     },
+                     [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+            static_cast<TFElementObject*>(bonus)->taken = 0;
+
+            // At the home camp the chosen mission's start slots are its number, 5 without one; a
+            // team is complete only with the actions its start slots need.
+            TFCampaign& campaign = *TFCampaign::GetInstance();
+            TFMission* current = campaign.GetCurrentMission();
+            ASSERT_NE(current, nullptr);
+            TFMissionProfile& here = *current->profile;
+            const TFMissionProfile keptHere = here;
+            here.location = 8;
+            ASSERT_EQ(campaign.GetChosenMission(), nullptr);
+            EXPECT_EQ(Call(174, {}), 5u);
+            campaign.UpdateAccessibleMissions();
+            ASSERT_FALSE(campaign.GetAccessibleMissions().empty());
+            campaign.ChooseMission(campaign.GetAccessibleMissions().front());
+            TFMission* chosen = campaign.GetChosenMission();
+            ASSERT_NE(chosen, nullptr);
+            TFMissionProfile& next = *chosen->profile;
+            const TFMissionProfile keptNext = next;
+            next.pcSlotCount = 4;
+            EXPECT_EQ(Call(174, {}), 4u);
+            next.requiredCharacters.clear();
+            next.neededActions.clear();
+            EXPECT_EQ(Call(170, {}), 1u);
+            next.neededActions = {99};
+            EXPECT_EQ(Call(170, {}), 0u) << "nobody in the team has the start slot's action";
+            here = keptHere;
+            next = keptNext;
+            campaign.ClearChosenMission();
         });
 }
 
