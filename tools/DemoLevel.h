@@ -461,6 +461,7 @@ constexpr uint32_t kShieldBearerProfile = 6; // carries the shield sword
 constexpr uint32_t kRiderProfile = 7;
 constexpr uint32_t kFootmanProfile = 8; // the captain's footmen
 constexpr uint16_t kSentryX = 560, kSentryY = 700;
+constexpr uint32_t kSleeperMoney = 20;
 
 inline std::vector<level::LevelSoldier> Soldiers()
 {
@@ -500,7 +501,9 @@ inline std::vector<level::LevelSoldier> Soldiers()
     const level::LevelSoldier leftFootman = watchman(1215, 720, 0, kFootmanProfile, 65535, 0);
     const level::LevelSoldier rightFootman = watchman(1285, 720, 0, kFootmanProfile, 65535, 0);
     captain.group = {9, 10};
-    const level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
+    // The sleeper lies with his pay in his belt: a band member who may search takes it from him.
+    level::LevelSoldier sleeper = watchman(200, 880, 2, kSleeperProfile, 65535, 48);
+    sleeper.money = kSleeperMoney;
     // The archer's guard: two shield bearers on post before him (beyond the 200 units within
     // which the captain calls a soldier), and a rider out on the open meadow north of the lift.
     const level::LevelSoldier northBearer = soldierAt(1050, 655, 12, kShieldBearerProfile, 1);

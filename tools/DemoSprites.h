@@ -863,11 +863,14 @@ inline void AddAleSequences(TFSpriteScriptProfile& p, const FigureFrames& f, con
 
 // The band's deeds: the throws (218 apple, 220 stone, 124 purse, 243 wasp nest, 168 net), tying
 // (240), finishing off (244), listening (251-253), whistling (254), the beggar's disguise (246,
-// 247, 242), taking from a body crouched (282) and the waits at a lock (239, 271): a stoop whose
-// deed is done at the kneel. One finished off falls (164). Added after every other sequence of a
-// profile, so that those keep their numbers.
-constexpr u16 kDeedAnimations[] = {124, 168, 218, 220, 239, 240, 242, 243, 244, 246, 247, 251, 252, 253, 254, 271, 282};
+// 247, 242), taking from a body crouched (282), the waits at a lock (239, 271) and alms (125): a
+// stoop whose deed is done at the kneel. One finished off falls (164); a beggar given alms bows
+// his thanks (264, 265, 266: every profile has them, as the townsfolk share their figures with the
+// band). Added after every other sequence of a profile, so that those keep their numbers.
+constexpr u16 kDeedAnimations[] = {124, 168, 218, 220, 239, 240, 242, 243, 244, 246, 247, 251, 252, 253, 254, 271, 282,
+                                   125};
 constexpr u16 kFinishedOffAnimation = 164;
+constexpr u16 kThanksAnimations[] = {264, 265, 266};
 
 inline void AddDeedSequences(TFSpriteScriptProfile& p, const FigureFrames& f, bool pc)
 {
@@ -886,6 +889,8 @@ inline void AddDeedSequences(TFSpriteScriptProfile& p, const FigureFrames& f, bo
         for (u16 a : kDeedAnimations)
             add(a, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.stand[k]}; }, 1);
     add(kFinishedOffAnimation, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.lie[k]}; }, 2);
+    for (u16 a : kThanksAnimations)
+        add(a, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.stand[k]}; }, 1);
 }
 
 // "Blip 00": a small marker under every animation a character plays.

@@ -918,10 +918,10 @@ public:
                 last->second = pose;
             }
             // The deeds of a PC on others and on itself, each as its order begins: throws, tying,
-            // finishing off, listening, whistling, the disguise, taking and the lock's wait.
+            // finishing off, listening, whistling, the disguise, taking, alms and the lock's wait.
             if (actor)
             {
-                static const u32 kDeeds[] = {218, 220, 124, 243, 168, 240, 244, 251, 252, 253,
+                static const u32 kDeeds[] = {218, 220, 124, 243, 168, 240, 244, 251, 252, 253, 125,
                                              254, 246, 247, 242, 327, 239, 271, 122, 282};
                 const TFOrder* order = actor->currentOrder;
                 const u32 code = order ? order->code : 0;

@@ -16,6 +16,8 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/interface/TFMinimap.h"
+#include "game/start/TFMessenger.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -152,12 +154,6 @@ void TFElementActorCivilian::ApplyMarkerColors()
                                : static_cast<u16>(draw->MakeColor(0, 190, 255));
     for (int i : {0, 1, 2})
         outlineColors[i] = colour;
-}
-
-std::function<void(TFElement*)>& TFElementActorCivilian::ScrollPanelHook()
-{
-    static std::function<void(TFElement*)> hook;
-    return hook;
 }
 
 void TFElementActorCivilian::LoadFromMission(VXFile& file)
@@ -350,6 +346,27 @@ bool GivesAlms(const TFElement* actor)
 
 } // namespace
 
+bool TFElementActorCivilian::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
+{
+    if (!inWorld)
+        return false;
+    const TFEngine* engine = TFEngine::GetInstance();
+    if (engine && engine->selection.GetCount() > 1 && mode != 2 && mode != 5 && mode != 16)
+        return false;
+    const bool armed = TFMessenger::Instance().pendingAction != 0;
+    if (!armed && scroll)
+        return TFElementActorNPC::HitTest(point, actor, mode);
+    if (mode == 15)
+        return armed && blip && PixelHit(point, 1);
+    if (mode == 3 && IsBeggar() && !blip && !IsOutOfAction() && GivesAlms(actor))
+    {
+        // Not while he thanks for the last alms.
+        const u32 shown = sprite ? sprite->GetAnimation() : 0;
+        return shown != 264 && shown != 265 && shown != 266 && PixelHit(point, 0);
+    }
+    return TFElementActorNPC::HitTest(point, actor, mode);
+}
+
 TFElementSignal* TFElementActorCivilian::GetInteraction(TFElement* actor)
 {
     if (!IsBeggar() || IsDead() || knockedOut || !GivesAlms(actor))
@@ -373,7 +390,7 @@ bool TFElementActorCivilian::Interact(const VXGeoPoint2D& point, u32 flags, TFEl
         return TFElementActorNPC::Interact(point, flags, actor);
     if (!RansomCoversAlms())
         return false;
-    StartPCAction(pc, new TFSequenceElementTarget(1, 113, pc, this), flags, 45.0f, 0x80000);
+    StartPCAction(pc, new TFSequenceElementTarget(1, 113, pc, this), flags, 0.0f, 0x400);
     begCooldown = 3;
     return true;
 }
@@ -408,20 +425,15 @@ void TFElementActorCivilian::GiveHint()
     }
     if (HintListHasEligible(nextHintList))
     {
+        // The minimap lists each revealed place once and opens to show them one by one.
         const auto& scrolls = TFElementScroll::LevelScrolls();
-        std::vector<TFElement*> shown;
+        TFMinimap* minimap = TFMinimap::GetInstance();
         for (u16 index : hintLists[nextHintList])
-        {
-            if (index >= scrolls.size())
-                continue;
-            TFElement* revealed = scrolls[index]->Reveal();
-            if (revealed && std::find(shown.begin(), shown.end(), revealed) == shown.end())
-            {
-                shown.push_back(revealed);
-                if (ScrollPanelHook())
-                    ScrollPanelHook()(revealed);
-            }
-        }
+            if (index < scrolls.size())
+                if (TFElement* revealed = scrolls[index]->Reveal(); revealed && minimap)
+                    minimap->AddRevealedElement(revealed);
+        if (minimap)
+            minimap->OpenForReveal();
         PlayRemark(LaterListHasEligible(nextHintList) ? 99 : 101, 10);
     }
     else

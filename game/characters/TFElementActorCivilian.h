@@ -63,15 +63,16 @@ public:
     void PlayRemark(u32 remark, u32 flags) override { TFArtificialIntelligence::PlayRemark(remark, flags); }
     bool HandleEvent(const TFStimulus* event) override { return TFArtificialBonhomie::HandleEvent(event); }
 
-    // A VIP may give a beggar alms when the ransom money holds 50: the alms offer, then the walk
-    // up and the coin (the PC's action 113). Any other case is the NPC's.
+    // A VIP may give a beggar alms when the ransom money holds 50: the pointer finds the beggar
+    // (mode 3), the alms offer, then the walk up and the coin (the PC's action 113). The strangling
+    // hold (mode 15) finds only a civilian still hidden under his blip. Any other case is the NPC's.
+    bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
     TFElementSignal* GetInteraction(TFElement* actor) override;
     bool Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor) override;
 
-    // The beggar thanks for alms: the next hint list's scrolls are revealed (or a remark said).
+    // The beggar thanks for alms: the next hint list's scrolls are revealed on the minimap (or a
+    // remark said).
     void GiveHint();
-    // Where revealed scrolls go: the interface's scroll panel (until it exists, whoever listens).
-    static std::function<void(TFElement*)>& ScrollPanelHook();
 
     std::unique_ptr<HintList[]> hintLists;
     u32 nextHintList = 0;

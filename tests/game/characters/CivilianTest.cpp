@@ -18,8 +18,11 @@
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/interface/TFMinimap.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
 #include "tools/CivilianChunkWriter.h"
 #include "tools/DemoLevel.h"
@@ -324,18 +327,20 @@ TEST(Civilian, AlmsRevealTheNextHintList)
             scroll->SetStatus(TFElementScroll::StatusHidden);
         for (uint16_t t : c.taken)
             scrolls[t]->SetStatus(TFElementScroll::StatusTaken);
-        std::vector<TFElement*> shown;
-        TFElementActorCivilian::ScrollPanelHook() = [&shown](TFElement* e) { shown.push_back(e); };
+        // The revealed scrolls go to the minimap, which opens to show them.
+        TFMinimap minimap(nullptr);
         beggar->nextHintList = c.next;
         beggar->begCooldown = 0;
         CivilianLevel::Remarks(*beggar);
         beggar->GiveHint();
-        TFElementActorCivilian::ScrollPanelHook() = nullptr;
         EXPECT_EQ(CivilianLevel::Remarks(*beggar), std::vector<u32>{c.remark});
-        std::vector<TFElement*> expected;
+        std::vector<u32> shown, expected;
+        for (const TFMinimap::Revealed& r : minimap.GetRevealed())
+            shown.push_back(r.element);
         for (uint16_t r : c.revealed)
-            expected.push_back(scrolls[r]);
+            expected.push_back(scrolls[r]->GetHandle());
         EXPECT_EQ(shown, expected);
+        EXPECT_EQ(minimap.IsAnimating() || minimap.IsExpanded(), c.remark == 99 || c.remark == 101);
         for (uint16_t r : c.revealed)
             EXPECT_EQ(scrolls[r]->GetStatus(), u32(TFElementScroll::StatusRevealed));
         EXPECT_EQ(beggar->nextHintList, c.nextAfter);
@@ -364,6 +369,70 @@ TEST(Civilian, AlmsRevealTheNextHintList)
     }
     pc->GetPlacement().SetMapPoint(VXGeoPoint2D(640 + 46, 780));
     EXPECT_FALSE(pc->IsInteractionValid(&alms, 1)) << "46 from the beggar";
+}
+
+// The pointer over a beggar: with nothing armed (mode 3) a VIP finds him to give alms, except
+// while he bows his thanks, and a recruit does not; the strangling hold (mode 15) finds only a
+// townsperson still hidden under his blip.
+TEST(Civilian, PointerFindsTheBeggarForAlmsAndOnlyTheBlippedForTheHold)
+{
+    CivilianLevel level;
+    level::LevelCharacter hero, recruit; // the town profile is a VIP; a peasant is not
+    hero.x = 700;
+    hero.y = 780;
+    hero.character = 1;
+    recruit.x = 740;
+    recruit.y = 780;
+    recruit.character = 2;
+    level.LoadContents(
+        {.pcs = {hero, recruit}, .scrolls = HiddenScrolls(), .civilians = {Townsperson(640, 780, kBeggarRow)}});
+    TFElementActorCivilian* beggar = level.Civilian(0);
+    ASSERT_NE(beggar, nullptr);
+    ASSERT_EQ(level.engine->pcs.Size(), 2u);
+    auto* vip = dynamic_cast<TFElementActorPC*>(level.engine->pcs[0]);
+    auto* peasant = dynamic_cast<TFElementActorPC*>(level.engine->pcs[1]);
+    ASSERT_TRUE(vip && peasant);
+    ASSERT_TRUE(vip->IsVIP());
+    ASSERT_FALSE(peasant->IsVIP());
+    beggar->blip = 0;
+    // A point on his figure.
+    VXGeoPoint2D on;
+    bool found = false;
+    for (float dy = 0; dy < 60 && !found; dy += 2)
+        if (beggar->HitTest(on = beggar->GetPlacement().mapPoint - VXGeoVector2D(0, dy), vip, 2))
+            found = true;
+    ASSERT_TRUE(found);
+    TFMessenger& messenger = TFMessenger::Instance();
+    struct Case
+    {
+        const char* name;
+        TFElement* actor;
+        u32 mode;
+        u16 armed;
+        u8 blip;
+        u32 animation; // 0: as he stands
+        bool hit;
+    };
+    const Case cases[] = {
+        {"alms from a VIP", vip, 3, 0, 0, 0, true},
+        {"not while he bows", vip, 3, 0, 0, 265, false},
+        {"no alms from a recruit", peasant, 3, 0, 0, 0, false},
+        {"the hold, nothing armed", vip, 15, 0, 1, 0, false},
+        {"the hold on a known beggar", vip, 15, 8, 0, 0, false},
+        {"the hold on a blip", vip, 15, 8, 1, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        messenger.pendingAction = c.armed;
+        beggar->blip = c.blip;
+        const u32 standing = beggar->GetSprite()->GetAnimation();
+        if (c.animation)
+            beggar->GetSprite()->SetAnimation(c.animation, 0);
+        EXPECT_EQ(beggar->HitTest(on, c.actor, c.mode), c.hit);
+        beggar->GetSprite()->SetAnimation(standing, 0);
+    }
+    messenger.pendingAction = 0;
 }
 
 // The civilian's record follows the NPC's: its hint list index; one past the ten lists is a

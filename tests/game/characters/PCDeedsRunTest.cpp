@@ -2,7 +2,8 @@
 // is armed on a portrait button and given by a click on the map, and its story shows in the
 // trace in order: the throws fly and reach the sentry, the sleeper is tied, the sentry is finished
 // off, the hero listens, whistles and sits in disguise; crouched from the arrows beside the party
-// bar, he walks crouched and stands up again.
+// bar, he walks crouched and stands up again. With nothing armed, a click takes the sleeper's pay
+// and gives the beggar alms; the bow's arrow strikes the butt, whose script answers.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -41,6 +42,11 @@ const Deed kDeeds[] = {
     {"crouch_click.txt", 170, {"pc 0 posture 10 state 0", "pc 0 posture 10 state 2",
                                "pc 0 at 7[2-4]\\d\\.\\d,8[67]\\d\\.\\d sequence \\d+ frame 3",
                                "pc 0 posture 10 state 0", "pc 0 posture 1 state 0"}},
+    {"take_click.txt", 100, {"frame 2\\d cursor 112", "pc 0 order 122", "element \\d+ ransom 100 -> 120"}},
+    {"butt_click.txt", 100, {"frame 4\\d cursor 52", "flight \\d+ item 5 serial",
+                             "target serial \\d+ activated by code 147 from serial \\d+, level message 7"}},
+    {"alms_click.txt", 180, {"frame \\d+ cursor 103", "pc 0 order 125", "element \\d+ ransom 100 -> 50",
+                             "npc 12: Speak: \"Oh, merci!\""}},
 };
 
 } // namespace
@@ -57,7 +63,8 @@ TEST(PCDeedsRun, EachDeedArmedAndClickedTellsItsStory)
             folder.Path(),
             "--frames " + std::to_string(deed.frames) + " --element-trace --ai-trace --input '" +
                 run_level_trace::InputFile(deed.input) + "'",
-            std::regex("^(flight |element |  pc |  npc [05] )"));
+            std::regex("^(flight |element |scenery \\d+ target |frame \\d+ cursor (52|103|112)\n|ai \\d+ npc 12: Speak: "
+                       "\"Oh|  pc |  npc [05] )"));
         // Nothing is refused or left idle before the deed: each line of the story comes after the last.
         std::string::size_type from = 0;
         for (const char* line : deed.story)

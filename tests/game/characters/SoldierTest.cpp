@@ -77,7 +77,7 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     EXPECT_EQ(*officer->missionList.GetAt(0), 0);
     // Every soldier of the demo level is of side 1.
     EXPECT_EQ(std::tuple(static_cast<u32>(engine.missionStat.moneyCarried), engine.sideOneSoldiers),
-              std::tuple(30u, static_cast<u32>(demo_level::Soldiers().size())));
+              std::tuple(30u + demo_level::kSleeperMoney, static_cast<u32>(demo_level::Soldiers().size())));
     // The statistics count every soldier the level brings.
     EXPECT_EQ(engine.missionStat.soldiersInMission, static_cast<i32>(demo_level::Soldiers().size()));
     // A VIP's marker is purple, a common soldier's red.
