@@ -93,7 +93,7 @@ inline void AddPictures(ResourceFileWriter& w, PictureStore& store)
     using namespace demo_menus;
     // Pages and sheets.
     w.AddPicture(187, 0, store.Keep(CampPage(false)));
-    w.AddPicture(188, 0, store.Keep(CreditsBackground()));
+    w.AddPicture(188, 0, store.Keep(Page(640, 480)));
     w.AddPicture(161, 0, store.Keep(QuestionBoard()));
     w.AddPicture(147, 0, store.Keep(Sheet(496, 463)));
     w.AddPicture(237, 0, store.Keep(Sheet(400, 200)));

@@ -106,28 +106,41 @@ std::vector<VXPicture16*> RoundButtonLooks(PictureStore& store, int size, const 
 
 // --- Pages -----------------------------------------------------------------------------------------
 
-// A night camp under the trees: the main menu's page, the buttons on its right.
+// A night camp under the trees: the main menu's page, the buttons on its right. The page is as
+// large as the largest screen; the layout shows its middle, so the camp drawn around the middle
+// 640 x 480 fills every screen size with the menu standing on it.
 inline std::unique_ptr<VXPicture16> CampPage(bool dusk)
 {
-    Canvas c(640, 480);
+    const float ox = 192, oy = 144; // the middle 640 x 480
+    Canvas c(1024, 768);
     c.VerticalGradient({{0.f, dusk ? Rgb(24, 20, 52) : Rgb(8, 12, 30)},
-                        {0.55f, dusk ? Rgb(96, 60, 86) : Rgb(30, 34, 70)},
+                        {(oy + 264) / 768.f, dusk ? Rgb(96, 60, 86) : Rgb(30, 34, 70)},
                         {1.f, Rgb(10, 10, 14)}});
-    for (int i = 0; i < 60; ++i)
-        c.FillCircle(std::fmod(i * 83.7f + 11.f, 640.f), std::fmod(i * 41.3f + 5.f, 200.f), 0.8f,
+    for (int i = 0; i < 150; ++i)
+        c.FillCircle(std::fmod(i * 83.7f + 11.f, 1024.f), std::fmod(i * 41.3f + 5.f, 200.f + oy), 0.8f,
                      Rgb(255, 248, 220), 0.7f);
-    c.FillPolygon(demo::Ridge(640, 480, 300, 30, 0.3f, 0.1f), Rgb(26, 24, 46));
-    demo::TreeLine(c, 380, 150, 40, 0.45f, Rgb(12, 18, 16));
-    c.FillRect(0, 380, 640, 100, Rgb(14, 16, 14));
-    // The camp fire with its glow, two tents beside it.
-    c.Glow(300, 400, 120, Rgb(255, 150, 60), 0.35f);
-    c.FillPolygon({{160, 410}, {210, 340}, {260, 410}}, Rgb(120, 84, 50));
-    c.FillPolygon({{196, 410}, {210, 372}, {224, 410}}, Rgb(30, 20, 14));
-    c.FillPolygon({{330, 405}, {372, 350}, {414, 405}}, Rgb(104, 72, 44));
-    c.FillPolygon({{290, 405}, {300, 378}, {310, 405}}, Rgb(255, 200, 90));
-    c.FillPolygon({{294, 405}, {300, 388}, {306, 405}}, Rgb(255, 240, 170));
-    c.FillRect(0, 0, 640, 480, Rgb(0, 0, 0), 0.15f);
-    c.TitleText(kSerif, 34, 700, u"TAVISH FENN", 230, 60, Rgb(246, 214, 120));
+    c.FillPolygon(demo::Ridge(1024, 768, 300 + oy, 30, 0.3f, 0.1f), Rgb(26, 24, 46));
+    demo::TreeLine(c, 380 + oy, 150, 40, 0.45f, Rgb(12, 18, 16));
+    c.FillRect(0, 380 + oy, 1024, 768 - 380 - oy, Rgb(14, 16, 14));
+    // The camp fire with its glow, two tents beside it, a third tent and a cart at the edges.
+    c.Glow(300 + ox, 400 + oy, 120, Rgb(255, 150, 60), 0.35f);
+    auto tent = [&](float left, float base, float width, float height, const Colour& cloth)
+    {
+        c.FillPolygon({{left, base}, {left + width / 2, base - height}, {left + width, base}}, cloth);
+        c.FillPolygon({{left + width * 0.36f, base}, {left + width / 2, base - height * 0.54f},
+                       {left + width * 0.64f, base}},
+                      Rgb(30, 20, 14));
+    };
+    tent(160 + ox, 410 + oy, 100, 70, Rgb(120, 84, 50));
+    c.FillPolygon({{330 + ox, 405 + oy}, {372 + ox, 350 + oy}, {414 + ox, 405 + oy}}, Rgb(104, 72, 44));
+    tent(40, 470 + oy, 120, 84, Rgb(70, 52, 34));
+    c.FillRect(860, 430 + oy, 110, 26, Rgb(52, 36, 24));
+    c.FillCircle(880, 460 + oy, 14, Rgb(36, 26, 18));
+    c.FillCircle(950, 460 + oy, 14, Rgb(36, 26, 18));
+    c.FillPolygon({{290 + ox, 405 + oy}, {300 + ox, 378 + oy}, {310 + ox, 405 + oy}}, Rgb(255, 200, 90));
+    c.FillPolygon({{294 + ox, 405 + oy}, {300 + ox, 388 + oy}, {306 + ox, 405 + oy}}, Rgb(255, 240, 170));
+    c.FillRect(0, 0, 1024, 768, Rgb(0, 0, 0), 0.15f);
+    c.TitleText(kSerif, 34, 700, u"TAVISH FENN", 230 + ox, 60 + oy, Rgb(246, 214, 120));
     c.Vignette(0.4f);
     return c.ToPicture();
 }
@@ -146,6 +159,20 @@ inline std::unique_ptr<VXPicture16> Sheet(int width, int height)
     Canvas c(width, height);
     Parchment(c);
     return Framed(c, 14);
+}
+
+// A whole menu page of parchment. A page is laid on the screen without its colour key, so the
+// corners outside the rounded sheet are black like the screen around it, never the key's green.
+inline std::unique_ptr<VXPicture16> Page(int width, int height)
+{
+    Canvas paper(width, height);
+    Parchment(paper);
+    Canvas c(width, height);
+    c.FillPolygon(demo::RoundedRect(0, 0, float(width), float(height), 14), Rgb(255, 255, 255));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            c.At(x, y) = demo::Mix(Rgb(0, 0, 0), paper.At(x, y), c.At(x, y).g / 255.0f);
+    return c.ToPicture();
 }
 
 // --- The campaign map ------------------------------------------------------------------------------
@@ -292,18 +319,25 @@ inline auto Dot(float share)
 
 // --- The input field -------------------------------------------------------------------------------
 
-// Disabled, idle, under the pointer, editing (or selected), pressed; then the caret.
+// Disabled, idle, under the pointer, editing (or selected), pressed; then the caret. The options'
+// switches are drawn with the same pictures, on as editing (or on under the pointer as pressed):
+// those two are lit, a red board with a burning lamp at the right end, the others dark with the
+// lamp out, so a switch's on and off differ at a glance. A disabled one is a washed-out grey.
 inline std::vector<std::unique_ptr<VXPicture16>> InputField()
 {
     std::vector<std::unique_ptr<VXPicture16>> pictures;
-    const Colour rims[5] = {Rgb(90, 88, 84), Rgb(150, 120, 70), Rgb(212, 170, 64), Rgb(255, 226, 140),
-                            Rgb(120, 90, 50)};
-    const Colour boards[5] = {Rgb(40, 38, 36), Rgb(36, 28, 24), Rgb(48, 36, 28), Rgb(70, 30, 26), Rgb(28, 20, 16)};
+    const Colour rims[5] = {Rgb(120, 118, 114), Rgb(150, 120, 70), Rgb(212, 170, 64), Rgb(255, 226, 140),
+                            Rgb(255, 236, 170)};
+    const Colour boards[5] = {Rgb(92, 90, 88), Rgb(30, 24, 20), Rgb(48, 36, 28), Rgb(140, 34, 28), Rgb(168, 44, 34)};
     for (int look = 0; look < 5; ++look)
     {
+        const bool lit = look >= 3;
         Canvas c(420, 32);
         c.FillPolygon(demo::RoundedRect(0, 0, 420, 32, 8), rims[look]);
         c.FillPolygon(demo::RoundedRect(3, 3, 414, 26, 6), boards[look]);
+        c.FillCircle(410, 16, 5, lit ? Rgb(255, 214, 90) : Rgb(20, 16, 14));
+        if (lit)
+            c.FillCircle(409, 15, 2, Rgb(255, 250, 220));
         pictures.push_back(Framed(c, 8));
     }
     // The game puts the caret's picture a pixel left of the last letter's advance, where a letter's
@@ -354,13 +388,16 @@ inline const char16_t* const kCredits[] = {
 
 inline std::unique_ptr<VXPicture16> CreditsPicture()
 {
-    const int lineStep = 40;
+    // The first line stands at the picture's top, so it rises into view as the roll begins; the
+    // roll stops with the middle of the picture's last 768 rows on the screen's middle, where the
+    // last line stands.
+    const int lineStep = 40, top = 24;
     const int count = int(sizeof kCredits / sizeof kCredits[0]);
-    Canvas c(480, 768 + count * lineStep);
+    Canvas c(480, top + (count - 1) * lineStep + 384 + 16);
     for (int i = 0; i < count; ++i)
     {
         const bool heading = i == 0 || i == 5 || i == 10 || i == 16 || i == 19 || i == 22 || i == 26;
-        c.Text(kSerif, heading ? 26 : 20, heading ? 700 : 400, kCredits[i], 240, 400.f + float(i * lineStep),
+        c.Text(kSerif, heading ? 26 : 20, heading ? 700 : 400, kCredits[i], 240, float(top + i * lineStep),
                heading ? Rgb(246, 214, 120) : Rgb(240, 226, 196));
     }
     // Everything but the text is the colour key: the roll blends only the letters.

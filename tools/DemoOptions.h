@@ -66,9 +66,9 @@ inline std::unique_ptr<VXPicture16> Cell(bool on, int look)
 
 inline void AddPictures(ResourceFileWriter& w, PictureStore& store)
 {
-    using demo_menus::Sheet;
-    w.AddPicture(186, 0, store.Keep(Sheet(640, 480)));
-    w.AddPicture(189, 0, store.Keep(Sheet(640, 480)));
+    using demo_menus::Page;
+    w.AddPicture(186, 0, store.Keep(Page(640, 480)));
+    w.AddPicture(189, 0, store.Keep(Page(640, 480)));
     const Colour track = Rgb(70, 52, 36), trackEdge = Rgb(120, 96, 64);
     const Colour thumb = Rgb(200, 160, 80), thumbEdge = Rgb(250, 220, 150);
     w.AddPictureList(201, 0,

@@ -441,7 +441,7 @@ std::vector<std::u16string> InterfaceTexts()
         {12, u"Options"},
         {13, u"Restart Mission"},
         {14, u"Quit Mission"},
-        {15, u"Accept"},
+        {15, u"Done"},
         {16, u"Cancel"},
         {17, u"Back"},
         {18, u"Graphics"},
@@ -467,7 +467,7 @@ std::vector<std::u16string> InterfaceTexts()
         {44, u"800 x 600"},
         {45, u"1024 x 768"},
         {51, u"Software 3D Sound"},
-        {52, u"Hardware 3D Sound (EAX)"},
+        {52, u"Hardware 3D Sound with Rooms"},
         {53, u"Hardware 3D Sound"},
         {54, u"Low Quality"},
         {55, u"High Quality"},
@@ -492,7 +492,7 @@ std::vector<std::u16string> InterfaceTexts()
         {80, u"Time played: %s"},
         {84, u"Soldiers who fled: %i"},
         {85, u"Crowns to be found: %i (%i lying about, %i in purses)"},
-        {233, u"---"},
+        {233, u"Not bound"},
         {234, u"Key reserved"},
         {239, u"Do you want to pay?"},
         {240, u"Cost: %i crowns"},
@@ -556,7 +556,8 @@ void WriteResourceFiles()
     system[31] = u"A file of the game could not be found. Retry?";
     interface.AddTexts(kSystemTexts, system);
     // Menu buttons (190: disabled, idle, pointer over, pressed) and the video menu's intro and
-    // outro buttons (297, 298).
+    // outro buttons (297, 298). A column of menu buttons stands on a page's right edge: 184 wide,
+    // it clears the lists and name fields that run to x 450 beside it.
     std::vector<std::unique_ptr<VXPicture16>> owned;
     auto keep = [&owned](std::unique_ptr<VXPicture16> picture)
     {
@@ -565,10 +566,10 @@ void WriteResourceFiles()
     };
     const Colour gold = Rgb(212, 170, 64), bright = Rgb(255, 226, 140), grey = Rgb(96, 92, 88);
     interface.AddMasked(VXRESOURCE_BTTN, 190, 0, 0x0F,
-                        {keep(Plaque(240, 40, Rgb(58, 52, 50), grey, 0)),
-                         keep(Plaque(240, 40, Rgb(110, 22, 24), gold, 0)),
-                         keep(Plaque(240, 40, Rgb(150, 34, 30), bright, 0)),
-                         keep(Plaque(240, 40, Rgb(84, 14, 16), gold, 1))});
+                        {keep(Plaque(184, 40, Rgb(58, 52, 50), grey, 0)),
+                         keep(Plaque(184, 40, Rgb(110, 22, 24), gold, 0)),
+                         keep(Plaque(184, 40, Rgb(150, 34, 30), bright, 0)),
+                         keep(Plaque(184, 40, Rgb(84, 14, 16), gold, 1))});
     for (int movie = 0; movie < 2; movie++)
     {
         bool night = movie == 1;
@@ -615,9 +616,12 @@ struct FontStyle
     u32 colour; // 0x00BBGGRR for TrueType fonts
 };
 
-// TrueType fonts: body texts, lists and small print.
+// TrueType fonts: body texts, lists and small print. The pages they are read on decide their ink:
+// "Default" and the list fonts stand on the parchment pages (options, keys, savegames) and the
+// campaign map, in dark ink; "MenuText" and "EditField" on the night camp and the input fields'
+// dark boards, light.
 const FontStyle kTrueTypeFonts[] = {
-    {"Default", "default.fnt", kSans, 14, 0, 0x00D0E4F0},
+    {"Default", "default.fnt", kSans, 14, 0, 0x00142438},
     // "Background" is the shadow drawn one pixel off under tooltips, titbits and portrait names:
     // it shares their face and size, or its lines would fall apart from theirs.
     {"Tooltips", "tooltips.fnt", kSans, 11, 1, 0x00C0F0FF},
@@ -628,9 +632,9 @@ const FontStyle kTrueTypeFonts[] = {
     {"PCPortrait", "pcportrait.fnt", kSans, 11, 1, 0x00FFFFFF},
     {"MenuText", "menutext.fnt", kSerif, 16, 0, 0x00C8E2F0},
     {"EditField", "editfield.fnt", kSans, 16, 0, 0x00FFFFFF},
-    {"ListDefault", "list.fnt", kSans, 14, 0, 0x00C8E2F0},
-    {"ListFocused", "listfocus.fnt", kSans, 14, 1, 0x00E0FFFF},
-    {"ListSelected", "listselect.fnt", kSans, 14, 1, 0x0078D6F6},
+    {"ListDefault", "list.fnt", kSans, 14, 0, 0x00102030},
+    {"ListFocused", "listfocus.fnt", kSans, 14, 1, 0x001A1CA0},
+    {"ListSelected", "listselect.fnt", kSans, 14, 1, 0x001A1CA0},
     {"Debrief", "debrief.fnt", kSerif, 15, 0, 0x00102030},
     {"ActiveShortBriefing", "briefing.fnt", kSerif, 14, 1, 0x0078D6F6},
     {"InactiveShortBriefing", "briefingoff.fnt", kSerif, 14, 0, 0x00C8E2F0},

@@ -111,7 +111,8 @@ bool TFMenuSound::Initialize()
     }
     for (TFWidgetToggleButton* choice : {&m_3d[0], &m_3d[1], &m_quality[0], &m_quality[1]})
     {
-        choice->GetRenderer().SetFonts(edit, choice->GetRenderer().GetDisabledFont());
+        // A choice the device cannot offer keeps the letters of the others; its picture greys it.
+        choice->GetRenderer().SetFonts(edit, edit);
         AddWidget(choice);
     }
     StackBelowFirst({&m_3d[0], &m_3d[1]}, 2);
