@@ -67,7 +67,8 @@ void TFEngine::DrawSelectionRectangle(VXSurfaceId surface)
     auto screen = [&](float x, float y) { return VXGeoPoint2D((x - origin.x) * zoom, (y - origin.y) * zoom); };
     const VXGeoPoint2D a = screen(dragStart.x, dragStart.y), b = screen(dragEnd.x, dragStart.y);
     const VXGeoPoint2D c = screen(dragEnd.x, dragEnd.y), d = screen(dragStart.x, dragEnd.y);
-    const VXGeoBoundingBox2D screenBox(0.0f, 0.0f, viewSize.x, viewSize.y);
+    // The bottom rows belong to the interface panel: the box stops where the map view ends.
+    const VXGeoBoundingBox2D screenBox(0.0f, 0.0f, MapArea().x - 1.0f, MapArea().y - 1.0f);
     for (const VXGeoSegment2D& edge : {VXGeoSegment2D(a, b), VXGeoSegment2D(b, c), VXGeoSegment2D(c, d),
                                        VXGeoSegment2D(d, a)})
         TFShapePainter::PaintSegment(*drawManager, surface, screenBox, 1.0f, edge, colour);

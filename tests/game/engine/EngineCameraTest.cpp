@@ -264,6 +264,29 @@ TEST_F(EngineCameraTest, CentringOnASmallMapLeavesTheRestBlack)
     EXPECT_EQ(engine->origin, VXGeoPoint2D(600 - 160, 500 - 120));
 }
 
+TEST_F(EngineCameraTest, TheSelectionBoxStopsAtTheInterfacePanel)
+{
+    // A drag from the map down into the bottom panel: the box is drawn over the map only.
+    engine->dragStart = engine->origin + VXGeoVector2D(20, 20);
+    engine->dragEnd = engine->origin + VXGeoVector2D(200, 230);
+    engine->dragPrimary = 1;
+    engine->UpdateView();
+    VXViewport view;
+    ASSERT_TRUE(manager->GetViewport(VXSURFACE_BACKBUFFER, view));
+    auto boxPixels = [&view](i32 fromRow, i32 toRow)
+    {
+        int count = 0;
+        for (i32 y = fromRow; y < toRow; ++y)
+            for (i32 x = 0; x < 320; ++x)
+                count += view.At(x, y) == 0x0737;
+        return count;
+    };
+    const int overMap = boxPixels(0, 160), overPanel = boxPixels(160, 240);
+    manager->ReleaseViewport(view);
+    EXPECT_GT(overMap, 300);
+    EXPECT_EQ(overPanel, 0);
+}
+
 TEST_F(EngineCameraTest, AFailedSnapshotCancelsTheZoom)
 {
     platform::DisplayDevice::InjectedFaults().createSurface.push_back(platform::SurfaceResult::OutOfMemory);
