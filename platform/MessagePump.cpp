@@ -89,6 +89,18 @@ void SetForeground(bool foreground)
     MessagePump::PostMessage(WindowMessageId::ActivateApp, foreground ? 1 : 0);
 }
 
+// A window system without a window manager never iconifies the window the game asked to minimise,
+// nor reports it restored: the window stays on screen, and a key or a click that reaches it brings
+// the game back, as a restore would.
+void ResumeOnUserInput()
+{
+    PumpState& s = State();
+    if (!s.minimised && s.foreground)
+        return;
+    s.minimised = false;
+    SetForeground(true);
+}
+
 // The exclusive mouse of the game reads relative motion with the pointer captured, while the game
 // is in the foreground.
 void UpdateRelativeMouse()
@@ -163,6 +175,8 @@ void MessagePump::Translate(const SDL_Event& event)
     {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (event.type == SDL_KEYDOWN && !event.key.repeat)
+            ResumeOnUserInput();
         TranslateKey(event.key);
         break;
     case SDL_MOUSEMOTION:
@@ -182,6 +196,8 @@ void MessagePump::Translate(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            ResumeOnUserInput();
         FlushMotion();
         // SDL numbers left 1, middle 2, right 3, then the extra buttons; the game's order is
         // left, right, middle.

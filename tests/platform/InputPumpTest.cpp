@@ -240,6 +240,36 @@ TEST_F(PumpTest, MinimiseDeactivatesThroughTheProcedureAndDispatchRoutesMessages
     EXPECT_EQ(seen.size(), 1u);
 }
 
+TEST_F(PumpTest, AKeyOrAClickOnAWindowNobodyRestoredBringsTheGameBack)
+{
+    // Without a window manager the minimised window stays on screen and is never restored: a
+    // fresh key press or a button press on it resumes the game; releases and key repeats do not.
+    auto resumedBy = [](auto input)
+    {
+        MessagePump::Minimise();
+        Messages();
+        input();
+        std::vector<platform::WindowMessage> m = Messages();
+        const bool resumed = !MessagePump::IsMinimised() && MessagePump::IsForeground();
+        EXPECT_EQ(resumed, m.size() == 1 && m[0].message == Id::ActivateApp && m[0].wParam == 1u);
+        return resumed;
+    };
+    EXPECT_FALSE(resumedBy([] { Key(SDL_SCANCODE_TAB, false); }));
+    EXPECT_FALSE(resumedBy([] { Key(SDL_SCANCODE_TAB, true, KMOD_NONE, true); }));
+    EXPECT_TRUE(resumedBy([] { Key(SDL_SCANCODE_SPACE, true); }));
+    EXPECT_TRUE(resumedBy(
+        []
+        {
+            SDL_Event b{};
+            b.type = SDL_MOUSEBUTTONDOWN;
+            b.button.button = SDL_BUTTON_LEFT;
+            MessagePump::Translate(b);
+        }));
+    // Once the game is in front, input changes nothing.
+    Key(SDL_SCANCODE_SPACE, true);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(PumpTest, WaitMessageReturnsAPostedMessageOrTimesOut)
 {
     platform::WindowMessage m;
