@@ -69,22 +69,140 @@ inline std::vector<Face> DemoFaces()
     };
 }
 
-// An action button's look: a plate with a glyph (one of three shapes by the button's place),
-// in five states: disabled, idle, idle under the pointer, selected, selected under the pointer.
-inline std::unique_ptr<VXPicture16> ActionLook(int width, int glyph, Colour tint, int state)
+// A bar of the given width from one point to another.
+inline void Bar(Canvas& c, float x0, float y0, float x1, float y1, float width, const Colour& ink)
+{
+    const float dx = x1 - x0, dy = y1 - y0, length = std::max(0.001f, std::sqrt(dx * dx + dy * dy));
+    const float nx = -dy / length * width * 0.5f, ny = dx / length * width * 0.5f;
+    c.FillPolygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, ink);
+}
+
+// What an action button shows: the thing the action uses, drawn round (cx, 17). `dim` greys it
+// for the disabled look.
+enum class ActionGlyph
+{
+    Circle, // the named companions' buttons, which the demo tables give no action
+    Triangle,
+    Square,
+    Bow,
+    Fist,
+    Stone,
+    Net,
+    Apple,
+    Wasps,
+    Meat,
+};
+
+inline void DrawActionGlyph(Canvas& c, float cx, ActionGlyph glyph, Colour tint, bool dim)
+{
+    const Colour grey = Rgb(110, 106, 100);
+    auto ink = [&](Colour colour) { return dim ? demo::Mix(colour, grey, 0.75f) : colour; };
+    const float cy = 17;
+    switch (glyph)
+    {
+    case ActionGlyph::Circle:
+        c.FillCircle(cx, cy, 9, ink(tint));
+        break;
+    case ActionGlyph::Triangle:
+        c.FillPolygon({{cx, 6}, {cx + 10, 28}, {cx - 10, 28}}, ink(tint));
+        break;
+    case ActionGlyph::Square:
+        c.FillRect(cx - 9, 8, 18, 18, ink(tint));
+        break;
+    case ActionGlyph::Bow:
+    {
+        // The stave bent to the left, its string, and an arrow across them.
+        const Colour wood = ink(Rgb(176, 120, 60)), string = ink(Rgb(230, 226, 210));
+        for (int i = 0; i < 10; ++i)
+        {
+            const float a0 = -1.35f + 2.7f * i / 10, a1 = -1.35f + 2.7f * (i + 1) / 10;
+            Bar(c, cx + 4 - 12 * std::cos(a0), cy + 13 * std::sin(a0), cx + 4 - 12 * std::cos(a1),
+                cy + 13 * std::sin(a1), 2.5f, wood);
+        }
+        Bar(c, cx + 4 - 12 * std::cos(1.35f), cy - 13 * std::sin(1.35f), cx + 4 - 12 * std::cos(1.35f),
+            cy + 13 * std::sin(1.35f), 1, string);
+        Bar(c, cx - 11, cy, cx + 12, cy, 1.5f, ink(Rgb(150, 110, 60)));
+        c.FillPolygon({{cx + 14, cy}, {cx + 9, cy - 3}, {cx + 9, cy + 3}}, ink(Rgb(200, 204, 214)));
+        c.FillPolygon({{cx - 11, cy}, {cx - 14, cy - 3}, {cx - 9, cy}, {cx - 14, cy + 3}}, ink(Rgb(200, 60, 50)));
+        break;
+    }
+    case ActionGlyph::Fist:
+    {
+        // A clenched fist: the back of the hand, four knuckles and the thumb across them.
+        const Colour skin = ink(Rgb(226, 184, 150)), shade = ink(Rgb(170, 122, 92));
+        c.FillRect(cx - 8, cy - 4, 16, 13, skin);
+        for (int k = 0; k < 4; ++k)
+            c.FillCircle(cx - 6 + 4 * k, cy - 5, 2.6f, skin);
+        Bar(c, cx - 8, cy + 2, cx + 3, cy + 4, 3, shade);
+        c.FillRect(cx - 6, cy + 9, 12, 5, ink(Rgb(110, 80, 50))); // the cuff
+        // Strokes off the knuckles: a hard blow.
+        for (int k = -1; k <= 1; ++k)
+            Bar(c, cx - 3 + 5 * k, cy - 10, cx - 4 + 7 * k, cy - 14, 1.2f, ink(Rgb(250, 230, 120)));
+        break;
+    }
+    case ActionGlyph::Stone:
+        c.FillPolygon({{cx - 9, cy + 2}, {cx - 6, cy - 6}, {cx + 2, cy - 8}, {cx + 9, cy - 3}, {cx + 8, cy + 6},
+                       {cx, cy + 9}, {cx - 7, cy + 7}},
+                      ink(Rgb(140, 138, 130)));
+        c.FillCircle(cx - 2, cy - 3, 3, ink(Rgb(190, 188, 180)));
+        break;
+    case ActionGlyph::Net:
+    {
+        // A square mesh, knotted at the crossings, its weights hanging at the corners.
+        const Colour cord = ink(Rgb(214, 196, 150));
+        for (int k = 0; k < 4; ++k)
+        {
+            const float t = -9 + 6.0f * k;
+            Bar(c, cx + t, cy - 10, cx + t + 2, cy + 10, 1.2f, cord);
+            Bar(c, cx - 10, cy + t, cx + 10, cy + t + 2, 1.2f, cord);
+        }
+        for (const float x : {cx - 10.0f, cx + 10.0f})
+            for (const float y : {cy - 10.0f, cy + 10.0f})
+                c.FillCircle(x, y, 2, ink(Rgb(110, 110, 120)));
+        break;
+    }
+    case ActionGlyph::Apple:
+        c.FillCircle(cx - 3, cy + 2, 7, ink(Rgb(200, 40, 30)));
+        c.FillCircle(cx + 3, cy + 2, 7, ink(Rgb(200, 40, 30)));
+        c.FillCircle(cx - 3, cy - 1, 2.5f, ink(Rgb(240, 120, 100)));
+        Bar(c, cx, cy - 5, cx + 1, cy - 10, 1.5f, ink(Rgb(90, 60, 30)));
+        c.FillPolygon({{cx + 1, cy - 8}, {cx + 8, cy - 11}, {cx + 5, cy - 6}}, ink(Rgb(70, 140, 50)));
+        break;
+    case ActionGlyph::Wasps:
+    {
+        // A papery nest hung from a twig, wasps about it.
+        Bar(c, cx - 10, cy - 12, cx + 8, cy - 12, 1.5f, ink(Rgb(90, 60, 30)));
+        c.FillCircle(cx - 1, cy + 1, 9, ink(Rgb(170, 150, 110)));
+        for (int k = 0; k < 3; ++k)
+            Bar(c, cx - 8, cy - 3 + 4.0f * k, cx + 6, cy - 3 + 4.0f * k, 1, ink(Rgb(120, 100, 70)));
+        c.FillCircle(cx - 1, cy + 9, 2, ink(Rgb(40, 30, 20)));
+        for (const auto& [x, y] : {std::pair<float, float>{cx + 10, cy - 4}, {cx + 12, cy + 6}, {cx - 12, cy + 4}})
+        {
+            c.FillCircle(x, y, 2, ink(Rgb(240, 200, 40)));
+            c.FillRect(x - 0.5f, y - 2, 1, 4, ink(Rgb(30, 24, 16)));
+        }
+        break;
+    }
+    case ActionGlyph::Meat:
+        // A roast leg of lamb with its bone.
+        c.FillCircle(cx - 3, cy + 2, 8, ink(Rgb(170, 90, 50)));
+        c.FillCircle(cx - 5, cy, 3, ink(Rgb(210, 130, 80)));
+        Bar(c, cx + 2, cy - 2, cx + 11, cy - 10, 3.5f, ink(Rgb(236, 228, 206)));
+        c.FillCircle(cx + 11, cy - 11, 2.2f, ink(Rgb(236, 228, 206)));
+        c.FillCircle(cx + 12.5f, cy - 9, 2.2f, ink(Rgb(236, 228, 206)));
+        break;
+    }
+}
+
+// An action button's look: a plate with what the action uses, in five states: disabled, idle,
+// idle under the pointer, selected, selected under the pointer.
+inline std::unique_ptr<VXPicture16> ActionLook(int width, ActionGlyph glyph, Colour tint, int state)
 {
     Canvas c(width, 35);
     const Colour plate = state == 0 ? Rgb(70, 66, 60) : state >= 3 ? Rgb(150, 110, 40) : Rgb(84, 62, 40);
     c.VerticalGradient({{0.f, demo::Mix(plate, Rgb(255, 255, 255), state == 2 || state == 4 ? 0.3f : 0.1f)},
                         {1.f, demo::Mix(plate, Rgb(0, 0, 0), 0.4f)}});
-    const Colour ink = state == 0 ? Rgb(110, 106, 100) : tint;
-    const float cx = width * 0.5f;
-    if (glyph == 0)
-        c.FillCircle(cx, 17, 9, ink);
-    else if (glyph == 1)
-        c.FillPolygon({{cx, 6}, {cx + 10, 28}, {cx - 10, 28}}, ink);
-    else
-        c.FillRect(cx - 9, 8, 18, 18, ink);
+    DrawActionGlyph(c, width * 0.5f, glyph, tint, state == 0);
     c.FillRect(0, 0, float(width), 1, Rgb(20, 16, 12));
     c.FillRect(0, 34, float(width), 1, Rgb(20, 16, 12));
     c.FillRect(float(width - 1), 0, 1, 35, Rgb(20, 16, 12));
@@ -216,21 +334,33 @@ inline std::unique_ptr<VXPicture16> RequirementAction(int glyph)
     return c.ToPicture();
 }
 
+// One character's action buttons: their resources and what each shows. The demo tables give
+// the hero (bow, hard blow, stones) and the two recruits (net and apples; wasps and a meal)
+// their actions; the named companions keep plain shapes.
 struct ActionButtonSet
 {
     u32 ids[3];
     int actions; // 2 or 3
     Colour tint;
+    ActionGlyph glyphs[3];
 };
 
 inline std::vector<ActionButtonSet> DemoActionButtons()
 {
+    using G = ActionGlyph;
+    const G plain[3] = {G::Circle, G::Triangle, G::Square};
+    auto named = [&plain](u32 a, u32 b, u32 c, Colour tint)
+    { return ActionButtonSet{{a, b, c}, 3, tint, {plain[0], plain[1], plain[2]}}; };
     return {
-        {{76, 77, 78}, 3, Rgb(230, 210, 120)},  {{43, 44, 45}, 3, Rgb(140, 220, 120)},
-        {{79, 80, 81}, 3, Rgb(220, 160, 110)},  {{85, 86, 87}, 3, Rgb(120, 200, 210)},
-        {{88, 89, 90}, 3, Rgb(210, 130, 130)},  {{82, 83, 84}, 3, Rgb(230, 150, 200)},
-        {{192, 193, 0}, 2, Rgb(200, 200, 160)}, {{116, 117, 0}, 2, Rgb(180, 210, 150)},
-        {{194, 195, 0}, 2, Rgb(210, 180, 140)},
+        {{76, 77, 78}, 3, Rgb(230, 210, 120), {G::Bow, G::Fist, G::Stone}},
+        named(43, 44, 45, Rgb(140, 220, 120)),
+        named(79, 80, 81, Rgb(220, 160, 110)),
+        named(85, 86, 87, Rgb(120, 200, 210)),
+        named(88, 89, 90, Rgb(210, 130, 130)),
+        named(82, 83, 84, Rgb(230, 150, 200)),
+        {{192, 193, 0}, 2, Rgb(200, 200, 160), {G::Net, G::Apple, G::Square}},
+        {{116, 117, 0}, 2, Rgb(180, 210, 150), {G::Wasps, G::Meat, G::Square}},
+        {{194, 195, 0}, 2, Rgb(210, 180, 140), {G::Circle, G::Triangle, G::Square}},
     };
 }
 
@@ -286,12 +416,18 @@ inline std::unique_ptr<VXPicture16> FramePiece(int width, int height, const std:
 }
 
 // The frame around the view: thin bars along the screen's edges, so that they hide little of the
-// level. The corner pieces (46 top-left, 48 bottom-left, 49 bottom-right) and the bottom bar between
-// the lower corners at 800 (50) and 1024 (51) pixels wide.
+// level. The top-left piece (46) is the whole top bar and the left and right bars down to the lower
+// corners at 1024 x 768 (at smaller sizes the screen cuts it: its right bar then lies off screen
+// and the top bar ends at the right edge); the lower corners (48, 49) close the sides and the
+// bottom, and the bottom bar between them at 800 (50) and 1024 (51) pixels wide.
 inline void AddFramePieces(ResourceFileWriter& w, demo_menus::PictureStore& store)
 {
     constexpr float t = 6.0f; // bar thickness
-    w.AddPicture(46, 0, store.Keep(FramePiece(48, 48, {{0, 0}, {48, 0}, {48, t}, {t + 6, t}, {t, t + 6}, {t, 48}, {0, 48}})));
+    constexpr float W = 1024, H = 768 - 165 + 8; // down into the lower corners
+    w.AddPicture(46, 0,
+                 store.Keep(FramePiece(int(W), int(H),
+                                       {{0, 0}, {W, 0}, {W, H}, {W - t, H}, {W - t, t + 6}, {W - t - 6, t},
+                                        {t + 6, t}, {t, t + 6}, {t, H}, {0, H}})));
     w.AddPicture(48, 0, store.Keep(FramePiece(320, 165, {{0, 0}, {t, 0}, {t, 165 - t - 8}, {t + 8, 165 - t}, {320, 165 - t}, {320, 165}, {0, 165}})));
     w.AddPicture(49, 0, store.Keep(FramePiece(320, 165, {{320 - t, 0}, {320, 0}, {320, 165}, {0, 165}, {0, 165 - t}, {320 - t - 8, 165 - t}, {320 - t, 165 - t - 8}})));
     w.AddPicture(50, 0, store.Keep(FramePiece(160, 110, {{0, 110 - t}, {160, 110 - t}, {160, 110}, {0, 110}})));
@@ -350,7 +486,7 @@ inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
             const int width = set.actions == 2 ? 56 : i == 1 ? 32 : 40;
             std::vector<VXPicture16*> looks;
             for (int state = 0; state < 5; ++state)
-                looks.push_back(store.Keep(ActionLook(width, i, set.tint, state)));
+                looks.push_back(store.Keep(ActionLook(width, set.glyphs[i], set.tint, state)));
             w.AddMasked(VXRESOURCE_TOGL, set.ids[i], 0, 0x1F, looks);
         }
     // The slot icons (14 empty, 15 running): disabled, idle, pointer over, pressed.

@@ -902,6 +902,40 @@ inline demo::Canvas PaintDay(std::vector<demo_map::Lamp>& lamps)
                                 c.FillRect(wx - 11, wy - 34, 22, 2, Rgb(80, 60, 40));
                             }});
         box(646, 466, 654, 472, 22, Walls::Stone, Rgb(184, 178, 166), Rgb(200, 194, 182));
+        // The mark itself: the carter's wheel chalked on the ground, with a market stall on either
+        // side, so that "the place marked by the stalls" can be found from afar.
+        const float mx = 640, my = 480;
+        const Colour chalk = Rgb(238, 234, 222);
+        auto at = [mx, my](float radius, float angle)
+        { return Point{mx + radius * std::cos(angle), my + 0.8f * radius * std::sin(angle)}; };
+        constexpr float kTurn = 6.2831853f;
+        for (int i = 0; i < 32; ++i)
+        {
+            const float a0 = kTurn * i / 32, a1 = kTurn * (i + 1) / 32;
+            c.FillPolygon({at(30, a0), at(30, a1), at(25, a1), at(25, a0)}, chalk, 0.9f);
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            const float a = kTurn * i / 6 + 0.26f;
+            c.FillPolygon({at(5, a - 0.3f), at(26, a - 0.06f), at(26, a + 0.06f), at(5, a + 0.3f)}, chalk, 0.9f);
+        }
+        c.FillCircle(mx, my, 5, chalk, 0.9f);
+        for (const float sx : {mx - 62.0f, mx + 62.0f})
+        {
+            const float sy = my - 34;
+            standing.push_back({sy + 8, [&c, sx, sy] {
+                                    for (const float px : {sx - 17, sx + 15})
+                                        c.FillRect(px, sy - 30, 2, 34, Rgb(92, 66, 40));
+                                    c.FillRect(sx - 16, sy - 8, 32, 9, Rgb(140, 100, 58));
+                                    c.FillRect(sx - 16, sy - 8, 32, 2, Rgb(176, 134, 80));
+                                    for (int k = 0; k < 6; ++k)
+                                        c.FillPolygon({{sx - 20 + k * 7.0f, sy - 38},
+                                                       {sx - 13 + k * 7.0f, sy - 38},
+                                                       {sx - 12 + k * 7.0f, sy - 26},
+                                                       {sx - 19 + k * 7.0f, sy - 26}},
+                                                      k % 2 ? Rgb(236, 224, 196) : Rgb(176, 48, 44));
+                                }});
+        }
     }
     // The bush by the north edge where one can hide.
     hedge(126, 160, 176, 160);

@@ -153,6 +153,8 @@ enum class Pose
     BearWalk, // walking so
     Drink,    // standing, the near hand lifting a mug: at the chest (phase 0) up to the mouth (1)
     SetDown,  // down on one knee, the near hand setting a jug on the ground before the figure
+    Guard,    // the fight stance: the sword held out before the body
+    Strike,   // a sword blow: drawn back over the shoulder (phase 0), overhead (0.5), struck home (1)
 };
 
 // The earthenware of the mug a soldier drinks from and the jug a PC sets down.
@@ -278,6 +280,41 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         }
         if (pose == Pose::Drink && side != farSide)
             return; // drawn over the head, below
+        if ((pose == Pose::Guard || pose == Pose::Strike) && side != farSide)
+        {
+            // The sword hand: out before the chest on guard; in a blow it goes back over the
+            // shoulder, over the head and down before the figure, the blade following it.
+            float handX = torsoX + fx * 9 + side * 3, handY = torsoY - 2 + fy * 3;
+            float bladeX = fx * 12 + side * 2, bladeY = -8 + fy * 4;
+            if (pose == Pose::Strike && phase < 0.25f)
+            {
+                handX = shoulderX - fx * 3;
+                handY = torsoY - 20;
+                bladeX = -fx * 9 + side * 4;
+                bladeY = -12;
+            }
+            else if (pose == Pose::Strike && phase < 0.75f)
+            {
+                handX = shoulderX + fx * 4;
+                handY = torsoY - 22;
+                bladeX = fx * 7;
+                bladeY = -13;
+            }
+            else if (pose == Pose::Strike)
+            {
+                handX = torsoX + fx * 10 + side * 2;
+                handY = torsoY - 1 + fy * 4;
+                bladeX = fx * 12;
+                bladeY = 6 + fy * 5;
+            }
+            const Colour steel = Rgb(206, 210, 220);
+            c.Limb(shoulderX, torsoY - 8, handX, handY, 5, f.tunic);
+            c.Limb(handX, handY, handX + bladeX, handY + bladeY, 2, steel);
+            c.Limb(handX - bladeY * 0.2f, handY + bladeX * 0.2f, handX + bladeY * 0.2f, handY - bladeX * 0.2f, 2,
+                   Rgb(120, 90, 50)); // the cross-guard
+            c.Ellipse(handX, handY, 2.5f, 2.5f, f.skin, 0);
+            return;
+        }
         const float s = -amplitude * swing * float(side) * 0.8f;
         c.Limb(shoulderX, torsoY - 8, shoulderX + fx * s + side * 2, torsoY + 8 + fy * s * 0.3f, 5, f.tunic);
         c.Ellipse(shoulderX + fx * s + side * 2, torsoY + 10 + fy * s * 0.3f, 2.5f, 2.5f, f.skin, 0);
@@ -686,6 +723,45 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         add(kShieldLower, [&](int d) { return std::vector<u32>{f.guard[d], f.stand[d]}; }, 2, 0, 1);
     }
     return p;
+}
+
+// The sword fight's frames by drawn direction: the guard and the three stages of a blow.
+struct FightFrames
+{
+    std::array<u32, 8> guard{};
+    std::array<std::array<u32, 3>, 8> strike{};
+};
+
+// Drawn after every other frame of the bank, so that the frames before keep their ids.
+inline FightFrames AddFightFrames(TFSpriteBankWriter& bank, const Figure& figure)
+{
+    FightFrames frames;
+    for (int d = 0; d < 8; d++)
+    {
+        frames.guard[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Guard, 0)));
+        for (int i = 0; i < 3; i++)
+            frames.strike[d][i] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Strike, 0.5f * float(i))));
+    }
+    return frames;
+}
+
+// The guard (54, and the soldiers' 77) holds the sword out; the blows (the plain blow 52 and the
+// strikes 59-67) swing it, their frames keeping the count, durations and action frame of the
+// crouch they replace, so a fight keeps its timing.
+inline void AddFightSequences(TFSpriteScriptProfile& p, const FightFrames& fight)
+{
+    auto isStrike = [](u16 a) { return a == 52 || (a >= 59 && a <= 67); };
+    std::map<u16, int> seen;
+    for (TFSpriteScriptSequence& s : p.sequences)
+    {
+        if (s.animation != 54 && s.animation != 77 && !isStrike(s.animation))
+            continue;
+        const int d = seen[s.animation]++ / 2;
+        if (d >= 8)
+            continue;
+        for (size_t i = 0; i < s.frames.size(); i++)
+            s.frames[i].frameId = isStrike(s.animation) ? fight.strike[d][std::min<size_t>(i, 2)] : fight.guard[d];
+    }
 }
 
 // The PCs' climbing and lifting frames by drawn direction: pulling up onto a ledge at three
@@ -1234,6 +1310,19 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
             s.anchorY = kRiderBox.feetY - 34;
             p.sequences.push_back(s);
         }
+
+    // Everyone on foot fights with a sword; the rider keeps his crouch in the saddle.
+    auto addFight = [&](const Figure& figure)
+    {
+        const FightFrames fight = AddFightFrames(bank, figure);
+        for (const auto& [file, profile] : figure.scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddFightSequences(p, fight);
+    };
+    for (const Figure& figure : figures)
+        addFight(figure);
+    addFight(bearer);
 
     auto addDeeds = [&](const Figure& figure, const FigureFrames& frames, bool pc)
     {
