@@ -20,9 +20,10 @@ namespace demo_front_door
 using demo::Rgb;
 using demo_menus::PictureStore;
 
-// The missions of the demo table with a description: the demo mission and the pseudo mission at
-// the first crossroads.
+// The missions of the demo table with a description: the demo mission by day and by night, and the
+// pseudo mission at the first crossroads.
 constexpr u32 kDemoMissionId = 'H' | 'F' << 8;
+constexpr u32 kNightMissionId = 'H' | 'N' << 8;
 constexpr u32 kCrossroadsId = 'C' | 'R' << 8;
 // Their texts and pictures in the level resources.
 constexpr u32 kDemoMissionTexts = 2000;
@@ -32,6 +33,8 @@ constexpr u32 kCrossroadsPicture = 2110;
 constexpr u32 kCrossroadsWon = 2020;
 constexpr u32 kCrossroadsLost = 2021;
 constexpr u32 kFairBriefings = 2022;
+constexpr u32 kNightMissionTexts = 2040;
+constexpr u32 kNightBriefings = 2041;
 
 // Interface texts by index (the menus' captions, questions, tooltips and formats).
 inline std::map<u32, const char16_t*> Texts()
@@ -186,6 +189,13 @@ inline void AddLevelResources(ResourceFileWriter& w, PictureStore& store)
     w.AddPicture(kCrossroadsPicture, 0, store.Keep(MissionPicture(false)));
     w.AddTexts(kFairBriefings, {u"Walk into the fair and find the place marked by the stalls.",
                                 u"Stay by the stalls: the miller's friends will know the band has come."});
+    w.AddTexts(kNightMissionTexts,
+               {u"Harrowdale by Night", u"The fair sleeps. Free the miller before the watch changes.",
+                u"The stalls are shut and the reeve's men doze by the cider barrels, but the miller still sits in "
+                u"the stocks. Cross the dark hamlet, reach the marked place by the stalls and bring him out before "
+                u"the watch changes at first light."});
+    w.AddTexts(kNightBriefings, {u"Cross the sleeping hamlet to the place marked by the stalls.",
+                                 u"Keep to the shadows by the stalls until the band is together."});
     w.AddTexts(kCrossroadsWon, {u"The crossroads are ours. The carters raise their caps to the band."});
     w.AddTexts(kCrossroadsLost, {u"The reeve's men hold the crossroads again."});
 }
@@ -198,6 +208,13 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     fair.briefingCount = 2;
     fair.briefingText = kFairBriefings;
     demo_mission_texts::Describe(fair);
+    // The fair by night plays the same mission script, so it holds the same talk and notes.
+    TFLevelRecord night(kNightMissionId);
+    night.missionText = kNightMissionTexts;
+    night.missionPicture = kDemoMissionPicture;
+    night.briefingCount = 2;
+    night.briefingText = kNightBriefings;
+    demo_mission_texts::Describe(night);
     TFLevelRecord crossroads(kCrossroadsId);
     crossroads.missionText = kCrossroadsTexts;
     crossroads.missionPicture = kCrossroadsPicture;
@@ -205,7 +222,7 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     crossroads.wonText = kCrossroadsWon;
     crossroads.lostTextCount = 1;
     crossroads.lostText = kCrossroadsLost;
-    return {fair, crossroads};
+    return {fair, night, crossroads};
 }
 
 // Writes every description into the native text folder.

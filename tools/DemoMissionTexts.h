@@ -80,37 +80,42 @@ inline void AddPictures(ResourceFileWriter& w, PictureStore& store)
 
 inline void AddLevelResources(ResourceFileWriter& w)
 {
+    // At the mark: the band, caps pulled low, finds the carter's chalked wheel.
     w.AddTexts(kDialogueSentences,
-               {u"Tavish! The stalls are thick with the reeve's men. Keep your hood up and your hands empty.",
-                u"Then we walk as millers walk. Where do they keep him?",
-                u"By the stocks past the cider barrels. Bring him out before the bell and the fair is ours."});
+               {u"Tavish, look: a wheel in chalk on the last stall. Someone marked this place for us.",
+                u"Caps low and keep your backs to the cider barrels. Who would know we were coming?",
+                u"Whoever drew it left a folded paper under the awning. Read it before the reeve's men come round."});
     // Sound names without files: without them the sentences turn with the next button.
     w.AddWaves(kDialogueSounds, {"fair_talk_0.wav", "fair_talk_1.wav", "fair_talk_2.wav"});
+    // 0: the opening note, before the band walks in; 1: the note the band finds at the mark.
     w.AddTexts(kPopupTexts,
-               {u"The fair's bell will ring at noon. Until then the reeve's men watch the crowd, not the stocks.",
-                u"A carter's note, folded twice: 'The reeve has sent for more men from Oakhurst. They will be at "
-                u"the fair before the cider is gone. Whoever means to free the miller should not wait for the "
-                u"dancing to start, and should not walk past the reeve's own tent, where the dogs are tied.' The "
-                u"note is signed with a wheel drawn in charcoal. Somebody in the crowd is on the band's side, and "
-                u"has been watching the reeve for longer than a day. The band will want to know who drew it, but "
-                u"not today: today the bell is what counts, and the bell does not wait for anyone, least of all "
-                u"for outlaws who stop to read. Tuck the note away, keep to the stalls, and let the cider sellers "
-                u"shout over the sound of the band's boots. Below the wheel, in a smaller hand: 'The stocks are "
-                u"chained to the old oak by the cider barrels, and the key hangs on the reeve's belt. The smith's "
-                u"boy has a second key, made for a shilling and a jug of cider, and he sells cakes by the well "
-                u"until the bell. Ask him for a honey cake with no honey in it, and pay with a copper bent in "
-                u"two. He will know what you mean. The reeve's men drink at the cider barrels from the first bell "
-                u"of the morning, and by noon they watch their cups more than the crowd; the dogs by the tent "
-                u"are old and sleep in the shade. Walk slowly, buy a ribbon or two, and look like people who "
-                u"came for the fair.'"});
+               {u"Harrowdale holds its summer fair today. The miller sits in the reeve's stocks, and the reeve's "
+                u"men watch the gates and the cider barrels. Slip in among the stalls and find the chalked wheel.",
+                u"A carter's note, folded twice: 'The key of the stocks hangs on the reeve's belt, but the smith's "
+                u"boy cut a second one for a shilling and a jug of cider. He sells honey cakes by the well until "
+                u"the bell. Ask him for a cake with no honey in it, and pay with a copper bent in two: he will "
+                u"know what you mean. The reeve has sent for more men from Oakhurst; they will be here before the "
+                u"cider is gone, so do not wait for the dancing. Keep clear of the reeve's own tent, where the "
+                u"dogs are tied, and leave by the ford: my cart waits there with room under the flour sacks for "
+                u"one more. I ask nothing for it but a place in the band when the miller is free. The reeve's men "
+                u"drink at the cider barrels from the first bell of the morning, and by noon they watch their "
+                u"cups more than the crowd; the dogs by the tent are old and sleep in the shade. The gate by the "
+                u"ford has no guard after the second bell, only a boy who counts the carts and cannot count "
+                u"past ten.' The note is signed with the same chalked wheel, and below it, in a smaller hand: "
+                u"'Burn this.' Somebody in the crowd is on the band's side, and has been watching the reeve for "
+                u"longer than a day. Tuck the note away, keep to the stalls, buy a ribbon or two, and look like "
+                u"people who came for the fair."});
     w.AddTexts(kWonTexts,
                {u"The miller is out of the stocks and the reeve is still counting his stalls. By evening the whole "
                 u"valley sings of the band that walked through the fair in daylight.",
-                u"The carter with the charcoal wheel waits at the ford with a cart of flour sacks. There is room "
+                u"The carter with the chalked wheel waits at the ford with a cart of flour sacks. There is room "
                 u"under them for a miller, and the carter asks nothing but a place in the band."});
+    // The mission's script names what happened: 0 the band was overcome, 1 a villager died.
     w.AddTexts(kLostTexts,
-               {u"The reeve's men closed the fair's gates before the band reached the stocks.",
-                u"The miller stays in the stocks another night. The band will have to try again."});
+               {u"Tavish went down among the stalls and the reeve's men dragged the band to the lock-up. The miller "
+                u"stays in the stocks another night.",
+                u"A villager lies dead at the fair, and Harrowdale will not hide outlaws who bring death to its "
+                u"market. The reeve's men closed the gates; the band will have to try again."});
 }
 
 // The demo mission's record: one dialogue of three sentences (speakers 0, 12 and 20, the last

@@ -3,6 +3,7 @@
 
 #include "DemoGameSuite.h"
 #include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfile.h"
@@ -127,7 +128,7 @@ TEST_F(MissionTextsTest, APopupTextRunsOverPagesThatEachKeyTurnsAndKeepsItsPictu
         }
         EXPECT_NE(shown[1].text, shown[0].text);
         EXPECT_EQ(whole.rfind(u"A carter's note", 0), 0u);
-        EXPECT_NE(whole.find(u"came for the fair.'"), std::u16string::npos);
+        EXPECT_NE(whole.find(u"came for the fair."), std::u16string::npos);
         EXPECT_LT(passes, 300u);
     }
     // The first popup text has picture 0: one page, no picture.
@@ -197,7 +198,7 @@ TEST_F(MissionTextsTest, ADialogueShowsEachSentenceWithItsSpeakerAndEndsAfterThe
     // One window; it closed on the third sentence, spoken by speaker 20, shown as speaker 15.
     EXPECT_EQ(opened_, 1);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text.rfind(u"By the stocks", 0), 0u);
+    EXPECT_EQ(shown[0].text.rfind(u"Whoever drew it", 0), 0u);
     EXPECT_EQ(shown[0].picture, 267u);
 
     // Escape leaves on the first sentence.
@@ -205,7 +206,7 @@ TEST_F(MissionTextsTest, ADialogueShowsEachSentenceWithItsSpeakerAndEndsAfterThe
     PressInMenus({kEscapeKey});
     TFMenuDialogue::PlayDialogueById(0);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text.rfind(u"Tavish!", 0), 0u);
+    EXPECT_EQ(shown[0].text.rfind(u"Tavish, look", 0), 0u);
     EXPECT_EQ(shown[0].picture, 258u);
 
     // An unknown dialogue says so on every step until it is closed.
@@ -253,10 +254,38 @@ TEST_F(MissionTextsTest, TheMouthFollowsTheStreamAndMovesAtRandomAfterThreeStill
     EXPECT_LE(menu.GetSpeaker().GetStateValue(), 1u);
 }
 
+TEST_F(MissionTextsTest, TheFairByDayAndByNightEachHaveTheirMapTextsAndTheTalkTheirScriptPlays)
+{
+    // The campaign map shows a mission's title (0), marker text (1) and description (2); the
+    // fair by night plays the fair's script, so it holds the same dialogue and notes.
+    TFEngine* engine = m_run->game->GetEngine();
+    // Copies: loading a record may move the ones loaded before.
+    const TFLevelRecord* found = engine->GetMissionResources('H' | 'F' << 8);
+    ASSERT_NE(found, nullptr);
+    const TFLevelRecord dayRecord = *found;
+    found = engine->GetMissionResources('H' | 'N' << 8);
+    ASSERT_NE(found, nullptr);
+    const TFLevelRecord nightRecord = *found;
+    const TFLevelRecord* day = &dayRecord;
+    const TFLevelRecord* night = &nightRecord;
+    VXResourceManager* resources = VXResourceManager::GetInstance();
+    for (u32 i = 0; i < 3; ++i)
+    {
+        std::u16string dayText, nightText;
+        ASSERT_TRUE(resources->GetText(day->missionText, i, dayText));
+        ASSERT_TRUE(resources->GetText(night->missionText, i, nightText));
+        EXPECT_FALSE(nightText.empty());
+        EXPECT_NE(nightText, dayText) << i;
+    }
+    EXPECT_EQ(night->popupText, day->popupText);
+    EXPECT_EQ(night->dialogues.size(), day->dialogues.size());
+    EXPECT_EQ(night->lostText, day->lostText);
+}
+
 TEST_F(MissionTextsTest, DebriefingTextsComeFromTheWonOrLostResourceOrSayWhatIsMissing)
 {
     EXPECT_EQ(TFMenuDebriefing::GetDebriefingText(1, true).rfind(u"The carter", 0), 0u);
-    EXPECT_EQ(TFMenuDebriefing::GetDebriefingText(0, false).rfind(u"The reeve's men closed", 0), 0u);
+    EXPECT_EQ(TFMenuDebriefing::GetDebriefingText(0, false).rfind(u"Tavish went down", 0), 0u);
     EXPECT_EQ(TFMenuDebriefing::GetDebriefingText(2, true), u"Invalid debriefing ID...");
     TFLevelRecord record(99);
     TFLevelTexts::SetRecordOverride(&record);
@@ -282,7 +311,7 @@ TEST_F(MissionTextsTest, TheDebriefingShowsItsTextThenTheStatisticsAndRestartWit
     ASSERT_EQ(shown.size(), 4u);
     for (const Shown& page : shown)
         EXPECT_EQ(page.kind, "page");
-    EXPECT_EQ(shown[1].text.rfind(u"The miller stays", 0), 0u);
+    EXPECT_EQ(shown[1].text.rfind(u"A villager lies dead", 0), 0u);
     EXPECT_EQ(shown[3].text.rfind(u"The carter", 0), 0u);
 }
 

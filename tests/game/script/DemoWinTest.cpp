@@ -164,7 +164,7 @@ TEST_F(DemoWinTest, TheHeroWalkingToTheMarkWinsTheMission)
     // popup follows), with the first briefing done and the second given.
     ASSERT_GE(opened.size(), 2u);
     EXPECT_EQ(opened[0], "dialogue");
-    EXPECT_EQ(opened[1], "popup The fair's bell");
+    EXPECT_EQ(opened[1], "popup A carter's note");
     EXPECT_EQ(std::count(opened.begin(), opened.end(), "dialogue"), 1);
     ASSERT_EQ(briefingsAtTheTalk.size(), 2u);
     EXPECT_EQ(briefingsAtTheTalk[0].id, 0u);
@@ -174,7 +174,7 @@ TEST_F(DemoWinTest, TheHeroWalkingToTheMarkWinsTheMission)
 }
 
 // run_level walks the hero with tools/inputs/win.txt: the run prints the dialogue's three
-// sentences and the note's page as they open, then the win.
+// sentences and the note's two pages as they open, then the win.
 TEST_F(DemoWinTest, TheRunPrintsTheTextsOfTheMarkAndTheWin)
 {
     const std::string runLevel = TF_BINARY_DIR "/run_level";
@@ -198,7 +198,8 @@ TEST_F(DemoWinTest, TheRunPrintsTheTextsOfTheMarkAndTheWin)
                      "dialogue sentence 0\n"
                      "dialogue sentence 1\n"
                      "dialogue sentence 2\n"
-                     "popup page: picture 0, text \"The fair's bell will ring at noon. Until\"\n"
+                     "popup page: picture 164, text \"A carter's note, folded twice: 'The key \"\n"
+                     "popup page: picture 164, text \"chalked wheel, and below it, in a smalle\"\n"
                      "mission: won\n");
 }
 

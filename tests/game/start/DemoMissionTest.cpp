@@ -13,6 +13,7 @@
 #include "game/script/TFScriptNatives.h"
 #include "game/script/TFZoneNatives.h"
 #include "game/script/TFEngineNatives.h"
+#include "game/script/TFAINatives.h"
 #include "game/script/TFInterfaceNatives.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
@@ -179,7 +180,7 @@ TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWins
             EXPECT_EQ(engine.scriptGlobals.Words().at(0), 7u);
             EXPECT_TRUE(engine.missionWon);
             // At the mark the band talks it over and reads the carter's note, once.
-            EXPECT_EQ(Trace::texts, (std::vector<u32>{0, 100}));
+            EXPECT_EQ(Trace::texts, (std::vector<u32>{0, 101}));
         }
         else
         {
@@ -188,6 +189,38 @@ TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWins
             EXPECT_FALSE(engine.missionWon);
         }
     }
+}
+
+TEST_F(DemoMissionTest, ALostMissionsDebriefingSaysWhetherTheBandFellOrAVillagerDied)
+{
+    // The script's "Finalize" of a lost mission picks the lost text: 1 when a villager lies dead
+    // (the native answers so), else 0; a won mission leaves the choice alone.
+    g_startupRecord.scriptsEnabled = 1;
+    static bool villagerDead = false;
+    TFNativeTable::Bind(119, [](VMNativeArgs*) -> u32 { return villagerDead ? 1 : 0; });
+    struct Case
+    {
+        bool villagerDead;
+        bool lost;
+        u32 expected;
+    };
+    for (const Case& c : {Case{false, true, 0}, Case{true, true, 1}, Case{true, false, 7}})
+    {
+        SCOPED_TRACE(testing::Message() << c.villagerDead << c.lost);
+        villagerDead = c.villagerDead;
+        auto game = MakeGame();
+        TFEngine& engine = *game->GetEngine();
+        engine.StartLevel();
+        engine.debriefingId = 7;
+        engine.missionWon = c.lost ? 0 : 1;
+        if (c.lost)
+            engine.endLostRequest = 1;
+        else
+            engine.endWonRequest = 1;
+        EXPECT_EQ(engine.Tick(), c.lost ? 3u : 2u);
+        EXPECT_EQ(engine.debriefingId, c.expected);
+    }
+    TFAINatives::Bind();
 }
 
 TEST_F(DemoMissionTest, TheWellsZoneCountsWhoComesAndGoesInTheScriptGlobals)
