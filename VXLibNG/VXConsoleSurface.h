@@ -25,7 +25,8 @@ public:
     // The console of the running program, null when none was made.
     static VXConsoleSurface* GetInstance();
 
-    // Creates the console surface once (false when it exists); area is the part used for text.
+    // Creates the console surface a single time (false when there is one already); area is the part
+    // used for text.
     bool CreateConsole(const VXGeoBoundingBox2D& area);
     bool ShowConsole(bool shown);
     bool ClearConsole();

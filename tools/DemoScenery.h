@@ -3,7 +3,8 @@
 // The demo level's scenery: a hearth fire and a flat shimmer of water, a pennant by the archery
 // butt (furled until something raises it), a hand cart running back and forth on its own rail
 // set south of the start slots, the archery butt and a lever with their scripts. The game's data
-// places all of it; a test asks for it with TestContents (its sprites come with the demo sprites).
+// places all of it; a test asks for it with TestContents (its sprites are drawn among the demo
+// sprites).
 
 #include "tools/DemoScenerySprites.h"
 #include "tools/ElementChunkWriter.h"

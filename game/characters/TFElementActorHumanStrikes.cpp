@@ -93,7 +93,7 @@ u32 TFElementActorHuman::ChooseStrike(u8 forced)
     }
     if (links.empty())
         return 0;
-    // Ticks until the opponent's own blow lands.
+    // Ticks left before the opponent's own blow falls.
     u32 T = 1000;
     if (TFElementActorHuman* opponent = GetOpponent())
     {

@@ -10,6 +10,8 @@
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementProjectile.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 #include "game/script/TFScript.h"
 #include "game/interface/TFShortBriefings.h"
 #include "game/start/TFButtonMessage.h"
@@ -48,8 +50,9 @@ TFGraphicConfig& TFEngine::ProfileGraphics()
 
 TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
 {
-    // Steps 1-3: the script machine's extensions come with the script machine; the frame holder
-    // takes the draw manager when it lands.
+    // Steps 1-3: the script machine's extensions are set up by StartScripts with the other script
+    // steps; the frame holder draws into the viewport each render hands it, so it keeps no draw
+    // manager of its own.
     sound = soundDevice;
     shortBriefings = std::make_unique<TFShortBriefings>(false);
     // 4. Counters of the level's objects start again for every level.
@@ -343,8 +346,11 @@ bool TFEngine::IsSelectionStateSet()
 
 bool TFEngine::IsElementHidden(const TFElement* element) const
 {
-    // The building bit of the sector under the element is asked of the grid once it lands.
-    return element->posture == 4 || element->posture == 5;
+    if (element->posture == 4 || element->posture == 5)
+        return true;
+    // Inside a building (the sector under it has the building bit) nothing of it shows.
+    const TFSector* sector = element->GetSprite() ? element->GetPlacement().sector : nullptr;
+    return sector && sector->HasKind(TF_SECTOR_BUILDING);
 }
 
 u32 TFEngine::ThrustActionCode(u32 thrustKind)

@@ -535,7 +535,7 @@ public:
     u8 viewBufferValid = 0;
     u8 viewInitialised = 1;
     u8 showDebugMarkers = 0;
-    // Pointer position on the screen (the messenger's, once the message handler lands).
+    // Pointer position on the screen, as the last pointer message gave it.
     VXGeoPoint2D pointer;
     // While set, the message "zoom" focus is the view centre (the messenger's camera-pick byte).
     u8 cameraPick = 0;

@@ -674,7 +674,9 @@ u32 TFEngine::GetSelectionStance(TFElement* actor)
 
 void TFEngine::UpdateMobiles()
 {
-    // The mobiles' per-frame steps (their sounds) come with the mobile scenery.
+    // A mobile has no step of its own besides its tick (Update: the route, its effects' frames and
+    // their sounds) and its drawing (Animate), which the engine runs for every element already;
+    // nothing is left to do once a frame.
 }
 
 void TFEngine::LaunchAction(TFElement* owner, u32 code)

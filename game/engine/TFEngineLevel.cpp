@@ -183,8 +183,10 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     OpenChunk(missionFile, Id("DUTY"), 2);
     const u32 missionEnd = OpenChunkEnd();
     // 4. Item templates: made once the element services are published (step 9).
-    // 5. 'FOOT'; the mission's resource description comes with the engine services.
+    // 5. 'FOOT', then the mission's resource description (its texts and dialogues).
     const std::string mapName = ReadChunkFoot(missionFile);
+    if (record.id != 0 && !levelDatabase.Find(record.id))
+        LoadMissionResources(record.id);
     // 6-8. The loading screen; the map.
     ShowLoadingStart();
     LoadMap(mapName, ambiance);
@@ -213,10 +215,8 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     grid.Compact();
     FileLoadedElements(startRecords);
     pathFinder->ResetDoorStates();
-    // 15. The mission script; the scrolls' scripts start with it.
+    // 15. The mission script (it starts with the level, after it the scrolls' scripts).
     BindLevelScript();
-    if (AreScriptsEnabled())
-        TFElementScroll::InitializeAllScrolls();
     // 16. Characters must stand on a layer of the level, and should stand on free ground.
     for (TFElement* actor : actors)
     {
@@ -650,9 +650,13 @@ void TFEngine::StartLevel()
     // 1. Actors standing in script zones are in them from the start, without their scripts hearing.
     messenger = &TFMessenger::Instance();
     grid.PlaceActorsInScriptSectors(actors.items);
-    // 2. The mission script starts (scroll scripts come with the scrolls).
+    // 2. The mission script starts, then the scrolls' scripts: globals the mission declares are
+    // there for them.
     if (AreScriptsRunning())
+    {
         scriptProxy->Initialize(0);
+        TFElementScroll::InitializeAllScrolls();
+    }
     // 3.
     SendCommand(CmdActionStateChanged, 0);
     // 4. The frames every effect shows first are read in before the first frame draws them.

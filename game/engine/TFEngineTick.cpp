@@ -161,7 +161,8 @@ u32 TFEngine::Tick()
     DispatchPathResults(GetVisibleBox());
     UpdateDamageZones();
     // 17. A debug box shows that the selection is fighting.
-    if (debugFightBox && IsSelectionStateSet() && drawManager)
+    const bool fighting = IsSelectionStateSet();
+    if (debugFightBox && fighting && drawManager)
     {
         const VXGeoBoundingBox2D box(20, 70, 70, 120);
         drawManager->Fill(VXSURFACE_SCREEN, &box, 31);
@@ -176,7 +177,11 @@ u32 TFEngine::Tick()
     }
     // 19. Pending sequence elements go to their owners.
     sequenceManager.StartPendingElements();
-    // 20. The end of a fight click comes with the fights. 21.
+    // 20. A fight that ended in this tick while the player drew a gesture trail: the held button
+    // neither clicks nor holds on the map once the fighters are free.
+    if (fighting && !IsSelectionStateSet() && messenger && messenger->leftDrag)
+        MarkClickConsumed(true, true, true);
+    // 21.
     titbits.Update();
     // 22. Deselect the fallen: the messenger's handling takes them out of the selection.
     std::vector<TFElement*> fallen;

@@ -70,7 +70,7 @@ public:
     // Called before every frame pass of Run (active or not, the first right after the set-up)
     // with the game; tools, tests and the benchmark drive and measure the game through it.
     using FrameHook = std::function<void(TFGame&)>;
-    // Called once the engine exists, before the level loads into it.
+    // Called right after the engine is made, before the level loads into it.
     using EngineHook = std::function<void(TFEngine&)>;
 
     // mission: the campaign's record of the mission to play (not owned). input, sound: the

@@ -176,6 +176,44 @@ TEST_F(EngineTickTest, FightBoxShowsOnlyUnderItsDebugToggle)
     EXPECT_EQ(pixel(), 31);
 }
 
+// A selected fighter whose fight ends in its own update.
+class FreedFighter : public FakeElement
+{
+public:
+    using FakeElement::FakeElement;
+    bool Update() override
+    {
+        fightWord = 0;
+        return FakeElement::Update();
+    }
+};
+
+TEST_F(EngineTickTest, AFightEndingUnderAGestureTrailSwallowsTheHeldClick)
+{
+    // Only when the selection fought before the updates, is free after them, and the player
+    // still holds the button drawing a trail.
+    struct Case
+    {
+        bool wasFighting, trail;
+        u8 consumed;
+    };
+    for (const Case& c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.wasFighting << c.trail);
+        auto* fighter = new FreedFighter(12);
+        engine->AddElement(fighter, false, true);
+        engine->selection.Clear();
+        engine->selection.Append(fighter);
+        fighter->fightWord = c.wasFighting ? 1 : 0;
+        TFMessenger::Instance().leftDrag = c.trail ? 1 : 0;
+        engine->clickConsumed = engine->holdSuppressed = 0;
+        engine->Tick();
+        EXPECT_EQ(engine->clickConsumed, c.consumed);
+        EXPECT_EQ(engine->holdSuppressed, c.consumed);
+    }
+    TFMessenger::Instance().leftDrag = 0;
+}
+
 // The mission's end reaches the campaign: its result, the soldier counters, the score and the
 // recruits, who join the gang.
 TEST_F(EngineTickTest, RecruitsAtTheMissionEndFollowSparedSoldiersAndDifficulty)
