@@ -50,6 +50,8 @@ bool TFElementActor::BindScript(const std::string& className)
     // An unbound machine would only report the call: "Initialize" runs once a class is bound.
     if (!scriptProxy || !machine.IsBound())
         return false;
+    // The script keeps what GetCurrentActor answers here as its own actor.
+    TFScript::ActorScope scope(this);
     return actorProxy.Initialize() != 0;
 }
 

@@ -34,7 +34,8 @@ namespace
 
 // Every method writes what it was given to the console print, which the test records: ActionChange
 // (new, old, current actor), ProcessMessage (message, first, second, current actor), FilterAIEvent
-// (parameter, code, current actor; it answers the count of Initialize calls), Initialize 1.
+// (parameter, code, current actor; it answers the count of Initialize calls), Initialize 1 (and it
+// keeps the current actor as its friend).
 const char* const kWatcher = R"(
 .class Watcher
 .member int count
@@ -48,6 +49,8 @@ Initialize: slSizeOfVolatile 0, slSizeOfTemporary auto
 	H@count :=I H@count +I T@one
 	NATIVEPARAM T@one
 	NATIVECALL ConsolePrint
+	NATIVECALL GetCurrentActor
+	H@friend := NATIVEGETRETURN
 	RETURN T@one
 
 .function ActionChange
@@ -310,6 +313,8 @@ TEST_F(ScriptOwnersTest, BindingCallsInitializeOnlyWithScriptsOn)
     EXPECT_EQ(actor->scriptClassName, "Watcher");
     EXPECT_EQ(Printed(), (std::vector<u32>{1}));
     EXPECT_EQ(Member(*actor, 0), 1u);
+    EXPECT_EQ(Member(*actor, 4), Handle(actor)) << "Initialize runs with the actor as the current one";
+    EXPECT_EQ(TFScript::CurrentScriptActor, nullptr);
     EXPECT_TRUE(Reports().empty());
 
     m_engine->scriptsEnabled = 0;
