@@ -16,6 +16,8 @@
 #include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
@@ -327,9 +329,32 @@ void TFElementActorHuman::SetPosture(u32 newPosture)
 {
     const bool wasLying = TFHumanBody::IsLying(posture);
     TFElementActor::SetPosture(newPosture);
-    // Hook: the engine's lying-body bookkeeping (doorway and pile flags) comes with the engine.
-    if (wasLying && !TFHumanBody::IsLying(posture))
-        piled = 0;
+    const bool lying = TFHumanBody::IsLying(posture);
+    if (wasLying == lying)
+        return;
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->UpdateLyingGroup(this, lying);
+    else if (!lying)
+        piled = inDoorway = 0;
+}
+
+void TFElementActorHuman::UpdateDoorwayFlag()
+{
+    if (inDoorway || !grid || !GetSprite())
+        return;
+    TFMapLocation location;
+    GetPlacement().GetLocation(location);
+    for (TFPassage* passage : grid->GetDoors())
+    {
+        if (passage->kind != TFPassage::kDoor)
+            continue;
+        const auto* door = static_cast<const TFDoor*>(passage);
+        if (door->state1 == 1 && door->IsNearDoor(location.x, location.y, location.sector))
+        {
+            inDoorway = 1;
+            return;
+        }
+    }
 }
 
 bool TFElementActorHuman::IsOutOfAction() const

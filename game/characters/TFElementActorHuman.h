@@ -179,6 +179,9 @@ public:
     void GetHotSpotPoint(VXGeoVector3D& out, float height) const;
     void GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 direction) const;
     bool FitLyingBody();
+    // Marks a lying human by a door in use (within 20 of a side, in that side's sector); a mark
+    // once set stays until the human gets up or is carried.
+    void UpdateDoorwayFlag();
     bool IsOutOfAction() const;
     // Carried, or in a building sector.
     bool IsInHiddenArea() const;

@@ -89,6 +89,7 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
         // A body lying dead on its back is put down dead on its side.
         heldActorState = target->GetPosture() == 12 ? 13 : target->GetPosture();
         target->carrier = this;
+        target->inDoorway = 0;
         target->Hold();
         RideOn(*target, *this, 12);
         ShowBodyInside(*target);

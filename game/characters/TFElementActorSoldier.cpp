@@ -297,6 +297,14 @@ void TFElementActorSoldier::OnElementEnded(TFSequenceElement* element)
     TFElementActorNPC::OnElementEnded(element);
 }
 
+void TFElementActorSoldier::LeaveLevel(u32 argument)
+{
+    TFElementActorNPC::LeaveLevel(argument);
+    if (GetSide() == 0)
+        if (TFEngine* engine = TFEngine::GetInstance())
+            ++engine->missionStat.soldiersLeft;
+}
+
 void TFElementActorSoldier::ReduceHealth(i16 amount, TFElementActor* source)
 {
     if (IsDead())

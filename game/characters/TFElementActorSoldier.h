@@ -32,6 +32,8 @@ public:
     bool Serialize(VXFile& file) override;
     void OnElementEnded(TFSequenceElement* element) override;
     void ReduceHealth(i16 amount, TFElementActor* source) override;
+    // Soldiers of the band's side that leave count in the mission's statistics.
+    void LeaveLevel(u32 argument) override;
     u16 GetRegenerationPeriod() const override;
     i16 GetMaxHealth() const override;
     bool GetProfileFlagC() const override { return ProfileFlag(2); }

@@ -139,7 +139,10 @@ public:
     // Set by a script's Freeze: the running order neither plays nor ends (saved with the actor).
     u8 freezeFlag = 0;
     u32 lastOrderSerial = 0xFFFFFFFFu;
-    u8 stateByteB = 0, stateByteC = 0;
+    // Set while the actor lies by a door in use (kept by the engine's lying-body bookkeeping);
+    // the walkers pass through such an actor.
+    u8 inDoorway = 0;
+    u8 stateByteC = 0;
     TFElement* auxElement = nullptr;
     TFSector* groundArea = nullptr;
     float groundHeight = 0.0f;

@@ -41,7 +41,7 @@ bool TFElementActor::Serialize(VXFile& file)
         return Failed(file);
     auto io = [&](void* field, u32 size) { return file.Serialize(field, size) == VXFILE_OK; };
     bool ok = io(&lastOrderSerial, 4) && io(&reportedOrderCode, 4) && io(&actionState, 4) && io(&held, 1) &&
-              io(&stateByteB, 1) && io(&freezeFlag, 1) && io(&stateByteC, 1) && io(&groundHeight, 4) &&
+              io(&inDoorway, 1) && io(&freezeFlag, 1) && io(&stateByteC, 1) && io(&groundHeight, 4) &&
               io(&newOrder, 1) && io(&groundHeight, 4) && io(&orderStatus, 4) && io(&waitCounter, 4) &&
               io(&moveLayer, 2) && io(&stateByteE, 1) && io(&stateByteF, 1) && io(&arrivalDistance, 4) &&
               io(&moveToPoint, 1) && io(&stateByteD, 1) && io(&passageSide, 1) && auxPoint.Serialize(file) &&

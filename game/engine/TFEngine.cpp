@@ -7,6 +7,8 @@
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/characters/TFHumanBody.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementProjectile.h"
@@ -351,6 +353,40 @@ bool TFEngine::IsElementHidden(const TFElement* element) const
     // Inside a building (the sector under it has the building bit) nothing of it shows.
     const TFSector* sector = element->GetSprite() ? element->GetPlacement().sector : nullptr;
     return sector && sector->HasKind(TF_SECTOR_BUILDING);
+}
+
+void TFEngine::UpdateLyingGroup(TFElementActorHuman* human, bool lyingDown)
+{
+    if (!human || !human->GetSprite())
+        return;
+    const TFPositionInterface& at = human->GetPlacement();
+    if (at.sector && (at.sector->kind & TF_SECTOR_BUILDING))
+        return;
+    auto close = [&](TFElement* element) -> TFElementActorHuman* {
+        if (element == human || (element->kind & 7) != ElementHuman || !element->GetSprite() ||
+            !TFHumanBody::IsLying(element->posture))
+            return nullptr;
+        const TFPositionInterface& other = element->GetPlacement();
+        const float dx = other.mapPoint.x - at.mapPoint.x, dy = other.mapPoint.y - at.mapPoint.y;
+        if (other.layer != at.layer || other.sector != at.sector || dx * dx + dy * dy >= 2500.0f)
+            return nullptr;
+        return static_cast<TFElementActorHuman*>(element);
+    };
+    if (lyingDown)
+    {
+        human->UpdateDoorwayFlag();
+        human->piled = 0;
+        for (TFElement* element : actors)
+            if (TFElementActorHuman* other = close(element); other && !other->piled)
+                human->piled = other->piled = 1;
+        return;
+    }
+    // The bodies that were piled with this one are counted again without it.
+    for (TFElement* element : actors)
+        if (TFElementActorHuman* other = close(element); other && other->piled)
+            UpdateLyingGroup(other, true);
+    human->piled = 0;
+    human->inDoorway = 0;
 }
 
 u32 TFEngine::ThrustActionCode(u32 thrustKind)

@@ -121,6 +121,9 @@ public:
     void SelectActor(TFElement* actor, bool quiet);
     bool IsSelectionStateSet();
     bool IsElementHidden(const TFElement* element) const;
+    // Humans lying close together form a pile (a lower obstacle each); one lying by a door in use
+    // is marked as in the doorway. Called when a human lies down (true) or gets up (false).
+    void UpdateLyingGroup(class TFElementActorHuman* human, bool lyingDown);
     static u32 ThrustActionCode(u32 thrustKind);
     void FocusCameraOn(TFElement* actor);
     // Tells the interface which PC lies under a map point (none while a selection is dragged).
@@ -339,6 +342,7 @@ public:
     const TFPositionInterface* GetPosition(const TFElement* element) const override;
     bool IsActive(const TFElement* element) const override;
     bool HasLinks(const TFElement* element) const override;
+    bool IsInDoorway(const TFElement* element) const override;
     void CollectObstacles(const TFElement* element, TFIndexedList<TFObstacleLine*>& posts,
                           TFIndexedList<TFMotionEdgeLine*>& walls, const TFElement* asking) const override;
 

@@ -61,6 +61,11 @@ bool TFEngine::HasLinks(const TFElement* element) const
     return human && !human->links.empty();
 }
 
+bool TFEngine::IsInDoorway(const TFElement* element) const
+{
+    return (element->kind & ElementClassMask) == ElementActor && static_cast<const TFElementActor*>(element)->inDoorway;
+}
+
 void TFEngine::CollectObstacles(const TFElement* element, TFIndexedList<TFObstacleLine*>& posts,
                                 TFIndexedList<TFMotionEdgeLine*>& walls, const TFElement* asking) const
 {

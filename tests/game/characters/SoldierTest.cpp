@@ -11,12 +11,15 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/start/TFMessenger.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFSectorKind.h"
 #include "game/world/TFPositionInterface.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoSprites.h"
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace
 {
@@ -83,6 +87,85 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     // A VIP's marker is purple, a common soldier's red.
     EXPECT_EQ(officer->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(115, 40, 203)));
     EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));
+}
+
+// Only soldiers of the band's side count as having left the level, whether they die or go.
+TEST(LevelSoldier, SoldiersOfTheBandsSideThatLeaveAreCounted)
+{
+    TFSoldierProfile ally;
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    TFElementActorSoldier* officer = level.Soldier(1);
+    ASSERT_TRUE(sentry && officer);
+    ally = *sentry->profile;
+    ally.flags &= ~1u;
+    sentry->profile = &ally;
+    ASSERT_EQ(std::tuple(sentry->GetSide(), officer->GetSide()), std::tuple(u16(0), u16(1)));
+
+    officer->SetHealth(0, 0, 0);
+    EXPECT_EQ(level.engine->missionStat.soldiersLeft, 0);
+    sentry->SetHealth(0, 0, 0);
+    EXPECT_EQ(level.engine->missionStat.soldiersLeft, 1);
+}
+
+// Bodies lying within 50 of each other on one layer and sector are piled; one lying by a door in
+// use is in the doorway, which lets walkers pass it. Getting up undoes both and counts the rest
+// again without it. (Postures 12 and 13, the dead, never get up: the living lie in 3, 17, 18.)
+TEST(LevelSoldier, LyingBodiesPileAndMarkTheDoorwayTillTheyGetUp)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFEngine& engine = *level.engine;
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    TFElementActorSoldier* officer = level.Soldier(1);
+    ASSERT_TRUE(sentry && officer);
+    // A side of a door that lies in the open (bodies in buildings are not counted).
+    TFDoor* door = nullptr;
+    TFSector* side = nullptr;
+    VXGeoPoint2D end;
+    for (TFPassage* passage : engine.grid.GetDoors())
+        for (const auto& [sector, point] : {std::pair(passage->sectorA, passage->pointA), std::pair(passage->sectorB, passage->pointB)})
+            if (!door && passage->kind == TFPassage::kDoor && sector && !(sector->kind & TF_SECTOR_BUILDING))
+                door = static_cast<TFDoor*>(passage), side = sector, end = point;
+    ASSERT_NE(door, nullptr);
+    const u16 oldState = door->state1;
+    auto place = [&](TFElementActorSoldier* s, const VXGeoPoint2D& at) {
+        TFPositionInterface& p = s->GetPlacement();
+        p.SetMapPoint(at);
+        p.Validate();
+        p.sector = side;
+    };
+
+    // A door not in use marks no one; two bodies 30 apart pile.
+    door->state1 = 0;
+    place(sentry, end);
+    place(officer, end + VXGeoVector2D(30.0f, 0.0f));
+    sentry->SetPosture(3);
+    EXPECT_EQ(std::tuple(sentry->piled, sentry->inDoorway), std::tuple(u8(0), u8(0))) << "alone";
+    officer->SetPosture(18);
+    EXPECT_EQ(std::tuple(sentry->piled, officer->piled), std::tuple(u8(1), u8(1)));
+    EXPECT_EQ(officer->inDoorway, 0);
+
+    // Getting up: the other body is alone again.
+    officer->SetPosture(1);
+    EXPECT_EQ(std::tuple(sentry->piled, officer->piled), std::tuple(u8(0), u8(0)));
+    // 50 apart is no pile.
+    place(officer, end + VXGeoVector2D(50.0f, 0.0f));
+    officer->SetPosture(3);
+    EXPECT_EQ(std::tuple(sentry->piled, officer->piled), std::tuple(u8(0), u8(0)));
+    officer->SetPosture(1);
+
+    // By a door in use: in the doorway, no obstacle to walkers, till it gets up.
+    sentry->SetPosture(1);
+    door->state1 = 1;
+    sentry->SetPosture(17);
+    EXPECT_EQ(sentry->inDoorway, 1);
+    EXPECT_TRUE(engine.IsInDoorway(sentry));
+    EXPECT_FALSE(engine.IsInDoorway(officer));
+    sentry->SetPosture(1);
+    EXPECT_EQ(sentry->inDoorway, 0);
+    door->state1 = oldState;
 }
 
 // A fight at a building's door reaches the soldier's mind as one event: it waits the delay, then
