@@ -843,6 +843,14 @@ bool TFEngine::SerializeLevel(VXFile& file)
         if (cameraMoveTarget.x != -1.0f)
             cameraMoveTarget = ComputeCameraOrigin(cameraMoveCentre);
         RememberView();
+        // The sight answers start afresh, as when the level was loaded: nothing remembered from
+        // the game before the load may answer for the loaded one.
+        TFSightObstacle::ResetStaticCache();
+        for (TFSightObstacle* obstacle : grid.GetSightObstacles())
+            obstacle->ResetCache();
+        for (TFSightObstacle* obstacle : grid.GetGroundObstacles())
+            obstacle->ResetCache();
+        grid.InvalidateSightCache();
     }
     VXGeoPoint2D mapPoint;
     ScreenToMap(mapPoint);

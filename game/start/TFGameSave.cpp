@@ -339,7 +339,12 @@ bool TFGame::SaveOrLoadRestart(bool save)
     if (inWendmoor)
         return true;
     TFSaveGame* restart = FindSpecialSaveGame("Restart", kRestartTitle);
-    return restart && SerializeGame(CurrentMissionId(), restart, save);
+    if (!restart)
+        return false;
+    // Like every other savegame it is written with the picture of the screen as it stands.
+    if (save && engine)
+        engine->CaptureThumbnail();
+    return SerializeGame(CurrentMissionId(), restart, save);
 }
 
 bool TFGame::SaveWendmoor()

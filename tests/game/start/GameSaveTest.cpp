@@ -31,6 +31,8 @@
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFSightObstacle.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 
@@ -120,6 +122,17 @@ protected:
     void Write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(platform::FileSystem::ToNative(Entry(name).GetFilePath()), std::ios::binary) << bytes;
+    }
+
+    // The 16 bytes that open a record of the class in a savegame.
+    static std::string Signature(const char* name)
+    {
+        VXFile file;
+        const std::string path = s_folder->Path() + "/signature";
+        EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        SerializeClassSignature(file, name);
+        file.Close();
+        return TempDir::Read(path);
     }
 
     std::string m_baseFolder;
@@ -394,15 +407,7 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         // The first PC's directory entry (code 1, serial, gang index): the element directory
         // follows the running game's record (its signature and eight bytes).
         const TFElement* pc = engine.pcs.items.front();
-        auto signatureOf = [&](const char* name)
-        {
-            VXFile file;
-            const std::string path = s_folder->Path() + "/signature";
-            EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
-            SerializeClassSignature(file, name);
-            file.Close();
-            return TempDir::Read(path);
-        };
+        auto signatureOf = [&](const char* name) { return Signature(name); };
         const std::string signature = signatureOf("TFGame");
         const size_t gameRecord = good.find(signature);
         ASSERT_NE(gameRecord, std::string::npos);
@@ -486,6 +491,114 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
     });
 }
 
+// A load answers sight questions afresh: an answer remembered from before the load does not
+// stand for the loaded game (here a wall that stopped blocking while the game ran on).
+TEST_F(GameSaveTest, ALoadForgetsTheSightAnswersOfTheGameBefore)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        TFFastFindGrid& grid = g.GetEngine()->grid;
+        ASSERT_GT(grid.GetSightObstacles().size(), 1u);
+        TFSightObstacle& wall = *grid.GetSightObstacles()[1]; // the demo level's wall, no floor
+        const VXGeoBoundingBox2D box = wall.groundBox;
+        const float y = (box.min.y + box.max.y) * 0.5f, z = wall.GetBottomAt(box.min.x, y) + 5.0f;
+        const VXGeoVector3D west(box.min.x - 10.0f, y, z), east(box.max.x + 10.0f, y, z);
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        ASSERT_FALSE(grid.IsLineOfSightFree(west, east, TF_SIGHT_BLOCK1));
+
+        const u32 kind = wall.kind;
+        wall.kind &= ~(TF_SIGHT_BLOCK1 | TF_SIGHT_BLOCK2);
+        ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_TRUE(grid.IsLineOfSightFree(west, east, TF_SIGHT_BLOCK1));
+        wall.kind = kind;
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
+// A savegame of our own damaged at seeded single bytes and cut where its records begin and
+// inside their signatures: no load ends the program, and every refused load leaves the running
+// game as it was (it saves the same bytes again).
+TEST_F(GameSaveTest, EveryDamageToASavegameIsRefusedOrReadNeverFatal)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({40}, [&](TFGame& g, u32)
+    {
+        ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        const std::string good = Bytes("QuickSave");
+        ASSERT_TRUE(Save(g, "Savegame_000"));
+        const std::string before = Bytes("Savegame_000");
+        ASSERT_EQ(before, good);
+
+        // Every kind of record the game writes: the first of each, cut just before its signature
+        // and in the middle of it.
+        const char* const kinds[] = {
+            "TFActorMarker", "TFArtificialBonhomie", "TFArtificialIntelligence", "TFArtificialIntelligenceLocalAI",
+            "TFArtificialIntelligencePosition", "TFArtificialMalignity", "TFCampaign", "TFDetectable", "TFDoor",
+            "TFElement", "TFElementActor", "TFElementActorCivilian", "TFElementActorHuman", "TFElementActorNPC",
+            "TFElementActorPC", "TFElementActorSoldier", "TFElementArrow", "TFElementFX", "TFElementFXMasked",
+            "TFElementMobile", "TFElementObject", "TFElementProjectile", "TFElementPurse", "TFElementScroll",
+            "TFElementTarget", "TFElementWasp", "TFFastFindGrid", "TFGame", "TFGroundMark", "TFHeardRandom",
+            "TFHikingGuide", "TFHumanStatus", "TFMessenger", "TFMinimap", "TFMission", "TFMissionStat",
+            "TFMotionState", "TFOrder", "TFOrder::SerializeStaticStuff", "TFPCStatus", "TFPatch",
+            "TFPath::SerializeStatus", "TFPathFinder", "TFRandom", "TFReconnaissanceReport", "TFRemarkMemory",
+            "TFSectorArchery", "TFSectorBuilding", "TFSectorDoor", "TFSectorLift", "TFSectorProduction",
+            "TFSectorScript", "TFSeekPoint", "TFSeekPoint::SerializeAllData", "TFSequence",
+            "TFSequence::SerializeStaticStuff", "TFSequenceElement::Serialize",
+            "TFSequenceElement::SerializeStaticStuff", "TFSequenceManager", "TFShortBriefings", "TFSound",
+            "TFSoundGeometry", "TFSoundSource", "TFSoundSourceManager", "TFSprite", "TFStimulus", "TFTitbits",
+            "TFWayPoint", "TFWidgetPortrait"};
+        std::vector<size_t> cuts = {0, 8, 16, good.size() - 1};
+        for (const char* kind : kinds)
+        {
+            const std::string signature = Signature(kind);
+            if (const size_t at = good.find(signature); at != std::string::npos)
+                cuts.insert(cuts.end(), {at, at + 8});
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        ASSERT_GT(cuts.size(), 40u) << "the records were found";
+
+        // Single bytes at seeded offsets; the game's own stream is put back after the draws.
+        const u32 gameRandom = TFRandom::GetState();
+        TFRandom::Seed(0x5A4E);
+        std::vector<std::pair<size_t, char>> flips;
+        for (int i = 0; i < 40; ++i)
+            flips.emplace_back(TFRandom::Below(static_cast<u32>(good.size())), static_cast<char>(1 + TFRandom::Below(255)));
+        TFRandom::Seed(gameRandom);
+
+        auto tryLoad = [&](const std::string& bytes, const std::string& what)
+        {
+            SCOPED_TRACE(what);
+            Write("QuickSave", bytes);
+            if (Load(g, "QuickSave"))
+            {
+                // Damage to a value that any value fits: the game goes on from it. The good one
+                // brings the game back.
+                Write("QuickSave", good);
+                ASSERT_TRUE(Load(g, "QuickSave")) << g.lastRefusal;
+                return;
+            }
+            EXPECT_NE(g.lastRefusal.find("load refused"), std::string::npos) << g.lastRefusal;
+            ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+            ASSERT_TRUE(Bytes("Savegame_000") == before) << "the refused load changed the running game";
+        };
+        for (size_t cut : cuts)
+            tryLoad(good.substr(0, cut), "cut at " + std::to_string(cut));
+        for (const auto& [offset, change] : flips)
+        {
+            std::string damaged = good;
+            damaged[offset] = static_cast<char>(damaged[offset] ^ change);
+            tryLoad(damaged, "byte " + std::to_string(offset));
+        }
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
 // A savegame folder that takes no file and a disc that is full: each save is refused and the
 // player reads why at the bottom of the screen; the old savegames stay as they were, the
 // ExQuickSave entry is listed only with its file, and leaving with "Continue" unsaved is not
@@ -565,7 +678,7 @@ TEST_F(GameSaveTest, SavesThatCannotBeWrittenAreToldAndLoseNothing)
 
 // F5 and F9: a quick save writes "QuickSave", keeping the previous one as "ExQuickSave"; each says so on the bottom line. A quick load asks the frame loop for "QuickSave",
 // or for "ExQuickSave" while the add key is held; the bottom line then says it was loaded. A save
-// into "Restart" says nothing.
+// into "Restart" says nothing; it has its picture too.
 TEST_F(GameSaveTest, QuickSaveKeepsThePreviousOneAndQuickLoadAsksForEither)
 {
     ASSERT_NE(m_profile, nullptr);
@@ -585,6 +698,10 @@ TEST_F(GameSaveTest, QuickSaveKeepsThePreviousOneAndQuickLoadAsksForEither)
         };
         if (frame == 20)
         {
+            // "Restart", written as the mission began, has its picture like every savegame.
+            const TFSaveGame* restart = m_profile->FindSaveGame("Restart");
+            ASSERT_NE(restart, nullptr);
+            EXPECT_FALSE(TempDir::Read(platform::FileSystem::ToNative(restart->GetPicturePath())).empty());
             ASSERT_TRUE(g.GetEngine()->IsViewIdle());
             command(CmdQuickSave);
             ASSERT_FALSE(file("QuickSave").empty()) << g.lastRefusal;
