@@ -400,6 +400,8 @@ public:
     void GetAlertMark(u32& mode, u16& level) const;
     void SetEmoticon(u32 icon);
     void SetEmoticonFor(u32 icon, u32 frames);
+    // The AI's wait: the shown icon stays for that many ticks; 0 ends the wait and the icon.
+    void SetWait(u32 ticks);
     void SetWalkingStyle(u32 flags);
     bool WaypointHasActionCommand();
 

@@ -221,6 +221,17 @@ void TFArtificialIntelligence::SetEmoticonFor(u32 icon, u32 frames)
     emoticonDue = Now() + (frames & 0xFFFF);
 }
 
+void TFArtificialIntelligence::SetWait(u32 ticks)
+{
+    if (ticks == 0)
+    {
+        SetEmoticon(0);
+        return;
+    }
+    emoticonTimed = 1;
+    emoticonDue = Now() + (ticks & 0xFFFF);
+}
+
 void TFArtificialIntelligence::SetWalkingStyle(u32 flags)
 {
     walkingFlags = static_cast<u16>(flags);

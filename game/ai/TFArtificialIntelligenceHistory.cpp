@@ -1,10 +1,10 @@
 // The event history of an NPC and the two debug texts: the dump of the inspected NPC's history
-// and the log of every NPC's remarks. Both build their lines here; they draw through the titbits'
-// text once titbits exist.
+// and the log of every NPC's remarks, drawn through the titbits' text.
 
 #include "game/ai/TFArtificialIntelligence.h"
 
 #include "game/engine/TFEngine.h"
+#include "VXLibNG/VXWideFormat.h"
 
 #include <cstdio>
 
@@ -21,6 +21,18 @@ std::string HistoryFormat(const char* format, i32 value)
 i32 DebugScreenWidth()
 {
     return static_cast<i32>(static_cast<u16>(static_cast<i32>(TFEngine::ProfileGraphics().resolution.x - 30.0f)));
+}
+
+void DrawDebugLines(const std::vector<TFArtificialIntelligence::DebugLine>& lines)
+{
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!engine)
+        return;
+    for (const TFArtificialIntelligence::DebugLine& line : lines)
+        engine->titbits.DrawText(VXWiden(line.text),
+                                 VXGeoBoundingBox2D(static_cast<float>(line.left), static_cast<float>(line.top),
+                                                    static_cast<float>(line.right), static_cast<float>(line.top + 20)),
+                                 line.layout);
 }
 
 } // namespace
@@ -105,8 +117,7 @@ std::vector<TFArtificialIntelligence::DebugLine> TFArtificialIntelligence::GetEv
 
 void TFArtificialIntelligence::DumpEventHistory()
 {
-    // The lines are drawn with the titbits' text, which has not landed: they are built only.
-    (void)GetEventHistoryLines(DebugScreenWidth());
+    DrawDebugLines(GetEventHistoryLines(DebugScreenWidth()));
 }
 
 std::vector<TFArtificialIntelligence::DebugLine> TFArtificialIntelligence::TakeRemarkLogLines(i32 screenWidth)
@@ -133,5 +144,5 @@ std::vector<TFArtificialIntelligence::DebugLine> TFArtificialIntelligence::TakeR
 
 void TFArtificialIntelligence::DrawRemarkLog()
 {
-    (void)TakeRemarkLogLines(DebugScreenWidth());
+    DrawDebugLines(TakeRemarkLogLines(DebugScreenWidth()));
 }

@@ -363,6 +363,8 @@ private:
     u32 PlayStrike(TFOrder* order);
     u32 PlayFightMove(TFOrder* order);
     u32 PlayNetOrder(TFOrder* order);
+    // Order 169: a net gathered up and drawn in.
+    u32 GatherNet(TFOrder* order);
     u32 PlayPunch(TFOrder* order);
     u32 PlaySlide(TFOrder* order);
     // The sweep of the circle strikes (9 in the Parts' numbering of the hit helpers).

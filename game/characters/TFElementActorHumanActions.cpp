@@ -289,6 +289,9 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
         if (TFOrder* slide = add(127); slide && element->kindTag == ElementKindGeneric)
             slide->point = static_cast<TFSequenceElementGeneric*>(element)->GetParamPoint(29);
         return;
+    case 84:
+        add(169, target);
+        return;
     case 85:
         add(posture == 10 ? 282 : 122, target);
         return;

@@ -77,7 +77,8 @@ void TFElementActorHuman::AddLiftFallOrders(TFSequenceElement* element)
     const TFPositionInterface& p = GetPlacement();
     const VXGeoPoint2D point = p.mapPoint;
     VXGeoVector3D fall(point.x, point.y, 0.0f);
-    if (auto* lift = dynamic_cast<TFSectorLift*>(p.sector))
+    auto* lift = dynamic_cast<TFSectorLift*>(p.sector);
+    if (lift)
         if (TFSightObstacle* floor = lift->GetFloorAt(point))
         {
             // A plane parallel to the view (b = 1) has no height there: the fall ends at 0.
@@ -86,7 +87,12 @@ void TFElementActorHuman::AddLiftFallOrders(TFSequenceElement* element)
         }
     if (TFOrder* order = AddHumanOrder(element, 300))
         order->point3D = fall;
-    // The lift's occupant counts follow its riders with the lifts' Part.
+    // The one who falls off rides on neither side any more.
+    if (lift)
+    {
+        lift->CountOccupantB(this, false);
+        lift->CountOccupantA(this, false);
+    }
 }
 
 void TFElementActorHuman::AddHitOrders(TFSequenceElement* element)

@@ -7,6 +7,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFElementNet.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -18,6 +19,7 @@
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorMotionArea.h"
 
 #include <cmath>
 
@@ -33,6 +35,8 @@ constexpr u32 kActionFrame = TF_PLAY_FINISHED;
 constexpr u32 kEnded = TF_PLAY_CYCLE_ENDED;
 
 constexpr float kFallStep = 10.0f;
+// Marks a gathered net's wait counter once the gathering animation has ended.
+constexpr u32 kGatherAfter = 0x10000;
 
 } // namespace
 
@@ -199,8 +203,13 @@ u32 TFElementActorHuman::FallStep(TFOrder* order, bool first)
         return OrderRunning;
     }
     p.velocity = VXGeoVector3D();
-    // Hook: the sector, carrier and ground of the landing place come with the motion areas' floors.
+    // The fall ends on the floor of the motion area it began in (a lift's shaft): that floor under
+    // the landing point carries the human from now on.
     p.SetWorldPoint(order->point3D);
+    const VXGeoPoint2D landed(order->point3D.x, order->point3D.y - order->point3D.z);
+    if (auto* area = dynamic_cast<TFSectorMotionArea*>(p.sector))
+        p.SetCarrierAndGround(area->GetFloorAt(landed));
+    previousWorldPoint = p.worldPoint;
     p.Validate();
     TakeDamage(71, nullptr);
     SetPostureAndActionState(IsDead() ? 13 : 3, 0);
@@ -497,6 +506,8 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
     case 133:
     case 324:
         return PlayNetOrder(order);
+    case 169:
+        return GatherNet(order);
     case 189:
     {
         const u32 result = PlayOrder(order, code);
@@ -701,6 +712,78 @@ u32 TFElementActorHuman::PlaySlide(TFOrder* order)
     const u32 result = sprite->PlayMovingAnimation(*order, next, 127, 1, 1.0f, 0, 0);
     if (result == kEnded)
         SetPosture(IsDead() ? 12 : 3);
+    return result;
+}
+
+u32 TFElementActorHuman::GatherNet(TFOrder* order)
+{
+    auto* net = dynamic_cast<TFElementNet*>(order->target);
+    TFPositionInterface& p = GetPlacement();
+    // From the action frame the net slides toward the gatherer a step a tick, through the rest of
+    // the animation and eight ticks after it, and is then gone.
+    auto pull = [&]
+    {
+        if (!net)
+            return;
+        TFPositionInterface& q = net->GetPlacement();
+        q.SetWorldPoint(q.worldPoint + q.velocity);
+        q.Validate();
+    };
+    // After the animation the wait counter carries kGatherAfter beside the steps left.
+    if (!newOrder && (waitCounter & kGatherAfter) && waitCounter != 65535)
+    {
+        u32 left = waitCounter & ~kGatherAfter;
+        if (left > 0)
+        {
+            pull();
+            waitCounter = kGatherAfter | --left;
+            if (left > 0)
+                return OrderRunning;
+        }
+        if (net && net->inWorld)
+        {
+            if (TFEngine* engine = TFEngine::GetInstance())
+                engine->RemoveElement(net, false, true);
+            else
+                net->inWorld = 0;
+            net->ReleaseCaughtActors();
+            if (TFElementActorNPC::IsPC(this))
+                AddAmmunition(17, 1);
+        }
+        waitCounter = 65535;
+        return OrderAdvance;
+    }
+    if (newOrder)
+    {
+        waitCounter = 0;
+        if (!net || !IsInteractionValid(currentElement, 1))
+            return OrderStop;
+        FaceToward(net->GetPlacement().mapPoint, 1.0f);
+    }
+    const bool turning = p.TurnTowardTarget();
+    const u32 animation = sprite && sprite->GetSequenceLength(169) != 0 ? 169 : 126;
+    const u32 result = PlayOrder(order, animation, turning ? 11 : 0);
+    if (result == kStarted)
+        SetPostureAndActionState(1, 0);
+    else if (result == kActionFrame)
+    {
+        if (!net || !IsInteractionValid(currentElement, 1))
+            return OrderStop;
+        net->ShowGathered();
+        const u32 length = std::max<u32>(1, sprite ? sprite->GetSequenceLength(animation) : 1);
+        TFPositionInterface& q = net->GetPlacement();
+        const float share = 1.0f / static_cast<float>(length);
+        q.velocity = VXGeoVector3D((p.worldPoint.x - q.worldPoint.x) * share, (p.worldPoint.y - q.worldPoint.y) * share,
+                                   (p.worldPoint.z - q.worldPoint.z) * share);
+        waitCounter = 8;
+    }
+    else if (waitCounter == 8)
+        pull();
+    if (result == kEnded && waitCounter == 8)
+    {
+        waitCounter = kGatherAfter | 8;
+        return OrderRunning;
+    }
     return result;
 }
 

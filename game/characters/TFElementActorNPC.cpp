@@ -87,10 +87,10 @@ void TFElementActorNPC::MarkBrawlVictim(TFElement* element)
     }
 }
 
-void TFElementActorNPC::SetAIWait(TFElement*, u32)
+void TFElementActorNPC::SetAIWait(TFElement* element, u32 ticks)
 {
-    // The AI keeps no wait of its own: a netted soldier's events are held by the net filter
-    // (substate 58) until EVENT-NET-AWAY, which is all the struggle's wait would hold.
+    if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(element))
+        mind->SetWait(ticks);
 }
 
 bool TFElementActorNPC::IsCombatTrainer(const TFElement* element)
@@ -325,8 +325,20 @@ void TFElementActorNPC::LeaveLevel(u32 argument)
 {
     SetAlertLevel(0, 1);
     SetState(AIStateSleeping, SubstateSleepingForever);
+    // The cone fades out rather than vanishing.
+    if (viewCone.mode != 0)
+        SetViewMode(5);
+    // No leave argument names a cause, so no PC is credited with the body.
     announceBody = 0;
-    SetEmoticon(0);
+    SetWait(0);
+    // Nobody keeps watching or following one who left.
+    if (TFEngine* engine = TFEngine::GetInstance())
+        for (TFElement* element : engine->npcs.items)
+            if (auto* npc = dynamic_cast<TFElementActorNPC*>(element); npc && npc != this)
+            {
+                npc->RemoveDetectableRecord(this, 3);
+                npc->RemoveDetectableRecord(this, 4);
+            }
     TFElementActorHuman::LeaveLevel(argument);
 }
 

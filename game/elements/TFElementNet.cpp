@@ -228,7 +228,8 @@ bool TFElementNet::Update()
     case kHolding: sprite->Animate(IsAnyCaughtActorStruggling() ? 0 : 10); break;
     case kWideEmpty:
     case kNarrowEmpty: sprite->Animate(0); break;
-    case kFolded: sprite->Animate(8); break;
+    case kFolded:
+    case kStanding: sprite->Animate(8); break;
     case kNarrowOpening: Show(kNarrowEmpty); break;
     default: break;
     }

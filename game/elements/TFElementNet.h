@@ -14,7 +14,7 @@ class TFElementNet : public TFElementProjectile
 {
 public:
     static constexpr u32 kFlying = 196, kWideOpening = 221, kHolding = 222, kWideEmpty = 195, kFolded = 223,
-                         kNarrowOpening = 224, kNarrowEmpty = 225;
+                         kNarrowOpening = 224, kNarrowEmpty = 225, kStanding = 226;
     static constexpr float kWideRadius = 40.0f, kNarrowRadius = 10.0f;
 
     explicit TFElementNet(TFElementActorHuman* owner);
@@ -38,6 +38,8 @@ public:
     void ReleaseCaughtActors();
     bool IsAnyCaughtActorStruggling() const;
 
+    // Gathered up: folded flat, or standing for a narrow net.
+    void ShowGathered() { Show(narrow ? kStanding : kFolded); }
     bool IsNarrow() const { return narrow != 0; }
     bool Holds(const TFElementActorHuman* human) const;
     const std::vector<TFElementActorHuman*>& GetCaught() const { return caught; }

@@ -2,6 +2,7 @@
 // (noises, script zones, elevation, actor data, obstacles, doors, the pathfinder's graph,
 // projection areas, railroads, light zones) over the frame.
 
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
@@ -153,6 +154,10 @@ void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
             element->GetSpriteOrigin(origin);
             CentredBox(*painter, origin, 4.0f, 0xFFFF);
         }
+    // The inspected NPC's AI history, while the AI information switch is on.
+    if (TFArtificialIntelligence::Global().showAttributes && currentActor && (currentActor->kind & 15) == ElementNPC)
+        if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(currentActor))
+            mind->DumpEventHistory();
     DrawTeleportWarning();
     if (show3DObstacles)
         DrawSightObstacles(2, 0xFFFF, visible);
