@@ -16,6 +16,7 @@
 #include "game/script/TFAINatives.h"
 #include "game/script/TFInterfaceNatives.h"
 #include "game/start/TFGame.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFSectorScript.h"
@@ -163,6 +164,7 @@ TEST_F(DemoMissionTest, TheScriptCountsSecondsChecksEveryThirdOrOnRequestAndWins
             {
                 wonBeforeTheMark = engine.missionWon != 0;
                 TFElement* hero = engine.pcs[0];
+                hero->GetPlacement().SetMapPoint(VXGeoPoint2D(660, 500));
                 hero->x = 660;
                 hero->y = 500;
             }
