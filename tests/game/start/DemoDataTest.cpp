@@ -166,7 +166,7 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
 
     // Menu button pictures: every state present, all of one size.
     for (auto [id, states, width, height] :
-         {std::tuple{190u, 4u, 240.f, 40.f}, std::tuple{191u, 6u, 420.f, 32.f},
+         {std::tuple{190u, 4u, 184.f, 40.f}, std::tuple{191u, 6u, 420.f, 32.f},
           std::tuple{297u, 4u, 168.f, 102.f}, std::tuple{298u, 4u, 168.f, 102.f}})
     {
         ASSERT_EQ(resources.GetPictureCount(id), states) << id;
