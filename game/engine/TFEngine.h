@@ -211,6 +211,9 @@ public:
     // menu changed the display mode.
     bool ApplyResolution() { return OnDisplayModeChanged(); }
     bool OnDisplayModeChanged();
+    // The profile's view-cone stipple and highlight options, which the in-game menu may have
+    // changed, reach the view cone and every element.
+    bool ApplyProfileOptions();
 
     // --- Render ---
     void Render(VXSurfaceId surface);

@@ -573,3 +573,11 @@ bool TFEngine::OnDisplayModeChanged()
     viewCone->SetScreenSize(static_cast<u16>(viewSize.x), static_cast<u16>(viewSize.y));
     return true;
 }
+
+bool TFEngine::ApplyProfileOptions()
+{
+    viewCone->SelectSpanWriters(ProfileGraphics().viewConeSetting);
+    for (TFElement* element : allElements)
+        element->SetHighlightMode(ProfileGraphics());
+    return true;
+}

@@ -187,6 +187,8 @@ public:
     bool IsSlotDisabled(u32 actor, u16 slot) override;
     bool IsPortraitButtonEnabled(u32 actor, u16 slot) override;
     void SelectAction(u32 actor, u16 action) override;
+    // A PC clicked again while selected flashes as if newly selected.
+    void RestartSelectionHighlight(u32 actor) override;
     // The slot icons of the selected PCs, or of the others, by whether their PC holds an entry.
     void ShowSlotButtonsOfSelected(u16 slot);
     void RestoreSlotButtonsOfSelected(u16 slot);

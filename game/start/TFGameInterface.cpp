@@ -652,6 +652,8 @@ void TFGame::RunInGameMenu()
         CloseMenuWindow();
     }
     // 4. The keys and options the menu may have changed take effect.
+    if (engine)
+        engine->ApplyProfileOptions();
     if (keyboard)
     {
         keyboard->ReloadBindings();
@@ -744,6 +746,12 @@ void TFGame::SelectAction(u32 actor, u16 action)
 {
     if (TFElementActorPC* pc = PCOf(engine.get(), actor))
         pc->SelectAction(action);
+}
+
+void TFGame::RestartSelectionHighlight(u32 actor)
+{
+    if (TFElementActorPC* pc = PCOf(engine.get(), actor))
+        pc->selectionFlashStarted = 0;
 }
 
 void TFGame::ShowSlotButtonsOfSelected(u16 slot)

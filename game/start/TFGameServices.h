@@ -40,6 +40,7 @@ public:
     virtual bool IsPortraitButtonEnabled(u32 /*actor*/, u16 /*slot*/) { return false; }
     // The character takes the action as its own selected one.
     virtual void SelectAction(u32 /*actor*/, u16 /*action*/) {}
+    // The PC, clicked again while selected, flashes as when it was first selected.
     virtual void RestartSelectionHighlight(u32 /*actor*/) {}
     // The PC of a portrait of the running game's party bar, 0 when there is none.
     virtual u32 GetPartyBarActor(u16 /*index*/) { return 0; }

@@ -245,3 +245,22 @@ TEST_F(GameSlotActionsTest, TheClockStartsGroupModeInTheFirstFreeSlotAndThenCycl
 }
 
 } // namespace
+
+// Clicking the portrait of a PC that is already selected makes it flash again as when it was
+// first selected; selecting it afresh leaves the flash to the drawing.
+TEST_F(GameSlotActionsTest, ClickingASelectedPCAgainRestartsItsSelectionFlash)
+{
+    TFElementActorPC* pc = pcs[0];
+    const u32 handle = pc->GetHandle();
+    Send(BtnSelectOnly, handle, 0);
+    ASSERT_TRUE(engine->IsSelectedHandle(handle));
+    pc->selectionFlashStarted = 1; // its flash has run
+    Send(BtnSelectOnly, handle, 0);
+    EXPECT_EQ(pc->selectionFlashStarted, 0);
+    if (pcs.size() > 1)
+    {
+        pcs[1]->selectionFlashStarted = 1;
+        Send(BtnSelectOnly, pcs[1]->GetHandle(), 0); // not selected before: no restart
+        EXPECT_EQ(pcs[1]->selectionFlashStarted, 1);
+    }
+}

@@ -555,3 +555,40 @@ TEST_F(GameTest, EscapePausesIntoTheInGameMenuWhoseChoiceTheGameTakes)
         g_windowDestroyed = 0;
     }
 }
+
+// The options page changes the profile's highlight switch while the game is paused; once the
+// menu closes the elements of the running level draw by the new switch, not by the one the level
+// loaded with.
+TEST_F(GameTest, ClosingTheInGameMenuHandsTheProfilesOptionsToTheLevel)
+{
+    constexpr u8 kEscape = 1;
+    auto game = MakeGame();
+    const std::vector<TFElement*>& elements = game->GetEngine()->GetAllElements();
+    ASSERT_FALSE(elements.empty());
+    ASSERT_EQ(elements.front()->highlightMode, 1);
+    u32 passes = 0;
+    TFPassHook::Set(
+        [&](TFPassHook::Kind kind)
+        {
+            if (kind != TFPassHook::kMenu)
+                return;
+            if (passes == 0)
+                TFEngine::ProfileGraphics().highlightMode = 0;
+            if (passes == 1 || passes == 2)
+                VXThreadedInput::PushEvent(KeyRecord(kEscape, passes == 1));
+            if (++passes > 200)
+                g_windowDestroyed = 1;
+        });
+    game->frameHook = [&](TFGame& g)
+    {
+        if (g.GetActiveFrameCount() == 1 || g.GetActiveFrameCount() == 2)
+            VXThreadedInput::PushEvent(KeyRecord(kEscape, g.GetActiveFrameCount() == 1));
+        if (g.GetActiveFrameCount() == 6)
+            g.requestCode = GameRequestLeave;
+    };
+    EXPECT_EQ(game->Run(), GameRequestLeave);
+    TFPassHook::Set(nullptr);
+    g_windowDestroyed = 0;
+    EXPECT_GT(passes, 0u);
+    EXPECT_EQ(elements.front()->highlightMode, 0);
+}
