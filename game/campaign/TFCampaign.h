@@ -63,6 +63,9 @@ public:
     void ChooseMission(TFMission* mission);
     // No mission chosen any more (the special mission was bought with blazons).
     void ClearChosenMission() { m_chosen = nullptr; }
+    // The mission screen's pick: the band goes on with it once it sets off (ChooseMission then
+    // closes it on the map); picked again, another one replaces it.
+    void SetChosenMission(TFMission* mission) { m_chosen = mission; }
     void MergeTacticalMissions();
     void TakeFromAccessible(TFMission* mission);
     void ForceMission(const std::string& missionName, const std::string& levelName, bool create);

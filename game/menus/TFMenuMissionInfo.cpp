@@ -210,16 +210,14 @@ void TFMenuMissionInfo::OnEvent(const VXWidgetEvent* event)
         if (TFGame* game = TFGame::GetInstance())
             game->SetInterfaceMode(true);
         if (campaign)
-            campaign->ChooseMission(m_mission);
-        TFGame::ResetProductionSectors();
+            campaign->SetChosenMission(m_mission);
         m_result = kChosen;
         Close();
     }
     else if (sender == static_cast<VXWidget*>(&m_start))
     {
         if (campaign)
-            campaign->ChooseMission(m_mission);
-        TFGame::ResetProductionSectors();
+            campaign->SetChosenMission(m_mission);
         if (TFGame* game = TFGame::GetInstance())
             game->SetInterfaceMode(false);
         m_result = kChosen;

@@ -843,6 +843,8 @@ void TFGame::Draw(bool drawCursor, bool flip)
         DrawDebugOverlay();
     else
         m_mostSoundsPlaying = 0;
+    // The remarks every NPC says scroll down the screen while the console's "BABYLON" shows them.
+    TFArtificialIntelligence::DrawRemarkLog();
     // 5. Pointer and flip, unless the mission just ended.
     if (requestCode >= GameRequestAbort && requestCode <= GameRequestLost)
         return;
@@ -992,9 +994,11 @@ void TFGame::ProcessMessage(TFMessage& message)
         }
         else
         {
-            // The campaign closed the chosen mission and recorded the camp's workers when the
-            // player picked it on the map (ChooseMission, ResetProductionSectors): doing it
-            // again here would age the passed-over missions twice.
+            // The band sets off: the chosen mission leaves the map (the others age), and the PCs
+            // left standing in the camp's production zones stay behind as its workers.
+            if (TFCampaign* campaign = TFCampaign::GetInstance())
+                campaign->ChooseMission(campaign->GetChosenMission());
+            ResetProductionSectors();
             requestCode = GameRequestLeave;
         }
         break;

@@ -11,6 +11,7 @@
 #include "game/menus/TFTextPages.h"
 #include "platform/ManualClock.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -375,6 +376,10 @@ TEST_F(CampaignMapTest, TheMissionScreensButtonsDecideWhatTheMapDoesNext)
         screen.OnEvent(&click);
         EXPECT_EQ(screen.GetResult(), c.result);
         EXPECT_EQ(campaign->GetChosenMission(), c.chosen ? first : nullptr);
+        // Picking only marks the mission: it stays on the map until the band sets off, so a
+        // player who opens the map again and picks another has lost none.
+        const auto& open = campaign->GetAccessibleMissions();
+        EXPECT_NE(std::find(open.begin(), open.end(), first), open.end());
     }
 }
 

@@ -11,7 +11,10 @@
 #include "game/characters/TFPCStatus.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFWidgetRequirements.h"
+#include "game/campaign/TFSectorProduction.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/world/TFSectorScript.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFSkillPanel.h"
 
@@ -144,4 +147,36 @@ TEST_F(HomeCampPanelsTest, TradedMembersWithEnoughLifeGoToTheCandidatePool)
     EXPECT_FALSE(has(campaign.GetCandidatePool(), frail));
     EXPECT_TRUE(campaign.GetNextMissionTeam().empty());
     EXPECT_EQ(campaign.GetValue(3), 2);
+}
+
+// "Start mission" confirmed in the camp (command 41 outside the blazon trade): the mission picked
+// on the map leaves it, the PC standing in a production zone stays behind as
+// its worker, and the game is left for the mission.
+TEST_F(HomeCampPanelsTest, SettingOffClosesThePickedMissionAndLeavesTheZonesWorkersBehind)
+{
+    TFCampaign& campaign = *TFCampaign::GetInstance();
+    campaign.UpdateAccessibleMissions();
+    const std::vector<TFMission*> open = campaign.GetAccessibleMissions();
+    ASSERT_FALSE(open.empty());
+    TFMission* picked = open[0];
+    picked->age = 3;
+    campaign.SetChosenMission(picked);
+    TFSectorProduction* production = campaign.GetProduction(0);
+    ASSERT_NE(production, nullptr);
+    TFSectorScript zone;
+    zone.Place(pc);
+    production->SetZone(&zone, 100);
+    game->campaignInterface = 0;
+
+    TFCommandMessage confirm(CmdConfirmMissionButtonA);
+    TFMessenger::Instance().Dispatch(confirm);
+
+    EXPECT_EQ(game->requestCode, GameRequestLeave);
+    const auto& after = campaign.GetAccessibleMissions();
+    EXPECT_EQ(std::find(after.begin(), after.end(), picked), after.end());
+    EXPECT_EQ(picked->age, 0);
+    EXPECT_EQ(campaign.GetChosenMission(), picked);
+    EXPECT_EQ(production->zone, nullptr);
+    ASSERT_EQ(production->workers.size(), 1u);
+    EXPECT_EQ(production->workers[0].member, pc->GetGangMember());
 }
