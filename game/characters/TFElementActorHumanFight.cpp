@@ -180,7 +180,9 @@ bool TFElementActorHuman::LinkWith(TFElementActorHuman* other, u8 mode, TFJumpLi
     AddLink(other, line);
     if (TFElementActorNPC::IsPC(this))
     {
-        TFButtonMessage message(BtnSetPendingAction, GetHandle(), GetHandle());
+        // A PC drawn into a fight leaves its action mode: the pointer then draws the fight's
+        // gestures, which it records only while no action is armed.
+        TFButtonMessage message(BtnSetPendingAction, GetHandle(), 0);
         TFMessenger::Instance().Dispatch(message);
         static_cast<TFElementActorPC*>(this)->CommitSelectedAction();
     }

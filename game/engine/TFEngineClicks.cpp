@@ -265,9 +265,9 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
         if (!actor || !MapToScreen(a->GetPlacement().mapPoint, screen))
             continue;
         actor->GetFacingVector(facing);
-        VXGeoPoint2D pointer;
-        MapToScreen(p, pointer);
-        const u32 zone = TFMessenger::GetPointerZone(screen, facing, pointer, a->HitTest(p, a, 5));
+        // The drag that this release ends drew a gesture with the pointer's trail: none (a plain
+        // click) acts on what lies under the pointer, the others are the thrusts.
+        const u32 zone = messenger->RecognizeGesture(screen, facing);
         TFSector* ownSector = a->GetPlacement().sector;
         // A thrust walks up to the opponent first when both stand in one sector.
         auto strikeAt = [&](u32 code, TFElement* target, u32 thrust)

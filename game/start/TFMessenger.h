@@ -58,12 +58,6 @@ public:
     // The gesture drawn by the trail, relative to a character's unit facing vector; the
     // character's screen position takes no part in it.
     TFGestureCode RecognizeGesture(const VXGeoPoint2D& actorPosition, const VXGeoVector2D& facing) const;
-    // Where a click in a sword fight lies around the fighter, in screen terms: 0 on the fighter
-    // itself; 1 behind it, more than 135 degrees off its facing; 2 to 10 nine sectors of 30
-    // degrees across its front, from its left (2, from 135 to 105 degrees left) to its right
-    // (10). Screen y grows downward, so a facing of (1, 0) has its left at (0, -1).
-    static u32 GetPointerZone(const VXGeoPoint2D& actorScreen, const VXGeoVector2D& facing,
-                              const VXGeoPoint2D& pointer, bool onActor);
 
     // Builds the trail's colour ramp from the trail picture (resource 70, picture 0); without
     // the picture the ramp stays empty and the trail draws nothing.

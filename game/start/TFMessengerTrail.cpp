@@ -317,18 +317,3 @@ void TFMessenger::DrawTrailOn(VXViewport& target, u16 screenHeight)
     }
     trailChanged = 1;
 }
-
-u32 TFMessenger::GetPointerZone(const VXGeoPoint2D& actorScreen, const VXGeoVector2D& facing,
-                                const VXGeoPoint2D& pointer, bool onActor)
-{
-    if (onActor)
-        return 0;
-    const float vx = pointer.x - actorScreen.x, vy = pointer.y - actorScreen.y;
-    if ((vx == 0.0f && vy == 0.0f) || (facing.x == 0.0f && facing.y == 0.0f))
-        return 0;
-    // Negative angles lie to the fighter's left on a screen whose y grows downward.
-    const float degrees = std::atan2(facing.x * vy - facing.y * vx, facing.x * vx + facing.y * vy) * 57.29578f;
-    if (std::fabs(degrees) > 135.0f)
-        return 1;
-    return std::min(10u, 2u + static_cast<u32>((degrees + 135.0f) / 30.0f));
-}

@@ -1,5 +1,5 @@
 // run_level on the demo mission with tools/inputs/duel.txt: the hero is linked with the sentry
-// and strikes by pointer zone while the sentry fights back. Two runs in fresh copies of the demo
+// and strikes by clicks and drawn gestures while the sentry fights back. Two runs in fresh copies of the demo
 // data must print the same NPC and AI lines, blow for blow (timings and screenshot names aside).
 
 #include "DemoDataFolder.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 namespace
@@ -36,6 +37,9 @@ TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
     EXPECT_NE(trace.find("npc 0 blip 0 posture 1 state 7 health 400 knockout 0 links 1"), std::string::npos);
     EXPECT_NE(trace.find("npc 0: State change: SUBSTATE-ATTACKING-SWORDFIGHT"), std::string::npos);
     EXPECT_NE(trace.find("npc 0 event EVENT-SWORDSTRIKE"), std::string::npos);
+    // The two gestures drawn with the pointer held (frames 210-241) strike too, before the next
+    // click on the sentry.
+    EXPECT_TRUE(std::regex_search(trace, std::regex("npc 0 event EVENT-SWORDSTRIKE tick (21[7-9]|2[2-5][0-9]) ")));
     EXPECT_EQ(DuelLines(second.Path()), trace);
 }
 

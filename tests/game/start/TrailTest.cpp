@@ -137,39 +137,3 @@ TEST_F(Trail, SegmentsBetweenPointsAreFilledColumnByColumn)
 }
 
 } // namespace
-
-// The fight click's zones around a fighter at (100, 100) facing east on the screen, and the same
-// fighter facing south, whose left is then east.
-TEST(PointerZone, ZonesAroundTheFighter)
-{
-    using P = VXGeoPoint2D;
-    const VXGeoPoint2D at(100, 100);
-    struct Case
-    {
-        VXGeoVector2D facing;
-        P pointer;
-        bool onActor;
-        u32 zone;
-    } cases[] = {
-        {{1, 0}, P(140, 100), true, 0},     // on the fighter wins over any angle
-        {{1, 0}, P(100, 100), false, 0},    // the fighter's own point
-        {{1, 0}, P(140, 100), false, 6},    // straight ahead: the middle sector
-        {{1, 0}, P(140, 108), false, 6},    // 11 degrees right, still the middle
-        {{1, 0}, P(140, 120), false, 7},    // 27 degrees right
-        {{1, 0}, P(100, 60), false, 3},     // 90 degrees left
-        {{1, 0}, P(100, 140), false, 9},    // 90 degrees right
-        {{1, 0}, P(80, 79), false, 2},      // 133 degrees left: the leftmost sector
-        {{1, 0}, P(80, 121), false, 10},    // 133 degrees right: the rightmost sector
-        {{1, 0}, P(78, 80), false, 1},      // 138 degrees left: behind
-        {{1, 0}, P(60, 100), false, 1},     // straight behind
-        {{0, 1}, P(140, 100), false, 3},    // facing south, east lies 90 degrees left
-        {{0, 1}, P(100, 140), false, 6},
-        {{0, 0}, P(140, 100), false, 0},    // no facing: nothing to measure from
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << "facing (" << c.facing.x << ", " << c.facing.y << ") pointer ("
-                                          << c.pointer.x << ", " << c.pointer.y << ")");
-        EXPECT_EQ(TFMessenger::GetPointerZone(at, c.facing, c.pointer, c.onActor), c.zone);
-    }
-}
