@@ -89,7 +89,7 @@ int32_t Joystick::RightStickAxis(int16_t raw, int32_t rest)
     return std::clamp<int32_t>(value + 32768, 0, 65535);
 }
 
-int Joystick::AttachVirtualController()
+int Joystick::AttachVirtualController(bool plain)
 {
 #if SDL_VERSION_ATLEAST(2, 24, 0)
     if (!EnsureJoysticks())
@@ -97,12 +97,13 @@ int Joystick::AttachVirtualController()
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Virtual pad";
+    desc.type = plain ? SDL_JOYSTICK_TYPE_UNKNOWN : SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = plain ? 8 : SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = plain ? 12 : SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = plain ? "Virtual stick" : "Virtual pad";
     return SDL_JoystickAttachVirtualEx(&desc);
 #else
+    (void)plain;
     return -1;
 #endif
 }
@@ -226,8 +227,11 @@ bool Joystick::Read(JoystickState& state)
     state.z = ToUnsignedRange(axis(2));
     state.rx = ToUnsignedRange(axis(3));
     state.ry = ToUnsignedRange(axis(4));
-    state.rz = ToUnsignedRange(axis(5));
-    state.sliders[0] = ToUnsignedRange(axis(6));
+    // The right stick rests where the translator expects it (32768 across, 32767 down), as a
+    // game controller's does: an unsigned axis at rest reads 32768, which would read as a
+    // deflection down, creep the pointer and keep a gesture from ever ending.
+    state.rz = RightStickAxis(axis(5), 32768);
+    state.sliders[0] = RightStickAxis(axis(6), 32767);
     state.sliders[1] = ToUnsignedRange(axis(7));
     int hats = std::min(SDL_JoystickNumHats(joystick_), 4);
     for (int i = 0; i < hats; ++i)

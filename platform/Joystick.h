@@ -53,8 +53,9 @@ public:
     // A right-stick axis of the standard layout in 0..65535 with the dead zone, 'rest' when inside it.
     static int32_t RightStickAxis(int16_t raw, int32_t rest);
 
-    // A virtual game controller for tests: its index in the attached devices, -1 when SDL has none.
-    static int AttachVirtualController();
+    // A virtual game controller for tests (plain: a joystick of eight axes that SDL does not know
+    // as a game controller): its index in the attached devices, -1 when SDL has none.
+    static int AttachVirtualController(bool plain = false);
     static bool DetachVirtualController(int deviceIndex);
     // Sets a standard axis, button or d-pad button of the virtual controller opened here.
     bool SetVirtualAxis(int axis, int16_t value);

@@ -469,8 +469,8 @@ std::vector<std::u16string> InterfaceTexts()
         {51, u"Software 3D Sound"},
         {52, u"Hardware 3D Sound with Rooms"},
         {53, u"Hardware 3D Sound"},
-        {54, u"Low Quality"},
-        {55, u"High Quality"},
+        {54, u"High Quality"}, // low-quality flag 0
+        {55, u"Low Quality"},  // low-quality flag 1
         {56, u"Effects"},
         {57, u"Dialogues"},
         {58, u"Music"},

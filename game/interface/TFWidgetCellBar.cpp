@@ -133,7 +133,9 @@ VXWidgetEvent* TFWidgetCellBar::Step(const VXWidgetMouse* mouse)
     case kDragging:
     {
         VXWidgetEvent* result = nullptr;
-        if (mouse->buttons & VXMOUSE_LEFT_CLICK)
+        // The second release of a double click carries only the double-click bit: it ends the
+        // drag too, or the bar would keep the mouse and take the next click elsewhere.
+        if (mouse->buttons & (VXMOUSE_LEFT_CLICK | VXMOUSE_LEFT_DOUBLE_CLICK))
         {
             m_mousePhase = m_area.Contains(mouse->position) ? kOver : kOutside;
             if (mouse->manager)

@@ -166,8 +166,9 @@ void TFMenuGraphics::OnEvent(const VXWidgetEvent* event)
         if ((event->kind == VXEVENT_CLICK || event->kind == VXEVENT_REPEATED_CLICK) &&
             sender == static_cast<VXWidget*>(&m_options[i]))
         {
-            // A click switches it on (2), a click on a switch that is on switches it off (7).
-            const bool on = event->kind == VXEVENT_CLICK;
+            // The field takes what the button shows: a quick double click sends one kind for two
+            // changes of state.
+            const bool on = m_options[i].IsChecked();
             OptionByte(i) = (i == 0 ? !on : on) ? 1 : 0;
             m_changed = 1;
             return;

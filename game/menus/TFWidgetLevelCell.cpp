@@ -28,7 +28,8 @@ VXWidgetEvent* TFWidgetLevelCell::HandleMouse(const VXWidgetMouse* mouse)
             m_mousePhase = 0;
             return nullptr;
         }
-        if (!(mouse->buttons & VXMOUSE_LEFT_CLICK))
+        // A double click's second release carries only its own bit.
+        if (!(mouse->buttons & (VXMOUSE_LEFT_CLICK | VXMOUSE_LEFT_DOUBLE_CLICK)))
             return nullptr;
         m_mousePhase = 1;
         m_on = 1;

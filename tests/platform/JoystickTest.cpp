@@ -130,3 +130,38 @@ TEST_F(VirtualPadTest, ButtonsTakeTheGamesNumbers)
     }
     EXPECT_EQ(Read({{TriggerLeft, -10000}}, {}).buttons[6], 0); // a quarter pressed: not past half
 }
+
+// A joystick that SDL does not know as a game controller: its right stick (axes 5 and 6) rests
+// where the translator expects it, with the dead zone, or a gesture would never end.
+TEST(PlainJoystickTest, RightStickRestsAsTheTranslatorExpects)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    const int device = platform::Joystick::AttachVirtualController(true);
+    if (device < 0)
+        GTEST_SKIP() << "this SDL has no virtual joysticks";
+    platform::Joystick stick;
+    for (const auto& info : platform::Joystick::Enumerate(16))
+        if (info.deviceIndex == device)
+            stick.Open(info.guid);
+    if (!stick.IsOpen() || stick.IsGameController())
+    {
+        platform::Joystick::DetachVirtualController(device);
+        GTEST_SKIP() << "this SDL maps the virtual joystick as a controller";
+    }
+    const struct
+    {
+        int16_t rz, slider;
+        int32_t readRz, readSlider;
+    } cases[] = {{0, 0, 32768, 32767}, {300, -300, 32768, 32767}, {32767, -32768, 65535, 0}};
+    for (const auto& c : cases)
+    {
+        stick.SetVirtualAxis(5, c.rz);
+        stick.SetVirtualAxis(6, c.slider);
+        platform::JoystickState state;
+        ASSERT_TRUE(stick.Read(state));
+        EXPECT_EQ(state.rz, c.readRz) << c.rz;
+        EXPECT_EQ(state.sliders[0], c.readSlider) << c.slider;
+    }
+    stick.Close();
+    platform::Joystick::DetachVirtualController(device);
+}

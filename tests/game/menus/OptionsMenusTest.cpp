@@ -107,10 +107,22 @@ TEST_F(OptionsMenuTest, GraphicsShowsTheProfileAndOnlyOkWritesItBack)
          true, 1024, 0, 1},
         {"first switch off and OK",
          [](TFMenuGraphics& m) {
-             Send(m, VXEVENT_REPEATED_CLICK, &m.GetOptionButton(0));
-             Send(m, VXEVENT_REPEATED_CLICK, &m.GetOptionButton(1));
+             for (u32 i : {0u, 1u})
+             {
+                 m.GetOptionButton(i).SetChecked(false);
+                 Send(m, VXEVENT_REPEATED_CLICK, &m.GetOptionButton(i));
+             }
          },
          true, 800, 1, 0},
+        // A quick double click: off and on again, the last event the switch-off kind.
+        {"double click on a switch",
+         [](TFMenuGraphics& m) {
+             m.GetOptionButton(1).SetChecked(false);
+             Send(m, VXEVENT_REPEATED_CLICK, &m.GetOptionButton(1));
+             m.GetOptionButton(1).SetChecked(true);
+             Send(m, VXEVENT_REPEATED_CLICK, &m.GetOptionButton(1));
+         },
+         true, 800, 0, 1},
         {"a click then cancel",
          [](TFMenuGraphics& m) {
              m.GetResolutionButton(0).SetChecked(true);
@@ -175,6 +187,15 @@ TEST_F(OptionsMenuTest, SoundShowsLevelsOnTheBarsAndOkWritesTheClickedCell)
     }
     EXPECT_TRUE(cell->IsOn());
     EXPECT_FALSE(menu.GetCell(2, 9)->IsOn());
+    // The second release of a double click carries only the double-click bit and still clicks.
+    TFWidgetLevelCell* quick = menu.GetCell(3, 4);
+    const VXGeoPoint2D on = quick->GetArea().GetCenter();
+    for (u16 buttons : {u16(0), u16(VXMOUSE_LEFT_HELD), u16(VXMOUSE_LEFT_DOUBLE_CLICK)})
+    {
+        VXWidgetMouse mouse = Mouse(on.x, on.y, buttons);
+        quick->HandleMouse(&mouse);
+    }
+    EXPECT_TRUE(quick->IsOn());
     Send(menu, VXEVENT_CLICK, &menu.GetBar(2));
     Send(menu, VXEVENT_CLICK, &menu.GetQualityChoice(1));
     Send(menu, VXEVENT_CLICK, &menu.GetOkButton());
@@ -205,6 +226,7 @@ TEST_F(OptionsMenuTest, CellBarFollowsThePointerAndClampsWhileDragging)
     bar.SetCells(std::move(cells));
     VXWidgetManager manager;
     constexpr u16 H = VXMOUSE_LEFT_HELD, L = VXMOUSE_LEFT_CLICK, R = VXMOUSE_RIGHT_CLICK;
+    constexpr u16 D = VXMOUSE_LEFT_DOUBLE_CLICK;
     const struct
     {
         float x;
@@ -215,7 +237,9 @@ TEST_F(OptionsMenuTest, CellBarFollowsThePointerAndClampsWhileDragging)
     } steps[] = {
         {50, 0, -1, 0, 0},     {135, R, 0, 1, 1},   {139, 0, -1, 1, 1},  {145, 0, 16, 2, 1},
         {145, H, -1, 2, 2},    {400, H, 16, 9, 2},  {50, H, 16, 0, 2},   {165, L, 16, 3, 1}, // release in a new cell
-        {165, H, -1, 3, 2},    {165, L, 2, 3, 1},   {500, 0, 16, 20, 0},
+        {165, H, -1, 3, 2},    {165, L, 2, 3, 1},
+        {165, H, -1, 3, 2},    {165, D, 2, 3, 1}, // a double click's second release ends the drag too
+        {500, 0, 16, 20, 0},
     };
     int index = 0;
     for (const auto& s : steps)
