@@ -15,6 +15,7 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
@@ -836,13 +837,13 @@ i32 TFMinimap::MarkerKind(const TFElement* e)
         }
         if (e->code == ClassCodeCivilian)
         {
-            if (!e->blip)
+            if (e->blip)
                 return 3;
             return human && human->IsVIP() ? family(7) : family(13);
         }
         if (e->code == ClassCodeSoldier)
         {
-            if (!e->blip)
+            if (e->blip)
                 return 3;
             if (human && human->IsVIP())
                 return family(7);
@@ -856,7 +857,8 @@ i32 TFMinimap::MarkerKind(const TFElement* e)
         {
             if ((e->kind & 15) == ElementProjectile)
                 return 19;
-            return e->code == 12 ? 20 : 17;
+            const auto* object = dynamic_cast<const TFElementObject*>(e);
+            return object && object->GetItemIndex() == 12 ? 20 : 17;
         }
         return -1;
     case 100: return 0;

@@ -11,6 +11,8 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
+#include "game/elements/TFElementObject.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/start/TFGame.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +194,28 @@ TEST_F(MinimapTest, EachElementGetsTheMarkerOfItsCategory)
         EXPECT_EQ(TFMinimap::MarkerKind(pc), c.kind) << c.category;
     }
     pc->minimapCode = 1;
+    // A soldier the band has not seen (blip set) shows as hidden; once seen, in his side's colour.
+    TFElementActorSoldier* soldier = nullptr;
+    for (TFElement* npc : engine->npcs)
+        if (auto* s = dynamic_cast<TFElementActorSoldier*>(npc); s && !soldier && !s->IsVIP())
+            soldier = s;
+    ASSERT_NE(soldier, nullptr);
+    soldier->blip = 1;
+    EXPECT_EQ(TFMinimap::MarkerKind(soldier), 3);
+    soldier->blip = 0;
+    EXPECT_EQ(TFMinimap::MarkerKind(soldier), soldier->GetSide() == 1 ? 4 : 10);
+    // An object of item index 12 has its own marker, whatever its class code.
+    TFElementObject* item = nullptr;
+    for (TFElement* e : engine->GetAllElements())
+        if (auto* o = dynamic_cast<TFElementObject*>(e); o && !item && (e->kind & 15) != ElementProjectile)
+            item = o;
+    ASSERT_NE(item, nullptr);
+    const u32 index = item->GetItemIndex();
+    item->SetItemIndex(12);
+    EXPECT_EQ(TFMinimap::MarkerKind(item), 20);
+    item->SetItemIndex(index == 12 ? 3 : index);
+    EXPECT_EQ(TFMinimap::MarkerKind(item), 17);
+    item->SetItemIndex(index);
     // Drawn dots lie inside the window; a PC's dot is kind 0.
     OpenAtOnce();
     minimap->Draw();
