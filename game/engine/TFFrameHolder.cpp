@@ -950,44 +950,26 @@ void TFFrameHolder::DumpDictionaries(const std::function<void(const char*)>& pri
     std::fclose(file);
 }
 
-void TFFrameHolder::InstallConsoleHandlers(TFConsole& console)
+void TFFrameHolder::PrintCacheStatus(TFConsole& out) const
 {
-    // The STATUS commands share one handler; the second word picks the report.
-    const TFConsoleHandler status = [this](TFConsole& out, u32 count, char** words)
-                       {
-                           if (count < 2)
-                               return;
-                           if (std::strcmp(words[1], "FRAMECACHE") == 0)
-                           {
-                               TFFrameStatistics s;
-                               GetStatistics(s);
-                               const u32 hits = m_hitCount;
-                               const u32 misses = m_pageInCount;
-                               // Before any request the ratio is 0.
-                               const double ratio = hits + misses ? 100.0 * hits / (double(hits) + misses) : 0.0;
-                               out.Printf("%s", std::string(67, '=').c_str());
-                               out.Printf("%s", "Current status of frame cache.");
-                               out.Printf("%s", "");
-                               out.Printf("Physically allocated ram %d, Logically allocated %d",
-                                          int(m_blockPool.GetPhysicalSize()), int(m_blockPool.GetAllocatedSize()));
-                               out.Printf("Cache hit %d, Cache Miss %d, Hit Ratio %f %%", int(hits), int(misses), ratio);
-                               out.Printf("%s", "");
-                               out.Printf("Number of paged frame %d", int(s.loadedCount));
-                               out.Printf("Amount of memory used by paged frame %d", int(s.loadedBytes));
-                               out.Printf("%s", "");
-                               out.Printf("Number of unpageable frame %d", int(s.unpageableLoaded));
-                               out.Printf("Number of non paged frame %d", int(s.notLoadedCount));
-                               out.Printf("Amount of memory used by non paged frame %d", int(s.notLoadedBytes));
-                               out.Printf("%s", "");
-                           }
-                           else if (std::strcmp(words[1], "SHADOW") == 0)
-                           {
-                               out.Printf("Used color for shadow ... %x", TFSpriteLevel::ShadowColour());
-                               DumpDictionaries([&out](const char* text) { out.Printf("%s", text); });
-                           }
-                           else if (std::strcmp(words[1], "HARDWARE") == 0)
-                               out.PrintHardwareReport();
-                       };
-    console.SetHandler("STATUS FRAMECACHE", status);
-    console.SetHandler("STATUS SHADOW", status);
+    TFFrameStatistics s;
+    GetStatistics(s);
+    const u32 hits = m_hitCount;
+    const u32 misses = m_pageInCount;
+    // Before any request the ratio is 0.
+    const double ratio = hits + misses ? 100.0 * hits / (double(hits) + misses) : 0.0;
+    out.Printf("%s", std::string(67, '=').c_str());
+    out.Printf("%s", "Current status of frame cache.");
+    out.Printf("%s", "");
+    out.Printf("Physically allocated ram %d, Logically allocated %d", int(m_blockPool.GetPhysicalSize()),
+               int(m_blockPool.GetAllocatedSize()));
+    out.Printf("Cache hit %d, Cache Miss %d, Hit Ratio %f %%", int(hits), int(misses), ratio);
+    out.Printf("%s", "");
+    out.Printf("Number of paged frame %d", int(s.loadedCount));
+    out.Printf("Amount of memory used by paged frame %d", int(s.loadedBytes));
+    out.Printf("%s", "");
+    out.Printf("Number of unpageable frame %d", int(s.unpageableLoaded));
+    out.Printf("Number of non paged frame %d", int(s.notLoadedCount));
+    out.Printf("Amount of memory used by non paged frame %d", int(s.notLoadedBytes));
+    out.Printf("%s", "");
 }

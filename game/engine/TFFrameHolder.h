@@ -176,9 +176,8 @@ public:
     // Writes the first dictionary of each set into "dump.txt"; the notes go to `print` (the debug
     // output when empty).
     void DumpDictionaries(const std::function<void(const char*)>& print = nullptr);
-    // Gives the console its frame-cache and shadow reports ("STATUS FRAMECACHE", "STATUS
-    // SHADOW"); whoever makes a new console installs them again.
-    void InstallConsoleHandlers(TFConsole& console);
+    // The frame-cache report of "STATUS FRAMECACHE".
+    void PrintCacheStatus(TFConsole& out) const;
     TFFrameBlockPool& GetBlockPool() { return m_blockPool; }
     u32 GetPageInCount() const { return m_pageInCount; }
     u32 GetHitCount() const { return m_hitCount; }

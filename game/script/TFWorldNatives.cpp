@@ -97,7 +97,13 @@ template <u32 Flag> u32 SetDoorFlag(VMNativeArgs* args)
 {
     auto [handle, value] = TFNativeTable::Pop<2>(args);
     if (TFDoor* door = DoorOf(handle))
-        *DoorFlag(*door, Flag) = static_cast<u8>(value & 0xFF) ? 1 : 0;
+    {
+        const u8 on = static_cast<u8>(value & 0xFF) ? 1 : 0;
+        *DoorFlag(*door, Flag) = on;
+        // Clearing flag 1, 2 or 3 opens the door to someone; flag 4 only tells who may unlock.
+        if (!on && Flag != 4)
+            door->refresh = 1;
+    }
     return 0;
 }
 

@@ -140,7 +140,7 @@ u32 GetActorInSector(VMNativeArgs* args)
         return 0;
     if (index >= static_cast<u32>(list->GetCount()))
     {
-        VMReport::Emit(0, "TFScript", 0, "Script Error: trying to call GetActorInSector with an invalid index.");
+        VMReport::Emit(0, "TFScript", 0, "Script Error: trying to call GetActorInSector with invalid index.");
         return 0;
     }
     return ZoneHandleOf(*list->GetAt(static_cast<i32>(index)));
@@ -186,7 +186,7 @@ u32 CleanActorFromBuilding(VMNativeArgs* args)
     auto* building = dynamic_cast<TFSectorBuilding*>(actor->GetPlacement().sector);
     if (!building)
     {
-        VMReport::Emit(0, "TFScript", 0, "Script Error: You tried to clean an actor from a building he is not in");
+        VMReport::Emit(0, "TFScript", 0, "Script Error: You tried to clean an actor from a building who was on open air");
         return 0;
     }
     building->Leave(actor);
@@ -206,8 +206,22 @@ u32 ZoneEvent(u32 actorHandle, u32 zoneHandle, bool entering)
         return 0;
     }
     TFElement* actor = RegisteredZoneElementOf(actorHandle);
-    if (!actor || (zone->actors.Find(actor, 1) >= 0) == entering)
+    if (!actor)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       entering ? "Script Error: You tried to add an illegal actor to a script zone"
+                                : "Script Error: You tried to clean an illegal actor from a script zone");
         return 0;
+    }
+    // One inside is not entered twice, one outside does not leave (the zone's events would
+    // run for nothing); the script hears of it.
+    if ((zone->actors.Find(actor, 1) >= 0) == entering)
+    {
+        VMReport::Emit(0, "TFScript", 0,
+                       entering ? "Script Error: You tried to add an actor to a script zone who wasn't inside"
+                                : "Script Error: You tried to clean an actor from a script zone who wasn't inside");
+        return 0;
+    }
     entering ? zone->Enter(actor) : zone->Leave(actor);
     return 1;
 }

@@ -2,6 +2,10 @@
 
 #include "game/start/TFKeyboardInput.h"
 #include "game/start/TFVersionRecord.h"
+#include "game/elements/TFElement.h"
+#include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSpriteLevel.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXConsoleSurface.h"
@@ -12,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -545,10 +550,24 @@ void TFConsole::HandleStatus(u32 wordCount, char** words)
 {
     if (wordCount < 2)
         return;
+    // The frame holder lives as long as the program, the console only as long as its game: each
+    // report asks for the holder when it runs.
+    TFFrameHolder* holder = TFFrameHolder::GetInstance();
     if (std::strcmp(words[1], "HARDWARE") == 0)
         PrintHardwareReport();
-    // The frame-cache and sprite-cache reports belong to the level engine, which installs its
-    // own handler for them.
+    else if (std::strcmp(words[1], "FRAMECACHE") == 0 && holder)
+        holder->PrintCacheStatus(*this);
+    else if (std::strcmp(words[1], "SHADOW") == 0)
+    {
+        Printf("Used color for shadow ... %x", TFSpriteLevel::ShadowColour());
+        // The first blipped NPC: its blip is what draws (and hits) it as its shadow.
+        const bool blipped = m_engine && std::any_of(m_engine->npcs.begin(), m_engine->npcs.end(),
+                                                     [](const TFElement* npc) { return npc->blip != 0; });
+        if (blipped)
+            PrintRich("Shadow enabled on NPC ..... <COLOR=FF4488>yes<COLOR=FFFFFF>");
+        if (holder)
+            holder->DumpDictionaries([this](const char* text) { Printf("%s", text); });
+    }
 }
 
 void TFConsole::PrintHardwareReport()

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -478,9 +479,14 @@ void TFConsoleCommands::Install(TFConsole& console)
                                for (TFElement* e : engine->pcs)
                                    if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
                                    {
-                                       out.Printf("Actor ptr ....................... <COLOR=FF0000>%x", pc->GetHandle());
-                                       out.Printf("Interface Displayed ............. <COLOR=FF0000>%s",
-                                                  pc->IsPortraitShown() ? "YES" : "NO");
+                                       // Coloured lines: the markup goes to the rich print.
+                                       char line[96];
+                                       std::snprintf(line, sizeof line, "Actor ptr ....................... <COLOR=FF0000>%x",
+                                                     pc->GetHandle());
+                                       out.PrintRich(line);
+                                       out.PrintRich(pc->IsPortraitShown()
+                                                         ? "Interface Displayed ............. <COLOR=FF0000>YES"
+                                                         : "Interface Displayed ............. <COLOR=FF0000>NO");
                                    }
                        });
 
@@ -505,12 +511,18 @@ void TFConsoleCommands::Install(TFConsole& console)
                            if (std::strcmp(words[2], "HIDEINTERFACE") == 0)
                            {
                                called->HidePortrait(false);
-                               out.Printf("Hiding interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)", handle);
+                               char line[96];
+                               std::snprintf(line, sizeof line, "Hiding interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)",
+                                             handle);
+                               out.PrintRich(line);
                            }
                            else if (std::strcmp(words[2], "DISPLAYINTERFACE") == 0)
                            {
                                called->ShowPortrait(true);
-                               out.Printf("Displaying interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)", handle);
+                               char line[96];
+                               std::snprintf(line, sizeof line, "Displaying interface for ActorPC(<COLOR=FF0000>%x<COLOR=FFFFFF>)",
+                                             handle);
+                               out.PrintRich(line);
                            }
                        });
 

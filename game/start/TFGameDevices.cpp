@@ -56,10 +56,7 @@ void TFGameDevices::StartDisplay(u16 width, u16 height, bool fullscreen)
 void TFGameDevices::StartResources()
 {
     if (TFFrameHolder* holder = TFFrameHolder::GetInstance())
-    {
         holder->Load();
-        holder->InstallConsoleHandlers(*TFConsole::Instance());
-    }
     for (const char* file :
          {kInterfaceResources, "Data\\Text\\Level.res", "Data\\Sounds\\Exclamations\\actors.res"})
     {

@@ -36,6 +36,9 @@ public:
     VXGeoPoint2D position;
     TFSectorDoor* doorSector = nullptr;
     u8 pcBarred = 0;
+    // Set when a script opens the door to someone (clears flag 1, 2 or 3): the door's rules
+    // changed since the paths through it were planned. Not saved.
+    u8 refresh = 0;
     static constexpr u16 kLastDoorState = 2;
     u16 state1 = 0;
     u16 state2 = 0;

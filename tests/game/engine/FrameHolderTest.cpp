@@ -402,13 +402,18 @@ TEST(FrameHolderConsoleTest, FrameCacheReport)
     std::vector<std::string> lines;
     TFConsole::Output output;
     output.print = [&](const char* line) { lines.emplace_back(line); };
-    TFConsole* console = TFConsole::Instance();
-    console->SetOutput(output);
-    holder.InstallConsoleHandlers(*console);
     char status[] = "STATUS", framecache[] = "FRAMECACHE";
     char* words[] = {status, framecache};
-    console->RunHandlerOf("STATUS FRAMECACHE", 2, words);
-    TFConsole::Destroy();
+    // A game's console goes with its game: the next one answers as well.
+    for (int game = 0; game < 2; ++game)
+    {
+        lines.clear();
+        TFConsole* console = TFConsole::Instance();
+        console->SetOutput(output);
+        console->RunHandlerOf("STATUS FRAMECACHE", 2, words);
+        TFConsole::Destroy();
+        EXPECT_EQ(lines.size(), 13u) << "game " << game;
+    }
     const std::vector<std::string> expected = {std::string(67, '='),
                                                "Current status of frame cache.",
                                                "",

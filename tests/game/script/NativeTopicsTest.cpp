@@ -477,11 +477,15 @@ TEST_F(NativeTopics, GatesCameraAndPoints)
                          {183, 187, &TFDoor::pcMayUnlock}};
             for (const FlagCase& f : flags)
             {
+                gate->refresh = 0;
                 Call(f.set, {handle, 1});
                 EXPECT_EQ(gate->*f.field, 1) << f.set;
                 EXPECT_EQ(Call(f.get, {handle}), 1u) << f.get;
+                EXPECT_EQ(gate->refresh, 0) << "setting a flag asks no refresh";
                 Call(f.set, {handle, 256});
                 EXPECT_EQ(gate->*f.field, 0) << "a Bool of 256 is false";
+                // Clearing flags 1-3 asks the door to refresh; flag 4 does not.
+                EXPECT_EQ(gate->refresh, f.set == 187 ? 0 : 1) << f.set;
             }
             Call(190, {handle, 7, 8});
             EXPECT_EQ(gate->pcBarred, 1);

@@ -11,9 +11,11 @@
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFSectorScript.h"
+#include "VirtualMachine/VMReport.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -46,12 +48,35 @@ protected:
     u32 actor = 0;
 };
 
+static std::vector<std::string>* g_zoneReports = nullptr;
+static void CollectZoneReport(u8, const std::string& message)
+{
+    if (g_zoneReports)
+        g_zoneReports->push_back(message);
+}
+
 TEST_F(ZoneNatives, ScriptsMoveActorsInAndOutOfZones)
 {
+    std::vector<std::string> reports;
+    g_zoneReports = &reports;
+    const VMReport::Observer previous = VMReport::SetObserver(&CollectZoneReport);
     TFSectorScript zone;
     const u32 handle = TFScriptHandles::Acquire(&zone, TFHandleKind::Sector);
     EXPECT_EQ(Call(kAddToZone, {actor, handle}), 1u);
     EXPECT_EQ(Call(kAddToZone, {actor, handle}), 0u) << "already inside";
+    // Each refusal is reported to the script's author.
+    TestHuman stranger; // never registered
+    const u32 strangerHandle = TFScriptHandles::Acquire(&stranger, TFHandleKind::Element);
+    EXPECT_EQ(Call(kCleanFromZone, {strangerHandle, handle}), 0u);
+    EXPECT_EQ(Call(kCleanFromZone, {actor, 0}), 0u) << "no zone: quietly";
+    EXPECT_EQ(Call(kActorAt, {handle, 1}), 0u) << "the index past the last";
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "Script Error: You tried to add an actor to a script zone who wasn't inside",
+                           "Script Error: You tried to clean an illegal actor from a script zone",
+                           "Script Error: trying to call GetActorInSector with invalid index."}));
+    VMReport::SetObserver(previous);
+    g_zoneReports = nullptr;
+    TFScriptHandles::Release(&stranger);
     EXPECT_EQ(Call(kCount, {handle}), 1u);
     EXPECT_EQ(Call(kActorAt, {handle, 0}), actor);
     EXPECT_EQ(Call(kActorAt, {handle, 1}), 0u) << "the index past the last";

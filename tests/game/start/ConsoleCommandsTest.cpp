@@ -69,7 +69,11 @@ protected:
         TFConsole& console = *TFConsole::Instance();
         TFConsole::Output output;
         output.print = [this](const char* line) { printed.push_back(line); };
-        output.printRich = [this](const char* line) { printed.push_back(line); };
+        output.printRich = [this](const char* line)
+        {
+            printed.push_back(line);
+            rich.push_back(line);
+        };
         output.inputLine = [](u16, const char*) {};
         output.show = [](bool) {};
         output.bitDepth = []() -> u16 { return 16; };
@@ -111,6 +115,7 @@ protected:
     std::unique_ptr<VXDrawManager> manager;
     std::unique_ptr<TFEngine> engine;
     std::vector<std::string> printed;
+    std::vector<std::string> rich; // the lines that went to the rich print (colour markup)
 };
 
 using Lines = std::vector<std::string>;
@@ -447,8 +452,10 @@ TEST_F(ConsolePCCommandsTest, StatusAndCallNameThePCsByTheirHandles)
     char hero[16], peasant[16];
     std::snprintf(hero, sizeof hero, "%x", Hero()->GetHandle());
     std::snprintf(peasant, sizeof peasant, "%x", Peasant()->GetHandle());
+    rich.clear();
     const Lines status = Enter("status pc");
     ASSERT_EQ(status.size(), 4u);
+    EXPECT_EQ(rich, status) << "their colour markup goes to the rich print";
     EXPECT_EQ(status[0], std::string("Actor ptr ....................... <COLOR=FF0000>") + hero);
     EXPECT_EQ(status[2], std::string("Actor ptr ....................... <COLOR=FF0000>") + peasant);
 
