@@ -556,6 +556,12 @@ void TFElementActorNPC::BroadcastNoise(u32 kind, const TFMapLocation& at, float 
     noise.radius = SetNoiseRadius(kind);
     noise.height = static_cast<u16>(height);
     const bool names = kind == 3 || kind == 7 || kind == 8 || kind == 13;
+    if (TFEngine* engine = TFEngine::GetInstance())
+    {
+        u32 words[7];
+        noise.ToWords(words);
+        engine->RecordNoise(words);
+    }
     ForEachNPC(
         [&](TFElementActorNPC& npc)
         {

@@ -4,6 +4,7 @@
 #include "game/world/TFSector.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -87,6 +88,17 @@ void TFNoiseRecord::Update(const VXGeoPoint2D& projected, TFSector* standingIn, 
     const float hx = radius + 100.0f;
     const float hy = radius * kMapYScale + 100.0f;
     box = VXGeoBoundingBox2D(point.x - hx, point.y - hy, point.x + hx, point.y + hy);
+}
+
+void TFNoiseRecord::ToWords(u32 (&words)[7]) const
+{
+    std::memcpy(&words[0], &point.x, 4);
+    std::memcpy(&words[1], &point.y, 4);
+    words[2] = 0;
+    words[3] = layer;
+    words[4] = kind;
+    words[5] = radius | (static_cast<u32>(height) << 16);
+    words[6] = emitter;
 }
 
 bool TFNoiseRecord::Serialize(VXFile& file)

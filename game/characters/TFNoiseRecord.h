@@ -18,6 +18,8 @@ public:
     // The block: x, y, 4 sector bytes (0 in the file; none after reading), layer and 2 reserved
     // bytes, kind, radius, height, emitter and 2 reserved bytes.
     bool Serialize(VXFile& file);
+    // The block as seven words, as the noise display keeps it (word 2, the sector, is 0).
+    void ToWords(u32 (&words)[7]) const;
 
     // A human's own noise for the tick: the point, sector, layer and height of where it stands,
     // the radius by its current order and the ground material, and the box within which NPCs

@@ -893,3 +893,8 @@ bool TFElementMobile::Serialize(VXFile& file)
     }
     return true;
 }
+
+bool TFElementMobile::IsRunningOver(const VXGeoPoint2D& point) const
+{
+    return platform.Contains(point);
+}

@@ -83,6 +83,11 @@ public:
     const TFWayPoint* GetCurrentWayPoint() const { return currentWayPoint; }
     u32 GetCommandOffset() const;
     const TFSector& GetPlatform() const { return platform; }
+    // Whether a ground point lies on the mobile's platform (its box and its polygon).
+    bool IsRunningOver(const VXGeoPoint2D& point) const;
+    // The map point of the last frame, for the engine's run-over damage (more while moving).
+    bool HasMovedSinceLastFrame() const { return frameStartPoint != GetMapPoint(); }
+    void RememberFramePoint() { frameStartPoint = GetMapPoint(); }
     const TFMobileObstacles& GetObstacles() const { return obstacles; }
 
     std::vector<TFElementFXMasked*> carriedEffects;
@@ -111,6 +116,8 @@ public:
     TFElement* reference = nullptr;
     u32 savedValues[2] = {10, 5};
     VXGeoPoint2D extremities[2];
+    // Not saved: a loaded mobile counts as standing still for its first frame.
+    VXGeoPoint2D frameStartPoint;
 
 private:
     const std::vector<u8>* CommandData() const;

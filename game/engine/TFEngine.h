@@ -166,6 +166,8 @@ public:
 
     // --- Tick ---
     u32 Tick();
+    // The tick's run-over step: humans in the body of a mobile get a damage element.
+    void UpdateDamageZones();
     void EndMission();
     void WinMission(bool showVictoryText);
     bool IsAnyPCHeld();
@@ -240,6 +242,10 @@ public:
     void DrawObstacleLines(u16 layer, u32 kindMask, u16 colour, const VXGeoBoundingBox2D& visible);
     // The render's step 14 (noises, script zones) and step 16 (the rest, each by its switch).
     void DrawNoiseDisplay(const VXGeoBoundingBox2D& visible);
+    // "SEEKANDDESTROY": each seek point's box and its watch directions, drawn by the camera.
+    void DrawSeekPoints(VXSurfaceId surface);
+    // "COMPANIES": each soldier's company number under it.
+    void DrawCompanyNumbers(const VXGeoBoundingBox2D& visible);
     void DrawScriptZoneDisplay(const VXGeoBoundingBox2D& visible);
     void DrawDebugDisplays(const VXGeoBoundingBox2D& visible);
     // The render's step 7: highlights of what lies under the pointer. Returns the door side
@@ -364,12 +370,17 @@ public:
     bool IsSelectedHandle(u32 handle);
     u32 GetPCHandle(u32 index) const;
     bool IsSelectablePCHandle(u32 handle);
+    // A patch sector stands for its patch: the sector and layer become the patch's (its passage's
+    // sector when it has one); answers the patch, or null for any other sector.
+    TFPatch* FollowPatchLink(TFSector*& sector, u16& layer) const;
     void HoverPick(const VXGeoPoint2D& mapPoint);
     void UpdateCursor(const VXGeoPoint2D& mapPoint);
     u16 DefaultModeCursor(u8& flag, const VXGeoPoint2D& p);
     u16 DoorCursor(u8& flag, const VXGeoPoint2D& p, const TFDoor* door);
     // The renderer's first step: the drag rectangle's threshold and the frame's cursor.
     void StartInputFrame();
+    // While an action mode is armed, the selected actors turn toward the pointer.
+    void FaceSelectionToPointer();
     void EndInputFrame();
     void MarkClickConsumed(bool consumed, bool suppressHold, bool restoreMode);
     bool SelectActors(TFElement* actor, bool add, bool announce);
@@ -615,7 +626,7 @@ public:
     // The engine's view cone: the player characters' and the free debug cone.
     std::unique_ptr<TFShadowPolygon> viewCone;
     // Debug switches "SHADOW" and "SPHERE": the free cone instead of the current actor's, and
-    // its range outline (drawn once the shape painter's ground circles exist).
+    // the range outline of the cone drawn.
     u8 freeShadowPolygon = 0;
     u8 showShadowSphere = 0;
     VXGeoVector3D freeShadowEye{500.0f, 500.0f, 100.0f};
@@ -664,7 +675,6 @@ private:
     VXSurfaceId CreateViewSurface(const char* what, u32 memory);
     void DeleteSurface(VXSurfaceId& id);
     void DispatchPathResults(const VXGeoBoundingBox2D& visible);
-    void UpdateDamageZones();
     std::string ReadChunkFoot(VXFile& file);
     void ReadChunkSpok(VXFile& file);
     void ReadChunkStat(VXFile& file);

@@ -533,12 +533,12 @@ u32 TFEngine::UpdateView()
         viewBufferValid = 0;
         break;
     }
-    // 6. The sound listener follows the view. 7. The drag box. 8. The seek points come with the
-    // AI's seek points.
+    // 6. The sound listener follows the view. 7. The drag box. 8. The seek points.
     if (sound)
         sound->SetListener(origin + MapArea() * 0.5f / zoom, zoom);
     if (dragPrimary || dragSecondary)
         DrawSelectionRectangle(VXSURFACE_SCREEN);
+    DrawSeekPoints(VXSURFACE_SCREEN);
     scrolledUp = scrolledLeft = scrolledRight = scrolledDown = 0;
     if (viewState != ViewZoomAnimation)
         viewState = ViewIdle;

@@ -1,21 +1,27 @@
 // The debug displays that the console switches: each shows a hidden structure of the level
-// (noises, script zones, elevation, actor data, obstacles, doors, the pathfinder's graph,
-// projection areas, railroads, light zones) over the frame.
+// (noises, script zones, seek points, elevation, actor data, the inspected NPC's AI history,
+// obstacles, doors, the pathfinder's graph, projection areas, company numbers, railroads, light
+// zones) over the frame.
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFPathNode.h"
 #include "game/world/TFPathNodeGroup.h"
 #include "game/world/TFPathPortal.h"
+#include "game/world/TFSeekPoint.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSightObstacle.h"
+#include "game/world/TFTacticLists.h"
 
 #include "VXLibNG/VXConsoleSurface.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -64,10 +70,8 @@ void TFEngine::DrawNoiseDisplay(const VXGeoBoundingBox2D& visible)
         if (text && material < 8 && MapToScreen(pc->GetMapPoint(), screen))
             text->DrawDebugText(static_cast<u16>(std::max(0.0f, screen.x + 10.0f)),
                                 static_cast<u16>(std::max(0.0f, screen.y - 40.0f)), "%s", kMaterialNames[material]);
-        u32 record[7] = {};
-        std::memcpy(&record[0], &pc->noise.point.x, 4);
-        std::memcpy(&record[1], &pc->noise.point.y, 4);
-        record[5] = pc->noise.radius | (static_cast<u32>(pc->noise.height) << 16);
+        u32 record[7];
+        pc->noise.ToWords(record);
         DrawNoiseRings(record, s_ringPhase, visible);
     }
     s_ringPhase = static_cast<u16>(s_ringPhase + 7);
@@ -85,6 +89,54 @@ void TFEngine::DrawNoiseDisplay(const VXGeoBoundingBox2D& visible)
         DrawNoiseRings(recordedNoises[i].data(), noiseAges[i], visible);
         noiseAges[i] = static_cast<u16>(noiseAges[i] + 67);
         ++i;
+    }
+}
+
+void TFEngine::DrawSeekPoints(VXSurfaceId surface)
+{
+    if (!showDebugMarkers || !drawManager)
+        return;
+    const VXGeoBoundingBox2D visible = GetVisibleBox();
+    auto screen = [&](float x, float y) { return VXGeoPoint2D((x - origin.x) * zoom, (y - origin.y) * zoom); };
+    for (const std::unique_ptr<TFSeekPoint>& point : TFTacticLists::SeekPoints())
+    {
+        const VXGeoBoundingBox2D around(point->x - 5.0f, point->y - 5.0f, point->x + 5.0f, point->y + 5.0f);
+        if (!visible.Contains(around.min) || !visible.Contains(around.max))
+            continue;
+        drawManager->DrawRectangle(surface,
+                                   VXGeoBoundingBox2D(screen(around.min.x, around.min.y), screen(around.max.x, around.max.y)),
+                                   0xF456);
+        // An arrow head of 10 pixels for each direction the point is watched in.
+        const VXGeoPoint2D at = screen(point->x, point->y);
+        for (const u16 d : point->directions)
+        {
+            const VXGeoPoint2D tip = at + DirectionVector(d) * 10.0f;
+            const VXGeoPoint2D left = at + DirectionVector(static_cast<u16>((d + 7) & 15)) * 10.0f;
+            const VXGeoPoint2D right = at + DirectionVector(static_cast<u16>((d + 16 - 7) & 15)) * 10.0f;
+            drawManager->DrawLine(surface, tip, left, 0x07FF);
+            drawManager->DrawLine(surface, left, right, 0x07FF);
+            drawManager->DrawLine(surface, right, tip, 0x07FF);
+        }
+    }
+}
+
+void TFEngine::DrawCompanyNumbers(const VXGeoBoundingBox2D& visible)
+{
+    TFTitbits* text = TFTitbits::GetInstance();
+    if (!showCompanies || !text)
+        return;
+    for (TFElement* element : npcs)
+    {
+        const auto* soldier = dynamic_cast<const TFElementActorSoldier*>(element);
+        if (!soldier)
+            continue;
+        const VXGeoPoint2D at = soldier->GetMapPoint();
+        const VXGeoBoundingBox2D box(at.x - 20.0f, at.y, at.x + 20.0f, at.y + 20.0f);
+        if (!visible.Contains(box.min) || !visible.Contains(box.max))
+            continue;
+        const std::string digits = std::to_string(soldier->company);
+        text->DrawText(std::u16string(digits.begin(), digits.end()),
+                       VXGeoBoundingBox2D((box.min - origin) * zoom, (box.max - origin) * zoom), 2);
     }
 }
 
@@ -202,6 +254,7 @@ void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
         for (u16 layer = 0; layer < layers; ++layer)
             DrawSectorOutlines(layer, TF_SECTOR_SIGHT, 0x07D0, visible);
     }
+    DrawCompanyNumbers(visible);
     if (showAnimationLines)
         DrawMaskedFxOutlines();
     if (!lightningBolts.empty())

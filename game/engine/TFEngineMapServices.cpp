@@ -497,7 +497,9 @@ void TFEngine::CallReinforcement(TFElement* caller)
     if (auto* calling = dynamic_cast<TFElementActorPC*>(caller))
         calling->HidePortrait(false);
     auto* pc = new TFElementActorPC(member);
+    // Used now, and placed at no start record of the level.
     member->placed = 1;
+    member->SetStartSlot(TFPCStatus::kNoStartSlot);
     pc->PrepareForLevel();
     pc->BeamTo(start);
     pc->code = 1;
@@ -505,7 +507,8 @@ void TFEngine::CallReinforcement(TFElement* caller)
     TFElementActorNPC::BroadcastDetectable(pc, 1);
     // Through the door, then a few steps into the level where the way is free.
     auto* sequence = new TFSequence();
-    auto* through = new TFSequenceElementMovement(1, 19, pc, 6, 0);
+    // Door mode 2: the newcomer reserves the door as a direct walk through it.
+    auto* through = new TFSequenceElementMovement(1, 19, pc, 6, 2);
     through->passage = door;
     through->AddToSequence(sequence);
     const VXGeoPoint2D extent = pc->GetPostureExtent(1);

@@ -13,6 +13,7 @@
 #include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFShadowPolygon.h"
 
 #include "VXLibNG/VXThreadedInput.h"
 
@@ -127,7 +128,7 @@ u16 TFEngine::ProcessFrameEvents(TFElementSignal* events)
 
 void TFEngine::Render(VXSurfaceId surface)
 {
-    // 1. The frame's cursor (facing the selection to the pointer comes with the characters).
+    // 1. The frame's cursor; an armed action turns the selection toward the pointer.
     StartInputFrame();
     // 2. The visible box; the shape painter clips to the map area of the screen.
     const VXGeoBoundingBox2D visible = GetVisibleBox();
@@ -149,6 +150,8 @@ void TFEngine::Render(VXSurfaceId surface)
     else if (currentActor)
         if (auto* actor = dynamic_cast<TFElementActor*>(currentActor))
             actor->DrawSightCone(surface, zoom, visible, 1);
+    if (showShadowSphere && viewCone)
+        viewCone->DrawRangeOutline();
     // "PCSIGHT": what every PC sees, besides.
     if (showPCSight)
         for (TFElement* pc : pcs)

@@ -3,6 +3,8 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementMobile.h"
+#include "game/script/TFSequenceElementDamage.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
 #include "game/interface/TFWidgetPortrait.h"
@@ -200,7 +202,27 @@ u32 TFEngine::Tick()
 
 void TFEngine::UpdateDamageZones()
 {
-    // Moving scenery hurts humans through damage sequence elements once both exist.
+    // Each pair once: a human whose map point lies on a mobile's platform is run over, harder
+    // while the mobile moves.
+    const std::vector<TFElement*>& all = allElements.items;
+    for (size_t i = all.size(); i-- > 1;)
+        for (size_t j = i; j-- > 0;)
+        {
+            TFElement* a = all[i];
+            TFElement* b = all[j];
+            if ((a->kind & 7) != ElementHuman)
+                std::swap(a, b);
+            if ((a->kind & 7) != ElementHuman || (b->kind & 3) != ElementMobile)
+                continue;
+            auto* mobile = dynamic_cast<TFElementMobile*>(b);
+            if (!mobile || mobile->stopped || !mobile->IsRunningOver(a->GetMapPoint()))
+                continue;
+            const u16 amount = mobile->HasMovedSinceLastFrame() ? 50 : 10;
+            sequenceManager.LaunchElement(new TFSequenceElementDamage(1, 43, a, mobile, amount, amount));
+        }
+    for (TFElement* element : mobiles)
+        if (auto* mobile = dynamic_cast<TFElementMobile*>(element))
+            mobile->RememberFramePoint();
 }
 
 void TFEngine::EndMission()

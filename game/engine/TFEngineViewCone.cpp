@@ -125,7 +125,6 @@ void TFEngine::AttachConsole()
         freeShadowPolygon = freeShadowPolygon ? 0 : 1;
         c.Printf("%s", freeShadowPolygon ? "Free shadow polygon enabled" : "Free shadow polygon disabled");
     });
-    // The range outline needs the shape painter's ground circles; until then only the switch.
     console->SetHandler("SPHERE", [this](TFConsole&, u32, char**) { showShadowSphere = showShadowSphere ? 0 : 1; });
 }
 

@@ -3,6 +3,7 @@
 
 #include "game/start/TFGamePadInput.h"
 #include "game/start/TFGame.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "game/interface/TFWidgetRequirements.h"
 #include "game/start/TFSkillPanel.h"
@@ -266,6 +267,8 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     m_tooltipShadowFont.reset(TFFontManager::Instance().GetFont("Background"));
     widgetManager.SetTooltipFonts(m_tooltipFont.get(), m_tooltipShadowFont.get());
     widgetManager.SetTooltipDelay(kTooltipDelay);
+    // A new game's popups owe nothing to the last game's ticks.
+    TFMenuPopupText::ResetLastShownTime();
 }
 
 TFGame::~TFGame()

@@ -209,11 +209,15 @@ void TFGamePadInput::HandleLeftStick(const VXJoystickState& state, u32 actor)
         {
             const VXGeoPoint2D target = pc->GetMapPoint() + step;
             TFSector* sector = nullptr;
-            const u16 layer = pc->layer;
+            u16 layer = pc->layer;
             if (IsTargetOnMap(target, engine->mapSize) &&
                 engine->grid.FindSectorOnLayer(target, VXGeoPoint2D(0.0f, 0.0f), layer, sector) < kNothingOnLayer &&
                 sector && IsWalkTargetKind(sector->kind))
-                engine->MoveGroupTo(target, run ? kRunStyle : kWalkStyle, layer, sector, nullptr);
+            {
+                // A patch sector sends the band to the patch's own sector and layer.
+                TFPatch* patch = engine->FollowPatchLink(sector, layer);
+                engine->MoveGroupTo(target, run ? kRunStyle : kWalkStyle, layer, sector, patch);
+            }
         }
     }
     if (Released(state, kPadPosture) && LinkedLeader(actor))

@@ -201,6 +201,34 @@ bool TFShadowPolygon::SetupCone(const VXGeoBoundingBox2D& view, float zoom, TFEl
     return true;
 }
 
+void TFShadowPolygon::DrawRangeOutline()
+{
+    if (!m_draw || m_targetId == VXSURFACE_INVALID || m_fan.empty() || !(m_range > 0.0f))
+        return;
+    constexpr u16 kRangeColour = 0xFFE0;
+    auto view = [&](const VXGeoPoint2D& p) { return VXGeoPoint2D((p.x - m_viewBox.min.x) * m_zoom, (p.y - m_viewBox.min.y) * m_zoom); };
+    // The range as a ground ellipse of 32 segments.
+    constexpr int kSegments = 32;
+    VXGeoPoint2D previous = view(m_apex + VXGeoVector2D(m_range, 0.0f));
+    for (int i = 1; i <= kSegments; ++i)
+    {
+        const double a = 2.0 * std::numbers::pi * i / kSegments;
+        const VXGeoPoint2D next = view(m_apex + VXGeoVector2D(static_cast<float>(m_range * std::cos(a)),
+                                                               static_cast<float>(m_range * std::sin(a)) * kIsometric));
+        m_draw->DrawLine(m_targetId, previous, next, kRangeColour);
+        previous = next;
+    }
+    // The cone: from the apex along the left edge, round the rim and back along the right edge.
+    previous = view(m_apex);
+    for (const VXGeoVector2D& d : m_fan)
+    {
+        const VXGeoPoint2D next = view(m_apex + d * m_range);
+        m_draw->DrawLine(m_targetId, previous, next, kRangeColour);
+        previous = next;
+    }
+    m_draw->DrawLine(m_targetId, previous, view(m_apex), kRangeColour);
+}
+
 void TFShadowPolygon::Reset()
 {
     m_surfaces.clear();

@@ -71,6 +71,9 @@ public:
     void SetLevelSurface(VXSurfaceId background, bool fogOrNight);
     void SetScreenSize(u16 width, u16 height);
     void SelectSpanWriters(u8 stippleOption);
+    // Debug: the range of the last computed cone on the ground around its apex and the cone's
+    // rim, as lines on the target surface ("SPHERE").
+    void DrawRangeOutline();
 
     // --- The cone ---
     // Computes and draws the cone seen from eye (map x, map y, height) into the target surface.

@@ -11,6 +11,8 @@
 #include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementTarget.h"
 #include "game/script/TFScriptGlobals.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
@@ -32,12 +34,12 @@ constexpr const char* kSceneryCaseVariable = "TF_SCENERY_CASE";
 class SceneryLevel : public DemoLevelFixture
 {
 public:
-    explicit SceneryLevel(demo_scenery::Contents contents)
+    explicit SceneryLevel(demo_scenery::Contents contents, const Contents& level = {})
         : m_savedScripts(g_startupRecord.scriptsEnabled), m_savedFolder(g_startupRecord.levelsFolder)
     {
         demo_scenery::TestContents() = std::move(contents);
         g_startupRecord.scriptsEnabled = 0;
-        LoadContents({});
+        LoadContents(level);
     }
     ~SceneryLevel()
     {
@@ -81,7 +83,10 @@ TEST(SceneryLevelTest, EffectsAreFiledByHeightAndTheFlatOneKeepsItsBackground)
 
 TEST(SceneryLevelTest, TheCartRunsItsRouteAndBlocksWalkersWhileActive)
 {
-    SceneryLevel level({.cart = true});
+    level::LevelCharacter hero; // stands away from the rail until the cart runs him over
+    hero.x = 680;
+    hero.y = 780;
+    SceneryLevel level({.cart = true}, {.pcs = {hero}});
     const std::vector<TFElementMobile*> carts = level.All<TFElementMobile>();
     ASSERT_EQ(carts.size(), 1u);
     TFElementMobile* cart = carts[0];
@@ -110,6 +115,42 @@ TEST(SceneryLevelTest, TheCartRunsItsRouteAndBlocksWalkersWhileActive)
     EXPECT_NEAR(cart->GetPlacement().mapPoint.x, demo_scenery::kCartMiddle, 3.0f);
     EXPECT_NEAR(look->GetPlacement().mapPoint.x, cart->GetPlacement().mapPoint.x, 0.01f);
     EXPECT_EQ(cart->GetPlatform().polygon.GetVertex(0).x, cart->GetPlacement().mapPoint.x - 24);
+
+    // A human in the cart's body is run over: 50 while the cart moves, 10 while it stands, and
+    // nothing once it is stopped.
+    TFElement* walker = level.engine->pcs[0];
+    const float awayX = walker->x, awayY = walker->y;
+    const std::vector<TFElement*> before(level.engine->allElements.items);
+    struct RunOver
+    {
+        bool moving, stopped;
+        i32 amount; // -1: no damage
+    };
+    for (const RunOver& c : {RunOver{false, false, 10}, RunOver{true, false, 50}, RunOver{true, true, -1}})
+    {
+        SCOPED_TRACE(testing::Message() << "moving " << c.moving << " stopped " << c.stopped);
+        cart->RememberFramePoint();
+        if (c.moving)
+            cart->x += 1.0f;
+        cart->stopped = c.stopped ? 1 : 0;
+        const VXGeoPoint2D body = cart->GetPlatform().box.GetCenter();
+        ASSERT_TRUE(cart->IsRunningOver(body));
+        walker->x = body.x;
+        walker->y = body.y + walker->z;
+        auto& pending = const_cast<std::deque<TFSequenceElement*>&>(level.engine->sequenceManager.GetPendingElements());
+        const size_t queued = pending.size();
+        level.engine->UpdateDamageZones();
+        i32 amount = -1;
+        for (size_t i = queued; i < pending.size(); ++i)
+            if (auto* damage = dynamic_cast<TFSequenceElementDamage*>(pending[i]); damage && damage->owner == walker)
+                amount = damage->amount;
+        EXPECT_EQ(amount, c.amount);
+        if (c.moving)
+            cart->x -= 1.0f;
+    }
+    cart->stopped = 0;
+    walker->x = awayX;
+    walker->y = awayY;
 
     cart->SetActive(0);
     EXPECT_EQ(look->inWorld, 0);
