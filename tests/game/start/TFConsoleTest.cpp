@@ -343,8 +343,12 @@ TEST_F(ConsoleTest, HardwareReport)
     EXPECT_EQ(printed[15], "=> Memory Information");
     EXPECT_EQ(printed[17].rfind("Total Physical Memory........ ", 0), 0u);
     EXPECT_EQ(printed.back(), "Current display bit depth ... 16 bits");
+    // The shadow report needs no running game for its colour line; STATUS alone reports nothing.
     printed.clear();
     Enter("status shadow");
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed[0].rfind("Used color for shadow ... ", 0), 0u);
+    printed.clear();
     Enter("status");
     EXPECT_TRUE(printed.empty());
 }
