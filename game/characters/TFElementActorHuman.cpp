@@ -216,21 +216,24 @@ void TFElementActorHuman::AddPendingElement(TFSequenceElement* element)
         pendingElements.push_back(element);
 }
 
+void TFElementActorHuman::TakeUpNet(TFElementNet* net)
+{
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->RemoveElement(net, false, true);
+    else
+        net->inWorld = 0;
+    net->ReleaseCaughtActors();
+    if (TFElementActorNPC::IsPC(this))
+        AddAmmunition(17, 1);
+}
+
 void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
 {
     std::erase(pendingElements, element);
     // Taking a net off the ground frees those it holds; a PC gets the net back.
     if (element->actionCode == 84)
         if (auto* net = dynamic_cast<TFElementNet*>(ElementTarget(element)); net && net->inWorld)
-        {
-            if (TFEngine* engine = TFEngine::GetInstance())
-                engine->RemoveElement(net, false, true);
-            else
-                net->inWorld = 0;
-            net->ReleaseCaughtActors();
-            if (TFElementActorNPC::IsPC(this))
-                AddAmmunition(17, 1);
-        }
+            TakeUpNet(net);
     TFElementActor::OnElementEnded(element);
 }
 

@@ -12,6 +12,7 @@
 
 class TFBow;
 class TFElementActorPC;
+class TFElementNet;
 class TFSequence;
 class TFHumanStatus;
 class TFJumpLine;
@@ -365,6 +366,8 @@ private:
     u32 PlayNetOrder(TFOrder* order);
     // Order 169: a net gathered up and drawn in.
     u32 GatherNet(TFOrder* order);
+    // A net lying in the world taken off: those it holds go free, a PC gets the net back.
+    void TakeUpNet(TFElementNet* net);
     u32 PlayPunch(TFOrder* order);
     u32 PlaySlide(TFOrder* order);
     // The sweep of the circle strikes (9 in the Parts' numbering of the hit helpers).

@@ -741,15 +741,7 @@ u32 TFElementActorHuman::GatherNet(TFOrder* order)
                 return OrderRunning;
         }
         if (net && net->inWorld)
-        {
-            if (TFEngine* engine = TFEngine::GetInstance())
-                engine->RemoveElement(net, false, true);
-            else
-                net->inWorld = 0;
-            net->ReleaseCaughtActors();
-            if (TFElementActorNPC::IsPC(this))
-                AddAmmunition(17, 1);
-        }
+            TakeUpNet(net);
         waitCounter = 65535;
         return OrderAdvance;
     }
