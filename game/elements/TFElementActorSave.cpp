@@ -170,8 +170,7 @@ void TFElementActor::CrossBonds(std::vector<TFBondLine*>& bonds)
         for (size_t j = i + 1; j < bonds.size();)
         {
             const VXGeoSegment2D &s = bonds[i]->segment, &t = bonds[j]->segment;
-            const bool same = (s.p1.x == t.p1.x && s.p1.y == t.p1.y && s.p2.x == t.p2.x && s.p2.y == t.p2.y) ||
-                              (s.p1.x == t.p2.x && s.p1.y == t.p2.y && s.p2.x == t.p1.x && s.p2.y == t.p1.y);
+            const bool same = (s.p1 == t.p1 && s.p2 == t.p2) || (s.p1 == t.p2 && s.p2 == t.p1);
             if (!same)
             {
                 ++j;
