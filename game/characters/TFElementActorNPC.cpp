@@ -359,6 +359,10 @@ void TFElementActorNPC::CryOut()
     if (IsDead())
         ++remark;
     PlayRemark(remark, 2);
+    // The cry is heard around: townsfolk come to look, soldiers search where it came from.
+    TFMapLocation at;
+    GetPlacement().GetLocation(at);
+    BroadcastNoise(7, at, GetPlacement().worldPoint.z, this);
 }
 
 void TFElementActorNPC::OnSpeechEnded(u16 sample)
