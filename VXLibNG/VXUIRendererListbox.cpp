@@ -306,10 +306,6 @@ bool VXUIRendererListbox::Draw(u32 state)
         return true;
     if (m_thumbSurface == kNoSurface)
         BuildSurfaces();
-    // A list that shows all its rows has nothing to scroll: the bar is left out, so it never
-    // covers what lies beside a short list (the surfaces still exist for the hit tests).
-    if (m_thumbSize >= 1.0f && m_thumbPosition <= 0.0f)
-        return true;
     const float trackWidth = m_drawManager->GetSurfaceWidth(m_trackSurface);
     const VXGeoBoundingBox2D trackBox(m_area.max.x - trackWidth, m_area.min.y, m_area.max.x, m_area.max.y);
     m_drawManager->Blit(m_trackSurface, nullptr, m_targetSurface, &trackBox, VXBLIT_SOURCECOLORKEY);

@@ -169,22 +169,21 @@ TEST_F(ListboxRendererTest, TheScrollBarIsAssembledOnceAndItsThumbFollowsTheRang
     EXPECT_NE(Pixel(105, 80, VXSURFACE_BACKBUFFER), kTrackMiddle);
 }
 
-TEST_F(ListboxRendererTest, AListThatShowsAllItsRowsDrawsNoScrollBar)
+TEST_F(ListboxRendererTest, AListThatShowsAllItsRowsDrawsItsTrackUnderAThumbFillingIt)
 {
     FixedTestFont font;
     VXUIRendererListbox renderer;
     Prepare(renderer, &font, &font, &font);
-    drawManager->Fill(VXSURFACE_BACKBUFFER, nullptr, 0);
     for (u16 rows : {u16(0), u16(3), u16(5)}) // none, fewer than fit, exactly the five that fit
     {
+        drawManager->Fill(VXSURFACE_BACKBUFFER, nullptr, 0);
         renderer.SetScrollRange(0, rows);
         renderer.Draw(1);
-        for (int y : {12, 50, 108})
-            EXPECT_EQ(Pixel(102, y, VXSURFACE_BACKBUFFER), 0) << rows << " rows, y " << y;
+        EXPECT_EQ(Pixel(102, 12, VXSURFACE_BACKBUFFER), kTrackEnd) << rows << " rows";
+        EXPECT_EQ(Pixel(102, 50, VXSURFACE_BACKBUFFER), kTrackMiddle) << rows << " rows";
+        EXPECT_EQ(Pixel(102, 108, VXSURFACE_BACKBUFFER), kTrackEnd) << rows << " rows";
+        // The thumb runs the whole track: nowhere does the bare track show beside it.
+        for (int y : {30, 50, 80, 100})
+            EXPECT_NE(Pixel(105, y, VXSURFACE_BACKBUFFER), kTrackMiddle) << rows << " rows, y " << y;
     }
-    // The hit tests still know where the bar stands.
-    EXPECT_EQ(renderer.GetScrollBarBox().min, VXGeoPoint2D(102, 10));
-    renderer.SetScrollRange(0, 6);
-    renderer.Draw(1);
-    EXPECT_EQ(Pixel(102, 50, VXSURFACE_BACKBUFFER), kTrackMiddle);
 }
