@@ -801,7 +801,7 @@ bool TFCampaign::MemberMeetsSlotNeeds(const TFStartSlot& slot, size_t teamIndex)
     return true;
 }
 
-void TFCampaign::PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex)
+void TFCampaign::PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex, bool scatter)
 {
     if (teamIndex >= m_team.size())
         return;
@@ -811,16 +811,16 @@ void TFCampaign::PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex)
     member.SetStartSlot(homeCamp ? slot.homeNumber : TFPCStatus::kNoStartSlot);
     // The characters build the member's PC on the slot and enter it into the level.
     if (m_placeHook)
-        m_placeHook(member, slot);
+        m_placeHook(member, slot, scatter);
 }
 
 void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
 {
     size_t n = slots.size();
     std::vector<u8> taken(slots.size(), 0);
-    auto place = [&](size_t slot, size_t teamIndex)
+    auto place = [&](size_t slot, size_t teamIndex, bool scatter = false)
     {
-        PlaceMemberOnSlot(slots[slot], teamIndex);
+        PlaceMemberOnSlot(slots[slot], teamIndex, scatter);
         taken[slot] = 1;
         --n;
     };
@@ -861,7 +861,7 @@ void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
             for (size_t s = 0; s < slots.size(); ++s)
                 if (slots[s].homeNumber == home && !taken[s])
                 {
-                    place(s, i);
+                    place(s, i, true);
                     break;
                 }
         }

@@ -30,9 +30,10 @@ public:
     static constexpr u32 kHomeCampLocation = 8;
     static constexpr size_t kHistoryLength = 3;
 
-    // Turns a placed gang member into a PC on its start slot. The characters supply it; until
-    // then nothing is built.
-    using PlaceHook = std::function<void(TFGangMember& member, const TFStartSlot& slot)>;
+    // Turns a placed gang member into a PC on its start slot (the characters supply it while a
+    // level places its gang). scatter: the member went back to its own home-camp slot, and its PC
+    // is nudged off the slot's point.
+    using PlaceHook = std::function<void(TFGangMember& member, const TFStartSlot& slot, bool scatter)>;
 
     // Loads the tables of "Data\Configuration" (through its cache) and resets.
     TFCampaign();
@@ -151,7 +152,7 @@ public:
     void ResetPlacedFlags(std::vector<TFStartSlot>& slots, const std::vector<const TFGangMember*>& inLevel = {});
     void FillStartSlots(std::vector<TFStartSlot>& slots);
     bool MemberMeetsSlotNeeds(const TFStartSlot& slot, size_t teamIndex) const;
-    void PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex);
+    void PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex, bool scatter = false);
     void SetPlaceHook(PlaceHook hook) { m_placeHook = std::move(hook); }
 
     TFProfileManager& GetProfiles() { return m_profiles; }

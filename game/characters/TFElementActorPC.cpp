@@ -351,13 +351,15 @@ void TFElementActorPC::PlaceGang(TFElementKindList& all, const std::vector<TFBea
             standing.push_back(pc->GetGangMember());
     bool placed = false;
     campaign->SetPlaceHook(
-        [&all, &starts, &placed](TFGangMember& member, const TFStartSlot& slot)
+        [&all, &starts, &placed](TFGangMember& member, const TFStartSlot& slot, bool scatter)
         {
             for (const TFBeamMe& start : starts)
                 if (start.index == slot.homeNumber)
                 {
                     auto* pc = new TFElementActorPC(&member);
                     pc->BeamTo(start);
+                    if (TFEngine* engine = TFEngine::GetInstance(); engine && scatter)
+                        engine->ScatterElement(pc);
                     all.Append(pc);
                     placed = true;
                     return;

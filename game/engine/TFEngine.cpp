@@ -3,6 +3,7 @@
 #include "game/engine/TFEngine.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFRandom.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
@@ -353,6 +354,25 @@ bool TFEngine::IsElementHidden(const TFElement* element) const
     // Inside a building (the sector under it has the building bit) nothing of it shows.
     const TFSector* sector = element->GetSprite() ? element->GetPlacement().sector : nullptr;
     return sector && sector->HasKind(TF_SECTOR_BUILDING);
+}
+
+void TFEngine::ScatterElement(TFElement* element)
+{
+    if (!element || !element->GetSprite())
+        return;
+    TFPositionInterface& at = element->GetPlacement();
+    // Up to five units on each axis, where the ground is free and the way there open.
+    const i32 dx = TFRandom::Next() * 10 / 32767 - 5;
+    const i32 dy = TFRandom::Next() * 10 / 32767 - 5;
+    const VXGeoVector2D offset(static_cast<float>(dx), static_cast<float>(dy));
+    const VXGeoPoint2D candidate = at.mapPoint + offset;
+    if (grid.IsBoxFree(at.GetBoundingBox() + offset, at.layer) && grid.IsSegmentFree(at.mapPoint, candidate, at.layer))
+    {
+        at.SetMapPoint(candidate);
+        at.Validate();
+    }
+    at.direction = at.targetDirection = static_cast<u16>(TFRandom::Below(16));
+    element->SyncFromSprite();
 }
 
 void TFEngine::UpdateLyingGroup(TFElementActorHuman* human, bool lyingDown)

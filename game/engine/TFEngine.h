@@ -124,6 +124,9 @@ public:
     // Humans lying close together form a pile (a lower obstacle each); one lying by a door in use
     // is marked as in the doorway. Called when a human lies down (true) or gets up (false).
     void UpdateLyingGroup(class TFElementActorHuman* human, bool lyingDown);
+    // A PC put back on its home-camp slot stands a little off it, facing anywhere, so that the
+    // camp does not look lined up the same way at every return.
+    void ScatterElement(TFElement* element);
     static u32 ThrustActionCode(u32 thrustKind);
     void FocusCameraOn(TFElement* actor);
     // Tells the interface which PC lies under a map point (none while a selection is dragged).

@@ -12,6 +12,7 @@
 #include "game/world/TFJumpZone.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorMotionArea.h"
 
 #include <algorithm>
@@ -33,6 +34,14 @@ TFControlStep Step(TFControlStep::Type type, u32 code, TFElement* actor)
     step.actionCode = code;
     step.actor = actor;
     return step;
+}
+
+// The mark of an interaction prepared on a human: on the target, showing the acting PC; a PC
+// target has its own picture. A double click's preparation is marked with the mark's twin.
+i32 MarkPreparedHumanTarget(TFTitbits& titbits, TFElement* target, TFElement* actor, bool twice)
+{
+    const u16 parameter = (target->kind & 15) == ElementPC ? 53 : 49;
+    return titbits.AddTitbit(VXGeoVector3D(), 0, TitbitKindIcon, target, parameter, actor, twice, -1);
 }
 
 TFControlOrder Single(const TFControlStep& step)
@@ -560,8 +569,9 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
     TFElement* first = *selection.GetAt(0);
     if (!prepare)
     {
+        // Nobody shoots from inside a building, nor from a lift that only some may ride.
         const TFSector* sector = GetActorSector(first);
-        if (sector && (sector->kind & TF_SECTOR_BUILDING))
+        if (sector && ((sector->kind & TF_SECTOR_BUILDING) || TFSectorLift::IsOrderBlocking(sector)))
             return;
     }
     TFElement* target = nullptr;
@@ -662,7 +672,7 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
     else if (hoveredSector->kind & TF_SECTOR_JUMP_ZONE)
         if (const auto* zone = dynamic_cast<const TFJumpZone*>(hoveredSector))
             target = zone->motionArea;
-    if (!target || (target->kind & TF_SECTOR_DOOR))
+    if (!target || (target->kind & TF_SECTOR_DOOR) || TFSectorLift::IsOrderBlocking(target))
         return;
     u16 walkStyle = first->posture == 10 ? 16 : 6;
     if (twice)
@@ -679,6 +689,8 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
     walk.destination = box.GetCenter();
     walk.targetSector = target;
     walk.hoveredLayer = hoveredLayer;
+    // The walk stops where the action's animation reaches the point.
+    walk.distance = controlCalls->GetAnimationReach(first, 241);
     TFControlOrder order;
     order.steps.push_back(walk);
     order.continuation.push_back(Step(TFControlStep::Generic, 104, first));
@@ -690,8 +702,9 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
     else
     {
         VXGeoVector3D ground;
-        grid.PickGroundPoint(ground, p, 4);
-        const i32 mark = titbits.AddTitbit(ground, hoveredLayer, TitbitKindIcon, nullptr, 8, first, false, -1);
+        grid.PickGroundPoint(ground, p, 8);
+        // A run is marked with the mark's twin.
+        const i32 mark = titbits.AddTitbit(ground, hoveredLayer, TitbitKindIcon, nullptr, 8, first, walkStyle == 10, -1);
         controlCalls->SetSlotSequences(first, order, messenger->valueWord, mark);
         SendButtonValue(BtnGroupSlotOff, nullptr, 0);
     }
@@ -743,7 +756,7 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
                 {
                     if (e->HitTest(p, a, 16))
                     {
-                        controlCalls->SetActionSlot(a, 3, m.valueWord, -1, e, 1);
+                        controlCalls->SetActionSlot(a, 3, m.valueWord, MarkPreparedHumanTarget(titbits, e, a, false), e, 1);
                         cachedTarget = e;
                         done = true;
                         if (n == 1)
@@ -815,7 +828,7 @@ void TFEngine::LeftDoubleClickDefault(const VXGeoPoint2D& p, bool prepare)
     TFIndexedList<TFElement*> chosen = selection;
     auto preparedOn = [&](TFElement* target, TFElement* a)
     {
-        controlCalls->SetActionSlot(a, 3, m.valueWord, -1, target, 8);
+        controlCalls->SetActionSlot(a, 3, m.valueWord, MarkPreparedHumanTarget(titbits, target, a, true), target, 8);
         SendButtonValue(BtnGroupSlotOff, nullptr, 0);
     };
     if (cachedTarget)

@@ -22,6 +22,7 @@
 #include "game/world/TFSectorDoor.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXThreadedInput.h"
@@ -78,16 +79,9 @@ bool IsHuman(const TFElement* e)
     return (e->kind & 7) == ElementHuman;
 }
 
-// A sector with a state word (kind 0x200) in a state that blocks orders (2 or 3). The lifts
-// keep no such word yet, so every one reads as state 1, free.
-u16 StateWord(const TFSector*)
-{
-    return 1;
-}
-
 bool IsStateBlocked(const TFSector* s)
 {
-    return s && (s->kind & TF_SECTOR_LIFT) && (StateWord(s) == 2 || StateWord(s) == 3);
+    return TFSectorLift::IsOrderBlocking(s);
 }
 
 bool IsBlockedSector(const TFSector* s)
@@ -904,9 +898,9 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
         if (!own || own->layer < 0 || !grid.GetLayer(static_cast<u16>(own->layer)) || hoveredSector->layer < 0 ||
             !grid.GetLayer(static_cast<u16>(hoveredSector->layer)))
             cursor = unreachable;
-        else if (!(hoveredSector->kind & TF_SECTOR_LIFT) || StateWord(hoveredSector) == 1)
+        else if (!(hoveredSector->kind & TF_SECTOR_LIFT) || TFSectorLift::StateWordOf(hoveredSector) == 1)
             cursor = ownGround;
-        else if (StateWord(hoveredSector) == 3)
+        else if (TFSectorLift::StateWordOf(hoveredSector) == 3)
             cursor = AllSelectedHaveSkill(21) ? 36 : unreachable;
         else
             cursor = 36;

@@ -208,15 +208,24 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
         drawManager->ShowConsole(false);
     // 15-16. The game listens after the engine; the level loads.
     messenger.AddListener(this);
-    engine->LoadLevel(MissionRecordOf(mission));
-    // 13. The minimap over the level's mini-map picture, near the top-right corner.
+    const TFMissionRecord record = MissionRecordOf(mission);
+    if (VXConsoleSurface* console = VXConsoleSurface::GetInstance(); console && console->IsCreated())
+        console->ConsolePrintf("Using protolevel \"%s\"\n", record.levelName.c_str());
+    engine->LoadLevel(record);
+    // 17. A mission's minimap over the level's mini-map picture, near the top-right corner. The
+    // home camp has none on its screen (its camp buttons take that corner); the object is kept
+    // all the same, as the level's savegame holds its record in every game.
     minimap = std::make_unique<TFMinimap>(&widgetManager);
-    minimap->Create(u"Minimap", VXGeoBoundingBox2D(VXGeoPoint2D(screenWidth - 83.0f, 38.0f), VXGeoPoint2D(screenWidth - 83.0f, 38.0f)), 0);
-    minimap->SetSurface(VXSURFACE_SCREEN);
-    minimap->SetTooltip(::GetText(291));
-    minimap->SetTooltipOn(true);
-    widgetManager.AddWindow(minimap.get());
-    partyBar->SetFrontWindow(minimap.get());
+    if (!inWendmoor)
+    {
+        minimap->Create(u"Minimap",
+                        VXGeoBoundingBox2D(VXGeoPoint2D(screenWidth - 83.0f, 38.0f), VXGeoPoint2D(screenWidth - 83.0f, 38.0f)), 0);
+        minimap->SetSurface(VXSURFACE_SCREEN);
+        minimap->SetTooltip(::GetText(291));
+        minimap->SetTooltipOn(true);
+        widgetManager.AddWindow(minimap.get());
+        partyBar->SetFrontWindow(minimap.get());
+    }
     // 17. The home camp's buttons, or a mission's: button B only where the mission can be left.
     ShowMissionButtonA(false);
     if (inWendmoor)
@@ -293,7 +302,7 @@ TFGame::~TFGame()
     campPanel.reset();
     if (partyBar)
         partyBar->SetFrontWindow(nullptr);
-    if (minimap)
+    if (minimap && !inWendmoor)
         widgetManager.RemoveWindow(minimap.get());
     minimap.reset();
     // 3.

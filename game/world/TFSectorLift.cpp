@@ -130,3 +130,15 @@ bool TFSectorLift::Serialize(VXFile& file)
         pcRiders = 0;
     return ok;
 }
+
+u16 TFSectorLift::StateWordOf(const TFSector* sector)
+{
+    const auto* lift = sector && (sector->kind & TF_SECTOR_LIFT) ? dynamic_cast<const TFSectorLift*>(sector) : nullptr;
+    return lift ? static_cast<u16>(lift->liftType) : 1;
+}
+
+bool TFSectorLift::IsOrderBlocking(const TFSector* sector)
+{
+    const u16 state = StateWordOf(sector);
+    return state == 2 || state == 3;
+}

@@ -30,6 +30,11 @@ public:
     u32 GetAnimationTowardFirstDoor(u32 requested) const { return Animation(requested, true); }
     // PC riders, riders, both call flags and the hold timer.
     bool Serialize(VXFile& file) override;
+    // The state word of a sector that has one (kind 0x200): a lift's type, 1 for anyone, 2 for
+    // humans only, 3 for PCs who can climb. Every other sector reads 1. In states 2 and 3 the
+    // player's aimed shots and move-and-act orders are refused there.
+    static u16 StateWordOf(const TFSector* sector);
+    static bool IsOrderBlocking(const TFSector* sector);
 
     u32 liftType = 1;
     u16 riders = 0;

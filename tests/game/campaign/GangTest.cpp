@@ -12,6 +12,7 @@ struct Placement
 {
     TFGangMember* member;
     std::string slot;
+    bool scatter;
 };
 
 class StartSlots : public CampaignFixture
@@ -28,8 +29,8 @@ protected:
         else
             c.ForceMission(demo::kDemoMission, demo::kDemoMissionLevel, false);
         c.SelectNextMission();
-        c.SetPlaceHook([this](TFGangMember& member, const TFStartSlot& slot)
-                       { m_placed.push_back({&member, slot.name}); });
+        c.SetPlaceHook([this](TFGangMember& member, const TFStartSlot& slot, bool scatter)
+                       { m_placed.push_back({&member, slot.name, scatter}); });
         return c;
     }
     static std::vector<TFStartSlot> Slots(size_t count)
@@ -278,6 +279,8 @@ TEST_F(StartSlots, InTheHomeCampMembersReturnToTheirSlot)
     auto slots = Slots(4);
     c.ResetPlacedFlags(slots);
     ASSERT_EQ(m_placed.size(), 3u);
+    for (const Placement& p : m_placed)
+        EXPECT_FALSE(p.scatter); // a first stay in the camp has no slot of its own yet
     EXPECT_TRUE(c.GetNextMissionTeam().empty()); // the hub empties the team
     std::map<TFGangMember*, u16> homes;
     for (TFGangMember* member : team)
@@ -291,7 +294,10 @@ TEST_F(StartSlots, InTheHomeCampMembersReturnToTheirSlot)
     c.ResetPlacedFlags(again);
     ASSERT_EQ(m_placed.size(), 3u);
     for (const Placement& p : m_placed)
+    {
         EXPECT_EQ(p.slot, "slot" + std::to_string(homes[p.member]));
+        EXPECT_TRUE(p.scatter); // back on its own slot: the engine nudges it off the point
+    }
 }
 
 } // namespace

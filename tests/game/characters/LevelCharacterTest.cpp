@@ -11,6 +11,7 @@
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
 #include "game/engine/TFBeamMe.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -119,6 +122,42 @@ TEST(LevelCharacter, RecordsPlaceUnavailablePCsAndJoinTheGang)
     for (TFGangMember* member : gang)
         EXPECT_EQ(member->placed, 1) << member->profile->typeName;
     EXPECT_EQ(walkway->GetGangMember(), gang[1]);
+}
+
+// A PC back on its home-camp slot is nudged by whole units, at most five on each axis, where the
+// ground is free, and faces a direction drawn anew.
+TEST(LevelCharacter, AScatteredPCStandsAFewUnitsOffItsSlotFacingAnywhere)
+{
+    LevelCharacters level;
+    level.Load({OnMeadow(kPeasantA)});
+    TFEngine& engine = *level.engine;
+    ASSERT_EQ(engine.pcs.Size(), 1u);
+    TFElement* pc = engine.pcs[0];
+    TFPositionInterface& p = pc->GetPlacement();
+    const VXGeoPoint2D slot = p.mapPoint;
+    const u32 savedState = TFRandom::GetState(), savedHeard = TFRandom::GetHeardState();
+    TFRandom::Seed(59);
+    std::set<u16> directions;
+    bool moved = false;
+    for (int i = 0; i < 40; ++i)
+    {
+        p.SetMapPoint(slot);
+        p.Validate();
+        engine.ScatterElement(pc);
+        const VXGeoVector2D offset = p.mapPoint - slot;
+        EXPECT_LE(std::fabs(offset.x), 5.0f) << i;
+        EXPECT_LE(std::fabs(offset.y), 5.0f) << i;
+        EXPECT_EQ(offset.x, std::trunc(offset.x)) << i;
+        EXPECT_EQ(p.direction, p.targetDirection);
+        EXPECT_LT(p.direction, 16u);
+        EXPECT_EQ(pc->x, p.worldPoint.x) << "the element's own point follows";
+        moved = moved || offset.x != 0.0f || offset.y != 0.0f;
+        directions.insert(p.direction);
+    }
+    TFRandom::Seed(savedState);
+    TFRandom::SeedHeard(savedHeard);
+    EXPECT_TRUE(moved);
+    EXPECT_GE(directions.size(), 8u);
 }
 
 // The interface commands that reach the messenger: code, argument, value.

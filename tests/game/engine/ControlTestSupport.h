@@ -76,6 +76,11 @@ public:
         return reach;
     }
     u16 GetAimValue(TFElement*, const VXGeoPoint2D&) override { return aimValue; }
+    float GetAnimationReach(TFElement*, u32 animation) override
+    {
+        reachAsked.push_back(animation);
+        return animationReach;
+    }
     void RequestGauges(TFElement* e) override { gauges.push_back(e); }
     void PendingToSelected(TFElement* e) override
     {
@@ -90,9 +95,9 @@ public:
         prepared.push_back({e, order});
         preparedMarks.push_back(mark);
     }
-    void SetActionSlot(TFElement* e, u16, u16, i32, TFElement* target, u32 flag) override
+    void SetActionSlot(TFElement* e, u16, u16, i32 mark, TFElement* target, u32 flag) override
     {
-        actionSlots.push_back({e, target, flag});
+        actionSlots.push_back({e, target, flag, mark});
     }
     void StartActionSequence(TFElement* e, const TFControlStep& step, bool run, float, u16 parameter, u32) override
     {
@@ -148,6 +153,7 @@ public:
         TFElement* actor;
         TFElement* target;
         u32 flag;
+        i32 mark;
     };
     std::set<TFElement*> heroes;
     std::map<TFElement*, u16> selectedAction;
@@ -161,6 +167,8 @@ public:
     std::set<TFElement*> vips;
     u32 reach = 1, shotKind = 0;
     u16 aimValue = 0;
+    float animationReach = 0.0f;
+    std::vector<u32> reachAsked;
     std::vector<TFElement*> gauges;
     std::set<std::pair<TFElement*, u16>> slotOrders;
     VXGeoVector2D direction;

@@ -5,9 +5,12 @@
 #include "ControlTestSupport.h"
 
 #include "game/engine/TFTitbits.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -90,12 +93,43 @@ TEST_F(EngineClicksTest, ClicksOnElementsInteractOrPrepare)
     EXPECT_EQ(calls.interactions[1].element, chest);
     EXPECT_EQ(calls.interactions[1].flag, 8u);
 
-    // Preparing, a click on a human stores a slot order for it.
-    Messenger().groupSlotMode = 1;
-    Click(VXGeoPoint2D(1000, 900));
-    ASSERT_EQ(calls.actionSlots.size(), 1u);
-    EXPECT_EQ(calls.actionSlots[0].target, npc);
-    EXPECT_EQ(Messenger().groupSlotMode, 0); // the preparing ended
+    // Preparing, a click on a human stores a slot order for it, marked on it with the PC's
+    // picture; a double click's order is marked with the twin, a PC target with its own picture.
+    Hittable* friendPC = AddPC(1100, 900, {1, 12, 16});
+    auto markOf = [&](i32 id) -> const TFTitbit* {
+        for (const TFTitbit& t : engine->titbits.GetTitbits())
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    };
+    struct Case
+    {
+        Hittable* target;
+        bool twice;
+        u32 flag;
+        u16 param;
+    } cases[] = {{npc, false, 1, 49}, {friendPC, false, 1, 53}, {npc, true, 8, 49}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.param);
+        calls.actionSlots.clear();
+        engine->cachedTarget = c.twice ? c.target : nullptr;
+        Messenger().groupSlotMode = 1;
+        if (c.twice)
+            Pointer(PtrButtons, VXGeoPoint2D(c.target->x, c.target->y), 8);
+        else
+            Click(VXGeoPoint2D(c.target->x, c.target->y));
+        ASSERT_EQ(calls.actionSlots.size(), 1u);
+        EXPECT_EQ(calls.actionSlots[0].target, c.target);
+        EXPECT_EQ(calls.actionSlots[0].flag, c.flag);
+        const TFTitbit* mark = markOf(calls.actionSlots[0].mark);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(std::tuple(mark->kind, mark->param, mark->owner, mark->linkedElement),
+                  std::tuple(u32(TitbitKindIcon), c.param, static_cast<TFElement*>(c.target),
+                             static_cast<TFElement*>(pc)));
+        EXPECT_EQ(engine->titbits.HasTwin(mark->id), c.twice);
+        EXPECT_EQ(Messenger().groupSlotMode, 0); // the preparing ended
+    }
 }
 
 TEST_F(EngineClicksTest, HoldsSweepTargetsOnceAndTheReleaseDoesNoMore)
@@ -180,6 +214,30 @@ TEST_F(EngineClicksTest, ActionModesClickAndRightClick)
     Pointer(PtrButtons, kGround, 2);
     EXPECT_EQ(engine->currentActor, nullptr);
     EXPECT_EQ(Messenger().pendingAction, 8);
+}
+
+// Move-and-act (mode 12) walks up to where the action's animation reaches the point, and is
+// refused on a lift that only some may ride (the demo's lift is for humans only, state 2).
+TEST_F(EngineClicksTest, MoveAndActStopsAtTheActionsReachAndNeverOnARestrictedLift)
+{
+    Hittable* pc = AddPC(700, 880);
+    Select({pc});
+    calls.animationReach = 31.0f;
+    Messenger().pendingAction = 12;
+    Click(kGround);
+    ASSERT_EQ(calls.launched.size(), 1u);
+    EXPECT_EQ(calls.launched[0].steps[0].distance, 31.0f);
+    EXPECT_EQ(calls.reachAsked, std::vector<u32>{241});
+    EXPECT_EQ(calls.launched[0].continuation.at(0).actionCode, 104u);
+
+    calls = RecordingCalls();
+    Select({pc});
+    Messenger().pendingAction = 12;
+    Click(VXGeoPoint2D(920, 680));
+    ASSERT_NE(engine->hoveredSector, nullptr);
+    ASSERT_TRUE(engine->hoveredSector->kind & TF_SECTOR_LIFT);
+    EXPECT_TRUE(calls.launched.empty());
+    EXPECT_EQ(Messenger().pendingAction, 12) << "a refused order keeps the mode";
 }
 
 TEST_F(EngineClicksTest, ModesWithAnEmptySelectionDoNothing)

@@ -9,6 +9,7 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFButtonMessage.h"
@@ -108,6 +109,10 @@ TEST_F(GameStripTest, EachPlaceGetsItsButtonsWhereLayoutPutsThem)
             EXPECT_EQ(p.widget.GetArea().min.y, p.at.y);
             EXPECT_GT(p.widget.GetArea().max.x, p.at.x) << "the widget has its picture's size";
         }
+        // The minimap button is a mission's: the home camp's corner holds its camp buttons. Its
+        // object stays for the level's savegame record.
+        ASSERT_NE(g.GetMinimap(), nullptr);
+        EXPECT_EQ(g.GetWidgetManager().HasWindow(g.GetMinimap()), !camp);
         // Nobody crouches, and no slot entry or page is offered at the start.
         EXPECT_FALSE(Shown(g.characterSelection, g.upArrowButton));
         EXPECT_FALSE(Shown(g.border, g.quickStartButton));
