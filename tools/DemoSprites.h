@@ -46,6 +46,7 @@ constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83
 constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
                                     71, 72, 73, 74, 75, 76, 77, 78, 79, 80};
 constexpr u16 kFightStepFirst = 55, kFightStepLast = 58;
+constexpr u16 kParryAnimation = 76;
 constexpr i16 kFightStepStride = 3; // per frame, four frames
 // Riding lifts: the walks inside a lift and the steps through its doors and building doors.
 constexpr u16 kLiftWalks[] = {20, 21, 35, 38, 228, 231};
@@ -694,10 +695,14 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
             add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     // The fight steps (toward, away from and round the opponent) stride 12 units in all: a fighter
     // keeps or breaks its distance with them, and walks in the fight stance at their pace.
+    // The parry is one quick duck: it must be over before a blow that has already started lands
+    // (a fighter parries only when the parry is shorter than the blow's way to its hit).
     for (u16 a : kFightAnimations)
         if (a >= kFightStepFirst && a <= kFightStepLast)
             add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; },
                 1, kFightStepStride, 0, {0, 2});
+        else if (a == kParryAnimation)
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d]}; }, 2, 0, 0);
         else
             add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     for (u16 a : kGuardStills)

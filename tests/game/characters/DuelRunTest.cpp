@@ -1,5 +1,6 @@
 // run_level on the demo mission with tools/inputs/duel.txt: the hero is linked with the sentry
-// and strikes by clicks and drawn gestures while the sentry fights back. Two runs in fresh copies of the demo
+// and strikes by clicks and drawn gestures while the sentry fights back and parries the strike he
+// has seen before. Two runs in fresh copies of the demo
 // data must print the same NPC and AI lines, blow for blow (timings and screenshot names aside).
 
 #include "DemoDataFolder.h"
@@ -40,6 +41,14 @@ TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
     // The two gestures drawn with the pointer held (frames 210-241) strike too, before the next
     // click on the sentry.
     EXPECT_TRUE(std::regex_search(trace, std::regex("npc 0 event EVENT-SWORDSTRIKE tick (21[7-9]|2[2-5][0-9]) ")));
+    // The sentry learns the hero's first clicked strike when it lands, and parries the same strike
+    // the next time it comes; a strike he has not yet seen gets no parry.
+    const size_t seen = trace.find("npc 0 event EVENT-SWORDSTRIKE");
+    const size_t again = trace.find("npc 0 event EVENT-SWORDSTRIKE", seen + 1);
+    const size_t parry = trace.find("npc 0: State change: SUBSTATE-ATTACKING-SWORDFIGHT-PARADE");
+    ASSERT_NE(again, std::string::npos);
+    ASSERT_NE(parry, std::string::npos) << "the repeated strike is parried";
+    EXPECT_GT(parry, again) << "the first strike, not yet known, is not parried";
     EXPECT_EQ(DuelLines(second.Path()), trace);
 }
 
