@@ -47,6 +47,10 @@
 //   <frame> hover <x> <y>        (the pointer onto the map point, where the camera shows it then)
 //   <frame> place <pc> <x> <y>   (puts the PC of that start record on the map point)
 //   <frame> shoot <pc> <x> <y>   (the PC shoots its bow at what stands nearest the map point)
+//   <frame> shoot <pc> npc <n>   (the PC shoots its bow at the NPC of that place in the level's
+//                                 NPC list)
+//   <frame> arrows <npc> <count> (sets a run up: the NPC of that place in the NPC list carries
+//                                 that many arrows, as the level script's property setter gives)
 //   <frame> throw <pc> apple|stone|purse|net|nest <x> <y>  (at the human nearest the point; a
 //                                 purse, a net or a wasps' nest onto it)
 //   <frame> stock <pc> <action> <count>  (sets a run up: the PC's supplies of that action)
@@ -363,6 +367,7 @@ struct PCRecord
     bool shoot = false; // a bow shot at the character or thing nearest the point
     std::string thrown; // "apple", "stone", "purse" thrown, "rob", "fight", "strike" or "blow"
     u16 knock = 0;      // a blow's knock-out weight
+    i32 npc = -1;       // a shot's target by its place in the level's NPC list (-1: by the point)
     std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count),
                         // "ale" (laid out at the map point x, y), or "health" (x: the health the
                         // PC is set to, to set a run up)
@@ -451,12 +456,24 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         else if (kind == "shoot")
         {
             long pc = 0;
-            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || !ParseNumber(w[3], 0, 65535, a) ||
+            const bool atNPC = w.size() == 5 && w[3] == "npc";
+            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, pc) || (!atNPC && !ParseNumber(w[3], 0, 65535, a)) ||
                 !ParseNumber(w[4], 0, 65535, b))
-                bad("shoot takes a PC's start record and a map point");
+                bad("shoot takes a PC's start record and a map point, or npc and an NPC's place in the level's list");
             PCRecord shot{f, false, static_cast<u16>(pc), static_cast<float>(a), static_cast<float>(b)};
             shot.shoot = true;
+            if (atNPC)
+                shot.npc = static_cast<i32>(b);
             orders.push_back(shot);
+        }
+        else if (kind == "arrows")
+        {
+            long npc = 0;
+            if (w.size() != 4 || !ParseNumber(w[2], 0, 65534, npc) || !ParseNumber(w[3], 0, 65535, a))
+                bad("arrows takes an NPC's place in the level's list and a count");
+            PCRecord order{f, false, static_cast<u16>(npc), static_cast<float>(a), 0.0f};
+            order.thrown = kind;
+            orders.push_back(order);
         }
         else if (kind == "throw" || kind == "rob")
         {
@@ -660,6 +677,15 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
             std::printf("  npc %u %s\n", o.pc, npc ? "posted" : "missing");
             continue;
         }
+        if (o.thrown == "arrows")
+        {
+            // As the level script's property setter gives an NPC his arrows.
+            auto* npc = o.pc < engine.npcs.Size() ? dynamic_cast<TFElementActorHuman*>(engine.npcs[o.pc]) : nullptr;
+            if (npc)
+                npc->SetAmmunition(1, static_cast<u16>(o.x));
+            std::printf("  npc %u %s\n", o.pc, npc ? "has his arrows" : "missing");
+            continue;
+        }
         auto* pc = dynamic_cast<TFElementActor*>(FindPC(engine, o.pc));
         if (!pc)
         {
@@ -669,6 +695,12 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         const VXGeoPoint2D at(o.x, o.y);
         if (o.shoot)
         {
+            if (o.npc >= 0)
+            {
+                TFElement* npc = static_cast<u32>(o.npc) < engine.npcs.Size() ? engine.npcs[static_cast<u32>(o.npc)] : nullptr;
+                ShootAt(engine, pc, npc ? npc->GetPlacement().mapPoint : at, o.pc);
+                continue;
+            }
             ShootAt(engine, pc, at, o.pc);
             continue;
         }

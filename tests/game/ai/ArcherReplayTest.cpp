@@ -119,3 +119,42 @@ TEST(ArcherReplay, TwoBearersFormALineAgainstADrawnBow)
     EXPECT_EQ(frames[10], frames[11]) << "the line re-forms as one";
     run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/phalanx_replay.txt", trace);
 }
+
+// A bearer running to join the line sees the hero loose an arrow at him (shield.txt): he stops,
+// raises his shield toward the shooter and stands behind it.
+TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 250 --ai-trace --input '" + run_level_trace::InputFile("shield.txt") + "'",
+        std::regex("^(ai |  npc 6 |  pc 0 shoots)"));
+    EXPECT_TRUE(run_level_trace::InOrder(
+        trace, {"pc 0 shoots at", "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
+                "npc 6 event EVENT-ARROW-LAUNCHED", "npc 6: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
+                "npc 6 blip 0 posture 12 state 1"}));
+}
+
+// The archer knight with an empty quiver (arrows.txt) runs to a building for arrows instead of
+// shooting, and comes back with them: he searches where the hero was, finds him and shoots.
+TEST(ArcherReplay, AnArcherOutOfArrowsFetchesMoreAndComesBack)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 310 --ai-trace --input '" + run_level_trace::InputFile("arrows.txt") + "'",
+        std::regex("^(ai |  npc 1 )"));
+    EXPECT_TRUE(run_level_trace::InOrder(
+        trace, {"npc 1 has his arrows", "npc 1: Speak: \"J'ai plus de fleches!",
+                "npc 1: State change: SUBSTATE-FLEEING-RUN-FOR-ARROW-RESERVES",
+                "npc 1: Decision: DECISION-RUN-FOR-NEW-ARROWS", "npc 1 event EVENT-REACHPOINT",
+                "npc 1: State change: SUBSTATE-SEEKING-SEEKPOINT", "npc 1: State change: SUBSTATE-ATTACKING-REACTIONTIME",
+                "npc 1: Decision: DECISION-SHOOT"}));
+    // Without arrows he never shoots before he has fetched them.
+    const size_t fetched = trace.find("npc 1: State change: SUBSTATE-SEEKING-SEEKPOINT");
+    EXPECT_GT(trace.find("npc 1: Decision: DECISION-SHOOT"), fetched);
+}
