@@ -133,8 +133,10 @@ TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
         std::regex("^(ai |  npc 6 |  pc 0 shoots)"));
     EXPECT_TRUE(run_level_trace::InOrder(
         trace, {"pc 0 shoots at", "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
-                "npc 6 event EVENT-ARROW-LAUNCHED", "npc 6: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
-                "npc 6 blip 0 posture 12 state 1"}));
+                "npc 6 event EVENT-ARROW-LAUNCHED", "npc 6: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD"}));
+    // The shield up (posture 12) in that frame: the frame's actor lines come before its AI lines.
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
+                                                 "npc 6 blip 0 posture 12 state 1", "npc 6 event EVENT-ARROW-LAUNCHED"}));
 }
 
 // The archer knight with an empty quiver (arrows.txt) runs to a building for arrows instead of
