@@ -290,6 +290,20 @@ void TFEngine::SetCharacterAvailable(TFElement* pc, bool available)
     SendButton(available ? BtnCharacterAvailable : BtnCharacterUnavailable, pc);
 }
 
+void TFEngine::RemovePCByProfile(const TFGangMember* member)
+{
+    for (TFElement* element : pcs)
+    {
+        auto* pc = dynamic_cast<TFElementActorPC*>(element);
+        if (!pc || pc->GetGangMember() != member)
+            continue;
+        SendButton(BtnDeselect, pc);
+        SetCharacterAvailable(pc, false);
+        RemoveElement(pc, false, true);
+        return;
+    }
+}
+
 namespace
 {
 

@@ -115,6 +115,9 @@ public:
     void AddElement(TFElement* element, bool toScriptRegistry, bool toAllElements);
     bool RemoveElement(TFElement* element, bool fromScriptRegistry, bool deactivateOnly);
     void SetCharacterAvailable(TFElement* pc, bool available);
+    // The PC of a gang member that leaves the band takes its leave of the map: deselected, made
+    // unavailable (its portrait goes), out of the world.
+    void RemovePCByProfile(const class TFGangMember* member);
     bool FindElementAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
     bool FindPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
     bool FindNPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);

@@ -477,12 +477,7 @@ void TFGame::TradePeasantsForBlazons()
         else
             campaign->RemoveGangMember(member);
         if (engine)
-            for (TFElement* pc : engine->pcs.items)
-                if (auto* character = dynamic_cast<TFElementActorPC*>(pc); character && character->GetGangMember() == member)
-                {
-                    engine->RemoveElement(pc, false, true);
-                    break;
-                }
+            engine->RemovePCByProfile(member);
     }
     campaign->ClearNextMissionTeam();
     campaign->AddValue(kBlazons, count / quotation);

@@ -10,6 +10,7 @@
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetRequirements.h"
 #include "game/campaign/TFSectorProduction.h"
 #include "game/start/TFButtonMessage.h"
@@ -129,8 +130,15 @@ TEST_F(HomeCampPanelsTest, TradedMembersWithEnoughLifeGoToTheCandidatePool)
     campaign.ForceMission(target.profile->missionName, target.profile->levelName, false);
     ASSERT_EQ(campaign.GetChosenMission(), &target);
     campaign.SetValue(3, 0);
-    TFGangMember* hardy = campaign.GetGang()[0];
-    TFGangMember* frail = campaign.GetGang()[1];
+    // The frail one stands in the camp, selected, with its portrait in the bar.
+    auto* traded = dynamic_cast<TFElementActorPC*>(engine->pcs[engine->pcs.Size() - 1]);
+    ASSERT_NE(traded, nullptr);
+    TFGangMember* frail = traded->GetGangMember();
+    ASSERT_NE(frail, nullptr);
+    TFGangMember* hardy = campaign.GetGang()[0] != frail ? campaign.GetGang()[0] : campaign.GetGang()[1];
+    Send(BtnSelectOnly, traded);
+    ASSERT_NE(engine->selection.Find(traded, 1), -1);
+    ASSERT_NE(game->partyBar->FindByCharacter(traded), nullptr);
     hardy->SetHealth(250);
     frail->SetHealth(0);
     campaign.ClearNextMissionTeam();
@@ -147,6 +155,11 @@ TEST_F(HomeCampPanelsTest, TradedMembersWithEnoughLifeGoToTheCandidatePool)
     EXPECT_FALSE(has(campaign.GetCandidatePool(), frail));
     EXPECT_TRUE(campaign.GetNextMissionTeam().empty());
     EXPECT_EQ(campaign.GetValue(3), 2);
+    // Its PC leaves the camp: out of the selection and of the party bar, unavailable, out of the world.
+    EXPECT_EQ(engine->selection.Find(traded, 1), -1);
+    EXPECT_EQ(game->partyBar->FindByCharacter(traded), nullptr);
+    EXPECT_EQ(traded->available, 0);
+    EXPECT_EQ(traded->inWorld, 0);
 }
 
 // "Start mission" confirmed in the camp (command 41 outside the blazon trade): the mission picked
