@@ -1,6 +1,7 @@
 // Soldiers' reactions on the demo mission through run_level, each held to its recording and to the
 // order of its story: an apple in the sentry's visor ends in a chased child (apple.txt), and the
-// hero's strikes at the sentry are heard as blows (duel.txt with --sound-trace).
+// hero's strikes at the sentry are heard as blows (duel.txt with --sound-trace), and the sentry's
+// cry when an arrow strikes him is heard by a townswoman 60 units away (cry.txt).
 // TF_REWRITE_REPLAY=1 records them afresh.
 
 #include "DemoDataFolder.h"
@@ -57,4 +58,16 @@ TEST(SoldierReactionsReplay, BlowsOnTheSentryAreHeard)
     const std::string trace = ReactionRun("duel.txt", "--frames 700 --sound-trace", kept);
     EXPECT_TRUE(std::regex_search(trace, std::regex("kind 3 id \\d+ .* i[lh]a_\\w+\\.wav")));
     run_level_trace::ExpectRecorded(ReactionRecording("duel_sounds"), trace);
+}
+
+TEST(SoldierReactionsReplay, AStruckSoldiersCryIsHeardSixtyUnitsAway)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    const std::regex kept("^ai \\d+ npc (0|11): (Speak: |Event in frame \\d+: EVENT-HEAR|State change)");
+    const std::string trace = ReactionRun("cry.txt", "--frames 60 --ai-trace", kept);
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 0: Speak: \"Ouille!\"", "npc 11: Event in frame 49: EVENT-HEAR",
+                                                 "npc 11: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
+                                                 "npc 11: Speak: \"A l'aide!\""}));
+    run_level_trace::ExpectRecorded(ReactionRecording("cry"), trace);
 }
