@@ -11,6 +11,7 @@
 #include "tools/ResourceFileWriter.h"
 
 #include <cmath>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -416,18 +417,21 @@ inline std::unique_ptr<VXPicture16> FramePiece(int width, int height, const std:
 }
 
 // The frame around the view: thin bars along the screen's edges, so that they hide little of the
-// level. The top-left piece (46) is the whole top bar and the left and right bars down to the lower
-// corners at 1024 x 768 (at smaller sizes the screen cuts it: its right bar then lies off screen
-// and the top bar ends at the right edge); the lower corners (48, 49) close the sides and the
-// bottom, and the bottom bar between them at 800 (50) and 1024 (51) pixels wide.
+// level. The top piece is the whole top bar and the left and right bars down to the lower corners:
+// one for 1024 x 768 (46) and one for 800 x 600 (47), each as wide as its screen; the lower
+// corners (48, 49) close the sides and the bottom, and the bottom bar between them at 800 (50) and
+// 1024 (51) pixels wide.
 inline void AddFramePieces(ResourceFileWriter& w, demo_menus::PictureStore& store)
 {
     constexpr float t = 6.0f; // bar thickness
-    constexpr float W = 1024, H = 768 - 165 + 8; // down into the lower corners
-    w.AddPicture(46, 0,
-                 store.Keep(FramePiece(int(W), int(H),
-                                       {{0, 0}, {W, 0}, {W, H}, {W - t, H}, {W - t, t + 6}, {W - t - 6, t},
-                                        {t + 6, t}, {t, t + 6}, {t, H}, {0, H}})));
+    for (const auto& [id, W, screenHeight] : {std::tuple<u32, float, float>{46, 1024, 768}, {47, 800, 600}})
+    {
+        const float H = screenHeight - 165 + 8; // down into the lower corners
+        w.AddPicture(id, 0,
+                     store.Keep(FramePiece(int(W), int(H),
+                                           {{0, 0}, {W, 0}, {W, H}, {W - t, H}, {W - t, t + 6}, {W - t - 6, t},
+                                            {t + 6, t}, {t, t + 6}, {t, H}, {0, H}})));
+    }
     w.AddPicture(48, 0, store.Keep(FramePiece(320, 165, {{0, 0}, {t, 0}, {t, 165 - t - 8}, {t + 8, 165 - t}, {320, 165 - t}, {320, 165}, {0, 165}})));
     w.AddPicture(49, 0, store.Keep(FramePiece(320, 165, {{320 - t, 0}, {320, 0}, {320, 165}, {0, 165}, {0, 165 - t}, {320 - t - 8, 165 - t}, {320 - t, 165 - t - 8}})));
     w.AddPicture(50, 0, store.Keep(FramePiece(160, 110, {{0, 110 - t}, {160, 110 - t}, {160, 110}, {0, 110}})));

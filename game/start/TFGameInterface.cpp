@@ -76,8 +76,10 @@ constexpr u32 kNextResource = 185;
 constexpr u32 kSelectAllResource = 240;
 constexpr u32 kMissionInfoResource = 60;
 constexpr u32 kCampResource = 241;
-// The frame pieces; the bottom-centre piece has one picture for 800 and one for 1024 pixels.
+// The frame pieces; the bottom-centre piece has one picture for 800 and one for 1024 pixels, and so
+// has the top piece, whose right bar runs down the screen's right edge.
 constexpr u32 kBorderTopLeftResource = 46;
+constexpr u32 kBorderTop800Resource = 47;
 constexpr u32 kBorderBottomLeftResource = 48;
 constexpr u32 kBorderBottomRightResource = 49;
 constexpr u32 kBorderCenter800Resource = 50;
@@ -227,6 +229,7 @@ bool TFGame::Layout(u16 width, u16 height)
     else if (width == 800 || width == 1024)
     {
         borderBottomCenter.SetResource(width == 800 ? kBorderCenter800Resource : kBorderCenter1024Resource);
+        borderTopLeft.SetResource(width == 800 ? kBorderTop800Resource : kBorderTopLeftResource);
         borderBottomCenter.Move(VXGeoPoint2D(320.0f, h - 110.0f));
         borderBottomCenter.SetEnabled(true);
     }

@@ -127,7 +127,7 @@ TEST_F(GameStripTest, EachPlaceGetsItsButtonsWhereLayoutPutsThem)
     }
 }
 
-TEST_F(GameStripTest, TheBottomCentreFramePieceSpansTheGapOfEachWidth)
+TEST_F(GameStripTest, TheFramePiecesSpanEachWidth)
 {
     TFGame& g = Start();
     struct Width
@@ -136,7 +136,7 @@ TEST_F(GameStripTest, TheBottomCentreFramePieceSpansTheGapOfEachWidth)
         bool enabled;
         float pieceWidth; // the gap between the corner pieces
     };
-    // 640 leaves no gap; a width the pictures do not know keeps the last picture.
+    // 640 leaves no bottom gap; a width the pictures do not know keeps the last picture.
     for (const Width& c : std::vector<Width>{{800, 600, true, 160}, {640, 480, false, 160}, {1024, 768, true, 384},
                                              {1280, 1024, true, 384}, {800, 600, true, 160}})
     {
@@ -147,6 +147,13 @@ TEST_F(GameStripTest, TheBottomCentreFramePieceSpansTheGapOfEachWidth)
         EXPECT_EQ(area.min.x, 320.0f);
         EXPECT_EQ(area.min.y, c.height - 110.0f);
         EXPECT_EQ(area.max.x - area.min.x, c.pieceWidth);
+        // The top piece's right bar stands at the screen's right edge.
+        if (c.width == 800 || c.width == 1024)
+        {
+            const VXGeoBoundingBox2D top = g.borderTopLeft.GetArea();
+            EXPECT_EQ(top.min, VXGeoPoint2D(0, 0));
+            EXPECT_EQ(top.max, VXGeoPoint2D(c.width, c.height - 165 + 8));
+        }
     }
 }
 
