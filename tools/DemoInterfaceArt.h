@@ -86,8 +86,8 @@ enum class ActionGlyph
     Triangle,
     Square,
     Bow,
-    Fist,
-    Stone,
+    Ale,
+    Purse,
     Net,
     Apple,
     Wasps,
@@ -127,26 +127,36 @@ inline void DrawActionGlyph(Canvas& c, float cx, ActionGlyph glyph, Colour tint,
         c.FillPolygon({{cx - 11, cy}, {cx - 14, cy - 3}, {cx - 9, cy}, {cx - 14, cy + 3}}, ink(Rgb(200, 60, 50)));
         break;
     }
-    case ActionGlyph::Fist:
+    case ActionGlyph::Ale:
     {
-        // A clenched fist: the back of the hand, four knuckles and the thumb across them.
-        const Colour skin = ink(Rgb(226, 184, 150)), shade = ink(Rgb(170, 122, 92));
-        c.FillRect(cx - 8, cy - 4, 16, 13, skin);
+        // A wooden tankard with its handle, hoops round it and foam spilling over the brim.
+        const Colour wood = ink(Rgb(160, 104, 52)), hoop = ink(Rgb(90, 70, 50)), foam = ink(Rgb(244, 236, 214));
+        c.FillRect(cx - 8, cy - 6, 14, 18, wood);
+        for (const float y : {cy - 3.0f, cy + 8.0f})
+            c.FillRect(cx - 8, y, 14, 2, hoop);
+        Bar(c, cx + 6, cy - 3, cx + 11, cy - 1, 2.5f, wood);
+        Bar(c, cx + 11, cy - 1, cx + 11, cy + 7, 2.5f, wood);
+        Bar(c, cx + 11, cy + 7, cx + 6, cy + 9, 2.5f, wood);
         for (int k = 0; k < 4; ++k)
-            c.FillCircle(cx - 6 + 4 * k, cy - 5, 2.6f, skin);
-        Bar(c, cx - 8, cy + 2, cx + 3, cy + 4, 3, shade);
-        c.FillRect(cx - 6, cy + 9, 12, 5, ink(Rgb(110, 80, 50))); // the cuff
-        // Strokes off the knuckles: a hard blow.
-        for (int k = -1; k <= 1; ++k)
-            Bar(c, cx - 3 + 5 * k, cy - 10, cx - 4 + 7 * k, cy - 14, 1.2f, ink(Rgb(250, 230, 120)));
+            c.FillCircle(cx - 7 + 4.0f * k, cy - 7, 3, foam);
+        c.FillCircle(cx - 8, cy - 2, 1.6f, foam); // a drip down the side
         break;
     }
-    case ActionGlyph::Stone:
-        c.FillPolygon({{cx - 9, cy + 2}, {cx - 6, cy - 6}, {cx + 2, cy - 8}, {cx + 9, cy - 3}, {cx + 8, cy + 6},
-                       {cx, cy + 9}, {cx - 7, cy + 7}},
-                      ink(Rgb(140, 138, 130)));
-        c.FillCircle(cx - 2, cy - 3, 3, ink(Rgb(190, 188, 180)));
+    case ActionGlyph::Purse:
+    {
+        // A leather purse drawn shut by its cord, a coin or two spilling beside it.
+        const Colour leather = ink(Rgb(130, 82, 44)), gold = ink(Rgb(236, 196, 70));
+        c.FillCircle(cx - 2, cy + 4, 9, leather);
+        c.FillPolygon({{cx - 6, cy - 4}, {cx + 2, cy - 4}, {cx + 4, cy - 10}, {cx - 8, cy - 10}}, leather);
+        Bar(c, cx - 8, cy - 4, cx + 4, cy - 4, 2, ink(Rgb(220, 190, 120)));
+        c.FillCircle(cx - 4, cy + 2, 2.5f, ink(Rgb(170, 116, 70)));
+        for (const auto& [x, y] : {std::pair<float, float>{cx + 10, cy + 9}, {cx + 12, cy + 3}})
+        {
+            c.FillCircle(x, y, 3.2f, gold);
+            c.FillCircle(x - 0.8f, y - 0.8f, 1.2f, ink(Rgb(252, 236, 150)));
+        }
         break;
+    }
     case ActionGlyph::Net:
     {
         // A square mesh, knotted at the crossings, its weights hanging at the corners.
@@ -335,9 +345,10 @@ inline std::unique_ptr<VXPicture16> RequirementAction(int glyph)
     return c.ToPicture();
 }
 
-// One character's action buttons: their resources and what each shows. The demo tables give
-// the hero (bow, hard blow, stones) and the two recruits (net and apples; wasps and a meal)
-// their actions; the named companions keep plain shapes.
+// One character's action buttons: their resources and what each shows. The hero's buttons show
+// the actions of his town profile (bow, ale, purse), the one he plays on every demo level (none
+// sets the level's hero flag); the two recruits show net and apples, wasps and a meal; the named
+// companions, whom the demo tables give no actions, keep plain shapes.
 struct ActionButtonSet
 {
     u32 ids[3];
@@ -353,7 +364,7 @@ inline std::vector<ActionButtonSet> DemoActionButtons()
     auto named = [&plain](u32 a, u32 b, u32 c, Colour tint)
     { return ActionButtonSet{{a, b, c}, 3, tint, {plain[0], plain[1], plain[2]}}; };
     return {
-        {{76, 77, 78}, 3, Rgb(230, 210, 120), {G::Bow, G::Fist, G::Stone}},
+        {{76, 77, 78}, 3, Rgb(230, 210, 120), {G::Bow, G::Ale, G::Purse}},
         named(43, 44, 45, Rgb(140, 220, 120)),
         named(79, 80, 81, Rgb(220, 160, 110)),
         named(85, 86, 87, Rgb(120, 200, 210)),
