@@ -16,6 +16,8 @@
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWidgetEvent.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,63 @@ TEST_F(GameStripTest, TheHomeCampShowsItsAlertButtonUntilAMissionIsChosenThenIts
     EXPECT_FALSE(g.AreSelectedInNextTeam());
     EXPECT_FALSE(g.campButton.IsEnabled());
     g.partyBar->Clear();
+}
+
+// A click on the camp's tent, as the player gives it through the input queue, stays on the
+// button: the selected hero does not walk there. The same click beside the button, on the
+// ground, sends him.
+TEST_F(GameStripTest, AClickOnAnInterfaceButtonMovesNoCharacter)
+{
+    auto mouse = [](u32 offset, i16 data)
+    {
+        VXInputEvent event;
+        event.kind = VXINPUT_EVENT_MOUSE;
+        event.offset = offset;
+        event.data = static_cast<u16>(data);
+        VXThreadedInput::PushEvent(event);
+    };
+    for (const bool onTheButton : {true, false})
+    {
+        SCOPED_TRACE(onTheButton ? "on the tent" : "on the ground below it");
+        TFGame& g = Start(TFCampaign::kHomeCampLocation);
+        TFCampaign& campaign = *m_run->campaign;
+        for (TFMission& mission : campaign.GetMissions())
+            if (mission.profile && mission.profile->missionName == "HarrowdaleFair")
+                campaign.ForceMission(mission.profile->missionName, mission.profile->levelName, false);
+        g.RefreshAfterLoad();
+        ASSERT_TRUE(Shown(g.characterSelection, g.campButton));
+        TFEngine& engine = *g.GetEngine();
+        TFElement* hero = engine.pcs[0];
+        engine.SelectActor(hero, true);
+        const VXGeoBoundingBox2D button = g.campButton.GetArea();
+        const VXGeoPoint2D target((button.min.x + button.max.x) / 2,
+                                  onTheButton ? (button.min.y + button.max.y) / 2 : button.max.y + 60);
+        float startX = 0, startY = 0;
+        g.frameHook = [&](TFGame& game)
+        {
+            const u32 frame = game.GetActiveFrameCount();
+            const VXGeoPoint2D at = game.GetWidgetManager().GetCursorPosition();
+            if (frame == 2)
+            {
+                startX = hero->x;
+                startY = hero->y;
+                mouse(VXMOUSE_X, static_cast<i16>(target.x - at.x));
+            }
+            else if (frame == 3)
+                mouse(VXMOUSE_Y, static_cast<i16>(target.y - at.y));
+            else if (frame == 6)
+                mouse(VXMOUSE_LEFT, 0x80);
+            else if (frame == 8)
+                mouse(VXMOUSE_LEFT, 0);
+            else if (frame == 60)
+                game.requestCode = GameRequestLeave;
+        };
+        g.Run();
+        EXPECT_EQ(g.GetWidgetManager().GetCursorPosition(), target);
+        const bool moved = hero->x != startX || hero->y != startY;
+        EXPECT_EQ(moved, !onTheButton);
+        m_run->game.reset();
+    }
 }
 
 TEST_F(GameStripTest, PostureArrowsFollowTheSelectionAndTheirRequests)
