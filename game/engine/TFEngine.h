@@ -385,6 +385,8 @@ public:
     u16 DoorCursor(u8& flag, const VXGeoPoint2D& p, const TFDoor* door);
     // The renderer's first step: the drag rectangle's threshold and the frame's cursor.
     void StartInputFrame();
+    // While an action mode is armed, the selected actors turn toward the pointer.
+    void FaceSelectionToPointer();
     void EndInputFrame();
     void MarkClickConsumed(bool consumed, bool suppressHold, bool restoreMode);
     bool SelectActors(TFElement* actor, bool add, bool announce);

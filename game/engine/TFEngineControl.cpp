@@ -6,6 +6,9 @@
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementProjectile.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFNoiseRecord.h"
+#include "game/characters/TFOrder.h"
 #include "game/engine/TFTitbit.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
@@ -32,6 +35,9 @@
 
 namespace
 {
+
+// The map's foreshortening of y when an actor turns toward a point on the screen.
+constexpr float kFacingYScale = 0.57357645f;
 
 constexpr u32 kLeftClick = 1, kRightClick = 2, kLeftDouble = 8, kRightDouble = 16, kLeftHeld = 64, kRightHeld = 128;
 
@@ -487,6 +493,125 @@ void TFEngine::StartInputFrame()
     VXGeoPoint2D p;
     ScreenToMap(p);
     UpdateCursor(p);
+    FaceSelectionToPointer();
+}
+
+void TFEngine::FaceSelectionToPointer()
+{
+    if (!messenger || messenger->groupSlotMode || selection.IsEmpty() || messenger->stillFrames == 0)
+        return;
+    VXGeoPoint2D p;
+    ScreenToMap(p);
+    const u16 mode = messenger->pendingAction;
+    // The target: the element under the pointer (hit-test mode by action mode), else the ground.
+    auto ground = [&](u32 mask)
+    {
+        VXGeoVector3D out(p.x, p.y, 0.0f);
+        grid.PickGroundPoint(out, p, mask);
+        return VXGeoPoint2D(out.x, out.y);
+    };
+    auto elementOrGround = [&](u32 hitMode, u32 mask, bool torso)
+    {
+        TFElement* hit = nullptr;
+        if (FindElementAt(p, hitMode, &hit) && hit)
+        {
+            if (const auto* human = dynamic_cast<const TFElementActorHuman*>(hit); human && torso)
+            {
+                VXGeoVector3D point;
+                human->GetTorsoPoint(point);
+                return VXGeoPoint2D(point.x, point.y);
+            }
+            return VXGeoPoint2D(hit->GetPlacement().worldPoint.x, hit->GetPlacement().worldPoint.y);
+        }
+        return ground(mask);
+    };
+    auto directionTo = [](const TFElement* actor, const VXGeoPoint2D& target, float yScale)
+    {
+        const TFPositionInterface& at = actor->GetPlacement();
+        return static_cast<u16>(
+            VXGeoVector2D(target.x - at.worldPoint.x, target.y - at.worldPoint.y).GetDirection16(yScale));
+    };
+    auto turn = [](TFElement* actor, u16 direction)
+    {
+        actor->GetPlacement().targetDirection = direction;
+        actor->GetPlacement().TurnTowardTarget();
+    };
+    auto orderOf = [](const TFElement* actor)
+    {
+        const auto* a = dynamic_cast<const TFElementActor*>(actor);
+        return a && a->currentOrder ? a->currentOrder->code : TFNoiseRecord::kNoOrder;
+    };
+    auto stateOf = [](const TFElement* actor)
+    {
+        const auto* a = dynamic_cast<const TFElementActor*>(actor);
+        return a ? a->GetActionState() : 0u;
+    };
+    switch (mode)
+    {
+    case 1:
+    {
+        // Aiming a bow: only archers drawing or holding their aim turn, then aim for the point.
+        const VXGeoPoint2D target = elementOrGround(4, 8, true);
+        for (TFElement* actor : selection)
+        {
+            const u32 order = orderOf(actor);
+            if ((actor->GetPosture() != 4 && actor->GetPosture() != 5) ||
+                (order != 89 && order != 92 && order != 276 && order != 279))
+                continue;
+            turn(actor, directionTo(actor, target, kFacingYScale));
+            if (auto* human = dynamic_cast<TFElementActorHuman*>(actor))
+                human->UpdateAimForPoint(p);
+        }
+        break;
+    }
+    case 4: case 5: case 11: case 17: case 19:
+    {
+        const VXGeoPoint2D target = elementOrGround(mode == 11 ? 7 : 8, 4, false);
+        for (TFElement* actor : selection)
+        {
+            const u32 order = orderOf(actor);
+            if (order == 124 || order == 220 || order == 168 || order == 243 || order == 218)
+                continue;
+            turn(actor, directionTo(actor, target, kFacingYScale));
+        }
+        break;
+    }
+    case 10:
+    {
+        const VXGeoPoint2D target = ground(8);
+        for (TFElement* actor : selection)
+        {
+            const VXGeoPoint2D at(actor->GetPlacement().worldPoint.x, actor->GetPlacement().worldPoint.y);
+            if (at == target)
+                continue;
+            const u16 toward = directionTo(actor, target, 1.0f);
+            const u32 state = stateOf(actor);
+            if (state == 15)
+            {
+                // Carrying over the shoulder: the carrier backs toward the point.
+                const u32 order = orderOf(actor);
+                if ((actor->GetPosture() == 0 || actor->GetPosture() == 1) && order != 200 && order != 183)
+                    actor->GetPlacement().targetDirection = static_cast<u16>((toward + 8) & 15);
+            }
+            else if (state != 14)
+                turn(actor, toward);
+        }
+        break;
+    }
+    case 18:
+    {
+        const VXGeoPoint2D target = ground(8);
+        for (TFElement* actor : selection)
+        {
+            const VXGeoPoint2D at(actor->GetPlacement().worldPoint.x, actor->GetPlacement().worldPoint.y);
+            if (at != target && stateOf(actor) == 1 && (actor->GetPosture() == 0 || actor->GetPosture() == 1))
+                turn(actor, directionTo(actor, target, 1.0f));
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TFEngine::EndInputFrame()

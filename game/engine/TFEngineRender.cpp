@@ -128,7 +128,7 @@ u16 TFEngine::ProcessFrameEvents(TFElementSignal* events)
 
 void TFEngine::Render(VXSurfaceId surface)
 {
-    // 1. The frame's cursor.
+    // 1. The frame's cursor; an armed action turns the selection toward the pointer.
     StartInputFrame();
     // 2. The visible box; the shape painter clips to the map area of the screen.
     const VXGeoBoundingBox2D visible = GetVisibleBox();

@@ -32,7 +32,7 @@ const Deed kDeeds[] = {
                               "flight \\d+ serial \\d+ ends at 600,760", "flight \\d+ item 8 serial"}},
     {"net_click.txt", 130, {"pc 1 order 168", "flight \\d+ item 9 serial", "npc 0 blip 0 posture 17",
                             "npc 0 event EVENT-NET"}},
-    {"wasp_click.txt", 130, {"pc 2 order 243", "flight \\d+ item 11 serial", "npc 0 event EVENT-WASP"}},
+    {"wasp_click.txt", 170, {"pc 2 order 243", "flight \\d+ item 11 serial", "npc 0 event EVENT-WASP"}},
     {"tie_click.txt", 90, {"pc 1 order 240", "npc 5 blip 0 posture 18"}},
     {"finish_click.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT"}},
     {"listen_click.txt", 130, {"pc 0 order 251", "pc 0 posture 1 state 17", "pc 0 order 252", "pc 0 order 253",
