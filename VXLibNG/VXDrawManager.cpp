@@ -405,6 +405,22 @@ bool VXDrawManager::GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags)
     return true;
 }
 
+bool VXDrawManager::ReadPixel(VXSurfaceId id, i32 x, i32 y, u16& pixel)
+{
+    SurfaceEntry* entry = Find(MapId(id, false));
+    if (!entry)
+    {
+        ReportError(0, __FILE__, __LINE__, "Trying to read a pixel of an inexisting surface");
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(*entry->lock);
+    const platform::Surface& surface = *entry->surface;
+    if (surface.IsLost() || x < 0 || y < 0 || x >= surface.Width() || y >= surface.Height())
+        return false;
+    pixel = surface.At(x, y);
+    return true;
+}
+
 bool VXDrawManager::UnlockSurface(VXSurfaceId id)
 {
     SurfaceEntry* entry = Find(MapId(id, false));

@@ -65,6 +65,9 @@ public:
     bool GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags = 0);
     bool UnlockSurface(VXSurfaceId id);
     bool ReleaseViewport(VXViewport& viewport);
+    // One pixel read without locking the surface for writing (a picture's keyed runs stay made);
+    // false for a missing surface or a point outside it.
+    bool ReadPixel(VXSurfaceId id, i32 x, i32 y, u16& pixel);
     // A device context for text on a surface (id 0 is the back buffer unless flags hold 8); the
     // surface stays locked until ReleaseSurfaceDC, which frees the context. Both report failures.
     bool GetSurfaceDC(VXSurfaceId id, VXDeviceContext*& context, u32 flags = 0);

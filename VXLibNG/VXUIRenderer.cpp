@@ -116,10 +116,6 @@ bool VXUIRenderer::IsOpaqueAt(const VXGeoVector2D& offset)
     if (offset.x < 0.0f || offset.y < 0.0f || x >= drawManager->GetSurfaceWidth(picture) ||
         y >= drawManager->GetSurfaceHeight(picture))
         return false;
-    VXViewport view;
-    if (!drawManager->GetViewport(picture, view))
-        return false;
-    const u16 pixel = view.At(x, y);
-    drawManager->ReleaseViewport(view);
-    return pixel != drawManager->GetColorKey(picture);
+    u16 pixel = 0;
+    return drawManager->ReadPixel(picture, x, y, pixel) && pixel != drawManager->GetColorKey(picture);
 }

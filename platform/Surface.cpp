@@ -68,7 +68,7 @@ uint32_t Surface::Lock(uint16_t*& pixels, int32_t& pitch)
     if (m_locked)
         return SurfaceResult::SurfaceBusy;
     m_locked = true;
-    pixels = Row(0);
+    pixels = Row(0); // the holder may write: the keyed runs are void
     pitch = m_pitch;
     return SurfaceResult::Ok;
 }
@@ -83,6 +83,7 @@ uint32_t Surface::Unlock()
 
 uint32_t Surface::Restore()
 {
+    m_keyedRuns.Forget();
     m_lost = false;
     if (m_attached)
         m_attached->m_lost = false;
@@ -95,6 +96,67 @@ bool Surface::SwapPixels(Surface& other)
         other.m_pitch != m_pitch)
         return false;
     m_bytes.swap(other.m_bytes);
+    m_keyedRuns.Forget();
+    other.m_keyedRuns.Forget();
+    return true;
+}
+
+bool Surface::CopyKeyedRuns(Surface& destination, int32_t dx, int32_t dy, const Surface& source, int32_t sx,
+                            int32_t sy, int32_t w, int32_t h)
+{
+    KeyedRunCache& cache = source.m_keyedRuns;
+    const uint16_t key = source.m_colorKey;
+    std::lock_guard<std::mutex> guard(cache.m_mutex);
+    const uint32_t changes = cache.m_changes.load(std::memory_order_relaxed);
+    if (cache.m_madeAt != changes || cache.m_key != key)
+    {
+        cache.m_madeAt = changes;
+        cache.m_key = key;
+        cache.m_copies = 0;
+        cache.m_rowStart.clear();
+        cache.m_runs.clear();
+    }
+    if (cache.m_copies < 2)
+        ++cache.m_copies;
+    if (cache.m_copies < 2)
+        return false;
+    if (cache.m_rowStart.empty())
+    {
+        cache.m_rowStart.reserve(static_cast<size_t>(source.m_height) + 1);
+        for (int32_t y = 0; y < source.m_height; ++y)
+        {
+            cache.m_rowStart.push_back(static_cast<uint32_t>(cache.m_runs.size()));
+            const uint16_t* row = source.Row(y);
+            for (int32_t x = 0; x < source.m_width;)
+            {
+                while (x < source.m_width && row[x] == key)
+                    ++x;
+                const int32_t start = x;
+                while (x < source.m_width && row[x] != key)
+                    ++x;
+                if (x > start)
+                    cache.m_runs.push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(x)});
+            }
+        }
+        cache.m_rowStart.push_back(static_cast<uint32_t>(cache.m_runs.size()));
+    }
+    // The rows are reached through the raw bytes: the destination's runs are voided once below.
+    uint8_t* out = destination.m_bytes.data();
+    const uint8_t* in = source.m_bytes.data();
+    for (int32_t row = 0; row < h; ++row)
+    {
+        const int32_t y = sy + row;
+        auto* to = reinterpret_cast<uint16_t*>(out + static_cast<size_t>(dy + row) * destination.m_pitch) + dx;
+        const auto* from = reinterpret_cast<const uint16_t*>(in + static_cast<size_t>(y) * source.m_pitch) + sx;
+        for (uint32_t i = cache.m_rowStart[y]; i < cache.m_rowStart[y + 1]; ++i)
+        {
+            const int32_t start = std::max<int32_t>(cache.m_runs[i].start, sx);
+            const int32_t end = std::min<int32_t>(cache.m_runs[i].end, sx + w);
+            if (end > start)
+                std::memcpy(to + (start - sx), from + (start - sx), static_cast<size_t>(end - start) * 2);
+        }
+    }
+    destination.m_keyedRuns.Forget();
     return true;
 }
 
@@ -158,6 +220,11 @@ uint32_t Surface::Blit(Surface& destination, const SurfaceRect* destinationRect,
                 for (int32_t row = 0; row < h; ++row)
                     std::memcpy(out + static_cast<size_t>(row) * destination.m_pitch,
                                 in + static_cast<size_t>(row) * source.m_pitch, rowBytes);
+            destination.NotifyChanged();
+            return SurfaceResult::Ok;
+        }
+        if (useSourceKey && !same && CopyKeyedRuns(destination, dx, dy, source, sx, sy, w, h))
+        {
             destination.NotifyChanged();
             return SurfaceResult::Ok;
         }

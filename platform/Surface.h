@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform
@@ -55,6 +57,40 @@ enum class SurfaceMemory : uint8_t
     NonLocalVideo,
 };
 
+// The opaque runs of every row of a surface for one colour key. A keyed picture copied again and
+// again unchanged (the view's frame, buttons, marks) is then copied run by run instead of testing
+// every pixel for the key. The runs are made on the second keyed copy since the last change, so
+// that a picture redrawn before each copy never pays for them. A copy of a surface starts with none.
+class KeyedRunCache
+{
+public:
+    KeyedRunCache() = default;
+    KeyedRunCache(const KeyedRunCache&) {}
+    KeyedRunCache& operator=(const KeyedRunCache&)
+    {
+        Forget();
+        return *this;
+    }
+
+    // Every change of the pixels (or access that may change them) voids the runs.
+    void Forget() { m_changes.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    friend class Surface;
+    struct Run
+    {
+        uint16_t start;
+        uint16_t end; // exclusive
+    };
+    std::atomic<uint32_t> m_changes{0};
+    std::mutex m_mutex;
+    uint32_t m_madeAt = 0;    // the change count the runs (or the first copy) belong to
+    uint16_t m_key = 0;
+    uint8_t m_copies = 0;     // keyed copies since the last change, up to 2
+    std::vector<uint32_t> m_rowStart; // first run of each row, and the end of the last
+    std::vector<Run> m_runs;
+};
+
 // A buffer of 16-bit pixels with an even byte pitch, a source colour key and a lock, standing in for a
 // display surface. Pixel (x, y) is the word at Pixels() + y * Pitch() + 2 x.
 class Surface
@@ -70,7 +106,11 @@ public:
     SurfaceMemory Memory() const { return m_memory; }
     SurfaceRect Bounds() const { return {0, 0, m_width, m_height}; }
 
-    uint16_t* Row(int32_t y) { return reinterpret_cast<uint16_t*>(m_bytes.data() + y * m_pitch); }
+    uint16_t* Row(int32_t y)
+    {
+        m_keyedRuns.Forget();
+        return reinterpret_cast<uint16_t*>(m_bytes.data() + y * m_pitch);
+    }
     const uint16_t* Row(int32_t y) const
     {
         return reinterpret_cast<const uint16_t*>(m_bytes.data() + y * m_pitch);
@@ -121,6 +161,11 @@ public:
     }
 
 private:
+    // A keyed copy of a same-size rectangle run by run once the source's runs for its key exist;
+    // false (nothing copied) while they do not.
+    static bool CopyKeyedRuns(Surface& destination, int32_t dx, int32_t dy, const Surface& source, int32_t sx,
+                              int32_t sy, int32_t w, int32_t h);
+
     uint16_t m_width;
     uint16_t m_height;
     int32_t m_pitch;
@@ -131,6 +176,7 @@ private:
     bool m_lost = false;
     std::vector<uint8_t> m_bytes;
     std::shared_ptr<Surface> m_attached;
+    mutable KeyedRunCache m_keyedRuns;
     void (*m_changeHook)(void*, const Surface&) = nullptr;
     void* m_changeContext = nullptr;
 };

@@ -123,12 +123,52 @@ TEST_P(SurfaceFormats, BlitGoldenPixels)
     for (const BlitCase& c : cases)
     {
         Surface src = Make(c.source);
-        Surface dst = Make(c.destination);
-        const u32 result = Surface::Blit(dst, c.destinationRectGiven ? &c.destinationRect : nullptr, src,
-                                         c.sourceRectGiven ? &c.sourceRect : nullptr, c.keyed);
-        EXPECT_EQ(result, Result::Ok) << c.name;
-        EXPECT_EQ(Read(dst), c.expected) << c.name;
+        // A picture copied again unchanged is copied by its keyed runs from the second copy on:
+        // every copy gives the same pixels.
+        for (int copy = 0; copy < 3; ++copy)
+        {
+            Surface dst = Make(c.destination);
+            const u32 result = Surface::Blit(dst, c.destinationRectGiven ? &c.destinationRect : nullptr, src,
+                                             c.sourceRectGiven ? &c.sourceRect : nullptr, c.keyed);
+            EXPECT_EQ(result, Result::Ok) << c.name << ", copy " << copy;
+            EXPECT_EQ(Read(dst), c.expected) << c.name << ", copy " << copy;
+        }
     }
+}
+
+TEST_P(SurfaceFormats, KeyedCopiesFollowEveryChangeOfThePicture)
+{
+    Surface src = Make({"ab..", "..cd"});
+    const SurfaceRect at{1, 0, 5, 2};
+    auto copy = [&]
+    {
+        Surface dst = Make({"wwwww", "wwwww"});
+        EXPECT_EQ(Surface::Blit(dst, &at, src, nullptr, true), Result::Ok);
+        return Read(dst);
+    };
+    copy();
+    EXPECT_EQ(copy(), (std::vector<std::string>{"wabww", "wwwcd"}));
+    // A pixel written, a fill, a locked write, another key: each is seen by the next copy.
+    src.At(2, 0) = ValueOf('e', Key());
+    EXPECT_EQ(copy(), (std::vector<std::string>{"wabew", "wwwcd"}));
+    EXPECT_EQ(copy(), (std::vector<std::string>{"wabew", "wwwcd"}));
+    const SurfaceRect right{3, 0, 4, 2};
+    src.Fill(&right, ValueOf('f', Key()));
+    copy();
+    EXPECT_EQ(copy(), (std::vector<std::string>{"wabef", "wwwcf"}));
+    u16* pixels = nullptr;
+    int32_t pitch = 0;
+    ASSERT_EQ(src.Lock(pixels, pitch), Result::Ok);
+    pixels[0] = Key();
+    src.Unlock();
+    EXPECT_EQ(copy(), (std::vector<std::string>{"wwbef", "wwwcf"}));
+    EXPECT_EQ(copy(), (std::vector<std::string>{"wwbef", "wwwcf"}));
+    src.SetColorKey(ValueOf('b', Key()));
+    copy();
+    Surface dst = Make({"wwwww", "wwwww"});
+    ASSERT_EQ(Surface::Blit(dst, &at, src, nullptr, true), Result::Ok);
+    EXPECT_EQ(dst.At(2, 0), ValueOf('w', Key()));
+    EXPECT_EQ(dst.At(1, 1), Key());
 }
 
 TEST_P(SurfaceFormats, BlitsWhollyOutsideDrawNothing)
