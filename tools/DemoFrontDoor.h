@@ -10,6 +10,8 @@
 #include "tools/LevelDatabaseWriter.h"
 #include "tools/ResourceFileWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ constexpr u32 kCrossroadsId = 'C' | 'R' << 8;
 // Their texts and pictures in the level resources.
 constexpr u32 kDemoMissionTexts = 2000;
 constexpr u32 kDemoMissionPicture = 2100;
+constexpr u32 kNightMissionPicture = 2101;
 constexpr u32 kCrossroadsTexts = 2010;
 constexpr u32 kCrossroadsPicture = 2110;
 constexpr u32 kCrossroadsWon = 2020;
@@ -153,47 +156,97 @@ inline void AddPictures(ResourceFileWriter& w, PictureStore& store)
     w.AddPicture(309, 0, store.Keep(CreditsBackground()));
 }
 
-// A small painting of a mission for its mission screen.
-inline std::unique_ptr<VXPicture16> MissionPicture(bool fair)
+// The crossroads' signpost for its mission screen.
+inline std::unique_ptr<VXPicture16> CrossroadsPicture()
 {
     demo::Canvas c(200, 150);
     c.VerticalGradient({{0.f, Rgb(120, 160, 210)}, {0.6f, Rgb(200, 210, 220)}, {1.f, Rgb(90, 130, 70)}});
     c.FillRect(0, 100, 200, 50, Rgb(80, 120, 60));
-    if (fair)
-        for (int i = 0; i < 4; ++i)
-        {
-            const float x = 20 + i * 45.f;
-            c.FillPolygon({{x, 100}, {x + 18, 70}, {x + 36, 100}}, i % 2 ? Rgb(200, 60, 50) : Rgb(230, 200, 90));
-        }
-    else
-    {
-        c.FillRect(96, 40, 8, 70, Rgb(90, 60, 36));
-        c.FillPolygon({{104, 44}, {150, 52}, {104, 60}}, Rgb(180, 150, 100));
-        c.FillPolygon({{96, 70}, {50, 78}, {96, 86}}, Rgb(180, 150, 100));
-    }
+    c.FillRect(96, 40, 8, 70, Rgb(90, 60, 36));
+    c.FillPolygon({{104, 44}, {150, 52}, {104, 60}}, Rgb(180, 150, 100));
+    c.FillPolygon({{96, 70}, {50, 78}, {96, 86}}, Rgb(180, 150, 100));
     return demo::KeyedPicture(c, demo::RoundedRect(0, 0, 200, 150, 10));
+}
+
+// The fair's plan for its mission screen, the picture's size: the level's own map (by day or by night)
+// shrunk, with the place the mission names ringed in red, so that a player picking the mission sees
+// where the band must go. `goal` is that place in map pixels.
+inline std::unique_ptr<VXPicture16> FairPlan(VXPicture16& map, demo::Point goal)
+{
+    constexpr int kWidth = 200, kHeight = 150;
+    demo::Canvas c(kWidth, kHeight);
+    if (map.GetFormat() == VXPICTURE_16BIT || map.ConvertTo(VXPICTURE_16BIT))
+    {
+        const int w = static_cast<int>(map.GetWidth()), h = static_cast<int>(map.GetHeight());
+        const u8* pixels = map.GetPixels();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                // The mean of the map pixels under this one.
+                const int x0 = x * w / kWidth, x1 = std::max(x0 + 1, (x + 1) * w / kWidth);
+                const int y0 = y * h / kHeight, y1 = std::max(y0 + 1, (y + 1) * h / kHeight);
+                float r = 0, g = 0, b = 0;
+                for (int my = y0; my < y1; ++my)
+                    for (int mx = x0; mx < x1; ++mx)
+                    {
+                        const u8* at = pixels + size_t(my) * map.GetPitch() + size_t(mx) * 2;
+                        const u16 word = static_cast<u16>(at[0] | at[1] << 8);
+                        r += float(word >> 11) * (255.f / 31);
+                        g += float(word >> 5 & 63) * (255.f / 63);
+                        b += float(word & 31) * (255.f / 31);
+                    }
+                const float n = float((x1 - x0) * (y1 - y0));
+                c.At(x, y) = demo::Colour{r / n, g / n, b / n};
+            }
+        goal = {goal.x * kWidth / float(w), goal.y * kHeight / float(h)};
+    }
+    // A red ring with a pale rim, readable on grass and on roofs alike.
+    constexpr float kTurn = 6.2831853f;
+    auto ring = [&c, goal](float outer, float inner, const demo::Colour& colour)
+    {
+        for (int i = 0; i < 32; ++i)
+        {
+            const float a0 = kTurn * i / 32, a1 = kTurn * (i + 1) / 32;
+            c.FillPolygon({{goal.x + outer * std::cos(a0), goal.y + outer * std::sin(a0)},
+                           {goal.x + outer * std::cos(a1), goal.y + outer * std::sin(a1)},
+                           {goal.x + inner * std::cos(a1), goal.y + inner * std::sin(a1)},
+                           {goal.x + inner * std::cos(a0), goal.y + inner * std::sin(a0)}},
+                          colour);
+        }
+    };
+    ring(12, 6, Rgb(250, 244, 228));
+    ring(11, 7, Rgb(200, 24, 24));
+    c.FillCircle(goal.x, goal.y, 2, Rgb(200, 24, 24));
+    return demo::KeyedPicture(c, demo::RoundedRect(0, 0, kWidth, kHeight, 10));
+}
+
+// The fair's plans by day and by night, for the mission screens of both fairs.
+inline void AddFairPlans(ResourceFileWriter& w, PictureStore& store, VXPicture16& day, VXPicture16& night,
+                         demo::Point goal)
+{
+    w.AddPicture(kDemoMissionPicture, 0, store.Keep(FairPlan(day, goal)));
+    w.AddPicture(kNightMissionPicture, 0, store.Keep(FairPlan(night, goal)));
 }
 
 inline void AddLevelResources(ResourceFileWriter& w, PictureStore& store)
 {
     w.AddTexts(kDemoMissionTexts,
-               {u"The Harrowdale Fair", u"The reeve keeps a prisoner at the fair. Bring him out.",
+               {u"Harrowdale Fair", u"The reeve keeps a prisoner at the fair. Bring him out.",
                 u"Harrowdale holds its summer fair, and the reeve has put a miller in the stocks for a debt he never "
-                u"owed. Walk into the crowd, reach the marked place by the stalls and the valley will know that "
-                u"Tavish is back."});
-    w.AddPicture(kDemoMissionPicture, 0, store.Keep(MissionPicture(true)));
+                u"owed. Walk into the crowd to the place marked by the stalls, ringed on the plan, and the valley will "
+                u"know that Tavish is back."});
     w.AddTexts(kCrossroadsTexts,
                {u"The First Crossroads", u"Hold the crossroads with blazons, ransom or peasants.",
                 u"The roads north meet at the first crossroads. Whoever holds the signpost holds the valley's "
                 u"trade: win its blazons by ransom or by the band's peasants."});
-    w.AddPicture(kCrossroadsPicture, 0, store.Keep(MissionPicture(false)));
+    w.AddPicture(kCrossroadsPicture, 0, store.Keep(CrossroadsPicture()));
     w.AddTexts(kFairBriefings, {u"Walk into the fair and find the place marked by the stalls.",
                                 u"Stay by the stalls: the miller's friends will know the band has come."});
     w.AddTexts(kNightMissionTexts,
                {u"Harrowdale by Night", u"The fair sleeps. Free the miller before the watch changes.",
                 u"The stalls are shut and the reeve's men doze by the cider barrels, but the miller still sits in "
-                u"the stocks. Cross the dark hamlet, reach the marked place by the stalls and bring him out before "
-                u"the watch changes at first light."});
+                u"the stocks. Cross the dark hamlet to the place marked by the stalls, ringed on the plan, and bring "
+                u"him out before the watch changes at first light."});
     w.AddTexts(kNightBriefings, {u"Cross the sleeping hamlet to the place marked by the stalls.",
                                  u"Keep to the shadows by the stalls until the band is together."});
     w.AddTexts(kCrossroadsWon, {u"The crossroads are ours. The carters raise their caps to the band."});
@@ -211,7 +264,7 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     // The fair by night plays the same mission script, so it holds the same talk and notes.
     TFLevelRecord night(kNightMissionId);
     night.missionText = kNightMissionTexts;
-    night.missionPicture = kDemoMissionPicture;
+    night.missionPicture = kNightMissionPicture;
     night.briefingCount = 2;
     night.briefingText = kNightBriefings;
     demo_mission_texts::Describe(night);

@@ -48,6 +48,8 @@ inline const char* const kNightMissionName = "HarrowdaleNight"; // the same miss
 inline const char* const kMapName = "harrowdale";
 constexpr int kMapWidth = 2048;
 constexpr int kMapHeight = 1536;
+// The place the mission names, the carter's chalked wheel, in map pixels (the script's location 0).
+constexpr demo::Point kMark{640, 480};
 constexpr uint32_t kAmbiance = 1;      // day
 constexpr uint32_t kNightAmbiance = 4; // the night mission's
 constexpr uint32_t kStamp = 0x48524457;
@@ -904,7 +906,7 @@ inline demo::Canvas PaintDay(std::vector<demo_map::Lamp>& lamps)
         box(646, 466, 654, 472, 22, Walls::Stone, Rgb(184, 178, 166), Rgb(200, 194, 182));
         // The mark itself: the carter's wheel chalked on the ground, with a market stall on either
         // side, so that "the place marked by the stalls" can be found from afar.
-        const float mx = 640, my = 480;
+        const float mx = kMark.x, my = kMark.y;
         const Colour chalk = Rgb(238, 234, 222);
         auto at = [mx, my](float radius, float angle)
         { return Point{mx + radius * std::cos(angle), my + 0.8f * radius * std::sin(angle)}; };

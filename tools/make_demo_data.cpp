@@ -435,7 +435,7 @@ std::vector<std::u16string> InterfaceTexts()
         {2, u"Videos"},
         {3, u"Credits"},
         {4, u"Quit"},
-        {9, u"Back to the Game"},
+        {9, u"Back to Game"},
         {10, u"Load Game"},
         {11, u"Save Game"},
         {12, u"Options"},
@@ -590,18 +590,30 @@ void WriteResourceFiles()
     if (!interface.Save(platform::FileSystem::ToNative("Data\\Interface\\Default.res")))
         Fail("cannot write Data\\Interface\\Default.res");
 
-    // The missions' texts (title, short description, description) and pictures.
-    ResourceFileWriter level;
-    demo_front_door::AddLevelResources(level, store);
-    demo_mission_texts::AddLevelResources(level);
-    if (!level.Save(platform::FileSystem::ToNative("Data\\Text\\Level.res")))
-        Fail("cannot write Data\\Text\\Level.res");
-
     // The speakers of the exclamations and their speech sets.
     ResourceFileWriter actors;
     actors.AddWaves(demo_sounds::kWaveResource, demo_sounds::WaveNames());
     if (!actors.Save(platform::FileSystem::ToNative("Data\\Sounds\\Exclamations\\actors.res")))
         Fail("cannot write Data\\Sounds\\Exclamations\\actors.res");
+}
+
+// The missions' texts (title, short description, description) and pictures; the fair's pictures are
+// plans made from the level's maps, which are written first.
+void WriteLevelResources()
+{
+    demo_menus::PictureStore store;
+    ResourceFileWriter level;
+    demo_front_door::AddLevelResources(level, store);
+    demo_mission_texts::AddLevelResources(level);
+    VXPicture16 day, night;
+    const std::string maps = std::string("Data\\Levels\\");
+    if (!day.Load(maps + "Day\\" + demo_level::kMapName + ".map") ||
+        !night.Load(maps + "Night\\" + demo_level::kMapName + ".map"))
+        Fail("cannot read the demo level's maps for the fair's plans");
+    else
+        demo_front_door::AddFairPlans(level, store, day, night, demo_level::kMark);
+    if (!level.Save(platform::FileSystem::ToNative("Data\\Text\\Level.res")))
+        Fail("cannot write Data\\Text\\Level.res");
 }
 
 // --- Fonts and key sets -------------------------------------------------------------------------
@@ -779,6 +791,7 @@ int main(int argc, char** argv)
     if (!demo_level::Write({}, demo_level::Soldiers(), demo_level::Bonuses(), demo_level::Scrolls(), true,
                            demo_level::Civilians(), {}, demo_level::InnTenants()))
         Fail("cannot write the demo level");
+    WriteLevelResources();
     if (!demo_hub::Write())
         Fail("cannot write the home camp's level");
     if (!demo_front_door::WriteLevelDescriptions(platform::FileSystem::ToNative("Data\\Text")))
