@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 #include "game/script/TFCampaignNatives.h"
+#include "game/script/TFCampaignValueNatives.h"
 #include "game/script/TFEngineNatives.h"
 #include "game/script/TFEngineScriptProxy.h"
 #include "game/script/TFScript.h"
@@ -35,6 +36,23 @@ struct FakeLevel
         teamAdds.push_back(pc);
         return 0;
     }
+    // The camp's PCs by index, the members taken out of the team, and the game's trade mode.
+    static inline std::vector<u32> pcs;
+    static inline std::vector<u32> teamRemovals;
+    static inline u32 trading = 0;
+    static u32 RemovePCFromNextMissionTeam(VMNativeArgs* args)
+    {
+        auto [pc] = TFNativeTable::Pop<1>(args);
+        teamRemovals.push_back(pc);
+        return 0;
+    }
+    static u32 GetNumberOfPCs(VMNativeArgs*) { return static_cast<u32>(pcs.size()); }
+    static u32 GetPC(VMNativeArgs* args)
+    {
+        auto [index] = TFNativeTable::Pop<1>(args);
+        return index < pcs.size() ? pcs[index] : 0;
+    }
+    static u32 IsCampaignMode(VMNativeArgs*) { return trading; }
     static u32 GetActorLocation(VMNativeArgs* args)
     {
         auto [actor] = TFNativeTable::Pop<1>(args);
@@ -87,6 +105,13 @@ protected:
         TFNativeTable::Bind(6, &FakeLevel::GetLocation);
         TFNativeTable::Bind(160, &FakeLevel::GetDistance);
         TFNativeTable::Bind(165, &FakeLevel::AddPCToNextMissionTeam);
+        TFNativeTable::Bind(166, &FakeLevel::RemovePCFromNextMissionTeam);
+        TFNativeTable::Bind(216, &FakeLevel::GetNumberOfPCs);
+        TFNativeTable::Bind(217, &FakeLevel::GetPC);
+        TFNativeTable::Bind(173, &FakeLevel::IsCampaignMode);
+        FakeLevel::pcs.clear();
+        FakeLevel::teamRemovals.clear();
+        FakeLevel::trading = 0;
         TFNativeTable::Bind(199, &FakeLevel::SetProductionZone);
         TFNativeTable::Bind(200, &FakeLevel::AddProductionDropPoint);
         TFNativeTable::Bind(30, &FakeLevel::OpenOrCloseRecording);
@@ -114,6 +139,7 @@ protected:
         TFScript::BindRecordingNatives();
         TFEngineNatives::Bind();
         TFCampaignNatives::Bind();
+        TFCampaignValueNatives::Bind();
         TFScriptGlobals::SetCurrent(nullptr);
         GameScriptTest::TearDown();
     }
@@ -171,6 +197,31 @@ TEST_F(DemoScript, TheHubSendsItsHeroOnTheNextMission)
     // Each stay binds the fletchers' (record 0) and the cooks' (record 5) zones again.
     EXPECT_EQ(FakeLevel::zoneRecords, (std::vector<u32>{0, 5, 0, 5}));
     EXPECT_EQ(FakeLevel::dropRecords, (std::vector<u32>{0, 5, 0, 5}));
+}
+
+// Peasants traded for blazons: while the game trades (its campaign mode) the camp's peasants make up
+// the next mission's team, so that the trade takes them; the hero stays out of it, and goes alone
+// again once the trade is over.
+TEST_F(DemoScript, WhileTheBandTradesThePeasantsMakeUpTheTeamAndTheHeroStaysOut)
+{
+    Start("HubStartUp.txt");
+    FakeLevel::hero = 0x10001;
+    FakeLevel::pcs = {0x20002, 0x10001, 0x30003};
+    m_mission.Initialize(0);
+    FakeLevel::teamAdds.clear();
+
+    FakeLevel::trading = 1;
+    m_mission.Hourglass(1);
+    EXPECT_EQ(FakeLevel::teamAdds, (std::vector<u32>{0x20002, 0x30003}));
+    EXPECT_EQ(FakeLevel::teamRemovals, std::vector<u32>{0x10001});
+
+    FakeLevel::teamAdds.clear();
+    FakeLevel::teamRemovals.clear();
+    FakeLevel::trading = 0;
+    m_mission.Hourglass(2);
+    EXPECT_EQ(FakeLevel::teamAdds, std::vector<u32>{0x10001});
+    EXPECT_EQ(FakeLevel::teamRemovals, (std::vector<u32>{0x20002, 0x30003}));
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(DemoScript, OnlyAPCJoinsOrLeavesTheNextMissionTeam)
