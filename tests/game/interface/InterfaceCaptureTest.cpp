@@ -7,6 +7,7 @@
 #include "tools/DemoLevel.h"
 
 #include "DemoDataFolder.h"
+#include "ShotGolden.h"
 #include "TempDir.h"
 #include "XCapture.h"
 
@@ -110,6 +111,11 @@ TEST(InterfaceCapture, TheWindowShowsEachPortraitsFaceInItsBox)
         GTEST_SKIP() << why;
     ASSERT_EQ(capture.width, 1024u);
     ASSERT_EQ(capture.height, 768u);
+    // The fair's first view at 1024 x 768 as the player sees it, held to its golden.
+    EXPECT_EQ(shot_golden::Check({{"fair_1024x768", shot_golden::Blocks(capture.pixels.data(), capture.width,
+                                                                         capture.height, capture.width)}},
+                                 TF_SOURCE_DIR "/tests/game/interface/data/fair_1024x768.txt"),
+              "");
 
     // The demo gang: the hero first, then two recruits; a portrait collapsed shows its face at
     // y 692, the hero's (selected, expanded) at 657. X = 72 + 192 x slot.
