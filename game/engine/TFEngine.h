@@ -379,6 +379,8 @@ public:
     // A patch sector stands for its patch: the sector and layer become the patch's (its passage's
     // sector when it has one); answers the patch, or null for any other sector.
     TFPatch* FollowPatchLink(TFSector*& sector, u16& layer) const;
+    // The sector a patch leads to: its passage's sector, else `standIn` (the patch sector).
+    TFSector* PatchSector(const TFPatch& patch, TFSector* standIn) const;
     void HoverPick(const VXGeoPoint2D& mapPoint);
     void UpdateCursor(const VXGeoPoint2D& mapPoint);
     u16 DefaultModeCursor(u8& flag, const VXGeoPoint2D& p);

@@ -10,6 +10,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpZone.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorLift.h"
@@ -815,8 +816,15 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
                 return;
         }
     }
-    // Ground. Patches send the group to their entry point once they exist.
-    if (hoverWalkable == 1 && hoveredSector)
+    // Ground. A patch sends the group to its entry point, unless a savegame left it barred.
+    if (hoveredPatch)
+    {
+        if (hoveredPatch->savedValue)
+            controlCalls->Speak(*selection.GetAt(0), 14);
+        else
+            RunGroupMove(hoveredPatch->position, prepare, 6, true);
+    }
+    else if (hoverWalkable == 1 && hoveredSector)
         RunGroupMove(p, prepare, 6, true);
 }
 
@@ -863,7 +871,9 @@ void TFEngine::LeftDoubleClickDefault(const VXGeoPoint2D& p, bool prepare)
     }
     if (prepare)
     {
-        if (hoverWalkable == 1 && hoveredSector)
+        if (hoveredPatch)
+            RunGroupMove(hoveredPatch->position, true, 10, true);
+        else if (hoverWalkable == 1 && hoveredSector)
             RunGroupMove(p, true, 10, true);
     }
     else if (hoverWalkable && hoveredSector)
@@ -957,8 +967,7 @@ void TFEngine::AddPair(u32 a, u32 b, std::vector<u32>& list)
 
 bool TFEngine::RunGroupMove(const VXGeoPoint2D& p, bool prepare, u16 walkStyle, bool mark)
 {
-    // Patches give their own sector once they exist.
-    TFSector* target = hoveredSector;
+    TFSector* target = hoveredPatch ? PatchSector(*hoveredPatch, hoveredSector) : hoveredSector;
     const bool keepFootprint = hoveredSector && (hoveredSector->kind & TF_SECTOR_LIFT);
     const bool noObstacleTest = hoveredSector && (hoveredSector->kind & TF_SECTOR_DOOR);
     std::vector<TFElement*> actors;

@@ -459,12 +459,18 @@ TFPatch* TFEngine::FollowPatchLink(TFSector*& sector, u16& layer) const
     if (!link || !link->patch)
         return nullptr;
     TFPatch* patch = link->patch;
-    // A patch without a passage names no sector of its own: the patch sector stands for it.
-    if (patch->hasPortal)
-        if (TFSector* linked = grid.GetSectorOrFallback(patch->portalSector))
-            sector = linked;
+    sector = PatchSector(*patch, sector);
     layer = patch->layer;
     return patch;
+}
+
+TFSector* TFEngine::PatchSector(const TFPatch& patch, TFSector* standIn) const
+{
+    // A patch without a passage names no sector of its own: the given sector stands for it.
+    if (patch.hasPortal)
+        if (TFSector* linked = grid.GetSectorOrFallback(patch.portalSector))
+            return linked;
+    return standIn;
 }
 
 TFSector* TFEngine::GetActorSector(const TFElement* actor)
@@ -1013,8 +1019,9 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
     const u16 ownGround = m.addModifier ? 28 : busy ? 64 : 17;
     const u16 unreachable = m.addModifier ? 29 : 35;
     u16 cursor = unreachable;
-    // Patches give their door cursor once they exist.
-    if (hoveredSector && hoveredSector == own)
+    if (hoveredPatch)
+        cursor = DoorCursor(flag, p, hoveredPatch->doors.empty() ? nullptr : hoveredPatch->doors.front());
+    else if (hoveredSector && hoveredSector == own)
         cursor = ownGround;
     else if (!hoveredSector)
         cursor = unreachable;
@@ -1180,7 +1187,7 @@ u16 TFEngine::DoorCursor(u8& flag, const VXGeoPoint2D&, const TFDoor* door)
 {
     flag = 0;
     if (!door)
-        return 270; // a patch's saved value is read once patches exist
+        return hoveredPatch && hoveredPatch->savedValue ? 271 : 270;
     if (!door->pcLocked)
         return 270;
     if (door->pcBarred)

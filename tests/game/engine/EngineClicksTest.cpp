@@ -5,6 +5,7 @@
 #include "ControlTestSupport.h"
 
 #include "game/engine/TFTitbits.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
 
@@ -74,6 +75,52 @@ TEST_F(EngineClicksTest, AClickSelectsAGroundClickWalksADoubleClickRuns)
     Click(kGround);
     EXPECT_EQ(calls.launched.size(), 1u);
     EXPECT_TRUE(calls.speeches.empty());
+}
+
+TEST_F(EngineClicksTest, APatchSendsTheGroupToItsEntryPointUnlessASavegameBarredIt)
+{
+    Hittable* hero = AddPC(700, 880);
+    Select({hero});
+    TFPatch patch;
+    patch.position = VXGeoPoint2D(950, 1010);
+    auto clickOnPatch = [&](bool twice, bool prepare)
+    {
+        calls.launched.clear();
+        calls.prepared.clear();
+        calls.speeches.clear();
+        engine->groundMarks.Clear();
+        engine->HoverPick(kGround);
+        engine->hoveredPatch = &patch;
+        engine->cachedTarget = nullptr;
+        if (twice)
+            engine->LeftDoubleClickDefault(kGround, prepare);
+        else
+            engine->LeftClickDefault(kGround, prepare);
+    };
+
+    // Not to the point clicked but to the patch's entry point, with no ground mark.
+    clickOnPatch(false, false);
+    ASSERT_EQ(calls.launched.size(), 1u);
+    EXPECT_EQ(calls.Destinations()[hero], patch.position);
+    EXPECT_TRUE(engine->groundMarks.GetMarks().empty());
+    // A patch with a passage leads into the passage's sector.
+    patch.hasPortal = 1;
+    patch.portalSector = 65535;
+    clickOnPatch(false, false);
+    ASSERT_EQ(calls.launched.size(), 1u);
+    EXPECT_EQ(calls.launched[0].steps[0].targetSector, engine->grid.GetSectorOrFallback(65535));
+    // A prepared double click prepares the run there.
+    clickOnPatch(true, true);
+    ASSERT_EQ(calls.prepared.size(), 1u);
+    EXPECT_EQ(calls.prepared[0].second.steps[0].destination, patch.position);
+    EXPECT_EQ(calls.prepared[0].second.steps[0].walkStyle, 10);
+
+    // A saved value set: the first selected refuses (remark 14) and nobody moves.
+    patch.savedValue = 1;
+    clickOnPatch(false, false);
+    EXPECT_TRUE(calls.launched.empty());
+    EXPECT_EQ(calls.speeches, (std::vector<std::pair<TFElement*, u16>>{{hero, 14}}));
+    engine->hoveredPatch = nullptr;
 }
 
 TEST_F(EngineClicksTest, ClicksOnElementsInteractOrPrepare)

@@ -8,6 +8,7 @@
 #include "game/world/TFDoor.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFPassageUser.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorDoor.h"
 #include "game/world/TFSectorKind.h"
@@ -336,6 +337,32 @@ TEST_F(EngineControlTest, CursorsOfTheDefaultModeOverGroundDoorsAndJumps)
         EXPECT_EQ(engine->cursorFlag, 0);
         EXPECT_EQ(engine->hoveredLayer, engine->grid.GetLayerCount() - 1);
     }
+
+    // A hovered patch shows its first door's cursor, over the PC's own meadow too; without a
+    // door, the barred cursor when a savegame left its saved value set.
+    Button(BtnSelectOnly, pc);
+    TFPatch patch;
+    struct PatchCase
+    {
+        bool withDoor;
+        u8 locked, saved;
+        u16 cursor;
+    } patches[] = {{false, 0, 0, 270}, {false, 0, 1, 271}, {true, 0, 1, 270}, {true, 1, 0, 271}};
+    for (const PatchCase& c : patches)
+    {
+        patch.doors.clear();
+        if (c.withDoor)
+            patch.doors.push_back(door);
+        door->pcLocked = c.locked;
+        door->pcBarred = 1;
+        patch.savedValue = c.saved;
+        engine->HoverPick(kMeadow);
+        engine->hoveredPatch = &patch;
+        u8 flag = 1;
+        EXPECT_EQ(engine->DefaultModeCursor(flag, kMeadow), c.cursor) << c.withDoor << int(c.locked) << int(c.saved);
+        EXPECT_EQ(flag, 0);
+    }
+    engine->hoveredPatch = nullptr;
 }
 
 TEST_F(EngineControlTest, CursorsOfTheActionModes)
