@@ -311,11 +311,23 @@ void TFElementActorHuman::GetHotSpotPoint(VXGeoVector3D& out, float height) cons
     out = TFHumanBody::GetHotSpotPoint(GetPose(), VXGeoVector2D(data.x, data.y), height);
 }
 
-void TFElementActorHuman::GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 /*direction*/) const
+void TFElementActorHuman::GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 direction) const
 {
-    // Hook: the data vector of the shot animation's sequence comes with the sprite's tables.
-    const VXGeoPoint2D data = sprite ? sprite->GetSequenceData(sprite->GetSequence()) : VXGeoPoint2D();
-    out = TFHumanBody::GetShotOrigin(GetPose(), VXGeoVector2D(data.x, data.y), kind);
+    // The arrow leaves from the shot animation's reference point (the bow hand) in the direction
+    // shot, not from whatever the sprite shows now.
+    TFBodyPose pose = GetPose();
+    if (direction != 0xFFFF)
+    {
+        pose.direction = static_cast<u16>(direction & 15);
+        pose.facing = VXGeoVector2D(DirectionX[pose.direction],
+                                    DirectionY[pose.direction] * TFPositionInterface::kIsometricFactor);
+    }
+    // A sprite without the shot animation shoots from its present sequence's point.
+    const u32 s = AnimationSequence(TFHumanBody::GetShotAnimation(kind), pose.direction);
+    const VXGeoPoint2D data = !sprite                ? VXGeoPoint2D()
+                              : s != kNoAnimation ? sprite->GetSequenceData(static_cast<u16>(s))
+                                                  : sprite->GetSequenceData(sprite->GetSequence());
+    out = TFHumanBody::GetShotOrigin(pose, VXGeoVector2D(data.x, data.y), kind);
 }
 
 bool TFElementActorHuman::FitLyingBody()
@@ -371,18 +383,27 @@ bool TFElementActorHuman::IsInHiddenArea() const
     return carrier || (sector && (sector->kind & TF_SECTOR_BUILDING));
 }
 
-u32 TFElementActorHuman::GetAnimationReach(u32 animation) const
+u32 TFElementActorHuman::AnimationSequence(u32 animation, u16 direction) const
 {
     if (!sprite || animation >= kAnimationCount)
-        return 0;
+        return kNoAnimation;
     const TFAnimationTable* animations = sprite->GetAnimationTable();
     const TFSpriteSequenceTable* sequences = sprite->GetSequenceTable();
     if (!animations || !sequences || animation >= animations->size() || (*animations)[animation] == kNoAnimation)
-        return 0;
+        return kNoAnimation;
     u32 s = (*animations)[animation];
-    const u32 turned = s + (GetPlacement().direction & 15);
+    // An animation drawn in one direction only keeps its first sequence for all of them.
+    const u32 turned = s + (direction & 15);
     if (turned < sequences->size() && (*sequences)[turned].animation == animation)
         s = turned;
+    return s < sequences->size() ? s : kNoAnimation;
+}
+
+u32 TFElementActorHuman::GetAnimationReach(u32 animation) const
+{
+    const u32 s = AnimationSequence(animation, GetPlacement().direction);
+    if (s == kNoAnimation)
+        return 0;
     const TFPositionInterface& p = GetPlacement();
     const VXGeoPoint2D anchor = sprite->GetSequenceData(static_cast<u16>(s));
     const VXGeoVector2D offset(p.drawOrigin.x + anchor.x - p.mapPoint.x, p.drawOrigin.y + anchor.y - p.mapPoint.y);

@@ -189,6 +189,9 @@ public:
     // The whole length of the offset from the map point to the reference point of the animation
     // in the present facing (how far an interaction reaches).
     u32 GetAnimationReach(u32 animation) const;
+    // The sprite's sequence of an animation turned to a direction; kNoAnimation when the sprite
+    // has no such animation.
+    u32 AnimationSequence(u32 animation, u16 direction) const;
 
     // --- Shots ---
     // Whether a 3-D point can be shot from where the human stands: 0 with the kind written (0

@@ -1,13 +1,16 @@
+#include "TempDir.h"
 #include "TestHuman.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFSword.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/world/TFPositionInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,50 @@ TEST(Human, WeaponsAndSkills)
     EXPECT_EQ(human.humanStatus.GetLevel(1), 250u);
     human.AddExperience(0, 150);
     EXPECT_EQ(human.humanStatus.GetLevel(0), 1u);
+}
+
+// An arrow leaves from the reference point of the shot's own animation (93 flat, 94 high, 237
+// from the alert stance) in the direction shot, whatever the sprite shows now.
+TEST(Human, AShotLeavesFromItsAnimationsPointInTheDirectionShot)
+{
+    TempDir dir;
+    SpriteDataFolder data(dir.Path(), 4);
+    TFSpriteScriptProfile archer = DirectionalProfile(
+        "Archer", {Sequence(1, 0, 1), Sequence(93, 1, 1), Sequence(94, 2, 1), Sequence(237, 3, 1)});
+    // Each sequence's point tells its animation (tens) and its direction (units).
+    for (size_t i = 0; i < archer.sequences.size(); ++i)
+    {
+        archer.sequences[i].anchorX = static_cast<i32>(10 * (i / 16) + i % 16);
+        archer.sequences[i].anchorY = -static_cast<i32>(100 * (i / 16));
+    }
+    data.Script("Data\\Characters\\archer.tfs", {archer});
+    TestHuman human;
+    human.GetSprite()->SetScriptProfile(0, "archer", "Archer", 0);
+    human.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+    human.GetPlacement().direction = 4;
+    human.SetPostureAndActionState(1, 0);
+    const VXGeoPoint2D anchor = human.GetPlacement().drawOrigin;
+    const struct
+    {
+        u32 kind;
+        u16 direction;
+        float dx, dy, height;
+    } cases[] = {
+        {0, 0xFFFF, 14, -100, 40}, // the current facing
+        {0, 6, 16, -100, 40},
+        {1, 0xFFFF, 24, -200, 50},
+        {2, 0, 30, -300, 40}, // and 20 along facing 0 (up)
+        {5, 4, 0, 0, 0},      // no such animation: the present sequence's point (the first)
+    };
+    for (const auto& c : cases)
+    {
+        VXGeoVector3D at;
+        human.GetShotOrigin(at, c.kind, c.direction);
+        const float ahead = c.kind == 2 ? -20.0f * TFPositionInterface::kIsometricFactor : 0.0f;
+        EXPECT_FLOAT_EQ(at.x, anchor.x + c.dx) << c.kind << " " << c.direction;
+        EXPECT_FLOAT_EQ(at.y, anchor.y + c.dy + ahead) << c.kind << " " << c.direction;
+        EXPECT_FLOAT_EQ(at.z, c.height) << c.kind << " " << c.direction;
+    }
 }
 
 } // namespace
