@@ -1034,6 +1034,14 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
             // What was recorded may no longer be possible: a partner gone, a body taken away.
             if (auto* doer = dynamic_cast<TFElementActorPC*>(element->owner); doer && !doer->IsInteractionValid(element, 0))
                 return false;
+            // An approach also answers for the deeds it leads to, whoever is to do them.
+            if (auto* approach = first && element->actionCode == 21 ? dynamic_cast<TFSequenceElementMovement*>(element)
+                                                                     : nullptr;
+                approach && approach->heldSequence)
+                for (TFSequenceElement* deed : approach->heldSequence->elements)
+                    if (auto* doer = dynamic_cast<TFElementActorHuman*>(deed->owner);
+                        doer && !doer->IsInteractionValid(deed, 0))
+                        return false;
             if (!into)
                 into = new TFSequence();
             TFSequenceElement* clone = element->Clone();

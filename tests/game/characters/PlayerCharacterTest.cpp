@@ -272,6 +272,32 @@ TEST_F(PlayerCharacter, ARecordedSlotKeepsThePosturesThePCHasWhenItRuns)
     }
 }
 
+// A recorded approach answers for the deeds it leads to: a deed its doer can no longer do keeps
+// the whole slot from running, and the slot stays recorded.
+TEST_F(PlayerCharacter, ARecordedApproachRunsOnlyWhileItsDeedsMayRun)
+{
+    TFSequenceManager manager;
+    TFElementActorPC pc(Member(2));
+    TFElementActorPC helper(Member(3));
+    for (const u32 helperPosture : {18u, 1u})
+    {
+        SCOPED_TRACE(helperPosture);
+        pc.SetPostureAndActionState(1, 0);
+        helper.SetPostureAndActionState(helperPosture, 0);
+        auto* first = new TFSequence();
+        auto* walk = new TFSequenceElementMovement(1, 21, &pc, 6, &helper, 30.0f, 0);
+        walk->AddToSequence(first);
+        walk->heldSequence = new TFSequence();
+        (new TFSequenceElement(1, 77, &helper))->AddToSequence(walk->heldSequence);
+        pc.SetSlotSequences(first, nullptr, 0, -1);
+        const bool ran = pc.ExecuteActionSlot(0);
+        EXPECT_EQ(ran, helperPosture == 1) << "a helper held down (posture 18) cannot crouch";
+        EXPECT_EQ(pc.GetSlot(0).first != nullptr, !ran);
+        pc.ResetActionSlot(0);
+        manager.DeleteAll();
+    }
+}
+
 } // namespace
 
 namespace
