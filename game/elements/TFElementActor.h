@@ -75,6 +75,8 @@ public:
     virtual void OnMovementEvent(TFSequenceElementMovement* element);
     virtual u32 GetActionPriority(TFSequenceElement* element);
     virtual void FinishMovement(TFSequenceElementMovement* element);
+    // A box walk's waypoints near its end that a straight way to the end makes needless go.
+    void ShortenRouteTail(TFSequenceElementMovement* walk);
     virtual void OnSpeechEnded(u16) {}
     virtual void SetSector(u16 newLayer, TFSector* sector);
     virtual void DrawSightCone(VXSurfaceId, float, const VXGeoBoundingBox2D&, u32) {}

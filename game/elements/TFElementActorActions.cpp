@@ -413,8 +413,39 @@ void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
     }
 }
 
+void TFElementActor::ShortenRouteTail(TFSequenceElementMovement* walk)
+{
+    // A box walk heads for the box as soon as it can: a waypoint before the last goes while the
+    // way from the one before it to the end is free.
+    std::vector<TFOrder*>& orders = walk->GetOrders();
+    std::vector<size_t> waypoints;
+    for (size_t i = 0; i < orders.size(); ++i)
+        if (orders[i]->code == walk->walkStyle)
+            waypoints.push_back(i);
+    if (waypoints.size() < 3 || !grid)
+        return;
+    const VXGeoPoint2D end = orders[waypoints.back()]->point;
+    const VXGeoPoint2D extent = GetPostureExtent(walk->startPosture);
+    const u16 layer = GetPlacement().layer;
+    std::vector<size_t> dropped;
+    for (size_t k = waypoints.size() - 1; k >= 2; --k)
+    {
+        if (!grid->IsCorridorFree(orders[waypoints[k - 2]]->point, end, layer, VXGeoVector2D(extent.x, extent.y)))
+            break;
+        dropped.push_back(waypoints[k - 1]);
+    }
+    // From the back, so that the indices still hold.
+    for (size_t i : dropped)
+    {
+        delete orders[i];
+        orders.erase(orders.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
 {
+    if (walk->flags & MoveBox)
+        ShortenRouteTail(walk);
     if (walk->actionCode != 19 && walk->actionCode != 22)
         return; // the other walks finish themselves
     const bool running = walk == currentElement && walk->state == ElementStateRunning;

@@ -623,6 +623,43 @@ TEST_F(ActorTest, ABlockedCorridorAsksForARoute)
     TFTacticLists::Clear();
 }
 
+// A box walk's route heads for its end as soon as the way is free: the waypoints before the last
+// go from the back while the way from the one before each to the end misses the obstacles. Other
+// walks keep their route.
+TEST_F(ActorTest, ABoxWalkDropsTheWaypointsAStraightWayToItsEndMakesNeedless)
+{
+    TFFastFindGrid::ResetIdCounters();
+    TFFastFindGrid grid;
+    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
+    ChunkWriter w;
+    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
+    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    // The meadow's obstacle spans x 200 to 320, y 600 to 700: the way from the first waypoint to
+    // the end crosses it, the way from the second does not.
+    const std::vector<VXGeoPoint2D> route = {{150, 800}, {250, 800}, {400, 800}, {400, 650}};
+    for (const u32 flags : {0u, static_cast<u32>(MoveBox)})
+    {
+        TestActor actor;
+        actor.grid = &grid;
+        TFSequenceElementMovement walk(1, 20, &actor, 6, route.back(), nullptr, 0.0f, flags);
+        for (const VXGeoPoint2D& p : route)
+        {
+            auto* order = new TFOrder();
+            order->code = 6;
+            order->point = p;
+            walk.AddOrder(order);
+        }
+        actor.FinishMovement(&walk);
+        std::vector<VXGeoPoint2D> kept;
+        for (const TFOrder* o : walk.GetOrders())
+            kept.push_back(o->point);
+        const std::vector<VXGeoPoint2D> expected =
+            flags ? std::vector<VXGeoPoint2D>{route[0], route[1], route[3]} : route;
+        EXPECT_EQ(kept, expected) << "flags " << flags;
+    }
+    TFTacticLists::Clear();
+}
+
 // One step can cross several bonds between floors: they are crossed as a chain from the floor
 // the actor stands on, whatever order the grid found them in, and a bond drawn twice counts once.
 TEST_F(ActorTest, BondsOfOneStepAreCrossedInChainOrderFromTheActorsFloor)
