@@ -297,7 +297,7 @@ void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& 
         p->InterruptCurrentAction();
         return;
     }
-    // The recording slot comes with the interface's message: a slot the PC does not have takes
+    // The interface's message names the recording slot; a slot the PC does not have takes
     // nothing, so nothing is built for it.
     if (recording && messenger.valueWord >= TFElementActorPC::kSlotCount)
         return;

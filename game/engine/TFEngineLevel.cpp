@@ -82,7 +82,8 @@ u32 OpenChunkEnd()
     return top.start + top.size - 4;
 }
 
-// A chunk whose reader comes with a later subsystem is passed over whole.
+// A chunk the game has no reader for ('MEOW' among the actors: the level format gives it no
+// content) is passed over whole, with a notice.
 void SkipUnimplemented(VXFile& file)
 {
     ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unimplemented chunk skipped");
