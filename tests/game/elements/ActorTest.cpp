@@ -75,6 +75,15 @@ protected:
         return -1;
     }
 
+    // The demo level's grid, written and read back as the game reads it.
+    void LoadDemoGrid(TFFastFindGrid& grid)
+    {
+        grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
+        ChunkWriter w;
+        grid::GridWriter::WriteLevel(w, grid::DemoLevel());
+        LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    }
+
     static std::vector<u32> Codes(const TFSequenceElement* element)
     {
         std::vector<u32> out;
@@ -534,10 +543,7 @@ TEST_F(ActorTest, TurnsAndBeamsTakeTheirPointParameter)
 
     TFFastFindGrid::ResetIdCounters();
     TFFastFindGrid grid;
-    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
-    ChunkWriter w;
-    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
-    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    LoadDemoGrid(grid);
     TestActor actor;
     actor.grid = &grid;
     auto* beam = new TFSequenceElementGeneric(1, 24, &actor);
@@ -592,10 +598,7 @@ TEST_F(ActorTest, ABlockedCorridorAsksForARoute)
 {
     TFFastFindGrid::ResetIdCounters();
     TFFastFindGrid grid;
-    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
-    ChunkWriter w;
-    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
-    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    LoadDemoGrid(grid);
 
     struct Case
     {
@@ -630,10 +633,7 @@ TEST_F(ActorTest, ABoxWalkDropsTheWaypointsAStraightWayToItsEndMakesNeedless)
 {
     TFFastFindGrid::ResetIdCounters();
     TFFastFindGrid grid;
-    grid.SetSize(grid::kDemoWidthCells, grid::kDemoHeightCells);
-    ChunkWriter w;
-    grid::GridWriter::WriteLevel(w, grid::DemoLevel());
-    LoadGridFile(grid, dir.Write("level.bin", ToBytes(w)));
+    LoadDemoGrid(grid);
     // The meadow's obstacle spans x 200 to 320, y 600 to 700: the way from the first waypoint to
     // the end crosses it, the way from the second does not.
     const std::vector<VXGeoPoint2D> route = {{150, 800}, {250, 800}, {400, 800}, {400, 650}};
