@@ -161,8 +161,8 @@ public:
     }
 
 private:
-    // A keyed copy of a same-size rectangle run by run once the source's runs for its key exist;
-    // false (nothing copied) while they do not.
+    // A keyed copy of a same-size rectangle run by run, from the source's runs for its key (made on
+    // its second keyed copy since its last change); false (nothing copied) on the first copy.
     static bool CopyKeyedRuns(Surface& destination, int32_t dx, int32_t dy, const Surface& source, int32_t sx,
                               int32_t sy, int32_t w, int32_t h);
 
