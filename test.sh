@@ -61,10 +61,12 @@ stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAK
 
 # The suites named ...Fatal or ...Death start a child per broken record that ends the program from
 # a single-threaded reader: nothing for ThreadSanitizer to see, and a minute of its start-ups each.
+# The ...Capture suites compare a real window's pixels with what the game drew; the game's threads
+# run under ThreadSanitizer in the run_game suites, and a slowed start-up here only stalls them.
 tsan_tests() {
   cd "$root/build-tsan"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp \
-    ctest --output-on-failure -j "$jobs" -E 'Fatal(Test)?$|Death$'
+    ctest --output-on-failure -j "$jobs" -E 'Fatal(Test)?$|Death$|Capture$'
 }
 stage "ThreadSanitizer tests" tsan_tests
 

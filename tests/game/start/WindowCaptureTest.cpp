@@ -123,8 +123,17 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
         if (best == 0)
             break;
     }
+    // Without a single capture, the windows the server holds tell a start-up that never opened one
+    // from a window under another name.
+    std::string windows;
+    if (best == SIZE_MAX)
+    {
+        const std::string list = dir / "windows.txt";
+        if (std::system(("xwininfo -display " + screen + " -root -tree > '" + list + "' 2>&1").c_str()) == 0)
+            windows = "\nThe server's windows:\n" + TempDir::Read(list);
+    }
     EXPECT_EQ(best, 0u) << "no capture of the " << capture.width << " x " << capture.height
                         << " window showed the first slide; the closest differs in " << best
                         << " pixels. The game's output:\n"
-                        << TempDir::Read(dir / "game.log");
+                        << TempDir::Read(dir / "game.log") << windows;
 }
