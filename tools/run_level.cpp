@@ -168,6 +168,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -354,6 +355,7 @@ u32 g_from = 0;
 
 // Lines typed into the debug console, by frame.
 std::multimap<u32, std::string> g_typedLines;
+std::set<u32> g_postedNPCs; // the NPCs an input line posted, by their place in the level's list
 
 // Orders given to a PC directly, by its start record: a new place, or a walk.
 struct PCRecord
@@ -669,12 +671,28 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         if (o.thrown == "post")
         {
             TFElement* npc = o.pc < engine.npcs.Size() ? engine.npcs[o.pc] : nullptr;
-            if (npc)
+            if (!npc)
             {
-                TFElementActor::SetPositionInterfacePoint(npc->GetPlacement(), VXGeoPoint2D(o.x, o.y));
-                npc->SyncFromSprite();
+                std::printf("  npc %u missing\n", o.pc);
+                continue;
             }
-            std::printf("  npc %u %s\n", o.pc, npc ? "posted" : "missing");
+            // Into the sector under the point, as a level puts him there: a post across a door
+            // starts him on the far side's routes.
+            const VXGeoPoint2D at(o.x, o.y);
+            TFSector* sector = nullptr;
+            u16 layer = 0;
+            engine.grid.FindSectorUnderPoint(at, at, sector, layer);
+            g_postedNPCs.insert(o.pc);
+            TFPositionInterface& place = npc->GetPlacement();
+            TFElementActor::SetPositionInterfacePoint(place, at);
+            if (sector)
+            {
+                place.sector = sector;
+                place.layer = layer;
+            }
+            npc->SyncFromSprite();
+            std::printf("  npc %u posted in sector %d on layer %u\n", o.pc, sector ? static_cast<int>(sector->id) : -1,
+                        static_cast<unsigned>(place.layer));
             continue;
         }
         if (o.thrown == "arrows")
@@ -874,6 +892,19 @@ TFMission* FindMission(TFCampaign& campaign, const std::string& wanted)
 }
 
 // The selection by start record.
+// Where an actor stands: layer, sector, and whether inside a building, on a lift or off the map.
+std::string WhereText(const TFElement* e)
+{
+    const TFSector* sector = e->GetPlacement().sector;
+    char where[120];
+    std::snprintf(where, sizeof where, "layer %u sector %d%s%s%s", static_cast<unsigned>(e->layer),
+                  sector ? static_cast<int>(sector->id) : -1,
+                  sector && (sector->kind & TF_SECTOR_BUILDING) ? " in building" : "",
+                  sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "",
+                  e->inWorld ? "" : " off the map");
+    return where;
+}
+
 std::string SelectionText(TFEngine& engine)
 {
     std::string text = "selection:";
@@ -987,16 +1018,10 @@ public:
             }
             // Where it stands: layer, sector, and whether inside a building or on a lift.
             {
-                const TFSector* sector = e->GetPlacement().sector;
-                char where[120];
-                std::snprintf(where, sizeof where, "layer %u sector %d%s%s%s", static_cast<unsigned>(e->layer),
-                              sector ? static_cast<int>(sector->id) : -1,
-                              sector && (sector->kind & TF_SECTOR_BUILDING) ? " in building" : "",
-                              sector && (sector->kind & (TF_SECTOR_LIFT | TF_SECTOR_LIFT_CABIN)) ? " on lift" : "",
-                              e->inWorld ? "" : " off the map");
+                const std::string where = WhereText(e);
                 auto [place, first] = m_where.try_emplace(e, where);
                 if (first || place->second != where)
-                    std::printf("  pc %u %s\n", e->GetStartIndex(), where);
+                    std::printf("  pc %u %s\n", e->GetStartIndex(), where.c_str());
                 place->second = where;
             }
             // The silhouette flash of a newly selected PC.
@@ -1042,6 +1067,15 @@ public:
             if (first || it->second != line)
                 std::printf("  npc %u %s\n", i, line);
             it->second = line;
+            // A posted NPC's sector, as it changes: the routes it takes through doors show.
+            if (g_postedNPCs.count(i))
+            {
+                const std::string where = WhereText(npc);
+                auto [place, fresh] = m_where.try_emplace(npc, where);
+                if (!fresh && place->second != where)
+                    std::printf("  npc %u %s\n", i, where.c_str());
+                place->second = where;
+            }
             TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(npc);
             if (!mind)
                 continue;
