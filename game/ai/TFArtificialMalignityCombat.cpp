@@ -205,7 +205,8 @@ void TFArtificialMalignity::EnterSwordFight()
     {
         auto* engage = new TFSequenceElementGeneric(1, 50, &actor);
         engage->SetParamElement(33, target);
-        engage->SetParam(24, 0);
+        // The attack position of the approach: across a line the actor goes round to it.
+        engage->SetParamLayerObject(24, static_cast<TFLine*>(layerObject));
         engage->SetParamBool(34, false);
         manager->LaunchElement(engage);
     }
@@ -733,6 +734,25 @@ void TFArtificialMalignity::TakeCombatDecision()
             // place always is, which would keep him stepping back for good).
             else if (enemy && IsWithinStrikeReach(GetElementLocation(&actor, 0), enemy))
                 decision = 11;
+            else if (TFArtificialMalignity* cover = SoldierMindOf(shieldBearer.Get()))
+            {
+                // Already covered: he shoots once he stands at the cover point 30 behind his
+                // bearer's shield, else he runs there first.
+                TFMapLocation shield{};
+                u16 facing = 0;
+                cover->GetShieldReference(shield, facing);
+                VXGeoVector2D along;
+                along.SetDirection16(static_cast<u8>(facing & 15), kIso);
+                const TFMapLocation own = GetElementLocation(&actor, 0);
+                const float dx = shield.x - along.x * 30.0f - own.x, dy = shield.y - along.y * 30.0f - own.y;
+                if (std::max(std::fabs(dx), std::fabs(dy)) < 25.0f)
+                    decision = 10;
+                else
+                {
+                    bearer = shieldBearer.Get();
+                    decision = 14;
+                }
+            }
             else if (archeryPoint)
                 decision = 10;
             else if (enemy && ChooseArcheryPoint())

@@ -5,8 +5,11 @@
 #include "AITestKit.h"
 
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFShootWeaponProfile.h"
 #include "game/campaign/TFWeaponProfile.h"
+#include "game/characters/TFBow.h"
 #include "game/characters/TFSword.h"
+#include "game/world/TFJumpLine.h"
 #include "game/world/TFSectorKind.h"
 
 namespace
@@ -341,6 +344,34 @@ TEST_F(AISoldierCombat, HelplessEnemiesAndPresets)
     EXPECT_EQ(u->substate, 164u);
 }
 
+// An archer whom a bearer already covers shoots once he stands at the cover point, 30 behind the
+// shield; elsewhere he runs to it first.
+TEST_F(AISoldierCombat, ACoveredArcherShootsFromBehindTheShieldOrRunsThere)
+{
+    LoadLevel({});
+    TFShootWeaponProfile bowProfile;
+    bowProfile.ranges[0].range = 600;
+    for (const auto& [x, decision] : std::vector<std::pair<float, i64>>{{372.0f, 10}, {250.0f, 14}})
+    {
+        TestSoldier* bearer = Soldier(400, 300, 100);
+        bearer->shield = true;
+        bearer->SetState(AIStateAttacking, 183);
+        bearer->GetPlacement().direction = 4; // east, at the enemy
+        TestSoldier* archer = Soldier(x, 300, 100);
+        archer->bow = new TFBow(&bowProfile);
+        TestHero* enemy = Hero(700, 300);
+        bearer->personTarget.Set(enemy);
+        archer->SetState(AIStateAttacking, 153);
+        archer->SetShieldBearer(bearer);
+        archer->seenEnemies.Append(TFElementHandle(enemy));
+        archer->TakeCombatDecision();
+        EXPECT_EQ(Last(*archer, TFArtificialIntelligence::HistoryDecision), decision) << x;
+        bearer->available = archer->available = false;
+        enemy->available = false;
+        EndAllElements();
+    }
+}
+
 // Standing over a knocked-out hero: not when another soldier already does.
 TEST_F(AISoldierCombat, AKnockedOutHeroIsMenacedByOneSoldier)
 {
@@ -551,6 +582,10 @@ TEST_F(AISoldierCombat, EnteringTheSwordFightLinksTheSoldierAndHisEnemy)
     s->sword = new TFSword(&blade);
     hero->sword = new TFSword(&blade);
     s->personTarget.Set(hero);
+    // The attack position found on the approach goes with the engage element, which takes the
+    // soldier round to it when the enemy stands across a line from him.
+    TFJumpLine crossing;
+    s->layerObject = &crossing;
     s->TFArtificialMalignity::EnterSwordFight();
     EXPECT_EQ(s->substate, 160u);
     TFSequenceElementGeneric* engage = nullptr;
@@ -560,6 +595,9 @@ TEST_F(AISoldierCombat, EnteringTheSwordFightLinksTheSoldierAndHisEnemy)
                 engage = static_cast<TFSequenceElementGeneric*>(element);
     ASSERT_NE(engage, nullptr);
     EXPECT_EQ(engage->GetParamElement(33), hero) << "the engage element names the enemy";
+    EXPECT_EQ(engage->GetParamLayerObject(24), &crossing) << "and the attack position";
+    s->layerObject = nullptr;
+    engage->SetParamLayerObject(24, nullptr);
     engine->sequenceManager.StartPendingElements();
     ASSERT_EQ(s->links.size(), 1u) << "the soldier is linked to his enemy";
     EXPECT_EQ(s->links.front().opponent, hero);
