@@ -97,7 +97,7 @@ TEST(ArcherReplay, TwoBearersFormALineAgainstADrawnBow)
         "npc 6: Speak: \"En ligne!\"",
         "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
         "npc 7: State change: SUBSTATE-ATTACKING-PHALANX",
-        "npc 6: covers archer npc 1",
+        "npc 1: Decision: DECISION-SHOOT",
         "npc 6: State change: SUBSTATE-ATTACKING-PHALANX",
         "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
         "npc 7: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
