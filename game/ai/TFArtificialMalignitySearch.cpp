@@ -115,8 +115,8 @@ TFSeekLocation RecordAt(const TFMapLocation& location, u16 direction)
     return record;
 }
 
-// A person the searcher takes a closer look at: anyone lying on the ground (posture 20). Beggars
-// count too once civilians know they beg.
+// A person the searcher takes a closer look at: a beggar among the townsfolk, anyone else lying
+// on the ground (posture 20).
 bool IsLyingOrBegging(TFElementActorHuman& human)
 {
     if ((human.kind & 31) == ElementCivilian)
@@ -263,7 +263,8 @@ void TFArtificialMalignity::StartSeeking(const TFMapLocation& location, u32 radi
         soughtActor.Set(nullptr);
         if (engine)
             for (TFElement* element : engine->actors.items)
-                if (element->GetPosture() == 20) // lying; only then the cast
+                // Lying, or a townsman who may be a beggar standing at his pitch; only then the cast.
+                if (element->GetPosture() == 20 || (element->kind & 31) == ElementCivilian)
                     if (TFElementActorHuman* human = HumanOf(element); human && IsLyingOrBegging(*human))
                         owner->AddDetectable(human, 5);
     }

@@ -4,6 +4,7 @@
 
 #include "AITestKit.h"
 
+#include "game/ai/TFArtificialBonhomie.h"
 #include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSeekLocation.h"
 #include "game/world/TFSeekPoint.h"
@@ -14,6 +15,15 @@
 
 namespace
 {
+
+// A townsman at his pitch, a beggar or not.
+class SearchTownsman : public TestNPC<TFArtificialBonhomie>
+{
+public:
+    SearchTownsman() : TestNPC(ElementCivilian, 1) {}
+    bool IsBeggar() const override { return beggar; }
+    bool beggar = false;
+};
 
 class AISoldierSearch : public AIFixture
 {
@@ -79,6 +89,27 @@ public:
         return false;
     }
 };
+
+// A skilled searcher takes a closer look at the beggars and at those lying on the ground: a
+// beggar standing at his pitch counts, a townsman lying down does not.
+TEST_F(AISoldierSearch, ASkilledSearcherNotesTheBeggarsAndTheLying)
+{
+    TestSoldier* s = Soldier(200, 400);
+    s->row.values3To7[4 - 3] = 100;
+    ASSERT_GE(s->GetSkillValue(), 30);
+    auto* beggar = Place(std::make_unique<SearchTownsman>(), 300, 400);
+    beggar->beggar = true;
+    beggar->posture = 1;
+    auto* townsman = Place(std::make_unique<SearchTownsman>(), 320, 400);
+    townsman->posture = 20;
+    TestSoldier* lying = AddSoldier(340, 400);
+    lying->posture = 20;
+    s->StartSeeking(At(400, 400), 0, 0, 666);
+    std::vector<TFElement*> noted;
+    for (const TFElementHandle& h : s->lists[5])
+        noted.push_back(h.Get());
+    EXPECT_EQ(noted, (std::vector<TFElement*>{beggar, lying}));
+}
 
 // The radius 0 skips the level's points: only the soldier's own, by the flags.
 TEST_F(AISoldierSearch, RadiusZeroWalksOnlyTheOwnPoints)
