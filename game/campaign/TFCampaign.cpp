@@ -4,8 +4,8 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
+#include "game/start/TFLoadingScreen.h"
 #include "game/sound/TFSound.h"
-#include "game/start/TFGame.h"
 
 #include <algorithm>
 #include <map>
@@ -190,7 +190,9 @@ void TFCampaign::SetARES(u8 value)
 
 void TFCampaign::PlayMoneyJingle()
 {
-    if (TFGame::GetInstance() && TFSound::GetInstance())
+    // Only while a level is being played: money set while it loads or between games is silent.
+    TFEngine* engine = TFEngine::GetInstance();
+    if (engine && engine->GetTick() > 0 && TFSound::GetInstance())
         TFSound::GetInstance()->PlayJingle(3);
 }
 
@@ -814,6 +816,16 @@ void TFCampaign::PlaceMemberOnSlot(const TFStartSlot& slot, size_t teamIndex, bo
         m_placeHook(member, slot, scatter);
 }
 
+void TFCampaign::AdvanceLoadingScreen() const
+{
+    // The members placed by their needs share ten steps of the level load's progress.
+    if (m_team.empty())
+        return;
+    TFLoadingScreen& screen = TFLoadingScreen::Instance();
+    screen.done += 10.0f / static_cast<float>(m_team.size());
+    screen.Update();
+}
+
 void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
 {
     size_t n = slots.size();
@@ -905,7 +917,7 @@ void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
                 listed.erase(std::remove(listed.begin(), listed.end(), chosen), listed.end());
                 lenient = false;
                 placedAny = true;
-                // The loading screen's progress advances here once the loader shows it.
+                AdvanceLoadingScreen();
             }
         }
         if (placedAny)
@@ -920,6 +932,7 @@ void TFCampaign::FillStartSlots(std::vector<TFStartSlot>& slots)
             {
                 place(s, listed.front());
                 listed.erase(listed.begin());
+                AdvanceLoadingScreen();
             }
         lenient = false;
         if (std::none_of(taken.begin(), taken.end(), [](u8 t) { return t == 0; }))

@@ -177,6 +177,8 @@ public:
     void Report(const std::function<void(const char*)>& print = {}) const;
 
 private:
+    // The loading screen's share of one member placed by the needs passes.
+    void AdvanceLoadingScreen() const;
     bool IsValueIndex(u32 index) const;
     bool SerializeMissionRef(VXFile& file, TFMission*& mission);
     bool SerializeMissionList(VXFile& file, std::vector<TFMission*>& list);

@@ -1,4 +1,5 @@
 #include "CampaignFixture.h"
+#include "game/start/TFLoadingScreen.h"
 
 #include <map>
 
@@ -253,10 +254,13 @@ TEST_F(StartSlots, AnUnmetNeedStillGetsAMemberInTheForcedPass)
     auto slots = Slots(2);
     slots[0].needFlags = 1 << 9 | 1 << 5; // search and tie: nobody
     slots[1].needFlags = 1 << 9 | 1 << 5;
+    const float before = TFLoadingScreen::Instance().done;
     c.ResetPlacedFlags(slots);
     ASSERT_EQ(m_placed.size(), 2u);
     EXPECT_EQ(m_placed[0].slot, "slot0");
     EXPECT_EQ(m_placed[0].member, c.GetNextMissionTeam()[0]);
+    // Each member forced in moves the loading screen by 10 over the team's size.
+    EXPECT_FLOAT_EQ(TFLoadingScreen::Instance().done - before, 10.0f);
 }
 
 TEST_F(StartSlots, TheHeroSlotTakesEitherOfTheHerosNames)
