@@ -75,9 +75,11 @@ void TFSequenceOwnerCalls::FinishMovement(TFElement* owner, TFSequenceElementMov
         actor->FinishMovement(element);
 }
 
-void TFSequenceOwnerCalls::SpeakRemark(TFElement*, u16)
+void TFSequenceOwnerCalls::SpeakRemark(TFElement* owner, u16 remark)
 {
-    // Player characters speak with the characters; until then a remark is silent.
+    // Only a player character says it: the other humans' Speak is silent.
+    if (auto* human = dynamic_cast<TFElementActorHuman*>(owner))
+        human->Speak(remark, 0, 255);
 }
 
 void TFSequenceOwnerCalls::LeavePathQueue(TFElement* owner)

@@ -12,6 +12,7 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
+#include "game/world/TFSector.h"
 #include "game/start/TFStartupRecord.h"
 
 #include <gtest/gtest.h>
@@ -528,6 +529,27 @@ TEST_F(PlayerCharacter, RemarksWaitForThePauseAndTheirRepeatGuardAndFollowTheVer
         EXPECT_FALSE(TFElementActorPC::IsRemarkAllowed(r.remark, r.lowest - 1)) << r.remark;
         EXPECT_TRUE(TFElementActorPC::IsRemarkAllowed(r.remark, r.lowest)) << r.remark;
     }
+    TFPlayerProfileManager::Current().sound.remarkLevel = level;
+    TFElementActorPC::s_speechPause = 0;
+}
+
+// A walk whose route cannot be found fails, and the PC who was to walk it says remark 14.
+TEST_F(PlayerCharacter, APCWithNoWayToItsDestinationSaysSo)
+{
+    TFElementActorPC pc(Member(0));
+    TFElementActorPC::s_speechPause = 0;
+    const u16 level = TFPlayerProfileManager::Current().sound.remarkLevel;
+    TFPlayerProfileManager::Current().sound.remarkLevel = 9;
+    TFSector here(3), there(3);
+    TFPathMovementRequest request;
+    request.actor = &pc;
+    request.start = {VXGeoPoint2D(100, 100), &here, 0};
+    request.destination = {VXGeoPoint2D(400, 100), &there, 0};
+    TFSequence walk;
+    u16 step = 1;
+    EXPECT_FALSE(walk.AddPathMovement(step, request));
+    ASSERT_EQ(pc.recentRemarks.size(), 1u);
+    EXPECT_EQ(pc.recentRemarks[0].remark, 14);
     TFPlayerProfileManager::Current().sound.remarkLevel = level;
     TFElementActorPC::s_speechPause = 0;
 }
