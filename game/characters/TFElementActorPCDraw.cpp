@@ -229,7 +229,10 @@ void TFElementActorPC::DrawSightCone(VXSurfaceId surface, float zoom, const VXGe
     params.halfAngle = 0.5f;
     params.direction.SetDirection16(static_cast<u8>(GetPlacement().direction & 15), 1.0f);
     params.range = engine->sightRange;
-    engine->viewCone->Compute(visible, zoom, this, eye, params, surface);
+    // A PC's cone is white: the NPCs tint the same polygon in their own colours.
+    TFShadowPolygon& polygon = *engine->viewCone;
+    polygon.tintRed = polygon.tintGreen = polygon.tintBlue = 255;
+    polygon.Compute(visible, zoom, this, eye, params, surface);
 }
 
 void TFElementActorPC::UpdateSightObstacle()

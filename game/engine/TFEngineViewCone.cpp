@@ -48,8 +48,10 @@ void TFEngine::DrawFreeShadowPolygon(VXSurfaceId surface, const VXGeoBoundingBox
 {
     if (!viewCone)
         return;
-    // The free cone's range is the level's sight range.
+    // The free cone's range is the level's sight range; white, whatever colour an NPC's cone
+    // drawn through the same polygon left.
     freeShadowParams.range = sightRange;
+    viewCone->tintRed = viewCone->tintGreen = viewCone->tintBlue = 255;
     viewCone->Compute(visible, zoom, nullptr, freeShadowEye, freeShadowParams, surface);
     const VXGeoPoint2D ground(freeShadowEye.x, freeShadowEye.y);
     if (!drawManager || !visible.Contains(ground))

@@ -86,6 +86,8 @@ TEST_F(EngineViewConeTest, FreeConeOverTheDemoProps)
         return seen;
     };
     const VXGeoPoint2D openGround(465, 504), behindHouse(270, 485), underCrown(278, 552), behindLowWall(360, 465);
+    // An NPC's cone drawn before left the shared polygon black: the free cone is white again.
+    engine->viewCone->tintRed = engine->viewCone->tintGreen = engine->viewCone->tintBlue = 0;
     const auto seen = shot({openGround, behindHouse, underCrown, behindLowWall});
     const TFShadowPolygon::Stats stats = engine->viewCone->GetStats();
     EXPECT_EQ(stats.surfaces, 1u);
