@@ -17,8 +17,8 @@ class TFScript
 public:
     virtual ~TFScript() = default;
 
-    // Writes an element's script index into the element. The elements set it once their class
-    // exists; until then the registry alone knows the indices.
+    // Writes an element's script index into the element; the engine sets it when it starts its
+    // scripts (the registry lives below the element classes).
     using ScriptIndexWriter = void (*)(TFElement* element, u16 index);
     static void SetScriptIndexWriter(ScriptIndexWriter writer);
 

@@ -20,8 +20,8 @@ public:
     // Reads one waypoint; its sector id must name a sector of the grid (65535: none) and its
     // layer one of the grid's. Returns the bytes read.
     u32 Load(VXFile& file, const TFFastFindGrid& grid);
-    // The savegame part: the class signature; a waypoint bound to a script adds its script's
-    // variables once waypoint scripts bind (they do not yet, so nothing follows).
+    // The savegame part: the class signature, then the variables of the waypoint's script when
+    // one is bound to it.
     bool Serialize(VXFile& file);
 
     i16 x = 0;
