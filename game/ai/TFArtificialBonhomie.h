@@ -33,7 +33,9 @@ public:
     virtual bool IsBeggar() const { return false; }
     virtual bool IsChild() const { return false; }
 
-    // A beggar's pleas while idle; the actor calls it every tick (busy while it acts).
+    // A beggar's pleas: the civilian's share of every tick, handed the NPC's frame phase as its
+    // busy value, so that he may plead only on the tick of phase 0, once in 256 ticks.
+    void OwnFrameStep(u8 phase) override { BeggarIdleTalk(phase); }
     void BeggarIdleTalk(u8 busy);
 
     // --- Events (TFArtificialBonhomieEvents.cpp) ---

@@ -256,6 +256,9 @@ public:
     virtual void SetCivilianFlag(bool /*flag*/) {}
     virtual void AddFlags(u8 bits) { busyFlags = static_cast<u8>(busyFlags | bits); }
     virtual void ExecuteWaypointCommand(u32 /*a*/, u32 /*b*/, u32 /*c*/) {}
+    // A kind of NPC's own share of every tick, given the NPC's frame phase; it runs whether or not
+    // the AI is busy, locked or paused (a civilian's is the beggar's idle talk).
+    virtual void OwnFrameStep(u8 /*phase*/) {}
 
     // --- The debug bar's drawing (TFArtificialIntelligenceDebugBar.cpp) ---
     // A screen pixel of 15 or 16 bits (0 for any other depth).
@@ -288,8 +291,8 @@ public:
     // places every eighth.
     void LeadPatrol();
     // The AI's share of the NPC's tick once the human has moved and perceived: the busy edge, the
-    // idle return to duty, the periodic check, the two timers, the timed emoticon and the
-    // deferred events, or, while busy, locked or paused, the timers held back by a tick.
+    // idle return to duty, the kind's own step, the periodic check, the two timers, the timed
+    // emoticon and the deferred events, or, while busy, locked or paused, the timers held back.
     void FrameStep();
     // The NPC's phase of the tick: (low byte of now - NPC number - 100) mod 256.
     u8 GetFramePhase() const;

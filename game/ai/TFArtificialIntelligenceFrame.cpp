@@ -60,6 +60,7 @@ void TFArtificialIntelligence::FrameStep()
     else
         owner->idleTicks = 0;
     const u8 phase = GetFramePhase();
+    OwnFrameStep(phase);
     if (busyFlags || locked || paused)
     {
         // Nothing runs out while the AI cannot act.

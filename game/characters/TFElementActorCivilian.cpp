@@ -243,16 +243,6 @@ void TFElementActorCivilian::CheckHintScrolls(const std::vector<TFElement*>& npc
     }
 }
 
-// --- Per tick ------------------------------------------------------------------------------------
-
-bool TFElementActorCivilian::Update()
-{
-    if (!TFElementActorNPC::Update())
-        return false;
-    BeggarIdleTalk(GetCurrentActionCode() != kActionIdle ? 1 : 0);
-    return true;
-}
-
 // --- Health --------------------------------------------------------------------------------------
 
 void TFElementActorCivilian::ReduceHealth(i16 amount, TFElementActor* source)

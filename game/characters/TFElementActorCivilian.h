@@ -40,7 +40,6 @@ public:
     static void CheckHintScrolls(const std::vector<TFElement*>& npcs, size_t scrollCount);
 
     // --- Element, actor and human operations ---
-    bool Update() override;
     bool Serialize(VXFile& file) override;
     bool StartSequenceElement(TFSequenceElement* element) override;
     void ExecuteAction(TFSequenceElement* element, u32 codeOverride) override;

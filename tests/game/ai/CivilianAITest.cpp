@@ -436,7 +436,8 @@ TEST_F(AICivilian, AWalkerStandingStillIsMovedOn)
     EXPECT_EQ(c->movementValueB, 0);
 }
 
-// A beggar waits out its cooldown before it may plead; its pleas are 98, 91 or 87.
+// A beggar waits out its cooldown before it may plead; its pleas are 98, 91 or 87. He may plead
+// only on the tick of his phase 0: once in 256 ticks, and while busy with begging too.
 TEST_F(AICivilian, ABeggarPleadsAfterItsCooldown)
 {
     TestTownsperson* beggar = Civilian(100, 100);
@@ -456,12 +457,30 @@ TEST_F(AICivilian, ABeggarPleadsAfterItsCooldown)
     ASSERT_FALSE(said.empty());
     for (u32 r : said)
         EXPECT_TRUE(r == 98 || r == 91 || r == 87) << r;
-    // Busy, or not a beggar: silence.
-    beggar->BeggarIdleTalk(1);
+    // Another phase, or not a beggar: silence.
+    for (u8 phase : {1, 16, 255})
+        beggar->BeggarIdleTalk(phase);
+    EXPECT_TRUE(Remarks(*beggar).empty());
     TestTownsperson* wife = Civilian(200, 100);
     for (int i = 0; i < 30; ++i)
         wife->BeggarIdleTalk(0);
     EXPECT_TRUE(Remarks(*wife).empty());
+
+    // On the ticks of the game: a plea at most every 256 ticks, each on the beggar's phase 0.
+    beggar->AddFlags(1);
+    std::vector<u32> pleaTicks;
+    for (int t = 0; t < 256 * 12; ++t)
+    {
+        Tick();
+        if (!Remarks(*beggar).empty())
+        {
+            EXPECT_EQ(beggar->GetFramePhase(), 0) << engine->tick;
+            pleaTicks.push_back(engine->tick);
+        }
+    }
+    ASSERT_FALSE(pleaTicks.empty());
+    for (size_t i = 1; i < pleaTicks.size(); ++i)
+        EXPECT_GE(pleaTicks[i] - pleaTicks[i - 1], 256u);
 }
 
 // The record: cryCount from version 34, begCooldown from 30, then the start byte, the spare

@@ -1,13 +1,17 @@
 // The townsfolk of the demo mission, replayed: run_level walks the hero toward the pond into the
 // miller's wife's view (civilians.txt). She stares, runs to the footman, reports and flees into a house; he
-// waits for her, takes the report and looks; the beggar pleads at the inn. Every tick's AI lines
-// must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// waits for her, takes the report and looks; the beggar pleads at the inn, only on the tick of his
+// frame phase. Every tick's AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it
+// afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
 
 TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
 {
@@ -18,7 +22,7 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
     const std::string trace = run_level_trace::Lines(
         folder.Path(), "--frames 960 --ai-trace --input '" + run_level_trace::InputFile("civilians.txt") + "'",
         std::regex("^ai "));
-    // What the run shows, whatever the recording: her alarm, his waiting and looking, the pleas.
+    // What the run shows, whatever the recording: her alarm, his waiting and looking.
     for (const char* part : {"npc 11: State change: SUBSTATE-WONDERING-CIVILIAN-ENEMY-REACTIONTIME",
                              "npc 11: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
                              "npc 11: State change: SUBSTATE-SEEKING-CIVILIAN-GIVE-ALERTING-REPORT-TO-SOLDIER-POINT",
@@ -26,8 +30,15 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
                              "npc 11: State change: SUBSTATE-FLEEING-RUN-TO-DOOR",
                              "npc 11: State change: SUBSTATE-FLEEING-HIDING",
                              "npc 0: State change: SUBSTATE-SEEKING-WAIT-FOR-ALERTING-CIVILIAN",
-                             "npc 0: State change: SUBSTATE-SEEKING-GET-ALERTING-REPORT-FROM-CIVILIAN-LOOK",
-                             "npc 12: Speak: \"L'aumone, mon bon seigneur, l'aumone!\""})
+                             "npc 0: State change: SUBSTATE-SEEKING-GET-ALERTING-REPORT-FROM-CIVILIAN-LOOK"})
         EXPECT_NE(trace.find(part), std::string::npos) << part;
+    // The beggar (NPC 12) pleads with one of his three pleas, and only on his phase 0: the ticks
+    // 112 + 256k, traced as frames 111 + 256k.
+    const std::regex plea("ai (\\d+) npc 12: Speak: \"(L'aumone, mon bon seigneur, l'aumone!|Mais qui a fait ca\\?|"
+                          "C'est affreux, affreux)\"");
+    unsigned pleas = 0;
+    for (std::sregex_iterator it(trace.begin(), trace.end(), plea), end; it != end; ++it, ++pleas)
+        EXPECT_EQ(std::stoul((*it)[1].str()) % 256, 111u) << (*it)[0].str();
+    EXPECT_GE(pleas, 1u);
     run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/civilians_replay.txt", trace);
 }

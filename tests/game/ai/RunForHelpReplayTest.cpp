@@ -46,7 +46,7 @@ TEST(RunForHelpReplay, TheCaptainAloneAgainstThreeRunsToTheInnAndCallsItsTenants
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(folder.Path(),
-                                                     "--frames 300 --ai-trace --input '" +
+                                                     "--frames 360 --ai-trace --input '" +
                                                          run_level_trace::InputFile("run_for_help.txt") + "'",
                                                      std::regex("^ai "));
     // The captain challenges the band, gives way and runs for the inn rather than simply fleeing;

@@ -48,7 +48,7 @@ const SearchRun kSearchRuns[] = {
     // guard while he lies, calls his footmen; one of them later finds the guard back on post and
     // sends him to the captain, who lectures him.
     {"body",
-     1600,
+     1200,
      {"npc 2 knocked out", "npc 3: Speak: \"Ca va?\"", "npc 3: State change: SUBSTATE-SEEKING-BODY-REACTIONTIME",
       "npc 3: State change: SUBSTATE-SEEKING-BODY", "npc 4: Speak: \"Je ne le trouve pas!\"",
       "npc 4: Speak: \"A moi, la garde!\"", "npc 4: State change: SUBSTATE-SEEKING-OFFICER-WAIT-FOR-GROUP",
@@ -226,7 +226,7 @@ TEST(SearchSave, AGameSavedMidSearchGoesOnAsTheRunThatSaved)
         {"body", 300, 560, "npc 3: State change: SUBSTATE-SEEKING-BODY-AWAKENING-SLEEPER"},
         {"body", 450, 560, "npc 2: State change: SUBSTATE-WONDERING-LOOKING-3-SIDEWARDS"},
         // Mid-conversation: the guard on his way to the captain who waits for him.
-        {"body", 1400, 1500, "npc 4: State change: SUBSTATE-SEEKING-OFFICER-LECTURE-CHARLY"},
+        {"body", 985, 1085, "npc 4: State change: SUBSTATE-SEEKING-OFFICER-LECTURE-CHARLY"},
     };
     for (const Case& c : cases)
     {
