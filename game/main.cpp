@@ -157,6 +157,13 @@ int main(int argc, char** argv)
     // The campaign: loads the game data tables (their cache, else the CSV files, which then
     // become the cache) and starts a new campaign. A missing table file ends the program.
     auto campaign = std::make_unique<TFCampaign>();
+    // 24. A build with a compiled-in direct mission plays it first, in its own level or the one
+    // that bears its name.
+    if (!g_startupRecord.directMissionName.empty())
+        campaign->ForceMission(g_startupRecord.directMissionName,
+                               g_startupRecord.directLevelName.empty() ? g_startupRecord.directMissionName
+                                                                       : g_startupRecord.directLevelName,
+                               true);
 
     // 25-26. Sound, with the menu music. A device that cannot be opened ends the game; a machine
     // without sound runs with SDL_AUDIODRIVER=dummy.
@@ -167,9 +174,10 @@ int main(int argc, char** argv)
     // the centre of the screen.
     devices.StartInput(g_startupRecord.hideCursor == 0);
 
-    // 29. A missing file asks the player whether to try again.
+    // 29. A missing file asks the player whether to try again: in a system box while the intro
+    // plays (no menu exists yet to ask in).
     g_startupRecord.quitRequested = 0;
-    VXFile::SetFileNotFoundCallback(TFMenuQuestion::AskRetryMissingFile);
+    VXFile::SetFileNotFoundCallback(AskRetryMissingFile);
 
     // 30. The intro at 640 x 480, unless a mission starts directly; then back to the profile's mode.
     if (g_startupRecord.directMissionName.empty() && g_startupRecord.soundEnabled == 1)
@@ -182,6 +190,9 @@ int main(int argc, char** argv)
         drawManager->SetResolution(width, height, 16);
         VXThreadedInput::EnableThreadCursor(true);
     }
+
+    // 31. From now on the menus' own question popup asks.
+    VXFile::SetFileNotFoundCallback(TFMenuQuestion::AskRetryMissingFile);
 
     // 32. The menus run over their music: the main menu and the games, until the player quits or
     // the window goes.
