@@ -35,6 +35,13 @@ public:
     bool Draw(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& viewBox, const VXGeoPoint2D& point,
               u16 layer, bool alternate);
 
+    // The pulse from its start: a new game's markers begin small and growing.
+    void ResetPulse()
+    {
+        lastPhase = 0;
+        growing = 1;
+        step = 0;
+    }
     u16 GetStep() const { return step; }
     bool IsGrowing() const { return growing != 0; }
     // The pulse as it stands (class "TFActorMarker": u32 phase, u8 growing, u16 step), saved after

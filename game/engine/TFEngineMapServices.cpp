@@ -45,6 +45,7 @@
 bool TFEngine::ClearOverlays()
 {
     groundMarks.Clear();
+    actorMarker.ResetPulse();
     titbits.Clear();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "VXLibNG/VXWideFormat.h"
 #include "game/interface/TFWidgetRequirements.h"
 #include "game/start/TFSkillPanel.h"
+#include "game/engine/TFFrameHolder.h"
 
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -163,6 +164,9 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     resourceManager = VXResourceManager::GetInstance();
     mission = missionRecord;
     inWendmoor = mission && mission->profile && mission->profile->location == kHomeCampLocation ? 1 : 0;
+    // The last game's sprite frames leave memory; this level pages in its own as it draws them.
+    if (TFFrameHolder* frames = TFFrameHolder::GetInstance())
+        frames->PageOutAll();
     input = threadedInput;
     sound = soundDevice;
     // 3. The keyboard translator.
@@ -197,6 +201,7 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     VXThreadedInput::EnableThreadCursor(false);
     // 9. The engine.
     engine = std::make_unique<TFEngine>(drawManager, sound);
+    engine->ClearOverlays();
     if (g_engineHook)
         g_engineHook(*engine);
     // The console's commands act on this level (the engine attached itself to the console).
