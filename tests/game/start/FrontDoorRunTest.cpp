@@ -96,7 +96,8 @@ TEST(FrontDoorRun, WithoutTheInterfacePicturesTheMenusEndWithAReportNamingTheFil
 // The options pages as a player clicks them (tools/inputs/options.txt): a graphics switch clicked
 // and then double-clicked, and a double click on the music bar, are stored as the pages show them,
 // and the next start (options_again.txt) plays with them. The pages' shots, at 800 x 600 and at
-// 1024 x 768, and the camp at 1024 x 768 are held to their goldens.
+// 1024 x 768 (options, graphics, sound, keys, profiles, videos, load, credits), and the camp at
+// 1024 x 768 are held to their goldens.
 TEST(FrontDoorRun, TheOptionsStoreWhatTheirPagesShow)
 {
     if (!std::filesystem::exists(kRunGame))
@@ -124,15 +125,7 @@ TEST(FrontDoorRun, TheOptionsStoreWhatTheirPagesShow)
     EXPECT_LT(red(519, 326), 96) << "the first switch shows off";
     EXPECT_GT(red(519, 360), 192) << "the second switch shows on";
 
-    u32 shots = 0;
-    for (const std::string& line : first)
-        shots += line.rfind("pass ", 0) == 0 && line.find(" shot: ") != std::string::npos;
-    EXPECT_EQ(shots, 12u);
-    EXPECT_EQ(shot_golden::Check(shot_golden::FolderShots(dir / "game", shots),
-                                 TF_SOURCE_DIR "/tests/game/start/data/options_shots.txt"),
-              "");
-
-    const std::vector<std::string> again = RunGame(dir, "options_again.txt", code, 200);
+    const std::vector<std::string> again = RunGame(dir, "options_again.txt", code, 480);
     EXPECT_EQ(LinesStarting(again, "profile "), stored);
     // J, bound to "Scroll right", moves the camp's view right.
     std::vector<std::string> views;
@@ -141,4 +134,15 @@ TEST(FrontDoorRun, TheOptionsStoreWhatTheirPagesShow)
             views.push_back(line.substr(at));
     ASSERT_EQ(views.size(), 2u);
     EXPECT_NE(views[0], views[1]);
+
+    // Both runs' shots, numbered on in the one folder: the second adds the profiles, videos, load
+    // and credits pages at 1024 x 768.
+    u32 shots = 0;
+    for (const std::vector<std::string>* run : {&first, &again})
+        for (const std::string& line : *run)
+            shots += line.rfind("pass ", 0) == 0 && line.find(" shot: ") != std::string::npos;
+    EXPECT_EQ(shots, 19u);
+    EXPECT_EQ(shot_golden::Check(shot_golden::FolderShots(dir / "game", shots),
+                                 TF_SOURCE_DIR "/tests/game/start/data/options_shots.txt"),
+              "");
 }
