@@ -65,6 +65,8 @@ constexpr u16 kBowAnimations[] = {85,  86,  87,  88,  89,  90,  91,  92,  93,  9
 // The shield bearer's shield: raised (ending raised), held up, and the two ways of lowering it.
 constexpr u16 kShieldRaise = 170, kShieldHeld = 171, kShieldLowerKeep = 172, kShieldLower = 173;
 constexpr u16 kShieldAnimations[] = {kShieldRaise, kShieldHeld, kShieldLowerKeep, kShieldLower};
+// Steps with the shield raised: toward the partner, away from him, and to either side.
+constexpr u16 kShieldSteps[] = {174, 175, 176, 177};
 // Struck by an arrow: standing, crouched, and the falls of the dead.
 constexpr u16 kArrowHitAnimations[] = {40, 41, 42, 43, 104, 105, 111, 112};
 // Among the hits: the falls end with the figure lying, the lying poses hold it there and the
@@ -1339,6 +1341,46 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     for (size_t i = 0; i < figures.size(); i++)
         addDeeds(figures[i], figureFrames[i], i < 2);
     addDeeds(bearer, bearerFrames, false);
+
+    // The hero takes up a shield for the two-person stance: raised (170), held (171), lowered
+    // (172, 173: the lowering's action frame comes before its end, where the stance is left),
+    // and stepping with it raised toward, away from and across his partner (174-177).
+    // His figure otherwise carries none; these frames come last, after every other frame.
+    Figure shielded = figures[0];
+    shielded.shield = true;
+    shielded.shieldFace = Rgb(150, 170, 196);
+    shielded.shieldRim = Rgb(70, 56, 40);
+    std::array<u32, 8> raised{};
+    std::array<std::array<u32, kWalkFrames>, 8> stepping{};
+    for (int d = 0; d < 8; d++)
+    {
+        raised[d] = bank.AddSpanFrame(ToImage(DrawFigure(shielded, d, Pose::Stand, 0, 0, true)));
+        for (int i = 0; i < kWalkFrames; i++)
+            stepping[d][i] =
+                bank.AddSpanFrame(ToImage(DrawFigure(shielded, d, Pose::Walk, float(i) / kWalkFrames, 0, true)));
+    }
+    for (const auto& [file, profile] : figures[0].scripts)
+        for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+            if (p.name == profile)
+                for (int d = 0; d < 16; d++)
+                {
+                    const int k = d / 2;
+                    const std::vector<u32> walking(stepping[k].begin(), stepping[k].end());
+                    std::vector<TFSpriteScriptSequence> stance = {
+                        MakeSequence(kShieldRaise, {figureFrames[0].stand[k], raised[k], raised[k]}, 2, 0, 1),
+                        MakeSequence(kShieldHeld, {raised[k]}, 12, 0, 0),
+                        MakeSequence(kShieldLowerKeep, {raised[k], raised[k]}, 2, 0, 1),
+                        MakeSequence(kShieldLower, {raised[k], figureFrames[0].stand[k], figureFrames[0].stand[k]},
+                                     2, 0, 1)};
+                    for (u16 a : kShieldSteps)
+                        stance.push_back(MakeSequence(a, walking, 1, 4, 0, {0, 4}));
+                    for (TFSpriteScriptSequence& s : stance)
+                    {
+                        s.anchorX = FigureBox{}.feetX;
+                        s.anchorY = FigureBox{}.feetY - 34;
+                        p.sequences.push_back(s);
+                    }
+                }
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

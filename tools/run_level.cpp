@@ -985,7 +985,7 @@ public:
             if (actor)
             {
                 static const u32 kDeeds[] = {218, 220, 124, 243, 168, 240, 244, 251, 252, 253, 125,
-                                             254, 246, 247, 242, 327, 239, 271, 122, 282};
+                                             254, 246, 247, 242, 327, 239, 271, 122, 282, 170, 305, 173};
                 const TFOrder* order = actor->currentOrder;
                 const u32 code = order ? order->code : 0;
                 const u32 serial = order ? order->serial : 0;
@@ -1015,6 +1015,20 @@ public:
                         std::printf("  pc %u bears nobody\n", e->GetStartIndex());
                 }
                 last->second = body;
+            }
+            // The PC it keeps beside in the two-person stance, if any.
+            if (const auto* pc = dynamic_cast<const TFElementActorPC*>(e))
+            {
+                const TFElement* partner = pc->partner;
+                auto [last, first] = m_partner.try_emplace(e, partner);
+                if (!first && last->second != partner)
+                {
+                    if (partner)
+                        std::printf("  pc %u partners pc %u\n", e->GetStartIndex(), partner->GetStartIndex());
+                    else
+                        std::printf("  pc %u partners nobody\n", e->GetStartIndex());
+                }
+                last->second = partner;
             }
             // Where it stands: layer, sector, and whether inside a building or on a lift.
             {
@@ -1144,6 +1158,7 @@ private:
     std::map<TFElement*, u32> m_idle; // the id of the idle element it stands in, 0 none
     std::map<TFElement*, u32> m_pose; // posture and action state of each PC
     std::map<TFElement*, const TFElement*> m_borne; // the body each PC bears
+    std::map<TFElement*, const TFElement*> m_partner; // the PC each PC keeps beside
     std::map<TFElement*, u32> m_deed; // the serial of the order each PC plays
     std::map<TFElement*, std::string> m_where;
     std::vector<std::string> m_patches;

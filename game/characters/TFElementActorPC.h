@@ -118,6 +118,16 @@ public:
     TFElementProjectile* ThrowPurse(const VXGeoPoint2D& point);
     TFElementProjectile* ThrowNet(const VXGeoPoint2D& point);
     TFElementProjectile* ThrowWaspNest(const VXGeoPoint2D& point);
+    // The two-person stance (action 106, orders 170, 171, 305, 319 and 173;
+    // TFElementActorPCPartner.cpp). LinkPartner with a PC pairs the two; with null it lets the
+    // partner go and forgets the partner point.
+    void LinkPartner(TFElementActorPC* pc);
+    bool LinkWith(TFElementActorHuman* other, u8 mode, TFJumpLine* line) override;
+    // A walk begun in the stance (action states 12-14) walks in it.
+    void OnMovementEvent(TFSequenceElementMovement* element) override;
+    // The PC's own place by `target` for a walk with flag 0x20000: 50 units from it toward the
+    // partner point.
+    VXGeoPoint2D GetPartnerPlace(const TFElement& target) const;
     // A PC left to itself in a sword fight strikes back.
     void OnSwordStrike(TFElementActorHuman* striker) override;
     void OnDoorCombat(const TFMapLocation& place, u16 direction, u16 delay, TFElement* opponent) override;
@@ -407,6 +417,13 @@ public:
     u32 Climb(TFOrder* order, bool first);
     u32 Lift(TFOrder* order, bool first);
     u32 RideLifter(TFOrder* order, bool first);
+    // Action 106 and the stance's orders.
+    void TakePartnerStance(TFSequenceElement* element);
+    u32 PartnerOrder(TFOrder* order, bool first);
+    u32 PartnerStep(TFOrder* order);
+    bool IsAtPartnerPlace(const TFOrder& order) const;
+    u32 GoToPartner(bool first);
+    void WalkToPartner(u32 walkStyle, float stopDistance, u32 flags);
     // Action 83: the orders over or along the jump line toward its partner, the landing.
     void AddClimbOrders(TFSequenceElement* element);
     // Room above the head: nothing between 50 and 90 above the PC's feet.

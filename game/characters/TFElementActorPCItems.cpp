@@ -142,6 +142,9 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     case 100:
         AddHumanOrder(element, 253);
         return;
+    case 106:
+        TakePartnerStance(element);
+        return;
     case 109:
     {
         auto* helper = dynamic_cast<TFElementActorPC*>(ElementTarget(element));

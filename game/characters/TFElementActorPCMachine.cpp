@@ -160,6 +160,8 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
         return CarryBody(order, first);
     case 201:
         return DragBody(order, first);
+    case 170: case 171: case 305: case 319: case 173:
+        return PartnerOrder(order, first);
     case 306:
         SetTimedMark(0, 2, order->faceTravel, order->value);
         if (auto* body = dynamic_cast<TFElementActorHuman*>(heldActor))

@@ -573,6 +573,9 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
     VXGeoPoint2D destination = theirs.mapPoint;
     if (runningFlags & 0x400)
         target->GetSpriteOrigin(destination);
+    else if (runningFlags & 0x20000)
+        if (const auto* pc = dynamic_cast<const TFElementActorPC*>(this))
+            destination = pc->GetPartnerPlace(*target);
     VXGeoBoundingBox2D box = p.GetFootprint(0) + VXGeoVector2D(destination.x, destination.y);
     auto refuse = [&] {
         if (currentElement)

@@ -4,6 +4,8 @@
 // off, the hero listens, whistles and sits in disguise; crouched from the arrows beside the party
 // bar, he walks crouched and stands up again. With nothing armed, a click takes the sleeper's pay
 // and gives the beggar alms; the bow's arrow strikes the butt, whose script answers.
+// The hero with a shield armed pairs with a recruit: he keeps his place between him and the point
+// chosen, his mark there, until the shield is lowered.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -75,4 +77,72 @@ TEST(PCDeedsRun, EachDeedArmedAndClickedTellsItsStory)
             from += static_cast<std::string::size_type>(found.position(0) + found.length(0));
         }
     }
+}
+
+namespace
+{
+
+// Pixels of the 16-bit shot (5-5-5, rows bottom up) in the square of half-size `half` around the
+// screen point whose blue outweighs both red and green: the partner point's mark is the only
+// bluish thing on that grass.
+size_t BluishPixelsAround(const std::string& shot, int cx, int cy, int half)
+{
+    if (shot.size() < 18 || static_cast<unsigned char>(shot[16]) != 16)
+        return 0;
+    const int width = static_cast<unsigned char>(shot[12]) | static_cast<unsigned char>(shot[13]) << 8;
+    const int height = static_cast<unsigned char>(shot[14]) | static_cast<unsigned char>(shot[15]) << 8;
+    const size_t start = 18 + static_cast<unsigned char>(shot[0]);
+    size_t count = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+        for (int x = cx - half; x <= cx + half; ++x)
+        {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                continue;
+            const size_t i = start + (static_cast<size_t>(height - 1 - y) * width + x) * 2;
+            if (i + 1 >= shot.size())
+                continue;
+            const unsigned v = static_cast<unsigned char>(shot[i]) | static_cast<unsigned char>(shot[i + 1]) << 8;
+            const unsigned r = v >> 10 & 31, g = v >> 5 & 31, b = v & 31;
+            count += b > r && b > g;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(PCDeedsRun, AShieldedHeroKeepsHisPlaceBesideHisPartnerTowardThePointAndLowersHisShield)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 260 --titbit-trace --input '" + run_level_trace::InputFile("shield_pair.txt") + "'",
+        std::regex("^(titbit \\d+ (added|gone) kind 10 |  pc [01] (order|partners|posture)|pc 0 at|screenshot|frames:)"));
+    // Two clicks (the partner, then the point) walk the hero to the recruit; action 106 moves his
+    // mark to the point, pairs them and raises the shield; the stance's steps take him to his place,
+    // and again each time the recruit has walked on; action 107 lowers it and parts them.
+    std::string::size_type from = 0;
+    for (const char* line :
+         {"titbit 2\\d added kind 10", "pc 0 order 170", "pc 0 partners pc 1", "titbit \\d+ gone kind 10",
+                "titbit \\d+ added kind 10", "pc 0 posture 1 state 12", "pc 0 order 305", "pc 0 posture 1 state 14",
+                "pc 0 posture 1 state 12", "pc 1 posture 1 state 2", "pc 0 order 305", "pc 0 posture 1 state 14",
+                "pc 0 posture 1 state 12", "pc 0 order 173", "pc 0 posture 1 state 0", "pc 0 partners nobody",
+                "titbit 2\\d\\d gone kind 10", "pc 0 at 89\\d,8[45]\\d", "screenshot: screen001.tga"})
+    {
+        std::smatch found;
+        const std::string rest = trace.substr(from);
+        ASSERT_TRUE(std::regex_search(rest, found, std::regex(line))) << line << "\n" << trace;
+        from += static_cast<std::string::size_type>(found.position(0) + found.length(0));
+    }
+    // The recruit stopped at 900,900 and the point lies at 900,760: the hero's place is 50 north of
+    // him. Arming centres the view on the hero (1024 x 768): on him at 700,880 for the shot taken at
+    // frame 200, which shows the mark at the point; on him at his place for the last, after the
+    // stance, which shows none.
+    std::smatch origin;
+    ASSERT_TRUE(std::regex_search(trace, origin, std::regex("view origin: (\\d+),(\\d+)"))) << trace;
+    EXPECT_GT(BluishPixelsAround(TempDir::Read(folder.Path() + "/screen000.tga"), 900 - (700 - 512), 760 - (880 - 384), 12),
+              60u);
+    const int x = 900 - std::stoi(origin[1]), y = 760 - std::stoi(origin[2]);
+    EXPECT_EQ(BluishPixelsAround(TempDir::Read(folder.Path() + "/screen001.tga"), x, y, 12), 0u);
 }
