@@ -51,6 +51,21 @@ const Deed kDeeds[] = {
                              "npc 12: Speak: \"Oh, merci!\""}},
 };
 
+// Each pattern found after the one before it in the trace.
+template <typename Patterns> ::testing::AssertionResult FollowEachOther(const std::string& trace, const Patterns& story)
+{
+    std::string::size_type from = 0;
+    for (const char* line : story)
+    {
+        std::smatch found;
+        const std::string rest = trace.substr(from);
+        if (!std::regex_search(rest, found, std::regex(line)))
+            return ::testing::AssertionFailure() << line << "\n" << trace;
+        from += static_cast<std::string::size_type>(found.position(0) + found.length(0));
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(PCDeedsRun, EachDeedArmedAndClickedTellsItsStory)
@@ -68,14 +83,7 @@ TEST(PCDeedsRun, EachDeedArmedAndClickedTellsItsStory)
             std::regex("^(flight |element |scenery \\d+ target |frame \\d+ cursor (52|103|112)\n|ai \\d+ npc 12: Speak: "
                        "\"Oh|  pc |  npc [05] )"));
         // Nothing is refused or left idle before the deed: each line of the story comes after the last.
-        std::string::size_type from = 0;
-        for (const char* line : deed.story)
-        {
-            std::smatch found;
-            const std::string rest = trace.substr(from);
-            ASSERT_TRUE(std::regex_search(rest, found, std::regex(line))) << deed.input << ": " << line << "\n" << trace;
-            from += static_cast<std::string::size_type>(found.position(0) + found.length(0));
-        }
+        ASSERT_TRUE(FollowEachOther(trace, deed.story)) << deed.input;
     }
 }
 
@@ -122,19 +130,13 @@ TEST(PCDeedsRun, AShieldedHeroKeepsHisPlaceBesideHisPartnerTowardThePointAndLowe
     // Two clicks (the partner, then the point) walk the hero to the recruit; action 106 moves his
     // mark to the point, pairs them and raises the shield; the stance's steps take him to his place,
     // and again each time the recruit has walked on; action 107 lowers it and parts them.
-    std::string::size_type from = 0;
-    for (const char* line :
-         {"titbit 2\\d added kind 10", "pc 0 order 170", "pc 0 partners pc 1", "titbit \\d+ gone kind 10",
-                "titbit \\d+ added kind 10", "pc 0 posture 1 state 12", "pc 0 order 305", "pc 0 posture 1 state 14",
-                "pc 0 posture 1 state 12", "pc 1 posture 1 state 2", "pc 0 order 305", "pc 0 posture 1 state 14",
-                "pc 0 posture 1 state 12", "pc 0 order 173", "pc 0 posture 1 state 0", "pc 0 partners nobody",
-                "titbit 2\\d\\d gone kind 10", "pc 0 at 89\\d,8[45]\\d", "screenshot: screen001.tga"})
-    {
-        std::smatch found;
-        const std::string rest = trace.substr(from);
-        ASSERT_TRUE(std::regex_search(rest, found, std::regex(line))) << line << "\n" << trace;
-        from += static_cast<std::string::size_type>(found.position(0) + found.length(0));
-    }
+    const std::initializer_list<const char*> story = {
+        "titbit 2\\d added kind 10", "pc 0 order 170", "pc 0 partners pc 1", "titbit \\d+ gone kind 10",
+        "titbit \\d+ added kind 10", "pc 0 posture 1 state 12", "pc 0 order 305", "pc 0 posture 1 state 14",
+        "pc 0 posture 1 state 12", "pc 1 posture 1 state 2", "pc 0 order 305", "pc 0 posture 1 state 14",
+        "pc 0 posture 1 state 12", "pc 0 order 173", "pc 0 posture 1 state 0", "pc 0 partners nobody",
+        "titbit 2\\d\\d gone kind 10", "pc 0 at 89\\d,8[45]\\d", "screenshot: screen001.tga"};
+    ASSERT_TRUE(FollowEachOther(trace, story));
     // The recruit stopped at 900,900 and the point lies at 900,760: the hero's place is 50 north of
     // him. Arming centres the view on the hero (1024 x 768): on him at 700,880 for the shot taken at
     // frame 200, which shows the mark at the point; on him at his place for the last, after the
