@@ -8,6 +8,7 @@
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
 #include "game/world/TFPositionInterface.h"
@@ -418,7 +419,9 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
         return nullptr;
     if (!inWorld)
     {
-        // Off the map (inside a building) only a running timed silhouette shows.
+        // Off the map (inside a building) only a running timed silhouette shows; a placement
+        // asked for meanwhile is dropped.
+        moveTo3DPending = moveTo2DPending = 0;
         AdvanceSilhouette();
         if (silhouette.IsRunning() && sprite->ComputeFrameBox(visible, zoom))
         {
@@ -434,7 +437,10 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
         frameEvent = &signal;
     }
     if (!sprite->ComputeFrameBox(visible, zoom))
+    {
+        DrawRequestedGauges();
         return frameEvent;
+    }
     // Inside a hidden sector the NPC shows as its silhouette only, at full strength unless it is
     // carried; the frame's event is not handed on.
     const TFSector* sector = GetPlacement().sector;
@@ -446,9 +452,13 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
         return nullptr;
     }
     CreateDrawSurfaces();
+    const bool marked = outlineRequested || silhouette.IsRunning();
     TFSpriteDrawParams params;
     params.surface = static_cast<u32>(renderSurface);
-    params.flags = 4;
+    // The outline needs the frame's silhouette kept; a falling NPC is hidden by what stands in
+    // front of its body, not of the ground under it.
+    params.flags = marked ? 4 : 0;
+    params.maskQuery = posture == 9 ? 2 : 0;
     params.applyMasks = 1;
     params.edgeColour = outlineColors[0];
     TFEngine* engine = TFEngine::GetInstance();
@@ -456,9 +466,60 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
     if (set != 0 && engine->grid.IsPointInDarkSector(GetPlacement().mapPoint, layer))
         set = 0;
     params.dictionarySet = set;
-    sprite->DrawInView(params, surface, visible, zoom);
-    gaugesRequested = 0;
+    bool inView = false;
+    if (highlightMode == 1)
+    {
+        VXGeoBoundingBox2D source, destination;
+        if (sprite->Draw(params) && sprite->IsInView(visible, zoom, source, destination))
+        {
+            const u16 level = frameHolder ? frameHolder->GetMarkTranslucency() : 40;
+            draw->BlendBlit(renderSurface, &source, surface, &destination, highlightColor, level,
+                            VXBLIT_SOURCECOLORKEY);
+            inView = true;
+        }
+    }
+    else
+    {
+        // Straight into the view: the same pixels as a draw and a colour-keyed blit.
+        sprite->DrawInView(params, surface, visible, zoom);
+        VXGeoBoundingBox2D source, destination;
+        inView = sprite->IsInView(visible, zoom, source, destination);
+    }
+    if (inView && marked)
+        DrawMarkedOutline(surface, zoom, visible);
+    DrawRequestedGauges();
     return frameEvent;
+}
+
+void TFElementActorNPC::DrawRequestedGauges()
+{
+    if (!gaugesRequested)
+        return;
+    if (TFEngine* engine = TFEngine::GetInstance())
+        engine->DrawActorGauges(this);
+    gaugesRequested = 0;
+}
+
+void TFElementActorNPC::DrawMarkedOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible)
+{
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    if (!outlineRequested)
+    {
+        // The timed mark fades in or out over its frames.
+        AdvanceSilhouette();
+        DrawTimedSilhouette(surface, zoom, visible, 0);
+        return;
+    }
+    outlineRequested = 0;
+    if (sprite->GetOutline().empty() || outlineSurface < 0)
+        return;
+    draw->Fill(outlineSurface, nullptr, draw->GetColorKey(outlineSurface));
+    VXGeoVector2D offset;
+    const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
+    VXGeoBoundingBox2D source, destination;
+    if (sprite->DrawOutline(static_cast<u32>(outlineSurface), colour, outlineWidth, offset, 1) &&
+        sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
+        draw->Blit(outlineSurface, &source, surface, &destination, VXBLIT_SOURCECOLORKEY);
 }
 
 // --- Saving --------------------------------------------------------------------------------------

@@ -132,6 +132,10 @@ public:
     u8 gaugesRequested = 0;
     // The surfaces the NPC draws into, once its sprite is known.
     void CreateDrawSurfaces();
+    // The requested outline of the hidden parts, or while it runs the timed silhouette.
+    void DrawMarkedOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
+    // The gauges the fighting PC or the pointer asked for, once.
+    void DrawRequestedGauges();
 
     // Raised while the NPC cancels its own elements: their endings send no events.
     u8 ownCancel = 0;

@@ -184,6 +184,8 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
         return nullptr;
     }
     params.dictionarySet = PaletteSet();
+    // A falling PC is hidden by what stands in front of its body, not of the ground under it.
+    params.maskQuery = posture == 9 ? 2 : 0;
     const u16 alpha = TFArtificialIntelligence::Global().invisibility ? 50 : fadingIn;
     if (alpha < 100)
         BlitTranslucent(surface, zoom, visible, params, alpha);

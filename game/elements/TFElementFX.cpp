@@ -1,10 +1,13 @@
 #include "game/elements/TFElementFX.h"
 
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
 #include "game/world/TFPatch.h"
+#include "game/world/TFSectorPatch.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXChunk.h"
@@ -13,6 +16,7 @@
 #include "VXLibNG/VXSerialize.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -129,12 +133,140 @@ TFElementSignal* TFElementFX::Animate(VXSurfaceId surface, float zoom, const VXG
     if (!inWorld || !IsLive())
         return nullptr;
     TFElementSignal* events = TakeFrameSound();
-    if (!sprite->ComputeFrameBox(visible, zoom))
+    // A still picture painted into the map is taken out of the view once, and the copy under it
+    // taken again.
+    if (patchDirty && patchSurface != -1 && drawManager && sprite->GetFrameCount(sprite->GetSequence()) <= 1)
+    {
+        RestoreDirtyPatch(surface, zoom, visible);
         return events;
+    }
+    if (!sprite->ComputeFrameBox(visible, zoom))
+    {
+        sprite->PageInSequenceFrames();
+        return events;
+    }
     TFSpriteDrawParams params;
+    params.flags = outlineRequested ? 4 : 0;
     params.applyMasks = 1;
-    sprite->DrawInView(params, surface, visible, zoom);
+    DrawFrame(params, surface, zoom, visible);
+    if (patch && patch->highlighted)
+        PaintPatchSectors();
+    if (outlineRequested)
+        DrawRequestedOutline(surface, zoom, visible);
+    const TFEngine* engine = TFEngine::GetInstance();
+    if (engine && engine->showActorInfos)
+        DrawInfoBoxes();
     return events;
+}
+
+void TFElementFX::DrawFrame(TFSpriteDrawParams& params, VXSurfaceId surface, float zoom,
+                            const VXGeoBoundingBox2D& visible)
+{
+    params.surface = static_cast<u32>(renderSurface);
+    if (drawBlended == 1 && highlightMode == 1 && drawManager && renderSurface >= 0)
+    {
+        VXGeoBoundingBox2D source, destination;
+        if (sprite->Draw(params) && sprite->IsInView(visible, zoom, source, destination))
+            drawManager->BlendBlit(static_cast<VXSurfaceId>(renderSurface), &source, surface, &destination,
+                                   highlightColor, frameHolder ? frameHolder->GetMarkTranslucency() : 40,
+                                   VXBLIT_SOURCECOLORKEY);
+    }
+    else
+        // Straight into the view: the same pixels as a draw and a colour-keyed blit.
+        sprite->DrawInView(params, surface, visible, zoom);
+}
+
+bool TFElementFX::ComputePatchClip(const VXGeoBoundingBox2D& view, float zoom, VXGeoBoundingBox2D& source,
+                                   VXGeoBoundingBox2D& target) const
+{
+    const VXGeoPoint2D anchor = sprite->GetPosition().drawOrigin;
+    const VXGeoBoundingBox2D at = patchBox + VXGeoVector2D(anchor.x, anchor.y);
+    if (!at.Intersects(view))
+        return false;
+    VXGeoBoundingBox2D inView = at.GetIntersection(view);
+    if (zoom == 0.5f)
+    {
+        // Even view pixels, so that halving keeps pixel pairs together; never past the patch.
+        auto even = [](float v, float origin, bool up)
+        {
+            const float d = std::floor(v - origin);
+            const float e = std::fmod(d, 2.0f) == 0.0f ? d : d + (up ? 1.0f : -1.0f);
+            return origin + e;
+        };
+        inView.min.x = even(inView.min.x, view.min.x, inView.min.x - 1.0f < at.min.x);
+        inView.min.y = even(inView.min.y, view.min.y, inView.min.y - 1.0f < at.min.y);
+        inView.max.x = even(inView.max.x, view.min.x, inView.max.x + 1.0f <= at.max.x);
+        inView.max.y = even(inView.max.y, view.min.y, inView.max.y + 1.0f <= at.max.y);
+        if (inView.max.x <= inView.min.x || inView.max.y <= inView.min.y)
+            return false;
+    }
+    source = inView - VXGeoVector2D(at.min.x, at.min.y);
+    target = inView - VXGeoVector2D(view.min.x, view.min.y);
+    target.min = VXGeoPoint2D(target.min.x * zoom, target.min.y * zoom);
+    target.max = VXGeoPoint2D(target.max.x * zoom, target.max.y * zoom);
+    return true;
+}
+
+void TFElementFX::RestoreDirtyPatch(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible)
+{
+    VXGeoBoundingBox2D source, target;
+    if (ComputePatchClip(visible, zoom, source, target))
+        drawManager->Blit(static_cast<VXSurfaceId>(patchSurface), &source, surface, &target, 0);
+    const VXSurfaceId map = MapPicture();
+    if (map != VXSURFACE_INVALID)
+    {
+        const VXGeoPoint2D anchor = sprite->GetPosition().drawOrigin;
+        const VXGeoBoundingBox2D at = patchBox + VXGeoVector2D(anchor.x, anchor.y);
+        const VXGeoBoundingBox2D whole(0.0f, 0.0f, patchBox.max.x - patchBox.min.x, patchBox.max.y - patchBox.min.y);
+        drawManager->Blit(map, &at, static_cast<VXSurfaceId>(patchSurface), &whole, 0);
+    }
+    patchDirty = 0;
+}
+
+void TFElementFX::PaintPatchSectors() const
+{
+    const TFSectorPatch* current = patch->state ? patch->offSector : patch->onSector;
+    if (current)
+        current->Paint(0x0060D0, 96, 0);
+    for (const TFSectorPatch* sector : patch->state ? patch->sectorsOff : patch->sectorsOn)
+        if (sector && sector != current)
+            sector->Paint(0x0060D0, 96, 0);
+}
+
+void TFElementFX::DrawRequestedOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible)
+{
+    outlineRequested = 0;
+    if (!drawManager || renderSurface < 0 || sprite->GetOutline().empty())
+        return;
+    if (outlineSurface < 0)
+        outlineSurface = static_cast<i32>(drawManager->CreateSurface(
+            static_cast<u16>(drawManager->GetSurfaceWidth(static_cast<VXSurfaceId>(renderSurface)) + 4),
+            drawManager->GetSurfaceHeight(static_cast<VXSurfaceId>(renderSurface))));
+    if (outlineSurface < 0)
+        return;
+    const auto outline = static_cast<VXSurfaceId>(outlineSurface);
+    drawManager->Fill(outline, nullptr, drawManager->GetColorKey(outline));
+    VXGeoVector2D offset;
+    const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
+    VXGeoBoundingBox2D source, destination;
+    if (sprite->DrawOutline(outline, colour, outlineWidth, offset, 1) &&
+        sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
+        drawManager->Blit(outline, &source, surface, &destination, VXBLIT_SOURCECOLORKEY);
+}
+
+void TFElementFX::DrawInfoBoxes() const
+{
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
+    if (!painter)
+        return;
+    auto edges = [painter](const VXGeoBoundingBox2D& box, u16 colour)
+    {
+        painter->DrawPolyline({box.min, VXGeoPoint2D(box.max.x, box.min.y), box.max, VXGeoPoint2D(box.min.x, box.max.y),
+                               box.min},
+                              colour);
+    };
+    edges(sprite->GetFrameBox(), 0xFFFF);
+    edges(GetPlacement().GetBoundingBox(), 64000);
 }
 
 bool TFElementFX::IsBehindMaskLine(const std::vector<VXGeoPoint2D>& line, float effectY, const VXGeoPoint2D& p)

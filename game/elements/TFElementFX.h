@@ -8,6 +8,7 @@
 #include <vector>
 
 class TFPatch;
+struct TFSpriteDrawParams;
 
 // An animated piece of scenery placed on the map that no character controls. A patch's effect
 // shows the patch's look (its animations 148 to 150) and, lying flat, keeps a copy of the map
@@ -60,7 +61,22 @@ public:
     std::vector<VXGeoPoint2D> maskPoints;
     float maskTop = 1e15f;
 
+    // The part of the patch box in the view: the box in the patch surface and the box on the
+    // target at the zoom (at half size on even view pixels); false when none of it shows.
+    bool ComputePatchClip(const VXGeoBoundingBox2D& view, float zoom, VXGeoBoundingBox2D& source,
+                          VXGeoBoundingBox2D& target) const;
+
 protected:
+    // The current frame into the view: through the highlight blend when the effect and the
+    // profile ask for it, else keyed as it is.
+    void DrawFrame(TFSpriteDrawParams& params, VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
+    // The saved picture put over the view, the map picture under the patch box taken again.
+    void RestoreDirtyPatch(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
+    // The patch's sectors of its present state, while the patch is shown.
+    void PaintPatchSectors() const;
+    void DrawRequestedOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
+    // The frame box and the placement box, under the actor-information display.
+    void DrawInfoBoxes() const;
     // The frame sound of a frame just entered: the signal posted at the sprite's origin.
     TFElementSignal* TakeFrameSound();
 };

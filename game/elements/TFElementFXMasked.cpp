@@ -3,6 +3,7 @@
 #include "game/elements/TFElementMobile.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/start/TFMessenger.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
@@ -27,7 +28,10 @@ TFElementSignal* TFElementFXMasked::Animate(VXSurfaceId surface, float zoom, con
         return events;
     TFSpriteDrawParams params;
     params.applyMasks = 1;
-    sprite->DrawInView(params, surface, visible, zoom);
+    // The messenger's sprite switch keeps an edge line where the scenery hides the effect.
+    params.edgeMode = TFMessenger::Instance().spriteFlag ? 1 : 0;
+    params.edgeColour = outlineColors[2];
+    DrawFrame(params, surface, zoom, visible);
     return events;
 }
 

@@ -23,6 +23,9 @@ void TFEngine::PublishElementServices()
     services.grid = &grid;
     services.frameHolder = TFFrameHolder::GetInstance();
     services.pathFinder = pathFinder.get();
+    // The highlight blend darkens what a sprite's shadow pixels cover: the key is the level's
+    // shadow colour, set by the ambiance before any element is made.
+    services.ambianceColour = shadowColour;
     TFPositionInterface::SetHost(this);
     TFSpriteLevel::canMoveStraight = [this](const VXGeoPoint2D& from, const VXGeoPoint2D& to, u16 layer,
                                             const VXGeoBoundingBox2D& footprint)

@@ -10,17 +10,22 @@
 #include "game/elements/TFElementFXMasked.h"
 #include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/engine/TFShapePainter.h"
+#include "game/engine/TFSprite.h"
 #include "game/script/TFScriptGlobals.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPatch.h"
 #include "game/world/TFPath.h"
+#include "game/world/TFSectorPatch.h"
 #include "tools/DemoScenery.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -174,6 +179,140 @@ TEST(SceneryLevelTest, TargetsArePlacedAndActivationsFinishWithoutScripts)
     EXPECT_TRUE(butt->StartSequenceElement(&arrow));
     EXPECT_EQ(arrow.state, ElementStateDone);
     EXPECT_EQ(std::tuple(butt->activationCount, butt->lastActivation), std::tuple(1u, 147u));
+}
+
+namespace
+{
+
+// The hearth drawn into a grey 320 x 240 surface whose view is centred on it.
+class HearthView
+{
+public:
+    explicit HearthView(SceneryLevel& level) : m_level(level)
+    {
+        hearth = level.All<TFElementFX>().at(0);
+        manager = VXDrawManager::GetInstance();
+        m_surface = manager->CreateSurface(320, 240);
+        grey = static_cast<u16>(manager->MakeColor(128, 128, 128));
+        const VXGeoPoint2D at = hearth->GetMapPoint();
+        view = VXGeoBoundingBox2D(at.x - 160, at.y - 160, at.x + 160, at.y + 80);
+        TFShapePainter::Acquire(manager).SetTarget(m_surface, view, 1.0f, level.engine->mapSurface);
+    }
+    ~HearthView() { manager->DeleteSurface(m_surface); }
+    HearthView(const HearthView&) = delete;
+    HearthView& operator=(const HearthView&) = delete;
+
+    std::vector<u16> Draw()
+    {
+        manager->Fill(m_surface, nullptr, grey);
+        hearth->Animate(m_surface, 1.0f, view, 0);
+        VXViewport v;
+        std::vector<u16> pixels;
+        if (!manager->GetViewport(m_surface, v))
+            return pixels;
+        for (i32 y = 0; y < v.height; ++y)
+            for (i32 x = 0; x < v.width; ++x)
+                pixels.push_back(v.At(x, y));
+        manager->ReleaseViewport(v);
+        return pixels;
+    }
+    u16 At(const std::vector<u16>& pixels, float x, float y) const
+    {
+        return pixels.at(static_cast<size_t>(static_cast<i32>(y - view.min.y) * 320 + static_cast<i32>(x - view.min.x)));
+    }
+    u16 MapAt(float x, float y) const
+    {
+        VXViewport v;
+        if (!manager->GetViewport(m_level.engine->mapSurface, v))
+            return 0;
+        const u16 p = v.At(static_cast<i32>(x), static_cast<i32>(y));
+        manager->ReleaseViewport(v);
+        return p;
+    }
+
+    TFElementFX* hearth = nullptr;
+    VXDrawManager* manager = nullptr;
+    u16 grey = 0;
+    VXGeoBoundingBox2D view;
+
+private:
+    SceneryLevel& m_level;
+    VXSurfaceId m_surface = VXSURFACE_INVALID;
+};
+
+} // namespace
+
+// A standing effect draws through the highlight blend (its shadow darkens the ground), its
+// requested outline once, its patch's sectors in the door blue while the patch is shown, and its
+// boxes while the actor information is displayed.
+TEST(SceneryLevelTest, AnEffectDrawsBlendedOutlinedWithItsPatchAndItsBoxes)
+{
+    SceneryLevel level({.effects = true});
+    HearthView shot(level);
+    TFElementFX& hearth = *shot.hearth;
+    const u16 shadow = level.engine->shadowColour;
+    ASSERT_EQ(hearth.highlightColor, shadow);
+    hearth.highlightMode = 0;
+    const std::vector<u16> plain = shot.Draw();
+    hearth.highlightMode = 1;
+    const std::vector<u16> blended = shot.Draw();
+    size_t shade = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] == shadow)
+        {
+            ++shade;
+            EXPECT_NE(blended[i], shadow);
+            EXPECT_LT(blended[i] >> 11, shot.grey >> 11) << "the grey darkened";
+        }
+        else
+            EXPECT_EQ(blended[i], plain[i]) << "pixel " << i;
+    EXPECT_GT(shade, 20u) << "the hearth casts a shadow";
+    hearth.drawBlended = 0;
+    EXPECT_EQ(shot.Draw(), plain) << "an effect the level draws plain";
+    hearth.drawBlended = 1;
+
+    const u16 rim = static_cast<u16>(shot.manager->MakeColor(255, 0, 0));
+    hearth.outlineColors[1] = rim;
+    hearth.outlineColorIndex = 1;
+    hearth.outlineWidth = 2;
+    hearth.outlineRequested = 1;
+    const std::vector<u16> outlined = shot.Draw();
+    EXPECT_EQ(hearth.outlineRequested, 0);
+    size_t marked = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (outlined[i] != blended[i])
+        {
+            ++marked;
+            EXPECT_EQ(outlined[i], rim) << "pixel " << i;
+        }
+    EXPECT_GT(marked, 20u);
+    EXPECT_EQ(shot.Draw(), blended);
+
+    // A patch sector west of the hearth, painted over the map picture only while the patch shows.
+    const VXGeoPoint2D at = hearth.GetMapPoint();
+    TFSectorPatch sector(0x44);
+    for (const VXGeoPoint2D& corner : {VXGeoPoint2D(at.x - 150, at.y - 40), VXGeoPoint2D(at.x - 100, at.y - 40),
+                                       VXGeoPoint2D(at.x - 100, at.y + 10), VXGeoPoint2D(at.x - 150, at.y + 10)})
+        sector.AddVertex(corner);
+    TFPatch patch;
+    patch.onSector = &sector;
+    hearth.patch = &patch;
+    const VXGeoPoint2D inside(at.x - 125, at.y - 15);
+    EXPECT_EQ(shot.At(shot.Draw(), inside.x, inside.y), shot.grey) << "the patch is not shown";
+    patch.highlighted = 1;
+    const u16 painted = shot.At(shot.Draw(), inside.x, inside.y);
+    const u16 ground = shot.MapAt(inside.x, inside.y);
+    EXPECT_GT(painted & 31, ground & 31) << "bluer than the map under it";
+    EXPECT_LT(painted >> 11, std::max(ground >> 11, 1));
+    hearth.patch = nullptr;
+
+    // The frame box's edges in white under BIG BROTHER.
+    const VXGeoBoundingBox2D frame = hearth.GetSprite()->GetFrameBox();
+    const float middle = (frame.min.x + frame.max.x) * 0.5f;
+    EXPECT_NE(shot.At(shot.Draw(), middle, frame.min.y), 0xFFFF);
+    level.engine->showActorInfos = 1;
+    EXPECT_EQ(shot.At(shot.Draw(), middle, frame.min.y), 0xFFFF);
+    level.engine->showActorInfos = 0;
 }
 
 namespace
