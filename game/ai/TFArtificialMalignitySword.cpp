@@ -740,7 +740,7 @@ void TFArtificialMalignity::CheckCrowdAround()
 
 void TFArtificialMalignity::PlayStrikeRemark()
 {
-    if (Actor().HasPartner() && OneOf(substate, {183, 184, 187, 188}))
+    if (IsShieldBearer(SelfElement()))
         PlayRemark(74, 8);
     else if (currentRemark == kNoRemark && TFRandom::Next() % 3 == 0)
         PlayRemark(74, 0);

@@ -372,6 +372,24 @@ TEST_F(AISoldierCombat, ACoveredArcherShootsFromBehindTheShieldOrRunsThere)
     }
 }
 
+// The laugh at a strike: a shield bearer always laughs, past the remark memory, even alone and out
+// of his line; another soldier only when silent, one time in three.
+TEST_F(AISoldierCombat, AShieldBearerAlwaysLaughsAtAStrike)
+{
+    TestSoldier* bearer = Soldier(300, 300);
+    bearer->shield = true;
+    bearer->SetState(AIStateAttacking, 160);
+    TestSoldier* other = Soldier(500, 300);
+    other->SetState(AIStateAttacking, 160);
+    for (TestSoldier* s : {bearer, other})
+    {
+        s->currentRemark = 5; // still shouting
+        s->PlayStrikeRemark();
+    }
+    EXPECT_EQ(Said(*bearer), std::vector<u32>{74});
+    EXPECT_TRUE(Said(*other).empty());
+}
+
 // Standing over a knocked-out hero: not when another soldier already does.
 TEST_F(AISoldierCombat, AKnockedOutHeroIsMenacedByOneSoldier)
 {
