@@ -393,7 +393,7 @@ void TFArtificialMalignity::TurnShieldToShooter(TFElement* shooter)
     personTarget.Set(shooter);
     StopActing();
     LaunchShieldElement(176, shooter);
-    actor.SetPostureAndActionState(12, 1);
+    actor.SetPostureAndActionState(1, 12);
     actor.UpdateSightObstacle();
     owner->LookAt(shooter);
     SetState(AIStateAttacking, 183);

@@ -134,9 +134,10 @@ TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
     EXPECT_TRUE(run_level_trace::InOrder(
         trace, {"pc 0 shoots at", "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
                 "npc 6 event EVENT-ARROW-LAUNCHED", "npc 6: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD"}));
-    // The shield up (posture 12) in that frame: the frame's actor lines come before its AI lines.
+    // The shield up: standing (posture 1) with the shield raised (action state 12), in that frame
+    // (the frame's actor lines come before its AI lines).
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
-                                                 "npc 6 blip 0 posture 12 state 1", "npc 6 event EVENT-ARROW-LAUNCHED"}));
+                                                 "npc 6 blip 0 posture 1 state 12", "npc 6 event EVENT-ARROW-LAUNCHED"}));
 }
 
 // The archer knight with an empty quiver (arrows.txt) runs to a building for arrows instead of

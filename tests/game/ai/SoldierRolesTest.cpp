@@ -145,6 +145,24 @@ TEST_F(AISoldierRoles, TheArcheryPathSkipsReservedPoints)
     EXPECT_EQ(raw->paths[3]->occupant, nullptr);
 }
 
+// A bearer protecting with his shield who sees an arrow loosed at him turns the shield to the
+// shooter: he stands (posture 1) with the shield raised (action state 12), as the shield's own
+// action leaves him.
+TEST_F(AISoldierRoles, ABearerTurnsHisRaisedShieldToTheShooter)
+{
+    TestSoldier* bearer = Soldier(300, 300);
+    bearer->shield = true;
+    bearer->SetState(AIStateAttacking, 183);
+    RoleHero* shooter = Hero(500, 300);
+    TFStimulus loosed;
+    loosed.SetValue(54, shooter);
+    bearer->HandleEvent(&loosed);
+    EXPECT_EQ(bearer->substate, 183u);
+    EXPECT_EQ(bearer->personTarget.Get(), shooter);
+    EXPECT_EQ(bearer->GetPosture(), 1u) << "standing, not lying";
+    EXPECT_EQ(bearer->GetActionState(), 12u) << "the shield raised";
+}
+
 // Pairing is symmetric; re-pairing leaves the old bearer covering nobody. Free bearers outnumber
 // uncovered archers: the count goes negative.
 TEST_F(AISoldierRoles, BearersAndArchersPairBothWays)
