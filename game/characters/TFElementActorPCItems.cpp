@@ -190,7 +190,10 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
         VXGeoPoint2D at;
         if (generic && GetAmmunition(static_cast<i32>(generic->GetParam(kParamDropAction))) != -1 &&
             FindDropPoint(at))
-            AddHumanOrder(element, element->startPosture == 10 ? 322 : 321);
+        {
+            if (TFOrder* drop = AddHumanOrder(element, element->startPosture == 10 ? 322 : 321))
+                drop->faceTravel = 1;
+        }
         else
             EndElement(element, ElementStateDone);
         return;
@@ -256,20 +259,43 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     case 102: // and put down
         AddHumanOrder(element, 188);
         return;
+    case 160:
     case 161:
     case 169:
-        // Braced, holding a climber, standing on a partner's hands or bearing a body, a PC idles
-        // in that stance: an idle that ends at once would leave the pair with nothing running.
+    {
+        if (code == 160)
+            if (const auto* wait = AsGeneric(element))
+                waitCounter = wait->GetParam(2);
+        // Braced, holding a climber, standing on a partner's hands, bearing a body or hidden, a PC
+        // idles in that stance: an idle that ends at once would leave it with nothing running.
         switch (element->startPosture)
         {
+        case 1:
+            if (element->startActionState != 17)
+                break;
+            // Still listening.
+            waitCounter = 25;
+            AddHumanOrder(element, 252);
+            return;
         case 11: AddHumanOrder(element, 186); return;
         case 14: AddHumanOrder(element, 182); return;
         case 15: AddHumanOrder(element, 199); return;
         case 16: AddHumanOrder(element, 130); return;
         case 20: AddHumanOrder(element, 242); return; // sitting in disguise
+        case 21: AddHumanOrder(element, 134); return;
+        case 22: AddHumanOrder(element, 136); return;
+        case 23:
+            if (element->startActionState == 4)
+                AddHumanOrder(element, 276);
+            else if (element->startActionState == 5)
+                AddHumanOrder(element, 279);
+            else if (TFOrder* hidden = AddHumanOrder(element, 326))
+                hidden->faceTravel = 1;
+            return;
         default: break;
         }
         break;
+    }
     default:
         break;
     }

@@ -7,6 +7,8 @@
 #include "game/campaign/TableFolder.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
+#include "game/characters/TFOrder.h"
+#include "game/elements/TFElementObject.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -552,4 +554,57 @@ TEST_F(PlayerCharacter, APCWithNoWayToItsDestinationSaysSo)
     EXPECT_EQ(pc.recentRemarks[0].remark, 14);
     TFPlayerProfileManager::Current().sound.remarkLevel = level;
     TFElementActorPC::s_speechPause = 0;
+}
+
+namespace
+{
+
+std::vector<u32> OrderCodes(const TFSequenceElement& element)
+{
+    std::vector<u32> codes;
+    for (const TFOrder* order : element.GetOrders())
+        codes.push_back(order->code);
+    return codes;
+}
+
+// Something lying on the ground to be picked up.
+struct LyingThing : TFElementObject
+{
+    explicit LyingThing(u32 item) : TFElementObject(3, 0, 0) { SetItemIndex(item); }
+    bool Update() override { return true; }
+};
+
+} // namespace
+
+// Hidden, listening or in posture 23, a PC idles in that stance rather than ending its idle at once.
+TEST_F(PlayerCharacter, IdlesKeepTheStanceThePCIsIn)
+{
+    TFElementActorPC pc(Member(2));
+    const struct
+    {
+        u32 posture, state;
+        std::vector<u32> orders;
+        u32 wait;
+    } cases[] = {
+        {21, 0, {134}, 0}, {22, 0, {136}, 0}, {23, 4, {276}, 0}, {23, 5, {279}, 0},
+        {23, 0, {326}, 0}, {1, 17, {252}, 25},
+    };
+    for (const auto& c : cases)
+    {
+        pc.waitCounter = 0;
+        TFSequenceElement element(1, 161, &pc);
+        element.startPosture = c.posture;
+        element.startActionState = c.state;
+        pc.ExecuteAction(&element, 0);
+        EXPECT_EQ(OrderCodes(element), c.orders) << c.posture << "/" << c.state;
+        EXPECT_EQ(pc.waitCounter, c.wait) << c.posture << "/" << c.state;
+        if (c.posture == 23 && c.state == 0)
+            EXPECT_EQ(element.GetOrders().front()->faceTravel, 1u);
+    }
+    // A timed wait in hiding keeps its length.
+    TFSequenceElementGeneric wait(1, 160, &pc);
+    wait.SetParam(2, 40);
+    wait.startPosture = 21;
+    pc.ExecuteAction(&wait, 0);
+    EXPECT_EQ(std::tuple(OrderCodes(wait), pc.waitCounter), std::tuple(std::vector<u32>{134}, 40u));
 }
