@@ -8,7 +8,6 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFOrder.h"
-#include "game/elements/TFElementObject.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -566,13 +565,6 @@ std::vector<u32> OrderCodes(const TFSequenceElement& element)
         codes.push_back(order->code);
     return codes;
 }
-
-// Something lying on the ground to be picked up.
-struct LyingThing : TFElementObject
-{
-    explicit LyingThing(u32 item) : TFElementObject(3, 0, 0) { SetItemIndex(item); }
-    bool Update() override { return true; }
-};
 
 } // namespace
 
