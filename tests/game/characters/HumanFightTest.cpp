@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OrderCodes.h"
 #include "TestHuman.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFSprite.h"
@@ -12,14 +13,6 @@
 
 namespace
 {
-
-std::vector<u32> OrderCodes(const TFSequenceElement& element)
-{
-    std::vector<u32> codes;
-    for (const TFOrder* order : element.GetOrders())
-        codes.push_back(order->code);
-    return codes;
-}
 
 // A human on flat ground, so that no slide follows the reaction.
 struct HitCase

@@ -1,6 +1,7 @@
 // What an NPC does with its own action codes, what it offers a PC that points at it or acts on
 // it, and the purse a PC can lighten in passing.
 
+#include "OrderCodes.h"
 #include "RecordingAI.h"
 #include "RecordBytes.h"
 #include "TempDir.h"
@@ -50,14 +51,6 @@ public:
     TFHumanStatus ownStatus;
 };
 
-std::vector<u32> NPCOrderCodes(const TFSequenceElement& element)
-{
-    std::vector<u32> codes;
-    for (const TFOrder* order : element.GetOrders())
-        codes.push_back(order->code);
-    return codes;
-}
-
 TEST(NPCActions, OwnCodesAddTheirOrderWithTheirNeedsAndPriority)
 {
     struct Case
@@ -70,7 +63,7 @@ TEST(NPCActions, OwnCodesAddTheirOrderWithTheirNeedsAndPriority)
     {
         TFSequenceElement element(1, c.action, &npc);
         npc.ExecuteAction(&element, 0);
-        EXPECT_EQ(NPCOrderCodes(element), std::vector<u32>{c.order}) << c.action;
+        EXPECT_EQ(OrderCodes(element), std::vector<u32>{c.order}) << c.action;
         u32 allowed = 0, postureNeeds = 0, stateNeeds = 77;
         npc.GetActionFlags(&element, allowed, postureNeeds, stateNeeds);
         EXPECT_EQ(std::tuple(allowed, postureNeeds, stateNeeds), std::tuple(c.allowed, c.postureNeeds, 77u))
@@ -80,7 +73,7 @@ TEST(NPCActions, OwnCodesAddTheirOrderWithTheirNeedsAndPriority)
     // The override code wins over the element's own.
     TFSequenceElement other(1, 5, &npc);
     npc.ExecuteAction(&other, 143);
-    EXPECT_EQ(NPCOrderCodes(other), std::vector<u32>{267});
+    EXPECT_EQ(OrderCodes(other), std::vector<u32>{267});
 
     const std::pair<u32, u32> priorities[] = {{72, 8}, {123, 3}, {131, 1}, {132, 1}, {133, 1}, {55, 9}, {38, 5}};
     for (auto [code, priority] : priorities)
@@ -100,13 +93,13 @@ TEST(NPCActions, ASittingNPCGetsUpBeforeAnElementThatNeedsItStanding)
     npc.posture = 8;
     TFSequenceElement standing(1, 20, &npc);
     EXPECT_TRUE(npc.PreparePosture(1, &standing));
-    EXPECT_EQ(NPCOrderCodes(standing), std::vector<u32>{160});
+    EXPECT_EQ(OrderCodes(standing), std::vector<u32>{160});
     EXPECT_EQ(standing.startPosture, 1u);
 
     TFSequenceElement anyPosture(1, 20, &npc);
     anyPosture.startPosture = 8;
     EXPECT_TRUE(npc.PreparePosture(0, &anyPosture));
-    EXPECT_TRUE(NPCOrderCodes(anyPosture).empty());
+    EXPECT_TRUE(OrderCodes(anyPosture).empty());
     EXPECT_EQ(anyPosture.startPosture, 8u);
 }
 

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "OrderCodes.h"
 #include "RecordBytes.h"
 #include "TempDir.h"
 #include "game/script/TFSequenceManager.h"
@@ -554,19 +555,6 @@ TEST_F(PlayerCharacter, APCWithNoWayToItsDestinationSaysSo)
     TFPlayerProfileManager::Current().sound.remarkLevel = level;
     TFElementActorPC::s_speechPause = 0;
 }
-
-namespace
-{
-
-std::vector<u32> OrderCodes(const TFSequenceElement& element)
-{
-    std::vector<u32> codes;
-    for (const TFOrder* order : element.GetOrders())
-        codes.push_back(order->code);
-    return codes;
-}
-
-} // namespace
 
 // Hidden, listening or in posture 23, a PC idles in that stance rather than ending its idle at once.
 TEST_F(PlayerCharacter, IdlesKeepTheStanceThePCIsIn)

@@ -2,6 +2,7 @@
 // the flag words and priorities the sequence manager asks of it, the preparations before an
 // element, and what it offers a PC.
 
+#include "OrderCodes.h"
 #include "RecordingAI.h"
 
 #include "game/characters/TFOrder.h"
@@ -18,14 +19,6 @@
 
 namespace
 {
-
-std::vector<u32> SoldierOrderCodes(const TFSequenceElement& element)
-{
-    std::vector<u32> codes;
-    for (const TFOrder* order : element.GetOrders())
-        codes.push_back(order->code);
-    return codes;
-}
 
 TEST(SoldierActions, CodesBecomeOrdersByStanceAndSnapshot)
 {
@@ -57,7 +50,7 @@ TEST(SoldierActions, CodesBecomeOrdersByStanceAndSnapshot)
         TFSequenceElement element(1, c.action, &soldier);
         element.startPosture = c.startPosture;
         soldier.ExecuteAction(&element, 0);
-        EXPECT_EQ(SoldierOrderCodes(element), c.orders) << c.action << " stance " << int(c.stance);
+        EXPECT_EQ(OrderCodes(element), c.orders) << c.action << " stance " << int(c.stance);
         EXPECT_EQ(soldier.alertStance, c.stanceAfter) << c.action;
         EXPECT_EQ(element.state == ElementStateDone, c.endedAtOnce) << c.action;
     }
@@ -80,7 +73,7 @@ TEST(SoldierActions, CoinsArePocketedAleIsDrunkAndNothingElsePickedUp)
         RecordingSoldier soldier;
         TFSequenceElementTarget element(1, c.action, &soldier, c.target);
         soldier.ExecuteAction(&element, 0);
-        EXPECT_EQ(SoldierOrderCodes(element), c.orders) << c.action;
+        EXPECT_EQ(OrderCodes(element), c.orders) << c.action;
         if (!c.orders.empty())
             EXPECT_EQ(element.GetOrders()[0]->target, c.target) << c.action;
         EXPECT_EQ(element.state == ElementStateDone, c.endedAtOnce) << c.action;
@@ -102,7 +95,7 @@ TEST(SoldierActions, SwattingWaspsTellsTheMindAndSwatsTwiceAsOftenAfterAnApple)
         soldier.SetAppleHit(c.apple);
         TFSequenceElement element(1, 137, &soldier);
         soldier.ExecuteAction(&element, 0);
-        EXPECT_EQ(SoldierOrderCodes(element), std::vector<u32>(c.orders, 166)) << c.swats;
+        EXPECT_EQ(OrderCodes(element), std::vector<u32>(c.orders, 166)) << c.swats;
         EXPECT_EQ(soldier.TicksOf(NPCEventWasp).size(), 1u);
     }
 }
@@ -131,7 +124,7 @@ TEST(SoldierActions, IdlingOnGuard)
         element.SetParam(2, 44);
         element.startActionState = c.startActionState;
         soldier.ExecuteAction(&element, 0);
-        EXPECT_EQ(SoldierOrderCodes(element), c.orders) << c.posture << "/" << c.actionState;
+        EXPECT_EQ(OrderCodes(element), c.orders) << c.posture << "/" << c.actionState;
         EXPECT_EQ(soldier.waitCounter, 44u);
     }
 }
@@ -168,11 +161,11 @@ TEST(SoldierActions, PreparationsLeaveOrTakeTheStanceFirst)
         soldier.posture = 19;
         TFSequenceElement element(1, 20, &soldier);
         EXPECT_TRUE(soldier.PreparePosture(0x1, &element));
-        EXPECT_EQ(SoldierOrderCodes(element), std::vector<u32>{208});
+        EXPECT_EQ(OrderCodes(element), std::vector<u32>{208});
         EXPECT_EQ(element.startPosture, 1u);
         TFSequenceElement kneeling(1, 134, &soldier);
         EXPECT_TRUE(soldier.PreparePosture(0x4001, &kneeling));
-        EXPECT_TRUE(SoldierOrderCodes(kneeling).empty());
+        EXPECT_TRUE(OrderCodes(kneeling).empty());
     }
     {
         // An element that wants the guard taken.
@@ -180,7 +173,7 @@ TEST(SoldierActions, PreparationsLeaveOrTakeTheStanceFirst)
         TFSequenceElement element(1, 50, &soldier);
         element.startPosture = 1;
         EXPECT_TRUE(soldier.PrepareActionState(0x80, &element));
-        EXPECT_EQ(SoldierOrderCodes(element), std::vector<u32>{141});
+        EXPECT_EQ(OrderCodes(element), std::vector<u32>{141});
     }
     {
         // On guard, an element that needs the plain stand leaves the guard first.
@@ -200,7 +193,7 @@ TEST(SoldierActions, PreparationsLeaveOrTakeTheStanceFirst)
             TFSequenceElement element(1, 35, &soldier);
             element.startActionState = snapshot;
             EXPECT_TRUE(soldier.PrepareActionState(0x200, &element));
-            EXPECT_EQ(SoldierOrderCodes(element), orders) << snapshot;
+            EXPECT_EQ(OrderCodes(element), orders) << snapshot;
             EXPECT_EQ(element.startActionState, 5u);
         }
     }
