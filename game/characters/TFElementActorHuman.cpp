@@ -433,15 +433,8 @@ bool TFElementActorHuman::DrawTimedSilhouette(VXSurfaceId surface, float zoom, c
     params.flags = 4;
     params.applyMasks = 1;
     params.edgeColour = outlineColors[2];
-    if (!sprite->Draw(params) || sprite->GetOutline().empty())
-        return false;
-    draw->Fill(outlineSurface, nullptr, draw->GetColorKey(outlineSurface));
-    VXGeoVector2D offset;
-    const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
-    if (!sprite->DrawOutline(static_cast<u32>(outlineSurface), colour, outlineWidth, offset, 1))
-        return false;
     VXGeoBoundingBox2D source, destination;
-    if (!sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
+    if (!sprite->Draw(params) || !ComposeOutline(visible, zoom, source, destination))
         return false;
     draw->TranslucentBlit(outlineSurface, &source, surface, &destination, fullStrength ? 100 : silhouette.alpha,
                           VXBLIT_SOURCECOLORKEY);

@@ -511,14 +511,8 @@ void TFElementActorNPC::DrawMarkedOutline(VXSurfaceId surface, float zoom, const
         return;
     }
     outlineRequested = 0;
-    if (sprite->GetOutline().empty() || outlineSurface < 0)
-        return;
-    draw->Fill(outlineSurface, nullptr, draw->GetColorKey(outlineSurface));
-    VXGeoVector2D offset;
-    const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
     VXGeoBoundingBox2D source, destination;
-    if (sprite->DrawOutline(static_cast<u32>(outlineSurface), colour, outlineWidth, offset, 1) &&
-        sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
+    if (ComposeOutline(visible, zoom, source, destination))
         draw->Blit(outlineSurface, &source, surface, &destination, VXBLIT_SOURCECOLORKEY);
 }
 

@@ -271,20 +271,11 @@ bool TFElementActorPC::CanSpotPoint(const VXGeoVector3D& point)
 
 void TFElementActorPC::DrawOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible)
 {
-    if (sprite && drawManager && outlineSurface >= 0 && sprite->ComputeFrameBox(visible, zoom) &&
-        !sprite->GetOutline().empty() && (outlineRequested || silhouette.framesLeft != 0))
-    {
-        drawManager->Fill(outlineSurface, nullptr, drawManager->GetColorKey(outlineSurface));
-        VXGeoVector2D offset;
-        const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
-        if (sprite->DrawOutline(static_cast<u32>(outlineSurface), colour, outlineWidth, offset, 1))
-        {
-            VXGeoBoundingBox2D source, destination;
-            if (sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
-                drawManager->TranslucentBlit(outlineSurface, &source, surface, &destination, silhouette.alpha,
-                                             VXBLIT_SOURCECOLORKEY);
-        }
-    }
+    VXGeoBoundingBox2D source, destination;
+    if (sprite && drawManager && sprite->ComputeFrameBox(visible, zoom) &&
+        (outlineRequested || silhouette.framesLeft != 0) && ComposeOutline(visible, zoom, source, destination))
+        drawManager->TranslucentBlit(outlineSurface, &source, surface, &destination, silhouette.alpha,
+                                     VXBLIT_SOURCECOLORKEY);
     outlineRequested = 0;
     displayBytes[0] = displayBytes[1] = displayBytes[2] = 0;
 }

@@ -128,6 +128,19 @@ VXGeoVector3D TFElement::GetSpriteHotSpot() const
     return GetPlacement().spritePoint3D;
 }
 
+bool TFElement::ComposeOutline(const VXGeoBoundingBox2D& visible, float zoom, VXGeoBoundingBox2D& source,
+                               VXGeoBoundingBox2D& destination)
+{
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    if (!sprite || !draw || outlineSurface < 0 || sprite->GetOutline().empty())
+        return false;
+    draw->Fill(outlineSurface, nullptr, draw->GetColorKey(outlineSurface));
+    VXGeoVector2D offset;
+    const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
+    return sprite->DrawOutline(static_cast<u32>(outlineSurface), colour, outlineWidth, offset, 1) &&
+           sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset);
+}
+
 void TFElement::GetSpriteOrigin(VXGeoPoint2D& out) const
 {
     // The ground point of the figure as the current frame draws it: the sprite's own point, moved

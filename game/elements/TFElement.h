@@ -165,6 +165,10 @@ public:
     void SyncFromSprite();
     VXGeoVector3D GetSpriteHotSpot() const;
     void GetSpriteOrigin(VXGeoPoint2D& out) const;
+    // Paints the current frame's outline, in the chosen outline colour and width, into the
+    // outline surface and gives the boxes that copy it into the view; false when there is none.
+    bool ComposeOutline(const VXGeoBoundingBox2D& visible, float zoom, VXGeoBoundingBox2D& source,
+                        VXGeoBoundingBox2D& destination);
     u16 GetSectorId() const;
     void SetSectorById(u16 id);
     void CopyPlacement(const TFElement& other, bool atSpriteOrigin);

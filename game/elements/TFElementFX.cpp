@@ -244,14 +244,10 @@ void TFElementFX::DrawRequestedOutline(VXSurfaceId surface, float zoom, const VX
             drawManager->GetSurfaceHeight(static_cast<VXSurfaceId>(renderSurface))));
     if (outlineSurface < 0)
         return;
-    const auto outline = static_cast<VXSurfaceId>(outlineSurface);
-    drawManager->Fill(outline, nullptr, drawManager->GetColorKey(outline));
-    VXGeoVector2D offset;
-    const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
     VXGeoBoundingBox2D source, destination;
-    if (sprite->DrawOutline(outline, colour, outlineWidth, offset, 1) &&
-        sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset))
-        drawManager->Blit(outline, &source, surface, &destination, VXBLIT_SOURCECOLORKEY);
+    if (ComposeOutline(visible, zoom, source, destination))
+        drawManager->Blit(static_cast<VXSurfaceId>(outlineSurface), &source, surface, &destination,
+                          VXBLIT_SOURCECOLORKEY);
 }
 
 void TFElementFX::DrawInfoBoxes() const
