@@ -52,9 +52,10 @@ bool IsSound(const RecordHeader& header, u32 remaining)
     return expected != 0 && header.size != 0;
 }
 
-// bzip2 at level 9 asks for some megabytes of work tables for each picture; a thumbnail is
-// written at every save, so the tables are kept for the next picture of this thread instead of
-// being allocated and faulted in again. The output is the same bytes.
+// bzip2 asks for some megabytes of work tables for each picture, packing or unpacking; a level
+// unpacks dozens of pictures and a thumbnail is packed at every save, so the tables are kept for
+// the next picture of this thread instead of being allocated and faulted in again. The bytes are
+// the same.
 struct BzipTables
 {
     struct Table
@@ -92,10 +93,16 @@ struct BzipTables
     }
 };
 
+BzipTables& ThreadTables()
+{
+    thread_local BzipTables tables;
+    return tables;
+}
+
 // The whole input into out, as BZ2_bzBuffToBuffCompress does at block size 9.
 bool BzipCompress(u8* out, unsigned int& produced, const u8* in, u32 size)
 {
-    thread_local BzipTables tables;
+    BzipTables& tables = ThreadTables();
     bz_stream stream{};
     stream.bzalloc = BzipTables::Lend;
     stream.bzfree = BzipTables::GiveBack;
@@ -109,6 +116,27 @@ bool BzipCompress(u8* out, unsigned int& produced, const u8* in, u32 size)
     const bool finished = BZ2_bzCompress(&stream, BZ_FINISH) == BZ_STREAM_END;
     produced -= stream.avail_out;
     BZ2_bzCompressEnd(&stream);
+    return finished;
+}
+
+// One whole stream into out, as BZ2_bzBuffToBuffDecompress does (small 0, verbosity 0): true
+// only when the stream ended within the output.
+bool BzipDecompress(u8* out, unsigned int& produced, const u8* in, u32 size)
+{
+    BzipTables& tables = ThreadTables();
+    bz_stream stream{};
+    stream.bzalloc = BzipTables::Lend;
+    stream.bzfree = BzipTables::GiveBack;
+    stream.opaque = &tables;
+    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
+        return false;
+    stream.next_in = reinterpret_cast<char*>(const_cast<u8*>(in));
+    stream.avail_in = size;
+    stream.next_out = reinterpret_cast<char*>(out);
+    stream.avail_out = produced;
+    const bool finished = BZ2_bzDecompress(&stream) == BZ_STREAM_END;
+    produced -= stream.avail_out;
+    BZ2_bzDecompressEnd(&stream);
     return finished;
 }
 
@@ -196,10 +224,7 @@ bool VXPicture16::Read(VXFile* file)
         else
         {
             unsigned int produced = expected;
-            ok = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(pixels.get()), &produced,
-                                            reinterpret_cast<char*>(packed.get()), header.size, 0,
-                                            0) == BZ_OK &&
-                 produced == expected;
+            ok = BzipDecompress(pixels.get(), produced, packed.get(), header.size) && produced == expected;
         }
         if (!ok)
             ReportError(0, "VXPicture", __LINE__, "Unable to decompress a picture record");
