@@ -6,7 +6,7 @@
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
 //             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace] [--preview-trace]
 //             [--hold-at N [--hold-seconds S]] [--save N] [--load name]
-//             [--from N] [--dump file] [--report] [--menu N load|save] [--back-from <mission>]
+//             [--from N] [--dump file] [--dump-at N] [--report] [--menu N load|save] [--back-from <mission>]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
 // counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
@@ -21,8 +21,10 @@
 // it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
 // it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
 // saving run stood at frame N); --dump <file> writes the campaign's and the level's records after
-// the last frame, so that two runs can be compared byte for byte; --report prints the campaign's
-// state report at the end.
+// the last frame, so that two runs can be compared byte for byte; --dump-at N (repeatable) writes
+// them also after frame N into "<file>.N" and takes that frame's screenshot ("screenshot at N:
+// <name>"), so that one pair of runs compares several points of a game; --report prints the
+// campaign's state report at the end.
 //
 // --menu N load|save opens the savegame menu at frame N as the in-game menu's Load and Save buttons
 // do (with the game's thumbnail taken first); its passes count as frames and the input file
@@ -202,6 +204,7 @@ struct Options
     std::string loadName;
     u32 fromFrame = 0;
     std::string dumpFile;
+    std::vector<u32> dumpFrames;
     bool report = false;
     i64 menuFrame = -1;
     bool menuLoad = false;
@@ -213,7 +216,7 @@ struct Options
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
                          "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace] [--preview-trace] [--hold-at N] "
-                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--report] [--menu N load|save] [--back-from mission]\n");
+                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--dump-at N] [--report] [--menu N load|save] [--back-from mission]\n");
     std::exit(2);
 }
 
@@ -298,6 +301,13 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--dump")
             options.dumpFile = value("--dump");
+        else if (arg == "--dump-at")
+        {
+            const long n = std::strtol(value("--dump-at").c_str(), nullptr, 10);
+            if (n <= 0)
+                Usage("--dump-at takes a frame number");
+            options.dumpFrames.push_back(static_cast<u32>(n));
+        }
         else if (arg == "--report")
             options.report = true;
         else if (arg == "--back-from")
@@ -1551,16 +1561,26 @@ int main(int argc, char** argv)
             if (options.elementTrace)
                 sceneryTrace.Print(*g.GetEngine(), done - 1);
         }
+        auto writeDump = [&](const std::string& path)
+        {
+            VXFile dump;
+            const bool written = dump.Open(path, VXFILE_WRITE) == VXFILE_OK && campaign->Serialize(dump) &&
+                                 g.GetEngine()->SerializeLevel(dump);
+            if (dump.Close() != VXFILE_OK || !written)
+                std::printf("dump: %s not written\n", path.c_str());
+        };
+        if (done < options.frames && !dumpPath.empty() && g.requestCode != GameRequestLeave &&
+            std::find(options.dumpFrames.begin(), options.dumpFrames.end(), done) != options.dumpFrames.end())
+        {
+            writeDump(dumpPath + "." + std::to_string(done));
+            TFCommandMessage shot(CmdScreenshot);
+            TFMessenger::Instance().Dispatch(shot);
+            std::printf("screenshot at %u: %s\n", done, g.lastScreenshot.c_str());
+        }
         if (done == options.frames && g.requestCode != GameRequestLeave)
         {
             if (!dumpPath.empty())
-            {
-                VXFile dump;
-                const bool written = dump.Open(dumpPath, VXFILE_WRITE) == VXFILE_OK && campaign->Serialize(dump) &&
-                                     g.GetEngine()->SerializeLevel(dump);
-                if (dump.Close() != VXFILE_OK || !written)
-                    std::printf("dump: %s not written\n", dumpPath.c_str());
-            }
+                writeDump(dumpPath);
             if (options.aiBars)
                 DrawAIBars(*g.GetEngine());
             TFCommandMessage shot(CmdScreenshot);

@@ -218,11 +218,11 @@ int RunLevelTool(const std::vector<std::string>& arguments, const std::string& o
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The bytes of the screenshot that run_level's output names ("screenshot: <name>"), which is then
-// removed from the game folder.
-std::string Screenshot(const std::string& folder, const std::string& output)
+// The bytes of the screenshot that run_level's output names after `key` ("screenshot: " for the
+// last frame's, "screenshot at N: " for a --dump-at frame's), which is then removed from the game
+// folder.
+std::string Screenshot(const std::string& folder, const std::string& output, const std::string& key = "screenshot: ")
 {
-    const std::string key = "screenshot: ";
     const size_t at = output.find(key);
     if (at == std::string::npos)
         return "";
@@ -234,39 +234,43 @@ std::string Screenshot(const std::string& folder, const std::string& output)
 
 // The walk of save_walk.txt in two processes, with sound: one quick-saves at frame 64, while the
 // ambient sound waits out its random delay (a sound playing when the game is saved starts again
-// on load), and dumps its records at the last frame; the other, started afresh, loads the quick
-// save and dumps at the same point of the game. The dumps are the same bytes, at frames after the
-// sound has played again and drawn its next delay, and where an NPC is kept from repeating a remark;
-// so are the two screenshots.
+// on load), and dumps its records at three later frames; the other, started afresh, loads the
+// quick save and dumps at the same points of the game. The dumps are the same bytes, at frames
+// after the sound has played again and drawn its next delay, and where an NPC is kept from
+// repeating a remark; so are the screenshots once the pointer has moved after the load.
 TEST_F(GameSaveTest, ALoadInAFreshProcessGoesOnAsTheGameThatSaved)
 {
     TempDir exchange;
     const std::string folder = s_folder->Path(), here = exchange.Path();
     const std::string input = here + "/walk.txt";
     std::ofstream(input) << "2 point 812 484\n3 button 0 down\n4 button 0 up\n150 point 600 400\n";
+    const int saved = RunLevelTool({folder, "HF", "--frames", "200", "--input", input, "--save", "64", "--dump",
+                                    here + "/a.sav", "--dump-at", "150", "--dump-at", "194"},
+                                   here + "/a.txt");
+    if (saved == -2)
+        GTEST_SKIP() << "run_level is not built beside the tests";
+    ASSERT_EQ(saved, 0) << TempDir::Read(here + "/a.txt");
+    ASSERT_EQ(RunLevelTool({folder, "HF", "--load", "QuickSave", "--from", "64", "--frames", "136", "--input", input,
+                            "--dump", here + "/b.sav", "--dump-at", "86", "--dump-at", "130"},
+                           here + "/b.txt"),
+              0)
+        << TempDir::Read(here + "/b.txt");
+    const std::string outA = TempDir::Read(here + "/a.txt"), outB = TempDir::Read(here + "/b.txt");
     for (u32 last : {150u, 194u, 200u})
     {
         SCOPED_TRACE(last);
-        const std::string frames = std::to_string(last), later = std::to_string(last - 64);
-        const int saved = RunLevelTool({folder, "HF", "--frames", frames, "--input", input, "--save", "64", "--dump",
-                                        here + "/a.sav"},
-                                       here + "/a.txt");
-        if (saved == -2)
-            GTEST_SKIP() << "run_level is not built beside the tests";
-        ASSERT_EQ(saved, 0) << TempDir::Read(here + "/a.txt");
-        ASSERT_EQ(RunLevelTool({folder, "HF", "--load", "QuickSave", "--from", "64", "--frames", later, "--input", input,
-                                "--dump", here + "/b.sav"},
-                               here + "/b.txt"),
-                  0)
-            << TempDir::Read(here + "/b.txt");
-        const std::string a = TempDir::Read(here + "/a.sav"), b = TempDir::Read(here + "/b.sav");
+        const bool end = last == 200;
+        const std::string a = TempDir::Read(here + (end ? "/a.sav" : "/a.sav." + std::to_string(last)));
+        const std::string b = TempDir::Read(here + (end ? "/b.sav" : "/b.sav." + std::to_string(last - 64)));
         EXPECT_GT(a.size(), 1000u);
         EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
+        const std::string shotA =
+            Screenshot(folder, outA, end ? "screenshot: " : "screenshot at " + std::to_string(last) + ": ");
+        const std::string shotB =
+            Screenshot(folder, outB, end ? "screenshot: " : "screenshot at " + std::to_string(last - 64) + ": ");
+        EXPECT_GT(shotA.size(), 1000u);
         // Once the pointer has moved after the load, the screenshots are the same pixels, the
         // pointer's shine included.
-        const std::string shotA = Screenshot(folder, TempDir::Read(here + "/a.txt"));
-        const std::string shotB = Screenshot(folder, TempDir::Read(here + "/b.txt"));
-        EXPECT_GT(shotA.size(), 1000u);
         if (last > 150)
             EXPECT_TRUE(shotA == shotB) << "sizes " << shotA.size() << " and " << shotB.size();
     }
