@@ -16,6 +16,7 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -58,8 +59,9 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
     switch (mode)
     {
     case 2:
-        // The debug console's "DIES IRAE" switch would let the ambiance colour count; it is off.
-        return !blip && PixelHit(point, 0);
+        // While the console's vengeance switch is on, a pixel of the ambiance colour counts too:
+        // the pointer strikes the NPC wherever its figure is.
+        return !blip && PixelHit(point, g_startupRecord.vengeanceMode ? 1 : 0);
     case 3:
         if (scroll)
         {

@@ -4,6 +4,7 @@
 #include "game/characters/TFElementActorNPC.h"
 
 #include "game/campaign/TFCharacterProfile.h"
+#include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
@@ -436,7 +437,13 @@ void TFElementActorNPC::Perceive()
             {
             case 0: return e->IsDead();
             case 2: return !e->inWorld;
-            case 5: return IsNPC(e) && e->posture != 20;
+            case 5:
+            {
+                // A beggar stays noted while he lives; another NPC only while it lies low.
+                if (const auto* civilian = dynamic_cast<const TFElementActorCivilian*>(e))
+                    return !civilian->IsBeggar();
+                return IsNPC(e) && e->posture != 20;
+            }
             default: return false;
             }
         };

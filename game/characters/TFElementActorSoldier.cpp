@@ -31,6 +31,12 @@ namespace
 
 constexpr u16 kNoArea = 0xFFFF;
 
+bool SoldierSpriteHas(const TFSprite* sprite, u32 animation)
+{
+    const TFAnimationTable* animations = sprite ? sprite->GetAnimationTable() : nullptr;
+    return animations && animation < animations->size() && (*animations)[animation] != kNoAnimation;
+}
+
 // One 'BORG' record as the file holds it.
 struct SoldierRecord
 {
@@ -282,9 +288,10 @@ u8 TFElementActorSoldier::RequestAlertMode(u8 mode, i8 animate)
 {
     if (mode == alertMode)
         return mode;
+    // The animated leave needs its own animation; without it the plain leave plays.
     u32 action = 131;
     if (mode != 1)
-        action = animate == 1 ? 133 : 132;
+        action = animate == 1 && SoldierSpriteHas(sprite.get(), 233) ? 133 : 132;
     TFElementActorHuman::LaunchAction(action);
     alertMode = mode;
     return mode;

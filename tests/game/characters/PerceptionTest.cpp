@@ -6,6 +6,8 @@
 #include "TempDir.h"
 #include "game/ai/AITestKit.h"
 
+#include "game/campaign/TFCivilianProfile.h"
+#include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorNPC.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +290,33 @@ TEST_F(Perception, BodyReportedOnce)
     Run(16);
     EXPECT_EQ(watch->TicksOf(NPCEventSeesBody).size(), 1u);
     EXPECT_EQ(watch->GetDetectableCount(1), 0u);
+}
+
+// List 5 keeps a beggar while he lives, whatever he does, and another NPC only while it lies low
+// (posture 20). All four stand behind the watcher, so none is reported and removed for being seen.
+TEST_F(Perception, TheBeggarListKeepsBeggarsAndThoseLyingLow)
+{
+    static TFCivilianProfile beggarRow, wifeRow;
+    beggarRow.kind = TFElementActorCivilian::KindBeggar;
+    RecordingSoldier* watch = Soldier(600, 300, 1);
+    auto* beggar = Place(std::make_unique<TFElementActorCivilian>(), 100, 300);
+    auto* wife = Place(std::make_unique<TFElementActorCivilian>(), 150, 300);
+    beggar->profile = &beggarRow;
+    wife->profile = &wifeRow;
+    RecordingSoldier* lying = Soldier(200, 300, 1);
+    RecordingSoldier* standing = Soldier(250, 300, 1);
+    beggar->SetPosture(1);
+    wife->SetPosture(20);
+    lying->SetPosture(20);
+    for (TFElement* e : {static_cast<TFElement*>(beggar), static_cast<TFElement*>(wife),
+                         static_cast<TFElement*>(lying), static_cast<TFElement*>(standing)})
+        watch->AddDetectable(e, 5);
+    Run(1);
+    EXPECT_TRUE(watch->IsDetectable(beggar, 5));
+    EXPECT_FALSE(watch->IsDetectable(wife, 5));
+    EXPECT_TRUE(watch->IsDetectable(lying, 5));
+    EXPECT_FALSE(watch->IsDetectable(standing, 5));
+    EXPECT_TRUE(watch->TicksOf(NPCEventSeesBeggar).empty());
 }
 
 // Awareness without any score falls by one every 20 ticks; a sum past 16 bits saturates instead

@@ -11,6 +11,7 @@
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,27 @@ TEST(SoldierActions, CodesBecomeOrdersByStanceAndSnapshot)
         EXPECT_EQ(soldier.alertStance, c.stanceAfter) << c.action;
         EXPECT_EQ(element.state == ElementStateDone, c.endedAtOnce) << c.action;
     }
+}
+
+// The stance changes through a launched action: 131 to take it, 133 to leave it animated only
+// when the figure has that animation (233), else the plain 132; the same mode launches nothing.
+TEST(SoldierActions, AlertModeLaunchesTheStanceActionItsFigureCanPlay)
+{
+    TFSequenceManager sequences;
+    RecordingSoldier soldier;
+    auto launched = [&]
+    {
+        std::vector<u32> codes;
+        for (const TFSequenceElement* element : sequences.GetPendingElements())
+            codes.push_back(element->actionCode);
+        return codes;
+    };
+    EXPECT_EQ(soldier.RequestAlertMode(1, 0), 1);
+    EXPECT_EQ(soldier.RequestAlertMode(1, 0), 1);
+    EXPECT_EQ(launched(), std::vector<u32>{131});
+    // A figure without animation 233 leaves the stance the plain way.
+    EXPECT_EQ(soldier.RequestAlertMode(0, 1), 0);
+    EXPECT_EQ(launched(), (std::vector<u32>{131, 132}));
 }
 
 // A coin is pocketed (order 126 at it), ale is drunk (order 165 at it); nothing else is picked up.
