@@ -468,16 +468,7 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
     params.dictionarySet = set;
     bool inView = false;
     if (highlightMode == 1)
-    {
-        VXGeoBoundingBox2D source, destination;
-        if (sprite->Draw(params) && sprite->IsInView(visible, zoom, source, destination))
-        {
-            const u16 level = frameHolder ? frameHolder->GetMarkTranslucency() : 40;
-            draw->BlendBlit(renderSurface, &source, surface, &destination, highlightColor, level,
-                            VXBLIT_SOURCECOLORKEY);
-            inView = true;
-        }
-    }
+        inView = DrawHighlighted(params, surface, zoom, visible);
     else
     {
         // Straight into the view: the same pixels as a draw and a colour-keyed blit.

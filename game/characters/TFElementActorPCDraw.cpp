@@ -189,14 +189,8 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     const u16 alpha = TFArtificialIntelligence::Global().invisibility ? 50 : fadingIn;
     if (alpha < 100)
         BlitTranslucent(surface, zoom, visible, params, alpha);
-    else if (highlightMode == 1 && sprite->Draw(params))
-    {
-        VXGeoBoundingBox2D source, destination;
-        const u16 level = frameHolder ? frameHolder->GetMarkTranslucency() : 40;
-        if (sprite->IsInView(visible, zoom, source, destination))
-            drawManager->BlendBlit(renderSurface, &source, surface, &destination, highlightColor, level,
-                                   VXBLIT_SOURCECOLORKEY);
-    }
+    else if (highlightMode == 1)
+        DrawHighlighted(params, surface, zoom, visible);
     else
         // Straight into the view: the same pixels as a draw and a colour-keyed blit.
         sprite->DrawInView(params, surface, visible, zoom);

@@ -1,6 +1,7 @@
 #include "game/elements/TFElement.h"
 
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
 #include "game/script/TFScriptHandles.h"
@@ -139,6 +140,19 @@ bool TFElement::ComposeOutline(const VXGeoBoundingBox2D& visible, float zoom, VX
     const u16 colour = outlineColors[outlineColorIndex < 5 ? outlineColorIndex : 0];
     return sprite->DrawOutline(static_cast<u32>(outlineSurface), colour, outlineWidth, offset, 1) &&
            sprite->ComputeOutlineBlitBoxes(visible, zoom, source, destination, offset);
+}
+
+bool TFElement::DrawHighlighted(TFSpriteDrawParams& params, VXSurfaceId surface, float zoom,
+                                const VXGeoBoundingBox2D& visible)
+{
+    VXDrawManager* draw = drawManager ? drawManager : VXDrawManager::GetInstance();
+    VXGeoBoundingBox2D source, destination;
+    if (!sprite || !draw || renderSurface < 0 || !sprite->Draw(params) ||
+        !sprite->IsInView(visible, zoom, source, destination))
+        return false;
+    draw->BlendBlit(static_cast<VXSurfaceId>(renderSurface), &source, surface, &destination, highlightColor,
+                    frameHolder ? frameHolder->GetMarkTranslucency() : 40, VXBLIT_SOURCECOLORKEY);
+    return true;
 }
 
 void TFElement::GetSpriteOrigin(VXGeoPoint2D& out) const

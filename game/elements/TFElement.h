@@ -23,6 +23,7 @@ class TFPositionInterface;
 class TFSequenceElement;
 class TFSequenceManager;
 class TFSprite;
+struct TFSpriteDrawParams;
 class VXDrawManager;
 class VXFile;
 class TFGraphicConfig;
@@ -169,6 +170,9 @@ public:
     // outline surface and gives the boxes that copy it into the view; false when there is none.
     bool ComposeOutline(const VXGeoBoundingBox2D& visible, float zoom, VXGeoBoundingBox2D& source,
                         VXGeoBoundingBox2D& destination);
+    // Draws the frame into the render surface and blends it into the view in the highlight colour
+    // at the frame holder's mark translucency; false when nothing of it is in view.
+    bool DrawHighlighted(TFSpriteDrawParams& params, VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
     u16 GetSectorId() const;
     void SetSectorById(u16 id);
     void CopyPlacement(const TFElement& other, bool atSpriteOrigin);

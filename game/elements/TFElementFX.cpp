@@ -164,13 +164,7 @@ void TFElementFX::DrawFrame(TFSpriteDrawParams& params, VXSurfaceId surface, flo
 {
     params.surface = static_cast<u32>(renderSurface);
     if (drawBlended == 1 && highlightMode == 1 && drawManager && renderSurface >= 0)
-    {
-        VXGeoBoundingBox2D source, destination;
-        if (sprite->Draw(params) && sprite->IsInView(visible, zoom, source, destination))
-            drawManager->BlendBlit(static_cast<VXSurfaceId>(renderSurface), &source, surface, &destination,
-                                   highlightColor, frameHolder ? frameHolder->GetMarkTranslucency() : 40,
-                                   VXBLIT_SOURCECOLORKEY);
-    }
+        DrawHighlighted(params, surface, zoom, visible);
     else
         // Straight into the view: the same pixels as a draw and a colour-keyed blit.
         sprite->DrawInView(params, surface, visible, zoom);
