@@ -461,6 +461,22 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
         if (SoldierPlayEnds(r))
             SetPostureAndActionState(code == 234 ? kPostureAlert : 1, code == 234 ? 6 : 4);
         return r;
+    case 237:
+    {
+        // The shot from the knee: the arrow leaves on the animation's action frame and the
+        // soldier stays kneeling with his bow drawn.
+        TFElement* aimed = ElementTarget(currentElement);
+        if (first && aimed)
+            FaceToward(aimed->GetPlacement().mapPoint);
+        const bool turning = p.TurnTowardTarget();
+        r = play(237, turning ? 11 : 0);
+        if (r == TF_PLAY_FINISHED)
+        {
+            ShootArrow(aimed);
+            SetPostureAndActionState(kPostureAlert, 4);
+        }
+        return r;
+    }
     case 270:
     {
         const bool lateCry = GetVoiceCode() == kSoldierVoiceLateCry;

@@ -16,7 +16,9 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteScriptor.h"
+#include "game/characters/TFOrder.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFSectorKind.h"
@@ -87,6 +89,39 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     // A VIP's marker is purple, a common soldier's red.
     EXPECT_EQ(officer->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(115, 40, 203)));
     EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));
+}
+
+// The shot from the knee (order 237, a shot taken in posture 19): the archer turns to his mark,
+// looses the arrow on the animation's action frame and stays kneeling with the bow drawn.
+TEST(LevelSoldier, AKneelingArcherLoosesHisArrowAndStaysOnHisKnee)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFElementActorSoldier* archer = level.Soldier(1);
+    TFElementActorSoldier* mark = level.Soldier(0);
+    ASSERT_TRUE(archer && mark && archer->bow);
+    archer->SetPostureAndActionState(19, 6);
+    TFSequenceElementTarget shot(1, 35, archer, mark);
+    TFOrder order;
+    order.code = 237;
+    order.target = mark;
+    archer->currentElement = &shot;
+    archer->currentOrder = &order;
+    archer->newOrder = 1;
+    const size_t before = level.engine->GetAllElements().size();
+    u32 r = TF_PLAY_STARTED;
+    for (int tick = 0; tick < 200 && r != TF_PLAY_FINISHED; ++tick)
+    {
+        r = archer->UpdateActionState(&order);
+        archer->newOrder = 0;
+    }
+    archer->currentElement = nullptr;
+    archer->currentOrder = nullptr;
+    EXPECT_EQ(r, u32(TF_PLAY_FINISHED));
+    EXPECT_EQ(std::tuple(archer->posture, archer->actionState), std::tuple(u32(19), u32(4)));
+    EXPECT_EQ(level.engine->GetAllElements().size(), before + 1); // the arrow
+    const TFPositionInterface& p = archer->GetPlacement();
+    EXPECT_EQ(p.direction, p.targetDirection);
 }
 
 // Only soldiers of the band's side count as having left the level, whether they die or go.
