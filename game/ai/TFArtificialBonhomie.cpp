@@ -115,6 +115,7 @@ void TFArtificialBonhomie::Start()
 {
     TFElementActorHuman& actor = Actor();
     TFPositionInterface& placement = actor.GetPlacement();
+    owner->RememberFacing();
     owner->ResetSightRange();
     actor.SetHealth(100, 0, 0);
     if (TFEngine* engine = TFEngine::GetInstance())

@@ -400,7 +400,7 @@ public:
     void StopActing();
     void NoticeMoney();
     void SelectAlertReceivers(const TFMapLocation& location, u32 mode);
-    void GetAlertMark(u32& mode, u16& level) const;
+    void GetOverheadIcon(u32& icon, u16& level) const;
     void SetEmoticon(u32 icon);
     void SetEmoticonFor(u32 icon, u32 frames);
     // The AI's wait: the shown icon stays for that many ticks; 0 ends the wait and the icon.

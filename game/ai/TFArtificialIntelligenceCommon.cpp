@@ -159,7 +159,7 @@ void TFArtificialIntelligence::SelectAlertReceivers(const TFMapLocation& locatio
                 owner->AddDetectable(soldier, 3);
 }
 
-void TFArtificialIntelligence::GetAlertMark(u32& icon, u16& level) const
+void TFArtificialIntelligence::GetOverheadIcon(u32& icon, u16& level) const
 {
     level = 0;
     const TFElementActorHuman& actor = Actor();

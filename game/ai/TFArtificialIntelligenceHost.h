@@ -35,6 +35,9 @@ public:
     virtual void SetViewModeAlert() {}
     virtual void ResetViewMode() {}
     virtual void ResetSightRange() {}
+    // The view cone takes the sprite's present facing as the one it last saw, so that the first
+    // cone update does not read the start's facing as a turn.
+    virtual void RememberFacing() {}
     // Aims the view cone at a place (the NPC looks there until its view is reset).
     virtual void SetViewTarget(const TFMapLocation& /*target*/) {}
     // The point the view cone is aimed at; false when it looks straight ahead.

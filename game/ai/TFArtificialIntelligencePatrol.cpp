@@ -132,8 +132,9 @@ void TFArtificialIntelligence::LeadPatrol()
     {
         TFElement* member = groupListB.GetAt(i)->Get();
         TFArtificialIntelligence* mind = Of(member);
-        auto* human = dynamic_cast<TFElementActorHuman*>(member);
-        if (mind && human && owner->HasLineOfSight(member) && human->IsAvailableToAI() && mind->state == AIStateDefault)
+        // The member's own free test: a civilian member in DEFAULT joins as a soldier does.
+        if (mind && mind->owner && owner->HasLineOfSight(member) && mind->owner->IsFreeToFollow() &&
+            mind->state == AIStateDefault)
         {
             groupListA.Append(*groupListB.GetAt(i));
             groupListB.RemoveAt(i);

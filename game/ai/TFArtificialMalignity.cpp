@@ -139,6 +139,7 @@ void TFArtificialMalignity::PlaceAtStart()
     if (actor.GetBow() && side == 0 && LevelHasLeaveFlag() && !actor.IsRider())
         actor.SetAmmunition(1, 3);
     startMark = 50;
+    owner->RememberFacing();
     owner->ResetSightRange();
     ResolveGroupMembers();
     FormPatrolGroup();
@@ -170,9 +171,14 @@ void TFArtificialMalignity::PlaceAtStart()
             actor.SyncFromSprite();
         }
         else
+        {
+            // The footprint the grid could not free is shown among the engine's debug shapes.
+            if (engine)
+                engine->AddDebugBox(box);
             Report("NPC at position (%u, %u) stuck in obstacle, unable to find a good position for him.",
                    static_cast<unsigned>(static_cast<u16>(static_cast<i32>(placement.mapPoint.x))),
                    static_cast<unsigned>(static_cast<u16>(static_cast<i32>(placement.mapPoint.y))));
+        }
     }
     owner->ResetViewDirection();
     // The route and the alert route are level data: a set the level does not have is a broken

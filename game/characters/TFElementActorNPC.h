@@ -81,11 +81,10 @@ public:
     u8 GetAIFlag() const override { return missionFlag > 100 ? 100 : missionFlag; }
     void CryOut() override;
     u32 GetAISubstate() const override { return substate; }
-    using TFArtificialIntelligence::GetAlertMark;
     u32 GetAlertMark(u16& level) const override
     {
         u32 mode = 0;
-        TFArtificialIntelligence::GetAlertMark(mode, level);
+        GetOverheadIcon(mode, level);
         return mode;
     }
 
@@ -152,6 +151,7 @@ public:
     void LookAhead();
     void SetViewTarget(const TFMapLocation& target) override;
     void ResetSightRange() override;
+    void RememberFacing() override;
     // The shared cone colours: c1 and c2 kept, the awareness ramp from c0 towards c1.
     static void SetViewConeColours(u32 c0, u32 c1, u32 c2);
     void GetViewConeColour(u8& first, u8& second, u8& third) const;

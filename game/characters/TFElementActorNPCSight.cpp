@@ -132,6 +132,11 @@ void TFElementActorNPC::ResetSightRange()
     viewCone.sightRange = viewCone.currentRange = LevelSightRange();
 }
 
+void TFElementActorNPC::RememberFacing()
+{
+    viewCone.lastFacing = static_cast<u8>(GetPlacement().direction & 15);
+}
+
 void TFElementActorNPC::SetViewConeColours(u32 c0, u32 c1, u32 c2)
 {
     ConeColours& colours = Colours();

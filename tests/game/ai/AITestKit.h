@@ -77,6 +77,7 @@ public:
     }
     bool IsAvailable() override { return available; }
     bool IsAvailableToAI() override { return available; }
+    bool IsFreeToFollow() override { return freeToFollow; }
     u16 GetHandToHandLevel() const override { return level; }
     // Every entry of a list counts as marked.
     void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override
@@ -154,6 +155,7 @@ public:
     std::vector<TFElement*> inSight;
     std::function<bool(const VXGeoVector3D&)> seesPoint; // none: sees no point
     bool available = true;
+    bool freeToFollow = true;
     u32 markClears = 0;
     u32 cancels = 0;
     bool ownCancel = false;

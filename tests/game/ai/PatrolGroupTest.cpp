@@ -50,12 +50,19 @@ TEST_F(AIPatrolGroup, MembersSortByDistanceThenPairAcrossTheChief)
     ASSERT_EQ(chief->groupListB.GetCount(), 1);
     EXPECT_EQ(chief->groupListB.GetAt(0)->Get(), hidden);
 
-    // The waiting member joins on an eighth tick once the chief sees him free.
+    // The waiting member joins on an eighth tick once the chief sees him free to follow (his own
+    // test: a civilian, never available to the AI's other calls, joins too).
     TFWayPointSet route;
     route.push_back(std::make_unique<TFWayPoint>());
     route.back()->x = 500, route.back()->y = 500, route.back()->sector = Ground();
     chief->path.SetWayPointSet(&route);
     chief->inSight.push_back(hidden);
+    hidden->available = false;
+    hidden->freeToFollow = false;
+    engine->tick = 8;
+    chief->LeadPatrol();
+    EXPECT_EQ(chief->groupListB.GetCount(), 1) << "not while busy";
+    hidden->freeToFollow = true;
     engine->tick = 7;
     chief->LeadPatrol();
     EXPECT_EQ(chief->groupListB.GetCount(), 1) << "not on this tick";

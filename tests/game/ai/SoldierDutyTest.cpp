@@ -5,6 +5,8 @@
 
 #include "VXLibNG/VXFile.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -46,6 +48,34 @@ TEST_F(AISoldierDuty, TheStartPutsEachSoldierOnHisDuty)
         TearDown();
         SetUp();
     }
+}
+
+// A soldier the level set half across the meadow's edge is moved clear of it; one shut in a pen
+// smaller than his footprint stays, his footprint is shown among the debug shapes and the level
+// hears why.
+TEST_F(AISoldierDuty, TheStartFreesASoldierFromAnEdgeOrMarksHimStuck)
+{
+    grid::MotionArea pen;
+    pen.polygon = grid::DemoRect(797, 397, 803, 403);
+    LoadLevel({}, {}, {pen});
+    TestSoldier* across = AddSoldier(3, 300);
+    TestSoldier* penned = AddSoldier(800, 400);
+    const VXGeoBoundingBox2D foot(-8, -5, 8, 5);
+    for (TestSoldier* s : {across, penned})
+        s->GetPlacement().footprint = foot;
+    TFArtificialIntelligence::SetUpLevel();
+
+    EXPECT_GE(across->GetPlacement().mapPoint.x + foot.min.x, 0.0f) << "freed";
+    EXPECT_EQ(penned->GetPlacement().mapPoint.x, 800.0f);
+    EXPECT_EQ(penned->GetPlacement().mapPoint.y, 400.0f);
+    ASSERT_EQ(engine->debugShapes.size(), 1u);
+    // The footprint as the grid left it after its passes.
+    const VXGeoBoundingBox2D& shown = engine->debugShapes[0].box;
+    EXPECT_EQ(shown.max.x - shown.min.x, 16.0f);
+    EXPECT_EQ(shown.max.y - shown.min.y, 10.0f);
+    EXPECT_LT(std::fabs(shown.GetCenter().x - 800.0f), 8.0f);
+    EXPECT_EQ(TFArtificialIntelligence::Global().lastReport,
+              "NPC at position (800, 400) stuck in obstacle, unable to find a good position for him.");
 }
 
 TEST_F(AISoldierDuty, TheSleeperWakesLooksAboutThreeTimesAndGoesOnDuty)

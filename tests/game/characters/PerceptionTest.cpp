@@ -103,6 +103,20 @@ TEST_F(Perception, FalloffByDistance)
 
 // The cone keeps its world direction while the body turns, up to a quarter turn; the alarm mode
 // grows the range back; leaving shrinks it to nothing; impairment narrows and shortens it.
+// At the start the cone takes the facing the level gave the NPC: the first update sees no turn.
+TEST_F(Perception, AStartingNPCsConeLooksWhereHeFaces)
+{
+    RecordingSoldier* s = Place(std::make_unique<RecordingSoldier>(1), 300, 300, 6);
+    s->SetPosture(1);
+    s->Start();
+    EXPECT_EQ(s->viewCone.lastFacing, 6);
+    s->UpdateViewCone();
+    EXPECT_EQ(s->viewCone.sweepAngle, 0.0f);
+    VXGeoVector2D facing;
+    facing.SetDirection16(6, 1.0f);
+    EXPECT_NEAR(s->viewCone.viewDirection.DotProduct(facing), 1.0f, 1e-5f);
+}
+
 TEST_F(Perception, ViewConeModes)
 {
     RecordingSoldier* s = Soldier(300, 300, 1, 4);
