@@ -27,6 +27,8 @@
 #include "tools/CivilianChunkWriter.h"
 #include "tools/DemoLevel.h"
 
+#include "game/start/TFStartupRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -433,6 +435,23 @@ TEST(Civilian, PointerFindsTheBeggarForAlmsAndOnlyTheBlippedForTheHold)
         beggar->GetSprite()->SetAnimation(standing, 0);
     }
     messenger.pendingAction = 0;
+    beggar->blip = 0;
+    // With the console's vengeance switch on, a pixel of the ambiance colour (the figure's
+    // shadow) is struck as well: the pointer hits the townsman on more of his picture.
+    auto hits = [&]
+    {
+        u32 n = 0;
+        const VXGeoPoint2D at = beggar->GetPlacement().mapPoint;
+        for (float dy = -70; dy <= 20; dy += 1)
+            for (float dx = -30; dx <= 30; dx += 1)
+                n += beggar->HitTest(at + VXGeoVector2D(dx, dy), vip, 2) ? 1 : 0;
+        return n;
+    };
+    const u32 plain = hits();
+    g_startupRecord.vengeanceMode = 1;
+    const u32 vengeful = hits();
+    g_startupRecord.vengeanceMode = 0;
+    EXPECT_GT(vengeful, plain);
 }
 
 // The civilian's record follows the NPC's: its hint list index; one past the ten lists is a
