@@ -175,15 +175,15 @@ inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
     return image;
 }
 
-// One figure, facing one of 8 directions (0 toward the viewer, then clockwise seen from above),
-// at a phase of its cycle (0 to 1).
+// One figure, facing one of 8 directions (as the game counts them: 0 up the screen, away from the
+// viewer, then clockwise), at a phase of its cycle (0 to 1).
 // `lift` raises the whole figure on the canvas (a climber standing on a lifter's hands).
 inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float phase, float lift = 0,
                               bool shieldRaised = false)
 {
     KeyedCanvas c(kFigureWidth, kFigureHeight);
     const float angle = float(direction) * 3.14159265f / 4.0f;
-    const float fx = std::sin(angle), fy = std::cos(angle); // facing on the screen: fy > 0 toward the viewer
+    const float fx = std::sin(angle), fy = -std::cos(angle); // facing on the screen: fy > 0 toward the viewer
     const float swing = std::sin(phase * 2 * 3.14159265f);
     const Colour dark = Rgb(30, 24, 20);
     if (lift == 0)
@@ -445,7 +445,7 @@ inline KeyedCanvas DrawRider(const Figure& f, const Horse& horse, int direction,
     KeyedCanvas c(box.width, box.height);
     constexpr float kPi = 3.14159265f;
     const float angle = float(direction) * kPi / 4.0f;
-    const float fx = std::sin(angle), fy = std::cos(angle);
+    const float fx = std::sin(angle), fy = -std::cos(angle); // as the figure's
     const float ax = fx, ay = fy * 0.55f;   // one unit along the facing, on the screen
     const float sx = fy, sy = -fx * 0.55f;  // one unit to the horse's left
     const float gx = float(box.feetX), gy = float(box.feetY);
