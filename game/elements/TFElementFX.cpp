@@ -159,6 +159,21 @@ TFElementSignal* TFElementFX::Animate(VXSurfaceId surface, float zoom, const VXG
     return events;
 }
 
+void TFElementFX::DrawOnGround(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& box)
+{
+    if (!inWorld || !IsLive())
+        return;
+    // A still picture that its patch painted into the map is in the copy already. The copy is
+    // dropped after the cone, so painting it marks nothing to put back.
+    if (patchDirty && patchSurface != -1 && sprite->GetFrameCount(sprite->GetSequence()) <= 1)
+        return;
+    if (!sprite->ComputeFrameBox(box, zoom))
+        return;
+    TFSpriteDrawParams params;
+    params.applyMasks = 1;
+    DrawFrame(params, surface, zoom, box);
+}
+
 void TFElementFX::DrawFrame(TFSpriteDrawParams& params, VXSurfaceId surface, float zoom,
                             const VXGeoBoundingBox2D& visible)
 {

@@ -29,6 +29,9 @@ public:
 
     bool HitTest(const VXGeoPoint2D&, TFElement*, u32) override { return false; }
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
+    // The view cone's copy of the ground under the box: a flat effect is painted into it so that
+    // it shows under the cone's tint.
+    void DrawOnGround(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& box) override;
     // Advances the sprite; a patch's effect plays its transition backwards while the patch goes
     // back, and tells the patch when the transition ends.
     bool Update() override;

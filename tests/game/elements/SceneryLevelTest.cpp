@@ -84,6 +84,34 @@ TEST(SceneryLevelTest, EffectsAreFiledByHeightAndTheFlatOneKeepsItsBackground)
     EXPECT_NE(shimmer->patchSurface, -1);
     EXPECT_EQ(hearth->patchSurface, -1);
     EXPECT_EQ(hearth->maskTop, 1e15f);
+
+    // Under a view cone the flat shimmer is painted into the cone's copy of the ground (it would
+    // vanish under the tint otherwise), never into the map picture; switched off, it is not.
+    VXDrawManager* manager = VXDrawManager::GetInstance();
+    const VXGeoPoint2D at = shimmer->GetMapPoint();
+    const VXGeoBoundingBox2D box(at.x - 100, at.y - 100, at.x + 100, at.y + 100);
+    const VXSurfaceId copy = manager->CreateSurface(200, 200);
+    const u16 blank = static_cast<u16>(manager->MakeColor(8, 16, 8));
+    auto painted = [&]
+    {
+        manager->Fill(copy, nullptr, blank);
+        level.engine->PaintGroundEffects(copy, box);
+        VXViewport v;
+        size_t count = 0;
+        if (manager->GetViewport(copy, v))
+        {
+            for (i32 y = 0; y < v.height; ++y)
+                for (i32 x = 0; x < v.width; ++x)
+                    count += v.At(x, y) != blank;
+            manager->ReleaseViewport(v);
+        }
+        return count;
+    };
+    EXPECT_GT(painted(), 20u);
+    EXPECT_EQ(shimmer->patchDirty, 0);
+    const_cast<TFElementFX*>(shimmer)->inWorld = 0;
+    EXPECT_EQ(painted(), 0u);
+    manager->DeleteSurface(copy);
 }
 
 TEST(SceneryLevelTest, TheCartRunsItsRouteAndBlocksWalkersWhileActive)
