@@ -14,6 +14,8 @@
 #include "game/campaign/TFWeaponProfile.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
+#include "game/start/TFGame.h"
+#include "game/start/TFStartupRecord.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFDoor.h"
@@ -23,6 +25,19 @@
 #include "game/world/TFSectorKind.h"
 
 #include <algorithm>
+
+namespace
+{
+
+// The home camp's game harms no one: nobody gains knock-out points there and, while scripts run,
+// no PC loses life.
+bool GameDoesNoHarm()
+{
+    const TFGame* game = TFGame::GetInstance();
+    return game && game->inWendmoor;
+}
+
+} // namespace
 
 TFElementActorHuman::TFElementActorHuman(u32 kindWord, u8 actorFlag, TFHumanStatus* humanStatus)
     : TFElementActor(kindWord, actorFlag), status(humanStatus)
@@ -94,8 +109,7 @@ void TFElementActorHuman::TakeDamage(i16 amount, TFElementActor* source)
 
 void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 force)
 {
-    // The running game's no-harm flag is clear until the game offers it.
-    if (invulnerable && level > knockOutLevel)
+    if ((invulnerable || GameDoesNoHarm()) && level > knockOutLevel)
         return;
     const u16 old = knockOutLevel;
     i32 stored = static_cast<i16>(level);
@@ -138,6 +152,8 @@ void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 showChange)
         return;
     if (value < 0)
         value = 0;
+    if (TFElementActorNPC::IsPC(this) && value < GetHealth() && GameDoesNoHarm() && g_startupRecord.scriptsEnabled)
+        return;
     // The points lost float up from the human.
     if (showChange && value <= GetHealth())
         if (TFTitbits* titbits = TFTitbits::GetInstance())

@@ -5,7 +5,7 @@
 // bar, he walks crouched and stands up again. With nothing armed, a click takes the sleeper's pay
 // and gives the beggar alms; the bow's arrow strikes the butt, whose script answers.
 // The hero with a shield armed pairs with a recruit: he keeps his place between him and the point
-// chosen, his mark there, until the shield is lowered.
+// chosen, his mark there, until the shield is lowered. In the home camp a blow harms no one.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -147,4 +147,19 @@ TEST(PCDeedsRun, AShieldedHeroKeepsHisPlaceBesideHisPartnerTowardThePointAndLowe
               60u);
     const int x = 900 - std::stoi(origin[1]), y = 760 - std::stoi(origin[2]);
     EXPECT_EQ(BluishPixelsAround(TempDir::Read(folder.Path() + "/screen001.tga"), x, y, 12), 0u);
+}
+
+TEST(PCDeedsRun, TheHomeCampHarmsNoOne)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 40 --input '" + run_level_trace::InputFile("camp_harm.txt") + "'",
+        std::regex("^(  pc 2 posture|campaign after)"), "WM");
+    // The blow throws the hero down; he gets up, neither knocked out nor dead.
+    EXPECT_TRUE(FollowEachOther(trace, std::initializer_list<const char*>{"pc 2 posture 3", "pc 2 posture 1 state 0",
+                                                                          "campaign after: .*gang 3, mission open"}));
+    EXPECT_EQ(trace.find("knocked out"), std::string::npos) << trace;
 }
