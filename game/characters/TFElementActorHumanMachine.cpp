@@ -139,7 +139,9 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
     case 172:
     case 173:
     {
-        const u32 result = PlayOrder(order, code);
+        // A figure drawn without the shield's hold or lowering shows the guard or the leaving of it.
+        const u32 fallback = code == 172 ? 77 : 53;
+        const u32 result = PlayOrder(order, sprite && sprite->GetSequenceLength(code) == 0 ? fallback : code);
         if (result == kActionFrame)
             SetPostureAndActionState(1, code == 172 ? 13 : 0);
         else if (result == kEnded && code == 172)
@@ -223,8 +225,12 @@ u32 TFElementActorHuman::PlayBowOrder(TFOrder* order, bool& handled)
     const u32 code = order->code;
     handled = true;
     auto* pc = TFElementActorNPC::IsPC(this) ? static_cast<TFElementActorPC*>(this) : nullptr;
+    // A cut-scene's or an action slot's shot leaves the player's bow button as it is.
+    const bool ownAction = !(currentElement && currentElement->scripted);
     auto dispatch = [&](u32 button)
     {
+        if (!ownAction)
+            return;
         TFButtonMessage message(button, GetHandle(), 1);
         TFMessenger::Instance().Dispatch(message);
     };

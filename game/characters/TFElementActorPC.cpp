@@ -1045,6 +1045,8 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
             if (!into)
                 into = new TFSequence();
             TFSequenceElement* clone = element->Clone();
+            // The slot's copy runs as the slot's, not as a command the player just gave.
+            clone->scripted = 1;
             clone->next = nullptr;
             clone->follower = nullptr;
             clone->AddToSequence(into);

@@ -3,12 +3,14 @@
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFHumanStatus.h"
+#include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -171,6 +173,44 @@ TEST(Human, AShotLeavesFromItsAnimationsPointInTheDirectionShot)
         EXPECT_FLOAT_EQ(at.y, anchor.y + c.dy + ahead) << c.kind << " " << c.direction;
         EXPECT_FLOAT_EQ(at.z, c.height) << c.kind << " " << c.direction;
     }
+}
+
+// The shield stance: a figure drawn without the hold (172) or the lowering (173) shows its guard
+// (77) or the leaving of it (53).
+TEST(Human, TheShieldStanceFallsBackOnTheGuard)
+{
+    TempDir dir;
+    SpriteDataFolder data(dir.Path(), 4);
+    data.Script("Data\\Characters\\bearer.tfs",
+                {DirectionalProfile("Bearer", {Sequence(1, 0, 1), Sequence(53, 0, 3, 1, 0, 1), Sequence(77, 1, 3, 1, 0, 1),
+                                               Sequence(170, 0, 3, 1, 0, 1)})});
+    TestHuman human;
+    human.GetSprite()->SetScriptProfile(0, "bearer", "Bearer", 0);
+    human.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+    human.GetPlacement().direction = human.GetPlacement().targetDirection = 0;
+    human.SetPostureAndActionState(1, 0);
+    TFSequenceElementGeneric raise(1, 106, &human);
+    raise.SetParamLocation(26, VXGeoVector3D(300, 200, 0));
+    human.currentElement = &raise;
+    auto play = [&](u32 code, u32 untilState)
+    {
+        TFOrder order;
+        order.code = code;
+        human.newOrder = 1;
+        for (int t = 0; t < 12 && human.GetActionState() != untilState; ++t)
+        {
+            human.UpdateActionState(&order);
+            human.newOrder = 0;
+        }
+        return human.GetSprite()->GetAnimation();
+    };
+    EXPECT_EQ(play(170, 12), 170u);
+    EXPECT_EQ(human.GetActionState(), 12u);
+    EXPECT_EQ(play(172, 13), 77u);
+    EXPECT_EQ(human.GetActionState(), 13u);
+    EXPECT_EQ(play(173, 0), 53u);
+    EXPECT_EQ(human.GetActionState(), 0u);
+    human.currentElement = nullptr;
 }
 
 } // namespace
