@@ -3,6 +3,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/elements/TFElementFXMasked.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFWaypointScript.h"
@@ -746,20 +747,35 @@ TFElementSignal* TFElementMobile::GetInteraction(TFElement* actor)
     return &shared;
 }
 
-TFElementSignal* TFElementMobile::Animate(VXSurfaceId, float zoom, const VXGeoBoundingBox2D& visible, u32)
+TFElementSignal* TFElementMobile::Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32)
 {
     const TFEngine* engine = TFEngine::GetInstance();
     if (!engine || !engine->showRailroads || !drawManager)
         return nullptr;
     platform.DrawOutline(*drawManager, 65535, visible, zoom, 0);
+    // The marks go into the frame being drawn, inside the view.
     auto square = [&](const VXGeoPoint2D& at, float half, u16 colour) {
         const VXGeoPoint2D o((at.x - visible.min.x) * zoom, (at.y - visible.min.y) * zoom);
+        const VXGeoBoundingBox2D view(0.0f, 0.0f, (visible.max.x - visible.min.x) * zoom,
+                                      (visible.max.y - visible.min.y) * zoom);
         const VXGeoBoundingBox2D b(o.x - half, o.y - half, o.x + half, o.y + half);
-        drawManager->Fill(VXSURFACE_SCREEN, &b, colour);
+        if (b.Intersects(view))
+        {
+            const VXGeoBoundingBox2D clipped = b.GetIntersection(view);
+            drawManager->Fill(surface, &clipped, colour);
+        }
     };
     square(GetPlacement().mapPoint, 4.0f, 65535);
     for (const VXGeoPoint2D& end : extremities)
         square(end, 2.0f, 64000);
+    if (platform.polygon.GetCount() > 0)
+    {
+        const VXGeoBoundingBox2D& b = platform.box;
+        const VXGeoPoint2D corners[] = {b.min, VXGeoPoint2D(b.max.x, b.min.y), b.max, VXGeoPoint2D(b.min.x, b.max.y)};
+        for (int i = 0; i < 4; ++i)
+            TFShapePainter::PaintSegment(*drawManager, surface, visible, zoom,
+                                         VXGeoSegment2D(corners[i], corners[(i + 1) % 4]), 65535);
+    }
     return nullptr;
 }
 
