@@ -84,7 +84,10 @@ TFElement* TFArtificialMalignity::ChooseArcheryTarget()
         bool blocked = false;
         for (const ArcheryBearing& h : comrades)
         {
-            if (h.squared > score || (h.element->GetPosture() >= 12 && h.element->GetPosture() <= 14))
+            // Comrades crouched or behind a raised shield (action states 12 to 14) never block.
+            const auto* comrade = dynamic_cast<const TFElementActor*>(h.element);
+            const u32 stance = comrade ? comrade->GetActionState() : 0;
+            if (h.squared > score || (stance >= 12 && stance <= 14))
                 continue;
             if (leaving && !IsPCKind(h.element))
                 continue;

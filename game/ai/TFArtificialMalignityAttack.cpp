@@ -66,7 +66,7 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
     case 153:
         if (id == EventTimer)
         {
-            if (actor.GetActionState() == 19 && actor.GetBow())
+            if (actor.GetPosture() == 19 && actor.GetBow())
             {
                 RefreshSeenEnemies();
                 SetState(AIStateAttacking, 212);

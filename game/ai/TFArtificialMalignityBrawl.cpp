@@ -224,7 +224,7 @@ bool TFArtificialMalignity::IsOfficerFinishingBrawlNear(const TFMapLocation& loc
     TFEngine* engine = TFEngine::GetInstance();
     if (!engine)
         return false;
-    for (TFElement* element : engine->npcs.items)
+    for (TFElement* element : engine->sideSoldiers[Actor().GetSide() & 1].items)
     {
         const TFArtificialMalignity* mind = SoldierMindOf(element);
         if (!mind || mind->substate < 62 || mind->substate > 64)

@@ -106,7 +106,7 @@ void TFArtificialMalignity::ReactToSeenEnemy(TFElement* seen)
     reactionSeverity = latestEventSeverity;
     TFElementActorHuman& actor = Actor();
     const u16 side = actor.GetSide();
-    if (side == 0 && (TFElementActorHuman::IsDown(enemy) || enemy->GetActionState() == 18 || enemy->carrier))
+    if (side == 0 && (TFElementActorHuman::IsDown(enemy) || enemy->GetPosture() == 18 || enemy->carrier))
         return;
     if (IsPCKind(enemy) && enemy->GetCaptor())
         return;
@@ -132,7 +132,8 @@ void TFArtificialMalignity::ReactToSeenEnemy(TFElement* seen)
     if (confronting && confrontedActor.Get() == enemy)
         confronting = 0;
     CallLookThere(GetElementLocation(enemy, 0), 100);
-    if (actor.GetPosture() == 3)
+    // Running (action state 3): he runs on at the enemy, a third of the way.
+    if (actor.GetActionState() == 3)
     {
         SetState(AIStateAttacking, 154);
         personTarget.Set(enemy);
@@ -168,7 +169,8 @@ void TFArtificialMalignity::ReactToSeenEnemy(TFElement* seen)
 bool TFArtificialMalignity::IsEnemyBelowReach(TFElement* enemy)
 {
     TFElementActorHuman& actor = Actor();
-    if (actor.GetActionState() == 19)
+    // In the alert stance (body posture 19) he shoots bent, whatever the height.
+    if (actor.GetPosture() == 19)
         return true;
     const VXGeoPoint2D& own = actor.GetPlacement().mapPoint;
     const VXGeoPoint2D& their = enemy->GetPlacement().mapPoint;
@@ -199,7 +201,8 @@ void TFArtificialMalignity::EnterSwordFight()
     StopActing();
     AlertCiviliansAround();
     TFElementActorHuman* target = HumanOf(personTarget.Get());
-    if (target && target->links.empty() && (target->GetPosture() == 2 || target->GetPosture() == 3))
+    // A target walking or running (action states 2 and 3) is stopped to be engaged.
+    if (target && target->links.empty() && (target->GetActionState() == 2 || target->GetActionState() == 3))
         target->CancelActions(8);
     if (TFSequenceManager* manager = Manager())
     {
@@ -309,7 +312,8 @@ void TFArtificialMalignity::ApproachEnemy(u8 reached)
         ChooseNextEnemy(0);
         return;
     }
-    if (enemy->GetActionState() == 16 && enemy->carrier)
+    // Standing on a lifter (body posture 16): the lifter is the one to reach.
+    if (enemy->GetPosture() == 16 && enemy->carrier)
     {
         enemy = enemy->carrier;
         personTarget.Set(enemy);
@@ -940,8 +944,8 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
                 continue;
             }
             owner->LookAt(enemy);
-            const u32 posture = actor.GetPosture();
-            if (posture >= 4 && posture <= 6)
+            // The bow already drawn (the aiming action states 4 to 6).
+            if (TFElementActor::IsAimingState(actor.GetActionState()))
             {
                 if (substate == 178)
                 {
@@ -1099,8 +1103,7 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
         {
             TFElementActorHuman* enemy = choose(5);
             owner->LookAt(enemy);
-            const u32 posture = actor.GetPosture();
-            if (posture >= 4 && posture <= 6)
+            if (TFElementActor::IsAimingState(actor.GetActionState()))
             {
                 SetState(AIStateAttacking, 179);
                 SetAITimer(50);
@@ -1208,7 +1211,7 @@ void TFArtificialMalignity::DecideWithoutEnemy(const std::vector<TFElementActorH
         SetAITimer(1000);
         return;
     }
-    if (decisionFlag && actor.GetBow() && actor.GetActionState() == 19)
+    if (decisionFlag && actor.GetBow() && actor.GetPosture() == 19)
     {
         SetState(AIStateAttacking, 213);
         SetAITimer(500);

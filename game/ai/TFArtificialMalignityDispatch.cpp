@@ -323,7 +323,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             ArriveAtMapExit();
         else if (id == EventTimer)
         {
-            if (actor.GetActionState() != 3 && movementTarget.sector)
+            if (actor.GetPosture() != 3 && movementTarget.sector)
             {
                 StopActing();
                 MoveTo(movementTarget, 1, 1.0f);

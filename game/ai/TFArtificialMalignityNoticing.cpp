@@ -233,7 +233,7 @@ void TFArtificialMalignity::ReactToShadow(const TFMapLocation& location)
 {
     const TFElementActorHuman& actor = Actor();
     const TFSector* sector = actor.GetPlacement().sector;
-    if ((sector && (sector->kind & TF_SECTOR_BUILDING)) || actor.GetActionState() == 19)
+    if ((sector && (sector->kind & TF_SECTOR_BUILDING)) || actor.GetPosture() == 19)
         return;
     const TFMapLocation where = location;
     StopActing();

@@ -12,7 +12,7 @@ bool TFArtificialMalignity::StartRiderCharge()
     TFMapLocation out{0.0f, 0.0f, nullptr, 0};
     u8 close = 0;
     TFElement* enemy = personTarget.Get();
-    const bool current = enemy && !enemy->IsDead() && !enemy->IsKnockedOut() && !(HumanOf(enemy) && HumanOf(enemy)->GetActionState() == 18) &&
+    const bool current = enemy && !enemy->IsDead() && !enemy->IsKnockedOut() && enemy->GetPosture() != 18 &&
                          IsChargeCorridorFree(enemy, out, close);
     if (!current)
     {

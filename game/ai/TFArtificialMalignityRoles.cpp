@@ -81,7 +81,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
     case 179:
         if (id == EventTimer)
         {
-            if (actor.GetActionState() == 19)
+            if (actor.GetPosture() == 19)
                 RefreshSeenEnemies();
             else
                 StopActing();
@@ -125,10 +125,8 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
         if (id == EventReachPoint)
         {
             SetState(AIStateAttacking, 200);
-            if (enemy)
-                LookAtActor(enemy, 0);
-            else
-                TurnToDirection(static_cast<u8>(archeryPoint ? archeryPoint->direction & 15 : actor.GetPlacement().direction & 15), 0);
+            // The shooting point gives the direction to shoot from it.
+            TurnToDirection(static_cast<u8>(archeryPoint ? archeryPoint->direction & 15 : actor.GetPlacement().direction & 15), 0);
         }
         break;
     case 200:
@@ -469,6 +467,7 @@ void TFArtificialMalignity::RaiseTowerGuardAlert(const TFMapLocation& location)
     TFStimulus fetch(CallTowerGuardCallsMe);
     fetch.parameterKind = 4;
     fetch.SetLocation(0, location);
+    fetch.SetElement(20, SelfElement());
     if (nearOfficer)
     {
         Of(nearOfficer)->HandleEvent(&fetch);

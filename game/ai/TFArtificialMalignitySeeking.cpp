@@ -269,7 +269,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
                 SetAITimer(50);
                 SetEmoticon(3);
             }
-            else if (human->GetActionState() == 18 || (Of(human) && Of(human)->substate == SubstateSleepingUnconscious))
+            else if (human->GetPosture() == 18 || (Of(human) && Of(human)->substate == SubstateSleepingUnconscious))
             {
                 PlayRemark(1, 0);
                 SetState(AIStateSeeking, 114);

@@ -529,8 +529,10 @@ bool TFArtificialMalignity::IsWithinStrikeReach(TFMapLocation point, TFElement* 
     const VXGeoVector2D v(point.x - at.x, point.y - at.y);
     const float q = v.GetSquareLength(TFArtificialMalignity::kIso);
     const u32 k = static_cast<u32>(v.GetDirection16(TFArtificialMalignity::kIso) - target->GetPlacement().direction) & 15;
-    const u32 posture = target->GetPosture();
-    const u32 column = OneOf(posture, {2, 8, 14}) ? 0 : OneOf(posture, {3, 9}) ? 1 : 2;
+    // By the target's action state: walking (2, 8, 14) or running (3, 9) reaches farther.
+    const auto* standing = dynamic_cast<const TFElementActor*>(target);
+    const u32 stance = standing ? standing->GetActionState() : 0;
+    const u32 column = OneOf(stance, {2, 8, 14}) ? 0 : OneOf(stance, {3, 9}) ? 1 : 2;
     static const u16 kReach[5][3] = {{250, 300, 150}, {150, 250, 100}, {150, 180, 100}, {100, 100, 100}, {80, 80, 80}};
     u32 row = 4;
     if (k == 0)
@@ -730,7 +732,8 @@ void TFArtificialMalignity::CheckCrowdAround()
     for (const TFElementHandle& handle : enemies)
     {
         auto* enemy = dynamic_cast<TFElementActor*>(handle.Get());
-        if (!enemy || !InBox(enemy, here, 50.0f, 30.0f) || !OneOf(enemy->GetActionState(), {1, 10, 11, 14, 15}))
+        // By the enemy's body posture: standing, crouched, carrying, braced or dragging a body.
+        if (!enemy || !InBox(enemy, here, 50.0f, 30.0f) || !OneOf(enemy->GetPosture(), {1, 10, 11, 14, 15}))
             continue;
         TFStimulus near;
         near.SetValue(EventEnemyNear, enemy);

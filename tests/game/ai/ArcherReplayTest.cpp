@@ -1,7 +1,7 @@
 // The archer knight shooting at the hero, replayed: run_level walks the hero into his view past
 // sword reach (archers.txt). A shield bearer before him raises his shield and covers him; he loads,
-// aims and shoots, and decides again after each arrow; every tick's AI lines must equal the
-// recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// aims and shoots, and decides again after each arrow, aiming again with the bow still drawn;
+// every tick's AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -21,11 +21,13 @@ TEST(ArcherReplay, TheArcherLoadsAimsAndShootsTickForTick)
     const std::string trace = run_level_trace::Lines(
         folder.Path(), "--frames 300 --ai-trace --input '" + run_level_trace::InputFile("archers.txt") + "'",
         std::regex("^ai "));
-    // The cycle, whatever the recording: a shot decided, loading, aiming, shooting, and again.
+    // The cycle, whatever the recording: a shot decided, loading, aiming, shooting, and again:
+    // the bow stays drawn after a shot, so the next shot is aimed without loading.
     const std::vector<std::string> cycle = {
         "npc 1: State change: SUBSTATE-ATTACKING-BOW-LOADING", "npc 1: Decision: DECISION-SHOOT",
         "npc 1: State change: SUBSTATE-ATTACKING-BOW-AIMING", "npc 1: State change: SUBSTATE-ATTACKING-BOW-SHOOTING",
-        "npc 1: State change: SUBSTATE-ATTACKING-BOW-LOADING"};
+        "npc 1: State change: SUBSTATE-ATTACKING-BOW-AIMING", "npc 1: Decision: DECISION-SHOOT",
+        "npc 1: State change: SUBSTATE-ATTACKING-BOW-SHOOTING"};
     size_t at = 0;
     for (const std::string& part : cycle)
     {
@@ -35,6 +37,8 @@ TEST(ArcherReplay, TheArcherLoadsAimsAndShootsTickForTick)
     }
     EXPECT_EQ(trace.find("npc 1: Decision: DECISION-ARCHER-STEP-BACK"), std::string::npos)
         << "out of sword reach the archer shoots";
+    const std::string loading = "npc 1: State change: SUBSTATE-ATTACKING-BOW-LOADING";
+    EXPECT_EQ(trace.find(loading, trace.find(loading) + 1), std::string::npos) << "he loads once and keeps the bow drawn";
     // A shield bearer before him raises his shield, is paired with him and the archer takes cover.
     for (const char* part : {"npc 7: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
                              "npc 1: Decision: DECISION-COVER-BEHIND-SHIELD-BEARER", "npc 7: covers archer npc 1"})

@@ -256,16 +256,52 @@ TEST_F(AISoldierCombat, EnemyBelowReach)
         hero->GetPlacement().worldPoint.z = c.dz;
         EXPECT_EQ(s->IsEnemyBelowReach(hero), c.below) << c.dx << " " << c.dz;
     }
+    // In the alert stance (body posture 19) every enemy counts as below; action state 19 is no stance.
+    TestHero* level = Hero(300, 400);
+    s->actionState = 19;
+    EXPECT_FALSE(s->IsEnemyBelowReach(level));
+    s->actionState = 0;
+    s->posture = 19;
+    EXPECT_TRUE(s->IsEnemyBelowReach(level));
 }
 
-// The strike reach by where the point lies seen from the target and by the target's posture.
+// An enemy close by is noticed by his body posture (standing, crouched, carrying, braced,
+// dragging), whatever his action state.
+TEST_F(AISoldierCombat, TheEnemyNearCheckReadsTheBodyPosture)
+{
+    const struct
+    {
+        u32 posture, actionState;
+        bool near;
+    } cases[] = {{10, 0, true}, {15, 3, true}, {3, 10, false}, {12, 1, false}};
+    float x = 100;
+    for (const auto& c : cases)
+    {
+        TestSoldier* s = Soldier(x, 300);
+        TestHero* hero = Hero(x + 20, 300);
+        x += 200;
+        hero->posture = c.posture;
+        hero->SetActionState(c.actionState);
+        s->SetState(AIStateAttacking, 153);
+        s->seenEnemies.Append(TFElementHandle(hero));
+        s->CheckCrowdAround();
+        bool heard = false;
+        for (const auto& entry : s->eventHistory)
+            heard = heard || (entry.kind == TFArtificialIntelligence::HistoryEvent && entry.value == 67);
+        EXPECT_EQ(heard, c.near) << "posture " << c.posture << " action state " << c.actionState;
+        EndAllElements();
+    }
+}
+
+// The strike reach by where the point lies seen from the target and by the target's action state
+// (running 3, standing 1, walking 2).
 TEST_F(AISoldierCombat, StrikeReachBySideAndPosture)
 {
     TestSoldier* s = Soldier(100, 100);
     TestHero* target = Hero(500, 500);
     struct Case
     {
-        u32 posture;
+        u32 stance;
         float dy;
         bool within;
     };
@@ -274,9 +310,10 @@ TEST_F(AISoldierCombat, StrikeReachBySideAndPosture)
                           {1, -160 * 0.57357645f, false}, {2, -240 * 0.57357645f, true}};
     for (const Case& c : cases)
     {
-        target->posture = c.posture;
+        target->posture = 1;
+        target->SetActionState(c.stance);
         const TFMapLocation point{500.0f, 500.0f + c.dy, Ground(), 0};
-        EXPECT_EQ(s->IsWithinStrikeReach(point, target), c.within) << c.posture << " " << c.dy;
+        EXPECT_EQ(s->IsWithinStrikeReach(point, target), c.within) << c.stance << " " << c.dy;
     }
 }
 

@@ -95,23 +95,24 @@ TEST_F(AISoldierFleeing, RunsEndAsTheirSubstatesSay)
     EXPECT_NE(leaving->busyFlags & 4, 0);
 }
 
-// On his way off the map a recruit is sent on every 30 ticks, unless he stands still in action
-// state 3 or has nowhere to go.
+// On his way off the map a recruit is sent on every 30 ticks, unless he lies knocked out (body
+// posture 3; an action state 3 is a run and changes nothing) or has nowhere to go.
 TEST_F(AISoldierFleeing, ALeavingRecruitIsSentOnAgain)
 {
     struct Case
     {
-        u32 actionState;
+        u32 posture, actionState;
         bool target;
         bool walks;
     };
-    for (Case c : {Case{0, true, true}, {3, true, false}, {0, false, false}})
+    for (Case c : {Case{1, 0, true, true}, {3, 0, true, false}, {1, 3, true, true}, {1, 0, false, false}})
     {
         TestSoldier* s = Soldier(AIStateFleeing, 232);
         s->movementTarget = TFMapLocation{1200.0f, 900.0f, c.target ? Ground() : nullptr, 0};
+        s->posture = c.posture;
         s->SetActionState(c.actionState);
         RunOutTimer(s);
-        EXPECT_EQ(!LaunchedCodes(s).empty(), c.walks) << c.actionState << " " << c.target;
+        EXPECT_EQ(!LaunchedCodes(s).empty(), c.walks) << c.posture << " " << c.actionState << " " << c.target;
         EXPECT_EQ(s->timer0Armed, 1);
         EXPECT_EQ(s->substate, 232u);
         EndAllElements();

@@ -94,7 +94,7 @@ TEST_F(AISoldierRoles, TheArchersTargetAvoidsComradesAndCrowdedEnemies)
     TestSoldier* inFront = Soldier(300, 300 + 50 * TFArtificialMalignity::kIso);
     archer->humans.Append(TFElementHandle(inFront));
     EXPECT_EQ(archer->ChooseArcheryTarget(), near) << "the comrade stands in the line to the far one";
-    inFront->posture = 12;
+    inFront->SetActionState(12); // behind his raised shield
     EXPECT_EQ(archer->ChooseArcheryTarget(), far);
 }
 
