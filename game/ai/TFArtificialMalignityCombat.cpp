@@ -1227,8 +1227,8 @@ void TFArtificialMalignity::DecideWithoutEnemy(const std::vector<TFElementActorH
     if (confronting && IsPCKind(confronted) && CheckTemptation(2, 0))
     {
         PlayRemark(4, 0);
-        targetLocation = GetElementLocation(confronted, 0);
-        confrontDirection = static_cast<u16>(confronted->GetPlacement().direction & 15);
+        if (auto* human = dynamic_cast<TFElementActorHuman*>(confronted))
+            human->GetLocation(targetLocation, confrontDirection);
         StartSeeking(targetLocation, 300, 258, confrontDirection);
         return;
     }

@@ -115,8 +115,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
     const VXGeoPoint2D& theirs = opponent->GetPlacement().mapPoint;
     if (!owner->HasLineOfSight(opponent))
     {
-        targetLocation = GetElementLocation(opponent, 0);
-        confrontDirection = static_cast<u16>(opponent->GetPlacement().direction & 15);
+        opponent->GetLocation(targetLocation, confrontDirection);
         confrontedActor.Set(opponent);
         confronting = 1;
         ReleaseFightLinks();
@@ -588,8 +587,13 @@ bool TFArtificialMalignity::ReactToLostSight(TFElement* element)
     auto lostEnemy = [&]() {
         if (!element)
             return;
-        targetLocation = GetElementLocation(element, 0);
-        confrontDirection = static_cast<u16>(element->GetPlacement().direction & 15);
+        if (auto* human = dynamic_cast<TFElementActorHuman*>(element))
+            human->GetLocation(targetLocation, confrontDirection);
+        else
+        {
+            targetLocation = GetElementLocation(element, 0);
+            confrontDirection = static_cast<u16>(element->GetPlacement().direction & 15);
+        }
         confronting = 1;
         RefreshSeenEnemies();
         if (!seenEnemies.IsEmpty())

@@ -380,7 +380,7 @@ bool TFElementActorCivilian::Interact(const VXGeoPoint2D& point, u32 flags, TFEl
         return TFElementActorNPC::Interact(point, flags, actor);
     if (!RansomCoversAlms())
         return false;
-    StartPCAction(pc, new TFSequenceElementTarget(1, 113, pc, this), flags, 0.0f, 0x400);
+    StartPCAction(pc, new TFSequenceElementTarget(1, 113, pc, this), flags, 0.0f, 36, 0x400);
     begCooldown = 3;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFHumanStatus.h"
+#include "game/campaign/TFRandom.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
 #include "game/elements/TFElementNet.h"
@@ -22,7 +23,9 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
 
 #include <algorithm>
 
@@ -167,7 +170,10 @@ void TFElementActorHuman::SetHealth(i16 value, u32 leaveArgument, u8 showChange)
 void TFElementActorHuman::LeaveLevel(u32 /*argument*/)
 {
     ReleaseLinks();
-    // The stars of a dead human go with the titbits' next update, which drops a dead owner's.
+    // The titbits keep the stars of one still knocked out: those go with the titbits' next
+    // update, which drops a dead owner's.
+    if (TFTitbits* titbits = TFTitbits::GetInstance())
+        titbits->RemoveActorMark(this);
     knockedOut = 0;
     knockOutLevel = 0;
 }
@@ -390,13 +396,79 @@ void TFElementActorHuman::UpdateDoorwayFlag()
 
 bool TFElementActorHuman::IsOutOfAction() const
 {
-    return IsDead() || knockedOut || netCount > 0 || posture == 18 || posture == 7;
+    // A PC the amulet holds in its coma is out of action with its own knock-out byte clear.
+    return IsDead() || knockedOut || netCount > 0 || posture == 18 || posture == 7 ||
+           (TFElementActorNPC::IsPC(this) && IsKnockedOut());
 }
 
 bool TFElementActorHuman::IsInHiddenArea() const
 {
-    const TFSector* sector = GetPlacement().sector;
-    return carrier || (sector && (sector->kind & TF_SECTOR_BUILDING));
+    const TFPositionInterface& p = GetPlacement();
+    return p.door || (p.sector && (p.sector->kind & TF_SECTOR_BUILDING));
+}
+
+void TFElementActorHuman::GetLocation(TFMapLocation& out, u16& direction) const
+{
+    const TFPositionInterface& p = GetPlacement();
+    const auto* attached = p.door && p.door->kind == TFPassage::kDoor ? static_cast<const TFDoor*>(p.door) : nullptr;
+    bool secondDoor = false;
+    if (IsCrossingDoor() && attached)
+    {
+        const bool sideB = doorSide != 0;
+        out.x = sideB ? attached->pointB.x : attached->pointA.x;
+        out.y = sideB ? attached->pointB.y : attached->pointA.y;
+        out.sector = sideB ? attached->sectorB : attached->sectorA;
+        out.layer = sideB ? attached->layerB : attached->layerA;
+        const bool outsideSecond = attached->type == 2 || attached->type == 4 || attached->type == 6;
+        secondDoor = sideB != outsideSecond;
+    }
+    else
+    {
+        p.GetLocation(out);
+        // Raised above the floor it stands on: a lift's rider is up at its far door.
+        secondDoor = p.worldPoint.z > 0.0f;
+    }
+    const auto doorPoint = [&out](const TFPassage& door)
+    {
+        out.x = door.pointA.x;
+        out.y = door.pointA.y;
+        out.sector = door.sectorA;
+        out.layer = door.layerA;
+    };
+    const TFSector* sector = out.sector;
+    if (const auto* lift = dynamic_cast<const TFSectorLift*>(sector); lift && (sector->kind & TF_SECTOR_LIFT))
+    {
+        if (const TFDoor* door = secondDoor ? lift->lastDoor : lift->firstDoor)
+        {
+            doorPoint(*door);
+            direction = VXGeoVector2D(door->pointA, door->position).GetDirection16(TFPositionInterface::kIsometricFactor);
+            return;
+        }
+    }
+    else if (const auto* building = dynamic_cast<const TFSectorBuilding*>(sector);
+             building && (sector->kind & TF_SECTOR_BUILDING) && doorSide)
+    {
+        // The list's cursor moves on a read; the building itself is not changed.
+        auto& doors = const_cast<TFIndexedList<TFPassage*>&>(building->doors);
+        const i32 count = doors.GetCount();
+        if (count <= 1)
+            return;
+        // Any other door of the building: the seeker must not wait where the human went in.
+        const TFPassage* other = nullptr;
+        for (u32 tries = 0; tries < 64 && !other; ++tries)
+            if (const TFPassage* door = *doors.GetAt(static_cast<i32>(TFRandom::Below(static_cast<u32>(count))));
+                door && door != p.door)
+                other = door;
+        for (i32 i = 0; i < count && !other; ++i)
+            if (*doors.GetAt(i) != p.door)
+                other = *doors.GetAt(i);
+        if (!other)
+            return;
+        doorPoint(*other);
+        direction = VXGeoVector2D(other->pointA, other->pointB).GetDirection16(TFPositionInterface::kIsometricFactor);
+        return;
+    }
+    direction = static_cast<u16>(p.direction & 15);
 }
 
 u32 TFElementActorHuman::AnimationSequence(u32 animation, u16 direction) const

@@ -184,8 +184,13 @@ public:
     // once set stays until the human gets up or is carried.
     void UpdateDoorwayFlag();
     bool IsOutOfAction() const;
-    // Carried, or in a building sector.
+    // Attached to a door (inside a building or lift), or in a building sector.
     bool IsInHiddenArea() const;
+    // Where another character goes to reach this human, and the direction to face there: the
+    // side of the door it is crossing, the outer door point of its lift or, when it went into a
+    // building, of another door of that building; else its own place and facing. The direction
+    // is left alone when a building has no other door.
+    void GetLocation(TFMapLocation& out, u16& direction) const;
     // The whole length of the offset from the map point to the reference point of the animation
     // in the present facing (how far an interaction reaches).
     u32 GetAnimationReach(u32 animation) const;
@@ -349,9 +354,13 @@ protected:
     // The sprite's pixel test (the footprint before the human is first drawn).
     bool PixelHit(const VXGeoPoint2D& point, u8 blipFlag) const;
     // Starts a sequence for a PC acting on this human: a walk up to it first when farther than
-    // the range, the slot in recording mode, the PC's action interrupted for a special click.
-    void StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range, u32 movementFlags);
-    void StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range, u32 movementFlags);
+    // the range, the PC's action interrupted for a special click. In recording mode the sequence
+    // goes into the slot being prepared, and the icon of the mark parameter marks this human
+    // while the PC is selected (a special click prepares a run to it).
+    void StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range, u16 markParameter,
+                         u32 movementFlags);
+    void StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range, u16 markParameter,
+                       u32 movementFlags);
 
 private:
     // The parts of ExecuteAction (TFElementActorHumanActions.cpp).

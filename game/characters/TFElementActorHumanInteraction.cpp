@@ -9,6 +9,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
@@ -36,6 +37,9 @@ constexpr u32 kEndRecording = 6;
 constexpr u16 kOfferCarry = 91;
 constexpr u16 kOfferCannotCarry = 92;
 constexpr u16 kOfferRevive = 93;
+// The icons that mark a body in a prepared slot: revive, carry.
+constexpr u16 kMarkRevive = 40;
+constexpr u16 kMarkCarry = 39;
 
 const TFElementActorPC* ActingPC(const TFElement* actor)
 {
@@ -139,18 +143,18 @@ bool TFElementActorHuman::Interact(const VXGeoPoint2D& /*point*/, u32 flags, TFE
     if (companion && knockedOut && pc->HasSkill(kSkillRevive))
     {
         StartPCAction(pc, new TFSequenceElementTarget(1, 75, pc, this), flags,
-                      static_cast<float>(pc->GetAnimationReach(189)), 0);
+                      static_cast<float>(pc->GetAnimationReach(189)), kMarkRevive, 0);
         return true;
     }
     if ((!IsDead() && !knockedOut) || !CanCarry(pc) || GetProfileFlagC())
         return false;
     StartPCAction(pc, new TFSequenceElementTarget(1, 101, pc, this), flags,
-                  static_cast<float>(pc->GetAnimationReach(185)), 0x80000);
+                  static_cast<float>(pc->GetAnimationReach(185)), kMarkCarry, 0x80000);
     return true;
 }
 
 void TFElementActorHuman::StartPCSequence(TFElementActorPC* pc, TFSequence* sequence, bool special, float range,
-                                        u32 movementFlags)
+                                        u16 markParameter, u32 movementFlags)
 {
     TFMessenger& messenger = TFMessenger::Instance();
     const bool recording = messenger.groupSlotMode != 0;
@@ -167,7 +171,7 @@ void TFElementActorHuman::StartPCSequence(TFElementActorPC* pc, TFSequence* sequ
     TFSequence* first = sequence;
     if (std::hypot(to.x - from.x, to.y - from.y) > range || pc->GetPlacement().sector != GetPlacement().sector)
     {
-        const u32 walkStyle = pc->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
+        const u32 walkStyle = special ? WalkStyleRun : pc->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
         auto* approach = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, range, movementFlags);
         first = new TFSequence();
         approach->AddToSequence(first);
@@ -175,7 +179,11 @@ void TFElementActorHuman::StartPCSequence(TFElementActorPC* pc, TFSequence* sequ
     }
     if (recording)
     {
-        pc->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
+        TFTitbits* titbits = TFTitbits::GetInstance();
+        const i32 mark = titbits ? titbits->AddTitbit(VXGeoVector3D(), 0, TitbitKindIcon, this, markParameter, pc,
+                                                      special, -1)
+                                 : -1;
+        pc->SetSlotSequences(first, nullptr, messenger.valueWord, mark);
         TFButtonMessage end(kEndRecording, 0, 0);
         messenger.Dispatch(end);
         return;
@@ -184,10 +192,9 @@ void TFElementActorHuman::StartPCSequence(TFElementActorPC* pc, TFSequence* sequ
 }
 
 void TFElementActorHuman::StartPCAction(TFElementActorPC* pc, TFSequenceElement* element, u32 flags, float range,
-                                      u32 movementFlags)
+                                      u16 markParameter, u32 movementFlags)
 {
     auto* sequence = new TFSequence();
     element->AddToSequence(sequence);
-    StartPCSequence(pc, sequence, (flags & 8) != 0, range, movementFlags);
+    StartPCSequence(pc, sequence, (flags & 8) != 0, range, markParameter, movementFlags);
 }
-

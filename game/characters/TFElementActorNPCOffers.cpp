@@ -163,25 +163,25 @@ bool TFElementActorNPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement
         take->SetParamElement(41, pc);
         take->SetParamElement(42, this);
         take->AddToSequence(sequence);
-        StartPCSequence(pc, sequence, (flags & 8) != 0, 30.0f, 0x400);
+        StartPCSequence(pc, sequence, (flags & 8) != 0, 30.0f, 50, 0x400);
         return true;
     }
     if ((knockedOut || IsDead()) && posture != kPostureCarried && money && pc->HasSkill(kSkillRobMoney))
     {
         StartPCAction(pc, new TFSequenceElementTarget(1, 85, pc, this), flags,
-                      static_cast<float>(pc->GetAnimationReach(122)), 0x80000);
+                      static_cast<float>(pc->GetAnimationReach(122)), 51, 0x80000);
         return true;
     }
     if (knockedOut && !blip && !IsDead() && IsSoldier(this) && !IsVIP() && posture == 3 &&
         pc->HasSkill(kSkillTakeUniform))
     {
-        StartPCAction(pc, new TFSequenceElementTarget(1, 69, pc, this), flags, 40.0f, 0x80000);
+        StartPCAction(pc, new TFSequenceElementTarget(1, 69, pc, this), flags, 40.0f, 11, 0x80000);
         return true;
     }
     if (knockedOut && posture == 3 && pc->HasSkill(kSkillTie))
     {
         StartPCAction(pc, new TFSequenceElementTarget(1, 114, pc, this), flags,
-                      static_cast<float>(pc->GetAnimationReach(240)), 0x80000);
+                      static_cast<float>(pc->GetAnimationReach(240)), 32, 0x80000);
         return true;
     }
     return TFElementActorHuman::Interact(point, flags, actor);

@@ -14,10 +14,12 @@
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,61 @@ TEST_F(NPCOffersOnLevel, TakingAScrollLocksTheNPCsMindUnlessAScriptHoldsIt)
         const std::vector<std::pair<u32, u16>> held = {{27, 1}, {27, 1}, {175, 2}};
         EXPECT_EQ(codes, scriptLocked ? held : unlocked);
     }
+}
+
+// Prepared in a slot, a deed on a body marks the body with its icon while the PC is selected,
+// and the slot keeps the mark; a special click prepares a run to it.
+TEST_F(NPCOffersOnLevel, APreparedDeedOnABodyMarksItInTheSlot)
+{
+    struct Case
+    {
+        const char* what;
+        u32 skill;
+        u32 money;
+        u8 special;
+        u16 icon;
+        u32 walkStyle;
+    };
+    const Case cases[] = {
+        {"carry", 25, 0, 0, 39, WalkStyleWalk},
+        {"rob", 23, 40, 0, 51, WalkStyleWalk},
+        {"tie, special click", 27, 0, 8, 32, WalkStyleRun},
+    };
+    TFTitbits titbits;
+    TFMessenger& messenger = TFMessenger::Instance();
+    for (const Case& c : cases)
+    {
+        Skills({c.skill});
+        Townsman npc;
+        npc.knockedOut = 1;
+        npc.posture = 3;
+        npc.money = c.money;
+        npc.GetPlacement().SetMapPoint(VXGeoPoint2D(300, 300));
+        pc->GetPlacement().SetMapPoint(VXGeoPoint2D(500, 300)); // far: a walk up first
+        messenger.groupSlotMode = 1;
+        messenger.valueWord = 1;
+        ASSERT_TRUE(npc.Interact(VXGeoPoint2D(), c.special, pc.get())) << c.what;
+        // The icon and, for a special click, its twin (the NPC's own alert mark aside).
+        std::vector<TFTitbit> marks;
+        for (const TFTitbit& m : titbits.GetTitbits())
+            if (m.kind == TitbitKindIcon || m.kind == TitbitKindIconTwin)
+                marks.push_back(m);
+        ASSERT_EQ(marks.size(), c.special ? 2u : 1u) << c.what;
+        EXPECT_EQ(std::tuple(marks[0].kind, marks[0].owner, marks[0].param, marks[0].linkedElement),
+                  std::tuple(u32(TitbitKindIcon), static_cast<TFElement*>(&npc), c.icon, static_cast<TFElement*>(pc.get())))
+            << c.what;
+        const TFActionSlot& slot = pc->GetSlot(1);
+        EXPECT_EQ(slot.markId, marks[0].id) << c.what;
+        ASSERT_TRUE(slot.first && !slot.first->elements.empty()) << c.what;
+        const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(slot.first->elements.front());
+        ASSERT_NE(walk, nullptr) << c.what;
+        EXPECT_EQ(walk->walkStyle, c.walkStyle) << c.what;
+        EXPECT_TRUE(sequences.GetRunningSequences().empty()) << c.what;
+        pc->SetSlotSequences(nullptr, nullptr, 1, -1);
+        titbits.GetTitbits().clear();
+    }
+    messenger.groupSlotMode = 0;
+    messenger.valueWord = 0;
 }
 
 } // namespace

@@ -21,6 +21,9 @@
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/start/TFMessenger.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFFastFindGrid.h"
+#include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFPositionInterface.h"
 #include "tools/DemoLevel.h"
@@ -201,6 +204,77 @@ TEST(LevelSoldier, LyingBodiesPileAndMarkTheDoorwayTillTheyGetUp)
     sentry->SetPosture(1);
     EXPECT_EQ(sentry->inDoorway, 0);
     door->state1 = oldState;
+}
+
+// Where a seeker goes to reach a human: its own place and facing in the open; inside a building
+// the outer point of another door of it; on the lift the outer point of the door it is nearer.
+TEST(LevelSoldier, AHumanInsideIsSoughtAtADoor)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFFastFindGrid& grid = level.engine->grid;
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    ASSERT_NE(sentry, nullptr);
+    TFPositionInterface& p = sentry->GetPlacement();
+    const auto xys = [](const TFMapLocation& l) { return std::tuple(l.x, l.y, l.sector, l.layer); };
+    TFMapLocation at;
+    u16 direction = 99;
+    sentry->GetLocation(at, direction);
+    EXPECT_EQ(xys(at), std::tuple(p.mapPoint.x, p.mapPoint.y, p.sector, p.layer));
+    EXPECT_EQ(direction, p.direction & 15);
+    EXPECT_FALSE(sentry->IsInHiddenArea());
+
+    // The demo's buildings: one with two doors or more, and one with a single door.
+    TFSectorBuilding* many = nullptr;
+    TFSectorBuilding* single = nullptr;
+    TFSectorLift* lift = nullptr;
+    for (u32 i = 0; i < grid.GetSectorSlotCount(); ++i)
+    {
+        TFSector* sector = grid.GetSector(static_cast<u16>(i));
+        if (auto* building = dynamic_cast<TFSectorBuilding*>(sector))
+            (building->doors.GetCount() > 1 ? many : single) = building;
+        if (auto* l = dynamic_cast<TFSectorLift*>(sector))
+            lift = l;
+    }
+    ASSERT_TRUE(many || single);
+    for (TFSectorBuilding* building : {many, single})
+    {
+        if (!building)
+            continue;
+        TFPassage* entry = *building->doors.GetAt(0);
+        p.sector = building;
+        p.door = entry;
+        sentry->doorSide = 1;
+        EXPECT_TRUE(sentry->IsInHiddenArea());
+        direction = 99;
+        sentry->GetLocation(at, direction);
+        if (building == single)
+        {
+            EXPECT_EQ(std::tuple(at.sector, direction), std::tuple(static_cast<TFSector*>(building), u16(99)));
+            continue;
+        }
+        const TFPassage* other = nullptr;
+        for (i32 i = 1; i < building->doors.GetCount(); ++i)
+            if (at.x == (*building->doors.GetAt(i))->pointA.x && at.y == (*building->doors.GetAt(i))->pointA.y)
+                other = *building->doors.GetAt(i);
+        ASSERT_NE(other, nullptr) << "another door's outer point";
+        EXPECT_EQ(std::tuple(at.sector, at.layer), std::tuple(other->sectorA, other->layerA));
+        EXPECT_EQ(direction, VXGeoVector2D(other->pointA, other->pointB).GetDirection16(0.57357645f));
+    }
+
+    // On the lift: at the floor its first door, raised its last one, each by its outer point.
+    ASSERT_NE(lift, nullptr);
+    ASSERT_TRUE(lift->firstDoor && lift->lastDoor);
+    p.sector = lift;
+    p.door = nullptr;
+    sentry->doorSide = 0;
+    for (const auto& [z, door] : {std::pair(0.0f, lift->firstDoor), std::pair(60.0f, lift->lastDoor)})
+    {
+        p.worldPoint.z = z;
+        sentry->GetLocation(at, direction);
+        EXPECT_EQ(xys(at), std::tuple(door->pointA.x, door->pointA.y, door->sectorA, door->layerA)) << z;
+        EXPECT_EQ(direction, VXGeoVector2D(door->pointA, door->position).GetDirection16(0.57357645f)) << z;
+    }
 }
 
 // A fight at a building's door reaches the soldier's mind as one event: it waits the delay, then
