@@ -93,26 +93,28 @@ struct BzipTables
     }
 };
 
-BzipTables& ThreadTables()
+// A stream over whole buffers that borrows this thread's kept tables (the library's init calls
+// leave the buffer fields alone).
+bz_stream LendingStream(u8* out, unsigned int produced, const u8* in, u32 size)
 {
     thread_local BzipTables tables;
-    return tables;
+    bz_stream stream{};
+    stream.bzalloc = BzipTables::Lend;
+    stream.bzfree = BzipTables::GiveBack;
+    stream.opaque = &tables;
+    stream.next_in = reinterpret_cast<char*>(const_cast<u8*>(in));
+    stream.avail_in = size;
+    stream.next_out = reinterpret_cast<char*>(out);
+    stream.avail_out = produced;
+    return stream;
 }
 
 // The whole input into out, as BZ2_bzBuffToBuffCompress does at block size 9.
 bool BzipCompress(u8* out, unsigned int& produced, const u8* in, u32 size)
 {
-    BzipTables& tables = ThreadTables();
-    bz_stream stream{};
-    stream.bzalloc = BzipTables::Lend;
-    stream.bzfree = BzipTables::GiveBack;
-    stream.opaque = &tables;
+    bz_stream stream = LendingStream(out, produced, in, size);
     if (BZ2_bzCompressInit(&stream, 9, 0, 0) != BZ_OK)
         return false;
-    stream.next_in = reinterpret_cast<char*>(const_cast<u8*>(in));
-    stream.avail_in = size;
-    stream.next_out = reinterpret_cast<char*>(out);
-    stream.avail_out = produced;
     const bool finished = BZ2_bzCompress(&stream, BZ_FINISH) == BZ_STREAM_END;
     produced -= stream.avail_out;
     BZ2_bzCompressEnd(&stream);
@@ -123,17 +125,9 @@ bool BzipCompress(u8* out, unsigned int& produced, const u8* in, u32 size)
 // only when the stream ended within the output.
 bool BzipDecompress(u8* out, unsigned int& produced, const u8* in, u32 size)
 {
-    BzipTables& tables = ThreadTables();
-    bz_stream stream{};
-    stream.bzalloc = BzipTables::Lend;
-    stream.bzfree = BzipTables::GiveBack;
-    stream.opaque = &tables;
+    bz_stream stream = LendingStream(out, produced, in, size);
     if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
         return false;
-    stream.next_in = reinterpret_cast<char*>(const_cast<u8*>(in));
-    stream.avail_in = size;
-    stream.next_out = reinterpret_cast<char*>(out);
-    stream.avail_out = produced;
     const bool finished = BZ2_bzDecompress(&stream) == BZ_STREAM_END;
     produced -= stream.avail_out;
     BZ2_bzDecompressEnd(&stream);
