@@ -135,7 +135,7 @@ TFElementSignal* TFElementFX::Animate(VXSurfaceId surface, float zoom, const VXG
     TFElementSignal* events = TakeFrameSound();
     // A still picture painted into the map is taken out of the view once, and the copy under it
     // taken again.
-    if (patchDirty && patchSurface != -1 && drawManager && sprite->GetFrameCount(sprite->GetSequence()) <= 1)
+    if (IsPaintedStill() && drawManager)
     {
         RestoreDirtyPatch(surface, zoom, visible);
         return events;
@@ -159,13 +159,18 @@ TFElementSignal* TFElementFX::Animate(VXSurfaceId surface, float zoom, const VXG
     return events;
 }
 
+bool TFElementFX::IsPaintedStill() const
+{
+    return patchDirty && patchSurface != -1 && sprite->GetFrameCount(sprite->GetSequence()) <= 1;
+}
+
 void TFElementFX::DrawOnGround(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& box)
 {
     if (!inWorld || !IsLive())
         return;
     // A still picture that its patch painted into the map is in the copy already. The copy is
     // dropped after the cone, so painting it marks nothing to put back.
-    if (patchDirty && patchSurface != -1 && sprite->GetFrameCount(sprite->GetSequence()) <= 1)
+    if (IsPaintedStill())
         return;
     if (!sprite->ComputeFrameBox(box, zoom))
         return;
@@ -343,7 +348,7 @@ void TFElementFX::RedrawIntoBackground()
         return;
     // A still picture painted in before is taken out first: painting it again over itself would
     // leave the old copy pending with the new one lost.
-    if (patchDirty && patchSurface != -1 && sprite->GetFrameCount(sprite->GetSequence()) <= 1)
+    if (IsPaintedStill())
     {
         DrawPatch();
         engine->viewInitialised = 0;

@@ -73,6 +73,9 @@ protected:
     // The current frame into the view: through the highlight blend when the effect and the
     // profile ask for it, else keyed as it is.
     void DrawFrame(TFSpriteDrawParams& params, VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
+    // Whether a still picture (one frame) of this effect is painted into the map picture, with
+    // the copy of what it covers kept.
+    bool IsPaintedStill() const;
     // The saved picture put over the view, the map picture under the patch box taken again.
     void RestoreDirtyPatch(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
     // The patch's sectors of its present state, while the patch is shown.
