@@ -17,7 +17,10 @@ failed=()
 # Processor time (user + system, in tenths of seconds) that this script's finished children used.
 # ('times' runs in this shell: in a pipe or $(...) it would count a subshell's children.)
 times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
+# Each stage's temporary files go to a folder of their own that is removed after it: a test that
+# dies on purpose, or is stopped, leaves its files, and runs on a shared machine add up.
+stage_tmp_root=$(mktemp -d)
+trap 'rm -f "$times_file"; rm -rf "$stage_tmp_root"' EXIT
 cpu_seconds() {
   tail -n 1 "$times_file" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.0f", t * 10 }'
 }
@@ -27,7 +30,10 @@ stage() {
   cpu_start=$(cpu_seconds)
   shift
   echo "== $name"
-  "$@" || status=$?
+  local stage_tmp
+  stage_tmp=$(mktemp -d "$stage_tmp_root/stage-XXXXXX")
+  TMPDIR=$stage_tmp "$@" || status=$?
+  rm -rf "$stage_tmp"
   times >"$times_file"
   local took=$((SECONDS - start)) cpu=$((($(cpu_seconds) - cpu_start) / 10))
   local line="$name: $took s (processors: $cpu s)"

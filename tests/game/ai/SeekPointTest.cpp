@@ -3,6 +3,7 @@
 
 #include "AITestKit.h"
 
+#include "TempDir.h"
 #include "VXLibNG/VXFile.h"
 #include "game/campaign/TFReconnaissanceReport.h"
 #include "game/world/TFSeekLocation.h"
@@ -73,7 +74,8 @@ TEST_F(AISeekPoints, SavedRecordsReadBackAsWritten)
     report.element = TFElementHandle(body);
     report.flag = 1;
 
-    const std::string path = ::testing::TempDir() + "seek-report.sav";
+    const TempDir folder;
+    const std::string path = folder / "seek-report.sav";
     {
         VXFile file;
         ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
