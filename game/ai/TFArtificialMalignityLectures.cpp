@@ -252,7 +252,8 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             ReturnToDuty(0);
         else if (id == EventTimer)
         {
-            if (partner && owner->HasLineOfSight(partner))
+            // He reports once the officer is within his sight, not merely behind a clear line.
+            if (partner && SeesElement(partner))
             {
                 if (partnerMind && partnerMind->SendEventWithValue(kLectureOfficerIAmBack, &actor))
                 {
