@@ -172,7 +172,12 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
                 }
                 else
                 {
+                    // Sought where the officer can be reached: at a door when he is inside or
+                    // on the lift.
                     groupLocation = there;
+                    u16 facing = 0;
+                    if (const TFElementActorHuman* officer = HumanOf(partner))
+                        officer->GetLocation(groupLocation, facing);
                     MoveNear(groupLocation, 70, 1);
                 }
             }

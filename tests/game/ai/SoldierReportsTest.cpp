@@ -3,6 +3,9 @@
 
 #include "AITestKit.h"
 
+#include "game/world/TFDoor.h"
+#include "game/world/TFSectorBuilding.h"
+
 #include <cmath>
 
 namespace
@@ -147,6 +150,37 @@ TEST_F(AISoldierReports, FindingAnOfficerInSight)
     unaware->locked = 1;
     EXPECT_EQ(soldier->FindOfficerAt(At(10, 20)), nullptr);
     unaware->locked = 0;
+}
+
+// A soldier running to an officer who is inside a building makes for one of its doors, not for
+// the officer's place inside.
+TEST_F(AISoldierReports, ARunToAnOfficerInsideMakesForADoor)
+{
+    TFSectorBuilding house;
+    TFDoor front, back;
+    for (auto [door, x] : {std::pair{&front, 600.0f}, std::pair{&back, 800.0f}})
+    {
+        door->sectorA = Ground();
+        door->pointA = VXGeoPoint2D(x, 460);
+        door->sectorB = &house;
+        door->pointB = VXGeoPoint2D(x, 440);
+        house.doors.Append(door);
+    }
+    TestSoldier* soldier = Soldier(300, 500);
+    TestSoldier* officer = Soldier(700, 400, 1);
+    soldier->otherPerson.Set(officer);
+    soldier->SetState(AIStateSeeking, 121);
+    soldier->SendEventToSelf(EventReachPoint);
+    EXPECT_FLOAT_EQ(soldier->groupLocation.x, 700.0f) << "in the open: his place";
+    officer->GetPlacement().sector = &house;
+    officer->GetPlacement().door = &front;
+    officer->doorSide = 1;
+    soldier->SendEventToSelf(EventReachPoint);
+    EXPECT_FLOAT_EQ(soldier->groupLocation.x, 800.0f) << "the door he did not go in by";
+    EXPECT_FLOAT_EQ(soldier->groupLocation.y, 460.0f);
+    EXPECT_EQ(soldier->groupLocation.sector, Ground());
+    officer->GetPlacement().sector = Ground();
+    officer->GetPlacement().door = nullptr;
 }
 
 // Looking round for soldiers: three looks, turning five sixteenths between them, then duty.
