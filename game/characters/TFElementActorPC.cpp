@@ -16,6 +16,7 @@
 #include "game/characters/TFGangMember.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFGame.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFElementKindList.h"
 #include "game/engine/TFEngine.h"
@@ -670,10 +671,32 @@ void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedSt
     };
     switch (element->actionCode)
     {
-    case 10: // a lock, throws, the disguise, listening, the sword at a target, tying, finishing
-    case 88: case 89: case 90: case 91: case 92: // off, taking and whistling: on the feet
-    case 97: case 99: case 112: case 114: case 115: case 116: case 117:
+    case 10: // a path's transition, heals, throws, lever, listening, carrying, the deeds at a target:
+    case 87: case 88: case 89: case 90: case 91: case 92: case 93: // all of them on the feet
+    case 95: case 97: case 99: case 101: case 105:
+    case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117:
         set(1, 1);
+        return;
+    case 45: // off a partner's hands or shoulders: only one borne can be let go
+        set(259, 528);
+        return;
+    case 50: // joining a fight: a drawn sword may stay as it is
+        set(33, 1);
+        return;
+    case 83: // a climb starts crouched, standing or carried
+        set(33, 577);
+        return;
+    case 84: // a net is gathered up standing; anything else may be picked up crouched
+    {
+        const auto* object = dynamic_cast<TFElementObject*>(ElementTarget(element));
+        set(1, object && object->GetItemIndex() == 9 ? 1 : 65);
+        return;
+    }
+    case 94: // the lifter lets go
+        set(1, 8);
+        return;
+    case 96: // down from a partner's hands: only from them
+        set(1, 16);
         return;
     case 98: // the disguise taken off in it
         set(1, 32768);
@@ -681,28 +704,23 @@ void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedSt
     case 100: // the listening ended only while listening
         set(8192, 1);
         return;
-    case 109: // to a helping partner, crouched or standing
-        set(1, 65);
-        return;
-    case 45: // off a partner's hands or shoulders: only one borne can be let go
-        set(259, 528);
-        return;
-    case 94: // the lifter lets go
-        set(1, 8);
-        return;
-    case 95: // onto a partner's hands, standing
-    case 101: // a body picked up, standing
-        set(1, 1);
-        return;
-    case 96: // down from a partner's hands: only from them
-        set(1, 16);
-        return;
     case 102: // a body put down: only while bearing one
         set(1, 32);
         return;
+    case 103: case 104: case 109: // supplies dropped or set, a partner helped: crouched or standing
+        set(1, 65);
+        return;
+    case 160: case 161: // an idle in an animation-locked place keeps the stance the lock gives
+        if (InAnimationLockedSector())
+        {
+            set(32769, 2);
+            return;
+        }
+        break;
     default:
-        TFElementActorHuman::GetActionFlags(element, allowedStates, postureNeeds, stateNeeds);
+        break;
     }
+    TFElementActorHuman::GetActionFlags(element, allowedStates, postureNeeds, stateNeeds);
 }
 
 bool TFElementActorPC::PrepareFromActionState(u32 allowedStates, TFSequenceElement* element)

@@ -10,11 +10,13 @@
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFPCStatus.h"
+#include "game/elements/TFElementObject.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorMotionArea.h"
 #include "game/start/TFStartupRecord.h"
 
 #include <gtest/gtest.h>
@@ -587,4 +589,56 @@ TEST_F(PlayerCharacter, IdlesKeepTheStanceThePCIsIn)
     wait.startPosture = 21;
     pc.ExecuteAction(&wait, 0);
     EXPECT_EQ(std::tuple(OrderCodes(wait), pc.waitCounter), std::tuple(std::vector<u32>{134}, 40u));
+}
+
+namespace
+{
+// A thing on the ground, known by its item index alone.
+class LyingThing : public TFElementObject
+{
+public:
+    explicit LyingThing(u32 item) : TFElementObject(ElementObject, 0, 0) { SetItemIndex(item); }
+    bool Update() override { return true; }
+    TFElementSignal* Animate(VXSurfaceId, float, const VXGeoBoundingBox2D&, u32) override { return nullptr; }
+};
+} // namespace
+
+// What a PC needs before a deed: heals, meals, levers, alms and a net's gathering want it on its
+// feet with its bow put away, so a crouched PC stands up first (order 18) and a drawn bow is put
+// away (orders 88, 86); a stone is picked up and supplies put down crouched; joining a fight keeps a
+// drawn sword; an idle in a place whose animation is locked crouches the PC.
+TEST_F(PlayerCharacter, ADeedThatNeedsThePCStandingStandsItUpOrPutsItsBowAwayFirst)
+{
+    TFElementActorPC pc(Member(2));
+    LyingThing net(9), stone(6);
+    TFSectorMotionArea locked;
+    locked.animationLock = 1;
+    struct Row
+    {
+        u32 code, posture, state;
+        TFElement* target;
+        bool inLockedPlace;
+        std::vector<u32> before;
+    };
+    const Row rows[] = {
+        {87, 10, 0, nullptr, false, {18}},  {105, 10, 0, nullptr, false, {18}}, {110, 10, 0, nullptr, false, {18}},
+        {111, 10, 0, nullptr, false, {18}}, {113, 10, 0, nullptr, false, {18}}, {93, 10, 0, nullptr, false, {18}},
+        {84, 10, 0, &net, false, {18}},     {84, 10, 0, &stone, false, {}},     {103, 10, 0, nullptr, false, {}},
+        {104, 10, 0, nullptr, false, {}},   {87, 1, 4, nullptr, false, {88, 86}}, {113, 1, 4, nullptr, false, {88, 86}},
+        {50, 1, 7, nullptr, false, {}},     {50, 1, 4, nullptr, false, {88, 86}}, {161, 1, 0, nullptr, true, {13}},
+    };
+    for (const Row& row : rows)
+    {
+        pc.SetSector(0, row.inLockedPlace ? &locked : nullptr);
+        TFSequenceElementTarget element(1, static_cast<u16>(row.code), &pc, row.target);
+        element.startPosture = row.posture;
+        element.startActionState = row.state;
+        pc.SetActionState(row.state);
+        u32 allowed = 0, postureNeeds = 0, stateNeeds = 0;
+        pc.GetActionFlags(&element, allowed, postureNeeds, stateNeeds);
+        const bool prepared = pc.PrepareFromActionState(allowed, &element) && pc.PreparePosture(postureNeeds, &element) &&
+                              pc.PrepareActionState(stateNeeds, &element);
+        EXPECT_TRUE(prepared) << "code " << row.code << " posture " << row.posture << " state " << row.state;
+        EXPECT_EQ(OrderCodes(element), row.before) << "code " << row.code << " posture " << row.posture << " state " << row.state;
+    }
 }
