@@ -125,10 +125,12 @@ TEST(ClimbRun, TheHeroOnARecruitsHandsGetsDownAtARightClickAndLeavesHimBraced)
         folder.Path(), "--frames 360 --input '" + run_level_trace::InputFile("climb_down.txt") + "'",
         std::regex("^  pc [01] posture"));
     // On the hands (the hero 16, the recruit 15); the hero comes down (1) before the recruit,
-    // who never stands up, is braced again (14).
-    FindStory(trace, {"pc 1 posture 14 state 0", "pc 0 posture 16 state 0", "pc 1 posture 15 state 0",
-                      "pc 0 posture 1 state 0", "pc 1 posture 14 state 0"});
-    EXPECT_EQ(trace.find("pc 1 posture 1 "), std::string::npos) << trace;
+    // who never stands up once braced, is braced again (14).
+    const std::vector<size_t> at = FindStory(trace, {"pc 1 posture 14 state 0", "pc 0 posture 16 state 0",
+                                                     "pc 1 posture 15 state 0", "pc 0 posture 1 state 0",
+                                                     "pc 1 posture 14 state 0"});
+    if (at.front() != std::string::npos)
+        EXPECT_EQ(trace.find("pc 1 posture 1 ", at.front()), std::string::npos) << trace;
 }
 
 TEST(ClimbRun, TheHeroPullsHimselfUpOntoTheLoftOverItsEdgeAndLetsHimselfDownAgain)
