@@ -20,7 +20,7 @@
 // its thumbnail); --load <name> loads that savegame of the profile into a new game, which reads
 // it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
 // it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
-// saving run stood at frame N); --dump <file> writes the campaign's and the level's records after
+// saving run stood at frame N, its pointer where the last point line before N put it); --dump <file> writes the campaign's and the level's records after
 // the last frame, so that two runs can be compared byte for byte; --dump-at N (repeatable) writes
 // them also after frame N into "<file>.N" and takes that frame's screenshot ("screenshot at N:
 // <name>"), so that one pair of runs compares several points of a game; --report prints the
@@ -169,6 +169,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <set>
 #include <string>
@@ -395,6 +396,7 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
     if (!in)
         Usage("cannot read the input file " + path);
     std::string line;
+    std::optional<PointRecord> pointerBefore;
     for (u32 number = 1; std::getline(in, line); ++number)
     {
         auto bad = [&](const std::string& why)
@@ -408,9 +410,15 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         long frame = 0, a = 0, b = 0;
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, frame))
             bad("a line starts with a frame number and a kind");
-        // A run that goes on from frame g_from of another feeds only what came later.
+        // A run that goes on from frame g_from of another feeds only what came later, but its
+        // pointer starts where the last point line before then put it in the run that saved: a
+        // pointer resting on a character outlines it, and that holds its timed silhouette.
         if (static_cast<u32>(frame) < g_from)
+        {
+            if (w[1] == "point" && w.size() == 4 && ParseNumber(w[2], 0, 4095, a) && ParseNumber(w[3], 0, 4095, b))
+                pointerBefore = PointRecord{0, a, b};
             continue;
+        }
         const u32 f = static_cast<u32>(frame) - g_from;
         const std::string& kind = w[1];
         auto downUp = [&](const std::string& word)
@@ -584,6 +592,8 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         else
             bad("unknown kind " + kind);
     }
+    if (pointerBefore)
+        points.insert(points.begin(), *pointerBefore);
 }
 
 TFElement* FindPC(TFEngine& engine, u16 start)
