@@ -329,9 +329,10 @@ public:
     static VXGeoVector2D GetFacingVector(TFElement* actor);
     u8 Flee(u8 panicRuns, u8 away, u32 level);
     u8 FleeFrom(float x, float y, u8 panicRuns, u32 level);
-    // The nearest usable entrance of a building the owner may hide in (its outer place), not
-    // toward the point when one is given; null when none qualifies.
-    TFSectorBuilding* FindHidingPlace(const VXGeoPoint2D* point, u8 restrict, TFMapLocation& entrance);
+    // The nearest usable entrance of a building the owner may hide in (its outer place, and its
+    // inner place when asked), not toward the point when one is given; null when none qualifies.
+    TFSectorBuilding* FindHidingPlace(const VXGeoPoint2D* point, u8 restrict, TFMapLocation& entrance,
+                                      TFMapLocation* inside = nullptr);
     TFSeekPoint* FindFleeSeekPoint();
     bool PickSeekPointNear(TFMapLocation& location);
     static i16 RandomSpread(u32 mode, i16 low, i16 high);

@@ -412,7 +412,7 @@ u8 TFArtificialIntelligence::Flee(u8 panicRuns, u8 away, u32 level)
 }
 
 TFSectorBuilding* TFArtificialIntelligence::FindHidingPlace(const VXGeoPoint2D* point, u8 restrict,
-                                                            TFMapLocation& entrance)
+                                                            TFMapLocation& entrance, TFMapLocation* inside)
 {
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     if (!grid)
@@ -458,6 +458,11 @@ TFSectorBuilding* TFArtificialIntelligence::FindHidingPlace(const VXGeoPoint2D* 
                 bestCost = static_cast<u16>(cost);
                 best = house;
                 entrance = TFMapLocation{outer.x, outer.y, outerSector, outerLayer};
+                if (inside)
+                    *inside = aOutside ? TFMapLocation{passage->pointB.x, passage->pointB.y, passage->sectorB,
+                                                       passage->layerB}
+                                       : TFMapLocation{passage->pointA.x, passage->pointA.y, passage->sectorA,
+                                                       passage->layerA};
             }
         }
     }

@@ -790,7 +790,8 @@ bool TFArtificialMalignity::IsFreeToAnswer(TFElement* other) const
 bool TFArtificialMalignity::RunForNewArrows()
 {
     TFMapLocation entrance{};
-    TFSectorBuilding* building = FindHidingPlace(nullptr, 1, entrance);
+    TFMapLocation inside{};
+    TFSectorBuilding* building = FindHidingPlace(nullptr, 1, entrance, &inside);
     PlayRemark(73, 0);
     if (!building)
         return false;
@@ -798,6 +799,7 @@ bool TFArtificialMalignity::RunForNewArrows()
     targetLocation = GetElementLocation(enemy ? enemy : &Actor(), 0);
     SetState(AIStateFleeing, 223);
     SetEmoticonFor(3, 100);
-    MoveTo(entrance, 1, 1.0f);
+    // The arrows are kept inside: he runs through the entrance to its inner side.
+    MoveTo(inside, 1, 1.0f);
     return true;
 }

@@ -144,7 +144,7 @@ TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
                                                  "npc 6 blip 0 posture 1 state 12", "npc 6 event EVENT-ARROW-LAUNCHED"}));
 }
 
-// The archer knight with an empty quiver (arrows.txt) runs to a building for arrows instead of
+// The archer knight with an empty quiver (arrows.txt) runs into a building for arrows instead of
 // shooting, and comes back with them: he searches where the hero was, finds him and shoots.
 TEST(ArcherReplay, AnArcherOutOfArrowsFetchesMoreAndComesBack)
 {
@@ -153,7 +153,7 @@ TEST(ArcherReplay, AnArcherOutOfArrowsFetchesMoreAndComesBack)
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
-        folder.Path(), "--frames 310 --ai-trace --input '" + run_level_trace::InputFile("arrows.txt") + "'",
+        folder.Path(), "--frames 380 --ai-trace --input '" + run_level_trace::InputFile("arrows.txt") + "'",
         std::regex("^(ai |  npc 1 )"));
     EXPECT_TRUE(run_level_trace::InOrder(
         trace, {"npc 1 has his arrows", "npc 1: Speak: \"J'ai plus de fleches!",

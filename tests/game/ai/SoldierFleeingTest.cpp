@@ -162,6 +162,31 @@ TEST_F(AISoldierFleeing, ARecruitLeavesThroughTheNearestExit)
               std::tuple(20u, 10u, 700.0f, 40.0f));
 }
 
+// An archer out of arrows runs through the nearest entry of a building to its inner side,
+// where the arrows are kept, and remembers where his enemy stood.
+TEST_F(AISoldierFleeing, AnArcherOutOfArrowsRunsInsideTheNearestBuilding)
+{
+    auto farm = [](uint16_t x, uint16_t y) {
+        grid::Door door;
+        door.type = 1;
+        door.a = {x, y, 0, 0};
+        door.x = x, door.y = static_cast<uint16_t>(y + 20);
+        door.b = {x, static_cast<uint16_t>(y + 40), 65535, 0};
+        return grid::FarmEntry{true, {door}};
+    };
+    LoadLevel({}, {}, {}, {farm(900, 400), farm(500, 300)});
+    const std::vector<TFSectorBuilding*>& houses = engine->grid.GetBuildings();
+    ASSERT_EQ(houses.size(), 2u);
+    TestSoldier* archer = AddSoldier(400, 400);
+    TestSoldier* hero = AddSoldier(300, 400, 0);
+    archer->personTarget.Set(hero);
+    ASSERT_TRUE(archer->RunForNewArrows());
+    EXPECT_EQ(std::tuple(archer->state, archer->substate), std::tuple(u32(AIStateFleeing), 223u));
+    EXPECT_EQ(std::tuple(archer->movementTarget.x, archer->movementTarget.y), std::tuple(500.0f, 340.0f));
+    EXPECT_EQ(archer->movementTarget.sector, houses[1]);
+    EXPECT_EQ(std::tuple(archer->targetLocation.x, archer->targetLocation.y), std::tuple(300.0f, 400.0f));
+}
+
 // A soldier who gives way runs for help to the building whose free plain soldiers of his side
 // cost the least run per head: a building with two of them is never chosen however near, and the
 // other side, officers and busy soldiers do not count. Without such a building the decision falls
