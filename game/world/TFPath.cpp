@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -127,6 +128,12 @@ bool TFPath::CheckClearance(const TFPositionInterface& actor, TFFastFindGrid& gr
 {
     const u32 n = Count();
     bool clear = true;
+    // Clearance is checked as the NPC minds start with the level (TFEngine::StartLevel), on the
+    // main thread, which also owns the engine's debug shapes; the pathfinder's worker never
+    // walks waypoint sets, so the engine is told directly.
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!firstPC && engine && engine->pcs.Size() > 0)
+        firstPC = &engine->pcs[0]->GetPlacement();
     for (u32 i = 1; i < n; ++i)
     {
         const TFWayPoint& a = *(*m_set)[i - 1];
@@ -148,6 +155,9 @@ bool TFPath::CheckClearance(const TFPositionInterface& actor, TFFastFindGrid& gr
                       static_cast<unsigned>(static_cast<u16>(a.y)), static_cast<unsigned>(static_cast<u16>(b.x)),
                       static_cast<unsigned>(static_cast<u16>(b.y)));
         ReportError(0, __FILE__, __LINE__, "%s", line);
+        // The debug overlay shows the path with the segment from a to b highlighted.
+        if (engine)
+            engine->AddDebugPath(this, i - 1);
         if (faults)
             faults->push_back({i, line});
         clear = false;

@@ -54,7 +54,8 @@ public:
     };
     // Reports (non-fatal) each pair of consecutive waypoints on one layer and sector whose line
     // crosses an obstacle or is too narrow for the actor's footprint; true when none is.
-    // `firstPC` tells riders' paths that a player character could walk apart.
+    // `firstPC` tells riders' paths that a player character could walk apart (null: the engine's
+    // first player character). Each fault is marked on the engine's debug overlay.
     bool CheckClearance(const TFPositionInterface& actor, TFFastFindGrid& grid,
                         const TFPositionInterface* firstPC = nullptr,
                         std::vector<ClearanceFault>* faults = nullptr) const;

@@ -78,6 +78,27 @@ TEST_F(AISoldierDuty, TheStartFreesASoldierFromAnEdgeOrMarksHimStuck)
               "NPC at position (800, 400) stuck in obstacle, unable to find a good position for him.");
 }
 
+// A route whose legs along the meadow's edge are too narrow for the soldier is dropped, and the
+// debug overlay shows it with just those legs highlighted.
+TEST_F(AISoldierDuty, ARouteTooNarrowIsDroppedAndShownWithItsFaultyLegs)
+{
+    LoadLevel({{Corner(300, 300), Corner(600, 300), Corner(600, 3), Corner(900, 3)}});
+    TestSoldier* soldier = AddSoldier(300, 300);
+    soldier->GetPlacement().footprint = VXGeoBoundingBox2D(-8, -5, 8, 5);
+    soldier->missionValues[0] = 0;
+    TFArtificialIntelligence::SetUpLevel();
+
+    EXPECT_EQ(soldier->onPath, 0);
+    EXPECT_EQ(soldier->path.GetSet(), nullptr);
+    ASSERT_EQ(engine->debugShapes.size(), 1u);
+    const TFDebugShape& shape = engine->debugShapes[0];
+    EXPECT_EQ(shape.path, &soldier->path);
+    std::vector<bool> highlighted;
+    for (const TFDebugShape::Segment& segment : shape.segments)
+        highlighted.push_back(segment.colour == TFDebugShape::kHighlight);
+    EXPECT_EQ(highlighted, (std::vector<bool>{false, true, true}));
+}
+
 TEST_F(AISoldierDuty, TheSleeperWakesLooksAboutThreeTimesAndGoesOnDuty)
 {
     TestSoldier* soldier = AddSoldier(400, 400);
