@@ -5,6 +5,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteLevel.h"
 
 #include "VXLibNG/ReportError.h"
@@ -560,11 +561,22 @@ void TFConsole::HandleStatus(u32 wordCount, char** words)
     else if (std::strcmp(words[1], "SHADOW") == 0)
     {
         Printf("Used color for shadow ... %x", TFSpriteLevel::ShadowColour());
-        // The first blipped NPC: its blip is what draws (and hits) it as its shadow.
-        const bool blipped = m_engine && std::any_of(m_engine->npcs.begin(), m_engine->npcs.end(),
-                                                     [](const TFElement* npc) { return npc->blip != 0; });
+        // The first blipped NPC: its shadow is on while its sprite shows the blip profile.
+        const TFElement* blipped = nullptr;
+        if (m_engine)
+            for (const TFElement* npc : m_engine->npcs)
+                if (npc->blip)
+                {
+                    blipped = npc;
+                    break;
+                }
         if (blipped)
-            PrintRich("Shadow enabled on NPC ..... <COLOR=FF4488>yes<COLOR=FFFFFF>");
+        {
+            const TFSprite* sprite = blipped->GetSprite();
+            PrintRich(sprite && sprite->IsReplacementActive()
+                          ? "Shadow enabled on NPC ..... <COLOR=FF4488>yes<COLOR=FFFFFF>"
+                          : "Shadow enabled on NPC ..... <COLOR=FF0000>no<COLOR=FFFFFF>");
+        }
         if (holder)
             holder->DumpDictionaries([this](const char* text) { Printf("%s", text); });
     }

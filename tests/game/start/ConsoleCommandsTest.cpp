@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
 #include "game/start/TFConsole.h"
 #include "game/start/TFConsoleCommands.h"
 #include "game/start/TFMessenger.h"
@@ -295,6 +296,33 @@ TEST_F(ConsoleCommandsTest, HighlandersMakeOneSideInvulnerableAndUnblipShowsEver
     engine->npcs.Remove(&blipped);
     engine->sideMembers[0].Remove(&friendOne);
     engine->sideMembers[1].Remove(&foeOne);
+}
+
+// The shadow report names the shadow of the first blipped NPC: on while its sprite shows the blip
+// profile. Without a blipped NPC it has no such line.
+TEST_F(ConsoleCommandsTest, ShadowStatusTellsWhetherTheFirstBlippedNPCShowsItsShadow)
+{
+    TestHuman seen, hidden, later;
+    seen.blip = 0;
+    hidden.blip = later.blip = 1;
+    for (TestHuman* npc : {&seen, &hidden, &later})
+        engine->npcs.Append(npc);
+    seen.GetSprite()->ToggleReplacement();
+    later.GetSprite()->ToggleReplacement();
+    auto report = [&]
+    {
+        rich.clear();
+        const Lines lines = Enter("status shadow");
+        EXPECT_EQ(lines.at(0).rfind("Used color for shadow ... ", 0), 0u);
+        return rich;
+    };
+    EXPECT_EQ(report(), Lines{"Shadow enabled on NPC ..... <COLOR=FF0000>no<COLOR=FFFFFF>"});
+    hidden.GetSprite()->ToggleReplacement();
+    EXPECT_EQ(report(), Lines{"Shadow enabled on NPC ..... <COLOR=FF4488>yes<COLOR=FFFFFF>"});
+    hidden.blip = later.blip = 0;
+    EXPECT_EQ(report(), Lines{});
+    for (TestHuman* npc : {&seen, &hidden, &later})
+        engine->npcs.Remove(npc);
 }
 
 // The damage each PC was given through the console, in launch order: owner, amount, second value.
