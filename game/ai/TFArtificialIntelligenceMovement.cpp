@@ -26,6 +26,8 @@ namespace
 {
 
 constexpr float kMapY = TFPositionInterface::kIsometricFactor;
+// The action code of a path's checkpoint: the place at which each leg of a path begins.
+constexpr u32 kPathCheckpoint = 2;
 
 float PlaneDistance(const TFMapLocation& a, const TFMapLocation& b)
 {
@@ -239,7 +241,14 @@ bool TFArtificialIntelligence::MoveTo(const TFMapLocation& requested, u16 flags,
     }
     if (flags & 0x20)
     {
-        VXGeoVector2D stretch(target.x - here.x, target.y - here.y);
+        // He faces along the last stretch of his way: from the far side of the last passage a
+        // path crosses (its last checkpoint), from where he is within one sector.
+        VXGeoPoint2D from(here.x, here.y);
+        for (const TFSequenceElement* element : sequence->elements)
+            if (const auto* leg = dynamic_cast<const TFSequenceElementMovement*>(element);
+                leg && leg->actionCode == kPathCheckpoint)
+                from = leg->destination;
+        VXGeoVector2D stretch(target.x - from.x, target.y - from.y);
         auto* turn = new TFSequenceElementGeneric(0, 26, &actor);
         turn->SetParam(0, stretch.GetDirection16(kMapY));
         add(turn);

@@ -91,6 +91,33 @@ TEST_F(AIMovement, ArrivalTurnAndPostureFollowTheWalk)
     EXPECT_EQ(LaunchedCodes(soldier), (std::vector<u32>{20, 26, 144}));
 }
 
+// Into a pen through its gate he faces along the stretch beyond the gate, not along the line
+// from where he set out.
+TEST_F(AIMovement, TheArrivalTurnFacesAlongTheLastStretchOfAPath)
+{
+    grid::MotionArea pen;
+    pen.polygon = grid::DemoRect(600, 300, 900, 600);
+    grid::Door gate;
+    gate.polygon = grid::DemoRect(740, 290, 760, 310);
+    gate.a = {750, 280, 0, 0};
+    gate.x = 750, gate.y = 300;
+    gate.b = {750, 320, 1, 0};
+    LoadLevel({}, {}, {pen}, {grid::FarmEntry{false, {gate}}});
+    TFSector* inside = engine->grid.GetSector(1);
+    ASSERT_NE(inside, nullptr);
+    TestSoldier* soldier = AddSoldier(300, 450);
+    ASSERT_TRUE(soldier->MoveTo(At(inside, 750, 500), 0x20, 1.0f));
+    const TFSequenceElementGeneric* turn = nullptr;
+    for (TFSequence* sequence : engine->sequenceManager.GetRunningSequences())
+        for (TFSequenceElement* element : sequence->elements)
+            if (element->owner == soldier && element->actionCode == 26)
+                turn = static_cast<TFSequenceElementGeneric*>(element);
+    ASSERT_NE(turn, nullptr) << "a path through the gate";
+    const u8 down = VXGeoVector2D(0, 180).GetDirection16(TFPositionInterface::kIsometricFactor);
+    EXPECT_NE(down, VXGeoVector2D(450, 50).GetDirection16(TFPositionInterface::kIsometricFactor));
+    EXPECT_EQ(turn->GetParam(0), down);
+}
+
 TEST_F(AIMovement, ApproachesNarrowDeepInAChainOfEventsButNeverTurnNegative)
 {
     const struct
