@@ -129,7 +129,11 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
         at.Validate();
         victim->Hold();
         if (TFSprite* theirs = victim->GetSprite())
+        {
+            // Drawn by where it now lies, not where it lay before it was moved.
+            theirs->SetDepthNextTo(nullptr, 0);
             theirs->SetAnimation(164, p.direction & 15);
+        }
         victim->PlayRemark(TFElementActorNPC::IsCivilian(victim) ? 85 : 31, 2);
         m_finishedVictim = victim;
     }

@@ -629,10 +629,12 @@ u32 TFElementActorPC::HealTarget(TFOrder* order, bool first)
 u32 TFElementActorPC::GiveAlms(TFOrder* order, bool first)
 {
     TFElement* target = currentElement ? ElementTarget(currentElement) : nullptr;
+    // Alms that can no longer be given (the money spent, the beggar gone off) stop the deed and
+    // what was to follow it.
     if (first)
     {
         if (!target || !IsInteractionValid(currentElement, 1))
-            return kTakeDone;
+            return OrderStop;
         GetPlacement().targetDirection = static_cast<u16>((target->GetPlacement().direction + 8) & 15);
         Speak(16, 0, 255);
     }
@@ -640,8 +642,8 @@ u32 TFElementActorPC::GiveAlms(TFOrder* order, bool first)
     const u32 result = PlayOrder(order, 125);
     if (result != kTakeFrame)
         return result;
-    if (!currentElement || !IsInteractionValid(currentElement, 1))
-        return kTakeDone;
+    if (!target || !currentElement || !IsInteractionValid(currentElement, 1))
+        return OrderStop;
     auto* beggar = dynamic_cast<TFElementActorCivilian*>(target);
     const bool scripted = target->kind == 9;
     if (!scripted && !(beggar && beggar->IsBeggar()))

@@ -642,3 +642,26 @@ TEST_F(PlayerCharacter, ADeedThatNeedsThePCStandingStandsItUpOrPutsItsBowAwayFir
         EXPECT_EQ(OrderCodes(element), row.before) << "code " << row.code << " posture " << row.posture << " state " << row.state;
     }
 }
+
+// Alms that can no longer be given on the order's first tick (no one to give them to, or less
+// than 50 of ransom money) stop the deed instead of passing on to what follows it.
+TEST_F(PlayerCharacter, AlmsThatCanNoLongerBeGivenStopTheDeed)
+{
+    TFElementActorPC giver(Member(0)), other(Member(2));
+    struct Case
+    {
+        bool withTarget;
+        i32 money;
+    };
+    for (const Case c : {Case{false, 100}, Case{true, 0}, Case{true, 49}})
+    {
+        m_campaign.AddValue(1, c.money - m_campaign.GetValue(1));
+        TFSequenceElementTarget alms(1, 113, &giver, c.withTarget ? &other : nullptr);
+        giver.currentElement = &alms;
+        TFOrder order;
+        order.code = 125;
+        giver.newOrder = 1;
+        EXPECT_EQ(giver.UpdateActionState(&order), static_cast<u32>(OrderStop)) << c.withTarget << " " << c.money;
+        giver.currentElement = nullptr;
+    }
+}
