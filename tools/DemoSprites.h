@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -976,55 +977,44 @@ inline void AddDeedSequences(TFSpriteScriptProfile& p, const FigureFrames& f, bo
         add(a, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.stand[k]}; }, 1);
 }
 
-// "Blip 00": a small marker under every animation a character plays.
-inline TFSpriteScriptProfile BlipProfile(u32 frame)
+// "Blip 00": the marker an NPC shows until a player character spots him. It plays every animation
+// of the given profiles with their frame counts, durations, strides, key frames and events (the
+// first profile that has an animation gives it), so that a hidden NPC walks and acts as a seen one
+// does; only the picture differs.
+inline TFSpriteScriptProfile BlipProfile(u32 frame, const std::vector<const TFSpriteScriptProfile*>& figures)
 {
     TFSpriteScriptProfile p;
     p.name = "Blip 00";
-    p.maxWidth = 16;
-    p.maxHeight = 8;
-    p.offsetX = 8;
-    p.offsetY = 4;
-    std::vector<u16> animations(std::begin(kStandAnimations), std::end(kStandAnimations));
-    animations.insert(animations.end(), std::begin(kWalkAnimations), std::end(kWalkAnimations));
-    animations.push_back(kRunAnimation);
-    animations.push_back(kCrawlAnimation);
-    animations.insert(animations.end(), std::begin(kTrackedTransitions), std::end(kTrackedTransitions));
-    animations.insert(animations.end(), std::begin(kCrawlTransitions), std::end(kCrawlTransitions));
-    animations.insert(animations.end(), std::begin(kStillTransitions), std::end(kStillTransitions));
-    animations.insert(animations.end(), std::begin(kFightAnimations), std::end(kFightAnimations));
-    animations.insert(animations.end(), std::begin(kLiftWalks), std::end(kLiftWalks));
-    animations.insert(animations.end(), std::begin(kDoorSteps), std::end(kDoorSteps));
-    animations.insert(animations.end(), std::begin(kGuardStills), std::end(kGuardStills));
-    animations.insert(animations.end(), std::begin(kGuardWalks), std::end(kGuardWalks));
-    animations.insert(animations.end(), std::begin(kGuardTransitions), std::end(kGuardTransitions));
-    animations.insert(animations.end(), std::begin(kBowAnimations), std::end(kBowAnimations));
-    animations.insert(animations.end(), std::begin(kArrowHitAnimations), std::end(kArrowHitAnimations));
-    for (const auto& list : {std::vector<u16>(std::begin(kClimbAnimations), std::end(kClimbAnimations)),
-                             std::vector<u16>(std::begin(kRideAnimations), std::end(kRideAnimations)),
-                             std::vector<u16>(std::begin(kLiftAnimations), std::end(kLiftAnimations))})
-        animations.insert(animations.end(), list.begin(), list.end());
-    animations.insert(animations.end(), std::begin(kShieldAnimations), std::end(kShieldAnimations));
-    animations.push_back(kLayOutAleAnimation);
-    animations.push_back(kDrinkAnimation);
-    animations.insert(animations.end(), std::begin(kDeedAnimations), std::end(kDeedAnimations));
-    animations.push_back(kFinishedOffAnimation);
-    for (u16 a : animations)
-        for (int d = 0; d < 16; d++)
+    p.maxWidth = kFigureWidth;
+    p.maxHeight = kFigureHeight;
+    p.offsetX = kFeetX;
+    p.offsetY = kFeetY;
+    std::set<u16> taken;
+    for (const TFSpriteScriptProfile* figure : figures)
+        for (const TFSpriteScriptSequence& first : figure->sequences)
         {
-            TFSpriteScriptSequence s = MakeSequence(a, {frame, frame}, 3, a == kRunAnimation ? 4 : 2, 1);
-            s.anchorX = 8;
-            s.anchorY = 4;
-            p.sequences.push_back(s);
+            if (!taken.insert(first.animation).second)
+                continue;
+            // The game plays an animation's sequence by direction from its first one: the 16
+            // directions stay together and in order.
+            for (const TFSpriteScriptSequence& s : figure->sequences)
+                if (s.animation == first.animation)
+                {
+                    TFSpriteScriptSequence blip = s;
+                    for (TFSpriteScriptFrame& f : blip.frames)
+                        f.frameId = frame;
+                    p.sequences.push_back(blip);
+                }
         }
     return p;
 }
 
+// A frame of the figures' size with the marker at the feet.
 inline KeyedCanvas DrawBlip()
 {
-    KeyedCanvas c(16, 8);
-    c.Ellipse(8, 4, 7.5f, 3.5f, Rgb(250, 210, 60), 0.1f);
-    c.Ellipse(8, 4, 4.5f, 2, Rgb(180, 40, 30), 0.1f);
+    KeyedCanvas c(kFigureWidth, kFigureHeight);
+    c.Ellipse(kFeetX, kFeetY, 7.5f, 3.5f, Rgb(250, 210, 60), 0.1f);
+    c.Ellipse(kFeetX, kFeetY, 4.5f, 2, Rgb(180, 40, 30), 0.1f);
     return c;
 }
 
@@ -1218,7 +1208,7 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
         for (const auto& [file, profile] : figure.scripts)
             scripts[std::string("Data\\Characters\\") + file + ".tfs"].push_back(FigureProfile(profile, figureFrames.back()));
     }
-    scripts["Data\\Characters\\blip00.tfs"].push_back(BlipProfile(bank.AddSpanFrame(ToImage(DrawBlip()))));
+    const u32 blipFrame = bank.AddSpanFrame(ToImage(DrawBlip()));
 
     // Items and scenery share colours within a dictionary each.
     const std::vector<ItemLook> items = DemoItems();
@@ -1381,6 +1371,16 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
                         p.sequences.push_back(s);
                     }
                 }
+
+    // The blip follows the NPCs' finished profiles: the soldiers' first, then the townsfolk's,
+    // then the rider's.
+    std::vector<const TFSpriteScriptProfile*> npcFigures;
+    for (const auto& [file, name] : {std::pair<const char*, const char*>{"Sentry", "Sentry A"},
+                                     {"Sentry", "Sentry Shield"}, {"Villager", "Villager A"}, {"Rider", "Rider A"}})
+        for (const TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+            if (p.name == name)
+                npcFigures.push_back(&p);
+    scripts["Data\\Characters\\blip00.tfs"].push_back(BlipProfile(blipFrame, npcFigures));
 
     VXFile::CreateDirectory("Data\\Animations\\Day");
     VXFile::CreateDirectory("Data\\Animations\\Night");

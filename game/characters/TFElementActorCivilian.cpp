@@ -186,7 +186,9 @@ void TFElementActorCivilian::LoadFromMission(VXFile& file)
 
     TFPositionInterface& p = GetPlacement();
     if (sprite)
-        sprite->SetScriptProfile(TFSpriteScriptor::kCharacters, profile->spriteScript, profile->spriteProfile, 0);
+        sprite->SetScriptProfile(Services().suppressBlips ? TFSpriteScriptor::kCharacters
+                                                          : TFSpriteScriptor::kCharactersWithBlip,
+                                 profile->spriteScript, profile->spriteProfile, 0);
     const VXGeoVector2D e = levelGrid->GetClassFootprints()[0];
     p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
     p.sizeClass = 0;

@@ -207,6 +207,13 @@ void TFElementActorNPC::AttachScroll(TFElement* newScroll)
 
 TFElementActorNPC::~TFElementActorNPC() = default;
 
+void TFElementActorNPC::UnBlip()
+{
+    if (sprite && sprite->IsReplacementActive())
+        sprite->ToggleReplacement();
+    blip = 0;
+}
+
 void TFElementActorNPC::SetClock(const u32* tick)
 {
     NPCClock() = tick;

@@ -66,6 +66,8 @@ public:
     void OnElementEnded(TFSequenceElement* element) override;
     // Script messages: 127 locks the mind, 128 unlocks it, 129 unblips, 146 a remark.
     void ProcessSendMessage(TFSequenceElement* element) override;
+    // Spotted: the sprite leaves the blip profile for the NPC's own figure.
+    void UnBlip() override;
     void LeaveLevel(u32 argument) override;
     void OnSpeechEnded(u16 sample) override;
     void KnockOut(u16 level, TFElementActor* source, u8 force) override;

@@ -187,7 +187,9 @@ void TFElementActorSoldier::LoadFromMission(VXFile& file)
 
     TFPositionInterface& p = GetPlacement();
     if (sprite)
-        sprite->SetScriptProfile(TFSpriteScriptor::kCharacters, profile->spriteScript, profile->spriteProfile, 0);
+        sprite->SetScriptProfile(Services().suppressBlips ? TFSpriteScriptor::kCharacters
+                                                          : TFSpriteScriptor::kCharactersWithBlip,
+                                 profile->spriteScript, profile->spriteProfile, 0);
     const VXGeoVector2D e = levelGrid->GetClassFootprints()[profile->offsetIndex];
     p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
     p.sizeClass = profile->offsetIndex;

@@ -284,6 +284,8 @@ void TFEngine::ReadChunkSpok(VXFile& file)
         ReportError(0, __FILE__, __LINE__,
                     "ACHTUNG : Proto-level and mission do not match (This may cause crashes) !");
     levelFlag = in.U8();
+    // The same byte suppresses the blips of the elements the level's files build after it.
+    TFElement::Services().suppressBlips = levelFlag;
     defaultMaterial = in.U32();
     grid.SetDefaultMaterial(defaultMaterial);
     CloseChunk(file);

@@ -23,6 +23,7 @@ void TFEngine::PublishElementServices()
     services.grid = &grid;
     services.frameHolder = TFFrameHolder::GetInstance();
     services.pathFinder = pathFinder.get();
+    services.suppressBlips = levelFlag;
     // The highlight blend darkens what a sprite's shadow pixels cover: the key is the level's
     // shadow colour, set by the ambiance before any element is made.
     services.ambianceColour = shadowColour;
@@ -45,6 +46,7 @@ void TFEngine::WithdrawElementServices()
     services.grid = nullptr;
     services.frameHolder = nullptr;
     services.pathFinder = nullptr;
+    services.suppressBlips = 0;
     TFSpriteLevel::canMoveStraight = nullptr;
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,8 @@ constexpr u32 kDrawnHero = 1; // the demo campaign's row of the hero's town prof
 class NPCDrawLevel : public DemoLevelFixture
 {
 public:
-    NPCDrawLevel()
+    // The sentry is seen (unblipped) unless 'spotted' is false.
+    explicit NPCDrawLevel(bool spotted = true)
     {
         level::LevelCharacter record;
         record.x = demo_level::kSentryX - 60;
@@ -40,6 +42,8 @@ public:
         grey = static_cast<u16>(manager->MakeColor(128, 128, 128));
         sentry = dynamic_cast<TFElementActorSoldier*>(engine->soldiers[0]);
         hero = engine->pcs.Size() ? dynamic_cast<TFElementActorPC*>(engine->pcs[0]) : nullptr;
+        if (sentry && spotted)
+            sentry->UnBlip();
         const VXGeoPoint2D feet = sentry ? sentry->GetMapPoint() : VXGeoPoint2D();
         view = VXGeoBoundingBox2D(feet.x - 160, feet.y - 160, feet.x + 160, feet.y + 80);
         TFShapePainter::Acquire(manager).SetTarget(surface, view, 1.0f, engine->mapSurface);
@@ -83,6 +87,35 @@ u8 Green(u16 p) { return static_cast<u8>((p >> 5) & 63); }
 u8 Blue(u16 p) { return static_cast<u8>(p & 31); }
 
 } // namespace
+
+// Unspotted, the sentry draws as his blip: a small marker at his feet. Spotted, his figure.
+TEST(NPCDraw, AnUnspottedNPCDrawsAsHisBlipAtHisFeet)
+{
+    NPCDrawLevel level(false);
+    ASSERT_TRUE(level.sentry);
+    TFElementActorSoldier& sentry = *level.sentry;
+    sentry.highlightMode = 0;
+    ASSERT_EQ(sentry.blip, 1);
+    const VXGeoPoint2D feet = sentry.GetMapPoint();
+    auto drawn = [&](const std::vector<u16>& pixels, float reach)
+    {
+        size_t near = 0, far = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (pixels[i] != level.grey)
+            {
+                const float x = level.view.min.x + static_cast<float>(i % 320);
+                const float y = level.view.min.y + static_cast<float>(i / 320);
+                (std::fabs(x - feet.x) <= reach && std::fabs(y - feet.y) <= reach ? near : far) += 1;
+            }
+        return std::pair(near, far);
+    };
+    const auto [blipNear, blipFar] = drawn(level.Draw(), 9.0f);
+    EXPECT_GT(blipNear, 40u) << "the marker";
+    EXPECT_EQ(blipFar, 0u) << "nothing of the figure";
+    sentry.UnBlip();
+    const auto [figureNear, figureFar] = drawn(level.Draw(), 9.0f);
+    EXPECT_GT(figureFar, 200u) << "the figure";
+}
 
 // The blend takes the level's shadow colour as its key: where the plain frame paints its shadow,
 // the blended one darkens the grey under it, and every other pixel is the same.

@@ -15,6 +15,7 @@
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/characters/TFOrder.h"
 #include "game/script/TFSequenceElement.h"
@@ -92,6 +93,27 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     // A VIP's marker is purple, a common soldier's red.
     EXPECT_EQ(officer->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(115, 40, 203)));
     EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));
+}
+
+// Until a player character spots him a soldier of the level shows the blip profile, playing his
+// animation by its timing; spotted, his own figure takes over at the same frame.
+TEST(LevelSoldier, AnUnspottedSoldierShowsTheBlipProfileUntilSpotted)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    ASSERT_TRUE(sentry);
+    TFSprite& sprite = *sentry->GetSprite();
+    EXPECT_EQ(sentry->blip, 1);
+    EXPECT_EQ(sprite.IsReplacementActive(), 1);
+    const u32 animation = sprite.GetAnimation();
+    const u16 frames = sprite.GetFrameCount(sprite.GetSequence());
+    ASSERT_GT(frames, 0);
+    sentry->UnBlip();
+    EXPECT_EQ(sentry->blip, 0);
+    EXPECT_EQ(sprite.IsReplacementActive(), 0);
+    EXPECT_EQ(sprite.GetAnimation(), animation);
+    EXPECT_EQ(sprite.GetFrameCount(sprite.GetSequence()), frames);
 }
 
 // The shot from the knee (order 237, a shot taken in posture 19): the archer turns to his mark,

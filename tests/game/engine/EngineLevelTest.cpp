@@ -157,6 +157,7 @@ TEST_F(EngineLevelTest, AmbianceSetsShadowSightAndTheColoursSpritesDrawIn)
         EXPECT_EQ(engine->GetViewFlag(15), engine->shadowColour);
         EXPECT_EQ(engine->sightRange, c.sight);
         EXPECT_EQ(engine->levelFlag, 1);
+        EXPECT_EQ(TFElement::Services().suppressBlips, 1) << "the elements the level builds come unblipped";
         EXPECT_EQ(holder->GetMarkTranslucency(), c.markTranslucency);
         EXPECT_EQ(holder->GetDictionaryCount(1), c.palette == 1 ? 1u : 0u);
         EXPECT_EQ(holder->GetDictionaryCount(2), c.palette == 2 ? 1u : 0u);
