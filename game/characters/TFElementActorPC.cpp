@@ -599,10 +599,17 @@ void TFElementActorPC::AddAmmunition(i32 action, u16 count)
 
 void TFElementActorPC::SetAmmunition(i32 action, u16 count)
 {
-    u16* counter = pcStatus->GetAmmunitionPtr(action);
-    if (!counter || count > GetMaxAmmunition(static_cast<u32>(action)))
+    if (count > GetMaxAmmunition(static_cast<u32>(action)))
         return;
-    *counter = count;
+    SetAmmunitionPastMaximum(action, static_cast<i16>(count));
+}
+
+void TFElementActorPC::SetAmmunitionPastMaximum(i32 action, i16 count)
+{
+    u16* counter = pcStatus->GetAmmunitionPtr(action);
+    if (!counter)
+        return;
+    *counter = static_cast<u16>(count);
     ShowAmmunition(action);
     const u32 index = GetActionIndex(static_cast<u32>(action));
     if (count == 0)

@@ -132,7 +132,7 @@ public:
     void OnSwordStrike(TFElementActorHuman* striker) override;
     void OnDoorCombat(const TFMapLocation& place, u16 direction, u16 delay, TFElement* opponent) override;
     // Two or more opponents just ahead of the last step leave a gap narrower than 70.
-    bool IsWayBetweenOpponentsBlocked() const;
+    bool IsBlockedByOpponents() const;
     // An element asking its owner: the PC's own action codes have priorities of their own (10, 0,
     // 7 or 8), so that what is offered meanwhile does not cancel them; other codes as a human.
     u32 GetActionPriority(TFSequenceElement* element) override;
@@ -187,6 +187,9 @@ public:
     i16 GetAmmunition(i32 action) override;
     void AddAmmunition(i32 action, u16 count) override;
     void SetAmmunition(i32 action, u16 count) override;
+    // The console's fill: no maximum (-1 gives the most a counter holds). Named apart from the
+    // checked setter, whose u16 count an int argument would make ambiguous.
+    void SetAmmunitionPastMaximum(i32 action, i16 count);
     bool IsVIP() const override;
     bool IsHero() const override { return hero != 0; }
     // Alive, not down, on the map and not in posture 21 or 22: a PC the soldiers can fight.

@@ -3,6 +3,8 @@
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
@@ -200,6 +202,13 @@ u32 TFElementActorPC::DragBody(TFOrder* order, bool first)
     RideOn(*body, *this, 8);
     body->GetSprite()->SetAnimation(130, body->GetPlacement().direction & 15);
     body->GetSprite()->SetDepthNextTo(GetSprite(), 0);
+    // Under a ceiling too low for the bearer the dragged body takes a knock and the drag stops.
+    if (!HasHeadroom())
+    {
+        if (TFSequenceManager* manager = Manager())
+            manager->LaunchElement(new TFSequenceElementDamage(1, 38, body, nullptr));
+        return OrderStop;
+    }
     if (result == kBodyStarted)
         SetPostureAndActionState(15, 2);
     else if (result == kBodyEnded)

@@ -359,8 +359,8 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
         if (!lifter)
             return OrderAdvance;
         p.targetDirection = TurnedBy(lifter->GetPlacement().direction, -8);
-        const bool turning = p.TurnTowardTarget();
-        const u32 result = PlayOrder(order, 128, turning ? 11 : 0);
+        p.TurnTowardTarget();
+        const u32 result = PlayOrder(order, 128);
         LockFrameOf(*lifter, 183);
         if (sprite && lifter->GetSprite())
             sprite->SetDepthNextTo(lifter->GetSprite(), 0);

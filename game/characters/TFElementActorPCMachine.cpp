@@ -47,7 +47,7 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     {
         const u32 result = TFElementActorHuman::UpdateActionState(order);
         const bool moved = !(p.mapPoint.x == previousMapPoint.x && p.mapPoint.y == previousMapPoint.y);
-        if (currentElement && currentElement->priority != 0 && moved && IsWayBetweenOpponentsBlocked())
+        if (currentElement && currentElement->priority != 0 && moved && IsBlockedByOpponents())
             return OrderStop;
         return result;
     }
@@ -231,11 +231,13 @@ u32 TFElementActorPC::FallFromLedge(TFOrder* order, bool first)
     p.velocity = VXGeoVector3D();
     p.SetWorldPoint(order->point3D);
     p.Validate();
+    // The landing is no step: no bond or patch line is crossed by it.
+    previousMapPoint = p.mapPoint;
     SetPostureAndActionState(IsDead() ? 13 : 3, 0);
     return OrderAdvance;
 }
 
-bool TFElementActorPC::IsWayBetweenOpponentsBlocked() const
+bool TFElementActorPC::IsBlockedByOpponents() const
 {
     if (links.size() < 2)
         return false;

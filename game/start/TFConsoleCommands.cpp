@@ -459,7 +459,7 @@ void TFConsoleCommands::Install(TFConsole& console)
                                if (chosen.empty())
                                    PrintLine(out, none);
                                for (TFElementActorPC* pc : chosen)
-                                   pc->SetAmmunition(action, static_cast<u16>(-1));
+                                   pc->SetAmmunitionPastMaximum(action, -1);
                            });
     console.SetHandler("FULLHOUSE",
                        [](TFConsole& out, u32, char**)
@@ -469,7 +469,7 @@ void TFConsoleCommands::Install(TFConsole& console)
                                for (TFElement* e : engine->pcs)
                                    if (auto* pc = dynamic_cast<TFElementActorPC*>(e))
                                        for (u32 slot = 0; slot < 3; ++slot)
-                                           pc->SetAmmunition(static_cast<i32>(pc->GetAction(slot)), 999);
+                                           pc->SetAmmunitionPastMaximum(static_cast<i32>(pc->GetAction(slot)), 999);
                        });
 
     console.SetHandler("STATUS PC",

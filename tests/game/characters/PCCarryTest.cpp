@@ -12,9 +12,12 @@
 #include "game/characters/TFOrder.h"
 #include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementTarget.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorBuilding.h"
+#include "game/world/support/GridLevelLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,41 @@ TEST_F(PCCarry, ADraggedBodyFollowsFacingBackAndOrdersWithoutABodyStop)
     EXPECT_EQ(body.GetSprite()->GetAnimation(), 130u);
     EXPECT_EQ(body.GetPlacement().mapPoint.x, pc->GetPlacement().mapPoint.x);
     EXPECT_EQ(body.GetPlacement().direction, (pc->GetPlacement().direction + 8) & 15);
+}
+
+// Under a ceiling too low for the bearer (a slab 60 to 80 over the ground), the dragged body is
+// knocked (a damage element of code 38) and the drag stops; in the open it goes on.
+TEST_F(PCCarry, ADragUnderALowCeilingKnocksTheBodyAndStops)
+{
+    grid::Level level;
+    grid::MotionArea meadow;
+    meadow.polygon = Rect(0, 0, 1279, 959);
+    level.layers = {{meadow}};
+    level.obstacles = {grid::GridWriter::Prism(Rect(150, 150, 250, 250), 80.0f, 60.0f)};
+    ChunkWriter w;
+    grid::GridWriter::WriteLevel(w, level);
+    TFFastFindGrid::ResetIdCounters();
+    TFFastFindGrid levelGrid;
+    levelGrid.SetSize(20, 15);
+    LoadGridFile(levelGrid, dir.Write("low.bin", ToBytes(w)));
+    TFSequenceManager manager;
+    Run(185);
+    ASSERT_EQ(pc->heldActor, &body);
+    pc->grid = &levelGrid;
+    for (const auto& [x, stopped] : {std::pair{600.0f, false}, std::pair{200.0f, true}})
+    {
+        pc->GetPlacement().SetWorldPoint(VXGeoVector3D(x, 200, 0));
+        TFOrder drag;
+        drag.code = 201;
+        drag.point = VXGeoPoint2D(x + 60, 200);
+        pc->newOrder = 1;
+        EXPECT_EQ(pc->UpdateActionState(&drag) == OrderStop, stopped) << x;
+    }
+    ASSERT_EQ(manager.GetRunningSequences().size(), 1u);
+    const TFSequenceElement* knock = manager.GetRunningSequences().front()->elements.front();
+    EXPECT_EQ(std::tuple(knock->actionCode, knock->owner), std::tuple(38u, static_cast<TFElement*>(&body)));
+    pc->grid = nullptr;
+    TFTacticLists::Clear();
 }
 
 // Inside a building only outlines show: a body picked up or put down there shows its outline for a

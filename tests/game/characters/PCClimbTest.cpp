@@ -29,7 +29,7 @@ namespace
 std::vector<TFSpriteScriptSequence> ClimbAnimations()
 {
     std::vector<TFSpriteScriptSequence> out;
-    for (u16 a : {1, 25, 26, 27, 28, 30, 32, 33, 128, 129, 130, 131, 180, 181, 182, 183, 199, 200})
+    for (u16 a : {1, 25, 26, 27, 28, 30, 32, 33, 44, 128, 129, 130, 131, 180, 181, 182, 183, 199, 200})
         out.push_back(Sequence(a, a % 8, 3, 1, 0, 1));
     return out;
 }
@@ -194,6 +194,32 @@ TEST_F(PCClimb, AClimberIsRaisedByTheClimbAndAStaleClimbStopsAtOnce)
     landing.firstHeight = 80.0f;
     climber->SetPostureAndActionState(1, 0);
     EXPECT_EQ(Run(*climber, 25), std::vector<u32>{OrderStop});
+}
+
+TEST_F(PCClimb, AFallLandsOnItsPointLyingAndTheLandingIsNoStep)
+{
+    // Dropped from a lifter onto the ground below: four ticks of 10 down, then the order's point,
+    // which is also where the climber stood the tick before (no line is crossed by the landing).
+    TFOrder falls[2];
+    for (const auto& [health, posture, fall] :
+         {std::tuple{i16(60), 3u, &falls[0]}, std::tuple{i16(0), 13u, &falls[1]}})
+    {
+        climber->StoreHealth(health);
+        climber->GetPlacement().SetWorldPoint(VXGeoVector3D(220, 200, 0));
+        fall->code = 301;
+        fall->point3D = VXGeoVector3D(260, 230, 0);
+        climber->newOrder = 1;
+        std::vector<u32> statuses{climber->UpdateActionState(fall)};
+        climber->newOrder = 0;
+        while (statuses.back() == OrderRunning && statuses.size() < 10)
+            statuses.push_back(climber->UpdateActionState(fall));
+        EXPECT_EQ(statuses, (std::vector<u32>{OrderRunning, OrderRunning, OrderRunning, OrderAdvance})) << health;
+        const TFPositionInterface& p = climber->GetPlacement();
+        EXPECT_EQ(std::tuple(p.worldPoint.x, p.worldPoint.y, p.worldPoint.z), std::tuple(260.0f, 230.0f, 0.0f));
+        EXPECT_EQ(std::tuple(climber->previousMapPoint.x, climber->previousMapPoint.y),
+                  std::tuple(p.mapPoint.x, p.mapPoint.y));
+        EXPECT_EQ(std::tuple(climber->GetPosture(), climber->GetActionState()), std::tuple(posture, 0u)) << health;
+    }
 }
 
 TEST_F(PCClimb, TheClimbOrdersFollowTheHeightOfTheLedge)

@@ -164,6 +164,13 @@ TEST_F(PlayerCharacter, ActionsAmmunitionAndItsLimits)
     // An action the PC lacks has no button: index -1 changes no button state.
     pc.DisableAction(pc.GetActionIndex(1));
     EXPECT_EQ(pc.actionDisabled[0] + pc.actionDisabled[1] + pc.actionDisabled[2], 0);
+    // Set past the maximum: refused in play; the console's fill goes past it.
+    pc.SetAmmunition(5, 12);
+    EXPECT_EQ(pc.GetAmmunition(5), 2);
+    pc.SetAmmunitionPastMaximum(5, 999);
+    EXPECT_EQ(std::tuple(pc.GetAmmunition(5), pc.actionDisabled[2]), std::tuple(i16(999), u8(0)));
+    pc.SetAmmunitionPastMaximum(5, 0);
+    EXPECT_EQ(pc.actionDisabled[2], 1);
     EXPECT_EQ(TFElementActorPC::GetActionText(9), u"");
     EXPECT_EQ(TFElementActorPC::GetActionButtonPicture("Paysan A", 2), -1);
 }
