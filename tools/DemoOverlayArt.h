@@ -51,9 +51,26 @@ inline std::unique_ptr<VXPicture16> OverlayDisc(int size, const Colour& colour)
     return KeyedPicture(c, shape);
 }
 
+// The perception gauge over an NPC that has noticed something: a bar that fills from the bottom as
+// its suspicion grows (level 0 to 15) and turns from yellow to red, its fill pulsing over the eight
+// frames of a level.
+inline std::unique_ptr<VXPicture16> AlertGauge(int level, int frame)
+{
+    constexpr int kWidth = 10, kHeight = 24;
+    Canvas c(kWidth, kHeight);
+    c.FillRect(0, 0, kWidth, kHeight, Rgb(40, 30, 24));
+    c.FillRect(2, 2, kWidth - 4, kHeight - 4, Rgb(96, 86, 74));
+    const float fill = float(kHeight - 4) * float(level + 1) / 16.0f;
+    const float pulse = 0.5f + 0.5f * std::sin(float(frame) * 2.0f * 3.14159265f / 8.0f);
+    const Colour colour = Mix(Rgb(250, 220, 60), Rgb(235, 40, 30), float(level) / 15.0f);
+    c.FillRect(2, float(kHeight - 2) - fill, kWidth - 4, fill, Mix(colour, Rgb(255, 255, 255), 0.3f * pulse));
+    return KeyedPicture(c, RoundedRect(0, 0, kWidth, kHeight, 3));
+}
+
 // The pulsing marker under selected characters (6 normal, 69 alternate: nine frames growing),
 // the ground mark of a move order (68: six frames shrinking) and the titbits' pictures (each of
-// their resources four frames; the puffs, dust and trails six frames that grow and fade).
+// their resources four frames; the puffs, dust and trails six frames that grow and fade; the
+// perception gauge eight frames for each of its 16 levels).
 inline void AddOverlayPictures(ResourceFileWriter& resources, std::vector<std::unique_ptr<VXPicture16>>& owned)
 {
     auto list = [&](u32 id, std::vector<std::unique_ptr<VXPicture16>> frames)
@@ -87,6 +104,14 @@ inline void AddOverlayPictures(ResourceFileWriter& resources, std::vector<std::u
             continue;
         done.push_back(id);
         std::vector<std::unique_ptr<VXPicture16>> frames;
+        if (s == 11) // the perception gauge
+        {
+            for (int level = 0; level < 16; level++)
+                for (int f = 0; f < 8; f++)
+                    frames.push_back(AlertGauge(level, f));
+            list(id, std::move(frames));
+            continue;
+        }
         const bool cloud = s == 7 || s == 9 || s == 20;
         const Colour colour = cloud ? Rgb(200, 190, 170)
                                     : Rgb(80 + int(id * 37 % 170), 80 + int(id * 91 % 170), 80 + int(id * 53 % 170));
