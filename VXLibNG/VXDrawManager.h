@@ -44,6 +44,9 @@ public:
     u32 GetFormatCode() const { return m_formatCode; }
     bool IsInitialized() const { return m_initialized != 0; }
     bool IsFullscreen() const { return m_fullscreen != 0; }
+    // Whether Flip swaps the front and back buffers (a full-screen flip chain); a window's flip
+    // copies the back buffer to the screen and keeps it as it was.
+    bool FlipSwapsBuffers() const { return m_fullscreen != 0 && (m_flipFlags & 1) != 0; }
     // Pure green of the pixel format: 0x07C0 at 16 bits, 0x03E0 otherwise.
     u16 GetDefaultColorKey() const { return m_bitDepth == 16 ? 0x07C0 : 0x03E0; }
 

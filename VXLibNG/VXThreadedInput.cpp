@@ -1062,7 +1062,12 @@ void VXThreadedInput::RestoreCursorBackground(bool toFront)
     if (!s_drawManager)
         return;
     u32 flags = toFront ? kBlitFrontDestination : 0;
+    // After a swap the back buffer is the one drawn before the last, under the pointer drawn before
+    // the last. A window's flip leaves the buffer just drawn in place, its pointer still on it: that
+    // pointer's background is the one to put back, or each place the pointer rested keeps a copy.
     bool even = (m_drawCount & 1) == 0;
+    if (!s_drawManager->FlipSwapsBuffers())
+        even = !even;
     const VXGeoBoundingBox2D& screen = even ? m_screenBoxB : m_screenBoxA;
     const VXGeoBoundingBox2D& source = even ? m_sourceBoxB : m_sourceBoxA;
     i32 save = s_surfaces[even ? kSaveB : kSaveA];

@@ -387,7 +387,7 @@ protected:
     void SetUp() override
     {
         ThreadedInputTest::SetUp();
-        drawManager = std::make_unique<VXDrawManager>(false);
+        drawManager = std::make_unique<VXDrawManager>(FullScreen());
         ASSERT_TRUE(drawManager->Initialize(64, 48, 1));
         for (int i = 0; i < 2; ++i)
         {
@@ -410,6 +410,9 @@ protected:
         drawManager.reset();
         ThreadedInputTest::TearDown();
     }
+
+    // The game's own display: full screen, whose flip swaps the buffers; the tools show a window.
+    virtual bool FullScreen() const { return false; }
 
     u16 Pixel(i32 x, i32 y)
     {
@@ -518,8 +521,15 @@ TEST_F(CursorDrawTest, OnTheGameClockTheFrameFollowsTheTicks)
     EXPECT_EQ(VXThreadedInput::GetCursorFrame(), 0);
 }
 
-TEST_F(CursorDrawTest, WidgetCursorPutsTheBackgroundBackAfterTheFlip)
+class FlipChainCursorTest : public CursorDrawTest
 {
+protected:
+    bool FullScreen() const override { return true; }
+};
+
+TEST_F(FlipChainCursorTest, WidgetCursorPutsTheBackgroundBackAfterTheFlip)
+{
+    ASSERT_TRUE(drawManager->FlipSwapsBuffers());
     drawManager->Fill(0, nullptr, kBackground);
     threaded->DrawCursor(); // draw count 1: boxes and save surface B take the background at (18, 7)
     drawManager->Flip();
@@ -546,6 +556,31 @@ TEST_F(CursorDrawTest, WidgetCursorPutsTheBackgroundBackAfterTheFlip)
     threaded->RestoreCursorBackground(false); // forgotten: nothing restored
     threaded->RestoreCursorBackground(true);
     EXPECT_EQ(Pixel(38, 27), 0x7777);
+}
+
+// A window's flip copies the back buffer and keeps it: the pointer just drawn is taken off it
+// again, so a pointer that rests and then moves leaves no copy behind (a menu draws only what
+// changed, the rest of the buffer stays from pass to pass).
+TEST_F(CursorDrawTest, AWindowsPointerLeavesNoCopyWhereItRested)
+{
+    ASSERT_FALSE(drawManager->FlipSwapsBuffers());
+    for (int pass = 0; pass < 3; ++pass) // resting at (20, 10), hot spot (2, 3)
+    {
+        threaded->DrawCursor();
+        EXPECT_NE(Pixel(18, 7), kBackground) << pass; // drawn into the buffer the flip shows
+        drawManager->Flip();
+        threaded->RestoreCursorBackground(false);
+        EXPECT_EQ(Pixel(18, 7), kBackground) << pass;
+    }
+    VXThreadedInput::SetCursorPosition(VXGeoPoint2D(40, 30), VXGeoVector2D(2, 3));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        threaded->DrawCursor();
+        drawManager->Flip();
+        threaded->RestoreCursorBackground(false);
+    }
+    for (const auto& [x, y] : {std::pair{18, 7}, {25, 12}, {38, 27}, {45, 32}})
+        EXPECT_EQ(Pixel(x, y), kBackground) << x << "," << y;
 }
 
 TEST_F(CursorDrawTest, GlowLevelRisesAndFalls)
