@@ -67,6 +67,12 @@ inline std::unique_ptr<VXPicture16> AlertGauge(int level, int frame)
     return KeyedPicture(c, RoundedRect(0, 0, kWidth, kHeight, 3));
 }
 
+// The colour of a titbit's plain disc icon, told apart by its resource id.
+inline Colour IconColour(u32 id)
+{
+    return Rgb(80 + int(id * 37 % 170), 80 + int(id * 91 % 170), 80 + int(id * 53 % 170));
+}
+
 // The pulsing marker under selected characters (6 normal, 69 alternate: nine frames growing),
 // the ground mark of a move order (68: six frames shrinking) and the titbits' pictures (each of
 // their resources four frames; the puffs, dust and trails six frames that grow and fade; the
@@ -113,8 +119,7 @@ inline void AddOverlayPictures(ResourceFileWriter& resources, std::vector<std::u
             continue;
         }
         const bool cloud = s == 7 || s == 9 || s == 20;
-        const Colour colour = cloud ? Rgb(200, 190, 170)
-                                    : Rgb(80 + int(id * 37 % 170), 80 + int(id * 91 % 170), 80 + int(id * 53 % 170));
+        const Colour colour = cloud ? Rgb(200, 190, 170) : IconColour(id);
         for (int f = 0; f < (cloud ? 6 : 4); f++)
             frames.push_back(OverlayDisc(cloud ? 8 + 2 * f : 14 + (f & 1) * 2,
                                          cloud ? Mix(colour, Rgb(120, 110, 100), f / 6.0f) : colour));

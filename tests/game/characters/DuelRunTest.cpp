@@ -5,12 +5,15 @@
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
+#include "ShotPixels.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -53,7 +56,8 @@ TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
 }
 
 // A linked hero ordered to run off leaves the fight: the link breaks once the two are apart, the
-// sentry's mind hears that the fight is over, and the sentry runs after him and links again.
+// sentry's mind hears that the fight is over, and the sentry runs after him and links again. The
+// last frame shows the fight's gauges under both fighters, as the selected hero in a fight asks.
 TEST(DuelRun, TheSentryFollowsAHeroWhoRunsOffFromTheFight)
 {
     if (!run_level_trace::IsBuilt())
@@ -62,7 +66,7 @@ TEST(DuelRun, TheSentryFollowsAHeroWhoRunsOffFromTheFight)
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
         folder.Path(), "--frames 300 --ai-trace --input '" + run_level_trace::InputFile("walk_away.txt") + "'",
-        std::regex("^(ai |  npc )"));
+        std::regex("^(ai |  npc |pc 0 at |frames: )"));
     size_t at = 0;
     for (const char* step : {"npc 0 blip 0 posture 1 state 7 health 400 knockout 0 links 1", // the duel
                              "npc 0 event EVENT-QUIT-SWORDFIGHT",                            // the break
@@ -73,4 +77,29 @@ TEST(DuelRun, TheSentryFollowsAHeroWhoRunsOffFromTheFight)
         at = trace.find(step, at);
         ASSERT_NE(at, std::string::npos) << "missing, in this order: " << step;
     }
+
+    // Each gauge is a red bar (health) and, four rows under it, a cyan one (rest), 20 pixels at the
+    // full, its left end 10 left of its fighter's map point, the red 8 under it: one under the hero
+    // and one under the sentry beside him.
+    std::smatch hero, origin;
+    ASSERT_TRUE(std::regex_search(trace, hero, std::regex("pc 0 at (\\d+),(\\d+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, origin, std::regex("view origin: (\\d+),(\\d+)"))) << trace;
+    const int heroX = std::stoi(hero[1]) - 10 - std::stoi(origin[1]);
+    const int heroY = std::stoi(hero[2]) + 12 - std::stoi(origin[2]);
+    shot_pixels::Shot shot;
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/screen000.tga", shot));
+    const auto rest = [](u8 r, u8 g, u8 b) { return r < 24 && g > 180 && g < 230 && b > 230; };
+    const auto health = [](u8 r, u8 g, u8 b) { return r > 230 && g < 24 && b < 24; };
+    const std::vector<shot_pixels::Run> rests = shot_pixels::Runs(shot, 10, rest);
+    ASSERT_EQ(rests.size(), 2u) << "one rest bar under each fighter";
+    bool underHero = false;
+    for (const shot_pixels::Run& bar : rests)
+    {
+        EXPECT_GE(bar.length, 18u);
+        EXPECT_EQ(shot_pixels::Count(shot, bar.x, bar.y - 4, bar.x + 10, bar.y - 3, health), 10u)
+            << "the health bar over the rest bar at " << bar.x << "," << bar.y;
+        underHero = underHero || (std::abs(int(bar.x) - heroX) <= 1 && std::abs(int(bar.y) - heroY) <= 1);
+        EXPECT_LT(std::abs(int(bar.x) - heroX) + std::abs(int(bar.y) - heroY), 60) << "beside the hero";
+    }
+    EXPECT_TRUE(underHero) << "a gauge at the hero's feet, " << heroX << "," << heroY;
 }

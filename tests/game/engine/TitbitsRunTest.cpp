@@ -1,13 +1,17 @@
 // run_level on the demo mission with tools/inputs/titbits.txt and the titbit trace: each NPC's
 // alert mark from the start, the knocked-out sleeper's stars, and a thrown apple's hit on the
-// sentry (its mark and the dazed picture, which goes when he looks for the thrower).
+// sentry (its mark and the dazed picture, which goes when he looks for the thrower); the sentry's
+// marks as they show over his head.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
+#include "ShotPixels.h"
 #include "TempDir.h"
+#include "tools/DemoOverlayArt.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -29,4 +33,40 @@ TEST(TitbitsRun, MarksComeWhereTheirEventsHappen)
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"pc 1 throws the apple", "npc 0 event EVENT-APPLE",
                                                  "added kind 13 param 3 owner kind 20", "added kind 2 param 0 owner kind 20",
                                                  "gone kind 2 param 0 owner kind 20"}));
+}
+
+// tools/inputs/sentry_sees.txt walks the hero into the sentry's view. While the sentry's suspicion
+// grows (frame 96) his mark is the perception gauge, a bar that fills in yellow to red; once he has
+// seen the hero and goes at him (frame 125) it is the icon of an NPC facing an enemy (emoticon 3,
+// sequence 13), a disc in the demo art. Both stand over his head, by his post at 560,700.
+TEST(TitbitsRun, TheSentrysMarkShowsOverHisHead)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 125 --dump '" + folder.Path() + "/records' --dump-at 96 --input '" +
+                           run_level_trace::InputFile("sentry_sees.txt") + "'",
+        std::regex("^(screenshot|frames: )"));
+    std::smatch gaugeShot, iconShot, origin;
+    ASSERT_TRUE(std::regex_search(trace, gaugeShot, std::regex("screenshot at 96: (\\S+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, iconShot, std::regex("screenshot: (\\S+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, origin, std::regex("view origin: (\\d+),(\\d+)"))) << trace;
+    // From a head's height over the post's left to a little right of it, where he steps off.
+    const u32 x0 = 560 - 30 - std::stoi(origin[1]), y0 = 700 - 100 - std::stoi(origin[2]);
+    const u32 x1 = x0 + 80, y1 = y0 + 90;
+
+    // Orange to red; the yellow flowers in the grass stay out.
+    const auto gauge = [](u8 r, u8 g, u8 b) { return r > 230 && g >= 40 && g <= 170 && b < 130; };
+    const demo::Colour colour = demo::IconColour(TFTitbits::kSequenceResources[13]);
+    const auto icon = [&](u8 r, u8 g, u8 b)
+    { return std::abs(r - colour.r) < 16 && std::abs(g - colour.g) < 16 && std::abs(b - colour.b) < 16; };
+    shot_pixels::Shot suspicious, alerted;
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + gaugeShot[1].str(), suspicious));
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + iconShot[1].str(), alerted));
+    EXPECT_GE(shot_pixels::Count(suspicious, x0, y0, x1, y1, gauge), 20u) << "the gauge's fill";
+    EXPECT_EQ(shot_pixels::Count(suspicious, x0, y0, x1, y1, icon), 0u);
+    EXPECT_GE(shot_pixels::Count(alerted, x0, y0, x1, y1, icon), 40u) << "the icon";
+    EXPECT_EQ(shot_pixels::Count(alerted, x0, y0, x1, y1, gauge), 0u);
 }
