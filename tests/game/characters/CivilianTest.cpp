@@ -396,7 +396,7 @@ TEST(Civilian, PointerFindsTheBeggarForAlmsAndOnlyTheBlippedForTheHold)
     ASSERT_TRUE(vip && peasant);
     ASSERT_TRUE(vip->IsVIP());
     ASSERT_FALSE(peasant->IsVIP());
-    beggar->blip = 0;
+    beggar->UnBlip(); // spotted: he shows his own figure, not the blip's
     // A point on his figure.
     VXGeoPoint2D on;
     bool found = false;

@@ -84,7 +84,6 @@ public:
 
 u8 Red(u16 p) { return static_cast<u8>(p >> 11); }
 u8 Green(u16 p) { return static_cast<u8>((p >> 5) & 63); }
-u8 Blue(u16 p) { return static_cast<u8>(p & 31); }
 
 } // namespace
 

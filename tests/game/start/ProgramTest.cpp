@@ -33,6 +33,17 @@ namespace
 
 const char* const kProgram = TF_BINARY_DIR "/tavishfenn";
 
+// Whether the process has put in its own SIGTERM handler yet: under a sanitizer and a loaded
+// machine the data cache can appear before it, and a signal sent then ends it with 143.
+bool CatchesTermination(pid_t pid)
+{
+    std::istringstream status(TempDir::Read("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
 class Program : public ::testing::Test
 {
 protected:
@@ -78,7 +89,7 @@ protected:
             for (int tick = 0; waitpid(pid, &status, WNOHANG) == 0; ++tick)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (std::filesystem::exists(cache))
+                if (std::filesystem::exists(cache) && CatchesTermination(pid))
                     ++sinceUp;
                 if (!told && sinceUp > 30)
                 {
