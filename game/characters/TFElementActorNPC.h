@@ -152,6 +152,9 @@ public:
     void LookAt(TFElement* target) override;
     void LookAhead();
     void SetViewTarget(const TFMapLocation& target) override;
+    // The watched point while the cone watches an element or a point (modes 6 and 7); in the
+    // other modes the cone looks along the facing and the point kept from an earlier watch is stale.
+    bool GetLookPoint(VXGeoPoint2D& out) override;
     void ResetSightRange() override;
     void RememberFacing() override;
     // The shared cone colours: c1 and c2 kept, the awareness ramp from c0 towards c1.

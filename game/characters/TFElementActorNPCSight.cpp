@@ -127,6 +127,14 @@ void TFElementActorNPC::SetViewTarget(const TFMapLocation& target)
     viewCone.sweepLimit = 1.3f;
 }
 
+bool TFElementActorNPC::GetLookPoint(VXGeoPoint2D& out)
+{
+    if (viewCone.mode != 6 && viewCone.mode != 7)
+        return false;
+    out = viewCone.lookPoint;
+    return true;
+}
+
 void TFElementActorNPC::ResetSightRange()
 {
     viewCone.sightRange = viewCone.currentRange = LevelSightRange();

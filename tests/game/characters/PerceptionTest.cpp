@@ -171,6 +171,30 @@ TEST_F(Perception, ViewConeModes)
     EXPECT_LT(lowest + 40, highest) << "the range wavers";
 }
 
+// A fighter who loses sight of the enemy he watches gives him up only when the enemy was in
+// front of him: one behind him is still his (he turns), one gone behind cover ahead is lost.
+TEST_F(Perception, AWatchedEnemyOutOfViewIsLostOnlyAhead)
+{
+    for (const float foeX : {100.0f, 500.0f})
+    {
+        RecordingSoldier* fighter = Soldier(300, 300, 1);
+        RecordingSoldier* foe = Soldier(foeX, 300, 0, 12);
+        fighter->SetState(AIStateAttacking, 154);
+        fighter->confronting = 0;
+        fighter->LookAt(foe);
+        Run(1);
+        VXGeoPoint2D look;
+        ASSERT_TRUE(fighter->GetLookPoint(look));
+        EXPECT_EQ(look.x, foeX);
+        TFStimulus gone;
+        gone.SetValue(EventOutOfView, foe);
+        fighter->TFArtificialMalignity::HandleEvent(&gone);
+        EXPECT_EQ(fighter->confronting, foeX > 300 ? 1 : 0) << foeX;
+        fighter->LookAhead();
+        EXPECT_FALSE(fighter->GetLookPoint(look));
+    }
+}
+
 // Watching an enemy off the axes (east-south-east on the map, further south on the ground) the
 // cone sweeps round onto him and keeps him in its narrowed wedge, for a rider too, whose view
 // reaches further: the axis comes to point where he stands on the ground, at unit length.
