@@ -26,9 +26,6 @@ namespace
 // Skills of the acting PC.
 constexpr u32 kSkillSearch = 23;
 constexpr u32 kSkillRevive = 24;
-constexpr u32 kSkillCarry = 25;
-constexpr u32 kSkillFarmerCarry = 26;
-constexpr u32 kSkillTie = 27;
 constexpr u32 kSkillFinish = 29;
 constexpr u32 kPostureCarried = 7;
 // The interface message that ends recording a slot.
@@ -54,7 +51,7 @@ bool ActorHas(const TFElement* actor, u32 skill)
 
 bool CanCarry(const TFElement* actor)
 {
-    return ActorHas(actor, kSkillCarry) || ActorHas(actor, kSkillFarmerCarry);
+    return ActorHas(actor, TFElementActorPC::kSkillCarry) || ActorHas(actor, TFElementActorPC::kSkillFarmerCarry);
 }
 
 } // namespace
@@ -103,7 +100,7 @@ bool TFElementActorHuman::HitTest(const VXGeoPoint2D& point, TFElement* actor, u
         (a->HasSkill(kSkillSearch) && (blip || ((a->IsHero() || !IsVIP()) && (!IsDead() || deadWithMoney)))) ||
         (a->HasSkill(kSkillFinish) && (blip || (!IsDead() && TFElementActorNPC::IsSoldier(this) && !IsVIP()))) ||
         (a->HasSkill(kSkillRevive) && (blip || (!IsDead() && !civilian && GetSide() == 0))) ||
-        (a->HasSkill(kSkillTie) && (blip || (!IsDead() && npc && !IsVIP() && !IsRider())));
+        (a->HasSkill(TFElementActorPC::kSkillTie) && (blip || (!IsDead() && npc && !IsVIP() && !IsRider())));
     return hit && PixelHit(point, blip);
 }
 

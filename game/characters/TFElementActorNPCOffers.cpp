@@ -27,7 +27,6 @@ namespace
 
 // Skills of the acting PC that open an NPC's offers.
 constexpr u32 kSkillRobMoney = 23;
-constexpr u32 kSkillTie = 27;
 constexpr u32 kSkillTakeUniform = 29;
 constexpr u32 kPostureCarried = 7;
 constexpr u32 kPostureRiding = 18;
@@ -79,7 +78,7 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
             OfferActorHasSkill(actor, kSkillTakeUniform))
             return PixelHit(point, 0);
         if (!knockedOut || IsDead() || posture == kPostureRiding || posture == kPostureCarried || IsRider() ||
-            IsVIP() || (GetSide() == 0 && Services().suppressBlips) || !OfferActorHasSkill(actor, kSkillTie))
+            IsVIP() || (GetSide() == 0 && Services().suppressBlips) || !OfferActorHasSkill(actor, TFElementActorPC::kSkillTie))
             return TFElementActorHuman::HitTest(point, actor, mode);
         return PixelHit(point, 0);
     case 4:
@@ -130,7 +129,7 @@ TFElementSignal* TFElementActorNPC::GetInteraction(TFElement* actor)
         code = 112;
     else if (knockedOut && posture == 3 && OfferActorHasSkill(actor, kSkillTakeUniform))
         code = 65;
-    else if (knockedOut && OfferActorHasSkill(actor, kSkillTie))
+    else if (knockedOut && OfferActorHasSkill(actor, TFElementActorPC::kSkillTie))
         code = 102;
     else
         return TFElementActorHuman::GetInteraction(actor);
@@ -178,7 +177,7 @@ bool TFElementActorNPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement
         StartPCAction(pc, new TFSequenceElementTarget(1, 69, pc, this), flags, 40.0f, 11, 0x80000);
         return true;
     }
-    if (knockedOut && posture == 3 && pc->HasSkill(kSkillTie))
+    if (knockedOut && posture == 3 && pc->HasSkill(TFElementActorPC::kSkillTie))
     {
         StartPCAction(pc, new TFSequenceElementTarget(1, 114, pc, this), flags,
                       static_cast<float>(pc->GetAnimationReach(240)), 32, 0x80000);

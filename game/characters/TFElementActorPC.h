@@ -233,6 +233,11 @@ public:
     bool FindDropPoint(VXGeoPoint2D& out);
     bool IsInteractionValid(TFSequenceElement* element, u8 rangeTest) override;
     bool HasSkill(u32 skill) const;
+    // Skills that deeds of several kinds of actor test.
+    static constexpr u32 kSkillJump = 22;
+    static constexpr u32 kSkillCarry = 25;
+    static constexpr u32 kSkillFarmerCarry = 26;
+    static constexpr u32 kSkillTie = 27;
     u32 GetActionIndex(u32 action) const;
     // The portrait's number under the action's button follows the PC's supply.
     void ShowAmmunition(i32 action);

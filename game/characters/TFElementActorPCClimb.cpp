@@ -49,12 +49,6 @@ void TellInterface(u32 button, const TFElement* pc, i32 value = -1)
     }
 }
 
-TFSequenceElementGeneric* AsGenericElement(TFSequenceElement* element)
-{
-    return element && element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element)
-                                                             : nullptr;
-}
-
 // The world point at height `z` over a map point of a floor `floor` high: a map point is the
 // ground point drawn `floor` higher up the screen, so its world y lies that much further down.
 VXGeoVector3D OverFloor(const VXGeoPoint2D& mapPoint, float floor, float z)
@@ -72,7 +66,7 @@ TFSectorMotionArea* JumpLineArea(const TFJumpLine* line)
 
 TFJumpLine* TFElementActorPC::ClimbLine(TFSequenceElement* element)
 {
-    const TFSequenceElementGeneric* generic = AsGenericElement(element);
+    const TFSequenceElementGeneric* generic = TFSequenceElementGeneric::Of(element);
     return generic ? dynamic_cast<TFJumpLine*>(generic->GetParamLayerObject(23)) : nullptr;
 }
 

@@ -46,12 +46,6 @@ constexpr u32 kParamNestPoint = 32;
 // The passage of a lock picked between two path segments.
 constexpr u32 kParamPassage = 36;
 
-const TFSequenceElementGeneric* AsGeneric(const TFSequenceElement* element)
-{
-    return element && element->kindTag == ElementKindGeneric ? static_cast<const TFSequenceElementGeneric*>(element)
-                                                             : nullptr;
-}
-
 float SquaredDistance(const TFElement& a, const TFElement& b)
 {
     return VXGeoVector2D(a.GetPlacement().mapPoint, b.GetPlacement().mapPoint).GetSquareLength(1.0f);
@@ -83,7 +77,7 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
         return;
     case 10: // a lock picked between two path segments
     {
-        const auto* pick = AsGeneric(element);
+        const auto* pick = TFSequenceElementGeneric::Of(element);
         const TFPassage* passage = pick ? pick->GetParamPassage(kParamPassage) : nullptr;
         AddHumanOrder(element, passage && passage->kind == TFPassage::kJump ? 271 : 239);
         return;
@@ -120,7 +114,7 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     case 91:
     case 92:
     {
-        const auto* thrown = AsGeneric(element);
+        const auto* thrown = TFSequenceElementGeneric::Of(element);
         TFOrder* order = AddHumanOrder(element, code == 91 ? 243 : 168);
         if (thrown)
             order->point3D = thrown->GetParamLocation(code == 91 ? kParamNestPoint : kParamNetPoint);
@@ -264,7 +258,7 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     case 169:
     {
         if (code == 160)
-            if (const auto* wait = AsGeneric(element))
+            if (const auto* wait = TFSequenceElementGeneric::Of(element))
                 waitCounter = wait->GetParam(2);
         // Braced, holding a climber, standing on a partner's hands, bearing a body or hidden, a PC
         // idles in that stance: an idle that ends at once would leave it with nothing running.
@@ -461,7 +455,7 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
     };
     auto throwTo = [&](i32 action, u32 kind, u32 key)
     {
-        const auto* generic = AsGeneric(element);
+        const auto* generic = TFSequenceElementGeneric::Of(element);
         if (!CanAct(0) || GetAmmunition(action) == 0 || !generic)
             return false;
         return !rangeTest || IsThrowInRange(kind, generic->GetParamLocation(key), nullptr);
@@ -472,7 +466,7 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         return true;
     case 10:
     {
-        const auto* pick = AsGeneric(element);
+        const auto* pick = TFSequenceElementGeneric::Of(element);
         return CanAct(1) && pick && pick->GetParamPassage(kParamPassage);
     }
     case 20: case 21: case 22: case 23: case 77: case 78: case 99: case 117:
@@ -497,7 +491,7 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         return throwAt(5, 6, true);
     case 90:
     {
-        const auto* generic = AsGeneric(element);
+        const auto* generic = TFSequenceElementGeneric::Of(element);
         if (!CanAct(0) || GetAmmunition(4) == 0 || !campaign || campaign->GetValue(1) <= 49 || !generic)
             return false;
         if (!rangeTest)

@@ -27,11 +27,6 @@ namespace
 constexpr u32 kCommandLockUser = 28;
 constexpr u32 kCommandUnlockUser = 29;
 
-const TFSequenceElementGeneric* AsGeneric(const TFSequenceElement* element)
-{
-    return element->kindTag == ElementKindGeneric ? static_cast<const TFSequenceElementGeneric*>(element) : nullptr;
-}
-
 TFElement* TargetOf(const TFSequenceElement* element)
 {
     return element->kindTag == ElementKindTarget ? static_cast<const TFSequenceElementTarget*>(element)->target
@@ -55,7 +50,7 @@ void TFEngine::ReleaseCameraElement()
 
 u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
 {
-    const TFSequenceElementGeneric* generic = AsGeneric(element);
+    const TFSequenceElementGeneric* generic = TFSequenceElementGeneric::Of(element);
     // A parameter the element does not carry reads as zero.
     auto param = [generic](u32 key) { return generic ? generic->GetParam(key) : 0u; };
     switch (element->actionCode)

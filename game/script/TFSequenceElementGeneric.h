@@ -25,6 +25,17 @@ public:
     TFSequenceElementGeneric(u16 level, u32 actionCode, TFElement* owner);
     TFSequenceElementGeneric();
 
+    // The element as a generic one, or null when it is another kind or null.
+    static const TFSequenceElementGeneric* Of(const TFSequenceElement* element)
+    {
+        return element && element->kindTag == ElementKindGeneric ? static_cast<const TFSequenceElementGeneric*>(element)
+                                                                 : nullptr;
+    }
+    static TFSequenceElementGeneric* Of(TFSequenceElement* element)
+    {
+        return const_cast<TFSequenceElementGeneric*>(Of(static_cast<const TFSequenceElement*>(element)));
+    }
+
     TFSequenceElement* Clone() const override;
     bool Serialize(VXFile& file, bool withLinks) override;
 
