@@ -87,12 +87,11 @@ void TFElementActorHuman::AddLiftFallOrders(TFSequenceElement* element)
         }
     if (TFOrder* order = AddHumanOrder(element, 300))
         order->point3D = fall;
-    // The one who falls off rides on neither side any more.
+    // The one who falls off rides on neither side any more. Both sides share one count of riders,
+    // and leaving by either side takes one off it: counting him out once per side would take off
+    // another rider too, and the lift would leave that one behind as if it were empty.
     if (lift)
-    {
         lift->CountOccupantB(this, false);
-        lift->CountOccupantA(this, false);
-    }
 }
 
 void TFElementActorHuman::AddHitOrders(TFSequenceElement* element)

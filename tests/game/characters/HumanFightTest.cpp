@@ -6,9 +6,11 @@
 #include "game/engine/TFSprite.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorLift.h"
 #include "game/script/TFSequenceElementGeneric.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -62,6 +64,31 @@ TEST(HumanHits, ReactionOrdersByPostureStateAndCondition)
                 human.AddHitOrders(element.get());
             EXPECT_EQ(OrderCodes(*element), heavy ? c.heavy : c.light) << (heavy ? "heavy" : "light");
         }
+    }
+}
+
+// A human hit on a lift (postures 4 and 5) falls to the ground under it and stops riding: the lift
+// counts him out once, so one who rides on with him is still counted and the lift does not leave
+// as if empty.
+TEST(HumanHits, OneWhoFallsFromALiftLeavesItsOtherRiderCounted)
+{
+    for (u32 posture : {4u, 5u})
+    {
+        SCOPED_TRACE(::testing::Message() << "posture " << posture);
+        TFSectorLift lift;
+        TestHuman human, other;
+        human.GetPlacement().sector = &lift;
+        human.GetPlacement().SetMapPoint(VXGeoPoint2D(120, 340));
+        human.SetPosture(posture);
+        lift.CountOccupantB(&human, true);
+        lift.CountOccupantA(&other, true);
+        auto element = std::make_unique<TFSequenceElementGeneric>(1, 38, &human);
+        human.AddHitOrders(element.get());
+        ASSERT_EQ(OrderCodes(*element), std::vector<u32>{300});
+        const VXGeoVector3D fall = element->GetOrders().front()->point3D; // no floor: the ground
+        EXPECT_EQ(std::tuple(fall.x, fall.y, fall.z), std::tuple(120.0f, 340.0f, 0.0f));
+        EXPECT_EQ(lift.riders, 1);
+        EXPECT_EQ(lift.callA, 1) << "the other rider's call stands";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -193,6 +194,29 @@ TEST_F(Perception, AWatchedEnemyOutOfViewIsLostOnlyAhead)
         fighter->LookAhead();
         EXPECT_FALSE(fighter->GetLookPoint(look));
     }
+}
+
+// One who dies falls out of the other NPCs' lists 3 and 4 and his mind sleeps for good; his cone
+// fades out rather than vanishing, and a cone that was already off stays off.
+TEST_F(Perception, ADeadSoldierLeavesTheListsAndHisConeFades)
+{
+    RecordingSoldier* watch = Soldier(300, 300, 1);
+    RecordingSoldier* gone = Soldier(300, 600, 1);
+    RecordingSoldier* blind = Soldier(600, 600, 1);
+    for (u32 list : {3u, 4u})
+    {
+        watch->AddDetectable(gone, list);
+        ASSERT_TRUE(watch->IsDetectable(gone, list));
+    }
+    blind->ResetViewMode();
+    gone->SetHealth(0, 0, 0);
+    blind->SetHealth(0, 0, 0);
+    EXPECT_FALSE(watch->IsDetectable(gone, 3));
+    EXPECT_FALSE(watch->IsDetectable(gone, 4));
+    EXPECT_EQ(std::tuple(gone->state, gone->substate), std::tuple(u32(AIStateSleeping), u32(SubstateSleepingForever)));
+    EXPECT_EQ(std::tuple(gone->viewCone.mode, blind->viewCone.mode), std::tuple(u8(5), u8(0)));
+    gone->UpdateViewCone();
+    EXPECT_EQ(gone->viewCone.mode, 5) << "a dead man's cone still fades";
 }
 
 // Watching an enemy off the axes (east-south-east on the map, further south on the ground) the

@@ -12,6 +12,7 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/campaign/TFSoldierProfile.h"
+#include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -450,6 +451,25 @@ TEST(Soldier, PartnerLinksStayMutual)
     EXPECT_EQ(s1.GetFirstPartner(), &s2);
     EXPECT_EQ(s2.GetSecondPartner(), &s1);
     EXPECT_EQ(s3.GetSecondPartner(), nullptr);
+}
+
+// Only a plain soldier's blows grow with his hand-to-hand skill; officers, knights and everyone
+// else strike with the sword's own damage.
+TEST(Soldier, OnlyAPlainSoldiersBlowsGrowWithHisSkill)
+{
+    TFSoldierProfile row;
+    row.skill0Level = 40; // side 0: not scaled by the difficulty
+    TFElementActorSoldier soldier;
+    soldier.profile = &row;
+    ASSERT_EQ(soldier.GetHandToHandLevel(), 40);
+    for (const auto& [rank, factor] : {std::pair(0u, 1.4f), std::pair(1u, 1.0f), std::pair(2u, 1.0f)})
+    {
+        row.rank = rank;
+        EXPECT_FLOAT_EQ(TFElementActorNPC::GetDamageFactor(&soldier), factor) << rank;
+    }
+    TFElementActorCivilian townsman;
+    EXPECT_FLOAT_EQ(TFElementActorNPC::GetDamageFactor(&townsman), 1.0f);
+    EXPECT_FLOAT_EQ(TFElementActorNPC::GetDamageFactor(nullptr), 1.0f);
 }
 
 TEST(NPC, ArrowsAreTheOnlyAmmunitionAnNPCKeeps)
