@@ -27,7 +27,6 @@ namespace
 constexpr u32 kSkillSearch = 23;
 constexpr u32 kSkillRevive = 24;
 constexpr u32 kSkillFinish = 29;
-constexpr u32 kPostureCarried = 7;
 // The interface message that ends recording a slot.
 constexpr u32 kEndRecording = 6;
 // Interaction codes: a body to carry, one that cannot be carried, a companion to revive.

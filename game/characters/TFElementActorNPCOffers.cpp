@@ -28,7 +28,6 @@ namespace
 // Skills of the acting PC that open an NPC's offers.
 constexpr u32 kSkillRobMoney = 23;
 constexpr u32 kSkillTakeUniform = 29;
-constexpr u32 kPostureCarried = 7;
 constexpr u32 kPostureRiding = 18;
 
 bool OfferActorHasSkill(const TFElement* actor, u32 skill)
