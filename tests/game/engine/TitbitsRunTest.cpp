@@ -1,7 +1,7 @@
 // run_level on the demo mission with tools/inputs/titbits.txt and the titbit trace: each NPC's
 // alert mark from the start, the knocked-out sleeper's stars, and a thrown apple's hit on the
-// sentry (its mark and the dazed picture, which goes when he looks for the thrower); the sentry's
-// marks as they show over his head.
+// sentry (its mark and the dazed picture, which goes when he looks for the thrower), each seen
+// where it stands in the screenshots; the sentry's marks as they show over his head.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -23,8 +23,9 @@ TEST(TitbitsRun, MarksComeWhereTheirEventsHappen)
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
-        folder.Path(), "--frames 120 --titbit-trace --input '" + run_level_trace::InputFile("titbits.txt") + "'",
-        std::regex("^(titbit |  pc 1 throws|  npc 0 event EVENT-APPLE)"));
+        folder.Path(), "--frames 120 --titbit-trace --dump '" + folder.Path() + "/records' --dump-at 40 --input '" +
+                           run_level_trace::InputFile("titbits.txt") + "'",
+        std::regex("^(titbit |  pc 1 throws|  npc 0 event EVENT-APPLE|screenshot|frames: )"));
     const std::regex alert("titbit 0 added kind 9 param 0 owner kind (4|20) ");
     const auto alerts = std::distance(std::sregex_iterator(trace.begin(), trace.end(), alert), std::sregex_iterator());
     EXPECT_EQ(alerts, 17) << "one alert mark per NPC\n" << trace;
@@ -33,6 +34,31 @@ TEST(TitbitsRun, MarksComeWhereTheirEventsHappen)
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"pc 1 throws the apple", "npc 0 event EVENT-APPLE",
                                                  "added kind 13 param 3 owner kind 20", "added kind 2 param 0 owner kind 20",
                                                  "gone kind 2 param 0 owner kind 20"}));
+
+    // Each mark is a disc of its own colour in the demo art: the stars of a sleeper whose stun
+    // value is full (sequence 5), the dazed picture (sequence 1) and the apple's mark (sequence 22).
+    std::smatch dazedShot, appleShot, origin;
+    ASSERT_TRUE(std::regex_search(trace, dazedShot, std::regex("screenshot at 40: (\\S+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, appleShot, std::regex("screenshot: (\\S+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, origin, std::regex("view origin: (\\d+),(\\d+)"))) << trace;
+    shot_pixels::Shot dazed, apple;
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + dazedShot[1].str(), dazed));
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + appleShot[1].str(), apple));
+    const auto disc = [](u16 sequence)
+    {
+        const demo::Colour colour = demo::IconColour(TFTitbits::kSequenceResources[sequence]);
+        return [colour](u8 r, u8 g, u8 b)
+        { return std::abs(r - colour.r) < 16 && std::abs(g - colour.g) < 16 && std::abs(b - colour.b) < 16; };
+    };
+    const u32 ox = std::stoi(origin[1]), oy = std::stoi(origin[2]);
+    // Over the sentry's head (post at 560,700): dazed at frame 40, the apple's mark once that went.
+    const u32 x0 = 560 - 30 - ox, y0 = 700 - 100 - oy, x1 = x0 + 80, y1 = y0 + 90;
+    EXPECT_GE(shot_pixels::Count(dazed, x0, y0, x1, y1, disc(1)), 40u) << "dazed over the sentry";
+    EXPECT_GE(shot_pixels::Count(apple, x0, y0, x1, y1, disc(22)), 40u) << "the apple's mark over the sentry";
+    EXPECT_EQ(shot_pixels::Count(apple, x0, y0, x1, y1, disc(1)), 0u) << "no longer dazed";
+    // Over the sleeper, who lies at 200,880 with the view's left edge just west of him.
+    EXPECT_GE(shot_pixels::Count(dazed, 0, 880 - 80 - oy, 200 + 40 - ox, 880 - 20 - oy, disc(5)), 40u)
+        << "the sleeper's stars";
 }
 
 // tools/inputs/sentry_sees.txt walks the hero into the sentry's view. While the sentry's suspicion

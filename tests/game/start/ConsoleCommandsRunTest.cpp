@@ -1,9 +1,11 @@
 // run_level on the demo mission with tools/inputs/console_commands.txt: the console's commands
 // that act on the level answer in order, NUKE leaves no soldier standing, ALARM brings the newly
-// recruited member in through the reinforcement door, and WIN ends the mission won.
+// recruited member in through the reinforcement door, SEEKANDDESTROY and PCSIGHT draw into the
+// screenshot, and WIN ends the mission won.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
+#include "ShotPixels.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +21,9 @@ TEST(ConsoleCommandsRun, TheCommandsActOnTheLevelAndWinWins)
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
-        folder.Path(), "--frames 40 --input '" + run_level_trace::InputFile("console_commands.txt") + "'",
-        std::regex("^(console: |mission: |campaign after|pc \\d+ at |Soldiers standing)"));
+        folder.Path(), "--frames 40 --dump '" + folder.Path() + "/records' --dump-at 3 --dump-at 8 --input '" +
+                           run_level_trace::InputFile("console_commands.txt") + "'",
+        std::regex("^(console: |mission: |campaign after|pc \\d+ at |Soldiers standing|screenshot at )"));
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"console: Nuking ...", "console: Nuked 14 soldiers",
                                                  "console: New member !", "console: Seek points displayed",
                                                  "console: PCs can see",
@@ -34,6 +37,34 @@ TEST(ConsoleCommandsRun, TheCommandsActOnTheLevelAndWinWins)
         xs.push_back(std::stoi((*it)[1]));
     ASSERT_EQ(xs.size(), 4u) << trace;
     EXPECT_LT(xs[3], 0) << "the reinforcement is still walking in from the door";
+
+    // Before the two displays (frame 3) and with both (frame 8): the seek points' boxes (0xF456)
+    // and watch arrows (0x07FF) appear, and the other two PCs' sight cones, which reach south
+    // from where they stand by the hero, light the meadow under them.
+    std::smatch before, after;
+    ASSERT_TRUE(std::regex_search(trace, before, std::regex("screenshot at 3: (\\S+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, after, std::regex("screenshot at 8: (\\S+)"))) << trace;
+    shot_pixels::Shot without, with;
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + before[1].str(), without));
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + after[1].str(), with));
+    const auto box = [](u8 r, u8 g, u8 b) { return r > 237 && g > 128 && g < 148 && b > 171 && b < 191; };
+    const auto arrow = [](u8 r, u8 g, u8 b) { return r < 16 && g > 240 && b > 240; };
+    const u32 mapRows = with.height - 88;
+    EXPECT_EQ(shot_pixels::Count(without, 0, 0, without.width, mapRows, box), 0u);
+    EXPECT_EQ(shot_pixels::Count(without, 0, 0, without.width, mapRows, arrow), 0u);
+    EXPECT_GE(shot_pixels::Count(with, 0, 0, with.width, mapRows, box), 40u) << "the seek points' boxes";
+    EXPECT_GE(shot_pixels::Count(with, 0, 0, with.width, mapRows, arrow), 40u) << "the seek points' arrows";
+    const auto brightness = [](const shot_pixels::Shot& shot, u32 x0, u32 y0, u32 x1, u32 y1)
+    {
+        u32 sum = 0;
+        for (u32 y = y0; y < y1; ++y)
+            for (u32 x = x0; x < x1; ++x)
+                sum += shot.At(x, y)[0] + shot.At(x, y)[1] + shot.At(x, y)[2];
+        return sum / ((x1 - x0) * (y1 - y0));
+    };
+    for (const auto& [x0, y0] : {std::pair<u32, u32>{600, 470}, {380, 500}})
+        EXPECT_GT(brightness(with, x0, y0, x0 + 100, y0 + 50), brightness(without, x0, y0, x0 + 100, y0 + 50) * 5 / 4)
+            << "a PC's sight cone at " << x0 << "," << y0;
 }
 
 // tools/inputs/debug_displays.txt: the debug switches answer, and their displays draw into the
