@@ -727,8 +727,10 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     {
         add(kShieldRaise, [&](int d) { return std::vector<u32>{f.stand[d], f.guard[d], f.guard[d]}; }, 2, 0, 1);
         add(kShieldHeld, [&](int d) { return std::vector<u32>{f.guard[d]}; }, 12, 0, 0);
-        add(kShieldLowerKeep, [&](int d) { return std::vector<u32>{f.guard[d], f.guard[d]}; }, 2, 0, 1);
-        add(kShieldLower, [&](int d) { return std::vector<u32>{f.guard[d], f.stand[d]}; }, 2, 0, 1);
+        // The hold and the lowering have a frame after their action frame: a two-frame animation
+        // whose action frame is its last never reaches it, and the stance would never change.
+        add(kShieldLowerKeep, [&](int d) { return std::vector<u32>{f.guard[d], f.guard[d], f.guard[d]}; }, 2, 0, 1);
+        add(kShieldLower, [&](int d) { return std::vector<u32>{f.guard[d], f.stand[d], f.stand[d]}; }, 2, 0, 1);
     }
     return p;
 }
@@ -1359,7 +1361,7 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
                     std::vector<TFSpriteScriptSequence> stance = {
                         MakeSequence(kShieldRaise, {figureFrames[0].stand[k], raised[k], raised[k]}, 2, 0, 1),
                         MakeSequence(kShieldHeld, {raised[k]}, 12, 0, 0),
-                        MakeSequence(kShieldLowerKeep, {raised[k], raised[k]}, 2, 0, 1),
+                        MakeSequence(kShieldLowerKeep, {raised[k], raised[k], raised[k]}, 2, 0, 1),
                         MakeSequence(kShieldLower, {raised[k], figureFrames[0].stand[k], figureFrames[0].stand[k]},
                                      2, 0, 1)};
                     for (u16 a : kShieldSteps)

@@ -1113,6 +1113,25 @@ public:
             TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(npc);
             if (!mind)
                 continue;
+            // A raised shield's facing beside the direction of the one it is raised against, as
+            // either changes: a story shows the bearer turning it toward a shooter.
+            if (npc->GetActionState() == 12)
+            {
+                const TFPositionInterface& at = npc->GetPlacement();
+                std::string shield = "shield up facing " + std::to_string(at.direction & 15);
+                if (TFElement* target = mind->personTarget.Get())
+                {
+                    const VXGeoPoint2D& to = target->GetPlacement().mapPoint;
+                    shield += ", its target toward " +
+                              std::to_string(VXGeoVector2D(to.x - at.mapPoint.x, to.y - at.mapPoint.y).GetDirection16(0.57357645f));
+                }
+                auto [was, fresh] = m_shield.try_emplace(npc, shield);
+                if (fresh || was->second != shield)
+                    std::printf("  npc %u %s\n", i, shield.c_str());
+                was->second = shield;
+            }
+            else
+                m_shield.erase(npc);
             u32& seen = m_npcHistory[npc];
             const u32 fresh = mind->historyTotal - seen;
             const i32 count = mind->eventHistory.GetCount();
@@ -1183,6 +1202,7 @@ private:
     std::map<TFElement*, std::string> m_where;
     std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;
+    std::map<TFElement*, std::string> m_shield;
     std::map<TFElement*, u32> m_npcHistory;
 };
 

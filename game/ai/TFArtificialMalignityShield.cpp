@@ -50,6 +50,8 @@ void TFArtificialMalignity::FaceEnemy(TFElement* enemy)
     TFPositionInterface& placement = Actor().GetPlacement();
     const VXGeoPoint2D& to = enemy->GetPlacement().mapPoint;
     placement.direction = VXGeoVector2D(to.x - placement.mapPoint.x, to.y - placement.mapPoint.y).GetDirection16(kIso);
+    // The held shield turns toward the target facing on every tick: it must not turn him back.
+    placement.targetDirection = placement.direction;
     Actor().UpdateSightObstacle();
 }
 

@@ -350,6 +350,8 @@ protected:
     bool IsShotValid(TFElement* target);
     // Turns the target facing toward a point (factor 0.57357645 unless given).
     void FaceToward(const VXGeoPoint2D& point, float factor = 0.57357645f);
+    // Faces the location the running action gives for a raised shield, when it gives one.
+    void FaceShieldPoint();
     void FaceOpponent();
     // The fatigue falls by a tenth of the recovery level, not below 0.
     void RestFatigue();

@@ -12,6 +12,7 @@
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementDamage.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
@@ -45,6 +46,17 @@ u32 TFElementActorHuman::PlayOrder(TFOrder* order, u32 animation, u32 mode, u8 f
     if (!sprite)
         return OrderAdvance;
     return sprite->PlayAnimation(&order->serial, animation, mode, frozen);
+}
+
+void TFElementActorHuman::FaceShieldPoint()
+{
+    // The shield is raised or held toward the point the action names (a shooter, an enemy): the
+    // bearer turns to it, so the shield does not stay where he happened to face.
+    if (!currentElement || currentElement->kindTag != ElementKindGeneric)
+        return;
+    const VXGeoVector3D at = static_cast<const TFSequenceElementGeneric*>(currentElement)->GetParamLocation(26);
+    if (at.x != 0.0f || at.y != 0.0f || at.z != 0.0f)
+        FaceToward(VXGeoPoint2D(at.x, at.y - at.z));
 }
 
 u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
@@ -119,6 +131,8 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
     }
     case 170:
     {
+        if (first)
+            FaceShieldPoint();
         const u32 result = PlayOrder(order, code);
         GetPlacement().TurnTowardTarget();
         if (result == kActionFrame)
@@ -130,6 +144,8 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
     }
     case 171:
     {
+        if (first)
+            FaceShieldPoint();
         if (GetPlacement().TurnTowardTarget())
             UpdateSightObstacle();
         if (PlayOrder(order, code) == kStarted)

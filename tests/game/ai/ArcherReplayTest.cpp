@@ -82,9 +82,30 @@ TEST(ArcherReplay, TheRiderChargesPassesAndTurnsBack)
     run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/rider_replay.txt", trace);
 }
 
+namespace
+{
+
+// Whether the NPC's first raised-shield line from the given place on faces where its target
+// stands ("  npc N shield up facing A, its target toward A").
+::testing::AssertionResult ShieldFacesTarget(const std::string& trace, int npc, size_t from)
+{
+    const std::string head = "  npc " + std::to_string(npc) + " shield up facing ";
+    const size_t at = trace.find(head, from);
+    if (at == std::string::npos)
+        return ::testing::AssertionFailure() << "npc " << npc << " raises no shield";
+    const std::string line = trace.substr(at, trace.find('\n', at) - at);
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex("facing (\\d+), its target toward (\\d+)")) || m[1] != m[2])
+        return ::testing::AssertionFailure() << line;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 // Two shield bearers form a line against the hero drawing his bow far off (phalanx.txt): the
-// proud one runs to the free end of the covering bearer's line, both stand in it, and its head
-// turns the whole line toward the hero at once.
+// proud one runs to the free end of the covering bearer's line, reaches it and stands in it; when
+// the hero runs off past their flank, the line's head turns the whole line toward him at once, and
+// each bearer reaches his new place and raises his shield toward the hero.
 TEST(ArcherReplay, TwoBearersFormALineAgainstADrawnBow)
 {
     if (!run_level_trace::IsBuilt())
@@ -92,8 +113,8 @@ TEST(ArcherReplay, TwoBearersFormALineAgainstADrawnBow)
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
-        folder.Path(), "--frames 340 --ai-trace --input '" + run_level_trace::InputFile("phalanx.txt") + "'",
-        std::regex("^ai "));
+        folder.Path(), "--frames 400 --ai-trace --input '" + run_level_trace::InputFile("phalanx.txt") + "'",
+        std::regex("^(ai |  npc [67] shield )"));
     const std::vector<std::string> story = {
         "npc 7: State change: SUBSTATE-ATTACKING-PROTECTING-WITH-SHIELD",
         "npc 7: covers archer npc 1",
@@ -102,30 +123,47 @@ TEST(ArcherReplay, TwoBearersFormALineAgainstADrawnBow)
         "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
         "npc 7: State change: SUBSTATE-ATTACKING-PHALANX",
         "npc 1: Decision: DECISION-SHOOT",
+        "npc 6: Event in frame",
         "npc 6: State change: SUBSTATE-ATTACKING-PHALANX",
         "npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
-        "npc 7: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
-        "npc 6: State change: SUBSTATE-ATTACKING-PHALANX",
-        "npc 7: State change: SUBSTATE-ATTACKING-PHALANX"};
-    // The frame of each story line, found in order.
+        "npc 7: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX"};
+    // The frame of each story line, found in order ("npc 6: Event in frame" is his arrival).
     std::vector<unsigned> frames;
     size_t at = 0;
     for (const std::string& part : story)
     {
-        at = trace.find(part, at);
+        if (part == "npc 6: Event in frame")
+        {
+            std::smatch m;
+            const std::string rest = trace.substr(at);
+            at = std::regex_search(rest, m, std::regex("npc 6: Event in frame \\d+: EVENT-REACHPOINT"))
+                     ? at + static_cast<size_t>(m.position(0))
+                     : std::string::npos;
+        }
+        else
+            at = trace.find(part, at);
         ASSERT_NE(at, std::string::npos) << "missing after the lines before it: " << part;
         const size_t start = trace.rfind('\n', at) == std::string::npos ? 0 : trace.rfind('\n', at) + 1;
         frames.push_back(static_cast<unsigned>(std::stoul(trace.substr(start + 3))));
         ++at;
     }
-    // The head sends the whole line to its new places in one tick, and it stands again together.
-    EXPECT_EQ(frames[8], frames[9]) << "the line turns as one";
-    EXPECT_EQ(frames[10], frames[11]) << "the line re-forms as one";
+    // The head sends the whole line to its new places in one tick.
+    EXPECT_EQ(frames[9], frames[10]) << "the line turns as one";
+    // Each bearer reaches his new place and raises his shield there toward the hero.
+    const std::string after = trace.substr(at);
+    for (int npc : {6, 7})
+    {
+        EXPECT_TRUE(std::regex_search(after, std::regex("npc " + std::to_string(npc) +
+                                                        ": Event in frame \\d+: EVENT-REACHPOINT")))
+            << "npc " << npc << " never reaches his new place";
+        EXPECT_TRUE(ShieldFacesTarget(trace, npc, at));
+    }
+    EXPECT_EQ(trace.find("EVENT-COULDNT-REACHPOINT"), std::string::npos) << "every place of the line is reached";
     run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/phalanx_replay.txt", trace);
 }
 
 // A bearer running to join the line sees the hero loose an arrow at him (shield.txt): he stops,
-// raises his shield toward the shooter and stands behind it.
+// turns to the shooter, raises his shield toward him and stands behind it.
 TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
 {
     if (!run_level_trace::IsBuilt())
@@ -142,6 +180,8 @@ TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
     // (the frame's actor lines come before its AI lines).
     EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX",
                                                  "npc 6 blip 0 posture 1 state 12", "npc 6 event EVENT-ARROW-LAUNCHED"}));
+    // ... and turned toward the shooter.
+    EXPECT_TRUE(ShieldFacesTarget(trace, 6, trace.find("npc 6: State change: SUBSTATE-ATTACKING-RUNNING-TO-PHALANX")));
 }
 
 // The archer knight with an empty quiver (arrows.txt) runs into a building for arrows instead of
