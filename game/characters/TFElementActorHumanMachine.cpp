@@ -52,9 +52,10 @@ void TFElementActorHuman::FaceShieldPoint()
 {
     // The shield is raised or held toward the point the action names (a shooter, an enemy): the
     // bearer turns to it, so the shield does not stay where he happened to face.
-    if (!currentElement || currentElement->kindTag != ElementKindGeneric)
+    const TFSequenceElementGeneric* generic = TFSequenceElementGeneric::Of(currentElement);
+    if (!generic)
         return;
-    const VXGeoVector3D at = static_cast<const TFSequenceElementGeneric*>(currentElement)->GetParamLocation(26);
+    const VXGeoVector3D at = generic->GetParamLocation(26);
     if (at.x != 0.0f || at.y != 0.0f || at.z != 0.0f)
         FaceToward(VXGeoPoint2D(at.x, at.y - at.z));
 }

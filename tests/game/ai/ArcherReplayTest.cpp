@@ -185,7 +185,8 @@ TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
 }
 
 // The archer knight with an empty quiver (arrows.txt) runs into a building for arrows instead of
-// shooting, and comes back with them: he searches where the hero was, finds him and shoots.
+// shooting, and comes back with them: he searches where the hero was, finds him and shoots (from
+// behind the shield of a bearer who calls him to cover).
 TEST(ArcherReplay, AnArcherOutOfArrowsFetchesMoreAndComesBack)
 {
     if (!run_level_trace::IsBuilt())
@@ -193,7 +194,7 @@ TEST(ArcherReplay, AnArcherOutOfArrowsFetchesMoreAndComesBack)
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
-        folder.Path(), "--frames 380 --ai-trace --input '" + run_level_trace::InputFile("arrows.txt") + "'",
+        folder.Path(), "--frames 420 --ai-trace --input '" + run_level_trace::InputFile("arrows.txt") + "'",
         std::regex("^(ai |  npc 1 )"));
     EXPECT_TRUE(run_level_trace::InOrder(
         trace, {"npc 1 has his arrows", "npc 1: Speak: \"J'ai plus de fleches!",
