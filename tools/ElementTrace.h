@@ -68,6 +68,12 @@ public:
                     add("element %u net serial %u holds %zu, %s\n", frame, object->serial, net->GetCaught().size(),
                         net->IsNarrow() ? "narrow" : "wide");
                 m_nets[net] = shape;
+                // The gatherer's hands reach it: it slides to him, though it no longer flies.
+                const VXGeoVector3D& drift = net->GetPlacement().velocity;
+                const bool gathered = !net->IsInFlight() && (drift.x != 0.0f || drift.y != 0.0f || drift.z != 0.0f);
+                if (gathered && !m_gathered[net])
+                    add("element %u net serial %u gathered\n", frame, object->serial);
+                m_gathered[net] = gathered;
             }
             if (const auto* nest = dynamic_cast<const TFElementWaspNest*>(object))
             {
@@ -121,6 +127,7 @@ private:
     std::map<std::pair<const TFElementActorPC*, u32>, u16> m_supplies;
     std::map<const TFElementActorPC*, i16> m_health;
     std::map<const TFElementNet*, u32> m_nets;
+    std::map<const TFElementNet*, bool> m_gathered;
     std::map<const TFElementWaspNest*, u32> m_swarms;
     ProjectileTrace m_flights;
 };

@@ -119,6 +119,7 @@
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
 #include "game/engine/TFFrameHolder.h"
@@ -647,6 +648,27 @@ void UseTarget(TFEngine& engine, TFElementActor* pc, const VXGeoPoint2D& at, u16
             best = d, target = candidate;
     }
     auto* member = dynamic_cast<TFElementActorPC*>(pc);
+    if (!target && member)
+    {
+        // A thing lying on the ground (a net, a coin) is clicked: the PC walks to it and picks it up.
+        TFElementObject* object = nullptr;
+        for (TFElement* e : engine.allElements.items)
+        {
+            auto* candidate = dynamic_cast<TFElementObject*>(e);
+            auto* thrown = dynamic_cast<TFElementProjectile*>(e);
+            if (!candidate || !candidate->inWorld || (thrown && thrown->IsInFlight()))
+                continue;
+            const VXGeoPoint2D p = candidate->GetPlacement().mapPoint;
+            const float d = std::hypot(p.x - at.x, p.y - at.y);
+            if (d < best)
+                best = d, object = candidate;
+        }
+        if (object && object->Interact(at, 0, member))
+        {
+            std::printf("  pc %u goes for item %u serial %u\n", start, object->GetItemIndex(), object->serial);
+            return;
+        }
+    }
     const u32 action = target && member ? target->GetActionCode(member) : 0;
     if (action == 0)
     {
@@ -1001,11 +1023,12 @@ public:
                 last->second = pose;
             }
             // The deeds of a PC on others and on itself, each as its order begins: throws, tying,
-            // finishing off, listening, whistling, the disguise, taking, alms and the lock's wait.
+            // finishing off, listening, whistling, the disguise, taking, alms, the lock's wait and
+            // gathering a net.
             if (actor)
             {
                 static const u32 kDeeds[] = {218, 220, 124, 243, 168, 240, 244, 251, 252, 253, 125,
-                                             254, 246, 247, 242, 327, 239, 271, 122, 282, 170, 305, 173};
+                                             254, 246, 247, 242, 327, 239, 271, 122, 282, 170, 305, 173, 169};
                 const TFOrder* order = actor->currentOrder;
                 const u32 code = order ? order->code : 0;
                 const u32 serial = order ? order->serial : 0;

@@ -306,10 +306,16 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
                     StopActing();
                     if (TFSequenceManager* manager = Manager())
                     {
+                        // Four bends down to the net, then the pick-up. The bends are the pick-up's
+                        // own: only its end is heard, or the first bend's would send him back to
+                        // the net before his hands ever reached it.
                         auto* sequence = new TFSequence();
                         for (u16 level = 1; level <= 4; ++level)
                             (new TFSequenceElementTarget(level, 85, &actor, nullptr))->AddToSequence(sequence);
-                        (new TFSequenceElementTarget(5, 84, &actor, net))->AddToSequence(sequence);
+                        auto* pickUp = new TFSequenceElementTarget(5, 84, &actor, net);
+                        for (TFSequenceElement* bend : sequence->elements)
+                            bend->parent = pickUp;
+                        pickUp->AddToSequence(sequence);
                         manager->Launch(sequence);
                     }
                     SetEmoticon(0);

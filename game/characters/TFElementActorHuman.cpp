@@ -252,8 +252,10 @@ void TFElementActorHuman::TakeUpNet(TFElementNet* net)
 void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
 {
     std::erase(pendingElements, element);
-    // Taking a net off the ground frees those it holds; a PC gets the net back.
-    if (element->actionCode == 84)
+    // Taking a net off the ground frees those it holds; a PC gets the net back. Only a pick-up
+    // that ran its course takes it: one cancelled, stopped or interrupted before the hands reached
+    // the net leaves it lying with those it holds.
+    if (element->actionCode == 84 && element->state == ElementStateDone && !element->interrupted)
         if (auto* net = dynamic_cast<TFElementNet*>(ElementTarget(element)); net && net->inWorld)
             TakeUpNet(net);
     TFElementActor::OnElementEnded(element);

@@ -252,6 +252,11 @@ bool TFElementActorNPC::Update()
 void TFElementActorNPC::OnElementEnded(TFSequenceElement* element)
 {
     TFElementActorHuman::OnElementEnded(element);
+    // An interrupted element, or a part of anything but a walk or an idle, ends unheard: the AI
+    // waits for the whole it asked for.
+    for (const TFSequenceElement* whole = element; whole; whole = whole->parent)
+        if (whole->interrupted || (whole != element && whole->actionCode != 2 && whole->actionCode != 161))
+            return;
     if (ownCancel)
         return;
     const u32 actionCode = element->actionCode;

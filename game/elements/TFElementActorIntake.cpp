@@ -361,6 +361,7 @@ void TFElementActor::InterruptCurrentAction()
     if (InAnimationLockedSector())
         return;
     TFSequenceElement* element = currentElement;
+    element->interrupted = 1;
     // Interrupting a walk is how a second click makes it a run.
     element->SwitchToRun();
     if (TFSequenceElementMovement* walk = AsMovement(element))

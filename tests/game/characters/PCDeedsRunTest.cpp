@@ -1,6 +1,6 @@
 // run_level on the demo mission with the click-only input files of the band's deeds: each action
 // is armed on a portrait button and given by a click on the map, and its story shows in the
-// trace in order: the throws fly and reach the sentry, the sleeper is tied, the sentry is finished
+// trace in order: the throws fly and reach the sentry, the net is gathered up again, the sleeper is tied, the sentry is finished
 // off, the hero listens, whistles and sits in disguise; crouched from the arrows beside the party
 // bar, he walks crouched and stands up again. With nothing armed, a click takes the sleeper's pay
 // and gives the beggar alms; the bow's arrow strikes the butt, whose script answers.
@@ -32,8 +32,10 @@ const Deed kDeeds[] = {
     {"stone_click.txt", 90, {"pc 2 order 220", "pc 2 action 5 supplies 5", "flight \\d+ item 6 serial"}},
     {"purse_click.txt", 130, {"pc 0 order 124", "flight \\d+ item 7 serial", "npc 0 event EVENT-HEAR",
                               "flight \\d+ serial \\d+ ends at 600,760", "flight \\d+ item 8 serial"}},
-    {"net_click.txt", 130, {"pc 1 order 168", "flight \\d+ item 9 serial", "npc 0 blip 0 posture 17",
-                            "npc 0 event EVENT-NET"}},
+    {"net_click.txt", 190, {"pc 1 order 168", "flight \\d+ item 9 serial", "npc 0 blip 0 posture 17",
+                            "npc 0 event EVENT-NET", "pc 1 goes for item 9", "pc 1 order 169", "net serial \\d+ gathered",
+                            "npc 0 event EVENT-NET-AWAY", "item 9 serial \\d+ leaves the level",
+                            "pc 1 action 17 supplies 3"}},
     {"wasp_click.txt", 170, {"pc 2 order 243", "flight \\d+ item 11 serial", "npc 0 event EVENT-WASP"}},
     {"tie_click.txt", 90, {"pc 1 order 240", "npc 5 blip 0 posture 18"}},
     {"finish_click.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT"}},

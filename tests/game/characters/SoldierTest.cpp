@@ -520,6 +520,39 @@ TEST(NPC, EndedElementsTellTheMind)
     }
 }
 
+// The mind hears the end of an element only when neither it nor the whole it is part of was
+// interrupted and that whole is a walk or an idle: a soldier's bends down to a net are parts of
+// his pick-up, and only the pick-up's end tells him he is done.
+TEST(NPC, PartsOfAWholeAndInterruptedElementsEndUnheard)
+{
+    struct Case
+    {
+        const char* what;
+        u32 wholeCode; // 0: no whole
+        bool partInterrupted, wholeInterrupted, heard;
+    };
+    const Case cases[] = {
+        {"alone", 0, false, false, true},
+        {"part of a walk", 2, false, false, true},
+        {"part of an idle", 161, false, false, true},
+        {"part of a pick-up", 84, false, false, false},
+        {"interrupted", 0, true, false, false},
+        {"part of an interrupted walk", 2, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        LoggingSoldier npc;
+        TFSequenceElement whole(2, c.wholeCode, &npc);
+        TFSequenceElement part(1, 85, &npc);
+        part.state = ElementStateDone;
+        part.parent = c.wholeCode ? &whole : nullptr;
+        part.interrupted = c.partInterrupted ? 1 : 0;
+        whole.interrupted = c.wholeInterrupted ? 1 : 0;
+        npc.OnElementEnded(&part);
+        EXPECT_EQ(npc.events, c.heard ? std::vector<u32>{u32(EventDone)} : std::vector<u32>{}) << c.what;
+    }
+}
+
 TEST(NPC, KnockedOutByAPCItAnnouncesItsBody)
 {
     struct Case

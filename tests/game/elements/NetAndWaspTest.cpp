@@ -10,6 +10,7 @@
 #include "game/elements/TFElementWaspNest.h"
 #include "game/engine/DemoLevelFixture.h"
 #include "game/engine/TFEngine.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "game/world/TFPositionInterface.h"
 #include "tools/DemoLevel.h"
 
@@ -120,6 +121,40 @@ TEST(Net, AGuardUnderTwoNetsIsFreeOnlyWhenBothAreTakenOff)
     second->ReleaseCaughtActors();
     EXPECT_EQ(guard->netCount, 0);
     EXPECT_EQ(guard->GetPosture(), 3u);
+}
+
+// Only a pick-up that ran its course takes the net off those it holds and gives a PC the net
+// back; one cancelled, stopped or interrupted before it reached the net leaves it lying.
+TEST(Net, OnlyAPickUpThatRanItsCourseTakesTheNetUp)
+{
+    struct Case
+    {
+        const char* what;
+        u32 state;
+        bool interrupted, taken;
+    };
+    const Case cases[] = {
+        {"done", ElementStateDone, false, true},
+        {"cancelled", ElementStateCancelled, false, false},
+        {"stopped", ElementStateStopped, false, false},
+        {"interrupted", ElementStateDone, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        NetLevel level;
+        level.Load();
+        TFElementNet* net = level.NetAt(575.0f, 700.0f);
+        net->CatchCharacters();
+        ASSERT_EQ(level.Guard(0)->netCount, 1) << c.what;
+        level.Peasant()->SetAmmunition(17, 1); // he threw the others
+        TFSequenceElementTarget pickUp(1, 84, level.Peasant(), net);
+        pickUp.state = c.state;
+        pickUp.interrupted = c.interrupted ? 1 : 0;
+        level.Peasant()->OnElementEnded(&pickUp);
+        EXPECT_EQ(net->inWorld == 0, c.taken) << c.what;
+        EXPECT_EQ(level.Guard(0)->netCount, c.taken ? 0 : 1) << c.what;
+        EXPECT_EQ(level.Peasant()->GetAmmunition(17), c.taken ? 2 : 1) << c.what;
+    }
 }
 
 TEST(Net, ANetRecordReadsBackAsWrittenWithThoseItHolds)

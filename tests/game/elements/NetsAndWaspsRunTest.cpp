@@ -1,5 +1,5 @@
 // run_level on the demo mission with tools/inputs/nets.txt and wasps.txt: a net spoiled by a VIP,
-// a net holding two guards until a comrade takes it off them, after which they answer his call,
+// a net holding two guards until a comrade gathers it up off them, after which they answer his call,
 // and a wasps' nest whose twenty wasps sting the sentry until the nest falls silent, each sting
 // leaving him to look about him. Each trace must equal its recording, and two
 // runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
@@ -70,8 +70,11 @@ TEST(NetsRun, AVipSpoilsANetAndAComradeFreesTwoNettedGuardsAsRecorded)
     EXPECT_TRUE(std::regex_search(trace, std::regex("net serial \\d+ holds 2, wide")));
     EXPECT_EQ(CountOf(trace, std::regex("npc [02] event EVENT-NET tick")), 2u);
     EXPECT_EQ(CountOf(trace, std::regex("npc [02] event EVENT-NET-AWAY")), 2u);
-    EXPECT_NE(trace.find("npc 1: State change: SUBSTATE-SEEKING-TAKING-NET"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(trace, std::regex("item 9 serial \\d+ leaves the level")));
+    // The knight bends to the net and gathers it up once: it slides to him, and only then are the
+    // guards free and the net gone.
+    EXPECT_EQ(CountOf(trace, std::regex("npc 1: State change: SUBSTATE-SEEKING-TAKING-NET")), 1u);
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"npc 1: State change: SUBSTATE-SEEKING-TAKING-NET", "gathered\n",
+                                                 "npc 0 event EVENT-NET-AWAY", "leaves the level"}));
     EXPECT_NE(trace.find("pc 1 action 17 supplies 0"), std::string::npos);
     // Freed, both guards look about them and answer the knight's call to look where he points.
     for (const char* guard : {"npc 0", "npc 2"})
