@@ -96,8 +96,8 @@ TEST(FrontDoorRun, WithoutTheInterfacePicturesTheMenusEndWithAReportNamingTheFil
 // The options pages as a player clicks them (tools/inputs/options.txt): a graphics switch clicked
 // and then double-clicked, and a double click on the music bar, are stored as the pages show them,
 // and the next start (options_again.txt) plays with them. The pages' shots, at 800 x 600 and at
-// 1024 x 768 (options, graphics, sound, keys, profiles, videos, load, credits), and the camp at
-// 1024 x 768 are held to their goldens.
+// 1024 x 768 (options, graphics, sound, keys, profiles, videos, load, credits), and the camp and
+// the campaign map over it at 1024 x 768 are held to their goldens.
 TEST(FrontDoorRun, TheOptionsStoreWhatTheirPagesShow)
 {
     if (!std::filesystem::exists(kRunGame))
@@ -127,21 +127,21 @@ TEST(FrontDoorRun, TheOptionsStoreWhatTheirPagesShow)
 
     const std::vector<std::string> again = RunGame(dir, "options_again.txt", code, 480);
     EXPECT_EQ(LinesStarting(again, "profile "), stored);
-    // J, bound to "Scroll right", moves the camp's view right.
+    // J, bound to "Scroll right", moves the camp's view right (the third shot is the campaign map's).
     std::vector<std::string> views;
     for (const std::string& line : LinesStarting(again, "pass "))
         if (const size_t at = line.find("view origin"); at != std::string::npos)
             views.push_back(line.substr(at));
-    ASSERT_EQ(views.size(), 2u);
+    ASSERT_EQ(views.size(), 3u);
     EXPECT_NE(views[0], views[1]);
 
     // Both runs' shots, numbered on in the one folder: the second adds the profiles, videos, load
-    // and credits pages at 1024 x 768.
+    // and credits pages, the camp and the campaign map at 1024 x 768.
     u32 shots = 0;
     for (const std::vector<std::string>* run : {&first, &again})
         for (const std::string& line : *run)
             shots += line.rfind("pass ", 0) == 0 && line.find(" shot: ") != std::string::npos;
-    EXPECT_EQ(shots, 19u);
+    EXPECT_EQ(shots, 20u);
     EXPECT_EQ(shot_golden::Check(shot_golden::FolderShots(dir / "game", shots),
                                  TF_SOURCE_DIR "/tests/game/start/data/options_shots.txt"),
               "");
