@@ -12,6 +12,17 @@
 namespace
 {
 
+// A building with one door at (x, y), its outer end on the meadow 40 below.
+grid::FarmEntry Farm(uint16_t x, uint16_t y)
+{
+    grid::Door door;
+    door.type = 1;
+    door.a = {x, y, 0, 0};
+    door.x = x, door.y = static_cast<uint16_t>(y + 20);
+    door.b = {x, static_cast<uint16_t>(y + 40), 65535, 0};
+    return grid::FarmEntry{true, {door}};
+}
+
 class AISoldierFleeing : public AIFixture
 {
 public:
@@ -166,15 +177,7 @@ TEST_F(AISoldierFleeing, ARecruitLeavesThroughTheNearestExit)
 // where the arrows are kept, and remembers where his enemy stood.
 TEST_F(AISoldierFleeing, AnArcherOutOfArrowsRunsInsideTheNearestBuilding)
 {
-    auto farm = [](uint16_t x, uint16_t y) {
-        grid::Door door;
-        door.type = 1;
-        door.a = {x, y, 0, 0};
-        door.x = x, door.y = static_cast<uint16_t>(y + 20);
-        door.b = {x, static_cast<uint16_t>(y + 40), 65535, 0};
-        return grid::FarmEntry{true, {door}};
-    };
-    LoadLevel({}, {}, {}, {farm(900, 400), farm(500, 300)});
+    LoadLevel({}, {}, {}, {Farm(900, 400), Farm(500, 300)});
     const std::vector<TFSectorBuilding*>& houses = engine->grid.GetBuildings();
     ASSERT_EQ(houses.size(), 2u);
     TestSoldier* archer = AddSoldier(400, 400);
@@ -193,16 +196,8 @@ TEST_F(AISoldierFleeing, AnArcherOutOfArrowsRunsInsideTheNearestBuilding)
 // back to running away (CASSOS).
 TEST_F(AISoldierFleeing, AGivingWaySoldierRunsToTheBuildingWithMostHelpPerStep)
 {
-    // Three buildings with one door each, its outer end on the meadow.
-    auto farm = [](uint16_t x, uint16_t y) {
-        grid::Door door;
-        door.type = 1;
-        door.a = {x, y, 0, 0};
-        door.x = x, door.y = static_cast<uint16_t>(y + 20);
-        door.b = {x, static_cast<uint16_t>(y + 40), 65535, 0};
-        return grid::FarmEntry{true, {door}};
-    };
-    LoadLevel({}, {}, {}, {farm(500, 400), farm(1000, 400), farm(400, 1000)});
+    // Three buildings.
+    LoadLevel({}, {}, {}, {Farm(500, 400), Farm(1000, 400), Farm(400, 1000)});
     const std::vector<TFSectorBuilding*>& houses = engine->grid.GetBuildings();
     ASSERT_EQ(houses.size(), 3u);
     auto fill = [&](TFSectorBuilding* house, int plain) {
