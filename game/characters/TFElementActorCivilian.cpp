@@ -15,7 +15,6 @@
 #include "game/elements/TFElementScroll.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
-#include "game/engine/TFSpriteScriptor.h"
 #include "game/interface/TFMinimap.h"
 #include "game/start/TFMessenger.h"
 #include "game/script/TFSequenceElement.h"
@@ -186,9 +185,7 @@ void TFElementActorCivilian::LoadFromMission(VXFile& file)
 
     TFPositionInterface& p = GetPlacement();
     if (sprite)
-        sprite->SetScriptProfile(Services().suppressBlips ? TFSpriteScriptor::kCharacters
-                                                          : TFSpriteScriptor::kCharactersWithBlip,
-                                 profile->spriteScript, profile->spriteProfile, 0);
+        sprite->SetScriptProfile(FigureFolderMode(), profile->spriteScript, profile->spriteProfile, 0);
     const VXGeoVector2D e = levelGrid->GetClassFootprints()[0];
     p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
     p.sizeClass = 0;

@@ -42,17 +42,6 @@ const TFElementActorPC* ActingPC(const TFElement* actor)
     return dynamic_cast<const TFElementActorPC*>(actor);
 }
 
-bool ActorHas(const TFElement* actor, u32 skill)
-{
-    const TFElementActorPC* pc = ActingPC(actor);
-    return pc && pc->HasSkill(skill);
-}
-
-bool CanCarry(const TFElement* actor)
-{
-    return ActorHas(actor, TFElementActorPC::kSkillCarry) || ActorHas(actor, TFElementActorPC::kSkillFarmerCarry);
-}
-
 } // namespace
 
 bool TFElementActorHuman::PixelHit(const VXGeoPoint2D& point, u8 blipFlag) const
@@ -76,11 +65,11 @@ bool TFElementActorHuman::HitTest(const VXGeoPoint2D& point, TFElement* actor, u
     {
         // A companion knocked out (not one the amulet holds asleep), for a PC who revives.
         if (!blip && !IsDead() && GetSide() == 0 && !civilian && knockedOut && !(pc && IsKnockedOut()) &&
-            ActorHas(actor, kSkillRevive))
+            TFElementActorPC::ActorHasSkill(actor, kSkillRevive))
             return PixelHit(point, 0);
         // A body to bear away, for a PC who can carry one.
         if (blip || !IsOutOfAction() || posture == kPostureCarried || netCount || IsRider() || inPortal ||
-            !CanCarry(actor))
+            !TFElementActorPC::CanCarryBodies(actor))
             return false;
         return PixelHit(point, 0);
     }
@@ -95,9 +84,12 @@ bool TFElementActorHuman::HitTest(const VXGeoPoint2D& point, TFElement* actor, u
     const bool npc = asNPC != nullptr;
     const bool deadWithMoney = npc && IsDead() && asNPC->money > 0;
     const bool hit =
-        (CanCarry(a) && (blip || !IsRider())) || (a->IsVIP() && (blip || (beggar && beggar->IsBeggar()))) ||
-        (a->HasSkill(kSkillSearch) && (blip || ((a->IsHero() || !IsVIP()) && (!IsDead() || deadWithMoney)))) ||
-        (a->HasSkill(kSkillFinish) && (blip || (!IsDead() && TFElementActorNPC::IsSoldier(this) && !IsVIP()))) ||
+        (a->CanCarryBodies() && (blip || !IsRider())) ||
+        (a->IsVIP() && (blip || (beggar && beggar->IsBeggar()))) ||
+        (a->HasSkill(kSkillSearch) &&
+         (blip || ((a->IsHero() || !IsVIP()) && (!IsDead() || deadWithMoney)))) ||
+        (a->HasSkill(kSkillFinish) &&
+         (blip || (!IsDead() && TFElementActorNPC::IsSoldier(this) && !IsVIP()))) ||
         (a->HasSkill(kSkillRevive) && (blip || (!IsDead() && !civilian && GetSide() == 0))) ||
         (a->HasSkill(TFElementActorPC::kSkillTie) && (blip || (!IsDead() && npc && !IsVIP() && !IsRider())));
     return hit && PixelHit(point, blip);
@@ -118,11 +110,11 @@ TFElementSignal* TFElementActorHuman::GetInteraction(TFElement* actor)
     };
     const bool companion =
         TFElementActorNPC::IsPC(this) || (TFElementActorNPC::IsSoldier(this) && actor && GetSide() == actor->GetSide());
-    if (knockedOut && ActorHas(actor, kSkillRevive) && companion)
+    if (knockedOut && TFElementActorPC::ActorHasSkill(actor, kSkillRevive) && companion)
         return offer(kOfferRevive, true);
     if (!knockedOut && !IsDead())
         return nullptr;
-    if (!CanCarry(actor) || posture == kPostureCarried)
+    if (!TFElementActorPC::CanCarryBodies(actor) || posture == kPostureCarried)
         return nullptr;
     if (GetProfileFlagC())
         return offer(kOfferCannotCarry, false);
@@ -142,7 +134,7 @@ bool TFElementActorHuman::Interact(const VXGeoPoint2D& /*point*/, u32 flags, TFE
                       static_cast<float>(pc->GetAnimationReach(189)), kMarkRevive, 0);
         return true;
     }
-    if ((!IsDead() && !knockedOut) || !CanCarry(pc) || GetProfileFlagC())
+    if ((!IsDead() && !knockedOut) || !TFElementActorPC::CanCarryBodies(pc) || GetProfileFlagC())
         return false;
     StartPCAction(pc, new TFSequenceElementTarget(1, 101, pc, this), flags,
                   static_cast<float>(pc->GetAnimationReach(185)), kMarkCarry, 0x80000);

@@ -10,6 +10,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFSpriteScriptor.h"
 #include "game/engine/TFTitbits.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
@@ -206,6 +207,11 @@ void TFElementActorNPC::AttachScroll(TFElement* newScroll)
 }
 
 TFElementActorNPC::~TFElementActorNPC() = default;
+
+u32 TFElementActorNPC::FigureFolderMode()
+{
+    return Services().suppressBlips ? TFSpriteScriptor::kCharacters : TFSpriteScriptor::kCharactersWithBlip;
+}
 
 void TFElementActorNPC::UnBlip()
 {

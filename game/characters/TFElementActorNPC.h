@@ -179,6 +179,9 @@ public:
     bool InHiddenSector() const;
     // The level's sight range of the NPCs (400 without an engine).
     static u16 LevelSightRange();
+    // The folder mode of an NPC's figure: with the blip profile shown until he is spotted, unless
+    // the level suppresses blips.
+    static u32 FigureFolderMode();
 
     // --- Detection lists, perception and noise (TFElementActorNPCPerception.cpp) ---
     void AddDetectable(TFElement* element, u32 list) override;

@@ -30,12 +30,6 @@ constexpr u32 kSkillRobMoney = 23;
 constexpr u32 kSkillTakeUniform = 29;
 constexpr u32 kPostureRiding = 18;
 
-bool OfferActorHasSkill(const TFElement* actor, u32 skill)
-{
-    const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
-    return pc && pc->HasSkill(skill);
-}
-
 bool SeveralPCsSelected()
 {
     const TFEngine* engine = TFEngine::GetInstance();
@@ -70,14 +64,16 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
         }
         if (blip)
             return TFElementActorHuman::HitTest(point, actor, mode);
-        if (money && out && !netCount && posture != kPostureCarried && OfferActorHasSkill(actor, kSkillRobMoney) &&
+        if (money && out && !netCount && posture != kPostureCarried &&
+            TFElementActorPC::ActorHasSkill(actor, kSkillRobMoney) &&
             (!IsVIP() || (actor && actor->IsHero())))
             return PixelHit(point, 0);
         if (knockedOut && soldier && posture == 3 && GetSide() != 0 && !IsVIP() &&
-            OfferActorHasSkill(actor, kSkillTakeUniform))
+            TFElementActorPC::ActorHasSkill(actor, kSkillTakeUniform))
             return PixelHit(point, 0);
         if (!knockedOut || IsDead() || posture == kPostureRiding || posture == kPostureCarried || IsRider() ||
-            IsVIP() || (GetSide() == 0 && Services().suppressBlips) || !OfferActorHasSkill(actor, TFElementActorPC::kSkillTie))
+            IsVIP() || (GetSide() == 0 && Services().suppressBlips) ||
+            !TFElementActorPC::ActorHasSkill(actor, TFElementActorPC::kSkillTie))
             return TFElementActorHuman::HitTest(point, actor, mode);
         return PixelHit(point, 0);
     case 4:
@@ -124,11 +120,11 @@ TFElementSignal* TFElementActorNPC::GetInteraction(TFElement* actor)
         code = 248;
     else if (awake)
         return TFElementActorHuman::GetInteraction(actor);
-    else if (money && OfferActorHasSkill(actor, kSkillRobMoney))
+    else if (money && TFElementActorPC::ActorHasSkill(actor, kSkillRobMoney))
         code = 112;
-    else if (knockedOut && posture == 3 && OfferActorHasSkill(actor, kSkillTakeUniform))
+    else if (knockedOut && posture == 3 && TFElementActorPC::ActorHasSkill(actor, kSkillTakeUniform))
         code = 65;
-    else if (knockedOut && OfferActorHasSkill(actor, TFElementActorPC::kSkillTie))
+    else if (knockedOut && TFElementActorPC::ActorHasSkill(actor, TFElementActorPC::kSkillTie))
         code = 102;
     else
         return TFElementActorHuman::GetInteraction(actor);

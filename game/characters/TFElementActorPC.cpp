@@ -799,6 +799,18 @@ bool TFElementActorPC::HasSkill(u32 skill) const
     return false;
 }
 
+bool TFElementActorPC::ActorHasSkill(const TFElement* actor, u32 skill)
+{
+    const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
+    return pc && pc->HasSkill(skill);
+}
+
+bool TFElementActorPC::CanCarryBodies(const TFElement* actor)
+{
+    const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
+    return pc && pc->CanCarryBodies();
+}
+
 u32 TFElementActorPC::GetActionIndex(u32 action) const
 {
     for (u32 i = 0; i < 3; ++i)

@@ -233,6 +233,11 @@ public:
     bool FindDropPoint(VXGeoPoint2D& out);
     bool IsInteractionValid(TFSequenceElement* element, u8 rangeTest) override;
     bool HasSkill(u32 skill) const;
+    // Whether the actor is a PC with the skill.
+    static bool ActorHasSkill(const TFElement* actor, u32 skill);
+    // Either carrying skill: a body can be borne off (by this PC; by the actor when it is a PC).
+    bool CanCarryBodies() const { return HasSkill(kSkillCarry) || HasSkill(kSkillFarmerCarry); }
+    static bool CanCarryBodies(const TFElement* actor);
     // Skills that deeds of several kinds of actor test.
     static constexpr u32 kSkillJump = 22;
     static constexpr u32 kSkillCarry = 25;

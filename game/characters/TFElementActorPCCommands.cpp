@@ -16,13 +16,6 @@
 namespace
 {
 
-bool ActorHasSkill(TFElement* actor, u32 skill)
-{
-    const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
-    return pc && pc->HasSkill(skill);
-}
-
-// Skills that change what a click on a PC means: jumping over a lying partner, carrying one.
 // A PC braced with its hands cupped for a partner's foot.
 constexpr u32 kPostureBridge = 14;
 // How near a climber walks to its lifter before it steps on (the step needs it within 40).
@@ -44,8 +37,8 @@ bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 
             return GetPlacement().GetBoundingBox().Contains(point);
         return sprite->HitTest(point, static_cast<u32>(renderSurface), 0);
     };
-    const bool jumper = actor && ActorHasSkill(actor, TFElementActorPC::kSkillJump);
-    const bool carrier = actor && (ActorHasSkill(actor, TFElementActorPC::kSkillCarry) || ActorHasSkill(actor, TFElementActorPC::kSkillFarmerCarry));
+    const bool jumper = actor && ActorHasSkill(actor, kSkillJump);
+    const bool carrier = actor && CanCarryBodies(actor);
     switch (mode)
     {
     case 1:
@@ -99,7 +92,7 @@ TFElementSignal* TFElementActorPC::GetInteraction(TFElement* actor)
     if (!IsKnockedOut())
     {
         u16 code = 17;
-        if (actor && posture == kPostureBridge && ActorHasSkill(actor, TFElementActorPC::kSkillJump))
+        if (actor && posture == kPostureBridge && ActorHasSkill(actor, kSkillJump))
         {
             outline();
             code = 99;
@@ -107,7 +100,7 @@ TFElementSignal* TFElementActorPC::GetInteraction(TFElement* actor)
         pcSignal.Post(code, 0, nullptr);
         return &pcSignal;
     }
-    if (!actor || !(ActorHasSkill(actor, TFElementActorPC::kSkillCarry) || ActorHasSkill(actor, TFElementActorPC::kSkillFarmerCarry)))
+    if (!actor || !CanCarryBodies(actor))
         return nullptr;
     signal.Post(91, 0, nullptr);
     outline();
@@ -119,9 +112,8 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
     auto* other = dynamic_cast<TFElementActorPC*>(actor);
     if (!other || other == this)
         return TFElementActorHuman::Interact(point, flags, actor);
-    const bool jumpOnto = posture == kPostureBridge && other->HasSkill(TFElementActorPC::kSkillJump);
-    const bool carryOff =
-        !jumpOnto && IsKnockedOut() && (other->HasSkill(TFElementActorPC::kSkillCarry) || other->HasSkill(TFElementActorPC::kSkillFarmerCarry));
+    const bool jumpOnto = posture == kPostureBridge && other->HasSkill(kSkillJump);
+    const bool carryOff = !jumpOnto && IsKnockedOut() && other->CanCarryBodies();
     if (!jumpOnto && !carryOff)
         return TFElementActorHuman::Interact(point, flags, actor);
     TFMessenger& messenger = TFMessenger::Instance();

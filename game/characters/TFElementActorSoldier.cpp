@@ -13,7 +13,6 @@
 #include "game/characters/TFSword.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
-#include "game/engine/TFSpriteScriptor.h"
 #include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceManager.h"
@@ -187,9 +186,7 @@ void TFElementActorSoldier::LoadFromMission(VXFile& file)
 
     TFPositionInterface& p = GetPlacement();
     if (sprite)
-        sprite->SetScriptProfile(Services().suppressBlips ? TFSpriteScriptor::kCharacters
-                                                          : TFSpriteScriptor::kCharactersWithBlip,
-                                 profile->spriteScript, profile->spriteProfile, 0);
+        sprite->SetScriptProfile(FigureFolderMode(), profile->spriteScript, profile->spriteProfile, 0);
     const VXGeoVector2D e = levelGrid->GetClassFootprints()[profile->offsetIndex];
     p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
     p.sizeClass = profile->offsetIndex;

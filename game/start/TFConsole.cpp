@@ -564,12 +564,12 @@ void TFConsole::HandleStatus(u32 wordCount, char** words)
         // The first blipped NPC: its shadow is on while its sprite shows the blip profile.
         const TFElement* blipped = nullptr;
         if (m_engine)
-            for (const TFElement* npc : m_engine->npcs)
-                if (npc->blip)
-                {
-                    blipped = npc;
-                    break;
-                }
+        {
+            const auto found = std::find_if(m_engine->npcs.begin(), m_engine->npcs.end(),
+                                             [](const TFElement* npc) { return npc->blip != 0; });
+            if (found != m_engine->npcs.end())
+                blipped = *found;
+        }
         if (blipped)
         {
             const TFSprite* sprite = blipped->GetSprite();
