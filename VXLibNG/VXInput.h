@@ -56,11 +56,12 @@ public:
     // The character of a key under the current layout and modifier state, written with its
     // terminator; returns the count written (1: the key types nothing), 0 when the key has no
     // virtual key or the text has no room. Case mode 1 forces Caps Lock on, 2 forces Caps Lock
-    // and Shift off.
-    i32 KeyToChar(u32 keyCode, char16_t* text, u32 capacity, u32 caseMode);
+    // and Shift off. The layout is the program's, not a device's: the translations need no
+    // VXInput object, so the widgets use them before and without one.
+    static i32 KeyToChar(u32 keyCode, char16_t* text, u32 capacity, u32 caseMode);
     // The same with Shift, Control and Alt taken from a 256-byte key state.
-    i32 KeyToCharWithModifiers(u32 keyCode, char16_t* text, const u8* keyState, u32 capacity);
-    u32 KeyToVirtualKey(u32 keyCode);
+    static i32 KeyToCharWithModifiers(u32 keyCode, char16_t* text, const u8* keyState, u32 capacity);
+    static u32 KeyToVirtualKey(u32 keyCode);
 
     bool IsCreated() const { return m_created != 0; }
     bool HasKeyboard() const { return m_keyboardPresent != 0; }

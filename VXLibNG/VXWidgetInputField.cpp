@@ -2,13 +2,13 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFocusOwner.h"
+#include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXKeyboardState.h"
 #include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/VXWidgetManager.h"
 #include "VXLibNG/VXWidgetMouse.h"
 #include "platform/KeyCodes.h"
-#include "platform/KeyLayout.h"
 
 namespace
 {
@@ -17,18 +17,6 @@ namespace
 // stands a little left of and above the caret's place.
 const VXGeoBoundingBox2D kTextBox(10, 10, 403, 20);
 const VXGeoVector2D kCaretOffset(-1, -5);
-
-// The modifier keys as the key buffer of the last update held them.
-platform::KeyModifiers ModifiersOf(const u8* buffer)
-{
-    platform::KeyModifiers modifiers;
-    if (!buffer)
-        return modifiers;
-    modifiers.shift = ((buffer[KeyCode::LShift] | buffer[KeyCode::RShift]) & 0x80) != 0;
-    modifiers.control = ((buffer[KeyCode::LControl] | buffer[KeyCode::RControl]) & 0x80) != 0;
-    modifiers.alt = ((buffer[KeyCode::LAlt] | buffer[KeyCode::RAlt]) & 0x80) != 0;
-    return modifiers;
-}
 
 } // namespace
 
@@ -296,7 +284,7 @@ VXWidgetEvent* VXWidgetInputField::HandleEditing(const VXWidgetMouse* mouse)
     for (u32 code = 0; code < 256; ++code)
     {
         const u32 state = keys.GetKeyState(code);
-        const u32 key = platform::KeyLayout::VirtualKey(static_cast<u8>(code & 0x7F));
+        const u32 key = VXInput::KeyToVirtualKey(code & 0x7F);
         if (state == VXKEY_IDLE && keys.HasKeyChanged(code))
         {
             if (key == VirtualKey::Return && m_model.GetLength() != 0)
@@ -350,8 +338,10 @@ VXWidgetEvent* VXWidgetInputField::HandleEditing(const VXWidgetMouse* mouse)
             break;
         default:
         {
-            const u32 character =
-                platform::KeyLayout::Character(static_cast<u8>(code), ModifiersOf(keys.GetPreviousBuffer()));
+            // Shift, Control and Alt as the previous key buffer held them when the key went down.
+            char16_t text[2] = {};
+            const i32 count = VXInput::KeyToCharWithModifiers(code, text, keys.GetPreviousBuffer(), 2);
+            const u32 character = count >= 2 ? text[0] : 0;
             if (character == 0)
             {
                 ReportError(0, __FILE__, __LINE__, "No conversion for the scan code %i\n", static_cast<int>(code));

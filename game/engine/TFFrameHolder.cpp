@@ -7,6 +7,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXSpanBlitters.h"
 #include "VXLibNG/VXViewport.h"
 
 #include <algorithm>
@@ -742,6 +743,34 @@ void TFFrameHolder::DecodeInto(const VXViewport& viewport, u32 frame, TFFrameDec
     RowDecoder rows;
     if (!OpenRows(rows, frame, mode, set, colour, viewport.bitDepth))
         return;
+    // A whole untinted span frame that fits the target is unpacked row by row as it is stored;
+    // tints, the 5-5-5 conversion, dictionary frames and a smaller target go through the rows.
+    if (rows.m_spans && rows.m_tintPercent == 0 && !rows.m_to555 && viewport.width >= rows.Width() &&
+        viewport.height >= rows.Height() && viewport.pitch >= 2 * i32(rows.Width()))
+    {
+        const i32 skip = viewport.pitch - 2 * i32(rows.Width());
+        const size_t words = m_frames[frame].size / 2;
+        u16* out = viewport.pixels;
+        switch (rows.m_kind)
+        {
+        case RowDecoder::kCopy:
+            UnpackSpriteRows(rows.m_row, out, skip, rows.Width(), rows.Height(), rows.m_fill, 0, 0, words);
+            break;
+        case RowDecoder::kMarkShadow:
+            UnpackSpriteRowsMarkingShadow(rows.m_row, out, skip, rows.Width(), rows.Height(), rows.m_fill,
+                                          rows.m_shadow, 0, words);
+            break;
+        case RowDecoder::kClearShadow:
+            UnpackSpriteRowsClearing(rows.m_row, out, skip, rows.Width(), rows.Height(), rows.m_fill,
+                                     TFFrameDictionary::kDefaultShadow, 0, words);
+            break;
+        default:
+            UnpackSpriteRowsSilhouette(rows.m_row, out, skip, rows.Width(), rows.Height(), rows.m_fill,
+                                       rows.m_shadow, rows.m_colour, words);
+            break;
+        }
+        return;
+    }
     const i32 h = std::min<i32>(rows.Height(), viewport.height);
     const i32 w = std::min<i32>(rows.Width(), viewport.width);
     for (i32 y = 0; y < h; ++y)

@@ -2,13 +2,13 @@
 
 #include "VXLibNG/VXFocusable.h"
 #include "VXLibNG/VXFocusableButton.h"
+#include "VXLibNG/VXInput.h"
 #include "VXLibNG/VXKeyboardState.h"
 #include "VXLibNG/VXWidget.h"
 #include "VXLibNG/VXWidgetEvent.h"
 #include "VXLibNG/VXWidgetManager.h"
 #include "VXLibNG/VXWidgetMouse.h"
 #include "platform/KeyCodes.h"
-#include "platform/KeyLayout.h"
 
 #include <algorithm>
 
@@ -176,7 +176,7 @@ u32 TFFocusManager::ReadNavigationKey(const VXKeyboardState& keys) const
         const u32 state = keys.GetKeyState(code);
         const u32 repeat = keys.GetRepeatState(code);
         // Keypad keys share the low seven bits of the main ones and act alike.
-        const u32 key = platform::KeyLayout::VirtualKey(static_cast<u8>(code & 0x7F));
+        const u32 key = VXInput::KeyToVirtualKey(code & 0x7F);
         if (state == VXKEY_DOWN && (repeat == VXKEY_REPEAT_UP || repeat == VXKEY_REPEAT_NOW))
         {
             switch (key)

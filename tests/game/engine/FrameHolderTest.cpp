@@ -328,6 +328,59 @@ TEST(FrameDecodeTest, GoldensAt15And16Bits)
     }
 }
 
+// A whole frame drawn into a wider target is unpacked row by row with the target's row skip; its
+// pixels are those of the clipped row decoder, and nothing right of the frame is touched.
+TEST(FrameDecodeTest, WholeFramesUnpackAsTheClippedRowsDecode)
+{
+    TempDir dir;
+    ShadowColour shadow(0x0841);
+    TFSpriteBankWriter writer;
+    // Row 0 starts at column 0, row 1 is empty, row 2 has a run in the middle.
+    const u32 frame =
+        writer.AddSpanFrame(Image(4, 3, {0xF800, S, 0x0841, K, K, K, K, K, K, 0x001E, S, K}));
+    ASSERT_TRUE(writer.Write(dir / "b.bks", dir / "i.dic"));
+    TFFrameHolder holder;
+    ASSERT_TRUE(holder.Load(dir / "b.bks", dir / "i.dic"));
+
+    struct Case
+    {
+        const char* name;
+        int kind; // 0 DrawFrame, 1 shadow black, 2 flat
+        std::vector<u16> rows; // 4 x 3
+    };
+    const std::vector<Case> cases = {
+        {"marked", 0, {0xF800, 0x0841, 0x0842, K, K, K, K, K, K, 0x001E, 0x0841, K}},
+        {"shadow black", 1, {0xF800, 0, 0x0841, K, K, K, K, K, K, 0x001E, 0, K}},
+        {"flat", 2, {0x1234, 0x1234, 0x0841, K, K, K, K, K, K, 0x1234, 0x1234, K}},
+    };
+    auto draw = [&](const Case& c, Canvas& canvas)
+    {
+        if (c.kind == 0)
+            holder.DrawFrame(canvas.view, frame, 0);
+        else if (c.kind == 1)
+            holder.DrawFrameShadowBlack(canvas.view, frame, 0);
+        else
+            holder.DrawFrameFlat(canvas.view, frame, 0, 0x1234);
+    };
+    for (const Case& c : cases)
+    {
+        Canvas wide(6, 4);
+        draw(c, wide);
+        Canvas narrow(3, 3); // smaller than the frame: the clipped rows
+        draw(c, narrow);
+        for (u16 y = 0; y < 3; ++y)
+        {
+            const std::vector<u16> expected(c.rows.begin() + y * 4, c.rows.begin() + y * 4 + 4);
+            std::vector<u16> row = wide.Row(y);
+            EXPECT_EQ(std::vector<u16>(row.begin(), row.begin() + 4), expected) << c.name << " row " << y;
+            EXPECT_EQ(row[4], 0xABCD) << c.name;
+            EXPECT_EQ(row[5], 0xABCD) << c.name;
+            EXPECT_EQ(narrow.Row(y), std::vector<u16>(expected.begin(), expected.begin() + 3)) << c.name;
+        }
+        EXPECT_EQ(wide.Row(3), std::vector<u16>(6, 0xABCD)) << c.name;
+    }
+}
+
 // On a 15-bit screen the dictionaries are converted when they are read.
 TEST(FrameDecodeTest, DictionariesConvertTo555OnA15BitScreen)
 {
