@@ -234,17 +234,11 @@ void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
             CentredBox(*painter, door->pointB, 4.0f, 0xFA00);
         }
     }
-    if (showPathGraph && painter && pathFinder && !pcs.IsEmpty())
+    if (showPathGraph && drawManager && pathFinder && !pcs.IsEmpty())
     {
         const u16 movementClass = pcs[0]->GetPlacement().GetMovementClass(0);
-        for (const TFPathPortal& portal : pathFinder->GetPortals())
-            if (portal.source && portal.destination && portal.IsUsableBy(movementClass))
-                painter->DrawSegment(VXGeoSegment2D(portal.source->position, portal.destination->position), 0x07E0);
-        for (u16 layer = 0; layer < pathFinder->GetLayerCount(); ++layer)
-            for (u16 area = 0; area < pathFinder->GetAreaCount(layer); ++area)
-                for (const TFPathNodeGroup& group : pathFinder->GetGroups(layer, area))
-                    for (TFPathNode* node : group.active)
-                        CentredBox(*painter, node->position, 4.0f, node->GetQuadrants(movementClass) ? 0xFFE0 : 0x8410);
+        pathFinder->DrawPortals(*drawManager, visible, zoom, movementClass);
+        pathFinder->DrawNodes(*drawManager, visible, zoom, movementClass);
     }
     if (showProjectionAreas)
     {

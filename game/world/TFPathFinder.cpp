@@ -1,8 +1,10 @@
 #include "game/world/TFPathFinder.h"
 
 #include "VXLibNG/ReportError.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
+#include "game/world/TFPortalClassRecord.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
 
@@ -36,6 +38,26 @@ template <typename T, typename Pred> void MoveWhere(TFIndexedList<T>& from, TFIn
             from.RemoveAt(i);
             to.Append(value);
         }
+    }
+}
+
+// Open portals that a door state gates, and those that are always open.
+constexpr u16 kGatedPortalColour = 64000;
+constexpr u16 kPlainPortalColour = 19386;
+constexpr u16 kNodeColour = 65535;
+constexpr float kQuadrantStroke = 10.0f;
+
+// The corner of a quadrant for a body of half size (w, h). The search's own corner helper reads
+// the worker's current class, which the drawing must not touch.
+VXGeoPoint2D DrawnCorner(const VXGeoPoint2D& p, u8 quadrant, const VXGeoVector2D& half)
+{
+    switch (quadrant)
+    {
+    case 1: return VXGeoPoint2D(p.x - half.x, p.y - half.y);
+    case 2: return VXGeoPoint2D(p.x + half.x, p.y - half.y);
+    case 4: return VXGeoPoint2D(p.x + half.x, p.y + half.y);
+    case 8: return VXGeoPoint2D(p.x - half.x, p.y + half.y);
+    default: return VXGeoPoint2D(0, 0);
     }
 }
 
@@ -379,4 +401,61 @@ void TFPathFinder::ResetDoorStates()
         for (u32& word : words)
             word = 0x55555555u;
     ApplyAllDoorStates();
+}
+
+void TFPathFinder::DrawNodes(VXDrawManager& draw, const VXGeoBoundingBox2D& view, float zoom, u16 movementClass) const
+{
+    for (const TFPathNode* node : m_nodes)
+    {
+        if (!node || !view.Contains(node->position))
+            continue;
+        const u8 quadrants = node->GetQuadrants(movementClass);
+        for (u8 q = 1; q <= 8; q = static_cast<u8>(q << 1))
+            if (quadrants & q)
+                TFShapePainter::PaintSegment(
+                    draw, VXSURFACE_SCREEN, view, zoom,
+                    VXGeoSegment2D(node->position,
+                                   DrawnCorner(node->position, q, VXGeoVector2D(kQuadrantStroke, kQuadrantStroke))),
+                    kNodeColour);
+    }
+}
+
+void TFPathFinder::DrawPortals(VXDrawManager& draw, const VXGeoBoundingBox2D& view, float zoom,
+                               u16 movementClass) const
+{
+    if (movementClass >= m_classes.size())
+        return;
+    const VXGeoVector2D& half = m_classes[movementClass];
+    // Only the nodes the door states leave active: a node switched off keeps the portal lists it
+    // had, which door changes no longer sort.
+    for (const auto& layer : m_groups)
+        for (const auto& area : layer)
+            for (const TFPathNodeGroup& group : area)
+                for (const TFPathNode* node : group.active)
+                    DrawOpenPortals(draw, view, zoom, movementClass, half, *node);
+}
+
+void TFPathFinder::DrawOpenPortals(VXDrawManager& draw, const VXGeoBoundingBox2D& view, float zoom, u16 movementClass,
+                                   const VXGeoVector2D& half, const TFPathNode& node) const
+{
+    for (const TFPathPortal* portal : node.openPortals)
+    {
+        if (!portal || !portal->source || !portal->destination)
+            continue;
+        auto& records = const_cast<TFIndexedList<TFPortalClassRecord*>&>(portal->classRecords);
+        const TFPortalClassRecord* record =
+            movementClass < records.GetCount() ? *records.GetAt(movementClass) : nullptr;
+        if (!record)
+            continue;
+        auto& from = const_cast<TFIndexedList<u8>&>(record->sourceQuadrants);
+        auto& to = const_cast<TFIndexedList<u8>&>(record->destinationQuadrants);
+        const u16 colour = portal->doorMask ? kGatedPortalColour : kPlainPortalColour;
+        const i32 pairs = std::min(from.GetCount(), to.GetCount());
+        for (i32 j = 0; j < pairs; ++j)
+            TFShapePainter::PaintSegment(
+                draw, VXSURFACE_SCREEN, view, zoom,
+                VXGeoSegment2D(DrawnCorner(portal->source->position, *from.GetAt(j), half),
+                               DrawnCorner(portal->destination->position, *to.GetAt(j), half)),
+                colour);
+    }
 }

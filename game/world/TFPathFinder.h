@@ -18,6 +18,7 @@
 #include <vector>
 
 class VXFile;
+class VXDrawManager;
 class TFFastFindGrid;
 class TFSector;
 
@@ -64,6 +65,13 @@ public:
     const std::vector<std::pair<u16, u16>>& GetConversionTable() const { return m_conversion; }
 
     TFFastFindGrid& GetGrid() { return m_grid; }
+
+    // Debug drawing of the graph for a movement class, clipped to the view box and scaled by the
+    // zoom onto the screen: each node inside the box gets a 10-unit stroke toward each quadrant
+    // the class may use, and each open portal the class has a record for a line per corner pair
+    // (in its own colour when a door state gates it).
+    void DrawNodes(VXDrawManager& draw, const VXGeoBoundingBox2D& view, float zoom, u16 movementClass) const;
+    void DrawPortals(VXDrawManager& draw, const VXGeoBoundingBox2D& view, float zoom, u16 movementClass) const;
 
     // The search of one request over the start's motion area (TFPathFinderSearch.cpp): the
     // points from start to goal go to the result list; false (empty list) when the goal's box
@@ -134,6 +142,8 @@ protected:
     virtual void RunSearch(const TFPathRequest& request);
 
 private:
+    void DrawOpenPortals(VXDrawManager& draw, const VXGeoBoundingBox2D& view, float zoom, u16 movementClass,
+                         const VXGeoVector2D& half, const TFPathNode& node) const;
     // The start of work on the queue: cancelled first requests go, the first is handed over.
     void PrepareFirstHandOver();
     // An entry of the open list. The nodes near enough to the start to be seeded enter it at

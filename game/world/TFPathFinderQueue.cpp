@@ -241,7 +241,10 @@ void TFPathFinder::DeliverPath(VXGeoPointList2D& points)
 
 void TFPathFinder::SetPriorityLevel(u8 level)
 {
-    // Thread priorities are a hint this platform does not take; the level is kept for the queue.
+    // The worker's thread priority does not follow the level here: Linux lets an unprivileged
+    // thread lower its priority but never raise it again, so a worker sent to the lowest level
+    // by one off-screen request would stay there for the player's own. The level is kept for
+    // the queue's ordering.
     m_priorityLevel = level;
 }
 

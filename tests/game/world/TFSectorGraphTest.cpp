@@ -1,6 +1,8 @@
 #include "support/GridLevelLoader.h"
 
 #include "ChildProcess.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "platform/DisplayDevice.h"
 #include "VXLibNG/VXChunk.h"
 #include "game/world/TFPathFinder.h"
 #include "game/world/TFSectorMotionArea.h"
@@ -134,6 +136,57 @@ TEST_F(SectorGraphTest, DoorToggledTwiceRestoresWordAndGraph)
     // Door 1 opens portal 1 of node 1 (node 1 itself stays off while door 0 is in state 1).
     EXPECT_FALSE(m_paths.SetPortalState(0, areaId, 1, activated));
     EXPECT_EQ(m_paths.GetDoorState(0, 0), 0x55555559u);
+}
+
+// The graph display, shown map (380, 380) to (507, 507) at zoom 1: node 0's quadrant strokes, and
+// a line per corner pair of each open portal the class has a record for, gated ones in their own
+// colour.
+TEST_F(SectorGraphTest, GraphDisplayDrawsQuadrantStrokesAndOpenPortalsOfTheClass)
+{
+    Load(Bytes(Graph()));
+    m_paths.ResetDoorStates();
+    const u16 areaId = m_grid.GetActiveAreas()[0][0]->area->id;
+    TFIndexedList<TFSector*> activated;
+    m_paths.SetPortalState(0, areaId, 0, activated); // node 1 on; its portal 1 still closed
+
+    platform::DisplayDevice::ClearFaults();
+    VXDrawManager draw(false);
+    ASSERT_TRUE(draw.Initialize(128, 128, 1));
+    const VXGeoBoundingBox2D view(380, 380, 507, 507);
+    auto pixel = [&](i32 x, i32 y)
+    {
+        VXViewport v;
+        EXPECT_TRUE(draw.GetViewport(VXSURFACE_SCREEN, v));
+        const u16 value = v.At(x, y);
+        draw.ReleaseViewport(v);
+        return value;
+    };
+    auto show = [&](u16 movementClass)
+    {
+        draw.Fill(VXSURFACE_SCREEN, nullptr, 0);
+        m_paths.DrawPortals(draw, view, 1.0f, movementClass);
+        m_paths.DrawNodes(draw, view, 1.0f, movementClass);
+    };
+
+    show(0);
+    // Portal 0 (no door) from node 0's corner 2 (410, 390) to node 1's corner 1 (590, 390).
+    EXPECT_EQ(pixel(60, 10), 19386);
+    EXPECT_EQ(pixel(15, 10), 0) << "nothing left of node 0's corner";
+    // Node 0 at (400, 400) has all four quadrants: strokes 10 units toward each.
+    for (const auto& [x, y] : {std::pair{15, 15}, {25, 15}, {25, 25}, {15, 25}})
+        EXPECT_EQ(pixel(x, y), 65535) << x << "," << y;
+    EXPECT_EQ(pixel(20, 5), 0);
+
+    // Door 1 opens portal 1 (node 1 to node 0, door-gated): from (610, 390) to node 0's corner 1.
+    m_paths.SetPortalState(0, areaId, 1, activated);
+    show(0);
+    EXPECT_EQ(pixel(15, 10), 64000);
+    EXPECT_EQ(pixel(60, 10), 64000) << "drawn after node 0's portal";
+
+    // Class 1 has no record for either portal: its strokes only.
+    show(1);
+    EXPECT_EQ(pixel(60, 10), 0);
+    EXPECT_EQ(pixel(15, 15), 65535);
 }
 
 TEST_F(SectorGraphTest, SectorIdsComeFromTheGridNotARunningNumber)
