@@ -8,6 +8,7 @@
 #include "VXLibNG/VXWidgetManager.h"
 #include "platform/KeyCodes.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -132,6 +133,27 @@ TEST_F(InputFieldTest, AClickStartsEditingAndTheKeysEdit)
     EXPECT_EQ(Text(), "");
     EXPECT_FALSE(field.IsEditing());
     EXPECT_EQ(manager.GetCapturedWidget(), nullptr);
+}
+
+// Caps Lock is the system's, not the key buffer's: it types capitals, and Shift then small letters.
+TEST_F(InputFieldTest, CapsLockAsTheSystemHoldsItTypesCapitals)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Frame(30, 50);
+    Frame(30, 50, VXMOUSE_LEFT_HELD);
+    Frame(30, 50, VXMOUSE_LEFT_CLICK);
+    ASSERT_TRUE(field.IsEditing());
+    SDL_SetModState(KMOD_CAPS);
+    Type(0x1E);
+    buffer[KeyCode::LShift] = 0x80;
+    Frame();
+    Type(0x30);
+    buffer[KeyCode::LShift] = 0;
+    Frame();
+    SDL_SetModState(KMOD_NONE);
+    Type(0x2E);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(Text(), "Abc");
 }
 
 TEST_F(InputFieldTest, ReturnEndsEditingOnlyWithAText)
