@@ -1,10 +1,12 @@
 // run_level on the demo mission with tools/inputs/duel.txt: the hero is linked with the sentry
 // and strikes by clicks and drawn gestures while the sentry fights back and parries the strike he
 // has seen before. Two runs in fresh copies of the demo
-// data must print the same NPC and AI lines, blow for blow (timings and screenshot names aside).
+// data must print the same NPC and AI lines, blow for blow (timings and screenshot names aside),
+// and the fight as a player sees it is held to its goldens.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
+#include "ShotGolden.h"
 #include "ShotPixels.h"
 #include "TempDir.h"
 
@@ -13,17 +15,27 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 
-// Every line the run prints about NPCs, their minds and the fighters' health.
-std::string DuelLines(const std::string& folder)
+// Every line the run prints about NPCs, their minds and the fighters' health ('more': further
+// arguments, such as shots).
+std::string DuelLines(const std::string& folder, const std::string& more = std::string())
 {
     return run_level_trace::Lines(
-        folder, "--frames 700 --ai-trace --input '" + run_level_trace::InputFile("duel.txt") + "'",
+        folder, "--frames 700 --ai-trace --input '" + run_level_trace::InputFile("duel.txt") + "'" + more,
         std::regex("^(ai |  npc |  pc )"));
+}
+
+// The green of the hero's health gauge on his portrait, at the left of the party bar of a
+// 1024 x 768 screen: its length in pixels along the gauge's middle row.
+u32 PortraitHealth(const shot_pixels::Shot& shot)
+{
+    const auto green = [](u8 r, u8 g, u8 b) { return g > 100 && r < 80 && b < 80; };
+    return shot_pixels::Count(shot, 60, 650, 200, 651, green);
 }
 
 } // namespace
@@ -35,7 +47,9 @@ TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
     TempDir first, second;
     ASSERT_TRUE(demo_data::CopyTo(first.Path())) << "the demo_data test writes the demo data first";
     ASSERT_TRUE(demo_data::CopyTo(second.Path()));
-    const std::string trace = DuelLines(first.Path());
+    // The first run also shows the fight at the hero's first thrust (frame 66), at a strike of the
+    // sentry (328) and at its end (700).
+    const std::string trace = DuelLines(first.Path(), " --dump duel.sav --dump-at 66 --dump-at 328");
     // What the run is about: the link (whichever side makes it: a sentry that sees the hero first
     // attacks), the fight, the hero's strikes at the sentry.
     EXPECT_NE(trace.find("npc 0 blip 0 posture 1 state 7 health 400 knockout 0 links 1"), std::string::npos);
@@ -53,6 +67,18 @@ TEST(DuelRun, TwoRunsOfTheDuelPrintTheSameBlows)
     ASSERT_NE(parry, std::string::npos) << "the repeated strike is parried";
     EXPECT_GT(parry, again) << "the first strike, not yet known, is not parried";
     EXPECT_EQ(DuelLines(second.Path()), trace);
+
+    // As a player sees it: the two face each other, each shot shows another pose of their strikes,
+    // and the hero's gauge on his portrait falls with his health (90 at the thrust, 70 at the end).
+    const std::vector<std::pair<std::string, std::string>> shots = shot_golden::FolderShots(first.Path(), 3);
+    EXPECT_EQ(shot_golden::Check(shots, TF_SOURCE_DIR "/tests/game/characters/data/duel_shots.txt"), "");
+    shot_pixels::Shot thrust, end;
+    ASSERT_TRUE(shot_pixels::Load(first.Path() + "/screen000.tga", thrust));
+    ASSERT_TRUE(shot_pixels::Load(first.Path() + "/screen002.tga", end));
+    const u32 before = PortraitHealth(thrust), after = PortraitHealth(end);
+    EXPECT_GT(before, 90u);
+    EXPECT_LT(after, before - 15) << "the portrait's gauge fell from " << before << " to " << after;
+    EXPECT_GT(after, 0u);
 }
 
 // A linked hero ordered to run off leaves the fight: the link breaks once the two are apart, the

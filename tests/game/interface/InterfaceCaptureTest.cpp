@@ -42,9 +42,11 @@ bool ShowsFace(const x_capture::Capture& capture, const VXPicture16& face, u32 x
     return true;
 }
 
-// Runs run_level in a real window (its input file, when given, feeds the frames), holds frame
-// `hold` and captures the window; false with `why` set when no X server can run here.
-bool CaptureRun(const char* input, const char* hold, x_capture::Capture& capture, std::string& why)
+// Runs run_level in a real window of the given size (its input file, when given, feeds the
+// frames), holds frame `hold` and captures the window; false with `why` set when no X server can
+// run here.
+bool CaptureRun(const char* input, const char* hold, x_capture::Capture& capture, std::string& why,
+                const char* size = "1024x768")
 {
     if (!std::filesystem::exists(kRunLevel))
         return why = "run_level is not built", false;
@@ -65,7 +67,7 @@ bool CaptureRun(const char* input, const char* hold, x_capture::Capture& capture
     environment.Set("DISPLAY", screen).Unset("SDL_VIDEODRIVER").Set("SDL_AUDIODRIVER", "dummy");
     char* const* envp = environment.Envp();
     const std::string gameDir = dir / "game";
-    std::vector<std::string> words{".", "HF", "--frames", "20", "--hold-at", hold, "--hold-seconds", "120"};
+    std::vector<std::string> words{".", "HF", "--frames", "20", "--size", size, "--hold-at", hold, "--hold-seconds", "120"};
     if (input)
         words.insert(words.end(), {"--input", inputPath});
     std::vector<char*> args = ChildArguments(kRunLevel, words);
@@ -165,4 +167,36 @@ TEST(InterfaceCapture, TheMinimapButtonAndTheOpenMapStandInTheirBoxes)
     ASSERT_TRUE(map.Load(dir / "Data/Levels/Day/" + std::string(demo_level::kMapName) + ".min"));
     // The frame's top strip (24 rows) carries neither dots nor the view's outline.
     EXPECT_TRUE(shows(capture, map, 1024 - 83 - map.GetWidth(), 38, 24)) << "the mini-map's frame";
+}
+
+// At 800 x 600 the game view keeps its panel and its buttons on the screen: the minimap's button
+// at (W - 83, 38), and once clicked (tools/inputs/minimap_open_800.txt) the open map left of it,
+// the whole of it on the screen. The view with the open map is held to its golden.
+TEST(InterfaceCapture, At800x600TheOpenMinimapAndThePanelStayOnTheScreen)
+{
+    x_capture::Capture capture;
+    std::string why;
+    if (!CaptureRun("minimap_open_800.txt", "12", capture, why, "800x600"))
+        GTEST_SKIP() << why;
+    ASSERT_EQ(capture.width, 800u);
+    ASSERT_EQ(capture.height, 600u);
+    TempDir dir;
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path()));
+    VXPicture16 map;
+    ASSERT_TRUE(map.Load(dir / "Data/Levels/Day/" + std::string(demo_level::kMapName) + ".min"));
+    ASSERT_LE(map.GetWidth() + 83, 800u) << "the open map fits left of its button";
+    const u32 left = 800 - 83 - map.GetWidth();
+    // The frame's top strip, as drawn.
+    for (u32 row = 0; row < 24; ++row)
+        for (u32 column = 0; column < map.GetWidth(); ++column)
+        {
+            const size_t at = size_t(row) * map.GetPitch() + column * 2;
+            ASSERT_EQ(capture.pixels[size_t(38 + row) * capture.width + left + column],
+                      map.GetPixels()[at] | map.GetPixels()[at + 1] << 8)
+                << "the mini-map's frame at " << column << "," << row;
+        }
+    EXPECT_EQ(shot_golden::Check({{"fair_minimap_800x600", shot_golden::Blocks(capture.pixels.data(), capture.width,
+                                                                                capture.height, capture.width)}},
+                                 TF_SOURCE_DIR "/tests/game/interface/data/fair_minimap_800x600.txt"),
+              "");
 }
