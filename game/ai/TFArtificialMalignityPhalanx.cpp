@@ -112,45 +112,45 @@ void TFArtificialMalignity::ShareChainEnemies(TFIndexedList<TFElementHandle>& li
 
 void TFArtificialMalignity::LeavePhalanx(bool goRight, bool goLeft)
 {
-    // The whole line, each member once: the head shares the enemies while the links still stand.
-    std::vector<TFArtificialMalignity*> line;
-    TFArtificialMalignity* head = this;
+    // The break-up runs outward and comes back: the head shares the enemies while the links still
+    // stand, then each member leaves from the ends of the line inward, this soldier last. Each one
+    // clears his links, so the next one to decide is no longer linked to him.
+    std::vector<TFArtificialMalignity*> seen{this};
+    std::vector<TFArtificialMalignity*> lefts;
     if (goLeft)
     {
-        std::vector<TFArtificialMalignity*> seen{this};
-        while (TFArtificialMalignity* left = SoldierMindOf(head->leftNeighbour.Get()))
+        for (TFArtificialMalignity* m = SoldierMindOf(leftNeighbour.Get());
+             m && std::find(seen.begin(), seen.end(), m) == seen.end(); m = SoldierMindOf(m->leftNeighbour.Get()))
         {
-            if (std::find(seen.begin(), seen.end(), left) != seen.end())
-                break;
-            seen.push_back(left);
-            head = left;
+            seen.push_back(m);
+            lefts.push_back(m);
         }
+        TFArtificialMalignity* head = lefts.empty() ? this : lefts.back();
         TFIndexedList<TFElementHandle> list;
         head->ShareChainEnemies(list, head->Actor().GetPlacement().mapPoint);
-        for (size_t i = 1; i < seen.size(); ++i)
-            line.push_back(seen[i]);
     }
+    std::vector<TFArtificialMalignity*> rights;
     if (goRight)
-    {
-        std::vector<TFArtificialMalignity*> seen{this};
         for (TFArtificialMalignity* m = SoldierMindOf(rightNeighbour.Get());
              m && std::find(seen.begin(), seen.end(), m) == seen.end(); m = SoldierMindOf(m->rightNeighbour.Get()))
         {
             seen.push_back(m);
-            line.push_back(m);
+            rights.push_back(m);
         }
-    }
-    line.push_back(this);
-    for (TFArtificialMalignity* m : line)
+    auto leave = [](TFArtificialMalignity* m)
     {
         m->rightNeighbour.Clear();
         m->leftNeighbour.Clear();
         m->Actor().SetSecondPartner(static_cast<TFElementActorHuman*>(nullptr));
         m->Actor().SetFirstPartner(static_cast<TFElementActorHuman*>(nullptr));
         m->phalanxFlag = 1;
-    }
-    for (TFArtificialMalignity* m : line)
         m->TakeCombatDecision();
+    };
+    for (auto m = lefts.rbegin(); m != lefts.rend(); ++m)
+        leave(*m);
+    for (auto m = rights.rbegin(); m != rights.rend(); ++m)
+        leave(*m);
+    leave(this);
 }
 
 bool TFArtificialMalignity::UpdatePhalanx()
@@ -195,13 +195,15 @@ bool TFArtificialMalignity::UpdatePhalanx()
     const u32 d = static_cast<u32>(dirE - facing) & 15;
     TFPositionInterface& head = Actor().GetPlacement();
     const u16 layer = middle->Actor().GetPlacement().layer;
-    auto send = [&](const VXGeoPoint2D& origin, const VXGeoVector2D& step) {
+    // Places from `origin` in steps, in the sector and on the floor of the member they were
+    // measured from.
+    auto send = [&](const VXGeoPoint2D& origin, const VXGeoVector2D& step, TFArtificialMalignity* from) {
         for (size_t i = 0; i < n; ++i)
         {
             TFArtificialMalignity* m = members[i];
             if (m->substate != 187)
                 continue;
-            m->groupLocation = GetElementLocation(&middle->Actor(), 0);
+            m->groupLocation = GetElementLocation(&from->Actor(), 0);
             m->groupLocation.x = origin.x + step.x * static_cast<float>(i);
             m->groupLocation.y = origin.y + step.y * static_cast<float>(i);
             m->groupDirection = dirE;
@@ -236,7 +238,7 @@ bool TFArtificialMalignity::UpdatePhalanx()
             !(grid->CanMoveStraight(at(0), p0, layer, foot) || grid->CanMoveStraight(at(n - 1), p1, layer, foot) ||
               grid->CanMoveStraight(mid, m2, layer, foot)))
             return false;
-        send(p0, s);
+        send(p0, s, middle);
         return true;
     }
     VXGeoVector2D s;
@@ -247,9 +249,11 @@ bool TFArtificialMalignity::UpdatePhalanx()
         const size_t j = d >= 2 && d <= 8 ? n - 1 - i : i;
         const VXGeoPoint2D o(at(j).x - s.x * static_cast<float>(j), at(j).y - s.y * static_cast<float>(j));
         const VXGeoPoint2D end(o.x + s.x * static_cast<float>(n - 1), o.y + s.y * static_cast<float>(n - 1));
-        if (grid->CanMoveStraight(o, end, layer, head.GetFootprint(0)))
+        // The re-formed line lies on the anchor's floor.
+        const u16 anchorLayer = members[j]->Actor().GetPlacement().layer;
+        if (grid->CanMoveStraight(o, end, anchorLayer, head.GetFootprint(0)))
         {
-            send(o, s);
+            send(o, s, members[j]);
             return true;
         }
     }

@@ -81,8 +81,6 @@ bool TFElementObject::CopyFromTemplate(u8 activeByte, const TFElementObjectTempl
     }
     sprite->CopyProfile(*from.sprite);
     TFPositionInterface& p = GetPlacement();
-    const TFPositionInterface& t = from.GetPlacement();
-    p.footprint = t.footprint;
     p.SetMapPoint(VXGeoPoint2D(0.0f, 0.0f));
     p.boundingBox = p.footprint;
     paletteFlag = from.paletteFlag;

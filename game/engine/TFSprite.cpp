@@ -119,6 +119,7 @@ void TFSprite::CopyProfile(const TFSprite& other)
     m_frameWidth = other.m_frameWidth;
     m_frameHeight = other.m_frameHeight;
     m_position.drawOffset = other.m_position.drawOffset;
+    m_position.footprint = other.m_position.footprint;
     m_ownsTables = 0;
 }
 

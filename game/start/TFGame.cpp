@@ -845,10 +845,11 @@ void TFGame::Draw(bool drawCursor, bool flip)
     }
     widgetManager.Render(m_renderFrame++);
     engine->DrawCampaignCounters();
-    // 3. The bottom text ("saved", "loaded") over the strip, for its frames.
+    // 3. The bottom text ("saved", "loaded") over the strip, for its frames: one centred line,
+    // outlined so that it reads over any ground.
     if (overlayCountdown > 0)
     {
-        engine->titbits.DrawText(bottomText,
+        engine->titbits.DrawOutlinedText(bottomText,
                                  VXGeoBoundingBox2D(0.0f, static_cast<float>(screenHeight) - 160.0f,
                                                     static_cast<float>(screenWidth), static_cast<float>(screenHeight)),
                                  2);

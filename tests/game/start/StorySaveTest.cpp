@@ -4,10 +4,12 @@
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
+#include "ShotPixels.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -102,6 +104,37 @@ std::string ScreenshotOf(const std::string& folder, const std::string& output)
     return bytes;
 }
 
+// The saving run's last picture still shows the game's notice ("Game saved", 100 frames): one line
+// centred on the screen at the top of the bottom strip, 160 rows above the screen's foot, in the
+// titbits' font over the dark outline of the "Background" font.
+void ExpectSavedNotice(const std::string& folder, const std::string& tga)
+{
+    const std::string file = folder + "/notice.tga";
+    std::ofstream(file, std::ios::binary) << tga;
+    shot_pixels::Shot shot;
+    ASSERT_TRUE(shot_pixels::Load(file, shot));
+    std::filesystem::remove(file);
+    const u32 x0 = shot.width / 2 - 100, x1 = shot.width / 2 + 100, y0 = shot.height - 162, y1 = shot.height - 140;
+    auto near = [](u8 v, int want) { return std::abs(int(v) - want) < 12; };
+    u32 letters = 0, sum = 0;
+    for (u32 y = y0; y < y1; ++y)
+        for (u32 x = x0; x < x1; ++x)
+            if (shot.At(x, y)[0] > 240 && shot.At(x, y)[1] > 240 && near(shot.At(x, y)[2], 0x83))
+            {
+                ++letters;
+                sum += x;
+            }
+    const u32 outline = shot_pixels::Count(shot, x0, y0, x1, y1, [&](u8 r, u8 g, u8 b)
+                                           { return near(r, 0x31) && near(g, 0x29) && near(b, 0x20); });
+    ASSERT_GE(letters, 40u) << "the notice's letters at the strip's top";
+    EXPECT_GE(outline, 40u) << "their outline";
+    EXPECT_NEAR(double(sum) / letters, shot.width / 2.0, 12.0) << "centred";
+    EXPECT_EQ(shot_pixels::Count(shot, x0, y0 + 24, x1, y1 + 24, [&](u8 r, u8 g, u8 b)
+                                 { return r > 240 && g > 240 && near(b, 0x83); }),
+              0u)
+        << "one line";
+}
+
 TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNeverStopped)
 {
     if (!run_level_trace::IsBuilt())
@@ -131,6 +164,8 @@ TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNever
             "--frames " + std::to_string(c.last) + " --save " + std::to_string(c.save) + " --dump a.sav" + common,
             everything, c.mission);
         const std::string shotA = ScreenshotOf(folder.Path(), saving);
+        if (std::string(c.input) == "minimap_open")
+            ExpectSavedNotice(folder.Path(), shotA);
         const std::string loaded = run_level_trace::Lines(folder.Path(),
                                                           "--load QuickSave --from " + std::to_string(c.save) +
                                                               " --frames " + std::to_string(c.last - c.save) +
