@@ -1155,6 +1155,21 @@ public:
             }
             else
                 m_shield.erase(npc);
+            // A fleeing NPC's run, as its goal or the danger it runs from changes: where it stands,
+            // the danger's point and the goal, so a story shows the flight going away from it.
+            if (mind->state == AIStateFleeing)
+            {
+                const VXGeoPoint2D& here = npc->GetPlacement().mapPoint;
+                char flight[120];
+                std::snprintf(flight, sizeof flight, "from %.0f,%.0f toward %.0f,%.0f", mind->dangerPoint.x,
+                              mind->dangerPoint.y, mind->movementTarget.x, mind->movementTarget.y);
+                auto [was, fresh] = m_flight.try_emplace(npc, flight);
+                if (fresh || was->second != flight)
+                    std::printf("  npc %u at %.0f,%.0f flees %s\n", i, here.x, here.y, flight);
+                was->second = flight;
+            }
+            else
+                m_flight.erase(npc);
             u32& seen = m_npcHistory[npc];
             const u32 fresh = mind->historyTotal - seen;
             const i32 count = mind->eventHistory.GetCount();
@@ -1226,6 +1241,7 @@ private:
     std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;
     std::map<TFElement*, std::string> m_shield;
+    std::map<TFElement*, std::string> m_flight;
     std::map<TFElement*, u32> m_npcHistory;
 };
 
