@@ -1,7 +1,8 @@
 // The townsfolk of the demo mission, replayed: run_level walks the hero toward the pond into the
 // miller's wife's view (civilians.txt). She stares, runs to the footman, reports and flees into a house; he
 // waits for her, takes the report and looks; the beggar pleads at the inn, only on the tick of his
-// frame phase. Every tick's AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it
+// frame phase. A sword fight near her frightens her off (panic.txt): she runs away from the
+// soldier. Every tick's AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it
 // afresh.
 
 #include "DemoDataFolder.h"
@@ -41,4 +42,30 @@ TEST(CivilianReplay, TheAlarmOfTheMillersWifeReplaysTickForTick)
         EXPECT_EQ(std::stoul((*it)[1].str()) % 256, 111u) << (*it)[0].str();
     EXPECT_GE(pleas, 1u);
     run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/civilians_replay.txt", trace);
+}
+
+TEST(CivilianReplay, TheWifeFrightenedByASwordFightRunsAwayFromTheSoldier)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 120 --ai-trace --input '" + run_level_trace::InputFile("panic.txt") + "'",
+        std::regex("^ai |^  npc \\d+ (at .* flees|posted)"));
+    ASSERT_TRUE(run_level_trace::InOrder(
+        trace, {"npc 0 posted", "npc 0: State change: SUBSTATE-ATTACKING-SWORDFIGHT", "npc 11: Event in frame 37: EVENT-PANIC",
+                "npc 11: State change: SUBSTATE-FLEEING-RUN-TO-DOOR"}));
+    // The panic names the soldier, so she runs from where he stands (the sentry was put at
+    // 90,830), not from the map's corner, and her goal lies on the far side of her from him.
+    std::smatch flight;
+    const std::regex flees("npc 11 at (-?\\d+),(-?\\d+) flees from (-?\\d+),(-?\\d+) toward (-?\\d+),(-?\\d+)");
+    ASSERT_TRUE(std::regex_search(trace, flight, flees)) << trace;
+    const auto value = [&](int i) { return std::stof(flight[i].str()); };
+    EXPECT_EQ(value(3), 90.0f);
+    EXPECT_EQ(value(4), 830.0f);
+    const float toGoalX = value(5) - value(1), toGoalY = value(6) - value(2);
+    const float toSoldierX = value(3) - value(1), toSoldierY = value(4) - value(2);
+    EXPECT_LT(toGoalX * toSoldierX + toGoalY * toSoldierY, 0.0f) << flight.str();
+    run_level_trace::ExpectRecorded(std::string(TF_SOURCE_DIR) + "/tests/game/ai/data/panic_replay.txt", trace);
 }
