@@ -20,7 +20,7 @@
 // current profile's screen size for the run. --missing prints "missing picture <id>/<index>" or
 // "missing text <id>/<index>" for each picture or text the game asked for and the data lacks.
 // --sound-trace prints every sound and music piece that starts, as run_level does: the game's
-// sound mixes in step with the virtual clock, so SDL_AUDIODRIVER=disk records exactly what it
+// sound mixes in step with the virtual clock, paths are found on the tick that asks for them, so SDL_AUDIODRIVER=disk records exactly what it
 // played, and check_audio holds that recording against the trace. After N passes (default
 // 200000) the run ends as if the window were closed, with exit code 1. Bad arguments or lines end
 // with code 2.
@@ -471,6 +471,9 @@ int main(int argc, char** argv)
         {
             if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())
             {
+                // Paths are answered on the tick that asks, not whenever the worker thread gets
+                // to them: a busy machine must not change where the characters stand.
+                game->GetEngine()->waitForPaths = 1;
                 g_lastOrigin = game->GetEngine()->origin;
                 if (game->GetEngine()->missionWon && !wonTold)
                 {
