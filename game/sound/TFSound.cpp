@@ -104,6 +104,8 @@ TFSound::~TFSound()
         m_library->Close();
         deviceOpen = false;
         SetCinematicSoundHandler(nullptr);
+        // Archives close with the sound device, the last reader of files that could come from one.
+        VXFile::CloseAllArchives();
     }
     voices.clear();
     channels.clear();
