@@ -21,6 +21,8 @@
 #include "game/start/TFCommandMessage.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
+#include "game/script/TFSequenceElementDamage.h"
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
@@ -344,7 +346,12 @@ bool TFEngine::FindNPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out)
 
 void TFEngine::SelectActor(TFElement* actor, bool quiet)
 {
-    // The recording option launches a sequence element instead: with the sequence system.
+    // The console's vengeance strikes the chosen actor down instead of choosing it.
+    if (actor && g_startupRecord.vengeanceMode)
+    {
+        sequenceManager.LaunchElement(new TFSequenceElementDamage(1, 38, actor, 10000, 0));
+        return;
+    }
     if (actor)
         currentActor = actor;
     else if (!quiet)

@@ -33,6 +33,7 @@
 #include "game/world/TFWayPoint.h"
 
 #include "VXLibNG/ReportError.h"
+#include "game/start/TFStartupRecord.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXResourceManager.h"
@@ -459,7 +460,7 @@ void TFEngine::DrawTeleportWarning()
 
 void TFEngine::ToggleRecording()
 {
-    recordingSelection = recordingSelection ? 0 : 1;
+    g_startupRecord.vengeanceMode = g_startupRecord.vengeanceMode ? 0 : 1;
 }
 
 // --- Reinforcements ---------------------------------------------------------------------------------

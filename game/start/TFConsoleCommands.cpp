@@ -737,7 +737,10 @@ void TFConsoleCommands::InstallCharacterCommands(TFConsole& console)
                        [](TFConsole& out, u32, char**)
                        {
                            PrintLine(out, "Dies irae");
-                           g_startupRecord.vengeanceMode = g_startupRecord.vengeanceMode ? 0 : 1;
+                           if (TFEngine* engine = out.GetEngine())
+                               engine->ToggleRecording();
+                           else
+                               g_startupRecord.vengeanceMode = g_startupRecord.vengeanceMode ? 0 : 1;
                            PrintLine(out, g_startupRecord.vengeanceMode ? "Mine is the vengeance, says the Lord !"
                                                                         : "The Lord pardons...");
                        });
@@ -752,7 +755,13 @@ void TFConsoleCommands::InstallCharacterCommands(TFConsole& console)
                            out.RequestClose();
                            TFEngine* engine = out.GetEngine();
                            if (campaign && engine)
+                           {
+                               // The money the level held at its start, less what the band has
+                               // already taken of it, as if it had all been gathered.
+                               const TFMissionStat& stat = engine->missionStat;
+                               campaign->AddValue(kRansomMoney, stat.moneyCarried + stat.moneyInBonuses - stat.moneyGained);
                                WinnersJoinTheGang(*engine, *campaign, mission);
+                           }
                            if (TFGame* game = TFGame::GetInstance())
                                game->RebuildCampaignPanel();
                            if (engine)

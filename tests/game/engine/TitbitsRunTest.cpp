@@ -96,3 +96,44 @@ TEST(TitbitsRun, TheSentrysMarkShowsOverHisHead)
     EXPECT_GE(shot_pixels::Count(alerted, x0, y0, x1, y1, icon), 40u) << "the icon";
     EXPECT_EQ(shot_pixels::Count(alerted, x0, y0, x1, y1, gauge), 0u);
 }
+
+// tools/inputs/slot_mark.txt arms the hero's first action slot with the clock and prepares a walk
+// with a click on the meadow 26 frames later. The slot's mark, the walk icon (frame 0 of sequence
+// 6, a disc in the demo art), stands on the clicked ground point, and a dotted line leads to it from
+// the hero, who stays where he is; before the click (frame 28) neither is there.
+TEST(TitbitsRun, APreparedWalkIsMarkedWhereItGoes)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 48 --size 1024x768 --titbit-trace --dump '" + folder.Path() +
+                           "/records' --dump-at 28 --input '" + run_level_trace::InputFile("slot_mark.txt") + "'",
+        std::regex("^(titbit \\d+ added kind 3 |  group mode|pc 0 at |screenshot|frames: )"));
+    std::smatch mark, before, after, origin;
+    ASSERT_TRUE(std::regex_search(trace, mark, std::regex("titbit (\\d+) added kind 3 param 0 at (\\d+),(\\d+)")))
+        << trace;
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"group mode: slot 0", "screenshot at 28", "group mode: off",
+                                                 "added kind 3 param 0", "pc 0 at 700,880"}))
+        << trace;
+    EXPECT_GE(std::stoi(mark[1]), 31) << "made by the map click";
+    ASSERT_TRUE(std::regex_search(trace, before, std::regex("screenshot at 28: (\\S+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, after, std::regex("screenshot: (\\S+)"))) << trace;
+    ASSERT_TRUE(std::regex_search(trace, origin, std::regex("view origin: (\\d+),(\\d+)"))) << trace;
+    shot_pixels::Shot unmarked, marked;
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + before[1].str(), unmarked));
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/" + after[1].str(), marked));
+
+    const demo::Colour colour = demo::IconColour(TFTitbits::kSequenceResources[6]);
+    const auto disc = [&](u8 r, u8 g, u8 b)
+    { return std::abs(r - colour.r) < 16 && std::abs(g - colour.g) < 16 && std::abs(b - colour.b) < 16; };
+    const u32 x = std::stoi(mark[2]) - std::stoi(origin[1]), y = std::stoi(mark[3]) - std::stoi(origin[2]);
+    EXPECT_GE(shot_pixels::Count(marked, x - 12, y - 12, x + 12, y + 12, disc), 40u) << "the mark at " << x << "," << y;
+    EXPECT_EQ(shot_pixels::Count(unmarked, x - 12, y - 12, x + 12, y + 12, disc), 0u);
+    // The dots between the mark and the hero (700,880 on the map), clear of both.
+    const u32 hx = 700 - std::stoi(origin[1]), hy = 880 - std::stoi(origin[2]);
+    const auto dot = [](u8 r, u8 g, u8 b) { return r < 12 && g < 12 && b < 12; };
+    EXPECT_GE(shot_pixels::Count(marked, x + 12, y, hx - 12, hy - 20, dot), 8u) << "the dotted line";
+    EXPECT_EQ(shot_pixels::Count(unmarked, x + 12, y, hx - 12, hy - 20, dot), 0u);
+}

@@ -95,3 +95,59 @@ TEST(ConsoleCommandsRun, DebugDisplaysDrawIntoTheScreenshot)
         yellow += ((static_cast<unsigned char>(shot[i]) | static_cast<unsigned char>(shot[i + 1]) << 8) & 0x7FFF) == 0x7FE0;
     EXPECT_GT(yellow, 500u) << "the cone's range outline";
 }
+
+// tools/inputs/companies_noise.txt: the company numbers stand under the soldiers of company 1 in
+// view (the sentry, the officer and the two shield bearers) and the running hero's noise shows as
+// white ground rings around him under the sphere's dark blue slices, only while both displays
+// are on (frame 20), neither before (frame 4) nor after they are switched off again (frame 36).
+TEST(ConsoleCommandsRun, CompanyNumbersAndNoiseRingsShowWhereTheyBelong)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 36 --size 1024x768 --dump '" + folder.Path() + "/records' --dump-at 4 --dump-at 20 --input '" +
+                           run_level_trace::InputFile("companies_noise.txt") + "'",
+        std::regex("^(console: |screenshot|frames: )"));
+    ASSERT_TRUE(run_level_trace::InOrder(trace, {"screenshot at 4", "console: Company number displayed",
+                                                 "console: Noise display enabled.", "screenshot at 20",
+                                                 "console: Company number hidden", "console: Noise display disabled.",
+                                                 "screenshot: "}))
+        << trace;
+    std::smatch origin;
+    ASSERT_TRUE(std::regex_search(trace, origin, std::regex("view origin: (\\d+),(\\d+)"))) << trace;
+    const u32 ox = std::stoi(origin[1]), oy = std::stoi(origin[2]);
+    shot_pixels::Shot shots[3];
+    for (u32 i = 0; i < 3; ++i)
+        ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/screen00" + std::to_string(i) + ".tga", shots[i])) << i;
+
+    // The numbers' pale yellow, in each soldier's text box (40 x 20 under his feet).
+    const auto digit = [](u8 r, u8 g, u8 b) { return r > 240 && g > 240 && b > 110 && b < 150; };
+    for (const auto& [x, y] : {std::pair<u32, u32>{560, 700}, {1100, 680}, {1050, 655}, {1050, 705}})
+    {
+        const u32 x0 = x - 20 - ox, y0 = y - oy;
+        EXPECT_GE(shot_pixels::Count(shots[1], x0, y0, x0 + 40, y0 + 20, digit), 8u) << "the number under " << x << "," << y;
+        EXPECT_EQ(shot_pixels::Count(shots[0], x0, y0, x0 + 40, y0 + 20, digit), 0u) << "before, under " << x << "," << y;
+        EXPECT_EQ(shot_pixels::Count(shots[2], x0, y0, x0 + 40, y0 + 20, digit), 0u) << "after, under " << x << "," << y;
+    }
+    // The hero (700,880) has not left his place yet at frame 20: rings left and right of him,
+    // slices over him.
+    const u32 hx = 700 - ox, hy = 880 - oy;
+    const auto ring = [](u8 r, u8 g, u8 b) { return r > 247 && g > 247 && b > 247; };
+    const auto slice = [](u8 r, u8 g, u8 b) { return r < 10 && g < 10 && b > 60 && b < 100; };
+    for (u32 i = 0; i < 3; ++i)
+    {
+        const u32 left = shot_pixels::Count(shots[i], hx - 150, hy - 20, hx - 60, hy + 20, ring);
+        const u32 right = shot_pixels::Count(shots[i], hx + 60, hy - 20, hx + 150, hy + 20, ring);
+        const u32 over = shot_pixels::Count(shots[i], hx - 100, hy - 170, hx + 100, hy - 40, slice);
+        if (i == 1)
+        {
+            EXPECT_GE(left, 40u) << "rings west of the hero";
+            EXPECT_GE(right, 40u) << "rings east of the hero";
+            EXPECT_GE(over, 400u) << "the sphere's slices over him";
+        }
+        else
+            EXPECT_EQ(left + right + over, 0u) << "shot " << i;
+    }
+}

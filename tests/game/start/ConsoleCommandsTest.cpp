@@ -14,6 +14,7 @@
 #include "game/start/TFConsole.h"
 #include "game/start/TFConsoleCommands.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFStartupRecord.h"
 #include "game/start/TFVersionRecord.h"
 #include "platform/DisplayDevice.h"
 #include "platform/Settings.h"
@@ -275,6 +276,19 @@ TEST_F(ConsoleCommandsTest, IAmTheWinnerWinsTheMissionWithTheCampaignsWinningSta
     EXPECT_EQ(std::pair(engine->missionWon, engine->victoryTextPending), std::pair(u8(1), u8(1)));
 }
 
+// The level's money that the band has not taken yet comes to the campaign with the win.
+TEST_F(ConsoleCommandsTest, WinBringsTheMoneyTheLevelStillHolds)
+{
+    ASSERT_EQ(campaign->GetCurrentMission(), nullptr);
+    engine->missionStat.moneyCarried = 58;
+    engine->missionStat.moneyInBonuses = 40;
+    engine->missionStat.moneyGained = 30;
+    const i32 before = campaign->GetValue(1);
+    EXPECT_EQ(Enter("win"), Lines{"Mission won !"});
+    EXPECT_EQ(campaign->GetValue(1), before + 68);
+    EXPECT_EQ(engine->missionWon, 1);
+}
+
 TEST_F(ConsoleCommandsTest, HighlandersMakeOneSideInvulnerableAndUnblipShowsEveryNPC)
 {
     TestHuman friendOne, foeOne;
@@ -447,6 +461,22 @@ TEST_F(ConsolePCCommandsTest, SleepComaAndRecallHurtTheirPCs)
         EXPECT_EQ(Enter(c.typed), c.replies);
         EXPECT_EQ(LaunchedHurts(), c.hurts);
     }
+}
+
+// While the vengeance is on, the actor chosen for the view cone is struck down instead.
+TEST_F(ConsolePCCommandsTest, DiesIraeStrikesTheChosenActorInsteadOfChoosingIt)
+{
+    EXPECT_EQ(Enter("dies irae"), (Lines{"Dies irae", "Mine is the vengeance, says the Lord !"}));
+    engine->SelectActor(Peasant(), false);
+    EXPECT_EQ(engine->currentActor, nullptr);
+    EXPECT_EQ(LaunchedHurts(), (std::vector<Hurt>{{Peasant(), 10000, 0}}));
+    TFSequenceManager::GetInstance()->DeleteAll();
+    EXPECT_EQ(Enter("dies irae"), (Lines{"Dies irae", "The Lord pardons..."}));
+    EXPECT_EQ(g_startupRecord.vengeanceMode, 0);
+    engine->SelectActor(Peasant(), false);
+    EXPECT_EQ(engine->currentActor, Peasant());
+    EXPECT_TRUE(LaunchedHurts().empty());
+    g_startupRecord.vengeanceMode = 0;
 }
 
 // The ammunition commands ask for counts that a PC's own maximum may refuse: only their replies
