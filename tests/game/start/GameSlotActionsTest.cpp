@@ -187,7 +187,9 @@ TEST_F(GameSlotActionsTest, AnArmedActionAimsAtAPortraitOnlyWhenItMayRun)
         const bool asked = event && event->kind == 17;
         EXPECT_EQ(asked, c.cursor);
         if (asked)
+        {
             EXPECT_NE(std::find(c.cursors.begin(), c.cursors.end(), event->param), c.cursors.end()) << event->param;
+        }
     }
     messenger.pendingAction = 0;
     EXPECT_EQ(portrait->GetDoubleClickGuard(), 0);
