@@ -1,10 +1,11 @@
 // run_level on the demo mission with tools/inputs/console_commands.txt: the console's commands
 // that act on the level answer in order, NUKE leaves no soldier standing, ALARM brings the newly
 // recruited member in through the reinforcement door, SEEKANDDESTROY and PCSIGHT draw into the
-// screenshot, and WIN ends the mission won.
+// screenshot, and WIN ends the mission won; a knocked-out hero loses the fair.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
+#include "ShotGolden.h"
 #include "ShotPixels.h"
 #include "TempDir.h"
 
@@ -150,4 +151,25 @@ TEST(ConsoleCommandsRun, CompanyNumbersAndNoiseRingsShowWhereTheyBelong)
         else
             EXPECT_EQ(left + right + over, 0u) << "shot " << i;
     }
+}
+
+// The hero knocked out (TOLVAN T) loses the fair: the level's own loss check ends the mission, and
+// the screen a player then meets, "Mission Failed" with the text of how the band fell, is held to
+// its golden.
+TEST(ConsoleCommandsRun, AKnockedOutHeroLosesTheFairAndTheScreenSaysHow)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 10 --input '" + run_level_trace::InputFile("loss.txt") + "'",
+        std::regex("^(console: |mission: |campaign after|screenshot: )"));
+    EXPECT_TRUE(run_level_trace::InOrder(trace, {"console: PCs knocked out !", "screenshot: screen000.tga", "mission: lost",
+                                                 "campaign after: score 0, soldiers spared 0, killed 0, money 100, "
+                                                 "gang 2, mission lost"}))
+        << trace;
+    EXPECT_EQ(shot_golden::Check(shot_golden::FolderShots(folder.Path(), 1),
+                                 TF_SOURCE_DIR "/tests/game/start/data/loss_shot.txt"),
+              "");
 }
