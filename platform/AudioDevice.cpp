@@ -151,7 +151,13 @@ void AudioDevice::TrimDiskFile()
 void AudioDevice::Queue(const int16_t* frames, uint32_t count)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
+        // Into a file nothing may be lost: the game waits for the writer's thread, which a busy
+        // machine can leave seconds behind, rather than drop what it has not yet written.
+        if (m_lockstep && !m_diskFile.empty())
+            m_ready.wait_for(lock, std::chrono::seconds(5), [&] {
+                return m_released || m_queue.size() + static_cast<size_t>(count) * 2 <= kQueueLimit;
+            });
         m_queue.insert(m_queue.end(), frames, frames + static_cast<size_t>(count) * 2);
         if (m_queue.size() > kQueueLimit)
             m_queue.erase(m_queue.begin(),

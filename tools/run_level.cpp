@@ -1569,7 +1569,8 @@ int main(int argc, char** argv)
     {
         // A traced run answers each path on its tick, so that two runs print the same; so do
         // runs that save, load or dump, whose records are compared byte for byte.
-        if (options.aiTrace || options.elementTrace || options.scriptTrace || options.saveFrame >= 0 ||
+        if (options.aiTrace || options.elementTrace || options.scriptTrace || options.soundTrace ||
+            options.saveFrame >= 0 ||
             !options.loadName.empty() || !dumpPath.empty())
             g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
