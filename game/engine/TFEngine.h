@@ -621,8 +621,6 @@ public:
     u8 showPathGraphDetails = 0;
     // The frame counter of the throw preview's ground marks (0 to 10).
     u16 throwPreviewFrame = 0;
-    // The recording switch of the actor selection (the console toggles it).
-    u8 recordingSelection = 0;
     // Noises recorded for the noise display (seven words each) and the ages of their rings.
     std::vector<std::array<u32, 7>> recordedNoises;
     std::vector<u16> noiseAges;
