@@ -962,6 +962,15 @@ void PrintCharacters(TFEngine& engine)
         std::printf("pc %u at %.0f,%.0f\n", e->GetStartIndex(), static_cast<double>(e->x), static_cast<double>(e->y));
 }
 
+// Keeps 'now' as what 'e' last showed; true when it is new or differs from what was kept.
+bool Changed(std::map<TFElement*, std::string>& shown, TFElement* e, const std::string& now)
+{
+    auto [kept, first] = shown.try_emplace(e, now);
+    const bool changed = first || kept->second != now;
+    kept->second = now;
+    return changed;
+}
+
 // What changed in a frame: the selection, the PCs that moved (with their sprite's sequence and
 // frame), the PCs that went idle and the PCs whose selection flash began.
 class Watch
@@ -1076,10 +1085,8 @@ public:
             // Where it stands: layer, sector, and whether inside a building or on a lift.
             {
                 const std::string where = WhereText(e);
-                auto [place, first] = m_where.try_emplace(e, where);
-                if (first || place->second != where)
+                if (Changed(m_where, e, where))
                     std::printf("  pc %u %s\n", e->GetStartIndex(), where.c_str());
-                place->second = where;
             }
             // The silhouette flash of a newly selected PC.
             if (const auto* pc = dynamic_cast<const TFElementActorPC*>(e))
@@ -1120,10 +1127,8 @@ public:
                           static_cast<unsigned>(npc->blip), npc->GetPosture(), npc->GetActionState(),
                           static_cast<int>(npc->GetHealth()), static_cast<unsigned>(npc->knockOutLevel),
                           static_cast<unsigned>(npc->links.size()));
-            auto [it, first] = m_npcState.try_emplace(npc, line);
-            if (first || it->second != line)
+            if (Changed(m_npcState, npc, line))
                 std::printf("  npc %u %s\n", i, line);
-            it->second = line;
             // A posted NPC's sector, as it changes: the routes it takes through doors show.
             if (g_postedNPCs.count(i))
             {
@@ -1148,10 +1153,8 @@ public:
                     shield += ", its target toward " +
                               std::to_string(VXGeoVector2D(to.x - at.mapPoint.x, to.y - at.mapPoint.y).GetDirection16(0.57357645f));
                 }
-                auto [was, fresh] = m_shield.try_emplace(npc, shield);
-                if (fresh || was->second != shield)
+                if (Changed(m_shield, npc, shield))
                     std::printf("  npc %u %s\n", i, shield.c_str());
-                was->second = shield;
             }
             else
                 m_shield.erase(npc);
@@ -1163,10 +1166,8 @@ public:
                 char flight[120];
                 std::snprintf(flight, sizeof flight, "from %.0f,%.0f toward %.0f,%.0f", mind->dangerPoint.x,
                               mind->dangerPoint.y, mind->movementTarget.x, mind->movementTarget.y);
-                auto [was, fresh] = m_flight.try_emplace(npc, flight);
-                if (fresh || was->second != flight)
+                if (Changed(m_flight, npc, flight))
                     std::printf("  npc %u at %.0f,%.0f flees %s\n", i, here.x, here.y, flight);
-                was->second = flight;
             }
             else
                 m_flight.erase(npc);
