@@ -23,6 +23,7 @@ std::string g_currentDir;
 u8 g_finalFlushDone = 0;
 std::atomic<FatalHandler> g_fatalHandler {nullptr};
 thread_local FatalHandler t_threadFatalHandler = nullptr;
+thread_local ReportListener t_reportListener = nullptr;
 std::atomic<std::thread::id> g_endingThread {};
 
 using ReportLock = std::lock_guard<std::recursive_mutex>;
@@ -66,6 +67,13 @@ void ReportError(u8 fatal, const char* file, i32 line, const char* format, ...)
     std::string message = FormatV(format, args);
     va_end(args);
 
+    if (!fatal && t_reportListener)
+        t_reportListener(message.c_str());
+    // A reader that turns fatal reports into refusals hears them first: a handler that throws
+    // makes the report its caller's refusal, which is logged there as one line, not as a crash.
+    if (fatal && t_threadFatalHandler)
+        t_threadFatalHandler(file ? file : "", line, message.c_str());
+
     // Held through the handler: a crash file and the lines around it come from one report.
     std::unique_lock<std::recursive_mutex> lock(VXReleaseLog::ReportMutex());
     if (fatal)
@@ -87,8 +95,12 @@ void ReportError(u8 fatal, const char* file, i32 line, const char* format, ...)
     if (!fatal)
         return;
 
-    FatalHandler handler = t_threadFatalHandler ? t_threadFatalHandler : g_fatalHandler.load();
-    (handler ? handler : DefaultFatalHandler)(file ? file : "", line, message.c_str());
+    // A thread handler that returned was already asked above.
+    if (!t_threadFatalHandler)
+    {
+        FatalHandler handler = g_fatalHandler.load();
+        (handler ? handler : DefaultFatalHandler)(file ? file : "", line, message.c_str());
+    }
     g_endingThread = std::this_thread::get_id();
     if (g_finalFlushDone == 0)
     {
@@ -115,6 +127,13 @@ FatalHandler SetThreadFatalHandler(FatalHandler handler)
 {
     FatalHandler previous = t_threadFatalHandler;
     t_threadFatalHandler = handler;
+    return previous;
+}
+
+ReportListener SetThreadReportListener(ReportListener listener)
+{
+    ReportListener previous = t_reportListener;
+    t_reportListener = listener;
     return previous;
 }
 

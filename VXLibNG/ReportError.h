@@ -27,7 +27,14 @@ FatalHandler SetFatalHandler(FatalHandler handler);
 // Sets a fatal handler for the calling thread only, asked before the process's; null removes it.
 // Returns the one that was set. A reader that turns fatal reports into refusals sets it, so that
 // a report of another thread (input, pathfinder) in that time still ends the program as it should.
+// It is asked before anything is logged: one that throws leaves no fatal block in the log (the
+// caller reports its refusal); one that returns lets the report go on to the log and the end.
 FatalHandler SetThreadFatalHandler(FatalHandler handler);
+
+// Hears every non-fatal report of the calling thread (the formatted message); null removes it.
+// Returns the one that was set. A reader keeps the first failure of a record to name it.
+using ReportListener = void (*)(const char* message);
+ReportListener SetThreadReportListener(ReportListener listener);
 
 // Writes the next crash file "crashNNN.dat" of 'folder' (crash999.dat again when all 1,000
 // exist), logging its native path, and returns that path.

@@ -1448,7 +1448,7 @@ int main(int argc, char** argv)
             else
                 std::printf("load refused: %s: campaign: %s\n",
                             loadGame ? loadGame->GetFilePath().c_str() : options.loadName.c_str(),
-                            loadGame ? "no current mission" : "no profile to hold it");
+                            loadGame ? "it names no current mission" : "no profile to hold it");
             return 3;
         }
         mission = campaign->GetCurrentMission();

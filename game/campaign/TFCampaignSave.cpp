@@ -215,8 +215,14 @@ bool TFCampaign::Serialize(VXFile& file)
             return false;
 
     for (TFMission** single : {&m_previous, &m_current, &m_chosen, &m_special})
+    {
         if (!SerializeMissionRef(file, *single))
             return false;
+        // A game is built for the current or chosen mission's level: a record whose profile the
+        // tables lack names none.
+        if (reading && *single && !(*single)->profile)
+            return CampaignRefuse("a mission it names has no mission profile");
+    }
 
     if (!reading || version >= kFirstVersionWithHistory)
     {
@@ -352,8 +358,11 @@ bool TFCampaign::LoadSaveGame(TFSaveGame& saveGame)
                 TFSaveGuard::SetRecord("campaign backup");
                 const u32 backup = file.GetPosition();
                 read = Serialize(file);
-                TFSaveGuard::SetRecord("campaign");
-                read = read && Serialize(file) && file.Seek(static_cast<i32>(backup), 0) == VXFILE_OK;
+                if (read)
+                {
+                    TFSaveGuard::SetRecord("campaign");
+                    read = Serialize(file) && file.Seek(static_cast<i32>(backup), 0) == VXFILE_OK;
+                }
                 if (read)
                     TFSaveGuard::SetRecord("campaign backup");
             }
@@ -361,16 +370,19 @@ bool TFCampaign::LoadSaveGame(TFSaveGame& saveGame)
                 TFSaveGuard::SetRecord("campaign");
             read = read && Serialize(file);
             if (!read)
-                reason = "the record cannot be read";
+                reason = TFSaveGuard::GetReason("the record cannot be read");
         }
         catch (const TFSaveGuard::Refused& refused)
         {
+            // The header may have read before the record that refused.
+            read = false;
             reason = refused.what();
         }
     }
     if (read)
         return true;
     m_loadRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() + ": " + reason;
+    DebugPrintf("%s", m_loadRefusal.c_str());
     // Our own image of a moment ago reads back; anything else is a fault of this program.
     if (!RestoreImage(image))
         ReportError(1, "TFCampaign", __LINE__, "The campaign could not be restored after a refused load");

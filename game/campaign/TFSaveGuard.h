@@ -27,8 +27,15 @@ public:
     static void SetRecord(const char* record);
     static const char* GetRecord();
 
+    // Why the record failed: the first record failure reported on this thread since the guard
+    // stood (without the common "Serialize failed reason is " lead), else the first other report,
+    // else `fallback`.
+    static std::string GetReason(const char* fallback);
+
 private:
     static void Throw(const char* file, i32 line, const char* message);
+    static void Hear(const char* message);
 
     FatalHandler m_previous;
+    ReportListener m_previousListener;
 };

@@ -178,14 +178,18 @@ bool TFGame::LoadFromFile(const std::string& path)
     {
         read = ReadGameFile(file);
         if (!read)
-            reason = "the record cannot be read";
+            reason = TFSaveGuard::GetReason("the record cannot be read");
     }
     catch (const TFSaveGuard::Refused& refused)
     {
+        read = false;
         reason = refused.what();
     }
     if (!read)
+    {
         lastRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() + ": " + reason;
+        DebugPrintf("%s", lastRefusal.c_str());
+    }
     return read;
 }
 

@@ -249,7 +249,7 @@ void TFOuterLoop::Run()
                     if (refusal.empty())
                     {
                         m_campaign.RestoreImage(campaignBeforeLoad);
-                        refusal = "load refused: " + pendingSaveGame->GetFilePath() + ": campaign: no mission to play";
+                        refusal = "load refused: " + pendingSaveGame->GetFilePath() + ": campaign: it names no current mission";
                     }
                     m_notice(refusal);
                     pendingCode = 0;

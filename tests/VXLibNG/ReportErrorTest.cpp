@@ -303,6 +303,38 @@ TEST(ReportError, ASetHandlerCatchesTheFatalPath)
     other.join();
 }
 
+// A reader that refuses broken data: its thread's handler throws before anything is logged, so
+// the refusal leaves no crash block; its listener hears the non-fatal reports of its own thread.
+TEST(ReportErrorChild, DISABLED_AThreadHandlerThrowsBeforeTheLog)
+{
+    static std::string heard;
+    SetThreadReportListener([](const char* message) { heard += std::string(message) + ";"; });
+    SetThreadFatalHandler([](const char*, i32, const char* message) { throw FatalEnd {message}; });
+    std::thread other([] { ReportError(0, "other.cpp", 1, "not mine"); });
+    other.join();
+    ReportError(0, "record.cpp", 3, "short %s", "list");
+    try
+    {
+        ReportError(1, "record.cpp", 4, "bad signature");
+        ADD_FAILURE() << "the report returned";
+    }
+    catch (const FatalEnd& end)
+    {
+        DebugPrintf("refused: %s", end.message.c_str());
+    }
+    SetThreadFatalHandler(nullptr);
+    SetThreadReportListener(nullptr);
+    DebugPrintf("heard: %s", heard.c_str());
+}
+
+TEST(ReportError, AThreadHandlerThatThrowsLeavesOnlyTheRefusalInTheLog)
+{
+    StartupFolder folder;
+    EXPECT_EQ(RunTestInFolder(folder.Path(), "ReportErrorChild.DISABLED_AThreadHandlerThrowsBeforeTheLog"), 0);
+    EXPECT_EQ(folder.Log(), "refused: bad signature\n\r\nheard: short list;\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "crash000.dat"));
+}
+
 TEST(GetDXErrorText, NamesKnownCodes)
 {
     struct Case

@@ -495,6 +495,68 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
     });
 }
 
+// The campaign part of a savegame, read before the game is built for it (Play, a load from the
+// menu): a damaged record is refused with the file, the record and the reason, and the campaign
+// stays as it was, also when the record that fails follows one that read.
+TEST_F(GameSaveTest, ADamagedCampaignIsRefusedBeforeAGameIsBuiltForIt)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        TFCampaign& campaign = *TFCampaign::GetInstance();
+        ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        const std::string good = Bytes("QuickSave");
+        const std::string campaignSignature = Signature("TFCampaign");
+        const size_t current = good.find(campaignSignature, 17);
+        const size_t member = good.find(Signature("TFPCStatus"), current);
+        ASSERT_NE(current, std::string::npos);
+        ASSERT_NE(member, std::string::npos);
+
+        // Every mission record of the backup names a profile past the tables.
+        const size_t missions = 16 + 16 + 1 + 108 + 1;
+        u32 count = 0;
+        std::memcpy(&count, good.data() + missions, 4);
+        ASSERT_GT(count, 0u);
+        std::string lostProfiles = good;
+        const u32 pastTheTables = 0x7FFFFFFF;
+        for (u32 i = 0; i < count; ++i)
+            std::memcpy(lostProfiles.data() + missions + 4 + i * 32 + 28, &pastTheTables, 4);
+        ASSERT_EQ(lostProfiles.compare(missions + 4 + count * 32, 8, good, missions + 4 + count * 32, 8), 0);
+        std::string badMember = good;
+        badMember[member + 3] ^= 0x20;
+        std::string badBackupMember = good;
+        badBackupMember[good.find(Signature("TFPCStatus"), 16) + 3] ^= 0x20;
+
+        struct Case
+        {
+            const char* what;
+            std::string bytes;
+            const char* refusal;
+        };
+        const Case cases[] = {
+            {"missions without profiles", lostProfiles, "campaign backup: a mission it names has no mission profile"},
+            {"a member's signature after the backup read", badMember, "campaign: Digital signature"},
+            {"a member's signature in the backup", badBackupMember, "campaign backup: Digital signature"},
+            {"cut inside the campaign", good.substr(0, current + 40), "campaign: "},
+        };
+        const std::vector<u8> before = campaign.SaveImage();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            Write("QuickSave", c.bytes);
+            EXPECT_FALSE(campaign.LoadSaveGame(Entry("QuickSave")));
+            EXPECT_EQ(campaign.GetLoadRefusal().rfind("load refused: " + Entry("QuickSave").GetFilePath() + ": " + c.refusal, 0), 0u)
+                << campaign.GetLoadRefusal();
+            EXPECT_TRUE(campaign.SaveImage() == before) << "the refused load changed the campaign";
+        }
+        Write("QuickSave", good);
+        EXPECT_TRUE(campaign.LoadSaveGame(Entry("QuickSave"))) << campaign.GetLoadRefusal();
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
 // A load answers sight questions afresh: an answer remembered from before the load does not
 // stand for the loaded game (here a wall that stopped blocking while the game ran on).
 TEST_F(GameSaveTest, ALoadForgetsTheSightAnswersOfTheGameBefore)
