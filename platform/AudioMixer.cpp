@@ -75,25 +75,38 @@ void AudioMixer::SetHighQuality(bool on)
     m_highQuality = on;
 }
 
-int AudioMixer::Choose(int channel) const
+int AudioMixer::Choose(int channel, uint8_t priority) const
 {
     if (channel >= 0)
         return Valid(channel) ? channel : -1;
-    for (size_t i = 1; i < m_channels.size(); ++i)
-        if (!m_channels[i]->active)
-            return static_cast<int>(i);
-    return -1;
+    const size_t count = m_channels.size();
+    // Channel 0 is looked at last: the level music comes back to it by number.
+    for (size_t k = 1; k <= count; ++k)
+        if (!m_channels[k % count]->active)
+            return static_cast<int>(k % count);
+    int lowest = -1;
+    for (size_t k = 1; k <= count; ++k)
+    {
+        const Channel& c = *m_channels[k % count];
+        if (c.priority < priority && (lowest < 0 || c.priority < m_channels[static_cast<size_t>(lowest)]->priority))
+            lowest = static_cast<int>(k % count);
+    }
+    return lowest;
 }
 
-int AudioMixer::PlayClip(int channel, std::shared_ptr<const AudioClip> clip, bool loop, bool paused)
+int AudioMixer::PlayClip(int channel, std::shared_ptr<const AudioClip> clip, bool loop, bool paused,
+                         uint8_t priority)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const int chosen = Choose(channel);
-    if (chosen < 0 || !clip || clip->FrameCount() == 0)
+    if (!clip || clip->FrameCount() == 0)
+        return -1;
+    const int chosen = Choose(channel, priority);
+    if (chosen < 0)
         return -1;
     Channel& c = *m_channels[static_cast<size_t>(chosen)];
     c.Reset();
     c.active = true;
+    c.priority = priority;
     c.paused = paused;
     c.loop = loop;
     c.step = StepFor(clip->Rate());
@@ -102,15 +115,18 @@ int AudioMixer::PlayClip(int channel, std::shared_ptr<const AudioClip> clip, boo
 }
 
 int AudioMixer::PlayStream(int channel, std::shared_ptr<AudioStreamSource> stream, bool loop, EndCallback onEnd,
-                           bool paused)
+                           bool paused, uint8_t priority)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const int chosen = Choose(channel);
-    if (chosen < 0 || !stream || stream->Rate() == 0)
+    if (!stream || stream->Rate() == 0)
+        return -1;
+    const int chosen = Choose(channel, priority);
+    if (chosen < 0)
         return -1;
     Channel& c = *m_channels[static_cast<size_t>(chosen)];
     c.Reset();
     c.active = true;
+    c.priority = priority;
     c.paused = paused;
     c.loop = loop;
     c.step = StepFor(stream->Rate());
@@ -259,6 +275,23 @@ uint8_t AudioMixer::GetPan(int channel) const
     return Valid(channel) ? m_channels[static_cast<size_t>(channel)]->pan : 0;
 }
 
+uint8_t AudioMixer::GetPriority(int channel) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return Valid(channel) ? m_channels[static_cast<size_t>(channel)]->priority : 0;
+}
+
+int16_t AudioMixer::Limit(int32_t sum)
+{
+    const int64_t magnitude = sum < 0 ? -static_cast<int64_t>(sum) : sum;
+    if (magnitude <= kLimiterKnee)
+        return static_cast<int16_t>(sum);
+    // knee + room x over / (over + room): slope 1 at the knee, the ceiling only at infinity.
+    const int64_t room = kLimiterCeiling - kLimiterKnee, over = magnitude - kLimiterKnee;
+    const int64_t bent = kLimiterKnee + room * over / (over + room);
+    return static_cast<int16_t>(sum < 0 ? -bent : bent);
+}
+
 void AudioMixer::Mix(int16_t* out, uint32_t frames)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -281,7 +314,7 @@ void AudioMixer::Mix(int16_t* out, uint32_t frames)
             MixStream(c, acc, frames);
     }
     for (size_t i = 0; i < m_accumulator.size(); ++i)
-        out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
+        out[i] = Limit(acc[i]);
 }
 
 void AudioMixer::MixClip(Channel& c, int32_t* acc, uint32_t frames)

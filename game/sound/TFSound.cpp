@@ -292,6 +292,21 @@ void TFSound::ClearChannel(i32 channel)
     record = TFSoundChannel();
 }
 
+void TFSound::ReleaseTakenChannel(i32 channel)
+{
+    // The library took the channel from a sound of lower priority: a voice that played there has
+    // no channel now and waits for one, as when none was free.
+    for (TFSoundVoice& voice : voices)
+        if (voice.channel == channel)
+            voice.channel = TFSoundVoice::kWaiting;
+}
+
+bool TFSound::LevelMusicPlays() const
+{
+    return levelMusic && levelMusicChannel >= 0 && static_cast<u32>(levelMusicChannel) < channelCount &&
+           channels[static_cast<size_t>(levelMusicChannel)].kind == SoundChannelMusic;
+}
+
 void TFSound::StopChannel(i32 channel)
 {
     if (channel < 0)
@@ -346,10 +361,11 @@ i32 TFSound::PlayEntry(const TFSoundRequest& request, TFSoundCacheEntry& entry, 
 {
     if (!entry.sample)
         return -1;
-    i32 channel = m_library->PlaySoundEx(TFSoundLibrary::kFreeChannel, entry.sample, true);
+    i32 channel = m_library->PlaySoundEx(TFSoundLibrary::kFreeChannel, entry.sample, true, params.priority);
     if (channel == -1)
         return -1;
     channel &= TFSoundLibrary::kChannelMask;
+    ReleaseTakenChannel(channel);
     ApplyChannelParams(channel, params);
     if (!m_library->SetCurrentPosition(channel, samplePosition))
         ReportError(1, __FILE__, __LINE__, "Failed to set sample length !");
@@ -532,10 +548,11 @@ bool TFSound::PlayMenuSound(u32 key)
     TFSoundCacheEntry* entry = cache.GetMenuEntry(key);
     if (!entry || !entry->sample)
         return false;
-    i32 channel = m_library->PlaySound(TFSoundLibrary::kFreeChannel, entry->sample);
+    i32 channel = m_library->PlaySound(TFSoundLibrary::kFreeChannel, entry->sample, 255);
     if (channel == -1)
         return false;
     channel &= TFSoundLibrary::kChannelMask;
+    ReleaseTakenChannel(channel);
     if (!m_library->SetVolume(channel, static_cast<i32>(std::clamp(geometry.effectsFactor, 0.0f, 1.0f) * 255.0f)))
         ReportError(1, __FILE__, __LINE__, "Unable to set volume for channel %d !", channel);
     if (!m_library->SetPan(channel, 128))

@@ -166,6 +166,10 @@ private:
                   u32 samplePosition);
     void ApplyChannelParams(i32 channel, TFSoundChannelParams& params);
     void StopChannel(i32 channel);
+    // After the library handed out 'channel': a voice that played there has lost it.
+    void ReleaseTakenChannel(i32 channel);
+    // The level piece holds its channel (0) in the channel table.
+    bool LevelMusicPlays() const;
     void RecordChannel(i32 channel, u32 kind, TFSoundCacheEntry* entry, TFSoundSource* source, TFElement* speaker,
                        u32 speechId);
     void ClearChannel(i32 channel);

@@ -68,9 +68,11 @@ public:
     virtual bool SampleGetDefaults(u32 sample, i32& frequency) = 0;
     virtual void SampleFree(u32 sample) = 0;
 
-    // Channels.
-    virtual i32 PlaySoundEx(i32 channel, u32 sample, bool paused) = 0;
-    virtual i32 PlaySound(i32 channel, u32 sample) = 0;
+    // Channels. A sound asks for its channel with a priority (0-255): when no channel is free it
+    // takes the one of the lowest priority below its own, or none (-1). Streams ask with the
+    // highest. Channel 0, which the level music asks for by number, is the last free one given.
+    virtual i32 PlaySoundEx(i32 channel, u32 sample, bool paused, i32 priority) = 0;
+    virtual i32 PlaySound(i32 channel, u32 sample, i32 priority) = 0;
     virtual bool SetPaused(i32 channel, bool paused) = 0;
     virtual bool SetCurrentPosition(i32 channel, u32 position) = 0;
     virtual bool SetVolume(i32 channel, i32 volume) = 0;

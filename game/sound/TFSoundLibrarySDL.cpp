@@ -174,7 +174,7 @@ i32 TFSoundLibrarySDL::Index(i32 channel) const
     return index < static_cast<i32>(m_mixer->GetChannelCount()) ? index : -1;
 }
 
-i32 TFSoundLibrarySDL::PlaySoundEx(i32 channel, u32 sample, bool paused)
+i32 TFSoundLibrarySDL::PlaySoundEx(i32 channel, u32 sample, bool paused, i32 priority)
 {
     auto it = m_samples.find(sample);
     if (!m_mixer || it == m_samples.end())
@@ -183,7 +183,7 @@ i32 TFSoundLibrarySDL::PlaySoundEx(i32 channel, u32 sample, bool paused)
     if (channel >= 0 && wanted < 0)
         return -1;
     const int chosen =
-        m_mixer->PlayClip(wanted, it->second.clip, (it->second.mode & kLoopNormal) != 0, paused);
+        m_mixer->PlayClip(wanted, it->second.clip, (it->second.mode & kLoopNormal) != 0, paused, Clamp255(priority));
     if (chosen < 0)
         return -1;
     const u32 generation = ++m_generations[static_cast<size_t>(chosen)] & 0xFFFFF;

@@ -61,8 +61,11 @@ public:
     bool SampleGetDefaults(u32 sample, i32& frequency) override;
     void SampleFree(u32 sample) override;
 
-    i32 PlaySoundEx(i32 channel, u32 sample, bool paused) override;
-    i32 PlaySound(i32 channel, u32 sample) override { return PlaySoundEx(channel, sample, false); }
+    i32 PlaySoundEx(i32 channel, u32 sample, bool paused, i32 priority) override;
+    i32 PlaySound(i32 channel, u32 sample, i32 priority) override
+    {
+        return PlaySoundEx(channel, sample, false, priority);
+    }
     bool SetPaused(i32 channel, bool paused) override;
     bool SetCurrentPosition(i32 channel, u32 position) override;
     bool SetVolume(i32 channel, i32 volume) override;

@@ -79,6 +79,7 @@ i32 TFSound::PlayStream(u32 stream, TFSoundLibrary::EndCallback callback, i32 ch
         platform::Clock::Sleep(1);
     }
     played &= TFSoundLibrary::kChannelMask;
+    ReleaseTakenChannel(played);
     RecordChannel(played, SoundChannelMusic, nullptr, nullptr, nullptr, 0);
     return played;
 }
@@ -239,6 +240,9 @@ void TFSound::UpdateMusic()
     if (startMusic)
         StartLevelMusic();
     // 6.
+    // Without a level piece channel 0 may carry another sound, whose volume is not the music's.
+    if (musicVolumeChanged && !LevelMusicPlays())
+        musicVolumeChanged = false;
     if (musicVolumeChanged)
     {
         if (!m_library->SetVolume(levelMusicChannel, geometry.GetMusicVolume(true)))
@@ -335,6 +339,7 @@ void TFSound::PlayJingle(u32 index)
     if (played == -1)
         ReportError(1, __FILE__, __LINE__, "Unable to play stream %s !", path.c_str());
     jingleChannel = played & TFSoundLibrary::kChannelMask;
+    ReleaseTakenChannel(jingleChannel);
     if (!m_library->SetVolume(jingleChannel, geometry.GetJingleVolume()))
         ReportError(1, __FILE__, __LINE__, "Unable to set volume for channel %d.\n", jingleChannel);
     RecordChannel(jingleChannel, SoundChannelJingle, nullptr, nullptr, nullptr, 0);
@@ -358,6 +363,7 @@ bool TFSound::PlayDialogue(const std::string& pathName)
     if (played == -1)
         ReportError(1, __FILE__, __LINE__, "Unable to play stream %s !", path.c_str());
     dialogueChannel = played & TFSoundLibrary::kChannelMask;
+    ReleaseTakenChannel(dialogueChannel);
     if (!m_library->SetVolume(dialogueChannel, geometry.GetDialogueVolume()))
         ReportError(1, __FILE__, __LINE__, "Unable to set volume for channel %d.\n", dialogueChannel);
     dialogueFinished = false;

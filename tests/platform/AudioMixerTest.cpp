@@ -115,8 +115,8 @@ TEST(AudioMixer, VolumeAndPanToExactSamples)
         uint8_t volume, pan;
         int16_t left, right;
     } cases[] = {{1000, 255, 128, 988, 992},      {-1000, 255, 128, -989, -993}, {1000, 128, 64, 498, 250},
-                 {1000, 200, 0, 778, 0},          {1000, 255, 255, 0, 992},      {32767, 255, 128, 32384, 32511},
-                 {-32768, 255, 0, -32513, 0},     {1000, 0, 128, 0, 0}};
+                 {1000, 200, 0, 778, 0},          {1000, 255, 255, 0, 992},      {20000, 255, 128, 19766, 19844},
+                 {-20000, 255, 0, -19845, 0},     {1000, 0, 128, 0, 0}};
     for (const Case& c : cases)
     {
         AudioMixer mixer(4);
@@ -150,12 +150,12 @@ TEST(AudioMixer, ResampledRamp)
 TEST(AudioMixer, LoopsWrap)
 {
     AudioMixer mixer(3);
-    mixer.PlayClip(1, AudioClip::FromFrames({10000, 20000, 30000}, 1, 44100), true, false);
-    mixer.PlayClip(2, AudioClip::FromFrames({10000, 20000, 30000}, 1, 44100), false, false);
+    mixer.PlayClip(1, AudioClip::FromFrames({10000, 20000, 24000}, 1, 44100), true, false);
+    mixer.PlayClip(2, AudioClip::FromFrames({10000, 20000, 24000}, 1, 44100), false, false);
     mixer.SetPan(1, 0);
     mixer.SetPan(2, 255);
     const std::vector<int16_t> out = Mix(mixer, 7);
-    EXPECT_EQ(Left(out), std::vector<int16_t>({9922, 19844, 29766, 9922, 19844, 29766, 9922}));
+    EXPECT_EQ(Left(out), std::vector<int16_t>({9922, 19844, 23812, 9922, 19844, 23812, 9922}));
     EXPECT_EQ(out[2 * 5 + 1], 0);
     EXPECT_TRUE(mixer.IsPlaying(1));
     EXPECT_FALSE(mixer.IsPlaying(2));
@@ -167,22 +167,23 @@ TEST(AudioMixer, LoopsWrap)
 TEST(AudioMixer, PausedChannelsHoldTheirPlace)
 {
     AudioMixer mixer(2);
-    mixer.PlayClip(-1, AudioClip::FromFrames({10000, 20000, 30000}, 1, 44100), false, false);
+    mixer.PlayClip(-1, AudioClip::FromFrames({10000, 20000, 24000}, 1, 44100), false, false);
     mixer.SetPan(1, 0);
     Mix(mixer, 1);
     mixer.SetPaused(1, true);
     EXPECT_EQ(Left(Mix(mixer, 2)), std::vector<int16_t>({0, 0}));
     EXPECT_TRUE(mixer.IsPlaying(1));
+    EXPECT_EQ(mixer.PlayClip(-1, AudioClip::FromFrames({1}, 1, 44100), false, true), 0);
     EXPECT_EQ(mixer.PlayClip(-1, AudioClip::FromFrames({1}, 1, 44100), false, false), -1);
+    mixer.Stop(0);
     mixer.SetAllPaused(false);
     mixer.SetOutputPaused(true);
     EXPECT_EQ(Left(Mix(mixer, 2)), std::vector<int16_t>({0, 0}));
     mixer.SetOutputPaused(false);
-    EXPECT_EQ(Left(Mix(mixer, 2)), std::vector<int16_t>({19844, 29766}));
+    EXPECT_EQ(Left(Mix(mixer, 2)), std::vector<int16_t>({19844, 23812}));
 }
 
-// A stream that ends calls its end callback once, on the mixing thread, and frees its channel;
-// channel 0 is taken only when asked for by number.
+// A stream that ends calls its end callback once, on the mixing thread, and frees its channel.
 TEST(AudioMixer, AStreamsEndIsToldOnce)
 {
     AudioMixer mixer(2);
@@ -204,6 +205,87 @@ TEST(AudioMixer, AStreamsEndIsToldOnce)
     EXPECT_TRUE(mixer.IsPlaying(0));
     EXPECT_EQ(mixer.GetPosition(0), 100u);
     EXPECT_EQ(ended, 1);
+}
+
+// Who gets a channel: a free one first, channel 0 last of them; when every channel plays (paused
+// or not), the sound of the lowest priority below the asking one gives way, and nobody gives way
+// to an equal. Asked for by number, a channel is taken whatever its priority.
+TEST(AudioMixer, PriorityDecidesWhenEveryChannelIsBusy)
+{
+    AudioMixer mixer(3);
+    auto clip = AudioClip::FromFrames(std::vector<int16_t>(1000, 100), 1, 44100);
+    EXPECT_EQ(mixer.PlayClip(-1, clip, true, false, 50), 1);
+    EXPECT_EQ(mixer.PlayClip(-1, clip, true, true, 20), 2);
+    EXPECT_EQ(mixer.PlayClip(-1, clip, true, false, 100), 0);
+    struct Case
+    {
+        uint8_t asking;
+        int taken;
+        uint8_t priorities[3]; // of channels 0, 1, 2 afterwards
+    } cases[] = {{20, -1, {100, 50, 20}},
+                 {60, 2, {100, 50, 60}},
+                 {60, 1, {100, 60, 60}},
+                 {60, -1, {100, 60, 60}},
+                 {AudioMixer::kStreamPriority, 1, {100, 255, 60}}};
+    for (const Case& c : cases)
+    {
+        const int taken = c.asking == AudioMixer::kStreamPriority
+                              ? mixer.PlayStream(-1, std::make_shared<FramesStream>(std::vector<int16_t>(500, 7), 44100),
+                                                 false, {}, false)
+                              : mixer.PlayClip(-1, clip, false, false, c.asking);
+        EXPECT_EQ(taken, c.taken) << int(c.asking);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(mixer.GetPriority(ch), c.priorities[ch]) << int(c.asking) << " channel " << ch;
+    }
+    // The taken channel plays the newcomer from its start, unpaused.
+    EXPECT_FALSE(mixer.IsPaused(2));
+    EXPECT_EQ(mixer.GetClip(2), clip.get());
+    EXPECT_EQ(mixer.GetPosition(2), 0u);
+    // The level music asks for channel 0 by number and gets it from a sound of any priority.
+    mixer.SetPriority(0, 255);
+    EXPECT_EQ(mixer.PlayStream(0, std::make_shared<FramesStream>(std::vector<int16_t>(500, 7), 44100), false, {},
+                               false),
+              0);
+}
+
+// Loud moments bend below full scale instead of clipping: sums up to the knee pass unchanged,
+// above it the curve rises without a step, keeps its sign and never reaches the ceiling.
+TEST(AudioMixer, LoudSumsBendBelowFullScale)
+{
+    struct Case
+    {
+        int32_t sum;
+        int16_t out;
+    } cases[] = {{0, 0},
+                 {-1, -1},
+                 {AudioMixer::kLimiterKnee, AudioMixer::kLimiterKnee},
+                 {-AudioMixer::kLimiterKnee, -AudioMixer::kLimiterKnee},
+                 {AudioMixer::kLimiterKnee + 2, AudioMixer::kLimiterKnee + 1},
+                 {32767, 28176},
+                 {-32768, -28176},
+                 {4 * 32767, 30634}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AudioMixer::Limit(c.sum), c.out) << c.sum;
+    int16_t last = AudioMixer::Limit(0);
+    for (int32_t sum = 0; sum <= 40 * 32768; sum += 97)
+    {
+        const int16_t out = AudioMixer::Limit(sum);
+        ASSERT_GE(out, last) << sum;
+        ASSERT_LE(out - last, 97) << sum;
+        ASSERT_LT(out, AudioMixer::kLimiterCeiling) << sum;
+        ASSERT_EQ(AudioMixer::Limit(-sum), -out) << sum;
+        last = out;
+    }
+    // Four full-scale clips in phase: the mix is loud but no sample reaches full scale.
+    AudioMixer mixer(5);
+    for (int i = 0; i < 4; ++i)
+        mixer.PlayClip(-1, AudioClip::FromFrames({32767, -32768, 32767, 16000}, 1, 44100), false, false);
+    const std::vector<int16_t> out = Mix(mixer, 4);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_GT(std::abs(out[i]), AudioMixer::kLimiterKnee) << i;
+        EXPECT_LT(std::abs(out[i]), AudioMixer::kLimiterCeiling) << i;
+    }
 }
 
 // In lockstep the disk driver's file holds exactly the queued frames, the same bytes every time.

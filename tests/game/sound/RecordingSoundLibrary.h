@@ -188,11 +188,11 @@ public:
         loadedPaths.erase(s);
     }
 
-    i32 PlaySoundEx(i32 channel, u32 sample, bool paused) override
+    i32 PlaySoundEx(i32 channel, u32 sample, bool paused, i32 priority) override
     {
         if (!loaded.count(sample))
             return -1;
-        const i32 ch = Take(channel);
+        const i32 ch = Take(channel, priority);
         if (ch < 0)
             return -1;
         Channel& c = channels[static_cast<size_t>(ch)];
@@ -200,9 +200,13 @@ public:
         c.playing = true;
         c.paused = paused;
         c.sample = sample;
+        c.priority = priority;
         return (++m_generation << 12) | ch;
     }
-    i32 PlaySound(i32 channel, u32 sample) override { return PlaySoundEx(channel, sample, false); }
+    i32 PlaySound(i32 channel, u32 sample, i32 priority) override
+    {
+        return PlaySoundEx(channel, sample, false, priority);
+    }
     bool SetPaused(i32 channel, bool paused) override
     {
         if (channel == kWholeOutput)
@@ -306,12 +310,13 @@ public:
     {
         if (!open.count(stream) || !Ready(open[stream]))
             return -1;
-        const i32 ch = Take(channel);
+        const i32 ch = Take(channel, 255);
         if (ch < 0)
             return -1;
         channels[static_cast<size_t>(ch)] = Channel();
         channels[static_cast<size_t>(ch)].playing = true;
         channels[static_cast<size_t>(ch)].stream = stream;
+        channels[static_cast<size_t>(ch)].priority = 255;
         open[stream].channel = ch;
         log.push_back("Play " + open[stream].path + " on " + std::to_string(ch));
         return (++m_generation << 12) | ch;
@@ -344,14 +349,22 @@ private:
     {
         return channel >= 0 && (channel & kChannelMask) < static_cast<i32>(channels.size());
     }
-    i32 Take(i32 channel)
+    // As the game's mixer chooses: the first free channel, 0 last; else the lowest priority below
+    // the asking one.
+    i32 Take(i32 channel, i32 priority)
     {
         if (channel >= 0)
             return Valid(channel) ? (channel & kChannelMask) : -1;
-        for (size_t i = 1; i < channels.size(); ++i)
-            if (!channels[i].playing)
-                return static_cast<i32>(i);
-        return -1;
+        const size_t count = channels.size();
+        for (size_t k = 1; k <= count; ++k)
+            if (!channels[k % count].playing)
+                return static_cast<i32>(k % count);
+        i32 lowest = -1;
+        for (size_t k = 1; k <= count; ++k)
+            if (channels[k % count].priority < priority &&
+                (lowest < 0 || channels[k % count].priority < channels[static_cast<size_t>(lowest)].priority))
+                lowest = static_cast<i32>(k % count);
+        return lowest;
     }
     bool Ready(Stream& s)
     {

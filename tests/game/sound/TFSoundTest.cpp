@@ -104,6 +104,50 @@ TEST_F(SoundTest, VoicesComeBackWhereTheyWouldBe)
     EXPECT_EQ(sound->GetVoices().size(), 1u);
 }
 
+// With every channel taken, a louder (higher priority) voice takes the quietest one's channel;
+// the voice that lost it waits for a channel again and never reaches the newcomer's, and one of no
+// higher priority gets none.
+TEST_F(SoundTest, PriorityDecidesWhoPlaysWhenTheChannelsRunOut)
+{
+    Open();
+    StartLevel({}, ""); // no music: channel 0 is one of the effects' too
+    sound->SetListener(VXGeoPoint2D(0, 0), 1.0f);
+    const u32 channels = sound->channelCount;
+    ASSERT_GT(channels, 1u);
+    // Far voices (priority trunc(126 x 0.25 + 128) = 159) on every channel, channel 0 the last.
+    for (u32 i = 0; i < channels; ++i)
+        sound->PlayEffect(11, VXGeoPoint2D(520, 0), 0);
+    Frame(0);
+    EXPECT_EQ(library->CountPlaying(), static_cast<int>(channels));
+    auto waiting = [this]
+    {
+        return std::count_if(sound->GetVoices().begin(), sound->GetVoices().end(),
+                             [](const TFSoundVoice& v) { return v.channel == TFSoundVoice::kWaiting; });
+    };
+    EXPECT_EQ(waiting(), 0);
+    // A far one more: equal priority takes nothing.
+    sound->PlayEffect(11, VXGeoPoint2D(520, 0), 0);
+    Frame(0);
+    EXPECT_EQ(waiting(), 1);
+    // At the listener (priority 191) the one-shot wins a channel; the voice that played there
+    // waits; the far newcomer still does.
+    sound->PlayEffect(12, VXGeoPoint2D(0, 0), 0);
+    Frame(0);
+    const RecordingSoundLibrary::Channel* near = Playing(*library, "oneshot.wav");
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->priority, 191);
+    const i32 volume = near->volume;
+    EXPECT_EQ(waiting(), 2);
+    // The listener moves a little: every voice is heard anew, and the waiting ones stay off the
+    // newcomer's channel.
+    sound->SetListener(VXGeoPoint2D(1, 0), 1.0f);
+    Frame(0);
+    ASSERT_EQ(Playing(*library, "oneshot.wav"), near);
+    EXPECT_EQ(near->priority, 191);
+    EXPECT_EQ(near->volume, volume);
+    EXPECT_EQ(waiting(), 2);
+}
+
 // A source in random play mode with delay 3 and no voice gets its voice on the fourth update.
 TEST_F(SoundTest, RandomSourcesWaitTheirDelay)
 {

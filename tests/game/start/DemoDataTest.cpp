@@ -250,6 +250,53 @@ TEST_F(DemoDataTest, MoviesPlayAt640By360)
     }
 }
 
+// No sound is mastered at full scale: each keeps a tenth of the range as headroom, so that the
+// mix of a few has room before the mixer's limiter bends it.
+TEST_F(DemoDataTest, SoundsLeaveHeadroom)
+{
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator("Data"))
+    {
+        if (entry.path().extension() != ".wav")
+            continue;
+        ++files;
+        const std::string bytes = TempDir::Read(entry.path().string());
+        auto u32At = [&bytes](size_t at)
+        {
+            u32 v = 0;
+            for (size_t k = 0; k < 4; ++k)
+                v |= static_cast<u32>(static_cast<u8>(bytes[at + k])) << (8 * k);
+            return v;
+        };
+        u32 bits = 0;
+        int peak = -1, full = 0;
+        for (size_t at = 12; at + 8 <= bytes.size();)
+        {
+            const std::string tag = bytes.substr(at, 4);
+            const size_t size = std::min<size_t>(u32At(at + 4), bytes.size() - at - 8);
+            if (tag == "fmt " && size >= 16)
+                bits = static_cast<u8>(bytes[at + 8 + 14]);
+            if (tag == "data" && bits == 8)
+            {
+                full = 128;
+                for (size_t i = 0; i < size; ++i)
+                    peak = std::max(peak, std::abs(static_cast<u8>(bytes[at + 8 + i]) - 128));
+            }
+            if (tag == "data" && bits == 16)
+            {
+                full = 32768;
+                for (size_t i = 0; i + 1 < size; i += 2)
+                    peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(
+                                              static_cast<u8>(bytes[at + 8 + i]) | static_cast<u8>(bytes[at + 9 + i]) << 8))));
+            }
+            at += 8 + size + (size & 1);
+        }
+        ASSERT_GT(full, 0) << entry.path() << " holds no 8- or 16-bit samples";
+        EXPECT_LE(peak, full * 9 / 10) << entry.path();
+    }
+    EXPECT_GE(files, 100u);
+}
+
 TEST_F(DemoDataTest, KeySetsAndFontsLoad)
 {
     TFKeyConfig keys;
