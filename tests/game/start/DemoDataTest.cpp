@@ -25,10 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -76,6 +80,89 @@ std::vector<std::pair<u16, u16>> PictureSizes(const std::string& gamePath)
         sizes.emplace_back(picture.GetWidth(), picture.GetHeight());
     }
     return sizes;
+}
+
+// The interface text ids that the game's sources name where they fetch a text: the argument of
+// every one-argument GetText call (a number, a named constant of the file, or either branch of a
+// choice between them) and the tooltip id of each widget that the running game creates. Ids
+// computed at run time (a base plus an index) count by their base.
+std::map<u32, std::string> TextIdsNamedInTheSources()
+{
+    const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\s*[;,])");
+    const std::regex widgetTip(R"(\bcreate\(\w+, [^,]*, \w+, (\w+)\))");
+    const std::regex number(R"(\s*(\d+)\s*)");
+    const std::regex named(R"(\s*(k\w+).*)");
+    struct Source
+    {
+        std::string path, text;
+        std::map<std::string, u32> constants;
+    };
+    std::vector<Source> sources;
+    std::map<std::string, std::set<u32>> everywhere;
+    for (const char* folder : {"game", "VXLibNG"})
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(TF_SOURCE_DIR) / folder))
+        {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            Source source{entry.path().string(), text.str(), {}};
+            for (std::sregex_iterator m(source.text.begin(), source.text.end(), constant), end; m != end; ++m)
+            {
+                source.constants[(*m)[1]] = static_cast<u32>(std::stoul((*m)[2]));
+                everywhere[(*m)[1]].insert(static_cast<u32>(std::stoul((*m)[2])));
+            }
+            sources.push_back(std::move(source));
+        }
+    std::map<u32, std::string> ids;
+    for (const Source& source : sources)
+    {
+        auto take = [&](const std::string& expression)
+        {
+            std::smatch m;
+            if (std::regex_match(expression, m, number))
+                ids.emplace(static_cast<u32>(std::stoul(m[1])), source.path);
+            else if (std::regex_match(expression, m, named))
+            {
+                if (auto own = source.constants.find(m[1]); own != source.constants.end())
+                    ids.emplace(own->second, source.path);
+                else if (auto other = everywhere.find(m[1]); other != everywhere.end() && other->second.size() == 1)
+                    ids.emplace(*other->second.begin(), source.path);
+            }
+        };
+        const std::string& text = source.text;
+        for (size_t at = text.find("GetText("); at != std::string::npos; at = text.find("GetText(", at + 1))
+        {
+            if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
+                continue;
+            // The argument up to its closing parenthesis; a call with several arguments reads
+            // another table than the interface's.
+            size_t end = at + 8;
+            int depth = 1;
+            bool several = false;
+            for (; end < text.size() && depth > 0; ++end)
+            {
+                depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+                several = several || (depth == 1 && text[end] == ',');
+            }
+            const std::string argument = text.substr(at + 8, end - at - 9);
+            if (several)
+                continue;
+            const size_t choice = argument.find('?');
+            if (choice == std::string::npos)
+                take(argument);
+            else if (const size_t otherwise = argument.find(':', choice); otherwise != std::string::npos)
+            {
+                take(argument.substr(choice + 1, otherwise - choice - 1));
+                take(argument.substr(otherwise + 1));
+            }
+        }
+        for (std::sregex_iterator m(text.begin(), text.end(), widgetTip), end; m != end; ++m)
+            take((*m)[1]);
+    }
+    return ids;
 }
 
 // A fresh copy of the tool's output for each test, worked in as the game does in its folder.
@@ -234,6 +321,24 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
             bytes.insert(bytes.end(), pixels + y * picture.GetPitch(),
                          pixels + y * picture.GetPitch() + picture.GetWidth() * 2);
         EXPECT_TRUE(looks.insert(bytes).second) << cursor.id << " looks like another cursor";
+    }
+}
+
+TEST_F(DemoDataTest, EveryInterfaceTextTheGameAsksForHasItsWording)
+{
+    VXResourceManager resources;
+    ASSERT_TRUE(resources.AddFile("Data\\Interface\\Default.res"));
+    const std::map<u32, std::string> ids = TextIdsNamedInTheSources();
+    // The scan finds the tooltips of the strip and of the minimap.
+    for (u32 id : {283u, 285u, 289u, 291u, 294u, 296u, 330u})
+        EXPECT_TRUE(ids.count(id)) << id;
+    for (const auto& [id, where] : ids)
+    {
+        std::u16string text;
+        ASSERT_TRUE(resources.GetText(1000507, id, text)) << id << " asked for in " << where;
+        const std::string placeholder = "Text " + std::to_string(id);
+        EXPECT_FALSE(text.empty() || text == std::u16string(placeholder.begin(), placeholder.end()))
+            << "text " << id << " asked for in " << where << " has no wording";
     }
 }
 
