@@ -1432,6 +1432,9 @@ int main(int argc, char** argv)
     profiles.Load();
     if (!profiles.GetCurrentProfile() && profiles.GetCount() > 0)
         profiles.SetCurrentProfileAt(0);
+    // The profile read back holds the size of the folder's last run; the game lays its interface
+    // out for the profile's size, so this run's size goes into it.
+    TFEngine::ProfileGraphics().resolution = VXGeoVector2D(options.width, options.height);
     TFPlayerProfile* profile = profiles.GetCurrentProfile();
     TFSaveGame* loadGame = nullptr;
     if (!options.loadName.empty())
@@ -1648,7 +1651,8 @@ int main(int argc, char** argv)
             TFMessenger::Instance().Dispatch(shot);
             std::printf("screenshot at %u: %s\n", done, g.lastScreenshot.c_str());
         }
-        if (done == options.frames && g.requestCode != GameRequestLeave)
+        // A menu's passes count too, so the count can step past the last frame while a menu runs.
+        if (done >= options.frames && g.requestCode != GameRequestLeave)
         {
             if (!dumpPath.empty())
                 writeDump(dumpPath);
