@@ -312,9 +312,9 @@ void VXWidgetManager::DrawTooltip()
         }
         else
         {
-            // No room on either side: wrap on up to three lines across the whole screen width
-            // (a box starting at the anchor would have no width near the right edge).
-            box = VXGeoBoundingBox2D(0.0f, anchor.y, screenWidth, anchor.y + 3.0f * fontHeight);
+            // No room on either side: wrap on up to three lines from the anchor to the screen's
+            // right edge; the box already stands where it is drawn.
+            box = VXGeoBoundingBox2D(anchor.x, anchor.y, screenWidth, anchor.y + 3.0f * fontHeight);
             anchor = VXGeoPoint2D(0, 0);
         }
     }

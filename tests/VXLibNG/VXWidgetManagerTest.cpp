@@ -166,7 +166,7 @@ TEST_F(ManagerTest, TooltipsStayOnTheScreen)
     const Case cases[] = {
         {"room on the right", u"ABCDE", 50, 100},
         {"flipped to the left of the pointer", u"ABCDEFGHIJ", 300, 100},
-        {"wrapped across the screen", u"AAAA BBBB CCCC DDDD EEEE FFFF GGGG HHHH", 60, 100},
+        {"wrapped from the anchor to the right edge", u"AAAA BBBB CCCC DDDD EEEE FFFF GGGG HHHH", 60, 100},
         {"wrapped and raised off the bottom", u"AAAA BBBB CCCC DDDD EEEE FFFF GGGG HHHH", 60, 239},
     };
     for (const Case& c : cases)
@@ -203,7 +203,7 @@ TEST_F(ManagerTest, TooltipsStayOnTheScreen)
         }
         else
         {
-            EXPECT_LT(left, 10.0f);                       // the wrapped box starts at the screen's left edge
+            EXPECT_GE(left, c.x); // the wrapped box starts at its anchor, right of the pointer
             EXPECT_NE(glyphs.front().y, glyphs.back().y); // on more than one line
         }
     }
