@@ -4,6 +4,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXSoundSeam.h"
+#include "VXLibNG/VXTextLayout.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFCampaign.h"
@@ -77,7 +78,9 @@ TFOuterLoop::TFOuterLoop(TFCampaign& campaign)
 
 void TFOuterLoop::ShowNotice(const std::string& text)
 {
-    TFMenuPopupText::ShowText(VXWiden(text), std::string(), TFMenuPopupText::kPopupAlignment);
+    // Flush left, not justified as the level's texts are: a notice names files, and a path that
+    // fills a line alone would be spread into gaps.
+    TFMenuPopupText::ShowText(VXWiden(text), std::string(), VXTEXT_LEFT);
 }
 
 TFOuterLoop::GameFactory TFOuterLoop::RunningGames()
