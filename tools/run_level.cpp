@@ -1651,8 +1651,9 @@ int main(int argc, char** argv)
             TFMessenger::Instance().Dispatch(shot);
             std::printf("screenshot at %u: %s\n", done, g.lastScreenshot.c_str());
         }
-        // A menu's passes count too, so the count can step past the last frame while a menu runs.
-        if (done >= options.frames && g.requestCode != GameRequestLeave)
+        // A menu's passes count too, so the count can step past the last frame while a menu runs;
+        // a run that ended inside the menu took its screenshot there.
+        if (done >= options.frames && g.requestCode != GameRequestLeave && !cutInMenu)
         {
             if (!dumpPath.empty())
                 writeDump(dumpPath);

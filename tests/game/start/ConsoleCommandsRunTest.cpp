@@ -173,3 +173,34 @@ TEST(ConsoleCommandsRun, AKnockedOutHeroLosesTheFairAndTheScreenSaysHow)
                                  TF_SOURCE_DIR "/tests/game/start/data/loss_shot.txt"),
               "");
 }
+
+// The run's own flags: the popup texts' review, whose menus count their passes as frames, ends at
+// the last frame asked for instead of playing on; a run at 800 x 600 in a folder last run at
+// 1024 x 768 lays the game out as a run in a fresh folder does.
+TEST(ConsoleCommandsRun, ARunEndsAtItsLastFrameAndIsLaidOutAtItsSize)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir used, fresh;
+    ASSERT_TRUE(demo_data::CopyTo(used.Path())) << "the demo_data test writes the demo data first";
+    ASSERT_TRUE(demo_data::CopyTo(fresh.Path()));
+    const std::string texts = run_level_trace::Lines(
+        used.Path(), "--frames 30 --input '" + run_level_trace::InputFile("level_texts.txt") + "'",
+        std::regex("^(frame \\d+ cursor|mission: )"));
+    const std::regex frame("frame (\\d+) cursor");
+    int last = -1;
+    for (auto it = std::sregex_iterator(texts.begin(), texts.end(), frame); it != std::sregex_iterator(); ++it)
+        last = std::stoi((*it)[1]);
+    EXPECT_GE(last, 29) << texts;
+    EXPECT_LE(last, 31) << texts;
+    EXPECT_NE(texts.find("mission: running"), std::string::npos) << texts;
+
+    const std::regex shot("^screenshot: ");
+    const std::string again = run_level_trace::Lines(used.Path(), "--frames 3 --size 800x600", shot);
+    const std::string first = run_level_trace::Lines(fresh.Path(), "--frames 3 --size 800x600", shot);
+    ASSERT_EQ(again, "screenshot: screen001.tga\n");
+    ASSERT_EQ(first, "screenshot: screen000.tga\n");
+    const std::string laidOut = TempDir::Read(used / "screen001.tga");
+    EXPECT_FALSE(laidOut.empty());
+    EXPECT_TRUE(laidOut == TempDir::Read(fresh / "screen000.tga")) << "the 800 x 600 screen differs from a fresh run's";
+}
