@@ -430,9 +430,11 @@ bool TFEngine::SerializeSpareProjectile(VXFile& file)
 
 bool TFEngine::SerializeMotionStates(VXFile& file)
 {
-    // What a walker's current step keeps beside its point: the sprite's record holds the point
-    // and the order it plays, not where that order leads; without these a loaded walk would set
-    // off toward the map's corner.
+    // The rest of each sprite's position record: the sprite's own record holds the world point,
+    // the facing, the layer and the velocity; this one the position's other fields in their saved
+    // order (the map point, draw origin and box are derived from the world point again). Without
+    // them a loaded walk would set off toward the map's corner, a climb would end where the
+    // level began, and a walker would step on the ground of its level start.
     if (file.IsReading() && !PeekClassSignature(file, "TFMotionState", 4))
         return LevelRefuse("no motion states");
     if (!SerializeClassSignature(file, "TFMotionState"))
@@ -442,7 +444,8 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
         count += element->GetSprite() ? 1 : 0;
     if (!LevelTransfer(file, &count, 4))
         return false;
-    constexpr u32 kMotionBytes = 4 + 4 + 8 + 8 + 12 + 8 + 1 + 4 + 1 + 1 + 2 + 17 + 4 + 1 + 1 + 1 + 4 + 2 + 2 + 4;
+    constexpr u32 kMotionBytes = 4 + (4 * 4 + 1 + 2) + (4 + 8 * 1 + 2 + 4 + 1) + 8 + 4 +
+                                 (12 + 8 + 8 + 8 + 8 + 12 + 12 + 8 + 8 + 17);
     if (file.IsReading() && count > LevelBytesLeft(file) / kMotionBytes)
         return LevelRefuse("more motion states than the savegame holds");
     auto next = allElements.items.begin();
@@ -467,15 +470,20 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
         }
         TFPositionInterface& p = element->GetPlacement();
         auto io = [&](void* field, u32 size) { return LevelTransfer(file, field, size); };
-        if (!io(&p.directionFlags, 4) || !io(&p.destination.x, 4) || !io(&p.destination.y, 4) ||
-            !io(&p.nextPoint.x, 4) || !io(&p.nextPoint.y, 4) || !io(&p.worldDirection.x, 4) ||
-            !io(&p.worldDirection.y, 4) || !io(&p.worldDirection.z, 4) || !io(&p.mapDirection.x, 4) ||
-            !io(&p.mapDirection.y, 4) || !io(&p.backwards, 1) || !io(&p.stopRadius, 4) || !io(&p.scaledApproach, 1) ||
-            !io(&p.hasNextPoint, 1) || !io(&p.blockedCounter, 2) || !p.progressBox.Serialize(file) ||
-            !io(&p.avoidanceRadius, 4) || !io(&p.turnDelay, 1) || !io(&p.turnHysteresis, 1) ||
-            !io(&p.extracting, 1) || !SerializeGroundReferences(file, p) ||
-            !TFElement::SerializeElementPointer(file, p.followed))
+        if (!io(&p.directionFlags, 4) || !io(&p.groundMaterial, 4) || !io(&p.sizeClass, 4) ||
+            !io(&p.secondClass, 4) || !io(&p.turnDelay, 1) || !io(&p.field32, 2))
             return false;
+        if (!io(&p.stopRadius, 4) || !io(&p.scaledApproach, 1) || !io(&p.flag47, 1) || !io(&p.antiCollision, 1) ||
+            !io(&p.hasNextPoint, 1) || !io(&p.extracting, 1) || !io(&p.turnHysteresis, 1) || !io(&p.flag37, 1) ||
+            !io(&p.backwards, 1) || !io(&p.blockedCounter, 2) || !io(&p.avoidanceRadius, 4) || !io(&p.flag24, 1))
+            return false;
+        if (!SerializeGroundReferences(file, p) || !TFElement::SerializeElementPointer(file, p.followed))
+            return false;
+        if (!p.spritePoint3D.Serialize(file) || !p.spritePointB.Serialize(file) || !p.spritePointA.Serialize(file) ||
+            !p.destination.Serialize(file) || !p.nextPoint.Serialize(file) || !p.spriteVector3D.Serialize(file) ||
+            !p.worldDirection.Serialize(file) || !p.mapDirection.Serialize(file) || !p.vector48.Serialize(file) ||
+            !p.progressBox.Serialize(file))
+            return LevelRefuse("a motion state cut short");
         if (file.IsReading())
             p.followedPosition = p.followed && p.followed->GetSprite() ? &p.followed->GetPlacement() : nullptr;
     }

@@ -424,10 +424,12 @@ u32 TFGame::Run()
         return GameRequestContinue;
     }
     // 6. The play timer and the campaign panel; the campaign as the mission begins, and the
-    // "Restart" savegame (not in the home camp).
+    // "Restart" savegame (not in the home camp). Also for a game built to load a savegame: its
+    // campaign is the one the saved mission began with, and a restart after the load must find
+    // this mission, not the one that wrote "Restart" last.
     StartPlayTimer();
     RebuildCampaignPanel();
-    if (TFCampaign* campaign = TFCampaign::GetInstance(); campaign && requestCode != GameRequestLoad)
+    if (TFCampaign* campaign = TFCampaign::GetInstance())
     {
         if (campaign->WriteBackup())
             SaveOrLoadRestart(true);

@@ -32,6 +32,7 @@
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSightObstacle.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
@@ -369,6 +370,39 @@ TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
 
 // After a load the bottom strip follows the loaded state: the posture arrows the selection offers,
 // and the zoom buttons the view allows.
+// A load gives each walker back what its position held beside the point: the ground material
+// its steps sound by, and the target and layer of a displacement under way (a climb's end), with
+// its anti-collision switched off while it plays.
+TEST_F(GameSaveTest, ALoadKeepsTheGroundAndTheDisplacementOfEachWalker)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        TFEngine& engine = *g.GetEngine();
+        ASSERT_FALSE(engine.pcs.items.empty());
+        TFPositionInterface& p = engine.pcs.items.front()->GetPlacement();
+        p.groundMaterial = 5;
+        p.spritePoint3D = VXGeoVector3D(518.0f, 340.0f, 18.0f);
+        p.field32 = 1;
+        p.antiCollision = 0;
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        p.groundMaterial = 1;
+        p.spritePoint3D = VXGeoVector3D();
+        p.field32 = 0;
+        p.antiCollision = 1;
+        ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_EQ(p.groundMaterial, 5u);
+        EXPECT_EQ(p.spritePoint3D.x, 518.0f);
+        EXPECT_EQ(p.spritePoint3D.y, 340.0f);
+        EXPECT_EQ(p.spritePoint3D.z, 18.0f);
+        EXPECT_EQ(p.field32, 1u);
+        EXPECT_EQ(p.antiCollision, 0u);
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
 TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
 {
     ASSERT_NE(m_profile, nullptr);

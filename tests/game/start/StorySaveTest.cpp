@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -60,7 +61,9 @@ const StoryCase kStories[] = {
 std::vector<std::string> FramesAfter(const std::string& output, unsigned from, unsigned shift)
 {
     static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
-    static const std::regex numbered(R"((^frame |tick \d+ frame |^ai |^element )(\d+))");
+    static const std::regex numbered(R"((^frame |tick \d+ frame |^ai |^element |^sound frame )(\d+))");
+    // A sound's time counts from the opening of the run's own sound device.
+    static const std::regex soundTime(R"(^(sound frame \d+ at )\d+ ms)");
     static const std::regex handle(R"(\b(\w+):\d+\.\d+)");
     std::vector<std::string> lines;
     bool on = false;
@@ -78,6 +81,7 @@ std::vector<std::string> FramesAfter(const std::string& output, unsigned from, u
         if (!on || line.rfind("script: natives no script called", 0) == 0)
             continue;
         line = std::regex_replace(line, handle, "$1:*");
+        line = std::regex_replace(line, soundTime, "$1* ms");
         std::string moved;
         auto at = line.cbegin();
         for (std::sregex_iterator i(line.begin(), line.end(), numbered), end; i != end; ++i)
@@ -194,6 +198,42 @@ TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNever
         if (c.samePicture)
             EXPECT_TRUE(shotA == shotB) << "screenshots of " << shotA.size() << " and " << shotB.size() << " bytes";
     }
+}
+
+// The mission a savegame file names: its third header word.
+u32 SavedMission(const std::string& bytes)
+{
+    u32 id = 0;
+    if (bytes.size() >= 12)
+        std::memcpy(&id, bytes.data() + 8, 4);
+    return id;
+}
+
+// A game built to load a savegame begins its mission as every game does and writes "Restart":
+// after the fair was saved with the hero moved and the fair by night played, the loaded fair's
+// Restart Mission (Escape, Up twice to it, Return) restarts the fair, the hero back on his start.
+TEST(StorySave, RestartAfterALoadRestartsTheLoadedMission)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::regex everything(".*");
+    const std::string profile = folder.Path() + "/Data/Savegame/Profile_000/";
+    const std::string moved = folder.Path() + "/moved.txt";
+    std::ofstream(moved) << "2 place 0 800 900\n";
+    run_level_trace::Lines(folder.Path(), "--frames 90 --input '" + moved + "' --save 80", everything, "HF");
+    const u32 fair = SavedMission(TempDir::Read(profile + "QuickSave"));
+    run_level_trace::Lines(folder.Path(), "--frames 5", everything, "HN");
+    ASSERT_NE(SavedMission(TempDir::Read(profile + "Restart")), fair) << "the night's Restart";
+    const std::string input = folder.Path() + "/restart.txt";
+    std::ofstream(input) << "5 key 1 down\n6 key 1 up\n10 key 200 down\n11 key 200 up\n14 key 200 down\n"
+                            "15 key 200 up\n18 key 28 down\n19 key 28 up\n";
+    const std::string run =
+        run_level_trace::Lines(folder.Path(), "--load QuickSave --frames 40 --input '" + input + "'", everything, "HF");
+    EXPECT_NE(run.find("menu closed, request 5"), std::string::npos) << run;
+    EXPECT_EQ(SavedMission(TempDir::Read(profile + "Restart")), fair);
+    EXPECT_NE(run.find("pc 0 at 700,880\n"), std::string::npos) << run;
 }
 
 } // namespace
