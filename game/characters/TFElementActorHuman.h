@@ -106,7 +106,8 @@ public:
     virtual void KnockOut(u16 level, TFElementActor* source, u8 force);
     // Leaving the level (a death): the fight links go, and the human is no longer knocked out.
     void LeaveLevel(u32 argument) override;
-    virtual bool UseAmmunition(i32 action, u16 count) = 0;
+    // With the complain flag a PC whose supply runs out says so.
+    virtual bool UseAmmunition(i32 action, u16 count, u8 complain) = 0;
     // -1 for an action without a counter.
     virtual i16 GetAmmunition(i32 action) = 0;
     virtual void AddAmmunition(i32 action, u16 count) = 0;

@@ -188,7 +188,7 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     GetPlacement().GetLocation(arrow->launchOrigin);
     if (engine)
         engine->AddElement(arrow, false, true);
-    UseAmmunition(1, 1);
+    UseAmmunition(1, 1, 1);
 }
 
 bool TFElementActorHuman::CanBeHitBy(TFElementProjectile* projectile)

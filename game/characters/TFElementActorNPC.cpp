@@ -389,7 +389,7 @@ void TFElementActorNPC::OnSpeechEnded(u16 sample)
     OnSpeechFinished(sample);
 }
 
-bool TFElementActorNPC::UseAmmunition(i32 kind, u16 count)
+bool TFElementActorNPC::UseAmmunition(i32 kind, u16 count, u8 /*complain*/)
 {
     if (kind != 1)
         return false;

@@ -74,7 +74,7 @@ public:
     void StoreHealth(i16 value) override { health = value; }
     i16 GetHealth() const override { return health; }
     // Arrows (ammunition kind 1) are the only ammunition an NPC keeps.
-    bool UseAmmunition(i32 kind, u16 count) override;
+    bool UseAmmunition(i32 kind, u16 count, u8 complain) override;
     i16 GetAmmunition(i32 kind) override;
     void AddAmmunition(i32 kind, u16 count) override;
     void SetAmmunition(i32 kind, u16 count) override;

@@ -561,7 +561,7 @@ i16 TFElementActorPC::GetAmmunition(i32 action)
     return counter ? static_cast<i16>(*counter) : i16(-1);
 }
 
-bool TFElementActorPC::UseAmmunition(i32 action, u16 count)
+bool TFElementActorPC::UseAmmunition(i32 action, u16 count, u8 complain)
 {
     u16* counter = pcStatus->GetAmmunitionPtr(action);
     if (!counter)
@@ -571,7 +571,11 @@ bool TFElementActorPC::UseAmmunition(i32 action, u16 count)
     if (*counter == 0)
     {
         DisableAction(GetActionIndex(static_cast<u32>(action)));
-        Speak(24, 0, 255); // out of it
+        // Out of it: said unless asked not to, or in the game's test mode, which is the home camp's
+        // byte (the one that also gives each PC its zone icon).
+        const TFGame* game = TFGame::GetInstance();
+        if (complain && !(game && game->inWendmoor))
+            Speak(24, 0, 255);
     }
     return true;
 }

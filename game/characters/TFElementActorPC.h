@@ -183,7 +183,7 @@ public:
     i16 GetMaxHealth() const override { return 100; }
     u16 GetRegenerationPeriod() const override;
     void AddExperience(u32 skill, u32 points) override;
-    bool UseAmmunition(i32 action, u16 count) override;
+    bool UseAmmunition(i32 action, u16 count, u8 complain) override;
     i16 GetAmmunition(i32 action) override;
     void AddAmmunition(i32 action, u16 count) override;
     void SetAmmunition(i32 action, u16 count) override;

@@ -616,7 +616,7 @@ u32 TFElementActorPC::HealTarget(TFOrder* order, bool first)
         if (TFSequenceManager* manager = Manager())
             manager->LaunchElement(new TFSequenceElementTarget(1, 154, target, this));
     }
-    UseAmmunition(16, 1);
+    UseAmmunition(16, 1, 1);
     return result;
 }
 
@@ -734,7 +734,7 @@ u32 TFElementActorPC::LayOutAle(TFOrder* order, bool first)
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->AddElement(ale, false, true);
     TFElementActorNPC::BroadcastDetectable(ale, 2);
-    UseAmmunition(12, 1);
+    UseAmmunition(12, 1, 1);
     return result;
 }
 

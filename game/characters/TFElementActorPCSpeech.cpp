@@ -18,20 +18,21 @@ constexpr u8 kFlagInterrupt = 4;
 constexpr u8 kFlagForce = 8;
 constexpr u16 kNoSpeech = 0xFFFF;
 
-// The lowest verbosity setting that still lets each remark through; remarks not listed are
-// dropped only by setting 0.
+// The lowest verbosity setting that still lets each remark through: a setting drops the remarks
+// of its own row and of every row above it, so a remark of row n is heard from setting n + 1 on.
+// Remarks not listed are dropped only by setting 0.
 u32 MinimumSetting(u32 remark)
 {
     switch (remark)
     {
-    case 0: case 8: case 10: case 14: return 1;
-    case 3: case 16: case 24: case 25: return 2;
-    case 2: case 5: case 7: case 9: case 15: return 3;
-    case 22: case 23: return 4;
-    case 1: case 4: case 6: case 17: case 18: case 19: case 20: case 21: return 5;
-    case 13: return 6;
-    case 12: return 7;
-    case 11: return 8;
+    case 0: case 8: case 10: case 14: return 2;
+    case 3: case 16: case 24: case 25: return 3;
+    case 2: case 5: case 7: case 9: case 15: return 4;
+    case 22: case 23: return 5;
+    case 1: case 4: case 6: case 17: case 18: case 19: case 20: case 21: return 6;
+    case 13: return 7;
+    case 12: return 8;
+    case 11: return 9;
     default: return 1;
     }
 }
@@ -43,7 +44,7 @@ u16 TFElementActorPC::s_speechPause = 0;
 bool TFElementActorPC::IsRemarkAllowed(u32 remark, u32 setting)
 {
     // Setting n drops every remark whose least setting lies above n; 9 drops none, 0 all.
-    return setting >= 9 || (setting > 0 && MinimumSetting(remark) <= setting);
+    return MinimumSetting(remark) <= setting;
 }
 
 bool TFElementActorPC::CanSayRemark(u16 remark) const

@@ -70,7 +70,7 @@ TFElementProjectile* LaunchThrow(TFElementActorPC& pc, TFElementProjectile* thro
     pc.GetPlacement().GetLocation(thrown->launchOrigin);
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->AddElement(thrown, false, true);
-    pc.UseAmmunition(arc.action, 1);
+    pc.UseAmmunition(arc.action, 1, 1);
     return thrown;
 }
 

@@ -51,7 +51,7 @@ public:
     void StoreHealth(i16 value) override { life = value; }
     i16 GetHealth() const override { return life; }
     i16 GetMaxHealth() const override { return 100; }
-    bool UseAmmunition(i32, u16) override { return false; }
+    bool UseAmmunition(i32, u16, u8) override { return false; }
     i16 GetAmmunition(i32) override { return static_cast<i16>(arrows); }
     void AddAmmunition(i32, u16) override {}
     void SetAmmunition(i32, u16 count) override { arrows = count; }

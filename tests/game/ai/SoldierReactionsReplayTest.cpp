@@ -1,7 +1,9 @@
 // Soldiers' reactions on the demo mission through run_level, each held to its recording and to the
 // order of its story: an apple in the sentry's visor ends in a chased child (apple.txt), and the
 // hero's strikes at the sentry are heard as blows (duel.txt with --sound-trace), and the sentry's
-// cry when an arrow strikes him is heard by a townswoman 60 units away (cry.txt).
+// cry when an arrow strikes him is heard by a townswoman 60 units away (cry.txt). In the duel and in
+// the sentry's fight with the hero (alert.txt) the hero says none of the remarks that the player's
+// default verbosity keeps quiet.
 // TF_REWRITE_REPLAY=1 records them afresh.
 
 #include "DemoDataFolder.h"
@@ -11,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -70,4 +75,31 @@ TEST(SoldierReactionsReplay, AStruckSoldiersCryIsHeardSixtyUnitsAway)
                                                  "npc 11: State change: SUBSTATE-SEEKING-CIVILIAN-RUNNING-TO-SOLDIER",
                                                  "npc 11: Speak: \"A l'aide!\""}));
     run_level_trace::ExpectRecorded(ReactionRecording("cry"), trace);
+}
+
+// The PCs speak through the "tavi" and "peas" sets: at the default verbosity 5 their remarks 1, 4,
+// 6, 11-13 and 17-21 stay unsaid.
+TEST(SoldierReactionsReplay, TheHeroKeepsTheRemarksTheVerbosityDropsToHimself)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    const std::regex kept("^sound frame \\d+ .* kind 5 ");
+    const std::regex heroSpeech("kind 5 id (\\d+) .* Exclamations\\\\(tavi|peas)_\\d+\\.wav");
+    const std::set<unsigned> quiet = {1, 4, 6, 11, 12, 13, 17, 18, 19, 20, 21};
+    for (const auto& [input, frames] : {std::pair{"duel.txt", 700}, std::pair{"alert.txt", 450}})
+    {
+        SCOPED_TRACE(input);
+        const std::string trace = ReactionRun(input, "--frames " + std::to_string(frames) + " --sound-trace", kept);
+        std::istringstream in(trace);
+        int heroRemarks = 0;
+        std::smatch m;
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, m, heroSpeech))
+            {
+                const unsigned remark = static_cast<unsigned>(std::stoul(m[1].str()) & 0xFFFF);
+                EXPECT_FALSE(quiet.count(remark)) << line;
+                ++heroRemarks;
+            }
+        EXPECT_GE(heroRemarks, 3);
+    }
 }

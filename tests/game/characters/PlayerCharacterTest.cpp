@@ -155,11 +155,18 @@ TEST_F(PlayerCharacter, ActionsAmmunitionAndItsLimits)
     EXPECT_EQ(pc.GetAmmunition(5), 9);     // the member started with its adjusted count
     pc.AddAmmunition(5, 1);                // would pass the maximum: nothing added
     EXPECT_EQ(pc.GetAmmunition(5), 9);
-    pc.UseAmmunition(5, 20);
+    TFElementActorPC::s_speechPause = 0;
+    pc.UseAmmunition(5, 20, 0);
     EXPECT_EQ(pc.GetAmmunition(5), 0);
     EXPECT_EQ(pc.actionDisabled[2], 1);
+    EXPECT_TRUE(pc.recentRemarks.empty()) << "emptied without the complain flag";
     pc.AddAmmunition(5, 2);
     EXPECT_EQ(std::tuple(pc.GetAmmunition(5), pc.actionDisabled[2]), std::tuple(i16(2), u8(0)));
+    pc.UseAmmunition(5, 2, 1);
+    ASSERT_EQ(pc.recentRemarks.size(), 1u);
+    EXPECT_EQ(pc.recentRemarks[0].remark, 24) << "out of stones";
+    TFElementActorPC::s_speechPause = 0;
+    pc.AddAmmunition(5, 2);
     EXPECT_EQ(pc.GetAmmunition(2), -1); // hitting uses nothing
     // An action the PC lacks has no button: index -1 changes no button state.
     pc.DisableAction(pc.GetActionIndex(1));
@@ -534,12 +541,16 @@ TEST_F(PlayerCharacter, RemarksWaitForThePauseAndTheirRepeatGuardAndFollowTheVer
     const struct
     {
         u32 remark, lowest;
-    } rows[] = {{0, 1}, {24, 2}, {15, 3}, {22, 4}, {19, 5}, {13, 6}, {12, 7}, {11, 8}, {30, 1}};
+    } rows[] = {{0, 2}, {24, 3}, {15, 4}, {22, 5}, {1, 6}, {19, 6}, {13, 7}, {12, 8}, {11, 9}, {30, 1}};
     for (const auto& r : rows)
     {
         EXPECT_FALSE(TFElementActorPC::IsRemarkAllowed(r.remark, r.lowest - 1)) << r.remark;
         EXPECT_TRUE(TFElementActorPC::IsRemarkAllowed(r.remark, r.lowest)) << r.remark;
     }
+    // The default setting 5 drops its own row too: remark 1 is not said, even forced.
+    TFPlayerProfileManager::Current().sound.remarkLevel = 5;
+    EXPECT_FALSE(pc.SpeakRemark(1, 8, 255));
+    EXPECT_TRUE(pc.SpeakRemark(22, 8, 255));
     TFPlayerProfileManager::Current().sound.remarkLevel = level;
     TFElementActorPC::s_speechPause = 0;
 }

@@ -477,11 +477,11 @@ TEST(NPC, ArrowsAreTheOnlyAmmunitionAnNPCKeeps)
     TFElementActorSoldier npc;
     EXPECT_EQ(std::tuple(npc.GetHealth(), npc.GetAmmunition(1), npc.GetAmmunition(2)),
               std::tuple(i16(100), i16(20), i16(-1)));
-    EXPECT_FALSE(npc.UseAmmunition(1, 25));
+    EXPECT_FALSE(npc.UseAmmunition(1, 25, 0));
     EXPECT_EQ(npc.GetAmmunition(1), 0);
     npc.AddAmmunition(1, 7);
     npc.AddAmmunition(2, 50);
-    EXPECT_TRUE(npc.UseAmmunition(1, 2));
+    EXPECT_TRUE(npc.UseAmmunition(1, 2, 0));
     EXPECT_EQ(npc.GetAmmunition(1), 5);
     npc.SetAmmunition(3, 9);
     EXPECT_EQ(npc.GetAmmunition(1), 5);

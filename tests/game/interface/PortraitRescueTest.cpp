@@ -166,7 +166,7 @@ TEST_F(PortraitRescueTest, TheNumbersUnderTheButtonsFollowThePCsSupplies)
     ASSERT_GE(counted, 0) << "the demo hero has an action with a supply";
     const i32 action = static_cast<i32>(profile->actions[counted]);
     const u16 before = portrait->GetCounter(static_cast<u32>(counted));
-    pc->UseAmmunition(action, 1);
+    pc->UseAmmunition(action, 1, 1);
     EXPECT_EQ(portrait->GetCounter(static_cast<u32>(counted)), before - 1);
     pc->AddAmmunition(action, 1);
     EXPECT_EQ(portrait->GetCounter(static_cast<u32>(counted)), before);
