@@ -170,8 +170,9 @@ public:
     bool IsPointInSight(const VXGeoVector3D& point);
     // The falloff of a difference whose y is already in ground units.
     float GetSightFalloff(const VXGeoVector3D& difference) const;
-    // How far the NPC sees on the ground of an area (null: the open ground), lights included.
-    float GetSightRadius(const VXGeoVector3D& eye, const VXGeoPlane3D* area);
+    // How far the NPC sees on the floor a target stands on (null: the open ground), lights of that
+    // floor's layer included.
+    float GetSightRadius(const VXGeoVector3D& eye, const TFSightObstacle* carrier);
     bool HasLineOfSight(TFElement* element) override;
     bool HasClearSightTo(TFElement* element) override;
     bool IsPathClearTo(const VXGeoVector3D& point);
@@ -264,7 +265,7 @@ private:
     void TrackLookPoint(const VXGeoVector2D& facing);
     std::vector<TFStimulus> m_collected;
     // One tick's sight radius for one area (null the open ground).
-    const VXGeoPlane3D* m_radiusArea = nullptr;
+    const TFSightObstacle* m_radiusArea = nullptr;
     u32 m_radiusTick = 0xFFFFFFFF;
     float m_radius = 0.0f;
 public:

@@ -5,6 +5,7 @@
 
 #include "VXLibNG/VXGeoPlane3D.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
@@ -12,6 +13,7 @@
 #include "game/world/TFSectorDark.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFShadowPolygon.h"
+#include "game/world/TFSightObstacle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -478,10 +480,11 @@ bool TFElementActorNPC::IsPointInSight(const VXGeoVector3D& p)
     return LineOfSightFree(eye, p);
 }
 
-float TFElementActorNPC::GetSightRadius(const VXGeoVector3D& eye, const VXGeoPlane3D* area)
+float TFElementActorNPC::GetSightRadius(const VXGeoVector3D& eye, const TFSightObstacle* carrier)
 {
+    const VXGeoPlane3D* area = carrier ? &carrier->topPlane : nullptr;
     const u32 now = EngineTick();
-    if (m_radiusTick == now && m_radiusArea == area && m_radius != 0.0f)
+    if (m_radiusTick == now && m_radiusArea == carrier && m_radius != 0.0f)
         return m_radius;
     const float range = viewCone.effectiveRange;
     float r;
@@ -517,7 +520,8 @@ float TFElementActorNPC::GetSightRadius(const VXGeoVector3D& eye, const VXGeoPla
         if (box.IsValid())
         {
             TFIndexedList<TFSector*> lights;
-            grid->CollectSectorsInBox(lights, area ? GetPlacement().layer : 0, box, TF_SECTOR_DARK);
+            // The lights that matter are those of the ground the target stands on, not the watcher's.
+            grid->CollectSectorsInBox(lights, carrier ? carrier->layer : 0, box, TF_SECTOR_DARK);
             for (TFSector* sector : lights)
             {
                 const auto* dark = dynamic_cast<TFSectorDark*>(sector);
@@ -533,7 +537,7 @@ float TFElementActorNPC::GetSightRadius(const VXGeoVector3D& eye, const VXGeoPla
         const float a = 2.0f * std::clamp(light, 0.5f, 1.0f) - 1.0f;
         r = 400.0f * a + (1.0f - a) * r;
     }
-    m_radiusArea = area;
+    m_radiusArea = carrier;
     m_radiusTick = now;
     m_radius = r;
     return r;
@@ -571,7 +575,7 @@ float TFElementActorNPC::GetVisibility(TFElement* e)
         return 0.0f;
     if (s + d.z * d.z < 400.0f)
         return 1.0f;
-    const float r = GetSightRadius(eye, e->GetPlacement().carrierPlane);
+    const float r = GetSightRadius(eye, e->GetPlacement().carrier);
     if (s > r * r)
         return 0.0f;
     if (!IsPointInSight(centre))
@@ -593,6 +597,9 @@ float TFElementActorNPC::GetVisibility(TFElement* e)
 float TFElementActorNPC::GetObjectVisibility(TFElement* object)
 {
     if (!object || viewCone.mode == 0 || viewCone.mode == 5 || InHiddenSector())
+        return 0.0f;
+    // Coins a beggar's disguise covers or a robbed NPC lost are hidden from every NPC.
+    if (const auto* thing = dynamic_cast<const TFElementObject*>(object); thing && thing->hidden)
         return 0.0f;
     VXGeoVector3D eye;
     GetEyePoint(eye);
@@ -644,7 +651,7 @@ bool TFElementActorNPC::HasClearSightTo(TFElement* e)
     }
     if (a.DotProduct(f) < 0.0f)
         return false;
-    const float r = GetSightRadius(eye, e->GetPlacement().carrierPlane);
+    const float r = GetSightRadius(eye, e->GetPlacement().carrier);
     if (s > r * r)
         return false;
     return LineOfSightFree(eye, centre);

@@ -297,6 +297,11 @@ public:
         for (grid::MotionArea& area : more)
             level.layers[0].push_back(area);
         level.tactic = tactic;
+        LoadGridLevel(level, sets);
+    }
+    // Any level of the grid writer's, read into the engine's grid and guide as a level load does.
+    void LoadGridLevel(const grid::Level& level, const std::vector<rail::Set>& sets = {})
+    {
         ChunkWriter w;
         grid::GridWriter::WriteLevel(w, level);
         rail::WriteRail(w, sets);

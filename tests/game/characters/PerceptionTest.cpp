@@ -9,6 +9,8 @@
 #include "game/campaign/TFCivilianProfile.h"
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/elements/TFElementCoin.h"
+#include "game/world/TFSightObstacle.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,65 @@ TEST_F(Perception, FalloffByDistance)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(s->GetSightFalloff(VXGeoVector3D(c.x, 0, c.z)), c.expected, 1e-4f) << c.x << "," << c.z;
+}
+
+// Coins covered by a beggar's disguise or dropped by a robbed NPC are seen by no NPC.
+TEST_F(Perception, AHiddenObjectIsNotSeen)
+{
+    RecordingSoldier* viewer = Soldier(300, 400, 1);
+    TFElementCoin coin(nullptr);
+    TFPositionInterface& p = coin.GetPlacement();
+    p.sector = Ground();
+    p.layer = 0;
+    p.SetMapPoint(VXGeoPoint2D(330, 400));
+    p.Validate();
+    EXPECT_GT(viewer->GetObjectVisibility(&coin), 0.0f) << "30 ahead";
+    coin.hidden = 1;
+    EXPECT_EQ(viewer->GetObjectVisibility(&coin), 0.0f);
+}
+
+// At night the lights that stretch an NPC's sight are those of the floor its target stands on: a
+// lamp on the loft lights a target up there, and none on the ground below where the NPC stands.
+class NightPerception : public Perception
+{
+public:
+    void SetUp() override
+    {
+        AIFixture::SetUp();
+        grid::Level level;
+        grid::MotionArea meadow, loft;
+        meadow.polygon = grid::DemoRect(0, 0, 1279, 959);
+        loft.polygon = grid::DemoRect(0, 0, 1279, 959);
+        level.layers = {{meadow}, {loft}};
+        grid::Dark lamp;
+        lamp.layer = 1;
+        lamp.polygon = grid::DemoRect(440, 390, 460, 410);
+        level.darks = {lamp};
+        engine->ambiance = 2; // night: the level keeps its lights
+        LoadGridLevel(level);
+        engine->sightRange = 400;
+    }
+    // A level floor at height 0 on a layer.
+    static void MakeFloor(TFSightObstacle& floor, u16 layer)
+    {
+        floor.layer = layer;
+        floor.topPlane.Set(VXGeoVector3D(0, 0, 0), VXGeoVector3D(100, 0, 0), VXGeoVector3D(0, 100, 0));
+        floor.topPlane.Compute();
+    }
+};
+
+TEST_F(NightPerception, TheLightsOfTheTargetsFloorCount)
+{
+    RecordingSoldier* viewer = Soldier(300, 400, 1);
+    viewer->viewCone.effectiveRange = 300;
+    VXGeoVector3D eye;
+    viewer->GetEyePoint(eye);
+    TFSightObstacle ground, loft;
+    MakeFloor(ground, 0);
+    MakeFloor(loft, 1);
+    const float dark = viewer->GetSightRadius(eye, &ground);
+    EXPECT_NEAR(dark, std::sqrt(300.0f * 300 - eye.z * eye.z), 0.5f) << "no lamp on the ground";
+    EXPECT_GT(viewer->GetSightRadius(eye, &loft), dark + 50.0f) << "the loft's lamp lights the target";
 }
 
 // The cone keeps its world direction while the body turns, up to a quarter turn; the alarm mode
