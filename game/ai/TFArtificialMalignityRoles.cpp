@@ -446,11 +446,13 @@ void TFArtificialMalignity::RaiseTowerGuardAlert(const TFMapLocation& location)
         if (const TFSector* sector = element->GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))
             continue;
         const u32 d = static_cast<u32>(GetSquaredDistanceTo(element));
-        const bool officer = mind->GetRank() == 1;
+        const u32 rank = mind->GetRank();
+        const bool officer = rank == 1;
         if (d < 640000)
         {
             mind->HandleEvent(&alert);
-            if (!officer && !nearOfficer)
+            // Only plain soldiers may be sent to fetch an officer; knights keep to their watch.
+            if (rank == 0 && !nearOfficer)
                 called.push_back(element);
             if (officer && d < best)
             {

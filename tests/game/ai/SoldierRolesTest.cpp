@@ -11,6 +11,8 @@
 #include "game/world/TFSectorArchery.h"
 #include "game/world/TFSectorBuilding.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -310,6 +312,26 @@ TEST_F(AISoldierRoles, TheTowerGuardCallsTheNearOfficer)
     EXPECT_TRUE(HasSaid(*guard, 51));
     EXPECT_NE(private1->state, static_cast<u32>(AIStateDefault)) << "called to look";
     EXPECT_NE(officer->substate, static_cast<u32>(SubstateDefaultOnPost));
+}
+
+// With the only officer beyond 800, one of the called comrades nearer to him than the guard runs
+// to fetch him: the last plain soldier called, never a knight called after him.
+TEST_F(AISoldierRoles, TheTowerGuardSendsAPlainSoldierForTheFarOfficer)
+{
+    TestSoldier* guard = Soldier(100, 300);
+    TestSoldier* private1 = Soldier(200, 300);
+    TestSoldier* knight = Soldier(500, 300);
+    knight->row.rank = 2;
+    Soldier(1000, 300)->row.rank = 1;
+    guard->RaiseTowerGuardAlert(TFMapLocation{600, 600, Ground(), 0});
+    auto fetches = [](const TestSoldier& s)
+    {
+        return std::any_of(s.eventHistory.begin(), s.eventHistory.end(), [](const auto& e) {
+            return e.kind == TFArtificialIntelligence::HistoryEvent && e.value == CallTowerGuardCallsMe;
+        });
+    };
+    EXPECT_TRUE(fetches(*private1));
+    EXPECT_FALSE(fetches(*knight));
 }
 
 } // namespace
