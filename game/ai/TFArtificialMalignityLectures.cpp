@@ -108,14 +108,8 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                     ReturnToDuty(0);
                 break;
             }
-            // A soldier who is back at his duty brings no report: waiting on would never end.
-            if (partnerMind && partnerMind->state == AIStateDefault)
-            {
-                ReturnToDuty(0);
-                break;
-            }
-            // Out of sight the officer keeps counting on his timer: after 100 counts (3,000
-            // ticks) he calls his group, or searches himself.
+            // Out of sight the officer keeps counting on his timer, whatever the soldier does
+            // there: after 100 counts (3,000 ticks) he calls his group, or searches himself.
             ++officerWaitCounter;
             if (officerWaitCounter > 100)
             {

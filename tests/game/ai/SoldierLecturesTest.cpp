@@ -56,11 +56,13 @@ TEST_F(AISoldierLectures, AnOfficerCallsASoldierInstructsHimAndWaitsForHisReport
     EXPECT_EQ(soldier->officerLocation.x, 700.0f);
     EXPECT_EQ(soldier->reactionSeverity, 5);
 
-    // While the soldier searches in sight the officer waits; out of sight he counts his timers
-    // and after a hundred of them (3,000 ticks) searches himself.
+    // While the soldier searches in sight the officer waits; out of sight he counts his timers,
+    // even once the soldier is back on duty, and after a hundred of them (3,000 ticks) searches
+    // himself.
     Fire(*officer);
     EXPECT_EQ(officer->officerWaitCounter, 0);
     officer->inSight.clear();
+    soldier->SetState(AIStateDefault, SubstateDefaultOnPost);
     for (int i = 0; i < 100; ++i)
         Fire(*officer);
     EXPECT_EQ(officer->substate, 88u);
@@ -227,12 +229,12 @@ TEST_F(AISoldierLectures, EachSideLeavesWhenThePartnerIsNoLongerWhereTheTalkNeed
         bool stays;
         u32 partnersState = AIStateSeeking;
     };
-    // The officer waiting for his instructed soldier out of sight: on while the soldier searches,
-    // not once the soldier is back on duty (he would never come to report).
+    // The officer waiting for his instructed soldier out of sight counts on, whether the soldier
+    // searches or is back on duty.
     const Case cases[] = {{86, 91, true},   {86, 93, false},  {87, 93, true},   {87, 88, false},
                           {92, 86, true},   {92, 87, false},  {93, 87, true},   {93, 86, false},
                           {135, 137, true}, {135, 138, false}, {137, 134, true}, {137, 136, false},
-                          {88, 73, true},   {88, SubstateDefaultOnPost, false, AIStateDefault}};
+                          {88, 73, true},   {88, SubstateDefaultOnPost, true, AIStateDefault}};
     for (const Case& c : cases)
     {
         TestSoldier* me = Soldier(400, 400, 1);
