@@ -433,7 +433,19 @@ int MessagePump::CursorDisplayCount()
 
 void MessagePump::WarpPointer(int x, int y)
 {
-    if (SDL_Window* window = SdlWindow())
+    SDL_Window* window = SdlWindow();
+    if (!window)
+        return;
+    if (State().relativeMouse)
+    {
+        // In relative mode SDL moves only its own idea of the pointer and leaves the system's where
+        // it was, where a screen edge soon stops the motion the game reads. The system pointer is
+        // put at the point itself; the game reads relative motion, which a warp does not make.
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(window, &left, &top);
+        SDL_WarpMouseGlobal(left + x, top + y);
+    }
+    else
         SDL_WarpMouseInWindow(window, x, y);
 }
 
