@@ -41,6 +41,12 @@ inline std::vector<grid::Polygon> Tents()
             DemoRect(1040, 620, 1180, 720)};
 }
 
+// The way out of the camp: the path's western stretch, ringed with stones on the ground.
+inline grid::Polygon WayOut()
+{
+    return grid::DemoRect(250, 550, 410, 650);
+}
+
 inline grid::Level Geometry()
 {
     grid::Level level;
@@ -54,13 +60,15 @@ inline grid::Level Geometry()
     level.defaultMaterials = {0};
     // The camp's script objects, in the order the hub script names them (GetLocation): the drop
     // points of the fletchers' and the cooks' work (locations 0 and 1), their two production
-    // zones (2 and 3), the recruits' place by the store (4) and the fire, where the band hears
-    // how the camp fared (5).
+    // zones (2 and 3), the recruits' place by the store (4), the fire, where the band hears
+    // how the camp fared (5), and the way out at the path's western end, where those who go on
+    // the next mission gather (6).
     level.locations = {{610, 500, 0, 0}, {1110, 530, 0, 0}};
     level.scriptZones = {{grid::DemoRect(540, 470, 680, 540), 0, 0, ""},
                          {grid::DemoRect(1040, 470, 1180, 580), 0, 0, ""},
                          {grid::DemoRect(560, 560, 700, 640), 0, 0, "CampRecruits"},
-                         {grid::DemoRect(700, 500, 880, 570), 0, 0, "CampFire"}};
+                         {grid::DemoRect(700, 500, 880, 570), 0, 0, "CampFire"},
+                         {WayOut(), 0, 0, "CampDeparture"}};
     return level;
 }
 
@@ -103,6 +111,18 @@ inline std::unique_ptr<VXPicture16> PaintMap()
     }
     grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight,
                           {{0, 560}, {800, 580}, {800, 620}, {0, 640}}, grid::Demo565(150, 128, 96));
+    // The stones round the way out, a ring of grey blocks along its edge.
+    const grid::Polygon way = WayOut();
+    const int x0 = static_cast<int>(way[0].x), y0 = static_cast<int>(way[0].y);
+    const int x1 = static_cast<int>(way[2].x), y1 = static_cast<int>(way[2].y);
+    for (int x = x0; x <= x1 - 10; x += 20)
+        for (int y : {y0, y1 - 10})
+            grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, grid::DemoRect(x, y, x + 10, y + 10),
+                                  grid::Demo565(170, 170, 160));
+    for (int y = y0 + 20; y <= y1 - 30; y += 20)
+        for (int x : {x0, x1 - 10})
+            grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, grid::DemoRect(x, y, x + 10, y + 10),
+                                  grid::Demo565(170, 170, 160));
     for (const grid::Polygon& tent : Tents())
         grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, tent, grid::Demo565(150, 110, 70));
     grid::FillDemoPolygon(pixels, kMapWidth, kMapHeight, grid::DemoRect(800, 560, 840, 600), grid::Demo565(230, 140, 50));

@@ -103,6 +103,22 @@ TEST(ScriptTraceTour, TheWellsCutSceneLocksAndUnlocksAndTheMissionIsWon)
         at = hub.find(line, at);
         ASSERT_NE(at, std::string::npos) << "missing in order: " << line;
     }
+    // A recruit runs onto the way out: he joins the next mission's team as he steps on, and the
+    // hourglass, finding him there, keeps him in it from then on.
+    std::smatch stepOn;
+    ASSERT_TRUE(std::regex_search(hub, stepOn,
+                                  std::regex("native 79 IsActorPC\\((element:[0-9.]+)\\) -> 1\nscript: native 173 "
+                                             "IsCampaignMode\\(\\) -> 0\nscript: native 165 "
+                                             "AddPCToNextMissionTeam\\((element:[0-9.]+)\\)\n")))
+        << "no PC joined at the way out";
+    const std::string recruit = stepOn[1];
+    EXPECT_EQ(stepOn[2].str(), recruit);
+    const size_t joined = static_cast<size_t>(stepOn.position(0));
+    EXPECT_EQ(hub.find("RemovePCFromNextMissionTeam(" + recruit + ")", joined), std::string::npos);
+    EXPECT_NE(hub.find("IsCharacterInside(" + recruit + ", location:6.1) -> 1\nscript: native 165 "
+                       "AddPCToNextMissionTeam(" + recruit + ")",
+                       joined),
+              std::string::npos);
 }
 
 // Back in the camp after a won fair (run_level --back-from HF, a single frame): the fair's win
