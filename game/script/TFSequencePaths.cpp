@@ -4,12 +4,16 @@
 #include "game/script/TFSequence.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/characters/TFActorPassageUser.h"
+#include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFJumpLine.h"
+#include "game/world/TFJumpPassage.h"
 #include "game/world/TFKindPassageUser.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSector.h"
@@ -122,10 +126,14 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
 
     TFFastFindGrid* grid = TFFastFindGrid::GetInstance();
     const auto* startArea = dynamic_cast<const TFSectorMotionArea*>(current);
+    // A human meets the passages as itself (a PC's abilities open its jumps and locks); any other
+    // element by its kind alone.
+    const auto* human = dynamic_cast<const TFElementActorHuman*>(actor);
+    const TFActorPassageUser humanUser(human);
+    TFKindPassageUser kindUser(actor ? actor->kind : 0);
     const TFPassageUser* user = dynamic_cast<const TFPassageUser*>(actor);
-    TFKindPassageUser fallbackUser(actor ? actor->kind : 0);
     if (!user)
-        user = &fallbackUser;
+        user = human ? static_cast<const TFPassageUser*>(&humanUser) : &kindUser;
     TFIndexedList<TFPassage*> route;
     // The box walks let the search use what bit 1 of their flags allows. A door's own sector is
     // reached by the route through that door, which ends on its far side.
@@ -145,9 +153,6 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
     for (i32 i = 0; i < route.GetCount(); ++i)
     {
         TFPassage* passage = *route.GetAt(i);
-        // Jumps have no legs of their own yet: a route over one is no route.
-        if (passage->kind == TFPassage::kJump)
-            return noWay();
         const bool fromA = passage->sectorA == current;
         const VXGeoPoint2D& nearPoint = fromA ? passage->pointA : passage->pointB;
         const VXGeoPoint2D& farPoint = fromA ? passage->pointB : passage->pointA;
@@ -201,13 +206,14 @@ bool TFSequence::AddPath(u16& level, const TFPathMovementRequest& request, bool 
             movement(pass);
             checkpoint(nullptr, farPoint, kPassageStop);
         }
-        else
+        else if (passage->kind == TFPassage::kJump)
         {
-            // A passage with door leaves: the leaves are layer objects of the grid.
-            auto* leaves = new TFSequenceElementGeneric(0, kPassDoorLeaves, actor);
-            leaves->SetParamLayerObject(23, nullptr);
-            leaves->SetParamLayerObject(24, nullptr);
-            Add(leaves, level);
+            // Over a jump: the line the walker leaves from, then the one it lands on.
+            const auto* jump = static_cast<const TFJumpPassage*>(passage);
+            auto* over = new TFSequenceElementGeneric(0, kPassDoorLeaves, actor);
+            over->SetParamLayerObject(23, fromA ? jump->lineA : jump->lineB);
+            over->SetParamLayerObject(24, fromA ? jump->lineB : jump->lineA);
+            Add(over, level);
         }
         current = nextSector;
     }

@@ -177,3 +177,24 @@ TEST(ClimbRun, TheHeroPullsHimselfUpOntoTheLoftOverItsEdgeAndLetsHimselfDownAgai
         EXPECT_GT(points, 0u) << part;
     }
 }
+
+TEST(ClimbRun, OnTheLoftAClickOnTheMeadowTakesTheHeroDownOverTheEdgeAndOnToThePoint)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 420 --input '" + run_level_trace::InputFile("loft_down.txt") + "'",
+        std::regex("^(  pc 0 (posture|layer|goes)|frame 12[5-8] cursor|pc 0 at )"));
+    // Up on the loft (layer 1) and idle; the meadow beyond shows the walk cursor; he walks to the
+    // edge (state 2), crouches there (10), lets himself down (9) onto the meadow (layer 0), lands
+    // crouched, stands, walks on and stops at the point clicked.
+    const std::vector<std::string> story = {"pc 0 layer 1 sector",     "pc 0 goes idle",
+                                            "frame 125 cursor 17",     "pc 0 posture 1 state 2",
+                                            "pc 0 posture 10 state 0", "pc 0 posture 9 state 2",
+                                            "pc 0 layer 0 sector 0",   "pc 0 posture 10 state 0",
+                                            "pc 0 posture 1 state 2",  "pc 0 goes idle",
+                                            "pc 0 at 400,420"};
+    FindStory(trace, story);
+}
