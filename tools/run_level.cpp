@@ -61,6 +61,9 @@
 //                                 button gives it)
 //   <frame> post <npc> <x> <y>   (sets a run up: puts the NPC of that place in the level's NPC
 //                                 list on the map point)
+//   <frame> weary <npc> <fatigue> <recovery>  (sets a run up: the NPC of that place in the level's
+//                                 NPC list this weary, and every soldier of its profile recovering
+//                                 this fast; its fatigue prints as it changes)
 //   <frame> rob <pc> <x> <y>     (the NPC nearest the point is robbed by the PC and drops a coin)
 //   <frame> fight <pc> <x> <y>   (the PC goes at the NPC nearest the point as a click on it does)
 //   <frame> strike <pc> <order>  (the PC's sword order 59-63 at its partner, as a pad gesture gives)
@@ -115,6 +118,9 @@
 #include "VXLibNG/VXWideFormat.h"
 #include "platform/FileSystem.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorSoldier.h"
+#include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFOrder.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/elements/TFElement.h"
@@ -368,6 +374,7 @@ u32 g_from = 0;
 // Lines typed into the debug console, by frame.
 std::multimap<u32, std::string> g_typedLines;
 std::set<u32> g_postedNPCs; // the NPCs an input line posted, by their place in the level's list
+std::set<u32> g_wearyNPCs;  // the NPCs an input line made weary, by the same place
 
 // Orders given to a PC directly, by its start record: a new place, or a walk.
 struct PCRecord
@@ -579,6 +586,16 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
             order.thrown = kind;
             orders.push_back(order);
         }
+        else if (kind == "weary")
+        {
+            long npc = 0;
+            if (w.size() != 5 || !ParseNumber(w[2], 0, 65534, npc) || !ParseNumber(w[3], 0, 65535, a) ||
+                !ParseNumber(w[4], 0, 65535, b))
+                bad("weary takes an NPC's place in the level's list, a fatigue and a recovery");
+            PCRecord order{f, false, static_cast<u16>(npc), static_cast<float>(a), static_cast<float>(b)};
+            order.thrown = kind;
+            orders.push_back(order);
+        }
         else if (kind == "place" || kind == "walk" || kind == "go" || kind == "run" || kind == "rush")
         {
             long pc = 0;
@@ -733,8 +750,24 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
                 place.layer = layer;
             }
             npc->SyncFromSprite();
+            npc->TakePlaceAsMoveTarget();
             std::printf("  npc %u posted in sector %d on layer %u\n", o.pc, sector ? static_cast<int>(sector->id) : -1,
                         static_cast<unsigned>(place.layer));
+            continue;
+        }
+        if (o.thrown == "weary")
+        {
+            auto* npc = o.pc < engine.npcs.Size() ? dynamic_cast<TFElementActorSoldier*>(engine.npcs[o.pc]) : nullptr;
+            if (npc && npc->profile)
+            {
+                npc->fatigue = static_cast<u16>(o.x);
+                // The recovery is the profile row's, shared by every soldier of that row.
+                for (TFSoldierProfile* row : TFProfileManager::GetInstance()->GetSoldiers())
+                    if (row == npc->profile)
+                        row->value11 = static_cast<u16>(o.y);
+                g_wearyNPCs.insert(o.pc);
+            }
+            std::printf("  npc %u %s\n", o.pc, npc && npc->profile ? "is weary" : "is no soldier");
             continue;
         }
         if (o.thrown == "arrows")
@@ -1129,6 +1162,9 @@ public:
                           static_cast<unsigned>(npc->links.size()));
             if (Changed(m_npcState, npc, line))
                 std::printf("  npc %u %s\n", i, line);
+            if (g_wearyNPCs.count(i) && Changed(m_fatigue, npc, "fatigue " + std::to_string(npc->fatigue)))
+                std::printf("  npc %u fatigue %u at tick %u\n", i, static_cast<unsigned>(npc->fatigue),
+                            static_cast<unsigned>(engine.tick));
             // A posted NPC's sector, as it changes: the routes it takes through doors show.
             if (g_postedNPCs.count(i))
             {
@@ -1242,6 +1278,7 @@ private:
     std::vector<std::string> m_patches;
     std::map<TFElement*, std::string> m_npcState;
     std::map<TFElement*, std::string> m_shield;
+    std::map<TFElement*, std::string> m_fatigue;
     std::map<TFElement*, std::string> m_flight;
     std::map<TFElement*, u32> m_npcHistory;
 };

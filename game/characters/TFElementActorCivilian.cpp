@@ -202,6 +202,7 @@ void TFElementActorCivilian::LoadFromMission(VXFile& file)
         sprite->SetDepthNextTo(nullptr, 0);
     p.direction = p.targetDirection = static_cast<u16>(r.direction & 15);
     SyncFromSprite();
+    TakePlaceAsMoveTarget();
     initialAction = r.startValue;
     if (r.scripted)
         BindScript(r.scriptClass);

@@ -214,12 +214,8 @@ bool TFElementActorHuman::Update()
     const TFEngine* engine = TFEngine::GetInstance();
     if (engine && engine->tick % 64 == serial % 32 && links.empty())
     {
-        const TFPositionInterface& p = GetPlacement();
-        if (p.worldPoint.x == moveTarget3D.x && p.worldPoint.y == moveTarget3D.y && p.worldPoint.z == moveTarget3D.z)
-        {
-            const u16 rest = static_cast<u16>(GetRecoveryLevel() / 10);
-            fatigue = fatigue > rest ? static_cast<u16>(fatigue - rest) : 0;
-        }
+        if (IsAtMoveTarget())
+            RestFatigue();
     }
     return true;
 }

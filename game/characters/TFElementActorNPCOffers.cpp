@@ -188,7 +188,7 @@ bool TFElementActorNPC::CanBeRobbedBy(TFElementActorPC* pc)
     const TFPositionInterface& mine = GetPlacement();
     const TFPositionInterface& theirs = pc->GetPlacement();
     // Only a walker: one standing still would feel the hand.
-    if (mine.destination == mine.mapPoint)
+    if (IsAtMoveTarget())
         return false;
     if (unmasked || mine.sector != theirs.sector)
         return false;

@@ -299,6 +299,7 @@ void TFElementActorPC::BeamTo(const TFBeamMe& start)
     if (sprite)
         sprite->SetDepthNextTo(nullptr, 0);
     SyncFromSprite();
+    TakePlaceAsMoveTarget();
     if (!start.scriptReference.empty())
         BindScript(start.scriptReference);
     SetInitialAction(start.initialAction);

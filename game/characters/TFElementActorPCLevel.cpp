@@ -149,6 +149,7 @@ TFElementActorPC* TFElementActorPC::LoadFromLevel(VXFile& file)
     p.direction = p.targetDirection = static_cast<u16>(r.direction & 15);
     pc->sprite->SetDepthNextTo(nullptr, 0);
     pc->SyncFromSprite();
+    pc->TakePlaceAsMoveTarget();
     if (r.scripted)
         pc->BindScript(r.scriptClass);
     pc->SetInitialAction(r.initialAction);

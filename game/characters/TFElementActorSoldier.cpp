@@ -204,6 +204,7 @@ void TFElementActorSoldier::LoadFromMission(VXFile& file)
     if (sprite)
         sprite->SetDepthNextTo(nullptr, 0);
     SyncFromSprite();
+    TakePlaceAsMoveTarget();
     initialAction = r.startValue;
     if (r.scripted)
         BindScript(r.scriptClass);

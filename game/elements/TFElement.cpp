@@ -124,6 +124,22 @@ void TFElement::SyncFromSprite()
     depth = sprite->GetDepth();
 }
 
+void TFElement::TakePlaceAsMoveTarget()
+{
+    TFPositionInterface& p = GetPlacement();
+    p.Validate();
+    moveTarget3D = p.worldPoint;
+    moveTarget2D = p.mapPoint;
+}
+
+bool TFElement::IsAtMoveTarget() const
+{
+    TFPositionInterface& p = GetPlacement();
+    p.Validate();
+    const VXGeoVector3D& at = p.worldPoint;
+    return at.x == moveTarget3D.x && at.y == moveTarget3D.y && at.z == moveTarget3D.z;
+}
+
 VXGeoVector3D TFElement::GetSpriteHotSpot() const
 {
     return GetPlacement().spritePoint3D;

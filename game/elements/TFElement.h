@@ -164,6 +164,11 @@ public:
     VXGeoPoint2D GetMapPoint() const { return VXGeoPoint2D(x, y - z); }
     // Copies the sprite's placement into the position fields the engine's lists read.
     void SyncFromSprite();
+    // A newly placed element is where it is meant to be: its movement target and target point
+    // become its place, so that standing there counts as on its way nowhere.
+    void TakePlaceAsMoveTarget();
+    // The world point is the movement target in all three coordinates.
+    bool IsAtMoveTarget() const;
     VXGeoVector3D GetSpriteHotSpot() const;
     void GetSpriteOrigin(VXGeoPoint2D& out) const;
     // Paints the current frame's outline, in the chosen outline colour and width, into the

@@ -120,6 +120,9 @@ TEST(LevelCivilian, RecordsPlaceTownsfolkWithTheirProfiles)
     EXPECT_EQ(p.mapPoint, VXGeoPoint2D(600, 760));
     EXPECT_EQ(std::tuple(p.direction, p.targetDirection, p.groundMaterial), std::tuple(u16(6), u16(6), 2u));
     EXPECT_EQ(p.sector, level.engine->grid.GetSector(demo_level::kMeadowSector));
+    // Placed, a townsman is where he is meant to be: standing there he is on his way nowhere.
+    EXPECT_TRUE(w->IsAtMoveTarget());
+    EXPECT_EQ(w->moveTarget2D, p.mapPoint);
     // The record's start value and route are the mind's; the money counts for the level.
     EXPECT_EQ(std::tuple(w->initialAction, w->missionValues[0], w->money), std::tuple(48u, u16(3), 12u));
     EXPECT_EQ(level.engine->missionStat.moneyCarried, 13);

@@ -200,7 +200,7 @@ TEST_F(NPCOffers, AWalkingTownsmanIsRobbedOnceFromBehind)
     {
         auto npc = std::make_unique<Townsman>();
         npc->GetPlacement().SetMapPoint(VXGeoPoint2D(400, 300));
-        npc->GetPlacement().destination = VXGeoPoint2D(500, 300);
+        npc->moveTarget3D = VXGeoVector3D(500, 300, 0);
         npc->GetPlacement().direction = 4;
         npc->money = money;
         return npc;
@@ -231,8 +231,9 @@ TEST_F(NPCOffers, AWalkingTownsmanIsRobbedOnceFromBehind)
     for (const Case& c : refused)
     {
         auto other = walker(c.money);
+        // Standing where it was put: its place is its movement target.
         if (c.standing)
-            other->GetPlacement().destination = other->GetPlacement().mapPoint;
+            other->TakePlaceAsMoveTarget();
         if (c.alarmed)
             other->state = AIStateSeeking;
         other->unmasked = c.unmasked ? 1 : 0;
@@ -247,7 +248,7 @@ TEST_F(NPCOffers, AWalkingTownsmanIsRobbedOnceFromBehind)
     RecordingSoldier soldier;
     soldier.money = 500;
     soldier.GetPlacement().SetMapPoint(VXGeoPoint2D(400, 300));
-    soldier.GetPlacement().destination = VXGeoPoint2D(500, 300);
+    soldier.moveTarget3D = VXGeoVector3D(500, 300, 0);
     soldier.GetPlacement().direction = 4;
     StandBehind(soldier, *pc, 30.0f);
     EXPECT_FALSE(soldier.CanBeRobbedBy(pc.get()));

@@ -73,6 +73,7 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     EXPECT_EQ(std::tuple(p.direction, p.targetDirection, p.layer), std::tuple(u16(4), u16(4), u16(0)));
     EXPECT_EQ(p.sector, engine.grid.GetSector(demo_level::kMeadowSector));
     EXPECT_EQ(p.carrier, nullptr);
+    EXPECT_TRUE(sentry->IsAtMoveTarget()) << "placed, he stands where he is meant to";
     const auto& rows = TFProfileManager::GetInstance()->GetSoldiers();
     EXPECT_EQ(sentry->profile, rows[demo_level::kSentryProfile]);
     EXPECT_EQ(officer->profile, rows[demo_level::kOfficerProfile]);
