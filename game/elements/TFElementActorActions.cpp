@@ -3,6 +3,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
@@ -715,6 +716,8 @@ void TFElementActor::CrossPassage(TFSequenceElementMovement* walk)
     // The building or lift is the door's owner, whichever end the record gave it.
     crossing.inside = door->owner && p.sector == door->owner;
     crossing.soldier = (kind & 31) == 20;
+    const auto* soldier = crossing.soldier ? dynamic_cast<const TFElementActorSoldier*>(this) : nullptr;
+    crossing.alert = soldier && soldier->alertStance;
     std::vector<TFDoorOrder> orders = DoorOrders(crossing);
     const VXGeoPoint2D nearEnd = side == 0 ? door->pointA : door->pointB;
     const VXGeoPoint2D farEnd = side == 0 ? door->pointB : door->pointA;
@@ -821,24 +824,29 @@ std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
         break;
     }
     case 2:
+    {
+        // A soldier in the alert stance steps through with his guard up: the same steps, each
+        // its alert animation.
+        const bool alert = c.soldier && c.alert;
+        const auto step = [alert](u32 code, u32 alertCode) { return alert ? alertCode : code; };
         if (k && !in)
         {
-            O& step = add(6, O::Middle, 1);
-            step.value = O::AbsAttribute;
-            step.attributes = c.soldier ? std::vector<u32>{37} : std::vector<u32>{37, 13};
+            O& down = add(6, O::Middle, 1);
+            down.value = O::AbsAttribute;
+            down.attributes = alert ? std::vector<u32>{230} : c.soldier ? std::vector<u32>{37} : std::vector<u32>{37, 13};
             add(50, O::Nowhere, 1);
             if (c.pc)
                 add(13, O::Nowhere, 1);
-            add(37, O::Middle, 1, 0);
+            add(step(37, 230), O::Middle, 1, 0);
             add(295);
             add(38, O::Far, 1, 0);
         }
         else if (k && in)
         {
-            O& step = add(35, O::Middle, 0, 0);
-            step.value = O::Fixed;
-            step.fixed = 45.0f;
-            add(36, O::Middle, 0, 0);
+            O& up = add(35, O::Middle, 0, 0);
+            up.value = O::Fixed;
+            up.fixed = 45.0f;
+            add(step(36, 229), O::Middle, 0, 0);
             if (c.pc && !c.lock)
                 add(18);
             else if (c.pc)
@@ -849,10 +857,10 @@ std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
         }
         else if (!in)
         {
-            O& step = add(6, O::Middle);
-            step.value = O::Attribute;
-            step.attributes = {34};
-            add(34, O::Middle, 0, 0);
+            O& on = add(6, O::Middle);
+            on.value = O::Attribute;
+            on.attributes = {34};
+            add(step(34, 227), O::Middle, 0, 0);
             add(295);
             add(35, O::Far, 0, 0);
             add(295);
@@ -860,11 +868,12 @@ std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
         else
         {
             add(38, O::Middle, 0, 0);
-            add(39, O::Middle, 0, 0);
+            add(step(39, 232), O::Middle, 0, 0);
             add(295);
             lowOrPlainExit(true);
         }
         break;
+    }
     case 3:
         if (k && !in && c.type == 4)
         {

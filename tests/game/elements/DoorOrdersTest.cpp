@@ -110,13 +110,39 @@ TEST(DoorOrders, ByDoorTypeLiftTypeKAndSide)
     }
 }
 
-TEST(DoorOrders, ASoldierStepsDownALiftByItsOwnStride)
+TEST(DoorOrders, ASoldierStepsDownALiftByItsOwnStrideAndInTheAlertStanceByItsAlertSteps)
 {
-    TFDoorCrossing crossing;
-    crossing.type = 4;
-    crossing.liftType = 2;
-    crossing.soldier = true;
-    EXPECT_EQ(Text(TFElementActor::DoorOrders(crossing)), "6@mr=|a37| 50r 37@mrf0 295 38@frf0");
+    struct Case
+    {
+        u32 type;
+        bool inside, alert;
+        const char* orders;
+    } cases[] = {
+        {4, false, false, "6@mr=|a37| 50r 37@mrf0 295 38@frf0"},
+        // On guard: 227, 229, 230 and 232 for 34, 36, 37 and 39, the stride down from 230.
+        {4, false, true, "6@mr=|a230| 50r 230@mrf0 295 38@frf0"},
+        {4, true, true, "35@mf0=45 229@mf0 295 6@f 295"},
+        {5, false, true, "6@m=a34 227@mf0 295 35@ff0 295"},
+        {5, true, true, "38@mf0 232@mf0 295 6@f 295"},
+    };
+    for (const Case& c : cases)
+    {
+        TFDoorCrossing crossing;
+        crossing.type = c.type;
+        crossing.liftType = 2;
+        crossing.inside = c.inside;
+        crossing.soldier = true;
+        crossing.alert = c.alert;
+        EXPECT_EQ(Text(TFElementActor::DoorOrders(crossing)), c.orders)
+            << "door type " << c.type << (c.inside ? ", inside" : ", outside") << (c.alert ? ", alert" : "");
+    }
+    // The stance is a soldier's: anyone else steps as ever.
+    TFDoorCrossing pc;
+    pc.type = 5;
+    pc.liftType = 2;
+    pc.pc = true;
+    pc.alert = true;
+    EXPECT_EQ(Text(TFElementActor::DoorOrders(pc)), "6@m=a34 34@mf0 295 35@ff0 295");
 }
 
 } // namespace
