@@ -1,6 +1,7 @@
 #include "game/elements/TFElementActor.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -8,6 +9,8 @@
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFSectorBuilding.h"
@@ -187,6 +190,10 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
             order->code = 0;
             order->RenewSerial();
         }
+        // A soldier on guard glances aside as the look round starts and back ahead at its turn.
+        if (auto* soldier = dynamic_cast<TFElementActorSoldier*>(this);
+            soldier && soldier->alertStance && (r == TF_PLAY_STARTED || r == TF_PLAY_FINISHED))
+            soldier->SetViewMode(r == TF_PLAY_STARTED ? 3 : 1);
         return OrderRunning;
     case 2:
         r = PlayInPlace(order, 2, 0);
@@ -252,6 +259,12 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
     case 13:
         GetPlacement().TurnTowardTarget();
         r = PlayInPlace(order, 13, 0);
+        // Crouching where the place locks the stance commits the PC's armed action.
+        if (r == TF_PLAY_STARTED && pc && InAnimationLockedSector())
+        {
+            TFButtonMessage commit(BtnCommitAction, GetHandle());
+            TFMessenger::Instance().Dispatch(commit);
+        }
         if (Ends(r))
         {
             SetPostureAndActionState(10, 0);

@@ -16,7 +16,10 @@
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFJumpLine.h"
+#include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +32,7 @@ namespace
 std::vector<TFSpriteScriptSequence> ClimbAnimations()
 {
     std::vector<TFSpriteScriptSequence> out;
-    for (u16 a : {1, 25, 26, 27, 28, 30, 32, 33, 44, 128, 129, 130, 131, 180, 181, 182, 183, 199, 200})
+    for (u16 a : {1, 13, 25, 26, 27, 28, 30, 32, 33, 44, 128, 129, 130, 131, 180, 181, 182, 183, 199, 200})
         out.push_back(Sequence(a, a % 8, 3, 1, 0, 1));
     return out;
 }
@@ -143,6 +146,34 @@ TEST_F(PCClimb, TheLifterBracesAtItsActionFrameAndTheClimberStandsOnItAndIsLetDo
     // A lifter that is not braced (or not offering help) takes no climber.
     lifter->SetPostureAndActionState(1, 0);
     EXPECT_FALSE(climber->IsInteractionValid(&step, 1));
+}
+
+// Crouching where the place locks the stance commits the PC's armed action (button 32, the PC its
+// argument) as the crouch starts; elsewhere the crouch tells the interface nothing.
+TEST_F(PCClimb, CrouchingWhereThePlaceLocksTheStanceCommitsTheArmedAction)
+{
+    struct CommitLog : TFMessageListener
+    {
+        void ProcessMessage(TFMessage& message) override
+        {
+            auto* button = dynamic_cast<TFButtonMessage*>(&message);
+            if (button && message.Is(TFMessageKind::Button) && button->code == BtnCommitAction)
+                actors.push_back(button->argument);
+        }
+        std::vector<u32> actors;
+    } log;
+    TFMessenger::Instance().AddListener(&log);
+    TFSectorMotionArea locked, open;
+    locked.animationLock = 1;
+    for (TFSectorMotionArea* area : {&open, &locked})
+    {
+        climber->GetPlacement().sector = area;
+        climber->SetPostureAndActionState(1, 0);
+        Run(*climber, 13);
+    }
+    climber->GetPlacement().sector = nullptr;
+    TFMessenger::Instance().RemoveListener(&log);
+    EXPECT_EQ(log.actors, std::vector<u32>{climber->GetHandle()});
 }
 
 TEST_F(PCClimb, AClimberIsRaisedByTheClimbAndAStaleClimbStopsAtOnce)

@@ -151,6 +151,36 @@ TEST(LevelSoldier, AKneelingArcherLoosesHisArrowAndStaysOnHisKnee)
     EXPECT_EQ(p.direction, p.targetDirection);
 }
 
+// A soldier on guard glances aside (view mode 3) as his look round starts and ahead again (1) at
+// its action frame; a relaxed one leaves his view mode alone.
+TEST(LevelSoldier, OnGuardTheLookRoundTurnsTheViewAsideAndBack)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    ASSERT_TRUE(sentry);
+    for (const u8 alert : {u8(0), u8(1)})
+    {
+        SCOPED_TRACE(int(alert));
+        sentry->alertStance = alert;
+        sentry->viewCone.mode = 7;
+        TFOrder order;
+        order.code = 1;
+        sentry->newOrder = 1;
+        std::vector<u8> modes;
+        for (int tick = 0; tick < 200 && order.code == 1; ++tick)
+        {
+            sentry->UpdateActionState(&order);
+            sentry->newOrder = 0;
+            if (modes.empty() || modes.back() != sentry->viewCone.mode)
+                modes.push_back(sentry->viewCone.mode);
+        }
+        EXPECT_EQ(order.code, 0u) << "the look round ends";
+        const std::vector<u8> want = alert ? std::vector<u8>{3, 1} : std::vector<u8>{7};
+        EXPECT_EQ(modes, want);
+    }
+}
+
 // Only soldiers of the band's side count as having left the level, whether they die or go.
 TEST(LevelSoldier, SoldiersOfTheBandsSideThatLeaveAreCounted)
 {
