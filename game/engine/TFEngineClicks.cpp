@@ -13,6 +13,8 @@
 #include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFDoor.h"
+#include "game/world/TFSectorDoor.h"
 #include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorMotionArea.h"
 
@@ -1164,12 +1166,17 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
         TFControlOrder order;
         order.steps.push_back(walk);
         order.continuation.push_back(Step(TFControlStep::Generic, 81, actor));
-        // A prepared move is marked at its ground point, a jump across a jump zone not at all.
+        // A prepared move is marked at its ground point, one into a door under the door's point
+        // (its ground seen through the door's own layer), a jump across a jump zone not at all.
         i32 mark = -1;
         if (!zone)
         {
+            const auto* doorFloor = targetSector && (targetSector->kind & TF_SECTOR_DOOR)
+                                        ? dynamic_cast<const TFSectorDoor*>(targetSector)
+                                        : nullptr;
+            const TFDoor* door = doorFloor ? doorFloor->door : nullptr;
             VXGeoVector3D ground;
-            grid.PickGroundPoint(ground, destination, 4);
+            grid.PickGroundPoint(ground, door ? door->position : destination, door ? 8 : 4);
             const u16 running = walkStyle == 10 ? 1 : 0;
             mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor, running != 0, -1);
         }

@@ -5,8 +5,10 @@
 #include "ControlTestSupport.h"
 
 #include "game/engine/TFTitbits.h"
+#include "game/world/TFDoor.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorDoor.h"
 #include "game/world/TFSectorKind.h"
 
 #include <algorithm>
@@ -566,6 +568,36 @@ TEST_F(EngineClicksTest, TheRightClickStopDependsOnTheActionState)
     pc->fightWord = 1;
     Pointer(PtrButtons, kGround, 2);
     EXPECT_EQ(calls.LaunchedCodes(), std::vector<u32>{52});
+}
+
+} // namespace
+
+namespace
+{
+
+// A prepared move is marked on the ground under where it ends: under a door's own point when it
+// leads into the door's sector, wherever in it the pointer was.
+TEST_F(EngineClicksTest, APreparedMoveIntoADoorIsMarkedUnderTheDoorsPoint)
+{
+    Hittable* hero = AddPC(700, 880);
+    const TFDoor* door = nullptr;
+    for (const TFPassage* passage : engine->grid.GetDoors())
+        if (passage->kind == TFPassage::kDoor && static_cast<const TFDoor*>(passage)->doorSector)
+            door = static_cast<const TFDoor*>(passage);
+    ASSERT_NE(door, nullptr);
+    auto markAt = [&](TFSector* target, const VXGeoPoint2D& destination) {
+        calls.preparedMarks.clear();
+        EXPECT_TRUE(engine->BuildMoveOrder(hero, 6, VXGeoPoint2D(700, 880), nullptr, 0, destination, target, 0, true));
+        EXPECT_EQ(calls.preparedMarks.size(), 1u);
+        for (const TFTitbit& t : engine->titbits.GetTitbits())
+            if (!calls.preparedMarks.empty() && t.id == calls.preparedMarks.back())
+                return VXGeoPoint2D(t.position.x, t.position.y - t.position.z);
+        ADD_FAILURE() << "no mark";
+        return VXGeoPoint2D();
+    };
+    const VXGeoPoint2D offDoor(door->position.x + 30.0f, door->position.y + 20.0f);
+    EXPECT_EQ(markAt(door->doorSector, offDoor).x, door->position.x);
+    EXPECT_EQ(markAt(engine->grid.GetSector(demo_level::kMeadowSector), kGround).x, kGround.x);
 }
 
 } // namespace
