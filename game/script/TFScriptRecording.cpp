@@ -37,15 +37,22 @@ void Report(const char* message)
     VMReport::Emit(0, "TFScript", 0, "%s", message);
 }
 
+// Whether a recording is open; without one the native is named in the shared report.
+bool RecordingStarted(const char* native)
+{
+    if (State().sequence)
+        return true;
+    VMReport::Emit(0, "TFScript", 0, "Script error in %s: trying to record in a sequence without having started one.",
+                   native);
+    return false;
+}
+
 // Appends the element at the recording level; without a recording the element is dropped.
 bool AddToRecording(TFSequenceElement* element, const char* native)
 {
     Recording& recording = State();
-    if (!recording.sequence)
+    if (!RecordingStarted(native))
     {
-        VMReport::Emit(0, "TFScript", 0,
-                       "Script error in %s: trying to record in a sequence without having started one.",
-                       native);
         delete element;
         return false;
     }
@@ -588,7 +595,7 @@ u32 RecordEnterGame(VMNativeArgs* args)
     auto [handle, locationHandle, direction, style] = TFNativeTable::Pop<4>(args);
     TFElement* actor = nullptr;
     const TFLocation* location = EdgeWalkChecks(handle, locationHandle, style, actor);
-    if (!location || !RecordingOpen(kNoWalkRecording))
+    if (!location || !RecordingStarted("RecordEnterGame"))
         return 0;
     Recording& recording = State();
     bool known = false;
@@ -622,7 +629,7 @@ u32 RecordLeaveGame(VMNativeArgs* args)
     auto [handle, locationHandle, direction, style] = TFNativeTable::Pop<4>(args);
     TFElement* actor = nullptr;
     const TFLocation* location = EdgeWalkChecks(handle, locationHandle, style, actor);
-    if (!location || !RecordingOpen(kNoWalkRecording))
+    if (!location || !RecordingStarted("RecordLeaveGame"))
         return 0;
     Recording& recording = State();
     const u32 walkStyle = style == 1 ? 10 : 6;
@@ -745,8 +752,6 @@ u32 RecordSeekActor(VMNativeArgs* args)
         Report(kIllegalMoveActor);
         return 0;
     }
-    if (!RecordingOpen(kNoWalkRecording))
-        return 0;
     return AddToRecording(MakeSeek(actor, target, style == 1 ? 6 : 10, distance), "RecordSeekActor") ? 1 : 0;
 }
 

@@ -598,6 +598,13 @@ TEST_F(NativeTopics, RecordedActorsTheirLevelsAndFailures)
                           "Script Error: to declare a speak PC sequence you must initialize the sequence at first"},
                          {226, {1}, 0,
                           "Script error in RecordFreezeAll: trying to record in a sequence without having started one."},
+                         // The walks over the map's edge and the seek name themselves in the shared report.
+                         {46, {hero, point, 0, 0}, 0,
+                          "Script error in RecordEnterGame: trying to record in a sequence without having started one."},
+                         {47, {hero, point, 0, 0}, 0,
+                          "Script error in RecordLeaveGame: trying to record in a sequence without having started one."},
+                         {57, {hero, sentry, 1, FloatWord(10)}, 0,
+                          "Script error in RecordSeekActor: trying to record in a sequence without having started one."},
                          {30, {}, 1, ""},
                          {45, {hero, 0, 0}, 0, "Script Error: You tried to create a move sequence with a location that was NULL"},
                          {45, {hero, hero, 0}, 0,
