@@ -279,6 +279,7 @@ bool TFEngine::RemoveElement(TFElement* element, bool fromScriptRegistry, bool d
         for (TFElement* part : element->GetParts())
         {
             drawables.Remove(part);
+            maskedFx.Remove(part);
             allElements.Remove(part);
             TFElement::NoteListed(part, false);
         }

@@ -92,16 +92,23 @@ TEST_F(EngineListsTest, RemovalsUndoFilingWhateverChangedMeanwhile)
 
     // A mobile's parts go into every list with it, even when the mobile itself is kept out of
     // the list of all elements, and leave with it.
+    // A carried effect with a mask line is filed with the masked effects, and leaves them too.
     auto* part = new FakeElement(3);
+    auto* veil = new FakeElement(1);
+    veil->z = 3.0f;
+    veil->maskLine = {{0, 10}, {50, 10}};
     auto* mobile = new FakeElement(2);
-    mobile->parts = {part};
+    mobile->parts = {part, veil};
     engine->AddElement(mobile, false, false);
     EXPECT_EQ(ListsOf(part), (std::set<std::string>{"all", "drawables"}));
+    EXPECT_EQ(ListsOf(veil), (std::set<std::string>{"all", "masked"}));
     EXPECT_EQ(ListsOf(mobile), (std::set<std::string>{"drawables", "mobiles"}));
     engine->RemoveElement(mobile, false, false);
     EXPECT_EQ(ListsOf(part), std::set<std::string>{});
+    EXPECT_EQ(ListsOf(veil), std::set<std::string>{});
     delete mobile;
     delete part;
+    delete veil;
 
     // An effect filed flat that rose since is still found and removed.
     auto* effect = new FakeElement(1);
