@@ -14,6 +14,7 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFGangMember.h"
+#include "game/characters/TFOrder.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFGame.h"
 #include "game/elements/TFElementObject.h"
@@ -28,6 +29,7 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
@@ -788,7 +790,51 @@ void TFElementActorPC::OnElementEnded(TFSequenceElement* element)
     if (element->actionCode == 101 && heldActor)
         if (const auto* body = dynamic_cast<const TFElementActorHuman*>(heldActor); body && body->GetPosture() != 7)
             ReleaseHeldActor(12, true);
+    if (element->actionCode == 115)
+        ReleaseUnfinishedVictim(ElementTarget(element));
     TFElementActorHuman::OnElementEnded(element);
+}
+
+bool TFElementActorPC::StartSequenceElement(TFSequenceElement* element)
+{
+    held = 0;
+    switch (element->actionCode)
+    {
+    case 20:
+        // Borne on a carrier's hands, the PC goes where the carrier walks.
+        if (TFSequenceElementMovement* walk = AsMovement(element); walk && (walk->flags & 0x800) && posture == 16 && carrier)
+        {
+            walk->flags &= ~(0x800u | 0x4u);
+            element->owner = carrier;
+            return carrier->StartSequenceElement(element);
+        }
+        break;
+    case 77:
+    case 78:
+        // Nobody crouches or stands up in the middle of a sword fight.
+        if (!links.empty())
+        {
+            TFCommandMessage busy(CmdActorStateChanged);
+            TFMessenger::Instance().Dispatch(busy);
+            return false;
+        }
+        if (currentElement && !AsMovement(currentElement))
+            CancelActions(7);
+        break;
+    case 81: // the end of a recorded walk: the PC says it is there
+    case 82:
+        EndElement(element, ElementStateDone);
+        Speak(element->actionCode == 81 ? 13 : 6, 0, 255);
+        return true;
+    default:
+        break;
+    }
+    return TFElementActorHuman::StartSequenceElement(element);
+}
+
+bool TFElementActorPC::HasSpecialOrder()
+{
+    return currentOrder && currentOrder->code == 6;
 }
 
 bool TFElementActorPC::HasAction(u32 action) const
@@ -980,6 +1026,15 @@ void TFElementActorPC::ResetActionSlot(u32 slot)
     if (slot >= kSlotCount)
         return;
     EmptySlot(slots[slot], true);
+}
+
+void TFElementActorPC::StopActionSlot(u32 slot)
+{
+    if (slot >= kSlotCount)
+        return;
+    for (TFSequence* sequence : {slots[slot].second, slots[slot].first})
+        if (sequence && !sequence->elements.empty())
+            sequence->elements.front()->SetState(ElementStateStopped, kCascadeNextLevel);
 }
 
 void TFElementActorPC::RemoveActionSlot(u32 slot)

@@ -147,6 +147,11 @@ public:
     bool PrepareFromActionState(u32 allowedStates, TFSequenceElement* element) override;
     // A pick-up called off before the body was lifted lets it go where the PC stands.
     void OnElementEnded(TFSequenceElement* element) override;
+    // Crouching and standing up wait for the end of a sword fight; a recorded walk's end (81, 82)
+    // is said aloud; a movement of a borne PC goes to its carrier.
+    bool StartSequenceElement(TFSequenceElement* element) override;
+    // Order 6 is running.
+    bool HasSpecialOrder() override;
     // Struck while bearing a body, the PC lets it fall where it stands before taking the blow.
     void AddStrongHitOrders(TFSequenceElement* element) override;
     void AddHitOrders(TFSequenceElement* element) override;
@@ -263,6 +268,9 @@ public:
     void SetActionSlot(u32 kind, u32 slot, i32 markId, TFElement* element, u16 useMode);
     void SetSlotKind(u32 kind, u32 slot, i32 markId);
     void ResetActionSlot(u32 slot);
+    // Stops the first element of the slot's second sequence, then of its first (a double click on
+    // the portrait while a command was being recorded into the slot).
+    void StopActionSlot(u32 slot);
     // Slots after the removed one move down; the removed slot's sequences are deleted.
     void RemoveActionSlot(u32 slot);
     bool ExecuteActionSlot(u32 slot);
@@ -385,6 +393,8 @@ private:
     u32 TieUp(TFOrder* order, bool first);
     // Order 244: the PC and its victim turn to each other and the victim goes down.
     u32 FinishOff(TFOrder* order, bool first);
+    // A finish-off cut short lets its victim go again (the end of action 115).
+    void ReleaseUnfinishedVictim(TFElement* target);
     // Orders 251-253: listening (the hidden revealed within 750) and 254 whistling (a noise).
     u32 Listen(TFOrder* order, bool first);
     u32 Whistle(TFOrder* order);
@@ -399,6 +409,8 @@ private:
     void EndModeActionOf(u32 mode);
     // After finishing off, the victim steps on while the PC's animation holds its last frame.
     TFElement* m_finishedVictim = nullptr;
+    // The NPC held still by a finish-off that has not yet played to its end.
+    TFElement* m_finishingVictim = nullptr;
     VXGeoVector3D m_jumpStep;
     VXGeoVector3D m_jumpTarget;
     void FaceAcrossClimbPlace(TFSequenceElement* element);

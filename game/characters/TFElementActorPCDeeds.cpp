@@ -104,7 +104,10 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
         if (!currentElement || !IsInteractionValid(currentElement, 1) || !victim)
             return OrderStop;
         if (npc)
+        {
             npc->AddFlags(4); // it runs no more
+            m_finishingVictim = npc;
+        }
         const VXGeoPoint2D to = victim->GetPlacement().mapPoint;
         const u16 d = VXGeoVector2D(p.mapPoint, to).GetDirection16(0.57357645f);
         p.targetDirection = d;
@@ -148,6 +151,7 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
     if (status == TF_PLAY_CYCLE_ENDED)
     {
         m_finishedVictim = nullptr;
+        m_finishingVictim = nullptr;
         victim->FitLyingBody();
         // A soldier comes to himself later, unless his settings say he stays down.
         auto* soldierMind = TFElementActorNPC::IsSoldier(victim) ? dynamic_cast<TFArtificialMalignity*>(victim) : nullptr;
@@ -160,6 +164,22 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
             manager->LaunchElement(new TFSequenceElementDamage(1, 38, victim, static_cast<u16>(victim->GetHealth()), 0));
     }
     return status;
+}
+
+void TFElementActorPC::ReleaseUnfinishedVictim(TFElement* target)
+{
+    auto* npc = dynamic_cast<TFElementActorNPC*>(target);
+    const bool cut = npc && npc == m_finishingVictim;
+    m_finishingVictim = nullptr;
+    m_finishedVictim = nullptr;
+    if (!cut)
+        return;
+    // Let go before the blow ended, the victim takes up its watch again: it runs, feels the
+    // attack and looks about as before.
+    npc->LaunchIdleElement();
+    npc->busyFlags = static_cast<u8>(npc->busyFlags & ~4u);
+    npc->SendEventWithValue(14, this);
+    npc->SetViewMode(1);
 }
 
 u32 TFElementActorPC::Listen(TFOrder* order, bool first)

@@ -9,6 +9,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/start/TFMessenger.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/world/TFFastFindGrid.h"
@@ -148,6 +149,8 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     params.surface = static_cast<u32>(renderSurface);
     params.flags = 4; // keep the silhouette mask for the outline
     params.applyMasks = 1;
+    // The player's outline switch keeps an edge line where the scenery hides the PC.
+    params.edgeMode = TFMessenger::Instance().spriteFlag ? 1 : 0;
     params.edgeColour = outlineColors[0];
     if (!inWorld)
     {

@@ -517,6 +517,13 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         return CanAct(0) && helper && helper->actionState >= 12 && helper->actionState <= 14 &&
                (!helper->partner || helper->partner == this);
     }
+    case 110:
+    {
+        // A mobile lever loses its use byte once pulled; other levers stay usable while active.
+        const auto* mobile = dynamic_cast<const TFElementMobile*>(target);
+        const bool usable = target && (mobile ? mobile->pickable != 0 : target->inWorld != 0);
+        return CanAct(rangeTest ? 0 : 1) && usable && within(1600.0f);
+    }
     case 111:
     case 112:
         return CanAct(rangeTest ? 0 : 1) && target && target->inWorld && within(1600.0f);
@@ -529,8 +536,9 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         const TFElementActorHuman* human = targetHuman;
         if (!human)
             return true;
+        // Nobody to heal at 0 or 100 health: the click means an apple thrown at him.
         if (human->GetHealth() < 1 || human->GetHealth() > 99)
-            return false;
+            return throwAt(11, 4, false);
         if (!rangeTest || human == this)
             return true;
         const VXGeoVector2D v(GetPlacement().mapPoint, target->GetPlacement().mapPoint);

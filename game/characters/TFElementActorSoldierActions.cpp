@@ -11,6 +11,7 @@
 #include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementDamage.h"
@@ -30,6 +31,8 @@ namespace
 
 constexpr u32 kPostureAlert = 19;
 constexpr u32 kSoldierVoiceLateCry = 0x4C484453; // its cry comes on the blow's 40th frame
+// The icon of the mark over a soldier whose attack a slot holds.
+constexpr u16 kAttackMark = 9;
 
 bool InSoldierFightState(u32 state)
 {
@@ -720,7 +723,12 @@ bool TFElementActorSoldier::Interact(const VXGeoPoint2D& point, u32 flags, TFEle
     {
         if (messenger.valueWord < TFElementActorPC::kSlotCount)
         {
-            pc->SetSlotSequences(s1, nullptr, messenger.valueWord, -1);
+            // The soldier shows the slot's mark: the attack on him waits there.
+            TFTitbits* titbits = TFTitbits::GetInstance();
+            const i32 mark = titbits ? titbits->AddTitbit(VXGeoVector3D(), 0, TitbitKindIcon, this, kAttackMark, pc,
+                                                          (flags & 0x8) != 0, -1)
+                                     : -1;
+            pc->SetSlotSequences(s1, nullptr, messenger.valueWord, mark);
             TFButtonMessage end(6, 0, 0);
             messenger.Dispatch(end);
         }

@@ -199,6 +199,12 @@ void TFGangControlCalls::RequestGauges(TFElement* e)
         npc->gaugesRequested = 1;
 }
 
+bool TFGangControlCalls::IsThrowInRange(TFElement* e, u32 kind, const VXGeoVector3D& point, TFElement* target)
+{
+    const TFElementActorPC* p = PC(e);
+    return p ? p->IsThrowInRange(kind, point, target) : TFEngineControlCalls::IsThrowInRange(e, kind, point, target);
+}
+
 // --- Action slots ----------------------------------------------------------------------------------
 
 bool TFGangControlCalls::HasSlotOrder(TFElement* e, u16 slot)

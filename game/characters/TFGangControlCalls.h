@@ -39,6 +39,7 @@ public:
     u32 CanReach(TFElement* e, TFElement* target, u32& shotKind) override;
     u16 GetAimValue(TFElement* e, const VXGeoPoint2D& point) override;
     void RequestGauges(TFElement* e) override;
+    bool IsThrowInRange(TFElement* e, u32 kind, const VXGeoVector3D& point, TFElement* target) override;
 
     // --- Action slots ---
     bool HasSlotOrder(TFElement* e, u16 slot) override;

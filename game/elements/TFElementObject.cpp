@@ -212,6 +212,8 @@ TFElementSignal* TFElementObject::DrawObject(VXSurfaceId surface, float zoom, co
         return events;
     TFSpriteDrawParams params;
     params.applyMasks = 1;
+    // The player's outline switch keeps an edge line where the scenery hides the object.
+    params.edgeMode = TFMessenger::Instance().spriteFlag ? 1 : 0;
     params.edgeColour = outlineColors[2];
     if (useLevelPalette && paletteFlag)
         if (const TFEngine* engine = TFEngine::GetInstance())

@@ -6,9 +6,11 @@
 #include "game/campaign/TFRandom.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/characters/TFGangMember.h"
 #include "game/characters/TFHumanBody.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementObjectTemplate.h"
@@ -305,6 +307,30 @@ void TFEngine::RemovePCByProfile(const TFGangMember* member)
         RemoveElement(pc, false, true);
         return;
     }
+}
+
+TFElementActorPC* TFEngine::FindPCByProfile(const TFGangMember* member) const
+{
+    for (TFElement* element : pcs)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->GetGangMember() == member)
+            return pc;
+    ReportPCNotFound(member ? member->profile : nullptr);
+    return nullptr;
+}
+
+TFElementActorPC* TFEngine::FindPCByCharacter(const TFCharacterProfile* character) const
+{
+    for (TFElement* element : pcs)
+        if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->GetProfile() == character)
+            return pc;
+    ReportPCNotFound(character);
+    return nullptr;
+}
+
+void TFEngine::ReportPCNotFound(const TFCharacterProfile* character)
+{
+    ReportError(0, __FILE__, __LINE__, "ACHTUNG : PC for profile \"%s\" was not found !",
+                character ? character->typeName.c_str() : "");
 }
 
 namespace

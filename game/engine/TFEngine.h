@@ -118,6 +118,10 @@ public:
     // The PC of a gang member that leaves the band takes its leave of the map: deselected, made
     // unavailable (its portrait goes), out of the world.
     void RemovePCByProfile(const class TFGangMember* member);
+    // The level's PC of the gang member, or of the character; null, with a warning in the release
+    // log, when the level has none.
+    class TFElementActorPC* FindPCByProfile(const class TFGangMember* member) const;
+    class TFElementActorPC* FindPCByCharacter(const struct TFCharacterProfile* character) const;
     bool FindElementAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
     bool FindPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
     bool FindNPCAt(const VXGeoPoint2D& point, u32 mode, TFElement** out);
@@ -431,6 +435,8 @@ public:
     // On the home camp's mission, the PCs in the world that have the action or the skill light
     // up (for 25 also 26: the two ways to carry).
     void HighlightPCsWithAction(u32 code);
+    // The cursor's mark on what a click would act on, shown by the element's next drawing.
+    static void MarkForOneFrame(TFElement* element);
     void SendButtonValue(u32 code, TFElement* element, u32 value);
     // A generic sequence element (level 1) with the action code, owned and launched.
     void LaunchAction(TFElement* owner, u32 code);
@@ -647,6 +653,7 @@ public:
     u16 difficulty = 1;
 
 private:
+    static void ReportPCNotFound(const struct TFCharacterProfile* character);
     // The preview's jump from the hovered jump zone, and the high shot at a target.
     bool UpdateJumpPreview(const VXGeoPoint2D& endPoint);
     bool UpdateArrowPreview(TFElementActorHuman& shooter, const VXGeoPoint2D& targetPoint, TFElement* target);

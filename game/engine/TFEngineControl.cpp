@@ -860,8 +860,14 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
     {
         const u16 mode = m.pendingAction;
         const bool firstBlocked = first && IsBlockedSector(GetActorSector(first));
-        auto elementCursor = [&](u32 hitMode, u16 without, u16 with)
-        { return FindElementAt(p, hitMode, &found) ? with : without; };
+        auto elementCursor = [&](u32 hitMode, u16 without, u16 with, bool mark)
+        {
+            if (!FindElementAt(p, hitMode, &found))
+                return without;
+            if (mark)
+                MarkForOneFrame(found);
+            return with;
+        };
         switch (mode)
         {
         case 0:
@@ -875,6 +881,8 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
         case 2:
         case 3:
             cursor = FindElementAt(p, 6, &found) && (found->kind & 15) == ElementNPC ? 94 : 95;
+            if (found)
+                MarkForOneFrame(found);
             break;
         case 4:
         case 17:
@@ -889,7 +897,9 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             if (first && !firstBlocked && placeOk)
             {
                 grid.PickGroundPoint(ground, p, 4);
-                aimed = UpdateThrowPreview(p, VXGeoPoint2D(ground.x, ground.y), nullptr);
+                const u32 kind = mode == 4 ? 7 : mode == 17 ? 9 : 11;
+                aimed = (preparing || controlCalls->IsThrowInRange(first, kind, ground, nullptr)) &&
+                        UpdateThrowPreview(p, VXGeoPoint2D(ground.x, ground.y), nullptr);
             }
             cursor = mode == 4 ? (aimed ? 100 : 101) : mode == 17 ? (aimed ? 173 : 174) : (aimed ? 175 : 176);
             if (!aimed)
@@ -903,7 +913,17 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             SetThrowPreviewItem(mode == 5 ? 6 : 4);
             bool aimed = false;
             if (first && !firstBlocked && FindElementAt(p, mode == 5 ? 8 : 7, &found))
-                aimed = UpdateThrowPreview(p, found->GetPlacement().mapPoint, found);
+            {
+                aimed = (preparing || controlCalls->IsThrowInRange(first, mode == 5 ? 6 : 4, VXGeoVector3D(), found)) &&
+                        UpdateThrowPreview(p, found->GetPlacement().mapPoint, found);
+                if ((found->kind & 15) == ElementNPC)
+                {
+                    MarkForOneFrame(found);
+                    // A stone's mark shows how the one aimed at stands; an apple only provokes.
+                    if (mode == 5 && !preparing)
+                        controlCalls->RequestGauges(found);
+                }
+            }
             cursor = mode == 5 ? (aimed ? 179 : 180) : (aimed ? 177 : 178);
             if (!aimed)
                 throwPreviewValid = 0;
@@ -912,15 +932,19 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
         case 6:
         case 7:
             if (partnerStepPending)
+            {
                 cursor = FindPCAt(p, 12, &found) ? (mode == 6 ? 245 : 98) : (mode == 6 ? 269 : 268);
+                if (found)
+                    MarkForOneFrame(found);
+            }
             else
                 cursor = mode == 6 ? 247 : 246;
             break;
         case 8:
-            cursor = elementCursor(15, 170, 169);
+            cursor = elementCursor(15, 170, 169, true);
             break;
         case 9:
-            cursor = elementCursor(9, 183, 182);
+            cursor = elementCursor(9, 183, 182, false);
             break;
         case 10:
             cursor = first && (first->posture == 14 || (first->posture == 15 && !firstBlocked))
@@ -940,7 +964,7 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             cursor = first && controlCalls->GetActionState(first) == 17 ? DefaultModeCursor(flag, p) : 22;
             break;
         case 16:
-            cursor = elementCursor(10, 106, 105);
+            cursor = elementCursor(10, 106, 105, true);
             break;
         case 18:
             cursor = first && first->posture == 20 ? DefaultModeCursor(flag, p) : 22;
@@ -1176,11 +1200,16 @@ void TFEngine::HighlightPCsWithAction(u32 code)
     { return controlCalls->HasAction(pc, static_cast<u16>(c)) || controlCalls->HasSkill(pc, static_cast<u16>(c)); };
     for (TFElement* pc : pcs.items)
         if (pc->inWorld && (able(pc, code) || (code == 25 && able(pc, 26))))
-        {
-            pc->outlineRequested = 1;
-            pc->outlineColorIndex = 0;
-            pc->outlineWidth = 2;
-        }
+            MarkForOneFrame(pc);
+}
+
+void TFEngine::MarkForOneFrame(TFElement* element)
+{
+    // The element's next drawing outlines it in its first outline colour, two pixels wide, and
+    // forgets the request.
+    element->outlineRequested = 1;
+    element->outlineColorIndex = 0;
+    element->outlineWidth = 2;
 }
 
 u16 TFEngine::DoorCursor(u8& flag, const VXGeoPoint2D&, const TFDoor* door)

@@ -103,6 +103,12 @@ public:
     virtual u16 GetAimValue(TFElement*, const VXGeoPoint2D& /*point*/) { return 0; }
     // An NPC aimed at shows its gauges in the next frame.
     virtual void RequestGauges(TFElement*) {}
+    // Whether the thrower's throw of the item kind (4 apple, 6 stone, 7 purse, 9 net, 11 wasp
+    // nest) reaches the target, or the ground point when there is no target.
+    virtual bool IsThrowInRange(TFElement*, u32 /*kind*/, const VXGeoVector3D& /*point*/, TFElement* /*target*/)
+    {
+        return true;
+    }
 
     // --- Action slots of a PC ---
     virtual bool HasSlotOrder(TFElement*, u16 /*slot*/) { return false; }

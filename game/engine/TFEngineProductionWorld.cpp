@@ -116,10 +116,7 @@ void TFEngineProductionWorld::PlaceRelic(u32 itemCode, const TFProductionDropPoi
 
 TFElementActorPC* TFEngineProductionWorld::FindPC(const TFGangMember* member) const
 {
-    for (TFElement* element : m_engine.pcs.items)
-        if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->GetGangMember() == member)
-            return pc;
-    return nullptr;
+    return m_engine.FindPCByProfile(member);
 }
 
 bool TFEngineProductionWorld::Heal(TFGangMember* member, u32 amount)

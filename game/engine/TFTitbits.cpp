@@ -354,8 +354,8 @@ void TFTitbits::Update()
             break;
         case TitbitKindPosture:
         {
-            const auto* actor = dynamic_cast<const TFElementActor*>(mark.owner);
-            remove = !actor || (actor->GetActionState() != 21 && actor->GetActionState() != 22);
+            // Kept while the owner hides (postures 21 and 22).
+            remove = !mark.owner || (mark.owner->posture != 21 && mark.owner->posture != 22);
             break;
         }
         default:

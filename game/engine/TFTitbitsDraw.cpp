@@ -371,8 +371,7 @@ void TFTitbits::DrawTitbit(VXSurfaceId surface, float zoom, const VXGeoBoundingB
             return;
         // Each character has its own picture in the sequence; the hero's is the first.
         const u16 frame = frameIn(25, mark.frame);
-        const auto* actor = dynamic_cast<const TFElementActor*>(owner);
-        const float raise = actor && actor->GetActionState() == 21 ? 74.0f : 35.0f;
+        const float raise = owner->posture == 21 ? 74.0f : 35.0f;
         const VXGeoVector3D at = owner->GetPlacement().worldPoint;
         const VXGeoPoint2D above(at.x, at.y - at.z - raise);
         const VXGeoPoint2D corner = Floor(above.x - widthOf(25, frame) * 0.5f, above.y - heightOf(25, frame) * 0.5f);

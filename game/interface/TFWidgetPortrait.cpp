@@ -623,7 +623,7 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
             // A double click undoes the targeted click that began it.
             TFElement* target = engine ? engine->ElementFromHandle(m_targetActor) : nullptr;
             if (auto* pc = dynamic_cast<TFElementActorPC*>(target); pc && m_slotRecording)
-                pc->ResetActionSlot(m_slotValue);
+                pc->StopActionSlot(m_slotValue);
             else if (auto* actor = dynamic_cast<TFElementActor*>(target))
                 actor->InterruptCurrentAction();
             m_doubleClickGuard = 0;

@@ -34,18 +34,6 @@ const TFMissionProfile* ChosenProfile(const TFCampaign* campaign)
     return chosen ? chosen->profile : nullptr;
 }
 
-// The PC on the level that plays the gang member, or the character.
-TFElementActorPC* FindPC(const TFGangMember* member, const TFCharacterProfile* character)
-{
-    TFEngine* engine = TFEngine::GetInstance();
-    if (!engine)
-        return nullptr;
-    for (u32 i = 0; i < engine->pcs.Size(); ++i)
-        if (TFElementActorPC* pc = PCOf(engine->pcs[i]))
-            if ((member && pc->GetGangMember() == member) || (character && pc->GetProfile() == character))
-                return pc;
-    return nullptr;
-}
 
 // --- The next mission's team and requirements (163, 164, 167-172) ---
 
@@ -61,7 +49,8 @@ u32 GetTeamMemberPC(VMNativeArgs* args)
     const TFCampaign* campaign = TFCampaign::GetInstance();
     if (!campaign || index >= campaign->GetNextMissionTeam().size())
         return 0;
-    return C::HandleOf(FindPC(campaign->GetNextMissionTeam()[index], nullptr));
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine ? C::HandleOf(engine->FindPCByProfile(campaign->GetNextMissionTeam()[index])) : 0;
 }
 
 u32 GetNumberOfRequiredCharacters(VMNativeArgs*)
@@ -76,7 +65,8 @@ u32 GetRequiredCharacterPC(VMNativeArgs* args)
     const TFMissionProfile* chosen = ChosenProfile(TFCampaign::GetInstance());
     if (!chosen || index >= chosen->requiredCharacters.size())
         return 0;
-    return C::HandleOf(FindPC(nullptr, chosen->requiredCharacters[index]));
+    const TFEngine* engine = TFEngine::GetInstance();
+    return engine ? C::HandleOf(engine->FindPCByCharacter(chosen->requiredCharacters[index])) : 0;
 }
 
 u32 IsRequiredCharacter(VMNativeArgs* args)

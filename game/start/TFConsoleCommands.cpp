@@ -147,12 +147,7 @@ void Hurt(TFElement* pc, u16 amount, u16 second)
 
 TFElementActorPC* PCOfCharacter(const TFEngine& engine, const TFCharacterProfile* profile)
 {
-    if (!profile)
-        return nullptr;
-    for (TFElement* e : engine.pcs)
-        if (auto* pc = dynamic_cast<TFElementActorPC*>(e); pc && pc->GetProfile() == profile)
-            return pc;
-    return nullptr;
+    return profile ? engine.FindPCByCharacter(profile) : nullptr;
 }
 
 const TFCharacterProfile* CharacterNamed(const char* lookupName)

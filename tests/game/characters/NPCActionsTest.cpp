@@ -11,6 +11,8 @@
 #include "game/campaign/TableFolder.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorSoldier.h"
+#include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
@@ -349,6 +351,38 @@ TEST_F(NPCOffersOnLevel, APreparedDeedOnABodyMarksItInTheSlot)
     }
     messenger.groupSlotMode = 0;
     messenger.valueWord = 0;
+}
+
+// An attack on a soldier recorded in a slot marks him with the slot's icon (9), as every other
+// recorded deed marks its target.
+TEST_F(NPCOffersOnLevel, ARecordedAttackMarksTheSoldier)
+{
+    TFTitbits titbits;
+    TFMessenger& messenger = TFMessenger::Instance();
+    TFSoldierProfile row;
+    row.flags = 1; // side 1
+    TFElementActorSoldier soldier;
+    soldier.profile = &row;
+    soldier.blip = 0;
+    soldier.GetPlacement().SetMapPoint(VXGeoPoint2D(300, 300));
+    pc->GetPlacement().SetMapPoint(VXGeoPoint2D(500, 300));
+    messenger.groupSlotMode = 1;
+    messenger.valueWord = 2;
+    ASSERT_TRUE(soldier.Interact(VXGeoPoint2D(), 0, pc.get()));
+    messenger.groupSlotMode = 0;
+    messenger.valueWord = 0;
+    std::vector<TFTitbit> marks;
+    for (const TFTitbit& m : titbits.GetTitbits())
+        if (m.kind == TitbitKindIcon)
+            marks.push_back(m);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(std::tuple(marks[0].owner, marks[0].param, marks[0].linkedElement),
+              std::tuple(static_cast<TFElement*>(&soldier), u16(9), static_cast<TFElement*>(pc.get())));
+    const TFActionSlot& slot = pc->GetSlot(2);
+    EXPECT_EQ(slot.markId, marks[0].id);
+    ASSERT_TRUE(slot.first && !slot.first->elements.empty());
+    EXPECT_TRUE(sequences.GetRunningSequences().empty());
+    pc->SetSlotSequences(nullptr, nullptr, 2, -1);
 }
 
 } // namespace

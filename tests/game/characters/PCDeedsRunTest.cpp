@@ -3,7 +3,8 @@
 // trace in order: the throws fly and reach the sentry, the net is gathered up again, the sleeper is tied, the sentry is finished
 // off, the hero listens, whistles and sits in disguise; crouched from the arrows beside the party
 // bar, he walks crouched and stands up again. With nothing armed, a click takes the sleeper's pay
-// and gives the beggar alms; the bow's arrow strikes the butt, whose script answers.
+// and gives the beggar alms; the bow's arrow strikes the butt, whose script answers; a recruit who
+// knows levers pulls the lever and its script answers; a finish-off cut short lets its victim go.
 // The hero with a shield armed pairs with a recruit: he keeps his place between him and the point
 // chosen, his mark there, until the shield is lowered. In the home camp a blow harms no one.
 
@@ -39,6 +40,8 @@ const Deed kDeeds[] = {
     {"wasp_click.txt", 170, {"pc 2 order 243", "flight \\d+ item 11 serial", "npc 0 event EVENT-WASP"}},
     {"tie_click.txt", 90, {"pc 1 order 240", "npc 5 blip 0 posture 18"}},
     {"finish_click.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT"}},
+    // Cut short before the blow, the finish-off lets the sentry go at once (the blow's end is at 84).
+    {"finish_cut.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT tick 7\\d"}},
     {"listen_click.txt", 130, {"pc 0 order 251", "pc 0 posture 1 state 17", "pc 0 order 252", "pc 0 order 253",
                                "pc 0 posture 1 state 0"}},
     {"whistle_click.txt", 90, {"pc 0 order 254", "npc 0 event EVENT-HEAR"}},
@@ -49,6 +52,8 @@ const Deed kDeeds[] = {
     {"take_click.txt", 100, {"frame 2\\d cursor 112", "pc 0 order 122", "element \\d+ ransom 100 -> 120"}},
     {"butt_click.txt", 100, {"frame 4\\d cursor 52", "flight \\d+ item 5 serial",
                              "target serial \\d+ activated by code 147 from serial \\d+, level message 7"}},
+    {"lever_skill_click.txt", 220, {"frame 6\\d cursor 274",
+                                    "target serial \\d+ activated by code 150 from serial \\d+, level message 10"}},
     {"alms_click.txt", 180, {"frame \\d+ cursor 103", "pc 0 order 125", "element \\d+ ransom 100 -> 50",
                              "npc 12: Speak: \"Oh, merci!\""}},
 };
@@ -82,11 +87,31 @@ TEST(PCDeedsRun, EachDeedArmedAndClickedTellsItsStory)
             folder.Path(),
             "--frames " + std::to_string(deed.frames) + " --element-trace --ai-trace --input '" +
                 run_level_trace::InputFile(deed.input) + "'",
-            std::regex("^(flight |element |scenery \\d+ target |frame \\d+ cursor (52|103|112)\n|ai \\d+ npc 12: Speak: "
+            std::regex("^(flight |element |scenery \\d+ target |frame \\d+ cursor (52|103|112|274)\n|ai \\d+ npc 12: Speak: "
                        "\"Oh|  pc |  npc [05] )"));
         // Nothing is refused or left idle before the deed: each line of the story comes after the last.
         ASSERT_TRUE(FollowEachOther(trace, deed.story)) << deed.input;
     }
+}
+
+// Over a sentry a thousand away the apple's cursor says he is out of reach, and a click throws
+// nothing.
+TEST(PCDeedsRun, AnAppleClickedOutOfRangeIsNotThrown)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(),
+        "--frames 90 --element-trace --ai-trace --input '" + run_level_trace::InputFile("apple_far_click.txt") + "'",
+        std::regex("^(flight |frame \\d+ cursor 17[78]\n|  pc 1 order |  npc 0 event EVENT-APPLE)"));
+    EXPECT_NE(trace.find("frame 30 cursor 178\nframe 31 cursor 178"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("frame 89 cursor 178"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("cursor 177"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("order 218"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("flight "), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("EVENT-APPLE"), std::string::npos) << trace;
 }
 
 namespace

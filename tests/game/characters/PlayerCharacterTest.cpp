@@ -17,7 +17,13 @@
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorMotionArea.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFMessageListener.h"
+#include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "game/campaign/TFSoldierProfile.h"
+#include "game/characters/TFElementActorSoldier.h"
+#include "game/elements/TFElementTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +247,27 @@ TEST_F(PlayerCharacter, SlotsOfKindsAndRemoval)
     EXPECT_TRUE(pc.ExecuteActionSlot(0));
     EXPECT_EQ(pc.GetSlot(0).kind, 0u);
     EXPECT_FALSE(pc.ExecuteActionSlot(0)); // an empty slot has nothing to run
+}
+
+// Stopping a slot (the portrait's double click on a command being recorded) stops the first
+// element of each of its sequences; the slot keeps them.
+TEST_F(PlayerCharacter, StoppingASlotStopsTheFirstElementOfEachSequence)
+{
+    TFSequenceManager manager;
+    TFElementActorPC pc(Member(2));
+    auto* first = new TFSequence();
+    auto* walk = new TFSequenceElementMovement(1, 21, &pc, 6, VXGeoPoint2D(10, 10), nullptr, 0.0f, 0);
+    walk->AddToSequence(first);
+    auto* second = new TFSequence();
+    auto* deed = new TFSequenceElement(1, 109, &pc);
+    deed->AddToSequence(second);
+    pc.SetSlotSequences(first, second, 1, -1);
+    pc.StopActionSlot(3); // outside the three: nothing
+    EXPECT_EQ(std::tuple(walk->state, deed->state), std::tuple(u32(ElementStateNew), u32(ElementStateNew)));
+    pc.StopActionSlot(1);
+    EXPECT_EQ(std::tuple(walk->state, deed->state), std::tuple(u32(ElementStateStopped), u32(ElementStateStopped)));
+    EXPECT_EQ(std::tuple(pc.GetSlot(1).first, pc.GetSlot(1).second), std::tuple(first, second));
+    pc.ResetActionSlot(1);
 }
 
 // A recorded slot runs later, when the PC may stand otherwise: what it recorded is followed by the
@@ -503,6 +530,26 @@ TEST_F(PlayerCharacter, AHealNeedsAHurtHumanWithinFortyAndAMealAHurtEaterWithFoo
         TFSequenceElementTarget heal(1, 87, &healer, &hurt);
         EXPECT_EQ(healer.IsInteractionValid(&heal, 1), c.valid) << c.health << " at " << c.distance;
     }
+    // Nobody to heal at 0 or 100 health: the click throws an apple, which only a soldier in the
+    // fight draws, and as far as an apple flies.
+    TFSoldierProfile row;
+    row.flags = 1; // side 1
+    TFElementActorSoldier sentry;
+    sentry.profile = &row;
+    sentry.blip = 0;
+    sentry.SetPostureAndActionState(1, 0);
+    healer.SetPostureAndActionState(1, 0);
+    healer.GetPlacement().SetWorldPoint(VXGeoVector3D(100.0f, 100.0f, 0.0f));
+    ASSERT_NE(healer.GetAmmunition(11), 0);
+    const Case atTheSentry[] = {{100, 200.0f, true}, {100, 400.0f, false}, {50, 200.0f, false}, {50, 20.0f, true}};
+    for (const Case& c : atTheSentry)
+    {
+        sentry.SetHealth(c.health, 0, 0);
+        sentry.GetPlacement().SetWorldPoint(VXGeoVector3D(100.0f + c.distance, 100.0f, 0.0f));
+        TFElementActor::SetPositionInterfacePoint(sentry.GetPlacement(), VXGeoPoint2D(100.0f + c.distance, 100.0f));
+        TFSequenceElementTarget heal(1, 87, &healer, &sentry);
+        EXPECT_EQ(healer.IsInteractionValid(&heal, 1), c.valid) << "sentry " << c.health << " at " << c.distance;
+    }
     // A meal: hurt and with food.
     TFElementActorPC eater(Member(3));
     TFSequenceElementGeneric eat(1, 105, &eater);
@@ -663,6 +710,101 @@ TEST_F(PlayerCharacter, ADeedThatNeedsThePCStandingStandsItUpOrPutsItsBowAwayFir
 
 // Alms that can no longer be given on the order's first tick (no one to give them to, or less
 // than 50 of ransom money) stop the deed instead of passing on to what follows it.
+// One who knows levers pulls a lever within 40 that is still there to pull.
+TEST_F(PlayerCharacter, ALeverIsPulledWithinReachWhileItIsThere)
+{
+    TFElementActorPC puller(Member(2));
+    TFElementActor::SetPositionInterfacePoint(puller.GetPlacement(), VXGeoPoint2D(100.0f, 100.0f));
+    TFElementTarget lever;
+    const struct
+    {
+        float distance;
+        u8 inWorld, rangeTest;
+        bool valid;
+    } cases[] = {{30.0f, 1, 1, true}, {40.0f, 1, 1, true}, {41.0f, 1, 1, false}, {41.0f, 1, 0, true},
+                 {30.0f, 0, 1, false}};
+    for (const auto& c : cases)
+    {
+        lever.inWorld = c.inWorld;
+        TFElementActor::SetPositionInterfacePoint(lever.GetPlacement(), VXGeoPoint2D(100.0f + c.distance, 100.0f));
+        TFSequenceElementTarget pull(1, 110, &puller, &lever);
+        EXPECT_EQ(puller.IsInteractionValid(&pull, c.rangeTest), c.valid)
+            << c.distance << " active " << int(c.inWorld) << " range test " << int(c.rangeTest);
+    }
+}
+
+// The kind-0 commands that reach the messenger.
+class CommandLog : public TFMessageListener
+{
+public:
+    CommandLog() { TFMessenger::Instance().AddListener(this); }
+    ~CommandLog() override { TFMessenger::Instance().RemoveListener(this); }
+    void ProcessMessage(TFMessage& message) override
+    {
+        if (message.Is(TFMessageKind::Command))
+            codes.push_back(static_cast<const TFCommandMessage&>(message).code);
+    }
+    std::vector<u32> codes;
+};
+
+// The PC's own intake: the end of a recorded walk is said aloud (81 remark 13, 82 remark 6);
+// nobody crouches or stands up in a sword fight (command 34 says why); the walk of a PC borne on
+// a carrier's hands is the carrier's.
+TEST_F(PlayerCharacter, ItsOwnIntakeSpeaksRefusesInAFightAndHandsABorneWalkToTheCarrier)
+{
+    TFSequenceManager manager;
+    TFElementActorPC pc(Member(2)), carrier(Member(3)), foe(Member(0));
+    const u16 level = TFPlayerProfileManager::Current().sound.remarkLevel;
+    TFPlayerProfileManager::Current().sound.remarkLevel = 9;
+    for (const auto& [code, remark] : {std::pair(81u, 13), std::pair(82u, 6)})
+    {
+        TFElementActorPC::s_speechPause = 0;
+        TFSequence sequence;
+        auto* end = new TFSequenceElement(1, code, &pc);
+        end->AddToSequence(&sequence);
+        EXPECT_TRUE(pc.StartSequenceElement(end));
+        EXPECT_EQ(end->state, static_cast<u32>(ElementStateDone)) << code;
+        ASSERT_FALSE(pc.recentRemarks.empty());
+        EXPECT_EQ(pc.recentRemarks.back().remark, remark) << code;
+    }
+    TFPlayerProfileManager::Current().sound.remarkLevel = level;
+    TFElementActorPC::s_speechPause = 0;
+
+    pc.SetPostureAndActionState(1, 0);
+    pc.links.push_back({&foe, nullptr});
+    for (const u32 code : {77u, 78u})
+    {
+        CommandLog log;
+        TFSequence sequence;
+        auto* stance = new TFSequenceElement(1, code, &pc);
+        stance->AddToSequence(&sequence);
+        EXPECT_FALSE(pc.StartSequenceElement(stance)) << code;
+        ASSERT_FALSE(log.codes.empty()) << code;
+        EXPECT_EQ(log.codes.front(), static_cast<u32>(CmdActorStateChanged)) << code;
+        EXPECT_TRUE(stance->GetOrders().empty());
+    }
+    pc.links.clear();
+
+    pc.SetPostureAndActionState(16, 0);
+    pc.carrier = &carrier;
+    TFSequence sequence;
+    auto* walk = new TFSequenceElementMovement(1, 20, &pc, 6, VXGeoPoint2D(300, 100), nullptr, 0.0f, 0x801 | 0x4);
+    walk->AddToSequence(&sequence);
+    pc.StartSequenceElement(walk);
+    EXPECT_EQ(walk->owner, &carrier);
+    EXPECT_EQ(walk->flags, 0x1u);
+    pc.carrier = nullptr;
+    manager.DeleteAll();
+
+    TFOrder special;
+    special.code = 6;
+    pc.currentOrder = &special;
+    EXPECT_TRUE(pc.HasSpecialOrder());
+    special.code = 7;
+    EXPECT_FALSE(pc.HasSpecialOrder());
+    pc.currentOrder = nullptr;
+}
+
 TEST_F(PlayerCharacter, AlmsThatCanNoLongerBeGivenStopTheDeed)
 {
     TFElementActorPC giver(Member(0)), other(Member(2));

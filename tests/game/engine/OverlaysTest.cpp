@@ -169,6 +169,22 @@ TEST_F(OverlaysTest, EachKindLivesItsTicks)
     }
 }
 
+TEST_F(OverlaysTest, AHidingMarkLastsWhileItsOwnerHides)
+{
+    // Postures 21 and 22 are the hiding ones; the owner's action state has nothing to do with it.
+    TFElement hider(12);
+    hider.posture = 21;
+    ASSERT_NE(titbits.AddTitbit(VXGeoVector3D(), 0, TitbitKindPosture, &hider, 0, nullptr, false, -1), -1);
+    for (int tick = 0; tick < 5; ++tick)
+        titbits.Update();
+    hider.posture = 22;
+    titbits.Update();
+    EXPECT_EQ(titbits.GetTitbits().size(), 1u);
+    hider.posture = 1;
+    titbits.Update();
+    EXPECT_TRUE(titbits.GetTitbits().empty());
+}
+
 TEST_F(OverlaysTest, RemovalsTakeOnlyTheirMarks)
 {
     Add(TitbitKindFollowMark);

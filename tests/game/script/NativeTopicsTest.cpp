@@ -17,6 +17,7 @@
 #include "game/elements/TFElementMobile.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
+#include "game/characters/TFGangMember.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/script/TFSequence.h"
@@ -433,6 +434,13 @@ TEST_F(NativeTopics, PCActionsSelectionAndTypes)
                          {245, {}, 1, ""},
                      },
                      [&](const Case& c) { return Call(c.id, c.words); }, [&] { return Report(); });
+
+            // A PC is found by its gang member or its character; an absent one is none.
+            EXPECT_EQ(engine.FindPCByProfile(m_hero->GetGangMember()), m_hero);
+            EXPECT_EQ(engine.FindPCByCharacter(m_hero->GetProfile()), m_hero);
+            TFGangMember stranger(m_hero->GetProfile(), false);
+            EXPECT_EQ(engine.FindPCByProfile(&stranger), nullptr);
+            EXPECT_EQ(engine.FindPCByCharacter(nullptr), nullptr);
 
             // Selecting by script goes through the messenger as the player's own selection does.
             Call(112, {0});
