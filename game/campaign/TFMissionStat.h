@@ -22,7 +22,7 @@ public:
     // Money lying in the mission's bonuses and carried by its civilians and soldiers.
     i32 moneyInBonuses = 0;
     i32 moneyCarried = 0;
-    // Soldiers of side 1 alive when the mission ended, and the mission's soldiers.
+    // Soldiers of side 1 alive when the mission ended, and those of side 1 the mission file placed.
     i32 soldiersAlive = 0;
     i32 soldiersInMission = 0;
     // Peasants recruited at the end of a won mission (0 after a loss).

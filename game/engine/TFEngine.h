@@ -51,6 +51,7 @@ class TFPath;
 class TFSector;
 class TFSequenceElement;
 class TFSequenceElementGeneric;
+class TFShapePainter;
 class TFShortBriefings;
 class TFSound;
 class VXDrawManager;
@@ -179,6 +180,11 @@ public:
     // The tick's run-over step: humans in the body of a mobile get a damage element.
     void UpdateDamageZones();
     void EndMission();
+    // A PC of the level joins the campaign's gang and the mission's recruits; false, with
+    // nothing changed, without a gang member or a campaign, or for a hero already in the gang.
+    bool AddPCToGang(TFElementActorPC& pc);
+    // A mission that ends takes the running game's minimap off the screen without its fade.
+    void HideMinimapAtOnce();
     void WinMission(bool showVictoryText);
     bool IsAnyPCHeld();
 
@@ -236,6 +242,8 @@ public:
     // True when the drawable's map point lies behind (above) the effect's mask line.
     static bool IsBehindMaskLine(const TFElement& effect, const TFElement& drawable);
     VXGeoBoundingBox2D GetVisibleBox() const;
+    // The screen area that shows the map: the view less the interface rows under it.
+    VXGeoVector2D MapArea() const { return VXGeoVector2D(viewSize.x, viewSize.y - kInterfaceRows); }
 
     // --- Render passes and debug overlays (TFEngineOverlays.cpp, TFEngineDebugDisplays.cpp) ---
     // The drag box once it is longer than 40 map units; nothing while the selection fights.
@@ -252,6 +260,11 @@ public:
     void DrawObstacleLines(u16 layer, u32 kindMask, u16 colour, const VXGeoBoundingBox2D& visible);
     // The render's step 14 (noises, script zones) and step 16 (the rest, each by its switch).
     void DrawNoiseDisplay(const VXGeoBoundingBox2D& visible);
+    // The ambient noise level of the inspected NPC (else the level's first) as a ground ellipse
+    // around it, clipped to the map view.
+    void DrawAmbientNoise();
+    // "BIG BROTHER": each element's points, box, obstacles and facing.
+    void DrawActorInfos(const TFShapePainter& painter);
     // "SEEKANDDESTROY": each seek point's box and its watch directions, drawn by the camera.
     void DrawSeekPoints(VXSurfaceId surface);
     // "COMPANIES": each soldier's company number under it.
@@ -586,8 +599,6 @@ public:
     TFElementKindList sideMembers[2];
     TFElementKindList sideSoldiers[2];
     TFElementKindList soldiers;
-    // How many soldiers of side 1 the level placed.
-    u32 sideOneSoldiers = 0;
     TFIndexedList<TFElement*> selection;
     TFIndexedList<TFElement*> savedSelection;
     TFElement* missionLossElement = nullptr;
@@ -684,7 +695,6 @@ private:
     void SendCommand(u32 code, u32 value);
     void SendButton(u32 code, TFElement* element);
     u32 ZoomAbility() const { return (CanZoomIn() ? 1u << 16 : 0u) | (CanZoomOut() ? 1u : 0u); }
-    VXGeoVector2D MapArea() const { return VXGeoVector2D(viewSize.x, viewSize.y - kInterfaceRows); }
     VXSurfaceId CreateViewSurface(const char* what, u32 memory);
     void DeleteSurface(VXSurfaceId& id);
     void DispatchPathResults(const VXGeoBoundingBox2D& visible);

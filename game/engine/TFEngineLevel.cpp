@@ -485,11 +485,10 @@ void TFEngine::ReadSoldiers(VXFile& file)
     const u32 first = soldiers.Size();
     TFElementActorSoldier::LoadLevelChunk(file, [this](TFElementActorSoldier* soldier) {
         AddElement(soldier, true, true);
-        // The statistics' "standing of" count: every soldier the mission file brings.
-        ++missionStat.soldiersInMission;
         missionStat.moneyCarried += static_cast<i32>(soldier->money);
+        // The statistics' "spared X of N" counts the enemy's soldiers only, as the mission's end does.
         if (soldier->GetSide() == 1)
-            ++sideOneSoldiers;
+            ++missionStat.soldiersInMission;
     });
     // A group names soldiers by their place in the level's soldier list: one past it is dropped.
     const u32 count = soldiers.Size();

@@ -237,14 +237,17 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
     thrower->GetHotSpotPoint(start, -1.0f);
     spareProjectile->Launch(start, TFElementProjectile::ComputeLaunchVelocity(aim - start, arc.height,
                                                                               arc.gravityScale, arc.frames, led));
-    if (spareProjectile->GetItemIndex() == TFElementProjectile::ItemNet)
+    if (spareProjectile->GetItemIndex() == TFElementProjectile::ItemNet && difficulty == 0)
     {
-        // A net shows whether it would open wide where it comes down.
+        // Only on the easiest difficulty does a net show whether it would open wide where it
+        // comes down; elsewhere the player judges the ground from the plain flight.
         TFElementNet test(nullptr);
         test.Launch(start, TFElementProjectile::ComputeLaunchVelocity(aim - start, arc.height, arc.gravityScale,
                                                                       arc.frames, nullptr));
         test.ComputeSpread();
         throwPreviewBlocked = test.IsNarrow() ? 1 : 0;
+        spareProjectile->CopyTrajectoryFrom(test);
+        spareProjectile->GetPlacement().layer = test.GetPlacement().layer;
     }
     // A purse must come down on a floor.
     throwPreviewValid = spareProjectile->GetItemIndex() != TFElementProjectile::ItemPurse ||

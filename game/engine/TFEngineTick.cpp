@@ -1,6 +1,7 @@
 // One step of the level: mission script checks, loss checks, element updates and the mission end.
 
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementMobile.h"
@@ -40,8 +41,7 @@ void TFEngine::WinMission(bool showVictoryText)
 
 u32 TFEngine::Tick()
 {
-    // 1-2. The running game locks its mission-end buttons while a PC is held (portraits flash
-    // with the party bar).
+    // 1. The running game locks its mission-end buttons while a PC is held.
     const bool held = IsAnyPCHeld();
     TFGame* game = TFGame::GetInstance();
     if (game)
@@ -49,6 +49,11 @@ u32 TFEngine::Tick()
         game->LockMissionButtonA(held);
         game->LockMissionButtonB(held);
     }
+    // 2. A won mission cannot be left while a PC is held: the held PCs' portraits say who.
+    if (held && missionWon)
+        for (TFElement* element : pcs)
+            if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->GetCaptor() && pc->GetPortrait())
+                pc->GetPortrait()->FlashPortrait();
     // A knocked-out PC's guard button blinks while someone guards it.
     for (TFElement* element : pcs)
         if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->guardingElement && pc->GetPortrait())
@@ -66,8 +71,8 @@ u32 TFEngine::Tick()
         }
     }
     // 5-7. A decided mission ends here, its minimap hidden at once.
-    if (game && game->minimap && (endWonRequest == 1 || endAbortRequest == 1 || endLostRequest == 1))
-        game->minimap->Show(false, true);
+    if (endWonRequest == 1 || endAbortRequest == 1 || endLostRequest == 1)
+        HideMinimapAtOnce();
     if (endWonRequest == 1)
     {
         if (AreScriptsRunning())
@@ -121,6 +126,7 @@ u32 TFEngine::Tick()
                 WinMission(mission.kind != 3 && mission.kind != 6);
             else if (result == 2)
             {
+                HideMinimapAtOnce();
                 EndMission();
                 return 1;
             }
@@ -136,18 +142,21 @@ u32 TFEngine::Tick()
         usable = usable || (pc->available && !pc->GetCaptor());
     if (!usable)
     {
+        HideMinimapAtOnce();
         EndMission();
         return 1;
     }
     if (missionLossElement)
     {
         CentreViewOnElement(missionLossElement);
+        HideMinimapAtOnce();
         EndMission();
         return 1;
     }
     for (TFElement* npc : npcs)
         if ((npc->kind & 31) == ElementCivilian && npc->IsDead() && !npc->IsDeathAllowed())
         {
+            HideMinimapAtOnce();
             CentreViewOnElement(npc);
             EndMission();
             return 1;
@@ -223,6 +232,23 @@ void TFEngine::UpdateDamageZones()
     for (TFElement* element : mobiles)
         if (auto* mobile = dynamic_cast<TFElementMobile*>(element))
             mobile->RememberFramePoint();
+}
+
+bool TFEngine::AddPCToGang(TFElementActorPC& pc)
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    TFGangMember* member = pc.GetGangMember();
+    if (!campaign || !member || (pc.GetProfile() && pc.GetProfile()->hero && campaign->IsInGang(pc.GetProfile())))
+        return false;
+    campaign->AddGangMember(member);
+    missionStat.AddRecruit(*member);
+    return true;
+}
+
+void TFEngine::HideMinimapAtOnce()
+{
+    if (TFGame* game = TFGame::GetInstance(); game && game->minimap)
+        game->minimap->Show(false, true);
 }
 
 void TFEngine::EndMission()

@@ -727,6 +727,11 @@ std::u16string TFWidgetPortrait::GetNameText() const
 
 void TFWidgetPortrait::Draw()
 {
+    const bool flashing = m_flashRequested != 0;
+    m_flashRequested = 0;
+    m_flashFrames = flashing ? static_cast<u16>(m_flashFrames + 1) : 0;
+    if (flashing && m_flashFrames / 5 % 2 == 1)
+        return;
     VXWidgetContainer::Draw();
     if (!IsActive())
         return;

@@ -94,6 +94,9 @@ public:
 
     void EnableTrumpet() { m_trumpet.SetEnabled(true); }
     bool IsTrumpetEnabled() const { return m_trumpet.IsEnabled(); }
+    // The window blinks, drawn and left out in turns of five frames, for as long as it is asked
+    // once a frame; the first frame it is not asked, it is drawn again.
+    void FlashPortrait() { m_flashRequested = 1; }
     // The guard's idle look alternates between its pictures 1 and 2.
     void CycleGuard();
     // The rescue buttons at the middle of the gauge-to-strip box; the amulet is offered to a
@@ -172,6 +175,8 @@ private:
     u8 m_marked[3] = {};
     u16 m_blinkCount[3] = {};
     u16 m_blinkTimer[3] = {};
+    u8 m_flashRequested = 0;
+    u16 m_flashFrames = 0;
     u16 m_doubleClickGuard = 0;
     u32 m_targetActor = 0; // handle: an actor that is gone reads as none
     u8 m_slotRecording = 0;

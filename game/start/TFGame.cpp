@@ -494,9 +494,6 @@ u32 TFGame::Run()
             RunInputBlock(VXThreadedInput::GetEventCount() > 0);
             first = false;
         }
-        // The interface requests of the input, and the buttons that follow the party bar.
-        UpdateInterfacePass();
-        UpdateInterfaceButtons();
         // 7. The in-game menu or the campaign map asked for.
         if (gameMenuRequested)
         {
@@ -531,8 +528,11 @@ u32 TFGame::Run()
             requestCode = engine->Tick();
             ++m_ticks;
         }
+        // 11. The interface requests of the frame and the buttons that follow the party bar, after
+        // the tick so that the frame drawn shows what the tick changed.
+        UpdateInterfacePass();
+        UpdateInterfaceButtons();
         m_lastUpdateMicros = MicrosSince(updateStart);
-        // 11.
         const auto drawStart = std::chrono::steady_clock::now();
         Draw(true, true);
         m_lastDrawMicros = MicrosSince(drawStart);

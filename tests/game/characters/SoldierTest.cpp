@@ -88,13 +88,31 @@ TEST(LevelSoldier, DemoSoldiersStandWhereTheLevelPutsThem)
     ASSERT_EQ(officer->missionList.GetCount(), 1);
     EXPECT_EQ(*officer->missionList.GetAt(0), 0);
     // Every soldier of the demo level is of side 1.
-    EXPECT_EQ(std::tuple(static_cast<u32>(engine.missionStat.moneyCarried), engine.sideOneSoldiers),
-              std::tuple(30u + demo_level::kSleeperMoney, static_cast<u32>(demo_level::Soldiers().size())));
-    // The statistics count every soldier the level brings.
-    EXPECT_EQ(engine.missionStat.soldiersInMission, static_cast<i32>(demo_level::Soldiers().size()));
+    EXPECT_EQ(std::tuple(static_cast<u32>(engine.missionStat.moneyCarried), engine.missionStat.soldiersInMission),
+              std::tuple(30u + demo_level::kSleeperMoney, static_cast<i32>(demo_level::Soldiers().size())));
     // A VIP's marker is purple, a common soldier's red.
     EXPECT_EQ(officer->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(115, 40, 203)));
     EXPECT_EQ(sentry->outlineColors[0], u16(VXDrawManager::GetInstance()->MakeColor(255, 0, 0)));
+}
+
+// A soldier of side 0 carries his money into the statistics but is not among the soldiers the
+// band may spare: "spared X of N" counts side 1 only, as the mission's end does.
+TEST(LevelSoldier, OnlySideOneSoldiersCountAmongThoseToSpare)
+{
+    constexpr u32 kWatchmanProfile = 2; // the soldiers table's one row of side 0
+    std::vector<level::LevelSoldier> soldiers = demo_level::Soldiers();
+    level::LevelSoldier watchman = soldiers[0];
+    watchman.profile = kWatchmanProfile;
+    watchman.money = 7;
+    watchman.x += 40;
+    soldiers.push_back(watchman);
+    SoldierLevel level;
+    level.Load(soldiers);
+    const TFEngine& engine = *level.engine;
+    ASSERT_EQ(engine.soldiers.Size(), soldiers.size());
+    ASSERT_EQ(engine.soldiers[soldiers.size() - 1]->GetSide(), 0);
+    EXPECT_EQ(std::tuple(engine.missionStat.moneyCarried, engine.missionStat.soldiersInMission),
+              std::tuple(static_cast<i32>(30 + demo_level::kSleeperMoney + 7), static_cast<i32>(soldiers.size() - 1)));
 }
 
 // Until a player character spots him a soldier of the level shows the blip profile, playing his

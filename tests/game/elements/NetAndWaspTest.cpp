@@ -10,6 +10,7 @@
 #include "game/elements/TFElementWaspNest.h"
 #include "game/engine/DemoLevelFixture.h"
 #include "game/engine/TFEngine.h"
+#include "game/start/TFMessenger.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/world/TFPositionInterface.h"
 #include "tools/DemoLevel.h"
@@ -121,6 +122,30 @@ TEST(Net, AGuardUnderTwoNetsIsFreeOnlyWhenBothAreTakenOff)
     second->ReleaseCaughtActors();
     EXPECT_EQ(guard->netCount, 0);
     EXPECT_EQ(guard->GetPosture(), 3u);
+}
+
+// The throw preview warns of a net that would come down narrow only on the easiest difficulty,
+// and then follows the test net's flight; elsewhere it shows the plain flight, never blocked.
+TEST(Net, OnlyTheEasiestDifficultyMarksANarrowNetInTheThrowPreview)
+{
+    // At the foot of the walkway: the net would hang against its edge.
+    const VXGeoPoint2D narrowGround(700, 330);
+    for (u16 difficulty : {0, 1, 2})
+    {
+        SCOPED_TRACE(difficulty);
+        NetLevel level;
+        level.Load(600.0f);
+        TFEngine& engine = *level.engine;
+        engine.difficulty = difficulty;
+        engine.selection.Append(level.Peasant());
+        engine.SetThrowPreviewItem(TFElementProjectile::ItemNet);
+        TFMessenger::Instance().stillFrames = 5;
+        const bool aimed = engine.UpdateThrowPreview(narrowGround, narrowGround, nullptr);
+        TFMessenger::Instance().stillFrames = 0;
+        ASSERT_TRUE(aimed);
+        EXPECT_EQ(engine.throwPreviewBlocked, difficulty == 0 ? 1 : 0);
+        ASSERT_FALSE(engine.spareProjectile->GetFlightPoints().empty());
+    }
 }
 
 // Only a pick-up that ran its course takes the net off those it holds and gives a PC the net

@@ -3,6 +3,7 @@
 // indicator, and the bottom strip's clock, over the demo mission's running game.
 
 #include "DemoGameSuite.h"
+#include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXWidgetMouse.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorPC.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -172,6 +174,43 @@ TEST_F(PortraitRescueTest, TheNumbersUnderTheButtonsFollowThePCsSupplies)
     EXPECT_EQ(portrait->GetCounter(static_cast<u32>(counted)), before);
     pc->SetAmmunition(action, 0);
     EXPECT_EQ(portrait->GetCounter(static_cast<u32>(counted)), 0); // 0 is drawn as "0"
+}
+
+// While a won mission waits for a held PC, its portrait blinks: five frames drawn, five left
+// out; a held PC of a mission not yet won, or one set free, is drawn every frame.
+TEST_F(PortraitRescueTest, AHeldPCsPortraitFlashesOnlyWhileAWonMissionWaitsForIt)
+{
+    VXDrawManager* draw = VXDrawManager::GetInstance();
+    const VXGeoBoundingBox2D window = portrait->GetArea();
+    constexpr u16 kUnderneath = 0x1234;
+    // One frame: the tick, then the window drawn over a plain box; drawn when any pixel changed.
+    auto frameDrawsWindow = [&]
+    {
+        engine->Tick();
+        draw->Fill(VXSURFACE_SCREEN, &window, kUnderneath);
+        portrait->Draw();
+        for (i32 y = static_cast<i32>(window.min.y); y < static_cast<i32>(window.max.y); ++y)
+            for (i32 x = static_cast<i32>(window.min.x); x < static_cast<i32>(window.max.x); ++x)
+            {
+                u16 pixel = kUnderneath;
+                if (draw->ReadPixel(VXSURFACE_SCREEN, x, y, pixel) && pixel != kUnderneath)
+                    return true;
+            }
+        return false;
+    };
+    auto drawnFrames = [&](int frames)
+    {
+        std::string shown;
+        for (int i = 0; i < frames; ++i)
+            shown += frameDrawsWindow() ? '#' : '.';
+        return shown;
+    };
+    pc->captor = other;
+    EXPECT_EQ(drawnFrames(6), "######") << "held in a mission not yet won";
+    engine->missionWon = 1;
+    EXPECT_EQ(drawnFrames(14), "####.....#####");
+    pc->captor = nullptr;
+    EXPECT_EQ(drawnFrames(6), "######") << "set free";
 }
 
 TEST_F(PortraitRescueTest, TheSwordShowsOverTheFaceOnlyWhileThePCFights)

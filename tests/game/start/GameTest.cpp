@@ -13,7 +13,9 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFMinimap.h"
 #include "VXLibNG/VXInput.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
@@ -301,6 +303,107 @@ TEST_F(GameTest, TheMissionScriptKeepsTheLevelsClockAndIsToldHowTheMissionEnded)
         // A decided mission shows its text page and the statistics page.
         EXPECT_EQ(reader.pages, c.endFrame ? 2 : 0);
         EXPECT_LT(reader.passes, 100u);
+    }
+}
+
+namespace
+{
+
+// An element that, once armed, asks for the crouch posture from inside the engine's tick, as a
+// character's own update would.
+class CrouchAsker : public TFElement
+{
+public:
+    CrouchAsker() : TFElement(ElementObject) {}
+    bool Update() override
+    {
+        if (armed)
+        {
+            armed = false;
+            TFButtonMessage crouch(BtnPosture, 0, 1);
+            TFMessenger::Instance().Dispatch(crouch);
+        }
+        return true;
+    }
+    bool armed = false;
+};
+
+} // namespace
+
+// The interface follows what the tick changed in the frame the tick ran: a crouch asked for
+// during the tick shows its arrow chosen in that frame's drawing, not a frame later.
+TEST_F(GameTest, TheInterfacePassFollowsTheEngineTickOfItsFrame)
+{
+    CrouchAsker* asker = nullptr;
+    TFGame::SetEngineHook(
+        [&asker](TFEngine& engine)
+        {
+            engine.placeGang = [&asker](TFElementKindList& all, const std::vector<TFBeamMe>&)
+            {
+                all.Append(new StandInCharacter);
+                asker = new CrouchAsker;
+                all.Append(asker);
+            };
+        });
+    auto game = std::make_unique<TFGame>(&m_mission, nullptr, nullptr);
+    TFGame::SetEngineHook(nullptr);
+    ASSERT_NE(asker, nullptr);
+    std::vector<bool> chosen;
+    game->frameHook = [&](TFGame& g)
+    {
+        const u32 frame = g.GetActiveFrameCount();
+        chosen.push_back(g.downArrowButton.IsChecked());
+        if (frame == 2)
+            asker->armed = true;
+        if (frame == 4)
+            g.requestCode = GameRequestLeave;
+    };
+    EXPECT_EQ(game->Run(), static_cast<u32>(GameRequestLeave));
+    // Seen at the start of frames 0 to 4: chosen from the frame after the tick of frame 2.
+    EXPECT_EQ(chosen, (std::vector<bool>{false, false, false, true, true}));
+}
+
+// However the engine's tick ends the mission (a request, or one of its loss checks), the open
+// minimap is gone from the frame that ends it: no fade runs over the debriefing.
+TEST_F(GameTest, EveryMissionEndOfTheTickClosesTheMinimapAtOnce)
+{
+    enum class End
+    {
+        Lost,
+        LossElement,
+        NoUsablePC,
+    };
+    for (End end : {End::Lost, End::LossElement, End::NoUsablePC})
+    {
+        SCOPED_TRACE(static_cast<int>(end));
+        auto game = MakeGame();
+        TFMinimap* minimap = game->GetMinimap();
+        ASSERT_NE(minimap, nullptr);
+        bool closedAtEnd = false;
+        game->frameHook = [&](TFGame& g)
+        {
+            TFEngine& engine = *g.GetEngine();
+            const u32 frame = g.GetActiveFrameCount();
+            if (frame == 1)
+                minimap->Show(true, true);
+            if (frame == 3)
+            {
+                ASSERT_TRUE(minimap->IsExpanded());
+                if (end == End::Lost)
+                    engine.endLostRequest = 1;
+                else if (end == End::LossElement)
+                    engine.missionLossElement = engine.pcs[0];
+                else
+                    engine.pcs[0]->available = 0;
+            }
+            // The frame after the tick that ended the mission, before its debriefing.
+            if (frame == 4)
+                closedAtEnd = g.requestCode != 0 && !minimap->IsExpanded() && !minimap->IsAnimating();
+        };
+        DebriefingReader reader;
+        game->Run();
+        EXPECT_GT(reader.pages, 0);
+        EXPECT_TRUE(closedAtEnd);
     }
 }
 
