@@ -169,6 +169,8 @@ public:
     // read, and the campaign changes only when both could be: a refusal leaves it as it was and
     // GetLoadRefusal names the file, the record and the reason.
     bool LoadSaveGame(TFSaveGame& saveGame);
+    // The same for a savegame file named by its path.
+    bool LoadSaveGameFile(const std::string& path);
     const std::string& GetLoadRefusal() const { return m_loadRefusal; }
     // The saved form in memory, and the campaign back from it: what a refused read restores.
     std::vector<u8> SaveImage();

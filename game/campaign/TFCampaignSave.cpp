@@ -328,8 +328,12 @@ bool TFCampaign::RestoreImage(const std::vector<u8>& image)
 
 bool TFCampaign::LoadSaveGame(TFSaveGame& saveGame)
 {
+    return LoadSaveGameFile(saveGame.GetFilePath());
+}
+
+bool TFCampaign::LoadSaveGameFile(const std::string& path)
+{
     m_loadRefusal.clear();
-    const std::string path = saveGame.GetFilePath();
     VXFile file;
     if (!platform::FileSystem::Exists(path) || file.Open(path, VXFILE_READ) != VXFILE_OK)
     {

@@ -421,15 +421,12 @@ u32 InflictPain(VMNativeArgs* args)
     auto* actor = TFScript::IsRegisteredElement(element) && (element->kind & 3) == ElementActor
                       ? dynamic_cast<TFElementActor*>(element)
                       : nullptr;
-    TFEngine* engine = TFEngine::GetInstance();
     if (!actor)
     {
         C::Report("Script Error: You can only inflict pain to actor");
         return 0;
     }
-    if (engine)
-        engine->sequenceManager.LaunchElement(new TFSequenceElementDamage(
-            1, 38, actor, static_cast<u16>(damage), static_cast<u16>((full & 0xFF) ? 100 : 0)));
+    TFSequenceElementDamage::InflictPain(actor, static_cast<u16>(damage), (full & 0xFF) != 0);
     return 0;
 }
 

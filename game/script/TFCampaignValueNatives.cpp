@@ -303,16 +303,11 @@ u32 AddToGang(VMNativeArgs* args)
         return 0;
     }
     TFCampaign* campaign = TFCampaign::GetInstance();
-    if (!campaign)
+    TFEngine* engine = TFEngine::GetInstance();
+    if (!campaign || !engine)
         return 0;
-    if (pc->GetProfile() && pc->GetProfile()->hero && campaign->IsInGang(pc->GetProfile()))
-    {
+    if (!engine->AddPCToGang(*pc))
         C::Report("OULALA ! Script error ! Are you trying to add a PC a second time to Tavish's gang ?");
-        return 0;
-    }
-    campaign->AddGangMember(pc->GetGangMember());
-    if (TFEngine* engine = TFEngine::GetInstance())
-        engine->missionStat.AddRecruit(*pc->GetGangMember());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "game/script/TFSequenceElementDamage.h"
 
 #include "game/campaign/TFProfileManager.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceReferences.h"
 #include "VXLibNG/VXFile.h"
 
@@ -51,6 +52,12 @@ TFSequenceElementDamage::TFSequenceElementDamage(u16 level_, u32 code, TFElement
 TFSequenceElementDamage::TFSequenceElementDamage()
 {
     kindTag = ElementKindDamage;
+}
+
+void TFSequenceElementDamage::InflictPain(TFElement* actor, u16 amount, bool knockOut)
+{
+    if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
+        manager->LaunchElement(new TFSequenceElementDamage(1, 38, actor, amount, knockOut ? 100 : 0));
 }
 
 TFSequenceElement* TFSequenceElementDamage::Clone() const

@@ -21,6 +21,11 @@ public:
                             u32 damageKind);
     TFSequenceElementDamage();
 
+    // Hurts an actor as a script's InflictPain does (action code 38, no attacker): the amount,
+    // and 100 as the second value when the blow knocks out. Launched through the sequence
+    // manager; nothing happens without one.
+    static void InflictPain(TFElement* actor, u16 amount, bool knockOut);
+
     TFSequenceElement* Clone() const override;
     bool Serialize(VXFile& file, bool withLinks) override;
 

@@ -393,7 +393,7 @@ void TFConsoleCommands::Install(TFConsole& console)
                                if (!known)
                                    PrintLine(out, "Unknown character (use one or more of these : TKHYOEABS) !");
                                else if (pc)
-                                   Hurt(pc, 100, 100);
+                                   TFSequenceElementDamage::InflictPain(pc, 100, true);
                            }
                        });
 
@@ -781,28 +781,13 @@ void TFConsoleCommands::WinnersJoinTheGang(TFEngine& engine, TFCampaign& campaig
         if (id == row.mission)
             for (const char* name : row.names)
                 if (TFElementActorPC* pc = PCOfCharacter(engine, CharacterNamed(name)))
-                    if (pc->GetGangMember() && !(pc->GetProfile()->hero && campaign.IsInGang(pc->GetProfile())))
-                        campaign.AddGangMember(pc->GetGangMember());
+                    engine.AddPCToGang(*pc);
     // The blazons the level's active objects of item 18 hold.
     i32 blazons = 0;
     for (TFElement* e : engine.allElements)
         if (auto* object = dynamic_cast<TFElementObject*>(e); object && object->inWorld && object->GetItemIndex() == 18)
             blazons += static_cast<i32>(object->GetState());
     campaign.AddValue(kBlazonsValue, blazons);
-}
-
-TFSaveGame* TFConsoleCommands::FindTypedSaveGame(const char* typed)
-{
-    TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
-    if (!profile || !typed)
-        return nullptr;
-    for (u32 i = 0; i < profile->GetCount(); ++i)
-    {
-        TFSaveGame* saveGame = profile->GetSaveGameAt(i);
-        if (saveGame && strcasecmp(saveGame->GetName().c_str(), typed) == 0)
-            return saveGame;
-    }
-    return nullptr;
 }
 
 void TFConsoleCommands::InstallCampaignCommands(TFConsole& console)
@@ -815,8 +800,10 @@ void TFConsoleCommands::InstallCampaignCommands(TFConsole& console)
                                campaign->Report();
                        });
 
-    // The typed word only ever names one of the current player's savegames: no other file is
-    // opened. A campaign that cannot be read whole is put back as it was.
+    // The typed word names a savegame file relative to the game folder, read as the game reads a
+    // savegame's campaign. A name that could leave the game folder (absolute, a drive, "..") is
+    // refused without being opened: the console is no way to read the rest of the disk. A file
+    // that cannot be read whole leaves the campaign as it was and is reported, not taken as loaded.
     console.SetHandler("CAMPAIGN",
                        [](TFConsole& out, u32 wordCount, char** words)
                        {
@@ -826,39 +813,11 @@ void TFConsoleCommands::InstallCampaignCommands(TFConsole& console)
                                return;
                            }
                            TFCampaign* campaign = TFCampaign::GetInstance();
-                           TFSaveGame* saveGame = FindTypedSaveGame(words[1]);
-                           if (!campaign || !saveGame || !platform::FileSystem::Exists(saveGame->GetFilePath()))
-                           {
-                               PrintLine(out, "Kaputt !");
-                               return;
-                           }
-                           const std::string snapshot = "Campaign.console.tmp";
-                           bool kept = false;
-                           {
-                               VXFile file;
-                               kept = file.Open(snapshot, VXFILE_WRITE) == VXFILE_OK;
-                               file.SetVersion(48);
-                               kept = kept && campaign->Serialize(file);
-                               kept = file.Close() == VXFILE_OK && kept;
-                           }
-                           if (!kept)
-                           {
-                               platform::FileSystem::DeleteFile(snapshot);
-                               PrintLine(out, "Kaputt !");
-                               return;
-                           }
-                           if (campaign->LoadSaveGame(*saveGame))
+                           const std::string typed = words[1];
+                           if (campaign && platform::FileSystem::IsConfined(typed) &&
+                               !platform::FileSystem::IsDirectory(typed) && campaign->LoadSaveGameFile(typed))
                                PrintLine(out, "Campaign values loaded !");
                            else
-                           {
-                               VXFile file;
-                               if (file.Open(snapshot, VXFILE_READ) == VXFILE_OK)
-                               {
-                                   file.SetVersion(48);
-                                   campaign->Serialize(file);
-                               }
                                PrintLine(out, "Kaputt !");
-                           }
-                           platform::FileSystem::DeleteFile(snapshot);
                        });
 }

@@ -25,8 +25,6 @@ public:
     // The commands that act on the level's characters, and "WIN" with its reward.
     static void InstallCharacterCommands(TFConsole& console);
     static void WinnersJoinTheGang(TFEngine& engine, TFCampaign& campaign, const TFMission* mission);
-    // The current player's savegame whose name matches the typed word in any case, else null.
-    static TFSaveGame* FindTypedSaveGame(const char* typed);
 
     // Shifts the hue of the 5-6-5 colours whose hue lies within [startHue, endHue] by `rotation`
     // degrees and scales their saturation and value by the percentages (at most 1); the colour

@@ -422,6 +422,25 @@ TEST_F(ConsolePCCommandsTest, TolvanKnocksOutThePCsItsLettersName)
     }
 }
 
+// "WIN" on a mission that names the three peasants: the level's "Paysan A" joins the gang and
+// the mission's recruits; the two the level lacks add nobody, and the hero is not named.
+TEST_F(ConsolePCCommandsTest, WinAddsTheCharactersTheMissionNamesThatTheLevelHolds)
+{
+    TFMission* mission = campaign->SelectNextMission();
+    ASSERT_NE(mission, nullptr);
+    mission->profile->missionName = "H07_Cal_MK";
+    mission->profile->location = 1; // not the home camp, where WIN does nothing
+    const std::vector<TFGangMember*> before = campaign->GetGang();
+    TFGangMember* peasant = static_cast<TFElementActorPC*>(Peasant())->GetGangMember();
+    ASSERT_EQ(std::count(before.begin(), before.end(), peasant), 0);
+    EXPECT_EQ(Enter("win"), Lines{"Mission won !"});
+    std::vector<TFGangMember*> expected = before;
+    expected.push_back(peasant);
+    EXPECT_EQ(campaign->GetGang(), expected);
+    EXPECT_EQ(engine->missionStat.recruitNames.size(), 1u);
+    EXPECT_EQ(engine->missionWon, 1);
+}
+
 TEST_F(ConsolePCCommandsTest, SleepComaAndRecallHurtTheirPCs)
 {
     EXPECT_EQ(Enter("mister sandman"), Lines{"Sweet dreams !"});
@@ -602,25 +621,20 @@ TEST(ConsoleCommandsFatal, AssertFalseEndsTheProgramWithItsReport)
 namespace
 {
 
-// "CAMPAIGN" reads the campaign of one of the current player's savegames, named as typed in any
-// case; nothing else becomes a path, and a savegame that cannot be read leaves the campaign whole.
-TEST_F(ConsoleCommandsTest, CampaignLoadsOnlyThePlayersSavegamesAndReportReports)
+// "CAMPAIGN" reads the campaign of the savegame file it names, relative to the game folder and in
+// any case; a name that could leave the folder is not opened, and a file that cannot be read
+// whole leaves the campaign as it was.
+TEST_F(ConsoleCommandsTest, CampaignLoadsTheTypedSavegameFileAndReportReports)
 {
-    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-    const std::string baseFolder = profiles.GetBaseFolder();
-    TempDir saves;
-    profiles.Reset();
-    profiles.SetBaseFolder(saves.Path());
-    profiles.SetCurrentProfile(profiles.CreateProfile(u"Brannoc", 1));
-    TFPlayerProfile* profile = profiles.GetCurrentProfile();
-    ASSERT_NE(profile, nullptr);
-    std::filesystem::create_directories(platform::FileSystem::ToNative(profile->GetFolder()));
-
+    TempDir game;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::create_directories(game.Path() + "/Saves/Ford");
+    std::filesystem::current_path(game.Path() + "/Saves/Ford");
+    platform::FileSystem::ForgetListings();
     campaign->SetValue(1, 4242);
-    TFSaveGame* saved = profile->AddSaveGame(u"Ford", "Savegame_000");
     {
         VXFile file;
-        ASSERT_EQ(file.Open(saved->GetFilePath(), VXFILE_WRITE), VXFILE_OK);
+        ASSERT_EQ(file.Open("Camp.sav", VXFILE_WRITE), VXFILE_OK);
         TFSaveGameHeader header;
         header.missionId = 1;
         ASSERT_TRUE(TFSaveGame::SerializeHeader(file, header));
@@ -628,10 +642,12 @@ TEST_F(ConsoleCommandsTest, CampaignLoadsOnlyThePlayersSavegamesAndReportReports
         ASSERT_TRUE(campaign->Serialize(file)); // as saved, after the one as the mission began
         ASSERT_EQ(file.Close(), VXFILE_OK);
     }
-    const std::string whole = TempDir::Read(platform::FileSystem::ToNative(saved->GetFilePath()));
-    TFSaveGame* broken = profile->AddSaveGame(u"Cut", "Savegame_001");
-    std::ofstream(platform::FileSystem::ToNative(broken->GetFilePath()), std::ios::binary)
-        << whole.substr(0, whole.size() / 2);
+    const std::string whole = TempDir::Read("Camp.sav");
+    std::ofstream("Cut.sav", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::filesystem::create_directories("Folder");
+    // A savegame one folder up: there, but outside the game folder for a typed name.
+    std::ofstream("../Above.sav", std::ios::binary) << whole;
+    platform::FileSystem::ForgetListings();
 
     const struct
     {
@@ -639,11 +655,13 @@ TEST_F(ConsoleCommandsTest, CampaignLoadsOnlyThePlayersSavegamesAndReportReports
         Lines replies;
         i32 ransom;
     } cases[] = {
-        {"campaign savegame_000", {"Campaign values loaded !"}, 4242},
+        {"campaign camp.sav", {"Campaign values loaded !"}, 4242},
         {"campaign", {"Verboten : Please enter a valid filename !"}, 7},
-        {"campaign savegame_002", {"Kaputt !"}, 7},
-        {"campaign ../../profile.cpf", {"Kaputt !"}, 7},
-        {"campaign savegame_001", {"Kaputt !"}, 7},
+        {"campaign camp.sav more", {"Verboten : Please enter a valid filename !"}, 7},
+        {"campaign missing.sav", {"Kaputt !"}, 7},
+        {"campaign ../above.sav", {"Kaputt !"}, 7},
+        {"campaign folder", {"Kaputt !"}, 7},
+        {"campaign cut.sav", {"Kaputt !"}, 7},
     };
     for (const auto& c : cases)
     {
@@ -656,9 +674,8 @@ TEST_F(ConsoleCommandsTest, CampaignLoadsOnlyThePlayersSavegamesAndReportReports
     const Lines report = Enter("report");
     ASSERT_EQ(report.size(), 1u);
     EXPECT_EQ(report[0].rfind("Reporting...", 0), 0u);
-
-    profiles.Reset();
-    profiles.SetBaseFolder(baseFolder);
+    std::filesystem::current_path(previous);
+    platform::FileSystem::ForgetListings();
 }
 
 } // namespace
