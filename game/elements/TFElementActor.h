@@ -112,6 +112,9 @@ public:
     void UpdateScriptZones();
     void DamageActorsInArc(TFElement* source);
     float GetGroundHeight();
+    // The distance from the map point to the outline of groundArea, map y differences stretched
+    // to ground units (by 1.7434468); 0 without an area. Kept until the actor moves.
+    float GetAreaDistance();
     void RestartWalk();
     // The seek point nearest to the point (by the larger of |dx| and |dy|, below 10 and within
     // the limit) in the actor's sector; with none, the same within 10000.
@@ -149,6 +152,9 @@ public:
     TFSector* groundArea = nullptr;
     float groundHeight = 0.0f;
     VXGeoPoint2D groundHeightPoint{19841984.0f, 19841984.0f};
+    float areaDistance = 0.0f;
+    const TFSector* areaDistanceArea = nullptr;
+    VXGeoPoint2D areaDistancePoint{19841984.0f, 19841984.0f};
     TFSequenceElement* currentElement = nullptr;
     TFOrder* currentOrder = nullptr;
     TFSequenceElement* idleElement = nullptr;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The intake of sequence elements and the per-tick step that plays their orders.
 
@@ -647,6 +648,36 @@ float TFElementActor::GetGroundHeight()
                             : 0.0f;
     }
     return groundHeight;
+}
+
+float TFElementActor::GetAreaDistance()
+{
+    if (!groundArea)
+        return 0.0f;
+    const VXGeoPoint2D here = GetPlacement().mapPoint;
+    if (here == areaDistancePoint && groundArea == areaDistanceArea)
+        return areaDistance;
+    areaDistancePoint = here;
+    areaDistanceArea = groundArea;
+    const VXGeoArrayPolygon2D& outline = groundArea->polygon;
+    const u32 n = outline.GetCount();
+    constexpr float kStretch = TFPositionInterface::kInverseIsometricFactor;
+    const VXGeoPoint2D p(here.x, here.y * kStretch);
+    double best = n ? std::numeric_limits<double>::max() : 0.0;
+    for (u32 i = 0; i < n; ++i)
+    {
+        const VXGeoPoint2D& a0 = outline.GetVertex(i);
+        const VXGeoPoint2D& b0 = outline.GetVertex((i + 1) % n);
+        const double ax = a0.x, ay = static_cast<double>(a0.y) * kStretch;
+        const double ex = b0.x - ax, ey = static_cast<double>(b0.y) * kStretch - ay;
+        const double length2 = ex * ex + ey * ey;
+        double t = length2 > 0.0 ? ((p.x - ax) * ex + (p.y - ay) * ey) / length2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double dx = p.x - (ax + t * ex), dy = p.y - (ay + t * ey);
+        best = std::min(best, std::sqrt(dx * dx + dy * dy));
+    }
+    areaDistance = static_cast<float>(best);
+    return areaDistance;
 }
 
 TFSeekPoint* TFElementActor::FindNearestSeekPoint(const VXGeoPoint2D& point, u16 limit)

@@ -10,14 +10,17 @@
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
+#include "game/elements/TFElementObject.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
 #include "game/world/TFDoor.h"
+#include "game/world/TFObstacleLine.h"
 #include "game/world/TFPathNode.h"
 #include "game/world/TFPathNodeGroup.h"
 #include "game/world/TFPathPortal.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSeekPoint.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSightObstacle.h"
@@ -28,12 +31,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace
 {
 
 // The names of the ground materials 0 to 7.
 const char* const kMaterialNames[] = {"ground", "wood", "stone", "grass", "leaves", "water", "bush", "ice"};
+constexpr u32 kWaterMaterial = 5;
+// Objects of this subtype stand for no place of their own on the elevation display.
+constexpr u32 kUnplacedObjectSubtype = 10;
 
 // A filled box of the given size centred on a map point.
 void CentredBox(const TFShapePainter& painter, const VXGeoPoint2D& at, float size, u16 colour)
@@ -60,6 +67,7 @@ void TFEngine::DrawNoiseDisplay(const VXGeoBoundingBox2D& visible)
         return;
     DrawSectorOutlines(0, TF_SECTOR_MATERIAL, 0x00AF, visible);
     VXConsoleSurface* text = VXConsoleSurface::GetInstance();
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
     for (TFElement* element : pcs)
     {
         auto* pc = dynamic_cast<TFElementActorPC*>(element);
@@ -70,6 +78,18 @@ void TFEngine::DrawNoiseDisplay(const VXGeoBoundingBox2D& visible)
         if (text && material < 8 && MapToScreen(pc->GetMapPoint(), screen))
             text->DrawDebugText(static_cast<u16>(std::max(0.0f, screen.x + 10.0f)),
                                 static_cast<u16>(std::max(0.0f, screen.y - 40.0f)), "%s", kMaterialNames[material]);
+        // In water the PC's noise depends on how far in it wades: a diamond as wide as the
+        // distance to the water's edge.
+        if (material == kWaterMaterial && painter)
+        {
+            const float half = pc->GetAreaDistance();
+            const VXGeoPoint2D at = pc->GetMapPoint();
+            const float halfHeight = half * TFPositionInterface::kIsometricFactor;
+            painter->DrawPolyline({VXGeoPoint2D(at.x, at.y - halfHeight), VXGeoPoint2D(at.x + half, at.y),
+                                   VXGeoPoint2D(at.x, at.y + halfHeight), VXGeoPoint2D(at.x - half, at.y),
+                                   VXGeoPoint2D(at.x, at.y - halfHeight)},
+                                  0x001F);
+        }
         u32 record[7];
         pc->noise.ToWords(record);
         DrawNoiseRings(record, s_ringPhase, visible);
@@ -90,6 +110,35 @@ void TFEngine::DrawNoiseDisplay(const VXGeoBoundingBox2D& visible)
         noiseAges[i] = static_cast<u16>(noiseAges[i] + 67);
         ++i;
     }
+    DrawAmbientNoise();
+}
+
+void TFEngine::DrawAmbientNoise()
+{
+    // The inspected NPC, else the level's first: how loud its surroundings are to it.
+    auto* npc = currentActor && (currentActor->kind & 15) == ElementNPC ? dynamic_cast<TFElementActorNPC*>(currentActor)
+                                                                         : nullptr;
+    if (!npc && !npcs.IsEmpty())
+        npc = dynamic_cast<TFElementActorNPC*>(npcs[0]);
+    if (!npc || !drawManager)
+        return;
+    const u16 level = npc->GetAmbientNoise();
+    if (level == 0)
+        return;
+    const float halfWidth = std::trunc(static_cast<float>(level) * zoom);
+    const float halfHeight = std::trunc(halfWidth * TFPositionInterface::kIsometricFactor);
+    const VXGeoPoint2D centre((npc->GetMapPoint().x - origin.x) * zoom, (npc->GetMapPoint().y - origin.y) * zoom);
+    const VXGeoBoundingBox2D screenBox(0.0f, 0.0f, MapArea().x - 1.0f, MapArea().y - 1.0f);
+    constexpr int kSegments = 16;
+    auto rim = [&](int i)
+    {
+        const double a = 2.0 * std::numbers::pi * i / kSegments;
+        return VXGeoPoint2D(centre.x + halfWidth * static_cast<float>(std::cos(a)),
+                            centre.y + halfHeight * static_cast<float>(std::sin(a)));
+    };
+    for (int i = 0; i < kSegments; ++i)
+        TFShapePainter::PaintSegment(*drawManager, VXSURFACE_SCREEN, screenBox, 1.0f, VXGeoSegment2D(rim(i), rim(i + 1)),
+                                     0x0000);
 }
 
 void TFEngine::DrawSeekPoints(VXSurfaceId surface)
@@ -146,6 +195,55 @@ void TFEngine::DrawScriptZoneDisplay(const VXGeoBoundingBox2D& visible)
         DrawSectorOutlines(0, TF_SECTOR_SCRIPT, 0xF000, visible);
 }
 
+void TFEngine::DrawActorInfos(const TFShapePainter& painter)
+{
+    // The obstacle circles are painted into the locked frame; without it the display stops here.
+    VXViewport view;
+    if (!drawManager || !drawManager->GetViewport(VXSURFACE_SCREEN, view))
+        return;
+    for (TFElement* element : allElements)
+    {
+        const u32 cls = element->kind & ElementClassMask;
+        if (!element->inWorld || cls == ElementMobile ||
+            (cls == ElementEffect && (element->kind & 15) != ElementMaskedFX && (element->kind & 15) != ElementTarget))
+            continue;
+        const TFPositionInterface& p = element->GetPlacement();
+        if (auto* human = dynamic_cast<TFElementActorHuman*>(element))
+        {
+            VXGeoVector3D centre, eye;
+            human->GetCenterPoint(centre);
+            human->GetEyePoint(eye);
+            CentredBox(painter, VXGeoPoint2D(centre.x, centre.y - centre.z), 4.0f, 0xAFFA);
+            CentredBox(painter, VXGeoPoint2D(eye.x, eye.y - eye.z), 2.0f, 0xFC00);
+        }
+        const auto* actor = dynamic_cast<const TFElementActor*>(element);
+        if (actor)
+            painter.DrawSegment(VXGeoSegment2D(actor->previousMapPoint, p.mapPoint), 0xFFFF);
+        const VXGeoBoundingBox2D& box = p.GetBoundingBox();
+        painter.DrawPolyline({box.min, VXGeoPoint2D(box.max.x, box.min.y), box.max, VXGeoPoint2D(box.min.x, box.max.y),
+                              box.min},
+                             0xFFFF);
+        // What the element stands in the way with; a body lying in a doorway is walked through.
+        if (!IsInDoorway(element))
+        {
+            TFIndexedList<TFObstacleLine*> posts;
+            TFIndexedList<TFMotionEdgeLine*> walls;
+            element->CollectObstacles(posts, walls, nullptr);
+            for (const TFObstacleLine* post : posts)
+            {
+                painter.PaintCircle(view, post->point, static_cast<u16>(std::max(0.0f, post->inner)), 0xFFFF);
+                painter.PaintCircle(view, post->point, static_cast<u16>(std::max(0.0f, post->outer)), 0xDDDD);
+            }
+        }
+        VXGeoPoint2D spriteOrigin;
+        element->GetSpriteOrigin(spriteOrigin);
+        CentredBox(painter, spriteOrigin, 4.0f, 0xFFFF);
+        if (actor)
+            painter.DrawSegment(VXGeoSegment2D(p.mapPoint, p.mapPoint + DirectionVector(p.direction) * 10.0f), 0x0000);
+    }
+    drawManager->ReleaseViewport(view);
+}
+
 void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
 {
     const TFShapePainter* painter = TFShapePainter::GetInstance();
@@ -160,6 +258,9 @@ void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
             const bool shown = (kind & ElementClassMask) != ElementEffect || (kind & 15) == ElementTarget;
             if (!element->inWorld || !shown)
                 continue;
+            if (const auto* object = dynamic_cast<const TFElementObject*>(element);
+                object && object->GetSubtype() == kUnplacedObjectSubtype)
+                continue;
             const TFPositionInterface& p = element->GetPlacement();
             CentredBox(*painter, p.mapPoint, 6.0f, 0xF800);
             CentredBox(*painter, VXGeoPoint2D(p.worldPoint.x, p.worldPoint.y), 4.0f, 0x0000);
@@ -169,43 +270,7 @@ void TFEngine::DrawDebugDisplays(const VXGeoBoundingBox2D& visible)
         }
     }
     if (showActorInfos && painter)
-        for (TFElement* element : allElements)
-        {
-            const u32 cls = element->kind & ElementClassMask;
-            if (!element->inWorld || cls == ElementMobile ||
-                (cls == ElementEffect && (element->kind & 15) != ElementMaskedFX && (element->kind & 15) != ElementTarget))
-                continue;
-            const TFPositionInterface& p = element->GetPlacement();
-            if (auto* human = dynamic_cast<TFElementActorHuman*>(element))
-            {
-                VXGeoVector3D centre, eye;
-                human->GetCenterPoint(centre);
-                human->GetEyePoint(eye);
-                CentredBox(*painter, VXGeoPoint2D(centre.x, centre.y - centre.z), 4.0f, 0xAFFA);
-                CentredBox(*painter, VXGeoPoint2D(eye.x, eye.y - eye.z), 2.0f, 0xFC00);
-                VXViewport view;
-                if (drawManager && drawManager->GetViewport(VXSURFACE_SCREEN, view))
-                {
-                    const TFObstacleLine& body = human->obstacleLine;
-                    painter->PaintCircle(view, body.point, static_cast<u16>(std::max(0.0f, body.inner)), 0xFFFF);
-                    painter->PaintCircle(view, body.point, static_cast<u16>(std::max(0.0f, body.outer)), 0xDDDD);
-                    drawManager->ReleaseViewport(view);
-                }
-            }
-            if (const auto* actor = dynamic_cast<const TFElementActor*>(element))
-            {
-                painter->DrawSegment(VXGeoSegment2D(actor->previousMapPoint, p.mapPoint), 0xFFFF);
-                painter->DrawSegment(VXGeoSegment2D(p.mapPoint, p.mapPoint + DirectionVector(p.direction) * 10.0f),
-                                     0x0000);
-            }
-            const VXGeoBoundingBox2D& box = p.GetBoundingBox();
-            painter->DrawPolyline({box.min, VXGeoPoint2D(box.max.x, box.min.y), box.max,
-                                   VXGeoPoint2D(box.min.x, box.max.y), box.min},
-                                  0xFFFF);
-            VXGeoPoint2D origin;
-            element->GetSpriteOrigin(origin);
-            CentredBox(*painter, origin, 4.0f, 0xFFFF);
-        }
+        DrawActorInfos(*painter);
     // The inspected NPC's AI history, while the AI information switch is on.
     if (TFArtificialIntelligence::Global().showAttributes && currentActor && (currentActor->kind & 15) == ElementNPC)
         if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(currentActor))

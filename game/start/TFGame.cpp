@@ -39,6 +39,7 @@
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFVirtualMachine.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/start/TFButtonMessage.h"
@@ -54,6 +55,7 @@
 #include "platform/MessagePump.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -907,11 +909,60 @@ void TFGame::DrawDebugOverlay()
     const u32 average = sum / 10;
     console->DrawOverlayText(static_cast<u16>(w - 200), 16, "Time %03u -> FPS %02u", average, FramesPerSecond(average));
     if (record.soundEnabled && sound)
+        DrawSoundPanel(*console, w, h);
+}
+
+void TFGame::DrawSoundPanel(VXConsoleSurface& console, u16 w, u16 h)
+{
+    const float W = w, H = h;
+    auto fill = [this](float x1, float y1, float x2, float y2, u16 colour)
     {
-        console->DrawOverlayText(static_cast<u16>(w - 160), static_cast<u16>(h - 212), "Music mode");
-        console->DrawOverlayText(static_cast<u16>(w - 64), static_cast<u16>(h - 212), "%d%%",
-                                 static_cast<int>(sound->GetMusicTime()));
-    }
+        const VXGeoBoundingBox2D box(x1, y1, x2, y2);
+        drawManager->Fill(VXSURFACE_BACKBUFFER, &box, colour);
+    };
+    auto colour = [this](u8 r, u8 g, u8 b) { return static_cast<u16>(drawManager->MakeColor(r, g, b)); };
+    // The music's three moods: how much each weighs now, half a pixel per step.
+    console.DrawOverlayText(static_cast<u16>(w - 160), static_cast<u16>(h - 212), "Music mode");
+    drawManager->DrawRectangle(VXSURFACE_BACKBUFFER, VXGeoBoundingBox2D(W - 160, H - 200, W - 31, H - 167),
+                               colour(255, 255, 255));
+    const bool fifteen = drawManager->GetBitDepth() == 15;
+    const u32 weights[3] = {sound->quietWeight, sound->alertWeight, sound->fightWeight};
+    const u16 barColours[3] = {static_cast<u16>(fifteen ? 0x4BEC : 0x97CC), static_cast<u16>(fifteen ? 0x7F20 : 0xFE40),
+                               static_cast<u16>(fifteen ? 0x7540 : 0xFA80)};
+    for (u32 i = 0; i < 3; ++i)
+        if (const u32 length = weights[i] / 2)
+        {
+            const float top = H - 197 + 10.0f * static_cast<float>(i);
+            fill(W - 159, top, std::min(W, W - 159 + static_cast<float>(length)), top + 8, barColours[i]);
+        }
+    // The mood playing: red, green, blue by mode; another blue while a change of mood waits.
+    static const u8 kModeColours[3][3] = {{0, 255, 127}, {255, 127, 0}, {255, 0, 127}};
+    const u8* rgb = kModeColours[std::min<u32>(sound->musicMode, 2)];
+    static const u8 kChanging[3] = {0, 127, 255};
+    if (sound->musicChanged)
+        rgb = kChanging;
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
+    const u16 modeColour = painter ? painter->MakeColor24(static_cast<u32>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2])
+                                   : colour(rgb[0], rgb[1], rgb[2]);
+    fill(W - 76, H - 208, W - 64, H - 204, modeColour);
+    console.DrawOverlayText(static_cast<u16>(w - 64), static_cast<u16>(h - 212), "%d%%",
+                            static_cast<int>(sound->GetMusicTime()));
+    // The sound memory by class: hits, loads and kilobytes.
+    u32 stats[12] = {};
+    u32 playing = 0;
+    sound->GetStatistics(stats, &playing);
+    fill(W - 184, H - 112, W - 4, H - 70, colour(127, 127, 160));
+    static const char* const kClasses[4] = {"FX", "SR", "SP", "GL"};
+    for (u32 i = 0; i < 4; ++i)
+        console.DrawOverlayText(static_cast<u16>(w - 184), static_cast<u16>(h - 112 + 10 * i),
+                                "H %06d M %06d S: %05d Kb %s", static_cast<int>(stats[3 * i]),
+                                static_cast<int>(stats[3 * i + 1]), static_cast<int>(stats[3 * i + 2] / 1024),
+                                kClasses[i]);
+    // The sounds playing now and the most seen while the overlay shows.
+    m_mostSoundsPlaying = std::max(m_mostSoundsPlaying, playing);
+    fill(W - 184, H - 152, W - 184 + 8 * 19, H - 142, colour(32, 128, 64));
+    console.DrawOverlayText(static_cast<u16>(w - 184), static_cast<u16>(h - 152), "PS: %4d MAX: %4d",
+                            static_cast<int>(playing), static_cast<int>(m_mostSoundsPlaying));
 }
 
 u32 TFGame::FramesPerSecond(u32 averageMs)

@@ -387,6 +387,9 @@ private:
     bool HandleRequest(u32& result);
     // The messenger's debug overlay: version, play time, frame time and the sound panel.
     void DrawDebugOverlay();
+    // The overlay's sound panel: the music's mood weights and mode, the sound memory by class and
+    // the sounds playing, for a back buffer of w x h pixels.
+    void DrawSoundPanel(VXConsoleSurface& console, u16 w, u16 h);
     bool WriteGameFile(VXFile& file, u32 missionId);
     bool ReadGameFile(VXFile& file);
     bool SaveToFile(const std::string& path, u32 missionId);

@@ -7,6 +7,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoPolygon2D.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFSectorDark.h"
 #include "game/world/TFSightObstacle.h"
@@ -203,30 +204,35 @@ bool TFShadowPolygon::SetupCone(const VXGeoBoundingBox2D& view, float zoom, TFEl
 
 void TFShadowPolygon::DrawRangeOutline()
 {
-    if (!m_draw || m_targetId == VXSURFACE_INVALID || m_fan.empty() || !(m_range > 0.0f))
+    const TFShapePainter* painter = TFShapePainter::GetInstance();
+    VXViewport locked;
+    if (!m_draw || !painter || !(m_range > 0.0f) || !m_draw->GetViewport(VXSURFACE_SCREEN, locked))
         return;
-    constexpr u16 kRangeColour = 0xFFE0;
-    auto view = [&](const VXGeoPoint2D& p) { return VXGeoPoint2D((p.x - m_viewBox.min.x) * m_zoom, (p.y - m_viewBox.min.y) * m_zoom); };
-    // The range as a ground ellipse of 32 segments.
-    constexpr int kSegments = 32;
-    VXGeoPoint2D previous = view(m_apex + VXGeoVector2D(m_range, 0.0f));
-    for (int i = 1; i <= kSegments; ++i)
+    // The slices stay on the map view: the interface's rows under it are not the level's.
+    VXViewport view = locked;
+    if (const TFEngine* engine = TFEngine::GetInstance())
+        view.height = static_cast<u16>(std::clamp(engine->MapArea().y, 0.0f, static_cast<float>(view.height)));
+    // The sight sphere cut by horizontal planes 10 units apart, as far up and down as 0.35 of the
+    // range (beyond it the map's flattening, 1 / 0.35 squared = 8.163265, leaves no circle): the
+    // slice at the eye's own height stands out.
+    const float limit = 0.35f * m_range;
+    const float range2 = m_range * m_range;
+    constexpr float kFlattening = 8.163265f;
+    for (int i = -50; i <= 50; ++i)
     {
-        const double a = 2.0 * std::numbers::pi * i / kSegments;
-        const VXGeoPoint2D next = view(m_apex + VXGeoVector2D(static_cast<float>(m_range * std::cos(a)),
-                                                               static_cast<float>(m_range * std::sin(a)) * kIsometric));
-        m_draw->DrawLine(m_targetId, previous, next, kRangeColour);
-        previous = next;
+        const float h = 10.0f * static_cast<float>(i);
+        if (std::fabs(h) >= limit)
+            continue;
+        const u16 radius = static_cast<u16>(static_cast<i32>(std::sqrt(range2 - h * h * kFlattening)));
+        painter->PaintGroundCircle(view, VXGeoPoint2D(m_eye.x, m_eye.y - m_eye.z - h), radius, i == 0 ? 64000 : 0);
     }
-    // The cone: from the apex along the left edge, round the rim and back along the right edge.
-    previous = view(m_apex);
-    for (const VXGeoVector2D& d : m_fan)
+    // Where the sphere meets the ground.
+    if (m_eye.z < limit)
     {
-        const VXGeoPoint2D next = view(m_apex + d * m_range);
-        m_draw->DrawLine(m_targetId, previous, next, kRangeColour);
-        previous = next;
+        const u16 radius = static_cast<u16>(static_cast<i32>(std::sqrt(range2 - m_eye.z * m_eye.z * kFlattening)));
+        painter->PaintGroundCircle(view, VXGeoPoint2D(m_eye.x, m_eye.y), radius, 65535);
     }
-    m_draw->DrawLine(m_targetId, previous, view(m_apex), kRangeColour);
+    m_draw->ReleaseViewport(locked);
 }
 
 void TFShadowPolygon::Reset()

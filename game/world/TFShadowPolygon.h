@@ -71,8 +71,10 @@ public:
     void SetLevelSurface(VXSurfaceId background, bool fogOrNight);
     void SetScreenSize(u16 width, u16 height);
     void SelectSpanWriters(u8 stippleOption);
-    // Debug: the range of the last computed cone on the ground around its apex and the cone's
-    // rim, as lines on the target surface ("SPHERE").
+    // Debug ("SPHERE"): the last computed cone's range as a sphere around the eye, drawn as its
+    // horizontal slices on the ground (the eye's own slice in another colour) and where it meets
+    // the ground, painted into the screen inside the map view; nothing when the screen cannot be
+    // locked.
     void DrawRangeOutline();
 
     // --- The cone ---

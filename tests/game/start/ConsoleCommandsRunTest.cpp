@@ -7,7 +7,13 @@
 #include "RunLevelTrace.h"
 #include "ShotGolden.h"
 #include "ShotPixels.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
+
+#include "VXLibNG/VXMD5.h"
+#include "game/start/TFConsole.h"
+#include "game/start/TFVersionRecord.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +75,8 @@ TEST(ConsoleCommandsRun, TheCommandsActOnTheLevelAndWinWins)
 }
 
 // tools/inputs/debug_displays.txt: the debug switches answer, and their displays draw into the
-// screenshot: the free cone's range outline and rim are pure yellow, which the meadow never is.
+// screenshot: the free cone's sight sphere as slices on the ground, the one at the eye's height in
+// red (the meadow is never that red), on the map view only, never over the interface's rows.
 TEST(ConsoleCommandsRun, DebugDisplaysDrawIntoTheScreenshot)
 {
     if (!run_level_trace::IsBuilt())
@@ -83,18 +90,43 @@ TEST(ConsoleCommandsRun, DebugDisplaysDrawIntoTheScreenshot)
                                                  "console: Company number displayed", "console: Noise display enabled.",
                                                  "screenshot: screen000.tga"}))
         << trace;
-    // A 16-bit targa (5-5-5 pixels after an 18-byte header and the id field).
-    const std::string shot = TempDir::Read(folder.Path() + "/screen000.tga");
-    ASSERT_GE(shot.size(), 18u);
-    ASSERT_EQ(static_cast<unsigned char>(shot[16]), 16);
-    const size_t width = static_cast<unsigned char>(shot[12]) | static_cast<unsigned char>(shot[13]) << 8;
-    const size_t height = static_cast<unsigned char>(shot[14]) | static_cast<unsigned char>(shot[15]) << 8;
-    const size_t start = 18 + static_cast<unsigned char>(shot[0]);
-    ASSERT_GE(shot.size(), start + width * height * 2);
-    size_t yellow = 0;
-    for (size_t i = start; i + 1 < start + width * height * 2; i += 2)
-        yellow += ((static_cast<unsigned char>(shot[i]) | static_cast<unsigned char>(shot[i + 1]) << 8) & 0x7FFF) == 0x7FE0;
-    EXPECT_GT(yellow, 500u) << "the cone's range outline";
+    shot_pixels::Shot shot;
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/screen000.tga", shot));
+    const auto eyeSlice = [](u8 r, u8 g, u8 b) { return r > 240 && g > 50 && g < 80 && b < 16; };
+    const u32 mapRows = shot.height - 80;
+    EXPECT_GT(shot_pixels::Count(shot, 0, 0, shot.width, mapRows, eyeSlice), 200u) << "the slice at the eye's height";
+    EXPECT_EQ(shot_pixels::Count(shot, 0, mapRows, shot.width, shot.height, eyeSlice), 0u) << "under the map view";
+}
+
+// tools/inputs/sound_panel.txt: the overlay that the debug keys' End turns on carries the sound
+// panel: the memory lines' grey-blue panel and the playing count's green box at the bottom right.
+TEST(ConsoleCommandsRun, TheFrameRateOverlayShowsTheSoundPanel)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder, config;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    ScopedEnvironment home("XDG_CONFIG_HOME", config.Path().c_str());
+    {
+        platform::Settings settings;
+        ASSERT_TRUE(settings.Open(kProductKey, true));
+        ASSERT_TRUE(settings.SetString(TFConsole::UNLOCK_DIGEST_SETTING,
+                                       ComputeStringDigest("WELLSPRING").GetHexDigest()));
+    }
+    const std::string trace = run_level_trace::Lines(
+        folder.Path(), "--frames 12 --input '" + run_level_trace::InputFile("sound_panel.txt") + "'",
+        std::regex("^(console: |screenshot: )"));
+    ASSERT_TRUE(run_level_trace::InOrder(trace, {"console: Praised be His Name.", "screenshot: screen000.tga"}))
+        << trace;
+    shot_pixels::Shot shot;
+    ASSERT_TRUE(shot_pixels::Load(folder.Path() + "/screen000.tga", shot));
+    const u32 w = shot.width, h = shot.height;
+    const auto panel = [](u8 r, u8 g, u8 b) { return r > 115 && r < 135 && g > 115 && g < 135 && b > 150 && b < 170; };
+    const auto green = [](u8 r, u8 g, u8 b) { return r > 24 && r < 40 && g > 120 && g < 136 && b > 56 && b < 72; };
+    // Most of the memory panel shows between its four lines of text.
+    EXPECT_GT(shot_pixels::Count(shot, w - 184, h - 112, w - 4, h - 70, panel), 180u * 42u / 2u);
+    EXPECT_GT(shot_pixels::Count(shot, w - 184, h - 152, w - 32, h - 142, green), 200u);
+    EXPECT_EQ(shot_pixels::Count(shot, 0, 0, w - 200, h, panel), 0u) << "nowhere else";
 }
 
 // tools/inputs/companies_noise.txt: the company numbers stand under the soldiers of company 1 in
