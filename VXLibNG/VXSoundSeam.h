@@ -6,7 +6,8 @@ struct VXWidgetEvent;
 struct VXWidgetSoundTable;
 
 // Where the widgets and the menus ask for sound: a widget's menu sounds after each mouse or key
-// frame, the menu music, and the sound's activation mode (2 menu music, 3 back to the game).
+// frame, the menu music, the sound's activation mode (2 menu music, 3 back to the game), and the
+// output's pace while a menu runs.
 // Silent until the sound subsystem installs its own implementation.
 class VXSoundSeam
 {
@@ -27,4 +28,8 @@ public:
     }
     virtual void PlayMenuMusic() {}
     virtual void SetActivation(u32 /*mode*/) {}
+    // Once a pass of a loop that runs without the game's frames (a menu's, the credits'): an
+    // output that mixes in step with the game's clock mixes up to now, so that the menus' sounds
+    // and whatever plays on under them are heard in their time, not piled up at the next frame.
+    virtual void KeepPace() {}
 };

@@ -194,9 +194,8 @@ int main(int argc, char** argv)
     // 31. From now on the menus' own question popup asks.
     VXFile::SetFileNotFoundCallback(TFMenuQuestion::AskRetryMissingFile);
 
-    // 32. The menus run over their music: the main menu and the games, until the player quits or
-    // the window goes.
-    devices.GetSound()->SetActivation(2);
+    // 32. The menus run over their music (the outer loop switches it on): the main menu and the
+    // games, until the player quits or the window goes.
     TFOuterLoop(*campaign).Run();
 
     // Shutdown, in order: the devices (the input thread first, as it uses everything below), with

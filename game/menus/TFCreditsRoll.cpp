@@ -3,6 +3,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXMouseState.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/start/TFPassHook.h"
@@ -78,6 +79,7 @@ u32 TFCreditsRoll::Run()
     while (!quit)
     {
         TFPassHook::Pass(TFPassHook::kCredits);
+        VXSoundSeam::Get().KeepPace();
         if (g_windowDestroyed)
             break;
         while (VXThreadedInput::GetEventCount() > 0)

@@ -6,6 +6,7 @@
 #include "VXLibNG/VXFont.h"
 #include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXResourceManager.h"
+#include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWidgetContainer.h"
 #include "VXLibNG/WinToolbox.h"
@@ -378,6 +379,7 @@ void TFMenuLayout::RunModal()
         // whole pass has nothing left to wait for.
         const u32 passStart = platform::Clock::TickCount();
         TFPassHook::Pass(TFPassHook::kMenu);
+        VXSoundSeam::Get().KeepPace();
         // A destroyed window (closed, or the program told to end) ends every menu at once.
         if (g_windowDestroyed)
         {

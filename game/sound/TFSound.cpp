@@ -660,6 +660,12 @@ void TFSound::StopAllSoundSources()
 
 // --- Update -------------------------------------------------------------------------------------
 
+void TFSound::KeepPace()
+{
+    if (deviceOpen)
+        m_library->Advance(platform::Clock::TickCount());
+}
+
 void TFSound::Update()
 {
     if (!deviceOpen)

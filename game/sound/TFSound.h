@@ -67,6 +67,8 @@ public:
     // One frame's sound step. The game's resume (activation 3) runs it too, within a frame that
     // runs its own: random sources count their delays down in the frame's step only.
     void Update();
+    // Between the game's frames (a menu runs): the output mixes up to now, nothing else moves.
+    void KeepPace();
     bool Serialize(VXFile& file);
     void GetStatistics(u32 stats[12], u32* voiceCount);
 

@@ -17,3 +17,8 @@ void TFSoundMenuSeam::SetActivation(u32 mode)
 {
     m_sound.SetActivation(mode);
 }
+
+void TFSoundMenuSeam::KeepPace()
+{
+    m_sound.KeepPace();
+}

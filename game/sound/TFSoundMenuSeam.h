@@ -13,6 +13,7 @@ public:
     void PlayWidgetSound(VXWidgetSoundTable& table, const VXWidgetEvent* events, u32 state, bool force) override;
     void PlayMenuMusic() override;
     void SetActivation(u32 mode) override;
+    void KeepPace() override;
 
 private:
     TFSound& m_sound;

@@ -156,6 +156,8 @@ void TFOuterLoop::Run()
     // The campaign as it stood before a savegame's campaign was read: a game that then refuses
     // the savegame's level gives it back.
     std::vector<u8> campaignBeforeLoad;
+    // The menus run over their music, from the first: the program and the run tools alike.
+    VXSoundSeam::Get().SetActivation(2);
     if (const std::string& problem = TFPlayerProfileManager::Instance().GetArchiveProblem(); !problem.empty())
         m_notice(problem);
     for (;;)
