@@ -1,13 +1,15 @@
 // Checks a recording of the game's sound against the sound trace of the same run: the recording
 // is SDL's disk driver file (44,100 Hz, stereo, signed 16-bit), the trace run_level's
 // --sound-trace output. It prints one line per check and ends with code 0 when all hold:
-//   - the mix is not silent;
-//   - every traced footstep that the mix leaves room for is heard in its window: its attack adds
-//     at least half the energy that the demo footstep sample at its traced volume and pan adds
-//     alone. A step whose attack alone would hold less than the mix already holds in the band (a
-//     far walker's under the music, a step on the tail of another) is masked and only counted;
-//   - the side that is louder follows the traced pan where |pan| > 0.2, for 90 % of the steps
-//     that are heard alone in their window (when any of them is panned so far);
+//   - the mix is not silent, and no quarter second of it is: every screen of the demo has its sound;
+//   - no sample reaches full scale (the mixer's limiter keeps the loudest moments below it);
+//   - every traced footstep that the mix leaves room for is heard: the recording, projected on the
+//     demo footstep sample at the step's start and traced volume and pan, holds at least half of
+//     what the step adds alone. A step that the rest of the mix could match or hide by chance (its
+//     share under five times what the mix adds to the projection where the step is not) is masked
+//     and only counted;
+//   - the side that is louder follows the traced pan where |pan| > 0.2, for 90 % of the heard
+//     steps that start alone in their 15 ms (when any of them is panned so far);
 //   - the quiet music piece's fundamental is present in every second after the first, each time
 //     it plays, until the next piece starts;
 //   - the menu music is silent meanwhile (it gives way when a game runs);
@@ -19,6 +21,7 @@
 
 #include "tools/DemoSounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,27 +92,6 @@ void ReadTrace(const std::string& path, std::vector<Sound>& sounds, std::vector<
     }
 }
 
-// Energy of the footstep band over [from, to): a resonator around 1.2 kHz, about 1.6 kHz wide,
-// so that neither the low notes nor the birds' high chirps count much.
-double StepEnergy(const std::vector<double>& x, size_t from, size_t to)
-{
-    const double r = std::exp(-demo_sounds::kPi * 1600.0 / kRate);
-    const double a1 = 2.0 * r * std::cos(2.0 * demo_sounds::kPi * 1200.0 / kRate), a2 = -r * r;
-    const size_t warm = std::min<size_t>(from, 256);
-    double y1 = 0.0, y2 = 0.0, e = 0.0;
-    for (size_t i = from - warm; i < to && i < x.size(); ++i)
-    {
-        // Band-pass: the resonator over the first difference, which takes out what stands still.
-        const double in = i > 0 ? x[i] - x[i - 1] : 0.0;
-        const double y = (1.0 - r) * in + a1 * y1 + a2 * y2;
-        y2 = y1;
-        y1 = y;
-        if (i >= from)
-            e += y * y;
-    }
-    return e;
-}
-
 // Power of one frequency over [from, to) of the two channels summed (Goertzel).
 double Power(const Recording& r, double frequency, size_t from, size_t to)
 {
@@ -142,30 +124,95 @@ size_t At(unsigned ms)
     return static_cast<size_t>(ms * kRate / 1000.0);
 }
 
-// The footstep band's energy of a footfall's attack (its first 15 ms) played alone at full volume
-// on one side: the demo data's own footstep sample, at the output rate, as the mixer plays it.
-double AttackEnergy(int material, size_t span)
+// The demo data's footstep sample of a material at the output rate, as the mixer plays it (linear
+// between the file's 16-bit frames).
+const std::vector<double>& FootstepAtOutputRate(int material)
 {
-    static double cached[16] = {};
+    static std::vector<double> cached[9];
     if (material < 0 || material >= 9)
         material = 1;
-    if (cached[material] > 0.0)
-        return cached[material];
+    std::vector<double>& out = cached[material];
+    if (!out.empty())
+        return out;
     const demo_sounds::Wave wave = demo_sounds::Footstep(material);
-    std::vector<double> played(span + 1, 0.0);
-    // 256 silent frames first, which the band filter warms up on.
-    std::vector<double> signal(256, 0.0);
+    auto frame = [&wave](size_t k)
+    { return k < wave.samples.size() ? std::round(std::clamp(wave.samples[k], -1.0f, 1.0f) * 32767.0) : 0.0; };
+    const size_t span = static_cast<size_t>(static_cast<double>(wave.samples.size()) * kRate / wave.rate);
     for (size_t i = 0; i < span; ++i)
     {
         const double at = static_cast<double>(i) * wave.rate / kRate;
         const size_t k = static_cast<size_t>(at);
-        const double f = at - static_cast<double>(k);
-        const double a = k < wave.samples.size() ? std::round(std::clamp(wave.samples[k], -1.0f, 1.0f) * 32767.0) : 0.0;
-        const double b = k + 1 < wave.samples.size() ? std::round(std::clamp(wave.samples[k + 1], -1.0f, 1.0f) * 32767.0) : a;
-        signal.push_back(a + (b - a) * f);
+        out.push_back(frame(k) + (frame(k + 1) - frame(k)) * (at - static_cast<double>(k)));
     }
-    cached[material] = StepEnergy(signal, 256, signal.size());
-    return cached[material];
+    return out;
+}
+
+// A footstep held against the mix by its own sample (a matched filter): the recording from the
+// step's start, both sides weighted by their traced gains, projected on the sample, both taken as
+// their first differences so that the music's low notes weigh little. A step that plays adds its
+// whole energy to the projection; the rest of the mix adds only what happens to resemble the
+// sample, which the same projection shows where the step is not: at 16 starts 150 to 450 ms before
+// it (their median size, which another footfall among them does not move). The start is searched
+// a few frames either side of the traced one, where the converter's delay may put it.
+struct StepMatch
+{
+    double expected = 0.0; // what the step adds to the projection
+    double found = 0.0;    // the projection at the best start
+    double noise = 0.0;    // what the rest of the mix adds by chance
+    double left = 0.0, right = 0.0; // each side's projection at the best start
+};
+
+StepMatch MatchStep(const Recording& rec, size_t start, int material, double gl, double gr)
+{
+    const std::vector<double>& ref = FootstepAtOutputRate(material);
+    std::vector<double> slope(ref.size());
+    double refEnergy = 0.0;
+    for (size_t i = 0; i < ref.size(); ++i)
+    {
+        slope[i] = ref[i] - (i > 0 ? ref[i - 1] : 0.0);
+        refEnergy += slope[i] * slope[i];
+    }
+    auto project = [&](size_t from, double& cl, double& cr)
+    {
+        cl = cr = 0.0;
+        for (size_t i = 0; i < slope.size() && from + i < rec.Frames(); ++i)
+        {
+            const size_t at = from + i;
+            const double dl = at > 0 ? rec.left[at] - rec.left[at - 1] : rec.left[at];
+            const double dr = at > 0 ? rec.right[at] - rec.right[at - 1] : rec.right[at];
+            cl += dl * slope[i];
+            cr += dr * slope[i];
+        }
+        return gl * cl + gr * cr;
+    };
+    StepMatch m;
+    m.expected = (gl * gl + gr * gr) * refEnergy;
+    constexpr size_t kSearch = 88; // 2 ms
+    m.found = -1e300;
+    for (size_t from = start > kSearch ? start - kSearch : 0; from <= start + kSearch; ++from)
+    {
+        double cl = 0.0, cr = 0.0;
+        const double c = project(from, cl, cr);
+        if (c > m.found)
+        {
+            m.found = c;
+            m.left = cl;
+            m.right = cr;
+        }
+    }
+    std::vector<double> elsewhere;
+    for (unsigned ms = 150; ms <= 450; ms += 20)
+        if (start >= At(ms))
+        {
+            double cl = 0.0, cr = 0.0;
+            elsewhere.push_back(std::fabs(project(start - At(ms), cl, cr)));
+        }
+    if (!elsewhere.empty())
+    {
+        std::nth_element(elsewhere.begin(), elsewhere.begin() + elsewhere.size() / 2, elsewhere.end());
+        m.noise = elsewhere[elsewhere.size() / 2] * 1.48; // a median absolute value, as a deviation
+    }
+    return m;
 }
 
 // The two sides' shares of a traced volume and pan (-1 to 1): the centre keeps the whole volume
@@ -209,10 +256,45 @@ int main(int argc, char** argv)
     const double rms = std::sqrt(sum / (2.0 * rec.Frames()));
     std::snprintf(text, sizeof text, "the mix is not silent (%.1f s, rms %.0f)", rec.Frames() / kRate, rms);
     report(rms > 50.0, text);
+    // Quarter seconds from the start; a last part shorter than that is left out.
+    double quietest = 1e30;
+    size_t quietAt = 0, silentQuarters = 0, fullScale = 0;
+    const size_t quarter = At(250);
+    for (size_t from = 0; from + quarter <= rec.Frames(); from += quarter)
+    {
+        double e = 0.0;
+        for (size_t i = from; i < from + quarter; ++i)
+            e += rec.left[i] * rec.left[i] + rec.right[i] * rec.right[i];
+        const double quarterRms = std::sqrt(e / (2.0 * static_cast<double>(quarter)));
+        if (quarterRms < quietest)
+        {
+            quietest = quarterRms;
+            quietAt = from;
+        }
+        if (quarterRms < 20.0)
+            ++silentQuarters;
+    }
+    std::snprintf(text, sizeof text,
+                  "no quarter second is silent (%zu silent; the quietest, at %.2f s, rms %.0f)", silentQuarters,
+                  static_cast<double>(quietAt) / kRate, quietest);
+    report(silentQuarters == 0, text);
+    double peak = 0.0;
+    for (size_t i = 0; i < rec.Frames(); ++i)
+    {
+        for (double v : {rec.left[i], rec.right[i]})
+        {
+            peak = std::max(peak, std::fabs(v));
+            if (v >= 32767.0 || v <= -32768.0)
+                ++fullScale;
+        }
+    }
+    std::snprintf(text, sizeof text, "no sample reaches full scale (%zu do; the peak is %.0f)", fullScale, peak);
+    report(fullScale == 0, text);
 
-    // 2-3. Footsteps: the 15 ms after a step's start (its attack) against the 15 ms before it, in
-    // the footstep band; and the side whose energy grew more.
-    const size_t span = At(15);
+    // 2-3. Footsteps: each held against its own sample; a step the mix could hide by chance (its
+    // share under five times what the rest adds) is counted as masked: at five, the rest moves the
+    // projection by a fifth of the step's share, so a step that plays stays well above half of it
+    // and a missing one well below. The side whose projection is larger follows the pan.
     unsigned steps = 0, clear = 0, masked = 0, heard = 0, panned = 0, following = 0;
     for (const Sound& s : sounds)
     {
@@ -220,43 +302,37 @@ int main(int argc, char** argv)
             continue;
         ++steps;
         const size_t start = At(s.timeMs);
-        if (start < span || start + span > rec.Frames())
+        if (start + FootstepAtOutputRate(static_cast<int>(s.material)).size() > rec.Frames())
             continue;
-        const double beforeL = StepEnergy(rec.left, start - span, start);
-        const double beforeR = StepEnergy(rec.right, start - span, start);
-        const double afterL = StepEnergy(rec.left, start, start + span);
-        const double afterR = StepEnergy(rec.right, start, start + span);
         double gl = 0.0, gr = 0.0;
         SideGains(s.volume, s.pan, gl, gr);
-        const double alone = AttackEnergy(static_cast<int>(s.material), span) * (gl * gl + gr * gr);
-        const double before = beforeL + beforeR, rise = afterL + afterR - before;
-        if (alone < before)
+        const StepMatch m = MatchStep(rec, start, static_cast<int>(s.material), gl, gr);
+        if (m.expected < 5.0 * m.noise)
         {
             ++masked;
             continue;
         }
         ++clear;
-        if (rise >= 0.5 * alone)
+        if (m.found >= 0.5 * m.expected)
             ++heard;
         else
-            std::printf("  footstep at %u ms not heard (its attack added %.3g of the %.3g it adds alone)\n", s.timeMs,
-                        rise, alone);
-        // A sound starting in the same window moves the sides too: only a step alone in it shows its pan.
+            std::printf("  footstep at %u ms not heard (%.2f of what it adds alone)\n", s.timeMs,
+                        m.found / m.expected);
+        // Another step starting in the same window of the same sample moves the sides too.
         bool aloneInWindow = true;
         for (const Sound& other : sounds)
             if (&other != &s && other.timeMs + 15 > s.timeMs && other.timeMs < s.timeMs + 15)
                 aloneInWindow = false;
-        if (std::fabs(s.pan) > 0.2 && aloneInWindow)
+        if (std::fabs(s.pan) > 0.2 && aloneInWindow && m.found >= 0.5 * m.expected)
         {
             ++panned;
-            const double grewL = afterL - beforeL, grewR = afterR - beforeR;
-            if ((grewR - grewL > 0) == (s.pan > 0))
+            if ((m.right > m.left) == (s.pan > 0))
                 ++following;
         }
     }
     std::snprintf(text, sizeof text,
-                  "every traced footstep that the mix leaves room for is heard in its window (%u of %u; %u of the %u "
-                  "traced masked by the mix)",
+                  "every traced footstep that the mix leaves room for is heard (%u of %u; %u of the %u traced masked "
+                  "by the mix)",
                   heard, clear, masked, steps);
     report(clear > 0 && heard == clear, text);
     std::snprintf(text, sizeof text, "the louder side follows the pan for %u of %u footsteps panned past 0.2 (%.0f %%)",

@@ -1,9 +1,9 @@
 // What the player hears, recorded: the game's sound mixes in step with the run tools' virtual
 // clock, so SDL's disk driver records exactly what it played, and check_audio holds the recording
-// against the run's sound trace (footsteps heard and panned, the quiet music's fundamental, the
-// menu music silent meanwhile, the mill wheel). run_level's sound walk is the README's example;
-// run_game's front door is the program's own way through the menus into the fair, whose games
-// are built as the program builds them.
+// against the run's sound trace (no silent stretch and no sample at full scale, footsteps heard
+// and panned, the quiet music's fundamental, the menu music silent meanwhile, the mill wheel).
+// run_level's sound walk is the README's example; run_game's front door is the program's own way
+// through the menus into the fair, whose games are built as the program builds them.
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"
@@ -71,6 +71,10 @@ TEST(AudioRecordingRun, TheProgramsGamesPlayTheirSoundAndTheMenuMusicGivesWay)
         checkCode);
     EXPECT_EQ(runCode, 0);
     EXPECT_EQ(checkCode, 0) << verdict;
+    // The menus, the campaign map over the camp and the question after the won fair all sound,
+    // and the blips of the menus' clicks, each heard in its own time, do not pile up into clipping.
+    EXPECT_NE(verdict.find("ok: no quarter second is silent"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("ok: no sample reaches full scale"), std::string::npos) << verdict;
     // The camp's music, the fair's and the camp's again; the fair's footsteps and its mill.
     const std::string trace = TempDir::Read(dir / "trace.txt");
     EXPECT_NE(trace.find("kind 2 id 1 material"), std::string::npos);
