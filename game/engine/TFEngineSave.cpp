@@ -289,6 +289,10 @@ bool TFEngine::SerializeElements(VXFile& file)
         return true;
     }
 
+    // The bar is filled again by the loaded PCs, each shown or hidden as it was saved.
+    TFGame* game = TFGame::GetInstance();
+    if (game)
+        game->ClearPartyBar();
     // Elements made during play go; the savegame brings back those that still lived.
     for (size_t i = allElements.items.size(); i-- > 0;)
     {
@@ -360,6 +364,8 @@ bool TFEngine::SerializeElements(VXFile& file)
             }
         TFScript::SetRegisteredElement(placed, static_cast<i32>(registryCountAtLoad + slot));
     }
+    if (game)
+        game->RefreshPartyBar();
     return true;
 }
 

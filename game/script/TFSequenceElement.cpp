@@ -444,13 +444,15 @@ bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
     {
         TFSequenceManager* manager = TFSequenceManager::GetInstance();
         if (!manager || !manager->SerializeElementId(file, &next, 0) ||
-            !manager->SerializeElementId(file, &follower, 0) || !manager->SerializeSequenceId(file, &sequence))
+            !manager->SerializeElementId(file, &follower, 0) || !manager->SerializeSequenceId(file, &sequence) ||
+            !manager->SerializeElementId(file, &parent, 0))
             return false;
     }
     else if (file.IsReading())
     {
         next = nullptr;
         follower = nullptr;
+        parent = nullptr;
     }
     return true;
 }

@@ -117,7 +117,8 @@ public:
     // element ran: its end is then not its own doing. Not saved.
     u8 interrupted = 0;
     // The element this one is a part of, in the same sequence, or null. An NPC's AI hears the end
-    // of a part only when every element it is nested in is a walk or an idle. Not saved.
+    // of a part only when every element it is nested in is a walk or an idle. Saved with the
+    // links: a loaded part must stay unheard as it was in the game that saved.
     TFSequenceElement* parent = nullptr;
 
 protected:

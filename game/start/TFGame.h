@@ -179,6 +179,9 @@ public:
     // --- Party bar ---
     void AddToPartyBar(TFWidgetPortrait* portrait);
     void RemoveFromPartyBar(TFWidgetPortrait* portrait);
+    // Every portrait queued to leave the bar; the next refresh (or frame) applies the queues.
+    void ClearPartyBar();
+    void RefreshPartyBar();
     // The portrait of a PC by its handle; null for none.
     TFWidgetPortrait* FindPortrait(u32 actor) const;
     u32 GetPartyBarActor(u16 index) override;

@@ -692,6 +692,18 @@ void TFGame::RemoveFromPartyBar(TFWidgetPortrait* portrait)
         partyBar->Remove(portrait);
 }
 
+void TFGame::ClearPartyBar()
+{
+    if (partyBar)
+        partyBar->RemoveAll();
+}
+
+void TFGame::RefreshPartyBar()
+{
+    if (partyBar)
+        partyBar->Update();
+}
+
 TFWidgetPortrait* TFGame::FindPortrait(u32 actor) const
 {
     if (!engine)
@@ -1113,7 +1125,7 @@ void TFGame::ProcessButton(const TFButtonMessage& button)
         if (inWendmoor)
         {
             if (!button.argument)
-                partyBar->RemoveAll();
+                ClearPartyBar();
             else if (pc)
                 pc->HidePortrait(true);
             RefreshRequirementsPanel();

@@ -224,6 +224,9 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         }
     }
     StartPlayTimer();
+    // The zoom buttons' running marks and the posture arrows' requests belong to the game before
+    // the save or load: a zoom the engine dropped unstarted sends no end that would clear them.
+    zoomInRunning = zoomOutRunning = partyScrollUp = partyScrollDown = 0;
     if (!saving && result)
     {
         RefreshAfterLoad();

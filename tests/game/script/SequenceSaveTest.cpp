@@ -169,7 +169,7 @@ constexpr size_t kSequence = kSequenceCount + 4; // "TFSequence" record
 constexpr size_t kElementCount = kSequence + 16 + 1 + 2 + 2 + 2 + 4;
 constexpr size_t kElementState = kElementCount + 4 + 1 + 16 + 4;
 constexpr size_t kOrderCount = kElementState + 4 + 2 + 4 + 4 + 4 + 4 + 1 + 1 + 4;
-constexpr size_t kRunningCount = kOrderCount + 4 + 3 * 4;
+constexpr size_t kRunningCount = kOrderCount + 4 + 4 * 4; // next, follower, sequence, parent
 constexpr size_t kPendingCount = kRunningCount + 2;
 
 TEST_F(SequenceSave, BrokenCountsAndStatesFailTheLoad)

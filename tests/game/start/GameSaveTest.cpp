@@ -23,6 +23,7 @@
 #include "game/engine/TFGroundMark.h"
 #include "game/engine/TFTitbits.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
@@ -403,6 +404,32 @@ TEST_F(GameSaveTest, ALoadKeepsTheGroundAndTheDisplacementOfEachWalker)
     EXPECT_EQ(checked, 1u);
 }
 
+// The party bar is emptied before the saved PCs fill it again: in the home camp, where a PC's
+// being unavailable hides nothing, portraits shown after the save are gone after the load.
+TEST_F(GameSaveTest, ALoadInTheCampEmptiesThePartyBarBeforeThePCsFillIt)
+{
+    ASSERT_NE(m_profile, nullptr);
+    TFGame* game = m_run->StartDemoMission(8);
+    ASSERT_NE(game, nullptr);
+    auto send = [](u32 code)
+    {
+        TFButtonMessage message(code, 0, 0);
+        TFMessenger::Instance().Dispatch(message);
+    };
+    // The campaign as the stay began, which Run writes first.
+    ASSERT_TRUE(TFCampaign::GetInstance()->WriteBackup());
+    game->RefreshPartyBar();
+    send(BtnDeselect);
+    game->RefreshPartyBar();
+    ASSERT_EQ(game->partyBar->GetCount(), 0u);
+    ASSERT_TRUE(Save(*game, "Savegame_000")) << game->lastRefusal;
+    send(BtnSelectOnly);
+    game->RefreshPartyBar();
+    ASSERT_GT(game->partyBar->GetCount(), 0u);
+    ASSERT_TRUE(Load(*game, "Savegame_000")) << game->lastRefusal;
+    EXPECT_EQ(game->partyBar->GetCount(), 0u);
+}
+
 TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
 {
     ASSERT_NE(m_profile, nullptr);
@@ -416,15 +443,23 @@ TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
         TFMessenger::Instance().Dispatch(select);
         g.UpdatePostureToggles();
         ASSERT_EQ(g.GetSelectionPosture(), 1u) << "the hero stands";
+        // A zoom under way and a posture arrow asked for end with a save or a load.
+        const auto mark = [&g] { g.zoomInRunning = g.zoomOutRunning = g.partyScrollUp = g.partyScrollDown = 1; };
+        const auto cleared = [&g]
+        { return g.zoomInRunning == 0 && g.zoomOutRunning == 0 && g.partyScrollUp == 0 && g.partyScrollDown == 0; };
+        mark();
         ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_TRUE(cleared()) << "after the save";
 
         TFButtonMessage drop(BtnDeselect, 0);
         TFMessenger::Instance().Dispatch(drop);
         g.UpdatePostureToggles();
         EXPECT_EQ(g.postureDownOffered, 0) << "nothing selected offers nothing";
         g.zoomInShown = g.zoomOutShown = 2;
+        mark();
 
         ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        EXPECT_TRUE(cleared()) << "after the load";
         EXPECT_EQ(g.postureDownOffered, 1);
         EXPECT_EQ(g.postureUpOffered, 0);
         EXPECT_EQ(g.zoomInShown, engine.CanZoomIn() ? 1 : 0);

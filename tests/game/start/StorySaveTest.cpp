@@ -37,8 +37,8 @@ struct StoryCase
 
 // Saved where the story is under way: the roof slid away over the hero, the gate opened by the
 // lever, the hero mid-ride on the lift, in the well's zone while its cut-scene plays, the minimap
-// open, a pile dropped and the lamb fetched, the coins on the meadow, the archer's shots, the
-// sentry's fight and the camp after the won fair.
+// open, a pile dropped and the lamb fetched, the knight gathering a net, the coins on the meadow,
+// the archer's shots, the sentry's fight and the camp after the won fair.
 // Each is saved while no remark or ambient sound plays: a sound playing when the game is saved
 // starts again from its beginning on load, and its end is heard later than in the game that saved.
 const StoryCase kStories[] = {
@@ -49,6 +49,8 @@ const StoryCase kStories[] = {
     // The loaded game says so on its bottom line for 100 frames, beyond this short story's end.
     {"minimap_open", "HF", 15, 30, "--size 1024x768", true, false},
     {"supplies", "HF", 130, 300, "--element-trace", true, false},
+    // The knight bending to gather the net: only the gathering's end is his to hear.
+    {"nets", "HF", 150, 210, "--element-trace --ai-trace", true, false},
     {"money", "HF", 200, 400, "--ai-trace", true, true},
     {"archers", "HF", 140, 300, "--ai-trace", true, true},
     {"alert", "HF", 300, 420, "--ai-trace", true, false},
@@ -94,6 +96,22 @@ std::vector<std::string> FramesAfter(const std::string& output, unsigned from, u
         lines.push_back(moved);
     }
     return lines;
+}
+
+// Whether the story's console lines before frame `save` leave the unseen switch on: each
+// "console GOLDENEYE" toggles it.
+bool UnseenAtSave(const std::string& story, unsigned save)
+{
+    static const std::regex toggle(R"(^(\d+) console GOLDENEYE\s*$)");
+    bool on = false;
+    std::istringstream in(story);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, toggle) && std::stoul(m[1]) < save)
+            on = !on;
+    }
+    return on;
 }
 
 std::string ScreenshotOf(const std::string& folder, const std::string& output)
@@ -151,29 +169,32 @@ TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNever
         SCOPED_TRACE(std::string(c.input) + " saved at " + std::to_string(c.save));
         // The load leaves the pick under the pointer to its next move: both runs move it a pixel
         // after the save, and the frames are compared from there on. The console's unseen switch
-        // is the console's, not the game's: a story that types it types it again.
-        const std::string input = folder.Path() + "/story.txt";
+        // is the process's, not the game's: the loaded run starts with it as the saving run had it
+        // when it saved.
+        const std::string input = folder.Path() + "/story.txt", loadedInput = folder.Path() + "/loaded.txt";
         {
             std::ifstream story(run_level_trace::InputFile(std::string(c.input) + ".txt"), std::ios::binary);
             std::stringstream text;
             text << story.rdbuf();
-            std::ofstream out(input, std::ios::binary);
+            std::ofstream(input, std::ios::binary) << text.str() << "\n" << c.save + 1 << " move 1 0\n";
+            std::ofstream out(loadedInput, std::ios::binary);
             out << text.str() << "\n" << c.save + 1 << " move 1 0\n";
-            if (text.str().find("console GOLDENEYE") != std::string::npos)
+            if (UnseenAtSave(text.str(), c.save))
                 out << c.save << " console GOLDENEYE\n";
         }
-        const std::string common = std::string(" --input '") + input + "' " + c.options;
-        const std::string saving = run_level_trace::Lines(
-            folder.Path(),
-            "--frames " + std::to_string(c.last) + " --save " + std::to_string(c.save) + " --dump a.sav" + common,
-            everything, c.mission);
+        const std::string saving = run_level_trace::Lines(folder.Path(),
+                                                          "--frames " + std::to_string(c.last) + " --save " +
+                                                              std::to_string(c.save) + " --dump a.sav --input '" +
+                                                              input + "' " + c.options,
+                                                          everything, c.mission);
         const std::string shotA = ScreenshotOf(folder.Path(), saving);
         if (std::string(c.input) == "minimap_open")
             ExpectSavedNotice(folder.Path(), shotA);
         const std::string loaded = run_level_trace::Lines(folder.Path(),
                                                           "--load QuickSave --from " + std::to_string(c.save) +
                                                               " --frames " + std::to_string(c.last - c.save) +
-                                                              " --dump b.sav" + common,
+                                                              " --dump b.sav --input '" + loadedInput + "' " +
+                                                              c.options,
                                                           everything, c.mission);
         const std::string shotB = ScreenshotOf(folder.Path(), loaded);
         ASSERT_EQ(loaded.find("load refused"), std::string::npos) << loaded;
