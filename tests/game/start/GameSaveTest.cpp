@@ -37,6 +37,7 @@
 #include "game/world/TFSightObstacle.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
+#include "tools/SavegameSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -127,15 +128,7 @@ protected:
     }
 
     // The 16 bytes that open a record of the class in a savegame.
-    static std::string Signature(const char* name)
-    {
-        VXFile file;
-        const std::string path = s_folder->Path() + "/signature";
-        EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
-        SerializeClassSignature(file, name);
-        file.Close();
-        return TempDir::Read(path);
-    }
+    static std::string Signature(const char* name) { return savegame_sweep::Signature(name); }
 
     std::string m_baseFolder;
     TFPlayerProfile* m_profile = nullptr;
@@ -670,22 +663,7 @@ TEST_F(GameSaveTest, EveryDamageToASavegameIsRefusedOrReadNeverFatal)
 
         // Every kind of record the game writes: the first of each, cut just before its signature
         // and in the middle of it.
-        const char* const kinds[] = {
-            "TFActorMarker", "TFArtificialBonhomie", "TFArtificialIntelligence", "TFArtificialIntelligenceLocalAI",
-            "TFArtificialIntelligencePosition", "TFArtificialMalignity", "TFCampaign", "TFDetectable", "TFDoor",
-            "TFElement", "TFElementActor", "TFElementActorCivilian", "TFElementActorHuman", "TFElementActorNPC",
-            "TFElementActorPC", "TFElementActorSoldier", "TFElementArrow", "TFElementFX", "TFElementFXMasked",
-            "TFElementMobile", "TFElementObject", "TFElementProjectile", "TFElementPurse", "TFElementScroll",
-            "TFElementTarget", "TFElementWasp", "TFFastFindGrid", "TFGame", "TFGroundMark", "TFHeardRandom",
-            "TFHikingGuide", "TFHumanStatus", "TFMessenger", "TFMinimap", "TFMission", "TFMissionStat",
-            "TFMotionState", "TFOrder", "TFOrder::SerializeStaticStuff", "TFPCStatus", "TFPatch",
-            "TFPath::SerializeStatus", "TFPathFinder", "TFRandom", "TFReconnaissanceReport", "TFRemarkMemory",
-            "TFSectorArchery", "TFSectorBuilding", "TFSectorDoor", "TFSectorLift", "TFSectorProduction",
-            "TFSectorScript", "TFSeekPoint", "TFSeekPoint::SerializeAllData", "TFSequence",
-            "TFSequence::SerializeStaticStuff", "TFSequenceElement::Serialize",
-            "TFSequenceElement::SerializeStaticStuff", "TFSequenceManager", "TFShortBriefings", "TFSound",
-            "TFSoundGeometry", "TFSoundSource", "TFSoundSourceManager", "TFSprite", "TFStimulus", "TFTitbits",
-            "TFWayPoint", "TFWidgetPortrait"};
+        const std::vector<const char*>& kinds = savegame_sweep::RecordKinds();
         std::vector<size_t> cuts = {0, 8, 16, good.size() - 1};
         for (const char* kind : kinds)
         {
