@@ -171,31 +171,26 @@ enum class Way
     kPlay, // Play, which resumes the newer of "Continue" and "Restart"
 };
 
-// Loads the damaged savegame once through the outer loop, in this process, as a player would,
-// and prints one line: "sweep <n> loaded", "sweep <n> refused: <text>" or "sweep <n> fault: ...".
-// The campaign is put back as it was before, and the good bytes into the file.
-inline void TryOne(u32 number, const Change& change, const std::string& good, TFSaveGame& saveGame,
-                   TFCampaign& campaign, platform::ManualClock& clock, Way way, u32 frames)
+// How one load through the outer loop went.
+struct Outcome
 {
-    const std::string native = platform::FileSystem::ToNative(saveGame.GetFilePath());
-    std::printf("sweep %u begun: %s\n", static_cast<unsigned>(number), change.Describe().c_str());
-    std::fflush(stdout);
+    enum Kind
     {
-        std::ofstream(native, std::ios::binary | std::ios::trunc) << change.Apply(good);
-    }
-    if (way == Way::kPlay)
-    {
-        // Play resumes the newer of the two: the damaged one is made the newer.
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        const fs::path restart = fs::path(native).parent_path() / "Restart";
-        auto time = fs::file_time_type::clock::now();
-        if (fs::exists(restart, ec))
-            time = std::max(time, fs::last_write_time(restart, ec) + std::chrono::seconds(5));
-        fs::last_write_time(native, time, ec);
-    }
-    const std::vector<u8> image = campaign.SaveImage();
+        kLoaded,  // the game ran its frames
+        kRefused, // the player was told why, and no game ran after that
+        kFault,   // anything else: `text` says what
+    };
+    Kind kind = kFault;
+    std::string text;
+};
 
+// Loads the savegame once through the outer loop, in this process, as a player would: the main
+// menu's load of it, or Play, then `frames` passes of the game that was built, and back to the
+// menu, which quits. The campaign is put back as it was before.
+inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platform::ManualClock& clock, Way way,
+                             u32 frames)
+{
+    const std::vector<u8> image = campaign.SaveImage();
     std::string notice;
     bool ranAfterNotice = false;
     u32 gamePasses = 0;
@@ -232,20 +227,53 @@ inline void TryOne(u32 number, const Change& change, const std::string& good, TF
     g_windowDestroyed = 0;
     g_startupRecord.quitRequested = 0;
     TFPassHook::Set(nullptr);
+    campaign.RestoreImage(image);
 
+    Outcome outcome;
     if (ranAfterNotice)
-        std::printf("sweep %u fault: a game ran after the refusal \"%s\"\n", static_cast<unsigned>(number), notice.c_str());
+        outcome.text = "a game ran after the refusal \"" + notice + "\"";
     else if (!notice.empty() && !NamesFileRecordAndReason(notice, saveGame.GetFilePath()))
-        std::printf("sweep %u fault: the refusal \"%s\" does not name the file, the record and the reason\n",
-                    static_cast<unsigned>(number), notice.c_str());
+        outcome.text = "the refusal \"" + notice + "\" does not name the file, the record and the reason";
     else if (!notice.empty())
-        std::printf("sweep %u refused: %s\n", static_cast<unsigned>(number), notice.c_str());
+        outcome = {Outcome::kRefused, notice};
     else if (gamePasses >= frames)
+        outcome.kind = Outcome::kLoaded;
+    else
+        outcome.text = "no game ran and no refusal was told";
+    return outcome;
+}
+
+// Writes the change into the savegame's file, loads it as a player would and prints one line:
+// "sweep <n> loaded", "sweep <n> refused: <text>" or "sweep <n> fault: <what>", after a line
+// "sweep <n> begun: <change>" that stands alone when the change ends the program. The good bytes
+// go back into the file.
+inline void TryOne(u32 number, const Change& change, const std::string& good, TFSaveGame& saveGame,
+                   TFCampaign& campaign, platform::ManualClock& clock, Way way, u32 frames)
+{
+    const std::string native = platform::FileSystem::ToNative(saveGame.GetFilePath());
+    std::printf("sweep %u begun: %s\n", static_cast<unsigned>(number), change.Describe().c_str());
+    std::fflush(stdout);
+    {
+        std::ofstream(native, std::ios::binary | std::ios::trunc) << change.Apply(good);
+    }
+    if (way == Way::kPlay)
+    {
+        // Play resumes the newer of the two: the damaged one is made the newer.
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path restart = fs::path(native).parent_path() / "Restart";
+        auto time = fs::file_time_type::clock::now();
+        if (fs::exists(restart, ec))
+            time = std::max(time, fs::last_write_time(restart, ec) + std::chrono::seconds(5));
+        fs::last_write_time(native, time, ec);
+    }
+    const Outcome outcome = LoadAsAPlayer(saveGame, campaign, clock, way, frames);
+    if (outcome.kind == Outcome::kLoaded)
         std::printf("sweep %u loaded\n", static_cast<unsigned>(number));
     else
-        std::printf("sweep %u fault: no game ran and no refusal was told\n", static_cast<unsigned>(number));
+        std::printf("sweep %u %s: %s\n", static_cast<unsigned>(number), outcome.kind == Outcome::kRefused ? "refused" : "fault",
+                    outcome.text.c_str());
     std::fflush(stdout);
-    campaign.RestoreImage(image);
     std::ofstream(native, std::ios::binary | std::ios::trunc) << good;
 }
 

@@ -65,22 +65,27 @@ bool TFSaveGame::IsValidName(const std::string& name)
 
 bool TFSaveGame::CopyFrom(const TFSaveGame& source)
 {
-    bool copied = true;
-    for (const auto& [from, to] : {std::pair{source.GetFilePath(), GetFilePath()},
-                                   std::pair{source.GetPicturePath(), GetPicturePath()}})
+    // The savegame first: a copy that fails (a full disk) leaves this entry's files as they were,
+    // its picture too, so no picture stands without its savegame.
+    if (!TFFileReplace::Copy(source.GetFilePath(), GetFilePath()))
     {
-        // A savegame without its picture (a failed thumbnail) is copied without one.
-        if (from == source.GetPicturePath() && !platform::FileSystem::Exists(from))
-            continue;
-        if (!TFFileReplace::Copy(from, to))
-        {
-            ReportError(0, "TFSaveGame", __LINE__, "Unable to copy the savegame file '%s' to '%s'", from.c_str(),
-                        to.c_str());
-            copied = false;
-        }
+        ReportError(0, "TFSaveGame", __LINE__, "Unable to copy the savegame file '%s' to '%s'",
+                    source.GetFilePath().c_str(), GetFilePath().c_str());
+        RefreshInfo();
+        return false;
+    }
+    // The picture follows: a source without one (a failed thumbnail), or a picture that cannot
+    // be copied, leaves none rather than the picture of the game this one replaced.
+    const bool pictured = platform::FileSystem::Exists(source.GetPicturePath());
+    if (!pictured || !TFFileReplace::Copy(source.GetPicturePath(), GetPicturePath()))
+    {
+        if (pictured)
+            ReportError(0, "TFSaveGame", __LINE__, "Unable to copy the savegame file '%s' to '%s'",
+                        source.GetPicturePath().c_str(), GetPicturePath().c_str());
+        platform::FileSystem::DeleteFile(GetPicturePath());
     }
     RefreshInfo();
-    return copied;
+    return true;
 }
 
 void TFSaveGame::RefreshInfo()

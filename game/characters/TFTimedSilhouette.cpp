@@ -2,6 +2,9 @@
 
 #include "game/characters/TFFieldArchive.h"
 
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+
 void TFTimedSilhouette::Start(u8 fadingOut, float duration)
 {
     fading = fadingOut;
@@ -28,5 +31,13 @@ void TFTimedSilhouette::Advance()
 
 bool TFTimedSilhouette::Serialize(VXFile& file)
 {
-    return TFFieldArchive::Transfer(file, framesLeft, framesTotal, alpha, fading, seconds);
+    if (!TFFieldArchive::Transfer(file, framesLeft, framesTotal, alpha, fading, seconds))
+        return false;
+    // The frames left count down within the run: more than its length would divide by none.
+    if (file.IsReading() && framesLeft > framesTotal)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a silhouette with more frames left than in its run");
+        return false;
+    }
+    return true;
 }

@@ -500,6 +500,10 @@ u32 TFGame::Run()
         if (gameMenuRequested)
         {
             gameMenuRequested = 0;
+            // A save from this menu is written with the picture of the loaded game as drawn, as
+            // from the menu the player opens.
+            if (engine)
+                engine->CaptureThumbnail();
             resumeSoundPending = 1;
             if (sound)
                 sound->SetActivation(2);

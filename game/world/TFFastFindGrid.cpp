@@ -163,6 +163,13 @@ const TFGridCell* TFFastFindGrid::GetCell(u32 index) const
     return m_cells && index < m_cellCount ? &m_cells[index] : nullptr;
 }
 
+const TFGridCell& TFFastFindGrid::WalkCell(u32 index) const
+{
+    // A level without motion areas ('STAT') has a grid size but no cells.
+    static const TFGridCell kNoCell {};
+    return m_cells && index < m_cellCount ? m_cells[index] : kNoCell;
+}
+
 const TFGridLayer* TFFastFindGrid::GetLayer(u16 layer) const
 {
     return m_layers && layer <= m_layerCount ? &m_layers[layer] : nullptr;
@@ -1138,7 +1145,7 @@ void TFFastFindGrid::CollectSectorsInBox(TFIndexedList<TFSector*>& out, u16 laye
     const u32 stamp = NextStamp();
     MarkListed(out, stamp);
     ForEachCellInBox(box, layer, [&](u32 index, i32, i32) {
-        for (TFSector* sector : m_cells[index].sectors)
+        for (TFSector* sector : WalkCell(index).sectors)
             if (sector->active && (sector->kind & mask) == mask)
                 AppendOnce(out, sector, stamp);
     });
@@ -1448,7 +1455,7 @@ void TFFastFindGrid::CollectMasksWhere(TFIndexedList<TFMask*>& out, u16 layer, c
     // Testing before appending keeps exactly the list that appending and then removing the
     // failures would leave, in the same order.
     ForEachCellInBox(box, layer, [&](u32 index, i32, i32) {
-        for (TFMask* mask : m_cells[index].masks)
+        for (TFMask* mask : WalkCell(index).masks)
         {
             if (!mask->active || (mask->flags & flag) != flag || mask->queryStamp == stamp)
                 continue;
@@ -1487,7 +1494,7 @@ void TFFastFindGrid::CollectLinesAlongSegment(TFIndexedList<TFLine*>& out, u16 l
     MarkListed(out, stamp);
     const u32 layerBase = static_cast<u32>(layer) * m_height;
     WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
-        for (TFLine* line : m_cells[(layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx)].lines)
+        for (TFLine* line : WalkCell((layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx)).lines)
             if (line->enabled && (line->kind & kindMask) == kindMask)
                 AppendOnce(out, line, stamp);
     });

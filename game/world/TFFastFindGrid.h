@@ -351,6 +351,8 @@ private:
 
     BuildLayer* BuildLayerAt(u16 layer);
     BuildCell* BuildCellAt(u32 index);
+    // The cell a box or segment walk visits, checked against the cell count: empty past it.
+    const TFGridCell& WalkCell(u32 index) const;
     template <typename F> void ForEachCellInBox(const VXGeoBoundingBox2D& box, u16 layer, F visit) const;
     template <typename F> void WalkSegmentCells(const VXGeoSegment2D& segment, F visit) const;
     u32 NextStamp();

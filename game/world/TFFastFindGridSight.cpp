@@ -530,7 +530,7 @@ void TFFastFindGrid::CollectSightObstaclesAlongSegment(TFIndexedList<TFSightObst
     {
         const u32 stamp = NextStamp();
         WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
-            for (TFSightObstacle* o : m_cells[static_cast<u32>(cy) * m_width + static_cast<u32>(cx)].sightObstacles)
+            for (TFSightObstacle* o : WalkCell(static_cast<u32>(cy) * m_width + static_cast<u32>(cx)).sightObstacles)
             {
                 if (o->queryStamp == stamp)
                     continue;

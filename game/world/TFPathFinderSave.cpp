@@ -45,6 +45,13 @@ bool SerializeRequest(VXFile& file, TFPathRequest& r)
     return true;
 }
 
+// Sixteen fields of two bits, each door's state 1 or 2: a field of 0 or 3 would carry into the
+// next door's bits at the door's next change.
+bool IsDoorStateWord(u32 word)
+{
+    return ((word ^ (word >> 1)) & 0x55555555u) == 0x55555555u;
+}
+
 } // namespace
 
 bool TFPathFinder::Serialize(VXFile& file)
@@ -91,12 +98,23 @@ bool TFPathFinder::Serialize(VXFile& file)
         for (i32 i = skipFirst ? 1 : 0; i < m_queue.GetCount(); ++i)
             if (!SerializeRequest(file, **m_queue.GetAt(i)))
                 return false;
-    for (std::vector<u32>& words : m_doorWords)
+    // Read into a copy: the words stand only when every one is whole.
+    std::vector<std::vector<u32>> doorWords = m_doorWords;
+    for (std::vector<u32>& words : doorWords)
         for (u32& word : words)
+        {
             if (!TFSequenceReferences::Transfer(file, &word, 4))
                 return false;
+            if (reading && !IsDoorStateWord(word))
+            {
+                ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s (0x%08X)",
+                            "a door state other than 1 or 2", static_cast<unsigned>(word));
+                return false;
+            }
+        }
     if (reading)
     {
+        m_doorWords = std::move(doorWords);
         ApplyAllDoorStates();
         if (paused)
             ResumeWorker();

@@ -153,13 +153,36 @@ TEST_F(SaveGameTest, CopyKeepsTheTitleAndAFailedCopyLeavesTheOldFiles)
     EXPECT_EQ(target.GetMissionId(), 3);
     EXPECT_EQ(TempDir::Read(Path("Continue_t")), "picture");
 
-    // A full disc: the temporary file cannot be closed, so the copy is refused whole.
+    // A full disc: the temporary file cannot be closed, so the copy is refused whole, its
+    // picture too.
     dir.Write("Savegame_000", Words({TFSaveGameHeader::kMagic, 48, 4, 48}));
+    dir.Write("Savegame_000_t", "new picture");
     std::filesystem::create_symlink("/dev/full", Path("Continue.tmp"));
     const std::string before = TempDir::Read(Path("Continue"));
     EXPECT_FALSE(target.CopyFrom(source));
     EXPECT_EQ(TempDir::Read(Path("Continue")), before);
+    EXPECT_EQ(TempDir::Read(Path("Continue_t")), "picture");
     EXPECT_EQ(target.GetMissionId(), 3);
+    std::filesystem::remove(Path("Continue.tmp"));
+
+    // A savegame without its picture leaves none, not the picture of the game it replaced.
+    std::filesystem::remove(Path("Savegame_000_t"));
+    ASSERT_TRUE(target.CopyFrom(source));
+    EXPECT_EQ(target.GetMissionId(), 4);
+    EXPECT_FALSE(std::filesystem::exists(Path("Continue_t")));
+}
+
+// A quick save onto a full disc: no "ExQuickSave" is listed, and no picture of one is left.
+TEST_F(SaveGameTest, AFullDiscLeavesNoPreviousQuickSavePicture)
+{
+    list.PrepareQuickSave();
+    dir.Write("QuickSave", Words({TFSaveGameHeader::kMagic, 48, 1, 48}));
+    dir.Write("QuickSave_t", "p1");
+    std::filesystem::create_symlink("/dev/full", Path("ExQuickSave.tmp"));
+    list.PrepareQuickSave();
+    EXPECT_EQ(list.FindSaveGame("ExQuickSave"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Path("ExQuickSave")));
+    EXPECT_FALSE(std::filesystem::exists(Path("ExQuickSave_t")));
 }
 
 TEST_F(SaveGameTest, GeneratedNamesNeverRepeat)

@@ -30,6 +30,25 @@ TEST(TimedSilhouette, AlphaRampsOverTheFramesAndTheEndFadesOut)
     EXPECT_EQ(s.alpha, 40 + 9 * 60 / 10);
 }
 
+// A saved silhouette counts down within its run: one with more frames left than its run has
+// (damaged bytes) is refused, not divided by on its next frame.
+TEST(TimedSilhouette, ASavedCountPastItsRunIsRefused)
+{
+    TempDir dir;
+    TFTimedSilhouette saved;
+    saved.Start(0, 1.0f);
+    saved.Advance();
+    const std::string bytes = SaveToBytes(dir, [&](VXFile& file) { return saved.Serialize(file); });
+    TFTimedSilhouette read;
+    ASSERT_TRUE(LoadFromBytes(dir, bytes, [&](VXFile& file) { return read.Serialize(file); }));
+    EXPECT_EQ(std::tuple(read.framesLeft, read.framesTotal), std::tuple(saved.framesLeft, saved.framesTotal));
+
+    std::string damaged = bytes;
+    const u32 none = 0;
+    damaged.replace(4, 4, reinterpret_cast<const char*>(&none), 4); // a run of no frames, 19 left
+    EXPECT_FALSE(LoadFromBytes(dir, damaged, [&](VXFile& file) { return read.Serialize(file); }));
+}
+
 TEST(NoiseRecord, RadiusFollowsTheOrderAndTheGround)
 {
     struct Case

@@ -106,3 +106,26 @@ TEST(GridQueries, RepulsivePointsByActorKindAndRemoval)
 }
 
 } // namespace
+
+// A level without motion areas ('STAT') sizes the grid but makes no cells: every box and segment
+// walk over the whole map finds nothing instead of reading past the one empty cell.
+TEST(GridQueries, AGridWithoutMotionAreasWalksNoCells)
+{
+    TFFastFindGrid grid;
+    grid.SetSize(12, 10);
+    grid.Compact();
+    const VXGeoBoundingBox2D all(-100, -100, 2000, 2000);
+    const VXGeoSegment2D across(VXGeoPoint2D(-50, -50), VXGeoPoint2D(900, 700));
+    TFIndexedList<TFSector*> sectors;
+    TFIndexedList<TFMask*> masks;
+    TFIndexedList<TFLine*> lines;
+    TFIndexedList<TFSightObstacle*> obstacles;
+    grid.CollectSectorsInBox(sectors, 0, all, 0);
+    grid.CollectMasksInBox(masks, 0, all);
+    grid.CollectLinesAlongSegment(lines, 0, across, 0);
+    grid.CollectSightObstaclesAlongSegment(obstacles, 0, across, 0);
+    EXPECT_EQ(sectors.GetCount(), 0u);
+    EXPECT_EQ(masks.GetCount(), 0u);
+    EXPECT_EQ(lines.GetCount(), 0u);
+    EXPECT_EQ(obstacles.GetCount(), 0u);
+}

@@ -62,6 +62,14 @@ protected:
 
     u32 GateWord() const { return level.paths->GetDoorState(0, 0); }
 
+    // The saved bytes with the first area's door-state word replaced.
+    std::string DoorWord(const std::string& bytes, u32 word) const
+    {
+        std::string changed = bytes;
+        std::memcpy(changed.data() + bytes.size() - 4 * level.paths->GetAreaCount(0), &word, 4);
+        return changed;
+    }
+
     BakedLevel level;
     TempDir m_dir;
 };
@@ -145,11 +153,15 @@ TEST_F(PathFinderSaveTest, BrokenCountsAndCutFilesAreRefused)
         {"a count beyond the file", huge, 0},
         {"cut inside a request", bytes.substr(0, kSignature + 3 + 47 + 20), 0}, // the count already tells
         {"cut inside the door states", bytes.substr(0, bytes.size() - 2), 2},
+        {"a door in state 0", DoorWord(bytes, 0x55555554u), 2},
+        {"a door in state 3", DoorWord(bytes, 0x57555555u), 2},
     };
+    const u32 word = GateWord();
     for (const auto& c : cases)
     {
         EXPECT_FALSE(Load(c.bytes)) << c.what;
         EXPECT_EQ(level.paths->GetQueue().GetCount(), c.queued) << c.what;
+        EXPECT_EQ(GateWord(), word) << c.what;
     }
 }
 
