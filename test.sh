@@ -69,10 +69,11 @@ stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAK
 # a single-threaded reader: nothing for ThreadSanitizer to see, and a minute of its start-ups each.
 # The ...Capture suites compare a real window's pixels with what the game drew; the game's threads
 # run under ThreadSanitizer in the run_game suites, and a slowed start-up here only stalls them.
+# The savegame sweep starts a child per damaged copy, like the death suites.
 tsan_tests() {
   cd "$root/build-tsan"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp \
-    ctest --output-on-failure -j "$jobs" -E 'Fatal(Test)?$|Death$|Capture$'
+    ctest --output-on-failure -j "$jobs" -E 'Fatal(Test)?$|Death$|Capture$|SavegameSweepTest$'
 }
 stage "ThreadSanitizer tests" tsan_tests
 
