@@ -4,6 +4,7 @@
 // to the bytes of its snapshot, so nothing leaks from one input into the next.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzDemoData.h"
+#include "fuzz/FuzzPlayerProfile.h"
 
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -49,14 +50,7 @@ RunningDemo& Demo()
     if (!FuzzWriteDemoGame(folder))
         std::abort();
     demo.run = std::make_unique<DemoGameRun>(folder);
-    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-    profiles.Reset();
-    profiles.SetBaseFolder("Data\\Savegame");
-    platform::FileSystem::CreateDirectory("Data\\Savegame");
-    profiles.Load();
-    if (!profiles.GetCurrentProfile())
-        profiles.SetCurrentProfileAt(0);
-    demo.profile = profiles.GetCurrentProfile();
+    demo.profile = FuzzCurrentProfile();
     demo.game = demo.run->StartDemoMission();
     if (!demo.profile || !demo.game)
         std::abort();

@@ -4,6 +4,7 @@
 // and the reason, never ends the program, and leaves no game running after the refusal.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzDemoData.h"
+#include "fuzz/FuzzPlayerProfile.h"
 
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -37,14 +38,7 @@ PlayerDemo& Player()
     if (!FuzzWriteDemoGame(folder))
         std::abort();
     demo.run = std::make_unique<DemoGameRun>(folder);
-    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-    profiles.Reset();
-    profiles.SetBaseFolder("Data\\Savegame");
-    platform::FileSystem::CreateDirectory("Data\\Savegame");
-    profiles.Load();
-    if (!profiles.GetCurrentProfile())
-        profiles.SetCurrentProfileAt(0);
-    demo.profile = profiles.GetCurrentProfile();
+    demo.profile = FuzzCurrentProfile();
     if (!demo.profile)
         std::abort();
     TFCampaign& campaign = *demo.run->campaign;
