@@ -250,6 +250,14 @@ void TFConsoleCommands::Install(TFConsole& console)
                                    engine->showPathGraphDetails = 0;
                                if (const char* reply = now ? s.on : s.off)
                                    PrintLine(out, reply);
+                               // The noise rings need their legend to be read.
+                               if (now && s.field == &TFEngine::showNoises)
+                                   for (const char* line :
+                                        {"  White circles: Noises",
+                                         "  Black circles: Deafness because of covering noises, explosions etc...",
+                                         "  A NPC can hear a nois when he resp. his black circle is entirely within a "
+                                         "white circle."})
+                                       PrintLine(out, line);
                            });
 
     console.SetHandler("LEVEL TEXT",

@@ -140,7 +140,12 @@ TEST_F(ConsoleCommandsTest, DisplaySwitchesToggleAndReplyByTheirNewState)
         {"railroad", &TFEngine::showRailroads, {"Railroads displayed."}, {"Railroads hidden."}},
         {"anim", &TFEngine::showAnimationLines, {}, {}},
         {"light", &TFEngine::showLightZones, {"Light zones\n"}, {"Light zones\n"}},
-        {"noise", &TFEngine::showNoises, {"noise", "Noise display enabled."}, {"noise", "Noise display disabled."}},
+        {"noise",
+         &TFEngine::showNoises,
+         {"noise", "Noise display enabled.", "  White circles: Noises",
+          "  Black circles: Deafness because of covering noises, explosions etc...",
+          "  A NPC can hear a nois when he resp. his black circle is entirely within a white circle."},
+         {"noise", "Noise display disabled."}},
         {"cestlazone", &TFEngine::showScriptZones, {"Zone", "Script zone display enabled."},
          {"Zone", "Script zone display disabled."}},
     };
