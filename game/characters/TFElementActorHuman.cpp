@@ -350,6 +350,16 @@ void TFElementActorHuman::GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 direct
     out = TFHumanBody::GetShotOrigin(pose, VXGeoVector2D(data.x, data.y), kind);
 }
 
+void TFElementActorHuman::GetThrowPoint(VXGeoVector3D& out, u32 animation, u16 direction) const
+{
+    // A sprite without the animation throws from its present sequence's point, as it would.
+    const u32 s = AnimationSequence(animation, direction);
+    const VXGeoPoint2D data = !sprite                ? VXGeoPoint2D()
+                              : s != kNoAnimation ? sprite->GetSequenceData(static_cast<u16>(s))
+                                                  : sprite->GetSequenceData(sprite->GetSequence());
+    out = TFHumanBody::GetHotSpotPoint(GetPose(), VXGeoVector2D(data.x, data.y), -1.0f);
+}
+
 bool TFElementActorHuman::FitLyingBody()
 {
     if (!grid)

@@ -182,6 +182,9 @@ public:
     void GetSightOrigin(VXGeoVector3D& out) const;
     void GetHotSpotPoint(VXGeoVector3D& out, float height) const;
     void GetShotOrigin(VXGeoVector3D& out, u32 kind, u16 direction) const;
+    // Where a throw of the animation, made in the direction (0-15), leaves the hand: the hot
+    // spot of that animation's sequence, as the throw itself takes it when the animation ends.
+    void GetThrowPoint(VXGeoVector3D& out, u32 animation, u16 direction) const;
     bool FitLyingBody();
     // Marks a lying human by a door in use (within 20 of a side, in that side's sector); a mark
     // once set stays until the human gets up or is carried.

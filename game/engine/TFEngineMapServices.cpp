@@ -198,6 +198,7 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
     {
         float height, gravityScale;
         u32 frames;
+        u32 animation; // the throw's own animation, whose hand the flight leaves from
     };
     Arc arc{};
     VXGeoVector3D aim(targetPoint.x, targetPoint.y, 0.0f);
@@ -205,9 +206,9 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
     switch (spareProjectile->GetItemIndex())
     {
     case TFElementProjectile::ItemArrow: return UpdateArrowPreview(*thrower, targetPoint, target);
-    case TFElementProjectile::ItemApple: arc = {15.0f, 0.8f, 0}; break;
+    case TFElementProjectile::ItemApple: arc = {15.0f, 0.8f, 0, 218}; break;
     case TFElementProjectile::ItemStone:
-        arc = {0.001f, 0.1f, 1};
+        arc = {0.001f, 0.1f, 1, 220};
         if (target)
         {
             if (TFElementActorNPC::IsNPC(target))
@@ -219,9 +220,9 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
                 aim = TFElementTarget::GetAimPoint(*target);
         }
         break;
-    case TFElementProjectile::ItemPurse: arc = {15.0f, 0.2f, 0}; break;
-    case TFElementProjectile::ItemNet: arc = {30.0f, 0.6f, 0}; break;
-    case TFElementProjectile::ItemNest: arc = {50.0f, 0.5f, 0}; break;
+    case TFElementProjectile::ItemPurse: arc = {15.0f, 0.2f, 0, 124}; break;
+    case TFElementProjectile::ItemNet: arc = {30.0f, 0.6f, 0, 168}; break;
+    case TFElementProjectile::ItemNest: arc = {50.0f, 0.5f, 0, 243}; break;
     case 0: throwPreviewValid = 0; return false;
     default: return throwPreviewValid != 0;
     }
@@ -233,8 +234,12 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
         if (grid.FindWalkableSectorUnderPoint(targetPoint, sector, layerAt) < 65534 && sector)
             aim = grid.LiftPointToFloor(targetPoint, sector);
     }
+    // The thrower turns toward the point before the throw's animation plays out.
+    const VXGeoPoint2D from = thrower->GetMapPoint();
+    const u16 facing =
+        VXGeoVector2D(targetPoint.x - from.x, targetPoint.y - from.y).GetDirection16(TFPositionInterface::kIsometricFactor);
     VXGeoVector3D start;
-    thrower->GetHotSpotPoint(start, -1.0f);
+    thrower->GetThrowPoint(start, arc.animation, facing);
     spareProjectile->Launch(start, TFElementProjectile::ComputeLaunchVelocity(aim - start, arc.height,
                                                                               arc.gravityScale, arc.frames, led));
     if (spareProjectile->GetItemIndex() == TFElementProjectile::ItemNet && difficulty == 0)

@@ -175,6 +175,53 @@ TEST(Human, AShotLeavesFromItsAnimationsPointInTheDirectionShot)
     }
 }
 
+// A throw's preview starts where the throw will: at the hot spot of the throw's own animation
+// turned toward the aim (as the sprite shows it when the throw leaves the hand), not at the
+// point of whatever the sprite shows while the player aims.
+TEST(Human, AThrowLeavesFromItsAnimationsHotSpotInTheDirectionThrown)
+{
+    TempDir dir;
+    SpriteDataFolder data(dir.Path(), 4);
+    TFSpriteScriptProfile thrower =
+        DirectionalProfile("Thrower", {Sequence(1, 0, 1), Sequence(218, 1, 1), Sequence(168, 2, 1)});
+    for (size_t i = 0; i < thrower.sequences.size(); ++i)
+    {
+        thrower.sequences[i].anchorX = static_cast<i32>(10 * (i / 16) + i % 16);
+        thrower.sequences[i].anchorY = -static_cast<i32>(100 * (i / 16));
+    }
+    data.Script("Data\\Characters\\thrower.tfs", {thrower});
+    TestHuman human;
+    human.GetSprite()->SetScriptProfile(0, "thrower", "Thrower", 0);
+    human.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+    human.GetPlacement().direction = 4;
+    human.SetPostureAndActionState(1, 0);
+    const struct
+    {
+        u32 animation;
+        u16 direction;
+    } cases[] = {{218, 6}, {168, 11}, {124, 4}}; // the last has no such animation: the present sequence
+    for (const auto& c : cases)
+    {
+        VXGeoVector3D planned;
+        human.GetThrowPoint(planned, c.animation, c.direction);
+        human.GetPlacement().direction = c.direction;
+        if (c.animation != 124)
+            human.GetSprite()->SetAnimation(c.animation, c.direction);
+        VXGeoVector3D thrown;
+        human.GetHotSpotPoint(thrown, -1.0f);
+        EXPECT_FLOAT_EQ(planned.x, thrown.x) << c.animation;
+        EXPECT_FLOAT_EQ(planned.y, thrown.y) << c.animation;
+        EXPECT_FLOAT_EQ(planned.z, thrown.z) << c.animation;
+        human.GetSprite()->SetAnimation(1, 4);
+        human.GetPlacement().direction = 4;
+    }
+    // Aimed another way, the hand is elsewhere.
+    VXGeoVector3D left, right;
+    human.GetThrowPoint(left, 218, 12);
+    human.GetThrowPoint(right, 218, 4);
+    EXPECT_NE(left.x, right.x);
+}
+
 // The shield stance: a figure drawn without the hold (172) or the lowering (173) shows its guard
 // (77) or the leaving of it (53).
 TEST(Human, TheShieldStanceFallsBackOnTheGuard)
