@@ -16,11 +16,25 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
 namespace
 {
+
+// Sixteen directions of each animation, each sequence's point telling its animation (tens, and
+// hundreds upward) and its direction (units).
+TFSpriteScriptProfile MarkedAnchorProfile(const std::string& name, const std::vector<TFSpriteScriptSequence>& animations)
+{
+    TFSpriteScriptProfile profile = DirectionalProfile(name, animations);
+    for (size_t i = 0; i < profile.sequences.size(); ++i)
+    {
+        profile.sequences[i].anchorX = static_cast<i32>(10 * (i / 16) + i % 16);
+        profile.sequences[i].anchorY = -static_cast<i32>(100 * (i / 16));
+    }
+    return profile;
+}
 
 TEST(Human, ScaleDamageIsWideAndClamped)
 {
@@ -137,15 +151,9 @@ TEST(Human, AShotLeavesFromItsAnimationsPointInTheDirectionShot)
 {
     TempDir dir;
     SpriteDataFolder data(dir.Path(), 4);
-    TFSpriteScriptProfile archer = DirectionalProfile(
-        "Archer", {Sequence(1, 0, 1), Sequence(93, 1, 1), Sequence(94, 2, 1), Sequence(237, 3, 1)});
-    // Each sequence's point tells its animation (tens) and its direction (units).
-    for (size_t i = 0; i < archer.sequences.size(); ++i)
-    {
-        archer.sequences[i].anchorX = static_cast<i32>(10 * (i / 16) + i % 16);
-        archer.sequences[i].anchorY = -static_cast<i32>(100 * (i / 16));
-    }
-    data.Script("Data\\Characters\\archer.tfs", {archer});
+    data.Script("Data\\Characters\\archer.tfs",
+                {MarkedAnchorProfile("Archer", {Sequence(1, 0, 1), Sequence(93, 1, 1), Sequence(94, 2, 1),
+                                                Sequence(237, 3, 1)})});
     TestHuman human;
     human.GetSprite()->SetScriptProfile(0, "archer", "Archer", 0);
     human.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
@@ -182,14 +190,8 @@ TEST(Human, AThrowLeavesFromItsAnimationsHotSpotInTheDirectionThrown)
 {
     TempDir dir;
     SpriteDataFolder data(dir.Path(), 4);
-    TFSpriteScriptProfile thrower =
-        DirectionalProfile("Thrower", {Sequence(1, 0, 1), Sequence(218, 1, 1), Sequence(168, 2, 1)});
-    for (size_t i = 0; i < thrower.sequences.size(); ++i)
-    {
-        thrower.sequences[i].anchorX = static_cast<i32>(10 * (i / 16) + i % 16);
-        thrower.sequences[i].anchorY = -static_cast<i32>(100 * (i / 16));
-    }
-    data.Script("Data\\Characters\\thrower.tfs", {thrower});
+    data.Script("Data\\Characters\\thrower.tfs",
+                {MarkedAnchorProfile("Thrower", {Sequence(1, 0, 1), Sequence(218, 1, 1), Sequence(168, 2, 1)})});
     TestHuman human;
     human.GetSprite()->SetScriptProfile(0, "thrower", "Thrower", 0);
     human.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
