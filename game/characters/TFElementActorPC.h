@@ -430,8 +430,13 @@ public:
     // Lets the held body go: beside the PC on a free place, or in place; it faces the PC's
     // direction + `turn` and gets back the posture kept when it was picked up.
     void ReleaseHeldActor(u32 turn, bool inPlace);
-    // A PC bearing a body (posture 11) lets it fall where it stands.
-    void DropBorneBody();
+    // Before a hit's orders: a PC bearing a body (posture 11) lets it fall where it stands; a hit
+    // on a lifter or on the climber standing on it (postures 14-16) ends the lift in place of the
+    // hit's own orders (EndCarryPosture), and then the answer is false.
+    bool TakeHitOrders(TFSequenceElement* element);
+    // The lift ends under a hit: the lifter falls (order 44) and lets its climber down, or the
+    // climber drops from the lifter's shoulders (order 301) and the lifter is let go.
+    void EndCarryPosture(TFSequenceElement* element);
     // The other actor's sprite shows `animation` at its own direction, on this PC's frame.
     void LockFrameOf(TFElementActorHuman& other, u32 animation);
     // A body picked up or put down inside a building shows its outline.

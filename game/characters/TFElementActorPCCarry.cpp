@@ -218,38 +218,77 @@ u32 TFElementActorPC::DragBody(TFOrder* order, bool first)
 
 void TFElementActorPC::AddStrongHitOrders(TFSequenceElement* element)
 {
-    DropBorneBody();
-    TFElementActorHuman::AddStrongHitOrders(element);
+    if (TakeHitOrders(element))
+        TFElementActorHuman::AddStrongHitOrders(element);
 }
 
 void TFElementActorPC::AddHitOrders(TFSequenceElement* element)
 {
-    DropBorneBody();
-    TFElementActorHuman::AddHitOrders(element);
+    if (TakeHitOrders(element))
+        TFElementActorHuman::AddHitOrders(element);
 }
 
 void TFElementActorPC::AddBlowOrders(TFSequenceElementDamage* element)
 {
-    DropBorneBody();
-    TFElementActorHuman::AddBlowOrders(element);
+    if (TakeHitOrders(element))
+        TFElementActorHuman::AddBlowOrders(element);
 }
 
 void TFElementActorPC::AddThrustOrders(TFSequenceElementDamage* element, u32 result)
 {
-    DropBorneBody();
-    TFElementActorHuman::AddThrustOrders(element, result);
+    if (TakeHitOrders(element))
+        TFElementActorHuman::AddThrustOrders(element, result);
 }
 
 void TFElementActorPC::AddSwordHitOrders(TFSequenceElementDamage* element, u32 result)
 {
-    DropBorneBody();
-    TFElementActorHuman::AddSwordHitOrders(element, result);
+    if (TakeHitOrders(element))
+        TFElementActorHuman::AddSwordHitOrders(element, result);
 }
 
-void TFElementActorPC::DropBorneBody()
+bool TFElementActorPC::TakeHitOrders(TFSequenceElement* element)
 {
     if (posture == 11)
         ReleaseHeldActor(12, true);
+    if (posture < 14 || posture > 16)
+        return true;
+    EndCarryPosture(element);
+    return false;
+}
+
+void TFElementActorPC::EndCarryPosture(TFSequenceElement* element)
+{
+    TFSequenceManager* manager = Manager();
+    if (posture == 14 || posture == 15)
+    {
+        AddHumanOrder(element, 44);
+        auto* held = dynamic_cast<TFElementActorHuman*>(heldActor);
+        if (held && manager)
+        {
+            auto* letGo = new TFSequenceElement(1, 45, held);
+            held->AddRecoilOrder(letGo);
+            manager->LaunchElement(letGo);
+        }
+        // Whoever was held is let go: a climber drops by its own action 45 (which needs its
+        // carrier still known), a dragged body stays where it lies. Kept linked, the held one
+        // would follow the fallen PC from sector to sector and a knocked-out body could not wake.
+        if (held && held->carrier == this && held->GetPosture() != 16)
+            held->carrier = nullptr;
+        heldActor = nullptr;
+    }
+    else if (posture == 16)
+    {
+        TFOrder* off = AddHumanOrder(element, 301);
+        if (off && carrier)
+            off->point3D = carrier->GetPlacement().worldPoint;
+        element->priority = 0;
+        if (carrier && manager)
+            manager->LaunchElement(new TFSequenceElement(1, 45, carrier));
+        if (auto* lifter = dynamic_cast<TFElementActorPC*>(carrier))
+            lifter->heldActor = nullptr;
+        carrier = nullptr;
+    }
+    AddRecoilOrder(element);
 }
 
 void TFElementActorPC::SetSector(u16 newLayer, TFSector* sector)

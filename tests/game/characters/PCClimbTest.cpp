@@ -12,6 +12,7 @@
 #include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
@@ -347,4 +348,69 @@ TEST_F(PCClimb, AJumperClickingABracedPartnerWalksUpAndStepsOnItsHands)
         EXPECT_EQ(then, (std::vector<u32>{27, 95}));
     }
     TFElement::Services() = saved;
+}
+
+// A hit on either end of a lift ends the lift in place of the hit's own orders: the lifter falls and
+// its climber is told to come down, or the climber drops to the lifter's place and the lifter is told
+// to let go. A dragger hit lets its body go.
+TEST_F(PCClimb, AHitOnALifterOrOnItsClimberEndsTheLift)
+{
+    TFSequenceManager sequences;
+    auto lift = [this] {
+        lifter->SetPostureAndActionState(15, 0);
+        climber->SetPostureAndActionState(16, 0);
+        lifter->heldActor = climber.get();
+        climber->carrier = lifter.get();
+    };
+    auto codes = [](const TFSequenceElement& element) {
+        std::vector<u32> out;
+        for (const TFOrder* order : element.GetOrders())
+            out.push_back(order->code);
+        return out;
+    };
+    auto launched = [&sequences](size_t index) -> const TFSequenceElement* {
+        const auto& running = sequences.GetRunningSequences();
+        return index < running.size() ? running[index]->elements.front() : nullptr;
+    };
+
+    lift();
+    TFSequenceElement onLifter(1, 38, lifter.get());
+    lifter->AddHitOrders(&onLifter);
+    EXPECT_EQ(codes(onLifter), std::vector<u32>{44});
+    EXPECT_EQ(lifter->heldActor, nullptr);
+    ASSERT_NE(launched(0), nullptr);
+    EXPECT_EQ(launched(0)->actionCode, 45u);
+    EXPECT_EQ(launched(0)->owner, climber.get());
+
+    lift();
+    lifter->GetPlacement().SetWorldPoint(VXGeoVector3D(200, 200, 0));
+    TFSequenceElement onClimber(1, 38, climber.get());
+    climber->AddHitOrders(&onClimber);
+    ASSERT_EQ(codes(onClimber), std::vector<u32>{301});
+    EXPECT_FLOAT_EQ(onClimber.GetOrders()[0]->point3D.x, 200.0f);
+    EXPECT_FLOAT_EQ(onClimber.GetOrders()[0]->point3D.y, 200.0f);
+    EXPECT_EQ(onClimber.priority, 0u);
+    EXPECT_EQ(climber->carrier, nullptr);
+    EXPECT_EQ(lifter->heldActor, nullptr);
+    ASSERT_NE(launched(1), nullptr);
+    EXPECT_EQ(launched(1)->actionCode, 45u);
+    EXPECT_EQ(launched(1)->owner, lifter.get());
+
+    // A PC dragging a body falls the same way, and the body lies free of it.
+    lifter->SetPostureAndActionState(15, 0);
+    climber->SetPostureAndActionState(3, 0);
+    lifter->heldActor = climber.get();
+    climber->carrier = lifter.get();
+    TFSequenceElement onDragger(1, 38, lifter.get());
+    lifter->AddHitOrders(&onDragger);
+    EXPECT_EQ(codes(onDragger), std::vector<u32>{44});
+    EXPECT_EQ(lifter->heldActor, nullptr);
+    EXPECT_EQ(climber->carrier, nullptr);
+
+    // A PC in no lift takes the hit's own orders.
+    climber->SetPostureAndActionState(1, 0);
+    TFSequenceElement plain(1, 38, climber.get());
+    climber->AddHitOrders(&plain);
+    EXPECT_FALSE(plain.GetOrders().empty());
+    EXPECT_NE(codes(plain), std::vector<u32>{301});
 }
