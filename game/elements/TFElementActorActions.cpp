@@ -964,10 +964,11 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
         EndElement(element, ElementStateDone);
         break;
     case 146:
-        // A PC's scripted speech (an NPC's remark is its own): said, and the cut-scene goes on
-        // instead of waiting on an element nobody ends.
+        // A PC's scripted speech (an NPC's remark is its own): said over whatever the PC was
+        // saying, in the variant the script chose, and the cut-scene goes on instead of waiting on
+        // an element nobody ends.
         if (auto* pc = dynamic_cast<TFElementActorPC*>(this); pc && generic)
-            pc->Speak(generic->GetParam(15), generic->GetParam(17), 255);
+            pc->Speak(generic->GetParam(15), 4, static_cast<u8>(generic->GetParam(17)));
         EndElement(element, ElementStateDone);
         break;
     case 170:

@@ -602,6 +602,25 @@ TEST_F(PlayerCharacter, RemarksWaitForThePauseAndTheirRepeatGuardAndFollowTheVer
     TFElementActorPC::s_speechPause = 0;
 }
 
+// A script's line for a PC is said over the remark the PC is saying, and the cut-scene goes on.
+TEST_F(PlayerCharacter, AScriptedLineCutsInOnTheRemarkBeingSaid)
+{
+    TFElementActorPC pc(Member(0));
+    TFElementActorPC::s_speechPause = 0;
+    const u16 level = TFPlayerProfileManager::Current().sound.remarkLevel;
+    TFPlayerProfileManager::Current().sound.remarkLevel = 9;
+    pc.currentSpeech = 11;
+    TFSequenceElementGeneric line(1, 146, &pc);
+    line.SetParam(15, 3);
+    line.SetParam(17, 2);
+    pc.ProcessSendMessage(&line);
+    ASSERT_EQ(pc.recentRemarks.size(), 1u);
+    EXPECT_EQ(pc.recentRemarks[0].remark, 3u);
+    EXPECT_EQ(line.state, ElementStateDone);
+    TFPlayerProfileManager::Current().sound.remarkLevel = level;
+    TFElementActorPC::s_speechPause = 0;
+}
+
 // A walk whose route cannot be found fails, and the PC who was to walk it says remark 14.
 TEST_F(PlayerCharacter, APCWithNoWayToItsDestinationSaysSo)
 {
