@@ -224,6 +224,10 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         }
     }
     StartPlayTimer();
+    // A load puts the drawn pointer back where it stood in the saved game; the interface's
+    // pointer goes there with it, or every motion after would move two pointers apart.
+    if (!saving)
+        widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     // The zoom buttons' running marks and the posture arrows' requests belong to the game before
     // the save or load: a zoom the engine dropped unstarted sends no end that would clear them.
     zoomInRunning = zoomOutRunning = partyScrollUp = partyScrollDown = 0;

@@ -465,6 +465,37 @@ TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
     EXPECT_EQ(checked, 1u);
 }
 
+// A load, in place or through Restart Mission, puts the drawn pointer back where the saved game had
+// it, and the interface's pointer with it: apart, the widgets would answer another place than the
+// one the player sees.
+TEST_F(GameSaveTest, ALoadPutsTheInterfacesPointerWithTheDrawnOne)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        VXWidgetManager& widgets = g.GetWidgetManager();
+        const auto pointAt = [&](const VXGeoPoint2D& point)
+        {
+            VXThreadedInput::SetCursorPosition(point, VXThreadedInput::GetCursorHotspot());
+            ASSERT_TRUE(widgets.SetCursorPosition(point));
+        };
+        const VXGeoPoint2D saved(300, 200), later(120, 450);
+        pointAt(saved);
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        ASSERT_TRUE(g.SaveOrLoadRestart(true)) << g.lastRefusal;
+        for (const bool restart : {false, true})
+        {
+            pointAt(later);
+            ASSERT_TRUE(restart ? g.SaveOrLoadRestart(false) : Load(g, "Savegame_000")) << g.lastRefusal;
+            EXPECT_EQ(VXThreadedInput::GetCursorPosition(), saved) << (restart ? "restart" : "load");
+            EXPECT_EQ(widgets.GetCursorPosition(), saved) << (restart ? "restart" : "load");
+        }
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
 TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
 {
     ASSERT_NE(m_profile, nullptr);
