@@ -284,22 +284,7 @@ inline pid_t StartGame(const TempDir& dir, const std::string& screen, const std:
         .Set("FAKETIME", "1970-01-01 00:00:01")
         .Set("FAKETIME_DONT_FAKE_MONOTONIC", "1")
         .Set("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-    char* const* envp = environment.Envp();
-    const std::string gameDir = dir / "game";
-    const std::string logPath = dir / log;
-    char* const args[] = {const_cast<char*>(kRealGame), nullptr};
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (chdir(gameDir.c_str()) != 0)
-            _exit(120);
-        int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        execve(kRealGame, args, envp);
-        _exit(121);
-    }
-    return pid;
+    return x_capture::StartIn(dir / "game", kRealGame, {}, environment, dir / log);
 }
 
 // The driver's shots and the game's folder with a home of its own; empty, or what went wrong.

@@ -95,6 +95,28 @@ inline int StartXServer(Child& server, const char* screen = "1024x768x24")
     return number.empty() ? -1 : std::atoi(number.c_str());
 }
 
+// Starts 'program' with its words in 'folder' and the given environment, its output into 'log'; its
+// process id (the child ends with 120 when the folder cannot be entered, 121 when the program
+// cannot start).
+inline pid_t StartIn(const std::string& folder, const char* program, const std::vector<std::string>& words,
+                     ChildEnvironment& environment, const std::string& log)
+{
+    char* const* envp = environment.Envp();
+    std::vector<char*> args = ChildArguments(program, words);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (chdir(folder.c_str()) != 0)
+            _exit(120);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(program, args.data(), envp);
+        _exit(121);
+    }
+    return pid;
+}
+
 struct Capture
 {
     u32 width = 0;

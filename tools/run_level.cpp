@@ -1410,6 +1410,10 @@ static void DrawAIBars(TFEngine& engine)
 int main(int argc, char** argv)
 {
     const Options options = ParseArguments(argc, argv);
+    // A run in real time is watched while it goes (by a person or a window test): each line
+    // leaves as it is printed, not when a buffer fills.
+    if (options.realtime)
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Script script;
     std::vector<PointRecord> points;
     std::vector<PCRecord> orders;

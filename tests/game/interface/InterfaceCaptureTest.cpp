@@ -65,23 +65,10 @@ bool CaptureRun(const char* input, const char* hold, x_capture::Capture& capture
     const std::string log = dir / "run.log";
     ChildEnvironment environment;
     environment.Set("DISPLAY", screen).Unset("SDL_VIDEODRIVER").Set("SDL_AUDIODRIVER", "dummy");
-    char* const* envp = environment.Envp();
-    const std::string gameDir = dir / "game";
     std::vector<std::string> words{".", "HF", "--frames", "20", "--size", size, "--hold-at", hold, "--hold-seconds", "120"};
     if (input)
         words.insert(words.end(), {"--input", inputPath});
-    std::vector<char*> args = ChildArguments(kRunLevel, words);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (chdir(gameDir.c_str()) != 0)
-            _exit(120);
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        execve(kRunLevel, args.data(), envp);
-        _exit(121);
-    }
+    const pid_t pid = x_capture::StartIn(dir / "game", kRunLevel, words, environment, log);
     x_capture::Child run(pid);
     // The held frame stays on the screen while the window is captured.
     bool holding = false;
