@@ -75,12 +75,13 @@ void TFPlayerProfile::UpdateFromCampaign(const TFCampaign& campaign)
     sparedPercent = spared + killed != 0 ? static_cast<u32>(spared * 100 / (spared + killed)) : 0;
 }
 
-void TFPlayerProfile::CreateFolder() const
+bool TFPlayerProfile::CreateFolder() const
 {
     const std::string folder = GetFolder();
     if (!platform::FileSystem::Exists(folder))
         platform::FileSystem::CreateDirectory(folder);
     platform::FileSystem::ForgetListings();
+    return platform::FileSystem::IsDirectory(folder);
 }
 
 void TFPlayerProfile::DeleteFolder() const

@@ -48,8 +48,9 @@ public:
     // and the share of soldiers spared.
     void UpdateFromCampaign(const TFCampaign& campaign);
 
-    // An existing folder is left alone; nothing is reported.
-    void CreateFolder() const;
+    // An existing folder is left alone; nothing is reported. True when the folder stands
+    // afterwards (a file in its place, or a base folder that is a file, gives false).
+    bool CreateFolder() const;
     // Every file of the folder (not the sub-folders), then the folder.
     void DeleteFolder() const;
 

@@ -38,6 +38,7 @@ void TFPlayerProfileManager::Reset()
     m_firstRun = 0;
     m_archiveKept = 0;
     m_archiveProblem.clear();
+    m_createRefusal.clear();
 }
 
 bool TFPlayerProfileManager::Load()
@@ -153,7 +154,7 @@ void TFPlayerProfileManager::KeepUnreadableArchive(const char* what)
     m_current = nullptr;
     m_profiles.clear();
     const std::string name = kDefaultName;
-    m_current = CreateProfile(std::u16string(name.begin(), name.end()), 1);
+    m_current = AppendProfile(std::u16string(name.begin(), name.end()), 1);
     m_archiveKept = 1;
     m_archiveProblem = "The profiles archive '" + GetArchivePath() + "' " + what + ".";
 }
@@ -194,6 +195,21 @@ bool TFPlayerProfileManager::Save()
 
 TFPlayerProfile* TFPlayerProfileManager::CreateProfile(const std::u16string& name, u32 difficulty)
 {
+    m_createRefusal.clear();
+    TFPlayerProfile* profile = AppendProfile(name, difficulty);
+    if (profile->CreateFolder())
+        return profile;
+    // A profile whose savegames could never be written is not made: the player is told instead
+    // of finding out at the first save.
+    const std::string folder = profile->GetFolder();
+    m_profiles.pop_back();
+    ReportError(0, "TFPlayerProfileManager", __LINE__, "Unable to create the profile folder '%s'", folder.c_str());
+    m_createRefusal = "The new profile was not made: its savegame folder '" + folder + "' cannot be created.";
+    return nullptr;
+}
+
+TFPlayerProfile* TFPlayerProfileManager::AppendProfile(const std::u16string& name, u32 difficulty)
+{
     // A folder left by a lost archive keeps its savegames: a new profile never takes it.
     while (platform::FileSystem::Exists(TFPlayerProfile::FolderFor(m_baseFolder, m_nextId)) && m_nextId < 100000)
         ++m_nextId;
@@ -214,7 +230,7 @@ bool TFPlayerProfileManager::CreateDefaultProfiles()
     if (!platform::FileSystem::Exists(m_baseFolder))
         platform::FileSystem::CreateDirectory(m_baseFolder);
     const std::string name = kDefaultName;
-    m_current = CreateProfile(std::u16string(name.begin(), name.end()), 1);
+    m_current = AppendProfile(std::u16string(name.begin(), name.end()), 1);
     m_firstRun = 1;
     return Save();
 }

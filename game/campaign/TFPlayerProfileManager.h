@@ -37,8 +37,10 @@ public:
     // or is an archive that could not be read.
     bool Save();
     // A new profile numbered from the next id, with the current profile's screen size (else the
-    // display's, else 800 x 600); appended, not made current, not stored.
+    // display's, else 800 x 600); appended, not made current, not stored. Null, with nothing
+    // appended, when its savegame folder cannot be made: GetCreateRefusal then says why.
     TFPlayerProfile* CreateProfile(const std::u16string& name, u32 difficulty);
+    const std::string& GetCreateRefusal() const { return m_createRefusal; }
     // One profile "Tavish" of difficulty 1, current, with the first-start flag set; stored.
     bool CreateDefaultProfiles();
 
@@ -74,6 +76,9 @@ private:
     bool ReadProfiles(VXFile& file);
     bool ReplaceDamagedArchive();
     void KeepUnreadableArchive(const char* what);
+    // CreateProfile's profile, appended whether or not its folder could be made: the default
+    // profile must exist for the run to play on, stored or not.
+    TFPlayerProfile* AppendProfile(const std::u16string& name, u32 difficulty);
 
     u32 m_nextId = 0;
     std::vector<std::unique_ptr<TFPlayerProfile>> m_profiles;
@@ -81,6 +86,7 @@ private:
     u8 m_firstRun = 0;
     u8 m_archiveKept = 0;
     std::string m_archiveProblem;
+    std::string m_createRefusal;
     std::string m_baseFolder;
     TFPlayerProfile m_default;
 };

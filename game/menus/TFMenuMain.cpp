@@ -97,8 +97,12 @@ bool TFMenuMain::AskForPlayer()
     popup.ReleaseBackground();
     if (!popup.IsAccepted())
         return false;
+    // Made before the first profile goes: a refused one leaves the player the profile there was.
+    TFPlayerProfile* profile = popup.CreateProfile();
+    if (!profile)
+        return false;
     profiles.DeleteProfileAt(0);
-    profiles.SetCurrentProfile(profiles.CreateProfile(popup.GetName(), popup.GetDifficulty()));
+    profiles.SetCurrentProfile(profile);
     profiles.Save();
     return true;
 }

@@ -1,7 +1,11 @@
 #include "game/menus/TFMenuNewProfile.h"
 
+#include "VXLibNG/VXTextLayout.h"
+#include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "platform/KeyCodes.h"
 
 namespace
@@ -117,4 +121,17 @@ void TFMenuNewProfile::OnEvent(const VXWidgetEvent* event)
         m_accepted = 0;
         Close();
     }
+}
+
+TFPlayerProfile* TFMenuNewProfile::CreateProfile()
+{
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    TFPlayerProfile* profile = profiles.CreateProfile(GetName(), GetDifficulty());
+    if (!profile)
+    {
+        // Flush left as the game's other refusals: the text names a folder.
+        TFMenuPopupText::ShowTextPages(GetLayout(), VXWiden(profiles.GetCreateRefusal()), std::string(), VXTEXT_LEFT);
+        GetLayout()->RedrawAll();
+    }
+    return profile;
 }

@@ -6,6 +6,8 @@
 #include "game/menus/TFMenuScreen.h"
 #include "game/menus/TFWidgetMenuText.h"
 
+class TFPlayerProfile;
+
 // Asks for a new player: a name typed into a field (editing from the start) and one of three
 // difficulty levels (the middle one preset), confirmed with yes or dropped with no. The caller
 // makes the profile from what it reports.
@@ -26,6 +28,9 @@ public:
     std::u16string GetName() const;
     // The first level switched on; 0 when none is.
     u32 GetDifficulty() const;
+    // The accepted player's profile, made by the profile manager from the name and level; when
+    // its savegame folder cannot be made, the player reads why on the layout and gets null.
+    TFPlayerProfile* CreateProfile();
     void OnEvent(const VXWidgetEvent* event) override;
 
     VXWidgetInputField& GetNameField() { return m_name; }

@@ -134,9 +134,8 @@ void TFMenuProfiles::OnNew()
     TFMenuNewProfile popup(GetLayout());
     popup.Initialize();
     popup.Open(true, true);
-    if (popup.IsAccepted())
+    if (popup.IsAccepted() && popup.CreateProfile())
     {
-        m_profiles->CreateProfile(popup.GetName(), popup.GetDifficulty());
         const u32 slot = m_profiles->GetCount() - 1;
         if (slot < kSlots)
         {

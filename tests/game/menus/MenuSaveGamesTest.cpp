@@ -50,11 +50,12 @@ protected:
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         m_folder = profiles.GetBaseFolder();
         profiles.Reset();
+        // The program entry makes the savegame folder before any profile is made.
+        std::filesystem::create_directories(dir / "saves");
         profiles.SetBaseFolder(dir / "saves");
         profiles.SetCurrentProfile(profiles.CreateProfile(u"Brannoc", 1));
         profile = profiles.GetCurrentProfile();
         ASSERT_NE(profile, nullptr);
-        std::filesystem::create_directories(platform::FileSystem::ToNative(profile->GetFolder()));
     }
     void TearDown() override
     {

@@ -48,6 +48,10 @@ protected:
         ASSERT_TRUE(resources->AddFile(dir / "texts.res"));
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         profiles.Reset();
+        // A profile is made only with its savegame folder, in a savegame folder of the test's.
+        m_folder = profiles.GetBaseFolder();
+        std::filesystem::create_directories(dir / "profiles");
+        profiles.SetBaseFolder(dir / "profiles");
         profiles.SetCurrentProfile(profiles.CreateProfile(u"Orla", 1));
         profile = profiles.GetCurrentProfile();
         ASSERT_NE(profile, nullptr);
@@ -55,6 +59,7 @@ protected:
     void TearDown() override
     {
         TFPlayerProfileManager::Instance().Reset();
+        TFPlayerProfileManager::Instance().SetBaseFolder(m_folder);
         MenuFixture::TearDown();
     }
 
@@ -67,6 +72,9 @@ protected:
     }
 
     TFPlayerProfile* profile = nullptr;
+
+private:
+    std::string m_folder;
 };
 
 // A cell of a bar that is only a box.
