@@ -20,8 +20,7 @@ void TFUIRendererSurface::ShowSurface(i32 surface)
 
 i32 TFUIRendererSurface::ClearSurface()
 {
-    m_shown = kNoSurface;
-    Invalidate();
+    ShowSurface(kNoSurface);
     return kNoSurface;
 }
 

@@ -12,7 +12,7 @@ public:
     // The area takes the surface's size (the resource's largest picture for -1) from its
     // top-left corner.
     void ShowSurface(i32 surface);
-    // Back to the resource picture; the area stays. Returns -1.
+    // Back to the resource picture, the area with it. Returns -1.
     i32 ClearSurface();
     bool Draw(u32 state) override;
 

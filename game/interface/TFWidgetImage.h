@@ -13,5 +13,10 @@ public:
         m_area = m_renderer.GetArea();
         return surface;
     }
-    i32 ClearSurface() { return m_renderer.ClearSurface(); }
+    i32 ClearSurface()
+    {
+        m_renderer.ClearSurface();
+        m_area = m_renderer.GetArea();
+        return TFUIRendererSurface::kNoSurface;
+    }
 };

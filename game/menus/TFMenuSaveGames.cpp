@@ -293,7 +293,15 @@ void TFMenuSaveGames::OnEvent(const VXWidgetEvent* event)
     else if (event->kind == TFLIST_EVENT_SELECT && sender == static_cast<VXWidget*>(&m_list))
     {
         UpdateSelection();
+        VXGeoBoundingBox2D box = m_thumbnail.GetArea();
         UpdateThumbnail();
+        // The frame picture is keyed and the pictures differ in size: whatever the old one
+        // covered is drawn afresh, page first, so that none of it shows around the new one.
+        if (m_load)
+        {
+            box.AddBox(m_thumbnail.GetArea());
+            GetLayout()->RedrawBox(box);
+        }
     }
     else if (event->kind == VXEVENT_EDIT_CHANGE && sender == static_cast<VXWidget*>(&m_name) && !m_load)
         m_action.SetEnabled(!IsBlankName(m_name.GetTextModel().GetText()));

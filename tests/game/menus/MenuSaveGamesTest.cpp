@@ -386,3 +386,100 @@ TEST_F(MenuSaveGamesTest, ALoadedThumbnailFitsItsFrame)
         EXPECT_EQ(shown.max.y - shown.min.y, c.shownHeight);
     }
 }
+
+// The thumbnail as the player sees it, drawn into the screen by the page's own loop: a savegame
+// without a picture chosen after one with a picture shows the whole frame picture, erased first
+// (its keyed corner shows the page, not the old picture), and a picture chosen after the frame
+// leaves nothing of the frame around it. The wide picture is shown 64 x 16 in the 64 x 48 frame.
+TEST_F(MenuSaveGamesTest, TheFrameComesBackWholeAfterAPictureAndLeavesNoTraceUnderOne)
+{
+    constexpr u16 kFrame = 0x0F0F;
+    TFSaveGame* pictured = profile->AddSaveGame(u"Reed bank", "Savegame_000");
+    ASSERT_TRUE(Keyed(200, 50, 0x1234)->Save(pictured->GetPicturePath()));
+    TFSaveGame* bare = profile->AddSaveGame(u"Salt road", "Savegame_001");
+    for (TFSaveGame* saved : {pictured, bare})
+        std::ofstream(platform::FileSystem::ToNative(saved->GetFilePath())) << "game";
+    TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, nullptr);
+    TFMenuSaveGames menu(&layout, true);
+    ASSERT_TRUE(menu.Initialize());
+    const auto rowOf = [&](const std::u16string& title)
+    {
+        const auto& texts = menu.GetList().GetRowTexts();
+        return static_cast<u16>(std::distance(texts.begin(), std::find(texts.begin(), texts.end(), title)));
+    };
+    // The frame's place on the 320 x 240 screen, clear of the list (moved off the screen).
+    const VXGeoPoint2D at(100, 100);
+    const u16 page = Pixel(100, 100, layout.GetBackground());
+    ASSERT_NE(page, kFrame);
+    // What the screen holds in the frame's 64 x 48 box, a line of text per row: the frame, the
+    // page or the picture (any other colour: its pixels are converted on the way).
+    const auto frameBox = [&]
+    {
+        std::string rows;
+        for (i32 y = 0; y < 48; ++y)
+        {
+            std::string row;
+            for (i32 x = 0; x < 64; ++x)
+            {
+                const u16 pixel = Pixel(static_cast<i32>(at.x) + x, static_cast<i32>(at.y) + y);
+                row += pixel == kFrame ? 'F' : pixel == page ? '.' : 'P';
+            }
+            rows += row + "\n";
+        }
+        return rows;
+    };
+    const auto box = [](const std::string& top, const std::string& rest)
+    {
+        std::string rows = top + "\n";
+        for (i32 y = 1; y < 48; ++y)
+            rows += (y < 16 ? std::string(64, rest[0]) : std::string(64, rest[1])) + "\n";
+        return rows;
+    };
+    // The frame's keyed first pixel shows the page.
+    const std::string frameOnly = box("." + std::string(63, 'F'), "FF");
+
+    struct Step
+    {
+        const char* what;
+        std::u16string title;
+    };
+    const Step steps[] = {{"the pictured savegame", u"Reed bank"},
+                          {"then the one without a picture", u"Salt road"},
+                          {"then the pictured one again", u"Reed bank"}};
+    // Each step is chosen on one pass and looked at on the two passes after the next two, once
+    // in each of the two screen buffers.
+    constexpr int kPassesPerStep = 5;
+    std::vector<std::string> seen[3];
+    int passes = 0;
+    TFPassHook::Set(
+        [&](TFPassHook::Kind)
+        {
+            const int pass = passes++;
+            if (pass == 0)
+            {
+                menu.GetList().Move(VXGeoPoint2D(1000, 1000));
+                menu.GetThumbnail().Move(at);
+            }
+            const int step = pass / kPassesPerStep, within = pass % kPassesPerStep;
+            if (step >= 3)
+            {
+                menu.Close();
+                return;
+            }
+            if (within == 0)
+                SelectRow(menu, rowOf(steps[step].title));
+            else if (within >= 3)
+                seen[step].push_back(frameBox());
+        });
+    menu.Open(true, false);
+    TFPassHook::Set(nullptr);
+
+    for (int step = 0; step < 3; ++step)
+    {
+        SCOPED_TRACE(steps[step].what);
+        ASSERT_EQ(seen[step].size(), 2u);
+        // The picture's 16 rows and the page below them, or the frame alone.
+        for (const std::string& rows : seen[step])
+            EXPECT_EQ(rows, step == 1 ? frameOnly : box(std::string(64, 'P'), "P."));
+    }
+}
