@@ -556,13 +556,15 @@ void TFEngine::FaceSelectionToPointer()
     {
     case 1:
     {
-        // Aiming a bow: only archers drawing or holding their aim turn, then aim for the point.
+        // Aiming a bow: only archers holding their aim turn, then aim for the point. The held aim
+        // is told by the action state the drawing orders leave (4 flat, 5 high): postures 4 and 5
+        // are riders of a lift, who hold no bow.
         const VXGeoPoint2D target = elementOrGround(4, 8, true);
         for (TFElement* actor : selection)
         {
             const u32 order = orderOf(actor);
-            if ((actor->GetPosture() != 4 && actor->GetPosture() != 5) ||
-                (order != 89 && order != 92 && order != 276 && order != 279))
+            const u32 state = stateOf(actor);
+            if ((state != 4 && state != 5) || (order != 89 && order != 92 && order != 276 && order != 279))
                 continue;
             turn(actor, directionTo(actor, target, kFacingYScale));
             if (auto* human = dynamic_cast<TFElementActorHuman*>(actor))

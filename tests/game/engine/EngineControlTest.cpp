@@ -4,6 +4,8 @@
 
 #include "ControlTestSupport.h"
 
+#include "game/characters/TFOrder.h"
+#include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementProjectile.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFJumpLine.h"
@@ -41,6 +43,14 @@ public:
 
 private:
     const TFSector* m_area;
+};
+
+// A selected actor as the pointer turns it: a stance and an order of its own.
+class StandingActor : public TFElementActor
+{
+public:
+    StandingActor() : TFElementActor(ElementPC) {}
+    bool IsDead() const override { return false; }
 };
 
 TEST_F(EngineControlTest, HoverIsEmptyOutsideTheGridsCellsAndTheMap)
@@ -470,3 +480,59 @@ TEST_F(EngineControlTest, TheAimedShotCursorByReachAndTarget)
 }
 
 } // namespace
+
+// While an action mode is armed and the pointer rests, the selected actors turn toward the point
+// under it, each mode with its own rule of who turns; an archer turns only while he holds his aim.
+TEST_F(EngineControlTest, ArmedModesTurnTheSelectionTowardTheRestingPointer)
+{
+    constexpr i32 kUntouched = -1;
+    constexpr u32 kNoOrder = 283;
+    const struct
+    {
+        const char* what;
+        u16 mode;
+        u32 state, posture, order;
+        i32 facing; // the target direction afterwards; the pointer lies due east (4)
+    } cases[] = {
+        {"aimed shot held flat", 1, 4, 1, 89, 4},
+        {"aimed shot held high", 1, 5, 1, 92, 4},
+        {"aimed shot held in its second pose", 1, 4, 23, 276, 4},
+        {"aimed shot not drawn yet", 1, 1, 1, 89, kUntouched},
+        {"aimed shot, other order", 1, 4, 1, 6, kUntouched},
+        {"aimed shot on a lift", 1, 2, 4, 89, kUntouched},
+        {"throw", 4, 1, 1, kNoOrder, 4},
+        {"throw while the purse flies", 4, 1, 1, 124, kUntouched},
+        {"carrying over the shoulder backs away", 10, 15, 1, kNoOrder, 12},
+        {"carrying but putting down", 10, 15, 1, 200, kUntouched},
+        {"dragging", 10, 14, 1, kNoOrder, kUntouched},
+        {"carry mode standing", 10, 1, 1, kNoOrder, 4},
+        {"mode 18 standing", 18, 1, 1, kNoOrder, 4},
+        {"mode 18 walking", 18, 2, 1, kNoOrder, kUntouched},
+        {"no armed mode", 0, 4, 1, 89, kUntouched},
+    };
+    const VXGeoPoint2D at(700, 880), east(900, 880);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StandingActor actor;
+        actor.GetPlacement().SetWorldPoint(VXGeoVector3D(at.x, at.y, 0.0f));
+        actor.GetPlacement().direction = actor.GetPlacement().targetDirection = 0;
+        actor.SetPostureAndActionState(c.posture, c.state);
+        TFOrder order;
+        order.code = c.order;
+        actor.currentOrder = c.order == kNoOrder ? nullptr : &order;
+        engine->selection.Append(&actor);
+        engine->pointer = VXGeoPoint2D((east.x - engine->origin.x) * engine->zoom, (east.y - engine->origin.y) * engine->zoom);
+        Messenger().pendingAction = c.mode;
+        Messenger().stillFrames = 0;
+        engine->FaceSelectionToPointer();
+        EXPECT_EQ(actor.GetPlacement().targetDirection, u16{0}) << "not before the pointer rests";
+        Messenger().stillFrames = 3;
+        engine->FaceSelectionToPointer();
+        EXPECT_EQ(actor.GetPlacement().targetDirection, static_cast<u16>(c.facing == kUntouched ? 0 : c.facing));
+        Messenger().stillFrames = 0;
+        Messenger().pendingAction = 0;
+        actor.currentOrder = nullptr;
+        engine->selection.Clear();
+    }
+}
