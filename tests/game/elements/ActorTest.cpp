@@ -312,6 +312,55 @@ TEST_F(ActorTest, ScriptedAnimationsPlayOnceAndUnknownOrdersStop)
     EXPECT_EQ(actor.UpdateActionState(nullptr), OrderAdvance);
 }
 
+// The orders played in place set the posture and action state as their animation starts or as it
+// ends, never the other way round; outside a walk the stops play where the actor stands.
+TEST_F(ActorTest, InPlaceOrdersSetTheirStanceAtTheStartOrAtTheEnd)
+{
+    struct Stance
+    {
+        u32 posture, state;
+        bool operator==(const Stance&) const = default;
+    };
+    constexpr Stance kUntouched{6, 5};
+    const struct
+    {
+        u32 code;
+        Stance started, ended;
+    } cases[] = {
+        {2, kUntouched, {1, 0}},  {3, {1, 0}, {1, 0}},    {4, kUntouched, {1, 1}},  {8, kUntouched, {1, 0}},
+        {12, kUntouched, {1, 0}}, {13, kUntouched, {10, 0}}, {17, kUntouched, {10, 0}}, {18, kUntouched, {1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        TestActor actor;
+        actor.SetPostureAndActionState(kUntouched.posture, kUntouched.state);
+        const VXGeoPoint2D at = actor.GetPlacement().mapPoint;
+        TFOrder order;
+        order.code = c.code;
+        ASSERT_EQ(actor.UpdateActionState(&order), static_cast<u32>(TF_PLAY_STARTED));
+        EXPECT_EQ((Stance{actor.GetPosture(), actor.GetActionState()}), c.started);
+        u32 r = TF_PLAY_RUNNING;
+        for (int t = 0; t < 50 && r != TF_PLAY_FINISHED && r != TF_PLAY_CYCLE_ENDED; ++t)
+        {
+            EXPECT_EQ((Stance{actor.GetPosture(), actor.GetActionState()}), c.started) << "before the end, tick " << t;
+            r = actor.UpdateActionState(&order);
+        }
+        ASSERT_TRUE(r == TF_PLAY_FINISHED || r == TF_PLAY_CYCLE_ENDED) << r;
+        EXPECT_EQ((Stance{actor.GetPosture(), actor.GetActionState()}), c.ended);
+        EXPECT_EQ(actor.GetPlacement().mapPoint.x, at.x);
+        EXPECT_EQ(actor.GetPlacement().mapPoint.y, at.y);
+    }
+    // The idle stand answers 1 as it starts and runs on after that, whatever its animation does.
+    TestActor idle;
+    TFOrder stand;
+    stand.code = 0;
+    EXPECT_EQ(idle.UpdateActionState(&stand), 1u);
+    EXPECT_EQ((Stance{idle.GetPosture(), idle.GetActionState()}), (Stance{1, 1}));
+    for (int t = 0; t < 20; ++t)
+        EXPECT_EQ(idle.UpdateActionState(&stand), static_cast<u32>(OrderRunning)) << t;
+}
+
 TEST_F(ActorTest, AFreeWalkIsWalkedStraightAndEndsStanding)
 {
     TestActor actor;
