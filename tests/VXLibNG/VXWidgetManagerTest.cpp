@@ -1,6 +1,8 @@
 #include "VXLibNG/VXWidgetManager.h"
 #include "FixedTestFont.h"
+#include "VXLibNG/VXCursorSource.h"
 #include "VXLibNG/VXMouseCursor.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWidgetButton.h"
 #include "VXLibNG/VXWidgetContainer.h"
 #include "WidgetFixture.h"
@@ -148,10 +150,44 @@ TEST_F(ManagerTest, TooltipsShowAfterTheDelayForOneHoveredSender)
     EXPECT_EQ(manager.GetTooltipText(), u"window");
 }
 
+namespace
+{
+
+// The pointer picture the tooltip is placed by: one frame of 32 x 24 pixels for every cursor,
+// the threaded input's cursor source while it lives.
+class TooltipPointerPicture : public VXCursorSource
+{
+public:
+    explicit TooltipPointerPicture(VXDrawManager& drawManager) : m_surface(drawManager.CreateSurface(32, 24))
+    {
+        VXThreadedInput::SetCursorSource(this);
+    }
+    ~TooltipPointerPicture() override { VXThreadedInput::SetCursorSource(nullptr); }
+    u32 GetFrameCount(u16) override { return 1; }
+    bool GetFrameSurface(u16, u16, u32& surfaceId) override
+    {
+        surfaceId = m_surface;
+        return true;
+    }
+    VXGeoVector2D GetHotspot(u16) override { return VXGeoVector2D(1, 1); }
+    u8 GetDrawMode(u16) override { return 1; }
+    u32 GetFrameDelay(u16) override { return 4; }
+
+private:
+    u32 m_surface;
+};
+
+} // namespace
+
 TEST_F(ManagerTest, TooltipsStayOnTheScreen)
 {
     FixedTestFont font; // 10 pixels a character, 20 a line
     manager.SetTooltipFonts(&font, nullptr);
+    TooltipPointerPicture pointer(*drawManager);
+    VXThreadedInput threaded;
+    threaded.AttachDisplay(0);
+    VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, false);
+    ASSERT_EQ(VXThreadedInput::GetCursorFrameSize(), VXGeoVector2D(32, 24));
     manager.AddWindow(&lower);
     manager.SetTooltipDelay(0);
     lower.SetArea(VXGeoBoundingBox2D(0, 0, kScreenWidth, kScreenHeight));
@@ -192,18 +228,23 @@ TEST_F(ManagerTest, TooltipsStayOnTheScreen)
         EXPECT_GE(left, 0.0f);
         EXPECT_LE(right, static_cast<float>(kScreenWidth));
         EXPECT_LE(bottom, static_cast<float>(kScreenHeight));
+        // One line above the pointer picture's lower edge, beside it: right of the picture, or
+        // the box's own width left of the pointer's position when the right has no room. The
+        // text stands the text layout's margin (2) inside its box.
         if (c.x == 50)
         {
-            EXPECT_GE(left, 50.0f); // right of the pointer
+            EXPECT_EQ(left, 50.0f + 32.0f + 2.0f);
+            EXPECT_EQ(glyphs.front().y, 100.0f + 24.0f - 20.0f);
             EXPECT_EQ(glyphs.front().y, glyphs.back().y);
         }
         else if (c.x == 300)
         {
-            EXPECT_LE(right, 300.0f); // left of the pointer
+            EXPECT_EQ(left, 300.0f - (100.0f + 2.0f * 2.0f + 1.0f) + 2.0f); // ten letters, margins, extra pixel
+            EXPECT_EQ(glyphs.front().y, 100.0f + 24.0f - 20.0f);
         }
         else
         {
-            EXPECT_GE(left, c.x); // the wrapped box starts at its anchor, right of the pointer
+            EXPECT_GE(left, c.x + 32.0f); // the wrapped box starts at its anchor, right of the picture
             EXPECT_NE(glyphs.front().y, glyphs.back().y); // on more than one line
         }
     }
