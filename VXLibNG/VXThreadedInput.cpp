@@ -19,6 +19,8 @@ VXThreadedInput* g_pThreadedInput = nullptr;
 
 platform::CriticalSection VXThreadedInput::s_queueLock;
 std::deque<VXInputEvent> VXThreadedInput::s_queue;
+u32 VXThreadedInput::s_lastKeyTime = 0;
+u8 VXThreadedInput::s_keyQueued = 0;
 platform::CriticalSection VXThreadedInput::s_cursorLock;
 u16 VXThreadedInput::s_cursorId = 0;
 u16 VXThreadedInput::s_frameIndex = 0;
@@ -450,6 +452,11 @@ void VXThreadedInput::PushEvent(const VXInputEvent& event)
     {
         std::lock_guard<platform::CriticalSection> queue(s_queueLock);
         s_queue.push_back(event);
+        if (event.kind == VXINPUT_EVENT_KEYBOARD)
+        {
+            s_lastKeyTime = platform::Clock::TickCount();
+            s_keyQueued = 1;
+        }
     }
     QueueEvent().Set();
 }
@@ -523,6 +530,50 @@ bool VXThreadedInput::ClearEvents()
     std::lock_guard<platform::CriticalSection> queue(s_queueLock);
     s_queue.clear();
     return true;
+}
+
+bool VXThreadedInput::DropKeys()
+{
+    platform::MessagePump::Pump();
+    // Under the queue lock the input thread moves nothing: no record read from the keyboard
+    // before the drop is queued after it.
+    std::lock_guard<platform::CriticalSection> queue(s_queueLock);
+    bool dropped = false;
+    if (VXInput* input = g_pInput; input && input->HasKeyboard())
+    {
+        bool more = true;
+        while (more)
+        {
+            VXInputRecord record;
+            record.offset = 65535;
+            more = input->ReadKeyboard(record);
+            dropped = dropped || record.offset < 256;
+        }
+    }
+    const size_t before = s_queue.size();
+    s_queue.erase(std::remove_if(s_queue.begin(), s_queue.end(),
+                                 [](const VXInputEvent& event) { return event.kind == VXINPUT_EVENT_KEYBOARD; }),
+                  s_queue.end());
+    return dropped || s_queue.size() != before;
+}
+
+void VXThreadedInput::DropKeysUntilQuiet(u32 quietMs, u32 longestMs)
+{
+    const u32 start = platform::Clock::TickCount();
+    u32 last;
+    {
+        std::lock_guard<platform::CriticalSection> queue(s_queueLock);
+        last = s_keyQueued ? s_lastKeyTime : start - quietMs;
+    }
+    for (;;)
+    {
+        const u32 now = platform::Clock::TickCount();
+        if (DropKeys())
+            last = now;
+        if (now - last >= quietMs || now - start >= longestMs)
+            return;
+        platform::Clock::Sleep(std::min<u32>(10, quietMs - (now - last)));
+    }
 }
 
 bool VXThreadedInput::WaitForInput(u32 milliseconds)

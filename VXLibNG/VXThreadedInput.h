@@ -54,6 +54,12 @@ public:
     static u32 GetEventCount();
     static bool PopEvent(VXMouseState& mouse, u8* keyState);
     static bool ClearEvents();
+    // Drops key records until none has come for 'quietMs' (counted from the last key record the
+    // queue took or the last one dropped, so keys that are still being pressed are heard out), but
+    // no longer than 'longestMs'; wherever a key record waits (still with the system, whose
+    // messages are pumped, in the keyboard's buffer or in the queue) it goes. Pointer records
+    // stay, so the cursor loses no motion. Sleeps on the game's clock between looks.
+    static void DropKeysUntilQuiet(u32 quietMs, u32 longestMs);
     // Waits for a key release and returns its character (upper case), or 257-261 and 264 for the
     // arrows, Delete and Insert. Pumps window messages while it waits. Returns 0 when the time runs
     // out (kInfinite never does), when there is no keyboard or when the window was destroyed.
@@ -131,9 +137,15 @@ private:
     static u16 GameClockFrame();
     static void StepGlowLevel();
 
+    // Drops every key record made so far; true when there was one.
+    static bool DropKeys();
+
     // Queue (static).
     static platform::CriticalSection s_queueLock;
     static std::deque<VXInputEvent> s_queue;
+    // When the queue last took a key record (game clock), and whether it ever did.
+    static u32 s_lastKeyTime;
+    static u8 s_keyQueued;
     static platform::CriticalSection s_cursorLock;
 
     // Cursor (static).

@@ -187,6 +187,11 @@ int main(int argc, char** argv)
         PlaySlideShow("Slideshow_in.pak", 4);
         std::string movie = "Data\\Cinematics\\Intro.vid";
         PlayCinematicIfExists(movie);
+        // A player skipping the intro often presses once more than it has stages; the first page
+        // (the new player's name field takes keys at once) must not get those keys. Such a burst
+        // of presses is over when no key has come for half a second; two seconds bound the wait for
+        // someone who keeps pressing.
+        VXThreadedInput::DropKeysUntilQuiet(500, 2000);
         drawManager->SetResolution(width, height, 16);
         VXThreadedInput::EnableThreadCursor(true);
     }

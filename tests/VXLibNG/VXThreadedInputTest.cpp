@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/InputDevice.h"
 #include "platform/KeyCodes.h"
+#include "platform/ManualClock.h"
 #include "platform/MessagePump.h"
 #include "tools/ResourceFileWriter.h"
 
@@ -232,6 +233,81 @@ TEST_F(ThreadedInputTest, WaitForKeyWithoutKeyboardEndsAtOnce)
     VXInput mouseOnly;
     ASSERT_TRUE(mouseOnly.Initialize(VXINPUT_MOUSE_EIGHT_BUTTONS, &mouseOnly));
     EXPECT_EQ(VXThreadedInput::WaitForKey(), 0u);
+}
+
+// A player pressing Escape on the game's clock: each sleep lets the time pass and makes the key
+// records of the presses whose moment has come, as the message pump would.
+class PressingClock : public platform::ManualClock
+{
+public:
+    using ManualClock::ManualClock;
+    void Sleep(uint32_t milliseconds) override
+    {
+        Advance(milliseconds);
+        while (next < presses.size() && presses[next] <= Now())
+        {
+            Key(SDL_SCANCODE_ESCAPE, true);
+            Key(SDL_SCANCODE_ESCAPE, false);
+            ++next;
+        }
+    }
+    std::vector<u32> presses;
+    size_t next = 0;
+};
+
+// Dropping the rest of a burst of presses (the keys that skipped the intro): it waits until no key
+// has come for the quiet time, counted from the last key the queue took or the last one it found
+// and dropped, drops every key record on the way (in the keyboard's buffer or queued) and keeps
+// the pointer's.
+TEST_F(ThreadedInputTest, KeysAreDroppedUntilTheyStopComing)
+{
+    constexpr u32 kStart = 100000, kQuiet = 500, kLongest = 2000;
+    struct Case
+    {
+        const char* what;
+        u32 sinceSkip;            // from the skipping press the queue took to the start of the drop
+        bool releaseQueued;       // that press's release still waits in the queue
+        std::vector<u32> presses; // from the start of the drop
+        u32 waited;
+    } cases[] = {
+        {"the last key long ago", 5000, false, {}, 0},
+        {"nothing after the skip", 10, false, {}, kQuiet - 10},
+        {"the skip's release still queued", 10, true, {}, kQuiet},
+        {"one press more", 10, false, {150}, 150 + kQuiet},
+        {"presses that keep coming", 10, false, {200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2200}, kLongest},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VXThreadedInput::ClearEvents();
+        PressingClock clock(kStart);
+        VXInputEvent skip;
+        skip.kind = VXINPUT_EVENT_KEYBOARD;
+        skip.offset = KeyCode::Escape;
+        skip.data = 0x80;
+        VXThreadedInput::PushEvent(skip);
+        VXMouseState mouse;
+        u8 keys[256] = {};
+        ASSERT_TRUE(VXThreadedInput::PopEvent(mouse, keys)); // the intro took it
+        if (c.releaseQueued)
+        {
+            skip.data = 0;
+            VXThreadedInput::PushEvent(skip);
+        }
+        clock.Advance(c.sinceSkip);
+        VXThreadedInput::PushEvent(Mouse(VXMOUSE_X, 7));
+        const u32 begun = clock.Now();
+        for (u32 at : c.presses)
+            clock.presses.push_back(begun + at);
+
+        VXThreadedInput::DropKeysUntilQuiet(kQuiet, kLongest);
+        EXPECT_EQ(clock.Now() - begun, c.waited);
+        EXPECT_EQ(VXThreadedInput::GetEventCount(), 1u) << "only the pointer's record is left";
+        u32 count = 64;
+        EXPECT_EQ(InputDevice::Keyboard().GetData(nullptr, count, true), platform::DeviceResult::Ok);
+        EXPECT_EQ(count, 0u) << "nothing waits with the keyboard";
+    }
+    VXThreadedInput::ClearEvents();
 }
 
 TEST_F(ThreadedInputTest, WheelDirection)
