@@ -367,10 +367,10 @@ bool TFGangControlCalls::AddStep(TFSequence& sequence, const TFControlStep& step
     {
         if (!step.jumpLine)
             return false;
-        // The walk ends at the jump line's start.
+        // The walk ends at the jump line's start, the line being the map object it walks to.
         const VXGeoPoint2D start = step.jumpLine->segment.p1;
         const VXGeoBoundingBox2D box(start.x - 1.0f, start.y - 1.0f, start.x + 1.0f, start.y + 1.0f);
-        return sequence.AddPathMovementVia(level, request, box, nullptr);
+        return sequence.AddPathMovementVia(level, request, box, step.jumpLine);
     }
     case TFControlStep::Movement:
         if (step.target)

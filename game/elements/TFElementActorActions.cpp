@@ -623,12 +623,18 @@ void TFElementActor::MoveToPoint(const VXGeoPoint2D& point, u32 walkStyle)
     request.actor = this;
     request.walkStyle = walkStyle;
     request.start = {p.mapPoint, p.sector, p.layer};
-    const bool doorGoal = moveSector && (moveSector->kind & TF_SECTOR_DOOR);
+    // A box walk keeps its map object through the route and ends at the box's centre, which is
+    // the point it walks to; the box route takes no door as its goal.
+    const bool boxWalk = running && (running->flags & MoveBox);
+    const bool doorGoal = !boxWalk && moveSector && (moveSector->kind & TF_SECTOR_DOOR);
     request.destination = {doorGoal ? VXGeoPoint2D(0.0f, 0.0f) : point, moveSector, moveLayer};
     request.stopDistance = arrivalDistance;
     request.flags = (running ? running->flags : 0) | 0x4;
     u16 level = 1;
-    if (!route->AddPathMovement(level, request))
+    const bool built = boxWalk ? route->AddPathMovementVia(level, request, VXGeoBoundingBox2D(point.x, point.y, point.x, point.y),
+                                                           running->destinationBox)
+                               : route->AddPathMovement(level, request);
+    if (!built)
     {
         delete route;
         if (currentElement)

@@ -5,6 +5,8 @@
 #include "GangControlTestSupport.h"
 
 #include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/world/TFJumpLine.h"
 #include "game/world/TFPositionInterface.h"
 
 #include <functional>
@@ -213,6 +215,39 @@ TEST_F(EngineGangControlTest, ARecordingSlotThePCLacksBuildsNothing)
         EXPECT_EQ(hero->GetSlot(1).first != nullptr, c.stored) << c.slot;
     }
     Messenger().valueWord = 0;
+}
+
+// The walk a click sends a jumper on ends at the jump line's start as a box walk whose map object
+// is that line, so that the walk keeps the line it heads for (and a save keeps it with the walk).
+TEST_F(EngineGangControlTest, AWalkToAJumpEndsAsABoxWalkOntoItsLine)
+{
+    TFPositionInterface& at = hero->GetPlacement();
+    TFJumpLine line;
+    line.segment = VXGeoSegment2D(VXGeoPoint2D(at.mapPoint.x + 40, at.mapPoint.y), VXGeoPoint2D(at.mapPoint.x + 80, at.mapPoint.y));
+    TFControlStep step;
+    step.type = TFControlStep::PathMovementVia;
+    step.actor = hero;
+    step.walkStyle = 6;
+    step.position = at.mapPoint;
+    step.sector = at.sector;
+    step.layer = at.layer;
+    step.destination = line.segment.p2;
+    step.targetSector = at.sector;
+    step.jumpLine = &line;
+    TFControlOrder order;
+    order.steps = {step};
+    ASSERT_TRUE(calls->Launch(order));
+    ASSERT_FALSE(engine->sequenceManager.GetRunningSequences().empty());
+    const TFSequence* walk = engine->sequenceManager.GetRunningSequences().back();
+    ASSERT_EQ(walk->elements.size(), 1u) << "the line lies in the hero's own area";
+    const auto* last = dynamic_cast<const TFSequenceElementMovement*>(walk->elements.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->actionCode, 20u);
+    EXPECT_EQ(last->flags & MoveBox, static_cast<u32>(MoveBox));
+    EXPECT_EQ(last->destinationBox, &line);
+    EXPECT_EQ(last->destination, line.segment.p1);
+    hero->CancelActions(0);
+    engine->sequenceManager.DeleteAll();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFLine.h"
 #include "game/world/TFSector.h"
 #include "tools/DemoLevel.h"
 #include "tools/DemoSprites.h"
@@ -293,6 +294,47 @@ TEST_F(EngineWalkTest, AWalkerCrossesTheHamletAroundAHouseAndThroughTheGateThenI
     EXPECT_EQ(walker->GetActionState(), 1u);
     EXPECT_EQ(walker->GetPosture(), 1u);
     EXPECT_LT(Distance(p.mapPoint, pasture), 1.0f);
+}
+
+// An approach to a place (code 21) becomes a route of its own kind: a box walk keeps its map
+// object and its box flag to the last leg, a point walk gets a plain last leg.
+TEST_F(EngineWalkTest, AnApproachToAPlaceRoutesItAsTheWalkItIs)
+{
+    TFSector* paddock = engine->grid.GetSector(static_cast<u16>(4 + demo_level::kHamletSubSectors));
+    ASSERT_NE(paddock, nullptr);
+    const VXGeoPoint2D pasture(1715, 1200);
+    TFLine trough(VXGeoPoint2D(1705, 1195), VXGeoPoint2D(1725, 1205), 0);
+    for (const bool box : {true, false})
+    {
+        SCOPED_TRACE(box ? "a box walk" : "a point walk");
+        Walker* walker = AddWalker(VXGeoPoint2D(1300, 700));
+        auto* approach =
+            box ? new TFSequenceElementMovement(1, 21, walker, 6,
+                                                VXGeoBoundingBox2D(trough.GetMinX(), trough.GetMinY(), trough.GetMaxX(), trough.GetMaxY()),
+                                                &trough, 0.0f, 0)
+                : new TFSequenceElementMovement(1, 21, walker, 6, pasture, nullptr, 0.0f, 0);
+        approach->destinationSector = paddock;
+        approach->destinationLayer = 0;
+        ASSERT_EQ(approach->destination, pasture);
+        engine->sequenceManager.LaunchElement(approach);
+        engine->sequenceManager.StartPendingElements();
+        ASSERT_FALSE(engine->sequenceManager.GetRunningSequences().empty());
+        const TFSequence* route = engine->sequenceManager.GetRunningSequences().back();
+        std::vector<u32> codes;
+        for (const TFSequenceElement* element : route->elements)
+            codes.push_back(element->actionCode);
+        // The first leg has started (waiting for its path) by now.
+        ASSERT_EQ(codes.size(), 6u);
+        EXPECT_EQ(codes[3], 19u) << "through the paddock's gate";
+        EXPECT_EQ(codes.back(), 20u);
+        const auto* last = static_cast<const TFSequenceElementMovement*>(route->elements.back());
+        EXPECT_EQ(last->destination, pasture);
+        EXPECT_EQ(last->flags & MoveBox, box ? static_cast<u32>(MoveBox) : 0u);
+        EXPECT_EQ(last->destinationBox, box ? &trough : nullptr);
+        EXPECT_EQ(last->flags & MoveSeekTurnedWalk, static_cast<u32>(MoveSeekTurnedWalk));
+        walker->CancelActions(0);
+        engine->sequenceManager.DeleteAll();
+    }
 }
 
 } // namespace
