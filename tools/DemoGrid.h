@@ -154,7 +154,11 @@ inline Level DemoLevel()
     front.flags = 0x1 | 0x4;
     front.first = {{560, 640}, {620, 640}};
     front.x = 560, front.y = 440, front.width = 60, front.height = 200;
+    // The tower's whole picture, its top raised 120 over its foot: what stands behind its front
+    // is drawn under it (a PC's outline switch keeps his edge line there).
+    front.data = GridWriter::EncodeMask(front.width, front.height, [](int, int) { return true; });
     Mask body = front;
+    body.data.clear();
     body.flags = 0x2 | 0x10;
     body.second = front.first;
     body.first.clear();
