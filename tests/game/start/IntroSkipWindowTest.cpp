@@ -1,0 +1,97 @@
+// The real game's first start in a real window under a virtual X server: the player skips the
+// intro with one Escape more than it has stages (the slides, then 0.15 s after the movie's Escape
+// a third), then types a name and accepts it. The spare Escape must not reach the new profile's
+// name field, which would stop editing and let the name go nowhere: the profile takes the name.
+
+#include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXPicturePack.h"
+
+#include "FrontDoorWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+// The name as the profile archive stores it, in UTF-16.
+std::string Utf16(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+} // namespace
+
+TEST(IntroSkipWindow, AnEscapeMoreThanTheIntroHasStagesLeavesTheNameFieldEditing)
+{
+    if (const std::string missing = front_door::MissingTools(); !missing.empty())
+        GTEST_SKIP() << missing;
+    x_capture::Child server;
+    const int display = x_capture::StartXServer(server);
+    if (display < 0)
+        GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
+
+    TempDir dir;
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
+    dir.Write("home/.keep", "");
+    dir.Write("run/.keep", "");
+    VXPicturePack pack;
+    VXPicture16 slide;
+    ASSERT_TRUE(pack.Open(dir.Path() + "/game/Data/Interface/Slideshow_in.pak"));
+    ASSERT_TRUE(pack.ReadNext(slide));
+    pack.Close();
+
+    const std::string screen = ":" + std::to_string(display);
+    x_capture::Child game(front_door::StartGame(dir, screen, "game.log"));
+    const std::string tool = "DISPLAY=" + screen + " xdotool ";
+    auto run = [&](const std::string& command) { return std::system((tool + command).c_str()) == 0; };
+
+    // The first slide is up: the intro takes keys. The game holds still while it is captured.
+    const std::string dump = dir / "window.xwd";
+    const std::string capture = "xwd -silent -display " + screen + " -name '" + kWindowTitle + "' -out '" + dump +
+                                "' 2>/dev/null";
+    size_t best = SIZE_MAX;
+    for (int spell = 0; spell < 240 && game.Running() && best != 0; ++spell)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game.Pause();
+        x_capture::Capture window;
+        if (std::system(capture.c_str()) == 0 && x_capture::ReadXwd(TempDir::Read(dump), window))
+            best = std::min(best, front_door::DifferingPixels(window, slide, -100, -100));
+        game.Resume();
+    }
+    ASSERT_EQ(best, 0u) << "the first slide never showed. The game's output:\n" << TempDir::Read(dir / "game.log");
+    run("search --name '" + std::string(kWindowTitle) + "' windowfocus >/dev/null 2>&1");
+
+    using std::chrono::milliseconds;
+    ASSERT_TRUE(run("key Escape")); // the slides
+    std::this_thread::sleep_for(milliseconds(1500));
+    ASSERT_TRUE(run("key Escape")); // the movie
+    std::this_thread::sleep_for(milliseconds(150));
+    ASSERT_TRUE(run("key Escape")); // one too many
+    // The new profile's page comes up after the intro (slowly on a busy machine).
+    std::this_thread::sleep_for(milliseconds(8000));
+    ASSERT_TRUE(run("type --delay 120 abcd"));
+    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(run("key Return")); // ends the editing
+    std::this_thread::sleep_for(milliseconds(1000));
+    ASSERT_TRUE(run("key Return")); // accepts
+
+    const std::string profiles = dir / "game/Data/Savegame/Profiles";
+    std::string stored;
+    for (int wait = 0; wait < 60 && stored.find(Utf16("abcd")) == std::string::npos; ++wait)
+    {
+        std::this_thread::sleep_for(milliseconds(500));
+        stored = TempDir::Read(profiles);
+    }
+    EXPECT_NE(stored.find(Utf16("abcd")), std::string::npos)
+        << (stored.find(Utf16("Outlaw")) != std::string::npos ? "the profile took the default name" : "no profile")
+        << "\nThe game's output:\n"
+        << TempDir::Read(dir / "game.log");
+}
