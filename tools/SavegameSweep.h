@@ -211,6 +211,15 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
                 clock.Advance(TFMenuLayout::kPassMs);
         });
     TFOuterLoop loop(campaign);
+    // One load builds one game: a game built for the savegame that hands it back to be built
+    // again would go round for ever under a player.
+    u32 games = 0;
+    loop.SetGameFactory(
+        [&games, make = TFOuterLoop::RunningGames()](TFMission* mission)
+        {
+            ++games;
+            return make(mission);
+        });
     loop.SetMainMenu(
         [&]() -> TFOuterLoop::MenuChoice
         {
@@ -230,7 +239,9 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
     campaign.RestoreImage(image);
 
     Outcome outcome;
-    if (ranAfterNotice)
+    if (games > 1)
+        outcome.text = "the load built " + std::to_string(games) + " games one after another";
+    else if (ranAfterNotice)
         outcome.text = "a game ran after the refusal \"" + notice + "\"";
     else if (!notice.empty() && !NamesFileRecordAndReason(notice, saveGame.GetFilePath()))
         outcome.text = "the refusal \"" + notice + "\" does not name the file, the record and the reason";

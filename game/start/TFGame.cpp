@@ -715,9 +715,11 @@ bool TFGame::HandleRequest(u32& result)
             return false;
         }
         saveGame->RefreshInfo();
-        if (static_cast<u32>(saveGame->GetMissionId()) != CurrentMissionId())
+        // Another mission: the caller builds a new game for it. A game built for this savegame
+        // is that game even when the header names a mission the campaign has not got (the
+        // campaign chose the mission): handed back, the savegame would build game after game.
+        if (static_cast<u32>(saveGame->GetMissionId()) != CurrentMissionId() && !leaveOnRefusedLoad)
         {
-            // Another mission: the caller builds a new game for it.
             result = GameRequestLoad;
             return true;
         }

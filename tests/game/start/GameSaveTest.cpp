@@ -653,6 +653,50 @@ TEST_F(GameSaveTest, ADamagedCampaignIsRefusedBeforeAGameIsBuiltForIt)
     EXPECT_EQ(checked, 1u);
 }
 
+// A savegame whose header names a mission the campaign has not got is loaded from the main menu
+// into the one game built for the mission its campaign was playing; another mission's id over
+// the fair's level builds that mission's game, which refuses the fair or plays it, once.
+TEST_F(GameSaveTest, ALoadFromTheMenuBuildsOneGameWhateverMissionTheHeaderNames)
+{
+    ASSERT_NE(m_profile, nullptr);
+    std::string good;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        good = Bytes("QuickSave");
+    });
+    m_run->game.reset();
+    ASSERT_GT(good.size(), 12u);
+    u32 camp = 0;
+    for (TFMission& record : m_run->campaign->GetMissions())
+        if (record.profile && record.profile->location == TFCampaign::kHomeCampLocation)
+            camp = record.profile->id;
+    ASSERT_NE(camp, 0u);
+    struct Case
+    {
+        const char* what;
+        u32 missionId;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a mission no campaign has", 0x7FFFFFF0u, true},
+        {"no mission", 0xFFFFFFFFu, true},
+        {"the home camp", camp, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        std::memcpy(bytes.data() + 8, &c.missionId, 4);
+        Write("QuickSave", bytes);
+        const savegame_sweep::Outcome outcome = savegame_sweep::LoadAsAPlayer(
+            Entry("QuickSave"), *m_run->campaign, m_run->clock, savegame_sweep::Way::kLoad, 3);
+        EXPECT_NE(outcome.kind, savegame_sweep::Outcome::kFault) << outcome.text;
+        if (c.loads)
+            EXPECT_EQ(outcome.kind, savegame_sweep::Outcome::kLoaded) << outcome.text;
+    }
+}
+
 // The in-game menu that a load of "Continue" opens by itself: a save made from it is written
 // with the picture of the loaded game, as from the menu that the player opens.
 TEST_F(GameSaveTest, ASaveFromTheMenuThatContinueOpensWritesItsPicture)
