@@ -23,6 +23,11 @@ __attribute__((weak)) bool FuzzFatalFails()
     return false;
 }
 
+__attribute__((weak)) bool FuzzKeepsStateAcrossInputs()
+{
+    return false;
+}
+
 namespace
 {
 
@@ -148,9 +153,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         WriteSeeds(folder);
         std::exit(0);
     }
+    bool leaksAsked = false;
     for (int i = 0; i < *argc; ++i)
     {
         std::string argument = (*argv)[i];
+        leaksAsked = leaksAsked || argument.rfind("-detect_leaks=", 0) == 0;
         size_t equals = argument.find('=');
         if (i > 0 && argument[0] != '-')
             argument = Absolute(argument);
@@ -159,6 +166,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             argument = argument.substr(0, equals + 1) + Absolute(argument.substr(equals + 1));
         g_arguments.push_back(argument);
     }
+    if (FuzzKeepsStateAcrossInputs() && !leaksAsked)
+        g_arguments.insert(g_arguments.begin() + 1, "-detect_leaks=0");
+    *argc = static_cast<int>(g_arguments.size());
     for (std::string& argument : g_arguments)
         g_argumentPointers.push_back(argument.data());
     g_argumentPointers.push_back(nullptr);

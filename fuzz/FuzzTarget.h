@@ -19,6 +19,12 @@ void FuzzOneInput(const uint8_t* data, size_t size);
 // fatal report then fails the input (the driver aborts with the report's text). The driver's own
 // weak definition answers false.
 bool FuzzFatalFails();
+// Defined by a target that keeps a running game from input to input, answering true: an input
+// then ends with more blocks allocated than freed whenever the game grew, and libFuzzer's leak
+// check after such inputs would play each of them twice. It is left off for the target unless
+// asked for; the leak check at the end of the run stays. The driver's weak definition answers
+// false.
+bool FuzzKeepsStateAcrossInputs();
 // Provided by each target: the starting corpus, made by the game's own writers.
 std::vector<std::string> FuzzSeeds();
 
