@@ -28,6 +28,10 @@ __attribute__((weak)) bool FuzzKeepsStateAcrossInputs()
     return false;
 }
 
+__attribute__((weak)) void FuzzStart()
+{
+}
+
 namespace
 {
 
@@ -174,6 +178,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_argumentPointers.push_back(nullptr);
     *argv = g_argumentPointers.data();
     Prepare();
+    FuzzStart();
     return 0;
 }
 #else

@@ -25,6 +25,10 @@ bool FuzzFatalFails();
 // asked for; the leak check at the end of the run stays. The driver's weak definition answers
 // false.
 bool FuzzKeepsStateAcrossInputs();
+// Defined by a target whose first input would pay for a long start (a game to build): libFuzzer
+// calls it once before the first input, outside the time limit of an input. The driver's weak
+// definition does nothing.
+void FuzzStart();
 // Provided by each target: the starting corpus, made by the game's own writers.
 std::vector<std::string> FuzzSeeds();
 

@@ -323,6 +323,11 @@ bool FuzzKeepsStateAcrossInputs()
     return true;
 }
 
+void FuzzStart()
+{
+    Player::Get();
+}
+
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     Player::Get().Load(data, size);
