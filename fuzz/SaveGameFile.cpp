@@ -78,6 +78,11 @@ bool FuzzFatalFails()
     return true;
 }
 
+void FuzzStart()
+{
+    Demo();
+}
+
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     RunningDemo& demo = Demo();
