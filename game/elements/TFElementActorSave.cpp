@@ -101,6 +101,9 @@ bool TFElementActor::Serialize(VXFile& file)
     {
         if (static_cast<u64>(count) * 8 > file.GetSize() - std::min(file.GetSize(), file.GetPosition()))
             return Failed(file);
+        // The saved route replaces the one walked now: a game put back after a refused load
+        // would otherwise keep the points the refused file had added.
+        pathPoints.clear();
         for (u16 i = 0; i < count; ++i)
         {
             VXGeoPoint2D point;

@@ -509,6 +509,7 @@ TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
     // The loaded actor finds its element and order again once the references are resolved.
     TFElement::SerialCounter() = actor.serial; // the same creation serial, as a reloaded level gives
     TestActor loaded;
+    loaded.pathPoints = {VXGeoPoint2D(9, 9)}; // a route of its own, which the saved one replaces
     {
         VXFile file;
         ASSERT_EQ(file.Open(dir / "a.sav", VXFILE_READ), VXFILE_OK);
