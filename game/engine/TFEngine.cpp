@@ -94,9 +94,12 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     tick = 0;
     g_engine = this;
     TFElementActorNPC::SetClock(&tick);
-    // 10. The pathfinder. 11. The spare projectile is made when a throw preview first needs it:
-    // made here it would take a creation serial ahead of the level's elements.
+    // 10. The pathfinder and the projectile that works out throw previews. The projectile takes
+    // the first creation serial, before the level's elements: a loaded game builds it at the same
+    // point and so hands out the same serials as the game that saved.
     pathFinder = std::make_unique<TFPathFinder>(grid);
+    spareProjectile = new TFElementProjectile(0, nullptr);
+    // 11. The messenger.
     messenger = &TFMessenger::Instance();
     messenger->AddListener(this);
     // 12. The view cone.

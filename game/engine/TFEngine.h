@@ -546,7 +546,7 @@ public:
     TFSound* sound = nullptr;
     u8 followActive = 0;
     u8 throwPreviewValid = 0, throwPreviewBlocked = 0;
-    // Flies the throw previews only; owned, made when a throw is first armed.
+    // Flies the throw previews only; owned, made by the constructor and never null.
     TFElementProjectile* spareProjectile = nullptr;
 
     // Camera.

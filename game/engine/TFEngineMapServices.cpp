@@ -162,8 +162,6 @@ bool TFEngine::RenderWholeMap(VXPicture16& picture)
 
 void TFEngine::SetThrowPreviewItem(u32 itemIndex)
 {
-    if (!spareProjectile)
-        spareProjectile = new TFElementProjectile(0, nullptr);
     if (spareProjectile->GetItemIndex() != itemIndex)
         throwPreviewValid = 0;
     spareProjectile->SetItemIndex(itemIndex);
@@ -184,8 +182,6 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
     }
     if (throwPreviewValid)
         return true;
-    if (!spareProjectile)
-        return false;
     spareProjectile->FreeFlightPoints();
     throwPreviewBlocked = 0;
     // A jump needs no thrower: its arc runs between the jump line and its partner.
@@ -314,7 +310,7 @@ bool TFEngine::UpdateArrowPreview(TFElementActorHuman& shooter, const VXGeoPoint
 
 void TFEngine::DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& visible)
 {
-    if (!throwPreviewValid || !spareProjectile || spareProjectile->GetFlightPoints().empty())
+    if (!throwPreviewValid || spareProjectile->GetFlightPoints().empty())
         return;
     const u32 item = spareProjectile->GetItemIndex();
     // A shot that would reach its target needs no line; nothing shows while an order is prepared.

@@ -410,28 +410,14 @@ bool TFEngine::SerializeParkedRequests(VXFile& file)
 
 bool TFEngine::SerializeSpareProjectile(VXFile& file)
 {
-    // The projectile that draws the throw preview: which item it stands for, then its record. It
-    // is made when first needed; made again on a load, it must not spend the saved game's serial.
-    u8 present = spareProjectile ? 1 : 0;
-    u32 item = spareProjectile ? spareProjectile->GetItemIndex() : 0;
-    if (!LevelTransfer(file, &present, 1))
-        return false;
-    if (!present)
-        return true;
-    if (!LevelTransfer(file, &item, 4))
+    // The projectile that draws the throw preview, read into the one the engine made: its serial is
+    // the first of the level, the same in the game that saved and in the game that loads. Its item
+    // is in its record; the preview is worked out afresh for the loaded game's pointer.
+    if (!spareProjectile->Serialize(file))
         return false;
     if (file.IsReading())
-    {
-        if (!spareProjectile)
-        {
-            const u32 serialCounter = TFElement::SerialCounter();
-            spareProjectile = new TFElementProjectile(0, nullptr);
-            TFElement::SerialCounter() = serialCounter;
-        }
-        spareProjectile->SetItemIndex(item);
         throwPreviewValid = 0;
-    }
-    return spareProjectile->Serialize(file);
+    return true;
 }
 
 bool TFEngine::SerializeMotionStates(VXFile& file)

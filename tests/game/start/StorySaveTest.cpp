@@ -38,7 +38,8 @@ struct StoryCase
 // Saved where the story is under way: the roof slid away over the hero, the gate opened by the
 // lever, the hero mid-ride on the lift, in the well's zone while its cut-scene plays, the minimap
 // open, a pile dropped and the lamb fetched, the knight gathering a net, the coins on the meadow,
-// the archer's shots, the sentry's fight and the camp after the won fair.
+// the archer's shots, the hero's bow armed with its preview drawn and his arrow still to fly, the
+// sentry's fight and the camp after the won fair.
 // Each is saved while no remark or ambient sound plays: a sound playing when the game is saved
 // starts again from its beginning on load, and its end is heard later than in the game that saved.
 const StoryCase kStories[] = {
@@ -53,6 +54,9 @@ const StoryCase kStories[] = {
     {"nets", "HF", 150, 210, "--element-trace --ai-trace", true, false},
     {"money", "HF", 200, 400, "--ai-trace", true, true},
     {"archers", "HF", 140, 300, "--ai-trace", true, true},
+    // The arrow shot after the load and the preview's projectile keep the serials of the run that
+    // never stopped: the element trace prints them and the records hold them.
+    {"aimed_shot", "HF", 40, 80, "--element-trace", true, false},
     {"alert", "HF", 300, 420, "--ai-trace", true, false},
     {"camp_tour", "WM", 40, 200, "--back-from HF --script-trace", false, false},
 };
@@ -63,7 +67,7 @@ const StoryCase kStories[] = {
 std::vector<std::string> FramesAfter(const std::string& output, unsigned from, unsigned shift)
 {
     static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
-    static const std::regex numbered(R"((^frame |tick \d+ frame |^ai |^element |^sound frame )(\d+))");
+    static const std::regex numbered(R"((^frame |tick \d+ frame |^ai |^element |^flight |^sound frame )(\d+))");
     // A sound's time counts from the opening of the run's own sound device.
     static const std::regex soundTime(R"(^(sound frame \d+ at )\d+ ms)");
     static const std::regex handle(R"(\b(\w+):\d+\.\d+)");
