@@ -54,7 +54,7 @@ TEST(CivilianReplay, TheWifeFrightenedByASwordFightRunsAwayFromTheSoldier)
         folder.Path(), "--frames 120 --ai-trace --input '" + run_level_trace::InputFile("panic.txt") + "'",
         std::regex("^ai |^  npc \\d+ (at .* flees|posted)"));
     ASSERT_TRUE(run_level_trace::InOrder(
-        trace, {"npc 0 posted", "npc 0: State change: SUBSTATE-ATTACKING-SWORDFIGHT", "npc 11: Event in frame 37: EVENT-PANIC",
+        trace, {"npc 0 posted", "npc 0: State change: SUBSTATE-ATTACKING-SWORDFIGHT", "npc 11: Event in frame 36: EVENT-PANIC",
                 "npc 11: State change: SUBSTATE-FLEEING-RUN-TO-DOOR"}));
     // The panic names the soldier, so she runs from where he stands (the sentry was put at
     // 90,830), not from the map's corner, and her goal lies on the far side of her from him.

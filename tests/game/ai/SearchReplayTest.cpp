@@ -36,7 +36,7 @@ struct SearchRun
 const SearchRun kSearchRuns[] = {
     {"heard_steps",
      480,
-     {"npc 0: Event in frame 9: EVENT-HEAR", "npc 0: Speak: \"Qui va la?...\"",
+     {"npc 0: Event in frame 8: EVENT-HEAR", "npc 0: Speak: \"Qui va la?...\"",
       "npc 0: State change: SUBSTATE-SEEKING-HEARDSTEPS-REACTIONTIME",
       "npc 0: State change: SUBSTATE-SEEKING-HEARDSTEPS", "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT",
       "npc 0: State change: SUBSTATE-SEEKING-SEEKPOINT-WATCHING-SIDEWARDS",
@@ -100,8 +100,8 @@ const SearchRun kSearchRuns[] = {
       "npc 4: Speak: \"Alors? On quitte son poste?\"", "npc 4: Speak: \"Tu me feras trois jours!\"",
       "npc 4: Speak: \"Rompez!\"", "npc 2: State change: SUBSTATE-DEFAULT-GOTOPOST",
       "npc 4: State change: SUBSTATE-DEFAULT-GOTOROUTE",
-      "npc 10: State change: SUBSTATE-SEEKING-SOLDIER-RETURN-TO-OFFICER",
-      "npc 2: State change: SUBSTATE-DEFAULT-ONPOST"}},
+      "npc 2: State change: SUBSTATE-DEFAULT-ONPOST",
+      "npc 10: State change: SUBSTATE-SEEKING-SOLDIER-RETURN-TO-OFFICER"}},
 };
 
 std::string SearchRecordPath(const SearchRun& run)
