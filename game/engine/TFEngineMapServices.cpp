@@ -310,8 +310,14 @@ bool TFEngine::UpdateArrowPreview(TFElementActorHuman& shooter, const VXGeoPoint
 
 void TFEngine::DrawThrowPreview(VXSurfaceId surface, const VXGeoBoundingBox2D& visible)
 {
+    // The landing mark repeats every eleventh frame of a shown preview and comes with the first:
+    // the count starts again whenever the preview goes, so a game loaded with its pointer resting
+    // marks the landing when the game that saved did.
     if (!throwPreviewValid || spareProjectile->GetFlightPoints().empty())
+    {
+        throwPreviewFrame = 0;
         return;
+    }
     const u32 item = spareProjectile->GetItemIndex();
     // A shot that would reach its target needs no line; nothing shows while an order is prepared.
     if ((item == TFElementProjectile::ItemArrow && !throwPreviewBlocked) || (messenger && messenger->groupSlotMode))

@@ -217,10 +217,11 @@ void TFSound::UpdateMusic()
         StopStream(jingle, jingleChannel);
     if (dialogueEnded.exchange(false))
         StopStream(dialogue, dialogueChannel);
-    // 3.
-    for (u32* weight : {&quietWeight, &alertWeight, &fightWeight})
-        if (*weight != 0)
-            --*weight;
+    // 3. The moods fade by the frame; the resume after a menu or a load is no frame.
+    if (!m_resuming)
+        for (u32* weight : {&quietWeight, &alertWeight, &fightWeight})
+            if (*weight != 0)
+                --*weight;
     // 4. Ties go to the quieter mood.
     if (musicChanged)
     {
