@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -61,15 +62,41 @@ const StoryCase kStories[] = {
     {"camp_tour", "WM", 40, 200, "--back-from HF --script-trace", false, false},
 };
 
+// More stories, each saved between two ambient sounds and while nobody speaks. The players' own
+// moves: the hero climbing the cleated face with the pointer resting on the jump zone (the jump's
+// preview marks its landing on the frames the game that saved marked it), two PCs stepping round
+// each other, the sentry searching for the steps he heard, the arrows in flight and the recruit at
+// the lever.
+const StoryCase kMoves[] = {
+    // The previews' spare projectile is made again by the load and takes another serial: the
+    // records are not compared.
+    {"climb", "HF", 110, 250, "--preview-trace", false, true},
+    {"cross_paths", "HF", 141, 300, "", true, true},
+    {"heard_steps", "HF", 238, 400, "--ai-trace", true, true},
+    {"shoot", "HF", 78, 130, "--element-trace --preview-trace", true, false},
+    {"lever_skill_click", "HF", 110, 220, "--element-trace --script-trace", true, true},
+};
+
+// The watch and the meadow: the shield bearers' line, the lamb fetched, footsteps across the view
+// with every sound printed, the rider's charge and the captain running for help.
+const StoryCase kWatch[] = {
+    {"phalanx", "HF", 200, 330, "--ai-trace", true, true},
+    {"objects", "HF", 200, 330, "--element-trace", true, true},
+    {"sound_walk", "HF", 141, 300, "--sound-trace", true, true},
+    {"rider", "HF", 141, 290, "--ai-trace", true, true},
+    {"run_for_help", "HF", 180, 330, "--ai-trace", true, true},
+};
+
 // The frame lines of a run from the first frame after `from` to the run's closing summary, with
 // frame numbers moved on by `shift` and script handles (whose numbers are the process's own)
 // left out.
 std::vector<std::string> FramesAfter(const std::string& output, unsigned from, unsigned shift)
 {
     static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
-    static const std::regex numbered(R"((^frame |tick \d+ frame |^ai |^element |^flight |^sound frame )(\d+))");
+    static const std::regex numbered(
+        R"((^frame |tick \d+ frame |^ai |^element |^(?:sound|music) frame |^preview |^ground mark |^flight |^scenery |^titbit )(\d+))");
     // A sound's time counts from the opening of the run's own sound device.
-    static const std::regex soundTime(R"(^(sound frame \d+ at )\d+ ms)");
+    static const std::regex soundTime(R"(^((?:sound|music) frame \d+ at )\d+ ms)");
     static const std::regex handle(R"(\b(\w+):\d+\.\d+)");
     std::vector<std::string> lines;
     bool on = false;
@@ -161,15 +188,16 @@ void ExpectSavedNotice(const std::string& folder, const std::string& tga)
         << "one line";
 }
 
-TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNeverStopped)
+void PlayStoriesSavedAndLoaded(const StoryCase* first, const StoryCase* end)
 {
     if (!run_level_trace::IsBuilt())
         GTEST_SKIP() << "run_level is not built";
     TempDir folder;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::regex everything(".*");
-    for (const StoryCase& c : kStories)
+    for (const StoryCase* story = first; story != end; ++story)
     {
+        const StoryCase& c = *story;
         SCOPED_TRACE(std::string(c.input) + " saved at " + std::to_string(c.save));
         // The load leaves the pick under the pointer to its next move: both runs move it a pixel
         // after the save, and the frames are compared from there on. The console's unseen switch
@@ -223,6 +251,21 @@ TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNever
         if (c.samePicture)
             EXPECT_TRUE(shotA == shotB) << "screenshots of " << shotA.size() << " and " << shotB.size() << " bytes";
     }
+}
+
+TEST(StorySave, AStorySavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kStories), std::end(kStories));
+}
+
+TEST(StorySaveMoves, ThePlayersMovesSavedMidwayAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kMoves), std::end(kMoves));
+}
+
+TEST(StorySaveWatch, TheWatchSavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunsThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kWatch), std::end(kWatch));
 }
 
 // The mission a savegame file names: its third header word.
