@@ -44,7 +44,9 @@ constexpr double kMillTone = 770.0;
 // The wave-name resource of actors.res that the speech sets draw on.
 constexpr uint32_t kWaveResource = 3000;
 constexpr int kWavesPerSpeaker = 6;
-constexpr int kExclamationsPerSpeaker = 24;
+// Every exclamation has as many variants as the NPCs' variant counter reaches (0, 1 and 2); a
+// remark asked for in a variant its set lacks would be silent.
+constexpr int kVariantsPerExclamation = 3;
 
 // The music pieces and the fundamental each is built on.
 struct MusicPiece
@@ -57,13 +59,18 @@ inline const MusicPiece kMusic[] = {
 // Missions.csv's green, yellow and red pieces (columns 41-43).
 inline const char* const kMissionMusic[3] = {"harrow_quiet", "harrow_alert", "harrow_fight"};
 
-// The demo tables' voice codes and each speaker's pitch.
+// The demo tables' voice codes, each speaker's pitch and the number of exclamations its set
+// holds: every remark its speakers can be asked for. The PCs say remarks 0-25; a soldier says
+// remarks 0-77 under their own numbers; a civilian says 78-105 as 0-27 (a VIP civilian's 106-119
+// are 0-13 of the same set).
 struct Speaker
 {
     const char* code;
     double pitch;
+    int exclamations;
 };
-inline const Speaker kSpeakers[] = {{"TAVI", 118.0}, {"PEAS", 152.0}, {"SOLD", 98.0}, {"VILL", 214.0}};
+inline const Speaker kSpeakers[] = {
+    {"TAVI", 118.0, 26}, {"PEAS", 152.0, 26}, {"SOLD", 98.0, 78}, {"VILL", 214.0, 28}};
 
 struct Wave
 {
@@ -456,9 +463,14 @@ inline bool Write()
                  Babble(kSpeakers[s].pitch, static_cast<uint32_t>(s * kWavesPerSpeaker + k)));
         TFExclamationFileWriter set(kWaveResource);
         const uint32_t first = static_cast<uint32_t>(s * kWavesPerSpeaker);
-        for (int e = 0; e < kExclamationsPerSpeaker; ++e)
-            set.AddExclamation({first + static_cast<uint32_t>(e % kWavesPerSpeaker),
-                                first + static_cast<uint32_t>((e + 3) % kWavesPerSpeaker)});
+        // Each exclamation's variants are different waves of the speaker's own.
+        for (int e = 0; e < kSpeakers[s].exclamations; ++e)
+        {
+            std::vector<uint32_t> variants;
+            for (int v = 0; v < kVariantsPerExclamation; ++v)
+                variants.push_back(first + static_cast<uint32_t>((e + 2 * v) % kWavesPerSpeaker));
+            set.AddExclamation(variants);
+        }
         ok = set.Save(std::string("Data\\Sounds\\Exclamations\\actor") + kSpeakers[s].code + ".dat") && ok;
     }
 

@@ -404,6 +404,19 @@ void TFSound::TraceStream(u32 kind, const std::string& name)
     m_trace(record);
 }
 
+void TFSound::TraceMissing(const TFSoundRequest& request)
+{
+    if (!m_trace)
+        return;
+    TFSoundTrace record;
+    record.found = false;
+    record.kind = request.kind;
+    record.soundId = request.soundId;
+    record.parameter = request.parameter;
+    record.timeMs = platform::Clock::TickCount() - m_openTick;
+    m_trace(record);
+}
+
 // --- Voices -------------------------------------------------------------------------------------
 
 u32 TFSound::VoiceDuration(const TFSoundRequest& request)
@@ -709,6 +722,8 @@ void TFSound::Update()
             voice.startTime = now;
             voice.duration = VoiceDuration(voice);
             ended = voice.duration == 0;
+            if (ended && voice.kind == SoundChannelSpeech)
+                TraceMissing(voice);
         }
         const bool loops = voice.kind == SoundChannelSource && voice.source &&
                            voice.source->playMode == TFSoundSource::PlayLoop;

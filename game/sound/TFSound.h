@@ -185,6 +185,7 @@ private:
     bool IsLowPriority(const TFSoundRequest& request) const;
     void Trace(const TFSoundRequest& request, const TFSoundChannelParams& params, const TFSoundCacheEntry& entry);
     void TraceStream(u32 kind, const std::string& name);
+    void TraceMissing(const TFSoundRequest& request);
     u32 ReadRegistryDevice(bool& accepted);
     u32 ChooseDevice();
     std::string JoinedDriverNames(bool readCaps);

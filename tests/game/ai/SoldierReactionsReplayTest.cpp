@@ -3,7 +3,7 @@
 // hero's strikes at the sentry are heard as blows (duel.txt with --sound-trace), and the sentry's
 // cry when an arrow strikes him is heard by a townswoman 60 units away (cry.txt). In the duel and in
 // the sentry's fight with the hero (alert.txt) the hero says none of the remarks that the player's
-// default verbosity keeps quiet.
+// default verbosity keeps quiet, and every remark said in either is heard.
 // TF_REWRITE_REPLAY=1 records them afresh.
 
 #include "DemoDataFolder.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -101,5 +102,44 @@ TEST(SoldierReactionsReplay, TheHeroKeepsTheRemarksTheVerbosityDropsToHimself)
                 ++heroRemarks;
             }
         EXPECT_GE(heroRemarks, 3);
+    }
+}
+
+// Every remark said in the duel and through the whole of alert.txt is heard. No speech asks for a
+// sound its speaker's set lacks (the trace's "no sound" line, the hero's remarks among them), and
+// on every frame the NPCs say as many remarks (a "Speak" line that no "Speak impossible" of the same
+// NPC follows) as there start speech sounds of the soldiers' and villagers' sets.
+TEST(SpokenRemarksReplay, EveryRemarkSaidIsHeard)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    const std::regex kept("^(ai \\d+ npc \\d+: Speak|sound frame \\d+ .* kind 5 |no sound )");
+    const std::regex said("^ai (\\d+) npc (\\d+): Speak: ");
+    const std::regex heard("^sound frame (\\d+) .* kind 5 .* Exclamations\\\\(sold|vill)_\\d+\\.wav");
+    for (const auto& [input, frames] : {std::pair{"duel.txt", 700}, std::pair{"alert.txt", 2000}})
+    {
+        SCOPED_TRACE(input);
+        const std::string trace =
+            ReactionRun(input, "--frames " + std::to_string(frames) + " --ai-trace --sound-trace", kept);
+        std::vector<std::string> lines;
+        std::istringstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::map<int, int> saidOn, heardOn;
+        std::smatch m;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            EXPECT_NE(lines[i].rfind("no sound ", 0), 0u) << lines[i];
+            if (std::regex_search(lines[i], m, said))
+            {
+                const std::string refused = "ai " + m[1].str() + " npc " + m[2].str() + ": Speak impossible";
+                if (i + 1 == lines.size() || lines[i + 1].rfind(refused, 0) != 0)
+                    ++saidOn[std::stoi(m[1].str())];
+            }
+            else if (std::regex_search(lines[i], m, heard))
+                ++heardOn[std::stoi(m[1].str())];
+        }
+        EXPECT_EQ(saidOn, heardOn);
+        EXPECT_FALSE(saidOn.empty());
     }
 }
