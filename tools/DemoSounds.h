@@ -240,8 +240,10 @@ inline Wave Babble(double pitch, uint32_t seed)
     static const double kVowels[5][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {300, 870}};
     Wave w;
     TFRandom::Seed(3000 + seed);
-    const int syllables = 3 + static_cast<int>(TFRandom::Below(4));
-    const double syllable = 0.16;
+    // Two to four short syllables (a quarter to half a second): a remark ends well within the
+    // 20-frame waits that the soldiers keep while another speaks to them.
+    const int syllables = 2 + static_cast<int>(TFRandom::Below(3));
+    const double syllable = 0.12;
     const uint32_t n = static_cast<uint32_t>(w.rate * syllable * syllables);
     double phase = 0.0;
     int vowel = -1;
