@@ -57,10 +57,11 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                 "npc 10: State change: SUBSTATE-WONDERING-BRAWL-REACTIONTIME",
                 "npc 9: Speak: \"Eh! C'est a moi!\"", "npc 9: State change: SUBSTATE-WONDERING-BRAWL-HITTING",
                 "npc 10: State change: SUBSTATE-WONDERING-BRAWL-HITTING"}));
-    // The captain, back on duty, sees them still at it and ends it: his opening line, each
-    // footman's answer in turn, his dismissal; one footman goes to wake the comrade felled in the
-    // brawl, both go back to their chief, and the captain to his round. The frames these fall in
-    // are the recording's to hold; here only who does what, and in which order.
+    // The captain, back on duty, sees them still at it and ends it: his opening line, both
+    // footmen turning to him, each footman's answer in turn once the line before it is over, his
+    // dismissal; one footman goes to wake the comrade felled in the brawl, both go back to their
+    // chief, and the captain to his round. The frames these fall in are the recording's to hold;
+    // here only who does what, and in which order.
     const std::string events = std::regex_replace(trace, std::regex("Event in frame [0-9]+: "), "Event: ");
     EXPECT_TRUE(run_level_trace::InOrder(
         events, {"npc 4: Event: EVENT-SEES-BRAWL",
@@ -71,9 +72,9 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                  "npc 4: Speak: \"Hkhmmmm!",
                  "npc 9: Event: CALL-FINISH-BRAWL",
                  "npc 9: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
-                 "npc 9: Speak: \"Sire, il vous a insulte, Sire!\"",
                  "npc 10: Event: CALL-FINISH-BRAWL",
                  "npc 10: State change: SUBSTATE-WONDERING-SOLDIER-LOOKING-OFFICER-WHO-FINISHED-BRAWL",
+                 "npc 9: Speak: \"Sire, il vous a insulte, Sire!\"",
                  "npc 4: Event: CALL-YOURTALK-1",
                  "npc 10: Speak: \"Sire, il vous a insulte, Sire!\"",
                  "npc 4: Event: CALL-YOURTALK-2",
