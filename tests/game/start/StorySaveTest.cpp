@@ -52,7 +52,7 @@ const StoryCase kStories[] = {
     {"minimap_open", "HF", 15, 30, "--size 1024x768", true, false},
     {"supplies", "HF", 130, 300, "--element-trace", true, false},
     // The knight bending to gather the net: only the gathering's end is his to hear.
-    {"nets", "HF", 150, 210, "--element-trace --ai-trace", true, false},
+    {"nets", "HF", 160, 210, "--element-trace --ai-trace", true, false},
     {"money", "HF", 200, 400, "--ai-trace", true, true},
     {"archers", "HF", 140, 300, "--ai-trace", true, true},
     // The arrow shot after the load and the preview's projectile keep the serials of the run that
