@@ -859,6 +859,12 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
     {
         m_gauge.GetRenderer().value = gauge;
         m_trumpet.SetEnabled(trumpet != 0);
+        // The saved look is laid over the collapsed one, the look a PC has when it goes out of
+        // action (its knock-out or its end deselects it first): the out-of-action look moves only
+        // the gauge and the strip, so the slot icons would otherwise stay where the game before
+        // the load had them, 35 pixels higher when its PC was selected then.
+        m_outOfAction = 0;
+        HideButtons();
         if (outOfAction)
             EnterOutOfAction();
         else

@@ -343,4 +343,40 @@ TEST_F(PartyBarTest, APortraitsRecordFollowsTheArchiveVersion)
     }
 }
 
+// A PC goes out of action from the collapsed look (its knock-out deselects it first), and its
+// slot icons stay there. Loaded into the window of a game whose PC is selected (expanded), the
+// window shows them there too, not where the game before the load had them.
+TEST_F(PartyBarTest, AWindowLoadedOutOfActionShowsItsSlotIconsWhereTheSavingGameHadThem)
+{
+    const std::string path = dir / "portrait.sav";
+    auto transfer = [&path](TFWidgetPortrait& portrait, u32 mode)
+    {
+        VXFile file;
+        EXPECT_EQ(file.Open(path, mode), VXFILE_OK);
+        file.SetVersion(43);
+        const bool ok = portrait.Serialize(&file);
+        file.Close();
+        return ok;
+    };
+    TFWidgetPortrait saved(0, nullptr);
+    saved.EnterOutOfAction();
+    ASSERT_TRUE(transfer(saved, VXFILE_WRITE));
+    for (bool expandedBefore : {true, false})
+    {
+        SCOPED_TRACE(expandedBefore ? "loaded over the expanded look" : "over the collapsed look");
+        TFWidgetPortrait loaded(0, nullptr);
+        if (expandedBefore)
+            loaded.ShowButtons();
+        ASSERT_TRUE(transfer(loaded, VXFILE_READ));
+        EXPECT_TRUE(loaded.IsOutOfAction());
+        for (u32 i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(Corners(loaded.GetSlotIconWidget(i).GetArea()), Corners(saved.GetSlotIconWidget(i).GetArea()));
+            EXPECT_EQ(Corners(loaded.GetSlotIconWidget(i).GetArea()), Corners(loaded.GetBox(false, 6 + i)));
+        }
+        // The gauge stands on the strip, as out of action it does.
+        EXPECT_EQ(Corners(loaded.GetGaugeWidget().GetArea()), Corners(saved.GetGaugeWidget().GetArea()));
+    }
+}
+
 } // namespace
