@@ -20,7 +20,8 @@
 // its thumbnail); --load <name> loads that savegame of the profile into a new game, which reads
 // it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
 // it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
-// saving run stood at frame N, its pointer where the last point line before N put it); --dump <file> writes the campaign's and the level's records after
+// saving run stood at frame N, its pointer where the last point line before N put it, and the
+// NPCs that post and weary lines before N set up followed as that run follows them); --dump <file> writes the campaign's and the level's records after
 // the last frame, so that two runs can be compared byte for byte; --dump-at N (repeatable) writes
 // them also after frame N into "<file>.N" and takes that frame's screenshot ("screenshot at N:
 // <name>"), so that one pair of runs compares several points of a game; --report prints the
@@ -391,7 +392,10 @@ struct PCRecord
     i32 npc = -1;       // a shot's target by its place in the level's NPC list (-1: by the point)
     std::string supply; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count),
                         // "ale" (laid out at the map point x, y), or "health" (x: the health the
-                        // PC is set to, to set a run up)
+                        // PC is set to, to set a run up)    // A post or weary line before --from: the run that saved did it, and the savegame holds its
+    // outcome; the loaded run only names the NPC as that run did (and a weary line's recovery,
+    // which is the profile row's and not saved, is set again).
+    bool named = false;
 };
 
 // Console commands by frame: the command's words.
@@ -425,6 +429,15 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         {
             if (w[1] == "point" && w.size() == 4 && ParseNumber(w[2], 0, 4095, a) && ParseNumber(w[3], 0, 4095, b))
                 pointerBefore = PointRecord{0, a, b};
+            long npc = 0;
+            if ((w[1] == "post" || w[1] == "weary") && w.size() == 5 && ParseNumber(w[2], 0, 65534, npc) &&
+                ParseNumber(w[4], 0, 65535, b))
+            {
+                PCRecord order{0, false, static_cast<u16>(npc), 0.0f, static_cast<float>(b)};
+                order.thrown = w[1];
+                order.named = true;
+                orders.push_back(order);
+            }
             continue;
         }
         const u32 f = static_cast<u32>(frame) - g_from;
@@ -730,6 +743,11 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
         if (o.thrown == "post")
         {
             TFElement* npc = o.pc < engine.npcs.Size() ? engine.npcs[o.pc] : nullptr;
+            if (npc && o.named)
+            {
+                g_postedNPCs.insert(o.pc);
+                continue;
+            }
             if (!npc)
             {
                 std::printf("  npc %u missing\n", o.pc);
@@ -760,14 +778,16 @@ void GivePCOrders(u32 frame, TFEngine& engine, const std::vector<PCRecord>& orde
             auto* npc = o.pc < engine.npcs.Size() ? dynamic_cast<TFElementActorSoldier*>(engine.npcs[o.pc]) : nullptr;
             if (npc && npc->profile)
             {
-                npc->fatigue = static_cast<u16>(o.x);
+                if (!o.named)
+                    npc->fatigue = static_cast<u16>(o.x);
                 // The recovery is the profile row's, shared by every soldier of that row.
                 for (TFSoldierProfile* row : TFProfileManager::GetInstance()->GetSoldiers())
                     if (row == npc->profile)
                         row->value11 = static_cast<u16>(o.y);
                 g_wearyNPCs.insert(o.pc);
             }
-            std::printf("  npc %u %s\n", o.pc, npc && npc->profile ? "is weary" : "is no soldier");
+            if (!o.named)
+                std::printf("  npc %u %s\n", o.pc, npc && npc->profile ? "is weary" : "is no soldier");
             continue;
         }
         if (o.thrown == "arrows")

@@ -87,6 +87,17 @@ const StoryCase kWatch[] = {
     {"run_for_help", "HF", 180, 330, "--ai-trace", true, true},
 };
 
+// The hero in the amulet's sleep borne by the second recruit (his portrait's slot icons stand
+// where the game that saved showed them), the townswoman running through the gate to the shield
+// bearer, the sentry running through it at the hero and the weary sentry resting: the NPCs posted
+// or made weary before the save are followed by the loaded run as by the run that saved.
+const StoryCase kSetUp[] = {
+    {"carry", "HF", 100, 300, "--sound-trace", true, true},
+    {"door_alert", "HF", 100, 210, "--ai-trace", true, true},
+    {"door_fight", "HF", 130, 240, "--ai-trace", true, true},
+    {"weary", "HF", 200, 600, "", true, true},
+};
+
 // The frame lines of a run from the first frame after `from` to the run's closing summary, with
 // frame numbers moved on by `shift` and script handles (whose numbers are the process's own)
 // left out.
@@ -266,6 +277,11 @@ TEST(StorySaveMoves, ThePlayersMovesSavedMidwayAndLoadedInAFreshProcessGoOnAsThe
 TEST(StorySaveWatch, TheWatchSavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunsThatNeverStopped)
 {
     PlayStoriesSavedAndLoaded(std::begin(kWatch), std::end(kWatch));
+}
+
+TEST(StorySaveSetUp, StoriesSetUpBeforeTheSaveAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kSetUp), std::end(kSetUp));
 }
 
 // The mission a savegame file names: its third header word.
