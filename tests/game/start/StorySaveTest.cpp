@@ -98,6 +98,26 @@ const StoryCase kSetUp[] = {
     {"weary", "HF", 200, 600, "", true, true},
 };
 
+// The stories of remarks, each saved between two of them (a remark being said when the game is
+// saved ends at once on load, with the talk event its flags ask for): the ale, the apple thrown,
+// the missing guard, the walk away from the sentry, the purse, the shield pair, the captain's
+// combat orders, the sentry who sees the hero and the hero finishing off a knocked-out soldier.
+// Where the hero's action is under way at the save the game that saved greys his action buttons;
+// his saved form keeps them locked, which leaves them lit: there the picture is not compared.
+const StoryCase kTalk[] = {
+    {"ale", "HF", 520, 1200, "--ai-trace", true, true},
+    {"apple", "HF", 200, 500, "--ai-trace", true, true},
+    {"missing_guard", "HF", 200, 760, "--ai-trace", true, true},
+    {"walk_away", "HF", 130, 300, "--ai-trace", true, true},
+};
+const StoryCase kOrders[] = {
+    {"purse", "HF", 110, 220, "--element-trace", true, true},
+    {"shield_pair", "HF", 136, 260, "--titbit-trace", true, true},
+    {"combat_orders", "HF", 190, 300, "--ai-trace", true, false},
+    {"sentry_sees", "HF", 320, 430, "--ai-trace", true, false},
+    {"finish_cut", "HF", 94, 210, "--ai-trace", true, false},
+};
+
 // The frame lines of a run from the first frame after `from` to the run's closing summary, with
 // frame numbers moved on by `shift` and script handles (whose numbers are the process's own)
 // left out.
@@ -282,6 +302,16 @@ TEST(StorySaveWatch, TheWatchSavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunsT
 TEST(StorySaveSetUp, StoriesSetUpBeforeTheSaveAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
 {
     PlayStoriesSavedAndLoaded(std::begin(kSetUp), std::end(kSetUp));
+}
+
+TEST(StorySaveTalk, StoriesOfRemarksSavedBetweenThemAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kTalk), std::end(kTalk));
+}
+
+TEST(StorySaveOrders, OrdersAndFightsSavedBetweenRemarksAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kOrders), std::end(kOrders));
 }
 
 // The mission a savegame file names: its third header word.
