@@ -283,8 +283,14 @@ void TFGame::RefreshAfterLoad()
                 ProcessButton(TFButtonMessage(BtnDeselect, pc->GetHandle()));
             else
                 pc->SetHealth(pc->GetHealth(), 0, 0);
+            // A PC whose action was under way when the game was saved has its buttons locked, and
+            // the game that saved greyed them at the commitment until each is unlocked: so here.
             TFWidgetPortrait* portrait = pc->GetPortrait();
-            portrait->RefreshActionButtons();
+            for (u16 button = 0; button < 3; ++button)
+                if (pc->actionLocked[button])
+                    portrait->DisableActionButton(button);
+                else
+                    portrait->EnableActionButton(button);
             for (u16 slot = 0; slot < 3; ++slot)
                 portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
         }

@@ -102,8 +102,8 @@ const StoryCase kSetUp[] = {
 // saved ends at once on load, with the talk event its flags ask for): the ale, the apple thrown,
 // the missing guard, the walk away from the sentry, the purse, the shield pair, the captain's
 // combat orders, the sentry who sees the hero and the hero finishing off a knocked-out soldier.
-// Where the hero's action is under way at the save the game that saved greys his action buttons;
-// his saved form keeps them locked, which leaves them lit: there the picture is not compared.
+// Where the hero's action is under way at the save his action buttons stay greyed after the load,
+// as the game that saved greyed them at the action's commitment.
 const StoryCase kTalk[] = {
     {"ale", "HF", 520, 1200, "--ai-trace", true, true},
     {"apple", "HF", 200, 500, "--ai-trace", true, true},
@@ -113,9 +113,9 @@ const StoryCase kTalk[] = {
 const StoryCase kOrders[] = {
     {"purse", "HF", 110, 220, "--element-trace", true, true},
     {"shield_pair", "HF", 136, 260, "--titbit-trace", true, true},
-    {"combat_orders", "HF", 190, 300, "--ai-trace", true, false},
-    {"sentry_sees", "HF", 320, 430, "--ai-trace", true, false},
-    {"finish_cut", "HF", 94, 210, "--ai-trace", true, false},
+    {"combat_orders", "HF", 190, 300, "--ai-trace", true, true},
+    {"sentry_sees", "HF", 320, 430, "--ai-trace", true, true},
+    {"finish_cut", "HF", 94, 210, "--ai-trace", true, true},
 };
 
 // The frame lines of a run from the first frame after `from` to the run's closing summary, with
