@@ -193,15 +193,18 @@ bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
             return false;
     if (!Transfer(file, &g.levelValueA, 4) || !Transfer(file, &g.levelValueB, 4))
         return false;
-    // The seed is the game's own random state, not the calendar's seconds: a save then changes
-    // nothing of the game that saves, and two saves of one state are the same bytes. Seeding
-    // also restarts the draws for what is only heard, alike in the saving and the loaded game.
+    // The seed is the game's own random state, not the calendar's seconds: two saves of one state
+    // are the same bytes. Only a load seeds: seeding restarts the draws for what is only heard
+    // too, and a game that saved (or wrote its records) would then hear other delays and samples
+    // than the game that never saved; the level's heard random record gives the load its stream.
     u32 seed = file.IsReading() ? 0 : TFRandom::GetState();
     if (!Transfer(file, &seed, 4))
         return false;
-    TFRandom::Seed(seed);
     if (file.IsReading())
+    {
+        TFRandom::Seed(seed);
         g.remarkMemory.clear();
+    }
     return true;
 }
 

@@ -795,13 +795,14 @@ TEST_F(GameSaveTest, EveryDamageToASavegameIsRefusedOrReadNeverFatal)
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
         ASSERT_GT(cuts.size(), 40u) << "the records were found";
 
-        // Single bytes at seeded offsets; the game's own stream is put back after the draws.
-        const u32 gameRandom = TFRandom::GetState();
+        // Single bytes at seeded offsets; the game's own streams are put back after the draws.
+        const u32 gameRandom = TFRandom::GetState(), heardRandom = TFRandom::GetHeardState();
         TFRandom::Seed(0x5A4E);
         std::vector<std::pair<size_t, char>> flips;
         for (int i = 0; i < 40; ++i)
             flips.emplace_back(TFRandom::Below(static_cast<u32>(good.size())), static_cast<char>(1 + TFRandom::Below(255)));
         TFRandom::Seed(gameRandom);
+        TFRandom::SeedHeard(heardRandom);
 
         auto tryLoad = [&](const std::string& bytes, const std::string& what)
         {

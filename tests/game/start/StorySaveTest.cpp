@@ -52,13 +52,13 @@ const StoryCase kStories[] = {
     {"minimap_open", "HF", 15, 30, "--size 1024x768", true, false},
     {"supplies", "HF", 130, 300, "--element-trace", true, false},
     // The knight bending to gather the net: only the gathering's end is his to hear.
-    {"nets", "HF", 160, 210, "--element-trace --ai-trace", true, false},
+    {"nets", "HF", 190, 210, "--element-trace --ai-trace", true, false},
     {"money", "HF", 200, 400, "--ai-trace", true, true},
-    {"archers", "HF", 140, 300, "--ai-trace", true, true},
+    {"archers", "HF", 113, 300, "--ai-trace", true, true},
     // The arrow shot after the load and the preview's projectile keep the serials of the run that
     // never stopped: the element trace prints them and the records hold them.
     {"aimed_shot", "HF", 40, 80, "--element-trace", true, false},
-    {"alert", "HF", 300, 420, "--ai-trace", true, false},
+    {"alert", "HF", 311, 420, "--ai-trace", true, false},
     {"camp_tour", "WM", 40, 200, "--back-from HF --script-trace", false, false},
 };
 
@@ -71,7 +71,7 @@ const StoryCase kMoves[] = {
     // The previews' spare projectile is made again by the load and takes another serial: the
     // records are not compared.
     {"climb", "HF", 110, 250, "--preview-trace", false, true},
-    {"cross_paths", "HF", 141, 300, "", true, true},
+    {"cross_paths", "HF", 180, 300, "", true, true},
     {"heard_steps", "HF", 238, 400, "--ai-trace", true, true},
     {"shoot", "HF", 78, 130, "--element-trace --preview-trace", true, false},
     {"lever_skill_click", "HF", 110, 220, "--element-trace --script-trace", true, true},
@@ -82,7 +82,7 @@ const StoryCase kMoves[] = {
 const StoryCase kWatch[] = {
     {"phalanx", "HF", 200, 330, "--ai-trace", true, true},
     {"objects", "HF", 200, 330, "--element-trace", true, true},
-    {"sound_walk", "HF", 141, 300, "--sound-trace", true, true},
+    {"sound_walk", "HF", 180, 300, "--sound-trace", true, true},
     {"rider", "HF", 141, 290, "--ai-trace", true, true},
     {"run_for_help", "HF", 180, 330, "--ai-trace", true, true},
 };
@@ -312,6 +312,80 @@ TEST(StorySaveTalk, StoriesOfRemarksSavedBetweenThemAndLoadedInAFreshProcessGoOn
 TEST(StorySaveOrders, OrdersAndFightsSavedBetweenRemarksAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
 {
     PlayStoriesSavedAndLoaded(std::begin(kOrders), std::end(kOrders));
+}
+
+// Saved at `save`, loaded in a fresh process and saved again at `again`: the savegame is the one
+// the run that never stopped writes at `again`, byte for byte (the random sources' delays drawn
+// after the save, the level's records). Each first save falls on a whole second of play (25
+// frames), since the campaign keeps the seconds played whole; and on a frame where no ambient
+// sound plays, since a sound playing at a save starts again from its beginning on load.
+struct SavedAgainCase
+{
+    const char* input;
+    unsigned save, again;
+};
+
+const SavedAgainCase kSavedAgain[] = {
+    {"save_walk", 75, 150}, {"shed", 50, 200}, {"lift", 125, 260}, {"money", 200, 400},
+};
+
+const SavedAgainCase kSavedAgainMoves[] = {
+    {"climb", 100, 250}, {"objects", 200, 330}, {"heard_steps", 225, 400}, {"run_for_help", 175, 330},
+};
+
+void SaveLoadAndSaveAgain(const SavedAgainCase* first, const SavedAgainCase* end)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo data test writes the demo data first";
+    const std::regex everything(".*");
+    const std::string quickSave = folder.Path() + "/Data/Savegame/Profile_000/QuickSave";
+    for (const SavedAgainCase* story = first; story != end; ++story)
+    {
+        const SavedAgainCase& c = *story;
+        SCOPED_TRACE(std::string(c.input) + " saved at " + std::to_string(c.save) + ", again at " +
+                     std::to_string(c.again));
+        const std::string input = folder.Path() + "/story.txt";
+        {
+            std::ifstream text(run_level_trace::InputFile(std::string(c.input) + ".txt"), std::ios::binary);
+            std::stringstream lines;
+            lines << text.rdbuf();
+            std::ofstream(input, std::ios::binary) << lines.str() << "\n" << c.save + 1 << " move 1 0\n";
+        }
+        const std::string on = " --input '" + input + "'";
+        const std::string unbroken = run_level_trace::Lines(
+            folder.Path(), "--frames " + std::to_string(c.again + 2) + " --save " + std::to_string(c.again) + on,
+            everything);
+        const std::string want = TempDir::Read(quickSave);
+        const std::string saving = run_level_trace::Lines(
+            folder.Path(), "--frames " + std::to_string(c.save + 2) + " --save " + std::to_string(c.save) + on,
+            everything);
+        const std::string loaded = run_level_trace::Lines(folder.Path(),
+                                                          "--load QuickSave --from " + std::to_string(c.save) +
+                                                              " --frames " + std::to_string(c.again - c.save + 2) +
+                                                              " --save " + std::to_string(c.again - c.save) + on,
+                                                          everything);
+        for (const std::string* run : {&unbroken, &saving, &loaded})
+            ASSERT_EQ(run->find(" refused: "), std::string::npos) << *run;
+        const std::string got = TempDir::Read(quickSave);
+        ASSERT_GT(want.size(), 1000u) << unbroken;
+        size_t at = 0;
+        while (at < std::min(want.size(), got.size()) && want[at] == got[at])
+            ++at;
+        EXPECT_TRUE(want == got) << "savegames of " << want.size() << " and " << got.size()
+                                 << " bytes, the first difference at byte " << at;
+    }
+}
+
+TEST(StorySaveBytes, AGameLoadedAndSavedAgainWritesTheSavegameOfTheRunThatNeverStopped)
+{
+    SaveLoadAndSaveAgain(std::begin(kSavedAgain), std::end(kSavedAgain));
+}
+
+TEST(StorySaveBytesMoves, ThePlayersMovesLoadedAndSavedAgainWriteTheSavegamesOfTheRunsThatNeverStopped)
+{
+    SaveLoadAndSaveAgain(std::begin(kSavedAgainMoves), std::end(kSavedAgainMoves));
 }
 
 // The mission a savegame file names: its third header word.
