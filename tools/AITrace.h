@@ -38,7 +38,7 @@ public:
             // the oldest one still kept.
             for (i32 k = fresh >= static_cast<u32>(count) ? 0 : count - static_cast<i32>(fresh); k < count; ++k)
             {
-                const std::string text = TFArtificialIntelligence::GetHistoryLineText(*mind->eventHistory.GetAt(k), seen.speechStart);
+                const std::string text = TFArtificialIntelligence::GetHistoryLineText(*mind->eventHistory.GetAt(k), seen.speech);
                 std::snprintf(line, sizeof line, "ai %u npc %u: %s\n", frame, i, text.c_str());
                 out += line;
             }
@@ -97,7 +97,7 @@ private:
     struct Seen
     {
         u32 total = 0;
-        u32 speechStart = 0;
+        TFArtificialIntelligence::SpeechClock speech;
         u32 placements = 0;
         const TFElement* coveredArcher = nullptr;
     };

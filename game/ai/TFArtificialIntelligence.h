@@ -161,6 +161,13 @@ public:
         u32 frame = 0;
         bool operator==(const HistoryEntry& o) const { return kind == o.kind && value == o.value && frame == o.frame; }
     };
+    // The start of the speech that is going on, as the history's lines tell it (0: unknown). A
+    // "Speak" that is refused right after it began nothing: the speech before it, if any, goes on.
+    struct SpeechClock
+    {
+        u32 start = 0;
+        u32 beforeLastSpeak = 0;
+    };
     // A remark remembered program-wide so that the same line is not repeated too soon.
     struct RemarkMemory
     {
@@ -380,9 +387,9 @@ public:
     // The lines DrawRemarkLog draws; ages the log as the drawing does.
     static std::vector<DebugLine> TakeRemarkLogLines(i32 screenWidth);
     static void DrawRemarkLog();
-    // One entry's line of the dump; a speech's start (the frame of its "Speak" line) is kept
-    // between calls so that its end can say how long it took (0: unknown).
-    static std::string GetHistoryLineText(const HistoryEntry& entry, u32& speechStart);
+    // One entry's line of the dump; a speech's start (the frame of its "Speak" line, unless that
+    // remark was refused) is kept between calls so that its end can say how long it took.
+    static std::string GetHistoryLineText(const HistoryEntry& entry, SpeechClock& speech);
     static std::string GetSubstateName(u32 id);
     static std::string GetEventName(u32 id);
     static std::string GetDecisionName(i32 id);

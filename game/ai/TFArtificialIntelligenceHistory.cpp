@@ -50,7 +50,7 @@ u32 TFArtificialIntelligence::AppendEventHistory(u32 kind, u16 value)
     return static_cast<u32>(eventHistory.GetCount());
 }
 
-std::string TFArtificialIntelligence::GetHistoryLineText(const HistoryEntry& entry, u32& speechStart)
+std::string TFArtificialIntelligence::GetHistoryLineText(const HistoryEntry& entry, SpeechClock& speech)
 {
     switch (entry.kind)
     {
@@ -68,13 +68,17 @@ std::string TFArtificialIntelligence::GetHistoryLineText(const HistoryEntry& ent
     case HistoryDecision:
         return "Decision: " + GetDecisionName(static_cast<i32>(entry.value));
     case HistorySpeak:
-        speechStart = entry.frame;
+        speech.beforeLastSpeak = speech.start;
+        speech.start = entry.frame;
         return "Speak: \"" + GetRemarkText(entry.value) + "\"";
     case HistorySpeakImpossible:
+        // A refusal follows its own "Speak" entry: a speech that was going on (refused with code
+        // 4) still ends after its own start, not after the remark that was not said.
+        speech.start = speech.beforeLastSpeak;
         return HistoryFormat("Speak impossible! Code #%i", static_cast<i32>(entry.value));
     case HistorySpeakFinished:
-        if (speechStart != 0)
-            return HistoryFormat("Speak finished after %i frames", static_cast<i32>(entry.frame - speechStart));
+        if (speech.start != 0)
+            return HistoryFormat("Speak finished after %i frames", static_cast<i32>(entry.frame - speech.start));
         return "Speak finished after ??? frames";
     case HistoryTimer:
         return HistoryFormat("Timer launched: %i frames", static_cast<i32>(entry.value));
@@ -96,12 +100,12 @@ std::vector<TFArtificialIntelligence::DebugLine> TFArtificialIntelligence::GetEv
         lines.push_back({20, 30, screenWidth, 1, "[" + GetSubstateName(substate) + "]"});
         y = 46;
     }
-    u32 speechStart = 0;
+    SpeechClock speech;
     for (i32 i = stateChange ? 0 : 1; i < count; ++i)
     {
         const HistoryEntry& entry = *eventHistory.GetAt(i);
         const i32 left = entry.kind == HistoryEvent ? 20 : 50;
-        lines.push_back({left, y, screenWidth, 1, GetHistoryLineText(entry, speechStart)});
+        lines.push_back({left, y, screenWidth, 1, GetHistoryLineText(entry, speech)});
         y += 16;
     }
     const u32 now = Now();

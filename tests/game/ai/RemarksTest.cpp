@@ -94,6 +94,33 @@ TEST_F(AIRemarks, BusyForbiddenAndRememberedRemarksAreRefused)
     EXPECT_EQ(LastEntry(*other).value, 0) << "a hidden NPC says nothing";
 }
 
+// The history's lines time a speech from the "Speak" that began it: a remark refused while it
+// goes on began nothing.
+TEST_F(AIRemarks, ASpeechIsTimedFromTheRemarkThatWasSaid)
+{
+    TestSoldier* soldier = AddSoldier(100, 100);
+    // With a state change in the history every entry is drawn, the first "Speak" too.
+    soldier->AppendEventHistory(TFArtificialIntelligence::HistoryStateChange, 11);
+    Tick(3);
+    soldier->PlayRemark(20, 0);
+    Tick(7);
+    soldier->PlayRemark(21, 0);
+    ASSERT_EQ(LastEntry(*soldier).kind, u32(TFArtificialIntelligence::HistorySpeakImpossible));
+    soldier->OnSpeechFinished(static_cast<u16>(soldier->GetSpeechIndex(20)));
+    ASSERT_EQ(LastEntry(*soldier).kind, u32(TFArtificialIntelligence::HistorySpeakFinished));
+    std::string texts;
+    for (const TFArtificialIntelligence::DebugLine& line : soldier->GetEventHistoryLines(640))
+        texts += line.text + "\n";
+    EXPECT_NE(texts.find("Speak impossible! Code #4\nSpeak finished after 7 frames\n"), std::string::npos) << texts;
+
+    // A refused remark with no speech going on leaves nothing to time.
+    using AI = TFArtificialIntelligence;
+    AI::SpeechClock speech;
+    AI::GetHistoryLineText({AI::HistorySpeak, 22, 40}, speech);
+    AI::GetHistoryLineText({AI::HistorySpeakImpossible, 1, 40}, speech);
+    EXPECT_EQ(AI::GetHistoryLineText({AI::HistorySpeakFinished, 0, 45}, speech), "Speak finished after ??? frames");
+}
+
 TEST_F(AIRemarks, WithoutAVoiceARemarkEndsAtOnce)
 {
     TestCivilian* civilian = Place(std::make_unique<TestCivilian>(), 100, 100);
