@@ -182,6 +182,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 #include <chrono>
 #include <thread>
@@ -1698,11 +1699,26 @@ int main(int argc, char** argv)
         }
         auto writeDump = [&](const std::string& path)
         {
+            // The records go through the save path, which settles the view for the saved game:
+            // a full redraw next (which would skip a frame of a scroll under way), the zoom
+            // requests dropped, the lightning gone. A dump only looks: the run goes on as if
+            // nothing had been written. A zoom under way is ended by the save and cannot be
+            // taken back; the line says so.
+            TFEngine& e = *g.GetEngine();
+            const bool zoomUnderWay = e.zooming || e.zoomInRequested || e.zoomOutRequested || e.zoomInPending ||
+                                      e.zoomOutPending;
+            const auto view = std::make_tuple(e.viewState, e.viewBufferValid, e.previousOrigin, e.previousZoom);
+            const std::vector<TFLightningBolt> bolts = e.lightningBolts;
             VXFile dump;
             const bool written = dump.Open(path, VXFILE_WRITE) == VXFILE_OK && campaign->Serialize(dump) &&
-                                 g.GetEngine()->SerializeLevel(dump);
+                                 e.SerializeLevel(dump);
             if (dump.Close() != VXFILE_OK || !written)
                 std::printf("dump: %s not written\n", path.c_str());
+            if (zoomUnderWay)
+                std::printf("dump: %s ended the zoom under way\n", path.c_str());
+            else
+                std::tie(e.viewState, e.viewBufferValid, e.previousOrigin, e.previousZoom) = view;
+            e.lightningBolts = bolts;
         };
         if (done < options.frames && !dumpPath.empty() && g.requestCode != GameRequestLeave &&
             std::find(options.dumpFrames.begin(), options.dumpFrames.end(), done) != options.dumpFrames.end())
