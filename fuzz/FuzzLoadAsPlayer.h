@@ -1,3 +1,5 @@
+#pragma once
+
 // A whole savegame loaded into a running game the way a player loads it. With no game running:
 // its campaign part is read first, as the main menu's load reads it, and a campaign that reads
 // has a game built for its mission, which loads the savegame in place and plays a few frames.
@@ -10,6 +12,12 @@
 // running from input to input, each loaded over the last as a player's loads follow one another. One input in kWholeWayShare (by its bytes, so that a stored
 // input takes the same way again) goes instead the whole way from the main menu through the outer
 // loop: the campaign read, a game built for it, the load, the frames and back to the menu.
+//
+// Only one game runs at a time, so a corpus that mixed the missions would build a game at nearly
+// every input that follows one of the other mission. Each mission is fuzzed by a target of its
+// own, seeded with savegames of that mission only: SaveGameLoadAsPlayer the fair,
+// SaveGameLoadAsPlayerCamp the home camp. An input that names another mission still ends the
+// running game and has its own built, as a player's load does.
 //
 // A game's frame loop returns only when the game ends, so the games run on a thread of their own
 // and wait inside their frame hook for the next input, which the fuzzer's thread hands over.
@@ -51,9 +59,10 @@ public:
     // Started with the first use and kept to the end of the process: the games go after the
     // script machine's own statics would. The seeds are played only for a run that asks for
     // them first: they take two games, which a fuzzing run's first input would wait for.
-    static Player& Get(bool withSeeds = false)
+    // camp: the seeds are quick saves of the home camp, else of the fair.
+    static Player& Get(bool camp, bool withSeeds = false)
     {
-        static Player& player = *new Player(withSeeds);
+        static Player& player = *new Player(camp, withSeeds);
         return player;
     }
 
@@ -71,7 +80,7 @@ public:
     }
 
 private:
-    explicit Player(bool withSeeds)
+    Player(bool camp, bool withSeeds) : m_camp(camp)
     {
         std::thread(&Player::Main, this, withSeeds).detach();
         std::unique_lock lock(m_mutex);
@@ -96,7 +105,8 @@ private:
         }
     }
 
-    // The demo data, and the seeds: quick saves of the fair and of the home camp after a few frames.
+    // The demo data, and the seeds: a quick save of the target's mission after a few frames, and
+    // the same cut short.
     void Start(bool withSeeds)
     {
         const std::string folder = FuzzFolder() + "/game";
@@ -110,37 +120,34 @@ private:
         if (!withSeeds)
             return;
         TFCampaign& campaign = *m_run->campaign;
-        for (bool camp : {false, true})
+        TFMission* mission = nullptr;
+        for (TFMission& record : campaign.GetMissions())
+            if (record.profile && (m_camp ? record.profile->location == TFCampaign::kHomeCampLocation
+                                          : record.profile->missionName == "HarrowdaleFair"))
+                mission = &record;
+        if (!mission)
+            std::abort();
+        campaign.ForceMission(mission->profile->missionName, mission->profile->levelName, false);
+        campaign.SelectNextMission();
+        std::unique_ptr<TFGame> game = TFGame::Create(mission);
+        TFSaveGame* quick = m_profile->AddSaveGame(u"fuzz", "QuickSave");
+        bool saved = false;
+        game->frameHook = [&](TFGame& g)
         {
-            TFMission* mission = nullptr;
-            for (TFMission& record : campaign.GetMissions())
-                if (record.profile && (camp ? record.profile->location == TFCampaign::kHomeCampLocation
-                                            : record.profile->missionName == "HarrowdaleFair"))
-                    mission = &record;
-            if (!mission)
-                std::abort();
-            campaign.ForceMission(mission->profile->missionName, mission->profile->levelName, false);
-            campaign.SelectNextMission();
-            std::unique_ptr<TFGame> game = TFGame::Create(mission);
-            TFSaveGame* quick = m_profile->AddSaveGame(u"fuzz", "QuickSave");
-            bool saved = false;
-            game->frameHook = [&](TFGame& g)
-            {
-                g.GetEngine()->waitForPaths = 1;
-                if (g.GetActiveFrameCount() == 2)
-                    g.GetEngine()->MoveGroupTo(VXGeoPoint2D(900, 950), 6, 0, nullptr, nullptr);
-                if (g.GetActiveFrameCount() == 10)
-                    saved = g.SerializeGame(g.CurrentMissionId(), quick, true);
-                if (g.GetActiveFrameCount() >= 11)
-                    g.requestCode = GameRequestLeave;
-            };
-            game->Run();
-            game.reset();
-            if (!saved)
-                std::abort();
-            std::ifstream in(platform::FileSystem::ToNative(quick->GetFilePath()), std::ios::binary);
-            m_seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+            g.GetEngine()->waitForPaths = 1;
+            if (g.GetActiveFrameCount() == 2)
+                g.GetEngine()->MoveGroupTo(VXGeoPoint2D(900, 950), 6, 0, nullptr, nullptr);
+            if (g.GetActiveFrameCount() == 10)
+                saved = g.SerializeGame(g.CurrentMissionId(), quick, true);
+            if (g.GetActiveFrameCount() >= 11)
+                g.requestCode = GameRequestLeave;
+        };
+        game->Run();
+        game.reset();
+        if (!saved)
+            std::abort();
+        std::ifstream in(platform::FileSystem::ToNative(quick->GetFilePath()), std::ios::binary);
+        m_seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         m_seeds.push_back(m_seeds.front().substr(0, m_seeds.front().size() / 2));
     }
 
@@ -300,6 +307,7 @@ private:
     size_t m_size = 0;
 
     // Owned by the games' thread.
+    const bool m_camp;
     std::unique_ptr<DemoGameRun> m_run;
     TFPlayerProfile* m_profile = nullptr;
     TFSaveGame* m_quick = nullptr;
@@ -312,28 +320,3 @@ private:
 };
 
 } // namespace
-
-bool FuzzFatalFails()
-{
-    return true;
-}
-
-bool FuzzKeepsStateAcrossInputs()
-{
-    return true;
-}
-
-void FuzzStart()
-{
-    Player::Get();
-}
-
-void FuzzOneInput(const uint8_t* data, size_t size)
-{
-    Player::Get().Load(data, size);
-}
-
-std::vector<std::string> FuzzSeeds()
-{
-    return Player::Get(true).Seeds();
-}
