@@ -540,10 +540,27 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
             --waitCounter;
         const u32 r = PlayMoving(order, next, animation, mode, speed);
         next = GetSecondOrder(running);
-        if (r != TF_PLAY_CYCLE_ENDED || next)
+        if (r != TF_PLAY_CYCLE_ENDED)
             return r;
-        const float far = arrivalDistance * 1.05f;
         const float ex = p.mapPoint.x - theirs.mapPoint.x, ey = p.mapPoint.y - theirs.mapPoint.y;
+        if (next)
+        {
+            // The route ends in a stop: a target that walked on beyond the stop's own stride is
+            // followed again instead of stopped short of.
+            if ((next->code == 8 || next->code == 12 || next->code == 17) && moved())
+            {
+                const float reach =
+                    (static_cast<float>(sprite->GetAnimationAttribute(next->code)) + arrivalDistance) * 1.05f;
+                if (ex * ex + ey * ey > reach * reach)
+                {
+                    NormaliseActionState(false, false);
+                    Pursue(pursuitTarget, RunningWalkStyle());
+                    return TF_PLAY_RUNNING;
+                }
+            }
+            return TF_PLAY_CYCLE_ENDED;
+        }
+        const float far = arrivalDistance * 1.05f;
         if ((!sameSector || moved()) && ex * ex + ey * ey > far * far)
         {
             NormaliseActionState(false, false);

@@ -743,3 +743,48 @@ TEST_F(ActorTest, BondsOfOneStepAreCrossedInChainOrderFromTheActorsFloor)
         EXPECT_EQ(actor.GetPlacement().carrier, step.endsOn) << &step - steps;
     }
 }
+
+// A follower whose route ends in a stop, and whose target walked on meanwhile, follows again as its
+// walk arrives, without playing the stop; a target still where it was is stopped beside.
+TEST_F(ActorTest, AFollowerWhoseTargetWalkedOnFollowsAgainInsteadOfStopping)
+{
+    for (const bool walkedOn : {true, false})
+    {
+        SCOPED_TRACE(walkedOn ? "the target walked on" : "the target stayed");
+        TestActor actor, other;
+        other.GetPlacement().SetMapPoint(VXGeoPoint2D(200, 120));
+        auto* follow = new TFSequenceElementMovement(1, 21, &actor, 6, &other, 1.0f, 0);
+        manager.LaunchElement(follow);
+        manager.StartPendingElements();
+        manager.StartPendingElements(); // the pursuit's walk
+        ASSERT_NE(actor.currentElement, nullptr);
+        ASSERT_EQ(Codes(actor.currentElement), (std::vector<u32>{5, 6, 8}));
+        TFSequenceElement* walk = actor.currentElement;
+        // Close to the walk's end, the target moves away (or not); the follower is not yet due to
+        // look round on its own.
+        ASSERT_GT(TickUntil(actor,
+                            [&] {
+                                const TFOrder* o = actor.currentOrder;
+                                return o && o->code == 6 &&
+                                       (actor.GetPlacement().mapPoint - o->point).GetLength(1.0f) < 6.0f;
+                            }),
+                  0);
+        if (walkedOn)
+            other.GetPlacement().SetMapPoint(VXGeoPoint2D(400, 300));
+        actor.waitCounter = 100;
+        bool stopped = false;
+        TickUntil(actor,
+                  [&] {
+                      stopped = stopped || (actor.currentOrder && actor.currentOrder->code == 8);
+                      return actor.currentElement != walk;
+                  });
+        EXPECT_EQ(stopped, !walkedOn);
+        if (!walkedOn)
+            continue;
+        EXPECT_EQ(walk->state, ElementStateCancelled);
+        const TFSequence* again = manager.GetRunningSequences().back();
+        const auto* route = dynamic_cast<const TFSequenceElementMovement*>(again->elements.back());
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->destination, VXGeoPoint2D(400, 300));
+    }
+}
