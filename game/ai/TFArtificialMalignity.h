@@ -426,7 +426,6 @@ public:
     u16 reactionSeverity = 0;
     u16 dutySeverity = 0;
     u16 latestEventSeverity = 0;
-    TFMapLocation alarmLocation{0.0f, 0.0f, nullptr, 0};
     u8 alarmKind = 0;
     u16 worryRate = 0;
     TFIndexedList<TFElementHandle> checkList;
@@ -483,7 +482,8 @@ public:
     u8 decisionFlag = 0;
     u16 decisionValue = 0;
     u32 searchRecord[3] = {0, 0, 0};
-    // Where the soldier stood before going for ale; set while its sector is not null.
+    // Where the soldier stood before going for ale; set while its sector is not null. The savegame
+    // keeps it in the slot of the alarm's location, which no behaviour holds.
     TFMapLocation returnLocation{0.0f, 0.0f, nullptr, 0};
     u16 blockedRetries = 0;
     u32 crowdValue = 0;

@@ -79,7 +79,9 @@ bool TFArtificialMalignity::Serialize(VXFile* archive)
         return false;
     if (version >= 11 && !list(aleQueue, ListObjects))
         return false;
-    if (!raw(confrontDirection) || !position(alarmLocation) || !serial(confrontedActor) || !raw(confrontMark) ||
+    // The alarm's location slot carries the place the soldier left for the ale: a patrol's chief
+    // loaded between the ale and his return still walks back to the patrol first.
+    if (!raw(confrontDirection) || !position(returnLocation) || !serial(confrontedActor) || !raw(confrontMark) ||
         !serial(soughtActor) || !raw(confronting))
         return false;
     u32 patrols = static_cast<u32>(patrolLocations.size());
