@@ -118,6 +118,33 @@ const StoryCase kOrders[] = {
     {"finish_cut", "HF", 94, 210, "--ai-trace", true, true},
 };
 
+// The soldiers' temptations, each saved while one is under way: the captain turning from the jug
+// his footman reached first and not yet back at his patrol, the sleeper drinking his first jug with
+// the second still on his list, the child chased for the apple, the wasp in the armour and the
+// brawl over the coins.
+const StoryCase kTemptations[] = {
+    {"ale_pair", "HF", 141, 300, "--ai-trace", true, true},
+    {"ale", "HF", 950, 1140, "--ai-trace", true, true},
+    {"apple", "HF", 150, 500, "--ai-trace", true, true},
+    {"wasps", "HF", 200, 600, "--ai-trace", true, true},
+    {"money_officer", "HF", 400, 620, "--ai-trace", true, true},
+};
+
+// The watch on duty and alarmed, saved mid-way: the officer's patrol on its round, the captain
+// waiting for the footman he sent to look, the miller's wife fleeing after her report, the
+// officer's group searching for the missing guard, the sentry's comrades with shield and bow and
+// the townswoman panicking at a fight.
+const StoryCase kAlarms[] = {
+    // The remark log that the console switched on is the process's, off in the loaded run.
+    {"duty", "HF", 800, 1100, "--ai-trace", true, false},
+    {"chief", "HF", 200, 600, "--ai-trace", true, true},
+    {"civilians", "HF", 810, 960, "--ai-trace", true, true},
+    {"missing_guard", "HF", 460, 760, "--ai-trace", true, true},
+    {"sentry_sees", "HF", 120, 400, "--ai-trace", true, true},
+    // The saving game's notice is still shown at the story's end.
+    {"panic", "HF", 80, 120, "--ai-trace", true, false},
+};
+
 // The frame lines of a run from the first frame after `from` to the run's closing summary, with
 // frame numbers moved on by `shift` and script handles (whose numbers are the process's own)
 // left out.
@@ -386,6 +413,16 @@ TEST(StorySaveBytes, AGameLoadedAndSavedAgainWritesTheSavegameOfTheRunThatNeverS
 TEST(StorySaveBytesMoves, ThePlayersMovesLoadedAndSavedAgainWriteTheSavegamesOfTheRunsThatNeverStopped)
 {
     SaveLoadAndSaveAgain(std::begin(kSavedAgainMoves), std::end(kSavedAgainMoves));
+}
+
+TEST(StorySaveTemptations, SoldiersSavedAmidTheirTemptationsAndLoadedInAFreshProcessGoOnAsTheRunsThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kTemptations), std::end(kTemptations));
+}
+
+TEST(StorySaveAlarms, TheWatchAlarmedSavedMidwayAndLoadedInAFreshProcessGoesOnAsTheRunsThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kAlarms), std::end(kAlarms));
 }
 
 // The mission a savegame file names: its third header word.
