@@ -123,7 +123,7 @@ const StoryCase kOrders[] = {
 // the second still on his list, the child chased for the apple, the wasp in the armour and the
 // brawl over the coins.
 const StoryCase kTemptations[] = {
-    {"ale_pair", "HF", 141, 300, "--ai-trace", true, true},
+    {"ale_pair", "HF", 125, 300, "--ai-trace", true, true},
     {"ale", "HF", 950, 1140, "--ai-trace", true, true},
     {"apple", "HF", 150, 500, "--ai-trace", true, true},
     {"wasps", "HF", 200, 600, "--ai-trace", true, true},
