@@ -9,6 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=${TF_JOBS:-$(nproc)}
 export TF_JOBS=$jobs
+# Builds wait on links and on the test listings after them, and many suites wait on a child
+# process or a real-time window: one or two jobs more than processors keep the processors busy,
+# which matters most on a machine with two.
+build_jobs=$((jobs + 1))
+test_jobs=$((jobs + 2))
 
 # Every stage runs even when one before it failed, so that one run shows every failure.
 started=$SECONDS
@@ -49,20 +54,27 @@ plain_options=(-DCMAKE_BUILD_TYPE=Debug -DTF_BUILD_BENCH=OFF)
 demo_tool="$root/build-plain/make_demo_data"
 
 stage "set-up and demo data tool (plain build)" \
-  env TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
+  env TF_JOBS=$build_jobs TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
 
 # One clang tree runs the tests under AddressSanitizer and UBSan and, at the end, the fuzz targets.
-stage "ASan+UBSan build (tests and fuzz targets)" "$root/scripts/asan-tree.sh" -DTF_DEMO_DATA_TOOL="$demo_tool"
+stage "ASan+UBSan build (tests and fuzz targets)" env TF_JOBS=$build_jobs "$root/scripts/asan-tree.sh" -DTF_DEMO_DATA_TOOL="$demo_tool"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 asan_tests() {
   cd "$root/build-asan"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j "$jobs"
+    ctest --output-on-failure -j "$test_jobs"
 }
 stage "ASan+UBSan tests" asan_tests
 
-stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTF_TSAN=ON \
+# The later trees start their suites longest first, by the times the ASan run took: a long suite
+# begun last would run on alone.
+costs() {
+  mkdir -p "$1/Testing/Temporary"
+  cp "$root/build-asan/Testing/Temporary/CTestCostData.txt" "$1/Testing/Temporary/" 2>/dev/null || true
+}
+
+stage "ThreadSanitizer build" env TF_JOBS=$build_jobs "$root/scripts/setup.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTF_TSAN=ON \
   -DTF_BUILD_BENCH=OFF -DTF_DEMO_DATA_TOOL="$demo_tool"
 
 # The suites named ...Fatal or ...Death start a child per broken record that ends the program from
@@ -72,18 +84,20 @@ stage "ThreadSanitizer build" "$root/scripts/setup.sh" "$root/build-tsan" -DCMAK
 # The savegame sweep starts a child per damaged copy, like the death suites.
 tsan_tests() {
   cd "$root/build-tsan"
+  costs "$root/build-tsan"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp \
-    ctest --output-on-failure -j "$jobs" -E 'Fatal(Test)?$|Death$|Capture$|SavegameSweepTest$'
+    ctest --output-on-failure -j "$test_jobs" -E 'Fatal(Test)?$|Death$|Capture$|SavegameSweepTest$'
 }
 stage "ThreadSanitizer tests" tsan_tests
 
-stage "plain build" "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
+stage "plain build" env TF_JOBS=$build_jobs "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
 
 malloc_tests() {
   cd "$root/build-plain"
+  costs "$root/build-plain"
   local malloc_debug
   malloc_debug=$(ls /lib/*/libc_malloc_debug.so.0 /usr/lib/*/libc_malloc_debug.so.0 2>/dev/null | head -n 1 || true)
-  LD_PRELOAD=$malloc_debug GLIBC_TUNABLES=glibc.malloc.check=3 ctest --output-on-failure -j "$jobs"
+  LD_PRELOAD=$malloc_debug GLIBC_TUNABLES=glibc.malloc.check=3 ctest --output-on-failure -j "$test_jobs"
 }
 stage "glibc malloc checks tests" malloc_tests
 
