@@ -320,3 +320,30 @@ private:
 };
 
 } // namespace
+
+// The target's hooks. The target that includes this names its mission first, as kFuzzLoadsCamp:
+// false for the fair, true for the home camp.
+bool FuzzFatalFails()
+{
+    return true;
+}
+
+bool FuzzKeepsStateAcrossInputs()
+{
+    return true;
+}
+
+void FuzzStart()
+{
+    Player::Get(kFuzzLoadsCamp);
+}
+
+void FuzzOneInput(const uint8_t* data, size_t size)
+{
+    Player::Get(kFuzzLoadsCamp).Load(data, size);
+}
+
+std::vector<std::string> FuzzSeeds()
+{
+    return Player::Get(kFuzzLoadsCamp, true).Seeds();
+}

@@ -1,32 +1,4 @@
 // Savegames of the home camp loaded the whole way a player loads them (fuzz/FuzzLoadAsPlayer.h).
+constexpr bool kFuzzLoadsCamp = true;
+
 #include "fuzz/FuzzLoadAsPlayer.h"
-
-namespace
-{
-constexpr bool kCamp = true;
-} // namespace
-
-bool FuzzFatalFails()
-{
-    return true;
-}
-
-bool FuzzKeepsStateAcrossInputs()
-{
-    return true;
-}
-
-void FuzzStart()
-{
-    Player::Get(kCamp);
-}
-
-void FuzzOneInput(const uint8_t* data, size_t size)
-{
-    Player::Get(kCamp).Load(data, size);
-}
-
-std::vector<std::string> FuzzSeeds()
-{
-    return Player::Get(kCamp, true).Seeds();
-}
