@@ -292,10 +292,8 @@ inline std::string PrepareFolders(const TempDir& dir)
 {
     if (std::string failure = DriveHeadless(dir); !failure.empty())
         return failure;
-    if (!demo_data::CopyTo(dir.Path() + "/game"))
+    if (!x_capture::PrepareGameFolders(dir))
         return "the demo data cannot be copied";
-    dir.Write("home/.keep", "");
-    dir.Write("run/.keep", "");
     return std::string();
 }
 

@@ -5,6 +5,8 @@
 // dumps read into 5-6-5 pixels.
 
 #include "ChildEnvironment.h"
+#include "DemoDataFolder.h"
+#include "TempDir.h"
 #include "VXLibNG/VXTypes.h"
 
 #include <fcntl.h>
@@ -33,6 +35,17 @@ inline ChildEnvironment WindowedGameEnvironment(const std::string& root, const s
         .Set("XDG_CONFIG_HOME", root + "/home/.config")
         .Set("XDG_RUNTIME_DIR", root + "/run");
     return environment;
+}
+
+// The folders that environment names, below `dir`, with the demo data copied into game/: false
+// when the demo data cannot be copied (the demo_data test writes it first).
+inline bool PrepareGameFolders(const TempDir& dir)
+{
+    if (!demo_data::CopyTo(dir.Path() + "/game"))
+        return false;
+    dir.Write("home/.keep", "");
+    dir.Write("run/.keep", "");
+    return true;
 }
 
 // A child process, killed and reaped with the object.

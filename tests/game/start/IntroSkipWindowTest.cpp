@@ -38,9 +38,7 @@ TEST(IntroSkipWindow, AnEscapeMoreThanTheIntroHasStagesLeavesTheNameFieldEditing
         GTEST_SKIP() << "no X server can start here: Xvfb did not report a display";
 
     TempDir dir;
-    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
-    dir.Write("home/.keep", "");
-    dir.Write("run/.keep", "");
+    ASSERT_TRUE(x_capture::PrepareGameFolders(dir)) << "the demo_data test writes the demo data first";
     VXPicturePack pack;
     VXPicture16 slide;
     ASSERT_TRUE(pack.Open(dir.Path() + "/game/Data/Interface/Slideshow_in.pak"));
