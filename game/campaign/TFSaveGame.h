@@ -28,7 +28,7 @@ class TFSaveGame
 {
 public:
     // The archive version written; files above it come from no known game and are refused.
-    static constexpr u32 kArchiveVersion = 48;
+    static constexpr u32 kArchiveVersion = 49;
     // From this archive version on a file holds the campaign as it stood when its mission began.
     static constexpr u32 kFirstVersionWithBackup = 39;
 

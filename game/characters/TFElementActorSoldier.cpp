@@ -507,30 +507,46 @@ void TFElementActorSoldier::LinkSecondPartner(TFElementActorHuman* partner)
 
 bool TFElementActorSoldier::Serialize(VXFile& file)
 {
-    // The alert stance, alert mode and alert flag ride in the NPC record's first spare word: a
-    // soldier loaded on guard must not enter the stance again (its action would displace what
-    // the saving game went on doing). Older files hold 0 there: relaxed, as before.
-    if (!file.IsReading())
-        reservedWords[0] = static_cast<u32>(alertStance) | static_cast<u32>(alertMode) << 8 |
-                           static_cast<u32>(alertFlag) << 16;
-    const bool npcRead = TFElementActorNPC::Serialize(file);
-    if (!file.IsReading())
-        reservedWords[0] = 0;
-    if (!npcRead)
+    const bool reading = file.IsReading();
+    // The alert stance, alert mode and alert flag: a soldier loaded on guard must not enter the
+    // stance again (its action would displace what the saving game went on doing). They have a
+    // word of their own after the apple-hit time; older files carried them in the NPC's custom
+    // value 0, which those files therefore lost.
+    const bool ownWord = file.GetVersion() >= kFirstVersionWithAlertWord;
+    const u32 customValue0 = reservedWords[0];
+    if (!reading && !ownWord)
+        reservedWords[0] = AlertWord();
+    const bool npcDone = TFElementActorNPC::Serialize(file);
+    if (!reading && !ownWord)
+        reservedWords[0] = customValue0;
+    if (!npcDone)
         return false;
-    if (file.IsReading())
+    if (reading && !ownWord)
     {
-        alertStance = reservedWords[0] & 0xFF ? 1 : 0;
-        alertMode = static_cast<u8>(reservedWords[0] >> 8);
-        alertFlag = static_cast<u8>(reservedWords[0] >> 16);
+        SetAlertWord(reservedWords[0]);
         reservedWords[0] = 0;
     }
     if (!SerializeClassSignature(file, "TFElementActorSoldier"))
         return false;
-    if (!TFFieldArchive::Transfer(file, appleHitTime))
+    u32 alert = AlertWord();
+    if (!TFFieldArchive::Transfer(file, appleHitTime) || (ownWord && !TFFieldArchive::Transfer(file, alert)))
     {
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
         return false;
     }
+    if (reading && ownWord)
+        SetAlertWord(alert);
     return true;
+}
+
+u32 TFElementActorSoldier::AlertWord() const
+{
+    return static_cast<u32>(alertStance) | static_cast<u32>(alertMode) << 8 | static_cast<u32>(alertFlag) << 16;
+}
+
+void TFElementActorSoldier::SetAlertWord(u32 word)
+{
+    alertStance = word & 0xFF ? 1 : 0;
+    alertMode = static_cast<u8>(word >> 8);
+    alertFlag = static_cast<u8>(word >> 16);
 }

@@ -97,7 +97,13 @@ public:
     u8 combatTrainer = 0;
     u32 appleHitTime = 0;
 
+    // From this archive version on the alert stance, mode and flag have a saved word of their own.
+    static constexpr u32 kFirstVersionWithAlertWord = 49;
+
 private:
+    // Stance (low byte, any nonzero value is the alert stance), mode (next byte) and flag (third).
+    u32 AlertWord() const;
+    void SetAlertWord(u32 word);
     // The walking orders in the alert stance (handled false when the stance does not apply).
     u32 PlayAlertMovement(TFOrder* order, bool& handled);
     // The lunge (order 156): it ends in a blow when the opponent stands within reach.

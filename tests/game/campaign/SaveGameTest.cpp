@@ -58,7 +58,7 @@ TEST_F(SaveGameTest, HeaderIsWrittenAsTheFileShowsIt)
     file.Close();
     const std::string bytes = TempDir::Read(Path("Savegame_000"));
     EXPECT_EQ(bytes.substr(0, 4), "GSFT");
-    EXPECT_EQ(bytes.substr(4), Words({48, 17, 48}));
+    EXPECT_EQ(bytes.substr(4), Words({48, 17, TFSaveGame::kArchiveVersion}));
 }
 
 TEST_F(SaveGameTest, HeadersFromNoKnownGameAreRefused)
@@ -71,14 +71,16 @@ TEST_F(SaveGameTest, HeadersFromNoKnownGameAreRefused)
         u32 archiveVersion;
     };
     const u32 magic = TFSaveGameHeader::kMagic;
+    const u32 current = TFSaveGame::kArchiveVersion;
     const Case cases[] = {
-        {"current", Words({magic, 48, 5, 48}), true, 48},
+        {"current", Words({magic, 48, 5, current}), true, current},
+        {"the archive before", Words({magic, 48, 5, current - 1}), true, current - 1},
         {"old archive", Words({magic, 48, 5, 38}), true, 38},
         {"wrong magic", Words({0x12345678, 48, 5, 48}), false, 48},
         {"wrong magic, other version", Words({0x12345678, 47, 5, 48}), false, 48},
         {"other version", Words({magic, 49, 5, 48}), false, 48},
-        {"archive from a later game", Words({magic, 48, 5, 49}), false, 49},
-        {"cut in the mission", Words({magic, 48}).append("\x05\x00", 2), false, 48},
+        {"archive from a later game", Words({magic, 48, 5, current + 1}), false, current + 1},
+        {"cut in the mission", Words({magic, 48}).append("\x05\x00", 2), false, current},
         {"cut before the archive version", Words({magic, 48, 5}), false, 0},
     };
     for (const Case& c : cases)

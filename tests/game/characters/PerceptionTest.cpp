@@ -7,6 +7,7 @@
 #include "game/ai/AITestKit.h"
 
 #include "game/campaign/TFCivilianProfile.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/elements/TFElementCoin.h"
@@ -557,6 +558,44 @@ TEST_F(Perception, SavedListsAndConeComeBack)
     RecordingSoldier refused(1);
     EXPECT_FALSE(LoadFromBytes(dir, bytes, save(refused)));
     engine->allElements.items = all;
+}
+
+// A script's ten custom values and the soldier's alert stance all come back, and saving changes
+// none of them in the running game. Files of the archive before kept the stance where custom
+// value 0 is: they still load on guard, with that value lost as it was when they were written.
+TEST_F(Perception, CustomValuesAndTheAlertStanceComeBackTogether)
+{
+    struct Case
+    {
+        u32 version;
+        u32 valueZeroBack;
+    };
+    const Case cases[] = {{TFSaveGame::kArchiveVersion, 1000}, {TFElementActorSoldier::kFirstVersionWithAlertWord - 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        TempDir dir;
+        RecordingSoldier* saved = Soldier(300, 300, 1);
+        for (u32 i = 0; i < 10; ++i)
+            saved->reservedWords[i] = 1000 + i;
+        saved->alertStance = 1;
+        saved->alertMode = 1;
+        saved->alertFlag = 1;
+        auto save = [&c](TFElementActorNPC& npc) { return [&npc, &c](VXFile& f) { f.SetVersion(c.version); return npc.Serialize(f); }; };
+        const std::string bytes = SaveToBytes(dir, save(*saved));
+        ASSERT_FALSE(bytes.empty());
+        for (u32 i = 0; i < 10; ++i)
+            EXPECT_EQ(saved->reservedWords[i], 1000 + i) << "the saving soldier's value " << i;
+
+        RecordingSoldier back(1);
+        ASSERT_TRUE(LoadFromBytes(dir, bytes, save(back)));
+        EXPECT_EQ(back.reservedWords[0], c.valueZeroBack);
+        for (u32 i = 1; i < 10; ++i)
+            EXPECT_EQ(back.reservedWords[i], 1000 + i) << "value " << i;
+        EXPECT_EQ(back.alertStance, 1);
+        EXPECT_EQ(back.alertMode, 1);
+        EXPECT_EQ(back.alertFlag, 1);
+    }
 }
 
 } // namespace
