@@ -13,6 +13,7 @@
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGameManager.h"
 #include "game/campaign/TFSaveGuard.h"
+#include "game/campaign/TFSectorProduction.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfile.h"
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // Savegames of the running game: the whole game (campaign and level) into one file of the
 // player's profile, and back.
@@ -53,6 +55,33 @@ bool GameTransfer(VXFile& file, u8& value)
         return true;
     ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return false;
+}
+
+// The camp script binds each production record to its zone and drop points when the camp level
+// starts, and a savegame holds neither: a load in place keeps the level's zones, so the records
+// read take the bindings of their kind again. Outside the camp nothing is bound.
+std::vector<TFSectorProduction> CampBindings(bool inCamp)
+{
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    return inCamp && campaign ? campaign->GetProductions() : std::vector<TFSectorProduction>();
+}
+
+void BindAgain(const std::vector<TFSectorProduction>& bound)
+{
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (!campaign)
+        return;
+    for (const TFSectorProduction& before : bound)
+    {
+        if (!before.zone && before.dropPoints.empty())
+            continue;
+        for (u32 i = 0; TFSectorProduction* production = campaign->GetProduction(i); ++i)
+            if (production->kind == before.kind)
+            {
+                production->SetZone(before.zone, before.rate);
+                production->dropPoints = before.dropPoints;
+            }
+    }
 }
 
 } // namespace
@@ -208,6 +237,7 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         // A refused load loses nothing: the game as it stands is kept in memory (a full disk
         // cannot refuse it) and read back after a refusal. A game that cannot be kept is not
         // loaded over.
+        const std::vector<TFSectorProduction> bound = CampBindings(inWendmoor != 0);
         VXFile snapshot;
         snapshot.OpenMemory();
         const bool kept = WriteGameFile(snapshot, missionId);
@@ -222,6 +252,8 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
             if (!ReadGameFile(back))
                 ReportError(1, "TFGame", __LINE__, "The game could not be restored after a refused load");
         }
+        if (kept)
+            BindAgain(bound);
     }
     StartPlayTimer();
     // A load puts the drawn pointer back where it stood in the saved game; the interface's
@@ -283,11 +315,11 @@ void TFGame::RefreshAfterLoad()
                 ProcessButton(TFButtonMessage(BtnDeselect, pc->GetHandle()));
             else
                 pc->SetHealth(pc->GetHealth(), 0, 0);
-            // A PC whose action was under way when the game was saved has its buttons locked, and
-            // the game that saved greyed them at the commitment until each is unlocked: so here.
+            // A slot the game that saved had greyed stays grey: one whose action was disabled, or
+            // locked by an action under way until it is unlocked.
             TFWidgetPortrait* portrait = pc->GetPortrait();
             for (u16 button = 0; button < 3; ++button)
-                if (pc->actionLocked[button])
+                if (IsSlotDisabled(pc->GetHandle(), button))
                     portrait->DisableActionButton(button);
                 else
                     portrait->EnableActionButton(button);

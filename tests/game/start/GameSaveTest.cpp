@@ -365,6 +365,37 @@ TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
     EXPECT_EQ(checked, 1u);
 }
 
+// A slot greyed when the game was saved, disabled or locked, is grey after the load; the others
+// are lit whatever the portrait showed before it.
+TEST_F(GameSaveTest, ALoadKeepsTheSlotsThatWereGreyed)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        TFEngine& engine = *g.GetEngine();
+        ASSERT_FALSE(engine.pcs.items.empty());
+        auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs.items.front());
+        ASSERT_TRUE(pc && pc->GetPortrait());
+        pc->DisableAction(0);
+        pc->LockAction(1);
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        pc->EnableAction(0);
+        pc->UnlockAction(1);
+        pc->DisableAction(2);
+        ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        const bool lit[3] = {false, false, true};
+        for (u16 slot = 0; slot < 3; ++slot)
+        {
+            SCOPED_TRACE(slot);
+            EXPECT_EQ(g.IsSlotDisabled(pc->GetHandle(), slot), !lit[slot]);
+            EXPECT_EQ(pc->GetPortrait()->IsActionButtonEnabled(slot), lit[slot]);
+        }
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
 // After a load the bottom strip follows the loaded state: the posture arrows the selection offers,
 // and the zoom buttons the view allows.
 // A load gives each walker back what its position held beside the point: the ground material
