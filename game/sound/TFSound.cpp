@@ -464,14 +464,8 @@ void TFSound::OnSourceFinished(TFSoundSource* source)
         source->active = 0;
         break;
     case TFSoundSource::PlayRandom:
-    {
-        const float steps = source->randomSteps;
-        const float span = static_cast<float>(source->randomMaximum) - static_cast<float>(source->randomMinimum);
-        source->delay = static_cast<u16>(static_cast<float>(TFRandom::NextHeard()) * steps * (1.0f / 32767.0f) * span /
-                                              steps +
-                                          static_cast<float>(source->randomMinimum));
+        source->delay = source->NextRandomDelay(TFRandom::NextHeard());
         break;
-    }
     case TFSoundSource::PlayOnceThenDelete:
         source->active = 0;
         sources->Remove(source);

@@ -56,6 +56,32 @@ void TFSoundSource::Load(VXFile& file)
     }
     altitude = in.U8();
     ambianceMask = in.U32();
+    if (const char* reason = WhyUnplayable())
+        ReportError(1, __FILE__, __LINE__, "Broken level: %s (sound %u)", reason, soundId);
+}
+
+const char* TFSoundSource::WhyUnplayable() const
+{
+    if (playMode != PlayRandom)
+        return nullptr;
+    if (randomSteps == 0)
+        return "a random sound source without steps";
+    if (randomMinimum > randomMaximum)
+        return "a random sound source whose shortest delay is above its longest";
+    return nullptr;
+}
+
+u16 TFSoundSource::NextRandomDelay(i32 random) const
+{
+    // An unplayable record never gets here (it is refused when read); should one be made in play,
+    // it waits its shortest delay rather than computing from nothing.
+    if (WhyUnplayable())
+        return randomMinimum;
+    const float steps = randomSteps;
+    const float span = static_cast<float>(randomMaximum) - static_cast<float>(randomMinimum);
+    const float value =
+        static_cast<float>(random) * steps * (1.0f / 32767.0f) * span / steps + static_cast<float>(randomMinimum);
+    return static_cast<u16>(std::clamp(value, 0.0f, 65535.0f));
 }
 
 bool TFSoundSource::Serialize(VXFile& file)
@@ -77,6 +103,11 @@ bool TFSoundSource::Serialize(VXFile& file)
         if (altitude >= kAltitudeModes || static_cast<u64>(count) * 8 > file.GetSize() - file.GetPosition())
         {
             ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a broken sound source");
+            return false;
+        }
+        if (const char* reason = WhyUnplayable())
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", reason);
             return false;
         }
         points.assign(count, VXGeoPoint2D());

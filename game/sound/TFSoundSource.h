@@ -33,6 +33,11 @@ public:
     // The noise the NPCs hear at a position (x, y, height z): the noise radius less the stretched
     // distance to the source, 0 beyond it; a global source's whole radius; 0 while not active.
     u16 GetNoiseLevelAt(float x, float y, float z) const;
+    // Null for a source that can be played; else why not: a random source needs at least one
+    // step and a delay range whose minimum is not above its maximum.
+    const char* WhyUnplayable() const;
+    // The delay before a random source plays again, from a random number 0-32767.
+    u16 NextRandomDelay(i32 random) const;
 
     u32 ambianceMask = 0;
     u32 playMode = PlayLoop;

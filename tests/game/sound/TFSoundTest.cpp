@@ -9,6 +9,7 @@
 #include "VXLibNG/VXWidgetSoundTable.h"
 #include "game/ai/TFAIAudio.h"
 #include "game/campaign/TFRandom.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/elements/TFElementActor.h"
 #include "game/sound/TFSoundSource.h"
 #include "platform/Settings.h"
@@ -16,6 +17,7 @@
 
 #include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -583,23 +585,62 @@ TEST_F(SoundTest, ASaveThatCannotBeIsRefused)
     const std::vector<u8> good = FileBytes(dir / "good.sav");
     // Flag, signature, three bytes, the geometry (signature and three floats), then the music.
     const size_t mode = 1 + 16 + 3 + 16 + 12, piece = mode + 1 + 2 + 12;
-    const size_t slots = piece + 2 + 4 + 16, marker = slots + 2, altitude = marker + 2 + 16 + 1;
+    const size_t slots = piece + 2 + 4 + 16, marker = slots + 2, playMode = marker + 2 + 16, altitude = playMode + 1;
+    // A random source's delay range and steps follow the sound id, the global byte and five words.
+    const size_t minimum = playMode + 1 + 1 + 4 + 1 + 10, steps = minimum + 4;
     struct Case
     {
         const char* what;
         size_t at;
         u8 value;
-    } cases[] = {{"mood 3", mode, 3}, {"piece 1 of 1", piece, 1}, {"slot 5 in slot 0", marker, 5},
-                 {"altitude 4", altitude, 4}, {"9000 slots", slots + 1, 0x23}};
+        size_t alsoAt = 0; // 0: one byte changed
+        u8 alsoValue = 0;
+    } cases[] = {{"mood 3", mode, 3},
+                 {"piece 1 of 1", piece, 1},
+                 {"slot 5 in slot 0", marker, 5},
+                 {"altitude 4", altitude, 4},
+                 {"9000 slots", slots + 1, 0x23},
+                 {"random without steps", playMode, 2, steps, 0},
+                 {"random, shortest delay above the longest", playMode, 2, minimum, 5}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::vector<u8> bad = good;
         ASSERT_LT(c.at, bad.size());
         bad[c.at] = c.value;
+        if (c.alsoAt != 0)
+            bad[c.alsoAt] = c.alsoValue;
         WriteBytes(dir / "bad.sav", bad);
         VXFile in;
         ASSERT_EQ(in.Open(dir / "bad.sav", VXFILE_READ), VXFILE_OK);
         EXPECT_FALSE(sound->Serialize(in));
     }
+    // The record the fuzzer found: a random source with no steps is refused, never divided by.
+    const std::vector<u8> found = FileBytes(std::filesystem::path(TF_SOURCE_DIR) / "fuzz/regressions/SoundSave/random-source-without-steps");
+    ASSERT_EQ(found.size(), 149u);
+    WriteBytes(dir / "found.sav", found);
+    VXFile in;
+    ASSERT_EQ(in.Open(dir / "found.sav", VXFILE_READ), VXFILE_OK);
+    in.SetVersion(TFSaveGame::kArchiveVersion);
+    EXPECT_FALSE(sound->Serialize(in));
+}
+
+// A random source plays again after a delay within its range, whatever the random number; a
+// source without steps or with its range reversed is one that cannot be played.
+TEST(SoundSourceDelay, DelaysStayWithinTheRange)
+{
+    TFSoundSource source;
+    source.playMode = TFSoundSource::PlayRandom;
+    source.randomMinimum = 20;
+    source.randomMaximum = 90;
+    source.randomSteps = 5;
+    EXPECT_EQ(source.WhyUnplayable(), nullptr);
+    EXPECT_EQ(source.NextRandomDelay(0), 20);
+    EXPECT_EQ(source.NextRandomDelay(32767), 90);
+    source.randomSteps = 0;
+    EXPECT_NE(source.WhyUnplayable(), nullptr);
+    EXPECT_EQ(source.NextRandomDelay(32767), 20);
+    source.randomSteps = 5;
+    source.randomMinimum = 100;
+    EXPECT_NE(source.WhyUnplayable(), nullptr);
 }
