@@ -17,6 +17,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGameManager.h"
+#include "game/campaign/TFSectorProduction.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -38,6 +39,7 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSightObstacle.h"
+#include "game/world/TFSectorScript.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/SavegameSweep.h"
@@ -455,6 +457,36 @@ TEST_F(GameSaveTest, ALoadInTheCampEmptiesThePartyBarBeforeThePCsFillIt)
     ASSERT_GT(game->partyBar->GetCount(), 0u);
     ASSERT_TRUE(Load(*game, "Savegame_000")) << game->lastRefusal;
     EXPECT_EQ(game->partyBar->GetCount(), 0u);
+}
+
+// The camp script bound the fletchers' zone and its drop point as the camp started; a load in
+// place keeps them, so a band member left in the zone still works there when the band sets off.
+TEST_F(GameSaveTest, ALoadInTheCampKeepsTheZonesThatTheCampScriptBound)
+{
+    ASSERT_NE(m_profile, nullptr);
+    TFGame* game = m_run->StartDemoMission(8);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(TFCampaign::GetInstance()->WriteBackup());
+    TFSectorProduction* fletchers = TFCampaign::GetInstance()->GetProduction(0);
+    ASSERT_NE(fletchers, nullptr);
+    TFSectorScript* zone = fletchers->zone;
+    ASSERT_NE(zone, nullptr) << "the camp script binds record 0";
+    const size_t dropPoints = fletchers->dropPoints.size();
+    ASSERT_GT(dropPoints, 0u);
+    TFEngine& engine = *game->GetEngine();
+    auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs.items.front());
+    ASSERT_NE(pc, nullptr);
+    if (!zone->Contains(pc))
+        zone->Place(pc);
+    ASSERT_TRUE(Save(*game, "Savegame_000")) << game->lastRefusal;
+    ASSERT_TRUE(Load(*game, "Savegame_000")) << game->lastRefusal;
+    fletchers = TFCampaign::GetInstance()->GetProduction(0);
+    ASSERT_NE(fletchers, nullptr);
+    EXPECT_EQ(fletchers->zone, zone);
+    EXPECT_EQ(fletchers->rate, 300);
+    EXPECT_EQ(fletchers->dropPoints.size(), dropPoints);
+    TFGame::ResetProductionSectors();
+    EXPECT_GE(fletchers->GetWorkerCount(), 1u);
 }
 
 TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
