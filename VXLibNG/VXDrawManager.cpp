@@ -1035,7 +1035,6 @@ PortableRule PortableRuleOf(u32 key)
         return PortableRule::Red15;
     case 0x10200:
     case 0x10201:
-    case 0x18200:
     case 0x18201:
         return PortableRule::Green15;
     default:
@@ -1153,13 +1152,19 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
             scaleX = scaleY = 0.5f;
     }
 
-    // Every plausible flag set draws: the flag set only picks the rule and the variant.
+    // Every flag set that has a routine draws, the flag set only picking the rule and the
+    // variant. The inverse and shadow variants without the colour key have none (the 15-bit
+    // green inverse stretch aside), nor has the unkeyed green stretch of the 15-bit format.
     const u32 channelBits = key & (VXBLIT_ALPHARED | VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE);
     const u32 known = VXBLIT_SOURCECOLORKEY | VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT | VXBLIT_ALPHARED |
                       VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE | VXBLIT_ALPHAINVERSE | VXBLIT_ALPHASHADOW |
                       VXBLIT_STRETCHING;
     const bool inverse = (key & VXBLIT_ALPHAINVERSE) != 0, shadow = (key & VXBLIT_ALPHASHADOW) != 0;
-    if (((key & 0xFFFF) & ~known) || (flags & 0xFFFF0000U) || (inverse && shadow) ||
+    const u32 routineKey = key & ~static_cast<u32>(VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT);
+    const bool noRoutine =
+        (routineKey == 0x18200) ||
+        ((inverse || shadow) && !(key & VXBLIT_SOURCECOLORKEY) && routineKey != 0x19200);
+    if (((key & 0xFFFF) & ~known) || (flags & 0xFFFF0000U) || (inverse && shadow) || noRoutine ||
         (channelBits != VXBLIT_ALPHARED && channelBits != VXBLIT_ALPHAGREEN &&
          channelBits != VXBLIT_ALPHABLUE) ||
         (m_formatCode != 0x10000 && m_formatCode != 0x20000))
@@ -1176,7 +1181,7 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
     const i32 readableWidth = std::min<i32>(sourceView.width, inverse ? sourceView.width : alphaView.width);
     const i32 readableHeight = std::min<i32>(sourceView.height, inverse ? sourceView.height : alphaView.height);
 
-    const PortableRule rule = PortableRuleOf(key & ~static_cast<u32>(VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT));
+    const PortableRule rule = PortableRuleOf(routineKey);
     if (rule != PortableRule::None)
     {
         auto opacityAt = [&](i32 x, i32 y) { return PortableOpacity(rule, alphaView.Row(y)[x]); };

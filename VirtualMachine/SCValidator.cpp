@@ -285,7 +285,9 @@ struct Checker
         return true;
     }
 
-    // Frame bytes of each function plus the deepest chain of calls below it; fails on recursion.
+    // Frame bytes of each function plus the deepest chain of calls below it, to size the stack
+    // of a call from the game at once. A recursive call adds nothing here: the machine grows
+    // the stack and bounds the depth as it runs.
     bool WorkOutStack()
     {
         const auto& quads = Quads();
@@ -308,9 +310,6 @@ struct Checker
                     if (quads[next].opcode != Q_CALL)
                         continue;
                     u32 callee = rangeOf[quads[next].T()];
-                    if (state[callee] == 1)
-                        return Fail(static_cast<i32>(next), "recursive call of the function at %u",
-                                    ranges[callee].start);
                     if (state[callee] == 0)
                     {
                         ++next;
@@ -324,7 +323,7 @@ struct Checker
                     continue;
                 u64 deepest = 0;
                 for (u32 i = r.start; i < r.end; ++i)
-                    if (quads[i].opcode == Q_CALL)
+                    if (quads[i].opcode == Q_CALL && state[rangeOf[quads[i].T()]] == 2)
                         deepest = std::max(deepest, need[rangeOf[quads[i].T()]]);
                 u64 own = SCValidator::kParameterBlockBytes + r.volatileSize + r.temporarySize;
                 need[range] = own + deepest;

@@ -8,7 +8,7 @@
 // Rules: opcodes 1-47; a function starts at every Q_BEGINFUNCTION and nothing comes before the
 // first; method entries and call targets are function starts; no global references; member,
 // volatile and temporary offsets word-aligned and inside their sizes (at most 16 KiB); jumps
-// stay in their function and no path falls off its end; no recursion; pending Q_PARAM and
+// stay in their function and no path falls off its end; pending Q_PARAM and
 // Q_NATIVEPARAM counts agree where paths meet and are 0 at returns; at most 16 parameters,
 // none pending at a native call; a native call gets exactly its arity and none is pending at a
 // script call; parameter offsets below 64; native ids inside the table.

@@ -401,7 +401,14 @@ op_end:
     NEXT();
 op_call:
 {
+    // Scripts may recurse: each call spends a step, so that a tree of calls ends like a loop,
+    // and the frames of one machine are bounded.
+    SPEND();
+    if (m_frames.size() >= kMaxCallDepth)
+        goto too_deep;
     u32 newBase = m_frames.back().end;
+    const VMOp& callee = ops[ip->x];
+    EnsureStack(newBase + kParameterBlockBytes + callee.a + callee.b + kParameterBlockBytes);
     u8* block = StackBytes() + newBase;
     std::memset(block + 4u * ip->b, 0, kParameterBlockBytes - 4u * ip->b);
     m_frames.push_back({newBase, 0, newBase + kParameterBlockBytes, static_cast<u32>(ip - ops) + 1, 0});
@@ -618,6 +625,11 @@ out_of_budget:
     VMReport::Emit(0, __FILE__, __LINE__,
                    "VMCore::Run: step budget spent in class %s, method %s; the call is abandoned\n",
                    m_boundClass->className.c_str(), entry->name.c_str());
+    goto unwind;
+too_deep:
+    VMReport::Emit(0, __FILE__, __LINE__,
+                   "Script Error: calls nested deeper than %u in class %s, method %s; the call is abandoned\n",
+                   kMaxCallDepth, m_boundClass->className.c_str(), entry->name.c_str());
 unwind:
     while (m_frames.size() >= entryDepth)
         m_frames.pop_back();

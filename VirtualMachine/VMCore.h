@@ -17,14 +17,18 @@ using VMSerializer = bool (*)(VXFile* file, u32* value);
 // The interpreter of the script classes. The game calls a method by name: PushParameter once
 // per argument word, CallFunction, then GetReturnValue. Every class is checked once before it
 // can be bound (SCValidator), so the run loop checks nothing per quad. Frames live in one
-// stack per machine sized for the deepest call chain of the method called; a settable budget
-// of backward jumps ends a script that loops for ever.
+// stack per machine, sized at a call from the game for the deepest call chain of the method
+// and grown by recursive calls; a script call past kMaxCallDepth frames is reported and the
+// call from the game abandoned. A settable budget of backward jumps and script calls ends a
+// script that loops or recurses for ever.
 class VMCore
 {
 public:
     static constexpr u32 kParameterBlockBytes = 64;
     // Script calls made from natives inside script calls, over all machines.
     static constexpr u32 kMaxNesting = 16;
+    // Frames of one machine, calls from the game included.
+    static constexpr u32 kMaxCallDepth = 256;
     static constexpr u64 kDefaultStepBudget = 1000000;
 
     VMCore(SCSerialize* program, VMArray* globals);
@@ -65,7 +69,8 @@ public:
     static u32 GetNativeCount() { return s_nativeCount; }
     static u32 GetMachineCount() { return s_machineCount; }
 
-    // Backward jumps allowed to one call from the game, nested calls included.
+    // Backward jumps and script calls allowed to one call from the game, nested calls
+    // included.
     static void SetStepBudget(u64 budget);
     static u64 GetStepBudget();
 

@@ -228,6 +228,11 @@ VXWidgetEvent* TFFocusManager::MoveFocusTo(int entry)
 VXWidgetEvent* TFFocusManager::StepButtons(bool forward, const VXWidgetMouse* mouse)
 {
     const int count = static_cast<int>(m_tabOrder.size());
+    // With no button the arrows can reach, they focus nothing, not even the one under the mouse:
+    // a focus there would take Return and hold off the mapped keys.
+    if (std::none_of(m_tabOrder.begin(), m_tabOrder.end(), [](const Entry& entry)
+                     { return entry.reachable && entry.button->GetWidget()->IsEnabled(); }))
+        return nullptr;
     if (m_focusedButton < 0)
     {
         // The button under the mouse counts as focused, silently.

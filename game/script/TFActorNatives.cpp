@@ -410,8 +410,8 @@ u32 GetAction(VMNativeArgs* args)
         C::Report("Script Error: GetAction only available for real actors.");
         return 0;
     }
-    const u32 code = actor->GetCurrentActionCode();
-    return code ? code : 283;
+    // The actor's own reading answers idle without an element; a script is told 283.
+    return actor->currentElement ? actor->currentElement->actionCode : 283;
 }
 
 u32 InflictPain(VMNativeArgs* args)

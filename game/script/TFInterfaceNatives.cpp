@@ -94,12 +94,25 @@ u32 CustomizeMinimapDisplay(VMNativeArgs* args)
         ReportMinimap("Script Error: Trying to customize minimap display of invalid actor.");
         return 0;
     }
+    // Each family paints the element's dot and outline colours; 0, 1, 500 and 666 keep them.
+    struct Family
+    {
+        u8 red, green, blue;
+    };
+    const Family* family = nullptr;
+    static constexpr Family kGreen{165, 255, 82}, kRed{255, 0, 0}, kBlue{0, 190, 255};
     switch (code)
     {
     case 0: case 1: case 500: case 666:
+        break;
     case 100: case 101: case 102:
+        family = &kGreen;
+        break;
     case 200: case 201: case 202:
+        family = &kRed;
+        break;
     case 300: case 301: case 302:
+        family = &kBlue;
         break;
     case 111: case 222: case 333:
         if (!dynamic_cast<TFElementActorHuman*>(element))
@@ -107,13 +120,17 @@ u32 CustomizeMinimapDisplay(VMNativeArgs* args)
             ReportMinimap("Script Error: Minimap display codes 111, 222, 333 only valid for humans.");
             return 0;
         }
+        family = code == 111 ? &kGreen : code == 222 ? &kRed : &kBlue;
         break;
     default:
         ReportMinimap("Script Error: Trying to customize minimap display with illegal dot ID.");
         return 0;
     }
-    // The minimap draws each code's marker; the code is all it reads.
     element->minimapCode = static_cast<u16>(code);
+    const VXDrawManager* draw = element->drawManager ? element->drawManager : VXDrawManager::GetInstance();
+    if (family && draw)
+        for (int i = 0; i < 3; ++i)
+            element->outlineColors[i] = static_cast<u16>(draw->MakeColor(family->red, family->green, family->blue));
     return 0;
 }
 

@@ -13,6 +13,7 @@ namespace
 {
 
 constexpr float kStretch = 1.7434468f;
+constexpr float kQuarterTurnY = 0.57357645f;
 
 // Percent in the file, capped at 100, to 0-255.
 u16 VolumeFromPercent(u16 percent)
@@ -125,26 +126,25 @@ u16 TFSoundSource::GetNoiseLevelAt(float x, float y, float z) const
     if (global)
         return noiseRadius;
     const VXGeoPoint2D at(x, y - z);
-    auto stretched = [&at](const VXGeoPoint2D& p)
-    { return VXGeoPoint2D(p.x - at.x, (p.y - at.y) * kStretch); };
+    auto distance = [](float dx, float dy) { return std::sqrt(dx * dx + (dy * kStretch) * (dy * kStretch)); };
     float d = 1e30f;
     for (size_t i = 0; i < points.size(); ++i)
     {
-        const VXGeoPoint2D a = stretched(points[i]);
-        d = std::min(d, std::sqrt(a.x * a.x + a.y * a.y));
+        const float ax = points[i].x - at.x, ay = points[i].y - at.y;
+        d = std::min(d, distance(ax, ay));
         if (i == 0)
             continue;
-        // The foot of the perpendicular, where it lies on the edge.
-        const VXGeoPoint2D b = stretched(points[i - 1]);
-        const float ex = b.x - a.x, ey = b.y - a.y;
-        const float length2 = ex * ex + ey * ey;
-        if (length2 <= 0.0f)
+        // The foot along the edge's quarter turn with its y shortened: on a slanted edge a little
+        // farther than the nearest point.
+        const float ex = points[i - 1].x - points[i].x, ey = points[i - 1].y - points[i].y;
+        const float nx = -ey, ny = ex * kQuarterTurnY;
+        const float across = ex * ny - ey * nx;
+        if (!(across > 0.0f))
             continue;
-        const float t = -(a.x * ex + a.y * ey) / length2;
+        const float t = -(ax * ny - ay * nx) / across;
         if (t < 0.0f || t > 1.0f)
             continue;
-        const float fx = a.x + t * ex, fy = a.y + t * ey;
-        d = std::min(d, std::sqrt(fx * fx + fy * fy));
+        d = std::min(d, distance(ax + t * ex, ay + t * ey));
     }
     const u32 whole = static_cast<u32>(std::min(d, 1e9f));
     return whole > noiseRadius ? 0 : static_cast<u16>(noiseRadius - whole);

@@ -1,3 +1,4 @@
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -132,30 +134,52 @@ TEST_P(DrawBlitTest, AlphaBlitRulesGiveTheirPixels)
     }
 }
 
-TEST_P(DrawBlitTest, EveryPlausibleAlphaFlagSetDraws)
+std::vector<std::string> g_blitReports;
+
+void HearBlitReport(const char* message)
+{
+    g_blitReports.push_back(message);
+}
+
+TEST_P(DrawBlitTest, EveryAlphaFlagSetWithARoutineDrawsAndTheRestAreRefused)
 {
     // A source of middling red, so that no rule lets the destination through whole.
     const u16 s = 0x2A5A, q = 0x4D2D, d = 0x1C71;
-    for (u32 channel : {0U, 0x100U, 0x200U, 0x400U})
-        for (u32 variant : {0U, 0x1000U, 0x2000U})
-            for (u32 keyed : {0U, 1U})
-                for (u16 source : {s, Key()})
-                {
-                    const u32 flags = channel | variant | keyed;
-                    const VXSurfaceId src = Make(2, 2, source), alpha = Make(2, 2, q), dst = Make(2, 2, d);
-                    ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, alpha, flags)) << flags;
-                    if (keyed && source == Key())
+    const ReportListener previous = SetThreadReportListener(&HearBlitReport);
+    for (u32 stretch : {1U, 2U})
+        for (u32 channel : {0U, 0x100U, 0x200U, 0x400U})
+            for (u32 variant : {0U, 0x1000U, 0x2000U})
+                for (u32 keyed : {0U, 1U})
+                    for (u16 source : {s, Key()})
                     {
-                        EXPECT_EQ(Pixel(dst, 1, 1), d) << std::hex << "flags " << flags;
+                        const u32 flags = channel | variant | keyed;
+                        // The inverse and shadow variants need the key, but for the 15-bit green
+                        // inverse stretch; the 15-bit format has no unkeyed green stretch.
+                        const bool green15Stretch = !Is16() && stretch == 2 && channel == 0x200 && !keyed;
+                        const bool refused = (variant && !keyed && !(green15Stretch && variant == 0x1000)) ||
+                                             (green15Stretch && !variant);
+                        const u16 side = static_cast<u16>(2 * stretch);
+                        const VXSurfaceId src = Make(2, 2, source), alpha = Make(2, 2, q), dst = Make(side, side, d);
+                        g_blitReports.clear();
+                        ASSERT_TRUE(manager->AlphaBlitRect(src, nullptr, dst, nullptr, alpha, flags)) << flags;
+                        const std::string trace =
+                            "flags " + std::to_string(flags) + " stretch " + std::to_string(stretch);
+                        EXPECT_EQ(g_blitReports, refused ? std::vector<std::string>{"Incompatible flag in the blit"}
+                                                         : std::vector<std::string>{})
+                            << trace;
+                        if (refused || (keyed && source == Key()))
+                        {
+                            EXPECT_EQ(Count(dst, d), side * side) << trace;
+                        }
+                        else if (source == s)
+                        {
+                            EXPECT_NE(Pixel(dst, 1, 1), d) << trace;
+                        }
+                        manager->DeleteSurface(src);
+                        manager->DeleteSurface(alpha);
+                        manager->DeleteSurface(dst);
                     }
-                    else if (source == s)
-                    {
-                        EXPECT_NE(Pixel(dst, 1, 1), d) << std::hex << "flags " << flags;
-                    }
-                    manager->DeleteSurface(src);
-                    manager->DeleteSurface(alpha);
-                    manager->DeleteSurface(dst);
-                }
+    SetThreadReportListener(previous);
 }
 
 TEST_P(DrawBlitTest, PortableStretchWalksForwardAtAnyScale)

@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 2}},
         RuleCase{"falls off the end", {kBegin, Q(Q_NOP)}, "falls off", 1},
         RuleCase{"falls into the next function", {kBegin, Q(Q_ENDFUNCTION), kBegin, kRet}, "falls off", 1},
-        RuleCase{"recursion", {kBegin, QT(Q_CALL, 0), kRet}, "recursive", 1},
-        RuleCase{
-            "mutual recursion", {kBegin, QT(Q_CALL, 3), kRet, kBegin, QT(Q_CALL, 0), kRet}, "recursive", 4},
+        // The machine bounds the depth as it runs.
+        RuleCase{"recursion", {kBegin, QT(Q_CALL, 0), kRet}, nullptr},
+        RuleCase{"mutual recursion", {kBegin, QT(Q_CALL, 3), kRet, kBegin, QT(Q_CALL, 0), kRet}, nullptr},
         RuleCase{"counts differ where paths meet",
                  {kBegin, QX(Q_IFZERO, S0, 3), Q(Q_PARAM, S0), QT(Q_CALL, 5), kRet, kBegin, kRet},
                  "differ where paths meet",

@@ -187,6 +187,114 @@ TEST_F(ScriptTest, ScriptCallsPassParametersAndReturnValues)
     EXPECT_EQ(*reinterpret_cast<u32*>(machine.GetMembers().GetPtr(0)), 22u);
 }
 
+const char* kRecursion = R"(
+.class Recursion
+.member int m
+.function Fact
+Fact: slSizeOfVolatile 12, slSizeOfTemporary 0
+	S@0 := GETPARAM 0
+	S@4 :=I 1
+	S@8 :=I S@0 <=I S@4
+	IF ( S@8 == 0 ) THEN GOTO more
+	RETURN S@4
+more:
+	S@8 :=I S@0 -I S@4
+	PARAM S@8
+	CALL Fact
+	S@8 := GETRETURN
+	S@8 :=I S@8 *I S@0
+	RETURN S@8
+.function Even
+Even: slSizeOfVolatile 8, slSizeOfTemporary 0
+	S@0 := GETPARAM 0
+	IF ( S@0 != 0 ) THEN GOTO down
+	S@4 :=I 1
+	RETURN S@4
+down:
+	S@4 :=I 1
+	S@0 :=I S@0 -I S@4
+	PARAM S@0
+	CALL Odd
+	S@0 := GETRETURN
+	RETURN S@0
+Odd: slSizeOfVolatile 8, slSizeOfTemporary 0
+	S@0 := GETPARAM 0
+	IF ( S@0 != 0 ) THEN GOTO down2
+	RETURN S@0
+down2:
+	S@4 :=I 1
+	S@0 :=I S@0 -I S@4
+	PARAM S@0
+	CALL Even
+	S@0 := GETRETURN
+	RETURN S@0
+.function Forever
+Forever: slSizeOfVolatile 4096, slSizeOfTemporary 0
+	S@0 :=I 1
+	H@m :=I H@m +I S@0
+	CALL Forever
+	RETURN
+.function Tree
+Tree: slSizeOfVolatile 8, slSizeOfTemporary 0
+	S@0 := GETPARAM 0
+	IF ( S@0 == 0 ) THEN GOTO leaf
+	S@4 :=I 1
+	S@0 :=I S@0 -I S@4
+	PARAM S@0
+	CALL Tree
+	PARAM S@0
+	CALL Tree
+leaf:
+	RETURN
+)";
+
+TEST_F(ScriptTest, ScriptsRecurseDirectlyAndThroughEachOther)
+{
+    Load(kRecursion);
+    FakeMachine machine;
+    ASSERT_TRUE(machine.Bind("Recursion"));
+    EXPECT_EQ(Call(machine, "Fact", {10}), 3628800u);
+    EXPECT_EQ(Call(machine, "Even", {101}), 0u);
+    EXPECT_EQ(Call(machine, "Even", {200}), 1u);
+    EXPECT_EQ(machine.GetFrameCount(), 0u);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ScriptTest, RecursionPastTheDepthBoundIsAScriptErrorAndStops)
+{
+    Load(kRecursion);
+    FakeMachine machine;
+    ASSERT_TRUE(machine.Bind("Recursion"));
+    EXPECT_TRUE(machine.CallFunction("Forever"));
+    EXPECT_TRUE(Reported("Script Error: calls nested deeper than 256 in class Recursion, method Forever"));
+    EXPECT_EQ(machine.GetFrameCount(), 0u);
+    // Each of the 256 frames counted itself before the bound refused the next call.
+    EXPECT_EQ(*reinterpret_cast<u32*>(machine.GetMembers().GetPtr(0)), VMCore::kMaxCallDepth);
+    // The machine is whole afterwards, down to the depth that still fits.
+    Reports().clear();
+    EXPECT_EQ(Call(machine, "Even", {VMCore::kMaxCallDepth - 1}), 0u);
+    EXPECT_TRUE(Reports().empty());
+    Call(machine, "Even", {VMCore::kMaxCallDepth});
+    EXPECT_TRUE(Reported("nested deeper than"));
+    EXPECT_EQ(machine.GetFrameCount(), 0u);
+}
+
+TEST_F(ScriptTest, EveryScriptCallSpendsTheBudget)
+{
+    Load(kRecursion);
+    VMCore::SetStepBudget(1000);
+    FakeMachine machine;
+    ASSERT_TRUE(machine.Bind("Recursion"));
+    // 2^40 calls without a backward jump.
+    Call(machine, "Tree", {40});
+    EXPECT_TRUE(Reported("step budget spent in class Recursion, method Tree"));
+    EXPECT_EQ(machine.GetFrameCount(), 0u);
+    // 2^9 - 2 calls below the first fit.
+    Reports().clear();
+    Call(machine, "Tree", {8});
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(ScriptTest, ReturnWithoutValueLeavesTheRegister)
 {
     Load(kCalls);

@@ -147,6 +147,30 @@ TEST_F(FocusTest, UnreachableButtonsAreSkippedButTheirKeysWork)
     EXPECT_EQ(none.GetFocusedButton(), &buttons[4]);
 }
 
+// The mouse resting on a button the arrows cannot reach lends it no focus: Return clicks
+// nothing and the mapped key still works.
+TEST_F(FocusTest, WithNoReachableButtonTheButtonUnderTheMouseStaysUnfocused)
+{
+    AddAll(false);
+    focus.MapKey(&buttons[4], KeyCode::Escape);
+    mouse.position = VXGeoPoint2D(60, 75);
+    Step();
+    for (int arrow : {KeyCode::Down, KeyCode::Up})
+    {
+        Step(arrow);
+        EXPECT_EQ(Focused(), -1);
+        EXPECT_FALSE(buttons[2].focused);
+        Step(arrow, false);
+    }
+    Step(KeyCode::Return);
+    Step(KeyCode::Return, false);
+    EXPECT_FALSE(HasClick(Step(), &buttons[2]));
+    Step(KeyCode::Escape);
+    EXPECT_EQ(Focused(), 4);
+    Step(KeyCode::Escape, false);
+    EXPECT_TRUE(HasClick(Step(), &buttons[4]));
+}
+
 TEST_F(FocusTest, HeldArrowsRepeatAfter400AndEvery50Milliseconds)
 {
     AddAll();

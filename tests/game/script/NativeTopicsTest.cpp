@@ -196,6 +196,18 @@ TEST_F(NativeTopics, ActorPosturesAndProperties)
             EXPECT_EQ(m_sentry->money, 0u);
             EXPECT_EQ(TFCampaign::GetInstance()->GetValue(1), ransom + 50) << "the money goes to the ransom";
 
+            // GetAction: the current element's action code, whatever it is; 283 without one.
+            TFSequenceElement* const running = m_sentry->currentElement;
+            TFSequenceElement walk(1, 20, m_sentry);
+            m_sentry->currentElement = &walk;
+            EXPECT_EQ(Call(101, {sentry}), 20u);
+            walk.actionCode = 0;
+            EXPECT_EQ(Call(101, {sentry}), 0u);
+            m_sentry->currentElement = nullptr;
+            EXPECT_EQ(Call(101, {sentry}), 283u);
+            EXPECT_EQ(Report(), "");
+            m_sentry->currentElement = running;
+
             // Tied by script: tied, out of the fight, and reported so by GetPosture's neighbours.
             Call(92, {sentry, 7});
             EXPECT_EQ(m_sentry->posture, 18u);

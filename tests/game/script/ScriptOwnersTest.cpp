@@ -627,21 +627,30 @@ TEST_F(ScriptOwnersTest, InterfaceNativesMarkMinimapDotsKeepTheDebriefingAndReco
         VMNativeArgs args{block, 4 * n};
         return TFNativeTable::Entries()[id].function(&args);
     };
-    // CustomizeMinimapDisplay: a known code is kept; the human codes refuse a non-human, unknown
-    // codes and unregistered elements are refused, each with its report, the code left as it was.
+    // CustomizeMinimapDisplay: a known code is kept and its family paints the three dot and
+    // outline colours; the human codes refuse a non-human, unknown codes and unregistered
+    // elements are refused, each with its report, the code and colours left as they were.
+    const VXDrawManager& draw = *m_manager;
+    const u16 red = static_cast<u16>(draw.MakeColor(255, 0, 0));
+    const u16 green = static_cast<u16>(draw.MakeColor(165, 255, 82));
+    const u16 blue = static_cast<u16>(draw.MakeColor(0, 190, 255));
     struct Case
     {
         TFElement* element;
         u32 code;
         u16 kept;
+        u16 colour;
         const char* report;
     };
     const Case cases[] = {
-        {npc, 200, 200, nullptr},
-        {npc, 666, 666, nullptr},
-        {npc, 111, 666, "Minimap display codes 111, 222, 333 only valid for humans."},
-        {npc, 7, 666, "Trying to customize minimap display with illegal dot ID."},
-        {&loose, 100, 1, "Trying to customize minimap display of invalid actor."},
+        {npc, 200, 200, red, nullptr},
+        {npc, 666, 666, red, nullptr},
+        {npc, 101, 101, green, nullptr},
+        {npc, 0, 0, green, nullptr},
+        {npc, 302, 302, blue, nullptr},
+        {npc, 111, 302, blue, "Minimap display codes 111, 222, 333 only valid for humans."},
+        {npc, 7, 302, blue, "Trying to customize minimap display with illegal dot ID."},
+        {&loose, 100, 1, 0, "Trying to customize minimap display of invalid actor."},
     };
     for (const Case& c : cases)
     {
@@ -649,6 +658,8 @@ TEST_F(ScriptOwnersTest, InterfaceNativesMarkMinimapDotsKeepTheDebriefingAndReco
         Reports().clear();
         call(24, {c.element == npc ? Handle(npc) : 0xDEAD0001u, c.code});
         EXPECT_EQ(c.element->minimapCode, c.kept);
+        EXPECT_EQ((std::vector<u16>(c.element->outlineColors, c.element->outlineColors + 5)),
+                  (std::vector<u16>{c.colour, c.colour, c.colour, 0, 0}));
         if (c.report)
             EXPECT_TRUE(Reported(c.report));
         else

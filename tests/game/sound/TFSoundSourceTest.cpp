@@ -129,6 +129,12 @@ TEST_F(SoundSourceTest, NoiseLevels)
         EXPECT_EQ(s.GetNoiseLevelAt(c.x, c.y, c.z), c.noise) << c.x << "," << c.y << "," << c.z;
     s.points = {VXGeoPoint2D(-100, 0), VXGeoPoint2D(100, 0)};
     EXPECT_EQ(s.GetNoiseLevelAt(50, 10, 0), 83);
+    // A slanted edge: the foot lies along the quarter turn with y x 0.57357645, at (36.45, 36.45)
+    // from (100, 0), 89.87 away; the nearest point of the edge would be 86.74 away.
+    s.points = {VXGeoPoint2D(0, 0), VXGeoPoint2D(100, 100)};
+    EXPECT_EQ(s.GetNoiseLevelAt(100, 0, 0), 11);
+    // Past the ends of the edge only the vertices count.
+    EXPECT_EQ(s.GetNoiseLevelAt(-30, -30, 0), 100 - 60);
     s.global = 1;
     EXPECT_EQ(s.GetNoiseLevelAt(5000, 5000, 0), 100);
     s.active = 0;
