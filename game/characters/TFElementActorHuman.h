@@ -217,6 +217,9 @@ public:
     void ShootArrow(TFElement* target);
     // Whether a flying projectile may hurt this human; its thrower decides.
     virtual bool CanBeHitBy(class TFElementProjectile* projectile);
+    // The soldier's and the PC's test: the thrower's, then a roll of 0..100 that must beat the
+    // sword's ward word, the fighter's chance in percent to fend the projectile off.
+    bool CanBeHitUnlessWarded(class TFElementProjectile* projectile);
 
     // --- Silhouette and noise ---
     void SetTimedMark(u32 colourIndex, u16 width, u8 fading, float seconds);

@@ -206,6 +206,14 @@ bool TFElementActorHuman::CanBeHitBy(TFElementProjectile* projectile)
     return otherSide;
 }
 
+bool TFElementActorHuman::CanBeHitUnlessWarded(TFElementProjectile* projectile)
+{
+    if (!TFElementActorHuman::CanBeHitBy(projectile))
+        return false;
+    const u16 ward = sword ? sword->GetWeaponParameter(10) : 0;
+    return TFRandom::Below(101) > ward;
+}
+
 void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TFElement* target)
 {
     u32 kind = 0;

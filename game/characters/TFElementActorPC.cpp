@@ -233,10 +233,13 @@ void TFElementActorPC::CreatePortrait()
             break;
         }
         const i32 picture = profile ? GetActionButtonPicture(profile->lookupName, i) : -1;
+        // An action that never carries a count has nothing to launch from its button's right side.
+        const bool counted = profile && profile->actionCounts[i] != 0;
+        TFButtonMessage* launch = message(3 * i + 1, BtnLaunchGeneric, action);
+        TFButtonMessage* launchB = message(3 * i + 2, BtnLaunchGenericB, action);
         portrait->SetActionButton(i, picture >= 0 ? static_cast<u32>(picture) : 0,
                                   message(3 * i, BtnSetPendingAction, action), nullptr, noAction,
-                                  message(3 * i + 1, BtnLaunchGeneric, action),
-                                  message(3 * i + 2, BtnLaunchGenericB, action), GetActionText(action));
+                                  counted ? launch : noAction, counted ? launchB : noAction, GetActionText(action));
     }
     for (u16 i = 0; i < 3; ++i)
         portrait->SetSlotIcon(i, kSlotIcon, kSlotIconRunning, message(9 + 3 * i, BtnSlotActionHover, i),
@@ -244,6 +247,19 @@ void TFElementActorPC::CreatePortrait()
     for (u32 i = 0; i < 3; ++i)
         ShowAmmunition(profile ? static_cast<i32>(profile->actions[i]) : 0);
     portrait->RefreshActionButtons();
+    // An action with none left, or the purse while the gang lacks its 50, starts the level greyed.
+    constexpr u32 kPurse = 4;
+    constexpr i32 kPurseMoney = 50;
+    const TFCampaign* campaign = TFCampaign::GetInstance();
+    for (u32 i = 0; i < 3 && profile; ++i)
+    {
+        const u32 action = profile->actions[i];
+        if (action == 0)
+            continue;
+        const u16* counter = pcStatus ? pcStatus->GetAmmunitionPtr(static_cast<i32>(action)) : nullptr;
+        if ((counter && *counter == 0) || (action == kPurse && campaign && campaign->GetValue(1) < kPurseMoney))
+            DisableAction(i);
+    }
 }
 
 void TFElementActorPC::TellPortraitButton(u32 code, u32 index)

@@ -237,6 +237,7 @@ public:
     // Where dropped supplies land: the free spot nearest the PC's hands.
     bool FindDropPoint(VXGeoPoint2D& out);
     bool IsInteractionValid(TFSequenceElement* element, u8 rangeTest) override;
+    bool CanBeHitBy(class TFElementProjectile* projectile) override { return CanBeHitUnlessWarded(projectile); }
     bool HasSkill(u32 skill) const;
     // Whether the actor is a PC with the skill.
     static bool ActorHasSkill(const TFElement* actor, u32 skill);

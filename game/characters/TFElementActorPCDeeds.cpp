@@ -150,8 +150,8 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
     }
     if (status == TF_PLAY_CYCLE_ENDED)
     {
+        // The victim stays this PC's until the element ends, which gives it back its watch.
         m_finishedVictim = nullptr;
-        m_finishingVictim = nullptr;
         victim->FitLyingBody();
         // A soldier comes to himself later, unless his settings say he stays down.
         auto* soldierMind = TFElementActorNPC::IsSoldier(victim) ? dynamic_cast<TFArtificialMalignity*>(victim) : nullptr;
@@ -174,8 +174,8 @@ void TFElementActorPC::ReleaseUnfinishedVictim(TFElement* target)
     m_finishedVictim = nullptr;
     if (!cut)
         return;
-    // Let go before the blow ended, the victim takes up its watch again: it runs, feels the
-    // attack and looks about as before.
+    // Let go, cut short or after the whole hold, the victim takes up its watch again: it runs,
+    // feels the attack and looks about as before.
     npc->LaunchIdleElement();
     npc->busyFlags = static_cast<u8>(npc->busyFlags & ~4u);
     npc->SendEventWithValue(14, this);

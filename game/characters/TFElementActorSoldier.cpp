@@ -346,10 +346,7 @@ u32 TFElementActorSoldier::GetArmourMaterial() const
 
 bool TFElementActorSoldier::CanBeHitBy(TFElementProjectile* projectile)
 {
-    if (!TFElementActorHuman::CanBeHitBy(projectile))
-        return false;
-    const u16 guard = sword ? sword->GetWeaponParameter(10) : 0;
-    return TFRandom::Below(101) > guard;
+    return CanBeHitUnlessWarded(projectile);
 }
 
 u16 TFElementActorSoldier::GetHandToHandLevel() const

@@ -204,6 +204,9 @@ protected:
     void PostMessengerCommand(u32 command);
     bool InAnimationLockedSector() const;
     void ReportActionChange();
+    // The movement target follows the actor: where its walk heads while it walks, where it
+    // stands otherwise (what the rest and the robbing tests compare against).
+    void FollowMoveTarget();
     // The script part (TFElementActorScript.cpp): the code-15 message to the actor's script, and
     // the record's class name and variables.
     void DeliverScriptMessage(TFSequenceElement* element);

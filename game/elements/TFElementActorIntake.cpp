@@ -55,6 +55,7 @@ bool TFElementActor::Update()
         p.SetMapPoint(moveTarget2D);
         moveTo2DPending = 0;
         p.Validate();
+        sprite->ResetAnimation();
         CheckBondCrossings();
     }
     else if (moveTo3DPending)
@@ -65,6 +66,7 @@ bool TFElementActor::Update()
         p.SetWorldPoint(moveTarget3D);
         moveTo3DPending = 0;
         p.Validate();
+        sprite->ResetAnimation();
         CheckBondCrossings();
     }
 
@@ -88,6 +90,7 @@ bool TFElementActor::Update()
     {
         if (held)
         {
+            FollowMoveTarget();
             SyncFromSprite();
             return true;
         }
@@ -168,8 +171,26 @@ bool TFElementActor::Update()
 
     // 10. Tell the script when the running order changed.
     ReportActionChange();
+    FollowMoveTarget();
     SyncFromSprite();
     return true;
+}
+
+void TFElementActor::FollowMoveTarget()
+{
+    // A placement still to be made keeps its target until the next tick takes it.
+    if (moveTo2DPending || moveTo3DPending)
+        return;
+    TFPositionInterface& p = GetPlacement();
+    p.Validate();
+    if (AsMovement(currentElement) && IsMoving())
+    {
+        // On the way: the point the walk heads for, at the walker's own height.
+        moveTarget2D = p.destination;
+        moveTarget3D = VXGeoVector3D(p.destination.x, p.destination.y + p.worldPoint.z, p.worldPoint.z);
+    }
+    else
+        TakePlaceAsMoveTarget();
 }
 
 // --- Intake ---------------------------------------------------------------------------------------

@@ -135,9 +135,10 @@ u32 TFElementActor::WaitForLift()
     auto* lift = door ? dynamic_cast<TFSectorLift*>(door->owner) : nullptr;
     if (!lift)
         return OrderStop;
+    // Away from the door's outer side the wait neither goes on nor gives up: the element stays.
     const TFSector* outside = door->sectorA == lift ? door->sectorB : door->sectorA;
     if (GetPlacement().sector != outside)
-        return OrderStop;
+        return OrderUnchanged;
     if (!(door->type == 4 ? lift->IsReadyA() : lift->IsReadyB()))
         return OrderRunning;
     if (door->type == 4)

@@ -248,9 +248,11 @@ bool TFElementNet::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode
     return TFElementProjectile::HitTest(point, actor, mode);
 }
 
-bool TFElementNet::Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor)
+bool TFElementNet::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
 {
-    return TFElementObject::Interact(point, flags, actor);
+    // A net on the ground is gathered by whoever may throw nets, however many he carries.
+    auto* pc = dynamic_cast<TFElementActorPC*>(actor);
+    return pc && StartPickUp(flags, pc);
 }
 
 void TFElementNet::CollectObstacles(TFIndexedList<TFObstacleLine*>& posts, TFIndexedList<TFMotionEdgeLine*>&,

@@ -154,9 +154,14 @@ bool TFElementObject::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
     auto* pc = dynamic_cast<TFElementActorPC*>(actor);
     if (!pc)
         return false;
-    const bool recording = IsSlotRecording();
-    if (!(recording && pc->HasAction(subtype)) && !CanBePickedUpBy(pc))
+    if (!(IsSlotRecording() && pc->HasAction(subtype)) && !CanBePickedUpBy(pc))
         return false;
+    return StartPickUp(flags, pc);
+}
+
+bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
+{
+    const bool recording = IsSlotRecording();
     u32 walkStyle = pc->GetPosture() == 10 ? 16 : 6;
     if (flags & 8)
     {

@@ -25,6 +25,9 @@ public:
     bool HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode) override;
     TFElementSignal* GetInteraction(TFElement* actor) override;
     bool Interact(const VXGeoPoint2D& point, u32 flags, TFElement* actor) override;
+    // The pick-up once it is allowed: the walk to the object and the taking, launched or stored
+    // in the recording slot; false when there is no room beside the object.
+    bool StartPickUp(u32 flags, class TFElementActorPC* pc);
     TFElementSignal* Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32 flags) override;
     bool Update() override = 0;
     bool Serialize(VXFile& file) override;

@@ -733,6 +733,13 @@ TFElementSignal* TFElementProjectile::Animate(VXSurfaceId surface, float zoom, c
 {
     if (!inWorld)
         return nullptr;
+    // A frame's sound takes the ground the projectile flies over or lies on.
+    TFElementSignal* events = nullptr;
+    if (const u16 sound = sprite->TakeFrameEvent())
+    {
+        signal.PostAt(sound, GetPlacement().mapPoint, GetPlacement().groundMaterial, nullptr);
+        events = &signal;
+    }
     const u32 shown = sprite->GetAnimation();
     const bool groundImage = inFlight && itemIndex != ItemArrow &&
                              ((itemIndex != ItemNet && itemIndex != ItemCoin && itemIndex != ItemPurse) || shown == 196);
@@ -765,7 +772,8 @@ TFElementSignal* TFElementProjectile::Animate(VXSurfaceId surface, float zoom, c
         pos.SetWorldPoint(flying);
         pos.Validate();
     }
-    return TFElementObject::Animate(surface, zoom, visible, flags);
+    TFElementSignal* drawn = TFElementObject::Animate(surface, zoom, visible, flags);
+    return events ? events : drawn;
 }
 
 void TFElementProjectile::DrawTrajectory(VXSurfaceId surface, const VXGeoBoundingBox2D& view, float zoom, u16 colour,

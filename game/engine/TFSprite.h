@@ -194,6 +194,14 @@ public:
     // One step by a play mode; true when the step ended a cycle.
     bool StepAnimation(u32 mode);
     bool RestartAnimation(u32 animation, u32 mode);
+    // Forgets the order and the animation being played: the next play starts afresh from where
+    // the element now stands.
+    void ResetAnimation()
+    {
+        m_orderSerial = 65535;
+        m_animation = kNoAnimation32;
+        m_tick = kNotBegun;
+    }
     void ComputeFinishPoint(u32 animation);
 
 private:
