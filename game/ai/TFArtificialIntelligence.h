@@ -19,6 +19,7 @@
 #include <vector>
 
 class TFConsole;
+class TFPassage;
 class TFElement;
 class TFElementActorHuman;
 class TFSeekLocation;
@@ -398,6 +399,12 @@ public:
     float GetSquaredDistanceTo(TFElement* element) const;
     float GetDistanceTo(TFElement* element) const;
     float GetMaxNormDistanceTo(TFElement* element) const;
+    // The entrance held with `building`: null without a building or when the door is not one of
+    // its own.
+    const TFPassage* GetBuildingEntry() const;
+    // After a load: the door of `building` whose outer end lies nearest the last movement target
+    // (the entrance a soldier was running to), the first on a tie; null without a building.
+    void RestoreBuildingEntry();
     static i32 InterpolatePercent(u16 a, u16 b, u8 percent);
     u8 PeekRandomPercent();
     i32 TakeRandomPercent();
@@ -548,6 +555,9 @@ public:
     u32 startFrame = 0;
     u32 reservedOne = 1;
     TFSectorBuilding* building = nullptr;
+    // The door of `building` the soldier ran to, where a group called from inside gathers. The
+    // saved record keeps only the building: a load takes its door nearest the last movement target.
+    TFPassage* buildingEntry = nullptr;
     TFIndexedList<TFElementHandle> objects;
     TFElementHandle causeElement;
     TFElementHandle watchedElement;

@@ -7,7 +7,9 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
+#include "game/world/TFPassage.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSectorBuilding.h"
 #include "game/world/TFWayPoint.h"
 
 #include <algorithm>
@@ -41,6 +43,36 @@ float TFArtificialIntelligence::GetMaxNormDistanceTo(TFElement* element) const
 {
     const VXGeoVector3D d = WorldOffset(Actor(), *element);
     return std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+}
+
+const TFPassage* TFArtificialIntelligence::GetBuildingEntry() const
+{
+    if (!building || !buildingEntry)
+        return nullptr;
+    for (const TFPassage* door : building->doors)
+        if (door == buildingEntry)
+            return door;
+    return nullptr;
+}
+
+void TFArtificialIntelligence::RestoreBuildingEntry()
+{
+    buildingEntry = nullptr;
+    if (!building)
+        return;
+    float best = 0.0f;
+    for (TFPassage* door : building->doors)
+    {
+        if (!door)
+            continue;
+        const VXGeoPoint2D& outer = door->sectorA != building ? door->pointA : door->pointB;
+        const float d = std::max(std::fabs(outer.x - movementTarget.x), std::fabs(outer.y - movementTarget.y));
+        if (!buildingEntry || d < best)
+        {
+            buildingEntry = door;
+            best = d;
+        }
+    }
 }
 
 i32 TFArtificialIntelligence::InterpolatePercent(u16 a, u16 b, u8 percent)

@@ -372,6 +372,8 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         return false;
     if (!Nested(SerializeBuilding(building, file)))
         return false;
+    if (reading)
+        RestoreBuildingEntry();
     if (!Nested(SerializeList(objects, file, ListObjects)))
         return false;
     for (TFElementHandle* handle : {&causeElement, &watchedElement, &combatElement})

@@ -470,9 +470,8 @@ void TFArtificialMalignity::EvaluateSituation()
             return false;
         VXGeoVector3D eye;
         actor.GetEyePoint(eye);
-        const VXGeoVector3D there =
-            ComputeLocationHeight(TFMapLocation{bush.point.x, bush.point.y, bush.sector, placement.layer});
-        return grid->IsLineOfSightFree(eye, there, 2);
+        // The set-up lifted the bush's point onto its floor and 32 above it, into its leaves.
+        return grid->IsLineOfSightFree(eye, bush.displayPoint, 2);
     };
     for (size_t i = 0; i < bushes.size() && i < bushValues.size(); ++i)
     {

@@ -369,8 +369,10 @@ void TFArtificialMalignity::ReactToHit(const TFStimulus* event)
     }
     if (hitter && (hitter->kind & 31) == ElementSoldier)
     {
-        // A comrade's blow in a brawl is part of the brawl; elsewhere it is let pass.
-        if (substate >= 45 && substate <= 52)
+        // A blow from a comrade who is brawling draws the struck one into the brawl; any other
+        // comrade's blow is let pass.
+        const TFArtificialIntelligence* striker = Of(hitter);
+        if (striker && striker->substate >= 45 && striker->substate <= 52)
         {
             secondPerson.Set(hitter);
             SetState(AIStateWondering, 48);

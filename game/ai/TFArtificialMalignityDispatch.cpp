@@ -274,12 +274,14 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     case 201: case 202: case 203: case 204: case 205: case 206: case 207: case 208: case 209: case 210:
     case 211: case 213: case 214: case 246: case 247:
         return AdvanceRoleSubstate(&copy);
-    // Standing over a knocked-out hero while he stays down and near.
+    // Standing over a knocked-out hero while he stays down, near and in his coma: a hero only
+    // knocked out (his status clear) is left at the first look.
     case 217:
         if (id == EventTimer)
         {
             TFElement* hero = personTarget.Get();
-            if (hero && GetMaxNormDistanceTo(hero) < 100.0f && TFElementActorHuman::IsDown(hero))
+            if (hero && GetMaxNormDistanceTo(hero) < 100.0f && TFElementActorHuman::IsDown(hero) &&
+                hero->IsKnockedOut())
                 SetAITimer(20);
             else
                 ReturnToDuty(0);

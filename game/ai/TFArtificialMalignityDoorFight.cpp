@@ -22,11 +22,23 @@ void TFArtificialMalignity::StartBuildingFight()
     TFSector* sector = Actor().GetPlacement().sector;
     if (!engine || !sector || !(sector->kind & TF_SECTOR_BUILDING))
         return;
+    // The fighters pair up in the order they came in: a building's occupant list; another hidden
+    // place keeps no such list and is taken in the engine's order.
+    std::vector<TFElement*> inside;
+    if (const auto* house = dynamic_cast<const TFSectorBuilding*>(sector))
+    {
+        for (TFElement* element : house->occupants)
+            inside.push_back(element);
+    }
+    else
+        for (TFElement* element : engine->allElements.items)
+            if (element && element->GetPlacement().sector == sector)
+                inside.push_back(element);
     std::vector<TFElementActorHuman*> x, y, z;
-    for (TFElement* element : engine->allElements.items)
+    for (TFElement* element : inside)
     {
         TFElementActorHuman* h = HumanOf(element);
-        if (!h || h->GetPlacement().sector != sector || h->IsDead() || h->IsKnockedOut())
+        if (!h || h->IsDead() || TFElementActorHuman::IsDown(h))
             continue;
         if ((element->kind & 31) == ElementCivilian)
             z.push_back(h);

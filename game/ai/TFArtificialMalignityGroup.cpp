@@ -127,10 +127,11 @@ bool TFArtificialMalignity::CallGroup(const TFMapLocation& location, u32 flagsVa
     }
     else
     {
-        // The entrance the group gathers at: its outer end, the way out from the inner end.
-        if (!building || building->doors.IsEmpty())
+        // The entrance the group gathers at (the one held with the building): its outer end, the
+        // way out from the inner end.
+        const TFPassage* door = GetBuildingEntry();
+        if (!door)
             return false;
-        const TFPassage* door = *building->doors.GetAt(0);
         const bool aOutside = door->sectorA != building;
         const VXGeoPoint2D outer = aOutside ? door->pointA : door->pointB;
         const VXGeoPoint2D inner = aOutside ? door->pointB : door->pointA;

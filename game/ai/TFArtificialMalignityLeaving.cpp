@@ -32,6 +32,7 @@ float ExitDistance(const VXGeoPoint2D& a, float x, float y)
 bool TFArtificialMalignity::RunToLeaveMap()
 {
     building = nullptr;
+    buildingEntry = nullptr;
     leaveExit = 65535;
     const TFFastFindGrid* grid = LeavingGrid();
     if (!grid)

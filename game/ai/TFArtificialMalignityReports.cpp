@@ -171,10 +171,10 @@ bool TFArtificialMalignity::BuildGroupFormation(const VXGeoPoint2D& start, u16 d
     const TFPositionInterface& placement = Actor().GetPlacement();
     TFSector* sector = placement.sector;
     u16 layer = placement.layer;
-    // Inside a building the group gathers outside its entrance.
-    if (sector && (sector->kind & TF_SECTOR_BUILDING) && building && !building->doors.IsEmpty())
+    // Inside a building the group gathers outside the entrance held with the building.
+    const TFPassage* door = GetBuildingEntry();
+    if (sector && (sector->kind & TF_SECTOR_BUILDING) && door)
     {
-        const TFPassage* door = *building->doors.GetAt(0);
         const bool aOutside = door->sectorA != building;
         sector = aOutside ? door->sectorA : door->sectorB;
         layer = aOutside ? door->layerA : door->layerB;

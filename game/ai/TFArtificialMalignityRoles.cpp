@@ -295,7 +295,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
         if (id == EventReachPoint)
         {
             SetState(AIStateAttacking, 194);
-            TurnToward(targetLocation, 0, 0);
+            TurnToward(targetLocation, -1, 0);
         }
         break;
     case 194:
@@ -377,7 +377,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
     case 210:
         if (id == EventReachPoint)
         {
-            TurnToward(targetLocation, 0, 0);
+            TurnToward(targetLocation, -1, 0);
             SetState(AIStateAttacking, 211);
         }
         break;

@@ -62,6 +62,7 @@ bool TFArtificialMalignity::RunToAlertSoldiers(const TFMapLocation& danger)
     const TFPassageUser* user = &passer;
     double best = 4294967296.0;
     TFSectorBuilding* chosen = nullptr;
+    TFPassage* chosenDoor = nullptr;
     TFMapLocation entrance{0.0f, 0.0f, nullptr, 0};
     for (TFSectorBuilding* house : grid->GetBuildings())
     {
@@ -89,6 +90,7 @@ bool TFArtificialMalignity::RunToAlertSoldiers(const TFMapLocation& danger)
             {
                 best = score;
                 chosen = house;
+                chosenDoor = passage;
                 entrance = TFMapLocation{outer.x, outer.y, aOutside ? passage->sectorA : passage->sectorB,
                                          aOutside ? passage->layerA : passage->layerB};
             }
@@ -97,6 +99,7 @@ bool TFArtificialMalignity::RunToAlertSoldiers(const TFMapLocation& danger)
     if (!chosen)
         return false;
     building = chosen;
+    buildingEntry = chosenDoor;
     SetState(AIStateFleeing, 229);
     MoveTo(entrance, 1, 1.0f);
     return true;

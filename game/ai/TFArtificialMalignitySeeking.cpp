@@ -284,7 +284,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
         }
         else if (id == EventTimer)
         {
-            if (human && !human->IsDead() && !TFElementActorHuman::IsDown(human) && owner->HasLineOfSight(human))
+            if (human && !human->IsDead() && !TFElementActorHuman::IsDown(human) && SeesElement(human))
                 ReturnToDuty(0);
             else
                 SetAITimer(10);
@@ -324,7 +324,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
         }
         else if (id == EventTimer)
         {
-            if (!human || (human->netCount == 0 && owner->HasLineOfSight(human)))
+            if (!human || (human->netCount == 0 && SeesElement(human)))
                 ReturnToDuty(0);
             else
                 SetAITimer(10);
@@ -501,10 +501,7 @@ void TFArtificialMalignity::ApproachBeggar()
         NextSeekPoint();
         return;
     }
-    const VXGeoVector3D& here = actor.GetPlacement().worldPoint;
-    const VXGeoVector3D& there = suspect->GetPlacement().worldPoint;
-    const float dx = there.x - here.x, dy = there.y - here.y, dz = there.z - here.z;
-    if (dx * dx + dy * dy + dz * dz >= 100.0f * 100.0f)
+    if (GetDistanceTo(suspect) >= 100.0f)
     {
         NextSeekPoint();
         return;

@@ -342,7 +342,8 @@ TEST_F(AISoldierCalls, StopsSwordFightsAndDoorFights)
     EXPECT_EQ(LastTimer(*d), 12u);
 }
 
-// A blow: an enemy's makes him the soldier's enemy, who runs at him; a comrade's counts only in a brawl; one
+// A blow: an enemy's makes him the soldier's enemy, who runs at him; a comrade's counts only when
+// the comrade is brawling, and draws the struck one into the brawl whatever he was doing; one
 // while standing over a hero turns the soldier on the striker; a blow without a striker clears
 // the target.
 TEST_F(AISoldierCalls, BlowsByWhomAndWhere)
@@ -358,17 +359,21 @@ TEST_F(AISoldierCalls, BlowsByWhomAndWhere)
         TFElement* target;
         TFElement* second;
         u8 viewMode;
+        u32 strikerSubstate = 11;
     };
     TestSoldier* other = Soldier(300, 300);
     const Case cases[] = {
         {"enemy", hero, AIStateDefault, 11, 155, hero, nullptr, 5},
-        {"comrade in a brawl", comrade, AIStateWondering, 46, 48, other, comrade, 5},
-        {"comrade elsewhere", comrade, AIStateWondering, 30, 30, other, nullptr, 5},
+        {"brawling comrade, on post", comrade, AIStateDefault, 11, 48, other, comrade, 5, 47},
+        {"brawling comrade, in the brawl", comrade, AIStateWondering, 46, 48, other, comrade, 5, 45},
+        {"comrade not brawling, in the brawl", comrade, AIStateWondering, 46, 46, other, nullptr, 5, 11},
+        {"comrade elsewhere", comrade, AIStateWondering, 30, 30, other, nullptr, 5, 53},
         {"no striker", nullptr, AIStateDefault, 11, 11, nullptr, nullptr, 1},
         {"over the hero", hero, AIStateMenacing, 217, 244, hero, nullptr, 1},
     };
     for (const Case& c : cases)
     {
+        comrade->substate = c.strikerSubstate;
         TestSoldier* s = Soldier(400, 400);
         s->SetState(c.state, c.substate);
         s->personTarget.Set(other);

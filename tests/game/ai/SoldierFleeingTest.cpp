@@ -48,7 +48,17 @@ public:
     }
 };
 
-// The soldier keeps menacing only while the hero is down and strictly nearer than 100.
+// A hero whose own knocked-out test reads a coma apart from the human's byte, as a PC's does.
+class ComaHero : public TestSoldier
+{
+public:
+    ComaHero() : TestSoldier(0) {}
+    bool IsKnockedOut() const override { return coma; }
+    bool coma = false;
+};
+
+// The soldier keeps menacing only while the hero is down, in his coma and strictly nearer than
+// 100: one only knocked out is left at the first look.
 TEST_F(AISoldierFleeing, MenacingLastsWhileTheHeroIsDownAndNear)
 {
     struct Case
@@ -57,13 +67,16 @@ TEST_F(AISoldierFleeing, MenacingLastsWhileTheHeroIsDownAndNear)
         float dx;
         bool down;
         bool keeps;
+        bool coma = true;
     };
     for (Case c : {Case{"down and near", 60, true, true}, {"just inside", 99.5f, true, true},
-                   {"at 100", 100, true, false}, {"came to", 60, false, false}})
+                   {"at 100", 100, true, false}, {"came to", 60, false, false},
+                   {"knocked out, no coma", 60, true, false, false}})
     {
         TestSoldier* s = Soldier(AIStateMenacing, 217);
-        TestSoldier* hero = AddSoldier(400 + c.dx, 400, 0);
+        ComaHero* hero = Place(std::make_unique<ComaHero>(), 400 + c.dx, 400);
         hero->knockedOut = c.down ? 1 : 0;
+        hero->coma = c.coma;
         s->personTarget.Set(hero);
         RunOutTimer(s);
         EXPECT_EQ(s->state == AIStateMenacing && s->substate == 217, c.keeps) << c.what;

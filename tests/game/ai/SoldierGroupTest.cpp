@@ -3,6 +3,9 @@
 
 #include "AITestKit.h"
 
+#include "game/world/TFDoor.h"
+#include "game/world/TFSectorBuilding.h"
+
 namespace
 {
 
@@ -41,6 +44,48 @@ TEST_F(AISoldierGroup, WhoIsCalledAndInWhichOrder)
     EXPECT_NE(near->groupLocation.x, far->groupLocation.x + 0.5f);
     const auto codes = LaunchedCodes(officer);
     EXPECT_NE(std::find(codes.begin(), codes.end(), 140u), codes.end());
+}
+
+// From inside a building the group gathers outside the entrance held with the building, not at
+// the building's first door; a load finds that entrance again from the last movement target.
+TEST_F(AISoldierGroup, FromInsideTheGroupGathersAtTheHeldEntrance)
+{
+    LoadLevel({});
+    TFSectorBuilding house;
+    house.layer = 0;
+    TFDoor doors[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float x = i == 0 ? 300.0f : 900.0f;
+        doors[i].type = 1;
+        doors[i].sectorA = &house;
+        doors[i].pointA = VXGeoPoint2D(x, 380);
+        doors[i].sectorB = Ground();
+        doors[i].pointB = VXGeoPoint2D(x, 420);
+        house.doors.Append(&doors[i]);
+    }
+    TestSoldier* officer = Soldier(600, 300, 1);
+    officer->GetPlacement().sector = &house;
+    TestSoldier* member = Soldier(600, 550);
+    officer->building = &house;
+    officer->buildingEntry = &doors[1];
+    ASSERT_TRUE(officer->CallGroup(At(600, 800), 0));
+    EXPECT_EQ(officer->substate, 101u);
+    EXPECT_NEAR(officer->groupLocation.x, 900.0f, 1.0f);
+    EXPECT_GT(officer->groupLocation.y, 420.0f) << "outside the door";
+    EXPECT_EQ(member->groupToLocation, 1);
+    EXPECT_NEAR(member->groupLocation.x, 900.0f, 80.0f);
+    EXPECT_EQ(member->groupLocation.sector, Ground());
+
+    officer->buildingEntry = nullptr;
+    officer->movementTarget = At(899, 421);
+    officer->RestoreBuildingEntry();
+    EXPECT_EQ(officer->GetBuildingEntry(), &doors[1]);
+    officer->building = nullptr;
+    EXPECT_EQ(officer->GetBuildingEntry(), nullptr);
+    EXPECT_FALSE(officer->CallGroup(At(600, 800), 0)) << "inside without a building: nobody gathers";
+    house.doors.Clear();
+    EndAllElements();
 }
 
 TEST_F(AISoldierGroup, AtMostTwentyAndThePutOffCall)

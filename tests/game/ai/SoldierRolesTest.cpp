@@ -340,9 +340,9 @@ namespace
 {
 
 // A fight in a building with three heroes and one soldier: the soldier (the smaller side) goes
-// out first after 10 frames to a place facing the door; the heroes follow after 30, 40 and 50,
-// each halfway out and facing the soldier. A civilian inside flees. With every door shut nothing
-// is sent.
+// out first after 10 frames to a place facing the door; the heroes follow after 30, 40 and 50 in
+// the order they came into the building, each halfway out and facing the soldier. A civilian
+// inside flees. With every door shut nothing is sent.
 TEST_F(AISoldierRoles, AFightInABuildingMovesToItsDoor)
 {
     TFSectorBuilding house;
@@ -362,6 +362,12 @@ TEST_F(AISoldierRoles, AFightInABuildingMovesToItsDoor)
     civilian->GetPlacement().sector = &house;
     for (RoleHero* h : heroes)
         h->GetPlacement().sector = &house;
+    // They came in the other way round from the engine's order.
+    std::reverse(heroes.begin(), heroes.end());
+    for (TFElement* e : {static_cast<TFElement*>(heroes[0]), static_cast<TFElement*>(civilian),
+                         static_cast<TFElement*>(heroes[1]), static_cast<TFElement*>(soldier),
+                         static_cast<TFElement*>(heroes[2])})
+        house.occupants.Append(e);
 
     door.state1 = 1;
     soldier->StartBuildingFight();
@@ -382,6 +388,7 @@ TEST_F(AISoldierRoles, AFightInABuildingMovesToItsDoor)
     }
     EXPECT_EQ(heroes[0]->doorFights[0].direction, soldier->doorFights[0].direction ^ 8);
     house.doors.Clear();
+    house.occupants.Clear();
 }
 
 } // namespace

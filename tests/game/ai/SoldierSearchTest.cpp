@@ -415,6 +415,28 @@ TEST_F(AISoldierSearch, InsertionWeighsLayers)
 
 // Walking the route: suspects first (from the end), points taken by another or not due are
 // dropped, and an empty route ends the search with the remark of a plain search only.
+// At the suspect the soldier checks him only when he stands nearer than 100 with the map's y
+// stretched back: 70 to the side is near, 70 down the map (122 stretched) is too far.
+TEST_F(AISoldierSearch, TheSuspectIsCheckedOnlyWhenNearWithTheYStretched)
+{
+    struct Case
+    {
+        const char* what;
+        float dx, dy;
+        bool checked;
+    } cases[] = {{"70 to the side", 70, 0, true}, {"70 down the map", 0, 70, false}, {"40 down", 0, 40, true}};
+    for (const Case& c : cases)
+    {
+        TestSoldier* s = Soldier(400, 400);
+        TestSoldier* suspect = Soldier(400 + c.dx, 400 + c.dy);
+        s->SetState(AIStateSeeking, 79);
+        s->soughtActor.Set(suspect);
+        s->SendEventToSelf(EventReachPoint);
+        EXPECT_EQ(s->substate == 80, c.checked) << c.what;
+        EndAllElements();
+    }
+}
+
 TEST_F(AISoldierSearch, NextSeekPointTakesSuspectsThenDuePoints)
 {
     TestSoldier* s = Soldier(400, 400);
