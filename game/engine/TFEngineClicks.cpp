@@ -95,7 +95,10 @@ void TFEngine::OnLeftClick()
     }
     restoreModeOnRelease = 0;
     const bool prepare = m.groupSlotMode != 0;
-    DispatchClick(m.pendingAction, p, prepare, false);
+    // Armed inspection only looks: the pointer's NPC is already the inspected one, and nobody
+    // is sent anywhere.
+    if (!(m.selectModifier || m.pickMode))
+        DispatchClick(m.pendingAction, p, prepare, false);
     lastHeldTarget = nullptr;
     dragPrimary = dragSecondary = dragStarted = 0;
 }
