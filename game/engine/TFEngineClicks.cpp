@@ -1180,8 +1180,10 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
             const TFDoor* door = doorFloor ? doorFloor->door : nullptr;
             VXGeoVector3D ground;
             grid.PickGroundPoint(ground, door ? door->position : destination, door ? 8 : 4);
+            // Only a run through a door gets the twin that says so; on plain ground one mark.
             const u16 running = walkStyle == 10 ? 1 : 0;
-            mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor, running != 0, -1);
+            mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor,
+                                     door != nullptr && running != 0, -1);
         }
         controlCalls->SetSlotSequences(actor, order, messenger->valueWord, mark);
         return true;
