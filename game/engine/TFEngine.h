@@ -399,6 +399,9 @@ public:
     // The sector a patch leads to: its passage's sector, else `standIn` (the patch sector).
     TFSector* PatchSector(const TFPatch& patch, TFSector* standIn) const;
     void HoverPick(const VXGeoPoint2D& mapPoint);
+    // A camera move puts another map point under a pointer that stays put: hover there again
+    // (unless the pointer is over the interface).
+    void RepickUnderPointer();
     void UpdateCursor(const VXGeoPoint2D& mapPoint);
     u16 DefaultModeCursor(u8& flag, const VXGeoPoint2D& p);
     u16 DoorCursor(u8& flag, const VXGeoPoint2D& p, const TFDoor* door);

@@ -307,6 +307,15 @@ bool TFEngine::ScrollViewBuffer()
     return drawManager->Blit(viewBuffer, nullptr, VXSURFACE_SCREEN, nullptr, 0);
 }
 
+void TFEngine::RepickUnderPointer()
+{
+    if (!pickUnderCursor)
+        return;
+    VXGeoPoint2D p;
+    ScreenToMap(p);
+    HoverPick(p);
+}
+
 void TFEngine::CancelZoom()
 {
     // The animation's own surfaces go; the view buffer stays.
@@ -357,6 +366,7 @@ void TFEngine::ZoomStart()
         SetOrigin(origin - area / (2.0f * zoom) - focus / 2.0f);
         zoomFocusOffset = focus / 2.0f;
         zoomToSurface = viewBuffer;
+        RepickUnderPointer();
         CopyMapToView(viewBuffer);
         SendCommand(CmdZoomInStarted, 0);
     }
@@ -384,6 +394,7 @@ void TFEngine::ZoomStart()
         clamp(p.y, zoomClampOffset.y, area.y / zoom, mapSize.y);
         p.Floor();
         SetOrigin(p);
+        RepickUnderPointer();
         zoomToSurface = CreateViewSurface("zoom target", VXSURFACE_SYSTEMMEMORY);
         if (zoomToSurface == VXSURFACE_INVALID)
         {
@@ -488,6 +499,7 @@ u32 TFEngine::UpdateView()
         ScrollViewBuffer();
         viewBufferValid = 1;
         RememberView();
+        RepickUnderPointer();
         Render(VXSURFACE_SCREEN);
         break;
     case ViewZoomStart:

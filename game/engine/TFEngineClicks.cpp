@@ -95,7 +95,10 @@ void TFEngine::OnLeftClick()
     }
     restoreModeOnRelease = 0;
     const bool prepare = m.groupSlotMode != 0;
-    DispatchClick(m.pendingAction, p, prepare, false);
+    // Armed inspection only looks: the pointer's NPC is already the inspected one, and nobody
+    // is sent anywhere.
+    if (!(m.selectModifier || m.pickMode))
+        DispatchClick(m.pendingAction, p, prepare, false);
     lastHeldTarget = nullptr;
     dragPrimary = dragSecondary = dragStarted = 0;
 }
@@ -1177,8 +1180,10 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
             const TFDoor* door = doorFloor ? doorFloor->door : nullptr;
             VXGeoVector3D ground;
             grid.PickGroundPoint(ground, door ? door->position : destination, door ? 8 : 4);
+            // Only a run through a door gets the twin that says so; on plain ground one mark.
             const u16 running = walkStyle == 10 ? 1 : 0;
-            mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor, running != 0, -1);
+            mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor,
+                                     door != nullptr && running != 0, -1);
         }
         controlCalls->SetSlotSequences(actor, order, messenger->valueWord, mark);
         return true;

@@ -1128,7 +1128,10 @@ u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool pr
         cursorParameter = 0;
         cursorColour = 0;
         throwPreviewValid = 0;
-        return FindElementAt(p, 4, &found) ? 52 : 53;
+        if (!FindElementAt(p, 4, &found))
+            return 53;
+        MarkForOneFrame(found);
+        return 52;
     }
     cursorParameter = 50;
     cursorColour = colour(255, 0, 0);
@@ -1160,6 +1163,7 @@ u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool pr
     u16 cursor = 53;
     if ((found->kind & 15) == ElementNPC)
     {
+        MarkForOneFrame(found);
         if ((found->kind & 31) == ElementCivilian)
         {
             cursor = high ? 167 : 63;
@@ -1178,7 +1182,10 @@ u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool pr
             controlCalls->RequestGauges(found);
     }
     else if ((found->kind & 15) == ElementTarget)
+    {
+        MarkForOneFrame(found);
         cursor = high ? 168 : 52;
+    }
     return cursor == 53 ? untargeted(cursor) : cursor;
 }
 

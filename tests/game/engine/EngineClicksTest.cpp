@@ -600,4 +600,66 @@ TEST_F(EngineClicksTest, APreparedMoveIntoADoorIsMarkedUnderTheDoorsPoint)
     EXPECT_EQ(markAt(engine->grid.GetSector(demo_level::kMeadowSector), kGround).x, kGround.x);
 }
 
+// A prepared run is one mark on plain ground; only a run into a door carries the twin that shows
+// the run there.
+TEST_F(EngineClicksTest, APreparedRunOntoPlainGroundIsOneMark)
+{
+    Hittable* hero = AddPC(700, 880);
+    const TFDoor* door = nullptr;
+    for (const TFPassage* passage : engine->grid.GetDoors())
+        if (passage->kind == TFPassage::kDoor && static_cast<const TFDoor*>(passage)->doorSector)
+            door = static_cast<const TFDoor*>(passage);
+    ASSERT_NE(door, nullptr);
+    struct Case
+    {
+        TFSector* target;
+        VXGeoPoint2D destination;
+        bool twin;
+    } cases[] = {{engine->grid.GetSector(demo_level::kMeadowSector), kGround, false},
+                 {door->doorSector, door->position, true}};
+    for (const Case& c : cases)
+    {
+        engine->titbits.Clear();
+        calls.preparedMarks.clear();
+        EXPECT_TRUE(engine->BuildMoveOrder(hero, 10, VXGeoPoint2D(700, 880), nullptr, 0, c.destination, c.target, 0,
+                                           true));
+        ASSERT_EQ(calls.preparedMarks.size(), 1u);
+        const i32 id = calls.preparedMarks.back();
+        size_t withId = 0;
+        for (const TFTitbit& t : engine->titbits.GetTitbits())
+            withId += t.id == id ? 1u : 0u;
+        EXPECT_EQ(withId, c.twin ? 2u : 1u);
+        EXPECT_EQ(engine->titbits.HasTwin(id), c.twin);
+        EXPECT_EQ(engine->titbits.GetParamById(id), 1) << "the mark still says run";
+    }
+}
+
+// Armed inspection ("?" or its key) looks at what it is clicked on and sends nobody anywhere: not
+// onto a body to lift it, not onto the ground, in no action mode.
+TEST_F(EngineClicksTest, AClickWithInspectionArmedGivesNoOrder)
+{
+    Hittable* pc = AddPC(700, 880);
+    Hittable* chest = Add(new Hittable(ElementObject, 900, 900, {3, 5}));
+    Select({pc});
+    for (u8 key : {0, 1})
+        for (u16 mode : {0, 8})
+        {
+            calls = RecordingCalls();
+            Messenger().pendingAction = mode;
+            Messenger().selectModifier = key;
+            Messenger().pickMode = key ? 0 : 1;
+            engine->clickConsumed = 0;
+            Click(VXGeoPoint2D(900, 900));
+            Click(kGround);
+            EXPECT_TRUE(calls.interactions.empty()) << "mode " << mode;
+            EXPECT_TRUE(calls.launched.empty()) << "mode " << mode;
+        }
+    Messenger().selectModifier = Messenger().pickMode = 0;
+    Messenger().pendingAction = 0;
+    calls = RecordingCalls();
+    Click(VXGeoPoint2D(900, 900));
+    ASSERT_EQ(calls.interactions.size(), 1u) << "disarmed, the click acts again";
+    EXPECT_EQ(calls.interactions[0].element, chest);
+}
+
 } // namespace
