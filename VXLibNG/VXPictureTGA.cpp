@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -17,6 +18,8 @@ u16 Word(const u8* header, u32 offset)
 // Image descriptor bits giving where the first stored pixel lies.
 constexpr u8 kRightToLeft = 0x10;
 constexpr u8 kTopToBottom = 0x20;
+// Low descriptor bits: attribute (opacity) bits per pixel; the top bit of a 16-bit pixel.
+constexpr u8 kAttributeBits16 = 1;
 
 } // namespace
 
@@ -116,6 +119,10 @@ bool VXPictureTGA::Read(VXFile* file)
         u8* dst = pixels.get() + static_cast<size_t>(bottomUp ? m_height - 1 - row : row) * rowBytes;
         if (file->Serialize(dst, rowBytes) != VXFILE_OK)
             return false;
+        // The attribute bit is no part of the colour.
+        if (depth == 16)
+            for (u32 at = 1; at < rowBytes; at += 2)
+                dst[at] &= 0x7F;
         if (descriptor & kRightToLeft)
         {
             for (u32 left = 0, right = m_width ? m_width - 1u : 0; left < right; ++left, --right)
@@ -151,13 +158,22 @@ bool VXPictureTGA::Write(VXFile* file)
     header[14] = static_cast<u8>(m_height);
     header[15] = static_cast<u8>(m_height >> 8);
     header[16] = depth;
-    header[17] = 1;
+    // Rows go top first under a top-left origin, which every viewer shows upright; a file whose
+    // origin is the bottom left is shown upside down by viewers that keep the rows as stored.
+    // Each 16-bit pixel carries one attribute bit, set: viewers that honour it as the pixel's
+    // opacity show a clear pixel otherwise.
+    header[17] = static_cast<u8>(kTopToBottom | (depth == 16 ? kAttributeBits16 : 0));
     if (file->Serialize(header, kHeaderSize) != VXFILE_OK)
         return false;
     const u32 rowBytes = static_cast<u32>(m_width) * depth / 8;
-    for (u32 row = m_height; row-- > 0;)
+    std::vector<u8> row(rowBytes);
+    for (u32 y = 0; y < m_height; ++y)
     {
-        if (file->Serialize(m_pixels.get() + static_cast<size_t>(row) * m_pitch, rowBytes) != VXFILE_OK)
+        std::memcpy(row.data(), m_pixels.get() + static_cast<size_t>(y) * m_pitch, rowBytes);
+        if (depth == 16)
+            for (u32 at = 1; at < rowBytes; at += 2)
+                row[at] |= 0x80;
+        if (file->Serialize(row.data(), rowBytes) != VXFILE_OK)
             return false;
     }
     return true;

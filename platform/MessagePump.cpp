@@ -226,6 +226,7 @@ void MessagePump::Translate(const SDL_Event& event)
 namespace
 {
 std::atomic<bool> g_terminationAsked{false};
+std::atomic<bool> g_deactivationAsked{false};
 
 extern "C" void OnTerminationSignal(int)
 {
@@ -256,6 +257,9 @@ void MessagePump::Pump()
             PostMessage(WindowMessageId::Destroy);
         }
     }
+    // Through the foreground state, so that the input that brings the game back is recognised.
+    if (g_deactivationAsked.exchange(false))
+        SetForeground(false);
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     SDL_Event event;
@@ -407,6 +411,11 @@ void MessagePump::Restore()
     }
 }
 
+void MessagePump::Deactivate()
+{
+    g_deactivationAsked.store(true);
+}
+
 bool MessagePump::IsMinimised()
 {
     return State().minimised;
@@ -468,6 +477,7 @@ void MessagePump::Reset()
     s.cursorCount = 0;
     s.relativeMouse = false;
     s.pendingX = s.pendingY = 0;
+    g_deactivationAsked.store(false);
 }
 
 } // namespace platform

@@ -69,6 +69,10 @@ public:
     // when the game was active); restoring marks it active without a message.
     static void Minimise();
     static void Restore();
+    // From any thread: the game goes to the background as after a task switch (ActivateApp 0 at
+    // the main thread's next pump, when it was in the foreground), while its window stays where
+    // it is; the next key or click in the window, or the window's focus, brings it back.
+    static void Deactivate();
     static bool IsMinimised();
     static bool IsForeground();
 

@@ -14,7 +14,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   clang
-  xvfb x11-apps x11-utils xdotool faketime
+  xvfb x11-apps x11-utils xdotool faketime imagemagick
   liblua5.4-dev
   libboost-graph-dev
   librecast-dev

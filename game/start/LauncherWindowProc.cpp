@@ -53,7 +53,7 @@ void Activate(VXDrawManager* drawManager)
 void NotifySecondCopy()
 {
     if (!platform::MessageBox::IsHeadless())
-        MessagePump::PostMessage(Id::ActivateApp, 0, 0);
+        MessagePump::Deactivate();
 }
 
 i64 LauncherWindowProc(platform::Window* window, u32 message, u64 wParam, i64 lParam)

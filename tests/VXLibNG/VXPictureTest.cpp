@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -298,10 +299,12 @@ TEST(VXPicture, TargaWriteLeavesThePicture15BitAndReadsBack)
     const std::string bytes = TempDir::Read(dir / "shot.tga");
     ASSERT_EQ(bytes.size(), 18u + 12u);
     EXPECT_EQ(bytes.substr(0, 18),
-              std::string("\0\0\2\0\0\0\0\0\0\0\0\0", 12) + U16(3) + U16(2) + "\x10\x01");
-    // Bottom row first.
-    EXPECT_EQ(bytes.substr(18, 2), U16(0x001F));
-    EXPECT_EQ(bytes.substr(24, 2), U16(0x7FFF));
+              std::string("\0\0\2\0\0\0\0\0\0\0\0\0", 12) + U16(3) + U16(2) + "\x10\x21");
+    // Top row first under a top-left origin, every pixel's attribute (opacity) bit set.
+    EXPECT_EQ(bytes.substr(18, 2), U16(0xFFFF));
+    EXPECT_EQ(bytes.substr(22, 2), U16(0x83E0));
+    EXPECT_EQ(bytes.substr(24, 2), U16(0x801F));
+    EXPECT_EQ(bytes.substr(28, 2), U16(0xC210));
 
     VXPictureTGA in;
     ASSERT_TRUE(in.Load(dir / "shot.tga"));
@@ -323,6 +326,28 @@ TEST(VXPicture, TargaWriteLeavesThePicture15BitAndReadsBack)
     VXPictureTGA grey;
     grey.SetPixels(1, 2, 1, Bytes({1, 2}));
     EXPECT_FALSE(grey.Save(dir / "grey.tga"));
+}
+
+// A screenshot as another program sees it: ImageMagick's decoder, which keeps a bottom-left
+// origin's rows as stored and reads the attribute bit as opacity, shows it upright and opaque.
+TEST(VXPicture, TargaOpensUprightAndOpaqueInImageMagick)
+{
+    if (std::system("convert -version 2>/dev/null | grep -q ImageMagick") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed (scripts/setup.sh installs it)";
+    TempDir dir;
+    VXPictureTGA shot;
+    // Top row red and green, bottom row blue and white, as the screen gives them (5-6-5).
+    Fill(shot, 3, 2, 2, {0xF800, 0x07E0, 0x001F, 0xFFFF});
+    ASSERT_TRUE(shot.Save(dir / "shot.tga"));
+    const std::string command = "convert '" + (dir / "shot.tga") + "' -depth 8 rgba:'" + (dir / "shot.rgba") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string rgba = TempDir::Read(dir / "shot.rgba");
+    ASSERT_EQ(rgba.size(), 16u);
+    auto Pixel = [&](size_t i) { return std::vector<u8>(rgba.begin() + i * 4, rgba.begin() + i * 4 + 4); };
+    EXPECT_EQ(Pixel(0), std::vector<u8>({255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(1), std::vector<u8>({0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(2), std::vector<u8>({0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(3), std::vector<u8>({255, 255, 255, 255}));
 }
 
 TEST(VXPicture, TargaReadHonoursIdFieldColourMapAndOrigin)
