@@ -20,7 +20,7 @@ inline std::map<u32, const char16_t*> Texts()
         {69, u"%i archers kept their aim at the butts"},
         {70, u"%i wounded rested by the herb garden"},
         {71, u"the stores are full"},
-        {72, u"While the band was away:"},
+        {72, u"News by the fire:"},
         {79, u"Score: %i"},
         {81, u"Soldiers spared: %i%%"},
         {83, u"Time played: %s"},
@@ -37,7 +37,7 @@ inline std::map<u32, const char16_t*> Texts()
         {97, u"%i purses were filled"},
         {98, u"worker"},
         {99, u"workers"},
-        {329, u"nothing stirred in the camp."},
+        {329, u"the camp's work has nothing to show yet."},
     };
 }
 

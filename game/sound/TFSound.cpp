@@ -669,8 +669,20 @@ void TFSound::StopAllSoundSources()
 
 void TFSound::KeepPace()
 {
-    if (deviceOpen)
-        m_library->Advance(platform::Clock::TickCount());
+    if (!deviceOpen)
+        return;
+    m_library->Advance(platform::Clock::TickCount());
+    // The campaign map and the questions over a game let the level's sound play on (no menu
+    // music, no pause): a level piece that ends while they are open is followed by the next, as
+    // in play, or the rest of their stay is silent. A menu pass is no frame: the moods keep
+    // their weights.
+    if (levelActive && activation != 0 && activation != 2 && musicEnded.load())
+    {
+        const bool resuming = m_resuming;
+        m_resuming = true;
+        UpdateMusic();
+        m_resuming = resuming;
+    }
 }
 
 void TFSound::Update()

@@ -67,7 +67,9 @@ public:
     // One frame's sound step. The game's resume (activation 3) runs it too, within a frame that
     // runs its own: random sources count their delays down in the frame's step only.
     void Update();
-    // Between the game's frames (a menu runs): the output mixes up to now, nothing else moves.
+    // Between the game's frames (a menu runs): the output mixes up to now, and a level piece
+    // that ended over a menu that lets the level play on is followed by the next; nothing else
+    // moves.
     void KeepPace();
     bool Serialize(VXFile& file);
     void GetStatistics(u32 stats[12], u32* voiceCount);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,4 +80,38 @@ TEST(AudioRecordingRun, TheProgramsGamesPlayTheirSoundAndTheMenuMusicGivesWay)
     const std::string trace = TempDir::Read(dir / "trace.txt");
     EXPECT_NE(trace.find("kind 2 id 1 material"), std::string::npos);
     EXPECT_NE(trace.find(" harrow_quiet"), std::string::npos);
+}
+
+// A long stay on the campaign map and the fair's mission screen over the camp, longer than a piece
+// of the camp's music: the level's sound plays on under them, one piece after another, so no
+// quarter second of the visit is silent.
+TEST(AudioRecordingRun, TheCampsMusicPlaysOnUnderALongMapVisit)
+{
+    if (!ToolsBuilt())
+        GTEST_SKIP() << "run_level, run_game or check_audio is not built";
+    TempDir dir;
+    ASSERT_TRUE(demo_data::CopyTo(dir.Path() + "/game")) << "the demo_data test writes the demo data first";
+    int runCode = -1, checkCode = -1;
+    const std::string verdict = RecordAndCheck(
+        dir, "'" + kTools + "run_game' '" + dir.Path() + "/game' --input '" + kInputFolder + "map_visit.txt'", runCode,
+        checkCode);
+    EXPECT_EQ(runCode, 0);
+    // The visit has no footsteps and no mill: only the silence and the full scale are its checks.
+    EXPECT_NE(verdict.find("ok: no quarter second is silent"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("ok: no sample reaches full scale"), std::string::npos) << verdict;
+    // The camp's quiet piece starts again while the map is open (the map opens at pass 73, about
+    // 3 s in, and the mission screen closes at pass 1623, about 32 s in).
+    const std::string trace = TempDir::Read(dir / "trace.txt");
+    bool underTheMap = false;
+    for (size_t at = trace.find("music frame "); at != std::string::npos; at = trace.find("music frame ", at + 1))
+    {
+        const size_t end = trace.find('\n', at);
+        const std::string line = trace.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        unsigned frame = 0, ms = 0;
+        char name[64] = {};
+        if (std::sscanf(line.c_str(), "music frame %u at %u ms %63s", &frame, &ms, name) == 3 &&
+            std::string(name) == "harrow_quiet" && ms > 5000 && ms < 32000)
+            underTheMap = true;
+    }
+    EXPECT_TRUE(underTheMap) << trace;
 }
