@@ -23,25 +23,25 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr size_t kShares = 8;
+constexpr size_t kStoryShares = 8;
 
-struct Story
+struct CheckedStory
 {
     std::string name;
     std::vector<std::string> runs; // the header's commands: "run_level <arguments>" or "run_game <arguments>"
     long cost = 0;                 // the frames or passes they ask for, to deal the stories evenly
 };
 
-std::string InputFolder()
+std::string StoryFolder()
 {
     return std::string(TF_SOURCE_DIR) + "/tools/inputs";
 }
 
 // The header's command lines ("#   run_level <game folder> HF --frames 80 --input x.txt ..."),
 // without what they print ("-> ...") or where it goes ("> trace.txt").
-Story ReadStory(const fs::path& file)
+CheckedStory ReadCheckedStory(const fs::path& file)
 {
-    Story story{file.stem().string(), {}, 0};
+    CheckedStory story{file.stem().string(), {}, 0};
     std::ifstream in(file);
     const std::regex command("^#\\s+(run_level|run_game) <game folder> (.*)$");
     for (std::string line; std::getline(in, line);)
@@ -53,7 +53,7 @@ Story ReadStory(const fs::path& file)
         for (const char* cut : {" -> ", " > "})
             if (const size_t at = arguments.find(cut); at != std::string::npos)
                 arguments.erase(at);
-        arguments = std::regex_replace(arguments, std::regex("--input ([^ ]+)"), "--input '" + InputFolder() + "/$1'");
+        arguments = std::regex_replace(arguments, std::regex("--input ([^ ]+)"), "--input '" + StoryFolder() + "/$1'");
         std::smatch n;
         if (std::regex_search(arguments, n, std::regex("--(frames|passes) ([0-9]+)")))
             story.cost += std::stol(n[2]);
@@ -65,39 +65,39 @@ Story ReadStory(const fs::path& file)
 }
 
 // Share 'share' of the stories, dealt longest first to the share with the least so far.
-std::vector<Story> Share(size_t share)
+std::vector<CheckedStory> StoryShare(size_t share)
 {
-    std::vector<Story> stories;
-    for (const auto& entry : fs::directory_iterator(InputFolder()))
+    std::vector<CheckedStory> stories;
+    for (const auto& entry : fs::directory_iterator(StoryFolder()))
         if (entry.path().extension() == ".txt")
-            stories.push_back(ReadStory(entry.path()));
+            stories.push_back(ReadCheckedStory(entry.path()));
     std::sort(stories.begin(), stories.end(),
-              [](const Story& a, const Story& b) { return a.cost != b.cost ? a.cost > b.cost : a.name < b.name; });
-    std::vector<long> load(kShares, 0);
-    std::vector<Story> mine;
-    for (const Story& story : stories)
+              [](const CheckedStory& a, const CheckedStory& b) { return a.cost != b.cost ? a.cost > b.cost : a.name < b.name; });
+    std::vector<long> load(kStoryShares, 0);
+    std::vector<CheckedStory> mine;
+    for (const CheckedStory& story : stories)
     {
         const size_t to = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
         load[to] += story.cost;
         if (to == share)
             mine.push_back(story);
     }
-    std::sort(mine.begin(), mine.end(), [](const Story& a, const Story& b) { return a.name < b.name; });
+    std::sort(mine.begin(), mine.end(), [](const CheckedStory& a, const CheckedStory& b) { return a.name < b.name; });
     return mine;
 }
 
-struct Run
+struct CheckedRun
 {
     int code = -1;
     std::string output;
 };
 
 // Runs "<tool> <arguments>" in 'folder'.
-Run Start(const std::string& folder, const std::string& tool, const std::string& arguments)
+CheckedRun StartTool(const std::string& folder, const std::string& tool, const std::string& arguments)
 {
     const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" TF_BINARY_DIR "/" +
                                 tool + "' . " + arguments + " 2>&1";
-    Run run;
+    CheckedRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -110,7 +110,7 @@ Run Start(const std::string& folder, const std::string& tool, const std::string&
 }
 
 // The lines of what a run printed that tell of its checks and of what went wrong.
-std::string Verdict(const std::string& output)
+std::string CheckVerdict(const std::string& output)
 {
     std::string kept;
     std::istringstream in(output);
@@ -122,13 +122,13 @@ std::string Verdict(const std::string& output)
     return kept;
 }
 
-class StoryChecks : public ::testing::TestWithParam<Story>
+class StoryChecks : public ::testing::TestWithParam<CheckedStory>
 {
 };
 
 TEST_P(StoryChecks, HoldsWhatItsHeaderPromises)
 {
-    const Story& story = GetParam();
+    const CheckedStory& story = GetParam();
     ASSERT_FALSE(story.runs.empty()) << story.name << ": the header names no run_level or run_game command";
     if (!fs::exists(TF_BINARY_DIR "/run_level") || !fs::exists(TF_BINARY_DIR "/run_game"))
         GTEST_SKIP() << "run_level or run_game is not built";
@@ -137,24 +137,24 @@ TEST_P(StoryChecks, HoldsWhatItsHeaderPromises)
     for (const std::string& command : story.runs)
     {
         const size_t space = command.find(' ');
-        const Run run = Start(folder.Path(), command.substr(0, space), command.substr(space + 1) + " --check");
-        EXPECT_EQ(run.code, 0) << story.name << ": " << command << "\n" << Verdict(run.output);
+        const CheckedRun run = StartTool(folder.Path(), command.substr(0, space), command.substr(space + 1) + " --check");
+        EXPECT_EQ(run.code, 0) << story.name << ": " << command << "\n" << CheckVerdict(run.output);
     }
 }
 
-std::string StoryName(const ::testing::TestParamInfo<Story>& info)
+std::string CheckedStoryName(const ::testing::TestParamInfo<CheckedStory>& info)
 {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Share0, StoryChecks, ::testing::ValuesIn(Share(0)), StoryName);
-INSTANTIATE_TEST_SUITE_P(Share1, StoryChecks, ::testing::ValuesIn(Share(1)), StoryName);
-INSTANTIATE_TEST_SUITE_P(Share2, StoryChecks, ::testing::ValuesIn(Share(2)), StoryName);
-INSTANTIATE_TEST_SUITE_P(Share3, StoryChecks, ::testing::ValuesIn(Share(3)), StoryName);
-INSTANTIATE_TEST_SUITE_P(Share4, StoryChecks, ::testing::ValuesIn(Share(4)), StoryName);
-INSTANTIATE_TEST_SUITE_P(Share5, StoryChecks, ::testing::ValuesIn(Share(5)), StoryName);
-INSTANTIATE_TEST_SUITE_P(Share6, StoryChecks, ::testing::ValuesIn(Share(6)), StoryName);
-INSTANTIATE_TEST_SUITE_P(Share7, StoryChecks, ::testing::ValuesIn(Share(7)), StoryName);
+INSTANTIATE_TEST_SUITE_P(Share0, StoryChecks, ::testing::ValuesIn(StoryShare(0)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share1, StoryChecks, ::testing::ValuesIn(StoryShare(1)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share2, StoryChecks, ::testing::ValuesIn(StoryShare(2)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share3, StoryChecks, ::testing::ValuesIn(StoryShare(3)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share4, StoryChecks, ::testing::ValuesIn(StoryShare(4)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share5, StoryChecks, ::testing::ValuesIn(StoryShare(5)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share6, StoryChecks, ::testing::ValuesIn(StoryShare(6)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share7, StoryChecks, ::testing::ValuesIn(StoryShare(7)), CheckedStoryName);
 
 // A story's expect lines against a short run of the demo mission: one that holds, one that does
 // not, and a file that states none.
@@ -169,14 +169,14 @@ TEST(StoryCheckLines, AFailingExpectEndsTheRunWithCodeFourAndNamesItsLine)
 
     write("# held\n2 expect line \"frame 1 cursor\"\nexpect line \"frame 0 cursor\" \"mission: running\"\n"
           "expect no line \"mission: won\"\n");
-    Run run = Start(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    CheckedRun run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("checks: 3 of 3 held"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frame 4 cursor"), std::string::npos) << "the run's own lines still print";
 
     write("# not held\n2 expect line \"frame 3 cursor\"\nexpect line \"mission: won\"\n1 expect no line \"cursor\"\n"
           "9 expect line \"frame\"\n");
-    run = Start(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
     EXPECT_EQ(run.code, 4) << run.output;
     EXPECT_NE(run.output.find("check failed: " + input + ":2: 2 expect line \"frame 3 cursor\": no line holds \"frame 3 cursor\" by frame 2"),
               std::string::npos)
@@ -189,14 +189,14 @@ TEST(StoryCheckLines, AFailingExpectEndsTheRunWithCodeFourAndNamesItsLine)
     EXPECT_NE(run.output.find("checks: 0 of 4 held"), std::string::npos) << run.output;
 
     // Without --check the promises are only words; with it, a file must make one.
-    run = Start(folder.Path(), "run_level", "HF --frames 5 --input '" + input + "'");
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --input '" + input + "'");
     EXPECT_NE(run.code, 4);
     write("# nothing promised\n1 point 10 10\n");
-    run = Start(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.output.find("states no expect line"), std::string::npos) << run.output;
     write("expect line frame\n");
-    run = Start(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
     EXPECT_EQ(run.code, 2) << "a text is quoted";
 }
 
