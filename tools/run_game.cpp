@@ -14,6 +14,10 @@
 //   <pass> point <x> <y>
 //   <pass> shot                  the screen as shown, into "screen%03i.tga" of the game folder;
 //                                in a game with the view's origin and, when not 1, its zoom
+//   [<pass>] expect line "<text>" ...  |  [<pass>] expect no line "<text>"
+//                                a promise of the story about what the run prints (StoryChecks.h)
+// --check verifies the expect lines (the file must hold one): a failed one prints "check failed:
+// <file>:<line>: <the line>: <why>" and ends the run with code 4, else the run ends with 0.
 // Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
 // (with its result), each game begun and ended (mission, result), "mission: won" when a game's
 // script declares its mission won, the screenshots, and "quit" at the end. --size sets the
@@ -63,6 +67,7 @@
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
 #include "tools/SoundTrace.h"
+#include "tools/StoryChecks.h"
 #include "tools/ToolArguments.h"
 
 #include <cstdio>
@@ -71,6 +76,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -89,12 +95,13 @@ struct Options
     u16 height = 0;
     bool missing = false;
     bool soundTrace = false;
+    bool check = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "run_game: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing] [--sound-trace]\n");
+    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing] [--sound-trace] [--check]\n");
     std::exit(2);
 }
 
@@ -130,6 +137,8 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--missing")
             options.missing = true;
+        else if (arg == "--check")
+            options.check = true;
         else if (arg == "--sound-trace")
             options.soundTrace = true;
         else if (arg == "--input")
@@ -175,6 +184,9 @@ u32 Movement(long value)
     return static_cast<u32>(static_cast<u16>(static_cast<i16>(value)));
 }
 
+// The input file's expect lines, verified at the end of a run with --check.
+StoryChecks g_checks;
+
 Script ParseInput(const std::string& path)
 {
     Script script;
@@ -193,6 +205,20 @@ Script ParseInput(const std::string& path)
         if (w.empty() || w[0][0] == '#')
             continue;
         long pass = 0, a = 0, b = 0;
+        if (w[0] == "expect" || (w.size() > 1 && w[1] == "expect"))
+        {
+            std::optional<unsigned> by;
+            if (w[0] != "expect")
+            {
+                if (!ParseNumber(w[0], 0, 100000000, pass))
+                    bad("a line starts with a pass number and a kind");
+                by = static_cast<unsigned>(pass);
+            }
+            std::string why;
+            if (!g_checks.Add(path, number, line, line.substr(line.find("expect") + 6), by, why))
+                bad(why);
+            continue;
+        }
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, pass))
             bad("a line starts with a pass number and a kind");
         const u32 p = static_cast<u32>(pass);
@@ -413,6 +439,8 @@ int main(int argc, char** argv)
     Script script;
     if (!options.inputFile.empty())
         script = ParseInput(std::filesystem::absolute(options.inputFile).string());
+    if (options.check && g_checks.Empty())
+        Usage("--check: the input file states no expect line");
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
@@ -462,6 +490,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         });
     u32 pass = 0;
+    if (options.check)
+        g_checks.Start();
     if (options.soundTrace && devices.GetSound())
         sound_trace::Start(*devices.GetSound(), [&pass] { return pass; });
     bool stopped = false;
@@ -469,6 +499,8 @@ int main(int argc, char** argv)
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
+            if (options.check)
+                g_checks.Frame(pass);
             if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())
             {
                 // Paths are answered on the tick that asks, not whenever the worker thread gets
@@ -544,5 +576,7 @@ int main(int argc, char** argv)
     campaign.reset();
     devices.Stop();
     frameHolder.reset();
+    if (options.check)
+        return g_checks.Finish();
     return stopped ? 1 : 0;
 }

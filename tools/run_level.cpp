@@ -95,7 +95,12 @@
 // view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
 // tint).
 // tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
+//   [<frame>] expect line "<text>" ...  |  [<frame>] expect no line "<text>"
+//                                (a promise of the story about what the run prints, by that frame
+//                                or by the run's end; verified with --check: see StoryChecks.h)
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
+// --check verifies the input file's expect lines (it must hold one): each that fails prints
+// "check failed: <file>:<line>: <the line>: <why>", and the run ends with code 4, else with 0.
 //
 // Sound plays through SDL's audio driver; on the virtual clock the game mixes it in step with its
 // frames, so SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=<file> SDL_DISKAUDIODELAY=0 records exactly
@@ -166,6 +171,7 @@
 #include "tools/SceneryTrace.h"
 #include "tools/SoundTrace.h"
 #include "tools/DemoTables.h"
+#include "tools/StoryChecks.h"
 
 #include <algorithm>
 #include <deque>
@@ -219,6 +225,7 @@ struct Options
     i64 menuFrame = -1;
     bool menuLoad = false;
     std::string backFrom;
+    bool check = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -226,7 +233,7 @@ struct Options
     std::fprintf(stderr, "run_level: %s\n", problem.c_str());
     std::fprintf(stderr, "usage: run_level <game folder> <mission id or name> [--frames N] [--size WxH] "
                          "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace] [--preview-trace] [--hold-at N] "
-                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--dump-at N] [--report] [--menu N load|save] [--back-from mission]\n");
+                         "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--dump-at N] [--report] [--menu N load|save] [--back-from mission] [--check]\n");
     std::exit(2);
 }
 
@@ -320,6 +327,8 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--report")
             options.report = true;
+        else if (arg == "--check")
+            options.check = true;
         else if (arg == "--back-from")
             options.backFrom = value("--back-from");
         else if (arg == "--menu")
@@ -377,6 +386,8 @@ u32 g_from = 0;
 std::multimap<u32, std::string> g_typedLines;
 std::set<u32> g_postedNPCs; // the NPCs an input line posted, by their place in the level's list
 std::set<u32> g_wearyNPCs;  // the NPCs an input line made weary, by the same place
+// The input file's expect lines, verified at the end of a run with --check.
+StoryChecks g_checks;
 
 // Orders given to a PC directly, by its start record: a new place, or a walk.
 struct PCRecord
@@ -421,6 +432,23 @@ void ParseInput(const std::string& path, Script& script, std::vector<PointRecord
         if (w.empty() || w[0][0] == '#')
             continue;
         long frame = 0, a = 0, b = 0;
+        if (w[0] == "expect" || (w.size() > 1 && w[1] == "expect"))
+        {
+            std::optional<unsigned> by;
+            if (w[0] != "expect")
+            {
+                if (!ParseNumber(w[0], 0, 100000000, frame))
+                    bad("a line starts with a frame number and a kind");
+                // A run that goes on from another holds what comes after its start.
+                if (static_cast<u32>(frame) < g_from)
+                    continue;
+                by = static_cast<u32>(frame) - g_from;
+            }
+            std::string why;
+            if (!g_checks.Add(path, number, line, line.substr(line.find("expect") + 6), by, why))
+                bad(why);
+            continue;
+        }
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, frame))
             bad("a line starts with a frame number and a kind");
         // A run that goes on from frame g_from of another feeds only what came later, but its
@@ -1442,6 +1470,8 @@ int main(int argc, char** argv)
     g_from = options.fromFrame;
     if (!options.inputFile.empty())
         ParseInput(std::filesystem::absolute(options.inputFile).string(), script, points, orders, consoleLines);
+    if (options.check && g_checks.Empty())
+        Usage("--check: the input file states no expect line");
     // The dump is named from where the tool was started, like the input.
     const std::string dumpPath =
         options.dumpFile.empty() ? std::string() : std::filesystem::absolute(options.dumpFile).string();
@@ -1534,6 +1564,8 @@ int main(int argc, char** argv)
             clock->Advance(40);
     }
     bool loadRefused = false;
+    if (options.check)
+        g_checks.Start();
     if (options.soundTrace)
         sound_trace::Start(*sound, [&game] { return game ? game->GetActiveFrameCount() : 0; });
 
@@ -1609,6 +1641,8 @@ int main(int argc, char** argv)
             }
             const TFGame* g = TFGame::GetInstance();
             const u32 frame = (g ? g->GetActiveFrameCount() : 0) + menuPasses;
+            if (options.check)
+                g_checks.Frame(frame);
             holdIfAsked(frame);
             if (frame >= options.frames)
             {
@@ -1645,6 +1679,9 @@ int main(int argc, char** argv)
             draw.ms.push_back(static_cast<double>(g.GetLastDrawMicros()) / 1000.0);
         }
         const u32 done = g.GetActiveFrameCount() + menuPasses;
+        // What this hook prints tells of the frame just run.
+        if (options.check)
+            g_checks.Frame(done > 0 ? done - 1 : 0);
         holdIfAsked(done);
         // The first frame's request step read the savegame; a refusal leaves the request behind.
         if (loadGame && done == 1 && g.GetFrameCount() > 0 && !g.lastRefusal.empty())
@@ -1801,5 +1838,7 @@ int main(int argc, char** argv)
     campaign.reset();
     devices.Stop();
     frameHolder.reset();
+    if (options.check)
+        return g_checks.Finish();
     return screenshot.empty() ? 1 : 0;
 }

@@ -1,0 +1,203 @@
+// Every recorded story under tools/inputs/ run as its header says, with --check: the story's own
+// expect lines hold what its header promises, and a story that states no check fails. The stories
+// are dealt to eight suites, so that CTest runs them side by side. Also: a failing expect ends the
+// run with code 4 and names its line.
+
+#include "DemoDataFolder.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr size_t kStoryShares = 8;
+
+struct CheckedStory
+{
+    std::string name;
+    std::vector<std::string> runs; // the header's commands: "run_level <arguments>" or "run_game <arguments>"
+    long cost = 0;                 // the frames or passes they ask for, to deal the stories evenly
+};
+
+std::string StoryFolder()
+{
+    return std::string(TF_SOURCE_DIR) + "/tools/inputs";
+}
+
+// The header's command lines ("#   run_level <game folder> HF --frames 80 --input x.txt ..."),
+// without what they print ("-> ...") or where it goes ("> trace.txt").
+CheckedStory ReadCheckedStory(const fs::path& file)
+{
+    CheckedStory story{file.stem().string(), {}, 0};
+    std::ifstream in(file);
+    const std::regex command("^#\\s+(run_level|run_game) <game folder> (.*)$");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (!std::regex_match(line, m, command))
+            continue;
+        std::string arguments = m[2];
+        for (const char* cut : {" -> ", " > "})
+            if (const size_t at = arguments.find(cut); at != std::string::npos)
+                arguments.erase(at);
+        arguments = std::regex_replace(arguments, std::regex("--input ([^ ]+)"), "--input '" + StoryFolder() + "/$1'");
+        std::smatch n;
+        if (std::regex_search(arguments, n, std::regex("--(frames|passes) ([0-9]+)")))
+            story.cost += std::stol(n[2]);
+        else
+            story.cost += 3000;
+        story.runs.push_back(std::string(m[1]) + " " + arguments);
+    }
+    return story;
+}
+
+// Share 'share' of the stories, dealt longest first to the share with the least so far.
+std::vector<CheckedStory> StoryShare(size_t share)
+{
+    std::vector<CheckedStory> stories;
+    for (const auto& entry : fs::directory_iterator(StoryFolder()))
+        if (entry.path().extension() == ".txt")
+            stories.push_back(ReadCheckedStory(entry.path()));
+    std::sort(stories.begin(), stories.end(),
+              [](const CheckedStory& a, const CheckedStory& b) { return a.cost != b.cost ? a.cost > b.cost : a.name < b.name; });
+    std::vector<long> load(kStoryShares, 0);
+    std::vector<CheckedStory> mine;
+    for (const CheckedStory& story : stories)
+    {
+        const size_t to = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        load[to] += story.cost;
+        if (to == share)
+            mine.push_back(story);
+    }
+    std::sort(mine.begin(), mine.end(), [](const CheckedStory& a, const CheckedStory& b) { return a.name < b.name; });
+    return mine;
+}
+
+struct CheckedRun
+{
+    int code = -1;
+    std::string output;
+};
+
+// Runs "<tool> <arguments>" in 'folder'.
+CheckedRun StartTool(const std::string& folder, const std::string& tool, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" TF_BINARY_DIR "/" +
+                                tool + "' . " + arguments + " 2>&1";
+    CheckedRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return run;
+}
+
+// The lines of what a run printed that tell of its checks and of what went wrong.
+std::string CheckVerdict(const std::string& output)
+{
+    std::string kept;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("check failed: ", 0) == 0 || line.rfind("checks: ", 0) == 0 ||
+            line.find("run_level:") != std::string::npos || line.find("run_game:") != std::string::npos ||
+            line.find("ERROR") != std::string::npos)
+            kept += "  " + line + "\n";
+    return kept;
+}
+
+class StoryChecks : public ::testing::TestWithParam<CheckedStory>
+{
+};
+
+TEST_P(StoryChecks, HoldsWhatItsHeaderPromises)
+{
+    const CheckedStory& story = GetParam();
+    ASSERT_FALSE(story.runs.empty()) << story.name << ": the header names no run_level or run_game command";
+    if (!fs::exists(TF_BINARY_DIR "/run_level") || !fs::exists(TF_BINARY_DIR "/run_game"))
+        GTEST_SKIP() << "run_level or run_game is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    for (const std::string& command : story.runs)
+    {
+        const size_t space = command.find(' ');
+        const CheckedRun run = StartTool(folder.Path(), command.substr(0, space), command.substr(space + 1) + " --check");
+        EXPECT_EQ(run.code, 0) << story.name << ": " << command << "\n" << CheckVerdict(run.output);
+    }
+}
+
+std::string CheckedStoryName(const ::testing::TestParamInfo<CheckedStory>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Share0, StoryChecks, ::testing::ValuesIn(StoryShare(0)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share1, StoryChecks, ::testing::ValuesIn(StoryShare(1)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share2, StoryChecks, ::testing::ValuesIn(StoryShare(2)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share3, StoryChecks, ::testing::ValuesIn(StoryShare(3)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share4, StoryChecks, ::testing::ValuesIn(StoryShare(4)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share5, StoryChecks, ::testing::ValuesIn(StoryShare(5)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share6, StoryChecks, ::testing::ValuesIn(StoryShare(6)), CheckedStoryName);
+INSTANTIATE_TEST_SUITE_P(Share7, StoryChecks, ::testing::ValuesIn(StoryShare(7)), CheckedStoryName);
+
+// A story's expect lines against a short run of the demo mission: one that holds, one that does
+// not, and a file that states none.
+TEST(StoryCheckLines, AFailingExpectEndsTheRunWithCodeFourAndNamesItsLine)
+{
+    if (!fs::exists(TF_BINARY_DIR "/run_level"))
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string input = folder.Path() + "/story.txt";
+    auto write = [&](const std::string& text) { std::ofstream(input) << text; };
+
+    write("# held\n2 expect line \"frame 1 cursor\"\nexpect line \"frame 0 cursor\" \"mission: running\"\n"
+          "expect no line \"mission: won\"\n");
+    CheckedRun run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("checks: 3 of 3 held"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 4 cursor"), std::string::npos) << "the run's own lines still print";
+
+    write("# not held\n2 expect line \"frame 3 cursor\"\nexpect line \"mission: won\"\n1 expect no line \"cursor\"\n"
+          "9 expect line \"frame\"\n");
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    EXPECT_EQ(run.code, 4) << run.output;
+    EXPECT_NE(run.output.find("check failed: " + input + ":2: 2 expect line \"frame 3 cursor\": no line holds \"frame 3 cursor\" by frame 2"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(input + ":3: expect line \"mission: won\": no line holds"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(input + ":4: 1 expect no line \"cursor\": printed in frame 0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(input + ":5: 9 expect line \"frame\": the run ended at frame 4, before frame 9"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("checks: 0 of 4 held"), std::string::npos) << run.output;
+
+    // Without --check the promises are only words; with it, a file must make one.
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --input '" + input + "'");
+    EXPECT_NE(run.code, 4);
+    write("# nothing promised\n1 point 10 10\n");
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.output.find("states no expect line"), std::string::npos) << run.output;
+    write("expect line frame\n");
+    run = StartTool(folder.Path(), "run_level", "HF --frames 5 --check --input '" + input + "'");
+    EXPECT_EQ(run.code, 2) << "a text is quoted";
+}
+
+} // namespace
