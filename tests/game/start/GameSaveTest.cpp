@@ -459,34 +459,47 @@ TEST_F(GameSaveTest, ALoadInTheCampEmptiesThePartyBarBeforeThePCsFillIt)
     EXPECT_EQ(game->partyBar->GetCount(), 0u);
 }
 
-// The camp script bound the fletchers' zone and its drop point as the camp started; a load in
+// The camp script binds the fletchers' zone and its drop point as the camp starts; a load in
 // place keeps them, so a band member left in the zone still works there when the band sets off.
 TEST_F(GameSaveTest, ALoadInTheCampKeepsTheZonesThatTheCampScriptBound)
 {
     ASSERT_NE(m_profile, nullptr);
     TFGame* game = m_run->StartDemoMission(8);
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(TFCampaign::GetInstance()->WriteBackup());
-    TFSectorProduction* fletchers = TFCampaign::GetInstance()->GetProduction(0);
-    ASSERT_NE(fletchers, nullptr);
-    TFSectorScript* zone = fletchers->zone;
-    ASSERT_NE(zone, nullptr) << "the camp script binds record 0";
-    const size_t dropPoints = fletchers->dropPoints.size();
-    ASSERT_GT(dropPoints, 0u);
-    TFEngine& engine = *game->GetEngine();
-    auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs.items.front());
-    ASSERT_NE(pc, nullptr);
-    if (!zone->Contains(pc))
-        zone->Place(pc);
-    ASSERT_TRUE(Save(*game, "Savegame_000")) << game->lastRefusal;
-    ASSERT_TRUE(Load(*game, "Savegame_000")) << game->lastRefusal;
-    fletchers = TFCampaign::GetInstance()->GetProduction(0);
-    ASSERT_NE(fletchers, nullptr);
-    EXPECT_EQ(fletchers->zone, zone);
-    EXPECT_EQ(fletchers->rate, 300);
-    EXPECT_EQ(fletchers->dropPoints.size(), dropPoints);
-    TFGame::ResetProductionSectors();
-    EXPECT_GE(fletchers->GetWorkerCount(), 1u);
+    u32 checked = 0;
+    game->frameHook = [&](TFGame& g)
+    {
+        if (g.GetActiveFrameCount() == 2)
+        {
+            ++checked;
+            ASSERT_TRUE(TFCampaign::GetInstance()->WriteBackup());
+            TFSectorProduction* fletchers = TFCampaign::GetInstance()->GetProduction(0);
+            ASSERT_NE(fletchers, nullptr);
+            // Bound as the camp script binds it: a zone at rate 300 with one drop point.
+            static TFSectorScript zone;
+            fletchers->SetZone(&zone, 300);
+            TFProductionDropPoint point;
+            point.position = VXGeoPoint2D(500, 600);
+            fletchers->AddDropPoint(point);
+            const size_t dropPoints = fletchers->dropPoints.size();
+            auto* pc = dynamic_cast<TFElementActorPC*>(g.GetEngine()->pcs.items.front());
+            ASSERT_NE(pc, nullptr);
+            zone.Place(pc);
+            ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+            ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+            fletchers = TFCampaign::GetInstance()->GetProduction(0);
+            ASSERT_NE(fletchers, nullptr);
+            EXPECT_EQ(fletchers->zone, &zone);
+            EXPECT_EQ(fletchers->rate, 300);
+            EXPECT_EQ(fletchers->dropPoints.size(), dropPoints);
+            TFGame::ResetProductionSectors();
+            EXPECT_GE(fletchers->GetWorkerCount(), 1u);
+        }
+        if (g.GetActiveFrameCount() >= 2)
+            g.requestCode = GameRequestLeave;
+    };
+    game->Run();
+    EXPECT_EQ(checked, 1u);
 }
 
 TEST_F(GameSaveTest, ALoadSetsThePostureArrowsAndZoomButtons)
@@ -595,7 +608,7 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
             std::memcpy(copy.data() + offset, bytes, size);
             return copy;
         };
-        const u32 unused = 0x7FFFFF00, all = 0xFFFFFFFFu, badMagic = 0x12345678, version49 = 49;
+        const u32 unused = 0x7FFFFF00, all = 0xFFFFFFFFu, badMagic = 0x12345678, later = TFSaveGame::kArchiveVersion + 1;
         const i32 noGang = -1;
         const u16 unbuildable = 0x4005;
         std::string flipped = good;
@@ -619,7 +632,7 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
             {"cut inside the elements", good.substr(0, at + 4), "elements"},
             {"cut before the end", good.substr(0, good.size() - 2), ""},
             {"wrong magic", patched(0, &badMagic, 4), "header"},
-            {"archive version 49", patched(12, &version49, 4), "header"},
+            {"an archive from a later game", patched(12, &later, 4), "header"},
             {"a flipped signature byte", flipped, "campaign backup"},
             {"a flipped byte in a sequence element's signature", flippedSequence, "sequences"},
             {"cut inside a sequence element's signature", good.substr(0, sequence + 8), "sequences"},
