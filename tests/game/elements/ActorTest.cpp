@@ -788,3 +788,20 @@ TEST_F(ActorTest, AFollowerWhoseTargetWalkedOnFollowsAgainInsteadOfStopping)
         EXPECT_EQ(route->destination, VXGeoPoint2D(400, 300));
     }
 }
+
+// The movement target follows a walk: on the way it is not where the actor stands, and once the
+// walk ends it is again (the rest and the robbing tests compare against it).
+TEST_F(ActorTest, TheMovementTargetFollowsAWalkAndComesToRestWithIt)
+{
+    TestActor actor;
+    actor.Update();
+    EXPECT_TRUE(actor.IsAtMoveTarget()) << "standing where it was put";
+    auto* walk = new TFSequenceElementMovement(1, 20, &actor, 6, VXGeoPoint2D(160, 100), nullptr, 0.0f, 0);
+    manager.LaunchElement(walk);
+    ASSERT_GT(TickUntil(actor, [&] { return actor.GetPlacement().mapPoint.x > 110.0f; }), 0);
+    EXPECT_FALSE(actor.IsAtMoveTarget()) << "on its way";
+    ASSERT_GT(TickUntil(actor, [&] { return walk->state != ElementStateRunning; }), 0);
+    actor.Update();
+    EXPECT_TRUE(actor.IsAtMoveTarget()) << "stopped after the walk";
+    EXPECT_NEAR(actor.moveTarget2D.x, actor.GetPlacement().mapPoint.x, 0.001f);
+}
