@@ -93,7 +93,7 @@ TEST(FightReplay, ASwordFightSavedAndLoadedGoesOnAsTheRunThatSaved)
 }
 
 // With the companions gone out of sight, the sentry that knocked the hero out walks up to him and
-// stands over him while he lies there; the knight who comes too leaves him to the sentry.
+// stands over him, and leaves him for his post at the first look, the hero being only knocked out.
 TEST(FightReplay, TheSentryStandsOverTheHeroItKnockedOut)
 {
     if (!std::filesystem::exists(kFightRunLevel))
@@ -115,9 +115,15 @@ TEST(FightReplay, TheSentryStandsOverTheHeroItKnockedOut)
     EXPECT_LT(down, approach);
     ASSERT_LT(approach, menace);
     ASSERT_LT(menace, lines.size());
-    // Menacing holds: after it the sentry only renews its timer.
-    for (size_t i = menace + 1; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].find("npc 0: State change"), std::string::npos) << lines[i];
+    // The hero is only knocked out, not in an amulet's coma: at the first look (20 frames on) the
+    // sentry leaves him for his post.
+    size_t next = menace + 1;
+    while (next < lines.size() && lines[next].find("npc 0: State change") == std::string::npos)
+        ++next;
+    ASSERT_LT(next, lines.size());
+    EXPECT_NE(lines[next].find("npc 0: State change: SUBSTATE-DEFAULT-GOTOPOST"), std::string::npos) << lines[next];
+    const auto frame = [&](size_t i) { return std::stoi(lines[i].substr(3)); };
+    EXPECT_EQ(frame(next) - frame(menace), 20) << lines[menace] << " / " << lines[next];
     EXPECT_TRUE(HasLine(lines, "npc 1: State change: SUBSTATE-DEFAULT-GOTOPOST"));
 }
 
