@@ -1,9 +1,11 @@
 // The player profiles archive "Profiles", read as the program entry reads it at start-up; a
-// damaged archive is kept aside and replaced by the default profile.
+// damaged archive is kept aside and replaced by the records that read, else the default profile.
 
 #include "fuzz/FuzzTarget.h"
 
 #include "game/campaign/TFPlayerProfileManager.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -26,6 +28,8 @@ bool FuzzFatalFails()
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     WriteFuzzFile("Data/Savegame/Profiles", data, size);
+    // Each input alone: no last good archive from the input before.
+    std::remove("Data/Savegame/Profiles.last");
     Manager().Load();
 }
 

@@ -1,5 +1,8 @@
 #include "platform/Settings.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,10 +116,58 @@ std::string Settings::PathForKey(const std::string& key)
     return path + ".cfg";
 }
 
+namespace
+{
+
+// Forces what was written to 'path' (a file or a folder) onto the disk.
+bool FlushToDisk(const std::string& path, bool folder)
+{
+    const int fd = open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = fsync(fd) == 0;
+    close(fd);
+    return flushed;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Removes the "<file>.tmp<pid>" files that a process which died while saving left beside 'path'.
+void RemoveLitter(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t owner = static_cast<pid_t>(std::atol(digits.c_str()));
+        // A process that still runs may be writing it.
+        if (owner > 0 && owner != getpid() && kill(owner, 0) == 0)
+            continue;
+        std::remove((folder + "/" + name).c_str());
+    }
+    closedir(dir);
+}
+
+} // namespace
+
 bool Settings::Open(const std::string& key, bool create)
 {
     Close();
     std::string path = PathForKey(key);
+    RemoveLitter(path);
     if (access(path.c_str(), F_OK) != 0)
     {
         if (!create || !MakeFolders(path))
@@ -198,7 +249,8 @@ bool Settings::Save() const
         file << out.str();
         // The close writes what is still buffered: a full disk shows there at the latest.
         file.close();
-        if (!file)
+        // On the disk before the rename, so that a power loss leaves the old file or the new one.
+        if (!file || !FlushToDisk(temp, false))
         {
             std::remove(temp.c_str());
             return false;
@@ -209,6 +261,7 @@ bool Settings::Save() const
         std::remove(temp.c_str());
         return false;
     }
+    FlushToDisk(FolderOf(m_path), true);
     return true;
 }
 

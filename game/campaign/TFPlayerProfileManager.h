@@ -28,7 +28,8 @@ public:
 
     // Reads the archive; a missing one is replaced by the default profile, stored at once; a
     // foreign or damaged one is moved aside (as "Profiles.bad", else the first free
-    // "Profiles.badN") and replaced likewise. One that exists but cannot be read, or cannot be
+    // "Profiles.badN") and replaced by the records that read from it and from the last good
+    // archive "Profiles.last", else by the default profile. One that exists but cannot be read, or cannot be
     // moved aside, is never overwritten: the run plays on an unstored default profile. The result
     // of reading, or of storing the replacement; GetArchiveProblem tells the player what happened.
     bool Load();
@@ -38,7 +39,8 @@ public:
     bool Save();
     // A new profile numbered from the next id, with the current profile's screen size (else the
     // display's, else 800 x 600); appended, not made current, not stored. Null, with nothing
-    // appended, when its savegame folder cannot be made: GetCreateRefusal then says why.
+    // appended, when its savegame folder cannot be made or the archive that holds it cannot be
+    // written: GetCreateRefusal then says why.
     TFPlayerProfile* CreateProfile(const std::u16string& name, u32 difficulty);
     const std::string& GetCreateRefusal() const { return m_createRefusal; }
     // One profile "Tavish" of difficulty 1, current, with the first-start flag set; stored.
@@ -65,6 +67,8 @@ public:
     const std::string& GetBaseFolder() const { return m_baseFolder; }
     void SetBaseFolder(const std::string& folder) { m_baseFolder = folder; }
     std::string GetArchivePath() const { return m_baseFolder + "\\Profiles"; }
+    // The archive as it was before the last save, kept beside it by every save.
+    std::string GetLastGoodArchivePath() const { return GetArchivePath() + ".last"; }
 
     // Forgets every profile (not their folders), the counter and the first-start flag.
     void Reset();
@@ -72,9 +76,23 @@ public:
 
 private:
     TFPlayerProfileManager();
-    // Reads the profiles, the current index; false for a damaged archive.
-    bool ReadProfiles(VXFile& file);
-    bool ReplaceDamagedArchive();
+    // What one archive file gave: the records that read, and whether all of it read.
+    struct ArchiveRead
+    {
+        bool complete = false;
+        u32 nextId = 0;
+        i32 current = -1;
+        std::vector<std::unique_ptr<TFPlayerProfile>> profiles;
+    };
+    // Reads an archive file; a damaged record is passed over to the next record's signature, so
+    // the records around it still come back.
+    ArchiveRead ReadArchive(const std::string& path) const;
+    // Removes the unfinished ".tmp" files that a killed process left beside the archive and in
+    // the profile folders.
+    void RemoveLitter() const;
+    // The damaged archive moved aside; the profiles that read from it and from the last good
+    // archive brought back, else the default profile.
+    bool ReplaceDamagedArchive(ArchiveRead damaged);
     void KeepUnreadableArchive(const char* what);
     // CreateProfile's profile, appended whether or not its folder could be made: the default
     // profile must exist for the run to play on, stored or not.

@@ -248,9 +248,10 @@ void TFMenuSaveGames::Confirm()
         Close();
         return;
     }
+    // The archive that names the new savegame is written by the save, after its file: a save cut
+    // short leaves no name without a file.
     m_chosen = m_profile->GetSaveGameAt(m_profile->CreateSaveGame(name));
     m_result = kSaved;
-    TFPlayerProfileManager::Instance().Save();
     Close();
 }
 

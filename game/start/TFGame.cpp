@@ -731,6 +731,8 @@ bool TFGame::HandleRequest(u32& result)
             return true;
         }
         leaveOnRefusedLoad = 0;
+        if (loaded && saveGame->IsContinue())
+            KeepContinueNewest(*saveGame);
         if (inWendmoor && loaded)
             TFScript::SendMessage(nullptr, 1001);
         requestCode = GameRequestNone;

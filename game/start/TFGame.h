@@ -135,6 +135,9 @@ public:
     void RefreshAfterLoad();
     // "Continue" becomes a copy of the savegame just used (not of "Continue" or "Restart").
     bool CopyToContinue(TFSaveGame* saveGame);
+    // A loaded "Continue" stays newer than the "Restart" this game wrote as it began, so that
+    // Play after a closed window comes back to it, not to the mission's beginning.
+    void KeepContinueNewest(TFSaveGame& kept);
     // Writes or loads "Restart"; nothing in the home camp.
     bool SaveOrLoadRestart(bool save);
     // A fixed savegame of the current profile, made with its title when missing; null without one.

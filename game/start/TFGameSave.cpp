@@ -26,7 +26,11 @@
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
+#include "platform/FileSystem.h"
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -350,6 +354,32 @@ void TFGame::RefreshAfterLoad()
     // 8.
     TFMenuPopupText::ResetLastShownTime();
     missionEndDialogRequested = missionEndDialogOpen;
+}
+
+void TFGame::KeepContinueNewest(TFSaveGame& kept)
+{
+    TFSaveGameManager* owner = kept.GetOwner();
+    TFSaveGame* restart = owner ? owner->FindSaveGame("Restart") : nullptr;
+    if (!restart || !platform::FileSystem::Exists(restart->GetFilePath()))
+        return;
+    restart->RefreshInfo();
+    kept.RefreshInfo();
+    if (kept.IsNewerThan(*restart))
+        return;
+    // Its bytes are what was just loaded: only its time moves, past the restart's.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path keptPath = platform::FileSystem::ToNative(kept.GetFilePath());
+    const auto restartTime = fs::last_write_time(platform::FileSystem::ToNative(restart->GetFilePath()), ec);
+    if (ec)
+        return;
+    fs::last_write_time(keptPath, std::max(fs::file_time_type::clock::now(), restartTime + std::chrono::seconds(1)),
+                        ec);
+    if (ec)
+        ReportError(0, "TFGame", __LINE__, "The savegame '%s' could not be kept newer than the restart",
+                    kept.GetFilePath().c_str());
+    platform::FileSystem::ForgetListings();
+    kept.RefreshInfo();
 }
 
 bool TFGame::CopyToContinue(TFSaveGame* saveGame)

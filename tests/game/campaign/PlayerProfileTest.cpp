@@ -185,7 +185,13 @@ TEST_F(ProfileTest, StoringWhatWasReadGivesTheSameBytes)
     EXPECT_EQ(Archive(), stored);
 
     // A full disc: the store fails and the archive keeps every profile it held.
-    manager.CreateProfile(u"Lost", 1);
+    // On a full disk a new profile is refused, and said, not accepted for the next start to lose.
+    const u32 count = manager.GetCount();
+    std::filesystem::create_symlink("/dev/full", dir / "Savegame/Profiles.tmp");
+    EXPECT_EQ(manager.CreateProfile(u"Lost", 1), nullptr);
+    EXPECT_EQ(manager.GetCount(), count);
+    EXPECT_NE(manager.GetCreateRefusal().find("Profiles"), std::string::npos);
+    EXPECT_EQ(Archive(), stored);
     std::filesystem::create_symlink("/dev/full", dir / "Savegame/Profiles.tmp");
     EXPECT_FALSE(manager.Save());
     EXPECT_EQ(Archive(), stored);
@@ -224,18 +230,19 @@ TEST_F(ProfileTest, ADamagedArchiveIsKeptAsideAndReplaced)
     {
         const char* what;
         std::function<void(std::string&)> damage;
+        bool recordReads; // Rowan's record itself is whole
     };
     const Case cases[] = {
-        {"cut inside the header", [](std::string& b) { b.resize(10); }},
-        {"cut inside a profile", [](std::string& b) { b.resize(Layout::kKeys + 40); }},
-        {"cut before the current index", [](std::string& b) { b.resize(b.size() - 2); }},
-        {"another class where the keys belong", [](std::string& b) { b[Layout::kKeys + 3] ^= 0x55; }},
-        {"a profile's own signature broken", [](std::string& b) { b[Layout::kProfile] ^= 1; }},
-        {"more profiles than the bytes hold", [](std::string& b) { PutWord(b, Layout::kCount, 0x40000000); }},
-        {"a name longer than the file", [](std::string& b) { PutWord(b, Layout::kNameCount, 0xFFFFFFF0); }},
-        {"a savegame list with entries", [](std::string& b) { PutWord(b, Layout::kListCount, 1); }},
-        {"a foreign file", [](std::string& b) { b.replace(0, 4, "JUNK"); }},
-        {"another version", [](std::string& b) { PutWord(b, 4, 5); }},
+        {"cut inside the header", [](std::string& b) { b.resize(10); }, false},
+        {"cut inside a profile", [](std::string& b) { b.resize(Layout::kKeys + 40); }, false},
+        {"cut before the current index", [](std::string& b) { b.resize(b.size() - 2); }, true},
+        {"another class where the keys belong", [](std::string& b) { b[Layout::kKeys + 3] ^= 0x55; }, false},
+        {"a profile's own signature broken", [](std::string& b) { b[Layout::kProfile] ^= 1; }, false},
+        {"more profiles than the bytes hold", [](std::string& b) { PutWord(b, Layout::kCount, 0x40000000); }, true},
+        {"a name longer than the file", [](std::string& b) { PutWord(b, Layout::kNameCount, 0xFFFFFFF0); }, false},
+        {"a savegame list with entries", [](std::string& b) { PutWord(b, Layout::kListCount, 1); }, false},
+        {"a foreign file", [](std::string& b) { b.replace(0, 4, "JUNK"); }, false},
+        {"another version", [](std::string& b) { PutWord(b, 4, 5); }, false},
     };
     // Rowan's folder holds a savegame that no later profile may take.
     dir.Write("Savegame/Profile_000/Continue", "Rowan's game");
@@ -246,14 +253,25 @@ TEST_F(ProfileTest, ADamagedArchiveIsKeptAsideAndReplaced)
         std::string bytes = good;
         c.damage(bytes);
         WriteArchive(bytes);
+        // No last good archive: only what reads of the damaged one comes back.
+        std::filesystem::remove(dir / "Savegame/Profiles.last");
         manager.Reset();
         EXPECT_TRUE(manager.Load());
         ASSERT_EQ(manager.GetCount(), 1u);
-        EXPECT_EQ(Name(*manager.GetCurrentProfile()), "Tavish");
-        EXPECT_TRUE(manager.IsFirstRun());
         EXPECT_NE(manager.GetArchiveProblem().find("damaged"), std::string::npos);
-        // Nothing of the damaged file is used, and the new profile takes a folder of its own.
-        EXPECT_EQ(manager.GetCurrentProfile()->id, kept.size() + 1);
+        if (c.recordReads)
+        {
+            EXPECT_EQ(Name(*manager.GetCurrentProfile()), "Rowan");
+            EXPECT_EQ(manager.GetCurrentProfile()->id, 0u);
+            EXPECT_FALSE(manager.IsFirstRun());
+        }
+        else
+        {
+            // Nothing reads: the new profile takes a folder of its own.
+            EXPECT_EQ(Name(*manager.GetCurrentProfile()), "Tavish");
+            EXPECT_TRUE(manager.IsFirstRun());
+            EXPECT_NE(manager.GetCurrentProfile()->id, 0u);
+        }
         EXPECT_EQ(TempDir::Read(dir / "Savegame/Profile_000/Continue"), "Rowan's game");
         // Every damaged archive is kept, the older ones too.
         kept.push_back(bytes);
@@ -264,6 +282,42 @@ TEST_F(ProfileTest, ADamagedArchiveIsKeptAsideAndReplaced)
         EXPECT_FALSE(manager.IsFirstRun());
         EXPECT_TRUE(manager.GetArchiveProblem().empty());
     }
+}
+
+TEST_F(ProfileTest, TheLastGoodArchiveAndTheRecordsThatReadComeBack)
+{
+    for (const char16_t* name : {u"Ash", u"Birch", u"Cedar"})
+        ASSERT_NE(manager.CreateProfile(name, 1), nullptr);
+    manager.SetCurrentProfileAt(2);
+    ASSERT_TRUE(manager.Save());
+    const std::string three = Archive();
+    ASSERT_NE(manager.CreateProfile(u"Dogwood", 1), nullptr); // stored at once
+    // The save kept the archive it replaced.
+    EXPECT_EQ(TempDir::Read(dir / "Savegame/Profiles.last"), three);
+
+    // Birch's record (the second) damaged in the newest archive: Ash, Cedar and Dogwood read
+    // from it, Birch comes from the last good archive, and the damaged file is kept.
+    std::string bytes = Archive();
+    const size_t birch = bytes.find(std::string("B\0i\0r\0c\0h\0", 10));
+    ASSERT_NE(birch, std::string::npos);
+    PutWord(bytes, birch - 4, 0xFFFFFFF0);
+    WriteArchive(bytes);
+    manager.Reset();
+    EXPECT_TRUE(manager.Load());
+    std::vector<std::string> names;
+    for (u32 i = 0; i < manager.GetCount(); ++i)
+        names.push_back(Name(*manager.GetProfileAt(i)));
+    EXPECT_EQ(names, (std::vector<std::string>{"Ash", "Cedar", "Dogwood", "Birch"}));
+    EXPECT_FALSE(manager.IsFirstRun());
+    EXPECT_NE(manager.GetArchiveProblem().find("Profiles.last"), std::string::npos) << manager.GetArchiveProblem();
+    EXPECT_EQ(TempDir::Read(dir / "Savegame/Profiles.bad"), bytes);
+
+    // The newest archive gone altogether (a save cut between its two renames): the last good one.
+    std::filesystem::remove(dir / "Savegame/Profiles");
+    manager.Reset();
+    EXPECT_TRUE(manager.Load());
+    EXPECT_EQ(manager.GetCount(), 3u);
+    EXPECT_NE(manager.GetArchiveProblem().find("Profiles.last"), std::string::npos);
 }
 
 TEST_F(ProfileTest, AnArchiveThatCannotBeReadIsNeverOverwritten)
