@@ -319,11 +319,12 @@ void TFGame::RefreshAfterLoad()
                 ProcessButton(TFButtonMessage(BtnDeselect, pc->GetHandle()));
             else
                 pc->SetHealth(pc->GetHealth(), 0, 0);
-            // A slot the game that saved had greyed stays grey: one whose action was disabled, or
-            // locked by an action under way until it is unlocked.
+            // A slot locked by an action under way stays grey until it is unlocked. A disabled one
+            // looks as the game that saved showed it: in the party bar disabling only deselects the
+            // button, and the disabled flag alone refuses its use.
             TFWidgetPortrait* portrait = pc->GetPortrait();
             for (u16 button = 0; button < 3; ++button)
-                if (IsSlotDisabled(pc->GetHandle(), button))
+                if (pc->actionLocked[button])
                     portrait->DisableActionButton(button);
                 else
                     portrait->EnableActionButton(button);

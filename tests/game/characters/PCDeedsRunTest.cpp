@@ -127,13 +127,14 @@ size_t BluishPixelsAround(const std::string& shot, int cx, int cy, int half)
     const int width = static_cast<unsigned char>(shot[12]) | static_cast<unsigned char>(shot[13]) << 8;
     const int height = static_cast<unsigned char>(shot[14]) | static_cast<unsigned char>(shot[15]) << 8;
     const size_t start = 18 + static_cast<unsigned char>(shot[0]);
+    const bool topFirst = (static_cast<unsigned char>(shot[17]) & 0x20) != 0;
     size_t count = 0;
     for (int y = cy - half; y <= cy + half; ++y)
         for (int x = cx - half; x <= cx + half; ++x)
         {
             if (x < 0 || y < 0 || x >= width || y >= height)
                 continue;
-            const size_t i = start + (static_cast<size_t>(height - 1 - y) * width + x) * 2;
+            const size_t i = start + (static_cast<size_t>(topFirst ? y : height - 1 - y) * width + x) * 2;
             if (i + 1 >= shot.size())
                 continue;
             const unsigned v = static_cast<unsigned char>(shot[i]) | static_cast<unsigned char>(shot[i + 1]) << 8;

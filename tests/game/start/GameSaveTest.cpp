@@ -367,9 +367,9 @@ TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
     EXPECT_EQ(checked, 1u);
 }
 
-// A slot greyed when the game was saved, disabled or locked, is grey after the load; the others
-// are lit whatever the portrait showed before it.
-TEST_F(GameSaveTest, ALoadKeepsTheSlotsThatWereGreyed)
+// After a load each slot looks and refuses as when the game was saved, whatever the portrait
+// showed before the load.
+TEST_F(GameSaveTest, ALoadKeepsTheSlotsAsTheyWereSaved)
 {
     ASSERT_NE(m_profile, nullptr);
     u32 checked = 0;
@@ -386,11 +386,13 @@ TEST_F(GameSaveTest, ALoadKeepsTheSlotsThatWereGreyed)
         pc->UnlockAction(1);
         pc->DisableAction(2);
         ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
-        const bool lit[3] = {false, false, true};
+        // The disabled slot keeps its flag and, as in the party bar of the game that saved, its
+        // look; the locked one stays grey; the one disabled only after the save is free again.
+        const bool disabled[3] = {true, true, false}, lit[3] = {true, false, true};
         for (u16 slot = 0; slot < 3; ++slot)
         {
             SCOPED_TRACE(slot);
-            EXPECT_EQ(g.IsSlotDisabled(pc->GetHandle(), slot), !lit[slot]);
+            EXPECT_EQ(g.IsSlotDisabled(pc->GetHandle(), slot), disabled[slot]);
             EXPECT_EQ(pc->GetPortrait()->IsActionButtonEnabled(slot), lit[slot]);
         }
         ++checked;
