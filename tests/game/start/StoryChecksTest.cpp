@@ -4,7 +4,13 @@
 // run with code 4 and names its line.
 
 #include "DemoDataFolder.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
+
+#include "VXLibNG/VXMD5.h"
+#include "game/start/TFConsole.h"
+#include "game/start/TFVersionRecord.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +138,16 @@ TEST_P(StoryChecks, HoldsWhatItsHeaderPromises)
     ASSERT_FALSE(story.runs.empty()) << story.name << ": the header names no run_level or run_game command";
     if (!fs::exists(TF_BINARY_DIR "/run_level") || !fs::exists(TF_BINARY_DIR "/run_game"))
         GTEST_SKIP() << "run_level or run_game is not built";
-    TempDir folder;
+    TempDir folder, config;
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    // Each story has settings of its own, which unlock the console with the code the console
+    // stories type, as their headers ask; a story that changes its settings leaves no trace.
+    ScopedEnvironment home("XDG_CONFIG_HOME", config.Path().c_str());
+    {
+        platform::Settings settings;
+        ASSERT_TRUE(settings.Open(kProductKey, true));
+        ASSERT_TRUE(settings.SetString(TFConsole::UNLOCK_DIGEST_SETTING, ComputeStringDigest("WELLSPRING").GetHexDigest()));
+    }
     for (const std::string& command : story.runs)
     {
         const size_t space = command.find(' ');
