@@ -102,9 +102,16 @@ void TFElementActorHuman::UpdateAimForPoint(const VXGeoPoint2D& point)
         change = 34;
     else if (kind == 0 && actionState == 5 && order == 92)
         change = 33;
-    if (change)
-        if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
-            manager->LaunchElement(new TFSequenceElement(1, change, this));
+    if (!change)
+        return;
+    TFSequenceManager* manager = TFSequenceManager::GetInstance();
+    if (!manager)
+        return;
+    // A shot that waits for the hold, or for the next tick, brings the change of aim it needs
+    // itself; a change launched beside it would take its place, and the arrow would never leave.
+    if (!pendingElements.empty() || manager->IsElementPending(this, 35))
+        return;
+    manager->LaunchElement(new TFSequenceElement(1, change, this));
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
 #include "game/campaign/TFProfileManager.h"
+#include "game/campaign/TFShootWeaponProfile.h"
 #include "game/engine/SpriteTestData.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -335,6 +336,43 @@ TEST(HumanIntake, ADeadOwnerStopsWhatItDeclines)
         EXPECT_EQ(element->state, static_cast<u32>(ElementStateStopped)) << waited;
         EXPECT_TRUE(sequence->IsFinished()) << waited;
         delete sequence;
+    }
+}
+
+// A PC holding the flat aim turns to the high aim by himself when the pointer asks for it, but
+// not while a shot waits to be taken: the shot changes the aim itself, and a change of aim
+// launched beside it would replace it and the arrow would never leave.
+TEST(HumanShot, ThePointerChangesTheAimOnlyWhileNoShotWaits)
+{
+    struct Archer : TestHuman
+    {
+        i16 GetAmmunition(i32) override { return 5; }
+    };
+    TFShootWeaponProfile profile;
+    profile.ranges[0].range = 200;
+    profile.ranges[1].range = 500;
+    profile.longRange = 1;
+    for (const int waiting : {0, 1, 2}) // none, parked in the PC's list, in the manager's
+    {
+        TFSequenceManager manager;
+        Archer pc;
+        pc.kind = ElementPC;
+        pc.bow = new TFBow(&profile);
+        pc.SetPostureAndActionState(1, 4);
+        pc.GetSprite()->SetAnimation(89, 0);
+        TFOrder hold;
+        hold.code = 89;
+        pc.currentOrder = &hold;
+        auto* shot = new TFSequenceElement(1, 35, &pc);
+        if (waiting == 1)
+            pc.AddPendingElement(shot);
+        if (waiting != 0)
+            manager.LaunchElement(shot);
+        else
+            delete shot;
+        pc.UpdateAimForPoint(VXGeoPoint2D(300, 0)); // beyond the short range: the high aim
+        EXPECT_EQ(manager.IsElementPending(&pc, 34), waiting == 0) << waiting;
+        pc.currentOrder = nullptr;
     }
 }
 
