@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +277,16 @@ void FileSystem::ForgetListings()
     Listings& all = GetListings();
     std::lock_guard<std::mutex> lock(all.lock);
     all.byFolder.clear();
+}
+
+bool FileSystem::FlushToDisk(const std::string& path, bool folder)
+{
+    const int fd = open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = fsync(fd) == 0;
+    close(fd);
+    return flushed;
 }
 
 } // namespace platform

@@ -53,6 +53,10 @@ public:
     static bool GetFileTimes(const std::string& path, FileTimes& times);
     static SystemTime ToSystemTime(uint64_t fileTime);
 
+    // Forces what was written to a file, or to a folder's entries, onto the disk, so that a
+    // rename after it survives a power loss. False when it cannot be opened or flushed.
+    static bool FlushToDisk(const std::string& path, bool folder);
+
     // Drops the cached folder listings (after files were made behind the layer's back).
     static void ForgetListings();
 };

@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include "platform/FileSystem.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -119,16 +121,6 @@ std::string Settings::PathForKey(const std::string& key)
 namespace
 {
 
-// Forces what was written to 'path' (a file or a folder) onto the disk.
-bool FlushToDisk(const std::string& path, bool folder)
-{
-    const int fd = open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = fsync(fd) == 0;
-    close(fd);
-    return flushed;
-}
 
 std::string FolderOf(const std::string& path)
 {
@@ -250,7 +242,7 @@ bool Settings::Save() const
         // The close writes what is still buffered: a full disk shows there at the latest.
         file.close();
         // On the disk before the rename, so that a power loss leaves the old file or the new one.
-        if (!file || !FlushToDisk(temp, false))
+        if (!file || !FileSystem::FlushToDisk(temp, false))
         {
             std::remove(temp.c_str());
             return false;
@@ -261,7 +253,7 @@ bool Settings::Save() const
         std::remove(temp.c_str());
         return false;
     }
-    FlushToDisk(FolderOf(m_path), true);
+    FileSystem::FlushToDisk(FolderOf(m_path), true);
     return true;
 }
 

@@ -105,18 +105,7 @@ inline std::vector<demo_map::HouseStyle> TentStyles()
     using demo::Rgb;
     using demo_map::Roof;
     using demo_map::Walls;
-    auto style = [](Walls walls, demo::Colour wall, Roof roof, demo::Colour roofColour, float height, float ridge,
-                    bool chimney) {
-        demo_map::HouseStyle s;
-        s.walls = walls;
-        s.wall = wall;
-        s.roof = roof;
-        s.roofColour = roofColour;
-        s.wallHeight = height;
-        s.ridge = ridge;
-        s.chimney = chimney;
-        return s;
-    };
+    constexpr auto style = demo_map::MakeHouseStyle;
     return {
         style(Walls::Planks, Rgb(138, 98, 62), Roof::Thatch, Rgb(176, 146, 90), 22, 34, false),  // fletchers' hut
         style(Walls::Planks, Rgb(120, 86, 54), Roof::Shingles, Rgb(112, 98, 84), 26, 42, false), // longhouse
@@ -233,8 +222,8 @@ inline demo::Canvas PaintCamp()
                             c.FillCircle(kFireX, kFireY, 6, Rgb(230, 120, 40), 0.8f);
                         }});
     // Logs to sit on round the fire.
-    for (const auto& [lx, ly] : {std::pair{745.0f, 520.0f}, std::pair{835.0f, 520.0f}, std::pair{790.0f, 560.0f}})
-        standing.push_back({ly + 4, [&c, lx, ly] {
+    for (const auto& log : {std::pair{745.0f, 520.0f}, std::pair{835.0f, 520.0f}, std::pair{790.0f, 560.0f}})
+        standing.push_back({log.second + 4, [&c, lx = log.first, ly = log.second] {
                                 c.FillRect(lx - 16, ly - 4, 32, 8, Rgb(112, 78, 46));
                                 c.FillRect(lx - 16, ly - 4, 32, 2, Rgb(150, 112, 70));
                                 c.FillCircle(lx + 16, ly, 4, Rgb(186, 150, 100));

@@ -618,18 +618,7 @@ inline std::vector<demo_map::HouseStyle> HouseStyles()
     using demo::Rgb;
     using demo_map::Roof;
     using demo_map::Walls;
-    auto style = [](Walls walls, demo::Colour wall, Roof roof, demo::Colour roofColour, float height, float ridge,
-                    bool chimney) {
-        demo_map::HouseStyle s;
-        s.walls = walls;
-        s.wall = wall;
-        s.roof = roof;
-        s.roofColour = roofColour;
-        s.wallHeight = height;
-        s.ridge = ridge;
-        s.chimney = chimney;
-        return s;
-    };
+    constexpr auto style = demo_map::MakeHouseStyle;
     std::vector<demo_map::HouseStyle> styles = {
         demo_scenery::InnStyle(false),                                                               // inn
         style(Walls::Stone, Rgb(196, 186, 170), Roof::Thatch, Rgb(184, 150, 92), 24, 36, false),   // long house

@@ -363,6 +363,21 @@ struct HouseStyle
     bool windows = true;
 };
 
+// A house of the given walls and roof, with the other parts as they come.
+inline HouseStyle MakeHouseStyle(Walls walls, Colour wall, Roof roof, Colour roofColour, float wallHeight, float ridge,
+                                 bool chimney)
+{
+    HouseStyle s;
+    s.walls = walls;
+    s.wall = wall;
+    s.roof = roof;
+    s.roofColour = roofColour;
+    s.wallHeight = wallHeight;
+    s.ridge = ridge;
+    s.chimney = chimney;
+    return s;
+}
+
 // A window or a lit opening that night turns into a light source.
 struct Lamp
 {

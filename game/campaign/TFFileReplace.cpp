@@ -3,9 +3,6 @@
 #include "VXLibNG/VXFile.h"
 #include "platform/FileSystem.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -15,22 +12,6 @@ std::string TFFileReplace::TemporaryPath(const std::string& target)
     return target + ".tmp";
 }
 
-namespace
-{
-
-// Forces what was written to 'path' (a file or a folder) onto the disk.
-bool Flush(const std::string& path, bool folder)
-{
-    const int fd = open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = fsync(fd) == 0;
-    close(fd);
-    return flushed;
-}
-
-} // namespace
-
 bool TFFileReplace::Commit(const std::string& target)
 {
     // The new bytes reach the disk before the rename, and the rename itself after it: after a
@@ -38,14 +19,14 @@ bool TFFileReplace::Commit(const std::string& target)
     const std::filesystem::path temporary = platform::FileSystem::ToNative(TemporaryPath(target));
     const std::filesystem::path native = platform::FileSystem::ToNative(target);
     std::error_code ec;
-    if (!Flush(temporary.string(), false))
+    if (!platform::FileSystem::FlushToDisk(temporary.string(), false))
         ec = std::make_error_code(std::errc::io_error);
     else
         std::filesystem::rename(temporary, native, ec);
     if (ec)
         Discard(target);
     else
-        Flush(native.parent_path().empty() ? std::string(".") : native.parent_path().string(), true);
+        platform::FileSystem::FlushToDisk(native.parent_path().empty() ? std::string(".") : native.parent_path().string(), true);
     platform::FileSystem::ForgetListings();
     return !ec;
 }
