@@ -46,7 +46,7 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
         folder.Path(),
-        "--frames 620 --ai-trace --input '" + run_level_trace::InputFile("money_officer.txt") + "'",
+        "--frames 720 --ai-trace --input '" + run_level_trace::InputFile("money_officer.txt") + "'",
         std::regex("^ai "));
     // Both footmen see the coins; the guard on post takes the first and both footmen go for him.
     EXPECT_TRUE(run_level_trace::InOrder(
@@ -57,6 +57,8 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
                 "npc 10: State change: SUBSTATE-WONDERING-BRAWL-REACTIONTIME",
                 "npc 9: Speak: \"Eh! C'est a moi!\"", "npc 9: State change: SUBSTATE-WONDERING-BRAWL-HITTING",
                 "npc 10: State change: SUBSTATE-WONDERING-BRAWL-HITTING"}));
+    // The guard, struck by the brawlers while he pockets the coins, is drawn into their brawl.
+    EXPECT_NE(trace.find("npc 2: State change: SUBSTATE-WONDERING-BRAWL-GOTHIT"), std::string::npos);
     // The captain, back on duty, sees them still at it and ends it: his opening line, both
     // footmen turning to him, each footman's answer in turn once the line before it is over, his
     // dismissal; one footman goes to wake the comrade felled in the brawl, both go back to their
