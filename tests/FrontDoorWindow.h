@@ -274,11 +274,16 @@ inline std::string DriveHeadless(const TempDir& dir)
 // Starts the real game in '<dir>/game' on the screen, its output into '<dir>/<log>'; its process.
 // The game seeds its random numbers from the calendar clock at start; held at the driver's seed,
 // the camp places the hero at the start the driver's shots show. Frame timing runs on the
-// monotonic clock, which stays real.
-inline pid_t StartGame(const TempDir& dir, const std::string& screen, const std::string& log)
+// monotonic clock, which stays real. With 'realFileTimes' the game reads the savegames' real
+// times, which Play compares to choose the game to continue; else every file reads as written at
+// the held time.
+inline pid_t StartGame(const TempDir& dir, const std::string& screen, const std::string& log,
+                       bool realFileTimes = false)
 {
     ChildEnvironment environment = x_capture::WindowedGameEnvironment(dir.Path(), screen);
     const char* asan = environment.Get("ASAN_OPTIONS");
+    if (realFileTimes)
+        environment.Set("NO_FAKE_STAT", "1");
     environment.Set("LD_PRELOAD", kFakeTime)
         .Set("TZ", "UTC")
         .Set("FAKETIME", "1970-01-01 00:00:01")

@@ -81,7 +81,7 @@ TEST(PlayOnCapture, PlayGoesBackIntoTheFairAndF9LoadsTheQuickSave)
 
     double scale = 1.0;
     {
-        x_capture::Child game(front_door::StartGame(dir, screen, "first.log"));
+        x_capture::Child game(front_door::StartGame(dir, screen, "first.log", true));
         front_door::Player player(dir, screen, game);
         // Up to the fair's first view.
         ASSERT_EQ(player.Play(240), "") << TempDir::Read(dir / "first.log");
@@ -102,7 +102,7 @@ TEST(PlayOnCapture, PlayGoesBackIntoTheFairAndF9LoadsTheQuickSave)
         ASSERT_TRUE(WaitFor([&] { return !game.Running(); }, 20)) << "the game did not quit";
     }
 
-    x_capture::Child game(front_door::StartGame(dir, screen, "second.log"));
+    x_capture::Child game(front_door::StartGame(dir, screen, "second.log", true));
     front_door::Player player(dir, screen, game);
     // Escape skips the intro's slides and movie and does nothing in the main menu.
     std::this_thread::sleep_for(std::chrono::seconds(8));
@@ -118,8 +118,13 @@ TEST(PlayOnCapture, PlayGoesBackIntoTheFairAndF9LoadsTheQuickSave)
         << TempDir::Read(dir / "second.log");
     EXPECT_EQ(TempDir::Read(dir / "second.log").find("Wendmoor"), std::string::npos)
         << "Play began a new campaign in the home camp";
+    // The mission writes "Restart" as it begins; the loaded "Continue" must stay the newer, or
+    // Play after a closed window would go back to the mission's beginning.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    ASSERT_FALSE(SaveGameFile(dir, "Restart").empty());
+    EXPECT_GT(fs::last_write_time(SaveGameFile(dir, "Continue")), fs::last_write_time(SaveGameFile(dir, "Restart")))
+        << "the mission's Restart is newer than the game Play continued";
     // The game to continue opens with the in-game menu; back to the game, then F9.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     Key(player, "Escape");
     const std::string quick = TempDir::Read(SaveGameFile(dir, "QuickSave"));
     ASSERT_NE(TempDir::Read(SaveGameFile(dir, "Continue")), quick);
