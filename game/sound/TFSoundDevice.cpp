@@ -65,12 +65,24 @@ u32 TFSound::ChooseDevice()
     if (!key.Open(kProductKey, true))
     {
         ReportError(0, __FILE__, __LINE__, "Failed to create key in the registry");
+        DebugPrintf("The settings file '%s' cannot be written: the sound device is not kept",
+                    platform::Settings::PathForKey(kProductKey).c_str());
         return 0;
     }
+    bool written = true;
     if (!key.SetNumber("SoundConfig", crc))
+    {
         ReportError(0, __FILE__, __LINE__, "Failed to set value for sound config in the registry");
+        written = false;
+    }
     if (!key.SetNumber("SoundDevice", 0))
+    {
         ReportError(0, __FILE__, __LINE__, "Failed to set value for sound device ID in the registry");
+        written = false;
+    }
+    if (!written)
+        DebugPrintf("The settings file '%s' cannot be written: the sound device is not kept",
+                    platform::Settings::PathForKey(kProductKey).c_str());
     return 0;
 }
 

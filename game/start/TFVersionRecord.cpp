@@ -2,6 +2,7 @@
 
 #include "game/start/TFStartupRecord.h"
 
+#include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Settings.h"
@@ -50,21 +51,28 @@ void SelectLanguageFolder()
 
 bool WriteVersionRecord()
 {
+    // The start goes on either way; the log names the file the player can look at.
+    const std::string file = platform::Settings::PathForKey(kProductKey);
     platform::Settings key;
     if (!key.Open(kProductKey, true))
+    {
+        DebugPrintf("The settings file '%s' cannot be written: the version record is not kept", file.c_str());
         return true;
+    }
     const TFStartupRecord& record = g_startupRecord;
-    key.SetNumber("Major Version", record.majorVersion);
-    key.SetNumber("Minor Version", record.minorVersion);
-    key.SetNumber("Build", record.buildNumber);
+    bool written = key.SetNumber("Major Version", record.majorVersion);
+    written = key.SetNumber("Minor Version", record.minorVersion) && written;
+    written = key.SetNumber("Build", record.buildNumber) && written;
     std::string path = platform::FileSystem::CurrentDirectory();
     if (path.size() >= 4096)
         path.resize(4095);
-    key.SetString("Path", path);
+    written = key.SetString("Path", path) && written;
     char id[256];
     std::snprintf(id, sizeof id, "v%d.%d.%03d (%s)", record.majorVersion, record.minorVersion,
                   record.buildNumber, record.versionTag.c_str());
-    key.SetString("ID", id);
+    written = key.SetString("ID", id) && written;
     key.Close();
+    if (!written)
+        DebugPrintf("The settings file '%s' cannot be written: the version record is not kept", file.c_str());
     return true;
 }

@@ -8,5 +8,6 @@ extern const char* const kProductKey;
 void SelectLanguageFolder();
 
 // Writes the version record ("Major Version", "Minor Version", "Build", "Path", "ID") under the
-// product key; failures are ignored. Returns true.
+// product key. A key that cannot be written is said in the release log, naming its file, and the
+// start goes on. Returns true.
 bool WriteVersionRecord();

@@ -140,6 +140,21 @@ protected:
         ASSERT_TRUE(writer.Save(m_dir / "game/DATA/Interface/Default.res"));
     }
 
+    // The run's release log, decoded.
+    std::string ReleaseLog() const
+    {
+        std::string log;
+        if (FILE* decoded = popen(("bzcat '" + (m_dir / "game/Data/Configuration/release.log") + "'").c_str(), "r"))
+        {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, decoded)) > 0)
+                log.append(buffer, n);
+            pclose(decoded);
+        }
+        return log;
+    }
+
     std::string SettingsPath() const { return m_dir / "home/.config/Veltrax Software/Tavish Fenn 1.0.cfg"; }
 
     TempDir m_dir;
@@ -197,6 +212,16 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
     }
 }
 
+TEST_F(Program, ASettingsFileThatCannotBeWrittenIsNamedInTheLogAndTheStartGoesOn)
+{
+    m_dir.Write("game/Data/Configuration/.keep", "");
+    // A file where the settings folder would be: the settings file cannot be made.
+    m_dir.Write("home/.config/Veltrax Software", "");
+    EXPECT_EQ(Run({"-SETREG"}), 0);
+    EXPECT_NE(ReleaseLog().find("The settings file '" + SettingsPath() + "' cannot be written"), std::string::npos)
+        << ReleaseLog();
+}
+
 TEST_F(Program, ExtractHunkWritesTheChunkListAndQuits)
 {
     EXPECT_EQ(Run({"-EXTRACTHUNK", "-GETMAJORVER"}), 0);
@@ -232,15 +257,7 @@ TEST_F(Program, AKeySetWithABrokenSignatureEndsTheStart)
     keySet.replace(0, 16, "not a signature!");
     m_dir.Write("game/Data/Configuration/keyset1.cfg", keySet);
     EXPECT_EQ(Run({}), 255);
-    std::string log;
-    if (FILE* decoded = popen(("bzcat '" + (m_dir / "game/Data/Configuration/release.log") + "'").c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, decoded)) > 0)
-            log.append(buffer, n);
-        pclose(decoded);
-    }
+    const std::string log = ReleaseLog();
     EXPECT_NE(log.find("Digital signature of readed stream is not valid"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(m_dir / "game/crash000.dat"));
 }
