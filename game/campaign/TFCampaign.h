@@ -165,6 +165,8 @@ public:
     bool WriteBackup();
     // Copies the backup, without its version word, into the archive.
     static bool ReadBackup(VXFile& archive);
+    // Why the last WriteBackup or ReadBackup failed, naming the file; empty after a success.
+    static const std::string& GetBackupProblem();
     // The first campaign image of a savegame, the campaign as its mission began. Both images are
     // read, and the campaign changes only when both could be: a refusal leaves it as it was and
     // GetLoadRefusal names the file, the record and the reason.

@@ -8,8 +8,11 @@
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGuard.h"
 
+#include "platform/FileSystem.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 // The campaign's saved form, its backup file and the state report.
 
@@ -17,6 +20,26 @@ namespace
 {
 
 constexpr u32 kNoMissionIndex = 65535;
+
+std::string g_backupProblem;
+
+// Keeps why the backup failed and says it in the release log: a save refused for it names the
+// file, which the player can then find (a folder of that name, a full disk).
+bool BackupFailed(const std::string& problem)
+{
+    g_backupProblem = problem;
+    DebugPrintf("campaign backup: %s", problem.c_str());
+    return false;
+}
+
+// What stands in the way of the backup file at 'path'.
+std::string BackupFileProblem(const std::string& path, const char* doing)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(platform::FileSystem::ToNative(path), ec))
+        return "'" + path + "' is a folder, not a file";
+    return "'" + path + "' cannot be " + doing;
+}
 constexpr u32 kCampaignBackupVersion = 48;
 // Archive versions that added fields.
 constexpr u32 kFirstVersionWithPoolFlag = 28;
@@ -259,7 +282,7 @@ bool TFCampaign::WriteBackup()
     if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_CREATE) != VXFILE_OK)
     {
         ReportError(0, "TFCampaign", __LINE__, "Unable to create the campaign backup file !");
-        return false;
+        return BackupFailed(BackupFileProblem(path, "written"));
     }
     file.SetVersion(kCampaignBackupVersion);
     u32 version = kCampaignBackupVersion;
@@ -268,31 +291,41 @@ bool TFCampaign::WriteBackup()
     {
         TFFileReplace::Discard(path);
         ReportError(0, "TFCampaign", __LINE__, "Unable to create the campaign backup file !");
-        return false;
+        return BackupFailed(BackupFileProblem(path, "written"));
     }
-    return TFFileReplace::Commit(path);
+    if (!TFFileReplace::Commit(path))
+        return BackupFailed(BackupFileProblem(path, "written"));
+    g_backupProblem.clear();
+    return true;
+}
+
+const std::string& TFCampaign::GetBackupProblem()
+{
+    return g_backupProblem;
 }
 
 bool TFCampaign::ReadBackup(VXFile& archive)
 {
+    const std::string path = GetBackupPath();
     VXFile backup;
-    if (!platform::FileSystem::Exists(GetBackupPath()) || backup.Open(GetBackupPath(), VXFILE_READ) != VXFILE_OK)
+    if (!platform::FileSystem::Exists(path) || backup.Open(path, VXFILE_READ) != VXFILE_OK)
     {
         ReportError(0, "TFCampaign", __LINE__, "Unable to open the campaign backup file !");
-        return false;
+        return BackupFailed(platform::FileSystem::Exists(path) ? BackupFileProblem(path, "read")
+                                                               : "'" + path + "' is missing");
     }
     u32 version = 0;
     if (backup.Serialize(&version, 4) != VXFILE_OK || backup.GetSize() <= 4)
     {
         ReportError(0, "TFCampaign", __LINE__, "Unable to open the campaign backup file !");
-        return false;
+        return BackupFailed(BackupFileProblem(path, "read"));
     }
     // The copy goes into the savegame as a record of the savegame's own version, unread: a
     // backup of another version (or a damaged one) would make every later load refuse it.
     if (version != kCampaignBackupVersion || !PeekClassSignature(backup, "TFCampaign", 4))
     {
         ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", "the campaign backup is of another version");
-        return false;
+        return BackupFailed("'" + path + "' is of another version");
     }
     u8 block[512];
     for (u32 left = backup.GetSize() - 4; left > 0;)
@@ -301,10 +334,11 @@ bool TFCampaign::ReadBackup(VXFile& archive)
         if (backup.Serialize(block, size) != VXFILE_OK || archive.Serialize(block, size) != VXFILE_OK)
         {
             ReportError(0, "TFCampaign", __LINE__, "Serialize failed reason is %s", "the campaign backup copy failed");
-            return false;
+            return BackupFailed("'" + path + "' could not be copied");
         }
         left -= size;
     }
+    g_backupProblem.clear();
     return true;
 }
 

@@ -88,6 +88,15 @@ void BindAgain(const std::vector<TFSectorProduction>& bound)
     }
 }
 
+// The record a write stopped at, with the campaign backup's own reason when it was that one.
+std::string RefusedRecord()
+{
+    std::string record = TFSaveGuard::GetRecord();
+    if (record == "campaign backup" && !TFCampaign::GetBackupProblem().empty())
+        record += ": " + TFCampaign::GetBackupProblem();
+    return record;
+}
+
 } // namespace
 
 bool TFGame::Serialize(VXFile& file)
@@ -184,7 +193,8 @@ bool TFGame::SaveToFile(const std::string& path, u32 missionId)
     if (!closed || !written)
     {
         TFFileReplace::Discard(path);
-        lastRefusal = "save refused: " + path + ": " + (written ? "the file could not be completed" : TFSaveGuard::GetRecord());
+        lastRefusal = "save refused: " + path + ": " + (written ? "the file could not be completed" : RefusedRecord());
+        DebugPrintf("%s", lastRefusal.c_str());
         return false;
     }
     if (!TFFileReplace::Commit(path))
@@ -247,8 +257,10 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         const bool kept = WriteGameFile(snapshot, missionId);
         std::vector<u8> image = snapshot.TakeBytes();
         if (!kept)
-            lastRefusal = "load refused: " + path + ": " + TFSaveGuard::GetRecord() +
-                          ": the game as it stands cannot be kept";
+        {
+            lastRefusal = "load refused: " + path + ": " + RefusedRecord() + ": the game as it stands cannot be kept";
+            DebugPrintf("%s", lastRefusal.c_str());
+        }
         else if (!(result = LoadFromFile(path)))
         {
             VXFile back;

@@ -986,6 +986,33 @@ TEST_F(GameSaveTest, SavesThatCannotBeWrittenAreToldAndLoseNothing)
     EXPECT_EQ(checked, 2u);
 }
 
+// A folder where the campaign backup belongs refuses saves and loads alike; each refusal names it,
+// so that the player can find it.
+TEST_F(GameSaveTest, AFolderInTheCampaignBackupsPlaceIsNamedByEveryRefusal)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20}, [&](TFGame& g, u32)
+    {
+        ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+        const std::string backup = platform::FileSystem::ToNative(TFCampaign::GetBackupPath());
+        const std::string kept = TempDir::Read(backup);
+        ASSERT_FALSE(kept.empty());
+        fs::remove(backup);
+        fs::create_directory(backup);
+        const std::string named = "campaign backup: '" + TFCampaign::GetBackupPath() + "' is a folder, not a file";
+        EXPECT_FALSE(Save(g, "Savegame_001"));
+        EXPECT_NE(g.lastRefusal.find(named), std::string::npos) << g.lastRefusal;
+        EXPECT_FALSE(Load(g, "Savegame_000"));
+        EXPECT_NE(g.lastRefusal.find(named), std::string::npos) << g.lastRefusal;
+        fs::remove(backup);
+        std::ofstream(backup, std::ios::binary) << kept;
+        EXPECT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1u);
+}
+
 } // namespace
 
 // F5 and F9: a quick save writes "QuickSave", keeping the previous one as "ExQuickSave"; each says so on the bottom line. A quick load asks the frame loop for "QuickSave",
