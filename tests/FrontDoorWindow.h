@@ -292,6 +292,50 @@ inline pid_t StartGame(const TempDir& dir, const std::string& screen, const std:
     return x_capture::StartIn(dir / "game", kRealGame, {}, environment, dir / log);
 }
 
+// Waits up to two minutes until the game's window shows 'picture' (the pointer's box left out);
+// the game holds still while each capture is taken. True when it came.
+inline bool WaitForPicture(const TempDir& dir, const std::string& screen, const x_capture::Child& game,
+                           VXPicture& picture)
+{
+    const std::string dump = dir / "window.xwd";
+    const std::string capture = "xwd -silent -display " + screen + " -name '" + kWindowTitle + "' -out '" + dump +
+                                "' 2>/dev/null";
+    size_t best = SIZE_MAX;
+    for (int spell = 0; spell < 240 && game.Running() && best != 0; ++spell)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game.Pause();
+        x_capture::Capture window;
+        if (std::system(capture.c_str()) == 0 && x_capture::ReadXwd(TempDir::Read(dump), window))
+            best = std::min(best, DifferingPixels(window, picture, -100, -100));
+        game.Resume();
+    }
+    return best == 0;
+}
+
+// Whether a profiles archive's bytes hold a profile of that name (the archive keeps names in UTF-16).
+inline bool StoresName(const std::string& stored, const std::string& name)
+{
+    std::string wide;
+    for (char c : name)
+        wide += std::string{c, '\0'};
+    return stored.find(wide) != std::string::npos;
+}
+
+// Waits up to 30 seconds for the profiles archive to store a profile of that name; what the
+// archive holds then.
+inline std::string WaitForStoredName(const TempDir& dir, const std::string& name)
+{
+    const std::string profiles = dir / "game/Data/Savegame/Profiles";
+    std::string stored;
+    for (int wait = 0; wait < 60 && !StoresName(stored, name); ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stored = TempDir::Read(profiles);
+    }
+    return stored;
+}
+
 // The driver's shots and the game's folder with a home of its own; empty, or what went wrong.
 inline std::string PrepareFolders(const TempDir& dir)
 {

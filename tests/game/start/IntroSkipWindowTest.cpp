@@ -14,20 +14,6 @@
 #include <string>
 #include <thread>
 
-namespace
-{
-
-// The name as the profile archive stores it, in UTF-16.
-std::string Utf16(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        out += std::string{c, '\0'};
-    return out;
-}
-
-} // namespace
-
 TEST(IntroSkipWindow, AnEscapeMoreThanTheIntroHasStagesLeavesTheNameFieldEditing)
 {
     if (const std::string missing = front_door::MissingTools(); !missing.empty())
@@ -50,21 +36,9 @@ TEST(IntroSkipWindow, AnEscapeMoreThanTheIntroHasStagesLeavesTheNameFieldEditing
     const std::string tool = "DISPLAY=" + screen + " xdotool ";
     auto run = [&](const std::string& command) { return std::system((tool + command).c_str()) == 0; };
 
-    // The first slide is up: the intro takes keys. The game holds still while it is captured.
-    const std::string dump = dir / "window.xwd";
-    const std::string capture = "xwd -silent -display " + screen + " -name '" + kWindowTitle + "' -out '" + dump +
-                                "' 2>/dev/null";
-    size_t best = SIZE_MAX;
-    for (int spell = 0; spell < 240 && game.Running() && best != 0; ++spell)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        game.Pause();
-        x_capture::Capture window;
-        if (std::system(capture.c_str()) == 0 && x_capture::ReadXwd(TempDir::Read(dump), window))
-            best = std::min(best, front_door::DifferingPixels(window, slide, -100, -100));
-        game.Resume();
-    }
-    ASSERT_EQ(best, 0u) << "the first slide never showed. The game's output:\n" << TempDir::Read(dir / "game.log");
+    // The first slide is up: the intro takes keys.
+    ASSERT_TRUE(front_door::WaitForPicture(dir, screen, game, slide))
+        << "the first slide never showed. The game's output:\n" << TempDir::Read(dir / "game.log");
     run("search --name '" + std::string(kWindowTitle) + "' windowfocus >/dev/null 2>&1");
 
     using std::chrono::milliseconds;
@@ -81,15 +55,9 @@ TEST(IntroSkipWindow, AnEscapeMoreThanTheIntroHasStagesLeavesTheNameFieldEditing
     std::this_thread::sleep_for(milliseconds(1000));
     ASSERT_TRUE(run("key Return")); // accepts
 
-    const std::string profiles = dir / "game/Data/Savegame/Profiles";
-    std::string stored;
-    for (int wait = 0; wait < 60 && stored.find(Utf16("abcd")) == std::string::npos; ++wait)
-    {
-        std::this_thread::sleep_for(milliseconds(500));
-        stored = TempDir::Read(profiles);
-    }
-    EXPECT_NE(stored.find(Utf16("abcd")), std::string::npos)
-        << (stored.find(Utf16("Outlaw")) != std::string::npos ? "the profile took the default name" : "no profile")
+    const std::string stored = front_door::WaitForStoredName(dir, "abcd");
+    EXPECT_TRUE(front_door::StoresName(stored, "abcd"))
+        << (front_door::StoresName(stored, "Outlaw") ? "the profile took the default name" : "no profile")
         << "\nThe game's output:\n"
         << TempDir::Read(dir / "game.log");
 }
