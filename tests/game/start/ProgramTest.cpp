@@ -2,6 +2,7 @@
 
 #include "ChildEnvironment.h"
 #include "TempDir.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 #include "game/menus/TFMenuMain.h"
 #include "game/sound/TFExclamationFileWriter.h"
 #include "game/sound/TFSoundBankWriter.h"
@@ -155,6 +156,18 @@ protected:
         return log;
     }
 
+    // What a normal start up to the main menu reads: the data tables, a sprite bank and its
+    // index of no frames, the sound files and the menu's picture.
+    void WriteStartData()
+    {
+        m_dir.Write("game/DATA/Configuration/.keep", "");
+        ASSERT_TRUE(demo::WriteDemoTables(m_dir / "game/DATA/Configuration"));
+        m_dir.Write("game/DATA/TavishFenn.bks", "");
+        m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
+        WriteSoundFiles();
+        WriteMenuPicture();
+    }
+
     std::string SettingsPath() const { return m_dir / "home/.config/Veltrax Software/Tavish Fenn 1.0.cfg"; }
 
     TempDir m_dir;
@@ -232,14 +245,7 @@ TEST_F(Program, ExtractHunkWritesTheChunkListAndQuits)
 
 TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
 {
-    m_dir.Write("game/DATA/Configuration/.keep", "");
-    ASSERT_TRUE(demo::WriteDemoTables(m_dir / "game/DATA/Configuration"));
-    m_dir.Write("game/DATA/.keep", "");
-    // A normal start reads the sprite bank and its index, here of no frames.
-    m_dir.Write("game/DATA/TavishFenn.bks", "");
-    m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
-    WriteSoundFiles();
-    WriteMenuPicture();
+    WriteStartData();
     std::string output;
     EXPECT_EQ(Run({}, &output, true), 0);
     EXPECT_EQ(output, "Invalid arguments  on command line\n");
@@ -249,6 +255,41 @@ TEST_F(Program, NormalStartCreatesTheSavegameFolderAndReportsTheEmptyWord)
     EXPECT_FALSE(cache.empty());
     EXPECT_EQ(Run({}, nullptr, true), 0);
     EXPECT_EQ(TempDir::Read(m_dir / "game/DATA/Configuration/profile.cpf"), cache);
+}
+
+// The profiles archive cut short (a full disk, a crash of the machine): the start gives back every
+// profile, those the damaged file still holds and the rest from the last good archive, and keeps
+// the damaged file beside them.
+TEST_F(Program, ACutShortProfilesArchiveGivesBackItsProfilesAtTheNextStart)
+{
+    WriteStartData();
+    m_dir.Write("game/DATA/Savegame/.keep", "");
+    TFPlayerProfileManager& manager = TFPlayerProfileManager::Instance();
+    const std::string savedFolder = manager.GetBaseFolder();
+    manager.Reset();
+    manager.SetBaseFolder(m_dir / "game/DATA/Savegame");
+    for (const char16_t* name : {u"Ash", u"Birch", u"Cedar"})
+        ASSERT_NE(manager.CreateProfile(name, 1), nullptr);
+    manager.SetCurrentProfileAt(2);
+    ASSERT_TRUE(manager.Save()); // the archive it replaces, all three, stays as the last good one
+    manager.Reset();
+    manager.SetBaseFolder(savedFolder);
+    std::string bytes = TempDir::Read(m_dir / "game/DATA/Savegame/Profiles");
+    const size_t cedar = bytes.find(std::string("C\0e\0d\0a\0r\0", 10));
+    ASSERT_NE(cedar, std::string::npos);
+    bytes.resize(cedar);
+    m_dir.Write("game/DATA/Savegame/Profiles", bytes);
+
+    EXPECT_EQ(Run({}, nullptr, true), 0);
+    const std::string stored = TempDir::Read(m_dir / "game/DATA/Savegame/Profiles");
+    for (const char* name : {"Ash", "Birch", "Cedar"})
+    {
+        std::string wide;
+        for (const char* c = name; *c; ++c)
+            wide += std::string{*c, '\0'};
+        EXPECT_NE(stored.find(wide), std::string::npos) << name << " was not given back";
+    }
+    EXPECT_EQ(TempDir::Read(m_dir / "game/DATA/Savegame/Profiles.bad"), bytes);
 }
 
 TEST_F(Program, AKeySetWithABrokenSignatureEndsTheStart)
