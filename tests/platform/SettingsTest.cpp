@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 using platform::Settings;
 
@@ -79,6 +83,28 @@ TEST_F(SettingsFile, TwoHoldersOfOneKeyKeepEachOthersValues)
     EXPECT_EQ(n, 1u);
     EXPECT_TRUE(c.QueryNumber("Second", n));
     EXPECT_EQ(n, 2u);
+}
+
+// A writer killed while saving leaves its "<file>.tmp<pid>"; the next opening removes it, but
+// not the temporary of a writer that still runs.
+TEST_F(SettingsFile, ADeadWritersTemporaryGoesAtTheNextOpening)
+{
+    Settings key;
+    ASSERT_TRUE(key.Open("Software\\M\\P", true));
+    key.Close();
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string path = Settings::PathForKey("Software\\M\\P");
+    const std::string left = path + ".tmp" + std::to_string(dead);
+    const std::string running = path + ".tmp" + std::to_string(getppid());
+    m_dir.Write("M/P.cfg.tmp" + std::to_string(dead), "half");
+    m_dir.Write("M/P.cfg.tmp" + std::to_string(getppid()), "being written");
+    ASSERT_TRUE(key.Open("Software\\M\\P", false));
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(running));
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "TempDir.h"
 #include "VXLibNG/VXFile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -318,6 +320,24 @@ TEST_F(ProfileTest, TheLastGoodArchiveAndTheRecordsThatReadComeBack)
     EXPECT_TRUE(manager.Load());
     EXPECT_EQ(manager.GetCount(), 3u);
     EXPECT_NE(manager.GetArchiveProblem().find("Profiles.last"), std::string::npos);
+}
+
+// A process killed while saving leaves its unfinished ".tmp" files; the next start removes them
+// and keeps the finished files beside them.
+TEST_F(ProfileTest, ACrashedSavesLeftoversGoAtTheNextStart)
+{
+    TFPlayerProfile* profile = manager.CreateProfile(u"Ash", 1);
+    ASSERT_NE(profile, nullptr);
+    const std::string folder = profile->GetFolder();
+    dir.Write("Savegame/Profiles.tmp", "half an archive");
+    std::filesystem::path inFolder = platform::FileSystem::ToNative(folder);
+    std::ofstream(inFolder / "Savegame_000") << "a whole savegame";
+    std::ofstream(inFolder / "Savegame_001.tmp") << "half a savegame";
+    manager.Reset();
+    EXPECT_TRUE(manager.Load());
+    EXPECT_FALSE(std::filesystem::exists(dir / "Savegame/Profiles.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(inFolder / "Savegame_001.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(inFolder / "Savegame_000"));
 }
 
 TEST_F(ProfileTest, AnArchiveThatCannotBeReadIsNeverOverwritten)

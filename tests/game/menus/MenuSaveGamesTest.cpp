@@ -153,7 +153,10 @@ TEST_F(MenuSaveGamesTest, ANewNameIsSavedTrimmedAndBlankNamesAreNot)
     EXPECT_NE(menu.GetChosen()->GetName(), "Savegame_002");
     EXPECT_TRUE(TFSaveGame::IsValidName(menu.GetChosen()->GetName()));
     EXPECT_EQ(profile->GetCount(), 2u);
-    EXPECT_TRUE(std::filesystem::exists(dir / "saves/Profiles")) << "the profiles are stored";
+    // The archive names the new savegame only once the save has written its file: a save cut
+    // short leaves no name without a file.
+    const std::string archive = TempDir::Read(dir / "saves/Profiles");
+    EXPECT_EQ(archive.find(std::string("K\0e\0s\0t\0r\0e\0l\0", 14)), std::string::npos);
 }
 
 TEST_F(MenuSaveGamesTest, SelectingARowNamesItAndClearingItEmptiesTheName)
