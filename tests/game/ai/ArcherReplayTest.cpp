@@ -185,8 +185,8 @@ TEST(ArcherReplay, ABearerTurnsHisShieldToTheShooter)
 }
 
 // The archer knight with an empty quiver (arrows.txt) runs into a building for arrows instead of
-// shooting, and comes back with them: he searches where the hero was, finds him and shoots (from
-// behind the shield of a bearer who calls him to cover).
+// shooting, and comes back with them: he searches where the hero was, finds him and shoots where he
+// stands (no bearer has his shield up yet; the story's own checks follow him behind it later).
 TEST(ArcherReplay, AnArcherOutOfArrowsFetchesMoreAndComesBack)
 {
     if (!run_level_trace::IsBuilt())
