@@ -956,6 +956,9 @@ inline void AddAleSequences(TFSpriteScriptProfile& p, const FigureFrames& f, con
 constexpr u16 kDeedAnimations[] = {124, 168, 218, 220, 239, 240, 242, 243, 244, 246, 247, 251, 252, 253, 254, 271, 282,
                                    125};
 constexpr u16 kFinishedOffAnimation = 164;
+constexpr u16 kStrangleAnimation = 244;
+constexpr u16 kStrangleHold = 10;      // ticks: more than the victim's stand and kneel (2 + 2)
+constexpr u16 kFinishedOffLying = 100; // ticks on the lying frame, past the strangler's hold
 constexpr u16 kThanksAnimations[] = {264, 265, 266};
 
 inline void AddDeedSequences(TFSpriteScriptProfile& p, const FigureFrames& f, bool pc)
@@ -974,7 +977,17 @@ inline void AddDeedSequences(TFSpriteScriptProfile& p, const FigureFrames& f, bo
     if (pc)
         for (u16 a : kDeedAnimations)
             add(a, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.stand[k]}; }, 1);
+    // The strangler holds his last frame while his victim sinks through the three frames of 164
+    // (the game steps the victim once a tick while the strangler stands on that frame); the victim
+    // then stays on the ground rather than starting his fall again.
+    if (pc)
+        for (TFSpriteScriptSequence& s : p.sequences)
+            if (s.animation == kStrangleAnimation)
+                s.frames.back().duration = kStrangleHold;
     add(kFinishedOffAnimation, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.lie[k]}; }, 2);
+    for (TFSpriteScriptSequence& s : p.sequences)
+        if (s.animation == kFinishedOffAnimation)
+            s.frames.back().duration = kFinishedOffLying;
     for (u16 a : kThanksAnimations)
         add(a, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.stand[k]}; }, 1);
 }

@@ -1214,6 +1214,14 @@ public:
             if (g_wearyNPCs.count(i) && Changed(m_fatigue, npc, "fatigue " + std::to_string(npc->fatigue)))
                 std::printf("  npc %u fatigue %u at tick %u\n", i, static_cast<unsigned>(npc->fatigue),
                             static_cast<unsigned>(engine.tick));
+            // An NPC strangled (the sinking animation 164), frame by frame: a story shows him sink.
+            if (TFSprite* sprite = npc->GetSprite(); sprite && sprite->GetAnimation() == 164)
+            {
+                if (Changed(m_sinking, npc, std::to_string(sprite->GetFrame())))
+                    std::printf("  npc %u sinks, frame %u\n", i, static_cast<unsigned>(sprite->GetFrame()));
+            }
+            else
+                m_sinking.erase(npc);
             // A posted NPC's sector, as it changes: the routes it takes through doors show.
             if (g_postedNPCs.count(i))
             {
@@ -1328,6 +1336,7 @@ private:
     std::map<TFElement*, std::string> m_npcState;
     std::map<TFElement*, std::string> m_shield;
     std::map<TFElement*, std::string> m_fatigue;
+    std::map<TFElement*, std::string> m_sinking;
     std::map<TFElement*, std::string> m_flight;
     std::map<TFElement*, u32> m_npcHistory;
 };

@@ -153,7 +153,8 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
         // The victim stays this PC's until the element ends, which gives it back its watch.
         m_finishedVictim = nullptr;
         victim->FitLyingBody();
-        // A soldier comes to himself later, unless his settings say he stays down.
+        // A sober soldier, still awake, feels the attack; a drunk one (bit 5 of his drink level) and
+        // anyone else take a blow of their whole health.
         auto* soldierMind = TFElementActorNPC::IsSoldier(victim) ? dynamic_cast<TFArtificialMalignity*>(victim) : nullptr;
         if (soldierMind && !(soldierMind->missionFlag & 0x20))
         {
@@ -174,8 +175,8 @@ void TFElementActorPC::ReleaseUnfinishedVictim(TFElement* target)
     m_finishedVictim = nullptr;
     if (!cut)
         return;
-    // Let go, cut short or after the whole hold, the victim takes up its watch again: it runs,
-    // feels the attack and looks about as before.
+    // Let go, cut short or after the whole hold, the victim runs again: his idle starts, he feels
+    // the attack (a soldier turns on the one who held him) and his view cone is the normal one.
     npc->LaunchIdleElement();
     npc->busyFlags = static_cast<u8>(npc->busyFlags & ~4u);
     npc->SendEventWithValue(14, this);

@@ -40,7 +40,7 @@ const Deed kDeeds[] = {
     {"wasp_click.txt", 170, {"pc 2 order 243", "flight \\d+ item 11 serial", "npc 0 event EVENT-WASP"}},
     {"tie_click.txt", 90, {"pc 1 order 240", "npc 5 blip 0 posture 18"}},
     {"finish_click.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT"}},
-    // Cut short before the blow, the finish-off lets the sentry go at once (the blow's end is at 84).
+    // Cut short before the hold, the strangling lets the sentry go at once (the hold ends at 92).
     {"finish_cut.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT tick 7\\d"}},
     {"listen_click.txt", 130, {"pc 0 order 251", "pc 0 posture 1 state 17", "pc 0 order 252", "pc 0 order 253",
                                "pc 0 posture 1 state 0"}},
