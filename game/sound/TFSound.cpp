@@ -163,7 +163,8 @@ void TFSound::ActivateLevel(const TFMissionProfile* mission, bool quietUsesAlert
         if (TFSoundSource* source = sources->GetSource(static_cast<u16>(slot)); source && source->active)
         {
             // A loaded source that waits out its delay plays when the delay has run out, as it
-            // would have in the game that saved.
+            // would have in the game that saved. One that was playing starts again from its
+            // beginning: the savegame keeps no voice's time, so its next delay comes that much later.
             if (m_readingLevel && source->playMode == TFSoundSource::PlayRandom && source->delay != 0)
                 continue;
             QueueSourceVoice(source);

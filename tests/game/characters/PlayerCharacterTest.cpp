@@ -10,6 +10,9 @@
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFPCStatus.h"
+#include "game/interface/TFWidgetActionButton.h"
+#include "game/interface/TFWidgetPortrait.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/elements/TFElementObject.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -186,6 +189,33 @@ TEST_F(PlayerCharacter, ActionsAmmunitionAndItsLimits)
     EXPECT_EQ(pc.actionDisabled[2], 1);
     EXPECT_EQ(TFElementActorPC::GetActionText(9), u"");
     EXPECT_EQ(TFElementActorPC::GetActionButtonPicture("Paysan A", 2), -1);
+}
+
+// A right click on an idle action button drops one piece of its ammunition and a double click
+// five; an action whose profile gives it no count has nothing to drop: both clicks only disarm.
+TEST_F(PlayerCharacter, AnActionWithoutACountDisarmsWhereOthersDropTheirAmmunition)
+{
+    TFElementActorPC pc(Member(3)); // "Paysan B": wasp, eat, stone
+    pc.GetProfile()->actionCounts[1] = 0;
+    pc.CreatePortrait();
+    ASSERT_NE(pc.GetPortrait(), nullptr);
+    auto what = [](const TFMessage* m)
+    {
+        const auto* b = dynamic_cast<const TFButtonMessage*>(m);
+        return b ? std::tuple(b->code, b->value) : std::tuple(0u, 0xFFFFFFFFu);
+    };
+    for (u32 i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const TFWidgetActionButton& button = pc.GetPortrait()->GetActionButton(i);
+        const u32 action = pc.GetProfile()->actions[i];
+        const bool counted = i != 1;
+        EXPECT_EQ(what(button.rightClickIdleMessage), counted ? std::tuple(u32(BtnLaunchGeneric), action)
+                                                              : std::tuple(u32(BtnSetPendingAction), 0u));
+        EXPECT_EQ(what(button.rightDoubleClickMessage), counted ? std::tuple(u32(BtnLaunchGenericB), action)
+                                                                : std::tuple(u32(BtnSetPendingAction), 0u));
+        EXPECT_EQ(what(button.rightClickSelectedMessage), std::tuple(u32(BtnSetPendingAction), 0u));
+    }
 }
 
 TEST_F(PlayerCharacter, InvulnerableHealsToSeventyFiveThenByOne)

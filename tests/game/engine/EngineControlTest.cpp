@@ -420,7 +420,8 @@ TEST_F(EngineControlTest, CursorsOfTheActionModes)
 }
 
 // The aimed shot's cursor (mode 1) follows the bow's reach and what is aimed at; its parameter is
-// how far the bow is drawn (at least 40) and an enemy aimed at shows its gauges.
+// how far the bow is drawn (at least 40), an enemy aimed at shows its gauges, and a reachable NPC
+// or scripted target is outlined for the frame.
 TEST_F(EngineControlTest, TheAimedShotCursorByReachAndTarget)
 {
     Hittable* pc = AddPC(700, 880);
@@ -431,6 +432,20 @@ TEST_F(EngineControlTest, TheAimedShotCursorByReachAndTarget)
     Hittable* target = Add(new Hittable(ElementTarget, 1050, 900, {4}));
     Button(BtnSelectOnly, pc);
     Messenger().pendingAction = 1;
+    Hittable* const all[] = {pc, soldier, ally, civilian, target};
+    auto outlined = [&]
+    {
+        Hittable* found = nullptr;
+        for (Hittable* h : all)
+            if (h->outlineRequested)
+                found = h;
+        return found;
+    };
+    auto clearOutlines = [&]
+    {
+        for (Hittable* h : all)
+            h->outlineRequested = 0;
+    };
     struct Case
     {
         VXGeoPoint2D p;
@@ -438,18 +453,19 @@ TEST_F(EngineControlTest, TheAimedShotCursorByReachAndTarget)
         u16 aim;
         u16 cursor, parameter;
         bool gauges;
+        Hittable* marked;
     } cases[] = {
-        {{800, 1000}, 0, 0, 60, 53, 60, false},   // nothing under the pointer: drawn by the distance
-        {{800, 1000}, 0, 0, 10, 53, 40, false},   // never below 40
-        {{900, 900}, 2, 0, 60, 275, 50, false},   // out of range
-        {{900, 900}, 1, 0, 60, 53, 60, false},    // no arrows
-        {{900, 900}, 0, 0, 60, 52, 60, true},     // an enemy, flat shot
-        {{900, 900}, 0, 1, 60, 168, 60, true},    // an enemy, high shot
-        {{950, 900}, 0, 0, 60, 53, 60, false},    // one of the shooter's side
-        {{1000, 900}, 0, 1, 60, 167, 50, true},   // a civilian, in light blue
-        {{1000, 900}, 0, 0, 60, 63, 50, true},
-        {{1050, 900}, 0, 1, 60, 168, 60, false},  // a scripted target
-        {{1050, 900}, 0, 0, 60, 52, 60, false},
+        {{800, 1000}, 0, 0, 60, 53, 60, false, nullptr},  // nothing under the pointer: drawn by the distance
+        {{800, 1000}, 0, 0, 10, 53, 40, false, nullptr},  // never below 40
+        {{900, 900}, 2, 0, 60, 275, 50, false, nullptr},  // out of range
+        {{900, 900}, 1, 0, 60, 53, 60, false, nullptr},   // no arrows
+        {{900, 900}, 0, 0, 60, 52, 60, true, soldier},    // an enemy, flat shot
+        {{900, 900}, 0, 1, 60, 168, 60, true, soldier},   // an enemy, high shot
+        {{950, 900}, 0, 0, 60, 53, 60, false, ally},      // one of the shooter's side
+        {{1000, 900}, 0, 1, 60, 167, 50, true, civilian}, // a civilian, in light blue
+        {{1000, 900}, 0, 0, 60, 63, 50, true, civilian},
+        {{1050, 900}, 0, 1, 60, 168, 60, false, target}, // a scripted target
+        {{1050, 900}, 0, 0, 60, 52, 60, false, target},
     };
     for (const Case& c : cases)
     {
@@ -457,26 +473,29 @@ TEST_F(EngineControlTest, TheAimedShotCursorByReachAndTarget)
         calls.shotKind = c.kind;
         calls.aimValue = c.aim;
         calls.gauges.clear();
+        clearOutlines();
         engine->UpdateCursor(c.p);
         EXPECT_EQ(engine->cursorId, c.cursor) << c.p.x << " reach " << c.reach << " kind " << c.kind;
         EXPECT_EQ(engine->cursorParameter, c.parameter) << c.p.x << " reach " << c.reach << " kind " << c.kind;
         EXPECT_EQ(!calls.gauges.empty(), c.gauges) << c.p.x << " reach " << c.reach << " kind " << c.kind;
+        EXPECT_EQ(outlined(), c.marked) << c.p.x << " reach " << c.reach << " kind " << c.kind;
     }
-    // A VIP shows its own cursor; while an order is prepared the cursor has no parameter.
+    // A VIP shows its own cursor; while an order is prepared the cursor has no parameter, and what
+    // lies under the pointer is outlined whatever the reach.
     calls.reach = 0;
     calls.shotKind = 1;
     calls.vips.insert(soldier);
     engine->UpdateCursor(VXGeoPoint2D(900, 900));
     EXPECT_EQ(engine->cursorId, 166);
     Messenger().groupSlotMode = 1;
+    calls.reach = 2;
+    clearOutlines();
     engine->UpdateCursor(VXGeoPoint2D(900, 900));
     EXPECT_EQ(engine->cursorId, 52);
     EXPECT_EQ(engine->cursorParameter, 0);
     EXPECT_FALSE(engine->throwPreviewValid);
+    EXPECT_EQ(outlined(), soldier);
     Messenger().groupSlotMode = 0;
-    (void)ally;
-    (void)civilian;
-    (void)target;
 }
 
 } // namespace

@@ -119,11 +119,14 @@ const StoryCase kOrders[] = {
 };
 
 // The soldiers' temptations, each saved while one is under way: the captain turning from the jug
-// his footman reached first and not yet back at his patrol, the sleeper drinking his first jug with
-// the second still on his list, the child chased for the apple, the wasp in the armour and the
-// brawl over the coins.
+// his footman reached first and not yet back at his patrol (twice: just turned, and watching the
+// footman drink), the sleeper drinking his first jug with the second still on his list, the child
+// chased for the apple, the wasp in the armour and the brawl over the coins.
 const StoryCase kTemptations[] = {
     {"ale_pair", "HF", 125, 300, "--ai-trace", true, true},
+    // Saved while the map's random sound snd_003 plays: it starts again from its beginning on load,
+    // so its next delay is drawn three frames later, and the records differ in that delay.
+    {"ale_pair", "HF", 141, 300, "--ai-trace", false, true},
     {"ale", "HF", 950, 1140, "--ai-trace", true, true},
     {"apple", "HF", 150, 500, "--ai-trace", true, true},
     {"wasps", "HF", 200, 600, "--ai-trace", true, true},
