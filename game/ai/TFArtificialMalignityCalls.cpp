@@ -134,9 +134,11 @@ bool TFArtificialMalignity::RunToOfficer(const TFMapLocation&)
     TFElement* officer = nullptr;
     TFElement* partner = otherPerson.Get();
     TFArtificialMalignity* partnerMind = (seekFlags & 0x10) && partner ? SoldierMind(partner) : nullptr;
-    if (partnerMind && partnerMind->GetRank() == kRankOfficer && substate == 88)
+    // The officer who sent him: still waiting for him alone (88), or for his whole group (105).
+    const bool sentBy = partnerMind && partnerMind->GetRank() == kRankOfficer;
+    if (sentBy && partnerMind->substate == 88)
         officer = partner;
-    else if (partnerMind && partnerMind->GetRank() == kRankOfficer && substate == 105)
+    else if (sentBy && partnerMind->substate == 105)
     {
         SetState(AIStateSeeking, 94);
         SetEmoticon(0);

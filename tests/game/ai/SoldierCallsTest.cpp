@@ -225,16 +225,38 @@ TEST_F(AISoldierCalls, OneReportIsEnoughAndAnOfficerOutOfReachFails)
 // soldier to an officer with a graver reaction, and leaves officers and knights where they are.
 TEST_F(AISoldierCalls, BackToTheOfficerAndTheTowerGuardsCall)
 {
+    // Sent searching by an officer who waits for his group: he walks back to report to him.
     TestSoldier* officer = Soldier(700, 300, 1);
     TestSoldier* s = Soldier(300, 300);
     s->otherPerson.Set(officer);
     s->seekFlags = 0x10 | 0x04;
-    s->SetState(AIStateSeeking, 105);
+    s->SetState(AIStateSeeking, 73);
+    officer->SetState(AIStateSeeking, 105);
     EXPECT_TRUE(s->RunToOfficer(Place(0, 0)));
     EXPECT_EQ(s->substate, 94u);
     EXPECT_EQ(s->seekFlags, 0x04u);
     EXPECT_FALSE(LaunchedCodes(s).empty()) << "walking to him";
     EndAllElements();
+
+    // Sent alone by an officer who waits for him: he runs to that officer, not to a free one
+    // nearer by; once the officer stopped waiting, the nearest free officer is the one.
+    TestSoldier* free = Soldier(400, 300, 1);
+    s->seekFlags = 0x10;
+    s->SetState(AIStateSeeking, 73);
+    officer->SetState(AIStateSeeking, 88);
+    EXPECT_TRUE(s->RunToOfficer(Place(0, 0)));
+    EXPECT_EQ(s->substate, 121u);
+    EXPECT_EQ(s->otherPerson.Get(), officer);
+    EndAllElements();
+    s->otherPerson.Set(officer);
+    s->seekFlags = 0x10;
+    s->SetState(AIStateSeeking, 73);
+    officer->SetState(AIStateSeeking, 86);
+    EXPECT_TRUE(s->RunToOfficer(Place(0, 0)));
+    EXPECT_EQ(s->otherPerson.Get(), free);
+    EndAllElements();
+    free->SetState(AIStateSeeking, 105);
+    officer->SetState(AIStateDefault, SubstateDefaultOnPost);
 
     struct Case
     {

@@ -464,4 +464,45 @@ TEST_F(AISoldierOperations, TemptationsByKindDrinkPlaceCourageAndProfile)
     }
 }
 
+// A searcher passing an ambush point beside a bush behind a hedge 16 high, close to the bush:
+// he looks over the hedge into its leaves, 32 above its foot, and counts it seen at once; a wall
+// higher than his eye keeps the bush unseen.
+TEST_F(AISoldierOperations, TheSearcherLooksIntoTheBushOverALowHedge)
+{
+    struct Case
+    {
+        float top;
+        u32 value;
+    };
+    grid::Level level;
+    grid::MotionArea meadow;
+    meadow.polygon = grid::DemoRect(0, 0, 1279, 959);
+    level.layers = {{meadow}};
+    const Case cases[] = {{16.0f, 2u}, {200.0f, 1u}};
+    for (int i = 0; i < 2; ++i)
+    {
+        const int16_t x = static_cast<int16_t>(300 + 400 * i);
+        level.obstacles.push_back(grid::GridWriter::Prism(grid::DemoRect(x - 30, 404, x + 30, 410), cases[i].top));
+        level.tactic.bushes.push_back({x, 400, 0, 0});
+    }
+    LoadGridLevel(level);
+    std::vector<TestSoldier*> searchers;
+    for (int i = 0; i < 2; ++i)
+    {
+        searchers.push_back(AddSoldier(300.0f + 400.0f * static_cast<float>(i), 440.0f));
+        searchers.back()->row.values3To7[1] = 80; // skill
+    }
+    TFArtificialIntelligence::SetUpLevel();
+    ASSERT_EQ(TFTacticLists::Bushes().size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        TestSoldier* soldier = searchers[static_cast<size_t>(i)];
+        ASSERT_EQ(soldier->bushValues.size(), 2u);
+        soldier->SetState(AIStateSeeking, 76);
+        soldier->EvaluateSituation();
+        EXPECT_EQ(soldier->bushValues[static_cast<size_t>(i)], cases[i].value) << "hedge " << cases[i].top;
+        EXPECT_EQ(soldier->bushValues[static_cast<size_t>(1 - i)], 0u) << "the other bush is out of reach";
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/world/TFDoor.h"
 #include "game/world/TFSectorArchery.h"
 #include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSightObstacle.h"
 
 #include <algorithm>
 
@@ -389,6 +390,78 @@ TEST_F(AISoldierRoles, AFightInABuildingMovesToItsDoor)
     EXPECT_EQ(heroes[0]->doorFights[0].direction, soldier->doorFights[0].direction ^ 8);
     house.doors.Clear();
     house.occupants.Clear();
+}
+
+} // namespace
+
+namespace
+{
+
+// The meadow under a deck 60 high: every soldier and place on it stands 60 up the screen.
+class AISoldierRolesOnADeck : public AIFixture
+{
+public:
+    void SetUp() override
+    {
+        AIFixture::SetUp();
+        grid::Level level;
+        grid::MotionArea meadow;
+        meadow.polygon = grid::DemoRect(0, 0, 1279, 959);
+        level.layers = {{meadow}};
+        grid::SightObstacle deck = grid::GridWriter::Prism(grid::DemoRect(0, 0, 1279, 959), 60.0f);
+        deck.ground = true;
+        deck.areaId = 0;
+        level.obstacles = {deck};
+        LoadGridLevel(level);
+    }
+    TestSoldier* SoldierOnDeck(float x, float y)
+    {
+        TestSoldier* s = AddSoldier(x, y);
+        TFSightObstacle* floor = static_cast<TFSectorMotionArea*>(Ground())->GetFloorAt(VXGeoPoint2D(x, y));
+        if (!floor)
+            return s;
+        TFPositionInterface& p = s->GetPlacement();
+        p.carrierPlane = &floor->topPlane;
+        p.SetMapPoint(VXGeoPoint2D(x, y));
+        p.Validate();
+        s->SyncFromSprite();
+        return s;
+    }
+    // The direction of the turn the soldier was last sent on (-1: none).
+    int TurnedTo(const TFElement* owner) const
+    {
+        int direction = -1;
+        for (const TFSequence* sequence : engine->sequenceManager.GetRunningSequences())
+            for (const TFSequenceElement* element : sequence->elements)
+                if (element->owner == owner && element->actionCode == 26)
+                    direction = static_cast<int>(static_cast<const TFSequenceElementGeneric*>(element)->GetParam(0));
+        return direction;
+    }
+};
+
+// The too-proud soldier back from his retreat and the rider at the end of his run-out turn toward
+// a place a little below them on the same deck: the place is lifted by its own floor as they are,
+// so they face down the screen, not up it.
+TEST_F(AISoldierRolesOnADeck, TurnsTowardAPlaceOnTheSameFloor)
+{
+    struct Case
+    {
+        u32 substate, next;
+    };
+    const u8 down = VXGeoVector2D(0.0f, 30.0f).GetDirection16(TFPositionInterface::kIsometricFactor);
+    for (Case c : {Case{193, 194}, Case{210, 211}})
+    {
+        TestSoldier* s = SoldierOnDeck(400, 400);
+        ASSERT_FLOAT_EQ(s->GetPlacement().worldPoint.z, 60.0f) << "the soldier stands on the deck";
+        s->GetPlacement().direction = (down + 8) & 15;
+        s->SetState(AIStateAttacking, c.substate);
+        s->targetLocation = TFMapLocation{400.0f, 430.0f, Ground(), 0};
+        TFStimulus reached(EventReachPoint);
+        s->HandleEvent(&reached);
+        EXPECT_EQ(s->substate, c.next);
+        EXPECT_EQ(TurnedTo(s), down) << c.substate;
+        EndAllElements();
+    }
 }
 
 } // namespace
