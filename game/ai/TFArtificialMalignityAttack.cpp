@@ -287,7 +287,8 @@ void TFArtificialMalignity::ApproachHelplessEnemy(TFElementActorHuman* enemy)
         ChooseNextEnemy(0);
         return;
     }
-    // A PC down by an ordinary knock-out is menaced too: the killing thrust (69) takes soldiers only.
+    // A PC down by an ordinary knock-out is menaced too: the killing thrust (69) takes soldiers only,
+    // and a refused thrust sends him through the overview look back to the hero, for ever.
     if ((enemy->kind & 15) == 12)
     {
         TFElement* captor = enemy->GetCaptor();

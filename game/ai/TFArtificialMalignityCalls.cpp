@@ -192,7 +192,11 @@ bool TFArtificialMalignity::RunToOfficer(const TFMapLocation&)
     SetState(AIStateSeeking, 121);
     otherPerson.Set(officer);
     owner->AddDetectable(officer, 3);
+    // Where the officer can be reached: on a lift or in a doorway, at its door.
     groupLocation = GetElementLocation(officer, 0);
+    u16 facing = 0;
+    if (const TFElementActorHuman* human = dynamic_cast<const TFElementActorHuman*>(officer))
+        human->GetLocation(groupLocation, facing);
     MoveNear(groupLocation, 70, 1);
     SetAITimer(50);
     if (couldntReachPending)

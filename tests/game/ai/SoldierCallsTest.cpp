@@ -4,7 +4,9 @@
 #include "AITestKit.h"
 
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/world/TFDoor.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorLift.h"
 
 namespace
 {
@@ -219,6 +221,27 @@ TEST_F(AISoldierCalls, OneReportIsEnoughAndAnOfficerOutOfReachFails)
     EXPECT_EQ(third->substate, 121u) << "set off before the walk failed";
     EXPECT_EQ(third->otherPerson.Get(), officer);
     EXPECT_EQ(third->couldntReachPending, 0);
+}
+
+// An officer riding a lift is sought at the lift's door, where a soldier can reach him, not at
+// his place on the lift.
+TEST_F(AISoldierCalls, AnOfficerOnALiftIsSoughtAtItsDoor)
+{
+    TFSectorLift lift;
+    TFDoor door;
+    door.pointA = VXGeoPoint2D(560.0f, 340.0f);
+    door.sectorA = Ground();
+    lift.firstDoor = &door;
+    TestSoldier* officer = Soldier(600, 300, 1);
+    officer->GetPlacement().sector = &lift;
+    TestSoldier* s = Soldier(300, 300);
+    s->RunToOfficer(Place(0, 0));
+    EXPECT_EQ(s->otherPerson.Get(), officer);
+    EXPECT_EQ(s->substate, 121u);
+    EXPECT_EQ(s->groupLocation.x, 560.0f);
+    EXPECT_EQ(s->groupLocation.y, 340.0f);
+    EXPECT_EQ(s->groupLocation.sector, Ground());
+    officer->GetPlacement().sector = Ground();
 }
 
 // A soldier sent back to his waiting officer walks to him; the tower guard's call sends a plain
