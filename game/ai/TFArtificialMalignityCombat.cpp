@@ -1007,13 +1007,16 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
             // The cover point lies 30 behind the bearer's place; the bow must reach the enemy from it.
             const TFBow* bow = actor.GetBow();
             const float range = bow ? static_cast<float>(bow->GetMaxRange()) : 0.0f;
+            const TFMapLocation enemyLocation = GetElementLocation(enemy, 1);
             if (cover && enemy && ShieldCoverPoint(*cover, targetLocation) &&
-                PlaneSquare(targetLocation, GetElementLocation(enemy, 0)) < range * range)
+                PlaneSquare(targetLocation, enemyLocation) < range * range)
             {
                 SetState(AIStateAttacking, 185);
                 MoveTo(targetLocation, 1, 1.0f);
-                const VXGeoPoint2D& e = enemy->GetPlacement().mapPoint;
-                const u16 towards = VXGeoVector2D(e.x - targetLocation.x, e.y - targetLocation.y).GetDirection16(kIso);
+                // Already there: he shoots only when he faces the enemy from where he stands.
+                const VXGeoPoint2D& at = actor.GetPlacement().mapPoint;
+                const u16 towards =
+                    VXGeoVector2D(enemyLocation.x - at.x, enemyLocation.y - at.y).GetDirection16(kIso);
                 if (reachedPending && towards == (actor.GetPlacement().direction & 15))
                 {
                     reachedPending = 0;
