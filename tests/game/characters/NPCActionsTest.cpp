@@ -16,9 +16,12 @@
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
+#include "game/engine/SpriteTestData.h"
+#include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
+#include "game/script/TFSequenceElementTarget.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/start/TFMessenger.h"
@@ -194,6 +197,56 @@ void StandBehind(TFElementActorNPC& npc, TFElementActorPC& pc, float back, i32 t
     const VXGeoVector2D grab((back + 20.0f) * facing.x, (back + 20.0f) * facing.y);
     pc.GetPlacement().direction =
         static_cast<u16>((grab.GetDirection16(TFPositionInterface::kIsometricFactor) + 16 + turn) & 15);
+}
+
+// A hold (action 115) on a guard, let go when it has run its whole length as when it is cut short,
+// gives him back his watch: his idle element, and the view cone's plain mode.
+TEST_F(NPCOffers, AHoldRunToItsEndGivesTheGuardBackHisWatch)
+{
+    TempDir dir;
+    SpriteDataFolder data(dir.Path(), 8);
+    TFSpriteScriptSequence hold = Sequence(244, 0, 3, 1, 0, 1);
+    data.Script("Data\\Characters\\holder.tfs", {DirectionalProfile("Holder", {hold, Sequence(164, 3, 3, 1)})});
+    struct Guard : Townsman
+    {
+        Guard() { kind = ElementSoldier; }
+        u16 GetSide() const override { return 1; }
+    };
+    for (const bool cut : {false, true})
+    {
+        TFSequenceManager manager;
+        Guard guard;
+        guard.sequenceManager = &manager;
+        for (TFElementActor* actor : {static_cast<TFElementActor*>(pc.get()), static_cast<TFElementActor*>(&guard)})
+        {
+            actor->GetSprite()->SetScriptProfile(0, "holder", "Holder", 0);
+            actor->GetPlacement().layer = 0;
+            actor->inWorld = 1;
+        }
+        pc->GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+        guard.GetPlacement().SetMapPoint(VXGeoPoint2D(220, 200));
+        guard.SetPostureAndActionState(1, 0);
+        TFSequenceElementTarget element(1, 115, pc.get(), &guard);
+        pc->currentElement = &element;
+        TFOrder order;
+        order.code = 244;
+        order.target = &guard;
+        pc->newOrder = 1;
+        u32 status = pc->UpdateActionState(&order);
+        for (int t = 0; t < 40 && status != 3 && status != 4 && !(cut && status == 0); ++t)
+        {
+            pc->newOrder = 0;
+            status = pc->UpdateActionState(&order);
+        }
+        ASSERT_EQ(status, cut ? 0u : 3u) << "the hold " << (cut ? "under way" : "ended");
+        guard.viewCone.mode = 0;
+        ASSERT_EQ(guard.idleElement, nullptr);
+        pc->currentElement = nullptr;
+        pc->OnElementEnded(&element);
+        EXPECT_EQ(guard.viewCone.mode, 1) << cut;
+        EXPECT_NE(guard.idleElement, nullptr) << cut;
+        manager.DeleteAll();
+    }
 }
 
 TEST_F(NPCOffers, AWalkingTownsmanIsRobbedOnceFromBehind)

@@ -39,7 +39,8 @@ const Deed kDeeds[] = {
                             "pc 1 action 17 supplies 3"}},
     {"wasp_click.txt", 170, {"pc 2 order 243", "flight \\d+ item 11 serial", "npc 0 event EVENT-WASP"}},
     {"tie_click.txt", 90, {"pc 1 order 240", "npc 5 blip 0 posture 18"}},
-    {"finish_click.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT"}},
+    // The whole hold ends in the sentry's EVENT-GOTHIT, and the PC letting him go tells him again.
+    {"finish_click.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT", "npc 0 event EVENT-GOTHIT"}},
     // Cut short before the hold, the strangling lets the sentry go at once (the hold ends at 92).
     {"finish_cut.txt", 130, {"pc 0 order 244", "npc 0 event EVENT-GOTHIT tick 7\\d"}},
     {"listen_click.txt", 130, {"pc 0 order 251", "pc 0 posture 1 state 17", "pc 0 order 252", "pc 0 order 253",

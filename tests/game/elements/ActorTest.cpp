@@ -12,6 +12,7 @@
 #include "game/world/TFBondLine.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorLift.h"
 
 #include "game/engine/SpriteTestData.h"
 #include "game/world/support/GridLevelLoader.h"
@@ -804,4 +805,67 @@ TEST_F(ActorTest, TheMovementTargetFollowsAWalkAndComesToRestWithIt)
     actor.Update();
     EXPECT_TRUE(actor.IsAtMoveTarget()) << "stopped after the walk";
     EXPECT_NEAR(actor.moveTarget2D.x, actor.GetPlacement().mapPoint.x, 0.001f);
+}
+
+// A placement made between two ticks starts the animation being played afresh where the actor now
+// stands, for a map point as for a world point.
+TEST_F(ActorTest, APlacementRestartsTheAnimationBeingPlayed)
+{
+    for (const bool world : {false, true})
+    {
+        TestActor actor;
+        auto* play = new TFSequenceElementGeneric(1, 164, &actor);
+        play->SetParam(21, 13); // three frames of two ticks
+        play->priority = 5;
+        manager.LaunchElement(play);
+        manager.StartPendingElements();
+        for (int i = 0; i < 4; ++i)
+            actor.Update();
+        ASSERT_EQ(actor.GetSprite()->GetAnimation(), 13u);
+        const u16 frame = actor.GetSprite()->GetFrame();
+        ASSERT_GT(frame, 0) << "under way";
+        if (world)
+        {
+            actor.moveTarget3D = VXGeoVector3D(130, 100, 0);
+            actor.moveTo3DPending = 1;
+        }
+        else
+        {
+            actor.moveTarget2D = VXGeoPoint2D(130, 100);
+            actor.moveTo2DPending = 1;
+        }
+        actor.Update();
+        EXPECT_NEAR(actor.GetPlacement().mapPoint.x, 130.0f, 0.001f) << world;
+        EXPECT_EQ(actor.GetSprite()->GetAnimation(), 13u) << world;
+        EXPECT_LT(actor.GetSprite()->GetFrame(), frame) << "played again from its start, " << world;
+        actor.CancelActions(0);
+        manager.DeleteAll();
+    }
+}
+
+// The lift wait answers 5 (neither on nor over) while the rider is not on the door's outer side,
+// and boards a ready lift from there.
+TEST_F(ActorTest, TheLiftWaitAwayFromTheDoorsOuterSideNeitherGoesOnNorStops)
+{
+    TFSectorLift lift;
+    TFSector outside, elsewhere;
+    TFDoor door;
+    door.type = 5;
+    door.sectorA = &lift;
+    door.sectorB = &outside;
+    door.owner = &lift;
+    TestActor actor;
+    auto* walk = new TFSequenceElementMovement(1, 169, &actor, 6, 0);
+    walk->passage = &door;
+    actor.currentElement = walk;
+    TFOrder wait;
+    wait.code = 293;
+    actor.GetPlacement().sector = &elsewhere;
+    EXPECT_EQ(actor.UpdateActionState(&wait), OrderUnchanged);
+    EXPECT_EQ(lift.riders, 0u);
+    actor.GetPlacement().sector = &outside;
+    EXPECT_EQ(actor.UpdateActionState(&wait), OrderAdvance) << "an empty lift is ready";
+    EXPECT_EQ(lift.riders, 1u);
+    actor.currentElement = nullptr;
+    delete walk;
 }

@@ -12,6 +12,8 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/engine/DemoLevelFixture.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
+#include "game/engine/SpriteTestData.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -176,6 +178,30 @@ public:
     TFElementActorSoldier* Sentry() const { return static_cast<TFElementActorSoldier*>(engine->soldiers[0]); }
 };
 
+// A frame's sound is heard on the ground the projectile is over, in flight or lying: its effect
+// argument is that ground's material.
+TEST(ProjectileDrawing, AFramesSoundCarriesTheGroundMaterial)
+{
+    TempDir dir;
+    SpriteDataFolder data(dir.Path(), 8);
+    data.Script("Data\\Characters\\stone.tfs", {DirectionalProfile("Stone", {Sequence(3, 0, 3, 2)})});
+    const VXGeoBoundingBox2D farAway(VXGeoPoint2D(5000, 5000), VXGeoPoint2D(5100, 5100));
+    for (const bool flying : {true, false})
+    {
+        TFElementThrownStone stone(TFElementProjectile::ItemStone, nullptr);
+        if (flying)
+            stone.Launch(VXGeoVector3D(200, 300, 20), VXGeoVector3D(5, 0, 0));
+        stone.GetSprite()->SetScriptProfile(0, "stone", "Stone", 0);
+        stone.GetSprite()->PlayAnimation(nullptr, 3, 0, 0);
+        stone.GetPlacement().groundMaterial = 4;
+        const TFElementSignal* heard = stone.Animate(0, 1.0f, farAway, 0);
+        ASSERT_NE(heard, nullptr) << flying;
+        EXPECT_EQ(heard->kind, SignalSoundStart);
+        EXPECT_EQ(heard->soundId, 1);
+        EXPECT_EQ(heard->soundFlag, 4u) << flying;
+    }
+}
+
 TEST(ProjectileHits, AStepHitsWithinFifteenUnitsOfTheAimPointAndSkipsTheFallen)
 {
     ShotLevel level;
@@ -265,6 +291,31 @@ TEST(Shooting, PlayerArrowsHitOnlyEnemiesBelowTheHardestDifficulty)
                  TFPlayerProfileManager::Instance().GetCurrentProfile() &&
                  TFPlayerProfileManager::Instance().GetCurrentProfile()->difficulty != 2);
     EXPECT_FALSE(level.Sentry()->CanBeHitBy(&fromNobody));
+}
+
+// A PC wards off a soldier's arrow by his own guard, as a soldier does: guard 100 always, guard 0
+// about never.
+TEST(Shooting, APCWardsOffASoldiersArrowByHisGuard)
+{
+    ShotLevel level;
+    level.Load(460, 700);
+    TFElementActorSoldier* sentry = level.Sentry();
+    TFElementActorPC* hero = level.Hero();
+    ASSERT_TRUE(hero->GetSword() && hero->GetSword()->GetProfile());
+    TFWeaponProfile& heroSword = *hero->GetSword()->GetProfile();
+    const u16 heroGuard = heroSword.parameters[10];
+    for (const auto& [guard, hits] : {std::pair<u16, bool>{100, false}, std::pair<u16, bool>{0, true}})
+    {
+        heroSword.parameters[10] = guard;
+        u32 n = 0;
+        for (int i = 0; i < 20; ++i)
+        {
+            TFElementArrow arrow(sentry, nullptr);
+            n += hero->CanBeHitBy(&arrow);
+        }
+        EXPECT_TRUE(hits ? n >= 15 : n == 0) << "guard " << guard << ": " << n << " of 20";
+    }
+    heroSword.parameters[10] = heroGuard;
 }
 
 TEST(ThrownStones, AStoneStunsASoldierUnlessHisGuardWardsItOffAndAnAppleMarksHim)
