@@ -42,6 +42,9 @@ constexpr u16 kRunAnimation = 10;
 constexpr u16 kCrawlAnimation = 16;
 constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
+// Going down into the crouch, holding it and standing up out of it: a figure at rest in the crouch
+// is drawn kneeling, however long it stays there.
+constexpr u16 kCrouchDown = 13, kCrouchStill = 14, kCrouchStandUp = 18;
 constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 138, 139, 184, 217, 238, 248};
 // The sword fight: guard, strikes, parries, hits, falls and getting up, shown as a crouch.
 constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
@@ -678,7 +681,10 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; }, 1, 2, 3,
             {0, 2});
     for (u16 a : kCrawlTransitions)
-        add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
+        if (a == kCrouchStandUp)
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.stand[d], f.stand[d]}; }, 2, 0, 2);
+        else
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
     // A hit's frames by what it does to the figure: falls, lies, gets up, or crouches and stands.
     auto hit = [&](u16 a, u16 key)
     {
@@ -694,7 +700,11 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         return true;
     };
     for (u16 a : kStillTransitions)
-        if (!hit(a, 2))
+        if (a == kCrouchDown)
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 2);
+        else if (a == kCrouchStill)
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d]}; }, 12, 0, 0);
+        else if (!hit(a, 2))
             add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     // The fight steps (toward, away from and round the opponent) stride 12 units in all: a fighter
     // keeps or breaks its distance with them, and walks in the fight stance at their pace.

@@ -84,6 +84,37 @@ TEST(DemoFigure, FallsEndLyingAndGettingUpRisesFromTheGround)
     }
 }
 
+// A figure crouched at rest is drawn kneeling: going down ends on the knees, the crouched still
+// holds that pose whatever frame it is on, standing up ends on the feet. Drawn as a bob from
+// standing to kneeling and back, a crouched PC at rest would look upright most of the time.
+TEST(DemoFigure, CrouchedAtRestKneels)
+{
+    const TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
+    auto kneeling = [](u32 id) { return id >= 200 && id < 300; };
+    for (const u16 animation : {13, 14, 17, 18})
+    {
+        u32 found = 0;
+        for (const TFSpriteScriptSequence& s : profile.sequences)
+        {
+            if (s.animation != animation)
+                continue;
+            ++found;
+            ASSERT_FALSE(s.frames.empty()) << animation;
+            const u32 first = s.frames.front().frameId, last = s.frames.back().frameId;
+            if (animation == 13)
+                EXPECT_TRUE(Standing(first) && kneeling(last)) << animation;
+            else if (animation == 18)
+                EXPECT_TRUE(kneeling(first) && Standing(last)) << animation;
+            else if (animation == 17)
+                EXPECT_TRUE(kneeling(last)) << animation;
+            else
+                for (const auto& frame : s.frames)
+                    EXPECT_TRUE(kneeling(frame.frameId)) << animation;
+        }
+        EXPECT_EQ(found, 16u) << animation;
+    }
+}
+
 // Each fight step covers 12 units (the step length a fighter takes, read from animation 56), in
 // every facing; a step without a stride would leave a fighter walking on the spot for ever.
 TEST(DemoFigure, FightStepsStrideTwelveUnits)
