@@ -162,6 +162,7 @@ enum class Pose
     SetDown,  // down on one knee, the near hand setting a jug on the ground before the figure
     Guard,    // the fight stance: the sword held out before the body
     Strike,   // a sword blow: drawn back over the shoulder (phase 0), overhead (0.5), struck home (1)
+    Bow,      // the bow held out along the facing, its string drawn to the chest (phase 0) or loosed (1)
 };
 
 // The earthenware of the mug a soldier drinks from and the jug a PC sets down.
@@ -287,6 +288,34 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         }
         if (pose == Pose::Drink && side != farSide)
             return; // drawn over the head, below
+        if (pose == Pose::Bow)
+        {
+            // The far hand holds the bow out before the figure; the near one draws the string
+            // back to the chest, or has let it go and hangs by the bow.
+            // Held a little to the archer's left, the bow's tips show past the body from behind.
+            const float bowX = torsoX + fx * 14 + fy * 7, bowY = torsoY - 6 + fy * 4 - fx * 2;
+            if (side == farSide)
+            {
+                const Colour wood = Rgb(112, 74, 38);
+                // The stave stands across the facing, bent away from the archer.
+                const float ax = -fy * 0.5f, ay = 1.0f;
+                const float tipX = bowX - fx * 3, tipY = bowY - fy * 2;
+                c.Limb(bowX - ax * 14 + fx * 1, bowY - ay * 14, bowX + fx * 3, bowY, 3, wood);
+                c.Limb(bowX + fx * 3, bowY, bowX + ax * 14 + fx * 1, bowY + ay * 14, 3, wood);
+                const float nockX = phase < 0.5f ? torsoX + fx * 2 : tipX, nockY = phase < 0.5f ? torsoY - 5 : tipY;
+                const Colour string = Rgb(230, 226, 210);
+                c.Limb(bowX - ax * 14 + fx * 1, bowY - ay * 14, nockX, nockY, 1, string);
+                c.Limb(nockX, nockY, bowX + ax * 14 + fx * 1, bowY + ay * 14, 1, string);
+                c.Limb(shoulderX, torsoY - 8, bowX, bowY, 5, f.tunic);
+                c.Ellipse(bowX, bowY, 2.5f, 2.5f, f.skin, 0);
+                return;
+            }
+            const float handX = phase < 0.5f ? torsoX + fx * 2 + side * 2 : torsoX + fx * 8 + side * 2;
+            const float handY = phase < 0.5f ? torsoY - 5 : torsoY - 3 + fy * 3;
+            c.Limb(shoulderX, torsoY - 8, handX, handY, 5, f.tunic);
+            c.Ellipse(handX, handY, 2.5f, 2.5f, f.skin, 0);
+            return;
+        }
         if ((pose == Pose::Guard || pose == Pose::Strike) && side != farSide)
         {
             // The sword hand: out before the chest on guard; in a blow it goes back over the
@@ -781,6 +810,43 @@ inline void AddFightSequences(TFSpriteScriptProfile& p, const FightFrames& fight
             continue;
         for (size_t i = 0; i < s.frames.size(); i++)
             s.frames[i].frameId = isStrike(s.animation) ? fight.strike[d][std::min<size_t>(i, 2)] : fight.guard[d];
+    }
+}
+
+// The bow's frames by drawn direction: drawn and loosed.
+struct BowFrames
+{
+    std::array<u32, 8> drawn{}, loosed{};
+};
+
+// Drawn after every other frame of the bank, so that the frames before keep their ids.
+inline BowFrames AddBowFrames(TFSpriteBankWriter& bank, const Figure& figure)
+{
+    BowFrames frames;
+    for (int d = 0; d < 8; d++)
+    {
+        frames.drawn[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Bow, 0)));
+        frames.loosed[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Bow, 1)));
+    }
+    return frames;
+}
+
+// The bow animations (drawing, holding the aims, changing them, the shots, lowering, and the
+// alert stance's shot) show the bow: an archer is seen to aim and loose, so that an arrow that strikes
+// someone shows where it came from. Frame count, durations and the action frame stay those of
+// the frames they replace; a shot's frame after its action frame shows the string let go.
+inline void AddBowSequences(TFSpriteScriptProfile& p, const BowFrames& bow)
+{
+    std::map<u16, int> seen;
+    for (TFSpriteScriptSequence& s : p.sequences)
+    {
+        if (std::find(std::begin(kBowAnimations), std::end(kBowAnimations), s.animation) == std::end(kBowAnimations))
+            continue;
+        const int d = seen[s.animation]++ / 2;
+        if (d >= 8)
+            continue;
+        for (size_t i = 0; i < s.frames.size(); i++)
+            s.frames[i].frameId = i >= 2 && i + 1 == s.frames.size() ? bow.loosed[d] : bow.drawn[d];
     }
 }
 
@@ -1332,6 +1398,18 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     for (const Figure& figure : figures)
         addFight(figure);
     addFight(bearer);
+    // Everyone on foot who shoots is seen to hold the bow.
+    auto addBow = [&](const Figure& figure)
+    {
+        const BowFrames bow = AddBowFrames(bank, figure);
+        for (const auto& [file, profile] : figure.scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddBowSequences(p, bow);
+    };
+    for (const Figure& figure : figures)
+        addBow(figure);
+    addBow(bearer);
 
     auto addDeeds = [&](const Figure& figure, const FigureFrames& frames, bool pc)
     {
