@@ -290,11 +290,14 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
             return; // drawn over the head, below
         if (pose == Pose::Bow)
         {
-            // The far hand holds the bow out before the figure; the near one draws the string
-            // back to the chest, or has let it go and hangs by the bow.
+            // One hand holds the bow out before the figure; the other draws the string back to
+            // the chest, or has let it go and hangs by the bow.
             // Held a little to the archer's left, the bow's tips show past the body from behind.
             const float bowX = torsoX + fx * 14 + fy * 7, bowY = torsoY - 6 + fy * 4 - fx * 2;
-            if (side == farSide)
+            // Toward the viewer the bow is drawn with the near arm, over the body; away from
+            // him with the far arm, behind it.
+            const int bowSide = fy > -0.3f ? -farSide : farSide;
+            if (side == bowSide)
             {
                 const Colour wood = Rgb(112, 74, 38);
                 // The stave stands across the facing, bent away from the archer.
@@ -1398,7 +1401,8 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     for (const Figure& figure : figures)
         addFight(figure);
     addFight(bearer);
-    // Everyone on foot who shoots is seen to hold the bow.
+    // The hero and the sentries shoot, and are seen to hold the bow; the townsfolk's and the
+    // shield bearer's frames stay as they are, which keeps the bank small.
     auto addBow = [&](const Figure& figure)
     {
         const BowFrames bow = AddBowFrames(bank, figure);
@@ -1407,9 +1411,8 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
                 if (p.name == profile)
                     AddBowSequences(p, bow);
     };
-    for (const Figure& figure : figures)
-        addBow(figure);
-    addBow(bearer);
+    addBow(figures[0]);
+    addBow(figures[2]);
 
     auto addDeeds = [&](const Figure& figure, const FigureFrames& frames, bool pc)
     {
