@@ -42,6 +42,9 @@ constexpr u16 kRunAnimation = 10;
 constexpr u16 kCrawlAnimation = 16;
 constexpr u16 kTrackedTransitions[] = {5, 8, 9, 11, 12, 15};
 constexpr u16 kCrawlTransitions[] = {17, 18};
+// Going down into the crouch, holding it and standing up out of it: a figure at rest in the crouch
+// is drawn kneeling, however long it stays there.
+constexpr u16 kCrouchDown = 13, kCrouchStill = 14, kCrouchStandUp = 18;
 constexpr u16 kStillTransitions[] = {2, 3, 4, 13, 14, 48, 49, 50, 51, 81, 82, 83, 84, 126, 138, 139, 184, 217, 238, 248};
 // The sword fight: guard, strikes, parries, hits, falls and getting up, shown as a crouch.
 constexpr u16 kFightAnimations[] = {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
@@ -159,6 +162,7 @@ enum class Pose
     SetDown,  // down on one knee, the near hand setting a jug on the ground before the figure
     Guard,    // the fight stance: the sword held out before the body
     Strike,   // a sword blow: drawn back over the shoulder (phase 0), overhead (0.5), struck home (1)
+    Bow,      // the bow held out along the facing, its string drawn to the chest (phase 0) or loosed (1)
 };
 
 // The earthenware of the mug a soldier drinks from and the jug a PC sets down.
@@ -284,6 +288,37 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         }
         if (pose == Pose::Drink && side != farSide)
             return; // drawn over the head, below
+        if (pose == Pose::Bow)
+        {
+            // One hand holds the bow out before the figure; the other draws the string back to
+            // the chest, or has let it go and hangs by the bow.
+            // Held a little to the archer's left, the bow's tips show past the body from behind.
+            const float bowX = torsoX + fx * 14 + fy * 7, bowY = torsoY - 6 + fy * 4 - fx * 2;
+            // Toward the viewer the bow is drawn with the near arm, over the body; away from
+            // him with the far arm, behind it.
+            const int bowSide = fy > -0.3f ? -farSide : farSide;
+            if (side == bowSide)
+            {
+                const Colour wood = Rgb(112, 74, 38);
+                // The stave stands across the facing, bent away from the archer.
+                const float ax = -fy * 0.5f, ay = 1.0f;
+                const float tipX = bowX - fx * 3, tipY = bowY - fy * 2;
+                c.Limb(bowX - ax * 14 + fx * 1, bowY - ay * 14, bowX + fx * 3, bowY, 3, wood);
+                c.Limb(bowX + fx * 3, bowY, bowX + ax * 14 + fx * 1, bowY + ay * 14, 3, wood);
+                const float nockX = phase < 0.5f ? torsoX + fx * 2 : tipX, nockY = phase < 0.5f ? torsoY - 5 : tipY;
+                const Colour string = Rgb(230, 226, 210);
+                c.Limb(bowX - ax * 14 + fx * 1, bowY - ay * 14, nockX, nockY, 1, string);
+                c.Limb(nockX, nockY, bowX + ax * 14 + fx * 1, bowY + ay * 14, 1, string);
+                c.Limb(shoulderX, torsoY - 8, bowX, bowY, 5, f.tunic);
+                c.Ellipse(bowX, bowY, 2.5f, 2.5f, f.skin, 0);
+                return;
+            }
+            const float handX = phase < 0.5f ? torsoX + fx * 2 + side * 2 : torsoX + fx * 8 + side * 2;
+            const float handY = phase < 0.5f ? torsoY - 5 : torsoY - 3 + fy * 3;
+            c.Limb(shoulderX, torsoY - 8, handX, handY, 5, f.tunic);
+            c.Ellipse(handX, handY, 2.5f, 2.5f, f.skin, 0);
+            return;
+        }
         if ((pose == Pose::Guard || pose == Pose::Strike) && side != farSide)
         {
             // The sword hand: out before the chest on guard; in a blow it goes back over the
@@ -678,7 +713,10 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         add(a, [&](int d) { return std::vector<u32>{f.walk[d][0], f.walk[d][2], f.walk[d][4], f.walk[d][6]}; }, 1, 2, 3,
             {0, 2});
     for (u16 a : kCrawlTransitions)
-        add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
+        if (a == kCrouchStandUp)
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.stand[d], f.stand[d]}; }, 2, 0, 2);
+        else
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
     // A hit's frames by what it does to the figure: falls, lies, gets up, or crouches and stands.
     auto hit = [&](u16 a, u16 key)
     {
@@ -694,7 +732,11 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
         return true;
     };
     for (u16 a : kStillTransitions)
-        if (!hit(a, 2))
+        if (a == kCrouchDown)
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 2);
+        else if (a == kCrouchStill)
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d]}; }, 12, 0, 0);
+        else if (!hit(a, 2))
             add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     // The fight steps (toward, away from and round the opponent) stride 12 units in all: a fighter
     // keeps or breaks its distance with them, and walks in the fight stance at their pace.
@@ -771,6 +813,43 @@ inline void AddFightSequences(TFSpriteScriptProfile& p, const FightFrames& fight
             continue;
         for (size_t i = 0; i < s.frames.size(); i++)
             s.frames[i].frameId = isStrike(s.animation) ? fight.strike[d][std::min<size_t>(i, 2)] : fight.guard[d];
+    }
+}
+
+// The bow's frames by drawn direction: drawn and loosed.
+struct BowFrames
+{
+    std::array<u32, 8> drawn{}, loosed{};
+};
+
+// Drawn after every other frame of the bank, so that the frames before keep their ids.
+inline BowFrames AddBowFrames(TFSpriteBankWriter& bank, const Figure& figure)
+{
+    BowFrames frames;
+    for (int d = 0; d < 8; d++)
+    {
+        frames.drawn[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Bow, 0)));
+        frames.loosed[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Bow, 1)));
+    }
+    return frames;
+}
+
+// The bow animations (drawing, holding the aims, changing them, the shots, lowering, and the
+// alert stance's shot) show the bow: an archer is seen to aim and loose, so that an arrow that strikes
+// someone shows where it came from. Frame count, durations and the action frame stay those of
+// the frames they replace; a shot's frame after its action frame shows the string let go.
+inline void AddBowSequences(TFSpriteScriptProfile& p, const BowFrames& bow)
+{
+    std::map<u16, int> seen;
+    for (TFSpriteScriptSequence& s : p.sequences)
+    {
+        if (std::find(std::begin(kBowAnimations), std::end(kBowAnimations), s.animation) == std::end(kBowAnimations))
+            continue;
+        const int d = seen[s.animation]++ / 2;
+        if (d >= 8)
+            continue;
+        for (size_t i = 0; i < s.frames.size(); i++)
+            s.frames[i].frameId = i >= 2 && i + 1 == s.frames.size() ? bow.loosed[d] : bow.drawn[d];
     }
 }
 
@@ -1335,6 +1414,18 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     for (const Figure& figure : figures)
         addFight(figure);
     addFight(bearer);
+    // The hero and the sentries shoot, and are seen to hold the bow; the townsfolk's and the
+    // shield bearer's frames stay as they are, which keeps the bank small.
+    auto addBow = [&](const Figure& figure)
+    {
+        const BowFrames bow = AddBowFrames(bank, figure);
+        for (const auto& [file, profile] : figure.scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddBowSequences(p, bow);
+    };
+    addBow(figures[0]);
+    addBow(figures[2]);
 
     auto addDeeds = [&](const Figure& figure, const FigureFrames& frames, bool pc)
     {

@@ -1081,6 +1081,21 @@ public:
             if (group != m_group)
                 group < 0 ? std::printf("  group mode: off\n") : std::printf("  group mode: slot %d\n", group);
             m_group = group;
+            // The posture arrows beside the party bar: which is there to click, and which is chosen.
+            auto arrow = [&](const char* name, const TFWidgetCheckButton& button)
+            {
+                const char* shown = game->characterSelection.IsWidgetHidden(
+                                  const_cast<TFWidgetCheckButton*>(&button))
+                                  ? "hidden"
+                                  : button.IsChecked() ? "chosen"
+                                  : button.IsEnabled() ? "offered"
+                                                       : "shown";
+                return std::string(name) + " " + shown;
+            };
+            const std::string arrows = arrow("down", game->downArrowButton) + ", " + arrow("up", game->upArrowButton);
+            if (arrows != m_arrows)
+                std::printf("  posture arrows: %s\n", arrows.c_str());
+            m_arrows = arrows;
         }
         for (TFElement* e : engine.pcs.items)
         {
@@ -1322,6 +1337,7 @@ private:
     std::pair<float, float> m_radii{0.0f, 0.0f};
     std::string m_selection = "selection:";
     int m_group = -1;
+    std::string m_arrows;
     std::string m_minimap = "shut";
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;

@@ -462,6 +462,9 @@ public:
     static TFJumpLine* ClimbLine(TFSequenceElement* element);
     // How far the landing lies above the line (below: negative).
     static float ClimbHeight(const TFJumpLine* line);
+    // Whether the PC may take the jump line now: a climb up at a place whose pair is marked for
+    // a partner's braced hands is taken only from the hands (posture 16).
+    bool MayClimbAt(const TFJumpLine* line) const;
     // The climb flags of the sprite (start, middle, end), told to the interface through the
     // button messages of a climb.
     u8 climbFlags[3] = {};

@@ -77,6 +77,13 @@ float TFElementActorPC::ClimbHeight(const TFJumpLine* line)
     return line && line->partner ? line->partner->firstHeight - line->firstHeight : 0.0f;
 }
 
+bool TFElementActorPC::MayClimbAt(const TFJumpLine* line) const
+{
+    if (posture == 16)
+        return true;
+    return !(line && ClimbHeight(line) > 0.0f && line->pairFlag);
+}
+
 bool TFElementActorPC::HasHeadroom()
 {
     TFFastFindGrid* levelGrid = grid ? grid : TFFastFindGrid::GetInstance();

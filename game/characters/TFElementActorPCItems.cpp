@@ -547,12 +547,7 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
     case 103:
         return CanAct(0);
     case 83:
-    {
-        if (posture == 16)
-            return true;
-        const TFJumpLine* line = ClimbLine(element);
-        return !(line && ClimbHeight(line) > 0.0f && line->pairFlag);
-    }
+        return MayClimbAt(ClimbLine(element));
     case 93:
         return CanAct(0) && buttonFree(kHelpToClimbAction);
     case 94:

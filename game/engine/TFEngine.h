@@ -443,6 +443,8 @@ public:
     // The jump line that the first selected actor able to jump (skill 22) would take across the
     // zone from where it stands to the end point; null when nobody selected can jump.
     TFJumpLine* FindJumpLineForSelection(const TFJumpZone* zone, const VXGeoPoint2D& endPoint);
+    // Whether the actor would take the jump line when it got there (false without a line).
+    static bool MayTakeJumpLine(const TFElement* actor, const TFJumpLine* line);
     // The aimed shot's cursor (action mode 1) by the bow's reach and what lies under the pointer,
     // with its parameter and colour; a high shot's arc is previewed.
     u16 AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool preparing, bool shooterBlocked);

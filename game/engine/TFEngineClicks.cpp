@@ -1194,6 +1194,8 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
         const TFPassageUser* user = controlCalls->GetPassageUser(actor);
         if (user && controlCalls->HasSkill(actor, 22))
             line = zone->FindBestJumpLine(*user, position, destination, 0);
+        if (!MayTakeJumpLine(actor, line))
+            line = nullptr;
         if (!line)
             targetSector = zone->motionArea;
     }

@@ -1196,9 +1196,18 @@ TFJumpLine* TFEngine::FindJumpLineForSelection(const TFJumpZone* zone, const VXG
         if (!controlCalls->HasSkill(a, 22))
             continue;
         const TFPassageUser* user = controlCalls->GetPassageUser(a);
-        return user ? zone->FindBestJumpLine(*user, a->GetMapPoint(), endPoint, 0) : nullptr;
+        TFJumpLine* line = user ? zone->FindBestJumpLine(*user, a->GetMapPoint(), endPoint, 0) : nullptr;
+        return MayTakeJumpLine(a, line) ? line : nullptr;
     }
     return nullptr;
+}
+
+bool TFEngine::MayTakeJumpLine(const TFElement* actor, const TFJumpLine* line)
+{
+    // The jump offered and the jump made are the same: a line whose climb the PC would refuse
+    // when it gets there is no jump at all, and the click walks to the area across instead.
+    const auto* pc = dynamic_cast<const TFElementActorPC*>(actor);
+    return line && (!pc || pc->MayClimbAt(line));
 }
 
 void TFEngine::HighlightPCsWithAction(u32 code)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 
@@ -82,6 +85,67 @@ TEST(DemoFigure, FallsEndLyingAndGettingUpRisesFromTheGround)
         }
         EXPECT_EQ(found, 16u) << c.animation; // one sequence per facing
     }
+}
+
+// A figure crouched at rest is drawn kneeling: going down ends on the knees, the crouched still
+// holds that pose whatever frame it is on, standing up ends on the feet. Drawn as a bob from
+// standing to kneeling and back, a crouched PC at rest would look upright most of the time.
+TEST(DemoFigure, CrouchedAtRestKneels)
+{
+    const TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
+    auto kneeling = [](u32 id) { return id >= 200 && id < 300; };
+    for (const u16 animation : {13, 14, 17, 18})
+    {
+        u32 found = 0;
+        for (const TFSpriteScriptSequence& s : profile.sequences)
+        {
+            if (s.animation != animation)
+                continue;
+            ++found;
+            ASSERT_FALSE(s.frames.empty()) << animation;
+            const u32 first = s.frames.front().frameId, last = s.frames.back().frameId;
+            if (animation == 13)
+                EXPECT_TRUE(Standing(first) && kneeling(last)) << animation;
+            else if (animation == 18)
+                EXPECT_TRUE(kneeling(first) && Standing(last)) << animation;
+            else if (animation == 17)
+                EXPECT_TRUE(kneeling(last)) << animation;
+            else
+                for (const auto& frame : s.frames)
+                    EXPECT_TRUE(kneeling(frame.frameId)) << animation;
+        }
+        EXPECT_EQ(found, 16u) << animation;
+    }
+}
+
+// An archer is seen to hold the bow in every bow animation, the string drawn until the arrow
+// leaves (the action frame, 1) and let go after it: an arrow that strikes someone shows whose it
+// was. Other animations keep their frames.
+TEST(DemoFigure, ArchersHoldTheBow)
+{
+    TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
+    demo::BowFrames bow;
+    for (u32 d = 0; d < 8; ++d)
+        bow.drawn[d] = 700 + d, bow.loosed[d] = 800 + d;
+    demo::AddBowSequences(profile, bow);
+    u32 bowSequences = 0;
+    for (const TFSpriteScriptSequence& s : profile.sequences)
+    {
+        const bool isBow = std::find(std::begin(demo::kBowAnimations), std::end(demo::kBowAnimations), s.animation) !=
+                           std::end(demo::kBowAnimations);
+        for (size_t i = 0; i < s.frames.size(); ++i)
+        {
+            const u32 id = s.frames[i].frameId;
+            if (!isBow)
+                EXPECT_LT(id, 700u) << s.animation;
+            else if (i <= 1)
+                EXPECT_TRUE(id >= 700 && id < 708) << s.animation << " frame " << i;
+            else
+                EXPECT_TRUE(id >= 800 && id < 808) << s.animation << " frame " << i;
+        }
+        bowSequences += isBow ? 1 : 0;
+    }
+    EXPECT_EQ(bowSequences, 16u * std::size(demo::kBowAnimations));
 }
 
 // Each fight step covers 12 units (the step length a fighter takes, read from animation 56), in
