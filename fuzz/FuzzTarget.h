@@ -7,6 +7,7 @@
 // fatal), where it fails the input.
 
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,8 @@ std::string WriteFuzzFile(const std::string& relative, const void* data, size_t 
 // The bytes of a file below the game folder (seeds written by the game's writers).
 std::string ReadFuzzFile(const std::string& relative);
 
-// The savegame format the record targets read and write.
-constexpr u32 kFuzzArchiveVersion = 48;
+// The savegame format the record targets read and write: the one the game writes today.
+constexpr u32 kFuzzArchiveVersion = TFSaveGame::kArchiveVersion;
 
 // Opens a savegame file for reading or writing at the fuzzed format and moves one record through
 // `serialize`; after a read, `resolve` mends the references the record left deferred, whatever
