@@ -163,6 +163,8 @@ enum class Pose
     Guard,    // the fight stance: the sword held out before the body
     Strike,   // a sword blow: drawn back over the shoulder (phase 0), overhead (0.5), struck home (1)
     Bow,      // the bow held out along the facing, its string drawn to the chest (phase 0) or loosed (1)
+    Tied,     // sat on the ground, legs out, arms bound behind, roped round chest and ankles and
+              // gagged; phase 1 twists the shoulders against the rope
 };
 
 // The earthenware of the mug a soldier drinks from and the jug a PC sets down.
@@ -178,6 +180,97 @@ inline TFSpriteImage ToImage(const KeyedCanvas& canvas)
     image.height = static_cast<u16>(canvas.Height());
     image.pixels = canvas.Pixels();
     return image;
+}
+
+// The rope's hemp and the dark of its twist.
+inline Colour RopeColour()
+{
+    return Rgb(212, 184, 118);
+}
+
+// A rope band from (x0, y) to (x1, y), two pixels high, its twist marked every third pixel.
+inline void RopeBand(KeyedCanvas& c, float x0, float x1, float y)
+{
+    const Colour rope = RopeColour(), twist = Mix(RopeColour(), Rgb(60, 40, 20), 0.55f);
+    c.Box(x0, y, x1 - x0, 2, rope);
+    for (int x = int(x0) + 1; x < int(x1); x += 3)
+    {
+        c.Plot(x, int(y), KeyedCanvas::Opaque(twist));
+        c.Plot(x + 1, int(y) + 1, KeyedCanvas::Opaque(twist));
+    }
+}
+
+// A bound figure sat on the ground: the hips at the feet point, the legs stretched out along the
+// facing, the arms pulled behind the back. Two turns of rope hold arms and chest, one the ankles,
+// a knot shows on the back and a cloth gags the mouth. `strain` (0 to 1) twists the shoulders
+// against the rope.
+inline void DrawTied(KeyedCanvas& c, const Figure& f, float fx, float fy, float strain)
+{
+    const Colour dark = Rgb(30, 24, 20);
+    const float hipX = kFeetX, hipY = kFeetY - 4;
+    const float footX = hipX + fx * 15, footY = hipY + fy * 15 * 0.55f;
+    c.ShadowEllipse(hipX + fx * 6, kFeetY - 2, 15, 5);
+    const float twist = strain * 2.5f;
+    const float torsoX = hipX - fx * 2 + twist, torsoY = hipY - 13;
+    const float half = 9 + 2 * std::fabs(fy);
+    auto legs = [&]
+    {
+        for (int side = -1; side <= 1; side += 2)
+        {
+            const float spread = side * (2.5f + 1.5f * std::fabs(fy));
+            c.Limb(hipX + spread, hipY, footX + spread * 0.6f, footY, 6, f.legs);
+            c.Ellipse(footX + spread * 0.6f + fx * 2, footY + 1, 3.5f, 2, dark, 0);
+        }
+        // The ankles bound together.
+        const float ax = hipX + fx * 11, ay = hipY + fy * 11 * 0.55f;
+        RopeBand(c, ax - 5, ax + 5, ay - 1);
+    };
+    auto body = [&]
+    {
+        // The arms behind the back show as the upper arms and elbows at the sides.
+        for (int side = -1; side <= 1; side += 2)
+            c.Limb(torsoX + side * (half - 2), torsoY - 8, torsoX + side * (half - 1) - fx * 3, torsoY + 4, 5,
+                   f.tunic);
+        c.Ellipse(torsoX, torsoY, half, 12, f.tunic);
+        c.Box(torsoX - half + 1, torsoY + 7, 2 * half - 2, 3, Mix(f.legs, dark, 0.4f));
+        // Two turns round arms and chest.
+        RopeBand(c, torsoX - half - 1, torsoX + half + 1, torsoY - 5);
+        RopeBand(c, torsoX - half - 1, torsoX + half + 1, torsoY + 1);
+        const bool away = fy < -0.3f;
+        if (away)
+        {
+            // Seen from behind: the knot between the shoulder blades, the wrists crossed under it.
+            c.Ellipse(torsoX, torsoY - 1, 2.5f, 2.5f, Mix(RopeColour(), dark, 0.3f), 0.2f);
+            c.Ellipse(torsoX - 2, torsoY + 5, 2.5f, 2, f.skin, 0);
+            c.Ellipse(torsoX + 2, torsoY + 5, 2.5f, 2, f.skin, 0);
+            RopeBand(c, torsoX - 4, torsoX + 4, torsoY + 4);
+        }
+        const float headX = torsoX + fx * 1.5f + twist * 0.5f, headY = torsoY - 19;
+        c.Ellipse(headX, headY, 7, 7.5f, f.skin, 0.2f);
+        DrawHeadwear(c, f, headX, headY, fx, fy);
+        if (!away)
+        {
+            // The gag across the mouth, its ends tied at the back of the head.
+            c.Box(headX - 6 + fx * 1.5f, headY + 2, 12, 2, Rgb(226, 220, 204));
+            for (int side = -1; side <= 1; side += 2)
+            {
+                const float ex = headX + fx * 4 + side * 2.5f * (0.4f + 0.6f * std::fabs(fy));
+                if (std::fabs(fx) < 0.9f || side * fx > 0)
+                    c.Plot(int(ex), int(headY - 1), KeyedCanvas::Opaque(dark));
+            }
+        }
+    };
+    // Legs stretched toward the viewer lie in front of the body, away from him behind it.
+    if (fy < 0)
+    {
+        legs();
+        body();
+    }
+    else
+    {
+        body();
+        legs();
+    }
 }
 
 // One figure, facing one of 8 directions (as the game counts them: 0 up the screen, away from the
@@ -220,6 +313,11 @@ inline KeyedCanvas DrawFigure(const Figure& f, int direction, Pose pose, float p
         const float headX = cx + lx * 0.85f, headY = cy + ly * 0.85f - 2;
         c.Ellipse(headX, headY, 6.5f, 6, f.skin, 0.2f);
         c.Ellipse(headX + lx * 0.15f, headY + ly * 0.15f, 6, 4, f.kind == Headwear::Bare ? f.hair : f.headwear, 0.3f);
+        return c;
+    }
+    if (pose == Pose::Tied)
+    {
+        DrawTied(c, f, fx, fy, phase);
         return c;
     }
     const bool bearing = pose == Pose::Bear || pose == Pose::BearWalk;
@@ -1071,6 +1169,48 @@ inline void AddDeedSequences(TFSpriteScriptProfile& p, const FigureFrames& f, bo
         add(a, [&](int k) { return Ids{f.stand[k], f.kneel[k], f.stand[k]}; }, 1);
 }
 
+// Bound (posture 18): the held pose 219 shows the figure sat roped, still, then once twisting
+// against the rope, then still again; three frames like the crouch it replaces, so its key frame
+// stays the last.
+constexpr u16 kTiedAnimation = 219;
+
+struct TiedFrames
+{
+    std::array<u32, 8> still{}, straining{};
+};
+
+// Drawn after every other frame of the bank, so that the frames before keep their ids.
+inline TiedFrames AddTiedFrames(TFSpriteBankWriter& bank, const Figure& figure)
+{
+    TiedFrames frames;
+    for (int d = 0; d < 8; d++)
+    {
+        frames.still[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Tied, 0)));
+        frames.straining[d] = bank.AddSpanFrame(ToImage(DrawFigure(figure, d, Pose::Tied, 1)));
+    }
+    return frames;
+}
+
+inline void AddTiedSequences(TFSpriteScriptProfile& p, const TiedFrames& tied)
+{
+    int seen = 0;
+    for (TFSpriteScriptSequence& s : p.sequences)
+    {
+        if (s.animation != kTiedAnimation || s.frames.size() != 3)
+            continue;
+        const int d = seen++ / 2;
+        if (d >= 8)
+            continue;
+        const u32 ids[3] = {tied.still[d], tied.straining[d], tied.still[d]};
+        const u16 durations[3] = {18, 4, 18};
+        for (size_t i = 0; i < 3; i++)
+        {
+            s.frames[i].frameId = ids[i];
+            s.frames[i].duration = durations[i];
+        }
+    }
+}
+
 // "Blip 00": the marker an NPC shows until a player character spots him. It plays every animation
 // of the given profiles with their frame counts, durations, strides, key frames and events (the
 // first profile that has an animation gives it), so that a hidden NPC walks and acts as a seen one
@@ -1441,7 +1581,7 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
     // The hero takes up a shield for the two-person stance: raised (170), held (171), lowered
     // (172, 173: the lowering's action frame comes before its end, where the stance is left),
     // and stepping with it raised toward, away from and across his partner (174-177).
-    // His figure otherwise carries none; these frames come last, after every other frame.
+    // His figure otherwise carries none; these frames come after every other frame but the bonds'.
     Figure shielded = figures[0];
     shielded.shield = true;
     shielded.shieldFace = Rgb(150, 170, 196);
@@ -1477,6 +1617,19 @@ inline bool WriteDemoSprites(const std::string& paintedIn = {})
                         p.sequences.push_back(s);
                     }
                 }
+
+    // Everyone on foot can be bound: the hero and the recruits, the townsfolk, the soldiers.
+    auto addTied = [&](const Figure& figure)
+    {
+        const TiedFrames tied = AddTiedFrames(bank, figure);
+        for (const auto& [file, profile] : figure.scripts)
+            for (TFSpriteScriptProfile& p : scripts[std::string("Data\\Characters\\") + file + ".tfs"])
+                if (p.name == profile)
+                    AddTiedSequences(p, tied);
+    };
+    for (const Figure& figure : figures)
+        addTied(figure);
+    addTied(bearer);
 
     // The blip follows the NPCs' finished profiles: the soldiers' first, then the townsfolk's,
     // then the rider's.

@@ -1,8 +1,11 @@
 // The demo figures' fight and hit animations: the fight steps stride, so that fighters keep their
 // distance and walk in the fight stance; a fall ends on the ground, a lying pose stays there and
-// getting up starts from it, so that a knocked-out or dead character is drawn lying, not standing.
+// getting up starts from it, so that a knocked-out or dead character is drawn lying, not standing;
+// a bound one sits roped.
 
 #include "tools/DemoSprites.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -199,5 +202,42 @@ TEST(DemoFigure, OnlyAShieldFigureRaisesAShield)
                 EXPECT_TRUE(c.endsGuarded || Standing(s.frames.back().frameId)) << c.animation;
             }
         EXPECT_EQ(found, 16u) << c.animation;
+    }
+}
+
+// A bound figure (posture 18 holds animation 219) is drawn roped where it sits: every facing of
+// 219 shows the bound frames, the twist against the rope between two still ones, and the drawn
+// figure carries the rope's colour where the crouch it replaces had none.
+TEST(DemoFigure, ABoundFigureShowsItsBonds)
+{
+    TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
+    demo::TiedFrames tied;
+    for (u32 d = 0; d < 8; ++d)
+    {
+        tied.still[d] = 800 + d;
+        tied.straining[d] = 900 + d;
+    }
+    demo::AddTiedSequences(profile, tied);
+    u32 found = 0;
+    for (const TFSpriteScriptSequence& s : profile.sequences)
+    {
+        if (s.animation != demo::kTiedAnimation)
+            continue;
+        const u32 d = found++ / 2;
+        ASSERT_EQ(s.frames.size(), 3u);
+        EXPECT_EQ(s.frames[0].frameId, 800 + d);
+        EXPECT_EQ(s.frames[1].frameId, 900 + d);
+        EXPECT_EQ(s.frames[2].frameId, 800 + d);
+    }
+    EXPECT_EQ(found, 16u);
+
+    const uint16_t rope = demo::KeyedCanvas::Opaque(demo::RopeColour());
+    auto ropePixels = [rope](const demo::KeyedCanvas& c)
+    { return std::count(c.Pixels().begin(), c.Pixels().end(), rope); };
+    const demo::Figure soldier = demo::DemoFigures()[2];
+    for (int d = 0; d < 8; ++d)
+    {
+        EXPECT_GT(ropePixels(demo::DrawFigure(soldier, d, demo::Pose::Tied, 0)), 20) << d;
+        EXPECT_EQ(ropePixels(demo::DrawFigure(soldier, d, demo::Pose::Kneel, 0)), 0) << d;
     }
 }

@@ -453,8 +453,9 @@ TEST_F(DemoDataTest, RunningAgainWritesTheSameBytes)
     // Most of it is pictures: the movies, the sprite bank, and the demo level's painted map and
     // loading screen by day and by night (the maps in zlib, which unpacks faster than bzip2 but
     // takes half a megabyte more); then the sounds, nearly 6 MB, most of it the four 20-second
-    // music loops. The sprite bank holds the climbing and lifting poses and the mounted rider too.
-    EXPECT_LT(total, 17u * 1024 * 1024) << "demo data stays small";
+    // music loops. The sprite bank holds the climbing and lifting poses, the bound figures and the
+    // mounted rider too.
+    EXPECT_LT(total, 18u * 1024 * 1024) << "demo data stays small";
 }
 
 TEST_F(DemoDataTest, DataTablesLoadAndTheGameWritesTheirCache)
