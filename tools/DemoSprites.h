@@ -812,9 +812,9 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
             {0, 2});
     for (u16 a : kCrawlTransitions)
         if (a == kCrouchStandUp)
-            add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.stand[d], f.stand[d]}; }, 2, 0, 2);
+            add(a, [&](int d) { return std::vector<u32>{f.crawl[d][0], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
         else
-            add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.kneel[d]}; }, 2, 0, 2);
+            add(a, [&](int d) { return std::vector<u32>{f.kneel[d], f.crawl[d][0], f.crawl[d][0]}; }, 2, 0, 2);
     // A hit's frames by what it does to the figure: falls, lies, gets up, or crouches and stands.
     auto hit = [&](u16 a, u16 key)
     {
@@ -831,9 +831,9 @@ inline TFSpriteScriptProfile FigureProfile(const std::string& name, const Figure
     };
     for (u16 a : kStillTransitions)
         if (a == kCrouchDown)
-            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.kneel[d]}; }, 2, 0, 2);
+            add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.crawl[d][0]}; }, 2, 0, 2);
         else if (a == kCrouchStill)
-            add(a, [&](int d) { return std::vector<u32>{f.kneel[d]}; }, 12, 0, 0);
+            add(a, [&](int d) { return std::vector<u32>{f.crawl[d][0]}; }, 12, 0, 0);
         else if (!hit(a, 2))
             add(a, [&](int d) { return std::vector<u32>{f.stand[d], f.kneel[d], f.stand[d]}; }, 2, 0, 2);
     // The fight steps (toward, away from and round the opponent) stride 12 units in all: a fighter

@@ -90,13 +90,13 @@ TEST(DemoFigure, FallsEndLyingAndGettingUpRisesFromTheGround)
     }
 }
 
-// A figure crouched at rest is drawn kneeling: going down ends on the knees, the crouched still
-// holds that pose whatever frame it is on, standing up ends on the feet. Drawn as a bob from
-// standing to kneeling and back, a crouched PC at rest would look upright most of the time.
-TEST(DemoFigure, CrouchedAtRestKneels)
+// A figure crouched at rest is drawn as low as it moves crouched: going down ends in the crouched
+// walk's pose, the crouched still holds it whatever frame it is on, standing up ends on the feet.
+// Drawn on the knees or as a bob up and down, a crouched PC at rest would look upright.
+TEST(DemoFigure, CrouchedAtRestStaysLow)
 {
     const TFSpriteScriptProfile profile = demo::FigureProfile("Test", NumberedFrames());
-    auto kneeling = [](u32 id) { return id >= 200 && id < 300; };
+    auto low = [](u32 id) { return id >= 600 && id < 700; }; // the crouched walk's own pose
     for (const u16 animation : {13, 14, 17, 18})
     {
         u32 found = 0;
@@ -108,14 +108,14 @@ TEST(DemoFigure, CrouchedAtRestKneels)
             ASSERT_FALSE(s.frames.empty()) << animation;
             const u32 first = s.frames.front().frameId, last = s.frames.back().frameId;
             if (animation == 13)
-                EXPECT_TRUE(Standing(first) && kneeling(last)) << animation;
+                EXPECT_TRUE(Standing(first) && low(last)) << animation;
             else if (animation == 18)
-                EXPECT_TRUE(kneeling(first) && Standing(last)) << animation;
+                EXPECT_TRUE(low(first) && Standing(last)) << animation;
             else if (animation == 17)
-                EXPECT_TRUE(kneeling(last)) << animation;
+                EXPECT_TRUE(low(last)) << animation;
             else
                 for (const auto& frame : s.frames)
-                    EXPECT_TRUE(kneeling(frame.frameId)) << animation;
+                    EXPECT_TRUE(low(frame.frameId)) << animation;
         }
         EXPECT_EQ(found, 16u) << animation;
     }
