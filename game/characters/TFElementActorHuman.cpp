@@ -409,6 +409,26 @@ bool TFElementActorHuman::IsOutOfAction() const
            (TFElementActorNPC::IsPC(this) && IsKnockedOut());
 }
 
+bool TFElementActorHuman::HasMarkedTargetOrder() const
+{
+    const u32 code = CurrentOrderCode();
+    return code == 48 || code == 108 || code == 115;
+}
+
+void TFElementActorHuman::SetCarrier(TFElementActorHuman* bearer)
+{
+    if (bearer)
+    {
+        carrier = bearer;
+        inDoorway = 0;
+        return;
+    }
+    if (!carrier)
+        return;
+    GetPlacement().targetDirection = static_cast<u16>(carrier->GetPlacement().direction & 15);
+    carrier = nullptr;
+}
+
 bool TFElementActorHuman::IsInHiddenArea() const
 {
     const TFPositionInterface& p = GetPlacement();

@@ -192,6 +192,11 @@ public:
     bool IsOutOfAction() const;
     // Attached to a door (inside a building or lift), or in a building sector.
     bool IsInHiddenArea() const;
+    // Lying knocked out (orders 48, 108, 115): the titbits then show the stars over the head.
+    bool HasMarkedTargetOrder() const;
+    // Carrying starts (a bearer given) or ends (none): a body lifted is no longer lying by a
+    // door; one put down faces the way its bearer faced.
+    void SetCarrier(TFElementActorHuman* bearer);
     // Where another character goes to reach this human, and the direction to face there: the
     // side of the door it is crossing, the outer door point of its lift or, when it went into a
     // building, of another door of that building; else its own place and facing. The direction

@@ -90,8 +90,7 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
         heldActor = target;
         // A body lying dead on its back is put down dead on its side.
         heldActorState = target->GetPosture() == 12 ? 13 : target->GetPosture();
-        target->carrier = this;
-        target->inDoorway = 0;
+        target->SetCarrier(this);
         target->Hold();
         RideOn(*target, *this, 12);
         ShowBodyInside(*target);

@@ -306,8 +306,7 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
             MoveToFreePlaceBeside(*climber, *this, p.mapPoint);
             climber->SetPostureAndActionState(1, 0);
             climber->LaunchIdleElement();
-            climber->carrier = nullptr;
-            climber->GetPlacement().targetDirection = p.direction & 15;
+            climber->SetCarrier(nullptr);
             heldActor = nullptr;
         }
         return result;
@@ -346,7 +345,7 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
             if (!lifterPC || !currentElement || !IsInteractionValid(currentElement, 1))
                 return OrderAdvance;
             lifterPC->heldActor = this;
-            carrier = lifter;
+            SetCarrier(lifter);
             TFPositionInterface& l = lifter->GetPlacement();
             const VXGeoVector2D toClimber(p.mapPoint.x - l.mapPoint.x, p.mapPoint.y - l.mapPoint.y);
             if (toClimber.x != 0.0f || toClimber.y != 0.0f)

@@ -61,12 +61,6 @@ VXGeoPoint2D Floor(float x, float y)
     return VXGeoPoint2D(std::floor(x), std::floor(y));
 }
 
-u32 OrderCodeOf(const TFElement* element)
-{
-    const auto* actor = dynamic_cast<const TFElementActor*>(element);
-    return actor && actor->currentOrder ? actor->currentOrder->code : TFOrder::kEmptyCode;
-}
-
 } // namespace
 
 u32 TFTitbits::LoadGraphics(VXResourceManager& resources)
@@ -237,8 +231,7 @@ void TFTitbits::DrawTitbit(VXSurfaceId surface, float zoom, const VXGeoBoundingB
     case TitbitKindStun:
         if (owner)
         {
-            const u32 code = OrderCodeOf(owner);
-            if (!ownerActive || !human || (code != 48 && code != 108 && code != 115))
+            if (!ownerActive || !human || !human->HasMarkedTargetOrder())
                 return;
             const u16 s = static_cast<u16>(1 + std::min<u32>(human->knockOutLevel / 50u, 4u));
             animatedOverEye(s, true);

@@ -100,6 +100,37 @@ TEST(Human, CarriedOrLyingInPosture18StaysDownAtThirty)
     EXPECT_EQ(std::tuple(carried.knockOutLevel, carried.IsKnockedOut()), std::tuple(u16(10), false));
 }
 
+TEST(Human, ABodyLiftedLeavesTheDoorwayAndOnePutDownFacesAsItsBearerDid)
+{
+    TestHuman body, bearer;
+    body.inDoorway = 1;
+    body.GetPlacement().direction = body.GetPlacement().targetDirection = 3;
+    bearer.GetPlacement().direction = 0x1B; // only the low four bits are a direction
+    body.SetCarrier(&bearer);
+    EXPECT_EQ(std::tuple(body.carrier, body.inDoorway), std::tuple(&bearer, u8(0)));
+    body.SetCarrier(nullptr);
+    EXPECT_EQ(std::tuple(body.carrier, body.GetPlacement().targetDirection, body.GetPlacement().direction),
+              std::tuple(static_cast<TFElementActorHuman*>(nullptr), u16(11), u16(3)));
+    // Put down when nobody bears it: nothing changes.
+    body.GetPlacement().targetDirection = 5;
+    body.SetCarrier(nullptr);
+    EXPECT_EQ(body.GetPlacement().targetDirection, 5);
+}
+
+TEST(Human, OnlyTheKnockedOutLyingOrdersMarkTheirHuman)
+{
+    TestHuman human;
+    EXPECT_FALSE(human.HasMarkedTargetOrder());
+    TFOrder order;
+    human.currentOrder = &order;
+    for (const u32 code : {48u, 108u, 115u, 45u, 49u, 109u, 116u, 283u})
+    {
+        order.code = code;
+        EXPECT_EQ(human.HasMarkedTargetOrder(), code == 48 || code == 108 || code == 115) << code;
+    }
+    human.currentOrder = nullptr;
+}
+
 TEST(Human, RegenerationWakesAfterFortyOnePeriods)
 {
     TestHuman human;
