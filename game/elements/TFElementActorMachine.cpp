@@ -404,9 +404,9 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
     {
         static constexpr u32 kLiftWalk[] = {35, 38, 20, 21};
         LiftFacing(order);
+        // Each play turns one step itself.
         for (int i = 0; i < 2; ++i)
         {
-            GetPlacement().TurnTowardTarget();
             r = PlayDirect(order, kLiftWalk[code - 296], 2, true);
             if (r == TF_PLAY_CYCLE_ENDED)
                 return OrderAdvance;

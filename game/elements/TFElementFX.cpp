@@ -289,6 +289,7 @@ bool TFElementFX::IsBehindMaskLine(const std::vector<VXGeoPoint2D>& line, float 
         ++i;
     const VXGeoPoint2D& a = line[i - 1];
     const VXGeoPoint2D& b = line[i];
+    // Behind is on the far side of the line, up the map (smaller y), as it is without a line.
     const float cross = (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
     return cross < 0;
 }

@@ -228,7 +228,13 @@ TFElementSignal* TFElementObject::DrawObject(VXSurfaceId surface, float zoom, co
                 set = 0;
             params.dictionarySet = set;
         }
-    sprite->DrawInView(params, surface, visible, zoom);
+    // Through the highlight blend, keyed on the level's shadow colour: the object's shadow darkens
+    // the ground under it instead of covering it.
+    params.surface = static_cast<u32>(renderSurface);
+    if (renderSurface >= 0)
+        DrawHighlighted(params, surface, zoom, visible);
+    else
+        sprite->DrawInView(params, surface, visible, zoom);
     return events;
 }
 

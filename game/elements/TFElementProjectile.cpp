@@ -765,7 +765,11 @@ TFElementSignal* TFElementProjectile::Animate(VXSurfaceId surface, float zoom, c
             {
                 TFSpriteDrawParams params;
                 params.applyMasks = 1;
-                sprite->DrawInView(params, surface, visible, zoom);
+                params.surface = static_cast<u32>(renderSurface);
+                if (highlightMode == 1 && renderSurface >= 0)
+                    DrawHighlighted(params, surface, zoom, visible);
+                else
+                    sprite->DrawInView(params, surface, visible, zoom);
             }
             sprite->SetPlayPosition(seq, frame, tick);
         }

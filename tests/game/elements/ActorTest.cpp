@@ -34,7 +34,7 @@ std::vector<TFSpriteScriptSequence> WalkerAnimations()
     std::vector<TFSpriteScriptSequence> out;
     for (u16 a : {0, 1, 2, 3, 4, 8, 9, 11, 12, 13, 15, 17, 18, 50, 51, 81, 82, 83, 84})
         out.push_back(Sequence(a, a % 8, 3, 1));
-    for (u16 a : {5, 6, 7, 10, 16})
+    for (u16 a : {5, 6, 7, 10, 16, 35})
         out.push_back(Sequence(a, a % 8, 4, 1, 2));
     return out;
 }
@@ -866,6 +866,24 @@ TEST_F(ActorTest, TheLiftWaitAwayFromTheDoorsOuterSideNeitherGoesOnNorStops)
     actor.GetPlacement().sector = &outside;
     EXPECT_EQ(actor.UpdateActionState(&wait), OrderAdvance) << "an empty lift is ready";
     EXPECT_EQ(lift.riders, 1u);
+    actor.currentElement = nullptr;
+    delete walk;
+}
+
+// A walk on a lift plays its step up to twice a tick, and each play turns the walker one step.
+TEST_F(ActorTest, ALiftWalkTurnsOneStepForEachOfItsPlays)
+{
+    TestActor actor;
+    auto* walk = new TFSequenceElementMovement(1, 20, &actor, 296, 0);
+    actor.currentElement = walk;
+    TFOrder step;
+    step.code = 296;
+    step.point = VXGeoPoint2D(100, 300);
+    actor.GetPlacement().direction = 0;
+    actor.GetPlacement().targetDirection = 5;
+    const u32 r = actor.UpdateActionState(&step);
+    ASSERT_NE(r, static_cast<u32>(OrderAdvance)) << "both plays ran";
+    EXPECT_EQ(actor.GetPlacement().direction, 2);
     actor.currentElement = nullptr;
     delete walk;
 }

@@ -135,6 +135,37 @@ TEST(BonusLevel, TheHitBoxStandsTwentyHighOnTheAnchor)
     EXPECT_FALSE(pile->HitTest(VXGeoPoint2D(800, 950), someone, 3));
 }
 
+// A bonus is drawn through the highlight blend keyed on the level's shadow colour: its shadow
+// darkens the ground under it, no pixel of it is left in the shadow colour itself.
+TEST(BonusLevel, ABonusShadowDarkensTheGroundInsteadOfCoveringIt)
+{
+    ObjectLevel level;
+    level.Load({Bonus(level::BonusArrows, 1, 800, 960)});
+    TFElementBonus* pile = level.Bonuses().at(0);
+    const u16 shadow = level.engine->shadowColour;
+    ASSERT_EQ(pile->highlightColor, shadow);
+    VXDrawManager* manager = VXDrawManager::GetInstance();
+    const VXSurfaceId surface = manager->CreateSurface(100, 100);
+    const u16 grey = static_cast<u16>(manager->MakeColor(128, 128, 128));
+    ASSERT_NE(grey, shadow);
+    manager->Fill(surface, nullptr, grey);
+    pile->Animate(surface, 1.0f, VXGeoBoundingBox2D(750, 910, 850, 1010), 0);
+    VXViewport v;
+    ASSERT_TRUE(manager->GetViewport(surface, v));
+    size_t drawn = 0, covered = 0;
+    for (i32 y = 0; y < v.height; ++y)
+        for (i32 x = 0; x < v.width; ++x)
+        {
+            const u16 p = v.At(x, y);
+            drawn += p != grey;
+            covered += p == shadow;
+        }
+    manager->ReleaseViewport(v);
+    manager->DeleteSurface(surface);
+    EXPECT_GT(drawn, 20u) << "the pile is drawn";
+    EXPECT_EQ(covered, 0u);
+}
+
 TEST(BonusLevel, CursorCodesFollowThePCsSupplies)
 {
     ObjectLevel level;
