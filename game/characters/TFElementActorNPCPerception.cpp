@@ -3,6 +3,7 @@
 
 #include "game/characters/TFElementActorNPC.h"
 
+#include "game/ai/TFArtificialMalignity.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorPC.h"
@@ -148,7 +149,10 @@ void TFElementActorNPC::BroadcastBeggar(TFElement* beggar)
     ForEachNPC(
         [&](TFElementActorNPC& npc)
         {
-            if (IsSoldier(&npc) && npc.substate >= 73 && npc.substate <= 81)
+            // Only a soldier searching a seek point, and skilled enough to suspect a disguise,
+            // takes a closer look at the new beggar.
+            const auto* soldier = IsSoldier(&npc) ? dynamic_cast<const TFArtificialMalignity*>(&npc) : nullptr;
+            if (soldier && soldier->GetSkillValue() >= 30 && npc.substate >= 73 && npc.substate <= 81)
                 npc.AddDetectable(beggar, 5);
         });
 }

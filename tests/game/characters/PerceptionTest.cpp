@@ -443,6 +443,36 @@ TEST_F(Perception, TheBeggarListKeepsBeggarsAndThoseLyingLow)
     EXPECT_TRUE(watch->TicksOf(NPCEventSeesBeggar).empty());
 }
 
+// A PC taking up the beggar's disguise is noted by the soldiers searching a seek point (substates
+// 73 to 81) who are skilled enough to suspect him, and by no one else.
+TEST_F(Perception, ANewBeggarIsNotedBySkilledSearchersOnly)
+{
+    const struct
+    {
+        const char* what;
+        u16 skill;
+        u32 substate;
+        bool noted;
+    } cases[] = {
+        {"skilled, at a seek point", 60, 73, true},
+        {"skilled, identifying a beggar", 60, 81, true},
+        {"unskilled, at a seek point", 10, 75, false},
+        {"skilled, on his post", 60, 72, false},
+    };
+    RecordingSoldier* hero = Soldier(100, 100, 0);
+    std::vector<RecordingSoldier*> watchers;
+    for (const auto& c : cases)
+    {
+        RecordingSoldier* s = Soldier(300 + 50.0f * watchers.size(), 300, 1);
+        s->row.values3To7[1] = c.skill;
+        s->substate = c.substate;
+        watchers.push_back(s);
+    }
+    TFElementActorNPC::BroadcastBeggar(hero);
+    for (size_t i = 0; i < watchers.size(); ++i)
+        EXPECT_EQ(watchers[i]->IsDetectable(hero, 5), cases[i].noted) << cases[i].what;
+}
+
 // Awareness without any score falls by one every 20 ticks; a sum past 16 bits saturates instead
 // of wrapping back below the report threshold.
 TEST_F(Perception, AwarenessDecaysAndSaturates)
