@@ -8,6 +8,8 @@
 
 #include "game/start/TFStartupRecord.h"
 
+#include "VXLibNG/VXPicture16.h"
+#include "VXLibNG/VXPicturePack.h"
 #include "VXLibNG/VXPictureTGA.h"
 
 #include "DemoDataFolder.h"
@@ -311,6 +313,22 @@ inline bool WaitForPicture(const TempDir& dir, const std::string& screen, const 
         game.Resume();
     }
     return best == 0;
+}
+
+// Starts the real game in the prepared folders on the screen, its output into '<dir>/game.log',
+// waits for the intro's first slide and focuses the window; empty, or what went wrong.
+inline std::string StartAtFirstSlide(const TempDir& dir, const std::string& screen, x_capture::Child& game)
+{
+    VXPicturePack pack;
+    VXPicture16 slide;
+    if (!pack.Open(dir.Path() + "/game/Data/Interface/Slideshow_in.pak") || !pack.ReadNext(slide))
+        return "the demo data holds no intro slide";
+    pack.Close();
+    game.Reset(StartGame(dir, screen, "game.log"));
+    if (!WaitForPicture(dir, screen, game, slide))
+        return "the first slide never showed. The game's output:\n" + TempDir::Read(dir / "game.log");
+    std::system(("DISPLAY=" + screen + " xdotool search --name '" + kWindowTitle + "' windowfocus >/dev/null 2>&1").c_str());
+    return std::string();
 }
 
 // Whether a profiles archive's bytes hold a profile of that name (the archive keeps names in UTF-16).

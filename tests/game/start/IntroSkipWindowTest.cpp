@@ -3,9 +3,6 @@
 // a third), then types a name and accepts it. The spare Escape must not reach the new profile's
 // name field, which would stop editing and let the name go nowhere: the profile takes the name.
 
-#include "VXLibNG/VXPicture16.h"
-#include "VXLibNG/VXPicturePack.h"
-
 #include "FrontDoorWindow.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +22,12 @@ TEST(IntroSkipWindow, AnEscapeMoreThanTheIntroHasStagesLeavesTheNameFieldEditing
 
     TempDir dir;
     ASSERT_TRUE(x_capture::PrepareGameFolders(dir)) << "the demo_data test writes the demo data first";
-    VXPicturePack pack;
-    VXPicture16 slide;
-    ASSERT_TRUE(pack.Open(dir.Path() + "/game/Data/Interface/Slideshow_in.pak"));
-    ASSERT_TRUE(pack.ReadNext(slide));
-    pack.Close();
-
     const std::string screen = ":" + std::to_string(display);
-    x_capture::Child game(front_door::StartGame(dir, screen, "game.log"));
+    x_capture::Child game;
+    const std::string started = front_door::StartAtFirstSlide(dir, screen, game);
+    ASSERT_EQ(started, "");
     const std::string tool = "DISPLAY=" + screen + " xdotool ";
     auto run = [&](const std::string& command) { return std::system((tool + command).c_str()) == 0; };
-
-    // The first slide is up: the intro takes keys.
-    ASSERT_TRUE(front_door::WaitForPicture(dir, screen, game, slide))
-        << "the first slide never showed. The game's output:\n" << TempDir::Read(dir / "game.log");
-    run("search --name '" + std::string(kWindowTitle) + "' windowfocus >/dev/null 2>&1");
 
     using std::chrono::milliseconds;
     ASSERT_TRUE(run("key Escape")); // the slides

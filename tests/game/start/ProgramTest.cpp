@@ -192,14 +192,7 @@ TEST_F(Program, AnswersItsOptionsWithExitCodesAfterWritingTheRecord)
         {{"-GETMAJORVER", "-GETBUILTFER"}, 0},
         {{"-NOSCRIPT", "", "-GETMAJORVER"}, 0, true}, // parsing stops at the empty word: a normal start
     };
-    // A normal start needs the game data tables.
-    m_dir.Write("game/DATA/Configuration/.keep", "");
-    ASSERT_TRUE(demo::WriteDemoTables(m_dir / "game/DATA/Configuration"));
-    // A normal start reads the sprite bank and its index, here of no frames.
-    m_dir.Write("game/DATA/TavishFenn.bks", "");
-    m_dir.Write("game/DATA/TavishFenn.dic", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
-    WriteSoundFiles();
-    WriteMenuPicture();
+    WriteStartData();
     for (const ExitCase& c : cases)
     {
         std::remove(SettingsPath().c_str());

@@ -3,9 +3,6 @@
 // steps back, and comes back to the player at the next key in its window: it takes the name typed
 // then, and the profile is stored under it.
 
-#include "VXLibNG/VXPicture16.h"
-#include "VXLibNG/VXPicturePack.h"
-
 #include "FrontDoorWindow.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +24,12 @@ TEST(SecondStartWindow, TheRunningGameTakesTheNextKeysAfterASecondStartEnds)
 
     TempDir dir;
     ASSERT_TRUE(x_capture::PrepareGameFolders(dir)) << "the demo_data test writes the demo data first";
-    VXPicturePack pack;
-    VXPicture16 slide;
-    ASSERT_TRUE(pack.Open(dir.Path() + "/game/Data/Interface/Slideshow_in.pak"));
-    ASSERT_TRUE(pack.ReadNext(slide));
-    pack.Close();
-
     const std::string screen = ":" + std::to_string(display);
-    x_capture::Child game(front_door::StartGame(dir, screen, "game.log"));
+    x_capture::Child game;
+    const std::string started = front_door::StartAtFirstSlide(dir, screen, game);
+    ASSERT_EQ(started, "");
     const std::string tool = "DISPLAY=" + screen + " xdotool ";
     auto run = [&](const std::string& command) { return std::system((tool + command).c_str()) == 0; };
-    ASSERT_TRUE(front_door::WaitForPicture(dir, screen, game, slide))
-        << "the first slide never showed. The game's output:\n" << TempDir::Read(dir / "game.log");
-    run("search --name '" + std::string(kWindowTitle) + "' windowfocus >/dev/null 2>&1");
 
     using std::chrono::milliseconds;
     ASSERT_TRUE(run("key Escape")); // the slides
