@@ -34,7 +34,7 @@ namespace
 std::vector<TFSpriteScriptSequence> ClimbAnimations()
 {
     std::vector<TFSpriteScriptSequence> out;
-    for (u16 a : {1, 13, 25, 26, 27, 28, 29, 30, 32, 33, 44, 128, 129, 130, 131, 180, 181, 182, 183, 199, 200})
+    for (u16 a : {1, 13, 25, 26, 27, 28, 29, 30, 32, 33, 44, 128, 129, 130, 131, 174, 175, 176, 177, 180, 181, 182, 183, 199, 200})
         out.push_back(Sequence(a, a % 8, 3, 1, 0, 1));
     return out;
 }
@@ -445,4 +445,24 @@ TEST_F(PCClimb, AShortJumpTakesOneFrameAndOnlyTwoOpponentsCloseTheWayAhead)
     climber->links = {{&left, nullptr}, {&behind, nullptr}};
     EXPECT_FALSE(climber->IsBlockedByOpponents()) << "one behind does not count";
     climber->links.clear();
+}
+
+// A helping PC walks beside its partner in the stance: its step shows how the way goes against
+// the partner, straight toward it or straight away from it.
+TEST_F(PCClimb, AHelperStepTowardItsPartnerIsAFrontStepAndAwayABackStep)
+{
+    lifter->partner = climber.get();
+    lifter->partnerPoint = VXGeoVector3D();
+    for (const auto& [x, animation] : {std::pair{210.0f, 174u}, std::pair{190.0f, 175u}})
+    {
+        lifter->GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+        TFOrder step;
+        step.code = 305;
+        step.point = VXGeoPoint2D(x, 200);
+        lifter->newOrder = 1;
+        lifter->UpdateActionState(&step);
+        EXPECT_EQ(lifter->GetSprite()->GetAnimation(), animation) << x;
+        EXPECT_EQ(lifter->GetActionState(), 14u);
+    }
+    lifter->partner = nullptr;
 }
