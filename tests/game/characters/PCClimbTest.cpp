@@ -3,6 +3,7 @@
 // jump line's height.
 
 #include "TempDir.h"
+#include "TestHuman.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TableFolder.h"
@@ -33,7 +34,7 @@ namespace
 std::vector<TFSpriteScriptSequence> ClimbAnimations()
 {
     std::vector<TFSpriteScriptSequence> out;
-    for (u16 a : {1, 13, 25, 26, 27, 28, 30, 32, 33, 44, 128, 129, 130, 131, 180, 181, 182, 183, 199, 200})
+    for (u16 a : {1, 13, 25, 26, 27, 28, 29, 30, 32, 33, 44, 126, 128, 129, 130, 131, 138, 139, 174, 175, 176, 177, 180, 181, 182, 183, 199, 200})
         out.push_back(Sequence(a, a % 8, 3, 1, 0, 1));
     return out;
 }
@@ -413,4 +414,86 @@ TEST_F(PCClimb, AHitOnALifterOrOnItsClimberEndsTheLift)
     climber->AddHitOrders(&plain);
     EXPECT_FALSE(plain.GetOrders().empty());
     EXPECT_NE(codes(plain), std::vector<u32>{301});
+}
+
+// A short jump still takes a frame; in a fight the PC's step is refused only where two opponents
+// just ahead of it leave less than 70 between them.
+TEST_F(PCClimb, AShortJumpTakesOneFrameAndOnlyTwoOpponentsCloseTheWayAhead)
+{
+    climber->GetPlacement().SetWorldPoint(VXGeoVector3D(220, 200, 0));
+    TFOrder jump;
+    jump.code = 29;
+    jump.point3D = VXGeoVector3D(225, 200, 0); // 5 long at speed 20
+    climber->newOrder = 1;
+    EXPECT_EQ(climber->UpdateActionState(&jump), OrderAdvance);
+
+    // The last step went straight down the screen (+y); the opponents stand 20 ahead of it.
+    TFPositionInterface& p = climber->GetPlacement();
+    p.SetMapPoint(VXGeoPoint2D(300, 300));
+    climber->previousMapPoint = VXGeoPoint2D(300, 290);
+    const float ahead = 20.0f / 1.7434468f;
+    TestHuman left, right, behind;
+    left.GetPlacement().SetMapPoint(VXGeoPoint2D(270, 300 + ahead));
+    right.GetPlacement().SetMapPoint(VXGeoPoint2D(330, 300 + ahead));
+    behind.GetPlacement().SetMapPoint(VXGeoPoint2D(330, 280));
+    climber->links = {{&left, nullptr}};
+    EXPECT_FALSE(climber->IsBlockedByOpponents()) << "one opponent never blocks";
+    climber->links = {{&left, nullptr}, {&right, nullptr}};
+    EXPECT_TRUE(climber->IsBlockedByOpponents()) << "a gap of 60";
+    right.GetPlacement().SetMapPoint(VXGeoPoint2D(341, 300 + ahead));
+    EXPECT_FALSE(climber->IsBlockedByOpponents()) << "a gap of 71";
+    climber->links = {{&left, nullptr}, {&behind, nullptr}};
+    EXPECT_FALSE(climber->IsBlockedByOpponents()) << "one behind does not count";
+    climber->links.clear();
+}
+
+// A helping PC walks beside its partner in the stance: its step shows how the way goes against
+// the partner, straight toward it or straight away from it.
+TEST_F(PCClimb, AHelperStepTowardItsPartnerIsAFrontStepAndAwayABackStep)
+{
+    lifter->partner = climber.get();
+    lifter->partnerPoint = VXGeoVector3D();
+    for (const auto& [x, animation] : {std::pair{210.0f, 174u}, std::pair{190.0f, 175u}})
+    {
+        lifter->GetPlacement().SetMapPoint(VXGeoPoint2D(200, 200));
+        TFOrder step;
+        step.code = 305;
+        step.point = VXGeoPoint2D(x, 200);
+        lifter->newOrder = 1;
+        lifter->UpdateActionState(&step);
+        EXPECT_EQ(lifter->GetSprite()->GetAnimation(), animation) << x;
+        EXPECT_EQ(lifter->GetActionState(), 14u);
+    }
+    lifter->partner = nullptr;
+}
+
+// Handing, striking or taking (138, 139, 327): the animation waits on its first frame until the PC
+// faces the target, so that its action frame never comes while the PC still looks away.
+TEST_F(PCClimb, AHandOutToATargetWaitsUntilThePCFacesIt)
+{
+    for (u32 code : {138u, 139u, 327u})
+    {
+        TFPositionInterface& p = lifter->GetPlacement();
+        p.direction = p.targetDirection = 4;
+        climber->GetPlacement().SetMapPoint(VXGeoPoint2D(160, 200)); // behind the PC
+        TFOrder order;
+        order.code = code;
+        order.target = climber.get();
+        lifter->newOrder = 1;
+        u32 status = lifter->UpdateActionState(&order);
+        int turningTicks = 0;
+        for (int t = 0; t < 30 && status != OrderAdvance; ++t)
+        {
+            if (p.direction != p.targetDirection)
+            {
+                ++turningTicks;
+                EXPECT_EQ(lifter->GetSprite()->GetFrame(), 0) << code << " tick " << t;
+                EXPECT_NE(status, static_cast<u32>(TF_PLAY_FINISHED)) << code << " tick " << t;
+            }
+            lifter->newOrder = 0;
+            status = lifter->UpdateActionState(&order);
+        }
+        EXPECT_GT(turningTicks, 2) << code;
+        EXPECT_EQ(p.direction, p.targetDirection) << code;
+    }
 }
