@@ -679,8 +679,8 @@ void TFArtificialMalignity::SetSleepingVictim(TFElement* victim)
 {
     // The hero keeps the soldier standing over him, so that no second one comes to menace him.
     if (auto* old = dynamic_cast<TFElementActorPC*>(sleepingVictim.Get()))
-        old->captor = nullptr;
+        old->SetCaptor(nullptr);
     sleepingVictim.Set(victim);
     if (auto* pc = dynamic_cast<TFElementActorPC*>(victim))
-        pc->captor = &Actor();
+        pc->SetCaptor(&Actor());
 }

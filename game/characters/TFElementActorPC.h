@@ -99,6 +99,8 @@ public:
     u16 GetOrderingValue() const override;
     bool IsKnockedOut() const override;
     TFElement* GetCaptor() const override { return captor; }
+    // The soldier standing over this PC while it sleeps (none: nobody).
+    void SetCaptor(TFElement* actor) { captor = actor; }
     // -1 at rest; a positive count falls by one a tick and fires once, at 0.
     bool TickTimer() override;
     void SetTickTimer(i32 ticks) override { tickTimer = ticks; }

@@ -339,6 +339,8 @@ void TFElementActorPC::ReleaseHeldActor(u32 turn, bool inPlace)
         body->SetTimedMark(0, 2, 1, 1.0f);
         body->inWorld = 1;
     }
+    // Not through SetCarrier: that would turn the body back to the PC's facing, undoing the offset
+    // it was laid down at.
     body->carrier = nullptr;
     heldActor = nullptr;
 }

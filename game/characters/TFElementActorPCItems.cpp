@@ -409,7 +409,8 @@ void TFElementActorPC::TakeSupplies(TFElementObject* object, u8 refill)
 
 bool TFElementActorPC::CanAct(u8 ignoreSector) const
 {
-    if (IsDead() || IsKnockedOut() || netCount || posture == 18)
+    // Down from a blow (the human's byte) as well as in the amulet's sleep (the status byte).
+    if (IsDead() || knockedOut || IsKnockedOut() || netCount || posture == 18)
         return false;
     const TFSector* sector = GetPlacement().sector;
     return ignoreSector || !sector || !(sector->kind & kSectorForbidsActing);
@@ -576,8 +577,9 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
             return false;
         if (body->carrier && body->carrier != this)
             return false;
+        // Without the range test (a recorded slot, before its walk) the body may lie far off.
         const VXGeoPoint2D a = GetPlacement().mapPoint, b = body->GetPlacement().mapPoint;
-        return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) < 40.0f;
+        return !rangeTest || std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) < 40.0f;
     }
     case 102:
         return heldActor != nullptr;

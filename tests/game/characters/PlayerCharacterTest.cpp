@@ -125,6 +125,7 @@ TEST_F(PlayerCharacter, APCDownByAKnockOutOrInAComaIsNotThereToFight)
         EXPECT_EQ(TFElementActorHuman::IsDown(&pc), c.down) << int(c.human) << int(c.status);
         EXPECT_EQ(pc.IsAvailable(), c.available) << int(c.human) << int(c.status);
         EXPECT_EQ(pc.IsKnockedOut(), c.status != 0) << "the PC's own test reads its status";
+        EXPECT_EQ(pc.CanAct(1), !c.down) << "nor there to act";
         pc.knockedOut = 0;
         pc.GetPCStatus()->SetKnockedOut(0);
     }
@@ -350,6 +351,34 @@ TEST_F(PlayerCharacter, ARecordedSlotKeepsThePosturesThePCHasWhenItRuns)
 
 // A recorded approach answers for the deeds it leads to: a deed its doer can no longer do keeps
 // the whole slot from running, and the slot stays recorded.
+// Where a body lies is tested when the PC reaches it: a carry recorded from afar still runs.
+TEST_F(PlayerCharacter, ABodyIsOutOfReachOnlyUnderTheRangeTest)
+{
+    TFSequenceManager manager;
+    TFElementActorPC pc(Member(2)), body(Member(3));
+    pc.SetPostureAndActionState(1, 0);
+    pc.GetPlacement().SetMapPoint(VXGeoPoint2D(100, 100));
+    body.inWorld = 1;
+    body.knockedOut = 1;
+    body.SetPostureAndActionState(3, 0);
+    body.GetPlacement().SetMapPoint(VXGeoPoint2D(300, 100));
+    TFSequenceElementTarget carry(1, 101, &pc, &body);
+    EXPECT_TRUE(pc.IsInteractionValid(&carry, 0));
+    EXPECT_FALSE(pc.IsInteractionValid(&carry, 1));
+
+    auto* first = new TFSequence();
+    auto* walk = new TFSequenceElementMovement(1, 21, &pc, 6, &body, 30.0f, 0);
+    walk->AddToSequence(first);
+    walk->heldSequence = new TFSequence();
+    (new TFSequenceElementTarget(1, 101, &pc, &body))->AddToSequence(walk->heldSequence);
+    pc.SetSlotSequences(first, nullptr, 0, -1);
+    EXPECT_TRUE(pc.ExecuteActionSlot(0));
+    manager.DeleteAll();
+
+    body.GetPlacement().SetMapPoint(VXGeoPoint2D(130, 100));
+    EXPECT_TRUE(pc.IsInteractionValid(&carry, 1)) << "within 40 on either axis";
+}
+
 TEST_F(PlayerCharacter, ARecordedApproachRunsOnlyWhileItsDeedsMayRun)
 {
     TFSequenceManager manager;
