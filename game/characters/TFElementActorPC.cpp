@@ -1242,7 +1242,8 @@ bool TFElementActorPC::IsSelectable() const
 {
     const TFSector* sector = GetPlacement().sector;
     const bool present = inWorld || (sector && (sector->kind & kHiddenSector));
-    // The running game's VIP block is clear until the game offers it.
+    // The running game keeps no VIP block (nothing in the game bars its VIPs from selection),
+    // so a VIP is selectable as any PC.
     return present && !IsOutOfAction() && selectable == 1;
 }
 
