@@ -938,6 +938,16 @@ void TFElementActorPC::CommitSelectedAction()
     }
 }
 
+void TFElementActorPC::ReleaseAllActions()
+{
+    // Not while the PC fights or is out of the player's reach.
+    if (!links.empty() || !IsSelectable())
+        return;
+    for (u32 i = 0; i < 3; ++i)
+        if (actionLocked[i])
+            UnlockAction(i);
+}
+
 // Indices outside the three buttons (an action the PC lacks) change nothing.
 void TFElementActorPC::DisableAction(u32 index)
 {
