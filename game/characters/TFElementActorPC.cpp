@@ -938,6 +938,16 @@ void TFElementActorPC::CommitSelectedAction()
     }
 }
 
+void TFElementActorPC::ReleaseAllActions()
+{
+    // Not while the PC fights or is out of the player's reach.
+    if (!links.empty() || !IsSelectable())
+        return;
+    for (u32 i = 0; i < 3; ++i)
+        if (actionLocked[i])
+            UnlockAction(i);
+}
+
 // Indices outside the three buttons (an action the PC lacks) change nothing.
 void TFElementActorPC::DisableAction(u32 index)
 {
@@ -1242,7 +1252,8 @@ bool TFElementActorPC::IsSelectable() const
 {
     const TFSector* sector = GetPlacement().sector;
     const bool present = inWorld || (sector && (sector->kind & kHiddenSector));
-    // The running game's VIP block is clear until the game offers it.
+    // The running game keeps no VIP block (nothing in the game bars its VIPs from selection),
+    // so a VIP is selectable as any PC.
     return present && !IsOutOfAction() && selectable == 1;
 }
 

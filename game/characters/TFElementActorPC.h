@@ -262,6 +262,8 @@ public:
     u16 GetMaxAmmunition(u32 action) const;
     void SelectAction(u32 action);
     void CommitSelectedAction();
+    // The action is done: the locked buttons come back, and the pending action is armed again.
+    void ReleaseAllActions();
     void DisableAction(u32 index);
     void EnableAction(u32 index);
     void LockAction(u32 index);

@@ -4,6 +4,7 @@
 
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFTitbits.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
@@ -21,6 +22,8 @@ constexpr u32 kPostureBridge = 14;
 // How near a climber walks to its lifter before it steps on (the step needs it within 40).
 constexpr float kStepOnReach = 20.0f;
 constexpr u32 kRecordingEnds = 6;
+// The icon a recorded deed on a PC shows over it (the engine's mark for a prepared use of a PC).
+constexpr u16 kMarkOnPC = 53;
 constexpr u32 kSectorHidden = 0x2000;
 
 } // namespace
@@ -126,7 +129,8 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
     }
     auto* follow = new TFSequence();
     auto* first = new TFSequence();
-    const u16 style = other->GetPosture() == 10 ? WalkStyleCrouched : WalkStyleWalk;
+    const bool special = (flags & 8) != 0;
+    const u16 style = special ? WalkStyleRun : other->GetPosture() == 10 ? WalkStyleCrouched : WalkStyleWalk;
     TFSequenceElementMovement* approach = nullptr;
     if (jumpOnto)
     {
@@ -153,7 +157,12 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
             delete first;
             return true;
         }
-        other->SetSlotSequences(first, nullptr, messenger.valueWord, -1);
+        // The recorded deed shows its mark over this PC until the slot runs or is emptied.
+        TFTitbits* titbits = TFTitbits::GetInstance();
+        const i32 mark = titbits ? titbits->AddTitbit(VXGeoVector3D(), 0, TitbitKindIcon, this, kMarkOnPC, other,
+                                                      special, -1)
+                                 : -1;
+        other->SetSlotSequences(first, nullptr, messenger.valueWord, mark);
         TFButtonMessage end(kRecordingEnds, 0, 0);
         messenger.Dispatch(end);
         return true;

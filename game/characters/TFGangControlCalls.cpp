@@ -251,13 +251,8 @@ void TFGangControlCalls::CommitSelectedAction(TFElement* e)
 
 void TFGangControlCalls::ClearFlaggedSlots(TFElement* e)
 {
-    // The action is done: the locked buttons come back, unless the PC fights or is out of reach.
-    TFElementActorPC* p = PC(e);
-    if (!p || !p->links.empty() || !p->IsSelectable())
-        return;
-    for (u32 i = 0; i < 3; ++i)
-        if (p->actionLocked[i])
-            p->UnlockAction(i);
+    if (TFElementActorPC* p = PC(e))
+        p->ReleaseAllActions();
 }
 
 bool TFGangControlCalls::EmptyPendingTargets(TFElement* e)

@@ -11,6 +11,7 @@
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/SpriteTestData.h"
+#include "game/engine/TFTitbits.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace
@@ -347,6 +349,44 @@ TEST_F(PCClimb, AJumperClickingABracedPartnerWalksUpAndStepsOnItsHands)
         for (const TFSequenceElement* e : approach->heldSequence->elements)
             then.push_back(e->actionCode);
         EXPECT_EQ(then, (std::vector<u32>{27, 95}));
+    }
+    TFElement::Services() = saved;
+}
+
+// Recorded, the jump onto a braced partner goes into the recording slot with its mark over the
+// partner, and nobody moves; a special click records a run up.
+TEST_F(PCClimb, ARecordedJumpOntoABracedPartnerIsMarkedOverThePartner)
+{
+    TFSequenceManager sequences;
+    const TFElementServices saved = TFElement::Services();
+    TFElement::Services().sequenceManager = &sequences;
+    TFTitbits titbits;
+    TFMessenger& messenger = TFMessenger::Instance();
+    lifter->SetPostureAndActionState(14, 0);
+    for (const u32 flags : {1u, 8u})
+    {
+        messenger.groupSlotMode = 1;
+        messenger.valueWord = 2;
+        ASSERT_TRUE(lifter->Interact(VXGeoPoint2D(), flags, climber.get())) << flags;
+        messenger.groupSlotMode = 0;
+        messenger.valueWord = 0;
+        std::vector<TFTitbit> marks;
+        for (const TFTitbit& m : titbits.GetTitbits())
+            if (m.kind == TitbitKindIcon)
+                marks.push_back(m);
+        ASSERT_EQ(marks.size(), 1u) << flags;
+        EXPECT_EQ(std::tuple(marks[0].owner, marks[0].linkedElement),
+                  std::tuple(static_cast<TFElement*>(lifter.get()), static_cast<TFElement*>(climber.get())))
+            << flags;
+        const TFActionSlot& slot = climber->GetSlot(2);
+        EXPECT_EQ(slot.markId, marks[0].id) << flags;
+        ASSERT_TRUE(slot.first && !slot.first->elements.empty()) << flags;
+        const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(slot.first->elements.front());
+        ASSERT_NE(walk, nullptr) << flags;
+        EXPECT_EQ(walk->walkStyle, flags == 8 ? u32(WalkStyleRun) : u32(WalkStyleWalk)) << flags;
+        EXPECT_TRUE(sequences.GetRunningSequences().empty()) << flags;
+        climber->SetSlotSequences(nullptr, nullptr, 2, -1);
+        titbits.GetTitbits().clear();
     }
     TFElement::Services() = saved;
 }
