@@ -348,7 +348,8 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
             TFElementActorHuman::LaunchAction(131);
         break;
     case 50:
-        if (posture != kPostureAlert || InSoldierFightState(actionState))
+        // On guard he turns with his weapon ready; relaxed, or fighting, the human's turn plays.
+        if (alertStance != 1 || InSoldierFightState(actionState))
             break;
         play(150);
         if (currentElement && currentElement->actionCode == 28 ? p.TurnFastTowardTarget() : p.TurnTowardTarget())

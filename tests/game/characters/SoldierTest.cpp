@@ -169,6 +169,29 @@ TEST(LevelSoldier, AKneelingArcherLoosesHisArrowAndStaysOnHisKnee)
     EXPECT_EQ(p.direction, p.targetDirection);
 }
 
+// A turn (order 50) on guard is the guard's turn (animation 150), standing or not; a relaxed
+// soldier turns as any human does.
+TEST(LevelSoldier, OnGuardATurnKeepsTheWeaponReady)
+{
+    SoldierLevel level;
+    level.Load(demo_level::Soldiers());
+    TFElementActorSoldier* sentry = level.Soldier(0);
+    ASSERT_TRUE(sentry);
+    for (const u8 alert : {u8(1), u8(0)})
+    {
+        SCOPED_TRACE(int(alert));
+        sentry->SetPostureAndActionState(1, 0);
+        sentry->alertStance = alert;
+        TFPositionInterface& p = sentry->GetPlacement();
+        p.targetDirection = static_cast<u16>((p.direction + 4) & 15);
+        TFOrder order;
+        order.code = 50;
+        sentry->newOrder = 1;
+        EXPECT_EQ(sentry->UpdateActionState(&order), u32(OrderRunning));
+        EXPECT_EQ(sentry->GetSprite()->GetAnimation() == 150, alert == 1);
+    }
+}
+
 // A soldier on guard glances aside (view mode 3) as his look round starts and ahead again (1) at
 // its action frame; a relaxed one leaves his view mode alone.
 TEST(LevelSoldier, OnGuardTheLookRoundTurnsTheViewAsideAndBack)
