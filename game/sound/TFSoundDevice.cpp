@@ -65,8 +65,7 @@ u32 TFSound::ChooseDevice()
     if (!key.Open(kProductKey, true))
     {
         ReportError(0, __FILE__, __LINE__, "Failed to create key in the registry");
-        DebugPrintf("The settings file '%s' cannot be written: the sound device is not kept",
-                    platform::Settings::PathForKey(kProductKey).c_str());
+        ReportUnwritableSettings("the sound device");
         return 0;
     }
     bool written = true;
@@ -81,8 +80,7 @@ u32 TFSound::ChooseDevice()
         written = false;
     }
     if (!written)
-        DebugPrintf("The settings file '%s' cannot be written: the sound device is not kept",
-                    platform::Settings::PathForKey(kProductKey).c_str());
+        ReportUnwritableSettings("the sound device");
     return 0;
 }
 

@@ -49,14 +49,19 @@ void SelectLanguageFolder()
     }
 }
 
+void ReportUnwritableSettings(const char* what)
+{
+    DebugPrintf("The settings file '%s' cannot be written: %s is not kept",
+                platform::Settings::PathForKey(kProductKey).c_str(), what);
+}
+
 bool WriteVersionRecord()
 {
     // The start goes on either way; the log names the file the player can look at.
-    const std::string file = platform::Settings::PathForKey(kProductKey);
     platform::Settings key;
     if (!key.Open(kProductKey, true))
     {
-        DebugPrintf("The settings file '%s' cannot be written: the version record is not kept", file.c_str());
+        ReportUnwritableSettings("the version record");
         return true;
     }
     const TFStartupRecord& record = g_startupRecord;
@@ -73,6 +78,6 @@ bool WriteVersionRecord()
     written = key.SetString("ID", id) && written;
     key.Close();
     if (!written)
-        DebugPrintf("The settings file '%s' cannot be written: the version record is not kept", file.c_str());
+        ReportUnwritableSettings("the version record");
     return true;
 }
