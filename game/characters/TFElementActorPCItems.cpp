@@ -637,8 +637,9 @@ u32 TFElementActorPC::GiveAlms(TFOrder* order, bool first)
         GetPlacement().targetDirection = static_cast<u16>((target->GetPlacement().direction + 8) & 15);
         Speak(16, 0, 255);
     }
-    GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, 125);
+    // The alms are held out only once the PC faces the beggar.
+    const bool turning = GetPlacement().TurnTowardTarget();
+    const u32 result = PlayOrder(order, 125, turning ? 11 : 0);
     if (result != kTakeFrame)
         return result;
     if (!target || !currentElement || !IsInteractionValid(currentElement, 1))
@@ -668,9 +669,11 @@ u32 TFElementActorPC::HandleTarget(TFOrder* order, bool first)
         target->GetSpriteOrigin(origin);
         FaceToward(origin, 1.0f);
     }
-    GetPlacement().TurnTowardTarget();
+    // The hand or the sword goes out only once the PC faces the target: played while it still
+    // turns, the action frame could tell the target before the PC looks at it.
+    const bool turning = GetPlacement().TurnTowardTarget();
     // Taking (327) plays the picking-up animation.
-    const u32 result = PlayOrder(order, order->code == 327 ? 126 : order->code);
+    const u32 result = PlayOrder(order, order->code == 327 ? 126 : order->code, turning ? 11 : 0);
     // The hand (138, 327) or the sword (139) done: the target's script hears of it.
     if (result == TF_PLAY_FINISHED)
         TellScriptedTarget(target, order->code == 139 ? 148 : 149);

@@ -36,7 +36,7 @@ namespace
 std::vector<TFSpriteScriptSequence> ClimbAnimations()
 {
     std::vector<TFSpriteScriptSequence> out;
-    for (u16 a : {1, 13, 25, 26, 27, 28, 29, 30, 32, 33, 44, 128, 129, 130, 131, 174, 175, 176, 177, 180, 181, 182, 183, 199, 200})
+    for (u16 a : {1, 13, 25, 26, 27, 28, 29, 30, 32, 33, 44, 126, 128, 129, 130, 131, 138, 139, 174, 175, 176, 177, 180, 181, 182, 183, 199, 200})
         out.push_back(Sequence(a, a % 8, 3, 1, 0, 1));
     return out;
 }
@@ -505,4 +505,35 @@ TEST_F(PCClimb, AHelperStepTowardItsPartnerIsAFrontStepAndAwayABackStep)
         EXPECT_EQ(lifter->GetActionState(), 14u);
     }
     lifter->partner = nullptr;
+}
+
+// Handing, striking or taking (138, 139, 327): the animation waits on its first frame until the PC
+// faces the target, so that its action frame never comes while the PC still looks away.
+TEST_F(PCClimb, AHandOutToATargetWaitsUntilThePCFacesIt)
+{
+    for (u32 code : {138u, 139u, 327u})
+    {
+        TFPositionInterface& p = lifter->GetPlacement();
+        p.direction = p.targetDirection = 4;
+        climber->GetPlacement().SetMapPoint(VXGeoPoint2D(160, 200)); // behind the PC
+        TFOrder order;
+        order.code = code;
+        order.target = climber.get();
+        lifter->newOrder = 1;
+        u32 status = lifter->UpdateActionState(&order);
+        int turningTicks = 0;
+        for (int t = 0; t < 30 && status != OrderAdvance; ++t)
+        {
+            if (p.direction != p.targetDirection)
+            {
+                ++turningTicks;
+                EXPECT_EQ(lifter->GetSprite()->GetFrame(), 0) << code << " tick " << t;
+                EXPECT_NE(status, static_cast<u32>(TF_PLAY_FINISHED)) << code << " tick " << t;
+            }
+            lifter->newOrder = 0;
+            status = lifter->UpdateActionState(&order);
+        }
+        EXPECT_GT(turningTicks, 2) << code;
+        EXPECT_EQ(p.direction, p.targetDirection) << code;
+    }
 }
