@@ -2,6 +2,8 @@
 // kept from a headless run, and the recorded texts they are held against.
 #pragma once
 
+#include "RewriteExpected.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,11 +61,10 @@ inline std::string Lines(const std::string& folder, const std::string& arguments
     return lines;
 }
 
-// With TF_REWRITE_REPLAY=1 the run's lines become the recording: true when they were written.
+// With TF_REWRITE_EXPECTED=1 the run's lines become the recording: true when they were written.
 inline bool Rewrite(const std::string& recording, const std::string& trace)
 {
-    const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
-    if (!rewrite || std::string(rewrite) != "1")
+    if (!rewrite_expected::Requested())
         return false;
     std::ofstream(recording, std::ios::binary) << trace;
     return true;
@@ -102,13 +103,14 @@ inline ::testing::AssertionResult SameLines(const std::string& recorded, const s
     return ::testing::AssertionSuccess();
 }
 
-// Holds the run's lines to the recording at 'recording' (TF_REWRITE_REPLAY=1 writes it and skips).
+// Holds the run's lines to the recording at 'recording' (TF_REWRITE_EXPECTED=1 writes it and skips).
 inline void ExpectRecorded(const std::string& recording, const std::string& trace)
 {
     if (Rewrite(recording, trace))
         GTEST_SKIP() << "recorded " << recording;
     std::string recorded;
-    ASSERT_TRUE(ReadRecording(recording, recorded)) << recording << " is missing: run with TF_REWRITE_REPLAY=1";
+    ASSERT_TRUE(ReadRecording(recording, recorded))
+        << recording << " is missing: run with TF_REWRITE_EXPECTED=1";
     EXPECT_TRUE(SameLines(recorded, trace));
 }
 

@@ -3,9 +3,10 @@
 // What a screen shows, in a few hundred numbers: the mean colour of each block of a 16 x 12 grid
 // over a shot the game wrote. A run's shots are held to the golden lines kept beside the test, one
 // line a shot, with a tolerance that lets a dither step or the pointer's box pass but not a picture
-// gone missing, a page drawn grey or a window left unopened. TF_REWRITE_REPLAY=1 writes the goldens
+// gone missing, a page drawn grey or a window left unopened. TF_REWRITE_EXPECTED=1 writes the goldens
 // from the run instead.
 
+#include "RewriteExpected.h"
 #include "VXLibNG/VXPictureTGA.h"
 
 #include <algorithm>
@@ -95,10 +96,10 @@ inline std::string Compare(const std::string& golden, const std::string& blocks)
 }
 
 // Holds named shots (name, blocks) to the golden file, one line a shot ("<name> <blocks>"); what
-// strays, one line a shot, or empty. With TF_REWRITE_REPLAY=1 the file is written instead.
+// strays, one line a shot, or empty. With TF_REWRITE_EXPECTED=1 the file is written instead.
 inline std::string Check(const std::vector<std::pair<std::string, std::string>>& shots, const std::string& goldenFile)
 {
-    if (const char* rewrite = std::getenv("TF_REWRITE_REPLAY"); rewrite && std::string(rewrite) == "1")
+    if (rewrite_expected::Requested())
     {
         std::ofstream out(goldenFile, std::ios::binary);
         for (const auto& [name, blocks] : shots)
@@ -107,7 +108,7 @@ inline std::string Check(const std::vector<std::pair<std::string, std::string>>&
     }
     std::ifstream in(goldenFile, std::ios::binary);
     if (!in)
-        return goldenFile + " is missing: run with TF_REWRITE_REPLAY=1";
+        return goldenFile + " is missing: run with TF_REWRITE_EXPECTED=1";
     std::vector<std::string> golden;
     for (std::string line; std::getline(in, line);)
         golden.push_back(line);

@@ -2,7 +2,7 @@
 // walk off unseen with the recruits (ale.txt), or set one jug down before the captain and his two
 // footmen (ale_pair.txt). The sleeper drinks the two jugs one at a time; of the three who go for
 // the one jug, only the nearest drinks it. Every tick's AI lines must equal the recorded run;
-// TF_REWRITE_REPLAY=1 records it afresh.
+// TF_REWRITE_EXPECTED=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"

@@ -1,7 +1,7 @@
 // The archer knight shooting at the hero, replayed: run_level walks the hero into his view past
 // sword reach (archers.txt). A shield bearer before him raises his shield and covers him; he loads,
 // aims and shoots, and decides again after each arrow, aiming again with the bow still drawn;
-// every tick's AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// every tick's AI lines must equal the recorded run; TF_REWRITE_EXPECTED=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"

@@ -1,7 +1,7 @@
 // A footman sent off by his captain, replayed (chief.txt): the hero runs past the captain's
 // footmen unseen, the captain sends the left one to look, and once he has reported and been
 // dismissed he goes back to his chief and waits on his patrol. Every tick's AI lines must equal
-// the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// the recorded run; TF_REWRITE_EXPECTED=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"

@@ -2,7 +2,7 @@
 // miller's wife's view (civilians.txt). She stares, runs to the footman, reports and flees into a house; he
 // waits for her, takes the report and looks; the beggar pleads at the inn, only on the tick of his
 // frame phase. A sword fight near her frightens her off (panic.txt): she runs away from the
-// soldier. Every tick's AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it
+// soldier. Every tick's AI lines must equal the recorded run; TF_REWRITE_EXPECTED=1 records it
 // afresh.
 
 #include "DemoDataFolder.h"

@@ -1,9 +1,10 @@
 // The demo mission's soldiers on duty, replayed: 3,000 ticks from a fixed seed with paths answered
 // on their tick. Each tick's new history lines, the NPCs' states and substates when they change
-// and the alert counters must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// and the alert counters must equal the recorded run; TF_REWRITE_EXPECTED=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "DemoGameRun.h"
+#include "RewriteExpected.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "game/ai/TFArtificialIntelligence.h"
@@ -124,14 +125,13 @@ protected:
 TEST_F(DutyReplay, TheSoldiersDutyReplaysTickForTick)
 {
     const std::string trace = Run();
-    const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
-    if (rewrite && std::string(rewrite) == "1")
+    if (rewrite_expected::Requested())
     {
         std::ofstream(RecordPath(), std::ios::binary) << trace;
         GTEST_SKIP() << "recorded " << RecordPath();
     }
     std::ifstream in(RecordPath(), std::ios::binary);
-    ASSERT_TRUE(in) << RecordPath() << " is missing: run with TF_REWRITE_REPLAY=1";
+    ASSERT_TRUE(in) << RecordPath() << " is missing: run with TF_REWRITE_EXPECTED=1";
     std::stringstream recorded;
     recorded << in.rdbuf();
     const std::vector<std::string> want = SplitLines(recorded.str()), got = SplitLines(trace);

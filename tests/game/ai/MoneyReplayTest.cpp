@@ -2,7 +2,7 @@
 // the guard on post and the captain (money.txt), or just north of the captain's left footman
 // (money_officer.txt). The guard pockets the coins and the others brawl with him over them; in the
 // second run the captain, back on duty, ends his footmen's brawl in a short dialogue. Every tick's
-// AI lines must equal the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// AI lines must equal the recorded run; TF_REWRITE_EXPECTED=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"

@@ -4,7 +4,7 @@
 // a townswoman who hears a cry runs through the paddock's gate to the soldier beyond it
 // (door_alert.txt), or, the gate shut, to one she has a route to (door_alert_shut.txt); and the
 // sentry runs through the gate at the hero (door_fight.txt). Every tick's AI lines must equal
-// the recorded run; TF_REWRITE_REPLAY=1 records it afresh.
+// the recorded run; TF_REWRITE_EXPECTED=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"

@@ -2,13 +2,14 @@
 // sentry (while the captain waits at his post for the round's patroller), a guard drawn off,
 // felled and found by the patroller, a guard drawn off and missed by his captain.
 // Each run must show its story's lines, and every tick's AI lines must equal its recorded run;
-// TF_REWRITE_REPLAY=1 records them afresh.
+// TF_REWRITE_EXPECTED=1 records them afresh.
 // A game quick-saved mid-search or mid-conversation and loaded by a second process must go on
 // with the saving run's AI lines (remarks left out: every load empties the memory of recent
 // remarks). The hero's invisibility is a console switch that no save keeps, so the loaded run
 // switches it on again.
 
 #include "DemoDataFolder.h"
+#include "RewriteExpected.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -190,14 +191,13 @@ TEST_P(SearchReplay, TheStoryRunsAndReplaysTickForTick)
         ASSERT_NE(at, std::string::npos) << part << " (in order)";
         from = at;
     }
-    const char* rewrite = std::getenv("TF_REWRITE_REPLAY");
-    if (rewrite && std::string(rewrite) == "1")
+    if (rewrite_expected::Requested())
     {
         std::ofstream(SearchRecordPath(run), std::ios::binary) << trace;
         GTEST_SKIP() << "recorded " << SearchRecordPath(run);
     }
     std::ifstream in(SearchRecordPath(run), std::ios::binary);
-    ASSERT_TRUE(in) << SearchRecordPath(run) << " is missing: run with TF_REWRITE_REPLAY=1";
+    ASSERT_TRUE(in) << SearchRecordPath(run) << " is missing: run with TF_REWRITE_EXPECTED=1";
     std::stringstream recorded;
     recorded << in.rdbuf();
     const std::vector<std::string> want = SearchLines(recorded.str()), got = SearchLines(trace);

@@ -4,7 +4,7 @@
 // cry when an arrow strikes him is heard by a townswoman 60 units away (cry.txt). In the duel and in
 // the sentry's fight with the hero (alert.txt) the hero says none of the remarks that the player's
 // default verbosity keeps quiet, and every remark said in either is heard.
-// TF_REWRITE_REPLAY=1 records them afresh.
+// TF_REWRITE_EXPECTED=1 records them afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"

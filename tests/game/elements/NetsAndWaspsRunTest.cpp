@@ -2,7 +2,7 @@
 // a net holding two guards until a comrade gathers it up off them, after which they answer his call,
 // and a wasps' nest whose twenty wasps sting the sentry until the nest falls silent, each sting
 // leaving him to look about him. Each trace must equal its recording, and two
-// runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
+// runs must print the same; TF_REWRITE_EXPECTED=1 records them afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -41,7 +41,7 @@ std::string NetsRecordedRun(const std::string& name, u32 frames, const std::rege
         return {};
     std::string recorded;
     EXPECT_TRUE(run_level_trace::ReadRecording(NetsRecordPath(name), recorded))
-        << NetsRecordPath(name) << " is missing: run with TF_REWRITE_REPLAY=1";
+        << NetsRecordPath(name) << " is missing: run with TF_REWRITE_EXPECTED=1";
     EXPECT_EQ(trace, recorded);
     EXPECT_EQ(RunOnce(second.Path(), name + ".txt", frames, kept), trace);
     return trace;

@@ -1,6 +1,6 @@
 // run_level on the demo mission with tools/inputs/objects.txt and the element trace: the hero
 // takes the ransom-gold bag, another PC the food pile, and the hero reads the scroll. The trace must equal
-// the recorded one, and two runs must print the same; TF_REWRITE_REPLAY=1 records it afresh.
+// the recorded one, and two runs must print the same; TF_REWRITE_EXPECTED=1 records it afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -41,7 +41,7 @@ TEST(ObjectsRun, TheHeroTakesTheGoldAPeasantTheFoodAndTheHeroReadsTheScrollAsRec
         GTEST_SKIP() << "recorded " << RecordPath();
     std::string recorded;
     ASSERT_TRUE(run_level_trace::ReadRecording(RecordPath(), recorded))
-        << RecordPath() << " is missing: run with TF_REWRITE_REPLAY=1";
+        << RecordPath() << " is missing: run with TF_REWRITE_EXPECTED=1";
     EXPECT_EQ(trace, recorded);
     EXPECT_EQ(RunObjects(second.Path()), trace);
     // What the run is about: the gold pays 500, the food fills the empty counter.

@@ -1,6 +1,6 @@
 // run_level on the demo mission with tools/inputs/scenery.txt and the element trace: the level's
 // effects, targets and the cart, which runs its route between the waypoints. The scenery lines
-// must equal the recorded ones, and two runs must print the same; TF_REWRITE_REPLAY=1 records
+// must equal the recorded ones, and two runs must print the same; TF_REWRITE_EXPECTED=1 records
 // them afresh.
 
 #include "DemoDataFolder.h"
@@ -42,7 +42,7 @@ TEST(SceneryRun, TheCartRunsBetweenItsWaypointsAsRecorded)
         GTEST_SKIP() << "recorded " << SceneryRecordPath();
     std::string recorded;
     ASSERT_TRUE(run_level_trace::ReadRecording(SceneryRecordPath(), recorded))
-        << SceneryRecordPath() << " is missing: run with TF_REWRITE_REPLAY=1";
+        << SceneryRecordPath() << " is missing: run with TF_REWRITE_EXPECTED=1";
     EXPECT_EQ(trace, recorded);
     EXPECT_EQ(RunSceneryLines(second.Path()), trace);
     // What the run is about: the cart reaches the east end, turns and comes back by the middle.

@@ -2,7 +2,7 @@
 // arrow strikes the sentry, a second one glances off a companion and lands where the sentry hears
 // it; last the cursor previews the hero's jump up onto the walkway with a ground mark where it
 // comes down. The flight lines, the sentry's events and the preview lines must equal the recorded ones,
-// and two runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
+// and two runs must print the same; TF_REWRITE_EXPECTED=1 records them afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -45,7 +45,7 @@ TEST(ShootRun, TheArrowStrikesTheSentryAndTheGlancingOneIsHeardAsRecorded)
         GTEST_SKIP() << "recorded " << ShootRecordPath();
     std::string recorded;
     ASSERT_TRUE(run_level_trace::ReadRecording(ShootRecordPath(), recorded))
-        << ShootRecordPath() << " is missing: run with TF_REWRITE_REPLAY=1";
+        << ShootRecordPath() << " is missing: run with TF_REWRITE_EXPECTED=1";
     EXPECT_EQ(trace, recorded);
     EXPECT_EQ(RunShots(second.Path()), trace);
     // What the run is about: two arrows leave the bow, one wounds, one is heard landing.

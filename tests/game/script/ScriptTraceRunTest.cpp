@@ -1,7 +1,7 @@
 // run_level with the script trace on the demo mission (tools/inputs/script_tour.txt) and on the
 // hub: every native call the level scripts make, with arguments, result and reports, and the
 // closing line of the natives no script called. The lines must equal the recorded ones, and two
-// runs must print the same; TF_REWRITE_REPLAY=1 records them afresh.
+// runs must print the same; TF_REWRITE_EXPECTED=1 records them afresh.
 
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
@@ -49,7 +49,8 @@ TEST_P(ScriptTraceRun, PrintsEveryNativeCallAsRecorded)
     if (run_level_trace::Rewrite(path, trace))
         GTEST_SKIP() << "recorded " << path;
     std::string recorded;
-    ASSERT_TRUE(run_level_trace::ReadRecording(path, recorded)) << path << " is missing: run with TF_REWRITE_REPLAY=1";
+    ASSERT_TRUE(run_level_trace::ReadRecording(path, recorded))
+        << path << " is missing: run with TF_REWRITE_EXPECTED=1";
     EXPECT_EQ(trace, recorded);
     EXPECT_EQ(run_level_trace::Lines(second.Path(), c.arguments, kScriptLines, c.mission), trace);
     // No native of the scripts falls on the table's stand-in, and the run closes with the natives no

@@ -2,8 +2,9 @@
 // clock, so SDL's disk driver records exactly what it played, and check_audio holds the recording
 // against the run's sound trace (no silent stretch and no sample at full scale, footsteps heard
 // and panned, the quiet music's fundamental, the menu music silent meanwhile, the mill wheel).
-// run_level's sound walk is the README's example; run_game's front door is the program's own way
-// through the menus into the fair, whose games are built as the program builds them.
+// run_level's sound walk is the stories' example (tools/inputs/README.md); run_game's front door
+// is the program's own way through the menus into the fair, whose games are built as the program
+// builds them.
 
 #include "DemoDataFolder.h"
 #include "TempDir.h"

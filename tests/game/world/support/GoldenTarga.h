@@ -1,9 +1,10 @@
 #pragma once
 
 // Golden pictures as 24-bit Targas (uncompressed, bottom row first), compared byte for byte.
-// TF_UPDATE_GOLDEN=1 rewrites the stored file; a mismatch writes the actual picture and a
+// TF_REWRITE_EXPECTED=1 rewrites the stored file; a mismatch writes the actual picture and a
 // difference picture (white where they differ) beside the build.
 
+#include "RewriteExpected.h"
 #include "VXLibNG/VXTypes.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,7 @@ inline bool Read(const std::string& path, Picture& picture)
 inline void Expect(const std::string& folder, const std::string& name, const Picture& actual)
 {
     const std::string path = folder + "/" + name + ".tga";
-    const char* update = std::getenv("TF_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1")
+    if (rewrite_expected::Requested())
     {
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(Write(path, actual)) << path;
