@@ -6,6 +6,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFOrder.h"
@@ -48,9 +49,9 @@ bool TFArtificialBonhomie::Serialize(VXFile* archive)
     };
     if (!SerializeClassSignature(file, "TFArtificialBonhomie"))
         return false;
-    if (version >= kCryCountVersion && !raw(cryCount))
+    if (version >= ArchiveCryCount && !raw(cryCount))
         return false;
-    if (version >= kBegCooldownVersion && !raw(begCooldown))
+    if (version >= ArchiveCampaignHistoryAndBegCooldown && !raw(begCooldown))
         return false;
     if (!raw(firstStart))
         return false;

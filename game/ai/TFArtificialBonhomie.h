@@ -53,10 +53,6 @@ public:
     // A free straight run away from the chaser (otherPerson), widest radius first.
     bool FindEscapePoint(TFMapLocation& out);
 
-    // The ten values a save of this version holds: cryCount from 34, begCooldown from 30.
-    static constexpr u32 kCryCountVersion = 34;
-    static constexpr u32 kBegCooldownVersion = 30;
-
     u8 firstStart = 1;
     TFElementHandle spareActor;
     u8 civilianFlag = 1;
