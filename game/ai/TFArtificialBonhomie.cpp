@@ -36,9 +36,8 @@ TFArtificialBonhomie::TFArtificialBonhomie()
     classCode = 2;
 }
 
-bool TFArtificialBonhomie::Serialize(VXFile* archive)
+bool TFArtificialBonhomie::SerializeConcreteAI(VXFile& file)
 {
-    VXFile& file = *archive;
     const u32 version = file.GetVersion();
     auto raw = [&](auto& value) {
         if (file.Serialize(&value, sizeof value) >= 0)

@@ -15,7 +15,7 @@ public:
     // --- The AI interface ---
     void ReturnToDuty(u32 mode) override;
     void PlayLookSequence(u32) override {}
-    bool Serialize(VXFile* file) override;
+    bool SerializeConcreteAI(VXFile& file) override;
     // The level file's 6-byte settings: profile index, class mode, mission flag.
     u32 SerializeSettings(VXFile* file) override;
     void SetState(u32 newState, u32 newSubstate) override;

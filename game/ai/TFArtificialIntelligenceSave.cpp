@@ -426,7 +426,7 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         talkDonePending = static_cast<u16>(talkFlags);
         talkFlags = 0;
     }
-    return Serialize(&file);
+    return SerializeConcreteAI(file);
 }
 
 void TFArtificialIntelligence::FinishLoading()

@@ -27,9 +27,8 @@ constexpr u16 kNoArchery = 666;
 
 } // namespace
 
-bool TFArtificialMalignity::Serialize(VXFile* archive)
+bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
 {
-    VXFile& file = *archive;
     const u32 version = file.GetVersion();
     const bool reading = file.IsReading();
     auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
