@@ -67,6 +67,8 @@ public:
     VXWidgetSoundTable& GetSounds() { return m_sounds; }
 
 private:
+    // The rendered widget's form of Create is not this field's: it stays out of reach.
+    using VXWidgetRendered<VXUIRendererInputField>::Create;
     VXWidgetEvent* HandleEditing(const VXWidgetMouse* mouse);
     // Ends editing from the field's own input: kind 9 raised.
     VXWidgetEvent* FinishEditing(const VXWidgetMouse* mouse);

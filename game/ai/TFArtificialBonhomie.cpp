@@ -6,6 +6,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFOrder.h"
@@ -35,9 +36,8 @@ TFArtificialBonhomie::TFArtificialBonhomie()
     classCode = 2;
 }
 
-bool TFArtificialBonhomie::Serialize(VXFile* archive)
+bool TFArtificialBonhomie::SerializeConcreteAI(VXFile& file)
 {
-    VXFile& file = *archive;
     const u32 version = file.GetVersion();
     auto raw = [&](auto& value) {
         if (file.Serialize(&value, sizeof value) >= 0)
@@ -48,9 +48,9 @@ bool TFArtificialBonhomie::Serialize(VXFile* archive)
     };
     if (!SerializeClassSignature(file, "TFArtificialBonhomie"))
         return false;
-    if (version >= kCryCountVersion && !raw(cryCount))
+    if (version >= ArchiveCryCount && !raw(cryCount))
         return false;
-    if (version >= kBegCooldownVersion && !raw(begCooldown))
+    if (version >= ArchiveCampaignHistoryAndBegCooldown && !raw(begCooldown))
         return false;
     if (!raw(firstStart))
         return false;

@@ -15,7 +15,7 @@ public:
     // --- The AI interface ---
     void ReturnToDuty(u32 mode) override;
     void PlayLookSequence(u32) override {}
-    bool Serialize(VXFile* file) override;
+    bool SerializeConcreteAI(VXFile& file) override;
     // The level file's 6-byte settings: profile index, class mode, mission flag.
     u32 SerializeSettings(VXFile* file) override;
     void SetState(u32 newState, u32 newSubstate) override;
@@ -52,10 +52,6 @@ public:
     bool RunToAlertSoldiers(u8 flags);
     // A free straight run away from the chaser (otherPerson), widest radius first.
     bool FindEscapePoint(TFMapLocation& out);
-
-    // The ten values a save of this version holds: cryCount from 34, begCooldown from 30.
-    static constexpr u32 kCryCountVersion = 34;
-    static constexpr u32 kBegCooldownVersion = 30;
 
     u8 firstStart = 1;
     TFElementHandle spareActor;

@@ -210,9 +210,9 @@ public:
     // --- The AI interface ---
     virtual void ReturnToDuty(u32 /*mode*/) {}
     virtual void PlayLookSequence(u32 /*variant*/) {}
-    // The AI's records take the file by pointer: an NPC's own Serialize (by reference) is the
-    // element's, and the two must not meet in one overrider.
-    virtual bool Serialize(VXFile* file) = 0;
+    // The concrete AI's own record, at the end of the AI's local record. Named apart from the
+    // element's Serialize, which an NPC also inherits.
+    virtual bool SerializeConcreteAI(VXFile& file) = 0;
 
     // --- Savegame (TFArtificialIntelligenceSave.cpp) ---
     enum ListKind : u32
@@ -227,7 +227,7 @@ public:
     // other records (class "TFRemarkMemory"), so that a loaded game keeps as silent as the game
     // that saved. A count past the bytes left, or a remark past the table, refuses the record.
     static bool SerializeRemarkMemory(VXFile& file);
-    // The NPC's AI record, ending with the concrete AI's own.
+    // The NPC's AI record, ending with the concrete AI's own (SerializeConcreteAI).
     bool SerializeLocal(VXFile& file);
     // After a whole level has loaded and its references resolve: a talk under way at the save
     // ends now.

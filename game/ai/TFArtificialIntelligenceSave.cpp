@@ -10,12 +10,13 @@
 #include "VXLibNG/VXSerialize.h"
 
 #include "game/ai/TFArtificialIntelligenceHost.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
-#include "game/world/TFSeekPoint.h"
 #include "game/world/TFSectorArchery.h"
+#include "game/world/TFSeekPoint.h"
 #include "game/world/TFTacticLists.h"
 #include "game/world/TFWayPoint.h"
 
@@ -246,14 +247,14 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
     auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
     if (!Nested(SerializeClassSignature(file, "TFArtificialIntelligenceLocalAI")))
         return false;
-    if (version >= 38)
+    if (version >= ArchiveMovementTargetAndPendingAlert)
     {
         if (!Nested(SerializePosition(&movementTarget, file)) || !raw(movementValueA) || !raw(movementValueB))
             return false;
     }
     else if (reading)
         movementTarget.sector = nullptr;
-    if (version >= 33)
+    if (version >= ArchiveRemarksAndFollowUp)
     {
         u32 count = static_cast<u32>(forbiddenRemarks.GetCount());
         if (!ReadCount(file, count, 4))
@@ -269,9 +270,9 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
                 forbiddenRemarks.Append(remark);
         }
     }
-    if (version >= 14 && !raw(talkFlags))
+    if (version >= ArchiveTalkFlags && !raw(talkFlags))
         return false;
-    if (version >= 12)
+    if (version >= ArchiveEventHistoryAndPartnerStep)
     {
         u32 count = static_cast<u32>(eventHistory.GetCount());
         if (!ReadCount(file, count, 12))
@@ -425,7 +426,7 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         talkDonePending = static_cast<u16>(talkFlags);
         talkFlags = 0;
     }
-    return Serialize(&file);
+    return SerializeConcreteAI(file);
 }
 
 void TFArtificialIntelligence::FinishLoading()
@@ -472,7 +473,7 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
     };
     if (!SerializeClassSignature(file, "TFStimulus"))
         return false;
-    if (version >= 10 && !raw(event.reservedFlag))
+    if (version >= ArchiveStimulusFlag && !raw(event.reservedFlag))
         return false;
     if (!raw(event.eventId) || !raw(event.parameterKind))
         return false;
@@ -503,7 +504,8 @@ bool TFArtificialIntelligence::SerializeStimulus(TFStimulus& event, VXFile& file
             std::memcpy(&at.y, rawPlace + 4, 4);
             std::memcpy(&at.layer, rawPlace + 12, 2);
         }
-        if (version >= 22 && !(raw(at.x) && raw(at.y) && raw(at.layer) && SerializeSector(at.sector, file)))
+        if (version >= ArchiveOtherObjectsAndNoisePlace &&
+            !(raw(at.x) && raw(at.y) && raw(at.layer) && SerializeSector(at.sector, file)))
             return false;
         if (reading)
             event.SetLocation(0, at);

@@ -35,7 +35,7 @@ public:
     void ReturnToDuty(u32 mode) override;
     void PlayLookSequence(u32 variant) override;
     // The soldier's savegame record (after the AI's local record).
-    bool Serialize(VXFile* file) override;
+    bool SerializeConcreteAI(VXFile& file) override;
     // The reserved archery position and sector by their indexes in the level's tables.
     bool SerializeArchery(VXFile& file);
     u32 SerializeSettings(VXFile* file) override;

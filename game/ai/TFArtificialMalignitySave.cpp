@@ -7,13 +7,14 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFArcheryPath.h"
 #include "game/world/TFBushMarker.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFLine.h"
-#include "game/world/TFSeekPoint.h"
 #include "game/world/TFSectorArchery.h"
+#include "game/world/TFSeekPoint.h"
 #include "game/world/TFTacticLists.h"
 
 namespace
@@ -26,9 +27,8 @@ constexpr u16 kNoArchery = 666;
 
 } // namespace
 
-bool TFArtificialMalignity::Serialize(VXFile* archive)
+bool TFArtificialMalignity::SerializeConcreteAI(VXFile& file)
 {
-    VXFile& file = *archive;
     const u32 version = file.GetVersion();
     const bool reading = file.IsReading();
     auto raw = [&](auto& value) { return Transfer(file, &value, sizeof value); };
@@ -67,17 +67,17 @@ bool TFArtificialMalignity::Serialize(VXFile* archive)
 
     if (!Nested(SerializeClassSignature(file, "TFArtificialMalignity")))
         return false;
-    if (version >= 38 && !Nested(SerializeStimulus(pendingAlert, file)))
+    if (version >= ArchiveMovementTargetAndPendingAlert && !Nested(SerializeStimulus(pendingAlert, file)))
         return false;
-    if (version >= 26 && !raw(spareWord))
+    if (version >= ArchiveSpareWord && !raw(spareWord))
         return false;
-    if (version >= 22 && !list(otherObjects, ListObjects))
+    if (version >= ArchiveOtherObjectsAndNoisePlace && !list(otherObjects, ListObjects))
         return false;
-    if (version >= 20 && !raw(crowdValue))
+    if (version >= ArchiveCrowdValue && !raw(crowdValue))
         return false;
-    if (version >= 18 && !raw(blockedRetries))
+    if (version >= ArchiveBlockedRetries && !raw(blockedRetries))
         return false;
-    if (version >= 11 && !list(aleQueue, ListObjects))
+    if (version >= ArchiveAleQueueAndPause && !list(aleQueue, ListObjects))
         return false;
     // The alarm's location slot carries the place the soldier left for the ale: a patrol's chief
     // loaded between the ale and his return still walks back to the patrol first.
@@ -249,7 +249,7 @@ bool TFArtificialMalignity::Serialize(VXFile* archive)
         return false;
     if (!raw(archeryPathIndex) || !raw(archeryPointIndex) || !raw(archeryStep) || !raw(decisionFlag) || !raw(decisionValue))
         return false;
-    if (version <= 4)
+    if (version < ArchiveSearchRecord)
         return true;
     for (u32& code : searchRecord)
         if (!raw(code))

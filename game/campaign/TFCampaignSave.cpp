@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXWideFormat.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFFileReplace.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGuard.h"
@@ -40,12 +41,9 @@ std::string BackupFileProblem(const std::string& path, const char* doing)
         return "'" + path + "' is a folder, not a file";
     return "'" + path + "' cannot be " + doing;
 }
-constexpr u32 kCampaignBackupVersion = 48;
-// Archive versions that added fields.
-constexpr u32 kFirstVersionWithPoolFlag = 28;
-constexpr u32 kFirstVersionWithHistory = 30;
-constexpr u32 kFirstVersionWithPseudoResult = 41;
-constexpr u32 kFirstVersionWithPseudoId = 48;
+// The version the backup file is written at: the last that changed the campaign record, since a
+// savegame copies the backup's record in unchanged and reads it at its own version.
+constexpr u32 kCampaignBackupVersion = ArchivePseudoMissionId;
 // The least a saved mission record, gang member and given name take: counts read from a file
 // are held against the bytes left before anything is built for them.
 constexpr u32 kSavedMissionBytes = 16 + 12 + 2;
@@ -149,7 +147,8 @@ bool TFCampaign::Serialize(VXFile& file)
         return CampaignRefuse("not a campaign record");
     if (!SerializeClassSignature(file, "TFCampaign"))
         return false;
-    if ((!reading || version >= kFirstVersionWithPoolFlag) && !CampaignTransfer(file, &m_recruitedFromPool, 1))
+    if ((!reading || version >= ArchivePoolFlagAndPendingList) &&
+        !CampaignTransfer(file, &m_recruitedFromPool, 1))
         return false;
     if (!CampaignTransfer(file, m_values, sizeof m_values) || !CampaignTransfer(file, &m_ares, 1))
         return false;
@@ -247,7 +246,7 @@ bool TFCampaign::Serialize(VXFile& file)
             return CampaignRefuse("a mission it names has no mission profile");
     }
 
-    if (!reading || version >= kFirstVersionWithHistory)
+    if (!reading || version >= ArchiveCampaignHistoryAndBegCooldown)
     {
         std::vector<TFMission*> history(m_history.begin(), m_history.end());
         if (!SerializeMissionList(file, history))
@@ -258,14 +257,14 @@ bool TFCampaign::Serialize(VXFile& file)
             m_historyChanged = 1;
         }
     }
-    if (!reading || version >= kFirstVersionWithPseudoResult)
+    if (!reading || version >= ArchivePseudoResult)
     {
         if (!CampaignTransfer(file, &m_pseudoResult, 4))
             return false;
     }
     else
         m_pseudoResult = 0;
-    if ((!reading || version >= kFirstVersionWithPseudoId) && !CampaignTransfer(file, &m_pseudoMissionId, 4))
+    if ((!reading || version >= ArchivePseudoMissionId) && !CampaignTransfer(file, &m_pseudoMissionId, 4))
         return false;
     return true;
 }
@@ -391,7 +390,7 @@ bool TFCampaign::LoadSaveGameFile(const std::string& path)
             // game is built for the campaign as the saved mission began.
             TFSaveGameHeader header;
             read = TFSaveGame::SerializeHeader(file, header);
-            if (read && file.GetVersion() >= TFSaveGame::kFirstVersionWithBackup)
+            if (read && file.GetVersion() >= ArchiveCampaignBackup)
             {
                 TFSaveGuard::SetRecord("campaign backup");
                 const u32 backup = file.GetPosition();

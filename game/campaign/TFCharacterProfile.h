@@ -11,6 +11,43 @@
 struct TFCharacterProfile
 {
     static constexpr int kColumnCount = 32;
+    // The table's columns, column 0 first.
+    enum Column : i32
+    {
+        ColumnTypeName = 0,
+        ColumnLookupName = 1,
+        ColumnReplacementProfile = 2,
+        ColumnHero = 3,
+        ColumnSkill1Level = 4,
+        ColumnSkill0Level = 5,
+        ColumnValue6 = 6,
+        ColumnVoice = 7,
+        ColumnHandToHandWeapon = 8,
+        ColumnShootWeapon = 9,
+        // The three actions, each followed by its count.
+        ColumnAction1 = 10,
+        ColumnActionCount1 = 11,
+        ColumnAction2 = 12,
+        ColumnActionCount2 = 13,
+        ColumnAction3 = 14,
+        ColumnActionCount3 = 15,
+        ColumnAbility1 = 16,
+        ColumnAbility2 = 17,
+        ColumnAbility3 = 18,
+        ColumnAbility4 = 19,
+        ColumnOffsetIndex = 20,
+        ColumnBoxMinimumX = 21,
+        ColumnBoxMinimumY = 22,
+        ColumnBoxMaximumX = 23,
+        ColumnBoxMaximumY = 24,
+        ColumnPointX = 25,
+        ColumnPointY = 26,
+        ColumnRegenerationPeriod = 27,
+        ColumnWeaponMaterial = 28,
+        ColumnArmourMaterial = 29,
+        ColumnValue30 = 30,
+        ColumnValue31 = 31,
+    };
 
     u32 index = 0; // position in the table, set by the reader
     std::string typeName;

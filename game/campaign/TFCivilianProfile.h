@@ -8,6 +8,16 @@
 struct TFCivilianProfile
 {
     static constexpr int kColumnCount = 6;
+    // The table's columns, column 0 first.
+    enum Column : i32
+    {
+        ColumnSpriteScript = 0,
+        ColumnSpriteProfile = 1,
+        ColumnThirdName = 2,
+        ColumnKind = 3,
+        ColumnAttitude = 4,
+        ColumnVoice = 5,
+    };
 
     std::string spriteScript;
     std::string spriteProfile;

@@ -14,6 +14,47 @@ struct TFMissionProfile
     static constexpr int kColumnCount = 44;
     static constexpr u32 kNoMoneyMaximum = 200000;
     static constexpr int kAresFlagCount = 10;
+    // The table's columns, column 0 first.
+    enum Column : i32
+    {
+        ColumnId = 0,
+        ColumnLevelName = 1,
+        ColumnMissionName = 2,
+        ColumnTitle = 3,
+        ColumnType = 4,
+        ColumnLocation = 5,
+        ColumnHubFlag = 6,
+        ColumnAgeLimit = 7,
+        ColumnObligatory = 8,
+        ColumnValue9 = 9,
+        // Not read.
+        ColumnUnused10 = 10,
+        ColumnMoneyMinimum = 11,
+        ColumnMoneyMaximum = 12,
+        ColumnRequiredMissions = 13,
+        ColumnForbiddenMissions = 14,
+        ColumnGangMinimum = 15,
+        ColumnGangMaximum = 16,
+        ColumnOfferChance = 17,
+        ColumnPriority = 18,
+        ColumnRequiredCharacters = 19,
+        ColumnAresRule = 20,
+        // The ARES flags, flag i in column 21 + i.
+        ColumnFirstAresFlag = 21,
+        ColumnAresOnWin = 31,
+        ColumnAresOnLoss = 32,
+        ColumnAresOnExpiry = 33,
+        ColumnRecruitsMinimum = 34,
+        ColumnRecruitsMaximum = 35,
+        ColumnBlazonTotal = 36,
+        ColumnBlazonOffset = 37,
+        ColumnBlazonPrice = 38,
+        ColumnValue39 = 39,
+        ColumnPeasantsPerBlazon = 40,
+        ColumnText41 = 41,
+        ColumnText42 = 42,
+        ColumnText43 = 43,
+    };
 
     u32 id = 0; // two characters: second * 256 + first
     std::string levelName;

@@ -722,44 +722,96 @@ void TFProfileManager::ReadCharacters(const std::string& path)
     ReadRows(table, 1, m_characters,
              [this](TFCharacterProfile& c, i32 row, i32 column, const std::string& cell)
              {
+                 using C = TFCharacterProfile;
                  switch (column)
                  {
-                 case 0: c.typeName = cell; break;
-                 case 1: c.lookupName = cell; break;
-                 case 2:
+                 case C::ColumnTypeName:
+                     c.typeName = cell;
+                     break;
+                 case C::ColumnLookupName:
+                     c.lookupName = cell;
+                     break;
+                 case C::ColumnReplacementProfile:
                      c.replacementProfile = cell;
                      c.replacementGiven = cell.empty() ? 0 : 1;
                      break;
-                 case 3: c.hero = ParseYesNo(cell, row, column); break;
-                 case 4: c.skill1Level = static_cast<u16>(ParseNumber(cell)); break;
-                 case 5: c.skill0Level = static_cast<u16>(ParseNumber(cell)); break;
-                 case 6: c.value6 = static_cast<u16>(ParseNumber(cell)); break;
-                 case 7: c.voice = ParseVoiceCode(cell); break;
-                 case 8: c.handToHandWeapon = ParseNumber(cell); break;
-                 case 9: c.shootWeapon = ParseNumber(cell); break;
-                 case 10:
-                 case 12:
-                 case 14: c.actions[(column - 10) / 2] = ParseAction(cell, row, column); break;
-                 case 11:
-                 case 13:
-                 case 15: c.actionCounts[(column - 11) / 2] = static_cast<u16>(ParseNumber(cell)); break;
-                 case 16:
-                 case 17:
-                 case 18:
-                 case 19: c.abilities[column - 16] = ParseAction(cell, row, column); break;
-                 case 20: c.offsetIndex = static_cast<u8>(ParseNumber(cell)); break;
-                 case 21: c.box.min.x = WholeNumber(cell), c.box.valid = 1; break;
-                 case 22: c.box.min.y = WholeNumber(cell), c.box.valid = 1; break;
-                 case 23: c.box.max.x = WholeNumber(cell), c.box.valid = 1; break;
-                 case 24: c.box.max.y = WholeNumber(cell), c.box.valid = 1; break;
-                 case 25: c.point.x = WholeNumber(cell); break;
-                 case 26: c.point.y = WholeNumber(cell); break;
-                 case 27: c.regenerationPeriod = static_cast<u16>(ParseNumber(cell)); break;
-                 case 28: c.weaponMaterial = ParseWeaponMaterial(cell, row, column); break;
-                 case 29: c.armourMaterial = ParseArmorMaterial(cell, row, column); break;
-                 case 30: c.value30 = static_cast<u16>(ParseNumber(cell)); break;
-                 case 31: c.value31 = static_cast<u16>(ParseNumber(cell)); break;
-                 default: Report("In Character Profile: column out of bound at line %d\n", row); break;
+                 case C::ColumnHero:
+                     c.hero = ParseYesNo(cell, row, column);
+                     break;
+                 case C::ColumnSkill1Level:
+                     c.skill1Level = static_cast<u16>(ParseNumber(cell));
+                     break;
+                 case C::ColumnSkill0Level:
+                     c.skill0Level = static_cast<u16>(ParseNumber(cell));
+                     break;
+                 case C::ColumnValue6:
+                     c.value6 = static_cast<u16>(ParseNumber(cell));
+                     break;
+                 case C::ColumnVoice:
+                     c.voice = ParseVoiceCode(cell);
+                     break;
+                 case C::ColumnHandToHandWeapon:
+                     c.handToHandWeapon = ParseNumber(cell);
+                     break;
+                 case C::ColumnShootWeapon:
+                     c.shootWeapon = ParseNumber(cell);
+                     break;
+                 case C::ColumnAction1:
+                 case C::ColumnAction2:
+                 case C::ColumnAction3:
+                     c.actions[(column - C::ColumnAction1) / 2] = ParseAction(cell, row, column);
+                     break;
+                 case C::ColumnActionCount1:
+                 case C::ColumnActionCount2:
+                 case C::ColumnActionCount3:
+                     c.actionCounts[(column - C::ColumnActionCount1) / 2] =
+                         static_cast<u16>(ParseNumber(cell));
+                     break;
+                 case C::ColumnAbility1:
+                 case C::ColumnAbility2:
+                 case C::ColumnAbility3:
+                 case C::ColumnAbility4:
+                     c.abilities[column - C::ColumnAbility1] = ParseAction(cell, row, column);
+                     break;
+                 case C::ColumnOffsetIndex:
+                     c.offsetIndex = static_cast<u8>(ParseNumber(cell));
+                     break;
+                 case C::ColumnBoxMinimumX:
+                     c.box.min.x = WholeNumber(cell), c.box.valid = 1;
+                     break;
+                 case C::ColumnBoxMinimumY:
+                     c.box.min.y = WholeNumber(cell), c.box.valid = 1;
+                     break;
+                 case C::ColumnBoxMaximumX:
+                     c.box.max.x = WholeNumber(cell), c.box.valid = 1;
+                     break;
+                 case C::ColumnBoxMaximumY:
+                     c.box.max.y = WholeNumber(cell), c.box.valid = 1;
+                     break;
+                 case C::ColumnPointX:
+                     c.point.x = WholeNumber(cell);
+                     break;
+                 case C::ColumnPointY:
+                     c.point.y = WholeNumber(cell);
+                     break;
+                 case C::ColumnRegenerationPeriod:
+                     c.regenerationPeriod = static_cast<u16>(ParseNumber(cell));
+                     break;
+                 case C::ColumnWeaponMaterial:
+                     c.weaponMaterial = ParseWeaponMaterial(cell, row, column);
+                     break;
+                 case C::ColumnArmourMaterial:
+                     c.armourMaterial = ParseArmorMaterial(cell, row, column);
+                     break;
+                 case C::ColumnValue30:
+                     c.value30 = static_cast<u16>(ParseNumber(cell));
+                     break;
+                 case C::ColumnValue31:
+                     c.value31 = static_cast<u16>(ParseNumber(cell));
+                     break;
+                 default:
+                     Report("In Character Profile: column out of bound at line %d\n", row);
+                     break;
                  }
              });
     for (size_t n = first; n < m_characters.size(); ++n)
@@ -784,45 +836,104 @@ void TFProfileManager::ReadSoldiers(const std::string& path)
                          s.flags = static_cast<u8>(s.flags & ~bit);
                  };
                  const u16 number = static_cast<u16>(ParseNumber(cell));
+                 using S = TFSoldierProfile;
                  switch (column)
                  {
-                 case 0: s.spriteScript = cell; break;
-                 case 1: s.spriteProfile = cell; break;
-                 case 2: s.thirdName = cell; break;
-                 case 3:
-                 case 4:
-                 case 5:
-                 case 6:
-                 case 7: s.values3To7[column - 3] = number; break;
-                 case 8: s.flag8 = ParseYesNo(cell, row, column); break;
-                 case 9: s.skill1Level = number; break;
-                 case 10: s.skill0Level = number; break;
-                 case 11: s.value11 = number; break;
-                 case 12: s.rank = SameWord(cell, "knight") ? 2 : SameWord(cell, "officer") ? 1 : 0; break;
-                 case 13: s.voice = ParseVoiceCode(cell); break;
-                 case 14: s.value14 = number; break;
-                 case 15:
-                 case 16:
-                 case 17:
-                 case 18:
-                 case 19: flag(static_cast<u8>(1u << (column - 15))); break;
-                 case 20: s.value20 = number; break;
-                 case 21: s.value21 = number; break;
-                 case 22: s.value22 = number; break;
-                 case 23: s.value23 = number; break;
-                 case 24: flag(0x20); break;
-                 case 25: s.handToHandWeapon = ParseNumber(cell); break;
-                 case 26: s.shootWeapon = ParseNumber(cell); break;
-                 case 27: s.offsetIndex = static_cast<u8>(ParseNumber(cell)); break;
-                 case 28: s.box.min.x = WholeNumber(cell), s.box.valid = 1; break;
-                 case 29: s.box.min.y = WholeNumber(cell), s.box.valid = 1; break;
-                 case 30: s.box.max.x = WholeNumber(cell), s.box.valid = 1; break;
-                 case 31: s.box.max.y = WholeNumber(cell), s.box.valid = 1; break;
-                 case 32: s.point.x = WholeNumber(cell); break;
-                 case 33: s.point.y = WholeNumber(cell); break;
-                 case 34: s.regenerationPeriod = number; break;
-                 case 35: s.weaponMaterial = ParseWeaponMaterial(cell, row, column); break;
-                 case 36: s.armourMaterial = ParseArmorMaterial(cell, row, column); break;
+                 case S::ColumnSpriteScript:
+                     s.spriteScript = cell;
+                     break;
+                 case S::ColumnSpriteProfile:
+                     s.spriteProfile = cell;
+                     break;
+                 case S::ColumnThirdName:
+                     s.thirdName = cell;
+                     break;
+                 case S::ColumnValue3:
+                 case S::ColumnValue4:
+                 case S::ColumnValue5:
+                 case S::ColumnValue6:
+                 case S::ColumnValue7:
+                     s.values3To7[column - S::ColumnValue3] = number;
+                     break;
+                 case S::ColumnFlag8:
+                     s.flag8 = ParseYesNo(cell, row, column);
+                     break;
+                 case S::ColumnSkill1Level:
+                     s.skill1Level = number;
+                     break;
+                 case S::ColumnSkill0Level:
+                     s.skill0Level = number;
+                     break;
+                 case S::ColumnValue11:
+                     s.value11 = number;
+                     break;
+                 case S::ColumnRank:
+                     s.rank = SameWord(cell, "knight") ? 2 : SameWord(cell, "officer") ? 1 : 0;
+                     break;
+                 case S::ColumnVoice:
+                     s.voice = ParseVoiceCode(cell);
+                     break;
+                 case S::ColumnValue14:
+                     s.value14 = number;
+                     break;
+                 case S::ColumnFlagBit0:
+                 case S::ColumnFlagBit1:
+                 case S::ColumnFlagBit2:
+                 case S::ColumnFlagBit3:
+                 case S::ColumnFlagBit4:
+                     flag(static_cast<u8>(1u << (column - S::ColumnFlagBit0)));
+                     break;
+                 case S::ColumnValue20:
+                     s.value20 = number;
+                     break;
+                 case S::ColumnValue21:
+                     s.value21 = number;
+                     break;
+                 case S::ColumnValue22:
+                     s.value22 = number;
+                     break;
+                 case S::ColumnValue23:
+                     s.value23 = number;
+                     break;
+                 case S::ColumnFlagBit5:
+                     flag(0x20);
+                     break;
+                 case S::ColumnHandToHandWeapon:
+                     s.handToHandWeapon = ParseNumber(cell);
+                     break;
+                 case S::ColumnShootWeapon:
+                     s.shootWeapon = ParseNumber(cell);
+                     break;
+                 case S::ColumnOffsetIndex:
+                     s.offsetIndex = static_cast<u8>(ParseNumber(cell));
+                     break;
+                 case S::ColumnBoxMinimumX:
+                     s.box.min.x = WholeNumber(cell), s.box.valid = 1;
+                     break;
+                 case S::ColumnBoxMinimumY:
+                     s.box.min.y = WholeNumber(cell), s.box.valid = 1;
+                     break;
+                 case S::ColumnBoxMaximumX:
+                     s.box.max.x = WholeNumber(cell), s.box.valid = 1;
+                     break;
+                 case S::ColumnBoxMaximumY:
+                     s.box.max.y = WholeNumber(cell), s.box.valid = 1;
+                     break;
+                 case S::ColumnPointX:
+                     s.point.x = WholeNumber(cell);
+                     break;
+                 case S::ColumnPointY:
+                     s.point.y = WholeNumber(cell);
+                     break;
+                 case S::ColumnRegenerationPeriod:
+                     s.regenerationPeriod = number;
+                     break;
+                 case S::ColumnWeaponMaterial:
+                     s.weaponMaterial = ParseWeaponMaterial(cell, row, column);
+                     break;
+                 case S::ColumnArmourMaterial:
+                     s.armourMaterial = ParseArmorMaterial(cell, row, column);
+                     break;
                  default: Report("In Soldier Profile: column out of bound at line %d\n", row); break;
                  }
              });
@@ -842,49 +953,112 @@ void TFProfileManager::ReadMissions(const std::string& path)
                          ids.push_back(static_cast<u32>(ParseMissionId(token, -1, -1)));
                  };
                  const u32 number = ParseNumber(cell);
+                 using M = TFMissionProfile;
                  switch (column)
                  {
-                 case 0: m.id = static_cast<u32>(ParseMissionId(cell, row, column)); break;
-                 case 1: m.levelName = cell; break;
-                 case 2: m.missionName = cell; break;
-                 case 3: m.title = cell; break;
-                 case 4: m.type = ParseMissionType(cell, row, column); break;
-                 case 5: m.location = ParseMissionLocation(cell, row, column); break;
-                 case 6: m.hubFlag = ParseYesNo(cell, row, column); break;
-                 case 7: m.ageLimit = static_cast<u16>(number); break;
-                 case 8: m.obligatory = ParseYesNo(cell, row, column); break;
-                 case 9: m.value9 = static_cast<u16>(number); break;
-                 case 10: break;
-                 case 11: m.moneyMinimum = number; break;
-                 case 12: m.moneyMaximum = number; break;
-                 case 13: idList(m.requiredMissions); break;
-                 case 14: idList(m.forbiddenMissions); break;
-                 case 15: m.gangMinimum = static_cast<u16>(number); break;
-                 case 16: m.gangMaximum = static_cast<u16>(number); break;
-                 case 17: m.offerChance = static_cast<u16>(number); break;
-                 case 18: m.priority = static_cast<u16>(number); break;
-                 case 19:
+                 case M::ColumnId:
+                     m.id = static_cast<u32>(ParseMissionId(cell, row, column));
+                     break;
+                 case M::ColumnLevelName:
+                     m.levelName = cell;
+                     break;
+                 case M::ColumnMissionName:
+                     m.missionName = cell;
+                     break;
+                 case M::ColumnTitle:
+                     m.title = cell;
+                     break;
+                 case M::ColumnType:
+                     m.type = ParseMissionType(cell, row, column);
+                     break;
+                 case M::ColumnLocation:
+                     m.location = ParseMissionLocation(cell, row, column);
+                     break;
+                 case M::ColumnHubFlag:
+                     m.hubFlag = ParseYesNo(cell, row, column);
+                     break;
+                 case M::ColumnAgeLimit:
+                     m.ageLimit = static_cast<u16>(number);
+                     break;
+                 case M::ColumnObligatory:
+                     m.obligatory = ParseYesNo(cell, row, column);
+                     break;
+                 case M::ColumnValue9:
+                     m.value9 = static_cast<u16>(number);
+                     break;
+                 case M::ColumnUnused10:
+                     break;
+                 case M::ColumnMoneyMinimum:
+                     m.moneyMinimum = number;
+                     break;
+                 case M::ColumnMoneyMaximum:
+                     m.moneyMaximum = number;
+                     break;
+                 case M::ColumnRequiredMissions:
+                     idList(m.requiredMissions);
+                     break;
+                 case M::ColumnForbiddenMissions:
+                     idList(m.forbiddenMissions);
+                     break;
+                 case M::ColumnGangMinimum:
+                     m.gangMinimum = static_cast<u16>(number);
+                     break;
+                 case M::ColumnGangMaximum:
+                     m.gangMaximum = static_cast<u16>(number);
+                     break;
+                 case M::ColumnOfferChance:
+                     m.offerChance = static_cast<u16>(number);
+                     break;
+                 case M::ColumnPriority:
+                     m.priority = static_cast<u16>(number);
+                     break;
+                 case M::ColumnRequiredCharacters:
                      for (const std::string& token : ListTokens(cell))
                          if (TFCharacterProfile* character = FindMissionCharacter(token))
                              m.requiredCharacters.push_back(character);
                      break;
-                 case 20: m.aresRule = ParseYesNo(cell, row, column); break;
-                 case 31: m.aresOnWin = static_cast<u8>(number); break;
-                 case 32: m.aresOnLoss = static_cast<u8>(number); break;
-                 case 33: m.aresOnExpiry = static_cast<u8>(number); break;
-                 case 34: m.recruitsMinimum = static_cast<u16>(number); break;
-                 case 35: m.recruitsMaximum = static_cast<u16>(number); break;
-                 case 36: m.blazonTotal = static_cast<u16>(number); break;
-                 case 37: m.blazonOffset = static_cast<u16>(number); break;
-                 case 38: m.blazonPrice = static_cast<u16>(number); break;
-                 case 39: m.value39 = static_cast<u16>(number); break;
-                 case 40: m.peasantsPerBlazon = static_cast<u16>(number); break;
-                 case 41:
-                 case 42:
-                 case 43: m.texts[column - 41] = cell; break;
+                 case M::ColumnAresRule:
+                     m.aresRule = ParseYesNo(cell, row, column);
+                     break;
+                 case M::ColumnAresOnWin:
+                     m.aresOnWin = static_cast<u8>(number);
+                     break;
+                 case M::ColumnAresOnLoss:
+                     m.aresOnLoss = static_cast<u8>(number);
+                     break;
+                 case M::ColumnAresOnExpiry:
+                     m.aresOnExpiry = static_cast<u8>(number);
+                     break;
+                 case M::ColumnRecruitsMinimum:
+                     m.recruitsMinimum = static_cast<u16>(number);
+                     break;
+                 case M::ColumnRecruitsMaximum:
+                     m.recruitsMaximum = static_cast<u16>(number);
+                     break;
+                 case M::ColumnBlazonTotal:
+                     m.blazonTotal = static_cast<u16>(number);
+                     break;
+                 case M::ColumnBlazonOffset:
+                     m.blazonOffset = static_cast<u16>(number);
+                     break;
+                 case M::ColumnBlazonPrice:
+                     m.blazonPrice = static_cast<u16>(number);
+                     break;
+                 case M::ColumnValue39:
+                     m.value39 = static_cast<u16>(number);
+                     break;
+                 case M::ColumnPeasantsPerBlazon:
+                     m.peasantsPerBlazon = static_cast<u16>(number);
+                     break;
+                 case M::ColumnText41:
+                 case M::ColumnText42:
+                 case M::ColumnText43:
+                     m.texts[column - M::ColumnText41] = cell;
+                     break;
                  default:
-                     if (column >= 21 && column <= 30)
-                         m.aresFlags[column - 21] = ParseYesNo(cell, row, column);
+                     if (column >= M::ColumnFirstAresFlag &&
+                         column < M::ColumnFirstAresFlag + M::kAresFlagCount)
+                         m.aresFlags[column - M::ColumnFirstAresFlag] = ParseYesNo(cell, row, column);
                      else
                          Report("In Mission Profile: column out of bound at line %d\n", row);
                      break;
@@ -901,15 +1075,30 @@ void TFProfileManager::ReadCivilians(const std::string& path)
     ReadRows(table, 1, m_civilians,
              [this](TFCivilianProfile& c, i32 row, i32 column, const std::string& cell)
              {
+                 using C = TFCivilianProfile;
                  switch (column)
                  {
-                 case 0: c.spriteScript = cell; break;
-                 case 1: c.spriteProfile = cell; break;
-                 case 2: c.thirdName = cell; break;
-                 case 3: c.kind = ParseCivilianKind(cell, row, column); break;
-                 case 4: c.attitude = ParseAttitude(cell, row, column); break;
-                 case 5: c.voice = ParseVoiceCode(cell); break;
-                 default: Report("In Civilian Profile: column out of bound at line %d\n", row); break;
+                 case C::ColumnSpriteScript:
+                     c.spriteScript = cell;
+                     break;
+                 case C::ColumnSpriteProfile:
+                     c.spriteProfile = cell;
+                     break;
+                 case C::ColumnThirdName:
+                     c.thirdName = cell;
+                     break;
+                 case C::ColumnKind:
+                     c.kind = ParseCivilianKind(cell, row, column);
+                     break;
+                 case C::ColumnAttitude:
+                     c.attitude = ParseAttitude(cell, row, column);
+                     break;
+                 case C::ColumnVoice:
+                     c.voice = ParseVoiceCode(cell);
+                     break;
+                 default:
+                     Report("In Civilian Profile: column out of bound at line %d\n", row);
+                     break;
                  }
              });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VXLibNG/VXTypes.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "platform/FileSystem.h"
 
 #include <string>
@@ -28,9 +29,7 @@ class TFSaveGame
 {
 public:
     // The archive version written; files above it come from no known game and are refused.
-    static constexpr u32 kArchiveVersion = 49;
-    // From this archive version on a file holds the campaign as it stood when its mission began.
-    static constexpr u32 kFirstVersionWithBackup = 39;
+    static constexpr u32 kArchiveVersion = ArchiveSoldierAlertWord;
 
     // An empty entry for a list being read.
     explicit TFSaveGame(TFSaveGameManager* owner);

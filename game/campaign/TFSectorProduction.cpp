@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFMission.h"
@@ -32,9 +33,6 @@ constexpr ProductionKindRow kProductionKinds[TFSectorProduction::kKindCount] = {
 
 constexpr u32 kLastItemKind = 8;
 constexpr u32 kShootingKind = 9, kFightingKind = 10, kHealingKind = 11, kRelicKind = 12;
-// Workers' floor indices are saved from this archive version on; 46 holds a word of its own.
-constexpr u32 kFirstVersionWithWorkerFloor = 47;
-constexpr u32 kVersionWithWorkerWord = 46;
 constexpr u32 kSavedWorkerBytes = 4 + 8;
 
 bool ProductionTransfer(VXFile& file, void* value, u32 size)
@@ -209,14 +207,14 @@ bool TFSectorProduction::Serialize(VXFile& file, TFCampaign& campaign)
             return false;
         if (reading)
             worker.member = campaign.GetRosterMember(index);
-        if (!reading || version >= kFirstVersionWithWorkerFloor)
+        if (!reading || version >= ArchiveWorkerFloor)
         {
             if (!ProductionTransfer(file, &worker.floorIndex, 2))
                 return false;
         }
         else
         {
-            if (version == kVersionWithWorkerWord)
+            if (version == ArchiveWorkerWord)
             {
                 u16 ignored = 0;
                 if (!ProductionTransfer(file, &ignored, 2))

@@ -10,6 +10,48 @@
 struct TFSoldierProfile
 {
     static constexpr int kColumnCount = 37;
+    // The table's columns, column 0 first.
+    enum Column : i32
+    {
+        ColumnSpriteScript = 0,
+        ColumnSpriteProfile = 1,
+        ColumnThirdName = 2,
+        ColumnValue3 = 3,
+        ColumnValue4 = 4,
+        ColumnValue5 = 5,
+        ColumnValue6 = 6,
+        ColumnValue7 = 7,
+        ColumnFlag8 = 8,
+        ColumnSkill1Level = 9,
+        ColumnSkill0Level = 10,
+        ColumnValue11 = 11,
+        ColumnRank = 12,
+        ColumnVoice = 13,
+        ColumnValue14 = 14,
+        // Bits 0 to 4 of the flags, then bit 5 in column 24.
+        ColumnFlagBit0 = 15,
+        ColumnFlagBit1 = 16,
+        ColumnFlagBit2 = 17,
+        ColumnFlagBit3 = 18,
+        ColumnFlagBit4 = 19,
+        ColumnValue20 = 20,
+        ColumnValue21 = 21,
+        ColumnValue22 = 22,
+        ColumnValue23 = 23,
+        ColumnFlagBit5 = 24,
+        ColumnHandToHandWeapon = 25,
+        ColumnShootWeapon = 26,
+        ColumnOffsetIndex = 27,
+        ColumnBoxMinimumX = 28,
+        ColumnBoxMinimumY = 29,
+        ColumnBoxMaximumX = 30,
+        ColumnBoxMaximumY = 31,
+        ColumnPointX = 32,
+        ColumnPointY = 33,
+        ColumnRegenerationPeriod = 34,
+        ColumnWeaponMaterial = 35,
+        ColumnArmourMaterial = 36,
+    };
 
     std::string spriteScript;
     std::string spriteProfile;

@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
@@ -13,9 +14,6 @@
 namespace
 {
 
-constexpr u32 kSecondFlagVersion = 21;
-constexpr u32 kPendingListVersion = 28;
-constexpr u32 kFollowUpVersion = 33;
 // Bytes a saved element reference takes at least: bounds the counts read from a file.
 constexpr u32 kReferenceBytes = 4;
 
@@ -73,7 +71,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
     const u32 version = reading ? file.GetVersion() : 0xFFFFFFFFu;
     if (!SerializeClassSignature(file, "TFElementActorHuman"))
         return false;
-    if (version >= kSecondFlagVersion && !Transfer(file, flagBytes[1]))
+    if (version >= ArchiveHumanSecondFlag && !Transfer(file, flagBytes[1]))
         return false;
     if (!Transfer(file, regenerationCountdown, knockedOut, fatigue, knockOutLevel, lockStepCounter, savedWord,
                   invulnerable, stateMachineFlag, initiative, justGained, share, flagBytes[0]))
@@ -111,7 +109,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
     if (!Transfer(file, sweepAngles, netCount, choiceWeights))
         return false;
 
-    if (!reading || version >= kPendingListVersion)
+    if (!reading || version >= ArchivePoolFlagAndPendingList)
     {
         u32 pendingCount = static_cast<u32>(pendingElements.size());
         if (!Transfer(file, pendingCount) || !CountFits(file, pendingCount, kReferenceBytes))
@@ -132,7 +130,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
     }
     else
         pendingElements.clear();
-    if (reading && version < kFollowUpVersion)
+    if (reading && version < ArchiveRemarksAndFollowUp)
         return true;
     return Transfer(file, followUpCode) && HumanRef(file, followUpTarget);
 }

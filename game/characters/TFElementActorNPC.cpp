@@ -1,10 +1,11 @@
 #include "game/characters/TFElementActorNPC.h"
 
-#include "game/ai/TFArtificialIntelligence.h"
-#include "game/ai/TFAIAudio.h"
-#include "game/ai/TFArtificialMalignity.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/ai/TFAIAudio.h"
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/ai/TFArtificialMalignity.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/engine/TFEngine.h"
@@ -12,10 +13,10 @@
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/engine/TFTitbits.h"
-#include "game/world/TFPositionInterface.h"
-#include "game/world/TFSector.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -538,7 +539,7 @@ bool TFElementActorNPC::Serialize(VXFile& file)
           Transfer(file, robbed) && Transfer(file, announceBody) && Transfer(file, waspAttack)))
         return false;
     // The scroll the NPC carries; archives before version 3 held a word that meant nothing.
-    if (file.IsReading() && file.GetVersion() < 3)
+    if (file.IsReading() && file.GetVersion() < ArchiveScrollAndPostInitialize)
     {
         u32 dropped = 0;
         if (!Transfer(file, dropped))

@@ -2,21 +2,20 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFGangMember.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/script/TFSequence.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
-#include "game/script/TFSequence.h"
 
 // The PC's savegame record: its own fields, the human's record in the middle, then the rest.
 
 namespace
 {
-
-constexpr u32 kZoneVersion = 35;
 
 bool SerializeSlotSequence(VXFile& file, TFSequence*& sequence)
 {
@@ -39,7 +38,7 @@ bool TFElementActorPC::Serialize(VXFile& file)
     const bool reading = file.IsReading();
     if (!SerializeClassSignature(file, "TFElementActorPC"))
         return false;
-    if ((!reading || file.GetVersion() >= kZoneVersion) && !Transfer(file, zone))
+    if ((!reading || file.GetVersion() >= ArchivePCZone) && !Transfer(file, zone))
         return false;
 
     // The member by its place in the campaign's roster: a dead PC's member has left the gang, but

@@ -4,6 +4,7 @@
 #include "VXLibNG/VXChunk.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/campaign/TFRandom.h"
@@ -509,7 +510,7 @@ bool TFElementActorSoldier::Serialize(VXFile& file)
     // stance again (its action would displace what the saving game went on doing). They have a
     // word of their own after the apple-hit time; older files carried them in the NPC's custom
     // value 0, which those files therefore lost.
-    const bool ownWord = file.GetVersion() >= kFirstVersionWithAlertWord;
+    const bool ownWord = file.GetVersion() >= ArchiveSoldierAlertWord;
     const u32 customValue0 = reservedWords[0];
     if (!reading && !ownWord)
         reservedWords[0] = AlertWord();

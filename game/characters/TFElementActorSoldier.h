@@ -97,9 +97,6 @@ public:
     u8 combatTrainer = 0;
     u32 appleHitTime = 0;
 
-    // From this archive version on the alert stance, mode and flag have a saved word of their own.
-    static constexpr u32 kFirstVersionWithAlertWord = 49;
-
 private:
     // Stance (low byte, any nonzero value is the alert stance), mode (next byte) and flag (third).
     u32 AlertWord() const;

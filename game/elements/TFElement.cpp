@@ -1,5 +1,6 @@
 #include "game/elements/TFElement.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
@@ -393,13 +394,13 @@ bool TFElement::Serialize(VXFile& file)
               Transfer(file, &moveTo2DPending, 1) && Transfer(file, &moveTo3DPending, 1) && Transfer(file, &code, 2) &&
               moveTarget2D.Serialize(file) && moveTarget3D.Serialize(file) && Transfer(file, &offMap, 1) &&
               Transfer(file, &registryIndex, 2);
-    if (ok && file.IsReading() && file.GetVersion() < 4)
+    if (ok && file.IsReading() && file.GetVersion() < ArchiveWithoutLegacyBlocks)
     {
         u16 dropped = 0;
         ok = Transfer(file, &dropped, 2);
     }
     ok = ok && Transfer(file, &blip, 1);
-    if (ok && file.GetVersion() >= 24)
+    if (ok && file.GetVersion() >= ArchiveElementPortal)
         ok = Transfer(file, &inPortal, 1);
     if (!ok)
         return Failed(file);

@@ -1,5 +1,6 @@
 #include "game/elements/TFElementActor.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFOrder.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -73,7 +74,7 @@ bool TFElementActor::Serialize(VXFile& file)
     if (!manager->SerializeElementId(file, &currentElement, 0) || !manager->SerializeElementId(file, &idleElement, 0) ||
         !manager->SerializeOrderSerial(file, &currentOrder))
         return false;
-    if (file.GetVersion() >= 36)
+    if (file.GetVersion() >= ArchiveElementJustStarted)
     {
         if (!io(&elementJustStarted, 1))
             return Failed(file);

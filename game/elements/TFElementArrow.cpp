@@ -1,10 +1,11 @@
 #include "game/elements/TFElementArrow.h"
 
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
-#include "game/ai/TFArtificialIntelligence.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementDamage.h"
@@ -225,7 +226,8 @@ bool TFElementArrow::Serialize(VXFile& file)
         spinDirection &= 15;
         flightDirection &= 15;
     }
-    if ((!file.IsReading() || file.GetVersion() >= 16) && file.Serialize(&impactPending, 1) != VXFILE_OK)
+    if ((!file.IsReading() || file.GetVersion() >= ArchiveImpactPendingAndWaspCount) &&
+        file.Serialize(&impactPending, 1) != VXFILE_OK)
     {
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
         return false;

@@ -1,5 +1,6 @@
 #include "game/elements/TFElementProjectile.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
@@ -854,7 +855,7 @@ bool TFElementProjectile::Serialize(VXFile& file)
     }
     if (file.Serialize(&direction, 2) != VXFILE_OK || file.Serialize(&startPoint, 12) != VXFILE_OK)
         return ProjectileFailed(file);
-    const bool withLast = !reading || file.GetVersion() >= 44;
+    const bool withLast = !reading || file.GetVersion() >= ArchiveProjectileLastPoint;
     if (withLast && file.Serialize(&lastPoint, 12) != VXFILE_OK)
         return ProjectileFailed(file);
     TFElement* ownerElement = owner;

@@ -1,5 +1,6 @@
 #include "game/elements/TFElementScroll.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/elements/TFElementBonus.h"
@@ -238,7 +239,8 @@ bool TFElementScroll::Serialize(VXFile& file)
         return false;
     }
     status = savedStatus;
-    if (file.GetVersion() > 7 && ScrollScriptsEnabled() && IsScriptBound() && !machine.SerializeVariables(&file))
+    if (file.GetVersion() >= ArchiveScrollVariables && ScrollScriptsEnabled() && IsScriptBound() &&
+        !machine.SerializeVariables(&file))
         return false;
     if (!TFElementObject::Serialize(file))
         return false;

@@ -1,5 +1,6 @@
 #include "game/elements/TFElementTarget.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -496,7 +497,7 @@ bool TFElementTarget::Serialize(VXFile& file)
     }
     if (IsScriptBound() && TargetScriptsEnabled() && !machine.SerializeVariables(&file))
         return false;
-    if (file.GetVersion() >= 31)
+    if (file.GetVersion() >= ArchiveTargetLinkedEffects)
     {
         u32 count = static_cast<u32>(linkedEffects.size());
         if (file.Serialize(&count, 4) != VXFILE_OK)

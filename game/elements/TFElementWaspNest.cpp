@@ -1,5 +1,6 @@
 #include "game/elements/TFElementWaspNest.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/elements/TFElementWasp.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -63,7 +64,7 @@ bool TFElementWaspNest::Serialize(VXFile& file)
 {
     if (!TFElementProjectile::Serialize(file))
         return false;
-    if (file.IsReading() && file.GetVersion() < 16)
+    if (file.IsReading() && file.GetVersion() < ArchiveImpactPendingAndWaspCount)
         return true;
     if (file.Serialize(&waspCount, 4) != VXFILE_OK)
     {

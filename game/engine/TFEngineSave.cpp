@@ -6,26 +6,27 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXThreadedInput.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSaveGuard.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementCoat.h"
-#include "game/elements/TFElementScroll.h"
-#include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementCoin.h"
-#include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementNet.h"
+#include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementPurse.h"
+#include "game/elements/TFElementScroll.h"
+#include "game/elements/TFElementThrownStone.h"
 #include "game/elements/TFElementWasp.h"
 #include "game/elements/TFElementWaspNest.h"
 #include "game/interface/TFMinimap.h"
 #include "game/interface/TFShortBriefings.h"
-#include "game/elements/TFElementThrownStone.h"
 #include "game/script/TFScript.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/sound/TFSound.h"
@@ -33,8 +34,8 @@
 #include "game/start/TFMessenger.h"
 #include "game/world/TFObstacleLine.h"
 #include "game/world/TFPassage.h"
-#include "game/world/TFSightObstacle.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSightObstacle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -569,16 +570,16 @@ bool TFEngine::SerializeLevel(VXFile& file)
     RememberView();
 
     record("camera");
-    if ((!reading || v >= 13) && !io(&cheatFlags, 4))
+    if ((!reading || v >= ArchiveCheatFlags) && !io(&cheatFlags, 4))
         return false;
-    if (!reading || v >= 12)
+    if (!reading || v >= ArchiveEventHistoryAndPartnerStep)
     {
         if (!io(&partnerStepPending, 1))
             return false;
     }
     else
         partnerStepPending = 1;
-    if ((!reading || v == 2 || v >= 11) && !io(&animationPaused, 1))
+    if ((!reading || v == ArchiveAnimationPause || v >= ArchiveAleQueueAndPause) && !io(&animationPaused, 1))
         return false;
     origin.Serialize(file);
     if (!io(&zoom, 4))
@@ -634,7 +635,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("grid");
     if (!grid.Serialize(file))
         return false;
-    if (!reading || v >= 42)
+    if (!reading || v >= ArchiveMessengerPointerBlock)
     {
         record("messages");
         if (reading)
@@ -673,9 +674,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
     record("titbits");
     if (!titbits.Serialize(file))
         return false;
-    if (reading && v < 27)
+    if (reading && v < ArchiveWithoutTitbitTail)
     {
-        const u32 skip = v < 23 ? 16 + 38 : 16;
+        const u32 skip = v < ArchiveShorterTitbitTail ? 16 + 38 : 16;
         if (LevelBytesLeft(file) < skip || file.Seek(static_cast<i32>(skip), 1) != VXFILE_OK)
             return LevelRefuse("an old savegame cut short");
     }
@@ -766,7 +767,7 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (!TFElement::SerializeElementPointer(file, missionLossElement) || !missionStat.Serialize(file))
         return false;
     record("two-click action");
-    if (!reading || v >= 6)
+    if (!reading || v >= ArchiveTwoClickAction)
     {
         twoClickDestination.Serialize(file);
         TFElement::SerializeElementPointer(file, twoClickPartner);

@@ -10,6 +10,7 @@
 #include "VXLibNG/VXViewport.h"
 #include "VXLibNG/VXWidgetManager.h"
 #include "VXLibNG/VXWidgetMouse.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/characters/TFElementActorHuman.h"
@@ -890,7 +891,9 @@ bool TFMinimap::Serialize(VXFile* archive)
     VXFile& file = *archive;
     const u32 version = file.GetVersion();
     // A damaged savegame must not end the program in the signature check.
-    if (file.IsReading() && !PeekClassSignature(file, "TFMinimap", 1 + 1 + 4 + 4 + 1 + (version >= 25 ? 18 : 0) + 4))
+    if (file.IsReading() &&
+        !PeekClassSignature(file, "TFMinimap",
+                            1 + 1 + 4 + 4 + 1 + (version >= ArchiveMinimapSavedBox ? 18 : 0) + 4))
         return MinimapFailed(file);
     if (!SerializeClassSignature(file, "TFMinimap"))
         return MinimapFailed(file);
@@ -898,7 +901,7 @@ bool TFMinimap::Serialize(VXFile* archive)
     if (!io(&m_expanding, 1) || !io(&m_expanded, 1) || !io(&m_fade, 4) || !io(&m_revealCountdown, 4) ||
         !io(&m_openedForReveal, 1))
         return MinimapFailed(file);
-    if (version >= 25)
+    if (version >= ArchiveMinimapSavedBox)
     {
         u8 valid = m_savedMapBox.IsValid() ? 1 : 0;
         float box[4] = {m_savedMapBox.min.x, m_savedMapBox.min.y, m_savedMapBox.max.x, m_savedMapBox.max.y};

@@ -28,6 +28,8 @@ public:
     TFBlazonRow* GetRow() const { return m_row.get(); }
 
 private:
+    // The container's form of Create is not this widget's: it stays out of reach.
+    using TFWidgetPanel::Create;
     void Rebuild(const VXGeoBoundingBox2D& box);
 
     bool m_campaignInterface;

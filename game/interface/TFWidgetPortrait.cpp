@@ -4,11 +4,12 @@
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXFont.h"
+#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXTextLayout.h"
 #include "VXLibNG/VXWidgetMouse.h"
-#include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -16,8 +17,8 @@
 #include "game/characters/TFPCStatus.h"
 #include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
-#include "game/sound/TFSound.h"
 #include "game/interface/TFPartyBar.h"
+#include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFMessenger.h"
 
@@ -827,7 +828,8 @@ bool PortraitFailed(VXFile& archive)
 // The bytes of the record after the class signature, by archive version.
 u32 PortraitRecordBytes(u32 version)
 {
-    return 6 + 1 + (version >= 15 ? 1 : 0) + 1 + 1 + 4 + 1 + 3 * (4 + (version >= 43 ? 1 : 0));
+    return 6 + 1 + (version >= ArchivePortraitInPartyBar ? 1 : 0) + 1 + 1 + 4 + 1 +
+           3 * (4 + (version >= ArchivePortraitSlotDouble ? 1 : 0));
 }
 
 } // namespace
@@ -849,7 +851,7 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
     auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
     if (!io(m_counters, sizeof m_counters) || !io(&m_noThirdAction, 1))
         return PortraitFailed(file);
-    if (version >= 15 && !io(&inPartyBar, 1))
+    if (version >= ArchivePortraitInPartyBar && !io(&inPartyBar, 1))
         return PortraitFailed(file);
     u8 outOfAction = m_outOfAction, expanded = m_expanded, trumpet = m_trumpet.IsEnabled() ? 1 : 0;
     float gauge = m_gauge.GetRenderer().value;
@@ -880,7 +882,7 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
         u8 twin = GetSlotDouble(static_cast<u16>(i));
         if (!io(&icon, 4))
             return PortraitFailed(file);
-        if ((!file.IsReading() || version >= 43) && !io(&twin, 1))
+        if ((!file.IsReading() || version >= ArchivePortraitSlotDouble) && !io(&twin, 1))
             return PortraitFailed(file);
         if (file.IsReading())
         {
@@ -890,7 +892,8 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
                                (resources && icon < resources->GetPictureCount(TFUIRendererShiftingTitbit::kTitbitIcons));
             if (!known)
                 ReportError(0, "TFWidgetPortrait", __LINE__, "Slot icon %u names no titbit", static_cast<unsigned>(icon));
-            SetSlotTitbit(static_cast<u16>(i), known ? static_cast<i32>(icon) : -1, version >= 43 ? twin : 0);
+            SetSlotTitbit(static_cast<u16>(i), known ? static_cast<i32>(icon) : -1,
+                          version >= ArchivePortraitSlotDouble ? twin : 0);
         }
     }
     return true;

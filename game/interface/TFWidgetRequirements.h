@@ -47,6 +47,8 @@ public:
     static u32 ActionIndex(u32 action);
 
 private:
+    // The container's form of Create is not this widget's: it stays out of reach.
+    using TFWidgetPanel::Create;
     // Widgets keep their addresses: the container holds pointers to them.
     std::deque<TFRequirementSlot> m_slots;
 };

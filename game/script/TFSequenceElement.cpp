@@ -1,5 +1,9 @@
 #include "game/script/TFSequenceElement.h"
 
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
@@ -7,9 +11,6 @@
 #include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/script/TFSequenceReferences.h"
-#include "VXLibNG/ReportError.h"
-#include "VXLibNG/VXFile.h"
-#include "VXLibNG/VXSerialize.h"
 
 namespace
 {
@@ -408,7 +409,7 @@ bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "unknown sequence element state");
         return false;
     }
-    if (file.GetVersion() >= 40)
+    if (file.GetVersion() >= ArchiveScriptedSequenceElement)
     {
         if (!R::Transfer(file, &scripted, 1))
             return false;

@@ -8,20 +8,21 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXWideFormat.h"
+#include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFFileReplace.h"
-#include "game/campaign/TFSaveGame.h"
-#include "game/campaign/TFSaveGameManager.h"
-#include "game/campaign/TFSaveGuard.h"
-#include "game/campaign/TFSectorProduction.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
-#include "VXLibNG/VXWideFormat.h"
-#include "VXLibNG/WinToolbox.h"
-#include "game/engine/TFEngine.h"
+#include "game/campaign/TFSaveGame.h"
+#include "game/campaign/TFSaveGameManager.h"
+#include "game/campaign/TFSaveGuard.h"
+#include "game/campaign/TFSectorProduction.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/engine/TFEngine.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
@@ -41,10 +42,6 @@
 namespace
 {
 
-// Archive versions that added fields of the running game's record.
-constexpr u32 kFirstVersionWithPostInitialize = 3;
-constexpr u32 kFirstVersionWithButtonLocks = 7;
-constexpr u32 kFirstVersionWithButtonsShown = 9;
 constexpr u32 kRestartTitle = 247;
 // Texts: the bottom line after a save and after a load (for 100 frames); the question before a
 // quick load of another mission.
@@ -118,16 +115,16 @@ bool TFGame::Serialize(VXFile& file)
     if (!GameTransfer(file, campaignInterface) || !GameTransfer(file, missionEndDialogRequested) ||
         !GameTransfer(file, missionEndDialogOpen))
         return false;
-    if ((!reading || v >= kFirstVersionWithPostInitialize) && !GameTransfer(file, postInitializeDone))
+    if ((!reading || v >= ArchiveScrollAndPostInitialize) && !GameTransfer(file, postInitializeDone))
         return false;
-    if (!reading || v >= kFirstVersionWithButtonLocks)
+    if (!reading || v >= ArchiveMissionButtonLocks)
     {
         if (!GameTransfer(file, missionButtonALocked) || !GameTransfer(file, missionButtonBLocked))
             return false;
     }
     else
         missionButtonALocked = missionButtonBLocked = 0;
-    if (!reading || v >= kFirstVersionWithButtonsShown)
+    if (!reading || v >= ArchiveMissionButtonsShown)
     {
         if (!GameTransfer(file, missionButtonAShown) || !GameTransfer(file, missionButtonBShown))
             return false;
@@ -162,7 +159,7 @@ bool TFGame::ReadGameFile(VXFile& file)
     TFCampaign* campaign = TFCampaign::GetInstance();
     if (!campaign)
         return false;
-    if (file.GetVersion() >= TFSaveGame::kFirstVersionWithBackup)
+    if (file.GetVersion() >= ArchiveCampaignBackup)
     {
         TFSaveGuard::SetRecord("campaign backup");
         if (!campaign->Serialize(file))

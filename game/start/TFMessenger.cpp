@@ -1,5 +1,6 @@
 #include "game/start/TFMessenger.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGameServices.h"
@@ -500,7 +501,7 @@ bool TFMessenger::Serialize(VXFile& file)
     if (!Transfer(file, &focusMode, 1) || !Transfer(file, &threadMouse, 1) ||
         !Transfer(file, &wheelCount, 2) || !Transfer(file, &pendingAction, 2))
         return false;
-    if (file.GetVersion() >= 17)
+    if (file.GetVersion() >= ArchivePointerBlocked)
     {
         if (!Transfer(file, &pointerBlocked, 1))
             return false;
@@ -508,7 +509,7 @@ bool TFMessenger::Serialize(VXFile& file)
     else if (file.IsReading())
         pointerBlocked = 0;
     Reset();
-    if (file.IsReading() && file.GetVersion() < 42)
+    if (file.IsReading() && file.GetVersion() < ArchiveMessengerPointerBlock)
     {
         u8 dropped = 0;
         if (!Transfer(file, &dropped, 1))

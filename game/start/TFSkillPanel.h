@@ -31,6 +31,8 @@ public:
     VXWidgetPicture& GetTwoRowFrame() { return m_twoRowFrame; }
 
 private:
+    // The container's form of Create is not this widget's: it stays out of reach.
+    using TFWidgetPanel::Create;
     void ShowRow(VXWidgetPicture* icons, u32 count);
 
     VXWidgetPicture m_oneRowFrame;

@@ -1,10 +1,11 @@
-#include "game/world/TFFastFindGrid.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/elements/TFElement.h"
-#include "game/world/TFPositionInterface.h"
+#include "game/world/TFFastFindGrid.h"
 #include "game/world/TFGridLayer.h"
 #include "game/world/TFObstacleLine.h"
 #include "game/world/TFPassage.h"
 #include "game/world/TFPatch.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorScript.h"
 #include "game/world/TFSightObstacle.h"
@@ -19,8 +20,6 @@ namespace
 constexpr u16 kNoObstacle = 65535;
 // A repulsive point's record and its layer.
 constexpr u32 kRepulsivePointBytes = 49 + 2;
-// Savegames before archive version 4 carry a block the grid no longer keeps.
-constexpr u32 kFirstVersionWithoutLegacyBlock = 4;
 
 bool GridTransfer(VXFile& file, void* value, u32 size)
 {
@@ -118,7 +117,8 @@ bool TFFastFindGrid::Serialize(VXFile& file)
         if (sector && (sector->kind & (TF_SECTOR_DOOR | TF_SECTOR_BUILDING | TF_SECTOR_LIFT)) &&
             !sector->Serialize(file))
             return false;
-    if (file.IsReading() && file.GetVersion() < kFirstVersionWithoutLegacyBlock)
+    // Older savegames carry a block the grid no longer keeps.
+    if (file.IsReading() && file.GetVersion() < ArchiveWithoutLegacyBlocks)
     {
         u8 flag = 0;
         u16 count = 0;

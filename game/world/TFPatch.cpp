@@ -1,5 +1,6 @@
 #include "game/world/TFPatch.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
 #include "game/engine/TFEngine.h"
@@ -397,7 +398,7 @@ bool TFPatch::Serialize(VXFile& file)
     u8 spare[4] = {};
     if (file.Serialize(&switchable, 1) != VXFILE_OK || file.Serialize(spare, 4) != VXFILE_OK)
         return PatchFailed(file);
-    if (file.GetVersion() >= 19 && file.Serialize(&savedValue, 1) != VXFILE_OK)
+    if (file.GetVersion() >= ArchivePatchSavedValue && file.Serialize(&savedValue, 1) != VXFILE_OK)
         return PatchFailed(file);
     u16 count = static_cast<u16>(occupants.GetCount());
     if (file.Serialize(&count, 2) != VXFILE_OK)

@@ -175,7 +175,7 @@ class TestCivilianMind : public virtual TFArtificialIntelligence
 {
 public:
     TestCivilianMind() { classCode = 2; }
-    bool Serialize(VXFile*) override { return true; }
+    bool SerializeConcreteAI(VXFile&) override { return true; }
     u32 SerializeSettings(VXFile*) override { return 6; }
     void SetState(u32 newState, u32 newSubstate) override
     {

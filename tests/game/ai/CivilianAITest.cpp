@@ -509,20 +509,20 @@ TEST_F(AICivilian, SaveRecordFollowsTheVersion)
         expected.U8(0).U16(54321).U8(0);
         const std::string bytes = SaveToBytes(dir, [&](VXFile& f) {
             f.SetVersion(c.version);
-            return saved->TFArtificialBonhomie::Serialize(&f);
+            return saved->TFArtificialBonhomie::SerializeConcreteAI(f);
         });
         EXPECT_EQ(bytes, expected.Bytes()) << c.version;
         TestTownsperson* loaded = Civilian(100, 100);
         ASSERT_TRUE(LoadFromBytes(dir, bytes, [&](VXFile& f) {
             f.SetVersion(c.version);
-            return loaded->TFArtificialBonhomie::Serialize(&f);
+            return loaded->TFArtificialBonhomie::SerializeConcreteAI(f);
         }));
         EXPECT_EQ(std::tuple(loaded->cryCount, loaded->begCooldown, loaded->firstStart, loaded->civilianFlag),
                   std::tuple(u16(c.cry ? 6 : 0), u16(c.cooldown ? 2 : 0), u8(0), u8(0)));
         // A record cut short is refused.
         EXPECT_FALSE(LoadFromBytes(dir, bytes.substr(0, bytes.size() - 1), [&](VXFile& f) {
             f.SetVersion(c.version);
-            return loaded->TFArtificialBonhomie::Serialize(&f);
+            return loaded->TFArtificialBonhomie::SerializeConcreteAI(f);
         }));
     }
 }

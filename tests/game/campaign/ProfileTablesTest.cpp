@@ -164,6 +164,81 @@ TEST(ProfileTables, DemoTablesReadWithoutReportsIntoTheirFields)
     EXPECT_EQ(tables.GetCivilians()[1]->voice, 0u);
 }
 
+// Each number column holds 100 plus its column number, so a field read from a neighbouring
+// column shows at once.
+TEST(ProfileTables, EveryNumberColumnLandsInItsField)
+{
+    auto numbers = [](size_t count, std::initializer_list<size_t> columns,
+                      std::vector<std::pair<size_t, std::string>> more = {})
+    {
+        for (size_t column : columns)
+            more.emplace_back(column, std::to_string(100 + column));
+        return TableWriter::Cells(count, more);
+    };
+    TableFolder folder;
+    TableWriter characters = demo::DemoCharacters();
+    characters.Row(numbers(32, {4, 5, 6, 8, 9, 11, 13, 15, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31},
+                           {{0, "Numbered"},
+                            {10, "none"},
+                            {12, "none"},
+                            {14, "none"},
+                            {16, "none"},
+                            {17, "none"},
+                            {18, "none"},
+                            {19, "none"},
+                            {28, "wood"},
+                            {29, "leather"}}));
+    folder.Write("characters.csv", characters);
+    TableWriter soldiers = demo::DemoSoldiers();
+    soldiers.Row(
+        numbers(37, {3, 4, 5, 6, 7, 9, 10, 11, 14, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34},
+                {{0, "Numbered"}, {16, "x"}, {24, "x"}, {35, "wood"}, {36, "leather"}}));
+    folder.Write("soldiers.csv", soldiers);
+    TableWriter missions = demo::DemoMissions();
+    missions.Row(numbers(44, {7, 9, 11, 12, 15, 16, 17, 18, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40},
+                         {{0, "NB"},
+                          {1, "Hollow"},
+                          {2, "Hollow"},
+                          {4, "pseudo"},
+                          {5, "Dunmarch"},
+                          {22, "x"},
+                          {42, "second"}}));
+    folder.Write("Missions.csv", missions);
+    TFProfileManager tables(folder.Path(), false);
+    EXPECT_TRUE(tables.GetReports().empty()) << tables.GetReports()[0];
+
+    const TFCharacterProfile& c = *tables.GetCharacters().back();
+    EXPECT_EQ(std::tuple(c.skill1Level, c.skill0Level, c.value6, c.handToHandWeapon, c.shootWeapon),
+              std::tuple(104, 105, 106, 108u, 109u));
+    EXPECT_EQ(std::vector<u16>(c.actionCounts, c.actionCounts + 3), (std::vector<u16>{111, 113, 115}));
+    EXPECT_EQ(c.offsetIndex, 120);
+    EXPECT_EQ(std::tuple(c.box.min.x, c.box.min.y, c.box.max.x, c.box.max.y, c.point.x, c.point.y),
+              std::tuple(121.f, 122.f, 123.f, 124.f, 125.f, 126.f));
+    EXPECT_EQ(std::tuple(c.regenerationPeriod, c.value30, c.value31), std::tuple(127, 130, 131));
+
+    const TFSoldierProfile& s = *tables.GetSoldiers().back();
+    EXPECT_EQ(std::vector<u16>(s.values3To7, s.values3To7 + 5), (std::vector<u16>{103, 104, 105, 106, 107}));
+    EXPECT_EQ(std::tuple(s.skill1Level, s.skill0Level, s.value11, s.value14), std::tuple(109, 110, 111, 114));
+    EXPECT_EQ(std::tuple(s.value20, s.value21, s.value22, s.value23), std::tuple(120, 121, 122, 123));
+    EXPECT_EQ(std::tuple(s.handToHandWeapon, s.shootWeapon, s.offsetIndex), std::tuple(125u, 126u, 127));
+    EXPECT_EQ(std::tuple(s.box.min.x, s.box.min.y, s.box.max.x, s.box.max.y, s.point.x, s.point.y),
+              std::tuple(128.f, 129.f, 130.f, 131.f, 132.f, 133.f));
+    EXPECT_EQ(s.regenerationPeriod, 134);
+    EXPECT_EQ(s.flags, 2 | 32);
+
+    const TFMissionProfile& m = *tables.GetMissions().back();
+    EXPECT_EQ(std::tuple(m.ageLimit, m.value9, m.moneyMinimum, m.moneyMaximum),
+              std::tuple(107, 109, 111u, 112u));
+    EXPECT_EQ(std::tuple(m.gangMinimum, m.gangMaximum, m.offerChance, m.priority),
+              std::tuple(115, 116, 117, 118));
+    EXPECT_EQ(std::tuple(m.aresOnWin, m.aresOnLoss, m.aresOnExpiry, m.recruitsMinimum, m.recruitsMaximum),
+              std::tuple(131, 132, 133, 134, 135));
+    EXPECT_EQ(std::tuple(m.blazonTotal, m.blazonOffset, m.blazonPrice, m.value39, m.peasantsPerBlazon),
+              std::tuple(136, 137, 138, 139, 140));
+    EXPECT_EQ(std::vector<u8>(m.aresFlags, m.aresFlags + 3), (std::vector<u8>{0, 1, 0}));
+    EXPECT_EQ(m.texts[1], "second");
+}
+
 TEST(ProfileTables, CommonRulesSkipEmptyRowsAndReportColumnsPastTheTable)
 {
     TableFolder folder;

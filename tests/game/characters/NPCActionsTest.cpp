@@ -46,7 +46,7 @@ public:
     u32 GetWeaponMaterial() const override { return 0; }
     u32 GetArmourMaterial() const override { return 0; }
     bool HandleEvent(const TFStimulus*) override { return true; }
-    bool Serialize(VXFile*) override { return true; }
+    bool SerializeConcreteAI(VXFile&) override { return true; }
     u32 SerializeSettings(VXFile*) override { return 0; }
     void SetState(u32 newState, u32 newSubstate) override
     {

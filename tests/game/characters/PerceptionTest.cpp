@@ -600,7 +600,7 @@ TEST_F(Perception, CustomValuesAndTheAlertStanceComeBackTogether)
         u32 version;
         u32 valueZeroBack;
     };
-    const Case cases[] = {{TFSaveGame::kArchiveVersion, 1000}, {TFElementActorSoldier::kFirstVersionWithAlertWord - 1, 0}};
+    const Case cases[] = {{TFSaveGame::kArchiveVersion, 1000}, {ArchiveSoldierAlertWord - 1, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "VXLibNG/VXTypes.h"
+
+// The savegame archive versions, oldest first. A savegame carries the version it was written at
+// (the header's archive version), and a record reads a field only from the version that added it
+// on, so that an older savegame still loads with defaults for what it lacks. A change of the
+// saved form adds a version at the end: the last one is the version this game writes.
+enum TFArchiveVersion : u32
+{
+    // The first saved form.
+    ArchiveFirst = 1,
+    // The engine's animation pause flag; versions 3 to 10 lack it again.
+    ArchiveAnimationPause = 2,
+    // The NPC's scroll as an element reference (a word that meant nothing before); the running
+    // game's post-initialize flag.
+    ArchiveScrollAndPostInitialize = 3,
+    // Drops the element's two bytes after its script index and the grid's block after its sectors.
+    ArchiveWithoutLegacyBlocks = 4,
+    // The soldier AI's three search-record words.
+    ArchiveSearchRecord = 5,
+    // The engine's two-click destination and partner.
+    ArchiveTwoClickAction = 6,
+    // The running game's two mission-button locks.
+    ArchiveMissionButtonLocks = 7,
+    // A scroll's script variables.
+    ArchiveScrollVariables = 8,
+    // The running game's two mission-button shown flags.
+    ArchiveMissionButtonsShown = 9,
+    // The stimulus's reserved flag byte.
+    ArchiveStimulusFlag = 10,
+    // The soldier AI's ale queue; the engine's animation pause flag is back.
+    ArchiveAleQueueAndPause = 11,
+    // The AI's event history; the engine's pending partner step of the two-click actions.
+    ArchiveEventHistoryAndPartnerStep = 12,
+    // The engine's cheat flags.
+    ArchiveCheatFlags = 13,
+    // The AI's talk flags.
+    ArchiveTalkFlags = 14,
+    // The portrait's in-party-bar flag.
+    ArchivePortraitInPartyBar = 15,
+    // The arrow's impact-pending byte; the wasps' nest's wasp count.
+    ArchiveImpactPendingAndWaspCount = 16,
+    // The messenger's pointer-blocked byte.
+    ArchivePointerBlocked = 17,
+    // The soldier AI's blocked-retries count.
+    ArchiveBlockedRetries = 18,
+    // The patch's saved value.
+    ArchivePatchSavedValue = 19,
+    // The soldier AI's crowd value.
+    ArchiveCrowdValue = 20,
+    // The human's second flag byte.
+    ArchiveHumanSecondFlag = 21,
+    // The soldier AI's list of other objects; a noise stimulus's place a second time, with its layer.
+    ArchiveOtherObjectsAndNoisePlace = 22,
+    // Drops 38 of the 54 bytes that followed the titbits.
+    ArchiveShorterTitbitTail = 23,
+    // The element's in-portal byte.
+    ArchiveElementPortal = 24,
+    // The minimap's position-saved byte and saved map box.
+    ArchiveMinimapSavedBox = 25,
+    // The soldier AI's spare word.
+    ArchiveSpareWord = 26,
+    // Drops the last 16 bytes that followed the titbits.
+    ArchiveWithoutTitbitTail = 27,
+    // The campaign's recruited-from-pool flag; the human's pending list.
+    ArchivePoolFlagAndPendingList = 28,
+    // Adds no field that this game reads.
+    ArchiveUnchanged29 = 29,
+    // The campaign's mission history; the civilian AI's beg cooldown.
+    ArchiveCampaignHistoryAndBegCooldown = 30,
+    // The target's linked effects.
+    ArchiveTargetLinkedEffects = 31,
+    // Adds no field that this game reads.
+    ArchiveUnchanged32 = 32,
+    // The AI's forbidden remarks; the human's follow-up code and target.
+    ArchiveRemarksAndFollowUp = 33,
+    // The civilian AI's cry count.
+    ArchiveCryCount = 34,
+    // The PC's zone word.
+    ArchivePCZone = 35,
+    // The actor's element-just-started byte.
+    ArchiveElementJustStarted = 36,
+    // Adds no field that this game reads.
+    ArchiveUnchanged37 = 37,
+    // The AI's movement target and its two values; the soldier AI's pending alert.
+    ArchiveMovementTargetAndPendingAlert = 38,
+    // The campaign as it stood when the mission began, before the current campaign.
+    ArchiveCampaignBackup = 39,
+    // The sequence element's scripted byte.
+    ArchiveScriptedSequenceElement = 40,
+    // The campaign's pending pseudo result.
+    ArchivePseudoResult = 41,
+    // The messenger's pointer block after the grid, in place of the last byte of its record.
+    ArchiveMessengerPointerBlock = 42,
+    // The portrait's double flag of each slot.
+    ArchivePortraitSlotDouble = 43,
+    // The projectile's last point.
+    ArchiveProjectileLastPoint = 44,
+    // Adds no field that this game reads.
+    ArchiveUnchanged45 = 45,
+    // A word after each production worker's position, read and ignored.
+    ArchiveWorkerWord = 46,
+    // The production worker's floor index, in that word's place.
+    ArchiveWorkerFloor = 47,
+    // The campaign's pseudo mission id; the campaign backup file is written at this version.
+    ArchivePseudoMissionId = 48,
+    // The soldier's alert stance, mode and flag in a word of their own, out of the NPC's custom
+    // value 0.
+    ArchiveSoldierAlertWord = 49,
+};
