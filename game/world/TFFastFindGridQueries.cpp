@@ -20,22 +20,6 @@
 namespace
 {
 
-// Appends when the object is not yet listed; `stamp` marks what the list holds.
-template <typename T> void AppendStamped(TFIndexedList<T*>& out, T* object, u32 stamp)
-{
-    if (object->queryStamp == stamp)
-        return;
-    object->queryStamp = stamp;
-    out.Append(object);
-}
-
-template <typename T> void StampListed(TFIndexedList<T*>& out, u32 stamp)
-{
-    for (T* object : out)
-        if (object)
-            object->queryStamp = stamp;
-}
-
 // Appends when the object is not yet in the caller's list (its stamp tells).
 template <typename T> void AppendOnce(TFIndexedList<T*>& out, T* object, u32 stamp)
 {
@@ -47,41 +31,23 @@ template <typename T> void AppendOnce(TFIndexedList<T*>& out, T* object, u32 sta
 
 } // namespace
 
-// Visits the cell indices of the box on the layer, rows from the top, columns from the left,
-// the box's cell coordinates clamped into the grid.
-template <typename F> static void VisitBoxCells(const TFFastFindGrid& grid, const VXGeoBoundingBox2D& box, u16 layer,
-                                                F visit)
-{
-    const i32 w = grid.GetWidth(), h = grid.GetHeight();
-    if (w == 0 || h == 0)
-        return;
-    const i32 x0 = std::clamp(TFFastFindGrid::CellCoordinate(box.min.x), 0, w - 1);
-    const i32 x1 = std::clamp(TFFastFindGrid::CellCoordinate(box.max.x), 0, w - 1);
-    const i32 y0 = std::clamp(TFFastFindGrid::CellCoordinate(box.min.y), 0, h - 1);
-    const i32 y1 = std::clamp(TFFastFindGrid::CellCoordinate(box.max.y), 0, h - 1);
-    for (i32 cy = y0; cy <= y1; ++cy)
-        for (i32 cx = x0; cx <= x1; ++cx)
-            visit((static_cast<u32>(layer) * static_cast<u32>(h) + static_cast<u32>(cy)) * static_cast<u32>(w) +
-                  static_cast<u32>(cx));
-}
-
 void TFFastFindGrid::CollectPointsInCell(TFIndexedList<TFMapPoint*>& out, u32 cell, u32 kindMask)
 {
     const TFGridCell* c = GetCell(cell);
     if (!c)
         return;
     const u32 stamp = NextStamp();
-    StampListed(out, stamp);
+    MarkListed(out, stamp);
     for (TFMapPoint* point : c->points)
         if (point->active && (point->kind & kindMask) == kindMask)
-            AppendStamped(out, point, stamp);
+            AppendOnce(out, point, stamp);
 }
 
 void TFFastFindGrid::CollectPointsInBox(TFIndexedList<TFMapPoint*>& out, u16 layer, const VXGeoBoundingBox2D& box,
                                         u32 kindMask)
 {
     if (layer <= m_layerCount)
-        VisitBoxCells(*this, box, layer, [&](u32 cell) { CollectPointsInCell(out, cell, kindMask); });
+        ForEachCellInBox(box, layer, [&](u32 cell, i32, i32) { CollectPointsInCell(out, cell, kindMask); });
     if (kindMask & 2)
         CollectMobileLinesInsideBox(out, layer, box);
 }
@@ -92,17 +58,17 @@ void TFFastFindGrid::CollectSightObstaclesInCell(TFIndexedList<TFSightObstacle*>
     if (!c)
         return;
     const u32 stamp = NextStamp();
-    StampListed(out, stamp);
+    MarkListed(out, stamp);
     for (TFSightObstacle* obstacle : c->sightObstacles)
         if (obstacle->IsEnabled() && (obstacle->kind & kindMask) == kindMask)
-            AppendStamped(out, obstacle, stamp);
+            AppendOnce(out, obstacle, stamp);
 }
 
 void TFFastFindGrid::CollectSightObstaclesInBox(TFIndexedList<TFSightObstacle*>& out, u16 layer,
                                                 const VXGeoBoundingBox2D& box, u32 kindMask)
 {
     const i32 first = out.GetCount();
-    VisitBoxCells(*this, box, 0, [&](u32 cell) { CollectSightObstaclesInCell(out, cell, kindMask); });
+    ForEachCellInBox(box, 0, [&](u32 cell, i32, i32) { CollectSightObstaclesInCell(out, cell, kindMask); });
     if (kindMask & 3)
         CollectMobileSightObstaclesInBox(out, layer, box);
     for (i32 i = out.GetCount() - 1; i >= first; --i)
