@@ -3,8 +3,9 @@
 // The path search in its plain form, step by step, held against TFPathFinder::FindPath: the
 // same seeding, open-list order (lowest f first, of equal f the newest), goal test, expansion,
 // walk back over the corners and straightening, with every test done the slow and obvious way
-// (corridors over every cell of their box) and the search fields kept in a table of its own, so
-// that every node the search meets starts afresh. It reads the layer, area and class of the
+// (corridors over every cell of their box, each node's corners chosen from every rotation tried)
+// and the search fields kept in a table of its own, so that every node the search meets starts
+// afresh. It reads the layer, area and class of the
 // pathfinder's last search: call it right after FindPath with the same arguments.
 
 #include "game/world/TFFastFindGrid.h"
@@ -12,6 +13,7 @@
 #include "game/world/TFPathFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -253,73 +255,47 @@ private:
     }
 
     // The corners from the leaving quadrants q round to an entry quadrant, put before `front`'s
-    // end (the path is built backwards); the entry quadrant reached, 0 for none.
+    // end (the path is built backwards); the entry quadrant reached, 0 for none. Every rotation is
+    // tried: from each leaving quadrant, either way, over 0 to 3 steps that each land on a usable
+    // quadrant. Of those that end on an entry quadrant the fewest steps win, then the lower leaving
+    // quadrant, then counter-clockwise for a single leaving quadrant and clockwise for several.
     u8 Corners(const TFPathNode& n, u8 entry, u8 q, std::vector<VXGeoPoint2D>& front) const
     {
-        if (q == 0)
-            return 0;
         const u8 usable = n.GetQuadrants(m_class);
-        if (Single(entry & q))
+        std::vector<u8> best;
+        std::array<i32, 3> bestRank{};
+        for (i32 bit = 0; bit < 4; ++bit)
         {
-            front.push_back(m_paths.GetCorner(n, entry & q));
-            return entry & q;
-        }
-        u8 bestStart = 0, bestEnd = 0;
-        bool clockwise = true;
-        i32 bestCount = 5;
-        for (u8 s = 1; s <= 8; s = static_cast<u8>(s << 1))
-        {
-            if (!(q & s))
+            const u8 from = static_cast<u8>(1 << bit);
+            if (!(q & from))
                 continue;
-            if (entry & s)
+            for (const bool clockwise : {true, false})
             {
-                bestStart = bestEnd = s, bestCount = 0;
-                break;
-            }
-            u8 cw = s, ccw = s;
-            bool cwOn = true, ccwOn = true;
-            for (i32 turn = 1; turn <= 3 && (cwOn || ccwOn); ++turn)
-            {
-                bool cwReached = false, ccwReached = false;
-                if (cwOn)
+                std::vector<u8> walk{from};
+                for (i32 steps = 0; steps <= 3; ++steps)
                 {
-                    cw = Clockwise(cw);
-                    cwOn = (usable & cw) != 0;
-                    cwReached = cwOn && (entry & cw);
+                    if (steps > 0)
+                    {
+                        const u8 next = clockwise ? Clockwise(walk.back()) : CounterClockwise(walk.back());
+                        if (!(usable & next))
+                            break;
+                        walk.push_back(next);
+                    }
+                    if (!(entry & walk.back()))
+                        continue;
+                    const bool preferred = Single(q) ? !clockwise : clockwise;
+                    const std::array<i32, 3> rank{steps, bit, steps == 0 || preferred ? 0 : 1};
+                    if (best.empty() || rank < bestRank)
+                    {
+                        best = walk;
+                        bestRank = rank;
+                    }
                 }
-                if (ccwOn)
-                {
-                    ccw = CounterClockwise(ccw);
-                    ccwOn = (usable & ccw) != 0;
-                    ccwReached = ccwOn && (entry & ccw);
-                }
-                if (Single(q))
-                {
-                    if (ccwReached)
-                        bestStart = s, bestEnd = ccw, clockwise = false, bestCount = turn;
-                    else if (cwReached)
-                        bestStart = s, bestEnd = cw, clockwise = true, bestCount = turn;
-                }
-                else
-                {
-                    if (cwReached && turn < bestCount)
-                        bestStart = s, bestEnd = cw, clockwise = true, bestCount = turn;
-                    if (ccwReached && turn < bestCount)
-                        bestStart = s, bestEnd = ccw, clockwise = false, bestCount = turn;
-                }
-                if (cwReached || ccwReached)
-                    break;
             }
         }
-        if (bestEnd == 0)
-            return 0;
-        for (u8 k = bestStart;; k = clockwise ? Clockwise(k) : CounterClockwise(k))
-        {
+        for (const u8 k : best)
             front.push_back(m_paths.GetCorner(n, k));
-            if (k == bestEnd)
-                break;
-        }
-        return bestEnd;
+        return best.empty() ? 0 : best.back();
     }
 
     TFPathFinder& m_paths;

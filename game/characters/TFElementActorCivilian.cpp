@@ -33,22 +33,12 @@ constexpr u32 kActionAlmsThanks = 118;
 constexpr u32 kActionIdle = 161;
 
 // One 'OILE' record as the file holds it.
-struct CivilianRecord
+struct CivilianRecord : TFElementActorNPC::StartRecord
 {
-    u16 x = 0;
-    u16 y = 0;
-    u32 direction = 0;
-    u32 startValue = 0;
-    u16 projectionArea = kNoCivilianArea;
-    u16 sectorId = 0xFFFF;
-    u16 layer = 0;
-    u32 material = 0;
     u32 profile = 0;
     u16 route = 0xFFFF;
     u32 money = 0;
     std::vector<u16> hints[TFElementActorCivilian::kHintListCount];
-    u8 scripted = 0;
-    std::string scriptClass;
 };
 
 CivilianRecord ReadCivilianFixed(TFHunkReader& in)
@@ -183,31 +173,10 @@ void TFElementActorCivilian::LoadFromMission(VXFile& file)
             hintLists[i] = std::move(r.hints[i]);
     }
 
-    TFPositionInterface& p = GetPlacement();
     if (sprite)
         sprite->SetScriptProfile(FigureFolderMode(), profile->spriteScript, profile->spriteProfile, 0);
-    const VXGeoVector2D e = levelGrid->GetClassFootprints()[0];
-    p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
-    p.sizeClass = 0;
-    p.movementClass = 0;
-    CreateDrawSurfaces();
-
-    p.SetMapPoint(VXGeoPoint2D(r.x, r.y));
-    p.layer = r.layer;
-    p.sector = sector;
-    p.SetCarrier(r.projectionArea == kNoCivilianArea ? nullptr : levelGrid->GetSightObstacles()[r.projectionArea]);
-    p.groundMaterial = r.material;
-    p.Validate();
-    if (sprite)
-        sprite->SetDepthNextTo(nullptr, 0);
-    p.direction = p.targetDirection = static_cast<u16>(r.direction & 15);
-    SyncFromSprite();
-    TakePlaceAsMoveTarget();
-    initialAction = r.startValue;
-    if (r.scripted)
-        BindScript(r.scriptClass);
-    SetPostureAndActionState(1, 0);
-    LaunchIdleElement();
+    // Every civilian has the grid's default footprint.
+    PlaceFromStartRecord(*levelGrid, r, sector, 0);
 }
 
 void TFElementActorCivilian::LoadLevelChunk(VXFile& file, const std::function<void(TFElementActorCivilian*)>& place)

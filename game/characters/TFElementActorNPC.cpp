@@ -15,6 +15,7 @@
 #include "game/engine/TFTitbits.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
+#include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 
@@ -428,6 +429,37 @@ void TFElementActorNPC::CreateDrawSurfaces()
         renderSurface = draw->CreateSurface(static_cast<u16>((w + 3) & ~3), h);
     if (outlineSurface < 0)
         outlineSurface = draw->CreateSurface(static_cast<u16>(((w + 3) & ~3) + 4), h);
+}
+
+void TFElementActorNPC::PlaceFromStartRecord(TFFastFindGrid& grid, const StartRecord& r, TFSector* sector,
+                                             u16 sizeClass)
+{
+    TFPositionInterface& p = GetPlacement();
+    const VXGeoVector2D e = grid.GetClassFootprints()[sizeClass];
+    p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
+    p.sizeClass = sizeClass;
+    // The footprint table is the path graph's class table: the body's class is its size.
+    p.movementClass = sizeClass;
+    CreateDrawSurfaces();
+
+    p.SetMapPoint(VXGeoPoint2D(r.x, r.y));
+    p.layer = r.layer;
+    p.sector = sector;
+    p.SetCarrier(r.projectionArea == StartRecord::kNoArea ? nullptr
+                                                          : grid.GetSightObstacles()[r.projectionArea]);
+    p.groundMaterial = r.material;
+    p.Validate();
+    if (sprite)
+        sprite->SetDepthNextTo(nullptr, 0);
+    p.direction = p.targetDirection = static_cast<u16>(r.direction & 15);
+    SyncFromSprite();
+    TakePlaceAsMoveTarget();
+    initialAction = r.startValue;
+    if (r.scripted)
+        BindScript(r.scriptClass);
+    // The NPC stands until its mind applies the start value.
+    SetPostureAndActionState(1, 0);
+    LaunchIdleElement();
 }
 
 TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible,

@@ -7,9 +7,12 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFViewConeBlock.h"
 
+#include <string>
 #include <vector>
 
 class VXGeoPlane3D;
+class TFFastFindGrid;
+class TFSector;
 class TFElementActorPC;
 class TFSequence;
 
@@ -133,6 +136,26 @@ public:
     u8 gaugesRequested = 0;
     // The surfaces the NPC draws into, once its sprite is known.
     void CreateDrawSurfaces();
+    // The fields a civilian's and a soldier's start record share: the place, the facing, the AI
+    // start value and the script.
+    struct StartRecord
+    {
+        static constexpr u16 kNoArea = 0xFFFF;
+        u16 x = 0;
+        u16 y = 0;
+        u32 direction = 0;
+        u32 startValue = 0;
+        u16 projectionArea = kNoArea;
+        u16 sectorId = 0xFFFF;
+        u16 layer = 0;
+        u32 material = 0;
+        u8 scripted = 0;
+        std::string scriptClass;
+    };
+    // Places the NPC as its checked start record says, on the footprint of its size class in
+    // the grid's table (its sprite already has its profile), then binds its script and has it
+    // stand until its mind applies the start value.
+    void PlaceFromStartRecord(TFFastFindGrid& grid, const StartRecord& r, TFSector* sector, u16 sizeClass);
     // The requested outline of the hidden parts, or while it runs the timed silhouette.
     void DrawMarkedOutline(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible);
     // The gauges the fighting PC or the pointer asked for, once.

@@ -38,16 +38,8 @@ bool SoldierSpriteHas(const TFSprite* sprite, u32 animation)
 }
 
 // One 'BORG' record as the file holds it.
-struct SoldierRecord
+struct SoldierRecord : TFElementActorNPC::StartRecord
 {
-    u16 x = 0;
-    u16 y = 0;
-    u32 direction = 0;
-    u32 startValue = 0;
-    u16 projectionArea = kNoArea;
-    u16 sectorId = 0xFFFF;
-    u16 layer = 0;
-    u32 material = 0;
     u32 profile = 0;
     u8 exclusion = 0;
     u32 company = 0;
@@ -55,8 +47,6 @@ struct SoldierRecord
     u32 money = 0;
     std::vector<u16> group;
     u16 waypointValues[2] = {0, 0};
-    u8 scripted = 0;
-    std::string scriptClass;
 };
 
 SoldierRecord ReadSoldierRecord(TFHunkReader& in)
@@ -185,33 +175,9 @@ void TFElementActorSoldier::LoadFromMission(VXFile& file)
     delete status;
     status = new TFHumanStatus(*profile);
 
-    TFPositionInterface& p = GetPlacement();
     if (sprite)
         sprite->SetScriptProfile(FigureFolderMode(), profile->spriteScript, profile->spriteProfile, 0);
-    const VXGeoVector2D e = levelGrid->GetClassFootprints()[profile->offsetIndex];
-    p.footprint = VXGeoBoundingBox2D(-e.x, -e.y, e.x, e.y);
-    p.sizeClass = profile->offsetIndex;
-    // The footprint table is the path graph's class table: the body's class is its size.
-    p.movementClass = profile->offsetIndex;
-    CreateDrawSurfaces();
-
-    p.SetMapPoint(VXGeoPoint2D(r.x, r.y));
-    p.layer = r.layer;
-    p.sector = sector;
-    p.SetCarrier(r.projectionArea == kNoArea ? nullptr : levelGrid->GetSightObstacles()[r.projectionArea]);
-    p.groundMaterial = r.material;
-    p.Validate();
-    p.direction = p.targetDirection = static_cast<u16>(r.direction & 15);
-    if (sprite)
-        sprite->SetDepthNextTo(nullptr, 0);
-    SyncFromSprite();
-    TakePlaceAsMoveTarget();
-    initialAction = r.startValue;
-    if (r.scripted)
-        BindScript(r.scriptClass);
-    // The soldier stands until its mind applies the start value.
-    SetPostureAndActionState(1, 0);
-    LaunchIdleElement();
+    PlaceFromStartRecord(*levelGrid, r, sector, profile->offsetIndex);
 }
 
 void TFElementActorSoldier::LoadLevelChunk(VXFile& file, const std::function<void(TFElementActorSoldier*)>& place)

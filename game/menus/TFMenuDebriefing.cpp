@@ -171,9 +171,7 @@ void TFMenuDebriefing::ShowTextPages(TFMenuLayout* layout, const std::u16string&
     for (;;)
     {
         TFMenuDebriefing screen(layout, page, won, offer);
-        screen.Initialize();
-        screen.Open(true, true);
-        screen.ReleaseBackground();
+        BuildAndOpen(screen);
         if (screen.GetRemainingText().empty() || g_request.leave)
             break;
         page = screen.GetRemainingText();
@@ -183,9 +181,7 @@ void TFMenuDebriefing::ShowTextPages(TFMenuLayout* layout, const std::u16string&
 void TFMenuDebriefing::ShowStatistics(TFMenuLayout* layout, const TFMissionStat* statistics, bool won, bool offer)
 {
     TFMenuDebriefing screen(layout, statistics, won, offer);
-    screen.Initialize();
-    screen.Open(true, true);
-    screen.ReleaseBackground();
+    BuildAndOpen(screen);
 }
 
 void TFMenuDebriefing::ShowDebriefing(u32 index, bool won, bool offer)

@@ -51,9 +51,7 @@ bool TFMenuGraphics::Run(VXWidgetManager* caller)
 {
     TFMenuLayout layout(0, kBackgroundPicture, 0, caller);
     TFMenuGraphics menu(&layout);
-    menu.Initialize();
-    menu.Open(true, true);
-    menu.ReleaseBackground();
+    BuildAndOpen(menu);
     return menu.IsChanged();
 }
 

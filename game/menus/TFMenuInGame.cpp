@@ -144,7 +144,5 @@ void TFMenuInGame::ShowStatic()
     TFGame* game = TFGame::GetInstance();
     TFMenuLayout layout(0, 0, true, true, game ? &game->GetWidgetManager() : nullptr);
     TFMenuInGame menu(&layout, true);
-    menu.Initialize();
-    menu.Open(true, true);
-    menu.ReleaseBackground();
+    BuildAndOpen(menu);
 }

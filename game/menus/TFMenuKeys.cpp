@@ -35,9 +35,7 @@ void TFMenuKeys::Run(VXWidgetManager* caller)
 {
     TFMenuLayout layout(0, kBackgroundPicture, 0, caller);
     TFMenuKeys menu(&layout);
-    menu.Initialize();
-    menu.Open(true, true);
-    menu.ReleaseBackground();
+    BuildAndOpen(menu);
 }
 
 bool TFMenuKeys::Initialize()

@@ -92,9 +92,7 @@ bool TFMenuMain::AskForPlayer()
 {
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
     TFMenuNewProfile popup(GetLayout());
-    popup.Initialize();
-    popup.Open(true, true);
-    popup.ReleaseBackground();
+    BuildAndOpen(popup);
     if (!popup.IsAccepted())
         return false;
     // Made before the first profile goes: a refused one leaves the player the profile there was.

@@ -161,9 +161,7 @@ void TFMenuMissionState::Ask()
     TFMenuLayout layout(0, 0, false, true, game ? &game->GetWidgetManager() : nullptr);
     layout.SetGameKeys(0);
     TFMenuQuestion question(&layout, m_text.GetText());
-    question.Initialize();
-    question.Open(true, true);
-    question.ReleaseBackground();
+    TFMenuWindow::BuildAndOpen(question);
     if (question.GetResult() == TFMenuQuestion::kYes)
     {
         SetActive(false);

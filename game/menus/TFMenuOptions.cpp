@@ -56,9 +56,7 @@ bool TFMenuOptions::Run(VXWidgetManager* caller)
     {
         TFMenuLayout layout(0, kBackgroundPicture, 0, caller);
         TFMenuOptions menu(&layout);
-        menu.Initialize();
-        menu.Open(true, true);
-        menu.ReleaseBackground();
+        BuildAndOpen(menu);
         result = result || menu.IsChanged();
         if (!s_reopen)
             break;

@@ -120,9 +120,7 @@ void TFMenuPopupText::ShowTextPages(TFMenuLayout* layout, const std::u16string& 
     while (!page.empty())
     {
         TFMenuPopupText screen(layout, page, style, alignment);
-        screen.Initialize();
-        screen.Open(true, true);
-        screen.ReleaseBackground();
+        BuildAndOpen(screen);
         page = screen.GetRemainingText();
     }
     g_lastShownTick = static_cast<i32>(TFLevelTexts::CurrentTick());
@@ -134,9 +132,7 @@ void TFMenuPopupText::ShowPopupTextPages(TFMenuLayout* layout, u32 id, const std
     while (!page.empty())
     {
         TFMenuPopupText screen(layout, page, id, style, alignment);
-        screen.Initialize();
-        screen.Open(true, true);
-        screen.ReleaseBackground();
+        BuildAndOpen(screen);
         page = screen.GetRemainingText();
     }
     g_lastShownTick = static_cast<i32>(TFLevelTexts::CurrentTick());

@@ -34,9 +34,7 @@ void TFMenuProfiles::Run(VXWidgetManager* caller)
 {
     TFMenuLayout layout(0, kLayoutPicture, 0, caller);
     TFMenuProfiles menu(&layout);
-    menu.Initialize();
-    menu.Open(true, true);
-    menu.ReleaseBackground();
+    BuildAndOpen(menu);
 }
 
 bool TFMenuProfiles::Initialize()

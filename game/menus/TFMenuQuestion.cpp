@@ -71,9 +71,7 @@ void TFMenuQuestion::OnEvent(const VXWidgetEvent* event)
 bool TFMenuQuestion::Ask(TFMenuLayout* layout, const std::u16string& question)
 {
     TFMenuQuestion popup(layout, question);
-    popup.Initialize();
-    popup.Open(true, true);
-    popup.ReleaseBackground();
+    BuildAndOpen(popup);
     return popup.GetResult() == kYes;
 }
 

@@ -55,10 +55,8 @@ std::pair<u32, TFSaveGame*> TFMenuSaveGames::Run(VXWidgetManager* caller, bool l
 {
     TFMenuLayout layout(0, kBackgroundPicture, 0, caller);
     TFMenuSaveGames menu(&layout, load);
-    if (!menu.Initialize())
+    if (!BuildAndOpen(menu, Unbuilt::Skip))
         return {0, nullptr};
-    menu.Open(true, true);
-    menu.ReleaseBackground();
     if (load && menu.m_result == kLoadChosen && menu.m_chosen)
         return {kLoadRequest, menu.m_chosen};
     if (!load && menu.m_result == kSaved && menu.m_chosen)

@@ -44,9 +44,7 @@ bool TFMenuSound::Run(VXWidgetManager* caller)
 {
     TFMenuLayout layout(0, kBackgroundPicture, 0, caller);
     TFMenuSound menu(&layout);
-    menu.Initialize();
-    menu.Open(true, true);
-    menu.ReleaseBackground();
+    BuildAndOpen(menu);
     return menu.IsChanged();
 }
 

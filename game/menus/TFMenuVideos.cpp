@@ -44,9 +44,7 @@ void TFMenuVideos::ShowVideoMenu(VXWidgetManager* caller)
 {
     TFMenuLayout layout(0, kBackgroundPicture, 0, caller);
     TFMenuVideos menu(&layout);
-    menu.Initialize();
-    menu.Open(true, true);
-    menu.ReleaseBackground();
+    BuildAndOpen(menu);
 }
 
 bool TFMenuVideos::Initialize()

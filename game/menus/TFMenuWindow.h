@@ -26,6 +26,25 @@ public:
 
     // Gives the picture back and restores the layout background; a second call does nothing.
     void ReleaseBackground();
+    // What the modal run does with a menu whose build failed: open it with what was built, or
+    // leave it closed.
+    enum class Unbuilt : u8
+    {
+        Open,
+        Skip,
+    };
+    // A menu's modal run: built by its own `Initialize`, opened modally and centred, and its
+    // background given back as soon as it has closed, so that the opener's screen is whole again
+    // before the opener redraws. Answers whether the build succeeded.
+    template <typename Menu> static bool BuildAndOpen(Menu& menu, Unbuilt unbuilt = Unbuilt::Open)
+    {
+        const bool built = menu.Initialize();
+        if (!built && unbuilt == Unbuilt::Skip)
+            return false;
+        menu.Open(true, true);
+        menu.ReleaseBackground();
+        return built;
+    }
     // A modal open returns once the window's level has been closed.
     void Open(bool modal, bool centre);
     void Close();

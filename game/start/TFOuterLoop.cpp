@@ -98,9 +98,7 @@ TFOuterLoop::MenuChoice TFOuterLoop::RunMainMenu()
                     TFGameDevices::kInterfaceResources);
     TFMenuLayout layout(0, TFMenuMain::kLayoutPicture, 0, nullptr);
     TFMenuMain menu(&layout);
-    menu.Initialize();
-    menu.Open(true, true);
-    menu.ReleaseBackground();
+    TFMenuWindow::BuildAndOpen(menu);
     return MenuChoice{menu.GetResult(), menu.GetSelectedSaveGame()};
 }
 

@@ -514,6 +514,29 @@ template <typename F> inline void TFFastFindGrid::WalkSegmentCells(const VXGeoSe
     }
 }
 
+// Inline too: the index build and the queries, in their own files, both walk a box's cells and mark lists.
+template <typename F>
+inline void TFFastFindGrid::ForEachCellInBox(const VXGeoBoundingBox2D& box, u16 layer, F visit) const
+{
+    if (m_width == 0 || m_height == 0 || layer > m_layerCount)
+        return;
+    const i32 x0 = std::clamp(CellCoordinate(box.min.x), 0, m_width - 1);
+    const i32 x1 = std::clamp(CellCoordinate(box.max.x), 0, m_width - 1);
+    const i32 y0 = std::clamp(CellCoordinate(box.min.y), 0, m_height - 1);
+    const i32 y1 = std::clamp(CellCoordinate(box.max.y), 0, m_height - 1);
+    const u32 layerBase = static_cast<u32>(layer) * m_height;
+    for (i32 cy = y0; cy <= y1; ++cy)
+        for (i32 cx = x0; cx <= x1; ++cx)
+            visit((layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx), cx, cy);
+}
+
+template <typename T> inline void TFFastFindGrid::MarkListed(TFIndexedList<T*>& out, u32 stamp) const
+{
+    for (T* object : out)
+        if (object)
+            object->queryStamp = stamp;
+}
+
 // The kind of surface a trace hit.
 enum TFHitKind : u32
 {
