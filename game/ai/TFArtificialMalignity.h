@@ -330,8 +330,6 @@ public:
     void AlertCiviliansAround();
 
     // --- After a temptation (TFArtificialMalignityTemptations.cpp) ---
-    static constexpr u32 kCallCleanUpAfterBrawl = 58;
-    static constexpr u32 kCallFinishBrawl = 48;
     bool AdvanceTemptationSubstate(const TFStimulus* event);
     bool AdvanceBrawlDialogue(const TFStimulus* event);
     // EVENT-OBJECT-AWAY, EVENT-SEES-BRAWL, CALL-FINISH-BRAWL and CALL-CLEAN-UP-AFTER-BRAWL.
