@@ -514,6 +514,16 @@ enum AIRank : u32
     RankKnight = 2,
 };
 
+// The look sequences a soldier plays (PlayLookSequence).
+enum AILookSequence : u32
+{
+    LookSequenceLeft = 0,
+    LookSequenceRight = 1,
+    LookSequenceLeftThenRight = 2,
+    LookSequenceRightThenLeft = 3,
+    LookSequenceBend = 4,
+};
+
 // The commands of a waypoint's program, with their operands (level data).
 enum AIWaypointCommand : u8
 {

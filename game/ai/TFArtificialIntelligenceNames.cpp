@@ -24,8 +24,7 @@ constexpr NameEntry kRemarkEntries[] = {TF_AI_REMARKS(TF_AI_NAME_ENTRY)};
 #undef TF_AI_NAME_ENTRY
 
 // Each list gives an id once, in rising order.
-template <u32 Count>
-constexpr bool IdsRise(const NameEntry (&entries)[Count])
+template <u32 Count> constexpr bool IdsRise(const NameEntry (&entries)[Count])
 {
     for (u32 i = 1; i < Count; ++i)
         if (entries[i].id <= entries[i - 1].id)

@@ -452,13 +452,13 @@ void TFArtificialIntelligence::ExecuteWaypointCommands(u8 keepPosition)
                     ? "Waypoint command 'LookLeft' is illegal for civilists, even if they are called "
                       "Harrowby!"
                     : "Waypoint command 'LookRight' is illegal for civilists");
-            PlayLookSequence(code == WaypointLookLeft ? 0 : 1);
+            PlayLookSequence(code == WaypointLookLeft ? LookSequenceLeft : LookSequenceRight);
             SetState(AIStateDefault, SubstateDefaultInMacroWaitingForDone);
             waypointCommandFlag = 0;
             return;
         case WaypointBend:
             soldiersOnly("Waypoint command 'Bend' is illegal for civilists");
-            PlayLookSequence(4);
+            PlayLookSequence(LookSequenceBend);
             ArmTimer(ProgramWord(), 1);
             waypointCommandFlag = 0;
             return;

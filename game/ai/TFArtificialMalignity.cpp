@@ -542,7 +542,9 @@ void TFArtificialMalignity::CheckBushInSight(u32 bush, bool several)
     {
         if (substate == SubstateSeekingSeekPointPassedAmbushPointLeft || !several)
         {
-            const u32 variant = substate == SubstateSeekingSeekPointPassedAmbushPointLeft ? 2 : 1;
+            const u32 variant = substate == SubstateSeekingSeekPointPassedAmbushPointLeft
+                                    ? LookSequenceLeftThenRight
+                                    : LookSequenceRight;
             SetState(AIStateSeeking, SubstateSeekingSeekPointCheckingAmbushPoint);
             PlayLookSequence(variant);
         }
@@ -554,7 +556,9 @@ void TFArtificialMalignity::CheckBushInSight(u32 bush, bool several)
     }
     else if (substate == SubstateSeekingSeekPointPassedAmbushPointRight || !several)
     {
-        const u32 variant = substate == SubstateSeekingSeekPointPassedAmbushPointRight ? 2 : 0;
+        const u32 variant = substate == SubstateSeekingSeekPointPassedAmbushPointRight
+                                ? LookSequenceLeftThenRight
+                                : LookSequenceLeft;
         SetState(AIStateSeeking, SubstateSeekingSeekPointCheckingAmbushPoint);
         PlayLookSequence(variant);
     }

@@ -91,7 +91,7 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
         if (id == EventDone)
         {
             SetState(AIStateAttacking, SubstateAttackingOverviewLookRight);
-            PlayLookSequence(1);
+            PlayLookSequence(LookSequenceRight);
         }
         break;
     case SubstateAttackingOverviewLookRight:

@@ -136,7 +136,7 @@ void TFArtificialMalignity::ExecuteWaypointCommand(u32 comrade, u32 look, u32 sy
         missionMark = static_cast<u8>(look / 10 + 1);
         worryRate = static_cast<u16>(1000 / (missionMark ? missionMark : 1));
         SetState(AIStateDefault, SubstateDefaultLookingSidewardsForCharly);
-        PlayLookSequence((TFRandom::Next() & 1) ? 2 : 3);
+        PlayLookSequence((TFRandom::Next() & 1) ? LookSequenceLeftThenRight : LookSequenceRightThenLeft);
         return;
     }
 

@@ -281,7 +281,7 @@ void TFArtificialMalignity::ChooseNextEnemy(u8 flags)
     reactionSeverity = dutySeverity;
     SetState(AIStateAttacking, SubstateAttackingOverviewLookLeft);
     StopActing();
-    PlayLookSequence(0);
+    PlayLookSequence(LookSequenceLeft);
 }
 
 u16 TFArtificialMalignity::GetFightReactionDelay() const

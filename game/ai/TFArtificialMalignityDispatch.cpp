@@ -291,7 +291,8 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         if (id == EventTimer)
         {
             SetState(AIStateWondering, substate + 1);
-            PlayLookSequence(TFRandom::Next() % 2 == 0 ? 2 : 3);
+            PlayLookSequence(TFRandom::Next() % 2 == 0 ? LookSequenceLeftThenRight
+                                                       : LookSequenceRightThenLeft);
         }
         return false;
     case SubstateWonderingLooking1Sidewards:
@@ -596,7 +597,7 @@ void TFArtificialMalignity::LookOutForCharly()
     if (r < watchValue + 10)
     {
         SetState(AIStateDefault, SubstateDefaultLookingSidewardsForCharly);
-        PlayLookSequence((TFRandom::Next() & 1) ? 2 : 3);
+        PlayLookSequence((TFRandom::Next() & 1) ? LookSequenceLeftThenRight : LookSequenceRightThenLeft);
     }
     watchValue = static_cast<u16>(watchValue + worryRate);
     if (watchValue > 1000)
@@ -811,21 +812,21 @@ void TFArtificialMalignity::PlayLookSequence(u32 variant)
     auto add = [&](u16 level, u32 code) { (new TFSequenceElement(level, code, &Actor()))->AddToSequence(sequence); };
     switch (variant)
     {
-    case 0:
+    case LookSequenceLeft:
         add(1, 135);
         break;
-    case 1:
+    case LookSequenceRight:
         add(1, 136);
         break;
-    case 2:
+    case LookSequenceLeftThenRight:
         add(1, 135);
         add(2, 136);
         break;
-    case 3:
+    case LookSequenceRightThenLeft:
         add(1, 136);
         add(2, 135);
         break;
-    case 4:
+    case LookSequenceBend:
         add(1, 134);
         break;
     default:

@@ -169,7 +169,7 @@ void TFArtificialMalignity::GoForNearestMoney()
         return;
     }
     SetState(AIStateWondering, SubstateWonderingWatchingForMoreMoney);
-    PlayLookSequence(2);
+    PlayLookSequence(LookSequenceLeftThenRight);
 }
 
 bool TFArtificialMalignity::IsFirstAtAle(TFMapLocation& out)

@@ -272,7 +272,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
             SetEmoticon(0);
             SetState(AIStateAttacking, SubstateAttackingTooProudToAttackOverview);
             if ((TFRandom::Next() & 15) == 0)
-                PlayLookSequence(2);
+                PlayLookSequence(LookSequenceLeftThenRight);
             else
                 SetAITimer(20);
         }

@@ -91,7 +91,7 @@ bool TFArtificialMalignity::AdvanceSearchSubstate(const TFStimulus* event)
         if (id == EventTimer)
         {
             SetState(AIStateSeeking, SubstateSeekingSeekPointWatchingSidewards);
-            PlayLookSequence(Coin(2, 3));
+            PlayLookSequence(Coin(LookSequenceLeftThenRight, LookSequenceRightThenLeft));
         }
         break;
     case SubstateSeekingSeekPointWatchingSidewards:
@@ -107,7 +107,8 @@ bool TFArtificialMalignity::AdvanceSearchSubstate(const TFStimulus* event)
         }
         else if (id == EventTimer)
         {
-            const u32 look = substate == SubstateSeekingSeekPointPassedAmbushPointLeft ? 0 : 1;
+            const u32 look = substate == SubstateSeekingSeekPointPassedAmbushPointLeft ? LookSequenceLeft
+                                                                                       : LookSequenceRight;
             StopActing();
             SetState(AIStateSeeking, SubstateSeekingSeekPointCheckingAmbushPoint);
             PlayLookSequence(look);
@@ -149,7 +150,7 @@ bool TFArtificialMalignity::AdvanceSearchSubstate(const TFStimulus* event)
         if (id == EventTimer)
         {
             SetState(AIStateSeeking, SubstateSeekingJustWatchingSidewards);
-            PlayLookSequence(Coin(2, 3));
+            PlayLookSequence(Coin(LookSequenceLeftThenRight, LookSequenceRightThenLeft));
         }
         break;
     case SubstateSeekingJustWatchingSidewards:
@@ -410,7 +411,7 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
             if (watchedElement.Get())
             {
                 SetState(AIStateSeeking, SubstateSeekingCharlyWatching);
-                PlayLookSequence(2);
+                PlayLookSequence(LookSequenceLeftThenRight);
             }
             else
                 ReturnToDuty(0);
@@ -445,7 +446,7 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
         if (id == EventTimer)
         {
             SetState(AIStateSeeking, substate + 1);
-            PlayLookSequence(soldier_seeking::Coin(2, 3));
+            PlayLookSequence(soldier_seeking::Coin(LookSequenceLeftThenRight, LookSequenceRightThenLeft));
         }
         break;
     case SubstateSeekingOfficerLookingForSoldiers1Sidewards:

@@ -131,7 +131,7 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
         if (!objectTarget.IsSet())
         {
             SetState(AIStateWondering, SubstateWonderingWatchingForMoreMoney);
-            PlayLookSequence(2);
+            PlayLookSequence(LookSequenceLeftThenRight);
         }
         else
         {
@@ -515,7 +515,7 @@ void TFArtificialMalignity::ArriveAtMoney()
         return;
     }
     SetState(AIStateWondering, SubstateWonderingWatchingForMoreMoney);
-    PlayLookSequence(2);
+    PlayLookSequence(LookSequenceLeftThenRight);
 }
 
 bool TFArtificialMalignity::ChooseLootVictim()
