@@ -135,7 +135,7 @@ bool TFArtificialMalignity::RunToOfficer(const TFMapLocation&)
     TFElement* officer = nullptr;
     TFElement* partner = otherPerson.Get();
     TFArtificialMalignity* partnerMind = (seekFlags & 0x10) && partner ? SoldierMind(partner) : nullptr;
-    // The officer who sent him: still waiting for him alone (88), or for his whole group (105).
+    // The officer who sent him: still waiting for him alone, or for his whole group.
     const bool sentBy = partnerMind && partnerMind->GetRank() == RankOfficer;
     if (sentBy && partnerMind->substate == SubstateSeekingOfficerWaitForInstructedSoldier)
         officer = partner;
@@ -341,7 +341,7 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
             TurnShieldToShooter(other);
         break;
     default:
-        break; // 8, 12 and 15 change nothing
+        break; // EventPCShotAtMe, EventSeesFriendInTrouble and EventLoseConsciousness change nothing
     }
     return false;
 }

@@ -98,7 +98,9 @@ bool TFArtificialMalignity::DispatchEvent(const TFStimulus* event)
         ReturnToDuty(0);
         break;
     default:
-        break; // 22, 26, 29, 37, 49, 50 and ids beyond the vocabulary reach no consumer
+        // EventPanic, EventWasp, EventNet, CallHint, CallYouJustWait, EventAppleChaseNear and ids beyond
+        // the vocabulary reach no consumer.
+        break;
     }
     FinishEventHandling();
     return result;
@@ -774,7 +776,7 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         }
         return state == AIStateAttacking;
     default:
-        return false; // 16 (EVENT-MISSES-CHARLY) and every id not listed: nothing
+        return false; // EventMissesCharly and every id not listed: nothing
     }
 }
 

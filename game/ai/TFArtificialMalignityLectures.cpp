@@ -251,7 +251,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
     case SubstateSeekingCharlyGoToOfficerSeen:
         if (id == EventReachPoint)
         {
-            // In 136 first: the officer's answer may come back before this call returns.
+            // Into the lecture first: the officer's answer may come back before this call returns.
             SetState(AIStateSeeking, SubstateSeekingCharlyGetLectureByOfficer);
             tell(CallCoordinate);
         }
