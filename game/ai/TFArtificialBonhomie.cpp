@@ -181,12 +181,12 @@ void TFArtificialBonhomie::BeggarIdleTalk(u8 busy)
         else if (currentRemark == kNoRemark && TFRandom::Next() % 3 == 0)
         {
             const u32 pick = TFRandom::Next() % 5;
-            PlayRemark(pick == 3 ? 91 : pick == 4 ? 87 : 98, 0);
+            PlayRemark(pick == 3 ? RemarkWhoDidThis : pick == 4 ? RemarkHorrible : RemarkAlms, 0);
         }
     }
     const TFOrder* order = Actor().currentOrder;
     if (order && order->code == 250)
-        PlayRemark(87, 0);
+        PlayRemark(RemarkHorrible, 0);
 }
 
 void TFArtificialBonhomie::RaiseReport(const TFMapLocation& location, i32 priority, i32 below)

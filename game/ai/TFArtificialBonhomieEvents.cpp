@@ -13,9 +13,6 @@ namespace
 
 constexpr u32 kBonhomieNoiseAlarm = 7;
 constexpr u32 kBonhomieNoiseWhistle = 10;
-constexpr u32 kBonhomieYouJustWait = 49;
-constexpr u32 kBonhomieAppleChaseNear = 50;
-constexpr u32 kBonhomiePatrolCoordinate = 45;
 
 } // namespace
 
@@ -29,13 +26,39 @@ bool TFArtificialBonhomie::HandleEvent(const TFStimulus* event)
     }
     switch (event->eventId)
     {
-    case 0: case 2: case 8: case 9: case 10: case 12: case 14: case 15: case 22: case 32: case 70:
+    case EventView:
+    case EventHear:
+    case EventPCShotAtMe:
+    case EventSeesBody:
+    case EventSeesObject:
+    case EventSeesFriendInTrouble:
+    case EventGotHit:
+    case EventLoseConsciousness:
+    case EventPanic:
+    case EventGetArrow:
+    case EventStop:
         HandlePerception(event);
         break;
-    case 1: case 4: case 11: case 13: case 20: case 30: case 45: case 49: case 50:
+    case EventOutOfView:
+    case EventCouldntReachPoint:
+    case EventSeesSoldier:
+    case EventFitAgain:
+    case EventAfterScriptGoOn:
+    case EventNetAway:
+    case CallPatrolCoordinate:
+    case CallYouJustWait:
+    case EventAppleChaseNear:
         HandleOtherEvent(event);
         break;
-    case 3: case 5: case 7: case 59: case 60: case 61: case 62: case 63: case 64:
+    case EventReachPoint:
+    case EventDone:
+    case EventTimer:
+    case EventMyTalk1:
+    case EventMyTalk2:
+    case EventMyTalk3:
+    case CallYourTalk1:
+    case CallYourTalk2:
+    case CallYourTalk3:
         AdvanceSubstate(event);
         break;
     case EventReturnToDuty:
@@ -68,7 +91,7 @@ bool TFArtificialBonhomie::HandlePerception(const TFStimulus* event)
                  (substate == SubstateFleeingHiding || cryCount < 7))
         {
             ++cryCount;
-            PlayRemark(83, 1);
+            PlayRemark(RemarkHelp, 1);
             const VXGeoPoint2D at = seen->GetPlacement().mapPoint;
             FleeFrom(at.x, at.y, 8, 2);
         }
@@ -100,7 +123,7 @@ bool TFArtificialBonhomie::HandlePerception(const TFStimulus* event)
         if (state != AIStateSleeping)
         {
             StopActing();
-            SetState(AIStateSeeking, 252);
+            SetState(AIStateSeeking, SubstateSeekingGotStopEvent);
             SetAITimer(100);
         }
         return false;
@@ -119,9 +142,9 @@ void TFArtificialBonhomie::ReactToActorSeen(TFElement* actor)
     }
     if (IsSameSide(actor))
     {
-        SetState(AIStateWondering, 59);
+        SetState(AIStateWondering, SubstateWonderingCivilianAdmiringHero);
         if ((actor->kind & 15) == ElementPC && actor->IsHero())
-            PlayRemark(82, 0);
+            PlayRemark(RemarkHowHandsome, 0);
         StopActing();
         TurnToward(GetElementLocation(actor, 0), -1, 0);
         SetAITimer(60);
@@ -130,13 +153,13 @@ void TFArtificialBonhomie::ReactToActorSeen(TFElement* actor)
     const TFSector* sector = Actor().GetPlacement().sector;
     if (sector && (sector->kind & 0x2000))
     {
-        PlayRemark(83, 1);
+        PlayRemark(RemarkHelp, 1);
         Flee(8, 0, 2);
         return;
     }
     personTarget.Set(actor);
     targetLocation = GetElementLocation(actor, 0);
-    SetState(AIStateWondering, 60);
+    SetState(AIStateWondering, SubstateWonderingCivilianEnemyReactionTime);
     StopActing();
     RaiseReport(targetLocation, 5, 6);
     TurnToward(targetLocation, -1, 0);
@@ -156,7 +179,7 @@ void TFArtificialBonhomie::ReactToNoise(const TFMapLocation& location, u32 kind)
     if (kind == kBonhomieNoiseWhistle && IsChild())
     {
         SetEmoticon(2);
-        SetState(AIStateWondering, 67);
+        SetState(AIStateWondering, SubstateWonderingWatchingWhistling);
         targetLocation = location;
         TurnToward(targetLocation, -1, 0);
         SetAITimer(70);
@@ -166,9 +189,9 @@ void TFArtificialBonhomie::ReactToNoise(const TFMapLocation& location, u32 kind)
 void TFArtificialBonhomie::ReactToBody(TFElement* body)
 {
     targetLocation = GetElementLocation(body, 0);
-    SetState(AIStateWondering, 61);
+    SetState(AIStateWondering, SubstateWonderingCivilianBodyReactionTime);
     StopActing();
-    PlayRemark(78, 0);
+    PlayRemark(RemarkPoorMan, 0);
     RaiseReport(targetLocation, 2, 3);
     TurnToward(targetLocation, -1, 0);
     SetAITimer(60);
@@ -190,7 +213,7 @@ bool TFArtificialBonhomie::HandleOtherEvent(const TFStimulus* event)
         return false;
     case EventSeesSoldier:
     {
-        if (substate != 142)
+        if (substate != SubstateSeekingCivilianRunningToSoldier)
             return false;
         TFElement* soldier = event->GetElement(0);
         TFArtificialIntelligence* mind = Of(soldier);
@@ -202,8 +225,8 @@ bool TFArtificialBonhomie::HandleOtherEvent(const TFStimulus* event)
         call.SetValue(CallAlert, &Actor());
         if (mind->HandleEvent(&call))
         {
-            SetState(AIStateSeeking, 143);
-            PlayRemark(80, 0);
+            SetState(AIStateSeeking, SubstateSeekingCivilianRunningToSoldierSeen);
+            PlayRemark(RemarkHeyGuard, 0);
             MoveNear(GetElementLocation(soldier, 0), 70, 1);
             SetAITimer(20);
         }
@@ -240,11 +263,11 @@ bool TFArtificialBonhomie::HandleOtherEvent(const TFStimulus* event)
     case EventNetAway:
         FleeFromLocation(targetLocation);
         return false;
-    case kBonhomiePatrolCoordinate:
+    case CallPatrolCoordinate:
         MoveToFollowPoint(event->GetLocation(0));
         return false;
-    case kBonhomieYouJustWait:
-    case kBonhomieAppleChaseNear:
+    case CallYouJustWait:
+    case EventAppleChaseNear:
     {
         TFElement* chaser = event->GetElement(0);
         otherPerson.Set(chaser);
@@ -252,7 +275,8 @@ bool TFArtificialBonhomie::HandleOtherEvent(const TFStimulus* event)
         if (FindEscapePoint(escape))
         {
             MoveTo(escape, 1, 1.0f);
-            SetState(AIStateFleeing, event->eventId == kBonhomieYouJustWait ? 225 : 228);
+            SetState(AIStateFleeing, event->eventId == CallYouJustWait ? SubstateFleeingChildChased
+                                                                       : SubstateFleeingChildFriendChased);
         }
         else if (chaser)
         {

@@ -19,8 +19,6 @@
 namespace
 {
 
-constexpr u32 kBonhomieCallReport = 41;
-constexpr u32 kWaitForCivilian = 147;
 constexpr float kBonhomieIso = 0.57357645f;
 
 u32 BonhomieSubstateOf(TFElement* element)
@@ -54,7 +52,17 @@ bool TFArtificialBonhomie::AdvanceSubstate(const TFStimulus* event)
     TFElement* soldier = otherPerson.Get();
     switch (substate)
     {
-    case 7: case 8: case 9: case 10: case 11: case 13: case 15: case 16: case 220: case 221: case 222:
+    case SubstateDefaultGoToPost:
+    case SubstateDefaultGoToPostTurn:
+    case SubstateDefaultGoToRoute:
+    case SubstateDefaultGoToRouteTurn:
+    case SubstateDefaultOnPost:
+    case SubstateDefaultEnRoute:
+    case SubstateDefaultInMacro:
+    case SubstateDefaultInMacroWaitingForDone:
+    case SubstateFleeingRunToHide:
+    case SubstateFleeingRunToDoor:
+    case SubstateFleeingHiding:
         HandleDefaultSubstate(event);
         return false;
     case SubstateFleeingPanic:
@@ -62,15 +70,16 @@ bool TFArtificialBonhomie::AdvanceSubstate(const TFStimulus* event)
             cryCount = 0;
         HandleDefaultSubstate(event);
         return false;
-    case 23: case 238:
+    case SubstateDefaultPatrolEnRoute:
+    case SubstateDefaultPatrolEnRouteRunning:
         if (id == EventReachPoint)
         {
             if (followDirection != Actor().GetPlacement().direction)
                 TurnToDirection(static_cast<u8>(followDirection), 0);
-            SetState(AIStateDefault, 24);
+            SetState(AIStateDefault, SubstateDefaultPatrolEnRouteWaiting);
         }
         return false;
-    case 24:
+    case SubstateDefaultPatrolEnRouteWaiting:
         if (id == EventTimer)
         {
             const u32 chiefState = BonhomieStateOf(groupChief.Get());
@@ -80,42 +89,45 @@ bool TFArtificialBonhomie::AdvanceSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
         }
         return false;
-    case 59: case 26: case 252:
+    case SubstateWonderingCivilianAdmiringHero:
+    case SubstateDefaultChildApproachedWhistling:
+    case SubstateSeekingGotStopEvent:
         if (id == EventTimer)
             ReturnToDuty(0);
         return false;
-    case 60: case 61:
+    case SubstateWonderingCivilianEnemyReactionTime:
+    case SubstateWonderingCivilianBodyReactionTime:
         if (id == EventTimer && !RunToAlertSoldiers(0))
         {
-            PlayRemark(83, 0);
+            PlayRemark(RemarkHelp, 0);
             FleeFromLocation(targetLocation);
         }
         return false;
-    case 67:
+    case SubstateWonderingWatchingWhistling:
         if (id == EventTimer)
         {
-            PlayRemark(94, 0);
-            SetState(AIStateWondering, 68);
+            PlayRemark(RemarkMyHusbandWillHear, 0);
+            SetState(AIStateWondering, SubstateWonderingChildApproachingWhistling);
             MoveNear(targetLocation, 50, 1);
         }
         return false;
-    case 68:
+    case SubstateWonderingChildApproachingWhistling:
         if (id == EventReachPoint)
         {
-            SetState(AIStateDefault, 26);
+            SetState(AIStateDefault, SubstateDefaultChildApproachedWhistling);
             SetAITimer(100);
         }
         return false;
-    case 142:
+    case SubstateSeekingCivilianRunningToSoldier:
         if (id == EventReachPoint)
             AlarmArrival();
         return false;
-    case 143:
+    case SubstateSeekingCivilianRunningToSoldierSeen:
         if (id == EventReachPoint)
         {
-            if (BonhomieSubstateOf(soldier) == kWaitForCivilian)
+            if (BonhomieSubstateOf(soldier) == SubstateSeekingWaitForAlertingCivilian)
             {
-                SetState(AIStateSeeking, 144);
+                SetState(AIStateSeeking, SubstateSeekingCivilianGiveAlertingReportToSoldierStart);
                 SetAITimer(10);
             }
             else
@@ -123,54 +135,54 @@ bool TFArtificialBonhomie::AdvanceSubstate(const TFStimulus* event)
         }
         else if (id == EventTimer)
         {
-            if (BonhomieSubstateOf(soldier) == kWaitForCivilian)
+            if (BonhomieSubstateOf(soldier) == SubstateSeekingWaitForAlertingCivilian)
                 SetAITimer(20);
             else
                 ReturnToDuty(0);
         }
         return false;
-    case 144:
+    case SubstateSeekingCivilianGiveAlertingReportToSoldierStart:
         if (id == EventTimer)
         {
-            SetState(AIStateSeeking, 145);
-            BonhomieCallSoldier(soldier, kBonhomieCallReport, &Actor());
-            PlayRemark(81, 0);
+            SetState(AIStateSeeking, SubstateSeekingCivilianGiveAlertingReportToSoldierPoint);
+            BonhomieCallSoldier(soldier, CallReport, &Actor());
+            PlayRemark(RemarkTheyWentThatWay, 0);
             LookAt(targetLocation);
         }
         return false;
-    case 145:
+    case SubstateSeekingCivilianGiveAlertingReportToSoldierPoint:
         if (id == EventDone)
         {
-            SetState(AIStateSeeking, 146);
+            SetState(AIStateSeeking, SubstateSeekingCivilianGiveAlertingReportToSoldierEnd);
             if (soldier)
                 TurnToward(GetElementLocation(soldier, 0), -1, 0);
             SetAITimer(30);
         }
         return false;
-    case 146:
+    case SubstateSeekingCivilianGiveAlertingReportToSoldierEnd:
         if (id == EventTimer)
             FleeFromLocation(targetLocation);
         return false;
-    case 225:
+    case SubstateFleeingChildChased:
         if (id == EventReachPoint)
             ChildRun(false);
-        else if (id == 62)
-            PlayRemark(105, 0);
+        else if (id == CallYourTalk1)
+            PlayRemark(RemarkCannotCatchMe, 0);
         return false;
-    case 226:
+    case SubstateFleeingChildChasedSupplementalRuns:
         if (id == EventReachPoint)
             ChildRun(true);
         return false;
-    case 227:
+    case SubstateFleeingChildChasedEnd:
         if (id == EventTimer)
             ReturnToDuty(0);
         return false;
-    case 228:
+    case SubstateFleeingChildFriendChased:
         if (id == EventReachPoint)
         {
             if (TFElement* chaser = otherPerson.Get())
                 TurnToward(GetElementLocation(chaser, 0), -1, 0);
-            SetState(AIStateFleeing, 227);
+            SetState(AIStateFleeing, SubstateFleeingChildChasedEnd);
             SetAITimer(50);
         }
         return false;
@@ -202,7 +214,7 @@ void TFArtificialBonhomie::AlarmArrival()
         return;
     }
     owner->ClearDetectables(3);
-    SetState(AIStateSeeking, 143);
+    SetState(AIStateSeeking, SubstateSeekingCivilianRunningToSoldierSeen);
     TFStimulus reached(EventReachPoint);
     HandleEvent(&reached);
 }
@@ -264,12 +276,12 @@ bool TFArtificialBonhomie::RunToAlertSoldiers(u8 flags)
         owner->ClearDetectables(3);
         return false;
     }
-    SetState(AIStateSeeking, 142);
+    SetState(AIStateSeeking, SubstateSeekingCivilianRunningToSoldier);
     otherPerson.Set(best);
     MoveNear(GetElementLocation(best, 0), 70, 1);
     if (!couldntReachPending)
     {
-        PlayRemark(83, 0);
+        PlayRemark(RemarkHelp, 0);
         return true;
     }
     couldntReachPending = 0;
@@ -313,7 +325,7 @@ bool TFArtificialBonhomie::FindEscapePoint(TFMapLocation& out)
 
 void TFArtificialBonhomie::StopAndTurnToChaser(u32 ticks)
 {
-    SetState(AIStateFleeing, 227);
+    SetState(AIStateFleeing, SubstateFleeingChildChasedEnd);
     if (TFElement* chaser = otherPerson.Get())
         TurnToward(GetElementLocation(chaser, 0), -1, 0);
     SetAITimer(ticks);
@@ -334,10 +346,12 @@ void TFArtificialBonhomie::ChildRun(bool supplemental)
         const float speed = chaser && GetMaxNormDistanceTo(chaser) >= 150.0f ? 1.0f : 1.2f;
         MoveTo(escape, 0x401, speed);
         const u32 chaserSubstate = BonhomieSubstateOf(chaser);
-        if (chaserSubstate != 38 && chaserSubstate != 39 && chaserSubstate != 40)
+        if (chaserSubstate != SubstateWonderingAppleChasingChild &&
+            chaserSubstate != SubstateWonderingAppleChasingChildWaiting &&
+            chaserSubstate != SubstateWonderingAppleChasingChildEnd)
         {
             panicRunsLeft = 1;
-            SetState(AIStateFleeing, 226);
+            SetState(AIStateFleeing, SubstateFleeingChildChasedSupplementalRuns);
         }
         return;
     }

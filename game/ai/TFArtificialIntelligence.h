@@ -1,17 +1,18 @@
 #pragma once
 
-#include "game/ai/TFArtificialIntelligenceHost.h"
-#include "game/ai/TFElementHandle.h"
-#include "game/ai/TFStimulus.h"
-#include "game/campaign/TFReconnaissanceReport.h"
-#include "game/world/TFMapLocation.h"
-#include "game/world/TFPath.h"
 #include "VXLibNG/TFIndexedList.h"
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXGeoVector3D.h"
 #include "VXLibNG/VXTypes.h"
+#include "game/ai/TFArtificialIntelligenceCodes.h"
+#include "game/ai/TFArtificialIntelligenceHost.h"
+#include "game/ai/TFElementHandle.h"
+#include "game/ai/TFStimulus.h"
+#include "game/campaign/TFReconnaissanceReport.h"
+#include "game/world/TFMapLocation.h"
+#include "game/world/TFPath.h"
 
 #include <memory>
 #include <functional>
@@ -41,89 +42,6 @@ enum AIState : u32
     AIStateAttacking = 4,
     AIStateMenacing = 5,
     AIStateFleeing = 6,
-};
-
-// The events and calls an AI receives (their names are GetEventName's).
-enum AIEventId : u32
-{
-    EventView = 0,
-    EventOutOfView = 1,
-    EventHear = 2,
-    EventReachPoint = 3,
-    EventCouldntReachPoint = 4,
-    EventDone = 5,
-    EventImpossible = 6,
-    EventTimer = 7,
-    EventPCShotAtMe = 8,
-    EventSeesBody = 9,
-    EventSeesObject = 10,
-    EventSeesSoldier = 11,
-    EventSeesFriendInTrouble = 12,
-    EventFitAgain = 13,
-    EventGotHit = 14,
-    EventLoseConsciousness = 15,
-    EventMissesCharly = 16,
-    EventObjectAway = 17,
-    EventSeesCharly = 18,
-    EventSyncCharly = 19,
-    EventAfterScriptGoOn = 20,
-    EventReturnToDuty = 21,
-    EventPanic = 22,
-    EventEnterSwordFight = 23,
-    EventQuitSwordFight = 24,
-    EventSwordStrike = 25,
-    EventWasp = 26,
-    EventWaspAway = 27,
-    EventApple = 28,
-    EventNet = 29,
-    EventNetAway = 30,
-    EventSeesBeggar = 31,
-    EventSeesBrawl = 33,
-    CallAlert = 34,
-    CallCombatAlert = 35,
-    CallHey = 36,
-    CallHint = 37,
-    CallLookThere = 39,
-    CallTowerGuardAlert = 46,
-    CallTowerGuardCallsMe = 47,
-    CallYouJustWait = 49,
-    EventMyTalk1 = 59,
-    EventMyTalk2 = 60,
-    EventMyTalk3 = 61,
-    EventEnemyNear = 67,
-    EventMyTalk0 = 68,
-    EventStop = 70,
-    EventLastId = 70,
-};
-
-// The substates this code names; the others are plain numbers of the vocabulary.
-enum AISubstate : u32
-{
-    SubstateSleepingForever = 1,
-    SubstateSleepingUnconscious = 2,
-    SubstateSleepingNapping = 3,
-    SubstateSleepingAwakening = 4,
-    SubstateDefaultGoToPost = 7,
-    SubstateDefaultGoToPostTurn = 8,
-    SubstateDefaultGoToRoute = 9,
-    SubstateDefaultGoToRouteTurn = 10,
-    SubstateDefaultOnPost = 11,
-    SubstateDefaultOnPostLookingSidewards = 12,
-    SubstateDefaultEnRoute = 13,
-    SubstateDefaultScriptDriven = 14,
-    SubstateDefaultInMacro = 15,
-    SubstateDefaultInMacroWaitingForDone = 16,
-    SubstateDefaultHomeSweetHome = 17,
-    SubstateDefaultSynchronizing = 22,
-    SubstateDefaultGoToChief = 239,
-    SubstateWonderingLooking1 = 30,
-    SubstateWonderingWaspInArmour = 36,
-    SubstateWonderingUnderNet = 58,
-    SubstateFleeingRunToHide = 220,
-    SubstateFleeingRunToDoor = 221,
-    SubstateFleeingHiding = 222,
-    SubstateFleeingPanic = 224,
-    SubstateFleeingFellHandLeaveMap = 233,
 };
 
 // The mind of a non-player character: the abstract base of the civilian and the soldier AI, held

@@ -103,7 +103,7 @@ i32 TFArtificialIntelligence::TakeRandomPercent()
 
 i32 TFArtificialIntelligence::GetRandomDutyDelay()
 {
-    if (IsSoldier() && GetRank() == 1)
+    if (IsSoldier() && GetRank() == RankOfficer)
         return 200 + TFRandom::Next() % 600;
     if (IsSoldier() && GetSeniority() != 0)
         return 400 + TFRandom::Next() % 800;
@@ -117,7 +117,8 @@ bool TFArtificialIntelligence::IsSameSide(TFElement* actor) const
 
 bool TFArtificialIntelligence::IsTakingAlertReport() const
 {
-    return substate == 90 || substate == 123;
+    return substate == SubstateSeekingOfficerGetAlertingReportFromSoldier ||
+           substate == SubstateSeekingOfficerWaitForAlertingSoldier;
 }
 
 void TFArtificialIntelligence::SetWatchedElement(TFElement* element)
@@ -135,10 +136,11 @@ void TFArtificialIntelligence::SetWatchedElement(TFElement* element)
 
 void TFArtificialIntelligence::StopActing()
 {
-    if (substate == 19 || substate == 20)
+    if (substate == SubstateDefaultLookingForCharly || substate == SubstateDefaultLookingSidewardsForCharly)
         SetWatchedElement(nullptr);
     owner->CancelActionsFromAI();
-    if (substate != 19 && substate != 20 && substate != 108)
+    if (substate != SubstateDefaultLookingForCharly && substate != SubstateDefaultLookingSidewardsForCharly &&
+        substate != SubstateSeekingGroupGetInstructedByOfficer)
         AbortMacro();
 }
 
@@ -174,7 +176,7 @@ void TFArtificialIntelligence::SelectAlertReceivers(const TFMapLocation& locatio
     if (IsCivilian())
         mask = 7;
     else if (IsSoldier())
-        mask = GetRank() == 0 ? 2 : GetRank() == 1 ? 1 : 0;
+        mask = GetRank() == RankSoldier ? 2 : GetRank() == RankOfficer ? 1 : 0;
     auto reached = [mask](TFElement* element)
     {
         TFArtificialIntelligence* ai = Of(element);
@@ -306,12 +308,22 @@ bool TFArtificialIntelligence::WaypointHasActionCommand()
             for (u32 at = list + 2; at < end && at < data.size();)
                 switch (data[at])
                 {
-                case 3: case 4: case 5: case 6: case 7: case 11: case 12: case 13:
+                case WaypointTurn:
+                case WaypointWait:
+                case WaypointCheckFor:
+                case WaypointCheckForSync:
+                case WaypointLeavePath:
+                case WaypointLookLeft:
+                case WaypointLookRight:
+                case WaypointBend:
                     return true;
-                case 9: case 10: case 14: case 16:
+                case WaypointRun:
+                case WaypointWalk:
+                case WaypointPatrolStop:
+                case WaypointPatrolStart:
                     at += 1;
                     break;
-                case 15:
+                case WaypointPatrolDirection:
                     at += 3;
                     break;
                 default:

@@ -30,23 +30,23 @@ bool TFArtificialIntelligence::SendEventWithData(u32 id, const u32 words[6])
 
 i32 TFArtificialIntelligence::GetScriptCode(u32 id)
 {
-    if (id <= 7)
+    if (id <= EventTimer)
         return static_cast<i32>(id);
-    if (id >= 9 && id <= 35)
+    if (id >= EventSeesBody && id <= CallCombatAlert)
         return static_cast<i32>(id) - 1;
-    if (id == 36)
+    if (id == CallHey)
         return 36;
-    if (id >= 37 && id <= 45)
+    if (id >= CallHint && id <= CallPatrolCoordinate)
         return static_cast<i32>(id) + 2;
-    if (id == 46)
+    if (id == CallTowerGuardAlert)
         return 37;
-    if (id == 47)
+    if (id == CallTowerGuardCallsMe)
         return 38;
-    if (id == 48)
+    if (id == CallFinishBrawl)
         return 35;
-    if (id >= 49 && id <= 53)
+    if (id >= CallYouJustWait && id <= EventSeesShadow)
         return static_cast<i32>(id) - 1;
-    return -2; // EVENT-PC-SHOT-AT-ME and every id above 53
+    return -2; // EVENT-PC-SHOT-AT-ME and every id above EVENT-SEES-SHADOW
 }
 
 bool TFArtificialIntelligence::PreFilterEvent(TFStimulus event)
@@ -164,10 +164,10 @@ bool TFArtificialIntelligence::PreFilterEvent(TFStimulus event)
         // A soldier busy with money forgets the coins about him; one felled in a brawl is woken
         // by his comrades afterwards and not taken for a body.
         if (auto* soldier = dynamic_cast<TFArtificialMalignity*>(this);
-            soldier && substate >= 41 && substate <= 52)
+            soldier && substate >= SubstateWonderingMoneyReactionTime && substate <= SubstateWonderingLooting)
         {
             soldier->ForgetNearbyMoney();
-            if (substate >= 45)
+            if (substate >= SubstateWonderingBrawlReactionTime)
                 brawlKnockedOut = 1;
         }
         SetState(AIStateSleeping, SubstateSleepingUnconscious);

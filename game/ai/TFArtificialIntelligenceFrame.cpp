@@ -257,13 +257,13 @@ void TFArtificialIntelligence::ApplyScriptState(u32 newState, u8 flag)
         }
         break;
     case AIStateSeeking:
-        PreFilterEvent(TFStimulus(71));
+        PreFilterEvent(TFStimulus(EventScriptStateChange));
         if (auto* soldier = dynamic_cast<TFArtificialMalignity*>(this))
             soldier->StartSeeking(GetElementLocation(&Actor(), 0), 300, 0, 666);
         FinishEventHandling();
         break;
     case AIStateFleeing:
-        PreFilterEvent(TFStimulus(71));
+        PreFilterEvent(TFStimulus(EventScriptStateChange));
         Flee(7, 0, 2);
         FinishEventHandling();
         break;

@@ -374,7 +374,7 @@ u8 TFArtificialIntelligence::Flee(u8 panicRuns, u8 away, u32 level)
     if (hiding)
     {
         if (IsCivilian())
-            PlayRemark(83, 0);
+            PlayRemark(RemarkHelp, 0);
         SetState(AIStateFleeing, SubstateFleeingRunToDoor);
         SetAlertLevel(level, 0);
         panicRunsLeft = 0;
@@ -410,7 +410,7 @@ u8 TFArtificialIntelligence::Flee(u8 panicRuns, u8 away, u32 level)
     if (panic)
     {
         SetState(AIStateFleeing, SubstateFleeingPanic);
-        PlayRemark(IsCivilian() ? 83 : 46, 0);
+        PlayRemark(IsCivilian() ? RemarkHelp : RemarkLetUsFetchHelp, 0);
         SetAlertLevel(level, 0);
         panicRunsLeft = static_cast<u8>(panicRuns + 1);
         TFStimulus start(EventReachPoint);

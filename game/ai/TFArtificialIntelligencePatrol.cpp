@@ -88,7 +88,7 @@ void TFArtificialIntelligence::DisbandGroup()
 void TFArtificialIntelligence::SetFollowDirection(u32 direction)
 {
     followDirection = static_cast<u16>(direction);
-    if (substate == 24)
+    if (substate == SubstateDefaultPatrolEnRouteWaiting)
         TurnToDirection(static_cast<u8>(direction & 15), 0);
 }
 
@@ -103,7 +103,7 @@ void TFArtificialIntelligence::LeadPatrol()
 {
     TFElementActorHuman& chief = Actor();
     if (chief.IsIncapacitated() || (groupListA.IsEmpty() && groupListB.IsEmpty()) || !path.GetSet() ||
-        state != AIStateDefault || substate == 240 || patrolStopped == 1)
+        state != AIStateDefault || substate == SubstateDefaultPatrolChiefReturnToPatrol || patrolStopped == 1)
         return;
     path.RecordTrackPosition(chief.GetPlacement());
     TFEngine* engine = TFEngine::GetInstance();
@@ -153,10 +153,18 @@ void TFArtificialIntelligence::MoveToFollowPoint(const TFMapLocation& location)
     const TFMapLocation point = location;
     switch (substate)
     {
-    case 7: case 8: case 11: case 12: case 13: case 15: case 239:
+    case SubstateDefaultGoToPost:
+    case SubstateDefaultGoToPostTurn:
+    case SubstateDefaultOnPost:
+    case SubstateDefaultOnPostLookingSidewards:
+    case SubstateDefaultEnRoute:
+    case SubstateDefaultInMacro:
+    case SubstateDefaultGoToChief:
         StopActing();
         break;
-    case 23: case 24: case 238:
+    case SubstateDefaultPatrolEnRoute:
+    case SubstateDefaultPatrolEnRouteWaiting:
+    case SubstateDefaultPatrolEnRouteRunning:
         break;
     default:
         return;
@@ -174,12 +182,12 @@ void TFArtificialIntelligence::MoveToFollowPoint(const TFMapLocation& location)
     }
     if (speed > 2.0f)
     {
-        SetState(AIStateDefault, 238);
+        SetState(AIStateDefault, SubstateDefaultPatrolEnRouteRunning);
         MoveTo(point, 0x2401, 1.0f);
     }
     else
     {
-        SetState(AIStateDefault, 23);
+        SetState(AIStateDefault, SubstateDefaultPatrolEnRoute);
         MoveTo(point, static_cast<u16>(walkingFlags | 0x2400), speed);
     }
 }

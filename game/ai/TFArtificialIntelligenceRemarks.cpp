@@ -28,8 +28,8 @@ u32 TFArtificialIntelligence::GetSpeechIndex(u32 remark) const
     const bool soldier = IsSoldier();
     const bool vip = Actor().IsVIP() && (soldier || IsCivilian());
     if (vip)
-        return remark - 106;
-    return soldier ? remark : remark - 78;
+        return remark - RemarkFirstVIP;
+    return soldier ? remark : remark - RemarkFirstCivilian;
 }
 
 void TFArtificialIntelligence::SendTalkDoneEvent(u32 flags)
@@ -132,9 +132,10 @@ void TFArtificialIntelligence::PlayRemark(u32 remark, u32 flags)
         auto classError = [&](u32 code, const char* what, bool eventFirst)
         {
             if (what)
-                Report("%s: Trying to play %s [%s] for %s at (%u,%u)", speaker, what, GetRemarkText(remark).c_str(),
-                       soldier ? (remark >= 106 ? "non-VIP soldier" : "soldier")
-                               : (remark >= 106 ? "non-VIP civilian" : "civilian"),
+                Report("%s: Trying to play %s [%s] for %s at (%u,%u)", speaker, what,
+                       GetRemarkText(remark).c_str(),
+                       soldier ? (remark >= RemarkFirstVIP ? "non-VIP soldier" : "soldier")
+                               : (remark >= RemarkFirstVIP ? "non-VIP civilian" : "civilian"),
                        static_cast<unsigned>(static_cast<u16>(static_cast<i32>(position.x))),
                        static_cast<unsigned>(static_cast<u16>(static_cast<i32>(position.y))));
             if (eventFirst)
@@ -151,21 +152,21 @@ void TFArtificialIntelligence::PlayRemark(u32 remark, u32 flags)
             talkFlags = 0;
         };
         TFAIAudio& audio = TFAIAudio::Get();
-        if (remark >= 106)
+        if (remark >= RemarkFirstVIP)
         {
             if (soldier && !actor.IsVIP())
                 return classError(5, "VIP remark", false);
             if (civilian && !actor.IsVIP())
                 return classError(6, "VIP remark", false);
-            audio.PlaySpeech(3, voice, remark - 106, variant, position, &actor);
+            audio.PlaySpeech(3, voice, remark - RemarkFirstVIP, variant, position, &actor);
         }
-        else if (remark >= 78)
+        else if (remark >= RemarkFirstCivilian)
         {
             if (soldier)
                 return classError(7, "civilian remark", false);
             if (civilian && actor.IsVIP())
                 return classError(8, nullptr, true);
-            audio.PlaySpeech(2, voice, remark - 78, variant, position, &actor);
+            audio.PlaySpeech(2, voice, remark - RemarkFirstCivilian, variant, position, &actor);
         }
         else
         {
@@ -187,14 +188,14 @@ void TFArtificialIntelligence::PlayRemark(u32 remark, u32 flags)
     if (RemarkInRanges(remark, {{0, 11}, {25, 28}, {32, 35}, {37, 49}, {51, 56}, {61, 61}, {73, 76}, {80, 83},
                                 {86, 97}, {103, 108}, {111, 119}}))
         RememberRemark(remark, 200, 1);
-    else if (remark == 29)
+    else if (remark == RemarkOuch)
         RememberRemark(remark, 10, 1);
-    else if (remark == 36)
+    else if (remark == RemarkNoDrinkingOnDutyHiccup)
     {
         RememberRemark(remark, 200, 1);
         RememberRemark(remark, 1000, 8);
     }
-    else if (remark == 78 || remark == 79)
+    else if (remark == RemarkPoorMan || remark == RemarkButHeIsDead)
         RememberRemark(remark, 200, 6);
     // Without a voice no speech is queued to end it: it ends at once, as with the sound off, so
     // that the asker gets its completion and the NPC may speak again.

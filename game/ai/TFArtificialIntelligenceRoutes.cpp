@@ -38,16 +38,16 @@ u32 OperandBytes(u8 code)
 {
     switch (code)
     {
-    case 2:
-    case 3:
-    case 4:
-    case 8:
-    case 13:
-    case 15:
+    case WaypointGoTo:
+    case WaypointTurn:
+    case WaypointWait:
+    case WaypointSwitchPath:
+    case WaypointBend:
+    case WaypointPatrolDirection:
         return 2;
-    case 5:
+    case WaypointCheckFor:
         return 4;
-    case 6:
+    case WaypointCheckForSync:
         return 6;
     default:
         return 0;
@@ -103,20 +103,21 @@ bool TFArtificialIntelligence::CheckWaypointProgram(const TFWayPoint& waypoint, 
             for (u32 at = list + 2; at < end;)
             {
                 const u8 code = data[at];
-                if (code == 1 || code > 16)
+                if (code == WaypointNext || code > WaypointLastCommand)
                     break; // the list ends here
                 const u32 operands = OperandBytes(code);
                 if (at + 1 + operands > end)
                     return fail(at, "a command's operands run past its list");
                 const u16 value = ProgramU16(data, at + 1);
-                if (code == 2 && value >= setSize)
+                if (code == WaypointGoTo && value >= setSize)
                     return fail(at, "command 2 names a waypoint the set does not have");
-                if (code == 8 && value >= setCount)
+                if (code == WaypointSwitchPath && value >= setCount)
                     return fail(at, "command 8 names a waypoint set the level does not have");
-                if ((code == 3 || code == 15) && value >= 16)
+                if ((code == WaypointTurn || code == WaypointPatrolDirection) && value >= 16)
                     return fail(at, "a direction is not below 16");
                 // The look-out period is a byte: L / 10 + 1 must stay below 256.
-                if ((code == 5 || code == 6) && ProgramU16(data, at + 3) >= 2550)
+                if ((code == WaypointCheckFor || code == WaypointCheckForSync) &&
+                    ProgramU16(data, at + 3) >= 2550)
                     return fail(at, "a look value is not below 2550");
                 at += 1 + operands;
             }
@@ -379,14 +380,14 @@ void TFArtificialIntelligence::ExecuteWaypointCommands(u8 keepPosition)
         keepPosition = 0;
         switch (code)
         {
-        case 0:
+        case WaypointReverse:
             path.ReverseDirection();
             break;
-        case 1:
+        case WaypointNext:
             path.Next();
             waypointCommandCount = 0;
             break;
-        case 2:
+        case WaypointGoTo:
         {
             const u16 index = ProgramWord();
             if (index == path.GetCurrent())
@@ -397,44 +398,46 @@ void TFArtificialIntelligence::ExecuteWaypointCommands(u8 keepPosition)
             keepPosition = 1;
             break;
         }
-        case 3:
+        case WaypointTurn:
         {
             const u16 direction = ProgramWord();
             SetState(AIStateDefault, SubstateDefaultInMacroWaitingForDone);
             TurnToDirection(static_cast<u8>(direction), 0);
             return;
         }
-        case 4:
+        case WaypointWait:
             ArmTimer(ProgramWord(), 1);
             waypointCommandFlag = 0;
             return;
-        case 5:
-        case 6:
+        case WaypointCheckFor:
+        case WaypointCheckForSync:
         {
             const u16 a = ProgramWord();
             const u16 b = ProgramWord();
-            const u16 c = code == 6 ? ProgramWord() : 65535;
+            const u16 c = code == WaypointCheckForSync ? ProgramWord() : 65535;
             if (!IsSoldier())
-                IllegalCommand(code == 5 ? "Waypoint command 'CheckFor' is illegal for civilists"
-                                         : "Waypoint command 'CheckForSync' is illegal for civilists");
+                IllegalCommand(code == WaypointCheckFor
+                                   ? "Waypoint command 'CheckFor' is illegal for civilists"
+                                   : "Waypoint command 'CheckForSync' is illegal for civilists");
             if (Actor().GetSide() != 1)
-                IllegalCommand(code == 5 ? "Waypoint command 'CheckFor' is illegal for friendly soldiers"
-                                         : "Waypoint command 'CheckForSync' is illegal for friendly soldiers");
+                IllegalCommand(code == WaypointCheckFor
+                                   ? "Waypoint command 'CheckFor' is illegal for friendly soldiers"
+                                   : "Waypoint command 'CheckForSync' is illegal for friendly soldiers");
             ExecuteWaypointCommand(a, b, c);
             waypointCommandFlag = 0;
             return;
         }
-        case 7:
+        case WaypointLeavePath:
             AssignPath(kNoSet);
             return;
-        case 8:
+        case WaypointSwitchPath:
             AssignPath(ProgramWord());
             AbortMacro();
             ReturnToDuty(0);
             return;
-        case 9:
-        case 10:
-            if (code == 9)
+        case WaypointRun:
+        case WaypointWalk:
+            if (code == WaypointRun)
                 walkingFlags |= 1;
             else
                 walkingFlags &= static_cast<u16>(~1u);
@@ -442,36 +445,38 @@ void TFArtificialIntelligence::ExecuteWaypointCommands(u8 keepPosition)
             if (civilian)
                 walkingFlags &= 0x27FD;
             return;
-        case 11:
-        case 12:
-            soldiersOnly(code == 11 ? "Waypoint command 'LookLeft' is illegal for civilists, even if they are called "
-                                      "Harrowby!"
-                                    : "Waypoint command 'LookRight' is illegal for civilists");
-            PlayLookSequence(code == 11 ? 0 : 1);
+        case WaypointLookLeft:
+        case WaypointLookRight:
+            soldiersOnly(
+                code == WaypointLookLeft
+                    ? "Waypoint command 'LookLeft' is illegal for civilists, even if they are called "
+                      "Harrowby!"
+                    : "Waypoint command 'LookRight' is illegal for civilists");
+            PlayLookSequence(code == WaypointLookLeft ? LookSequenceLeft : LookSequenceRight);
             SetState(AIStateDefault, SubstateDefaultInMacroWaitingForDone);
             waypointCommandFlag = 0;
             return;
-        case 13:
+        case WaypointBend:
             soldiersOnly("Waypoint command 'Bend' is illegal for civilists");
-            PlayLookSequence(4);
+            PlayLookSequence(LookSequenceBend);
             ArmTimer(ProgramWord(), 1);
             waypointCommandFlag = 0;
             return;
-        case 14:
+        case WaypointPatrolStop:
             soldiersOnly("Waypoint command 'PatrolStop' is illegal for civilists");
             patrolStopped = 1;
-            if (GetRank() == 1)
-                PlayRemark(59, 0);
+            if (GetRank() == RankOfficer)
+                PlayRemark(RemarkPatrolHalt, 0);
             break;
-        case 15:
+        case WaypointPatrolDirection:
             soldiersOnly("Waypoint command 'PatrolDirection' is illegal for civilists");
             SetGroupFollowDirection(ProgramWord());
             break;
-        case 16:
+        case WaypointPatrolStart:
             soldiersOnly("Waypoint command 'PatrolStart' is illegal for civilists");
             patrolStopped = 0;
-            if (GetRank() == 1)
-                PlayRemark(60, 0);
+            if (GetRank() == RankOfficer)
+                PlayRemark(RemarkForwardMarch, 0);
             FormPatrolGroup();
             return;
         default:

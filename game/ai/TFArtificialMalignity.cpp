@@ -219,7 +219,7 @@ void TFArtificialMalignity::ReturnToDuty(u32 mode)
     const bool resume = !(mode & 2);
     if ((seekFlags & 0x10) && otherPerson.IsSet() && resume)
     {
-        SetState(AIStateSeeking, 94);
+        SetState(AIStateSeeking, SubstateSeekingSoldierReturnToOfficer);
         SetEmoticon(0);
         MoveNear(officerLocation, 40, 1);
         if (!reachedPending)
@@ -248,7 +248,8 @@ void TFArtificialMalignity::ReturnToDuty(u32 mode)
             SetWatchedElement(nullptr);
         }
     // Money still lying about after a brawl: he goes for it first.
-    if (substate >= 41 && substate <= 52 && CheckTemptation(7, false) && resume)
+    if (substate >= SubstateWonderingMoneyReactionTime && substate <= SubstateWonderingLooting &&
+        CheckTemptation(7, false) && resume)
     {
         TFElement* money = objectTarget.Get();
         if (!money || !IsOfficerFinishingBrawlNear(GetElementLocation(money, 0)))
@@ -257,7 +258,7 @@ void TFArtificialMalignity::ReturnToDuty(u32 mode)
             objectTarget.Set(FindNearestMoney());
         if (TFElement* target = objectTarget.Get())
         {
-            SetState(AIStateWondering, 42);
+            SetState(AIStateWondering, SubstateWonderingApproachingMoney);
             MoveNear(GetElementLocation(target, 0), 20, 0x200);
             SetAITimer(5);
             return;
@@ -269,7 +270,7 @@ void TFArtificialMalignity::ReturnToDuty(u32 mode)
         returnLocation.sector = nullptr;
         if (!groupListA.IsEmpty())
         {
-            SetState(AIStateDefault, 240);
+            SetState(AIStateDefault, SubstateDefaultPatrolChiefReturnToPatrol);
             MoveTo(back, 0, 1.0f);
             return;
         }
@@ -282,7 +283,7 @@ void TFArtificialMalignity::ReturnToDuty(u32 mode)
         {
             objectTarget = ale;
             causeElement = ale;
-            SetState(AIStateWondering, 54);
+            SetState(AIStateWondering, SubstateWonderingApproachingAle);
             MoveNear(GetElementLocation(object, 0), 20, 0x200);
             returnLocation = GetElementLocation(&Actor(), 0);
             SetAITimer(1);
@@ -315,24 +316,41 @@ void TFArtificialMalignity::SetState(u32 newState, u32 newSubstate)
     if (state == AIStateSleeping && newState != AIStateSleeping)
         owner->SetViewMode(1);
     // Pairings and reservations are released on both sides, so no partner keeps a stale link.
-    if (coveredArcher.IsSet() && !InList(newSubstate, {183, 187, 188}))
+    if (coveredArcher.IsSet() &&
+        !InList(newSubstate, {SubstateAttackingProtectingWithShield, SubstateAttackingPhalanx,
+                              SubstateAttackingRunningToPhalanx}))
     {
         SetCoveredArcher(nullptr);
         coveredArcher.Clear();
     }
-    if (shieldBearer.IsSet() && !InList(newSubstate, {176, 177, 178, 179, 180, 185, 186}))
+    if (shieldBearer.IsSet() &&
+        !InList(newSubstate,
+                {SubstateAttackingBowShooting, SubstateAttackingBowLoading, SubstateAttackingBowAiming,
+                 SubstateAttackingBowObserving, SubstateAttackingBowObservingLoading,
+                 SubstateAttackingBowRunningBehindShieldBearer, SubstateAttackingBowCorrectingPosition}))
     {
         SetShieldBearer(nullptr);
         shieldBearer.Clear();
     }
     if ((leftNeighbour.IsSet() || rightNeighbour.IsSet()) &&
-        !InList(newSubstate, {160, 161, 162, 172, 173, 236, 183, 187, 188}))
+        !InList(newSubstate, {SubstateAttackingSwordFight, SubstateAttackingSwordFightSpecialStrike,
+                              SubstateAttackingSwordFightParade, SubstateAttackingApproachingNewEnemy,
+                              SubstateAttackingMovingAroundOldEnemy, SubstateAttackingSwordFightStepBack,
+                              SubstateAttackingProtectingWithShield, SubstateAttackingPhalanx,
+                              SubstateAttackingRunningToPhalanx}))
     {
         LinkLeftNeighbour(nullptr);
         LinkRightNeighbour(nullptr);
     }
     if ((archeryPoint || archerySector) &&
-        !InList(newSubstate, {158, 159, 176, 177, 178, 179, 180, 198, 199, 200, 201, 202}))
+        !InList(newSubstate,
+                {SubstateAttackingOverviewLookLeft, SubstateAttackingOverviewLookRight,
+                 SubstateAttackingBowShooting, SubstateAttackingBowLoading, SubstateAttackingBowAiming,
+                 SubstateAttackingBowObserving, SubstateAttackingBowObservingLoading,
+                 SubstateAttackingArcherRunOnShootingPath,
+                 SubstateAttackingArcherRunOnShootingPathFinalSprint,
+                 SubstateAttackingArcherRunOnShootingPathTurn, SubstateAttackingArcherWaitOnAcheryPath,
+                 SubstateAttackingArcherWaitOnAcheryPathBending}))
     {
         ReserveArcheryPoint(nullptr);
         ReserveArcherySector(nullptr);
@@ -355,22 +373,34 @@ void TFArtificialMalignity::SetState(u32 newState, u32 newSubstate)
     case AIStateDefault:
         break;
     case AIStateWondering:
-        if (InList(newSubstate, {29, 67}) || (newSubstate >= 41 && newSubstate <= 52))
+        if (InList(newSubstate, {SubstateWonderingWatching, SubstateWonderingWatchingWhistling}) ||
+            (newSubstate >= SubstateWonderingMoneyReactionTime && newSubstate <= SubstateWonderingLooting))
             mode = 1;
         level = newSubstate == SubstateWonderingUnderNet ? 0 : 1;
         break;
     case AIStateSeeking:
     case AIStateFleeing:
         level = 1;
-        if (InList(newSubstate, {91, 92, 93, 94, 95, 108, 133, 134, 135, 136, 245}))
+        if (InList(newSubstate,
+                   {SubstateSeekingSoldierCalledByOfficer, SubstateSeekingSoldierGoToOfficer,
+                    SubstateSeekingSoldierGetInstructedByOfficer, SubstateSeekingSoldierReturnToOfficer,
+                    SubstateSeekingSoldierGiveReportToOfficer, SubstateSeekingGroupGetInstructedByOfficer,
+                    SubstateSeekingCharlySentToOfficer, SubstateSeekingCharlyGoToOfficer,
+                    SubstateSeekingCharlyGoToOfficerSeen, SubstateSeekingCharlyGetLectureByOfficer,
+                    SubstateSeekingCharlyGetLectureByOfficer2}))
             animate = true;
-        else if (newSubstate == 252)
+        else if (newSubstate == SubstateSeekingGotStopEvent)
             mode = -1;
-        else if (!InList(newSubstate, {132, 248}))
+        else if (!InList(newSubstate,
+                         {SubstateSeekingLookingResurrectedCharly, SubstateSeekingHeardStepsPreReactionTime}))
             mode = 1;
         break;
     case AIStateAttacking:
-        mode = InList(newSubstate, {191, 192, 195}) ? 0 : 1;
+        mode =
+            InList(newSubstate, {SubstateAttackingTooProudToAttack, SubstateAttackingTooProudToAttackOverview,
+                                 SubstateAttackingTooProudToAttackApproach})
+                ? 0
+                : 1;
         level = 2;
         break;
     case AIStateMenacing:
@@ -390,16 +420,17 @@ void TFArtificialMalignity::PeriodicCheck(u8 phase)
     TFElementActorHuman& actor = Actor();
     if (substate == SubstateWonderingWaspInArmour && actor.GetCurrentActionCode() != 137)
         SendEvent(EventWaspAway);
-    if (substate == 232 && actor.GetCurrentActionCode() == 161)
+    if (substate == SubstateFleeingFellHandRunToLeaveMap && actor.GetCurrentActionCode() == 161)
         RunToLeaveMap();
-    if (!timer0Armed && !Global().enemiesFrozen && (substate == 160 || substate == 167))
+    if (!timer0Armed && !Global().enemiesFrozen &&
+        (substate == SubstateAttackingSwordFight || substate == SubstateAttackingObserve))
         SetAITimer(10);
     if (state == AIStateDefault && actor.currentOrder && actor.currentOrder->code == 0 && TFRandom::Next() % 12 == 0)
     {
-        if (actor.IsVIP() && GetRank() != 1)
-            PlayRemark(114, 0);
-        else if (GetRank() == 1)
-            PlayRemark(61, 0);
+        if (actor.IsVIP() && GetRank() != RankOfficer)
+            PlayRemark(RemarkGiveMeABattle, 0);
+        else if (GetRank() == RankOfficer)
+            PlayRemark(RemarkBunchOfIncompetents, 0);
     }
     TryCoverArcher(1);
     if (phase % 64 == 0)
@@ -407,7 +438,7 @@ void TFArtificialMalignity::PeriodicCheck(u8 phase)
     if (phase == 0 && missionFlag)
     {
         if (alertLevel == 0 && state != AIStateSleeping && missionFlag > 20)
-            PlayRemark(36, 0);
+            PlayRemark(RemarkNoDrinkingOnDutyHiccup, 0);
         --missionFlag;
     }
 }
@@ -445,7 +476,8 @@ void TFArtificialMalignity::EvaluateSituation()
 {
     if (GetSkillValue() <= 30)
         return;
-    if (substate != 73 && substate != 76 && substate != 77)
+    if (substate != SubstateSeekingSeekPoint && substate != SubstateSeekingSeekPointPassedAmbushPointLeft &&
+        substate != SubstateSeekingSeekPointPassedAmbushPointRight)
     {
         if (!bushValuesCleared)
         {
@@ -455,7 +487,7 @@ void TFArtificialMalignity::EvaluateSituation()
         }
         return;
     }
-    if (substate == 73)
+    if (substate == SubstateSeekingSeekPoint)
         return;
     const auto& bushes = TFTacticLists::Bushes();
     u32 unseen = 0;
@@ -508,27 +540,31 @@ void TFArtificialMalignity::CheckBushInSight(u32 bush, bool several)
     const bool left = toBush.CrossProduct(GetFacingVector(&Actor()), 1.0f) > 0.0f;
     if (left)
     {
-        if (substate == 76 || !several)
+        if (substate == SubstateSeekingSeekPointPassedAmbushPointLeft || !several)
         {
-            const u32 variant = substate == 76 ? 2 : 1;
-            SetState(AIStateSeeking, 78);
+            const u32 variant = substate == SubstateSeekingSeekPointPassedAmbushPointLeft
+                                    ? LookSequenceLeftThenRight
+                                    : LookSequenceRight;
+            SetState(AIStateSeeking, SubstateSeekingSeekPointCheckingAmbushPoint);
             PlayLookSequence(variant);
         }
         else
         {
-            SetState(AIStateSeeking, 77);
+            SetState(AIStateSeeking, SubstateSeekingSeekPointPassedAmbushPointRight);
             SetAITimer(3);
         }
     }
-    else if (substate == 77 || !several)
+    else if (substate == SubstateSeekingSeekPointPassedAmbushPointRight || !several)
     {
-        const u32 variant = substate == 77 ? 2 : 0;
-        SetState(AIStateSeeking, 78);
+        const u32 variant = substate == SubstateSeekingSeekPointPassedAmbushPointRight
+                                ? LookSequenceLeftThenRight
+                                : LookSequenceLeft;
+        SetState(AIStateSeeking, SubstateSeekingSeekPointCheckingAmbushPoint);
         PlayLookSequence(variant);
     }
     else
     {
-        SetState(AIStateSeeking, 76);
+        SetState(AIStateSeeking, SubstateSeekingSeekPointPassedAmbushPointLeft);
         SetAITimer(3);
     }
 }
@@ -646,7 +682,7 @@ void TFArtificialMalignity::OnCouldntReachBody()
     case AIStateAttacking:
         if (!Actor().links.empty())
         {
-            SetState(AIStateAttacking, 160);
+            SetState(AIStateAttacking, SubstateAttackingSwordFight);
             SetAITimer(20);
         }
         else

@@ -330,8 +330,6 @@ public:
     void AlertCiviliansAround();
 
     // --- After a temptation (TFArtificialMalignityTemptations.cpp) ---
-    static constexpr u32 kCallCleanUpAfterBrawl = 58;
-    static constexpr u32 kCallFinishBrawl = 48;
     bool AdvanceTemptationSubstate(const TFStimulus* event);
     bool AdvanceBrawlDialogue(const TFStimulus* event);
     // EVENT-OBJECT-AWAY, EVENT-SEES-BRAWL, CALL-FINISH-BRAWL and CALL-CLEAN-UP-AFTER-BRAWL.
@@ -357,7 +355,8 @@ public:
     // A recruit of the band leaves the map: runs to the nearest map exit (kept in leaveExit);
     // false without one, or when the run could not start.
     bool RunToLeaveMap();
-    // Substate 232's arrival: at the exit he walks out through it, else he is sent on again.
+    // SubstateFleeingFellHandRunToLeaveMap's arrival: at the exit he walks out through it, else he is sent on
+    // again.
     void ArriveAtMapExit();
     bool IsActorInPolygon(const class VXGeoPolygon2D& polygon, u16 layer);
     // A soldier who gives way fetches help: he runs to the door of the building whose free plain
@@ -517,11 +516,12 @@ private:
     static float SwordParameter(const TFElementActorHuman& human, i32 index);
 
     void LookOutForCharly();
-    // After the wasps or the net: emoticon 2, marks cleared, a look about (substate 30).
+    // After the wasps or the net: emoticon 2, marks cleared, a look about (SubstateWonderingLooking1).
     void RecoverFromTrap();
     // A bearer covering turns his shield to an archer who shoots at him.
     void TurnShieldToShooter(TFElement* shooter);
-    // Substates 79 and 80: the suspect a search came upon is looked at, then shown up or fought.
+    // SubstateSeekingSeekPointApproachingBeggar and SubstateSeekingSeekPointIdentifyingBeggar1: the suspect a
+    // search came upon is looked at, then shown up or fought.
     void ApproachBeggar();
     void IdentifyBeggar();
     // The first available officer of the side in sight and not locked whose mind passes the test.

@@ -60,7 +60,9 @@ TFElement* TFArtificialMalignity::ChooseArcheryTarget()
             continue;
         comrades.push_back(ArcheryBearingOf(own, h));
         TFArtificialMalignity* mind = (h->kind & 31) == ElementSoldier ? SoldierMindOf(h) : nullptr;
-        if (mind && mind->personTarget.IsSet() && OneOf(mind->substate, {176, 177, 178}))
+        if (mind && mind->personTarget.IsSet() &&
+            OneOf(mind->substate,
+                  {SubstateAttackingBowShooting, SubstateAttackingBowLoading, SubstateAttackingBowAiming}))
             for (auto& s : shooters)
                 if (s.first == mind->personTarget.Get())
                     ++s.second;
@@ -224,7 +226,8 @@ bool TFArtificialMalignity::IsTooProudToAttack()
     const float reach = sword ? static_cast<float>(sword->GetWeaponParameter(2)) : 0.0f;
     if (enemy->links.empty() && GetMaxNormDistanceTo(enemy) <= reach)
         return false;
-    if (substate == 153 || substate == 190 || !enemy->links.empty())
+    if (substate == SubstateAttackingReactionTime ||
+        substate == SubstateAttackingOfficerGivingOrdersWaiting || !enemy->links.empty())
         return true;
     for (const TFElementHandle& handle : humans)
     {
@@ -235,9 +238,17 @@ bool TFArtificialMalignity::IsTooProudToAttack()
         TFArtificialMalignity* mind = SoldierMindOf(h);
         if (!mind || mind->GetProfileColumn(7) >= seniority)
             continue;
-        if (OneOf(mind->substate, {155, 156, 157, 160, 161, 162, 172, 173, 236}) && mind->personTarget.Get() == enemy)
+        if (OneOf(mind->substate,
+                  {SubstateAttackingRunningToEnemy, SubstateAttackingWalkingToEnemy,
+                   SubstateAttackingChargingEnemy, SubstateAttackingSwordFight,
+                   SubstateAttackingSwordFightSpecialStrike, SubstateAttackingSwordFightParade,
+                   SubstateAttackingApproachingNewEnemy, SubstateAttackingMovingAroundOldEnemy,
+                   SubstateAttackingSwordFightStepBack}) &&
+            mind->personTarget.Get() == enemy)
             return true;
-        if (OneOf(mind->substate, {166, 167, 168}) && owner->HasClearSightTo(h))
+        if (OneOf(mind->substate, {SubstateAttackingApproachToObserve, SubstateAttackingObserve,
+                                   SubstateAttackingObserveAndMove}) &&
+            owner->HasClearSightTo(h))
             return true;
     }
     return false;

@@ -15,14 +15,6 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
 
-namespace
-{
-
-constexpr u32 kCallCoordinate = 40;
-
-
-} // namespace
-
 void TFArtificialMalignity::LaunchFightElement()
 {
     if (TFSequenceManager* manager = Manager())
@@ -55,96 +47,96 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
     TFElementActorHuman* enemy = HumanOf(personTarget.Get());
     switch (substate)
     {
-    case 152:
+    case SubstateAttackingReactionTimeTurning:
         if (id == EventDone || id == EventTimer)
         {
-            SetState(AIStateAttacking, 153);
+            SetState(AIStateAttacking, SubstateAttackingReactionTime);
             const bool running = enemy && enemy->currentOrder && enemy->currentOrder->code == 10;
             SetAITimer(running || !enemy || GetDistanceTo(enemy) >= 30.0f ? 10 : 1);
         }
         break;
-    case 153:
+    case SubstateAttackingReactionTime:
         if (id == EventTimer)
         {
             if (actor.GetPosture() == 19 && actor.GetBow())
             {
                 RefreshSeenEnemies();
-                SetState(AIStateAttacking, 212);
+                SetState(AIStateAttacking, SubstateAttackingReactionTimeBending);
                 LaunchAction(31);
             }
             else
                 TakeCombatDecision();
         }
         break;
-    case 154:
+    case SubstateAttackingReactionTimeRunning:
         if (id == EventReachPoint || id == EventTimer)
         {
             StopActing();
             TakeCombatDecision();
         }
         break;
-    case 155:
-    case 156:
-    case 157:
+    case SubstateAttackingRunningToEnemy:
+    case SubstateAttackingWalkingToEnemy:
+    case SubstateAttackingChargingEnemy:
         if (id == EventReachPoint)
             ApproachEnemy(1);
         else if (id == EventTimer)
             ApproachEnemy(0);
         break;
-    case 212:
+    case SubstateAttackingReactionTimeBending:
         if (id == EventDone)
             TakeCombatDecision();
         break;
-    case 158:
+    case SubstateAttackingOverviewLookLeft:
         if (id == EventDone)
         {
-            SetState(AIStateAttacking, 159);
-            PlayLookSequence(1);
+            SetState(AIStateAttacking, SubstateAttackingOverviewLookRight);
+            PlayLookSequence(LookSequenceRight);
         }
         break;
-    case 159:
+    case SubstateAttackingOverviewLookRight:
         if (id == EventDone)
             SetAITimer(10);
         else if (id == EventTimer)
             TakeCombatDecision();
         break;
-    case 160:
+    case SubstateAttackingSwordFight:
         if (id == EventReachPoint || id == EventDone || id == EventTimer)
         {
             SetEmoticon(0);
             SwordFight(0);
-            if (substate == 160)
-                PlayRemark(8, 0);
+            if (substate == SubstateAttackingSwordFight)
+                PlayRemark(RemarkGallowsBird, 0);
         }
         break;
-    case 161:
+    case SubstateAttackingSwordFightSpecialStrike:
         if (id == EventDone || id == EventTimer)
         {
-            SetState(AIStateAttacking, 160);
+            SetState(AIStateAttacking, SubstateAttackingSwordFight);
             SetAITimer(20);
         }
         break;
-    case 162:
+    case SubstateAttackingSwordFightParade:
         if (id == EventTimer)
         {
             if (actor.GetActionState() == 10)
                 LaunchAction(54);
-            SetState(AIStateAttacking, 160);
+            SetState(AIStateAttacking, SubstateAttackingSwordFight);
             SetAITimer(20);
         }
         break;
-    case 236:
+    case SubstateAttackingSwordFightStepBack:
         if (id == EventReachPoint)
         {
-            SetState(AIStateAttacking, 160);
+            SetState(AIStateAttacking, SubstateAttackingSwordFight);
             SetAITimer(20);
         }
         break;
-    case 163:
+    case SubstateAttackingQuittingSwordFight:
         if (id == EventTimer)
             QuitSwordFightTimer();
         break;
-    case 172:
+    case SubstateAttackingApproachingNewEnemy:
         if (id == EventReachPoint)
         {
             if (!enemy)
@@ -164,55 +156,55 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
             }
             if (fight)
             {
-                SetState(AIStateAttacking, 160);
+                SetState(AIStateAttacking, SubstateAttackingSwordFight);
                 SetAITimer(20);
                 actor.EngageOpponent(enemy);
             }
         }
         break;
-    case 173:
+    case SubstateAttackingMovingAroundOldEnemy:
         if (id == EventReachPoint)
         {
-            SetState(AIStateAttacking, 160);
+            SetState(AIStateAttacking, SubstateAttackingSwordFight);
             SetAITimer(20);
             SwordFight(0);
         }
         else if (id == EventTimer)
             QuitSwordFightTimer();
         break;
-    case 244:
+    case SubstateAttackingReturnToOtherPCAfterMenacing:
         if (id == EventDone)
             EnterSwordFight();
         break;
-    case 164:
+    case SubstateAttackingReserve:
         if (id == EventTimer)
         {
             // The reserve wakes the comrades waiting with it.
             TFStimulus call;
-            call.SetValue(kCallCoordinate, &actor);
+            call.SetValue(CallCoordinate, &actor);
             const TFIndexedList<TFElementHandle> companions = humans;
             for (const TFElementHandle& handle : companions)
             {
                 TFElement* x = handle.Get();
                 TFArtificialIntelligence* mind = x && x != &actor && (x->kind & 31) == ElementSoldier ? Of(x) : nullptr;
-                if (mind && mind->substate == 164)
+                if (mind && mind->substate == SubstateAttackingReserve)
                     mind->HandleEvent(&call);
             }
         }
-        if (id == EventTimer || id == kCallCoordinate)
+        if (id == EventTimer || id == CallCoordinate)
         {
             RefreshSeenEnemies();
             SetEmoticon(0);
-            SetState(AIStateAttacking, 165);
+            SetState(AIStateAttacking, SubstateAttackingReserveOverview);
             SetAITimer(20);
         }
         break;
-    case 165:
-    case 249:
+    case SubstateAttackingReserveOverview:
+    case SubstateAttackingLastReserve:
         if (id == EventTimer)
             TakeCombatDecision();
         break;
-    case 166:
+    case SubstateAttackingApproachToObserve:
         if (id == EventTimer)
         {
             if (enemy)
@@ -223,44 +215,44 @@ bool TFArtificialMalignity::AdvanceAttackSubstate(const TFStimulus* event)
             }
             StopActing();
             LaunchFightElement();
-            SetState(AIStateAttacking, 167);
+            SetState(AIStateAttacking, SubstateAttackingObserve);
             SetEmoticon(0);
             SetAITimer(50);
         }
         break;
-    case 167:
+    case SubstateAttackingObserve:
         if (id == EventTimer)
             ObserveFight();
         break;
-    case 168:
+    case SubstateAttackingObserveAndMove:
         if (id == EventReachPoint)
             ObserveFight();
         break;
-    case 174:
+    case SubstateAttackingApproachingSleepingEnemy:
         if (id == EventReachPoint)
             LookAtActor(enemy, 0);
         else if (id == EventDone)
             ApproachHelplessEnemy(enemy);
         break;
-    case 175:
+    case SubstateAttackingKillingSleepingEnemy:
         if (id == EventDone)
         {
-            PlayRemark(10, 0);
+            PlayRemark(RemarkOneLess, 0);
             ChooseNextEnemy(0);
         }
         break;
     // An archer who stepped back out of sword reach turns to the enemy and decides again.
-    case 181:
+    case SubstateAttackingArcherRetireFromCombat:
         if (id == EventReachPoint)
         {
-            SetState(AIStateAttacking, 182);
+            SetState(AIStateAttacking, SubstateAttackingArcherRetireFromCombatTurn);
             if (enemy)
                 LookAtActor(enemy, 1);
             else
                 TurnToward(targetLocation, 1, 0);
         }
         break;
-    case 182:
+    case SubstateAttackingArcherRetireFromCombatTurn:
         if (id == EventDone)
         {
             if (!enemy || !owner->HasClearSightTo(enemy))
@@ -298,10 +290,10 @@ void TFArtificialMalignity::ApproachHelplessEnemy(TFElementActorHuman* enemy)
             return;
         }
         StopActing();
-        SetState(AIStateMenacing, 217);
+        SetState(AIStateMenacing, SubstateMenacingPCInComa);
         if (!actor.IsVIP())
         {
-            PlayRemark(49, 0);
+            PlayRemark(RemarkGotOne, 0);
             LaunchAction(138);
             SetSleepingVictim(enemy);
         }
@@ -315,7 +307,7 @@ void TFArtificialMalignity::ApproachHelplessEnemy(TFElementActorHuman* enemy)
     }
     if (GetDistanceTo(enemy) < 40.0f)
     {
-        SetState(AIStateAttacking, 175);
+        SetState(AIStateAttacking, SubstateAttackingKillingSleepingEnemy);
         StopActing();
         if (TFSequenceManager* manager = Manager())
             manager->LaunchElement(new TFSequenceElementTarget(1, 69, &actor, enemy));
@@ -328,24 +320,35 @@ void TFArtificialMalignity::ReactToViewInAttack(TFElement* seen)
 {
     switch (substate)
     {
-    case 152: case 153: case 154: case 158: case 159: case 192:
+    case SubstateAttackingReactionTimeTurning:
+    case SubstateAttackingReactionTime:
+    case SubstateAttackingReactionTimeRunning:
+    case SubstateAttackingOverviewLookLeft:
+    case SubstateAttackingOverviewLookRight:
+    case SubstateAttackingTooProudToAttackOverview:
         if (seen && seenEnemies.Find(TFElementHandle(seen), 1) < 0)
             seenEnemies.Append(TFElementHandle(seen));
         break;
-    case 174: case 175:
+    case SubstateAttackingApproachingSleepingEnemy:
+    case SubstateAttackingKillingSleepingEnemy:
         if (seen && !TFElementActorHuman::IsDown(seen))
             ReactToSeenEnemy(seen);
         break;
-    case 201: case 202: case 213:
+    case SubstateAttackingArcherWaitOnAcheryPath:
+    case SubstateAttackingArcherWaitOnAcheryPathBending:
+    case SubstateAttackingArcherWaitOnBendPoint:
         RefreshSeenEnemies();
         decisionFlag = seen && IsEnemyBelowReach(seen) ? 1 : 0;
         TakeCombatDecision();
         break;
-    case 203: case 204:
+    case SubstateAttackingDoorFightDelay:
+    case SubstateAttackingDoorFightLeaving:
         if (const TFSector* sector = Actor().GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))
             StartBuildingFight();
         break;
-    case 207: case 210: case 211:
+    case SubstateAttackingRiderChargingApproachingBlindly:
+    case SubstateAttackingRiderChargingGettingDistance:
+    case SubstateAttackingRiderChargingReturning:
         RefreshSeenEnemies();
         if (!StartRiderCharge())
             TakeCombatDecision();

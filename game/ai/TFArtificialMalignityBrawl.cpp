@@ -17,12 +17,9 @@ namespace
 namespace soldier_brawl
 {
 
-constexpr u32 kRankSoldier = 0;
-constexpr u32 kRankOfficer = 1;
-
 bool BusyWithMoney(u32 substate)
 {
-    return substate >= 41 && substate <= 52;
+    return substate >= SubstateWonderingMoneyReactionTime && substate <= SubstateWonderingLooting;
 }
 
 float MaxNorm(const TFPositionInterface& a, const TFPositionInterface& b)
@@ -63,17 +60,17 @@ void TFArtificialMalignity::ReactToMoneyGone(TFElement* object, TFElement* taker
         GoForNearestMoney();
         return;
     }
-    if (substate >= 41 && substate <= 44)
+    if (substate >= SubstateWonderingMoneyReactionTime && substate <= SubstateWonderingTakingMoney)
     {
         StopActing();
         TurnToward(GetElementLocation(taker, 0), -1, 0);
         SetEmoticon(2);
-        SetState(AIStateWondering, 45);
+        SetState(AIStateWondering, SubstateWonderingBrawlReactionTime);
         brawlList.AddUnique(TFElementHandle(taker));
         SetReactionTimer(30);
         secondPerson.Set(taker);
     }
-    else if (substate >= 45 && substate <= 52)
+    else if (substate >= SubstateWonderingBrawlReactionTime && substate <= SubstateWonderingLooting)
         brawlList.AddUnique(TFElementHandle(taker));
 }
 
@@ -173,7 +170,7 @@ void TFArtificialMalignity::ApproachNextBrawlVictim()
     }
     thirdPerson = *brawlVictims.GetAt(0);
     brawlVictims.RemoveAt(0);
-    SetState(AIStateWondering, 241);
+    SetState(AIStateWondering, SubstateWonderingApproachingBrawlVictim);
     MoveNear(GetElementLocation(thirdPerson.Get(), 0), 20, 0);
 }
 
@@ -188,7 +185,7 @@ void TFArtificialMalignity::RemoveBrawler(TFElement* brawler)
 
 void TFArtificialMalignity::ReportBrawl()
 {
-    if (GetRank() != soldier_brawl::kRankSoldier)
+    if (GetRank() != RankSoldier)
         return;
     TFEngine* engine = TFEngine::GetInstance();
     if (!engine)
@@ -199,9 +196,9 @@ void TFArtificialMalignity::ReportBrawl()
         if (comrade == &actor)
             continue;
         TFArtificialMalignity* officer = SoldierMindOf(comrade);
-        if (!officer || officer->GetRank() != soldier_brawl::kRankOfficer)
+        if (!officer || officer->GetRank() != RankOfficer)
             continue;
-        if (officer->state != AIStateDefault && officer->substate != 41)
+        if (officer->state != AIStateDefault && officer->substate != SubstateWonderingMoneyReactionTime)
             continue;
         const float d = GetSquaredDistanceTo(comrade);
         bool sees = false;
@@ -227,7 +224,8 @@ bool TFArtificialMalignity::IsOfficerFinishingBrawlNear(const TFMapLocation& loc
     for (TFElement* element : engine->sideSoldiers[Actor().GetSide() & 1].items)
     {
         const TFArtificialMalignity* mind = SoldierMindOf(element);
-        if (!mind || mind->substate < 62 || mind->substate > 64)
+        if (!mind || mind->substate < SubstateWonderingOfficerSeeingBrawl ||
+            mind->substate > SubstateWonderingOfficerFinishingBrawl)
             continue;
         const TFPositionInterface& p = element->GetPlacement();
         if (std::max(std::fabs(p.mapPoint.x - location.x), std::fabs(p.mapPoint.y - location.y)) < 150.0f)
@@ -249,11 +247,11 @@ void TFArtificialMalignity::FinishBrawl()
         if (comrade == &actor)
             continue;
         TFArtificialMalignity* mind = SoldierMindOf(comrade);
-        if (!mind || mind->GetRank() != soldier_brawl::kRankSoldier || !soldier_brawl::BusyWithMoney(mind->substate) ||
+        if (!mind || mind->GetRank() != RankSoldier || !soldier_brawl::BusyWithMoney(mind->substate) ||
             !owner->HasLineOfSight(comrade))
             continue;
-        TFStimulus call(kCallFinishBrawl);
-        call.SetValue(kCallFinishBrawl, &actor);
+        TFStimulus call(CallFinishBrawl);
+        call.SetValue(CallFinishBrawl, &actor);
         mind->HandleEvent(&call);
         humans.AddUnique(TFElementHandle(comrade));
         if (!otherPerson.IsSet())
@@ -262,7 +260,7 @@ void TFArtificialMalignity::FinishBrawl()
     if (TFElement* first = otherPerson.Get())
     {
         TurnToward(GetElementLocation(first, 0), -1, 0);
-        PlayRemark(58, 0x100);
+        PlayRemark(RemarkAhem, 0x100);
     }
 }
 

@@ -22,10 +22,6 @@ namespace
 namespace soldier_calls
 {
 
-constexpr u32 kRankSoldier = 0;
-constexpr u32 kRankOfficer = 1;
-constexpr u32 kRankKnight = 2;
-
 TFArtificialMalignity* SoldierMind(TFElement* element)
 {
     // One cast straight to the soldier's mind (the general mind is a virtual base: each cast searches).
@@ -35,8 +31,11 @@ TFArtificialMalignity* SoldierMind(TFElement* element)
 // Substates in which a plain soldier is already on his way to, or with, an officer.
 bool ReportsToAnOfficer(u32 substate)
 {
-    return (substate >= 91 && substate <= 98) || substate == 106 || substate == 107 || substate == 108 ||
-           substate == 121 || substate == 122;
+    return (substate >= SubstateSeekingSoldierCalledByOfficer &&
+            substate <= SubstateSeekingSoldierGiveAlertingReportToOfficerEnd) ||
+           substate == SubstateSeekingGroupCalledByOfficer || substate == SubstateSeekingGroupGoToOfficer ||
+           substate == SubstateSeekingGroupGetInstructedByOfficer ||
+           substate == SubstateSeekingRunningToOfficer || substate == SubstateSeekingRunningToOfficerSeen;
 }
 
 } // namespace soldier_calls
@@ -60,8 +59,10 @@ void TFArtificialMalignity::CallLookThere(const TFMapLocation& location, u16 rad
         TFArtificialIntelligence* mind = comrade == &Actor() ? nullptr : TFArtificialIntelligence::Of(comrade);
         if (!mind)
             continue;
-        const bool idle = mind->state == AIStateDefault || mind->state == AIStateWondering ||
-                          (mind->state == AIStateSeeking && (mind->substate == 82 || mind->substate == 83));
+        const bool idle =
+            mind->state == AIStateDefault || mind->state == AIStateWondering ||
+            (mind->state == AIStateSeeking && (mind->substate == SubstateSeekingJustWatching ||
+                                               mind->substate == SubstateSeekingJustWatchingSidewards));
         const VXGeoVector3D& there = comrade->GetPlacement().worldPoint;
         const float dx = there.x - here.x, dy = there.y - here.y, dz = there.z - here.z;
         if (idle && dx * dx + dy * dy + dz * dz < reach)
@@ -77,7 +78,7 @@ void TFArtificialMalignity::AnswerLookThere(const TFMapLocation& location)
     if (!(actor.GetSide() == 0 && !actor.IsRider() && engine && engine->levelFlag))
         SetEmoticonFor(2, 10);
     StopActing();
-    SetState(AIStateWondering, 29);
+    SetState(AIStateWondering, SubstateWonderingWatching);
     targetLocation = location;
     owner->SetViewTarget(location);
     TurnToward(targetLocation, -1, 0);
@@ -88,10 +89,10 @@ void TFArtificialMalignity::AnswerTowerGuardAlert(const TFMapLocation& location,
 {
     SetEmoticonFor(2, 10);
     reconReport.RaiseAlertPoint(5, location);
-    if (GetRank() == soldier_calls::kRankKnight)
-        SetState(AIStateSeeking, 84);
+    if (GetRank() == RankKnight)
+        SetState(AIStateSeeking, SubstateSeekingKnightWatchingTowerGuard);
     else
-        SetState(AIStateWondering, 57);
+        SetState(AIStateWondering, SubstateWonderingWatchingTowerGuard);
     targetLocation = location;
     owner->SetViewTarget(targetLocation);
     if (guard)
@@ -105,11 +106,11 @@ void TFArtificialMalignity::AnswerTowerGuardCall(const TFMapLocation& location)
     reconReport.RaiseAlertPoint(5, location);
     switch (GetRank())
     {
-    case soldier_calls::kRankSoldier:
+    case RankSoldier:
         RunToOfficer(targetLocation);
         reactionSeverity = 11;
         break;
-    case soldier_calls::kRankOfficer:
+    case RankOfficer:
         CallGroup(targetLocation, 0);
         break;
     default:
@@ -120,7 +121,7 @@ void TFArtificialMalignity::AnswerTowerGuardCall(const TFMapLocation& location)
 void TFArtificialMalignity::AnswerCombatAlert(const TFMapLocation& location)
 {
     SetEmoticonFor(2, 10);
-    SetState(AIStateSeeking, 140);
+    SetState(AIStateSeeking, SubstateSeekingCombatAlertReactionTime);
     targetLocation = location;
     owner->SetViewTarget(targetLocation);
     TurnToward(targetLocation, -1, 0);
@@ -134,13 +135,13 @@ bool TFArtificialMalignity::RunToOfficer(const TFMapLocation&)
     TFElement* officer = nullptr;
     TFElement* partner = otherPerson.Get();
     TFArtificialMalignity* partnerMind = (seekFlags & 0x10) && partner ? SoldierMind(partner) : nullptr;
-    // The officer who sent him: still waiting for him alone (88), or for his whole group (105).
-    const bool sentBy = partnerMind && partnerMind->GetRank() == kRankOfficer;
-    if (sentBy && partnerMind->substate == 88)
+    // The officer who sent him: still waiting for him alone, or for his whole group.
+    const bool sentBy = partnerMind && partnerMind->GetRank() == RankOfficer;
+    if (sentBy && partnerMind->substate == SubstateSeekingOfficerWaitForInstructedSoldier)
         officer = partner;
-    else if (sentBy && partnerMind->substate == 105)
+    else if (sentBy && partnerMind->substate == SubstateSeekingOfficerWaitForInstructedGroup)
     {
-        SetState(AIStateSeeking, 94);
+        SetState(AIStateSeeking, SubstateSeekingSoldierReturnToOfficer);
         SetEmoticon(0);
         MoveNear(GetElementLocation(partner, 1), 40, 1);
         SetAITimer(20);
@@ -160,14 +161,14 @@ bool TFArtificialMalignity::RunToOfficer(const TFMapLocation&)
             if (!mind)
                 continue;
             const u32 rank = mind->GetRank();
-            if (rank == kRankSoldier)
+            if (rank == RankSoldier)
             {
                 // A comrade in sight already reports: one report is enough.
                 if (ReportsToAnOfficer(mind->substate) && owner->HasLineOfSight(comrade))
                     return false;
                 continue;
             }
-            if (rank != kRankOfficer || mind->state != AIStateDefault || mind->locked)
+            if (rank != RankOfficer || mind->state != AIStateDefault || mind->locked)
                 continue;
             auto* human = dynamic_cast<TFElementActorHuman*>(comrade);
             if (!human || !human->IsAvailable())
@@ -189,7 +190,7 @@ bool TFArtificialMalignity::RunToOfficer(const TFMapLocation&)
         }
     }
     reactionSeverity = 8;
-    SetState(AIStateSeeking, 121);
+    SetState(AIStateSeeking, SubstateSeekingRunningToOfficer);
     otherPerson.Set(officer);
     owner->AddDetectable(officer, 3);
     // Where the officer can be reached: on a lift or in a doorway, at its door.
@@ -227,7 +228,8 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
             if (other != sleepingVictim.Get())
                 ReactToSeenEnemy(other);
         }
-        else if (state == AIStateFleeing && substate != 223 && substate != 232 &&
+        else if (state == AIStateFleeing && substate != SubstateFleeingRunForArrowReserves &&
+                 substate != SubstateFleeingFellHandRunToLeaveMap &&
                  (substate == SubstateFleeingHiding || blockedRetries < 20))
         {
             ++blockedRetries;
@@ -250,11 +252,11 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
         if (calm && !PropagateAlert(event))
             ReactToObject(event->GetElement(0));
         break;
-    case 32: // an arrow struck beside him
+    case EventGetArrow: // an arrow struck beside him
         if (calm && !PropagateAlert(event))
             ReactToArrow(event->GetLocation(0));
         break;
-    case 53: // a shadow
+    case EventSeesShadow: // a shadow
         if (state == AIStateDefault && !PropagateAlert(event))
             ReactToShadow(event->GetLocation(0));
         break;
@@ -275,7 +277,7 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
         {
             StopActing();
             targetLocation = event->GetLocation(0);
-            SetState(AIStateWondering, 237);
+            SetState(AIStateWondering, SubstateWonderingAppleSauceInTheVisor);
             // The dazed mark while the apple's sauce runs down the visor.
             TFTitbits* titbits = TFTitbits::GetInstance();
             if (titbits && !titbits->HasTitbit(TitbitKindDazed, &actor))
@@ -289,7 +291,7 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
             SetAITimer(60);
         }
         break;
-    case 55: // a stone
+    case EventStone: // a stone
         if (state <= AIStateWondering)
             StartAppleReaction(event->GetLocation(0));
         break;
@@ -297,27 +299,32 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
         personTarget.Set(other);
         decisionFlag = 0;
         SetEmoticonFor(3, 30);
-        SetState(AIStateAttacking, 160);
+        SetState(AIStateAttacking, SubstateAttackingSwordFight);
         AlertCiviliansAround();
         SetAITimer(20);
         break;
-    case 51: // a fight at a door
+    case EventDoorCombat: // a fight at a door
         if (event->parameterKind == 8)
         {
             personTarget.Set(event->GetElement(24));
             targetLocation = event->GetLocation(4);
             groupDirection = event->GetU16(20);
-            SetState(AIStateAttacking, 203);
+            SetState(AIStateAttacking, SubstateAttackingDoorFightDelay);
             SetAITimer(event->GetU16(0));
         }
         break;
     case EventStop:
     {
-        const bool fighting = state == AIStateAttacking && (substate == 160 || substate == 161 || substate == 162 ||
-                                                            substate == 172 || substate == 173 || substate == 236);
+        const bool fighting =
+            state == AIStateAttacking && (substate == SubstateAttackingSwordFight ||
+                                          substate == SubstateAttackingSwordFightSpecialStrike ||
+                                          substate == SubstateAttackingSwordFightParade ||
+                                          substate == SubstateAttackingApproachingNewEnemy ||
+                                          substate == SubstateAttackingMovingAroundOldEnemy ||
+                                          substate == SubstateAttackingSwordFightStepBack);
         if (state == AIStateSleeping || fighting)
             break;
-        SetState(AIStateSeeking, 252);
+        SetState(AIStateSeeking, SubstateSeekingGotStopEvent);
         StopActing();
         SetEmoticon(2);
         owner->ClearDetectableMarks(nullptr);
@@ -327,13 +334,14 @@ bool TFArtificialMalignity::ReactToPerception(const TFStimulus* event)
     case EventGotHit:
         ReactToHit(event);
         break;
-    case 54: // an arrow launched at him
-        if ((substate == 183 && !(actor.currentOrder && actor.currentOrder->code == 171)) || substate == 184 ||
-            substate == 188)
+    case EventArrowLaunched: // an arrow launched at him
+        if ((substate == SubstateAttackingProtectingWithShield &&
+             !(actor.currentOrder && actor.currentOrder->code == 171)) ||
+            substate == SubstateAttackingAdvancingWithShield || substate == SubstateAttackingRunningToPhalanx)
             TurnShieldToShooter(other);
         break;
     default:
-        break; // 8, 12 and 15 change nothing
+        break; // EventPCShotAtMe, EventSeesFriendInTrouble and EventLoseConsciousness change nothing
     }
     return false;
 }
@@ -350,10 +358,10 @@ void TFArtificialMalignity::ReactToHit(const TFStimulus* event)
             actor.EngageOpponent(human);
         return;
     }
-    if (substate == 217 && hitter)
+    if (substate == SubstateMenacingPCInComa && hitter)
     {
         // Struck while standing over the hero: he turns on the one who struck.
-        SetState(AIStateAttacking, 244);
+        SetState(AIStateAttacking, SubstateAttackingReturnToOtherPCAfterMenacing);
         personTarget.Set(hitter);
         if (TFSequenceManager* manager = Manager())
         {
@@ -378,10 +386,11 @@ void TFArtificialMalignity::ReactToHit(const TFStimulus* event)
         // A blow from a comrade who is brawling draws the struck one into the brawl; any other
         // comrade's blow is let pass.
         const TFArtificialIntelligence* striker = Of(hitter);
-        if (striker && striker->substate >= 45 && striker->substate <= 52)
+        if (striker && striker->substate >= SubstateWonderingBrawlReactionTime &&
+            striker->substate <= SubstateWonderingLooting)
         {
             secondPerson.Set(hitter);
-            SetState(AIStateWondering, 48);
+            SetState(AIStateWondering, SubstateWonderingBrawlGotHit);
             SetEmoticon(0);
         }
     }
@@ -404,6 +413,6 @@ void TFArtificialMalignity::TurnShieldToShooter(TFElement* shooter)
     actor.SetPostureAndActionState(1, 12);
     actor.UpdateSightObstacle();
     owner->LookAt(shooter);
-    SetState(AIStateAttacking, 183);
+    SetState(AIStateAttacking, SubstateAttackingProtectingWithShield);
     SetAITimer(15);
 }

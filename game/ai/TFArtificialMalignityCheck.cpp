@@ -135,8 +135,8 @@ void TFArtificialMalignity::ExecuteWaypointCommand(u32 comrade, u32 look, u32 sy
         // The level check refuses look values past 2549, whose period would wrap to 0.
         missionMark = static_cast<u8>(look / 10 + 1);
         worryRate = static_cast<u16>(1000 / (missionMark ? missionMark : 1));
-        SetState(AIStateDefault, 20);
-        PlayLookSequence((TFRandom::Next() & 1) ? 2 : 3);
+        SetState(AIStateDefault, SubstateDefaultLookingSidewardsForCharly);
+        PlayLookSequence((TFRandom::Next() & 1) ? LookSequenceLeftThenRight : LookSequenceRightThenLeft);
         return;
     }
 

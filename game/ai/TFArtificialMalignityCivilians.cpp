@@ -5,20 +5,13 @@
 
 #include "game/characters/TFElementActorHuman.h"
 
-namespace
-{
-
-constexpr u32 kCivilianCallReport = 41;
-
-} // namespace
-
 bool TFArtificialMalignity::AcceptCivilianAlert(TFElement* caller)
 {
     if (state != AIStateDefault)
         return false;
     owner->CancelActionsFromAI();
     LookAtActor(caller, 0);
-    SetState(AIStateSeeking, 147);
+    SetState(AIStateSeeking, SubstateSeekingWaitForAlertingCivilian);
     SetAITimer(20);
     SetEmoticonFor(2, 20);
     return true;
@@ -36,7 +29,7 @@ bool TFArtificialMalignity::AcceptCivilianReport(const TFStimulus* event)
     // A civilian's word counts from a body on (2), a soldier's only above that.
     if (!(q > p && q >= 2))
         return false;
-    SetState(AIStateSeeking, 149);
+    SetState(AIStateSeeking, SubstateSeekingGetAlertingReportFromCivilian);
     otherPerson.Set(reporter);
     LookAtActor(reporter, 0);
     targetLocation = mind->reconReport.location;
@@ -56,10 +49,11 @@ bool TFArtificialMalignity::AdvanceCivilianReportSubstate(const TFStimulus* even
     const TFArtificialIntelligence* partnerMind = Of(partner);
     switch (substate)
     {
-    case 147:
+    case SubstateSeekingWaitForAlertingCivilian:
         if (id == EventTimer)
         {
-            if (partnerMind && partnerMind->substate >= 143 && partnerMind->substate <= 146)
+            if (partnerMind && partnerMind->substate >= SubstateSeekingCivilianRunningToSoldierSeen &&
+                partnerMind->substate <= SubstateSeekingCivilianGiveAlertingReportToSoldierEnd)
             {
                 LookAtActor(partner, 0);
                 SetAITimer(20);
@@ -67,37 +61,37 @@ bool TFArtificialMalignity::AdvanceCivilianReportSubstate(const TFStimulus* even
             else
                 ReturnToDuty(0);
         }
-        else if (id == kCivilianCallReport && !AcceptCivilianReport(event))
+        else if (id == CallReport && !AcceptCivilianReport(event))
         {
-            SetState(AIStateSeeking, 148);
+            SetState(AIStateSeeking, SubstateSeekingGetReportFromCivilian);
             LookAtActor(partner, 0);
             SetAITimer(30);
         }
         return false;
-    case 148:
+    case SubstateSeekingGetReportFromCivilian:
         if (id == EventTimer)
             ReturnToDuty(0);
         return false;
-    case 149:
+    case SubstateSeekingGetAlertingReportFromCivilian:
         if (id == EventTimer)
         {
             TurnToward(targetLocation, -1, 0);
-            SetState(AIStateSeeking, 253);
+            SetState(AIStateSeeking, SubstateSeekingGetAlertingReportFromCivilianLook);
             SetAITimer(30);
         }
         return false;
-    case 253:
+    case SubstateSeekingGetAlertingReportFromCivilianLook:
         if (id != EventTimer)
             return false;
         switch (GetRank())
         {
-        case 0:
+        case RankSoldier:
             if (CheckTemptation(10, 0))
                 StartSeeking(targetLocation, 300, 10, 666);
             else if (!RunToOfficer(targetLocation))
                 StartSeeking(targetLocation, 300, 2, 666);
             break;
-        case 1:
+        case RankOfficer:
             if (CheckTemptation(11, 0))
                 StartSeeking(targetLocation, 0, 10, 666);
             else if (!CallGroup(targetLocation, 0))

@@ -135,7 +135,7 @@ void TFArtificialMalignity::ReactToSeenEnemy(TFElement* seen)
     // Running (action state 3): he runs on at the enemy, a third of the way.
     if (actor.GetActionState() == 3)
     {
-        SetState(AIStateAttacking, 154);
+        SetState(AIStateAttacking, SubstateAttackingReactionTimeRunning);
         personTarget.Set(enemy);
         owner->LookAt(enemy);
         RefreshSeenEnemies();
@@ -144,23 +144,23 @@ void TFArtificialMalignity::ReactToSeenEnemy(TFElement* seen)
         return;
     }
     StopActing();
-    PlayRemark(3, 0);
+    PlayRemark(RemarkIdentifyYourself, 0);
     personTarget.Set(enemy);
     owner->LookAt(enemy);
     RefreshSeenEnemies();
     if (GetMaxNormDistanceTo(enemy) < 50.0f)
     {
-        SetState(AIStateAttacking, 153);
+        SetState(AIStateAttacking, SubstateAttackingReactionTime);
         TakeCombatDecision();
     }
     else if (decisionFlag)
     {
-        SetState(AIStateAttacking, 153);
+        SetState(AIStateAttacking, SubstateAttackingReactionTime);
         SetAITimer(5);
     }
     else
     {
-        SetState(AIStateAttacking, 152);
+        SetState(AIStateAttacking, SubstateAttackingReactionTimeTurning);
         TurnToward(GetElementLocation(enemy, 0), static_cast<i16>(Height(enemy)), 1);
         SetAITimer(20);
     }
@@ -216,9 +216,9 @@ void TFArtificialMalignity::EnterSwordFight()
     actor.SetFirstPartner(static_cast<TFElementActorHuman*>(nullptr));
     actor.SetSecondPartner(static_cast<TFElementActorHuman*>(nullptr));
     owner->LookAt(nullptr);
-    PlayRemark(actor.IsVIP() ? 108 : 5, 0);
+    PlayRemark(actor.IsVIP() ? RemarkIWillCrushYou : RemarkDefendYourself, 0);
     SetEmoticon(0);
-    SetState(AIStateAttacking, 160);
+    SetState(AIStateAttacking, SubstateAttackingSwordFight);
     SetAITimer(20);
 }
 
@@ -279,9 +279,9 @@ void TFArtificialMalignity::ChooseNextEnemy(u8 flags)
     }
     RefreshSeenEnemies();
     reactionSeverity = dutySeverity;
-    SetState(AIStateAttacking, 158);
+    SetState(AIStateAttacking, SubstateAttackingOverviewLookLeft);
     StopActing();
-    PlayLookSequence(0);
+    PlayLookSequence(LookSequenceLeft);
 }
 
 u16 TFArtificialMalignity::GetFightReactionDelay() const
@@ -299,7 +299,7 @@ void TFArtificialMalignity::ApproachEnemy(u8 reached)
     TFElementActorHuman& actor = Actor();
     if (!actor.links.empty())
     {
-        SetState(AIStateAttacking, 160);
+        SetState(AIStateAttacking, SubstateAttackingSwordFight);
         SetAITimer(30);
         return;
     }
@@ -335,7 +335,9 @@ void TFArtificialMalignity::ApproachEnemy(u8 reached)
         for (TFElement* x : comrades)
         {
             TFArtificialMalignity* mind = x == &actor ? nullptr : SoldierMindOf(x);
-            if (!mind || !OneOf(mind->substate, {155, 156, 157}))
+            if (!mind ||
+                !OneOf(mind->substate, {SubstateAttackingRunningToEnemy, SubstateAttackingWalkingToEnemy,
+                                        SubstateAttackingChargingEnemy}))
                 continue;
             TFElementActorHuman* other = HumanOf(mind->personTarget.Get());
             if (!other || other == enemy)
@@ -362,7 +364,7 @@ void TFArtificialMalignity::ApproachEnemy(u8 reached)
                                                                                                       : lift->firstDoor;
             if (door)
             {
-                SetState(AIStateAttacking, 246);
+                SetState(AIStateAttacking, SubstateAttackingRunningToLadder);
                 owner->LookAt(enemy);
                 MoveNear(TFMapLocation{door->pointA.x, door->pointA.y, door->sectorA, door->layerA}, 30, 1);
                 SetAITimer(30);
@@ -374,17 +376,17 @@ void TFArtificialMalignity::ApproachEnemy(u8 reached)
     bool charge = false, fresh = false, replan = false;
     switch (substate)
     {
-    case 153:
-    case 154:
+    case SubstateAttackingReactionTime:
+    case SubstateAttackingReactionTimeRunning:
         charge = SwordCharges(actor) && GetProfileColumn(5) >= 40 && !attack && d >= 100 && !actor.IsRider() && !onLadder;
         if (charge)
-            PlayRemark(9, 0);
+            PlayRemark(RemarkCharge, 0);
         fresh = true;
         break;
-    case 155:
-    case 156:
+    case SubstateAttackingRunningToEnemy:
+    case SubstateAttackingWalkingToEnemy:
         break;
-    case 157:
+    case SubstateAttackingChargingEnemy:
         if (!attack && !onLadder)
             charge = true;
         else
@@ -416,7 +418,7 @@ void TFArtificialMalignity::ApproachEnemy(u8 reached)
         if (!replan && PlaneSquare(targetLocation, enemyLocation) > 100.0f && !confronting)
             replan = true;
         walk = d < static_cast<i32>(runThreshold) + 10 && !actor.IsRider();
-        if (substate == 155 && walk)
+        if (substate == SubstateAttackingRunningToEnemy && walk)
             replan = true;
     }
     u16 approach = 0;
@@ -480,7 +482,7 @@ void TFArtificialMalignity::ApproachEnemy(u8 reached)
     if (couldntReachPending && CanReachByRoute(enemy, round))
     {
         couldntReachPending = 0;
-        SetState(AIStateAttacking, 250);
+        SetState(AIStateAttacking, SubstateAttackingWayRoundToEnemy);
         MoveNear(round, 50, 1);
         targetLocation = GetElementLocation(enemy, 0);
     }
@@ -585,7 +587,7 @@ u32 TFArtificialMalignity::TestCourage()
         else if (TFArtificialMalignity* mind = SoldierMindOf(element))
         {
             strength = static_cast<u16>(strength + 100 + mind->GetProfileColumn(7));
-            if (element != &actor && mind->GetRank() == 1)
+            if (element != &actor && mind->GetRank() == RankOfficer)
                 officerNear = true;
         }
         else
@@ -601,7 +603,7 @@ u32 TFArtificialMalignity::TestCourage()
     const i16 life = actor.GetHealth(), most = actor.GetMaxHealth();
     if (most > 0 && life < most)
         value = static_cast<i16>(static_cast<i32>(life) * value / most);
-    if (GetRank() == 0 && officerNear)
+    if (GetRank() == RankSoldier && officerNear)
         value = static_cast<i16>(value * 30);
     const u16 bravery = GetProfileColumn(5);
     if (value < 50 - bravery / 2 && static_cast<u16>(TFRandom::Next() % 100) > bravery)
@@ -664,13 +666,14 @@ void TFArtificialMalignity::TakeCombatDecision()
             if (!mind || mind->state < AIStateDefault || mind->state > AIStateAttacking)
                 continue;
             humans.AddUnique(TFElementHandle(x));
-            if (mind->courage < courage && (substate == 153 || mind->state == AIStateAttacking))
+            if (mind->courage < courage &&
+                (substate == SubstateAttackingReactionTime || mind->state == AIStateAttacking))
                 ++survey.aheadCount;
             if (mind->GetProfileColumn(7) < ownGrade)
                 survey.lowerGradeSeen = true;
-            if (mind->GetRank() == 0)
+            if (mind->GetRank() == RankSoldier)
                 survey.plainSoldierSeen = true;
-            if (mind->substate == 121)
+            if (mind->substate == SubstateSeekingRunningToOfficer)
                 survey.runnerSeen = true;
             TFElementActorHuman* theirs = HumanOf(mind->personTarget.Get());
             if (mind->state == AIStateAttacking && theirs)
@@ -720,7 +723,11 @@ void TFArtificialMalignity::TakeCombatDecision()
     u32 decision = 0;
     TFElement* bearer = nullptr;
     // A preset the choice cannot carry out is ignored: the rules choose.
-    if (decisionScore != 0 && OneOf(decisionScore, {3, 4, 5, 6, 9, 10, 11, 12, 15, 16, 17, 18}))
+    if (decisionScore != 0 &&
+        OneOf(decisionScore,
+              {DecisionCassos, DecisionFight, DecisionObserve, DecisionReserve, DecisionMenace, DecisionShoot,
+               DecisionArcherStepBack, DecisionLook4Help, DecisionTooProudToAttack, DecisionTowerGuardAlert,
+               DecisionTowerGuardObserve, DecisionArcherObserve}))
         decision = decisionScore;
     else
     {
@@ -728,16 +735,16 @@ void TFArtificialMalignity::TakeCombatDecision()
         const u16 bravery = GetProfileColumn(5);
         const u32 rank = GetRank();
         if (fightTestFlag)
-            decision = 5;
+            decision = DecisionObserve;
         else if (c == 1 && actor.GetBow() && missionFlag == 0)
         {
             TFElementActorHuman* enemy = HumanOf(personTarget.Get());
             if (decisionFlagB)
-                decision = alertGiven ? 10 : 16;
+                decision = alertGiven ? DecisionShoot : DecisionTowerGuardAlert;
             // The archer steps back when he stands within the enemy's reach (the enemy's own
             // place always is, which would keep him stepping back for good).
             else if (enemy && IsWithinStrikeReach(GetElementLocation(&actor, 0), enemy))
-                decision = 11;
+                decision = DecisionArcherStepBack;
             else if (TFArtificialMalignity* cover = SoldierMindOf(shieldBearer.Get()))
             {
                 // Already covered: he shoots once he stands at the cover point 30 behind his
@@ -750,52 +757,54 @@ void TFArtificialMalignity::TakeCombatDecision()
                 const TFMapLocation own = GetElementLocation(&actor, 0);
                 const float dx = shield.x - along.x * 30.0f - own.x, dy = shield.y - along.y * 30.0f - own.y;
                 if (std::max(std::fabs(dx), std::fabs(dy)) < 25.0f)
-                    decision = 10;
+                    decision = DecisionShoot;
                 else
                 {
                     bearer = shieldBearer.Get();
-                    decision = 14;
+                    decision = DecisionCoverBehindShieldBearer;
                 }
             }
             else if (archeryPoint)
-                decision = 10;
+                decision = DecisionShoot;
             else if (enemy && ChooseArcheryPoint())
-                decision = 19;
+                decision = DecisionRunToArcheryPoint;
             else if ((bearer = FindNearestShieldBearer()) != nullptr)
-                decision = 14;
+                decision = DecisionCoverBehindShieldBearer;
             else
-                decision = 10;
+                decision = DecisionShoot;
         }
         else if (c == 1)
         {
             if (decisionFlagB)
-                decision = !alertGiven ? 16 : survey.minEnemyDistance < 22500 ? 4 : 17;
-            else if (rank == 1 && survey.plainSoldierSeen && !alertGiven && missionFlag == 0)
-                decision = 7;
+                decision = !alertGiven                       ? DecisionTowerGuardAlert
+                           : survey.minEnemyDistance < 22500 ? DecisionFight
+                                                             : DecisionTowerGuardObserve;
+            else if (rank == RankOfficer && survey.plainSoldierSeen && !alertGiven && missionFlag == 0)
+                decision = DecisionAlertSoldiers;
             else if (static_cast<u16>(survey.aheadCount) >= survey.enemyCount && survey.minEnemyDistance > 22500)
-                decision = 6;
+                decision = DecisionReserve;
             else if (courage == 100 && survey.minEnemyDistance > 22500)
-                decision = 21;
+                decision = DecisionLastReserve;
             else if (survey.lowerGradeSeen && IsTooProudToAttack())
-                decision = 15;
+                decision = DecisionTooProudToAttack;
             else if (side == 1 && !survey.lowerGradeSeen &&
                      static_cast<float>(static_cast<u16>(survey.engagedCount)) >=
                          (1.0f + 0.045f * static_cast<float>(bravery)) * static_cast<float>(survey.enemyCount))
-                decision = 5;
+                decision = DecisionObserve;
             else
-                decision = 4;
+                decision = DecisionFight;
         }
         else
         {
             const bool mayCall = !alertGiven && !survey.noPCEnemy && missionFlag == 0;
             if (actor.GetBow() && actor.GetAmmunition(1) == 0)
-                decision = 20;
-            else if (rank == 0)
-                decision = mayCall ? 12 : 3;
-            else if (rank == 1)
-                decision = mayCall ? 8 : 3;
+                decision = DecisionRunForNewArrows;
+            else if (rank == RankSoldier)
+                decision = mayCall ? DecisionLook4Help : DecisionCassos;
+            else if (rank == RankOfficer)
+                decision = mayCall ? DecisionRunAndAlertSoldiers : DecisionCassos;
             else
-                decision = 3;
+                decision = DecisionCassos;
         }
     }
     CarryOutDecision(decision, survey.savedSubstate, survey.runnerSeen, bearer);
@@ -803,7 +812,7 @@ void TFArtificialMalignity::TakeCombatDecision()
 
 void TFArtificialMalignity::CryForHelp()
 {
-    PlayRemark((TFRandom::Next() & 1) ? 11 : 46, 0);
+    PlayRemark((TFRandom::Next() & 1) ? RemarkHeIsTooStrong : RemarkLetUsFetchHelp, 0);
 }
 
 void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bool runnerSeen, TFElement* bearer)
@@ -822,11 +831,11 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
     {
         switch (decision)
         {
-        case 3: // CASSOS
+        case DecisionCassos:
         {
             if (leaving && RunToLeaveMap())
             {
-                log(3);
+                log(DecisionCassos);
                 return;
             }
             CryForHelp();
@@ -834,28 +843,28 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
                 FleeFrom(enemy->GetPlacement().mapPoint.x, enemy->GetPlacement().mapPoint.y, 8, 2);
             else
                 FleeFrom(actor.GetPlacement().mapPoint.x, actor.GetPlacement().mapPoint.y, 8, 2);
-            log(3);
+            log(DecisionCassos);
             return;
         }
-        case 4: // FIGHT
+        case DecisionFight:
         {
             TFElementActorHuman* enemy = choose(1);
             if (!enemy)
             {
-                decision = 5;
+                decision = DecisionObserve;
                 continue;
             }
             SetEnemy(enemy);
             if (couldntReachPending == 1)
             {
                 couldntReachPending = 0;
-                decision = 5;
+                decision = DecisionObserve;
                 continue;
             }
-            log(4);
+            log(DecisionFight);
             return;
         }
-        case 5: // OBSERVE
+        case DecisionObserve:
         {
             TFElementActorHuman* enemy = choose(5);
             if (!enemy)
@@ -868,106 +877,106 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
             if (fightTestFlag)
             {
                 SetEmoticon(3);
-                SetState(AIStateAttacking, 166);
+                SetState(AIStateAttacking, SubstateAttackingApproachToObserve);
                 SetAITimer(1);
-                log(5);
+                log(DecisionObserve);
                 return;
             }
             MoveNear(GetElementLocation(enemy, 1),
                      static_cast<u16>(InterpolatePercent(200, 100, static_cast<u8>(std::min<u16>(GetProfileColumn(5), 255)))), 0);
             SetEmoticon(3);
-            SetState(AIStateAttacking, 166);
+            SetState(AIStateAttacking, SubstateAttackingApproachToObserve);
             SetAITimer(50);
             TFMapLocation round{};
             if (couldntReachPending && CanReachByRoute(enemy, round))
             {
                 couldntReachPending = 0;
-                SetState(AIStateAttacking, 250);
+                SetState(AIStateAttacking, SubstateAttackingWayRoundToEnemy);
                 MoveNear(round, 50, 1);
                 targetLocation = GetElementLocation(enemy, 1);
                 return;
             }
-            log(5);
+            log(DecisionObserve);
             return;
         }
-        case 6: // RESERVE
+        case DecisionReserve:
         {
             TFElementActorHuman* enemy = choose(5);
             owner->LookAt(enemy);
-            SetState(AIStateAttacking, 164);
+            SetState(AIStateAttacking, SubstateAttackingReserve);
             SetAITimer(50);
-            log(6);
+            log(DecisionReserve);
             return;
         }
-        case 7: // ALERT-SOLDIERS
+        case DecisionAlertSoldiers:
         {
             TFElementActorHuman* enemy = choose(4);
             alertGiven = 1;
             if (enemy && GiveCombatOrders(GetElementLocation(enemy, 1)))
             {
-                PlayRemark(72, 0);
-                log(7);
+                PlayRemark(RemarkSoldiersAttack, 0);
+                log(DecisionAlertSoldiers);
                 return;
             }
-            decision = 6;
+            decision = DecisionReserve;
             continue;
         }
-        case 8: // RUN-AND-ALERT-SOLDIERS
+        case DecisionRunAndAlertSoldiers:
         {
             TFElementActorHuman* enemy = choose(4);
             alertGiven = 1;
             if (enemy && RunToAlertSoldiers(GetElementLocation(enemy, 1)))
             {
                 CryForHelp();
-                log(8);
+                log(DecisionRunAndAlertSoldiers);
                 return;
             }
-            decision = 3;
+            decision = DecisionCassos;
             continue;
         }
-        case 9:
-        case 13:
+        case DecisionMenace:
+        case DecisionLook4HelpIfNobodyElseDoes:
             log(decision);
             return;
-        case 10: // SHOOT
+        case DecisionShoot:
         {
             if (actor.GetAmmunition(1) == 0)
             {
-                decision = 20;
+                decision = DecisionRunForNewArrows;
                 continue;
             }
             TFElement* enemy = ChooseArcheryTarget();
             personTarget.Set(enemy);
             if (!enemy)
             {
-                decision = 18;
+                decision = DecisionArcherObserve;
                 continue;
             }
             owner->LookAt(enemy);
             // The bow already drawn (the aiming action states 4 to 6).
             if (TFElementActor::IsAimingState(actor.GetActionState()))
             {
-                if (substate == 178)
+                if (substate == SubstateAttackingBowAiming)
                 {
-                    SetState(AIStateAttacking, 176);
+                    SetState(AIStateAttacking, SubstateAttackingBowShooting);
                     LaunchTurnToward(enemy);
                 }
                 else
                 {
-                    SetState(AIStateAttacking, 178);
+                    SetState(AIStateAttacking, SubstateAttackingBowAiming);
                     SetAITimer(static_cast<u32>(std::max(0, (110 - static_cast<i32>(actor.GetShootingLevel())) / 2)));
                 }
             }
             else
             {
                 StopActing();
-                SetState(AIStateAttacking, 177);
+                SetState(AIStateAttacking, SubstateAttackingBowLoading);
                 LaunchAction(decisionFlag ? 31 : 29);
             }
-            log(10);
+            log(DecisionShoot);
             return;
         }
-        case 11: // ARCHER-STEP-BACK
+        case DecisionArcherStepBack:
         {
             TFElementActorHuman* enemy = choose(4);
             TFMapLocation point{};
@@ -976,29 +985,29 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
                 targetLocation = GetElementLocation(enemy, 1);
                 if (FindStepBackPosition(targetLocation, 250, 50, point, TFArtificialMalignity::kIso))
                 {
-                    SetState(AIStateAttacking, 181);
+                    SetState(AIStateAttacking, SubstateAttackingArcherRetireFromCombat);
                     MoveTo(point, 1, 1.0f);
-                    log(11);
+                    log(DecisionArcherStepBack);
                     return;
                 }
             }
-            decision = 10;
+            decision = DecisionShoot;
             continue;
         }
-        case 12: // LOOK-4-HELP
+        case DecisionLook4Help:
         {
             TFElementActorHuman* enemy = choose(4);
             alertGiven = 1;
             if (!runnerSeen && enemy && RunToOfficer(GetElementLocation(enemy, 1)))
             {
                 CryForHelp();
-                log(12);
+                log(DecisionLook4Help);
                 return;
             }
-            decision = 3;
+            decision = DecisionCassos;
             continue;
         }
-        case 14: // COVER-BEHIND-SHIELD-BEARER
+        case DecisionCoverBehindShieldBearer:
         {
             SetShieldBearer(bearer);
             TFArtificialMalignity* cover = SoldierMindOf(bearer);
@@ -1011,7 +1020,7 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
             if (cover && enemy && ShieldCoverPoint(*cover, targetLocation) &&
                 PlaneSquare(targetLocation, enemyLocation) < range * range)
             {
-                SetState(AIStateAttacking, 185);
+                SetState(AIStateAttacking, SubstateAttackingBowRunningBehindShieldBearer);
                 MoveTo(targetLocation, 1, 1.0f);
                 // Already there: he shoots only when he faces the enemy from where he stands.
                 const VXGeoPoint2D& at = actor.GetPlacement().mapPoint;
@@ -1020,23 +1029,23 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
                 if (reachedPending && towards == (actor.GetPlacement().direction & 15))
                 {
                     reachedPending = 0;
-                    decision = 10;
+                    decision = DecisionShoot;
                     continue;
                 }
-                cover->PlayRemark(54, 0);
-                log(14);
+                cover->PlayRemark(RemarkArchersBehind, 0);
+                log(DecisionCoverBehindShieldBearer);
                 return;
             }
             SetShieldBearer(nullptr);
-            decision = 10;
+            decision = DecisionShoot;
             continue;
         }
-        case 15: // TOO-PROUD-TO-ATTACK
+        case DecisionTooProudToAttack:
         {
             TFElementActorHuman* enemy = choose(4);
             if (!enemy)
             {
-                decision = 4;
+                decision = DecisionFight;
                 continue;
             }
             const TFMapLocation there = GetElementLocation(enemy, 1);
@@ -1047,85 +1056,86 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
                 TFMapLocation point{};
                 if (!FindStepBackPosition(there, 150, 100, point, TFArtificialMalignity::kIso))
                 {
-                    decision = 4;
+                    decision = DecisionFight;
                     continue;
                 }
-                SetState(AIStateAttacking, 193);
+                SetState(AIStateAttacking, SubstateAttackingTooProudToAttackRetire);
                 MoveTo(point, 0, 1.0f);
             }
             else if (distance <= 200.0f)
             {
                 TurnToward(there, static_cast<i16>(Height(enemy)), 0);
                 owner->LookAt(enemy);
-                SetState(AIStateAttacking, 191);
+                SetState(AIStateAttacking, SubstateAttackingTooProudToAttack);
                 SetAITimer(20);
             }
             else
             {
-                SetState(AIStateAttacking, 195);
+                SetState(AIStateAttacking, SubstateAttackingTooProudToAttackApproach);
                 MoveNear(there, 150, 0);
                 if (reachedPending)
                 {
                     reachedPending = 0;
                     LookAt(there);
-                    SetState(AIStateAttacking, 191);
+                    SetState(AIStateAttacking, SubstateAttackingTooProudToAttack);
                     SetAITimer(20);
                 }
             }
-            if (savedSubstate == 153 || savedSubstate == 154)
-                PlayRemark(actor.IsVIP() ? 106 : 55, 0);
-            log(15);
+            if (savedSubstate == SubstateAttackingReactionTime ||
+                savedSubstate == SubstateAttackingReactionTimeRunning)
+                PlayRemark(actor.IsVIP() ? RemarkTearHimApart : RemarkShowMeWhatYouCanDo, 0);
+            log(DecisionTooProudToAttack);
             return;
         }
-        case 16: // TOWER-GUARD-ALERT
-        case 17: // TOWER-GUARD-OBSERVE
+        case DecisionTowerGuardAlert:
+        case DecisionTowerGuardObserve:
         {
             TFElementActorHuman* enemy = choose(4);
             alertGiven = 1;
             if (!enemy)
             {
-                decision = 5;
+                decision = DecisionObserve;
                 continue;
             }
             targetLocation = GetElementLocation(enemy, 1);
-            if (decision == 16)
+            if (decision == DecisionTowerGuardAlert)
             {
-                SetState(AIStateAttacking, 196);
+                SetState(AIStateAttacking, SubstateAttackingTowerGuardAlert);
                 LookAt(targetLocation);
             }
             else
             {
-                SetState(AIStateAttacking, 197);
+                SetState(AIStateAttacking, SubstateAttackingTowerGuardObserve);
                 TurnToward(targetLocation, static_cast<i16>(Height(enemy)), 0);
                 SetAITimer(100);
             }
             log(decision);
             return;
         }
-        case 18: // ARCHER-OBSERVE
+        case DecisionArcherObserve:
         {
             TFElementActorHuman* enemy = choose(5);
             owner->LookAt(enemy);
             if (TFElementActor::IsAimingState(actor.GetActionState()))
             {
-                SetState(AIStateAttacking, 179);
+                SetState(AIStateAttacking, SubstateAttackingBowObserving);
                 SetAITimer(50);
             }
             else
             {
                 StopActing();
                 LaunchAction(decisionFlag ? 31 : 29);
-                SetState(AIStateAttacking, 180);
+                SetState(AIStateAttacking, SubstateAttackingBowObservingLoading);
             }
-            log(18);
+            log(DecisionArcherObserve);
             return;
         }
-        case 19: // RUN-TO-ARCHERY-POINT
+        case DecisionRunToArcheryPoint:
         {
             TFArcheryPath* p = GetArcheryPoint();
             if (!p || (p->occupant && p->occupant != SelfElement()))
             {
-                decision = 10;
+                decision = DecisionShoot;
                 continue;
             }
             TFElement* enemy = personTarget.Get();
@@ -1133,27 +1143,27 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
             const TFMapLocation at{p->point.x, p->point.y, p->sector, p->layer};
             if (p->shooting)
             {
-                SetState(AIStateAttacking, 199);
+                SetState(AIStateAttacking, SubstateAttackingArcherRunOnShootingPathFinalSprint);
                 ReserveArcheryPoint(p);
                 MoveTo(at, 1, 1.0f);
             }
             else
             {
-                SetState(AIStateAttacking, 198);
+                SetState(AIStateAttacking, SubstateAttackingArcherRunOnShootingPath);
                 MoveTo(at, 0x401, 1.0f);
             }
-            log(19);
+            log(DecisionRunToArcheryPoint);
             return;
         }
-        case 20: // RUN-FOR-NEW-ARROWS
+        case DecisionRunForNewArrows:
             if (RunForNewArrows())
             {
-                log(20);
+                log(DecisionRunForNewArrows);
                 return;
             }
-            decision = 3;
+            decision = DecisionCassos;
             continue;
-        case 21: // LAST-RESERVE
+        case DecisionLastReserve:
         {
             TFElementActorHuman* enemy = choose(5);
             const u32 stance = actor.GetActionState();
@@ -1178,13 +1188,13 @@ void TFArtificialMalignity::CarryOutDecision(u32 decision, u32 savedSubstate, bo
                 manager->LaunchElement(engage);
             }
             owner->LookAt(enemy);
-            SetState(AIStateAttacking, 249);
+            SetState(AIStateAttacking, SubstateAttackingLastReserve);
             SetAITimer(50);
-            log(21);
+            log(DecisionLastReserve);
             return;
         }
         default:
-            decision = 4;
+            decision = DecisionFight;
             continue;
         }
     }
@@ -1204,19 +1214,19 @@ void TFArtificialMalignity::DecideWithoutEnemy(const std::vector<TFElementActorH
         if (Height(&actor) < static_cast<i32>(decisionValue) + 50)
         {
             LaunchAction(29);
-            SetState(AIStateAttacking, 201);
+            SetState(AIStateAttacking, SubstateAttackingArcherWaitOnAcheryPath);
         }
         else
         {
             LaunchAction(31);
-            SetState(AIStateAttacking, 202);
+            SetState(AIStateAttacking, SubstateAttackingArcherWaitOnAcheryPathBending);
         }
         SetAITimer(1000);
         return;
     }
     if (decisionFlag && actor.GetBow() && actor.GetPosture() == 19)
     {
-        SetState(AIStateAttacking, 213);
+        SetState(AIStateAttacking, SubstateAttackingArcherWaitOnBendPoint);
         SetAITimer(500);
         return;
     }
@@ -1229,7 +1239,7 @@ void TFArtificialMalignity::DecideWithoutEnemy(const std::vector<TFElementActorH
     TFElement* confronted = confrontedActor.Get();
     if (confronting && IsPCKind(confronted) && CheckTemptation(2, 0))
     {
-        PlayRemark(4, 0);
+        PlayRemark(RemarkHalt, 0);
         if (auto* human = dynamic_cast<TFElementActorHuman*>(confronted))
             human->GetLocation(targetLocation, confrontDirection);
         StartSeeking(targetLocation, 300, 258, confrontDirection);
@@ -1246,7 +1256,7 @@ void TFArtificialMalignity::DecideWithoutEnemy(const std::vector<TFElementActorH
     personTarget.Set(enemy);
     if (enemy)
     {
-        SetState(AIStateAttacking, 174);
+        SetState(AIStateAttacking, SubstateAttackingApproachingSleepingEnemy);
         MoveNear(GetElementLocation(enemy, 1), 20, 1);
     }
     else

@@ -24,24 +24,83 @@ bool TFArtificialMalignity::DispatchEvent(const TFStimulus* event)
     bool result = false;
     switch (event->eventId)
     {
-    case 3: case 5: case 7: case 19: case 38: case 40: case 41: case 52:
-    case 59: case 60: case 61: case 62: case 63: case 64: case 68: case 69:
+    case EventReachPoint:
+    case EventDone:
+    case EventTimer:
+    case EventSyncCharly:
+    case CallInstruction:
+    case CallCoordinate:
+    case CallReport:
+    case EventGaloppLoopEnd:
+    case EventMyTalk1:
+    case EventMyTalk2:
+    case EventMyTalk3:
+    case CallYourTalk1:
+    case CallYourTalk2:
+    case CallYourTalk3:
+    case EventMyTalk0:
+    case CallYourTalk0:
         result = AdvanceSubstate(event);
         break;
-    case 1: case 4: case 6: case 11: case 13: case 16: case 17: case 18: case 20: case 24:
-    case 25: case 27: case 30: case 31: case 33: case 34: case 35: case 36: case 42: case 43:
-    case 44: case 45: case 48: case 56: case 57: case 58: case 65: case 66: case 67:
+    case EventOutOfView:
+    case EventCouldntReachPoint:
+    case EventImpossible:
+    case EventSeesSoldier:
+    case EventFitAgain:
+    case EventMissesCharly:
+    case EventObjectAway:
+    case EventSeesCharly:
+    case EventAfterScriptGoOn:
+    case EventQuitSwordFight:
+    case EventSwordStrike:
+    case EventWaspAway:
+    case EventNetAway:
+    case EventSeesBeggar:
+    case EventSeesBrawl:
+    case CallAlert:
+    case CallCombatAlert:
+    case CallHey:
+    case CallGoToOfficer:
+    case CallMrOfficerIAmBack:
+    case CallCharlyIsBack:
+    case CallPatrolCoordinate:
+    case CallFinishBrawl:
+    case EventAdversaryWeak:
+    case EventAfterCombatInjury:
+    case CallCleanUpAfterBrawl:
+    case EventGoodStrike:
+    case EventLethalStrike:
+    case EventEnemyNear:
         result = HandleReaction(event);
         break;
-    case 0: case 2: case 8: case 9: case 10: case 12: case 14: case 15: case 23: case 28:
-    case 32: case 39: case 46: case 47: case 51: case 53: case 54: case 55: case 70:
+    case EventView:
+    case EventHear:
+    case EventPCShotAtMe:
+    case EventSeesBody:
+    case EventSeesObject:
+    case EventSeesFriendInTrouble:
+    case EventGotHit:
+    case EventLoseConsciousness:
+    case EventEnterSwordFight:
+    case EventApple:
+    case EventGetArrow:
+    case ::CallLookThere:
+    case CallTowerGuardAlert:
+    case CallTowerGuardCallsMe:
+    case EventDoorCombat:
+    case EventSeesShadow:
+    case EventArrowLaunched:
+    case EventStone:
+    case EventStop:
         result = ReactToPerception(event);
         break;
     case EventReturnToDuty:
         ReturnToDuty(0);
         break;
     default:
-        break; // 22, 26, 29, 37, 49, 50 and ids beyond the vocabulary reach no consumer
+        // EventPanic, EventWasp, EventNet, CallHint, CallYouJustWait, EventAppleChaseNear and ids beyond
+        // the vocabulary reach no consumer.
+        break;
     }
     FinishEventHandling();
     return result;
@@ -51,31 +110,43 @@ void TFArtificialMalignity::NoteEventSeverity(const TFStimulus* event)
 {
     switch (event->eventId)
     {
-    case 0: case 8: case 14: case 23: case 25: case 35:
+    case EventView:
+    case EventPCShotAtMe:
+    case EventGotHit:
+    case EventEnterSwordFight:
+    case EventSwordStrike:
+    case CallCombatAlert:
         latestEventSeverity = 10;
         break;
-    case 32:
+    case EventGetArrow:
         latestEventSeverity = 9;
         break;
-    case 2:
+    case EventHear:
         latestEventSeverity = event->parameterKind == 1 && event->GetU32(16) == 13 ? 9 : 2;
         break;
-    case 22: case 34: case 36: case 37: case 38: case 43:
+    case EventPanic:
+    case CallAlert:
+    case CallHey:
+    case CallHint:
+    case CallInstruction:
+    case CallMrOfficerIAmBack:
         latestEventSeverity = 8;
         break;
-    case 12:
+    case EventSeesFriendInTrouble:
         latestEventSeverity = 7;
         break;
-    case 9:
+    case EventSeesBody:
         latestEventSeverity = 6;
         break;
-    case 11: case 16: case 18:
+    case EventSeesSoldier:
+    case EventMissesCharly:
+    case EventSeesCharly:
         latestEventSeverity = 4;
         break;
-    case 39:
+    case ::CallLookThere:
         latestEventSeverity = 3;
         break;
-    case 10:
+    case EventSeesObject:
         latestEventSeverity = 2;
         break;
     default:
@@ -90,7 +161,14 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
     TFElementActorHuman& actor = Actor();
     switch (substate)
     {
-    case 7: case 8: case 9: case 10: case 11: case 13: case 15: case 16:
+    case SubstateDefaultGoToPost:
+    case SubstateDefaultGoToPostTurn:
+    case SubstateDefaultGoToRoute:
+    case SubstateDefaultGoToRouteTurn:
+    case SubstateDefaultOnPost:
+    case SubstateDefaultEnRoute:
+    case SubstateDefaultInMacro:
+    case SubstateDefaultInMacroWaitingForDone:
         return HandleDefaultSubstate(&copy);
     case SubstateSleepingAwakening:
         if (id == EventDone || id == EventTimer)
@@ -113,22 +191,22 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             SetAITimer(static_cast<u32>(GetRandomDutyDelay()));
         }
         return false;
-    case 18:
+    case SubstateDefaultLookingOfficerForAdvice:
         if (id == EventTimer)
             ReturnToDuty(0);
         return false;
-    case 19:
+    case SubstateDefaultLookingForCharly:
         if (id == EventTimer)
             LookOutForCharly();
         return false;
-    case 20:
+    case SubstateDefaultLookingSidewardsForCharly:
         if (id == EventDone)
         {
-            SetState(AIStateDefault, 19);
+            SetState(AIStateDefault, SubstateDefaultLookingForCharly);
             SetAITimer(10);
         }
         return false;
-    case 21:
+    case SubstateDefaultDetectedCharly:
         if (id == EventTimer)
         {
             if (macroRunning)
@@ -155,17 +233,17 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             ExecuteWaypointCommands(0);
         }
         return false;
-    case 23:
-    case 238:
+    case SubstateDefaultPatrolEnRoute:
+    case SubstateDefaultPatrolEnRouteRunning:
         if (id == EventReachPoint)
         {
             if (followDirection != (actor.GetPlacement().direction & 15))
                 TurnToDirection(static_cast<u8>(followDirection), 0);
-            SetState(AIStateDefault, 24);
+            SetState(AIStateDefault, SubstateDefaultPatrolEnRouteWaiting);
             SetAITimer(200);
         }
         return false;
-    case 24:
+    case SubstateDefaultPatrolEnRouteWaiting:
         if (id == EventTimer)
         {
             TFArtificialIntelligence* chief = Of(groupChief.Get());
@@ -175,7 +253,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
         }
         return false;
-    case 25:
+    case SubstateDefaultLookingShadow:
         if (id == EventTimer)
         {
             if (owner->peakAwareness != 0)
@@ -193,28 +271,34 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             else
             {
                 LookAtActor(chief, 0);
-                SetState(AIStateDefault, 24);
+                SetState(AIStateDefault, SubstateDefaultPatrolEnRouteWaiting);
                 SetAITimer(200);
             }
         }
         return false;
-    case 240:
+    case SubstateDefaultPatrolChiefReturnToPatrol:
         if (id == EventReachPoint)
             ReturnToDuty(0);
         return false;
     // Looking about: after a waking or a noise, three looks, each turning on by 5 sixteenths.
-    case 29: case 40: case 57:
+    case SubstateWonderingWatching:
+    case SubstateWonderingAppleChasingChildEnd:
+    case SubstateWonderingWatchingTowerGuard:
         if (id == EventTimer)
             ReturnToDuty(0);
         return false;
-    case 30: case 32: case 34:
+    case SubstateWonderingLooking1:
+    case SubstateWonderingLooking2:
+    case SubstateWonderingLooking3:
         if (id == EventTimer)
         {
             SetState(AIStateWondering, substate + 1);
-            PlayLookSequence(TFRandom::Next() % 2 == 0 ? 2 : 3);
+            PlayLookSequence(TFRandom::Next() % 2 == 0 ? LookSequenceLeftThenRight
+                                                       : LookSequenceRightThenLeft);
         }
         return false;
-    case 31: case 33:
+    case SubstateWonderingLooking1Sidewards:
+    case SubstateWonderingLooking2Sidewards:
         if (id == EventDone)
         {
             SetState(AIStateWondering, substate + 1);
@@ -222,7 +306,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             SetAITimer(30 + static_cast<u32>(TFRandom::Next() & 7));
         }
         return false;
-    case 35:
+    case SubstateWonderingLooking3Sidewards:
         if (id == EventDone)
             ReturnToDuty(0);
         return false;
@@ -236,47 +320,199 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
         HandleDefaultSubstate(&copy);
         return false;
     // Temptations: the apple chase, money, brawls, ale and the officer who ends a brawl.
-    case 37: case 38: case 39: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48:
-    case 49: case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 62: case 63: case 64:
-    case 65: case 237: case 241: case 242: case 243:
+    case SubstateWonderingAppleReactionTime:
+    case SubstateWonderingAppleChasingChild:
+    case SubstateWonderingAppleChasingChildWaiting:
+    case SubstateWonderingMoneyReactionTime:
+    case SubstateWonderingApproachingMoney:
+    case SubstateWonderingRunningForMoney:
+    case SubstateWonderingTakingMoney:
+    case SubstateWonderingBrawlReactionTime:
+    case SubstateWonderingBrawlApproaching:
+    case SubstateWonderingBrawlHitting:
+    case SubstateWonderingBrawlGotHit:
+    case SubstateWonderingBrawlRecovering:
+    case SubstateWonderingWatchingForMoreMoney:
+    case SubstateWonderingApproachingToLoot:
+    case SubstateWonderingLooting:
+    case SubstateWonderingAleReactionTime:
+    case SubstateWonderingApproachingAle:
+    case SubstateWonderingDrinkingAle:
+    case SubstateWonderingAleAway:
+    case SubstateWonderingOfficerSeeingBrawl:
+    case SubstateWonderingOfficerApproachingBrawl:
+    case SubstateWonderingOfficerFinishingBrawl:
+    case SubstateWonderingSoldierLookingOfficerWhoFinishedBrawl:
+    case SubstateWonderingAppleSauceInTheVisor:
+    case SubstateWonderingApproachingBrawlVictim:
+    case SubstateWonderingAwakenBrawlVictim:
+    case SubstateWonderingOfficerFinishingBrawlWaiting:
         return AdvanceTemptationSubstate(&copy);
     // Searching: heard steps, seek points, watching, bodies, nets, the arrow, the missing comrade.
-    case 66: case 67: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79: case 80: case 81:
-    case 82: case 83: case 84: case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
-    case 119: case 120: case 124: case 125: case 126: case 128:
-    case 129: case 130: case 132: case 140: case 141: case 248: case 252:
+    case SubstateWonderingHeardWhistling:
+    case SubstateWonderingWatchingWhistling:
+    case SubstateSeekingHeardStepsReactionTime:
+    case SubstateSeekingHeardSteps:
+    case SubstateSeekingSeekPoint:
+    case SubstateSeekingSeekPointWatching:
+    case SubstateSeekingSeekPointWatchingSidewards:
+    case SubstateSeekingSeekPointPassedAmbushPointLeft:
+    case SubstateSeekingSeekPointPassedAmbushPointRight:
+    case SubstateSeekingSeekPointCheckingAmbushPoint:
+    case SubstateSeekingSeekPointApproachingBeggar:
+    case SubstateSeekingSeekPointIdentifyingBeggar1:
+    case SubstateSeekingSeekPointIdentifyingBeggar2:
+    case SubstateSeekingJustWatching:
+    case SubstateSeekingJustWatchingSidewards:
+    case SubstateSeekingKnightWatchingTowerGuard:
+    case SubstateSeekingBodyReactionTime:
+    case SubstateSeekingBody:
+    case SubstateSeekingNet:
+    case SubstateSeekingTakingNet:
+    case SubstateSeekingBodyLookingDeadBody:
+    case SubstateSeekingBodyAwakeningSleeper:
+    case SubstateSeekingOfficerLookingForSoldiers1:
+    case SubstateSeekingOfficerLookingForSoldiers1Sidewards:
+    case SubstateSeekingOfficerLookingForSoldiers2:
+    case SubstateSeekingOfficerLookingForSoldiers2Sidewards:
+    case SubstateSeekingOfficerLookingForSoldiers3:
+    case SubstateSeekingOfficerLookingForSoldiers3Sidewards:
+    case SubstateSeekingArrowReactionTime:
+    case SubstateSeekingArrow:
+    case SubstateSeekingArrowJustWatching:
+    case SubstateSeekingCharly:
+    case SubstateSeekingCharlyWatching:
+    case SubstateSeekingDetectedCharly:
+    case SubstateSeekingLookingResurrectedCharly:
+    case SubstateSeekingCombatAlertReactionTime:
+    case SubstateSeekingCombatAlert:
+    case SubstateSeekingHeardStepsPreReactionTime:
+    case SubstateSeekingGotStopEvent:
         return AdvanceSearchSubstate(&copy);
     // An officer's combat orders, and the way round to the enemy.
-    case 189: case 190: case 250: case 251:
+    case SubstateAttackingOfficerGivingOrders:
+    case SubstateAttackingOfficerGivingOrdersWaiting:
+    case SubstateAttackingWayRoundToEnemy:
+    case SubstateAttackingWayRoundWatching:
         return AdvanceOrdersSubstate(&copy);
     // Soldiers reporting to officers.
-    case 89: case 90: case 94: case 95: case 96: case 97: case 98: case 121: case 122: case 123:
+    case SubstateSeekingOfficerGetReportFromSoldier:
+    case SubstateSeekingOfficerGetAlertingReportFromSoldier:
+    case SubstateSeekingSoldierReturnToOfficer:
+    case SubstateSeekingSoldierGiveReportToOfficer:
+    case SubstateSeekingSoldierGiveAlertingReportToOfficerStart:
+    case SubstateSeekingSoldierGiveAlertingReportToOfficerPoint:
+    case SubstateSeekingSoldierGiveAlertingReportToOfficerEnd:
+    case SubstateSeekingRunningToOfficer:
+    case SubstateSeekingRunningToOfficerSeen:
+    case SubstateSeekingOfficerWaitForAlertingSoldier:
         return AdvanceReportSubstate(&copy);
     // An officer instructing one soldier; the missing comrade sent back and lectured.
-    case 85: case 86: case 87: case 88: case 91: case 92: case 93: case 131: case 133: case 134:
-    case 135: case 136: case 137: case 138: case 139: case 245:
+    case SubstateSeekingOfficerCallSoldier:
+    case SubstateSeekingOfficerWaitForSoldier:
+    case SubstateSeekingOfficerInstructSoldier:
+    case SubstateSeekingOfficerWaitForInstructedSoldier:
+    case SubstateSeekingSoldierCalledByOfficer:
+    case SubstateSeekingSoldierGoToOfficer:
+    case SubstateSeekingSoldierGetInstructedByOfficer:
+    case SubstateSeekingSendCharlyToOfficer:
+    case SubstateSeekingCharlySentToOfficer:
+    case SubstateSeekingCharlyGoToOfficer:
+    case SubstateSeekingCharlyGoToOfficerSeen:
+    case SubstateSeekingCharlyGetLectureByOfficer:
+    case SubstateSeekingOfficerWaitForCharly:
+    case SubstateSeekingOfficerLectureCharly:
+    case SubstateSeekingOfficerLectureCharlyPointing:
+    case SubstateSeekingCharlyGetLectureByOfficer2:
         return AdvanceLectureSubstate(&copy);
     // A civilian bringing the alarm.
-    case 147: case 148: case 149: case 253:
+    case SubstateSeekingWaitForAlertingCivilian:
+    case SubstateSeekingGetReportFromCivilian:
+    case SubstateSeekingGetAlertingReportFromCivilian:
+    case SubstateSeekingGetAlertingReportFromCivilianLook:
         return AdvanceCivilianReportSubstate(&copy);
     // An officer calling a group, its members coming and being sent searching.
-    case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108:
+    case SubstateSeekingOfficerCallGroup:
+    case SubstateSeekingOfficerWaitForGroup:
+    case SubstateSeekingOfficerWaitInsideHouseToInstructGroup:
+    case SubstateSeekingOfficerLeavingHouseToInstructGroup:
+    case SubstateSeekingOfficerInstructGroup:
+    case SubstateSeekingOfficerInstructGroupPointing:
+    case SubstateSeekingOfficerWaitForInstructedGroup:
+    case SubstateSeekingGroupCalledByOfficer:
+    case SubstateSeekingGroupGoToOfficer:
+    case SubstateSeekingGroupGetInstructedByOfficer:
         return AdvanceGroupSubstate(&copy);
     // Close combat.
-    case 152: case 153: case 154: case 155: case 156: case 157: case 158: case 159: case 160:
-    case 161: case 162: case 163: case 164: case 165: case 166: case 167: case 168: case 172:
-    case 173: case 174: case 175: case 181: case 182: case 212: case 236: case 244: case 249:
+    case SubstateAttackingReactionTimeTurning:
+    case SubstateAttackingReactionTime:
+    case SubstateAttackingReactionTimeRunning:
+    case SubstateAttackingRunningToEnemy:
+    case SubstateAttackingWalkingToEnemy:
+    case SubstateAttackingChargingEnemy:
+    case SubstateAttackingOverviewLookLeft:
+    case SubstateAttackingOverviewLookRight:
+    case SubstateAttackingSwordFight:
+    case SubstateAttackingSwordFightSpecialStrike:
+    case SubstateAttackingSwordFightParade:
+    case SubstateAttackingQuittingSwordFight:
+    case SubstateAttackingReserve:
+    case SubstateAttackingReserveOverview:
+    case SubstateAttackingApproachToObserve:
+    case SubstateAttackingObserve:
+    case SubstateAttackingObserveAndMove:
+    case SubstateAttackingApproachingNewEnemy:
+    case SubstateAttackingMovingAroundOldEnemy:
+    case SubstateAttackingApproachingSleepingEnemy:
+    case SubstateAttackingKillingSleepingEnemy:
+    case SubstateAttackingArcherRetireFromCombat:
+    case SubstateAttackingArcherRetireFromCombatTurn:
+    case SubstateAttackingReactionTimeBending:
+    case SubstateAttackingSwordFightStepBack:
+    case SubstateAttackingReturnToOtherPCAfterMenacing:
+    case SubstateAttackingLastReserve:
         return AdvanceAttackSubstate(&copy);
     // Attack roles: archers, shield bearers, the phalanx, the too-proud, the tower guard, the
     // door fight, the rider and the wait at a ladder.
-    case 176: case 177: case 178: case 179: case 180: case 183: case 184: case 185: case 187: case 188:
-    case 191: case 192: case 193: case 194: case 195: case 196: case 197: case 198: case 199: case 200:
-    case 201: case 202: case 203: case 204: case 205: case 206: case 207: case 208: case 209: case 210:
-    case 211: case 213: case 214: case 246: case 247:
+    case SubstateAttackingBowShooting:
+    case SubstateAttackingBowLoading:
+    case SubstateAttackingBowAiming:
+    case SubstateAttackingBowObserving:
+    case SubstateAttackingBowObservingLoading:
+    case SubstateAttackingProtectingWithShield:
+    case SubstateAttackingAdvancingWithShield:
+    case SubstateAttackingBowRunningBehindShieldBearer:
+    case SubstateAttackingPhalanx:
+    case SubstateAttackingRunningToPhalanx:
+    case SubstateAttackingTooProudToAttack:
+    case SubstateAttackingTooProudToAttackOverview:
+    case SubstateAttackingTooProudToAttackRetire:
+    case SubstateAttackingTooProudToAttackRetireTurn:
+    case SubstateAttackingTooProudToAttackApproach:
+    case SubstateAttackingTowerGuardAlert:
+    case SubstateAttackingTowerGuardObserve:
+    case SubstateAttackingArcherRunOnShootingPath:
+    case SubstateAttackingArcherRunOnShootingPathFinalSprint:
+    case SubstateAttackingArcherRunOnShootingPathTurn:
+    case SubstateAttackingArcherWaitOnAcheryPath:
+    case SubstateAttackingArcherWaitOnAcheryPathBending:
+    case SubstateAttackingDoorFightDelay:
+    case SubstateAttackingDoorFightLeaving:
+    case SubstateAttackingDoorFightTurning:
+    case SubstateAttackingDoorFightWaiting:
+    case SubstateAttackingRiderChargingApproachingBlindly:
+    case SubstateAttackingRiderChargingApproaching:
+    case SubstateAttackingRiderChargingPassing:
+    case SubstateAttackingRiderChargingGettingDistance:
+    case SubstateAttackingRiderChargingReturning:
+    case SubstateAttackingArcherWaitOnBendPoint:
+    case SubstateAttackingDummyBehaviour:
+    case SubstateAttackingRunningToLadder:
+    case SubstateAttackingWaitingAtLadder:
         return AdvanceRoleSubstate(&copy);
     // Standing over a knocked-out hero while he stays down, near and in his coma: a hero only
     // knocked out (his status clear) is left at the first look.
-    case 217:
+    case SubstateMenacingPCInComa:
         if (id == EventTimer)
         {
             TFElement* hero = personTarget.Get();
@@ -287,7 +523,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
         }
         return false;
-    case 223:
+    case SubstateFleeingRunForArrowReserves:
         if (id == EventReachPoint)
         {
             // The reserve fills the quiver whatever was left in it.
@@ -295,7 +531,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             StartSeeking(targetLocation, 300, 2, 666);
         }
         return false;
-    case 229:
+    case SubstateFleeingRunToAlertSoldiers:
         if (id == EventReachPoint && !CallGroup(targetLocation, seekFlags))
         {
             // Nobody there to alert: the flight goes on to a door.
@@ -303,14 +539,14 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             SendEventToSelf(EventReachPoint);
         }
         return false;
-    case 230:
+    case SubstateFleeingRetireFromCombat:
         if (id == EventReachPoint)
         {
-            SetState(AIStateFleeing, 231);
+            SetState(AIStateFleeing, SubstateFleeingRetireFromCombatTurn);
             TurnToward(targetLocation, 1, 0);
         }
         return false;
-    case 231:
+    case SubstateFleeingRetireFromCombatTurn:
         if (id == EventDone)
         {
             TFElement* enemy = personTarget.Get();
@@ -320,7 +556,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
                 ChooseNextEnemy(0);
         }
         return false;
-    case 232:
+    case SubstateFleeingFellHandRunToLeaveMap:
         if (id == EventReachPoint)
             ArriveAtMapExit();
         else if (id == EventTimer)
@@ -333,7 +569,7 @@ bool TFArtificialMalignity::AdvanceSubstate(const TFStimulus* event)
             SetAITimer(30);
         }
         return false;
-    case 233:
+    case SubstateFleeingFellHandLeaveMap:
         if (id == EventReachPoint)
         {
             AddFlags(4);
@@ -362,8 +598,8 @@ void TFArtificialMalignity::LookOutForCharly()
     const u16 r = static_cast<u16>(TFRandom::Next() % 5000);
     if (r < watchValue + 10)
     {
-        SetState(AIStateDefault, 20);
-        PlayLookSequence((TFRandom::Next() & 1) ? 2 : 3);
+        SetState(AIStateDefault, SubstateDefaultLookingSidewardsForCharly);
+        PlayLookSequence((TFRandom::Next() & 1) ? LookSequenceLeftThenRight : LookSequenceRightThenLeft);
     }
     watchValue = static_cast<u16>(watchValue + worryRate);
     if (watchValue > 1000)
@@ -381,14 +617,14 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
     case EventCouldntReachPoint:
         switch (substate)
         {
-        case 73:
+        case SubstateSeekingSeekPoint:
             NextSeekPoint();
             break;
-        case 110:
+        case SubstateSeekingBody:
             if (!SeekNextBody())
                 StartSeeking(GetElementLocation(&Actor(), 0), 300, 0, 666);
             break;
-        case 167:
+        case SubstateAttackingObserve:
             break;
         case SubstateFleeingPanic:
             HandleDefaultSubstate(event);
@@ -399,7 +635,7 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         }
         return false;
     case EventImpossible:
-        if (substate == 175)
+        if (substate == SubstateAttackingKillingSleepingEnemy)
             ChooseNextEnemy(0);
         else
         {
@@ -438,50 +674,54 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         const TFEngine* engine = TFEngine::GetInstance();
         if (actor.GetSide() == 0 && engine && engine->levelFlag && !actor.IsRider() && RunToLeaveMap())
             return false;
-        SetState(AIStateAttacking, 163);
+        SetState(AIStateAttacking, SubstateAttackingQuittingSwordFight);
         actor.SetFirstPartner(static_cast<TFElementActorHuman*>(nullptr));
         actor.SetSecondPartner(static_cast<TFElementActorHuman*>(nullptr));
         SetAITimer(3);
         return false;
     }
     case EventSwordStrike:
-        if (substate == 160 || substate == 161 || substate == 172 || substate == 173)
+        if (substate == SubstateAttackingSwordFight || substate == SubstateAttackingSwordFightSpecialStrike ||
+            substate == SubstateAttackingApproachingNewEnemy ||
+            substate == SubstateAttackingMovingAroundOldEnemy)
             ReactToSwordStrike(event->GetElement(0));
         return false;
-    case 56: // the adversary weakens
+    case EventAdversaryWeak: // the adversary weakens
         if (IsCloseCombat(substate))
             SwordFight(1);
         return false;
-    case 57: // after a wound in the fight
+    case EventAfterCombatInjury: // after a wound in the fight
         if (IsCloseCombat(substate))
         {
             StopActing();
             SwordFight(0);
-            if (substate == 160)
-                PlayRemark(8, 0);
+            if (substate == SubstateAttackingSwordFight)
+                PlayRemark(RemarkGallowsBird, 0);
         }
         return false;
-    case 65: // a good strike
-        if (substate == 161)
-            PlayRemark(Actor().IsVIP() ? 111 : 7, 0);
+    case EventGoodStrike: // a good strike
+        if (substate == SubstateAttackingSwordFightSpecialStrike)
+            PlayRemark(Actor().IsVIP() ? RemarkThatHurtsEh : RemarkBattleCry, 0);
         return false;
-    case 66: // a lethal strike
-        if (substate == 161)
-            PlayRemark(Actor().IsVIP() ? 113 : 10, 0);
+    case EventLethalStrike: // a lethal strike
+        if (substate == SubstateAttackingSwordFightSpecialStrike)
+            PlayRemark(Actor().IsVIP() ? RemarkTooEasy : RemarkOneLess, 0);
         return false;
     case EventEnemyNear:
-        if (substate == 152 || substate == 153 || substate == 166 || substate == 167)
+        if (substate == SubstateAttackingReactionTimeTurning || substate == SubstateAttackingReactionTime ||
+            substate == SubstateAttackingApproachToObserve || substate == SubstateAttackingObserve)
         {
             personTarget.Set(event->GetElement(0));
             EnterSwordFight();
         }
         return false;
     case EventSeesCharly:
-        if (state == AIStateSeeking || substate == 19 || substate == 20)
+        if (state == AIStateSeeking || substate == SubstateDefaultLookingForCharly ||
+            substate == SubstateDefaultLookingSidewardsForCharly)
             ReactToSeeingCharly(event->GetElement(0));
         return false;
     case EventWaspAway:
-        if (substate == 36)
+        if (substate == SubstateWonderingWaspInArmour)
         {
             owner->SetViewModeAlert();
             RecoverFromTrap();
@@ -492,7 +732,7 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         RecoverFromTrap();
         return false;
     case EventSeesBeggar:
-        if (substate >= 73 && substate <= 81)
+        if (substate >= SubstateSeekingSeekPoint && substate <= SubstateSeekingSeekPointIdentifyingBeggar2)
         {
             TFElement* beggar = event->GetElement(0);
             if (beggar && beggar != soughtActor.Get())
@@ -504,27 +744,30 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
                 owner->BroadcastForget(beggar, 5);
         }
         return false;
-    case EventObjectAway: case EventSeesBrawl: case kCallFinishBrawl: case kCallCleanUpAfterBrawl:
+    case EventObjectAway:
+    case EventSeesBrawl:
+    case CallFinishBrawl:
+    case CallCleanUpAfterBrawl:
         return ReactToBrawlEvent(event);
     case CallHey:
         return AnswerOfficerHey(event->GetElement(0));
-    case 42: // CALL-GO-TO-OFFICER
+    case CallGoToOfficer: // CALL-GO-TO-OFFICER
         return AnswerGoToOfficer(event->GetElement(0));
-    case 43: // CALL-MR-OFFICER-I-AM-BACK
+    case CallMrOfficerIAmBack: // CALL-MR-OFFICER-I-AM-BACK
         return AnswerComradeBack(event->GetElement(0));
-    case 44: // CALL-CHARLY-IS-BACK
+    case CallCharlyIsBack: // CALL-CHARLY-IS-BACK
         HearCharlyIsBack(event->GetElement(0));
         return false;
     case CallAlert:
         return AcceptAlertCall(event);
     case EventSeesSoldier:
         return ReactToSeenSoldier(event);
-    case 45: // CALL-PATROL-COORDINATE
+    case CallPatrolCoordinate: // CALL-PATROL-COORDINATE
         MoveToFollowPoint(event->GetLocation(0));
         return false;
     case CallCombatAlert:
         // Only plain soldiers answer; one already fighting takes the call without a change.
-        if (GetRank() != 0)
+        if (GetRank() != RankSoldier)
             return false;
         if (state == AIStateDefault || state == AIStateWondering || state == AIStateSeeking)
         {
@@ -533,7 +776,7 @@ bool TFArtificialMalignity::HandleReaction(const TFStimulus* event)
         }
         return state == AIStateAttacking;
     default:
-        return false; // 16 (EVENT-MISSES-CHARLY) and every id not listed: nothing
+        return false; // EventMissesCharly and every id not listed: nothing
     }
 }
 
@@ -571,21 +814,21 @@ void TFArtificialMalignity::PlayLookSequence(u32 variant)
     auto add = [&](u16 level, u32 code) { (new TFSequenceElement(level, code, &Actor()))->AddToSequence(sequence); };
     switch (variant)
     {
-    case 0:
+    case LookSequenceLeft:
         add(1, 135);
         break;
-    case 1:
+    case LookSequenceRight:
         add(1, 136);
         break;
-    case 2:
+    case LookSequenceLeftThenRight:
         add(1, 135);
         add(2, 136);
         break;
-    case 3:
+    case LookSequenceRightThenLeft:
         add(1, 136);
         add(2, 135);
         break;
-    case 4:
+    case LookSequenceBend:
         add(1, 134);
         break;
     default:

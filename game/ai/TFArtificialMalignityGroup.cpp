@@ -25,8 +25,6 @@ namespace soldier_group
 {
 
 constexpr u32 kMaxMembers = 20;
-constexpr u32 kGroupCoordinateCall = 40;
-constexpr u32 kGroupInstructionCall = 38;
 
 bool InBuilding(const TFSector* sector)
 {
@@ -47,7 +45,7 @@ bool TFArtificialMalignity::CallGroup(const TFMapLocation& location, u32 flagsVa
     seekFlags = flags;
     if (flags & 0x80)
     {
-        SetState(AIStateSeeking, 99);
+        SetState(AIStateSeeking, SubstateSeekingOfficerCallGroup);
         SetEmoticon(3);
         SetAITimer(30);
         return true;
@@ -70,7 +68,7 @@ bool TFArtificialMalignity::CallGroup(const TFMapLocation& location, u32 flagsVa
     {
         TFArtificialMalignity* x = SoldierMindOf(element);
         TFElementActorHuman* human = HumanOf(element);
-        if (!x || !human || element == &actor || x->GetRank() != 0 || !human->IsAvailableToAI())
+        if (!x || !human || element == &actor || x->GetRank() != RankSoldier || !human->IsAvailableToAI())
             continue;
         if (x->CheckTemptation(1, 0) && x->groupChief.Get() != &actor)
             continue;
@@ -207,9 +205,9 @@ bool TFArtificialMalignity::CallGroup(const TFMapLocation& location, u32 flagsVa
             (new TFSequenceElement(2, 140, &actor))->AddToSequence(sequence);
             manager->Launch(sequence);
         }
-        PlayRemark(67, 0);
+        PlayRemark(RemarkToMeGuards, 0);
         SetEmoticonFor(3, 20);
-        SetState(AIStateSeeking, 100);
+        SetState(AIStateSeeking, SubstateSeekingOfficerWaitForGroup);
         SetAITimer(20);
         return true;
     }
@@ -217,12 +215,12 @@ bool TFArtificialMalignity::CallGroup(const TFMapLocation& location, u32 flagsVa
     {
         groupLocation = outside;
         groupDirection = direction;
-        SetState(AIStateSeeking, 101);
+        SetState(AIStateSeeking, SubstateSeekingOfficerWaitInsideHouseToInstructGroup);
         SetAITimer(50);
     }
     else
     {
-        SetState(AIStateSeeking, 100);
+        SetState(AIStateSeeking, SubstateSeekingOfficerWaitForGroup);
         SetAITimer(20);
     }
     return true;
@@ -238,19 +236,22 @@ bool TFArtificialMalignity::AcceptAlertCall(const TFStimulus* event)
         return AcceptCivilianAlert(caller);
     switch (GetRank())
     {
-    case 1:
-        if (!(state == AIStateDefault || (state == AIStateSeeking && (substate == 88 || substate == 105))))
+    case RankOfficer:
+        if (!(state == AIStateDefault ||
+              (state == AIStateSeeking && (substate == SubstateSeekingOfficerWaitForInstructedSoldier ||
+                                           substate == SubstateSeekingOfficerWaitForInstructedGroup))))
             return false;
         owner->CancelActionsFromAI();
         alertGiven = 1;
         LookAtActor(caller, 0);
-        SetState(AIStateSeeking, 123);
+        SetState(AIStateSeeking, SubstateSeekingOfficerWaitForAlertingSoldier);
         SetAITimer(20);
         SetEmoticonFor(2, 20);
         return true;
-    case 0:
+    case RankSoldier:
         if (!(state == AIStateDefault || state == AIStateWondering ||
-              (state == AIStateSeeking && substate >= 95 && substate <= 98)) ||
+              (state == AIStateSeeking && substate >= SubstateSeekingSoldierGiveReportToOfficer &&
+               substate <= SubstateSeekingSoldierGiveAlertingReportToOfficerEnd)) ||
             !CheckTemptation(15, 0))
             return false;
         owner->CancelActionsFromAI();
@@ -259,7 +260,7 @@ bool TFArtificialMalignity::AcceptAlertCall(const TFStimulus* event)
         alertGiven = 1;
         officerLocation = GetElementLocation(caller, 0);
         TurnToward(officerLocation, -1, 0);
-        SetState(AIStateSeeking, 106);
+        SetState(AIStateSeeking, SubstateSeekingGroupCalledByOfficer);
         SetAITimer(20);
         SetEmoticonFor(2, 20);
         return true;
@@ -279,22 +280,23 @@ bool TFArtificialMalignity::AdvanceGroupSubstate(const TFStimulus* event)
     { return partnerMind && OneOf(partnerMind->substate, substates); };
     switch (substate)
     {
-    case 99:
+    case SubstateSeekingOfficerCallGroup:
         if (id == EventTimer && !CallGroup(targetLocation, seekFlags))
             ReturnToDuty(0);
         break;
-    case 100:
-        if (id != EventTimer && id != kGroupCoordinateCall)
+    case SubstateSeekingOfficerWaitForGroup:
+        if (id != EventTimer && id != CallCoordinate)
             break;
         for (i32 i = 0; i < npcsA.GetCount();)
         {
             TFArtificialIntelligence* member = Of(npcsA.GetAt(i)->Get());
-            if (!member || member->substate < 106 || member->substate > 108)
+            if (!member || member->substate < SubstateSeekingGroupCalledByOfficer ||
+                member->substate > SubstateSeekingGroupGetInstructedByOfficer)
             {
                 npcsA.RemoveAt(i);
                 continue;
             }
-            if (member->substate != 108)
+            if (member->substate != SubstateSeekingGroupGetInstructedByOfficer)
             {
                 // Still coming. The timer looks again: a member who gives up on the way sends no
                 // word, and without it the officer would wait for him for ever.
@@ -307,75 +309,83 @@ bool TFArtificialMalignity::AdvanceGroupSubstate(const TFStimulus* event)
             ReturnToDuty(0);
         else
         {
-            SetState(AIStateSeeking, 103);
+            SetState(AIStateSeeking, SubstateSeekingOfficerInstructGroup);
             SetAITimer(10);
         }
         break;
-    case 101:
+    case SubstateSeekingOfficerWaitInsideHouseToInstructGroup:
         if (id == EventTimer)
         {
-            SetState(AIStateSeeking, 102);
+            SetState(AIStateSeeking, SubstateSeekingOfficerLeavingHouseToInstructGroup);
             MoveTo(groupLocation, 0, 1.0f);
         }
         break;
-    case 102:
+    case SubstateSeekingOfficerLeavingHouseToInstructGroup:
         if (id == EventReachPoint)
             TurnToDirection(static_cast<u8>(groupDirection), 0);
         else if (id == EventDone)
         {
-            SetState(AIStateSeeking, 100);
+            SetState(AIStateSeeking, SubstateSeekingOfficerWaitForGroup);
             SetAITimer(1);
         }
         break;
-    case 103:
+    case SubstateSeekingOfficerInstructGroup:
         if (id == EventTimer)
         {
-            SetState(AIStateSeeking, 104);
-            PlayRemark(reconReport.level == 3 ? 69 : 68, 0);
+            SetState(AIStateSeeking, SubstateSeekingOfficerInstructGroupPointing);
+            PlayRemark(reconReport.level == 3 ? RemarkFindThatShirker : RemarkSearchTheArea, 0);
             LookAt(targetLocation);
         }
         break;
-    case 104:
+    case SubstateSeekingOfficerInstructGroupPointing:
         if (id == EventDone)
             InstructGroup();
         break;
-    case 105:
+    case SubstateSeekingOfficerWaitForInstructedGroup:
         if (id == EventTimer)
         {
             for (i32 i = 0; i < npcsA.GetCount();)
             {
                 TFArtificialIntelligence* member = Of(npcsA.GetAt(i)->Get());
-                if (!member || !((member->substate >= 73 && member->substate <= 81) ||
-                                 OneOf(member->substate, {94, 95, 109, 110, 111, 113, 114, 121, 122, 130})))
+                if (!member ||
+                    !((member->substate >= SubstateSeekingSeekPoint &&
+                       member->substate <= SubstateSeekingSeekPointIdentifyingBeggar2) ||
+                      OneOf(member->substate,
+                            {SubstateSeekingSoldierReturnToOfficer, SubstateSeekingSoldierGiveReportToOfficer,
+                             SubstateSeekingBodyReactionTime, SubstateSeekingBody, SubstateSeekingNet,
+                             SubstateSeekingBodyLookingDeadBody, SubstateSeekingBodyAwakeningSleeper,
+                             SubstateSeekingRunningToOfficer, SubstateSeekingRunningToOfficerSeen,
+                             SubstateSeekingDetectedCharly})))
                     npcsA.RemoveAt(i);
                 else
                     ++i;
             }
             TFArtificialIntelligence* missing = Of(reconReport.element.Get());
-            if (!npcsA.IsEmpty() ||
-                (reconReport.level == 3 && missing && OneOf(missing->substate, {133, 134})))
+            if (!npcsA.IsEmpty() || (reconReport.level == 3 && missing &&
+                                     OneOf(missing->substate, {SubstateSeekingCharlySentToOfficer,
+                                                               SubstateSeekingCharlyGoToOfficer})))
                 SetAITimer(30);
             else
                 ReturnToDuty(0);
         }
-        else if (id == 41 && !AcceptSoldierReport(event, 1))
+        else if (id == CallReport && !AcceptSoldierReport(event, 1))
         {
             LookAtActor(event->GetElement(0), 0);
             SetAITimer(30);
         }
         break;
-    case 106:
+    case SubstateSeekingGroupCalledByOfficer:
         if (id == EventTimer)
         {
             if (groupToLocation)
                 MoveTo(groupLocation, 1, 1.0f);
             else if (partner)
                 MoveNear(GetElementLocation(partner, 0), 70, 1);
-            SetState(AIStateSeeking, 107);
+            SetState(AIStateSeeking, SubstateSeekingGroupGoToOfficer);
             SetAITimer(20);
         }
         break;
-    case 107:
+    case SubstateSeekingGroupGoToOfficer:
         if (id == EventReachPoint)
         {
             if (groupToLocation)
@@ -385,29 +395,34 @@ bool TFArtificialMalignity::AdvanceGroupSubstate(const TFStimulus* event)
         }
         else if (id == EventDone || id == EventTimer)
         {
-            if (!partnerIn({100, 101, 102, 130}))
+            if (!partnerIn(
+                    {SubstateSeekingOfficerWaitForGroup, SubstateSeekingOfficerWaitInsideHouseToInstructGroup,
+                     SubstateSeekingOfficerLeavingHouseToInstructGroup, SubstateSeekingDetectedCharly}))
                 ReturnToDuty(0);
             else if (id == EventTimer)
                 SetAITimer(20);
             else
             {
-                SetState(AIStateSeeking, 108);
+                SetState(AIStateSeeking, SubstateSeekingGroupGetInstructedByOfficer);
                 // The officer's instruction may never come (he is drawn off before it): the
                 // waiting member checks on him like every other side of a conversation.
                 SetAITimer(20);
-                partnerMind->SendEventWithValue(kGroupCoordinateCall, &actor);
+                partnerMind->SendEventWithValue(CallCoordinate, &actor);
             }
         }
         break;
-    case 108:
+    case SubstateSeekingGroupGetInstructedByOfficer:
         if (id == EventTimer)
         {
-            if (partnerIn({100, 101, 102, 103, 104, 130}))
+            if (partnerIn(
+                    {SubstateSeekingOfficerWaitForGroup, SubstateSeekingOfficerWaitInsideHouseToInstructGroup,
+                     SubstateSeekingOfficerLeavingHouseToInstructGroup, SubstateSeekingOfficerInstructGroup,
+                     SubstateSeekingOfficerInstructGroupPointing, SubstateSeekingDetectedCharly}))
                 SetAITimer(20);
             else
                 ReturnToDuty(0);
         }
-        else if (id == kGroupInstructionCall)
+        else if (id == CallInstruction)
         {
             alertPoint = event->GetLocation(0);
             officerLocation = GetElementLocation(event->GetElement(20), 0);
@@ -477,7 +492,7 @@ void TFArtificialMalignity::InstructGroup()
     }
     if (n > 0)
     {
-        SetState(AIStateSeeking, 105);
+        SetState(AIStateSeeking, SubstateSeekingOfficerWaitForInstructedGroup);
         SetAITimer(30);
     }
     else

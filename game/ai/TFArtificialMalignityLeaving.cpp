@@ -51,7 +51,7 @@ bool TFArtificialMalignity::RunToLeaveMap()
     }
     if (leaveExit == 65535)
         return false;
-    SetState(AIStateFleeing, 232);
+    SetState(AIStateFleeing, SubstateFleeingFellHandRunToLeaveMap);
     MoveTo(exits[leaveExit].place, 1, 1.0f);
     SetAITimer(30);
     if (couldntReachPending)
@@ -75,7 +75,7 @@ void TFArtificialMalignity::ArriveAtMapExit()
     TFElementActorHuman& actor = Actor();
     if (ExitDistance(actor.GetPlacement().mapPoint, exit.place.x, exit.place.y) < 10.0f)
     {
-        SetState(AIStateFleeing, 233);
+        SetState(AIStateFleeing, SubstateFleeingFellHandLeaveMap);
         if (TFSequenceManager* manager = Manager())
             manager->LaunchElement(new TFSequenceElementMovement(1, 20, &actor, 10, exit.outerPoint, nullptr, 0.0f, 2));
         return;

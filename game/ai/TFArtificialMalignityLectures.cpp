@@ -8,24 +8,8 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/world/TFHikingGuide.h"
 
-namespace
-{
-namespace soldier_lectures
-{
-
-constexpr u32 kLectureCoordinate = 40;
-constexpr u32 kLectureReport = 41;
-constexpr u32 kLectureGoToOfficer = 42;
-constexpr u32 kLectureOfficerIAmBack = 43;
-constexpr u32 kLectureYourTalk1 = 62;
-constexpr u32 kLectureYourTalk2 = 63;
-
-} // namespace soldier_lectures
-} // namespace
-
 bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
 {
-    using namespace soldier_lectures;
     const u32 id = event->eventId;
     TFElementActorHuman& actor = Actor();
     TFElement* partner = otherPerson.Get();
@@ -40,7 +24,7 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
     switch (substate)
     {
     // --- The officer instructs one soldier ---
-    case 85:
+    case SubstateSeekingOfficerCallSoldier:
         if (id == EventDone)
         {
             TFStimulus hey;
@@ -50,16 +34,16 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
                 break;
             }
-            SetState(AIStateSeeking, 86);
+            SetState(AIStateSeeking, SubstateSeekingOfficerWaitForSoldier);
             SetEmoticonFor(3, 20);
-            PlayRemark(65, 0);
+            PlayRemark(RemarkSoldier, 0);
             SetAITimer(20);
         }
         break;
-    case 86:
+    case SubstateSeekingOfficerWaitForSoldier:
         if (id == EventTimer)
         {
-            if (partnerIn({91, 92}))
+            if (partnerIn({SubstateSeekingSoldierCalledByOfficer, SubstateSeekingSoldierGoToOfficer}))
             {
                 LookAtActor(partner, 0);
                 SetAITimer(20);
@@ -67,33 +51,33 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             else
                 ReturnToDuty(0);
         }
-        else if (id == kLectureCoordinate)
+        else if (id == CallCoordinate)
         {
-            SetState(AIStateSeeking, 87);
+            SetState(AIStateSeeking, SubstateSeekingOfficerInstructSoldier);
             LookAt(alertPoint);
             SetAITimer(20);
         }
         break;
-    case 87:
+    case SubstateSeekingOfficerInstructSoldier:
         if (id == EventTimer)
         {
-            if (partnerIn({93}))
+            if (partnerIn({SubstateSeekingSoldierGetInstructedByOfficer}))
                 SetAITimer(20);
             else
                 ReturnToDuty(0);
         }
         else if (id == EventMyTalk1)
-            tell(kLectureYourTalk1);
-        else if (id == kLectureYourTalk1)
-            PlayRemark(66, 0x100);
-        else if (id == kLectureYourTalk2)
+            tell(CallYourTalk1);
+        else if (id == CallYourTalk1)
+            PlayRemark(RemarkGoLookThere, 0x100);
+        else if (id == CallYourTalk2)
         {
-            SetState(AIStateSeeking, 88);
+            SetState(AIStateSeeking, SubstateSeekingOfficerWaitForInstructedSoldier);
             officerWaitCounter = 0;
             SetAITimer(30);
         }
         break;
-    case 88:
+    case SubstateSeekingOfficerWaitForInstructedSoldier:
         if (id == EventTimer)
         {
             auto* human = HumanOf(partner);
@@ -120,63 +104,63 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             else
                 SetAITimer(30);
         }
-        else if (id == kLectureReport)
+        else if (id == CallReport)
         {
             if (!AcceptSoldierReport(event, 0))
             {
-                SetState(AIStateSeeking, 89);
+                SetState(AIStateSeeking, SubstateSeekingOfficerGetReportFromSoldier);
                 LookAtActor(partner, 0);
                 SetAITimer(100);
             }
         }
-        else if (id == kLectureYourTalk1)
-            PlayRemark(62, 0);
+        else if (id == CallYourTalk1)
+            PlayRemark(RemarkWhatIsItSoldier, 0);
         break;
 
     // --- The soldier's side ---
-    case 91:
+    case SubstateSeekingSoldierCalledByOfficer:
         if (id == EventTimer)
         {
             if (partner)
                 MoveNear(GetElementLocation(partner, 0), 40, 0);
-            SetState(AIStateSeeking, 92);
+            SetState(AIStateSeeking, SubstateSeekingSoldierGoToOfficer);
             SetAITimer(20);
         }
         break;
-    case 92:
+    case SubstateSeekingSoldierGoToOfficer:
         if (id == EventReachPoint)
         {
-            if (partnerIn({86}))
+            if (partnerIn({SubstateSeekingOfficerWaitForSoldier}))
             {
-                tell(kLectureCoordinate);
-                SetState(AIStateSeeking, 93);
+                tell(CallCoordinate);
+                SetState(AIStateSeeking, SubstateSeekingSoldierGetInstructedByOfficer);
                 SetAITimer(20);
-                PlayRemark(18, 0x100);
+                PlayRemark(RemarkSireAtYourOrders, 0x100);
             }
             else
                 ReturnToDuty(0);
         }
         else if (id == EventTimer)
         {
-            if (partnerIn({86}))
+            if (partnerIn({SubstateSeekingOfficerWaitForSoldier}))
                 SetAITimer(20);
             else
                 ReturnToDuty(0);
         }
         break;
-    case 93:
+    case SubstateSeekingSoldierGetInstructedByOfficer:
         if (id == EventTimer)
         {
-            if (partnerIn({87}))
+            if (partnerIn({SubstateSeekingOfficerInstructSoldier}))
                 SetAITimer(20);
             else
                 ReturnToDuty(0);
         }
         else if (id == EventMyTalk1)
-            tell(kLectureYourTalk1);
+            tell(CallYourTalk1);
         else if (id == EventMyTalk2)
         {
-            tell(kLectureYourTalk2);
+            tell(CallYourTalk2);
             if (!partnerMind)
             {
                 ReturnToDuty(0);
@@ -190,23 +174,23 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             officerLocation = GetElementLocation(partner, 0);
             StartSeeking(alertPoint, 0, 18, 666);
         }
-        else if (id == kLectureYourTalk1)
+        else if (id == CallYourTalk1)
         {
             TFElement* body = partnerMind ? partnerMind->thirdPerson.Get() : nullptr;
             if (!body || otherHumans.Find(TFElementHandle(body), 1) < 0)
-                PlayRemark(77, 0x200);
+                PlayRemark(RemarkOnMyWay, 0x200);
             else
             {
                 // He has looked at that body already: straight back to report.
-                tell(kLectureYourTalk2);
-                SetState(AIStateSeeking, 94);
+                tell(CallYourTalk2);
+                SetState(AIStateSeeking, SubstateSeekingSoldierReturnToOfficer);
                 SendEventToSelf(EventReachPoint);
             }
         }
         break;
 
     // --- The missing comrade sent back to the officer, and his lecture ---
-    case 131:
+    case SubstateSeekingSendCharlyToOfficer:
         if (id == EventMyTalk1)
         {
             TFArtificialIntelligence* charly = Of(secondPerson.Get());
@@ -215,9 +199,9 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
                 break;
             }
-            if (charly->SendEventWithValue(kLectureGoToOfficer, partner))
+            if (charly->SendEventWithValue(CallGoToOfficer, partner))
             {
-                PlayRemark(24, 0x200);
+                PlayRemark(RemarkTheOfficerWantsYou, 0x200);
                 LookAt(officerLocation);
             }
             else
@@ -226,22 +210,22 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
         }
         else if (id == EventMyTalk2)
         {
-            SetState(AIStateSeeking, 132);
+            SetState(AIStateSeeking, SubstateSeekingLookingResurrectedCharly);
             LookAtActor(secondPerson.Get(), 0);
             SetAITimer(100);
         }
         break;
-    case 133:
+    case SubstateSeekingCharlySentToOfficer:
         if (id == EventTimer)
         {
-            SetState(AIStateSeeking, 134);
+            SetState(AIStateSeeking, SubstateSeekingCharlyGoToOfficer);
             if (partner)
                 MoveNear(GetElementLocation(partner, 0), 40, 0);
             AnnounceCharlyBack(&actor);
             SetAITimer(10);
         }
         break;
-    case 134:
+    case SubstateSeekingCharlyGoToOfficer:
         if (id == EventReachPoint)
             ReturnToDuty(0);
         else if (id == EventTimer)
@@ -249,9 +233,9 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             // He reports once the officer is within his sight, not merely behind a clear line.
             if (partner && SeesElement(partner))
             {
-                if (partnerMind && partnerMind->SendEventWithValue(kLectureOfficerIAmBack, &actor))
+                if (partnerMind && partnerMind->SendEventWithValue(CallMrOfficerIAmBack, &actor))
                 {
-                    SetState(AIStateSeeking, 135);
+                    SetState(AIStateSeeking, SubstateSeekingCharlyGoToOfficerSeen);
                     SetAITimer(10);
                 }
                 else
@@ -264,16 +248,16 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             }
         }
         break;
-    case 135:
+    case SubstateSeekingCharlyGoToOfficerSeen:
         if (id == EventReachPoint)
         {
-            // In 136 first: the officer's answer may come back before this call returns.
-            SetState(AIStateSeeking, 136);
-            tell(kLectureCoordinate);
+            // Into the lecture first: the officer's answer may come back before this call returns.
+            SetState(AIStateSeeking, SubstateSeekingCharlyGetLectureByOfficer);
+            tell(CallCoordinate);
         }
         else if (id == EventTimer)
         {
-            if (partnerIn({137}))
+            if (partnerIn({SubstateSeekingOfficerWaitForCharly}))
             {
                 AnnounceCharlyBack(&actor);
                 SetAITimer(20);
@@ -282,23 +266,24 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
         }
         break;
-    case 136:
-        if (id == kLectureYourTalk1)
+    case SubstateSeekingCharlyGetLectureByOfficer:
+        if (id == CallYourTalk1)
         {
-            SetState(AIStateSeeking, 245);
-            PlayRemark(20, 0x100);
+            SetState(AIStateSeeking, SubstateSeekingCharlyGetLectureByOfficer2);
+            PlayRemark(RemarkSireI, 0x100);
         }
         break;
-    case 245:
+    case SubstateSeekingCharlyGetLectureByOfficer2:
         if (id == EventMyTalk1)
-            tell(kLectureYourTalk1);
-        else if (id == kLectureYourTalk2)
+            tell(CallYourTalk1);
+        else if (id == CallYourTalk2)
             ReturnToDuty(0);
         break;
-    case 137:
+    case SubstateSeekingOfficerWaitForCharly:
         if (id == EventTimer)
         {
-            if (partnerIn({133, 134, 135}))
+            if (partnerIn({SubstateSeekingCharlySentToOfficer, SubstateSeekingCharlyGoToOfficer,
+                           SubstateSeekingCharlyGoToOfficerSeen}))
             {
                 LookAtActor(partner, 0);
                 SetEmoticon(0);
@@ -307,30 +292,30 @@ bool TFArtificialMalignity::AdvanceLectureSubstate(const TFStimulus* event)
             else
                 ReturnToDuty(0);
         }
-        else if (id == kLectureCoordinate && partner && event->GetElement(0) == partner)
+        else if (id == CallCoordinate && partner && event->GetElement(0) == partner)
         {
             LookAtActor(partner, 0);
-            SetState(AIStateSeeking, 138);
-            PlayRemark(70, 0x100);
+            SetState(AIStateSeeking, SubstateSeekingOfficerLectureCharly);
+            PlayRemark(RemarkLeavingYourPost, 0x100);
         }
         break;
-    case 138:
+    case SubstateSeekingOfficerLectureCharly:
         if (id == EventMyTalk1)
-            tell(kLectureYourTalk1);
+            tell(CallYourTalk1);
         else if (id == EventMyTalk2)
         {
             LookAt(PostToShow());
-            SetState(AIStateSeeking, 139);
-            PlayRemark(64, 0x400);
+            SetState(AIStateSeeking, SubstateSeekingOfficerLectureCharlyPointing);
+            PlayRemark(RemarkDismissed, 0x400);
             SetAITimer(20);
         }
-        else if (id == kLectureYourTalk1)
-            PlayRemark(71, 0x200);
+        else if (id == CallYourTalk1)
+            PlayRemark(RemarkThreeDaysForYou, 0x200);
         break;
-    case 139:
+    case SubstateSeekingOfficerLectureCharlyPointing:
         if (id == EventMyTalk3)
         {
-            tell(kLectureYourTalk2);
+            tell(CallYourTalk2);
             ReturnToDuty(0);
         }
         break;
@@ -371,14 +356,17 @@ bool TFArtificialMalignity::AnswerOfficerHey(TFElement* caller)
     otherPerson.Set(caller);
     if (!caller || (caller->kind & 31) == ElementCivilian)
         return false;
-    const bool free = state == AIStateDefault || state == AIStateWondering ||
-                      (state == AIStateSeeking && OneOf(substate, {71, 109, 121, 122}));
-    if (!free || GetRank() != 0 || !CheckTemptation(15, 0))
+    const bool free =
+        state == AIStateDefault || state == AIStateWondering ||
+        (state == AIStateSeeking &&
+         OneOf(substate, {SubstateSeekingHeardStepsReactionTime, SubstateSeekingBodyReactionTime,
+                          SubstateSeekingRunningToOfficer, SubstateSeekingRunningToOfficerSeen}));
+    if (!free || GetRank() != RankSoldier || !CheckTemptation(15, 0))
         return false;
     reactionSeverity = latestEventSeverity;
     StopActing();
     LookAtActor(caller, 0);
-    SetState(AIStateSeeking, 91);
+    SetState(AIStateSeeking, SubstateSeekingSoldierCalledByOfficer);
     SetAITimer(20);
     SetEmoticonFor(2, 20);
     return true;
@@ -386,10 +374,10 @@ bool TFArtificialMalignity::AnswerOfficerHey(TFElement* caller)
 
 bool TFArtificialMalignity::AnswerGoToOfficer(TFElement* officer)
 {
-    if (state != AIStateDefault && substate != 4)
+    if (state != AIStateDefault && substate != SubstateSleepingAwakening)
         return false;
     otherPerson.Set(officer);
-    SetState(AIStateSeeking, 133);
+    SetState(AIStateSeeking, SubstateSeekingCharlySentToOfficer);
     SetEmoticon(0);
     SetAITimer(30);
     officerCallFlag = 1;
@@ -399,14 +387,16 @@ bool TFArtificialMalignity::AnswerGoToOfficer(TFElement* officer)
 bool TFArtificialMalignity::AnswerComradeBack(TFElement* comrade)
 {
     otherPerson.Set(comrade);
-    if (state == AIStateSeeking && substate == 137)
+    if (state == AIStateSeeking && substate == SubstateSeekingOfficerWaitForCharly)
         return true;
-    if (!(state == AIStateDefault || (state == AIStateSeeking && (substate == 88 || substate == 105))))
+    if (!(state == AIStateDefault ||
+          (state == AIStateSeeking && (substate == SubstateSeekingOfficerWaitForInstructedSoldier ||
+                                       substate == SubstateSeekingOfficerWaitForInstructedGroup))))
         return false;
     owner->CancelActionsFromAI();
     LookAtActor(comrade, 0);
-    SetState(AIStateSeeking, 137);
-    PlayRemark(23, 0);
+    SetState(AIStateSeeking, SubstateSeekingOfficerWaitForCharly);
+    PlayRemark(RemarkWhereWereYou, 0);
     SetAITimer(20);
     SetEmoticonFor(3, 20);
     return true;
@@ -414,18 +404,29 @@ bool TFArtificialMalignity::AnswerComradeBack(TFElement* comrade)
 
 void TFArtificialMalignity::HearCharlyIsBack(TFElement* comrade)
 {
-    const bool searching = OneOf(substate, {73, 74, 75, 76, 77, 78, 79, 80, 81, 94, 95, 108, 109, 110, 111});
+    const bool searching =
+        OneOf(substate,
+              {SubstateSeekingSeekPoint, SubstateSeekingSeekPointWatching,
+               SubstateSeekingSeekPointWatchingSidewards, SubstateSeekingSeekPointPassedAmbushPointLeft,
+               SubstateSeekingSeekPointPassedAmbushPointRight, SubstateSeekingSeekPointCheckingAmbushPoint,
+               SubstateSeekingSeekPointApproachingBeggar, SubstateSeekingSeekPointIdentifyingBeggar1,
+               SubstateSeekingSeekPointIdentifyingBeggar2, SubstateSeekingSoldierReturnToOfficer,
+               SubstateSeekingSoldierGiveReportToOfficer, SubstateSeekingGroupGetInstructedByOfficer,
+               SubstateSeekingBodyReactionTime, SubstateSeekingBody, SubstateSeekingNet});
     if (searching && comrade && comrade == reconReport.element.Get())
     {
         SetWatchedElement(nullptr);
         LookAtActor(comrade, 0);
         SetEmoticon(0);
         seekFlags = static_cast<u16>(seekFlags & ~0x10u);
-        SetState(AIStateSeeking, 132);
+        SetState(AIStateSeeking, SubstateSeekingLookingResurrectedCharly);
         const auto* human = HumanOf(comrade);
         SetAITimer(human && (human->IsDead() || human->IsKnockedOut()) ? 200 : 20);
     }
-    else if ((substate >= 82 && substate <= 93) || (substate >= 96 && substate <= 107))
+    else if ((substate >= SubstateSeekingJustWatching &&
+              substate <= SubstateSeekingSoldierGetInstructedByOfficer) ||
+             (substate >= SubstateSeekingSoldierGiveAlertingReportToOfficerStart &&
+              substate <= SubstateSeekingGroupGoToOfficer))
         SetWatchedElement(nullptr);
 }
 
@@ -435,45 +436,49 @@ void TFArtificialMalignity::ReactToSeeingCharly(TFElement* k)
     if (!k || k == &Actor())
         return;
     TFArtificialMalignity* charly = SoldierMindOf(k);
-    const bool plain = k && (k->kind & 31) == ElementSoldier && charly && charly->GetRank() == 0;
+    const bool plain = k && (k->kind & 31) == ElementSoldier && charly && charly->GetRank() == RankSoldier;
     const bool called = charly && charly->officerCallFlag;
     if (state == AIStateSeeking)
     {
         const u32 rank = GetRank();
-        if (rank == 1)
+        if (rank == RankOfficer)
         {
-            if (substate == 137 || substate == 138 || called)
+            if (substate == SubstateSeekingOfficerWaitForCharly ||
+                substate == SubstateSeekingOfficerLectureCharly || called)
                 return;
             AnnounceCharlyBack(k);
-            PlayRemark(23, 0);
+            PlayRemark(RemarkWhereWereYou, 0);
             if (plain)
             {
-                charly->SendEventWithValue(soldier_lectures::kLectureGoToOfficer, &Actor());
+                charly->SendEventWithValue(CallGoToOfficer, &Actor());
                 otherPerson.Set(k);
                 LookAtActor(k, 0);
-                SetState(AIStateSeeking, 137);
+                SetState(AIStateSeeking, SubstateSeekingOfficerWaitForCharly);
                 SetAITimer(10);
                 return;
             }
         }
-        else if (rank == 0 && otherPerson.IsSet() && plain && !called)
+        else if (rank == RankSoldier && otherPerson.IsSet() && plain && !called)
         {
             seekFlags = static_cast<u16>(seekFlags & ~0x10u);
-            if (OneOf(charly->substate, {133, 134, 135, 136, 245}))
+            if (OneOf(charly->substate,
+                      {SubstateSeekingCharlySentToOfficer, SubstateSeekingCharlyGoToOfficer,
+                       SubstateSeekingCharlyGoToOfficerSeen, SubstateSeekingCharlyGetLectureByOfficer,
+                       SubstateSeekingCharlyGetLectureByOfficer2}))
                 ReturnToDuty(0);
             else
             {
-                SetState(AIStateSeeking, 131);
+                SetState(AIStateSeeking, SubstateSeekingSendCharlyToOfficer);
                 AnnounceCharlyBack(k);
                 // Named before the remark, whose end sends him off.
                 secondPerson.Set(k);
-                PlayRemark(23, 0x100);
+                PlayRemark(RemarkWhereWereYou, 0x100);
                 LookAtActor(k, 0);
             }
             return;
         }
         else
-            PlayRemark(23, 0);
+            PlayRemark(RemarkWhereWereYou, 0);
     }
     watchValue = 0;
     SetWatchedElement(nullptr);
@@ -511,13 +516,13 @@ void TFArtificialMalignity::ReactToSeeingCharly(TFElement* k)
     SetAlertLevel(0, 0);
     LookAtActor(k, 0);
     if (state == AIStateDefault)
-        SetState(AIStateDefault, 21);
+        SetState(AIStateDefault, SubstateDefaultDetectedCharly);
     else
     {
         resumeState = state;
         resumeSubstate = substate;
         AnnounceCharlyBack(k);
-        SetState(AIStateSeeking, 130);
+        SetState(AIStateSeeking, SubstateSeekingDetectedCharly);
     }
     SetAITimer(50);
 }

@@ -67,35 +67,38 @@ void TFArtificialMalignity::ReactToObject(TFElement* object)
     switch (ItemIndexOf(object))
     {
     case kItemAle:
-        if (substate >= 53 && substate <= 56)
+        if (substate >= SubstateWonderingAleReactionTime && substate <= SubstateWonderingAleAway)
         {
             aleQueue.Append(TFElementHandle(object));
             return;
         }
         AbortMacro();
-        PlayRemark(33, 0);
+        PlayRemark(RemarkWhatIsThat, 0);
         TurnToward(where, height, 0);
         SetEmoticon(2);
         objectTarget.Set(object);
         owner->LookAt(object);
-        SetState(AIStateWondering, 53);
+        SetState(AIStateWondering, SubstateWonderingAleReactionTime);
         SetReactionTimer(60);
         return;
     case kItemPurse:
     case kItemCoin:
-        if ((substate >= 41 && substate <= 52) || substate == 65 || substate == 241 || substate == 242)
+        if ((substate >= SubstateWonderingMoneyReactionTime && substate <= SubstateWonderingLooting) ||
+            substate == SubstateWonderingSoldierLookingOfficerWhoFinishedBrawl ||
+            substate == SubstateWonderingApproachingBrawlVictim ||
+            substate == SubstateWonderingAwakenBrawlVictim)
         {
             moneyList.Append(TFElementHandle(object));
             return;
         }
         StopActing();
-        PlayRemark(33, 0);
+        PlayRemark(RemarkWhatIsThat, 0);
         objectTarget.Set(object);
         TurnToward(where, height, 0);
         SetEmoticon(2);
-        SetState(AIStateWondering, 41);
+        SetState(AIStateWondering, SubstateWonderingMoneyReactionTime);
         owner->LookAt(object);
-        SetAITimer(GetRank() == 1 ? 60 : 30);
+        SetAITimer(GetRank() == RankOfficer ? 60 : 30);
         return;
     default:
         return;
@@ -161,12 +164,12 @@ void TFArtificialMalignity::GoForNearestMoney()
     objectTarget.Set(money);
     if (money)
     {
-        SetState(AIStateWondering, 43);
+        SetState(AIStateWondering, SubstateWonderingRunningForMoney);
         MoveNear(GetElementLocation(money, 0), 20, 0x201);
         return;
     }
-    SetState(AIStateWondering, 50);
-    PlayLookSequence(2);
+    SetState(AIStateWondering, SubstateWonderingWatchingForMoreMoney);
+    PlayLookSequence(LookSequenceLeftThenRight);
 }
 
 bool TFArtificialMalignity::IsFirstAtAle(TFMapLocation& out)
@@ -190,10 +193,12 @@ bool TFArtificialMalignity::IsFirstAtAle(TFMapLocation& out)
         TFArtificialMalignity* mind = SoldierMindOf(element);
         if (!mind || mind->objectTarget.Get() != ale)
             continue;
-        const bool nearer = (mind->substate == 53 || mind->substate == 54) &&
-                            soldier_money::SquaredMapDistance(element->GetPlacement(), ale->GetPlacement()) < d0;
+        const bool nearer =
+            (mind->substate == SubstateWonderingAleReactionTime ||
+             mind->substate == SubstateWonderingApproachingAle) &&
+            soldier_money::SquaredMapDistance(element->GetPlacement(), ale->GetPlacement()) < d0;
         // One who drinks already has it, however far the others stand.
-        if ((nearer || mind->substate == 55) && owner->HasClearSightTo(element))
+        if ((nearer || mind->substate == SubstateWonderingDrinkingAle) && owner->HasClearSightTo(element))
         {
             out = GetElementLocation(element, 0);
             return false;
@@ -210,8 +215,8 @@ void TFArtificialMalignity::StartAppleReaction(const TFMapLocation& location)
     FlushCause();
     StopActing();
     targetLocation = location;
-    SetState(AIStateWondering, 37);
-    PlayRemark(Actor().IsVIP() ? 117 : 37, 0);
+    SetState(AIStateWondering, SubstateWonderingAppleReactionTime);
+    PlayRemark(Actor().IsVIP() ? RemarkAnApple : RemarkWhoThrewThat, 0);
     TurnToward(targetLocation, -1, 0);
     SetEmoticon(2);
     SetAITimer(50);
@@ -253,8 +258,8 @@ bool TFArtificialMalignity::ReactToApple()
     }
     panicRunsLeft = static_cast<u8>(GetProfileColumn(21) / 2);
     SetEmoticon(7);
-    PlayRemark(38, 0x100);
-    SetState(AIStateWondering, 38);
+    PlayRemark(RemarkThoseKidsAgain, 0x100);
+    SetState(AIStateWondering, SubstateWonderingAppleChasingChild);
     MoveNear(GetElementLocation(nearest, 0), 5, 0x401);
     SetAITimer(10);
     return true;

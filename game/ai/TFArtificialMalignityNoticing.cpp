@@ -51,26 +51,28 @@ void TFArtificialMalignity::ReactToNoise(const TFStimulus* event)
     const u32 kind = event->GetU32(16);
     reactionSeverity = latestEventSeverity;
     FlushCause();
-    const bool officer = GetRank() == 1;
+    const bool officer = GetRank() == RankOfficer;
     // Steps: heard close by, the soldier goes to see (3, 7 and 13; 8 unless mounted or watching).
     auto heardSteps = [&]
     {
-        if ((substate >= 41 && substate <= 52) || substate == 71 || substate == 248)
+        if ((substate >= SubstateWonderingMoneyReactionTime && substate <= SubstateWonderingLooting) ||
+            substate == SubstateSeekingHeardStepsReactionTime ||
+            substate == SubstateSeekingHeardStepsPreReactionTime)
             return;
         StopActing();
         RaiseReport(reconReport, 1, where, 2);
-        if (state != AIStateSeeking || substate == 252 || officer)
+        if (state != AIStateSeeking || substate == SubstateSeekingGotStopEvent || officer)
         {
             if (kind == 7)
             {
-                SetState(AIStateSeeking, 248);
+                SetState(AIStateSeeking, SubstateSeekingHeardStepsPreReactionTime);
                 SetEmoticon(2);
                 targetLocation = where;
                 SetAITimer(1);
                 return;
             }
-            PlayRemark(47, 0);
-            SetState(AIStateSeeking, 248);
+            PlayRemark(RemarkWhoGoesThere, 0);
+            SetState(AIStateSeeking, SubstateSeekingHeardStepsPreReactionTime);
             SetEmoticon(2);
             targetLocation = where;
             if (state == AIStateDefault)
@@ -79,9 +81,9 @@ void TFArtificialMalignity::ReactToNoise(const TFStimulus* event)
                 SetAITimer(1);
             return;
         }
-        SetState(AIStateSeeking, 71);
+        SetState(AIStateSeeking, SubstateSeekingHeardStepsReactionTime);
         if (kind != 7)
-            PlayRemark(47, 0);
+            PlayRemark(RemarkWhoGoesThere, 0);
         targetLocation = where;
         TurnToward(targetLocation, -1, 0);
         SetAITimer(1);
@@ -93,15 +95,15 @@ void TFArtificialMalignity::ReactToNoise(const TFStimulus* event)
             return;
         StopActing();
         if (kind == 2)
-            PlayRemark(28, 0);
+            PlayRemark(RemarkWhatThe, 0);
         SetEmoticon(2);
-        SetState(AIStateWondering, 29);
+        SetState(AIStateWondering, SubstateWonderingWatching);
         targetLocation = where;
         TurnToward(targetLocation, -1, 0);
         SetAITimer(50);
         return;
     case 8:
-        if (Actor().IsRider() || substate == 82)
+        if (Actor().IsRider() || substate == SubstateSeekingJustWatching)
             return;
         heardSteps();
         return;
@@ -112,12 +114,12 @@ void TFArtificialMalignity::ReactToNoise(const TFStimulus* event)
         if (!CheckTemptation(13, 0))
         {
             SetEmoticon(2);
-            SetState(AIStateSeeking, 82);
+            SetState(AIStateSeeking, SubstateSeekingJustWatching);
             targetLocation = where;
             StopActing();
             if (state != AIStateSleeping)
                 TurnToward(targetLocation, -1, 0);
-            PlayRemark(47, 0);
+            PlayRemark(RemarkWhoGoesThere, 0);
             SetAITimer(60);
             return;
         }
@@ -126,16 +128,16 @@ void TFArtificialMalignity::ReactToNoise(const TFStimulus* event)
         if (state != AIStateSeeking || officer)
         {
             SetEmoticon(2);
-            PlayRemark(47, 0);
-            SetState(AIStateWondering, 66);
+            PlayRemark(RemarkWhoGoesThere, 0);
+            SetState(AIStateWondering, SubstateWonderingHeardWhistling);
             targetLocation = where;
             SetReactionTimer(50);
         }
         else
         {
-            SetState(AIStateSeeking, 71);
+            SetState(AIStateSeeking, SubstateSeekingHeardStepsReactionTime);
             targetLocation = where;
-            PlayRemark(47, 0);
+            PlayRemark(RemarkWhoGoesThere, 0);
             TurnToward(targetLocation, -1, 0);
             SetAITimer(1);
         }
@@ -144,7 +146,7 @@ void TFArtificialMalignity::ReactToNoise(const TFStimulus* event)
         if (state != AIStateDefault)
             return;
         StopActing();
-        SetState(AIStateWondering, 29);
+        SetState(AIStateWondering, SubstateWonderingWatching);
         targetLocation = where;
         TurnToward(targetLocation, -1, 0);
         SetAITimer(70 + TFRandom::Next() % 60);
@@ -161,10 +163,10 @@ void TFArtificialMalignity::ReactToArrow(const TFMapLocation& location)
     FlushCause();
     StopActing();
     soldier_noticing::RaiseReport(reconReport, 5, where, 6);
-    const bool officer = GetRank() == 1;
+    const bool officer = GetRank() == RankOfficer;
     if (state == AIStateSeeking && !officer)
     {
-        SetState(AIStateSeeking, 124);
+        SetState(AIStateSeeking, SubstateSeekingArrowReactionTime);
         targetLocation = where;
         PickSeekPointNear(targetLocation);
         TurnToward(targetLocation, -1, 0);
@@ -172,7 +174,7 @@ void TFArtificialMalignity::ReactToArrow(const TFMapLocation& location)
         return;
     }
     SetEmoticon(2);
-    SetState(AIStateSeeking, officer ? 126 : 124);
+    SetState(AIStateSeeking, officer ? SubstateSeekingArrowJustWatching : SubstateSeekingArrowReactionTime);
     targetLocation = where;
     PickSeekPointNear(targetLocation);
     TurnToward(targetLocation, -1, 0);
@@ -202,26 +204,34 @@ void TFArtificialMalignity::ReactToBody(TFElement* body)
     FlushCause();
     switch (substate)
     {
-    case 73: case 76: case 77: case 78: case 128:
+    case SubstateSeekingSeekPoint:
+    case SubstateSeekingSeekPointPassedAmbushPointLeft:
+    case SubstateSeekingSeekPointPassedAmbushPointRight:
+    case SubstateSeekingSeekPointCheckingAmbushPoint:
+    case SubstateSeekingCharly:
         if (missing)
             AnnounceCharlyBack(body);
         StartSeekingBody(body);
         return;
-    case 109: case 110: case 111: case 113: case 114:
+    case SubstateSeekingBodyReactionTime:
+    case SubstateSeekingBody:
+    case SubstateSeekingNet:
+    case SubstateSeekingBodyLookingDeadBody:
+    case SubstateSeekingBodyAwakeningSleeper:
         if (body != thirdPerson.Get())
             seenBodies.Append(TFElementHandle(body));
         return;
     default:
         break;
     }
-    PlayRemark(human->netCount != 0 ? 27 : 0, 0);
+    PlayRemark(human->netCount != 0 ? RemarkLetUsHelpThem : RemarkHowAreYou, 0);
     CallLookThere(where, 100);
     seekFlagA = 0;
     StopActing();
     targetLocation = where;
     thirdPerson.Set(body);
     owner->LookAt(body);
-    SetState(AIStateSeeking, 109);
+    SetState(AIStateSeeking, SubstateSeekingBodyReactionTime);
     TurnToward(targetLocation, -1, 0);
     SetEmoticon(2);
     if (missing)
@@ -237,7 +247,7 @@ void TFArtificialMalignity::ReactToShadow(const TFMapLocation& location)
         return;
     const TFMapLocation where = location;
     StopActing();
-    SetState(AIStateDefault, 25);
+    SetState(AIStateDefault, SubstateDefaultLookingShadow);
     SetAlertLevel(1, 2);
     TurnToward(where, -1, 0);
     SetAITimer(10);
@@ -248,7 +258,7 @@ void TFArtificialMalignity::AnnounceCharlyBack(TFElement* comrade)
     TFEngine* engine = TFEngine::GetInstance();
     if (!engine || !comrade)
         return;
-    const bool officer = GetRank() == 1;
+    const bool officer = GetRank() == RankOfficer;
     const std::vector<TFElement*> npcs = engine->npcs.items;
     for (TFElement* element : npcs)
     {
@@ -257,7 +267,7 @@ void TFArtificialMalignity::AnnounceCharlyBack(TFElement* comrade)
             continue;
         if (other->owner->HasClearSightTo(comrade) ||
             (comrade != &Actor() && other->owner->HasClearSightTo(&Actor())))
-            other->SendEventWithValue(44, comrade);
+            other->SendEventWithValue(CallCharlyIsBack, comrade);
     }
 }
 
@@ -270,17 +280,17 @@ void TFArtificialMalignity::DecideOnWhistle()
     }
     switch (GetRank())
     {
-    case 0:
+    case RankSoldier:
         if (TFElementActorHuman* officer = FindOfficerAt(targetLocation))
         {
             LookAtActor(officer, 0);
-            SetState(AIStateDefault, 18);
+            SetState(AIStateDefault, SubstateDefaultLookingOfficerForAdvice);
             SetEmoticon(2);
             SetAITimer(100);
             return;
         }
         break;
-    case 1:
+    case RankOfficer:
         if (CheckTemptation(12, 0))
         {
             LookForSoldiers(1);

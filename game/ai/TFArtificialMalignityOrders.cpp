@@ -33,7 +33,7 @@ bool TFArtificialMalignity::GiveCombatOrders(const TFMapLocation& location)
             continue;
         TFArtificialMalignity* soldier = SoldierMindOf(element);
         TFElementActorHuman* human = HumanOf(element);
-        if (!soldier || !human || soldier->GetRank() != 0 || !human->IsAvailable() ||
+        if (!soldier || !human || soldier->GetRank() != RankSoldier || !human->IsAvailable() ||
             !soldier->owner->HasLineOfSight(&actor))
             continue;
         const TFMapLocation there = GetElementLocation(element, 1);
@@ -74,7 +74,7 @@ bool TFArtificialMalignity::GiveCombatOrders(const TFMapLocation& location)
         manager->Launch(sequence);
     }
     SetEmoticonFor(3, 20);
-    SetState(AIStateAttacking, 189);
+    SetState(AIStateAttacking, SubstateAttackingOfficerGivingOrders);
     SetAITimer(20);
     return true;
 }
@@ -84,15 +84,15 @@ bool TFArtificialMalignity::AdvanceOrdersSubstate(const TFStimulus* event)
     const u32 id = event->eventId;
     switch (substate)
     {
-    case 189:
+    case SubstateAttackingOfficerGivingOrders:
         if (id == EventDone)
         {
-            SetState(AIStateAttacking, 190);
+            SetState(AIStateAttacking, SubstateAttackingOfficerGivingOrdersWaiting);
             alertGiven = 1;
             SetAITimer(20);
         }
         break;
-    case 190:
+    case SubstateAttackingOfficerGivingOrdersWaiting:
         if (id == EventTimer)
         {
             RefreshSeenEnemies();
@@ -102,15 +102,15 @@ bool TFArtificialMalignity::AdvanceOrdersSubstate(const TFStimulus* event)
                 TakeCombatDecision();
         }
         break;
-    case 250:
+    case SubstateAttackingWayRoundToEnemy:
         if (id == EventReachPoint)
         {
             TurnToward(targetLocation, -1, 0);
-            SetState(AIStateAttacking, 251);
+            SetState(AIStateAttacking, SubstateAttackingWayRoundWatching);
             SetAITimer(100);
         }
         break;
-    case 251:
+    case SubstateAttackingWayRoundWatching:
         if (id == EventTimer)
         {
             TFElement* enemy = personTarget.Get();

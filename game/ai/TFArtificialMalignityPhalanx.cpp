@@ -15,7 +15,6 @@
 namespace
 {
 
-constexpr u32 kPhalanxCallInstruction = 38;
 constexpr float kPhalanxSpacing = 25.0f;
 constexpr float kPhalanxAdvance = 70.0f;
 
@@ -180,7 +179,7 @@ bool TFArtificialMalignity::UpdatePhalanx()
         m->personTarget.Set(personTarget.Get());
     }
     for (TFArtificialMalignity* m : members)
-        if (m->substate != 187)
+        if (m->substate != SubstateAttackingPhalanx)
             return false;
     const size_t n = members.size();
     TFElement* enemy = personTarget.Get();
@@ -201,14 +200,14 @@ bool TFArtificialMalignity::UpdatePhalanx()
         for (size_t i = 0; i < n; ++i)
         {
             TFArtificialMalignity* m = members[i];
-            if (m->substate != 187)
+            if (m->substate != SubstateAttackingPhalanx)
                 continue;
             m->groupLocation = GetElementLocation(&from->Actor(), 0);
             m->groupLocation.x = origin.x + step.x * static_cast<float>(i);
             m->groupLocation.y = origin.y + step.y * static_cast<float>(i);
             m->groupDirection = dirE;
             m->groupToLocation = 1;
-            TFStimulus call(kPhalanxCallInstruction);
+            TFStimulus call(CallInstruction);
             m->HandleEvent(&call);
         }
     };

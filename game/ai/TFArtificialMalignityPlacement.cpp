@@ -171,7 +171,7 @@ bool TFArtificialMalignity::TakeFightPosition()
         personTarget.Set(p.opponent);
         if (p.mustMove)
         {
-            SetState(AIStateAttacking, 172);
+            SetState(AIStateAttacking, SubstateAttackingApproachingNewEnemy);
             if (p.crossing)
                 MoveNear(p.location, 30, 0x800);
             else
@@ -179,7 +179,7 @@ bool TFArtificialMalignity::TakeFightPosition()
         }
         else
         {
-            SetState(AIStateAttacking, 160);
+            SetState(AIStateAttacking, SubstateAttackingSwordFight);
             Actor().EngageOpponent(p.opponent);
             SetAITimer(20);
         }
@@ -187,7 +187,7 @@ bool TFArtificialMalignity::TakeFightPosition()
     }
     if (p.mustMove)
     {
-        SetState(AIStateAttacking, 173);
+        SetState(AIStateAttacking, SubstateAttackingMovingAroundOldEnemy);
         MoveTo(p.location, 0x800, 1.0f);
         return true;
     }
@@ -199,7 +199,7 @@ TFFightPlacement TFArtificialMalignity::MakeOwnPlacement()
     TFFightPlacement record;
     record.actor = &Actor();
     TFElementActorHuman* opponent = nullptr;
-    if (substate == 172 || substate == 173)
+    if (substate == SubstateAttackingApproachingNewEnemy || substate == SubstateAttackingMovingAroundOldEnemy)
     {
         record.location = GetElementLocation(&Actor(), 0);
         opponent = FirstLinkOf(&Actor());
@@ -218,7 +218,7 @@ void TFArtificialMalignity::GeneratePlacementCandidates(std::vector<TFFightPlace
     if (fightPlacementFlag || missionFlag != 0)
         return;
     bool formationTried = false;
-    if (GetRank() == 0 && humans.GetCount() > 2 && profile && profile->flag8 == 1)
+    if (GetRank() == RankSoldier && humans.GetCount() > 2 && profile && profile->flag8 == 1)
     {
         TFElementActorHuman* left = nullptr;
         TFElementActorHuman* right = nullptr;
@@ -258,7 +258,7 @@ static float NeighbourSide(TFElementActorHuman& owner, TFElementActorHuman* x, b
 bool TFArtificialMalignity::IsLeftNeighbour(TFElementActorHuman* x)
 {
     const TFArtificialMalignity* mind = SoldierMindOf(x);
-    if (!mind || mind->GetRank() != 0)
+    if (!mind || mind->GetRank() != RankSoldier)
         return false;
     bool usable = false;
     const float k = NeighbourSide(Actor(), x, usable);
@@ -268,7 +268,7 @@ bool TFArtificialMalignity::IsLeftNeighbour(TFElementActorHuman* x)
 bool TFArtificialMalignity::IsRightNeighbour(TFElementActorHuman* x)
 {
     const TFArtificialMalignity* mind = SoldierMindOf(x);
-    if (!mind || mind->GetRank() != 0)
+    if (!mind || mind->GetRank() != RankSoldier)
         return false;
     bool usable = false;
     const float k = NeighbourSide(Actor(), x, usable);

@@ -33,7 +33,7 @@ template <typename Test> TFElementActorHuman* TFArtificialMalignity::FindOfficer
     {
         TFArtificialMalignity* mind = SoldierMindOf(candidate);
         TFElementActorHuman* officer = HumanOf(candidate);
-        if (!mind || !officer || mind->GetRank() != 1 || !officer->IsAvailable() ||
+        if (!mind || !officer || mind->GetRank() != RankOfficer || !officer->IsAvailable() ||
             !owner->HasLineOfSight(candidate) || mind->locked)
             continue;
         if (test(*mind))
@@ -72,8 +72,9 @@ TFElementActorHuman* TFArtificialMalignity::FindNearestSoldier(u32 side, u16 max
         TFArtificialIntelligence* mind = Of(element);
         if ((flags & 0x01) && (!mind || mind->state != AIStateDefault))
             continue;
-        if ((flags & 0x02) &&
-            (!mind || !(mind->state == AIStateDefault || (mind->state == AIStateSeeking && mind->substate == 109))))
+        if ((flags & 0x02) && (!mind || !(mind->state == AIStateDefault ||
+                                          (mind->state == AIStateSeeking &&
+                                           mind->substate == SubstateSeekingBodyReactionTime))))
             continue;
         const u32 d = static_cast<u32>(GetSquaredDistanceTo(element));
         if (d <= best)
@@ -91,13 +92,13 @@ void TFArtificialMalignity::LookForSoldiers(u32 mode)
     if (!groupListA.IsEmpty())
     {
         TFElement* first = groupListA.GetAt(0)->Get();
-        if (TFArtificialMalignity* mind = SoldierMindOf(first); mind && mind->GetRank() == 0)
+        if (TFArtificialMalignity* mind = SoldierMindOf(first); mind && mind->GetRank() == RankSoldier)
             soldier = HumanOf(first);
     }
     if (!soldier)
         soldier = FindNearestSoldier(Actor().GetSide(), 200, 0x02, 0);
     SelectAlertReceivers(targetLocation, mode);
-    SetState(AIStateSeeking, 115);
+    SetState(AIStateSeeking, SubstateSeekingOfficerLookingForSoldiers1);
     if (soldier)
         LookAtActor(soldier, 0);
     else
@@ -141,7 +142,7 @@ bool TFArtificialMalignity::AcceptSoldierReport(const TFStimulus* event, u8 only
     const i32 q = mind->reconReport.level;
     if (!(q > p && q > 2) || (onlyOverMissingGuard && p != 3))
         return false;
-    SetState(AIStateSeeking, 90);
+    SetState(AIStateSeeking, SubstateSeekingOfficerGetAlertingReportFromSoldier);
     otherPerson.Set(reporter);
     LookAtActor(reporter, 0);
     targetLocation = mind->reconReport.location;

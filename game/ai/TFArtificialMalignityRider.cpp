@@ -37,14 +37,14 @@ bool TFArtificialMalignity::StartRiderCharge()
     owner->LookAt(enemy);
     if (!close)
     {
-        SetState(AIStateAttacking, 208);
+        SetState(AIStateAttacking, SubstateAttackingRiderChargingApproaching);
         MoveTo(out, 0x4001, 1.0f);
     }
     else
     {
         owner->LookAt(nullptr);
-        PlayRemark(9, 0);
-        SetState(AIStateAttacking, 209);
+        PlayRemark(RemarkCharge, 0);
+        SetState(AIStateAttacking, SubstateAttackingRiderChargingPassing);
         MoveTo(out, 0xC001, 1.0f);
     }
     return true;
@@ -79,7 +79,7 @@ void TFArtificialMalignity::ContinueRiderCharge()
     RefreshSeenEnemies();
     if (seenEnemies.IsEmpty())
     {
-        SetState(AIStateAttacking, 207);
+        SetState(AIStateAttacking, SubstateAttackingRiderChargingApproachingBlindly);
         MoveTo(targetLocation, 1, 1.0f);
     }
     else

@@ -17,10 +17,6 @@
 namespace
 {
 
-constexpr u32 kRoleCallInstruction = 38;
-constexpr u32 kRoleCallCoordinate = 40;
-constexpr u32 kRoleGallopLoopEnd = 52;
-
 // A raised shield is the actor's action state 12 or 13, not its body posture.
 bool RoleInShieldPosture(const TFElementActorHuman& actor)
 {
@@ -43,26 +39,26 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
     switch (substate)
     {
     // The archer's cycle.
-    case 176:
+    case SubstateAttackingBowShooting:
         if (id == EventDone)
         {
             RefreshSeenEnemies();
             TakeCombatDecision();
         }
-        else if (id == kRoleCallCoordinate)
+        else if (id == CallCoordinate)
         {
             StopActing();
             TakeCombatDecision();
         }
         break;
-    case 177:
+    case SubstateAttackingBowLoading:
         if (id == EventDone)
         {
-            SetState(AIStateAttacking, 178);
+            SetState(AIStateAttacking, SubstateAttackingBowAiming);
             SetAITimer(static_cast<u32>(std::max(0, (110 - static_cast<i32>(actor.GetShootingLevel())) / 2)));
         }
         break;
-    case 178:
+    case SubstateAttackingBowAiming:
         if (id == EventTimer)
         {
             SetEmoticon(0);
@@ -73,12 +69,12 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
             }
             else
             {
-                SetState(AIStateAttacking, 176);
+                SetState(AIStateAttacking, SubstateAttackingBowShooting);
                 LaunchTurnToward(enemy);
             }
         }
         break;
-    case 179:
+    case SubstateAttackingBowObserving:
         if (id == EventTimer)
         {
             if (actor.GetPosture() == 19)
@@ -88,15 +84,15 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
             TakeCombatDecision();
         }
         break;
-    case 180:
+    case SubstateAttackingBowObservingLoading:
         if (id == EventDone)
         {
-            SetState(AIStateAttacking, 179);
+            SetState(AIStateAttacking, SubstateAttackingBowObserving);
             SetAITimer(50);
         }
         break;
     // The archery path.
-    case 198:
+    case SubstateAttackingArcherRunOnShootingPath:
         if (id == EventReachPoint)
         {
             // The path's length bounds the walk, also for indexes read from a save.
@@ -114,22 +110,22 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
                 }
                 if (p->occupant && p->occupant != SelfElement())
                     continue;
-                SetState(AIStateAttacking, 199);
+                SetState(AIStateAttacking, SubstateAttackingArcherRunOnShootingPathFinalSprint);
                 ReserveArcheryPoint(p);
                 MoveTo(at, 1, 1.0f);
                 break;
             }
         }
         break;
-    case 199:
+    case SubstateAttackingArcherRunOnShootingPathFinalSprint:
         if (id == EventReachPoint)
         {
-            SetState(AIStateAttacking, 200);
+            SetState(AIStateAttacking, SubstateAttackingArcherRunOnShootingPathTurn);
             // The shooting point gives the direction to shoot from it.
             TurnToDirection(static_cast<u8>(archeryPoint ? archeryPoint->direction & 15 : actor.GetPlacement().direction & 15), 0);
         }
         break;
-    case 200:
+    case SubstateAttackingArcherRunOnShootingPathTurn:
         if (id == EventDone)
         {
             if (static_cast<i32>(actor.GetPlacement().worldPoint.z) < static_cast<i32>(decisionValue) + 50)
@@ -141,12 +137,14 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
             }
         }
         break;
-    case 201: case 202: case 213:
+    case SubstateAttackingArcherWaitOnAcheryPath:
+    case SubstateAttackingArcherWaitOnAcheryPathBending:
+    case SubstateAttackingArcherWaitOnBendPoint:
         if (id == EventTimer)
             ReturnToDuty(0);
         break;
     // Shield bearers.
-    case 183:
+    case SubstateAttackingProtectingWithShield:
         if (id != EventTimer)
             break;
         if (!RoleInShieldPosture(actor))
@@ -156,7 +154,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
         }
         else if (leftNeighbour.IsSet() || rightNeighbour.IsSet())
         {
-            SetState(AIStateAttacking, 187);
+            SetState(AIStateAttacking, SubstateAttackingPhalanx);
             owner->LookAt(enemy);
             SetAITimer(5);
         }
@@ -176,14 +174,14 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
                 ChooseNextEnemy(0);
             else if ((TFRandom::Next() & 3) == 0)
             {
-                SetState(AIStateAttacking, 184);
+                SetState(AIStateAttacking, SubstateAttackingAdvancingWithShield);
                 LaunchShieldElement(107, nullptr);
             }
             else
                 SetAITimer(10);
         }
         break;
-    case 184:
+    case SubstateAttackingAdvancingWithShield:
         if (id == EventDone && enemy)
         {
             MoveNear(GetElementLocation(enemy, 0), 75, 1);
@@ -192,7 +190,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
         else if (id == EventTimer && !TryCoverArcher(0))
             ChooseNextEnemy(1);
         break;
-    case 185:
+    case SubstateAttackingBowRunningBehindShieldBearer:
         if (id == EventReachPoint)
             LookAtActor(enemy, 0);
         else if (id == EventDone)
@@ -206,7 +204,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
             TakeCombatDecision();
         }
         break;
-    case 187:
+    case SubstateAttackingPhalanx:
         if (id == EventTimer)
         {
             if (!RoleInShieldPosture(actor) && enemy)
@@ -226,21 +224,22 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
                     ChooseNextEnemy(0);
             }
         }
-        else if (id == kRoleCallInstruction)
+        else if (id == CallInstruction)
         {
             phalanxDirection = groupDirection;
             targetLocation = groupLocation;
-            SetState(AIStateAttacking, 188);
+            SetState(AIStateAttacking, SubstateAttackingRunningToPhalanx);
             MoveTo(targetLocation, 1, 1.0f);
             if (TFArtificialMalignity* archer = SoldierMindOf(coveredArcher.Get());
-                archer && OneOf(archer->substate, {176, 177, 178}))
+                archer && OneOf(archer->substate, {SubstateAttackingBowShooting, SubstateAttackingBowLoading,
+                                                   SubstateAttackingBowAiming}))
             {
-                TFStimulus call(kRoleCallCoordinate);
+                TFStimulus call(CallCoordinate);
                 archer->HandleEvent(&call);
             }
         }
         break;
-    case 188:
+    case SubstateAttackingRunningToPhalanx:
         if (id == EventReachPoint)
             TurnToDirection(static_cast<u8>(phalanxDirection & 15), 0);
         else if (id == EventDone)
@@ -259,26 +258,26 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
                 TakeCombatDecision();
                 break;
             }
-            SetState(AIStateAttacking, 187);
+            SetState(AIStateAttacking, SubstateAttackingPhalanx);
             LaunchShieldElement(106, enemy);
             owner->LookAt(enemy);
             SetAITimer(20);
         }
         break;
     // The too-proud.
-    case 191:
+    case SubstateAttackingTooProudToAttack:
         if (id == EventTimer)
         {
             RefreshSeenEnemies();
             SetEmoticon(0);
-            SetState(AIStateAttacking, 192);
+            SetState(AIStateAttacking, SubstateAttackingTooProudToAttackOverview);
             if ((TFRandom::Next() & 15) == 0)
-                PlayLookSequence(2);
+                PlayLookSequence(LookSequenceLeftThenRight);
             else
                 SetAITimer(20);
         }
         break;
-    case 192:
+    case SubstateAttackingTooProudToAttackOverview:
         if (id == EventDone)
         {
             owner->LookAt(enemy);
@@ -287,20 +286,23 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
         else if (id == EventTimer)
         {
             TakeCombatDecision();
-            if (IsCloseCombat(substate) || OneOf(substate, {155, 156, 157}))
-                PlayRemark(actor.IsVIP() ? 107 : 56, 0);
+            if (IsCloseCombat(substate) ||
+                OneOf(substate, {SubstateAttackingRunningToEnemy, SubstateAttackingWalkingToEnemy,
+                                 SubstateAttackingChargingEnemy}))
+                PlayRemark(actor.IsVIP() ? RemarkOutOfMyWay : RemarkIWillShowYou, 0);
         }
         break;
-    case 193:
+    case SubstateAttackingTooProudToAttackRetire:
         if (id == EventReachPoint)
         {
-            SetState(AIStateAttacking, 194);
+            SetState(AIStateAttacking, SubstateAttackingTooProudToAttackRetireTurn);
             TurnToward(targetLocation, -1, 0);
         }
         break;
-    case 194:
-    case 195:
-        if ((substate == 194 && id == EventDone) || (substate == 195 && id == EventReachPoint))
+    case SubstateAttackingTooProudToAttackRetireTurn:
+    case SubstateAttackingTooProudToAttackApproach:
+        if ((substate == SubstateAttackingTooProudToAttackRetireTurn && id == EventDone) ||
+            (substate == SubstateAttackingTooProudToAttackApproach && id == EventReachPoint))
         {
             if (enemy && owner->HasClearSightTo(enemy))
                 TakeCombatDecision();
@@ -309,64 +311,65 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
         }
         break;
     // The tower guard and the fight at a door.
-    case 196:
+    case SubstateAttackingTowerGuardAlert:
         if (id == EventDone)
         {
             RaiseTowerGuardAlert(targetLocation);
             TakeCombatDecision();
         }
         break;
-    case 197: case 206:
+    case SubstateAttackingTowerGuardObserve:
+    case SubstateAttackingDoorFightWaiting:
         if (id == EventTimer)
             ChooseNextEnemy(0);
         break;
-    case 203:
+    case SubstateAttackingDoorFightDelay:
         if (id == EventTimer)
         {
-            SetState(AIStateAttacking, 204);
+            SetState(AIStateAttacking, SubstateAttackingDoorFightLeaving);
             MoveTo(targetLocation, 1, 1.0f);
         }
         break;
-    case 204:
+    case SubstateAttackingDoorFightLeaving:
         if (id == EventReachPoint)
         {
-            SetState(AIStateAttacking, 205);
+            SetState(AIStateAttacking, SubstateAttackingDoorFightTurning);
             TurnToDirection(static_cast<u8>(groupDirection & 15), 0);
         }
         break;
-    case 205:
+    case SubstateAttackingDoorFightTurning:
         if (id == EventDone)
         {
             if (enemy)
                 EnterSwordFight();
             else
             {
-                SetState(AIStateAttacking, 206);
+                SetState(AIStateAttacking, SubstateAttackingDoorFightWaiting);
                 SetAITimer(150);
             }
         }
         break;
     // The rider.
-    case 207:
+    case SubstateAttackingRiderChargingApproachingBlindly:
         if (id == EventReachPoint)
         {
-            SetState(AIStateWondering, 30);
+            SetState(AIStateWondering, SubstateWonderingLooking1);
             SetAITimer(30);
         }
         break;
-    case 208:
+    case SubstateAttackingRiderChargingApproaching:
         if (id == EventReachPoint)
             ChooseNextEnemy(0);
-        else if (id == kRoleGallopLoopEnd && !StartRiderCharge())
+        else if (id == EventGaloppLoopEnd && !StartRiderCharge())
         {
-            SetState(AIStateAttacking, 155);
+            SetState(AIStateAttacking, SubstateAttackingRunningToEnemy);
             ApproachEnemy(1);
         }
         break;
-    case 209:
+    case SubstateAttackingRiderChargingPassing:
         if (id == EventReachPoint)
         {
-            SetState(AIStateAttacking, 210);
+            SetState(AIStateAttacking, SubstateAttackingRiderChargingGettingDistance);
             TFMapLocation out{};
             if (FindGallopDirection(out))
                 MoveTo(out, 1, 1.0f);
@@ -374,34 +377,34 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
                 SendEventToSelf(EventReachPoint);
         }
         break;
-    case 210:
+    case SubstateAttackingRiderChargingGettingDistance:
         if (id == EventReachPoint)
         {
             TurnToward(targetLocation, -1, 0);
-            SetState(AIStateAttacking, 211);
+            SetState(AIStateAttacking, SubstateAttackingRiderChargingReturning);
         }
         break;
-    case 211:
+    case SubstateAttackingRiderChargingReturning:
         if (id == EventDone)
             ContinueRiderCharge();
         break;
-    case 214:
+    case SubstateAttackingDummyBehaviour:
         if (id == EventDone)
             TurnToDirection(static_cast<u8>((actor.GetPlacement().direction + 3) & 15), 0);
         break;
     // The wait at a ladder.
-    case 246:
+    case SubstateAttackingRunningToLadder:
         if (id == EventReachPoint)
         {
             LookAtActor(enemy, 0);
             owner->LookAt(enemy);
-            SetState(AIStateAttacking, 247);
+            SetState(AIStateAttacking, SubstateAttackingWaitingAtLadder);
             SetAITimer(1);
         }
         else if (id == EventTimer)
             ApproachEnemy(0);
         break;
-    case 247:
+    case SubstateAttackingWaitingAtLadder:
         if (id == EventTimer)
         {
             const TFSector* under = enemy ? enemy->GetPlacement().sector : nullptr;
@@ -424,7 +427,7 @@ bool TFArtificialMalignity::AdvanceRoleSubstate(const TFStimulus* event)
 void TFArtificialMalignity::RaiseTowerGuardAlert(const TFMapLocation& location)
 {
     targetLocation = location;
-    PlayRemark(51, 0);
+    PlayRemark(RemarkAlarm, 0);
     TFEngine* engine = TFEngine::GetInstance();
     if (!engine)
         return;
@@ -447,12 +450,12 @@ void TFArtificialMalignity::RaiseTowerGuardAlert(const TFMapLocation& location)
             continue;
         const u32 d = static_cast<u32>(GetSquaredDistanceTo(element));
         const u32 rank = mind->GetRank();
-        const bool officer = rank == 1;
+        const bool officer = rank == RankOfficer;
         if (d < 640000)
         {
             mind->HandleEvent(&alert);
             // Only plain soldiers may be sent to fetch an officer; knights keep to their watch.
-            if (rank == 0 && !nearOfficer)
+            if (rank == RankSoldier && !nearOfficer)
                 called.push_back(element);
             if (officer && d < best)
             {

@@ -42,8 +42,8 @@ u16 TFArtificialMalignity::CountAlertableSoldiers(const TFPassage* entrance)
     {
         TFArtificialMalignity* mind = SoldierMindOf(element);
         TFElementActorHuman* human = HumanOf(element);
-        if (mind && human && human->GetSide() == side && mind->GetRank() == 0 && human->IsAvailableToAI() &&
-            count < 65535)
+        if (mind && human && human->GetSide() == side && mind->GetRank() == RankSoldier &&
+            human->IsAvailableToAI() && count < 65535)
             ++count;
     }
     return count;
@@ -100,7 +100,7 @@ bool TFArtificialMalignity::RunToAlertSoldiers(const TFMapLocation& danger)
         return false;
     building = chosen;
     buildingEntry = chosenDoor;
-    SetState(AIStateFleeing, 229);
+    SetState(AIStateFleeing, SubstateFleeingRunToAlertSoldiers);
     MoveTo(entrance, 1, 1.0f);
     return true;
 }

@@ -299,7 +299,7 @@ void TFArtificialMalignity::StartSeeking(const TFMapLocation& location, u32 radi
     }
     // Inside a building the soldier first looks about from where he stands.
     seekDirections.Clear();
-    SetState(AIStateSeeking, 75);
+    SetState(AIStateSeeking, SubstateSeekingSeekPointWatchingSidewards);
     SetAITimer(3);
 }
 
@@ -366,7 +366,8 @@ void TFArtificialMalignity::ChooseSeekPoints(u16 radius, u16 direction)
             if (!other || other->alertLevel == 0)
                 continue;
             crowding *= 1.2f;
-            if (other->substate >= 73 && other->substate <= 81 && (other->seekFlags & 0x08))
+            if (other->substate >= SubstateSeekingSeekPoint &&
+                other->substate <= SubstateSeekingSeekPointIdentifyingBeggar2 && (other->seekFlags & 0x08))
                 seekFlags = static_cast<u16>(seekFlags & ~0x08);
         }
     }
@@ -555,7 +556,7 @@ bool TFArtificialMalignity::NextSeekPoint()
                 targetLocation = *seekLocations.GetAt(seekLocations.GetCount() - 1);
                 seekLocations.RemoveAt(seekLocations.GetCount() - 1);
             }
-            SetState(AIStateSeeking, 79);
+            SetState(AIStateSeeking, SubstateSeekingSeekPointApproachingBeggar);
             return MoveNear(targetLocation, 50, 1);
         }
         if (seekRoute.IsEmpty())
@@ -565,7 +566,7 @@ bool TFArtificialMalignity::NextSeekPoint()
             const bool plainSearch = reconReport.level <= 1 && !(seekFlags & 0x18);
             ReturnToDuty(0);
             if (plainSearch)
-                PlayRemark(45, 0);
+                PlayRemark(RemarkBackToMyPost, 0);
             return false;
         }
         currentSeekPoint = *seekRoute.GetAt(0);
@@ -576,7 +577,7 @@ bool TFArtificialMalignity::NextSeekPoint()
             continue;
         currentSeekPoint->AddTime(50);
         currentSeekPoint->flag = 1;
-        SetState(AIStateSeeking, 73);
+        SetState(AIStateSeeking, SubstateSeekingSeekPoint);
         SetEmoticon(2);
         return MoveTo(currentSeekPoint->GetLocation(), (seekFlags & 0x04) ? 0 : 1, 1.0f);
     }
@@ -589,7 +590,7 @@ bool TFArtificialMalignity::ActOnBodyFound(TFMapLocation location, u32 value)
         reconReport.RaiseAlertPoint(4, location);
     switch (GetRank())
     {
-    case 0:
+    case RankSoldier:
         if (CheckTemptation(10, 0) && !otherPerson.IsSet())
         {
             StartSeeking(location, radius, 0x29, 666);
@@ -599,13 +600,13 @@ bool TFArtificialMalignity::ActOnBodyFound(TFMapLocation location, u32 value)
             return true;
         StartSeeking(location, radius, 0x21, 666);
         return true;
-    case 1:
+    case RankOfficer:
         TurnToDirection(static_cast<u8>((Actor().GetPlacement().direction & 15) ^ 8), 0);
         if (CallGroup(GetElementLocation(&Actor(), 1), 32))
             return true;
         StartSeeking(location, radius, 0x21, 666);
         return true;
-    case 2:
+    case RankKnight:
         StartSeeking(GetElementLocation(&Actor(), 1), radius, 0x21, 666);
         return true;
     default:
@@ -616,7 +617,7 @@ bool TFArtificialMalignity::ActOnBodyFound(TFMapLocation location, u32 value)
 
 void TFArtificialMalignity::GiveUpSearch()
 {
-    PlayRemark(22, 0);
+    PlayRemark(RemarkICannotFindHim, 0);
     targetLocation = GetElementLocation(&Actor(), 1);
     if (reconReport.level <= 3)
         reconReport.RaiseAlertPoint(3, targetLocation);
@@ -631,9 +632,9 @@ void TFArtificialMalignity::GiveUpSearch()
     if (TFArtificialMalignity* missingSoldier = SoldierMindOf(missing))
         missingSoldier->officerCallFlag = 0;
     const TFMapLocation here = GetElementLocation(&Actor(), 1);
-    if (GetRank() == 1 && CallGroup(here, 64))
+    if (GetRank() == RankOfficer && CallGroup(here, 64))
         return;
-    if (GetRank() == 0 && RunToOfficer(here))
+    if (GetRank() == RankSoldier && RunToOfficer(here))
         return;
     // A comrade on a route may be anywhere along it: the search stays close.
     const u16 radius = missingMind && missingMind->onPath ? 200 : 400;
@@ -643,12 +644,12 @@ void TFArtificialMalignity::GiveUpSearch()
 void TFArtificialMalignity::StartLookingForCharly()
 {
     SetEmoticon(2);
-    if (GetRank() == 1)
+    if (GetRank() == RankOfficer)
     {
         GiveUpSearch();
         return;
     }
-    PlayRemark(21, 0);
+    PlayRemark(RemarkWhereIsHe, 0);
     patrolLocations.clear();
     macroRunning = 0;
     reactionSeverity = 4;
@@ -689,7 +690,7 @@ void TFArtificialMalignity::StartLookingForCharly()
         for (u32 k = 0; k < n; ++k)
             patrolLocations.push_back(std::make_unique<TFMapLocation>(GetWayPointLocation((*set)[(start + k) % n].get())));
     }
-    SetState(AIStateSeeking, 128);
+    SetState(AIStateSeeking, SubstateSeekingCharly);
     SetAlertLevel(1, 0);
     MoveTo(*patrolLocations.front(), patrolLocations.size() > 1 ? 0x401 : 1, 1.0f);
 }
@@ -707,7 +708,7 @@ void TFArtificialMalignity::StartSeekingBody(TFElement* body)
     thirdPerson.Set(body);
     targetLocation = GetElementLocation(body, 0);
     SetEmoticon(3);
-    SetState(AIStateSeeking, 110);
+    SetState(AIStateSeeking, SubstateSeekingBody);
     owner->LookAt(body);
     MoveNear(targetLocation, 30, 1);
     SetAITimer(10);
@@ -746,7 +747,7 @@ void TFArtificialMalignity::StartSeekingNet(TFElement* body)
         const auto* object = dynamic_cast<const TFElementObject*>(net);
         distance = static_cast<u16>(15.0f + (object ? object->GetObstacleRadius() : 0.0f));
     }
-    SetState(AIStateSeeking, 111);
+    SetState(AIStateSeeking, SubstateSeekingNet);
     MoveNear(destination, distance, 1);
     SetAITimer(10);
 }

@@ -48,29 +48,29 @@ bool TFArtificialMalignity::AdvanceSearchSubstate(const TFStimulus* event)
         seekDirections.RemoveAt(0);
         TurnToDirection(static_cast<u8>(direction), 0);
         missionMark = 0;
-        SetState(AIStateSeeking, 74);
+        SetState(AIStateSeeking, SubstateSeekingSeekPointWatching);
         SetAITimer(20);
     };
     switch (substate)
     {
-    case 71:
+    case SubstateSeekingHeardStepsReactionTime:
         if (id != EventTimer)
             break;
-        if (rank == 0 && FindOfficerAt(targetLocation))
+        if (rank == RankSoldier && FindOfficerAt(targetLocation))
         {
-            SetState(AIStateDefault, 18);
+            SetState(AIStateDefault, SubstateDefaultLookingOfficerForAdvice);
             SetAITimer(100);
             break;
         }
-        SetState(AIStateSeeking, 72);
+        SetState(AIStateSeeking, SubstateSeekingHeardSteps);
         MoveTo(targetLocation, 0, 1.0f);
         SetAITimer(200);
         break;
-    case 72:
+    case SubstateSeekingHeardSteps:
         if (id == EventReachPoint || id == EventTimer)
             search(here(), 0, 6);
         break;
-    case 73:
+    case SubstateSeekingSeekPoint:
         if (id != EventReachPoint || !currentSeekPoint)
             break;
         FillSeekDirections();
@@ -82,94 +82,95 @@ bool TFArtificialMalignity::AdvanceSearchSubstate(const TFStimulus* event)
         {
             const u16 direction = *seekDirections.GetAt(0);
             seekDirections.RemoveAt(0);
-            SetState(AIStateSeeking, 74);
+            SetState(AIStateSeeking, SubstateSeekingSeekPointWatching);
             TurnToDirection(static_cast<u8>(direction), 0);
             SetAITimer(20);
         }
         break;
-    case 74:
+    case SubstateSeekingSeekPointWatching:
         if (id == EventTimer)
         {
-            SetState(AIStateSeeking, 75);
-            PlayLookSequence(Coin(2, 3));
+            SetState(AIStateSeeking, SubstateSeekingSeekPointWatchingSidewards);
+            PlayLookSequence(Coin(LookSequenceLeftThenRight, LookSequenceRightThenLeft));
         }
         break;
-    case 75:
+    case SubstateSeekingSeekPointWatchingSidewards:
         if (id == EventDone || id == EventTimer)
             lookOnOrGoOn();
         break;
-    case 76:
-    case 77:
+    case SubstateSeekingSeekPointPassedAmbushPointLeft:
+    case SubstateSeekingSeekPointPassedAmbushPointRight:
         if (id == EventReachPoint)
         {
-            SetState(AIStateSeeking, 73);
+            SetState(AIStateSeeking, SubstateSeekingSeekPoint);
             SendEventToSelf(EventReachPoint);
         }
         else if (id == EventTimer)
         {
-            const u32 look = substate == 76 ? 0 : 1;
+            const u32 look = substate == SubstateSeekingSeekPointPassedAmbushPointLeft ? LookSequenceLeft
+                                                                                       : LookSequenceRight;
             StopActing();
-            SetState(AIStateSeeking, 78);
+            SetState(AIStateSeeking, SubstateSeekingSeekPointCheckingAmbushPoint);
             PlayLookSequence(look);
         }
         break;
-    case 78:
+    case SubstateSeekingSeekPointCheckingAmbushPoint:
         if (id == EventDone)
         {
-            SetState(AIStateSeeking, 73);
+            SetState(AIStateSeeking, SubstateSeekingSeekPoint);
             if (currentSeekPoint)
                 MoveTo(currentSeekPoint->GetLocation(), (seekFlags & 0x04) ? 0 : 1, 1.0f);
         }
         break;
-    case 66:
+    case SubstateWonderingHeardWhistling:
         if (id == EventTimer)
         {
             TurnToward(targetLocation, -1, 0);
-            SetState(AIStateWondering, 67);
+            SetState(AIStateWondering, SubstateWonderingWatchingWhistling);
             SetAITimer(60);
         }
         break;
-    case 67:
+    case SubstateWonderingWatchingWhistling:
         if (id == EventTimer)
             DecideOnWhistle();
         break;
-    case 79:
+    case SubstateSeekingSeekPointApproachingBeggar:
         if (id == EventReachPoint)
             ApproachBeggar();
         break;
-    case 80:
+    case SubstateSeekingSeekPointIdentifyingBeggar1:
         if (id == EventTimer)
             IdentifyBeggar();
         break;
-    case 81:
+    case SubstateSeekingSeekPointIdentifyingBeggar2:
         if (id == EventTimer)
             NextSeekPoint();
         break;
-    case 82:
+    case SubstateSeekingJustWatching:
         if (id == EventTimer)
         {
-            SetState(AIStateSeeking, 83);
-            PlayLookSequence(Coin(2, 3));
+            SetState(AIStateSeeking, SubstateSeekingJustWatchingSidewards);
+            PlayLookSequence(Coin(LookSequenceLeftThenRight, LookSequenceRightThenLeft));
         }
         break;
-    case 83:
+    case SubstateSeekingJustWatchingSidewards:
         if (id != EventDone)
             break;
-        if (rank == 0)
+        if (rank == RankSoldier)
             ReturnToDuty(0);
-        else if (rank == 1)
+        else if (rank == RankOfficer)
             LookForSoldiers(1);
         break;
-    case 84:
+    case SubstateSeekingKnightWatchingTowerGuard:
         if (id == EventTimer)
             search(targetLocation, 300, 2);
         break;
-    case 248:
+    case SubstateSeekingHeardStepsPreReactionTime:
         if (id == EventTimer)
         {
             const TFMapLocation own = here();
             bool justWatch = false;
-            if (rank == 1)
+            if (rank == RankOfficer)
                 justWatch = !groupListA.IsEmpty() ||
                             VXGeoVector2D(targetLocation.x - own.x, targetLocation.y - own.y).GetMaxNorm(1.0f) > 100.0f;
             else
@@ -177,19 +178,19 @@ bool TFArtificialMalignity::AdvanceSearchSubstate(const TFStimulus* event)
             SetEmoticon(2);
             if (justWatch)
             {
-                SetState(AIStateSeeking, 82);
+                SetState(AIStateSeeking, SubstateSeekingJustWatching);
                 TurnToward(targetLocation, -1, 0);
                 SetAITimer(60);
             }
             else
             {
                 TurnToward(targetLocation, -1, 0);
-                SetState(AIStateSeeking, 71);
+                SetState(AIStateSeeking, SubstateSeekingHeardStepsReactionTime);
                 SetAITimer(60);
             }
         }
         break;
-    case 252:
+    case SubstateSeekingGotStopEvent:
         if (id == EventTimer)
         {
             if (!waypointSetPending && missionValues[1] != kNoSet)
@@ -219,27 +220,27 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
     TFElementActorHuman* human = HumanOf(body);
     switch (substate)
     {
-    case 109:
+    case SubstateSeekingBodyReactionTime:
         if (id != EventTimer)
             break;
-        if (rank == 0)
+        if (rank == RankSoldier)
         {
             if (TFElement* officer = FindOfficerNotAware(body))
             {
                 LookAtActor(officer, 0);
-                SetState(AIStateDefault, 18);
+                SetState(AIStateDefault, SubstateDefaultLookingOfficerForAdvice);
                 SetEmoticon(2);
                 SetAITimer(100);
             }
             else
                 StartSeekingBody(body);
         }
-        else if (rank == 1 && body && GetDistanceTo(body) > 150.0f && CheckTemptation(12, 0))
+        else if (rank == RankOfficer && body && GetDistanceTo(body) > 150.0f && CheckTemptation(12, 0))
             LookForSoldiers(2);
         else
             StartSeekingBody(body);
         break;
-    case 110:
+    case SubstateSeekingBody:
         if (id == EventReachPoint)
         {
             SetEmoticon(3);
@@ -258,21 +259,21 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
                 if (TFElementActorHuman::IsDown(human) || human->IsDead())
                     owner->AddDetectable(human, 1);
                 SetEmoticon(2);
-                if (rank == 1 && CallGroup(own, 0))
+                if (rank == RankOfficer && CallGroup(own, 0))
                     break;
                 StartSeeking(own, 300, seekFlags | 2, 666);
             }
             else if (actor.IsRider() || human->IsDead())
             {
-                SetState(AIStateSeeking, 113);
+                SetState(AIStateSeeking, SubstateSeekingBodyLookingDeadBody);
                 otherHumans.Append(TFElementHandle(human));
                 SetAITimer(50);
                 SetEmoticon(3);
             }
             else if (human->GetPosture() == 18 || (Of(human) && Of(human)->substate == SubstateSleepingUnconscious))
             {
-                PlayRemark(1, 0);
-                SetState(AIStateSeeking, 114);
+                PlayRemark(RemarkGetUp, 0);
+                SetState(AIStateSeeking, SubstateSeekingBodyAwakeningSleeper);
                 StopActing();
                 if (TFSequenceManager* manager = Manager())
                     manager->LaunchElement(new TFSequenceElementTarget(1, 75, &actor, human));
@@ -290,7 +291,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
                 SetAITimer(10);
         }
         break;
-    case 111:
+    case SubstateSeekingNet:
         if (id == EventReachPoint)
         {
             if (!human || human->netCount == 0)
@@ -299,7 +300,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
                 StartSeeking(own, 300, 32, 666);
             else
             {
-                SetState(AIStateSeeking, 112);
+                SetState(AIStateSeeking, SubstateSeekingTakingNet);
                 TFElement* net = objectTarget.Get();
                 if (net && net->inWorld)
                 {
@@ -330,7 +331,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
                 SetAITimer(10);
         }
         break;
-    case 112:
+    case SubstateSeekingTakingNet:
         if (id != EventDone)
             break;
         if (human && human->netCount != 0)
@@ -340,7 +341,7 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
         else
             ReturnToDuty(0);
         break;
-    case 113:
+    case SubstateSeekingBodyLookingDeadBody:
         if (id != EventTimer)
             break;
         if (actor.IsRider())
@@ -351,14 +352,14 @@ bool TFArtificialMalignity::AdvanceBodySearchSubstate(const TFStimulus* event)
         if (!seekFlagA)
         {
             seekFlagA = 1;
-            PlayRemark(2, 0);
+            PlayRemark(RemarkHeIsDead, 0);
         }
         if (SeekNextBody())
             reconReport.RaiseAlertPoint(4, own);
         else
             ActOnBodyFound(own, 0);
         break;
-    case 114:
+    case SubstateSeekingBodyAwakeningSleeper:
         if (id == EventTimer && !SeekNextBody())
         {
             if (reconReport.level == 4)
@@ -380,27 +381,27 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
     const u32 rank = GetRank();
     switch (substate)
     {
-    case 124:
+    case SubstateSeekingArrowReactionTime:
         if (id == EventTimer)
         {
-            PlayRemark(28, 0);
-            SetState(AIStateSeeking, 125);
+            PlayRemark(RemarkWhatThe, 0);
+            SetState(AIStateSeeking, SubstateSeekingArrow);
             MoveTo(targetLocation, 1, 1.0f);
             CallLookThere(targetLocation, 100);
             SetAITimer(200);
         }
         break;
-    case 125:
+    case SubstateSeekingArrow:
         if (id == EventReachPoint || id == EventTimer)
-            StartSeeking(GetElementLocation(&actor, 0), 0, rank == 0 ? 14 : 6, 666);
+            StartSeeking(GetElementLocation(&actor, 0), 0, rank == RankSoldier ? 14 : 6, 666);
         break;
-    case 126:
+    case SubstateSeekingArrowJustWatching:
         if (id == EventTimer)
-            PlayRemark(28, 0x100);
+            PlayRemark(RemarkWhatThe, 0x100);
         else if (id == EventMyTalk1 && !CallGroup(targetLocation, 18))
             ReturnToDuty(0);
         break;
-    case 128:
+    case SubstateSeekingCharly:
         if (id != EventReachPoint)
             break;
         if (!patrolLocations.empty())
@@ -409,8 +410,8 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
         {
             if (watchedElement.Get())
             {
-                SetState(AIStateSeeking, 129);
-                PlayLookSequence(2);
+                SetState(AIStateSeeking, SubstateSeekingCharlyWatching);
+                PlayLookSequence(LookSequenceLeftThenRight);
             }
             else
                 ReturnToDuty(0);
@@ -418,15 +419,15 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
         else
             MoveTo(*patrolLocations.front(), patrolLocations.size() == 1 ? 1 : 0x401, 1.0f);
         break;
-    case 129:
+    case SubstateSeekingCharlyWatching:
         if (id == EventDone)
             GiveUpSearch();
         break;
-    case 130:
+    case SubstateSeekingDetectedCharly:
         if (id != EventTimer)
             break;
         reconReport.flag = 1;
-        if (rank == 1 && !npcsA.IsEmpty())
+        if (rank == RankOfficer && !npcsA.IsEmpty())
         {
             SetState(resumeState, resumeSubstate);
             SetAITimer(10);
@@ -434,19 +435,22 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
         else
             ReturnToDuty(0);
         break;
-    case 132:
+    case SubstateSeekingLookingResurrectedCharly:
         if (id == EventTimer)
             ReturnToDuty(0);
         break;
     // The officer looking round for a soldier to instruct: three looks, turning on between them.
-    case 115: case 117: case 119:
+    case SubstateSeekingOfficerLookingForSoldiers1:
+    case SubstateSeekingOfficerLookingForSoldiers2:
+    case SubstateSeekingOfficerLookingForSoldiers3:
         if (id == EventTimer)
         {
             SetState(AIStateSeeking, substate + 1);
-            PlayLookSequence(soldier_seeking::Coin(2, 3));
+            PlayLookSequence(soldier_seeking::Coin(LookSequenceLeftThenRight, LookSequenceRightThenLeft));
         }
         break;
-    case 116: case 118:
+    case SubstateSeekingOfficerLookingForSoldiers1Sidewards:
+    case SubstateSeekingOfficerLookingForSoldiers2Sidewards:
         if (id == EventDone)
         {
             SetState(AIStateSeeking, substate + 1);
@@ -454,18 +458,18 @@ bool TFArtificialMalignity::AdvanceRouteSearchSubstate(const TFStimulus* event)
             SetAITimer(30);
         }
         break;
-    case 120:
+    case SubstateSeekingOfficerLookingForSoldiers3Sidewards:
         if (id == EventDone)
             ReturnToDuty(0);
         break;
-    case 140:
+    case SubstateSeekingCombatAlertReactionTime:
         if (id == EventTimer)
         {
-            SetState(AIStateSeeking, 141);
+            SetState(AIStateSeeking, SubstateSeekingCombatAlert);
             MoveNear(targetLocation, 50, 1);
         }
         break;
-    case 141:
+    case SubstateSeekingCombatAlert:
         if (id == EventReachPoint)
             StartSeeking(targetLocation, 300, 0, 666);
         break;
@@ -507,8 +511,8 @@ void TFArtificialMalignity::ApproachBeggar()
         return;
     }
     StopActing();
-    SetState(AIStateSeeking, 80);
-    PlayRemark(48, 0);
+    SetState(AIStateSeeking, SubstateSeekingSeekPointIdentifyingBeggar1);
+    PlayRemark(RemarkCheck, 0);
     const bool bow = actor.GetBow() != nullptr;
     if (TFSequenceManager* manager = Manager())
     {
@@ -538,8 +542,8 @@ void TFArtificialMalignity::IdentifyBeggar()
         if (TFSequenceManager* manager = Manager())
             manager->LaunchElement(new TFSequenceElement(1, 143, suspect));
         if (TFArtificialIntelligence* mind = Of(suspect))
-            mind->PlayRemark(103, 0);
-        SetState(AIStateSeeking, 81);
+            mind->PlayRemark(RemarkThereThere, 0);
+        SetState(AIStateSeeking, SubstateSeekingSeekPointIdentifyingBeggar2);
         SetAITimer(50);
         return;
     }
@@ -554,6 +558,6 @@ void TFArtificialMalignity::IdentifyBeggar()
     }
     if (TFSequenceManager* manager = Manager())
         manager->LaunchElement(new TFSequenceElement(1, 98, suspect));
-    SetState(AIStateAttacking, 176);
+    SetState(AIStateAttacking, SubstateAttackingBowShooting);
     LaunchTurnToward(personTarget.Get());
 }

@@ -89,8 +89,12 @@ void TFArtificialMalignity::LinkRightNeighbour(TFElement* right)
 
 bool TFArtificialMalignity::TryCoverArcher(u8 flag)
 {
-    const bool acting = (substate >= 152 && substate <= 159) || (substate >= 164 && substate <= 168) ||
-                        substate == 191 || substate == 249 || (substate == 184 && !flag);
+    const bool acting =
+        (substate >= SubstateAttackingReactionTimeTurning &&
+         substate <= SubstateAttackingOverviewLookRight) ||
+        (substate >= SubstateAttackingReserve && substate <= SubstateAttackingObserveAndMove) ||
+        substate == SubstateAttackingTooProudToAttack || substate == SubstateAttackingLastReserve ||
+        (substate == SubstateAttackingAdvancingWithShield && !flag);
     if (!acting || !IsShieldBearer(SelfElement()))
         return false;
     TFElementActorHuman* enemy = ChooseEnemy(4);
@@ -117,16 +121,16 @@ bool TFArtificialMalignity::TryCoverArcher(u8 flag)
     TFElement* right = nullptr;
     if (ComputeShieldPosition(location, direction, left, right))
     {
-        PlayRemark(53, 0);
+        PlayRemark(RemarkFallIn, 0);
         targetLocation = location;
         phalanxDirection = direction;
         LinkLeftNeighbour(left);
         LinkRightNeighbour(right);
-        SetState(AIStateAttacking, 188);
+        SetState(AIStateAttacking, SubstateAttackingRunningToPhalanx);
         MoveTo(targetLocation, 1, 1.0f);
         return true;
     }
-    const bool advancing = substate == 184;
+    const bool advancing = substate == SubstateAttackingAdvancingWithShield;
     StopActing();
     LaunchShieldElement(106, target);
     if (advancing || !threat)
@@ -134,9 +138,9 @@ bool TFArtificialMalignity::TryCoverArcher(u8 flag)
     else
     {
         SetEmoticonFor(3, 30);
-        PlayRemark(52, 0);
+        PlayRemark(RemarkTakeCoverBows, 0);
     }
-    SetState(AIStateAttacking, 183);
+    SetState(AIStateAttacking, SubstateAttackingProtectingWithShield);
     SetAITimer(10);
     return true;
 }
@@ -174,7 +178,9 @@ TFElement* TFArtificialMalignity::FindNearestShieldBearer()
     for (TFElement* element : engine->sideMembers[Actor().GetSide() & 1].items)
     {
         TFArtificialMalignity* mind = element != SelfElement() ? SoldierMindOf(element) : nullptr;
-        if (!mind || !IsShieldBearer(element) || !OneOf(mind->substate, {183, 187, 188}))
+        if (!mind || !IsShieldBearer(element) ||
+            !OneOf(mind->substate, {SubstateAttackingProtectingWithShield, SubstateAttackingPhalanx,
+                                    SubstateAttackingRunningToPhalanx}))
             continue;
         if (!selfBearer && mind->coveredArcher.IsSet())
             continue;
@@ -190,7 +196,7 @@ TFElement* TFArtificialMalignity::FindNearestShieldBearer()
 
 void TFArtificialMalignity::GetShieldReference(TFMapLocation& location, u16& direction)
 {
-    if (substate == 188)
+    if (substate == SubstateAttackingRunningToPhalanx)
     {
         location = targetLocation;
         direction = phalanxDirection;
@@ -302,7 +308,9 @@ i16 TFArtificialMalignity::CountArchersNeedingCover()
         if (human && human->GetBow() && !mind->shieldBearer.IsSet() && !mind->decisionFlagB)
             ++count;
         else if (element != SelfElement() && IsShieldBearer(element) && !mind->coveredArcher.IsSet() &&
-                 OneOf(mind->substate, {183, 184, 187, 188}))
+                 OneOf(mind->substate,
+                       {SubstateAttackingProtectingWithShield, SubstateAttackingAdvancingWithShield,
+                        SubstateAttackingPhalanx, SubstateAttackingRunningToPhalanx}))
             --count;
     }
     return static_cast<i16>(count);

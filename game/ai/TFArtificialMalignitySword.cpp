@@ -85,7 +85,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
     TFElementActorHuman& actor = Actor();
     TFEngine* engine = TFEngine::GetInstance();
     TFSequenceManager* manager = Manager();
-    if (substate == 160)
+    if (substate == SubstateAttackingSwordFight)
         SetAITimer(20);
     if (manager && manager->IsElementPending(&actor, 50))
         return;
@@ -104,7 +104,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
         ReleaseFightLinks();
         actor.SetFirstPartner(static_cast<TFElementActorHuman*>(nullptr));
         actor.SetSecondPartner(static_cast<TFElementActorHuman*>(nullptr));
-        SetState(AIStateAttacking, 163);
+        SetState(AIStateAttacking, SubstateAttackingQuittingSwordFight);
         SetAITimer(3);
         return;
     }
@@ -122,7 +122,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
         owner->LookAt(nullptr);
         if (IsPCKind(opponent) && CheckTemptation(2, 0))
         {
-            PlayRemark(4, 0);
+            PlayRemark(RemarkHalt, 0);
             StartSeeking(targetLocation, 300, 258, confrontDirection);
         }
         else
@@ -199,10 +199,10 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
     if (static_cast<u32>(TFRandom::Next() % 100) <= missionFlag)
         return;
     const float distance3D = GetDistanceTo(opponent);
-    if (adversaryWeak && GetRank() == 0 && !actor.links.empty() && distance3D > SwordParameter(actor, 2) &&
-        actor.GetHandToHandLevel() >= 60)
+    if (adversaryWeak && GetRank() == RankSoldier && !actor.links.empty() &&
+        distance3D > SwordParameter(actor, 2) && actor.GetHandToHandLevel() >= 60)
     {
-        SetState(AIStateAttacking, 173);
+        SetState(AIStateAttacking, SubstateAttackingMovingAroundOldEnemy);
         MoveNear(GetElementLocation(opponent, 0), static_cast<u16>(SwordParameter(actor, 1)), 0x801);
         return;
     }
@@ -215,7 +215,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
     const u16 d = static_cast<u16>(VXGeoVector2D(there.x - here.x, there.y - here.y).GetLength(1.0f));
     if (d > SwordParameter(actor, 2) && d > SwordParameter(*target, 2) && !layerObject && !fightTestFlag)
     {
-        SetState(AIStateAttacking, 173);
+        SetState(AIStateAttacking, SubstateAttackingMovingAroundOldEnemy);
         MoveNear(GetElementLocation(opponent, 0), static_cast<u16>(SwordParameter(actor, 1)), 0x800);
         return;
     }
@@ -224,7 +224,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
         const TFMapLocation post = owner->GetPost();
         if (VXGeoVector2D(post.x - here.x, post.y - here.y).GetMaxNorm(1.0f) > 20.0f)
         {
-            SetState(AIStateAttacking, 173);
+            SetState(AIStateAttacking, SubstateAttackingMovingAroundOldEnemy);
             MoveTo(post, 0x800, 1.0f);
             return;
         }
@@ -246,10 +246,10 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
         actor.SetTimedMark(3, 2, 1, 1.0f);
         count = GetScriptedCount();
     }
-    SetState(AIStateAttacking, 161);
+    SetState(AIStateAttacking, SubstateAttackingSwordFightSpecialStrike);
     StopActing();
     if (move == 61 || (move >= 64 && move <= 67))
-        PlayRemark(actor.IsVIP() ? 112 : 9, 0);
+        PlayRemark(actor.IsVIP() ? RemarkNotKillYouYet : RemarkCharge, 0);
     auto* prepare = new TFSequenceElementGeneric(1, 160, &actor);
     prepare->SetParamShort(2, count);
     prepare->AddToSequence(sequence);
@@ -306,11 +306,12 @@ void TFArtificialMalignity::ObserveFight()
         actor.GetPlacement().targetDirection = DirectionBetween(VXGeoPoint2D(here.x, here.y), VXGeoPoint2D(there.x, there.y));
         owner->LookAt(enemy);
         StopActing();
-        SetState(AIStateAttacking, 167);
+        SetState(AIStateAttacking, SubstateAttackingObserve);
         SetAITimer(20);
     };
-    auto moveTo = [&](const VXGeoPoint2D& p) {
-        SetState(AIStateAttacking, 168);
+    auto moveTo = [&](const VXGeoPoint2D& p)
+    {
+        SetState(AIStateAttacking, SubstateAttackingObserveAndMove);
         owner->LookAt(enemy);
         MoveTo(TFMapLocation{p.x, p.y, here.sector, here.layer}, 0x800, 1.0f);
     };
@@ -325,7 +326,7 @@ void TFArtificialMalignity::ObserveFight()
         TFMapLocation back{};
         if (FindStepBackPosition(targetLocation, 250, 50, back, TFArtificialMalignity::kIso))
         {
-            SetState(AIStateFleeing, 230);
+            SetState(AIStateFleeing, SubstateFleeingRetireFromCombat);
             MoveTo(back, 1, 1.0f);
         }
         else
@@ -345,7 +346,9 @@ void TFArtificialMalignity::ObserveFight()
         {
             TFElement* x = handle.Get();
             TFArtificialMalignity* mind = x && x != &actor ? SoldierMindOf(x) : nullptr;
-            if (mind && mind->personTarget.Get() == enemy && mind->substate >= 155 && mind->substate <= 157)
+            if (mind && mind->personTarget.Get() == enemy &&
+                mind->substate >= SubstateAttackingRunningToEnemy &&
+                mind->substate <= SubstateAttackingChargingEnemy)
             {
                 free = false;
                 break;
@@ -407,7 +410,11 @@ void TFArtificialMalignity::ObserveFight()
 
 bool TFArtificialMalignity::IsEngagedSubstateOf(u32 value)
 {
-    return OneOf(value, {155, 156, 157, 160, 161, 162, 172, 173, 236});
+    return OneOf(value, {SubstateAttackingRunningToEnemy, SubstateAttackingWalkingToEnemy,
+                         SubstateAttackingChargingEnemy, SubstateAttackingSwordFight,
+                         SubstateAttackingSwordFightSpecialStrike, SubstateAttackingSwordFightParade,
+                         SubstateAttackingApproachingNewEnemy, SubstateAttackingMovingAroundOldEnemy,
+                         SubstateAttackingSwordFightStepBack});
 }
 
 bool TFArtificialMalignity::IsFightCrowded()
@@ -422,8 +429,11 @@ bool TFArtificialMalignity::IsFightCrowded()
     {
         TFElement* x = handle.Get();
         TFArtificialMalignity* mind = x && x != &actor ? SoldierMindOf(x) : nullptr;
-        if (!mind || !(OneOf(mind->substate, {167, 168}) || (mind->substate >= 176 && mind->substate <= 180) ||
-                       (mind->substate >= 183 && mind->substate <= 188)))
+        if (!mind || !(OneOf(mind->substate, {SubstateAttackingObserve, SubstateAttackingObserveAndMove}) ||
+                       (mind->substate >= SubstateAttackingBowShooting &&
+                        mind->substate <= SubstateAttackingBowObservingLoading) ||
+                       (mind->substate >= SubstateAttackingProtectingWithShield &&
+                        mind->substate <= SubstateAttackingRunningToPhalanx)))
             continue;
         const VXGeoPoint2D& p = x->GetPlacement().mapPoint;
         const i16 c = static_cast<i16>(s.x * (p.x - own.x) + s.y * (p.y - own.y));
@@ -466,13 +476,13 @@ void TFArtificialMalignity::ReactToSwordStrike(TFElement* strikerElement)
             FindStepBackPosition(GetElementLocation(striker, 0), static_cast<u16>(reach + 20), static_cast<u16>(reach + 10),
                                  back, 1.0f))
         {
-            SetState(AIStateAttacking, 236);
+            SetState(AIStateAttacking, SubstateAttackingSwordFightStepBack);
             MoveTo(back, actor.IsRider() ? 0x800 : 0x801, 1.0f);
             return;
         }
         if (manager)
             manager->LaunchElement(new TFSequenceElement(1, 52, &actor));
-        SetState(AIStateAttacking, 162);
+        SetState(AIStateAttacking, SubstateAttackingSwordFightParade);
         const TFSprite* sprite = striker->GetSprite();
         SetAITimer((sprite ? sprite->GetAnimationDuration(order) : 0) + 10);
         return;
@@ -480,7 +490,7 @@ void TFArtificialMalignity::ReactToSwordStrike(TFElement* strikerElement)
     if (move >= 59 && move <= 67)
     {
         SetEmoticon(3);
-        SetState(AIStateAttacking, 161);
+        SetState(AIStateAttacking, SubstateAttackingSwordFightSpecialStrike);
         StopActing();
         if (manager)
             manager->LaunchElement(new TFSequenceElementTarget(1, move, &actor, actor.GetOpponent()));
@@ -575,7 +585,7 @@ void TFArtificialMalignity::AttackSleepingEnemy()
         ReturnToDuty(0);
         return;
     }
-    SetState(AIStateAttacking, 174);
+    SetState(AIStateAttacking, SubstateAttackingApproachingSleepingEnemy);
     MoveNear(GetElementLocation(enemy, 1), 20, 1);
 }
 
@@ -603,7 +613,7 @@ bool TFArtificialMalignity::ReactToLostSight(TFElement* element)
         owner->LookAt(nullptr);
         if (IsPCKind(element) && CheckTemptation(2, 0))
         {
-            PlayRemark(4, 0);
+            PlayRemark(RemarkHalt, 0);
             StartSeeking(targetLocation, 300, 0x102, confrontDirection);
             return;
         }
@@ -627,25 +637,35 @@ bool TFArtificialMalignity::ReactToLostSight(TFElement* element)
         if (toLook.x * facing.x + toLook.y * facing.y >= 0.0f)
             lostEnemy();
     };
-    if (substate >= 176 && substate <= 180 && combatFlag)
+    if (substate >= SubstateAttackingBowShooting && substate <= SubstateAttackingBowObservingLoading &&
+        combatFlag)
     {
         RefreshSeenEnemies();
         return true;
     }
-    if ((substate >= 176 && substate <= 180) || IsEngagedSubstateOf(substate))
+    if ((substate >= SubstateAttackingBowShooting && substate <= SubstateAttackingBowObservingLoading) ||
+        IsEngagedSubstateOf(substate))
     {
         if (element && element == personTarget.Get() && owner->HasLineOfSight(element))
             return false;
         facingTest();
         return false;
     }
-    if (OneOf(substate, {154, 166, 184}))
+    if (OneOf(substate, {SubstateAttackingReactionTimeRunning, SubstateAttackingApproachToObserve,
+                         SubstateAttackingAdvancingWithShield}))
         facingTest();
-    else if (OneOf(substate, {153, 163, 164, 167, 168, 171, 183, 187, 191, 195, 249}))
+    else if (OneOf(substate,
+                   {SubstateAttackingReactionTime, SubstateAttackingQuittingSwordFight,
+                    SubstateAttackingReserve, SubstateAttackingObserve, SubstateAttackingObserveAndMove,
+                    SubstateAttackingHitting, SubstateAttackingProtectingWithShield, SubstateAttackingPhalanx,
+                    SubstateAttackingTooProudToAttack, SubstateAttackingTooProudToAttackApproach,
+                    SubstateAttackingLastReserve}))
         lostEnemy();
-    else if (OneOf(substate, {193, 194, 212}))
+    else if (OneOf(substate,
+                   {SubstateAttackingTooProudToAttackRetire, SubstateAttackingTooProudToAttackRetireTurn,
+                    SubstateAttackingReactionTimeBending}))
         return false;
-    else if (substate == 251)
+    else if (substate == SubstateAttackingWayRoundWatching)
     {
         RefreshSeenEnemies();
         if (!seenEnemies.IsEmpty())
@@ -666,7 +686,8 @@ bool TFArtificialMalignity::PropagateAlert(const TFStimulus* event)
         return false;
     if (OneOf(event->eventId, {EventHear, EventSeesBody, EventSeesObject}) && *event == pendingAlert)
         return true;
-    if (!((state == AIStateDefault && substate != 238) || state == AIStateWondering))
+    if (!((state == AIStateDefault && substate != SubstateDefaultPatrolEnRouteRunning) ||
+          state == AIStateWondering))
         return false;
     TFElement* chief = groupChief.Get();
     if (chief && chief != &Actor() && (chief->kind & 31) == ElementSoldier && owner->HasLineOfSight(chief))
@@ -727,8 +748,11 @@ void TFArtificialMalignity::CheckCrowdAround()
 {
     if (fightTestFlag)
         return;
-    const bool reacting = substate == 152 || substate == 153;
-    const bool observing = (substate == 166 || substate == 167) && Now() - crowdValue <= 99;
+    const bool reacting =
+        substate == SubstateAttackingReactionTimeTurning || substate == SubstateAttackingReactionTime;
+    const bool observing =
+        (substate == SubstateAttackingApproachToObserve || substate == SubstateAttackingObserve) &&
+        Now() - crowdValue <= 99;
     if (!reacting && !observing)
         return;
     const VXGeoPoint2D here = Actor().GetPlacement().mapPoint;
@@ -748,9 +772,9 @@ void TFArtificialMalignity::CheckCrowdAround()
 void TFArtificialMalignity::PlayStrikeRemark()
 {
     if (IsShieldBearer(SelfElement()))
-        PlayRemark(74, 8);
+        PlayRemark(RemarkLaugh, 8);
     else if (currentRemark == kNoRemark && TFRandom::Next() % 3 == 0)
-        PlayRemark(74, 0);
+        PlayRemark(RemarkLaugh, 0);
 }
 
 u16 TFArtificialMalignity::GetScriptedCount() const
@@ -792,12 +816,12 @@ bool TFArtificialMalignity::RunForNewArrows()
     TFMapLocation entrance{};
     TFMapLocation inside{};
     TFSectorBuilding* building = FindHidingPlace(nullptr, 1, entrance, &inside);
-    PlayRemark(73, 0);
+    PlayRemark(RemarkOutOfArrows, 0);
     if (!building)
         return false;
     TFElement* enemy = personTarget.Get();
     targetLocation = GetElementLocation(enemy ? enemy : &Actor(), 0);
-    SetState(AIStateFleeing, 223);
+    SetState(AIStateFleeing, SubstateFleeingRunForArrowReserves);
     SetEmoticonFor(3, 100);
     // The arrows are kept inside: he runs through the entrance to its inner side.
     MoveTo(inside, 1, 1.0f);

@@ -12,10 +12,6 @@ namespace
 namespace soldier_talks
 {
 
-constexpr u32 kCallReport = 41;
-constexpr u32 kYourTalk1 = 62;
-constexpr u32 kYourTalk0 = 69;
-
 // Whether a report of priority p tells an officer who holds q more than he knows.
 bool TellsMore(i32 p, i32 q)
 {
@@ -37,13 +33,13 @@ u32 ReportRemark(i32 priority)
     switch (priority)
     {
     case 2: case 4:
-        return 13;
+        return RemarkSireABody;
     case 3:
-        return 16;
+        return RemarkSireAGuardIsMissing;
     case 5:
-        return 14;
+        return RemarkSireEnemies;
     default:
-        return 15;
+        return RemarkSireAProblem;
     }
 }
 
@@ -68,28 +64,29 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
     { return VXGeoVector2D(a.x - b.x, a.y - b.y).GetSquareLength(1.0f); };
     switch (substate)
     {
-    case 89:
+    case SubstateSeekingOfficerGetReportFromSoldier:
         if (id == EventTimer || id == EventMyTalk1)
             ReturnToDuty(0);
-        else if (id == kYourTalk1)
-            PlayRemark(64, 0x100);
+        else if (id == CallYourTalk1)
+            PlayRemark(RemarkDismissed, 0x100);
         break;
-    case 90:
+    case SubstateSeekingOfficerGetAlertingReportFromSoldier:
         if (id == EventTimer && !CallGroup(targetLocation, 0))
             ReturnToDuty(0);
         else if (id == EventMyTalk1)
-            tell(kYourTalk1);
-        else if (id == kYourTalk1)
-            PlayRemark(63, 0x102);
+            tell(CallYourTalk1);
+        else if (id == CallYourTalk1)
+            PlayRemark(RemarkWhere, 0x102);
         break;
-    case 94:
+    case SubstateSeekingSoldierReturnToOfficer:
         if (id == EventReachPoint)
         {
-            if (partnerIn({88, 105}))
+            if (partnerIn({SubstateSeekingOfficerWaitForInstructedSoldier,
+                           SubstateSeekingOfficerWaitForInstructedGroup}))
             {
-                tell(kCallReport);
-                PlayRemark(19, 0x100);
-                SetState(AIStateSeeking, 95);
+                tell(CallReport);
+                PlayRemark(RemarkSireThereIsNothing, 0x100);
+                SetState(AIStateSeeking, SubstateSeekingSoldierGiveReportToOfficer);
                 SetAITimer(100);
             }
             else
@@ -99,7 +96,8 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
         {
             const TFEngine* engine = TFEngine::GetInstance();
             const float sight = engine ? static_cast<float>(engine->sightRange) : 400.0f;
-            if (partnerIn({88, 105, 130}))
+            if (partnerIn({SubstateSeekingOfficerWaitForInstructedSoldier,
+                           SubstateSeekingOfficerWaitForInstructedGroup, SubstateSeekingDetectedCharly}))
                 SetAITimer(20);
             else if (squaredTo(officerLocation, GetElementLocation(&actor, 0)) < sight * sight)
                 ReturnToDuty(0);
@@ -107,7 +105,7 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
                 SetAITimer(20);
         }
         break;
-    case 95:
+    case SubstateSeekingSoldierGiveReportToOfficer:
         if (id == EventTimer)
         {
             seekFlags = 0;
@@ -115,59 +113,62 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
         }
         else if (id == EventMyTalk1)
         {
-            tell(kYourTalk1);
+            tell(CallYourTalk1);
             SetAITimer(20);
         }
         break;
-    case 96:
+    case SubstateSeekingSoldierGiveAlertingReportToOfficerStart:
         if (id == EventTimer || id == EventMyTalk1)
         {
             const i32 q = partnerMind ? partnerMind->reconReport.level : 0;
             if (TellsMore(reconReport.level, q))
             {
-                tell(kCallReport);
-                tell(kYourTalk1);
-                SetState(AIStateSeeking, 97);
+                tell(CallReport);
+                tell(CallYourTalk1);
+                SetState(AIStateSeeking, SubstateSeekingSoldierGiveAlertingReportToOfficerPoint);
                 SetAITimer(100);
             }
             else
             {
-                SetState(AIStateSeeking, 98);
-                tell(kCallReport);
+                SetState(AIStateSeeking, SubstateSeekingSoldierGiveAlertingReportToOfficerEnd);
+                tell(CallReport);
                 SetAITimer(30);
             }
         }
         break;
-    case 97:
+    case SubstateSeekingSoldierGiveAlertingReportToOfficerPoint:
         if (id == EventDone)
         {
-            SetState(AIStateSeeking, 98);
+            SetState(AIStateSeeking, SubstateSeekingSoldierGiveAlertingReportToOfficerEnd);
             LookAtActor(partner, 0);
             SetAITimer(30);
         }
-        else if (id == EventTimer || id == kYourTalk1)
+        else if (id == EventTimer || id == CallYourTalk1)
         {
-            PlayRemark(17, 0);
+            PlayRemark(RemarkSireOverThere, 0);
             LookAt(targetLocation);
         }
         break;
-    case 98:
+    case SubstateSeekingSoldierGiveAlertingReportToOfficerEnd:
         if (id == EventTimer)
         {
             seekFlags = 0;
             ReturnToDuty(0);
         }
         break;
-    case 121:
+    case SubstateSeekingRunningToOfficer:
         if (id == EventReachPoint)
         {
-            if (partnerMind && (partnerMind->state == AIStateDefault || partnerIn({88, 105, 130})))
+            if (partnerMind &&
+                (partnerMind->state == AIStateDefault ||
+                 partnerIn({SubstateSeekingOfficerWaitForInstructedSoldier,
+                            SubstateSeekingOfficerWaitForInstructedGroup, SubstateSeekingDetectedCharly})))
             {
                 const TFMapLocation there = GetElementLocation(partner, 0);
                 if (squaredTo(there, GetElementLocation(&actor, 0)) <= 4900.0f)
                 {
                     owner->ClearDetectables(3);
-                    SetState(AIStateSeeking, 122);
+                    SetState(AIStateSeeking, SubstateSeekingRunningToOfficerSeen);
                     SendEventToSelf(EventReachPoint);
                 }
                 else
@@ -194,12 +195,13 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
             SetAITimer(50);
         }
         break;
-    case 122:
+    case SubstateSeekingRunningToOfficerSeen:
         if (id == EventReachPoint)
         {
-            if (partnerIn({88, 123, 130}))
+            if (partnerIn({SubstateSeekingOfficerWaitForInstructedSoldier,
+                           SubstateSeekingOfficerWaitForAlertingSoldier, SubstateSeekingDetectedCharly}))
             {
-                SetState(AIStateSeeking, 96);
+                SetState(AIStateSeeking, SubstateSeekingSoldierGiveAlertingReportToOfficerStart);
                 PlayRemark(ReportRemark(reconReport.level), 0x102);
                 SetAITimer(150);
             }
@@ -208,18 +210,24 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
         }
         else if (id == EventTimer)
         {
-            if (partnerIn({88, 123, 130}))
+            if (partnerIn({SubstateSeekingOfficerWaitForInstructedSoldier,
+                           SubstateSeekingOfficerWaitForAlertingSoldier, SubstateSeekingDetectedCharly}))
                 SetAITimer(20);
             else
                 ReturnToDuty(0);
         }
-        else if (id == EventMyTalk0 && partnerIn({88, 123, 130}))
-            tell(kYourTalk0);
+        else if (id == EventMyTalk0 &&
+                 partnerIn({SubstateSeekingOfficerWaitForInstructedSoldier,
+                            SubstateSeekingOfficerWaitForAlertingSoldier, SubstateSeekingDetectedCharly}))
+            tell(CallYourTalk0);
         break;
-    case 123:
+    case SubstateSeekingOfficerWaitForAlertingSoldier:
         if (id == EventTimer)
         {
-            if (partnerIn({96, 97, 98, 122}))
+            if (partnerIn({SubstateSeekingSoldierGiveAlertingReportToOfficerStart,
+                           SubstateSeekingSoldierGiveAlertingReportToOfficerPoint,
+                           SubstateSeekingSoldierGiveAlertingReportToOfficerEnd,
+                           SubstateSeekingRunningToOfficerSeen}))
             {
                 LookAtActor(partner, 0);
                 SetAITimer(20);
@@ -227,14 +235,14 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
             else
                 ReturnToDuty(0);
         }
-        else if (id == kCallReport && !AcceptSoldierReport(event, 0))
+        else if (id == CallReport && !AcceptSoldierReport(event, 0))
         {
-            SetState(AIStateSeeking, 89);
+            SetState(AIStateSeeking, SubstateSeekingOfficerGetReportFromSoldier);
             LookAtActor(partner, 0);
             SetAITimer(30);
         }
-        else if (id == kYourTalk0)
-            PlayRemark(62, 0);
+        else if (id == CallYourTalk0)
+            PlayRemark(RemarkWhatIsItSoldier, 0);
         break;
     default:
         break;
@@ -245,23 +253,25 @@ bool TFArtificialMalignity::AdvanceReportSubstate(const TFStimulus* event)
 bool TFArtificialMalignity::ReactToSeenSoldier(const TFStimulus* event)
 {
     TFElement* other = event->GetElement(0);
-    if (!(state == AIStateDefault || (state == AIStateSeeking && substate >= 115 && substate <= 121)))
+    if (!(state == AIStateDefault ||
+          (state == AIStateSeeking && substate >= SubstateSeekingOfficerLookingForSoldiers1 &&
+           substate <= SubstateSeekingRunningToOfficer)))
         return false;
     if (!other)
         return false;
-    if (GetRank() == 1)
+    if (GetRank() == RankOfficer)
     {
         // An officer calls the soldier to him, when that soldier is free to answer.
         otherPerson.Set(other);
         if (IsFreeToAnswer(other))
         {
             LookAtActor(other, 0);
-            SetState(AIStateSeeking, 85);
+            SetState(AIStateSeeking, SubstateSeekingOfficerCallSoldier);
             owner->ClearDetectables(3);
         }
         return false;
     }
-    if (GetRank() != 0)
+    if (GetRank() != RankSoldier)
         return false;
     otherPerson.Set(other);
     TFArtificialIntelligence* mind = Of(other);
@@ -270,8 +280,8 @@ bool TFArtificialMalignity::ReactToSeenSoldier(const TFStimulus* event)
     call.SetElement(0, &Actor());
     if (mind && mind->HandleEvent(&call))
     {
-        SetState(AIStateSeeking, 122);
-        PlayRemark(12, 0x1000);
+        SetState(AIStateSeeking, SubstateSeekingRunningToOfficerSeen);
+        PlayRemark(RemarkSire, 0x1000);
         MoveNear(GetElementLocation(other, 0), 70, 1);
         SetAITimer(20);
     }

@@ -48,14 +48,14 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
     switch (substate)
     {
     // The apple chase.
-    case 37:
+    case SubstateWonderingAppleReactionTime:
         if (id == EventTimer && (!CheckTemptation(8, 0) || !ReactToApple()))
             ReturnToDuty(0);
         return false;
-    case 38:
+    case SubstateWonderingAppleChasingChild:
         if (id == EventReachPoint)
         {
-            SetState(AIStateWondering, 39);
+            SetState(AIStateWondering, SubstateWonderingAppleChasingChildWaiting);
             SetAITimer(10);
         }
         else if (id == EventTimer)
@@ -63,7 +63,7 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             TFElement* child = otherPerson.Get();
             if (panicRunsLeft == 0 || !child)
             {
-                SetState(AIStateWondering, 40);
+                SetState(AIStateWondering, SubstateWonderingAppleChasingChildEnd);
                 if (child)
                     LookAtActor(child, 0);
                 SetAITimer(30);
@@ -84,14 +84,14 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             }
         }
         return false;
-    case 39:
+    case SubstateWonderingAppleChasingChildWaiting:
         if (id == EventTimer)
         {
-            SetState(AIStateWondering, 38);
+            SetState(AIStateWondering, SubstateWonderingAppleChasingChild);
             SetAITimer(1);
         }
         return false;
-    case 237:
+    case SubstateWonderingAppleSauceInTheVisor:
         if (id == EventTimer)
         {
             if (TFEngine* engine = TFEngine::GetInstance())
@@ -100,11 +100,12 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
         }
         return false;
     // Money.
-    case 41:
+    case SubstateWonderingMoneyReactionTime:
         if (id == EventTimer)
             DecideOnMoney();
         return false;
-    case 42: case 43:
+    case SubstateWonderingApproachingMoney:
+    case SubstateWonderingRunningForMoney:
         if (id == EventReachPoint)
             ArriveAtMoney();
         else if (id == EventTimer)
@@ -113,31 +114,32 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
                 SetAITimer(20);
             else
             {
-                SetState(AIStateWondering, 43);
+                SetState(AIStateWondering, SubstateWonderingRunningForMoney);
                 if (TFElement* money = objectTarget.Get())
                     MoveNear(GetElementLocation(money, 0), 20, 0x201);
                 TFElement* chief = groupChief.Get();
                 TFArtificialMalignity* chiefMind = SoldierMindOf(chief);
-                if (chiefMind && chiefMind->GetRank() == 1 && chiefMind->owner->HasClearSightTo(&actor))
+                if (chiefMind && chiefMind->GetRank() == RankOfficer &&
+                    chiefMind->owner->HasClearSightTo(&actor))
                     chiefMind->SendEventWithValue(EventSeesBrawl, &actor);
             }
         }
         return false;
-    case 44:
+    case SubstateWonderingTakingMoney:
         // Any event routed here ends the taking.
         objectTarget.Set(FindNearestMoney());
         if (!objectTarget.IsSet())
         {
-            SetState(AIStateWondering, 50);
-            PlayLookSequence(2);
+            SetState(AIStateWondering, SubstateWonderingWatchingForMoreMoney);
+            PlayLookSequence(LookSequenceLeftThenRight);
         }
         else
         {
-            SetState(AIStateWondering, 41);
+            SetState(AIStateWondering, SubstateWonderingMoneyReactionTime);
             SetAITimer(1);
         }
         return false;
-    case 50:
+    case SubstateWonderingWatchingForMoreMoney:
         if (id == EventDone)
         {
             CollectBrawlVictims();
@@ -145,11 +147,11 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
                 ReturnToDuty(0);
         }
         return false;
-    case 51:
+    case SubstateWonderingApproachingToLoot:
         if (id == EventReachPoint)
             ArriveAtLootVictim();
         return false;
-    case 52:
+    case SubstateWonderingLooting:
         if (id == EventDone)
         {
             auto* npc = dynamic_cast<TFElementActorNPC*>(&actor);
@@ -157,39 +159,39 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             if (officerWaitLimit < money)
             {
                 SetEmoticonFor(6, 20);
-                PlayRemark(43, 0);
+                PlayRemark(RemarkSoHeHadIt, 0);
             }
             else
             {
                 SetEmoticonFor(5, 20);
-                PlayRemark(44, 0);
+                PlayRemark(RemarkNotHim, 0);
             }
             if (!ChooseLootVictim())
                 ReturnToDuty(1);
         }
         return false;
     // Ale.
-    case 53:
+    case SubstateWonderingAleReactionTime:
         if (id == EventTimer)
         {
             if (!CheckTemptation(6, 0))
             {
                 SetEmoticonFor(5, 50);
-                PlayRemark(actor.IsVIP() ? 115 : 35, 0);
+                PlayRemark(actor.IsVIP() ? RemarkWarmBeer : RemarkNoDrinkingOnDuty, 0);
                 ReturnToDuty(1);
                 return false;
             }
             causeElement = objectTarget;
-            SetState(AIStateWondering, 54);
+            SetState(AIStateWondering, SubstateWonderingApproachingAle);
             SetEmoticonFor(6, 20);
-            PlayRemark(34, 0);
+            PlayRemark(RemarkHowKind, 0);
             if (TFElement* ale = objectTarget.Get())
                 MoveNear(GetElementLocation(ale, 0), 20, 0x200);
             returnLocation = GetElementLocation(&actor, 0);
             SetAITimer(20);
         }
         return false;
-    case 54:
+    case SubstateWonderingApproachingAle:
         if (id == EventReachPoint || id == EventTimer)
         {
             TFMapLocation other{};
@@ -197,7 +199,7 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             {
                 TurnToward(other, -1, 0);
                 SetEmoticon(7);
-                SetState(AIStateWondering, 56);
+                SetState(AIStateWondering, SubstateWonderingAleAway);
                 SetAITimer(30);
             }
             else if (id == EventTimer)
@@ -205,33 +207,33 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             else
             {
                 LaunchOn(141, objectTarget.Get());
-                SetState(AIStateWondering, 55);
+                SetState(AIStateWondering, SubstateWonderingDrinkingAle);
             }
         }
         return false;
-    case 55:
+    case SubstateWonderingDrinkingAle:
         if (id == EventDone)
             GoForNextAle();
         return false;
-    case 56:
+    case SubstateWonderingAleAway:
         if (id == EventTimer)
             GoForNextAle();
         return false;
     // The brawl.
-    case 45:
+    case SubstateWonderingBrawlReactionTime:
         if (id == EventTimer)
         {
             PruneMoneyList();
-            SetState(AIStateWondering, 46);
+            SetState(AIStateWondering, SubstateWonderingBrawlApproaching);
             SetEmoticon(7);
-            PlayRemark(42, 0);
+            PlayRemark(RemarkThatIsMine, 0);
             if (TFElement* opponent = secondPerson.Get())
                 targetLocation = GetElementLocation(opponent, 0);
             MoveNear(targetLocation, 30, 1);
             SetAITimer(1);
         }
         return false;
-    case 46:
+    case SubstateWonderingBrawlApproaching:
     {
         TFElement* opponent = secondPerson.Get();
         if (id == EventReachPoint)
@@ -246,7 +248,7 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             {
                 RemoveBrawler(opponent);
                 secondPerson.Clear();
-                SetState(AIStateWondering, 47);
+                SetState(AIStateWondering, SubstateWonderingBrawlHitting);
                 SendEventToSelf(EventDone);
                 return false;
             }
@@ -256,7 +258,7 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             {
                 StopActing();
                 LaunchOn(86, opponent);
-                SetState(AIStateWondering, 47);
+                SetState(AIStateWondering, SubstateWonderingBrawlHitting);
             }
             else
                 MoveNear(GetElementLocation(opponent, 0), 30, 1);
@@ -273,14 +275,14 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
         }
         return false;
     }
-    case 47:
+    case SubstateWonderingBrawlHitting:
         if (id == EventDone)
             AfterBrawlBlow();
         return false;
-    case 48:
+    case SubstateWonderingBrawlGotHit:
         if (id == EventDone)
         {
-            SetState(AIStateWondering, 49);
+            SetState(AIStateWondering, SubstateWonderingBrawlRecovering);
             ReportBrawl();
             SetEmoticon(7);
             TFElement* opponent = secondPerson.Get();
@@ -295,7 +297,7 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
                 SendEventToSelf(EventDone);
         }
         return false;
-    case 49:
+    case SubstateWonderingBrawlRecovering:
         if (id == EventDone)
         {
             if (brawlList.IsEmpty())
@@ -305,48 +307,48 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
             }
             TFElement* brawler = FindNearestBrawler();
             secondPerson.Set(brawler);
-            SetState(AIStateWondering, 46);
+            SetState(AIStateWondering, SubstateWonderingBrawlApproaching);
             if (brawler)
                 MoveNear(GetElementLocation(brawler, 0), 30, 1);
             ReportBrawl();
         }
         return false;
-    case 241:
+    case SubstateWonderingApproachingBrawlVictim:
         if (id == EventReachPoint)
         {
-            SetState(AIStateWondering, 242);
+            SetState(AIStateWondering, SubstateWonderingAwakenBrawlVictim);
             StopActing();
             LaunchOn(75, thirdPerson.Get());
         }
         return false;
-    case 242:
+    case SubstateWonderingAwakenBrawlVictim:
         if (id == EventDone)
             ApproachNextBrawlVictim();
         return false;
     // The officer ends the brawl.
-    case 62:
+    case SubstateWonderingOfficerSeeingBrawl:
         if (id == EventTimer)
         {
-            SetState(AIStateWondering, 63);
+            SetState(AIStateWondering, SubstateWonderingOfficerApproachingBrawl);
             SetEmoticon(0);
             if (TFElement* brawler = secondPerson.Get())
                 MoveNear(GetElementLocation(brawler, 0), 100, 0);
         }
         return false;
-    case 63:
+    case SubstateWonderingOfficerApproachingBrawl:
         if (id == EventReachPoint && currentRemark != kNoRemark)
             SetAITimer(50);
         else if (id == EventReachPoint || id == EventTimer)
         {
-            SetState(AIStateWondering, 64);
+            SetState(AIStateWondering, SubstateWonderingOfficerFinishingBrawl);
             FinishBrawl();
             SetEmoticon(7);
             SetAITimer(200);
         }
         return false;
-    case 64:
+    case SubstateWonderingOfficerFinishingBrawl:
         return AdvanceBrawlDialogue(event);
-    case 65:
+    case SubstateWonderingSoldierLookingOfficerWhoFinishedBrawl:
         switch (id)
         {
         case EventTimer:
@@ -361,27 +363,28 @@ bool TFArtificialMalignity::AdvanceTemptationSubstate(const TFStimulus* event)
                 officer->HandleEvent(&call);
             }
             return false;
-        case 62:
+        case CallYourTalk1:
             Global().remarkVariant = static_cast<u16>(TFRandom::Next() % 3);
             SetEmoticon(3);
-            PlayRemark(50, 0x900);
+            PlayRemark(RemarkSireHeInsultedYou, 0x900);
             return true;
-        case 63:
+        case CallYourTalk2:
             SetEmoticon(3);
-            PlayRemark(50, 0xA00);
+            PlayRemark(RemarkSireHeInsultedYou, 0xA00);
             return true;
-        case 64:
+        case CallYourTalk3:
             SetEmoticon(3);
-            PlayRemark(50, 0xC00);
+            PlayRemark(RemarkSireHeInsultedYou, 0xC00);
             return true;
         default:
             return false;
         }
-    case 243:
+    case SubstateWonderingOfficerFinishingBrawlWaiting:
         if (id == EventTimer)
         {
             const TFArtificialIntelligence* partner = Of(otherPerson.Get());
-            if (partner && (partner->substate == 241 || partner->substate == 242))
+            if (partner && (partner->substate == SubstateWonderingApproachingBrawlVictim ||
+                            partner->substate == SubstateWonderingAwakenBrawlVictim))
                 SetAITimer(10);
             else
                 ReturnToDuty(0);
@@ -417,14 +420,14 @@ bool TFArtificialMalignity::AdvanceBrawlDialogue(const TFStimulus* event)
     case EventMyTalk1:
         turnTo(0, 62);
         return false;
-    case 62:
+    case CallYourTalk1:
         turnTo(1, 63);
         return false;
-    case 63:
+    case CallYourTalk2:
         turnTo(2, 64);
         return false;
-    case 64:
-        PlayRemark(64, 0x200);
+    case CallYourTalk3:
+        PlayRemark(RemarkDismissed, 0x200);
         return false;
     case EventTimer: case EventMyTalk2:
     {
@@ -444,9 +447,9 @@ bool TFArtificialMalignity::AdvanceBrawlDialogue(const TFStimulus* event)
         }
         if (TFArtificialIntelligence* mind = Of(partner))
         {
-            TFStimulus clean(kCallCleanUpAfterBrawl);
+            TFStimulus clean(CallCleanUpAfterBrawl);
             mind->HandleEvent(&clean);
-            SetState(AIStateWondering, 243);
+            SetState(AIStateWondering, SubstateWonderingOfficerFinishingBrawlWaiting);
             SetAITimer(10);
         }
         else
@@ -465,7 +468,7 @@ void TFArtificialMalignity::DecideOnMoney()
     {
         if (!money || !money->inWorld)
             objectTarget.Set(FindNearestMoney());
-        PlayRemark(40, 0);
+        PlayRemark(RemarkGold, 0);
         money = objectTarget.Get();
         if (!money)
         {
@@ -473,14 +476,14 @@ void TFArtificialMalignity::DecideOnMoney()
             return;
         }
         PruneMoneyList();
-        SetState(AIStateWondering, 42);
+        SetState(AIStateWondering, SubstateWonderingApproachingMoney);
         SetEmoticonFor(6, 20);
         MoveNear(GetElementLocation(money, 0), 20, 0x200);
         SetAITimer(5);
         return;
     }
     SetEmoticonFor(5, 50);
-    PlayRemark(Actor().IsVIP() ? 119 : 41, 0);
+    PlayRemark(Actor().IsVIP() ? RemarkIfAServantPicksItUp : RemarkNotMyMoney, 0);
     moneyList.Clear();
     ForgetNearbyMoney();
     ReturnToDuty(1);
@@ -500,18 +503,19 @@ void TFArtificialMalignity::ArriveAtMoney()
             for (TFElement* comrade : engine->sideSoldiers[actor.GetSide() & 1].items)
             {
                 TFArtificialMalignity* mind = comrade == &actor ? nullptr : SoldierMindOf(comrade);
-                if (!mind || mind->substate < 41 || mind->substate > 52)
+                if (!mind || mind->substate < SubstateWonderingMoneyReactionTime ||
+                    mind->substate > SubstateWonderingLooting)
                     continue;
                 TFStimulus away(EventObjectAway);
                 away.SetPair(EventObjectAway, money, &actor);
                 mind->HandleEvent(&away);
             }
         }
-        SetState(AIStateWondering, 44);
+        SetState(AIStateWondering, SubstateWonderingTakingMoney);
         return;
     }
-    SetState(AIStateWondering, 50);
-    PlayLookSequence(2);
+    SetState(AIStateWondering, SubstateWonderingWatchingForMoreMoney);
+    PlayLookSequence(LookSequenceLeftThenRight);
 }
 
 bool TFArtificialMalignity::ChooseLootVictim()
@@ -529,7 +533,7 @@ bool TFArtificialMalignity::ChooseLootVictim()
     brawlVictims.RemoveAt(0);
     TFElement* victim = thirdPerson.Get();
     Of(victim)->unsavedFlag = 1;
-    SetState(AIStateWondering, 51);
+    SetState(AIStateWondering, SubstateWonderingApproachingToLoot);
     MoveNear(GetElementLocation(victim, 0), 20, 0);
     return true;
 }
@@ -539,7 +543,7 @@ void TFArtificialMalignity::ArriveAtLootVictim()
     TFElement* victim = thirdPerson.Get();
     if (!victim || GetMaxNormDistanceTo(victim) > 100.0f)
     {
-        SetState(AIStateWondering, 52);
+        SetState(AIStateWondering, SubstateWonderingLooting);
         SendEventToSelf(EventDone);
         return;
     }
@@ -553,13 +557,13 @@ void TFArtificialMalignity::ArriveAtLootVictim()
             reconReport.level = 2;
             reconReport.location = GetElementLocation(victim, 0);
         }
-        SetState(AIStateSeeking, 110);
+        SetState(AIStateSeeking, SubstateSeekingBody);
         SendEventToSelf(EventReachPoint);
         return;
     }
     auto* npc = dynamic_cast<TFElementActorNPC*>(&Actor());
     officerWaitLimit = static_cast<u16>(npc ? npc->money : 0);
-    SetState(AIStateWondering, 52);
+    SetState(AIStateWondering, SubstateWonderingLooting);
     StopActing();
     LaunchOn(85, victim);
 }
@@ -597,7 +601,7 @@ void TFArtificialMalignity::AfterBrawlBlow()
     }
     if (opponent && !opponent->IsKnockedOut())
     {
-        SetState(AIStateWondering, 45);
+        SetState(AIStateWondering, SubstateWonderingBrawlReactionTime);
         LookAtActor(opponent, 0);
         SetAITimer(30);
         return;
@@ -605,7 +609,7 @@ void TFArtificialMalignity::AfterBrawlBlow()
     if (!brawlList.IsEmpty())
     {
         secondPerson.Set(FindNearestBrawler());
-        SetState(AIStateWondering, 45);
+        SetState(AIStateWondering, SubstateWonderingBrawlReactionTime);
         SetAITimer(10);
         return;
     }
@@ -622,7 +626,7 @@ void TFArtificialMalignity::GoForNextAle()
     objectTarget = *aleQueue.GetAt(0);
     causeElement = objectTarget;
     aleQueue.RemoveAt(0);
-    SetState(AIStateWondering, 54);
+    SetState(AIStateWondering, SubstateWonderingApproachingAle);
     if (TFElement* ale = objectTarget.Get())
         MoveNear(GetElementLocation(ale, 0), 20, 0x200);
     returnLocation = GetElementLocation(&Actor(), 0);
@@ -644,26 +648,27 @@ bool TFArtificialMalignity::ReactToBrawlEvent(const TFStimulus* event)
         if (state != AIStateDefault)
             return false;
         StopActing();
-        PlayRemark(57, 0);
+        PlayRemark(RemarkWhatAreTheyDoingNow, 0);
         secondPerson.Set(element);
         LookAtActor(element, 0);
         SetEmoticon(2);
-        SetState(AIStateWondering, missionFlag == 0 ? 62 : 45);
+        SetState(AIStateWondering,
+                 missionFlag == 0 ? SubstateWonderingOfficerSeeingBrawl : SubstateWonderingBrawlReactionTime);
         SetAITimer(30);
         return false;
-    case kCallFinishBrawl:
-        if (substate < 41 || substate > 52)
+    case CallFinishBrawl:
+        if (substate < SubstateWonderingMoneyReactionTime || substate > SubstateWonderingLooting)
             return false;
         StopActing();
         LookAtActor(element, 0);
         SetEmoticon(0);
         otherPerson.Set(element);
         ForgetNearbyMoney();
-        SetState(AIStateWondering, 65);
+        SetState(AIStateWondering, SubstateWonderingSoldierLookingOfficerWhoFinishedBrawl);
         SetAITimer(300 + TFRandom::Next() % 32);
         return false;
-    case kCallCleanUpAfterBrawl:
-        if (substate != 65)
+    case CallCleanUpAfterBrawl:
+        if (substate != SubstateWonderingSoldierLookingOfficerWhoFinishedBrawl)
             return false;
         CollectBrawlVictims();
         ApproachNextBrawlVictim();

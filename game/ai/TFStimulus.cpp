@@ -41,7 +41,7 @@ bool TFStimulus::operator==(const TFStimulus& other) const
         return samePoint(4) && GetU32(0) == other.GetU32(0);
     case 8:
         return samePoint(4);
-    default: // 9
+    default: // kind 9: the u16 at 0
         return GetU16(0) == other.GetU16(0);
     }
 }

@@ -379,7 +379,7 @@ void TFElementActorCivilian::GiveHint()
 {
     if (nextHintList >= kHintListCount)
     {
-        PlayRemark(102, 0);
+        PlayRemark(RemarkOhThankYou, 0);
         return;
     }
     if (HintListHasEligible(nextHintList))

@@ -16,39 +16,39 @@ class TFSector;
 class TFElementActorPC;
 class TFSequence;
 
-// The AI events that characters send (the AI's own names in the comments).
+// The AI events that characters send, by the AI's own names.
 enum TFNPCEvent : u32
 {
-    NPCEventView = 0,              // EVENT-VIEW
-    NPCEventOutOfView = 1,         // EVENT-OUTOFVIEW
-    NPCEventHear = 2,              // EVENT-HEAR
-    NPCEventReachPoint = 3,        // EVENT-REACHPOINT
-    NPCEventCouldntReachPoint = 4, // EVENT-COULDNT-REACHPOINT
-    NPCEventDone = 5,              // EVENT-DONE
-    NPCEventImpossible = 6,        // EVENT-IMPOSSIBLE
-    NPCEventTimer = 7,             // EVENT-TIMER
-    NPCEventSeesBody = 9,          // EVENT-SEESBODY
-    NPCEventSeesObject = 10,       // EVENT-SEESOBJECT
-    NPCEventSeesSoldier = 11,      // EVENT-SEES-SOLDIER
-    NPCEventFitAgain = 13,         // EVENT-FITAGAIN
-    NPCEventGotHit = 14,           // EVENT-GOTHIT
-    NPCEventLoseConsciousness = 15, // EVENT-LOSE-CONSCIOUSNESS
-    NPCEventSeesCharly = 18,       // EVENT-SEES-CHARLY
-    NPCEventEnterSwordFight = 23,  // EVENT-ENTER-SWORDFIGHT
-    NPCEventQuitSwordFight = 24,   // EVENT-QUIT-SWORDFIGHT
-    NPCEventSwordStrike = 25,      // EVENT-SWORDSTRIKE
-    NPCEventWasp = 26,             // EVENT-WASP
-    NPCEventWaspAway = 27,         // EVENT-WASP-AWAY
-    NPCEventNet = 29,              // EVENT-NET
-    NPCEventSeesBeggar = 31,       // EVENT-SEES-BEGGAR
-    NPCEventDoorCombat = 51,       // EVENT-DOOR-COMBAT
-    NPCEventGallopLoopEnd = 52,    // EVENT-GALOPP-LOOP-END
-    NPCEventSeesShadow = 53,       // EVENT-SEES-SHADOW
-    NPCEventAdversaryWeak = 56,    // EVENT-ADVERSARY-WEAK
-    NPCEventAfterCombatInjury = 57, // EVENT-AFTER-COMBAT-INJURY
-    NPCEventGoodStrike = 65,       // EVENT-GOOD-STRIKE
-    NPCEventLethalStrike = 66,     // EVENT-LETHAL-STRIKE
-    NPCEventStop = 70,             // EVENT-STOP
+    NPCEventView = EventView,
+    NPCEventOutOfView = EventOutOfView,
+    NPCEventHear = EventHear,
+    NPCEventReachPoint = EventReachPoint,
+    NPCEventCouldntReachPoint = EventCouldntReachPoint,
+    NPCEventDone = EventDone,
+    NPCEventImpossible = EventImpossible,
+    NPCEventTimer = EventTimer,
+    NPCEventSeesBody = EventSeesBody,
+    NPCEventSeesObject = EventSeesObject,
+    NPCEventSeesSoldier = EventSeesSoldier,
+    NPCEventFitAgain = EventFitAgain,
+    NPCEventGotHit = EventGotHit,
+    NPCEventLoseConsciousness = EventLoseConsciousness,
+    NPCEventSeesCharly = EventSeesCharly,
+    NPCEventEnterSwordFight = EventEnterSwordFight,
+    NPCEventQuitSwordFight = EventQuitSwordFight,
+    NPCEventSwordStrike = EventSwordStrike,
+    NPCEventWasp = EventWasp,
+    NPCEventWaspAway = EventWaspAway,
+    NPCEventNet = EventNet,
+    NPCEventSeesBeggar = EventSeesBeggar,
+    NPCEventDoorCombat = EventDoorCombat,
+    NPCEventGallopLoopEnd = EventGaloppLoopEnd,
+    NPCEventSeesShadow = EventSeesShadow,
+    NPCEventAdversaryWeak = EventAdversaryWeak,
+    NPCEventAfterCombatInjury = EventAfterCombatInjury,
+    NPCEventGoodStrike = EventGoodStrike,
+    NPCEventLethalStrike = EventLethalStrike,
+    NPCEventStop = EventStop,
 };
 
 // The human that the computer drives: civilians and soldiers. It embeds its mind: the AI is its

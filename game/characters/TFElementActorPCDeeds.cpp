@@ -87,7 +87,7 @@ u32 TFElementActorPC::TieUp(TFOrder* order, bool first)
     {
         victim->SetPosture(18);
         if (TFElementActorNPC::IsSoldier(victim))
-            victim->PlayRemark(32, 0);
+            victim->PlayRemark(RemarkMuffledCry, 0);
         victim->LaunchIdleElement();
     }
     return result;
@@ -159,7 +159,7 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
         if (soldierMind && !(soldierMind->missionFlag & 0x20))
         {
             soldierMind->busyFlags = static_cast<u8>(soldierMind->busyFlags & ~4u);
-            soldierMind->SendEventWithValue(14, this);
+            soldierMind->SendEventWithValue(EventGotHit, this);
         }
         else if (TFSequenceManager* manager = Manager())
             manager->LaunchElement(new TFSequenceElementDamage(1, 38, victim, static_cast<u16>(victim->GetHealth()), 0));
@@ -179,7 +179,7 @@ void TFElementActorPC::ReleaseUnfinishedVictim(TFElement* target)
     // the attack (a soldier turns on the one who held him) and his view cone is the normal one.
     npc->LaunchIdleElement();
     npc->busyFlags = static_cast<u8>(npc->busyFlags & ~4u);
-    npc->SendEventWithValue(14, this);
+    npc->SendEventWithValue(EventGotHit, this);
     npc->SetViewMode(1);
 }
 

@@ -74,7 +74,7 @@ void TFElementActorSoldier::ExecuteAction(TFSequenceElement* element, u32 codeOv
         add(235);
         return;
     case 70:
-        PlayRemark(6, 0);
+        PlayRemark(RemarkComeOn, 0);
         add(96);
         return;
     case 131:
@@ -429,7 +429,7 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
         {
             const i32 turn = static_cast<i32>(TFRandom::Below(17)) - 8;
             p.targetDirection = static_cast<u16>((p.targetDirection + 16 + turn) & 15);
-            PlayRemark(25, 0);
+            PlayRemark(RemarkBloodyWasp, 0);
         }
         if (p.TurnTowardTarget())
         {

@@ -204,7 +204,7 @@ void Incapacitate(TFElementActorHuman& human)
 {
     if (auto* npc = dynamic_cast<TFElementActorNPC*>(&human))
     {
-        npc->SendEvent(15);
+        npc->SendEvent(EventLoseConsciousness);
         npc->BroadcastIncapacitated();
     }
 }

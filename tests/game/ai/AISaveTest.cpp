@@ -57,7 +57,7 @@ public:
         TestSoldier* s = AddSoldier(300, 300);
         TestSoldier* comrade = AddSoldier(340, 300);
         TestNPC<TestCivilianMind>* hero = Place(std::make_unique<TestNPC<TestCivilianMind>>(ElementPC, 0), 320, 300);
-        s->SetState(AIStateAttacking, 160);
+        s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
         s->SetAITimer(20);
         s->personTarget.Set(hero);
         s->humans.Append(TFElementHandle(s));
@@ -72,7 +72,7 @@ public:
         heard.SetU32(16, 13);
         heard.SetU16(20, 7);
         s->deferredEvents.Append(heard);
-        TFStimulus door(51);
+        TFStimulus door(EventDoorCombat);
         door.parameterKind = 8;
         door.SetU16(0, 30);
         door.SetLocation(4, TFMapLocation{1.0f, 2.0f, nullptr, 0});
@@ -119,7 +119,7 @@ TEST_F(AISave, WriteReadWriteGivesTheSameBytes)
         if (version == 48)
         {
             EXPECT_EQ(fresh->state, u32(AIStateAttacking));
-            EXPECT_EQ(fresh->substate, 160u);
+            EXPECT_EQ(fresh->substate, SubstateAttackingSwordFight);
             EXPECT_EQ(fresh->deferredEvents.GetCount(), 2);
             EXPECT_EQ(fresh->deferredEvents.GetAt(1)->GetElement(24), s->personTarget.Get());
             EXPECT_EQ(fresh->seekRoute.GetCount(), 2);

@@ -119,7 +119,7 @@ TEST_F(AICheckFor, ALookOutTakesItsPeriodAndPartnerFromTheCommand)
         checker->combatElement.Set(checker); // left over from elsewhere
         Arrive(c.ownWaypoint);
         const std::string what = std::to_string(c.command.operands[1]);
-        EXPECT_EQ(checker->substate, 20u) << what;
+        EXPECT_EQ(checker->substate, SubstateDefaultLookingSidewardsForCharly) << what;
         EXPECT_EQ(checker->watchedElement.Get(), partner) << what;
         EXPECT_EQ(checker->missionMark, c.mark) << what;
         EXPECT_EQ(checker->worryRate, c.worry) << what;
@@ -216,7 +216,7 @@ TEST_F(AICheckFor, ASynchronisationWaitsUntilThePartnerHasPassedTheWaypoint)
             partner->SetState(AIStateDefault, SubstateDefaultOnPost);
             break;
         case Fighting:
-            partner->SetState(AIStateAttacking, 160);
+            partner->SetState(AIStateAttacking, SubstateAttackingSwordFight);
             break;
         case Dead:
             partner->life = 0;

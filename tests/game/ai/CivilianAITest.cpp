@@ -141,16 +141,22 @@ TEST_F(AICivilian, SightOfAnActorByState)
         bool cried;
     };
     const Case cases[] = {
-        {"enemy on duty: stares", AIStateDefault, 11, false, false, 0, AIStateWondering, 60, 5, false},
-        {"friend on duty: admires", AIStateDefault, 11, true, false, 0, AIStateWondering, 59, 0, false},
-        {"fighting friend: flees", AIStateWondering, 30, true, true, 0, AIStateFleeing, SubstateFleeingPanic, 0, false},
-        {"enemy while seeking: reported only", AIStateSeeking, 142, false, false, 0, AIStateSeeking, 142, 5, false},
-        {"friend while seeking: nothing", AIStateSeeking, 142, true, false, 0, AIStateSeeking, 142, 0, false},
-        {"enemy in flight: cries", AIStateFleeing, 224, false, false, 3, AIStateFleeing, SubstateFleeingPanic, 0,
-         true},
-        {"enemy in flight, cried out", AIStateFleeing, 224, false, false, 7, AIStateFleeing, 224, 0, false},
-        {"enemy while hiding: cries again", AIStateFleeing, 222, false, false, 9, AIStateFleeing, SubstateFleeingPanic,
-         0, true},
+        {"enemy on duty: stares", AIStateDefault, SubstateDefaultOnPost, false, false, 0, AIStateWondering,
+         SubstateWonderingCivilianEnemyReactionTime, 5, false},
+        {"friend on duty: admires", AIStateDefault, SubstateDefaultOnPost, true, false, 0, AIStateWondering,
+         SubstateWonderingCivilianAdmiringHero, 0, false},
+        {"fighting friend: flees", AIStateWondering, SubstateWonderingLooking1, true, true, 0, AIStateFleeing,
+         SubstateFleeingPanic, 0, false},
+        {"enemy while seeking: reported only", AIStateSeeking, SubstateSeekingCivilianRunningToSoldier, false,
+         false, 0, AIStateSeeking, SubstateSeekingCivilianRunningToSoldier, 5, false},
+        {"friend while seeking: nothing", AIStateSeeking, SubstateSeekingCivilianRunningToSoldier, true,
+         false, 0, AIStateSeeking, SubstateSeekingCivilianRunningToSoldier, 0, false},
+        {"enemy in flight: cries", AIStateFleeing, SubstateFleeingPanic, false, false, 3, AIStateFleeing,
+         SubstateFleeingPanic, 0, true},
+        {"enemy in flight, cried out", AIStateFleeing, SubstateFleeingPanic, false, false, 7, AIStateFleeing,
+         SubstateFleeingPanic, 0, false},
+        {"enemy while hiding: cries again", AIStateFleeing, SubstateFleeingHiding, false, false, 9,
+         AIStateFleeing, SubstateFleeingPanic, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -206,7 +212,7 @@ TEST_F(AICivilian, NoisesWhistleAndAlarm)
     TestTownsperson* civilian = Civilian(100, 100);
     TestSoldier* soldier = Soldier(500, 100);
     hear(*civilian, 7);
-    EXPECT_EQ(civilian->substate, 142u);
+    EXPECT_EQ(civilian->substate, SubstateSeekingCivilianRunningToSoldier);
     EXPECT_EQ(civilian->otherPerson.Get(), soldier);
 }
 
@@ -247,7 +253,7 @@ TEST_F(AICivilian, TheSoldierToAlertIsTheCheapestFree)
         if (c.winner >= 0)
         {
             EXPECT_EQ(civilian->otherPerson.Get(), c.winner == 0 ? near : far);
-            EXPECT_EQ(civilian->substate, 142u);
+            EXPECT_EQ(civilian->substate, SubstateSeekingCivilianRunningToSoldier);
             EXPECT_EQ(Remarks(*civilian), std::vector<u32>{83});
         }
         else
@@ -266,9 +272,9 @@ TEST_F(AICivilian, TheAlarmRunEndsWithTheSoldierTakingTheReport)
     TestSoldier* soldier = Soldier(600, 100);
     auto* hero = Enemy(400, 100);
     Send(*wife, EventView, hero);
-    ASSERT_EQ(wife->substate, 60u);
+    ASSERT_EQ(wife->substate, SubstateWonderingCivilianEnemyReactionTime);
     FireTimer(*wife);
-    ASSERT_EQ(wife->substate, 142u);
+    ASSERT_EQ(wife->substate, SubstateSeekingCivilianRunningToSoldier);
     EXPECT_EQ(wife->otherPerson.Get(), soldier);
     EXPECT_EQ(Remarks(*wife), std::vector<u32>{83});
     // Her run ends beside him: the call, then at once her arrival in 143, who finds him waiting.
@@ -277,22 +283,22 @@ TEST_F(AICivilian, TheAlarmRunEndsWithTheSoldierTakingTheReport)
     Send(*wife, EventReachPoint);
     EXPECT_EQ(std::tuple(soldier->state, soldier->substate), std::tuple(u32(AIStateSeeking), 147u));
     EXPECT_EQ(soldier->otherPerson.Get(), wife);
-    EXPECT_EQ(wife->substate, 144u);
+    EXPECT_EQ(wife->substate, SubstateSeekingCivilianGiveAlertingReportToSoldierStart);
     FireTimer(*wife);
-    EXPECT_EQ(wife->substate, 145u);
+    EXPECT_EQ(wife->substate, SubstateSeekingCivilianGiveAlertingReportToSoldierPoint);
     EXPECT_EQ(Remarks(*wife), std::vector<u32>{81});
-    EXPECT_EQ(soldier->substate, 149u);
+    EXPECT_EQ(soldier->substate, SubstateSeekingGetAlertingReportFromCivilian);
     EXPECT_EQ(soldier->targetLocation.x, 400.0f);
     EXPECT_EQ(soldier->reconReport.level, 5);
     Send(*wife, EventDone);
-    EXPECT_EQ(wife->substate, 146u);
+    EXPECT_EQ(wife->substate, SubstateSeekingCivilianGiveAlertingReportToSoldierEnd);
     FireTimer(*soldier);
-    EXPECT_EQ(soldier->substate, 253u);
+    EXPECT_EQ(soldier->substate, SubstateSeekingGetAlertingReportFromCivilianLook);
     FireTimer(*wife);
     EXPECT_EQ(std::tuple(wife->state, wife->substate), std::tuple(u32(AIStateFleeing), u32(SubstateFleeingPanic)));
     // The soldier looked where she pointed and goes on as his rank says: a search or an officer.
     FireTimer(*soldier);
-    EXPECT_NE(soldier->substate, 253u);
+    EXPECT_NE(soldier->substate, SubstateSeekingGetAlertingReportFromCivilianLook);
 }
 
 // A soldier busy elsewhere sends her to another; a soldier who refuses the call makes her flee;
@@ -302,7 +308,7 @@ TEST_F(AICivilian, TheSoldiersAnswerToTheAlarm)
     // Refused: he is on duty no more when she arrives.
     TestTownsperson* wife = Civilian(100, 100);
     TestSoldier* soldier = Soldier(150, 100);
-    wife->SetState(AIStateSeeking, 142);
+    wife->SetState(AIStateSeeking, SubstateSeekingCivilianRunningToSoldier);
     wife->otherPerson.Set(soldier);
     soldier->state = AIStateWondering;
     Send(*wife, EventReachPoint);
@@ -315,20 +321,20 @@ TEST_F(AICivilian, TheSoldiersAnswerToTheAlarm)
         TFStimulus call;
         call.SetValue(CallAlert, wife);
         s->HandleEvent(&call);
-        EXPECT_EQ(s->substate == 147, state == AIStateDefault) << state;
+        EXPECT_EQ(s->substate == SubstateSeekingWaitForAlertingCivilian, state == AIStateDefault) << state;
     }
     // He stops waiting once she has gone.
     TestSoldier* waiting = Soldier(300, 400);
-    waiting->SetState(AIStateSeeking, 147);
+    waiting->SetState(AIStateSeeking, SubstateSeekingWaitForAlertingCivilian);
     waiting->SetAITimer(20);
     waiting->otherPerson.Set(wife);
-    wife->substate = 145;
+    wife->substate = SubstateSeekingCivilianGiveAlertingReportToSoldierPoint;
     FireTimer(*waiting);
-    EXPECT_EQ(waiting->substate, 147u);
+    EXPECT_EQ(waiting->substate, SubstateSeekingWaitForAlertingCivilian);
     EXPECT_TRUE(waiting->timer0Armed);
-    wife->substate = 224;
+    wife->substate = SubstateFleeingPanic;
     FireTimer(*waiting);
-    EXPECT_NE(waiting->substate, 147u);
+    EXPECT_NE(waiting->substate, SubstateSeekingWaitForAlertingCivilian);
 }
 
 // A civilian's report is taken from a body on (2) when it tells more than the soldier knows.
@@ -345,7 +351,7 @@ TEST_F(AICivilian, ASoldierTakesACivilianReportThatTellsMore)
         TestTownsperson* wife = Civilian(340, 300);
         soldier->reconReport.level = c.p;
         wife->reconReport.RaiseAlertPoint(c.q, TFMapLocation{700.0f, 710.0f, Ground(), 0});
-        soldier->SetState(AIStateSeeking, 147);
+        soldier->SetState(AIStateSeeking, SubstateSeekingWaitForAlertingCivilian);
         soldier->otherPerson.Set(wife);
         TFStimulus report;
         report.SetValue(41, wife);
@@ -371,14 +377,14 @@ TEST_F(AICivilian, AChasedChildRunsTwiceAndReturns)
         // The escape runs away from the chaser (west), up to two directions aside.
         EXPECT_LT(child->movementTarget.x, 500.0f);
         Send(*child, EventReachPoint);
-        EXPECT_EQ(child->substate, 226u);
+        EXPECT_EQ(child->substate, SubstateFleeingChildChasedSupplementalRuns);
         EXPECT_EQ(child->panicRunsLeft, 1);
         const float speed = chaserX == 700.0f ? 1.0f : 1.2f;
         (void)speed; // the factor goes with the launched walk
         Send(*child, EventReachPoint);
-        EXPECT_EQ(child->substate, 226u);
+        EXPECT_EQ(child->substate, SubstateFleeingChildChasedSupplementalRuns);
         Send(*child, EventReachPoint);
-        EXPECT_EQ(child->substate, 227u);
+        EXPECT_EQ(child->substate, SubstateFleeingChildChasedEnd);
         FireTimer(*child);
         EXPECT_EQ(child->state, u32(AIStateDefault));
         EndAllElements();
@@ -414,7 +420,7 @@ TEST_F(AICivilian, TheEscapePointIsTheWidestFreeRun)
 TEST_F(AICivilian, AWalkerStandingStillIsMovedOn)
 {
     TestTownsperson* c = Civilian(100, 100);
-    c->SetState(AIStateDefault, 13);
+    c->SetState(AIStateDefault, SubstateDefaultEnRoute);
     c->onPath = 0;
     ASSERT_EQ(c->GetCurrentActionCode(), 161u);
     for (u8 phase : {0, 1, 64})
@@ -430,7 +436,7 @@ TEST_F(AICivilian, AWalkerStandingStillIsMovedOn)
         told = told || (entry.kind == TFArtificialIntelligence::HistoryEvent && entry.value == EventCouldntReachPoint);
     EXPECT_TRUE(told);
     // Any other substate starts counting anew.
-    c->SetState(AIStateWondering, 59);
+    c->SetState(AIStateWondering, SubstateWonderingCivilianAdmiringHero);
     c->movementValueB = 2;
     c->PeriodicCheck(0);
     EXPECT_EQ(c->movementValueB, 0);

@@ -26,21 +26,29 @@ TEST_F(AIEventFilter, RefusalCodesByCondition)
     const Case cases[] = {
         {"locked", EventTimer, 2, [](TestCivilian& c) { c.locked = 1; }},
         {"busy", EventReachPoint, 3, [](TestCivilian& c) { c.busyFlags = 4; }},
-        {"wasp in the armour", EventDone, 4, [](TestCivilian& c) { c.substate = 36; }},
-        {"wasp in the armour, wasp gone", EventWaspAway, 99, [](TestCivilian& c) { c.substate = 36; }},
-        {"under a net", EventDone, 5, [](TestCivilian& c) { c.substate = 58; }},
-        {"under a net, net gone", EventNetAway, 99, [](TestCivilian& c) { c.substate = 58; }},
-        {"leaving the map", EventDone, 6, [](TestCivilian& c) { c.substate = 233; }},
-        {"leaving the map, arrived", EventReachPoint, 99, [](TestCivilian& c) { c.substate = 233; }},
+        {"wasp in the armour", EventDone, 4,
+         [](TestCivilian& c) { c.substate = SubstateWonderingWaspInArmour; }},
+        {"wasp in the armour, wasp gone", EventWaspAway, 99,
+         [](TestCivilian& c) { c.substate = SubstateWonderingWaspInArmour; }},
+        {"under a net", EventDone, 5, [](TestCivilian& c) { c.substate = SubstateWonderingUnderNet; }},
+        {"under a net, net gone", EventNetAway, 99,
+         [](TestCivilian& c) { c.substate = SubstateWonderingUnderNet; }},
+        {"leaving the map", EventDone, 6,
+         [](TestCivilian& c) { c.substate = SubstateFleeingFellHandLeaveMap; }},
+        {"leaving the map, arrived", EventReachPoint, 99,
+         [](TestCivilian& c) { c.substate = SubstateFleeingFellHandLeaveMap; }},
         {"carried while knocked out", EventFitAgain, 7,
-         [](TestCivilian& c) { c.knockedOut = 1, c.posture = 7, c.substate = 2; }},
+         [](TestCivilian& c) { c.knockedOut = 1, c.posture = 7, c.substate = SubstateSleepingUnconscious; }},
         {"knocked out", EventDone, 8, [](TestCivilian& c) { c.knockedOut = 1; }},
-        {"a timer of an earlier substate", EventTimer, 9, [](TestCivilian& c) { c.timerSubstate = 30; }},
+        {"a timer of an earlier substate", EventTimer, 9,
+         [](TestCivilian& c) { c.timerSubstate = SubstateWonderingLooking1; }},
         {"dead", EventDone, 10, [](TestCivilian& c) { c.life = 0; }},
-        {"unconscious", EventDone, 11, [](TestCivilian& c) { c.substate = 2; }},
+        {"unconscious", EventDone, 11, [](TestCivilian& c) { c.substate = SubstateSleepingUnconscious; }},
         {"fit again while awake", EventFitAgain, 12, [](TestCivilian&) {}},
-        {"fit again while unconscious", EventFitAgain, 99, [](TestCivilian& c) { c.substate = 2; }},
-        {"fit again while napping", EventFitAgain, 99, [](TestCivilian& c) { c.substate = 3; }},
+        {"fit again while unconscious", EventFitAgain, 99,
+         [](TestCivilian& c) { c.substate = SubstateSleepingUnconscious; }},
+        {"fit again while napping", EventFitAgain, 99,
+         [](TestCivilian& c) { c.substate = SubstateSleepingNapping; }},
         {"a plain event", EventDone, 99, [](TestCivilian&) {}},
     };
     for (const Case& c : cases)
@@ -106,7 +114,7 @@ TEST_F(AIEventFilter, ATimerOfAnEarlierSubstateIsDisarmedByTheNextEvent)
 {
     auto* npc = Place(std::make_unique<TestCivilian>(), 100, 100);
     npc->SetAITimer(50);
-    npc->substate = 30;
+    npc->substate = SubstateWonderingLooking1;
     npc->SendEvent(EventDone);
     EXPECT_EQ(npc->timer0Armed, 0);
     npc->SendEvent(EventTimer);

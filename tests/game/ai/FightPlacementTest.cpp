@@ -286,7 +286,7 @@ TEST_F(AIFightPlacement, TheChoiceKeepsTheFirstOfEqualScoresAndCountsTheEnemiesF
     Link(soldier, hero);
     soldier->personTarget.Set(hero);
     TestSoldier* comrade = Armed(AddSoldier(500, 425));
-    comrade->SetState(AIStateAttacking, 160);
+    comrade->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     comrade->personTarget.Set(hero);
     comrade->targetLocation = TFArtificialIntelligence::GetElementLocation(comrade, 0);
     soldier->humans.Append(TFElementHandle(soldier));

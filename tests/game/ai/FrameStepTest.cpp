@@ -110,12 +110,13 @@ TEST_F(AIFrameStep, IdleNPCReturnsToDutyAfterASecond)
 {
     TestSoldier* soldier = AddSoldier(100, 100);
     soldier->posture = 4;
-    soldier->SetState(AIStateDefault, 12);
+    soldier->SetState(AIStateDefault, SubstateDefaultOnPostLookingSidewards);
     Tick(25);
-    EXPECT_EQ(soldier->substate, 12u);
+    EXPECT_EQ(soldier->substate, SubstateDefaultOnPostLookingSidewards);
     Tick();
     EXPECT_EQ(soldier->idleTicks, 0);
-    EXPECT_NE(soldier->substate, 12u) << "the 26th idle tick returns it to duty";
+    EXPECT_NE(soldier->substate, SubstateDefaultOnPostLookingSidewards)
+        << "the 26th idle tick returns it to duty";
 }
 
 TEST_F(AIFrameStep, MusicFollowsTheSoldiersAlertCounters)

@@ -72,12 +72,12 @@ TEST_F(AIPatrolGroup, MembersSortByDistanceThenPairAcrossTheChief)
     EXPECT_EQ(chief->groupListA.GetAt(4)->Get(), hidden);
 
     // Dismissed: nobody has a chief, and those on duty go back to it.
-    d2->SetState(AIStateAttacking, 160);
+    d2->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     chief->DisbandGroup();
     EXPECT_TRUE(chief->groupListA.IsEmpty());
     for (TestSoldier* m : {d3, d1, d2, d4, hidden})
         EXPECT_EQ(m->groupChief.Get(), nullptr);
-    EXPECT_EQ(d2->substate, 160u);
+    EXPECT_EQ(d2->substate, SubstateAttackingSwordFight);
 }
 
 // The follower runs from 70 away, walks from 45, and at 20 on the far side only turns to the chief.

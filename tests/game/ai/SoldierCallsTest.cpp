@@ -54,11 +54,11 @@ TEST_F(AISoldierCalls, ALookCallReachesIdleComradesWithinTheRadius)
     };
     const Case cases[] = {
         {"on post nearby", 50, 1, AIStateDefault, SubstateDefaultOnPost, true},
-        {"wondering", 50, 1, AIStateWondering, 30, true},
-        {"just watching", 50, 1, AIStateSeeking, 82, true},
-        {"watching sideways", 50, 1, AIStateSeeking, 83, true},
-        {"searching", 50, 1, AIStateSeeking, 73, false},
-        {"fighting", 50, 1, AIStateAttacking, 160, false},
+        {"wondering", 50, 1, AIStateWondering, SubstateWonderingLooking1, true},
+        {"just watching", 50, 1, AIStateSeeking, SubstateSeekingJustWatching, true},
+        {"watching sideways", 50, 1, AIStateSeeking, SubstateSeekingJustWatchingSidewards, true},
+        {"searching", 50, 1, AIStateSeeking, SubstateSeekingSeekPoint, false},
+        {"fighting", 50, 1, AIStateAttacking, SubstateAttackingSwordFight, false},
         {"asleep", 50, 1, AIStateSleeping, SubstateSleepingNapping, false},
         {"fleeing", 50, 1, AIStateFleeing, SubstateFleeingRunToHide, false},
         {"of the other side", 50, 0, AIStateDefault, SubstateDefaultOnPost, false},
@@ -80,7 +80,7 @@ TEST_F(AISoldierCalls, ALookCallReachesIdleComradesWithinTheRadius)
     {
         const Case& c = cases[i];
         TestSoldier& s = *comrades[i];
-        EXPECT_EQ(s.substate == 29 && s.state == AIStateWondering, c.called) << c.what;
+        EXPECT_EQ(s.substate == SubstateWonderingWatching && s.state == AIStateWondering, c.called) << c.what;
         if (!c.called)
             continue;
         EXPECT_EQ(s.targetLocation.x, 900.0f) << c.what;
@@ -104,11 +104,16 @@ TEST_F(AISoldierCalls, TheTowerGuardsAlarmByRankAndState)
         i32 endLevel;
     };
     const Case cases[] = {
-        {"soldier on post", 0, AIStateDefault, 11, 0, AIStateWondering, 57, 5},
-        {"knight on post", 2, AIStateDefault, 11, 0, AIStateSeeking, 84, 5},
-        {"officer wondering", 1, AIStateWondering, 30, 5, AIStateWondering, 57, 5},
-        {"report already graver", 0, AIStateDefault, 11, 6, AIStateWondering, 57, 6},
-        {"searching", 0, AIStateSeeking, 73, 0, AIStateSeeking, 73, 0},
+        {"soldier on post", 0, AIStateDefault, SubstateDefaultOnPost, 0, AIStateWondering,
+         SubstateWonderingWatchingTowerGuard, 5},
+        {"knight on post", 2, AIStateDefault, SubstateDefaultOnPost, 0, AIStateSeeking,
+         SubstateSeekingKnightWatchingTowerGuard, 5},
+        {"officer wondering", 1, AIStateWondering, SubstateWonderingLooking1, 5, AIStateWondering,
+         SubstateWonderingWatchingTowerGuard, 5},
+        {"report already graver", 0, AIStateDefault, SubstateDefaultOnPost, 6, AIStateWondering,
+         SubstateWonderingWatchingTowerGuard, 6},
+        {"searching", 0, AIStateSeeking, SubstateSeekingSeekPoint, 0, AIStateSeeking,
+         SubstateSeekingSeekPoint, 0},
     };
     for (const Case& c : cases)
     {
@@ -183,7 +188,7 @@ TEST_F(AISoldierCalls, ASoldierRunsToTheNearestFreeOfficer)
         if (c.chosen >= 0)
         {
             EXPECT_EQ(s->otherPerson.Get(), officers[static_cast<size_t>(c.chosen)]) << c.what;
-            EXPECT_EQ(s->substate, 121u) << c.what;
+            EXPECT_EQ(s->substate, SubstateSeekingRunningToOfficer) << c.what;
             EXPECT_EQ(s->reactionSeverity, 8u) << c.what;
             EXPECT_EQ(s->lists[3].size(), 1u) << c.what;
         }
@@ -207,7 +212,7 @@ TEST_F(AISoldierCalls, OneReportIsEnoughAndAnOfficerOutOfReachFails)
     TestSoldier* first = Soldier(300, 300);
     TestSoldier* second = Soldier(330, 300);
     ASSERT_TRUE(first->RunToOfficer(Place(0, 0)));
-    EXPECT_EQ(first->substate, 121u);
+    EXPECT_EQ(first->substate, SubstateSeekingRunningToOfficer);
     second->inSight = {first};
     EXPECT_FALSE(second->RunToOfficer(Place(0, 0)));
     EXPECT_EQ(second->substate, u32(SubstateDefaultOnPost));
@@ -218,7 +223,7 @@ TEST_F(AISoldierCalls, OneReportIsEnoughAndAnOfficerOutOfReachFails)
     engine->mapSize.x = 550.0f; // the officer now stands off the map
     TestSoldier* third = Soldier(300, 330);
     EXPECT_FALSE(third->RunToOfficer(Place(0, 0)));
-    EXPECT_EQ(third->substate, 121u) << "set off before the walk failed";
+    EXPECT_EQ(third->substate, SubstateSeekingRunningToOfficer) << "set off before the walk failed";
     EXPECT_EQ(third->otherPerson.Get(), officer);
     EXPECT_EQ(third->couldntReachPending, 0);
 }
@@ -237,7 +242,7 @@ TEST_F(AISoldierCalls, AnOfficerOnALiftIsSoughtAtItsDoor)
     TestSoldier* s = Soldier(300, 300);
     s->RunToOfficer(Place(0, 0));
     EXPECT_EQ(s->otherPerson.Get(), officer);
-    EXPECT_EQ(s->substate, 121u);
+    EXPECT_EQ(s->substate, SubstateSeekingRunningToOfficer);
     EXPECT_EQ(s->groupLocation.x, 560.0f);
     EXPECT_EQ(s->groupLocation.y, 340.0f);
     EXPECT_EQ(s->groupLocation.sector, Ground());
@@ -253,10 +258,10 @@ TEST_F(AISoldierCalls, BackToTheOfficerAndTheTowerGuardsCall)
     TestSoldier* s = Soldier(300, 300);
     s->otherPerson.Set(officer);
     s->seekFlags = 0x10 | 0x04;
-    s->SetState(AIStateSeeking, 73);
-    officer->SetState(AIStateSeeking, 105);
+    s->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
+    officer->SetState(AIStateSeeking, SubstateSeekingOfficerWaitForInstructedGroup);
     EXPECT_TRUE(s->RunToOfficer(Place(0, 0)));
-    EXPECT_EQ(s->substate, 94u);
+    EXPECT_EQ(s->substate, SubstateSeekingSoldierReturnToOfficer);
     EXPECT_EQ(s->seekFlags, 0x04u);
     EXPECT_FALSE(LaunchedCodes(s).empty()) << "walking to him";
     EndAllElements();
@@ -265,20 +270,20 @@ TEST_F(AISoldierCalls, BackToTheOfficerAndTheTowerGuardsCall)
     // nearer by; once the officer stopped waiting, the nearest free officer is the one.
     TestSoldier* free = Soldier(400, 300, 1);
     s->seekFlags = 0x10;
-    s->SetState(AIStateSeeking, 73);
-    officer->SetState(AIStateSeeking, 88);
+    s->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
+    officer->SetState(AIStateSeeking, SubstateSeekingOfficerWaitForInstructedSoldier);
     EXPECT_TRUE(s->RunToOfficer(Place(0, 0)));
-    EXPECT_EQ(s->substate, 121u);
+    EXPECT_EQ(s->substate, SubstateSeekingRunningToOfficer);
     EXPECT_EQ(s->otherPerson.Get(), officer);
     EndAllElements();
     s->otherPerson.Set(officer);
     s->seekFlags = 0x10;
-    s->SetState(AIStateSeeking, 73);
-    officer->SetState(AIStateSeeking, 86);
+    s->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
+    officer->SetState(AIStateSeeking, SubstateSeekingOfficerWaitForSoldier);
     EXPECT_TRUE(s->RunToOfficer(Place(0, 0)));
     EXPECT_EQ(s->otherPerson.Get(), free);
     EndAllElements();
-    free->SetState(AIStateSeeking, 105);
+    free->SetState(AIStateSeeking, SubstateSeekingOfficerWaitForInstructedGroup);
     officer->SetState(AIStateDefault, SubstateDefaultOnPost);
 
     struct Case
@@ -313,13 +318,13 @@ TEST_F(AISoldierCalls, TheCombatAlertIsForPlainSoldiers)
         u32 endSubstate;
     };
     const Case cases[] = {
-        {"on post", 0, AIStateDefault, 11, true, 140},
-        {"wondering", 0, AIStateWondering, 30, true, 140},
-        {"searching", 0, AIStateSeeking, 73, true, 140},
-        {"fighting", 0, AIStateAttacking, 167, true, 167},
-        {"fleeing", 0, AIStateFleeing, 220, false, 220},
-        {"officer", 1, AIStateDefault, 11, false, 11},
-        {"knight", 2, AIStateDefault, 11, false, 11},
+        {"on post", 0, AIStateDefault, SubstateDefaultOnPost, true, 140},
+        {"wondering", 0, AIStateWondering, SubstateWonderingLooking1, true, 140},
+        {"searching", 0, AIStateSeeking, SubstateSeekingSeekPoint, true, 140},
+        {"fighting", 0, AIStateAttacking, SubstateAttackingObserve, true, 167},
+        {"fleeing", 0, AIStateFleeing, SubstateFleeingRunToHide, false, 220},
+        {"officer", 1, AIStateDefault, SubstateDefaultOnPost, false, 11},
+        {"knight", 2, AIStateDefault, SubstateDefaultOnPost, false, 11},
     };
     TFPlayerProfileManager::Current().difficulty = 1;
     for (const Case& c : cases)
@@ -332,7 +337,7 @@ TEST_F(AISoldierCalls, TheCombatAlertIsForPlainSoldiers)
         call.SetLocation(0, Place(700, 420));
         EXPECT_EQ(s->HandleEvent(&call), c.accepted) << c.what;
         EXPECT_EQ(s->substate, c.endSubstate) << c.what;
-        if (c.endSubstate != 140)
+        if (c.endSubstate != SubstateSeekingCombatAlertReactionTime)
             continue;
         EXPECT_EQ(s->targetLocation.x, 700.0f) << c.what;
         EXPECT_EQ(s->viewTarget.x, 700.0f) << c.what;
@@ -349,15 +354,20 @@ TEST_F(AISoldierCalls, StopsSwordFightsAndDoorFights)
         u32 state, substate;
         u32 endSubstate;
     };
-    for (Case c : {Case{AIStateDefault, 11, 252}, {AIStateSeeking, 73, 252}, {AIStateAttacking, 167, 252},
-                   {AIStateSleeping, 3, 3}, {AIStateAttacking, 160, 160}, {AIStateAttacking, 236, 236}})
+    for (Case c : {Case{AIStateDefault, SubstateDefaultOnPost, 252},
+                   {AIStateSeeking, SubstateSeekingSeekPoint, 252},
+                   {AIStateAttacking, SubstateAttackingObserve, 252},
+                   {AIStateSleeping, SubstateSleepingNapping, 3},
+                   {AIStateAttacking, SubstateAttackingSwordFight, 160},
+                   {AIStateAttacking, SubstateAttackingSwordFightStepBack, 236}})
     {
         TestSoldier* s = Soldier(400, 400);
         s->SetState(c.state, c.substate);
         TFStimulus stop(EventStop);
         EXPECT_FALSE(s->ReactToPerception(&stop));
         EXPECT_EQ(s->substate, c.endSubstate) << c.state << "/" << c.substate;
-        EXPECT_EQ(s->markClears, c.endSubstate == 252 ? 1u : 0u) << c.state << "/" << c.substate;
+        EXPECT_EQ(s->markClears, c.endSubstate == SubstateSeekingGotStopEvent ? 1u : 0u)
+            << c.state << "/" << c.substate;
     }
 
     TestSoldier* s = Soldier(400, 400);
@@ -366,21 +376,21 @@ TEST_F(AISoldierCalls, StopsSwordFightsAndDoorFights)
     TFStimulus fight;
     fight.SetValue(EventEnterSwordFight, enemy);
     EXPECT_FALSE(s->ReactToPerception(&fight));
-    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(s->substate, SubstateAttackingSwordFight);
     EXPECT_EQ(s->personTarget.Get(), enemy);
     EXPECT_EQ(s->decisionFlag, 0);
     EXPECT_EQ(s->emoticon, 3u);
     EXPECT_EQ(s->alertLevel, 2u);
 
     TestSoldier* d = Soldier(400, 400);
-    TFStimulus door(51);
+    TFStimulus door(EventDoorCombat);
     door.parameterKind = 8;
     door.SetU16(0, 12);
     door.SetLocation(4, Place(520, 610));
     door.SetU16(20, 9);
     door.SetElement(24, enemy);
     EXPECT_FALSE(d->ReactToPerception(&door));
-    EXPECT_EQ(d->substate, 203u);
+    EXPECT_EQ(d->substate, SubstateAttackingDoorFightDelay);
     EXPECT_EQ(d->personTarget.Get(), enemy);
     EXPECT_EQ(d->targetLocation.y, 610.0f);
     EXPECT_EQ(d->groupDirection, 9u);
@@ -404,17 +414,21 @@ TEST_F(AISoldierCalls, BlowsByWhomAndWhere)
         TFElement* target;
         TFElement* second;
         u8 viewMode;
-        u32 strikerSubstate = 11;
+        u32 strikerSubstate = SubstateDefaultOnPost;
     };
     TestSoldier* other = Soldier(300, 300);
     const Case cases[] = {
-        {"enemy", hero, AIStateDefault, 11, 155, hero, nullptr, 5},
-        {"brawling comrade, on post", comrade, AIStateDefault, 11, 48, other, comrade, 5, 47},
-        {"brawling comrade, in the brawl", comrade, AIStateWondering, 46, 48, other, comrade, 5, 45},
-        {"comrade not brawling, in the brawl", comrade, AIStateWondering, 46, 46, other, nullptr, 5, 11},
-        {"comrade elsewhere", comrade, AIStateWondering, 30, 30, other, nullptr, 5, 53},
-        {"no striker", nullptr, AIStateDefault, 11, 11, nullptr, nullptr, 1},
-        {"over the hero", hero, AIStateMenacing, 217, 244, hero, nullptr, 1},
+        {"enemy", hero, AIStateDefault, SubstateDefaultOnPost, 155, hero, nullptr, 5},
+        {"brawling comrade, on post", comrade, AIStateDefault, SubstateDefaultOnPost, 48, other, comrade, 5,
+         47},
+        {"brawling comrade, in the brawl", comrade, AIStateWondering, SubstateWonderingBrawlApproaching, 48,
+         other, comrade, 5, 45},
+        {"comrade not brawling, in the brawl", comrade, AIStateWondering, SubstateWonderingBrawlApproaching,
+         46, other, nullptr, 5, 11},
+        {"comrade elsewhere", comrade, AIStateWondering, SubstateWonderingLooking1, 30, other, nullptr, 5,
+         53},
+        {"no striker", nullptr, AIStateDefault, SubstateDefaultOnPost, 11, nullptr, nullptr, 1},
+        {"over the hero", hero, AIStateMenacing, SubstateMenacingPCInComa, 244, hero, nullptr, 1},
     };
     for (const Case& c : cases)
     {
@@ -431,7 +445,7 @@ TEST_F(AISoldierCalls, BlowsByWhomAndWhere)
         EXPECT_EQ(s->personTarget.Get(), c.target) << c.what;
         EXPECT_EQ(s->secondPerson.Get(), c.second) << c.what;
         EXPECT_EQ(s->viewMode, c.viewMode) << c.what;
-        if (c.endSubstate == 244)
+        if (c.endSubstate == SubstateAttackingReturnToOtherPCAfterMenacing)
         {
             EXPECT_EQ(LaunchedCodes(s), std::vector<u32>{50}) << c.what;
             EXPECT_EQ(s->GetPlacement().direction, 4u) << c.what << ": the striker stands to the east";

@@ -81,12 +81,18 @@ TEST_F(AISoldierCombat, ASightingByStateAndSubstate)
         i64 timer;
     };
     const Case cases[] = {
-        {"on post, far: turns first", AIStateDefault, SubstateDefaultOnPost, 200, 0, AIStateAttacking, 152, 20},
-        {"wondering, far", AIStateWondering, 30, 200, 0, AIStateAttacking, 152, 20},
-        {"far below: no turn", AIStateDefault, SubstateDefaultOnPost, 200, -70, AIStateAttacking, 153, 5},
-        {"asleep: nothing", AIStateSleeping, SubstateSleepingNapping, 200, 0, AIStateSleeping, SubstateSleepingNapping, -1},
-        {"already in the reaction time", AIStateAttacking, 152, 200, 0, AIStateAttacking, 152, -1},
-        {"sword fight: not for sight", AIStateAttacking, 160, 200, 0, AIStateAttacking, 160, -1},
+        {"on post, far: turns first", AIStateDefault, SubstateDefaultOnPost, 200, 0, AIStateAttacking,
+         SubstateAttackingReactionTimeTurning, 20},
+        {"wondering, far", AIStateWondering, SubstateWonderingLooking1, 200, 0, AIStateAttacking,
+         SubstateAttackingReactionTimeTurning, 20},
+        {"far below: no turn", AIStateDefault, SubstateDefaultOnPost, 200, -70, AIStateAttacking,
+         SubstateAttackingReactionTime, 5},
+        {"asleep: nothing", AIStateSleeping, SubstateSleepingNapping, 200, 0, AIStateSleeping,
+         SubstateSleepingNapping, -1},
+        {"already in the reaction time", AIStateAttacking, SubstateAttackingReactionTimeTurning, 200, 0,
+         AIStateAttacking, SubstateAttackingReactionTimeTurning, -1},
+        {"sword fight: not for sight", AIStateAttacking, SubstateAttackingSwordFight, 200, 0,
+         AIStateAttacking, SubstateAttackingSwordFight, -1},
     };
     for (const Case& c : cases)
     {
@@ -124,11 +130,14 @@ TEST_F(AISoldierCombat, ANearHeroIsDecidedOnAtOnce)
         if (dx < 50.0f)
         {
             EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryDecision), 4) << "a brave lone soldier fights";
-            EXPECT_TRUE(s->substate == 155 || s->substate == 156 || s->substate == 160) << s->substate;
+            EXPECT_TRUE(s->substate == SubstateAttackingRunningToEnemy ||
+                        s->substate == SubstateAttackingWalkingToEnemy ||
+                        s->substate == SubstateAttackingSwordFight)
+                << s->substate;
         }
         else
         {
-            EXPECT_EQ(s->substate, 152u);
+            EXPECT_EQ(s->substate, SubstateAttackingReactionTimeTurning);
             EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryDecision), -1);
         }
     }
@@ -141,7 +150,7 @@ TEST_F(AISoldierCombat, SightingsDuringTheReactionTimeAndWhileFleeing)
     TestSoldier* s = Soldier(300, 300);
     TestHero* hero = Hero(600, 300);
     TestHero* other = Hero(600, 400);
-    s->SetState(AIStateAttacking, 152);
+    s->SetState(AIStateAttacking, SubstateAttackingReactionTimeTurning);
     const TFStimulus view = Sees(other);
     s->HandleEvent(&view);
     s->HandleEvent(&view);
@@ -164,15 +173,15 @@ TEST_F(AISoldierCombat, FightLinksHoldAgainstComradesAndStops)
     TestSoldier* comrade = Soldier(320, 300);
     TestHero* hero = Hero(330, 300);
     s->links.push_back(TFFightLink{hero, nullptr});
-    s->SetState(AIStateAttacking, 160);
+    s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     TFStimulus hit;
     hit.SetValue(EventGotHit, comrade);
     EXPECT_FALSE(s->HandleEvent(&hit));
     EXPECT_EQ(s->links.size(), 1u);
-    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(s->substate, SubstateAttackingSwordFight);
     TFStimulus stop(EventStop);
     s->HandleEvent(&stop);
-    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(s->substate, SubstateAttackingSwordFight);
     s->links.clear();
 }
 
@@ -282,7 +291,7 @@ TEST_F(AISoldierCombat, TheEnemyNearCheckReadsTheBodyPosture)
         x += 200;
         hero->posture = c.posture;
         hero->SetActionState(c.actionState);
-        s->SetState(AIStateAttacking, 153);
+        s->SetState(AIStateAttacking, SubstateAttackingReactionTime);
         s->seenEnemies.Append(TFElementHandle(hero));
         s->CheckCrowdAround();
         bool heard = false;
@@ -325,10 +334,10 @@ TEST_F(AISoldierCombat, ReactionTimeDelays)
         TestSoldier* s = Soldier(300, 300);
         TestHero* hero = Hero(300 + dx, 300);
         s->personTarget.Set(hero);
-        s->SetState(AIStateAttacking, 152);
+        s->SetState(AIStateAttacking, SubstateAttackingReactionTimeTurning);
         TFStimulus done(EventDone);
         s->HandleEvent(&done);
-        EXPECT_EQ(s->substate, 153u);
+        EXPECT_EQ(s->substate, SubstateAttackingReactionTime);
         EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryTimer), dx >= 30.0f ? 10 : 1) << dx;
     }
 }
@@ -339,7 +348,7 @@ TEST_F(AISoldierCombat, AFightWithoutAChosenEnemyEndsOnDuty)
 {
     TestSoldier* s = Soldier(300, 300, 100);
     s->row.rank = 0;
-    s->SetState(AIStateAttacking, 153);
+    s->SetState(AIStateAttacking, SubstateAttackingReactionTime);
     s->CarryOutDecision(4, 153, false, nullptr);
     EXPECT_EQ(s->state, u32(AIStateDefault));
     EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryDecision), -1);
@@ -354,9 +363,9 @@ TEST_F(AISoldierCombat, HelplessEnemiesAndPresets)
     hero->available = false;
     hero->knockedOut = 1;
     s->seenEnemies.Append(TFElementHandle(hero));
-    s->SetState(AIStateAttacking, 153);
+    s->SetState(AIStateAttacking, SubstateAttackingReactionTime);
     s->TakeCombatDecision();
-    EXPECT_EQ(s->substate, 174u);
+    EXPECT_EQ(s->substate, SubstateAttackingApproachingSleepingEnemy);
     EXPECT_EQ(s->personTarget.Get(), hero);
     hero->knockedOut = 0;
     hero->available = true;
@@ -367,7 +376,7 @@ TEST_F(AISoldierCombat, HelplessEnemiesAndPresets)
         TestHero* enemy = Hero(900, 700);
         t->seenEnemies.Append(TFElementHandle(enemy));
         t->decisionScore = preset;
-        t->SetState(AIStateAttacking, 153);
+        t->SetState(AIStateAttacking, SubstateAttackingReactionTime);
         t->TakeCombatDecision();
         EXPECT_EQ(Last(*t, TFArtificialIntelligence::HistoryDecision), 4) << preset;
     }
@@ -375,10 +384,10 @@ TEST_F(AISoldierCombat, HelplessEnemiesAndPresets)
     TestHero* enemy = Hero(300, 700);
     u->seenEnemies.Append(TFElementHandle(enemy));
     u->decisionScore = 6;
-    u->SetState(AIStateAttacking, 153);
+    u->SetState(AIStateAttacking, SubstateAttackingReactionTime);
     u->TakeCombatDecision();
     EXPECT_EQ(Last(*u, TFArtificialIntelligence::HistoryDecision), 6);
-    EXPECT_EQ(u->substate, 164u);
+    EXPECT_EQ(u->substate, SubstateAttackingReserve);
 }
 
 // An archer whom a bearer already covers shoots once he stands at the cover point, 30 behind the
@@ -392,13 +401,13 @@ TEST_F(AISoldierCombat, ACoveredArcherShootsFromBehindTheShieldOrRunsThere)
     {
         TestSoldier* bearer = Soldier(400, 300, 100);
         bearer->shield = true;
-        bearer->SetState(AIStateAttacking, 183);
+        bearer->SetState(AIStateAttacking, SubstateAttackingProtectingWithShield);
         bearer->GetPlacement().direction = 4; // east, at the enemy
         TestSoldier* archer = Soldier(x, 300, 100);
         archer->bow = new TFBow(&bowProfile);
         TestHero* enemy = Hero(700, 300);
         bearer->personTarget.Set(enemy);
-        archer->SetState(AIStateAttacking, 153);
+        archer->SetState(AIStateAttacking, SubstateAttackingReactionTime);
         archer->SetShieldBearer(bearer);
         archer->seenEnemies.Append(TFElementHandle(enemy));
         archer->TakeCombatDecision();
@@ -415,9 +424,9 @@ TEST_F(AISoldierCombat, AShieldBearerAlwaysLaughsAtAStrike)
 {
     TestSoldier* bearer = Soldier(300, 300);
     bearer->shield = true;
-    bearer->SetState(AIStateAttacking, 160);
+    bearer->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     TestSoldier* other = Soldier(500, 300);
-    other->SetState(AIStateAttacking, 160);
+    other->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     for (TestSoldier* s : {bearer, other})
     {
         s->currentRemark = 5; // still shouting
@@ -435,15 +444,15 @@ TEST_F(AISoldierCombat, AKnockedOutHeroIsMenacedByOneSoldier)
     TestHero* hero = Hero(320, 300);
     hero->knockedOut = 1;
     first->personTarget.Set(hero);
-    first->SetState(AIStateAttacking, 174);
+    first->SetState(AIStateAttacking, SubstateAttackingApproachingSleepingEnemy);
     TFStimulus done(EventDone);
     first->HandleEvent(&done);
     EXPECT_EQ(first->state, u32(AIStateMenacing));
-    EXPECT_EQ(first->substate, 217u);
+    EXPECT_EQ(first->substate, SubstateMenacingPCInComa);
     EXPECT_TRUE(HasSaid(*first, 49));
     hero->captor = first;
     second->personTarget.Set(hero);
-    second->SetState(AIStateAttacking, 174);
+    second->SetState(AIStateAttacking, SubstateAttackingApproachingSleepingEnemy);
     second->HandleEvent(&done);
     EXPECT_EQ(second->state, u32(AIStateDefault));
 }
@@ -470,16 +479,16 @@ TEST_F(AISoldierCombat, AnArcherWhoSteppedBackTurnsAndDecidesAgain)
         if (c.inSight)
             archer->inSight.push_back(hero);
         archer->targetLocation = GetElementLocationOf(hero);
-        archer->SetState(AIStateAttacking, 181);
+        archer->SetState(AIStateAttacking, SubstateAttackingArcherRetireFromCombat);
         TFStimulus reached(EventReachPoint);
         archer->HandleEvent(&reached);
-        EXPECT_EQ(archer->substate, 182u) << c.enemy;
+        EXPECT_EQ(archer->substate, SubstateAttackingArcherRetireFromCombatTurn) << c.enemy;
         TFStimulus done(EventDone);
         archer->HandleEvent(&done);
         EXPECT_EQ(Last(*archer, TFArtificialIntelligence::HistoryDecision) != -1, c.decides) << c.enemy << c.inSight;
         EXPECT_EQ(archer->seenEnemies.Find(TFElementHandle(hero), 1) >= 0, c.decides);
         if (!c.decides)
-            EXPECT_EQ(archer->substate, 158u) << c.enemy << c.inSight;
+            EXPECT_EQ(archer->substate, SubstateAttackingOverviewLookLeft) << c.enemy << c.inSight;
     }
 }
 
@@ -510,7 +519,7 @@ TEST_F(AISoldierCombat, StrikeMemoryByLevel)
     for (TestSoldier* s : {pupil, far, unskilled})
     {
         s->level = s == unskilled ? 69 : 90;
-        s->SetState(AIStateAttacking, 160);
+        s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     }
     teacher->PassOnTalk(66, true);
     EXPECT_EQ(pupil->searchRecord[0], 66u);
@@ -523,11 +532,11 @@ TEST_F(AISoldierCombat, UnknownStrikesGetNoReaction)
 {
     TestSoldier* s = Soldier(300, 300);
     TestHero* hero = Hero(320, 300);
-    s->SetState(AIStateAttacking, 160);
+    s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     TFStimulus strike;
     strike.SetValue(EventSwordStrike, hero);
     s->HandleEvent(&strike);
-    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(s->substate, SubstateAttackingSwordFight);
 }
 
 // The count of the scripted strikes by the player's difficulty.
@@ -588,16 +597,17 @@ TEST_F(AISoldierCombat, AnObserverWhoGivesWayKeepsRetreating)
     TestHero* hero = Hero(420, 300);
     hero->GetPlacement().direction = 4; // his back to the soldier
     s->inSight.push_back(hero);
-    s->SetState(AIStateAttacking, 167);
+    s->SetState(AIStateAttacking, SubstateAttackingObserve);
     u32 retreats = 0;
     for (int i = 0; i < 20; ++i)
     {
-        s->SetState(AIStateAttacking, 167);
+        s->SetState(AIStateAttacking, SubstateAttackingObserve);
         s->ObserveFight();
         if (s->state == AIStateFleeing)
             ++retreats;
         else
-            EXPECT_EQ(s->substate, 155u) << "a free enemy is attacked when the soldier stands";
+            EXPECT_EQ(s->substate, SubstateAttackingRunningToEnemy)
+                << "a free enemy is attacked when the soldier stands";
     }
     EXPECT_GE(retreats, 15u) << "bravery 0 alone gives way nearly always";
 }
@@ -606,9 +616,9 @@ TEST_F(AISoldierCombat, AnObserverWhoGivesWayKeepsRetreating)
 TEST_F(AISoldierCombat, TheSwordFightEndsWithoutAnOpponent)
 {
     TestSoldier* s = Soldier(300, 300);
-    s->SetState(AIStateAttacking, 160);
+    s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     s->SwordFight(0);
-    EXPECT_EQ(s->substate, 163u);
+    EXPECT_EQ(s->substate, SubstateAttackingQuittingSwordFight);
     EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryTimer), 3);
 
     TestSoldier* t = Soldier(600, 300);
@@ -616,9 +626,9 @@ TEST_F(AISoldierCombat, TheSwordFightEndsWithoutAnOpponent)
     TestHero* hero = Hero(640, 300);
     t->links.push_back(TFFightLink{hero, nullptr});
     t->personTarget.Set(comrade);
-    t->SetState(AIStateAttacking, 160);
+    t->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     t->SwordFight(0);
-    EXPECT_EQ(t->substate, 163u);
+    EXPECT_EQ(t->substate, SubstateAttackingQuittingSwordFight);
     EXPECT_EQ(LaunchedCodes(t), std::vector<u32>{51}) << "the links are released";
     t->links.clear();
     EndAllElements();
@@ -642,7 +652,7 @@ TEST_F(AISoldierCombat, EnteringTheSwordFightLinksTheSoldierAndHisEnemy)
     TFJumpLine crossing;
     s->layerObject = &crossing;
     s->TFArtificialMalignity::EnterSwordFight();
-    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(s->substate, SubstateAttackingSwordFight);
     TFSequenceElementGeneric* engage = nullptr;
     for (const TFSequence* sequence : engine->sequenceManager.GetRunningSequences())
         for (TFSequenceElement* element : sequence->elements)
@@ -659,7 +669,7 @@ TEST_F(AISoldierCombat, EnteringTheSwordFightLinksTheSoldierAndHisEnemy)
     EXPECT_TRUE(hero->IsLinked(s));
     s->inSight.push_back(hero);
     s->SwordFight(0);
-    EXPECT_NE(s->substate, 163u) << "the fight holds";
+    EXPECT_NE(s->substate, SubstateAttackingQuittingSwordFight) << "the fight holds";
     s->links.clear();
     hero->links.clear();
     EndAllElements();
@@ -709,16 +719,16 @@ TEST_F(AISoldierCombat, TheReserveCallsTheReserve)
     TestSoldier* s = Soldier(300, 300);
     TestSoldier* waiting = Soldier(320, 300);
     TestSoldier* fighting = Soldier(340, 300);
-    waiting->SetState(AIStateAttacking, 164);
-    fighting->SetState(AIStateAttacking, 160);
+    waiting->SetState(AIStateAttacking, SubstateAttackingReserve);
+    fighting->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     s->humans.Append(TFElementHandle(waiting));
     s->humans.Append(TFElementHandle(fighting));
-    s->SetState(AIStateAttacking, 164);
+    s->SetState(AIStateAttacking, SubstateAttackingReserve);
     s->SetAITimer(1);
     Tick(2);
-    EXPECT_EQ(s->substate, 165u);
-    EXPECT_EQ(waiting->substate, 165u);
-    EXPECT_EQ(fighting->substate, 160u);
+    EXPECT_EQ(s->substate, SubstateAttackingReserveOverview);
+    EXPECT_EQ(waiting->substate, SubstateAttackingReserveOverview);
+    EXPECT_EQ(fighting->substate, SubstateAttackingSwordFight);
 }
 
 // Approaching a new enemy: one nearer than the reach + 10 is fought at once, without a walk.
@@ -727,10 +737,10 @@ TEST_F(AISoldierCombat, ANewEnemyNearIsFoughtAtOnce)
     TestSoldier* s = Soldier(300, 300);
     TestHero* hero = Hero(309, 300);
     s->personTarget.Set(hero);
-    s->SetState(AIStateAttacking, 172);
+    s->SetState(AIStateAttacking, SubstateAttackingApproachingNewEnemy);
     TFStimulus reached(EventReachPoint);
     s->HandleEvent(&reached);
-    EXPECT_EQ(s->substate, 160u);
+    EXPECT_EQ(s->substate, SubstateAttackingSwordFight);
     EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryTimer), 20);
     EndAllElements();
 }
@@ -781,7 +791,7 @@ TEST_F(AISoldierCombat, RandomEventsKeepTheCountersAndSubstatesSound)
             counted += c;
         ASSERT_EQ(counted, soldiers.size()) << "tick " << tick;
         ASSERT_LE(s->state, u32(AIStateFleeing));
-        ASSERT_LE(s->substate, 253u);
+        ASSERT_LE(s->substate, SubstateSeekingGetAlertingReportFromCivilianLook);
     }
     EndAllElements();
 }

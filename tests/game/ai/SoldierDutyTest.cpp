@@ -109,7 +109,7 @@ TEST_F(AISoldierDuty, TheSleeperWakesLooksAboutThreeTimesAndGoesOnDuty)
     EXPECT_EQ(soldier->substate, u32(SubstateSleepingAwakening));
     Tick(100);
     EXPECT_EQ(soldier->state, u32(AIStateWondering));
-    EXPECT_EQ(soldier->substate, 30u);
+    EXPECT_EQ(soldier->substate, SubstateWonderingLooking1);
     EXPECT_EQ(soldier->emoticon, 2u);
     std::vector<u32> substates;
     for (int step = 0; step < 200 && soldier->state == AIStateWondering; ++step)

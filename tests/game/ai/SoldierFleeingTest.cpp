@@ -73,13 +73,13 @@ TEST_F(AISoldierFleeing, MenacingLastsWhileTheHeroIsDownAndNear)
                    {"at 100", 100, true, false}, {"came to", 60, false, false},
                    {"knocked out, no coma", 60, true, false, false}})
     {
-        TestSoldier* s = Soldier(AIStateMenacing, 217);
+        TestSoldier* s = Soldier(AIStateMenacing, SubstateMenacingPCInComa);
         ComaHero* hero = Place(std::make_unique<ComaHero>(), 400 + c.dx, 400);
         hero->knockedOut = c.down ? 1 : 0;
         hero->coma = c.coma;
         s->personTarget.Set(hero);
         RunOutTimer(s);
-        EXPECT_EQ(s->state == AIStateMenacing && s->substate == 217, c.keeps) << c.what;
+        EXPECT_EQ(s->state == AIStateMenacing && s->substate == SubstateMenacingPCInComa, c.keeps) << c.what;
         if (c.keeps)
             EXPECT_EQ(s->timer0Armed, 1) << c.what;
         else
@@ -93,7 +93,7 @@ TEST_F(AISoldierFleeing, RunsEndAsTheirSubstatesSay)
     // The reserve fills the quiver to 20, whatever was left.
     for (u16 left : {0, 3, 35})
     {
-        TestSoldier* s = Soldier(AIStateFleeing, 223);
+        TestSoldier* s = Soldier(AIStateFleeing, SubstateFleeingRunForArrowReserves);
         s->arrows = left;
         s->SendEvent(EventReachPoint);
         EXPECT_EQ(s->arrows, 20u) << left;
@@ -101,19 +101,19 @@ TEST_F(AISoldierFleeing, RunsEndAsTheirSubstatesSay)
     }
 
     // Nobody to alert where he ran: the flight turns to a door.
-    TestSoldier* caller = Soldier(AIStateFleeing, 229);
+    TestSoldier* caller = Soldier(AIStateFleeing, SubstateFleeingRunToAlertSoldiers);
     caller->targetLocation = TFMapLocation{700.0f, 400.0f, Ground(), 0};
     caller->SendEvent(EventReachPoint);
     EXPECT_TRUE(WentThrough(*caller, SubstateFleeingRunToDoor));
 
     // Out of the fight he turns round to face it.
-    TestSoldier* retiring = Soldier(AIStateFleeing, 230);
+    TestSoldier* retiring = Soldier(AIStateFleeing, SubstateFleeingRetireFromCombat);
     retiring->targetLocation = TFMapLocation{400.0f, 200.0f, Ground(), 0};
     retiring->SendEvent(EventReachPoint);
     EXPECT_TRUE(WentThrough(*retiring, 231));
 
     // At the exit he leaves the world and his mind stays busy.
-    TestSoldier* leaving = Soldier(AIStateFleeing, 233);
+    TestSoldier* leaving = Soldier(AIStateFleeing, SubstateFleeingFellHandLeaveMap);
     leaving->SendEvent(EventReachPoint);
     EXPECT_EQ(leaving->inWorld, 0);
     EXPECT_NE(leaving->busyFlags & 4, 0);
@@ -131,14 +131,14 @@ TEST_F(AISoldierFleeing, ALeavingRecruitIsSentOnAgain)
     };
     for (Case c : {Case{1, 0, true, true}, {3, 0, true, false}, {1, 3, true, true}, {1, 0, false, false}})
     {
-        TestSoldier* s = Soldier(AIStateFleeing, 232);
+        TestSoldier* s = Soldier(AIStateFleeing, SubstateFleeingFellHandRunToLeaveMap);
         s->movementTarget = TFMapLocation{1200.0f, 900.0f, c.target ? Ground() : nullptr, 0};
         s->posture = c.posture;
         s->SetActionState(c.actionState);
         RunOutTimer(s);
         EXPECT_EQ(!LaunchedCodes(s).empty(), c.walks) << c.posture << " " << c.actionState << " " << c.target;
         EXPECT_EQ(s->timer0Armed, 1);
-        EXPECT_EQ(s->substate, 232u);
+        EXPECT_EQ(s->substate, SubstateFleeingFellHandRunToLeaveMap);
         EndAllElements();
     }
 }
@@ -151,7 +151,7 @@ TEST_F(AISoldierFleeing, ARecruitLeavesThroughTheNearestExit)
 {
     engine->levelFlag = 1;
     TestSoldier* alone = AddSoldier(400, 400, 0);
-    alone->SetState(AIStateAttacking, 160);
+    alone->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     alone->SendEvent(EventQuitSwordFight);
     EXPECT_EQ(std::tuple(alone->state, alone->substate), std::tuple(u32(AIStateAttacking), 163u));
     EndAllElements();
@@ -160,7 +160,7 @@ TEST_F(AISoldierFleeing, ARecruitLeavesThroughTheNearestExit)
     engine->grid.AddMapExit({{900.0f, 400.0f, Ground(), 0}, VXGeoPoint2D(960.0f, 400.0f)});
     engine->grid.AddMapExit({{700.0f, 100.0f, Ground(), 0}, VXGeoPoint2D(700.0f, 40.0f)});
     TestSoldier* s = AddSoldier(400, 400, 0);
-    s->SetState(AIStateAttacking, 160);
+    s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     s->SendEvent(EventQuitSwordFight);
     EXPECT_EQ(std::tuple(s->state, s->substate, s->leaveExit), std::tuple(u32(AIStateFleeing), 232u, u16(1)));
     EXPECT_EQ(std::tuple(s->movementTarget.x, s->movementTarget.y), std::tuple(700.0f, 100.0f));
@@ -170,14 +170,14 @@ TEST_F(AISoldierFleeing, ARecruitLeavesThroughTheNearestExit)
     // Stopped short, 10 away: on again to the exit.
     TFElementActor::SetPositionInterfacePoint(s->GetPlacement(), VXGeoPoint2D(700.0f, 110.0f));
     s->SendEvent(EventReachPoint);
-    EXPECT_EQ(s->substate, 232u);
+    EXPECT_EQ(s->substate, SubstateFleeingFellHandRunToLeaveMap);
     EXPECT_EQ(LaunchedCodes(s).size(), 1u);
     EndAllElements();
 
     // Within 10: out through the exit to its outer point.
     TFElementActor::SetPositionInterfacePoint(s->GetPlacement(), VXGeoPoint2D(706.0f, 104.0f));
     s->SendEvent(EventReachPoint);
-    EXPECT_EQ(s->substate, 233u);
+    EXPECT_EQ(s->substate, SubstateFleeingFellHandLeaveMap);
     const std::vector<TFSequence*>& running = engine->sequenceManager.GetRunningSequences();
     ASSERT_EQ(running.size(), 1u);
     const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(running[0]->elements.at(0));
@@ -239,7 +239,7 @@ TEST_F(AISoldierFleeing, AGivingWaySoldierRunsToTheBuildingWithMostHelpPerStep)
                          runner->CountAlertableSoldiers(door(2))),
               std::tuple(u16(2), u16(3), u16(4)));
     EXPECT_EQ(runner->CountAlertableSoldiers(nullptr), 0u);
-    runner->SetState(AIStateAttacking, 153);
+    runner->SetState(AIStateAttacking, SubstateAttackingReactionTime);
     runner->lookedAt = hero;
     runner->CarryOutDecision(8, 153, false, nullptr);
     EXPECT_EQ(std::tuple(runner->state, runner->substate), std::tuple(u32(AIStateFleeing), 229u));
@@ -258,9 +258,9 @@ TEST_F(AISoldierFleeing, AGivingWaySoldierRunsToTheBuildingWithMostHelpPerStep)
 
     // Without a building of more than two, the decision falls back to running away (CASSOS).
     door(1)->type = 4;
-    runner->SetState(AIStateAttacking, 153);
+    runner->SetState(AIStateAttacking, SubstateAttackingReactionTime);
     runner->CarryOutDecision(8, 153, false, nullptr);
-    EXPECT_NE(runner->substate, 229u);
+    EXPECT_NE(runner->substate, SubstateFleeingRunToAlertSoldiers);
     EXPECT_EQ(runner->state, u32(AIStateFleeing)) << "handed over to running away";
 }
 

@@ -23,7 +23,7 @@ TEST_F(AISoldierGroup, WhoIsCalledAndInWhichOrder)
     TestSoldier* corner = Soldier(150, 50);  // 450 off on both axes: too far
     TestSoldier* knight = Soldier(600, 520, 2);
     TestSoldier* busy = Soldier(600, 540);
-    busy->SetState(AIStateAttacking, 160);
+    busy->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     TestSoldier* missing = Soldier(615, 500); // the guard the officer misses: not sent to look for himself
     officer->reconReport.level = 3;
     officer->reconReport.element.Set(missing);
@@ -34,13 +34,13 @@ TEST_F(AISoldierGroup, WhoIsCalledAndInWhichOrder)
     EXPECT_EQ(members, (std::vector<TFElement*>{far, middle, near})) << "farthest first";
     for (TestSoldier* m : {near, middle, far})
     {
-        EXPECT_EQ(m->substate, 106u);
+        EXPECT_EQ(m->substate, SubstateSeekingGroupCalledByOfficer);
         EXPECT_EQ(m->groupToLocation, 1);
         EXPECT_LT(m->groupDirection, 16);
     }
     for (TestSoldier* s : {corner, knight, busy, missing})
-        EXPECT_NE(s->substate, 106u);
-    EXPECT_EQ(officer->substate, 100u);
+        EXPECT_NE(s->substate, SubstateSeekingGroupCalledByOfficer);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForGroup);
     EXPECT_NE(near->groupLocation.x, far->groupLocation.x + 0.5f);
     const auto codes = LaunchedCodes(officer);
     EXPECT_NE(std::find(codes.begin(), codes.end(), 140u), codes.end());
@@ -70,7 +70,7 @@ TEST_F(AISoldierGroup, FromInsideTheGroupGathersAtTheHeldEntrance)
     officer->building = &house;
     officer->buildingEntry = &doors[1];
     ASSERT_TRUE(officer->CallGroup(At(600, 800), 0));
-    EXPECT_EQ(officer->substate, 101u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitInsideHouseToInstructGroup);
     EXPECT_NEAR(officer->groupLocation.x, 900.0f, 1.0f);
     EXPECT_GT(officer->groupLocation.y, 420.0f) << "outside the door";
     EXPECT_EQ(member->groupToLocation, 1);
@@ -96,13 +96,13 @@ TEST_F(AISoldierGroup, AtMostTwentyAndThePutOffCall)
         Soldier(500 + 10 * (i % 11), 450 + 60 * (i / 11));
     TestSoldier* later = Soldier(700, 500, 1);
     EXPECT_TRUE(later->CallGroup(At(0, 0), 0x80));
-    EXPECT_EQ(later->substate, 99u);
+    EXPECT_EQ(later->substate, SubstateSeekingOfficerCallGroup);
     EXPECT_TRUE(later->npcsA.IsEmpty()) << "a put-off call asks nobody";
     ASSERT_TRUE(officer->CallGroup(At(800, 500), 0));
     EXPECT_EQ(officer->npcsA.GetCount(), 20);
     u32 called = 0;
     for (TFElement* e : engine->npcs.items)
-        if (TFArtificialIntelligence::Of(e)->substate == 106)
+        if (TFArtificialIntelligence::Of(e)->substate == SubstateSeekingGroupCalledByOfficer)
             ++called;
     EXPECT_EQ(called, 20u) << "the 21st is not asked at all";
 
@@ -124,16 +124,17 @@ TEST_F(AISoldierGroup, TheGroupGathersAndIsSentSearching)
     for (TestSoldier* m : {a, b})
     {
         Fire(*m);
-        EXPECT_EQ(m->substate, 107u);
+        EXPECT_EQ(m->substate, SubstateSeekingGroupGoToOfficer);
         m->SendEventToSelf(EventReachPoint);
         m->SendEventToSelf(EventDone);
-        EXPECT_EQ(m->substate, 108u);
+        EXPECT_EQ(m->substate, SubstateSeekingGroupGetInstructedByOfficer);
     }
-    EXPECT_EQ(officer->substate, 103u) << "the last member's report starts the orders";
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerInstructGroup)
+        << "the last member's report starts the orders";
     Fire(*officer);
-    EXPECT_EQ(officer->substate, 104u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerInstructGroupPointing);
     officer->SendEventToSelf(EventDone);
-    EXPECT_EQ(officer->substate, 105u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForInstructedGroup);
     for (TestSoldier* m : {a, b})
     {
         EXPECT_EQ(m->state, u32(AIStateSeeking));
@@ -158,16 +159,18 @@ TEST_F(AISoldierGroup, NobodyWaitsForEverForTheGathering)
         Fire(*a);
         a->SendEventToSelf(EventReachPoint);
         a->SendEventToSelf(EventDone);
-        ASSERT_EQ(a->substate, 108u);
-        ASSERT_EQ(officer->substate, 100u) << "the other member is still coming";
+        ASSERT_EQ(a->substate, SubstateSeekingGroupGetInstructedByOfficer);
+        ASSERT_EQ(officer->substate, SubstateSeekingOfficerWaitForGroup)
+            << "the other member is still coming";
         officer->timer0Armed = 0;
         Fire(*officer);
         EXPECT_EQ(officer->timer0Armed, 1) << "the officer looks again";
         Fire(*a);
-        EXPECT_EQ(a->substate, 108u);
+        EXPECT_EQ(a->substate, SubstateSeekingGroupGetInstructedByOfficer);
         if (drawnOff)
         {
-            officer->SetState(AIStateSeeking, 137); // a missing comrade draws him off
+            officer->SetState(AIStateSeeking,
+                              SubstateSeekingOfficerWaitForCharly); // a missing comrade draws him off
             Fire(*a);
             EXPECT_NE(a->state, u32(AIStateSeeking));
         }
@@ -175,7 +178,7 @@ TEST_F(AISoldierGroup, NobodyWaitsForEverForTheGathering)
         {
             b->SetState(AIStateDefault, SubstateDefaultOnPost); // gave up on the way
             Fire(*officer);
-            EXPECT_EQ(officer->substate, 103u);
+            EXPECT_EQ(officer->substate, SubstateSeekingOfficerInstructGroup);
             EXPECT_EQ(officer->npcsA.GetCount(), 1);
         }
         for (TFElement* e : engine->npcs.items)
@@ -211,7 +214,7 @@ TEST_F(AISoldierGroup, AMissingGuardsRouteIsSharedOut)
         officer->npcsA.Append(TFElementHandle(b));
         officer->targetLocation = At(600, 500);
         for (TestSoldier* m : {a, b})
-            m->SetState(AIStateSeeking, 108);
+            m->SetState(AIStateSeeking, SubstateSeekingGroupGetInstructedByOfficer);
         officer->InstructGroup();
         if (set == &route)
         {
@@ -240,22 +243,22 @@ TEST_F(AISoldierGroup, ABodyIsReportedAndTheOfficerCallsTheGroup)
     TestSoldier* soldier = Soldier(400, 500);
     soldier->reconReport.RaiseAlertPoint(4, At(300, 300));
     ASSERT_TRUE(soldier->RunToOfficer(At(300, 300)));
-    EXPECT_EQ(soldier->substate, 121u);
+    EXPECT_EQ(soldier->substate, SubstateSeekingRunningToOfficer);
     TFStimulus seen(EventSeesSoldier);
     seen.parameterKind = 3;
     seen.SetElement(0, officer);
     soldier->HandleEvent(&seen);
-    EXPECT_EQ(officer->substate, 123u) << "the officer waits for him";
-    EXPECT_EQ(soldier->substate, 122u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForAlertingSoldier) << "the officer waits for him";
+    EXPECT_EQ(soldier->substate, SubstateSeekingRunningToOfficerSeen);
     soldier->SendEventToSelf(EventReachPoint);
     EXPECT_TRUE(WentThrough(*soldier, 96));
     EXPECT_TRUE(WentThrough(*soldier, 97)) << "a body tells an officer who knew nothing more";
-    EXPECT_EQ(officer->substate, 90u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerGetAlertingReportFromSoldier);
     EXPECT_EQ(officer->reconReport.level, 4);
     EXPECT_EQ(officer->targetLocation.x, 300.0f);
     Fire(*officer);
-    EXPECT_EQ(officer->substate, 100u);
-    EXPECT_EQ(soldier->substate, 106u) << "the reporter joins the group";
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForGroup);
+    EXPECT_EQ(soldier->substate, SubstateSeekingGroupCalledByOfficer) << "the reporter joins the group";
 }
 
 // A report that tells nothing new is turned away with "Rompez!".
@@ -268,10 +271,10 @@ TEST_F(AISoldierGroup, AReportOfNothingNewIsDismissed)
     soldier->reconReport.RaiseAlertPoint(1, At(10, 10));
     soldier->otherPerson.Set(officer);
     officer->otherPerson.Set(soldier);
-    officer->SetState(AIStateSeeking, 123);
-    soldier->SetState(AIStateSeeking, 96);
+    officer->SetState(AIStateSeeking, SubstateSeekingOfficerWaitForAlertingSoldier);
+    soldier->SetState(AIStateSeeking, SubstateSeekingSoldierGiveAlertingReportToOfficerStart);
     Fire(*soldier);
-    EXPECT_EQ(soldier->substate, 98u);
+    EXPECT_EQ(soldier->substate, SubstateSeekingSoldierGiveAlertingReportToOfficerEnd);
     EXPECT_TRUE(WentThrough(*officer, 89));
     Fire(*soldier);
     EXPECT_NE(soldier->state, u32(AIStateSeeking));

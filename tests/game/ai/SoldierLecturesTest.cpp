@@ -39,18 +39,18 @@ TEST_F(AISoldierLectures, AnOfficerCallsASoldierInstructsHimAndWaitsForHisReport
     officer->alertPoint = At(300, 300);
     officer->inSight.push_back(soldier);
     Tell(*officer, EventSeesSoldier, soldier);
-    ASSERT_EQ(officer->substate, 85u);
+    ASSERT_EQ(officer->substate, SubstateSeekingOfficerCallSoldier);
     officer->SendEventToSelf(EventDone); // he has turned to the soldier
-    EXPECT_EQ(officer->substate, 86u);
-    EXPECT_EQ(soldier->substate, 91u) << "CALL-HEY answered";
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForSoldier);
+    EXPECT_EQ(soldier->substate, SubstateSeekingSoldierCalledByOfficer) << "CALL-HEY answered";
     EXPECT_EQ(soldier->otherPerson.Get(), officer);
     Fire(*officer);
-    EXPECT_EQ(officer->substate, 86u) << "the soldier is coming";
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForSoldier) << "the soldier is coming";
     Fire(*soldier);
-    EXPECT_EQ(soldier->substate, 92u);
+    EXPECT_EQ(soldier->substate, SubstateSeekingSoldierGoToOfficer);
     soldier->SendEventToSelf(EventReachPoint);
     EXPECT_EQ(Remarks(), (std::vector<u32>{65, 18, 66, 77}));
-    EXPECT_EQ(officer->substate, 88u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForInstructedSoldier);
     EXPECT_EQ(soldier->state, u32(AIStateSeeking)) << "sent searching";
     EXPECT_EQ(soldier->alertPoint.x, 300.0f);
     EXPECT_EQ(soldier->officerLocation.x, 700.0f);
@@ -65,12 +65,13 @@ TEST_F(AISoldierLectures, AnOfficerCallsASoldierInstructsHimAndWaitsForHisReport
     soldier->SetState(AIStateDefault, SubstateDefaultOnPost);
     for (int i = 0; i < 100; ++i)
         Fire(*officer);
-    EXPECT_EQ(officer->substate, 88u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForInstructedSoldier);
     EXPECT_EQ(officer->officerWaitCounter, 100);
     EXPECT_EQ(officer->timer0Due - engine->tick, 30u) << "the timer is armed again";
     Fire(*officer);
     EXPECT_EQ(officer->state, u32(AIStateSeeking));
-    EXPECT_NE(officer->substate, 88u) << "he searches round himself";
+    EXPECT_NE(officer->substate, SubstateSeekingOfficerWaitForInstructedSoldier)
+        << "he searches round himself";
 }
 
 // A soldier sent to a body he had seen before walks to it first; when it has got up by the time
@@ -82,19 +83,20 @@ TEST_F(AISoldierLectures, ASoldierSentToABodyThatGotUpStillReports)
     TestSoldier* body = Soldier(300, 300);
     body->knockedOut = 1;
     officer->otherPerson.Set(soldier);
-    officer->SetState(AIStateSeeking, 88);
+    officer->SetState(AIStateSeeking, SubstateSeekingOfficerWaitForInstructedSoldier);
     soldier->otherPerson.Set(officer);
     soldier->officerLocation = At(700, 500);
     soldier->seenBodies.Append(TFElementHandle(body));
     soldier->StartSeeking(At(300, 300), 0, 18, 666);
-    ASSERT_EQ(soldier->substate, 110u) << "the body first";
+    ASSERT_EQ(soldier->substate, SubstateSeekingBody) << "the body first";
     body->knockedOut = 0;
     soldier->inSight.push_back(body);
     Fire(*soldier);
-    ASSERT_EQ(soldier->substate, 94u) << "back to the officer, not to his post";
+    ASSERT_EQ(soldier->substate, SubstateSeekingSoldierReturnToOfficer)
+        << "back to the officer, not to his post";
     soldier->SendEventToSelf(EventReachPoint);
-    EXPECT_EQ(soldier->substate, 95u);
-    EXPECT_EQ(officer->substate, 89u) << "report taken";
+    EXPECT_EQ(soldier->substate, SubstateSeekingSoldierGiveReportToOfficer);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerGetReportFromSoldier) << "report taken";
     EXPECT_EQ(Remarks(), (std::vector<u32>{19})) << "\"nothing there\"";
     Fire(*officer);
     Fire(*soldier);
@@ -111,22 +113,22 @@ TEST_F(AISoldierLectures, AComradeWhoFindsTheMissingGuardSendsHimToTheOfficerWho
     charly->postSector = Ground();
     seeker->otherPerson.Set(officer);
     seeker->officerLocation = At(700, 500);
-    seeker->SetState(AIStateSeeking, 73);
+    seeker->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
     Tell(*seeker, EventSeesCharly, charly);
-    EXPECT_EQ(seeker->substate, 132u) << "he watches the comrade go";
-    EXPECT_EQ(charly->substate, 133u);
+    EXPECT_EQ(seeker->substate, SubstateSeekingLookingResurrectedCharly) << "he watches the comrade go";
+    EXPECT_EQ(charly->substate, SubstateSeekingCharlySentToOfficer);
     EXPECT_EQ(charly->otherPerson.Get(), officer);
     EXPECT_EQ(charly->officerCallFlag, 1);
     Fire(*charly);
-    EXPECT_EQ(charly->substate, 134u);
+    EXPECT_EQ(charly->substate, SubstateSeekingCharlyGoToOfficer);
     Fire(*charly);
-    EXPECT_EQ(charly->substate, 134u) << "the officer is not in sight yet";
+    EXPECT_EQ(charly->substate, SubstateSeekingCharlyGoToOfficer) << "the officer is not in sight yet";
     charly->inSight.push_back(officer);
     Fire(*charly);
-    EXPECT_EQ(charly->substate, 135u);
-    EXPECT_EQ(officer->substate, 137u);
+    EXPECT_EQ(charly->substate, SubstateSeekingCharlyGoToOfficerSeen);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForCharly);
     Fire(*officer);
-    EXPECT_EQ(officer->substate, 137u) << "the comrade is on his way";
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForCharly) << "the comrade is on his way";
     charly->SendEventToSelf(EventReachPoint);
     EXPECT_EQ(Remarks(), (std::vector<u32>{23, 24, 23, 70, 20, 71, 64}));
     EXPECT_EQ(officer->lookedAt, nullptr) << "he points at the post";
@@ -149,15 +151,15 @@ TEST_F(AISoldierLectures, AMissedGuardIsSearchedForThenSentBackAndLectured)
     charly->postSector = Ground();
     officer->SetWatchedElement(charly);
     officer->worryRate = 90; // a look value of 100
-    officer->SetState(AIStateDefault, 19);
+    officer->SetState(AIStateDefault, SubstateDefaultLookingForCharly);
     for (int step = 0; step < 40 && officer->state == AIStateDefault; ++step)
     {
-        if (officer->substate == 20)
+        if (officer->substate == SubstateDefaultLookingSidewardsForCharly)
             officer->SendEventToSelf(EventDone); // a sideways look ends
         else
             Fire(*officer);
     }
-    ASSERT_EQ(officer->substate, 100u) << "he gave up and called his footmen";
+    ASSERT_EQ(officer->substate, SubstateSeekingOfficerWaitForGroup) << "he gave up and called his footmen";
     EXPECT_EQ(officer->reconReport.level, 3);
     EXPECT_EQ(officer->reconReport.element.Get(), charly);
     EXPECT_EQ(officer->npcsA.GetCount(), 2);
@@ -167,21 +169,22 @@ TEST_F(AISoldierLectures, AMissedGuardIsSearchedForThenSentBackAndLectured)
         Fire(*m);
         m->SendEventToSelf(EventReachPoint);
         m->SendEventToSelf(EventDone);
-        EXPECT_EQ(m->substate, 108u);
+        EXPECT_EQ(m->substate, SubstateSeekingGroupGetInstructedByOfficer);
     }
     Fire(*officer);
     officer->SendEventToSelf(EventDone);
-    EXPECT_EQ(officer->substate, 105u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForInstructedGroup);
     for (TestSoldier* m : {a, b})
         EXPECT_EQ(m->state, u32(AIStateSeeking)) << "sent searching";
     EXPECT_EQ(a->reconReport.element.Get(), charly) << "the footmen know whom they look for";
 
     Tell(*a, EventSeesCharly, charly);
-    EXPECT_EQ(charly->substate, 133u);
+    EXPECT_EQ(charly->substate, SubstateSeekingCharlySentToOfficer);
     Fire(*charly);
     charly->inSight.push_back(officer);
     Fire(*charly);
-    EXPECT_EQ(officer->substate, 137u) << "the officer leaves his waiting for the guard";
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForCharly)
+        << "the officer leaves his waiting for the guard";
     charly->SendEventToSelf(EventReachPoint);
     EXPECT_EQ(Remarks(), (std::vector<u32>{22, 67, 69, 23, 24, 23, 70, 20, 71, 64}));
     EXPECT_TRUE(OnDuty(*officer));
@@ -195,12 +198,13 @@ TEST_F(AISoldierLectures, AComradeWhoseMissingGuardWillNotGoToTheOfficerGoesBack
     TestSoldier* charly = Soldier(300, 500);
     seeker->otherPerson.Set(officer);
     seeker->officerLocation = At(700, 500);
-    seeker->SetState(AIStateSeeking, 73);
-    charly->SetState(AIStateSeeking, 108); // on his way to be instructed by an officer
+    seeker->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
+    charly->SetState(AIStateSeeking,
+                     SubstateSeekingGroupGetInstructedByOfficer); // on his way to be instructed by an officer
     Tell(*seeker, EventSeesCharly, charly);
     EXPECT_EQ(Remarks(), (std::vector<u32>{23})) << "no remark sends him off";
     EXPECT_TRUE(OnDuty(*seeker)) << "nothing else would end the talk";
-    EXPECT_EQ(charly->substate, 108u);
+    EXPECT_EQ(charly->substate, SubstateSeekingGroupGetInstructedByOfficer);
 }
 
 TEST_F(AISoldierLectures, TheOfficerShowsTheWaypointOfTheRouteNearestToHim)
@@ -264,27 +268,27 @@ TEST_F(AISoldierLectures, WhoAnswersTheCallsOfTheTalks)
     EXPECT_TRUE(OnDuty(*soldier)) << "a civilian cannot call";
     EXPECT_EQ(soldier->otherPerson.Get(), civilian) << "the caller is noted in any case";
 
-    soldier->SetState(AIStateAttacking, 160);
+    soldier->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     Tell(*soldier, 42, officer);
-    EXPECT_EQ(soldier->substate, 160u) << "a fighter is not sent to the officer";
+    EXPECT_EQ(soldier->substate, SubstateAttackingSwordFight) << "a fighter is not sent to the officer";
 
-    officer->SetState(AIStateSeeking, 137);
+    officer->SetState(AIStateSeeking, SubstateSeekingOfficerWaitForCharly);
     officer->otherPerson.Set(soldier);
     Tell(*officer, 43, knight);
-    EXPECT_EQ(officer->substate, 137u) << "already waiting: no change";
-    officer->SetState(AIStateAttacking, 160);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerWaitForCharly) << "already waiting: no change";
+    officer->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     Tell(*officer, 43, knight);
-    EXPECT_EQ(officer->substate, 160u);
+    EXPECT_EQ(officer->substate, SubstateAttackingSwordFight);
 
     // A searcher for the missing guard stops when told he is back: longer when he lies down.
     for (bool down : {false, true})
     {
         TestSoldier* searcher = Soldier(400, 400);
         searcher->reconReport.element.Set(soldier);
-        searcher->SetState(AIStateSeeking, 75);
+        searcher->SetState(AIStateSeeking, SubstateSeekingSeekPointWatchingSidewards);
         soldier->knockedOut = down ? 1 : 0;
         Tell(*searcher, 44, soldier);
-        EXPECT_EQ(searcher->substate, 132u);
+        EXPECT_EQ(searcher->substate, SubstateSeekingLookingResurrectedCharly);
         EXPECT_EQ(searcher->timer0Due - engine->tick, down ? 200u : 20u);
     }
     soldier->knockedOut = 0;

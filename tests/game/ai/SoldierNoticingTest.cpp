@@ -44,15 +44,17 @@ TEST_F(AISoldierNoticing, NoisesByKindAndState)
         {"footsteps on duty", 3, 0, AIStateDefault, SubstateDefaultOnPost, 248, true},
         {"creeping on duty: silent", 7, 0, AIStateDefault, SubstateDefaultOnPost, 248, false},
         {"a fall on duty", 13, 0, AIStateDefault, SubstateDefaultOnPost, 248, true},
-        {"footsteps while searching", 3, 0, AIStateSeeking, 73, 71, true},
-        {"creeping while searching", 7, 0, AIStateSeeking, 73, 71, false},
-        {"footsteps, officer searching", 3, 1, AIStateSeeking, 73, 248, true},
-        {"footsteps in the reaction time", 3, 0, AIStateSeeking, 71, 71, false},
-        {"footsteps, quarrelling over money", 3, 0, AIStateWondering, 45, 45, false},
-        {"kind 8 while just watching", 8, 0, AIStateSeeking, 82, 82, false},
+        {"footsteps while searching", 3, 0, AIStateSeeking, SubstateSeekingSeekPoint, 71, true},
+        {"creeping while searching", 7, 0, AIStateSeeking, SubstateSeekingSeekPoint, 71, false},
+        {"footsteps, officer searching", 3, 1, AIStateSeeking, SubstateSeekingSeekPoint, 248, true},
+        {"footsteps in the reaction time", 3, 0, AIStateSeeking, SubstateSeekingHeardStepsReactionTime, 71,
+         false},
+        {"footsteps, quarrelling over money", 3, 0, AIStateWondering, SubstateWonderingBrawlReactionTime, 45,
+         false},
+        {"kind 8 while just watching", 8, 0, AIStateSeeking, SubstateSeekingJustWatching, 82, false},
         {"kind 8 on duty", 8, 0, AIStateDefault, SubstateDefaultOnPost, 248, true},
         {"a thrown thing on duty", 1, 0, AIStateDefault, SubstateDefaultOnPost, 29, false},
-        {"a thrown thing while wondering", 1, 0, AIStateWondering, 30, 30, false},
+        {"a thrown thing while wondering", 1, 0, AIStateWondering, SubstateWonderingLooking1, 30, false},
         {"kind 11 on duty", 11, 0, AIStateDefault, SubstateDefaultOnPost, 29, false},
         {"kind 5 is not heeded", 5, 0, AIStateDefault, SubstateDefaultOnPost, SubstateDefaultOnPost, false},
     };
@@ -79,7 +81,7 @@ TEST_F(AISoldierNoticing, AWhistleIsWatchedThenSearched)
     TestSoldier* still = Soldier(400, 400);
     const TFStimulus whistle = Noise(10, 480, 400);
     still->ReactToNoise(&whistle);
-    EXPECT_EQ(still->substate, 82u);
+    EXPECT_EQ(still->substate, SubstateSeekingJustWatching);
 
     struct Case
     {
@@ -101,10 +103,10 @@ TEST_F(AISoldierNoticing, AWhistleIsWatchedThenSearched)
         s->row.value23 = 2; // curious enough to look into it
         s->row.value14 = c.value14;
         s->ReactToNoise(&whistle);
-        ASSERT_EQ(s->substate, 66u) << c.value14;
+        ASSERT_EQ(s->substate, SubstateWonderingHeardWhistling) << c.value14;
         s->timerSubstate = s->substate;
         s->SendEventToSelf(EventTimer);
-        ASSERT_EQ(s->substate, 67u);
+        ASSERT_EQ(s->substate, SubstateWonderingWatchingWhistling);
         s->timerSubstate = s->substate;
         s->SendEventToSelf(EventTimer);
         EXPECT_EQ(s->seekTarget.x, 480.0f);
@@ -123,7 +125,7 @@ TEST_F(AISoldierNoticing, ArrowsRaiseTheReportAndSendToLook)
     TestSoldier* s = Soldier(400, 400);
     s->ReactToArrow(At(450, 400));
     EXPECT_EQ(s->reconReport.level, 5);
-    EXPECT_EQ(s->substate, 124u);
+    EXPECT_EQ(s->substate, SubstateSeekingArrowReactionTime);
     s->reconReport.level = 6;
     s->reconReport.location = At(10, 10);
     s->ReactToArrow(At(600, 400));
@@ -131,7 +133,7 @@ TEST_F(AISoldierNoticing, ArrowsRaiseTheReportAndSendToLook)
 
     TestSoldier* officer = Soldier(700, 700, 1);
     officer->ReactToArrow(At(750, 700));
-    EXPECT_EQ(officer->substate, 126u);
+    EXPECT_EQ(officer->substate, SubstateSeekingArrowJustWatching);
 }
 
 // A body: noted in the report; examined at once on a search, remembered while busy with another,
@@ -145,7 +147,7 @@ TEST_F(AISoldierNoticing, BodiesAreNotedAndExamined)
 
     TestSoldier* idle = Soldier(400, 400);
     idle->ReactToBody(dead);
-    EXPECT_EQ(idle->substate, 109u);
+    EXPECT_EQ(idle->substate, SubstateSeekingBodyReactionTime);
     EXPECT_EQ(idle->thirdPerson.Get(), dead);
     EXPECT_EQ(idle->reconReport.level, 2);
     EXPECT_EQ(idle->reconReport.elements.GetCount(), 1);
@@ -153,27 +155,27 @@ TEST_F(AISoldierNoticing, BodiesAreNotedAndExamined)
     EXPECT_TRUE(Said(*idle, 0));
 
     TestSoldier* busy = Soldier(500, 500);
-    busy->SetState(AIStateSeeking, 110);
+    busy->SetState(AIStateSeeking, SubstateSeekingBody);
     busy->thirdPerson.Set(dead);
     busy->ReactToBody(dead);
     busy->ReactToBody(other);
     busy->ReactToBody(other);
-    EXPECT_EQ(busy->substate, 110u);
+    EXPECT_EQ(busy->substate, SubstateSeekingBody);
     ASSERT_EQ(busy->seenBodies.GetCount(), 2) << "the one examined is not added; others each time";
     EXPECT_EQ(busy->seenBodies.GetAt(0)->Get(), other);
 
     TestSoldier* searching = Soldier(600, 600);
-    searching->SetState(AIStateSeeking, 73);
+    searching->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
     searching->reactionSeverity = 0;
     searching->ReactToBody(other);
-    EXPECT_EQ(searching->substate, 110u) << "straight to the body";
+    EXPECT_EQ(searching->substate, SubstateSeekingBody) << "straight to the body";
 }
 
 TEST_F(AISoldierNoticing, ShadowsAreLookedAtOutsideBuildingsOnly)
 {
     TestSoldier* out = Soldier(400, 400);
     out->ReactToShadow(At(450, 450));
-    EXPECT_EQ(out->substate, 25u);
+    EXPECT_EQ(out->substate, SubstateDefaultLookingShadow);
     EXPECT_EQ(out->alertLevel, 1u);
 
     TFSectorBuilding house;

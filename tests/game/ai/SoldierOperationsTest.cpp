@@ -29,32 +29,32 @@ TEST_F(AISoldierOperations, StateChangesSetAlertModeAndLevelByTheTable)
         u32 level;
     };
     const Case cases[] = {
-        {AIStateSleeping, 3, 1, 1, 0, 0},
-        {AIStateDefault, 11, 0, 0, 0, 0},
-        {AIStateWondering, 29, 0, 1, 0, 1},
-        {AIStateWondering, 41, 0, 1, 0, 1},
-        {AIStateWondering, 52, 0, 1, 0, 1},
-        {AIStateWondering, 67, 0, 1, 0, 1},
-        {AIStateWondering, 58, 1, 1, 0, 0},
-        {AIStateWondering, 58, 0, 0, 0, 0},
-        {AIStateWondering, 30, 0, 0, 0, 1},
-        {AIStateSeeking, 91, 0, 0, 1, 1},
-        {AIStateFleeing, 245, 1, 1, 1, 1},
-        {AIStateSeeking, 132, 1, 1, 0, 1},
-        {AIStateFleeing, 248, 0, 0, 0, 1},
-        {AIStateSeeking, 252, 0, kUntouched, kUntouched, 1},
-        {AIStateSeeking, 73, 0, 1, 0, 1},
-        {AIStateFleeing, 220, 0, 1, 0, 1},
-        {AIStateAttacking, 191, 1, 0, 0, 2},
-        {AIStateAttacking, 160, 0, 1, 0, 2},
-        {AIStateMenacing, 100, 0, 1, 0, 1},
+        {AIStateSleeping, SubstateSleepingNapping, 1, 1, 0, 0},
+        {AIStateDefault, SubstateDefaultOnPost, 0, 0, 0, 0},
+        {AIStateWondering, SubstateWonderingWatching, 0, 1, 0, 1},
+        {AIStateWondering, SubstateWonderingMoneyReactionTime, 0, 1, 0, 1},
+        {AIStateWondering, SubstateWonderingLooting, 0, 1, 0, 1},
+        {AIStateWondering, SubstateWonderingWatchingWhistling, 0, 1, 0, 1},
+        {AIStateWondering, SubstateWonderingUnderNet, 1, 1, 0, 0},
+        {AIStateWondering, SubstateWonderingUnderNet, 0, 0, 0, 0},
+        {AIStateWondering, SubstateWonderingLooking1, 0, 0, 0, 1},
+        {AIStateSeeking, SubstateSeekingSoldierCalledByOfficer, 0, 0, 1, 1},
+        {AIStateFleeing, SubstateSeekingCharlyGetLectureByOfficer2, 1, 1, 1, 1},
+        {AIStateSeeking, SubstateSeekingLookingResurrectedCharly, 1, 1, 0, 1},
+        {AIStateFleeing, SubstateSeekingHeardStepsPreReactionTime, 0, 0, 0, 1},
+        {AIStateSeeking, SubstateSeekingGotStopEvent, 0, kUntouched, kUntouched, 1},
+        {AIStateSeeking, SubstateSeekingSeekPoint, 0, 1, 0, 1},
+        {AIStateFleeing, SubstateFleeingRunToHide, 0, 1, 0, 1},
+        {AIStateAttacking, SubstateAttackingTooProudToAttack, 1, 0, 0, 2},
+        {AIStateAttacking, SubstateAttackingSwordFight, 0, 1, 0, 2},
+        {AIStateMenacing, SubstateSeekingOfficerWaitForGroup, 0, 1, 0, 1},
         // A state past the vocabulary is no alert level: both stay as they were.
         {7, 5, 0, kUntouched, kUntouched, 2},
     };
     TestSoldier* soldier = AddSoldier(400, 400);
     for (const Case& c : cases)
     {
-        soldier->SetState(AIStateAttacking, 160);
+        soldier->SetState(AIStateAttacking, SubstateAttackingSwordFight);
         ASSERT_EQ(soldier->alertLevel, 2u);
         soldier->alerted = c.alerted;
         soldier->alertModeSet = soldier->alertAnimated = kUntouched;
@@ -92,18 +92,18 @@ TEST_F(AISoldierOperations, StateChangesEndWhatTheOldStateHeld)
     soldier->SetState(AIStateWondering, SubstateWonderingLooking1);
     EXPECT_EQ(soldier->viewMode, 1) << "awake";
 
-    soldier->SetState(AIStateSeeking, 73);
+    soldier->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
     soldier->lists[5].push_back(TFElementHandle(other));
     soldier->soughtActor.Set(other);
-    soldier->SetState(AIStateSeeking, 74);
+    soldier->SetState(AIStateSeeking, SubstateSeekingSeekPointWatching);
     EXPECT_EQ(soldier->lists[5].size(), 1u) << "still seeking";
     soldier->SetState(AIStateDefault, SubstateDefaultGoToPost);
     EXPECT_TRUE(soldier->lists[5].empty());
     EXPECT_FALSE(soldier->soughtActor.IsSet());
 
-    soldier->SetState(AIStateMenacing, 100);
+    soldier->SetState(AIStateMenacing, SubstateSeekingOfficerWaitForGroup);
     soldier->SetSleepingVictim(other);
-    soldier->SetState(AIStateMenacing, 101);
+    soldier->SetState(AIStateMenacing, SubstateSeekingOfficerWaitInsideHouseToInstructGroup);
     EXPECT_TRUE(soldier->sleepingVictim.IsSet()) << "still menacing";
     soldier->SetState(AIStateDefault, SubstateDefaultGoToPost);
     EXPECT_FALSE(soldier->sleepingVictim.IsSet());
@@ -399,8 +399,9 @@ TEST_F(AISoldierOperations, TemptationsByKindDrinkPlaceCourageAndProfile)
          0, bits({0, 2, 3, 4, 10, 11, 12, 15})},
         {"in a building", [](TestSoldier& s) { s.GetPlacement().sector->kind |= TF_SECTOR_BUILDING; }, 0,
          bits({2, 3, 4, 15})},
-        {"in a building, place ignored", [](TestSoldier& s) { s.GetPlacement().sector->kind |= TF_SECTOR_BUILDING; },
-         1, bits({0, 2, 3, 4, 12, 15})},
+        {"in a building, place ignored",
+         [](TestSoldier& s) { s.GetPlacement().sector->kind |= TF_SECTOR_BUILDING; }, 1,
+         bits({0, 2, 3, 4, 12, 15})},
         {"in a building with a rich profile",
          [&](TestSoldier& s)
          {
@@ -412,7 +413,7 @@ TEST_F(AISoldierOperations, TemptationsByKindDrinkPlaceCourageAndProfile)
         {"worse reaction while wondering",
          [](TestSoldier& s)
          {
-             s.SetState(AIStateWondering, 30);
+             s.SetState(AIStateWondering, SubstateWonderingLooking1);
              s.reactionSeverity = 5;
              s.latestEventSeverity = 2;
          },
@@ -420,7 +421,7 @@ TEST_F(AISoldierOperations, TemptationsByKindDrinkPlaceCourageAndProfile)
         {"worse reaction while seeking",
          [](TestSoldier& s)
          {
-             s.SetState(AIStateSeeking, 73);
+             s.SetState(AIStateSeeking, SubstateSeekingSeekPoint);
              s.reactionSeverity = 5;
              s.latestEventSeverity = 2;
          },
@@ -443,7 +444,7 @@ TEST_F(AISoldierOperations, TemptationsByKindDrinkPlaceCourageAndProfile)
         {"reaction matched",
          [](TestSoldier& s)
          {
-             s.SetState(AIStateSeeking, 73);
+             s.SetState(AIStateSeeking, SubstateSeekingSeekPoint);
              s.reactionSeverity = 4;
              s.latestEventSeverity = 4;
          },
@@ -498,7 +499,7 @@ TEST_F(AISoldierOperations, TheSearcherLooksIntoTheBushOverALowHedge)
     {
         TestSoldier* soldier = searchers[static_cast<size_t>(i)];
         ASSERT_EQ(soldier->bushValues.size(), 2u);
-        soldier->SetState(AIStateSeeking, 76);
+        soldier->SetState(AIStateSeeking, SubstateSeekingSeekPointPassedAmbushPointLeft);
         soldier->EvaluateSituation();
         EXPECT_EQ(soldier->bushValues[static_cast<size_t>(i)], cases[i].value) << "hedge " << cases[i].top;
         EXPECT_EQ(soldier->bushValues[static_cast<size_t>(1 - i)], 0u) << "the other bush is out of reach";

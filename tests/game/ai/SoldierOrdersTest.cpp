@@ -16,7 +16,7 @@ TEST_F(AISoldierOrders, SoldiersWhoSeeTheOfficerAreSent)
     TestSoldier* blind = Soldier(520, 500); // next to him, looking elsewhere
     TestSoldier* fighting = Soldier(450, 500);
     TestSoldier* otherOfficer = Soldier(500, 550, 1);
-    fighting->SetState(AIStateAttacking, 160);
+    fighting->SetState(AIStateAttacking, SubstateAttackingSwordFight);
     for (TestSoldier* s : {seeing, fighting, otherOfficer})
         s->inSight = {officer};
     struct Case
@@ -29,11 +29,11 @@ TEST_F(AISoldierOrders, SoldiersWhoSeeTheOfficerAreSent)
         EndAllElements();
         seeing->SetState(AIStateDefault, SubstateDefaultOnPost);
         ASSERT_TRUE(officer->GiveCombatOrders(At(c.enemyX, 500))) << c.enemyX;
-        EXPECT_EQ(officer->substate, 189u);
+        EXPECT_EQ(officer->substate, SubstateAttackingOfficerGivingOrders);
         EXPECT_EQ(LaunchedCodes(officer), c.codes) << "far: turn to the soldiers and gesture first";
-        EXPECT_EQ(seeing->substate, 140u);
+        EXPECT_EQ(seeing->substate, SubstateSeekingCombatAlertReactionTime);
         EXPECT_EQ(blind->substate, u32(SubstateDefaultOnPost));
-        EXPECT_EQ(fighting->substate, 160u) << "a fighter takes it without a change";
+        EXPECT_EQ(fighting->substate, SubstateAttackingSwordFight) << "a fighter takes it without a change";
         EXPECT_EQ(otherOfficer->substate, u32(SubstateDefaultOnPost));
     }
 
@@ -48,9 +48,9 @@ TEST_F(AISoldierOrders, AfterTheOrdersTheOfficerLooksForTheEnemy)
 {
     TestSoldier* officer = Soldier(500, 500, 1);
     officer->targetLocation = At(800, 500);
-    officer->SetState(AIStateAttacking, 189);
+    officer->SetState(AIStateAttacking, SubstateAttackingOfficerGivingOrders);
     officer->SendEventToSelf(EventDone);
-    EXPECT_EQ(officer->substate, 190u);
+    EXPECT_EQ(officer->substate, SubstateAttackingOfficerGivingOrdersWaiting);
     EXPECT_EQ(officer->alertGiven, 1);
     officer->SendEventToSelf(EventTimer);
     EXPECT_EQ(officer->state, u32(AIStateSeeking));

@@ -63,13 +63,13 @@ TEST_F(AISoldierReports, AnOfficerTakesAReportThatTellsMore)
         TestSoldier* soldier = Soldier(450, 400);
         officer->reconReport.level = c.p;
         soldier->reconReport.RaiseAlertPoint(c.q, At(700, 700));
-        TFStimulus report(40);
+        TFStimulus report(CallCoordinate);
         report.parameterKind = 3;
         report.SetElement(0, soldier);
         EXPECT_EQ(officer->AcceptSoldierReport(&report, c.only), c.taken) << c.p << " " << c.q << " " << int(c.only);
         if (c.taken)
         {
-            EXPECT_EQ(officer->substate, 90u);
+            EXPECT_EQ(officer->substate, SubstateSeekingOfficerGetAlertingReportFromSoldier);
             EXPECT_EQ(officer->otherPerson.Get(), soldier);
             EXPECT_EQ(officer->targetLocation.x, 700.0f);
             EXPECT_EQ(officer->reconReport.level, c.q);
@@ -125,8 +125,8 @@ TEST_F(AISoldierReports, NearestSoldierTiesGoToTheLaterOne)
     EXPECT_EQ(caller->FindNearestSoldier(1, 200, 0, 3), knight) << "rank 3: anybody";
     EXPECT_EQ(caller->FindNearestSoldier(1, 99, 0, 0), nullptr);
     EXPECT_EQ(caller->FindNearestSoldier(1, 100, 0, 0), second) << "exactly at the maximum counts";
-    second->SetState(AIStateSeeking, 109);
-    first->SetState(AIStateSeeking, 73);
+    second->SetState(AIStateSeeking, SubstateSeekingBodyReactionTime);
+    first->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
     EXPECT_EQ(caller->FindNearestSoldier(1, 200, 0x02, 0), second) << "about to look at a body";
     EXPECT_EQ(caller->FindNearestSoldier(1, 200, 0x01, 0), nullptr);
 }
@@ -169,7 +169,7 @@ TEST_F(AISoldierReports, ARunToAnOfficerInsideMakesForADoor)
     TestSoldier* soldier = Soldier(300, 500);
     TestSoldier* officer = Soldier(700, 400, 1);
     soldier->otherPerson.Set(officer);
-    soldier->SetState(AIStateSeeking, 121);
+    soldier->SetState(AIStateSeeking, SubstateSeekingRunningToOfficer);
     soldier->SendEventToSelf(EventReachPoint);
     EXPECT_FLOAT_EQ(soldier->groupLocation.x, 700.0f) << "in the open: his place";
     officer->GetPlacement().sector = &house;
@@ -189,7 +189,7 @@ TEST_F(AISoldierReports, AnOfficerLooksRoundThenGoesBackToDuty)
     TestSoldier* officer = Soldier(400, 400, 1);
     officer->GetPlacement().direction = 0;
     officer->LookForSoldiers(1);
-    EXPECT_EQ(officer->substate, 115u);
+    EXPECT_EQ(officer->substate, SubstateSeekingOfficerLookingForSoldiers1);
     const std::vector<std::pair<u32, u32>> steps = {{EventTimer, 116}, {EventDone, 117}, {EventTimer, 118},
                                                     {EventDone, 119}, {EventTimer, 120}};
     for (const auto& [event, next] : steps)

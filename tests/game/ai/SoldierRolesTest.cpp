@@ -69,9 +69,9 @@ TEST_F(AISoldierRoles, TheAimLastsByTheShootingLevel)
     {
         TestSoldier* archer = Archer(300, 300);
         archer->shootingLevel = level;
-        archer->SetState(AIStateAttacking, 177);
+        archer->SetState(AIStateAttacking, SubstateAttackingBowLoading);
         Send(*archer, EventDone);
-        EXPECT_EQ(archer->substate, 178u);
+        EXPECT_EQ(archer->substate, SubstateAttackingBowAiming);
         EXPECT_EQ(archer->timer0Due - engine->tick, frames) << level;
         archer->available = false;
     }
@@ -90,7 +90,7 @@ TEST_F(AISoldierRoles, TheArchersTargetAvoidsComradesAndCrowdedEnemies)
 
     TestSoldier* other = Archer(200, 200);
     other->personTarget.Set(near);
-    other->SetState(AIStateAttacking, 177);
+    other->SetState(AIStateAttacking, SubstateAttackingBowLoading);
     archer->humans.Append(TFElementHandle(other));
     EXPECT_EQ(archer->ChooseArcheryTarget(), far) << "100^2 + 10,000 is dearer than 140^2";
 
@@ -126,21 +126,21 @@ TEST_F(AISoldierRoles, TheArcheryPathSkipsReservedPoints)
     archer->archeryPathIndex = 0;
     archer->archeryPointIndex = 0;
     archer->archeryStep = 1;
-    archer->SetState(AIStateAttacking, 198);
+    archer->SetState(AIStateAttacking, SubstateAttackingArcherRunOnShootingPath);
     Send(*archer, EventReachPoint); // to the plain point 1
-    EXPECT_EQ(archer->substate, 198u);
+    EXPECT_EQ(archer->substate, SubstateAttackingArcherRunOnShootingPath);
     EXPECT_EQ(archer->archeryPointIndex, 1u);
     Send(*archer, EventReachPoint); // 2 is the rival's: on to 3
-    EXPECT_EQ(archer->substate, 199u);
+    EXPECT_EQ(archer->substate, SubstateAttackingArcherRunOnShootingPathFinalSprint);
     EXPECT_EQ(archer->archeryPointIndex, 3u);
     EXPECT_EQ(archer->archeryPoint, raw->paths[3].get());
     EXPECT_EQ(raw->paths[3]->occupant, archer);
 
     // Past the end nothing more is walked.
     archer->archeryPointIndex = 4;
-    archer->SetState(AIStateAttacking, 198);
+    archer->SetState(AIStateAttacking, SubstateAttackingArcherRunOnShootingPath);
     Send(*archer, EventReachPoint);
-    EXPECT_EQ(archer->substate, 198u);
+    EXPECT_EQ(archer->substate, SubstateAttackingArcherRunOnShootingPath);
     EXPECT_EQ(archer->GetArcheryPoint(), nullptr);
 
     // Leaving the role frees the reservation.
@@ -155,12 +155,12 @@ TEST_F(AISoldierRoles, ABearerTurnsHisRaisedShieldToTheShooter)
 {
     TestSoldier* bearer = Soldier(300, 300);
     bearer->shield = true;
-    bearer->SetState(AIStateAttacking, 183);
+    bearer->SetState(AIStateAttacking, SubstateAttackingProtectingWithShield);
     RoleHero* shooter = Hero(500, 300);
     TFStimulus loosed;
     loosed.SetValue(54, shooter);
     bearer->HandleEvent(&loosed);
-    EXPECT_EQ(bearer->substate, 183u);
+    EXPECT_EQ(bearer->substate, SubstateAttackingProtectingWithShield);
     EXPECT_EQ(bearer->personTarget.Get(), shooter);
     EXPECT_EQ(bearer->GetPosture(), 1u) << "standing, not lying";
     EXPECT_EQ(bearer->GetActionState(), 12u) << "the shield raised";
@@ -175,8 +175,8 @@ TEST_F(AISoldierRoles, BearersAndArchersPairBothWays)
     TestSoldier* second = Soldier(340, 300);
     first->shield = second->shield = true;
     for (TestSoldier* s : {archer, first, second})
-        s->SetState(AIStateAttacking, 183);
-    archer->SetState(AIStateAttacking, 177);
+        s->SetState(AIStateAttacking, SubstateAttackingProtectingWithShield);
+    archer->SetState(AIStateAttacking, SubstateAttackingBowLoading);
     EXPECT_EQ(first->CountArchersNeedingCover(), 0) << "one uncovered archer, one other free bearer";
 
     archer->SetShieldBearer(first);
@@ -187,7 +187,7 @@ TEST_F(AISoldierRoles, BearersAndArchersPairBothWays)
     EXPECT_EQ(first->CountArchersNeedingCover(), 0);
     TestSoldier* third = Soldier(360, 300);
     third->shield = true;
-    third->SetState(AIStateAttacking, 183);
+    third->SetState(AIStateAttacking, SubstateAttackingProtectingWithShield);
     EXPECT_EQ(first->CountArchersNeedingCover(), -1);
 
     // The archer leaving his role releases the bearer.
@@ -208,8 +208,8 @@ TEST_F(AISoldierRoles, ABearerJoinsTheNearestLine)
         s->shield = true;
         s->GetPlacement().direction = 0;
     }
-    head->SetState(AIStateAttacking, 187);
-    tail->SetState(AIStateAttacking, 187);
+    head->SetState(AIStateAttacking, SubstateAttackingPhalanx);
+    tail->SetState(AIStateAttacking, SubstateAttackingPhalanx);
     head->LinkRightNeighbour(tail);
     EXPECT_EQ(tail->leftNeighbour.Get(), head);
 
@@ -224,14 +224,14 @@ TEST_F(AISoldierRoles, ABearerJoinsTheNearestLine)
     hero->posture = 5;
     joiner->seenEnemies.Append(TFElementHandle(hero));
     joiner->lists[0].push_back(hero);
-    joiner->SetState(AIStateAttacking, 165);
+    joiner->SetState(AIStateAttacking, SubstateAttackingReserveOverview);
     EXPECT_FALSE(joiner->TryCoverArcher(0));
 
     // With a bowman drawing far off the bearer forms up even with no archer to cover.
     hero->posture = 1;
     hero->SetActionState(5);
     ASSERT_TRUE(joiner->TryCoverArcher(0));
-    EXPECT_EQ(joiner->substate, 188u);
+    EXPECT_EQ(joiner->substate, SubstateAttackingRunningToPhalanx);
     EXPECT_TRUE(HasSaid(*joiner, 53));
     EXPECT_TRUE(joiner->leftNeighbour.Get() == tail || joiner->rightNeighbour.Get() == head);
 
@@ -251,7 +251,7 @@ TEST_F(AISoldierRoles, AnEnemyCloseBreaksTheLineAndRingsEnd)
     for (TestSoldier* s : {a, b, c})
     {
         s->shield = true;
-        s->SetState(AIStateAttacking, 187);
+        s->SetState(AIStateAttacking, SubstateAttackingPhalanx);
         s->seenEnemies.Append(TFElementHandle(hero));
         s->inSight.push_back(hero);
     }
@@ -267,7 +267,7 @@ TEST_F(AISoldierRoles, AnEnemyCloseBreaksTheLineAndRingsEnd)
     {
         EXPECT_EQ(s->phalanxFlag, 1u);
         EXPECT_FALSE(s->leftNeighbour.IsSet() || s->rightNeighbour.IsSet());
-        EXPECT_NE(s->substate, 187u);
+        EXPECT_NE(s->substate, SubstateAttackingPhalanx);
     }
 }
 
@@ -280,7 +280,7 @@ TEST_F(AISoldierRoles, TheRiderChargesAndRunsOut)
     RoleHero* far = Hero(700, 480);
     rider->personTarget.Set(far);
     ASSERT_TRUE(rider->StartRiderCharge());
-    EXPECT_EQ(rider->substate, 208u);
+    EXPECT_EQ(rider->substate, SubstateAttackingRiderChargingApproaching);
     EXPECT_FALSE(HasSaid(*rider, 9));
 
     TestSoldier* second = Soldier(300, 700);
@@ -289,7 +289,7 @@ TEST_F(AISoldierRoles, TheRiderChargesAndRunsOut)
     second->seenEnemies.Append(TFElementHandle(close));
     ASSERT_TRUE(second->StartRiderCharge()) << "no enemy set: the seen one is taken";
     EXPECT_EQ(second->personTarget.Get(), close);
-    EXPECT_EQ(second->substate, 209u);
+    EXPECT_EQ(second->substate, SubstateAttackingRiderChargingPassing);
     EXPECT_TRUE(HasSaid(*second, 9));
 
     TFMapLocation out{};

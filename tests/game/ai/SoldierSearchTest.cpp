@@ -128,7 +128,7 @@ TEST_F(AISoldierSearch, RadiusZeroWalksOnlyTheOwnPoints)
         for (TFSeekPoint* p : Route(*s))
             ids.push_back(p->id);
         EXPECT_EQ(ids, c.ids) << "flags " << c.flags;
-        EXPECT_EQ(s->substate, 73u);
+        EXPECT_EQ(s->substate, SubstateSeekingSeekPoint);
         EXPECT_EQ(s->currentSeekPoint->flag, 1) << "the point walked to is taken";
         const auto& d = s->currentSeekPoint->directions;
         EXPECT_TRUE(d.size() == 3 || d.size() == 4) << "no direction: the random pattern";
@@ -236,7 +236,7 @@ TEST_F(AISoldierSearch, ResumeFlagClearedByAFreshPointOrAResumingComrade)
         if (c.comradeResuming)
         {
             other->alertLevel = 1;
-            other->SetState(AIStateSeeking, 75);
+            other->SetState(AIStateSeeking, SubstateSeekingSeekPointWatchingSidewards);
             other->seekFlags = 0x08;
         }
         TestSoldier* s = Soldier(400, 400);
@@ -253,7 +253,7 @@ TEST_F(AISoldierSearch, InABuildingTheSearchStartsByLookingAbout)
     TestSoldier* s = Soldier(400, 400);
     s->GetPlacement().sector = &house;
     s->StartSeeking(At(400, 400), 0, 0, 666);
-    EXPECT_EQ(s->substate, 75u);
+    EXPECT_EQ(s->substate, SubstateSeekingSeekPointWatchingSidewards);
     EXPECT_EQ(s->currentSeekPoint, nullptr);
     EXPECT_TRUE(LaunchedCodes(s).empty()) << "no walk yet";
     s->GetPlacement().sector = Ground();
@@ -429,10 +429,10 @@ TEST_F(AISoldierSearch, TheSuspectIsCheckedOnlyWhenNearWithTheYStretched)
     {
         TestSoldier* s = Soldier(400, 400);
         TestSoldier* suspect = Soldier(400 + c.dx, 400 + c.dy);
-        s->SetState(AIStateSeeking, 79);
+        s->SetState(AIStateSeeking, SubstateSeekingSeekPointApproachingBeggar);
         s->soughtActor.Set(suspect);
         s->SendEventToSelf(EventReachPoint);
-        EXPECT_EQ(s->substate == 80, c.checked) << c.what;
+        EXPECT_EQ(s->substate == SubstateSeekingSeekPointIdentifyingBeggar1, c.checked) << c.what;
         EndAllElements();
     }
 }
@@ -455,13 +455,13 @@ TEST_F(AISoldierSearch, NextSeekPointTakesSuspectsThenDuePoints)
     s->seekRoute.Append(&notDue);
     s->seekRoute.Append(&due);
     s->NextSeekPoint();
-    EXPECT_EQ(s->substate, 79u);
+    EXPECT_EQ(s->substate, SubstateSeekingSeekPointApproachingBeggar);
     EXPECT_EQ(s->soughtActor.Get(), last);
     EXPECT_EQ(s->targetLocation.x, 200.0f);
     s->NextSeekPoint();
     EXPECT_EQ(s->soughtActor.Get(), first);
     s->NextSeekPoint();
-    EXPECT_EQ(s->substate, 73u);
+    EXPECT_EQ(s->substate, SubstateSeekingSeekPoint);
     EXPECT_EQ(s->currentSeekPoint, &due);
     EXPECT_EQ(taken.flag, 0) << "a taken point met is dropped and its mark cleared";
     EXPECT_EQ(due.flag, 1);
@@ -489,23 +489,24 @@ TEST_F(AISoldierSearch, AtAPointTheSoldierLooksEveryWayButBehind)
     s->GetPlacement().direction = 0;
     point.directions = {7, 8, 9};
     s->currentSeekPoint = &point;
-    s->SetState(AIStateSeeking, 73);
+    s->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
     s->SendEventToSelf(EventReachPoint);
-    EXPECT_NE(s->substate, 74u) << "every direction behind: on to the next point";
+    EXPECT_NE(s->substate, SubstateSeekingSeekPointWatching)
+        << "every direction behind: on to the next point";
 
     point.directions = {2, 8, 12, 6};
     s->currentSeekPoint = &point;
-    s->SetState(AIStateSeeking, 73);
+    s->SetState(AIStateSeeking, SubstateSeekingSeekPoint);
     s->SendEventToSelf(EventReachPoint);
-    EXPECT_EQ(s->substate, 74u);
+    EXPECT_EQ(s->substate, SubstateSeekingSeekPointWatching);
     EXPECT_EQ(s->seekDirections.GetCount(), 2) << "three ahead, one taken at once";
     std::vector<u16> left(s->seekDirections.begin(), s->seekDirections.end());
     for (u16 d : left)
         EXPECT_TRUE(d == 2 || d == 12 || d == 6);
     Fire(*s);
-    EXPECT_EQ(s->substate, 75u);
+    EXPECT_EQ(s->substate, SubstateSeekingSeekPointWatchingSidewards);
     s->SendEventToSelf(EventDone);
-    EXPECT_EQ(s->substate, 74u);
+    EXPECT_EQ(s->substate, SubstateSeekingSeekPointWatching);
     EXPECT_EQ(s->seekDirections.GetCount(), 1);
     s->currentSeekPoint = nullptr;
 }
@@ -534,7 +535,7 @@ TEST_F(AISoldierSearch, HeardStepsWatchOrGoLooking)
         TestSoldier* member = Soldier(300, 300);
         if (c.group)
             s->groupListA.Append(TFElementHandle(member));
-        s->SetState(AIStateSeeking, 248);
+        s->SetState(AIStateSeeking, SubstateSeekingHeardStepsPreReactionTime);
         s->targetLocation = At(450, 400);
         Fire(*s);
         EXPECT_EQ(s->substate, c.next) << c.what;
@@ -552,7 +553,7 @@ TEST_F(AISoldierSearch, SeekNextBodyDropsThoseUpAgain)
     s->seenBodies.Append(TFElementHandle(down));
     EXPECT_TRUE(s->SeekNextBody());
     EXPECT_EQ(s->thirdPerson.Get(), down);
-    EXPECT_EQ(s->substate, 110u);
+    EXPECT_EQ(s->substate, SubstateSeekingBody);
     EXPECT_TRUE(s->seenBodies.IsEmpty());
     EXPECT_FALSE(s->SeekNextBody());
 }
@@ -564,14 +565,14 @@ TEST_F(AISoldierSearch, AtTheBodyTheSoldierMournsOrWakes)
     TestSoldier* dead = Soldier(460, 400);
     dead->life = 0;
     s->StartSeekingBody(dead);
-    ASSERT_EQ(s->substate, 110u);
+    ASSERT_EQ(s->substate, SubstateSeekingBody);
     s->SendEventToSelf(EventReachPoint);
-    EXPECT_EQ(s->substate, 113u) << "60 away is there";
+    EXPECT_EQ(s->substate, SubstateSeekingBodyLookingDeadBody) << "60 away is there";
     EXPECT_EQ(s->otherHumans.GetCount(), 1);
     Fire(*s);
     EXPECT_TRUE(Said(*s, 2));
     EXPECT_EQ(s->reconReport.level, 4) << "the knight acts on the body";
-    s->SetState(AIStateSeeking, 113);
+    s->SetState(AIStateSeeking, SubstateSeekingBodyLookingDeadBody);
     s->eventHistory.Clear();
     Fire(*s);
     EXPECT_FALSE(Said(*s, 2)) << "\"dead\" is said once";
@@ -582,7 +583,7 @@ TEST_F(AISoldierSearch, AtTheBodyTheSoldierMournsOrWakes)
     sleeper->SetState(AIStateSleeping, SubstateSleepingUnconscious);
     waker->StartSeekingBody(sleeper);
     waker->SendEventToSelf(EventReachPoint);
-    EXPECT_EQ(waker->substate, 114u);
+    EXPECT_EQ(waker->substate, SubstateSeekingBodyAwakeningSleeper);
     EXPECT_TRUE(Said(*waker, 1));
     const auto codes = LaunchedCodes(waker);
     EXPECT_NE(std::find(codes.begin(), codes.end(), 75u), codes.end());
@@ -645,7 +646,7 @@ TEST_F(AISoldierSearch, LookingForTheMissingComradeWalksHisRoute)
         s->StartLookingForCharly();
         ASSERT_EQ(s->patrolLocations.size(), 5u);
         EXPECT_EQ(s->patrolLocations.front()->x, c.firstX) << c.x;
-        EXPECT_EQ(s->substate, 128u);
+        EXPECT_EQ(s->substate, SubstateSeekingCharly);
         EXPECT_TRUE(Said(*s, 21));
     }
     TestSoldier* guard = Soldier(1000, 100);
@@ -658,7 +659,7 @@ TEST_F(AISoldierSearch, LookingForTheMissingComradeWalksHisRoute)
     EXPECT_EQ(s->patrolLocations.front()->x, 1010.0f);
     // Arriving at the last place he looks about, then gives up and searches round himself.
     s->SendEventToSelf(EventReachPoint);
-    EXPECT_EQ(s->substate, 129u);
+    EXPECT_EQ(s->substate, SubstateSeekingCharlyWatching);
     s->SendEventToSelf(EventDone);
     EXPECT_TRUE(Said(*s, 22));
     EXPECT_EQ(s->reconReport.level, 3);

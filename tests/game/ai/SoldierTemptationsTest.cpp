@@ -104,7 +104,7 @@ TEST_F(AISoldierTemptations, TheNearestCoinIsChosen)
     EXPECT_EQ(s->FindNearestMoney(), upstairs);
     upstairs->inWorld = 0;
     s->GoForNearestMoney();
-    EXPECT_EQ(s->substate, 50u);
+    EXPECT_EQ(s->substate, SubstateWonderingWatchingForMoreMoney);
 }
 
 // Coins seen: the reaction time (longer for an officer), or the list while busy with money; ale
@@ -122,7 +122,7 @@ TEST_F(AISoldierTemptations, SeenCoinsAndAle)
     EXPECT_EQ(s->objectTarget.Get(), coin);
     s->ReactToObject(Thing(7, 460, 400));
     EXPECT_EQ(std::tuple(s->substate, s->moneyList.GetCount()), std::tuple(41u, 1));
-    s->SetState(AIStateWondering, 55);
+    s->SetState(AIStateWondering, SubstateWonderingDrinkingAle);
     s->ReactToObject(ale);
     s->ReactToObject(ale);
     EXPECT_EQ(std::tuple(s->substate, s->aleQueue.GetCount()), std::tuple(55u, 2));
@@ -156,9 +156,9 @@ TEST_F(AISoldierTemptations, TheCoinTakenStartsABrawl)
     // One too far (25 or more) does not pick it up.
     TestSoldier* c = Tempted(700, 700);
     c->objectTarget.Set(Thing(8, 725, 700));
-    c->SetState(AIStateWondering, 43);
+    c->SetState(AIStateWondering, SubstateWonderingRunningForMoney);
     c->SendEventToSelf(EventReachPoint);
-    EXPECT_EQ(c->substate, 50u);
+    EXPECT_EQ(c->substate, SubstateWonderingWatchingForMoreMoney);
 }
 
 // Whether a soldier brawls on: victims x 100 / (participants + victims) below the tolerance;
@@ -217,7 +217,7 @@ TEST_F(AISoldierTemptations, BrawlersAndVictims)
     ASSERT_EQ(s->brawlVictims.GetCount(), 2);
     s->ApproachNextBrawlVictim();
     s->ApproachNextBrawlVictim();
-    EXPECT_EQ(s->substate, 241u);
+    EXPECT_EQ(s->substate, SubstateWonderingApproachingBrawlVictim);
     s->ApproachNextBrawlVictim();
     EXPECT_TRUE(WentThrough(*s, SubstateDefaultOnPost)) << "no victim left: back to duty";
 }
@@ -233,12 +233,12 @@ TEST_F(AISoldierTemptations, TheOfficerEndsTheBrawl)
         for (int i = 0; i < count; ++i)
         {
             TestSoldier* b = Tempted(450 + 20 * i, 400);
-            b->SetState(AIStateWondering, 46);
+            b->SetState(AIStateWondering, SubstateWonderingBrawlApproaching);
             officer->inSight.push_back(b);
             brawlers.push_back(b);
         }
         officer->secondPerson.Set(brawlers[0]);
-        officer->SetState(AIStateWondering, 63);
+        officer->SetState(AIStateWondering, SubstateWonderingOfficerApproachingBrawl);
         Fire(*officer);
         const std::vector<u32> said = Remarks(*officer);
         ASSERT_GE(said.size(), 2u) << count;
@@ -250,7 +250,7 @@ TEST_F(AISoldierTemptations, TheOfficerEndsTheBrawl)
             EXPECT_TRUE(WentThrough(*b, 65));
         }
         // The first cleans up (nobody fell: straight back to duty); the officer waits for him.
-        EXPECT_EQ(officer->substate, 243u) << count;
+        EXPECT_EQ(officer->substate, SubstateWonderingOfficerFinishingBrawlWaiting) << count;
         for (TestSoldier* b : brawlers)
             EXPECT_TRUE(WentThrough(*b, SubstateDefaultOnPost)) << count;
         Fire(*officer);
@@ -309,12 +309,12 @@ TEST_F(AISoldierTemptations, TheAppleChase)
     s->StartAppleReaction(At(450, 400));
     EXPECT_EQ(std::tuple(s->substate, Remarks(*s).back()), std::tuple(37u, 37u));
     Fire(*s);
-    EXPECT_EQ(s->substate, 38u);
+    EXPECT_EQ(s->substate, SubstateWonderingAppleChasingChild);
     EXPECT_EQ(s->otherPerson.Get(), near);
     EXPECT_EQ(near->calls, std::vector<u32>{CallYouJustWait});
     EXPECT_EQ(far->calls, std::vector<u32>{50});
     int steps = 0;
-    while (s->substate == 38 && steps < 10)
+    while (s->substate == SubstateWonderingAppleChasingChild && steps < 10)
     {
         Fire(*s);
         ++steps;
