@@ -64,6 +64,7 @@
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFOuterLoop.h"
 #include "game/start/TFPassHook.h"
+#include "game/start/TFStartup.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
 #include "tools/SoundTrace.h"
@@ -447,38 +448,22 @@ int main(int argc, char** argv)
         Usage("cannot enter " + options.folder + ": " + ec.message());
     SetHeadless();
 
-    // The program entry's order, without the single-instance lock and the intro.
+    // The program's start-up on a virtual clock, in a window at the profile's size or --size; no
+    // intro, and none of the steps that wait for a player.
     platform::ManualClock clock;
-    VXStackDump::Instance();
-    TFRandom::Seed(1);
-    TFFontManager::Instance();
-    auto frameHolder = std::make_unique<TFFrameHolder>();
-    g_startupRecord.Fill();
-    if (!VXFile::Exists(g_startupRecord.savegameFolder))
-        VXFile::CreateDirectory(g_startupRecord.savegameFolder);
-    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-    profiles.SetBaseFolder(g_startupRecord.savegameFolder);
-    profiles.Load();
-    TFGraphicConfig& graphics = TFPlayerProfileManager::Current().graphic;
-    if (options.width != 0)
-        graphics.resolution = VXGeoVector2D(options.width, options.height);
-    const u16 width = static_cast<u16>(graphics.resolution.x), height = static_cast<u16>(graphics.resolution.y);
-
-    TFGameDevices devices;
-    devices.StartDisplay(width, height, false);
-    devices.StartResources();
-    if (options.missing && VXResourceManager::GetInstance())
-        VXResourceManager::GetInstance()->SetMissRecorder(
-            [](char kind, u32 id, u32 index)
-            {
-                std::printf("missing %s %u/%u\n", kind == 'T' ? "text" : "picture", static_cast<unsigned>(id),
-                            static_cast<unsigned>(index));
-                std::fflush(stdout);
-            });
-    auto campaign = std::make_unique<TFCampaign>();
-    devices.StartSound();
-    devices.StartInput(true);
-    g_startupRecord.quitRequested = 0;
+    TFStartup::Options startOptions = TFStartup::Options::Tool();
+    startOptions.width = options.width;
+    startOptions.height = options.height;
+    if (options.missing)
+        startOptions.missRecorder = [](char kind, u32 id, u32 index)
+        {
+            std::printf("missing %s %u/%u\n", kind == 'T' ? "text" : "picture", static_cast<unsigned>(id),
+                        static_cast<unsigned>(index));
+            std::fflush(stdout);
+        };
+    TFStartup startup(startOptions);
+    startup.Start();
+    TFGameDevices& devices = startup.GetDevices();
 
     TFMenuLayout::SetWindowObserver(
         [](TFMenuWindow* window, bool opened)
@@ -553,7 +538,7 @@ int main(int argc, char** argv)
                 clock.Advance(TFMenuLayout::kPassMs);
         });
 
-    TFOuterLoop loop(*campaign);
+    TFOuterLoop loop(startup.GetCampaign());
     loop.SetGameFactory(
         [&](TFMission* mission) -> std::unique_ptr<TFOuterLoop::Game>
         {
@@ -573,9 +558,7 @@ int main(int argc, char** argv)
     TFMenuLayout::SetWindowObserver(nullptr);
     std::printf(stopped ? "stopped\n" : "quit\n");
     std::printf("passes: %u\n", pass);
-    campaign.reset();
-    devices.Stop();
-    frameHolder.reset();
+    startup.Stop();
     if (options.check)
         return g_checks.Finish();
     return stopped ? 1 : 0;

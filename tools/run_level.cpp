@@ -110,68 +110,69 @@
 
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXStackDump.h"
 #include "VXLibNG/VXThreadedInput.h"
+#include "VXLibNG/VXWideFormat.h"
+#include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFCampaign.h"
+#include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFProfileManager.h"
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFSaveGame.h"
-#include "VXLibNG/VXFile.h"
-#include "VXLibNG/VXWideFormat.h"
-#include "platform/FileSystem.h"
+#include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
-#include "game/campaign/TFProfileManager.h"
-#include "game/campaign/TFSoldierProfile.h"
 #include "game/characters/TFOrder.h"
-#include "game/campaign/TFCharacterProfile.h"
 #include "game/elements/TFElement.h"
-#include "game/elements/TFElementTarget.h"
 #include "game/elements/TFElementProjectile.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
-#include "game/interface/TFMinimap.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
-#include "game/script/TFSequenceElementMovement.h"
-#include "game/sound/TFSound.h"
-#include "game/start/TFButtonMessage.h"
-#include "game/start/TFCommandMessage.h"
-#include "game/start/TFConsole.h"
-#include "game/start/TFGame.h"
-#include "VXLibNG/WinToolbox.h"
-#include "game/start/TFPassHook.h"
+#include "game/interface/TFMinimap.h"
 #include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuPopupText.h"
 #include "game/menus/TFMenuSaveGames.h"
+#include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceElementMovement.h"
+#include "game/script/TFSequenceElementTarget.h"
+#include "game/sound/TFSound.h"
+#include "game/start/TFButtonMessage.h"
+#include "game/start/TFCommandMessage.h"
+#include "game/start/TFConsole.h"
+#include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFPassHook.h"
+#include "game/start/TFStartup.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
+#include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
-#include "tools/ToolArguments.h"
 #include "tools/AITrace.h"
-#include "game/engine/TFShapePainter.h"
-#include "tools/ElementTrace.h"
-#include "tools/TitbitTrace.h"
-#include "tools/PreviewTrace.h"
-#include "tools/ScriptTrace.h"
-#include "tools/ThrowOrders.h"
-#include "game/script/TFSequence.h"
-#include "game/script/TFSequenceElementGeneric.h"
-#include "game/script/TFSequenceElementTarget.h"
-#include "tools/SceneryTrace.h"
-#include "tools/SoundTrace.h"
 #include "tools/DemoTables.h"
+#include "tools/ElementTrace.h"
+#include "tools/PreviewTrace.h"
+#include "tools/SceneryTrace.h"
+#include "tools/ScriptTrace.h"
+#include "tools/SoundTrace.h"
 #include "tools/StoryChecks.h"
+#include "tools/ThrowOrders.h"
+#include "tools/TitbitTrace.h"
+#include "tools/ToolArguments.h"
 
 #include <algorithm>
 #include <deque>
@@ -1506,25 +1507,22 @@ int main(int argc, char** argv)
         Usage("cannot enter " + options.folder + ": " + ec.message());
     SetHeadless();
 
-    // The program entry's order, without the single-instance lock, the intro and the menus.
+    // The program's start-up, on a virtual clock unless --realtime, in a window at --size, with
+    // the demo gang recruited as the campaign is built; the folder's first profile is the
+    // player's when none is current, as it holds the savegames.
     std::unique_ptr<platform::ManualClock> clock;
     if (!options.realtime)
         clock = std::make_unique<platform::ManualClock>();
-    VXStackDump::Instance();
-    TFRandom::Seed(1);
-    TFFontManager::Instance();
-    auto frameHolder = std::make_unique<TFFrameHolder>();
-    g_startupRecord.Fill();
-    TFEngine::ProfileGraphics().resolution = VXGeoVector2D(options.width, options.height);
-
-    TFGameDevices devices;
-    devices.StartDisplay(options.width, options.height, false);
-    devices.StartResources();
-    auto campaign = std::make_unique<TFCampaign>();
-    demo::RecruitDemoGang(*campaign);
-    devices.StartSound();
+    TFStartup::Options startOptions = TFStartup::Options::Tool();
+    startOptions.width = options.width;
+    startOptions.height = options.height;
+    startOptions.firstProfile = true;
+    startOptions.campaignBuilt = [](TFCampaign& built) { demo::RecruitDemoGang(built); };
+    TFStartup startup(startOptions);
+    startup.Start();
+    TFGameDevices& devices = startup.GetDevices();
+    TFCampaign* campaign = &startup.GetCampaign();
     TFSound* sound = devices.GetSound();
-    devices.StartInput(true);
 
     TFMission* mission = FindMission(*campaign, options.mission);
     if (!mission)
@@ -1543,15 +1541,7 @@ int main(int argc, char** argv)
             Usage("a won \"" + options.backFrom + "\" does not lead the band back to \"" + options.mission + "\"");
     }
 
-    // The player's profile holds the savegames.
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-    platform::FileSystem::CreateDirectory(profiles.GetBaseFolder());
-    profiles.Load();
-    if (!profiles.GetCurrentProfile() && profiles.GetCount() > 0)
-        profiles.SetCurrentProfileAt(0);
-    // The profile read back holds the size of the folder's last run; the game lays its interface
-    // out for the profile's size, so this run's size goes into it.
-    TFEngine::ProfileGraphics().resolution = VXGeoVector2D(options.width, options.height);
     TFPlayerProfile* profile = profiles.GetCurrentProfile();
     TFSaveGame* loadGame = nullptr;
     if (!options.loadName.empty())
@@ -1820,9 +1810,7 @@ int main(int argc, char** argv)
     if (loadRefused)
     {
         game.reset();
-        campaign.reset();
-        devices.Stop();
-        frameHolder.reset();
+        startup.Stop();
         return 3;
     }
     if (screenshot.empty())
@@ -1860,9 +1848,7 @@ int main(int argc, char** argv)
     if (!options.backFrom.empty())
         std::printf("camp debriefing:\n%s", VXNarrow(campaign->BuildDebriefText(profile)).c_str());
 
-    campaign.reset();
-    devices.Stop();
-    frameHolder.reset();
+    startup.Stop();
     if (options.check)
         return g_checks.Finish();
     return screenshot.empty() ? 1 : 0;
