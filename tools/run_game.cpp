@@ -70,6 +70,7 @@
 #include "tools/SoundTrace.h"
 #include "tools/StoryChecks.h"
 #include "tools/ToolArguments.h"
+#include "tools/run/RunOptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,73 +88,12 @@
 namespace
 {
 
-struct Options
-{
-    std::string folder;
-    std::string inputFile;
-    u32 passes = 200000;
-    u16 width = 0; // 0: the profile's
-    u16 height = 0;
-    bool missing = false;
-    bool soundTrace = false;
-    bool check = false;
-};
-
 [[noreturn]] void Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "run_game: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing] [--sound-trace] [--check]\n");
-    std::exit(2);
+    RunOptions::Usage(RunOptions::Tool::kGame, problem);
 }
 
 using tool_arguments::ParseNumber;
-
-Options ParseArguments(int argc, char** argv)
-{
-    Options options;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string arg = argv[i];
-        auto value = [&](const char* what)
-        {
-            if (i + 1 >= argc)
-                Usage(std::string(what) + " needs a value");
-            return std::string(argv[++i]);
-        };
-        long n = 0;
-        if (arg == "--passes")
-        {
-            if (!ParseNumber(value("--passes"), 1, 100000000, n))
-                Usage("--passes takes a number from 1 to 100000000");
-            options.passes = static_cast<u32>(n);
-        }
-        else if (arg == "--size")
-        {
-            long w = 0, h = 0;
-            if (!tool_arguments::ParseSize(value("--size"), w, h))
-                Usage("--size takes WxH, e.g. 800x600");
-            options.width = static_cast<u16>(w);
-            options.height = static_cast<u16>(h);
-        }
-        else if (arg == "--missing")
-            options.missing = true;
-        else if (arg == "--check")
-            options.check = true;
-        else if (arg == "--sound-trace")
-            options.soundTrace = true;
-        else if (arg == "--input")
-            options.inputFile = value("--input");
-        else if (arg.rfind("--", 0) == 0)
-            Usage("unknown option " + arg);
-        else
-            positional.push_back(arg);
-    }
-    if (positional.size() != 1)
-        Usage("a game folder is needed");
-    options.folder = positional[0];
-    return options;
-}
 
 // --- Scripted input --------------------------------------------------------------------------------
 
@@ -436,7 +376,7 @@ void SetHeadless()
 
 int main(int argc, char** argv)
 {
-    const Options options = ParseArguments(argc, argv);
+    const RunOptions options = RunOptions::Parse(RunOptions::Tool::kGame, argc, argv);
     Script script;
     if (!options.inputFile.empty())
         script = ParseInput(std::filesystem::absolute(options.inputFile).string());
