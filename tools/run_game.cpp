@@ -363,15 +363,6 @@ private:
     std::string m_name;
 };
 
-void SetHeadless()
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -386,7 +377,6 @@ int main(int argc, char** argv)
     std::filesystem::current_path(options.folder, ec);
     if (ec)
         Usage("cannot enter " + options.folder + ": " + ec.message());
-    SetHeadless();
 
     // The program's start-up on a virtual clock, in a window at the profile's size or --size; no
     // intro, and none of the steps that wait for a player.

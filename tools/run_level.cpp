@@ -305,15 +305,6 @@ const char* MissionState(u32 result, bool won, bool cutInMenu)
     }
 }
 
-void SetHeadless()
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
-}
-
 } // namespace
 
 // The AI debug bars over the map of the frame just drawn, into the screen the screenshot copies.
@@ -349,7 +340,6 @@ int main(int argc, char** argv)
     std::filesystem::current_path(options.folder, ec);
     if (ec)
         Usage("cannot enter " + options.folder + ": " + ec.message());
-    SetHeadless();
 
     // The program's start-up, on a virtual clock unless --realtime, in a window at --size, with
     // the demo gang recruited as the campaign is built; the folder's first profile is the

@@ -27,6 +27,7 @@
 #include "platform/ScreenSaver.h"
 #include "platform/SingleInstance.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 
@@ -56,6 +57,7 @@ TFStartup::Options TFStartup::Options::Tool()
     options.playerStart = false;
     options.seed = 1;
     options.fullscreen = false;
+    options.offScreenWithoutDisplay = true;
     options.cursorVisible = true;
     return options;
 }
@@ -70,6 +72,11 @@ TFStartup::~TFStartup()
 int TFStartup::Start()
 {
     const bool player = m_options.playerStart;
+    if (m_options.offScreenWithoutDisplay && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
     // Stack base for crash files; the game's one random generator seeded. The frame holder exists
     // from the start; its bank is read once the display is up.
     VXStackDump::Instance();

@@ -51,6 +51,9 @@ public:
         u16 height = 0;
         // Full screen or a window; unset, the start-up record's.
         std::optional<bool> fullscreen;
+        // Off screen, with no sound device, where there is no display to open a window on (the
+        // SDL drivers the caller's environment names stay as they are).
+        bool offScreenWithoutDisplay = false;
         // The cursor drawn over the screen; unset, shown unless the start-up record hides it.
         std::optional<bool> cursorVisible;
         // With the profiles read and none current, the first one becomes current: a tool that
@@ -62,7 +65,8 @@ public:
         // Called with the campaign as soon as it is built, before the sound starts.
         std::function<void(TFCampaign& campaign)> campaignBuilt;
 
-        // A tool's start: none of the player's steps, the seed 1, a window, the cursor shown.
+        // A tool's start: none of the player's steps, the seed 1, a window (off screen without a
+        // display), the cursor shown.
         static Options Tool();
     };
 
