@@ -29,13 +29,10 @@
 // 200000) the run ends as if the window were closed, with exit code 1. Bad arguments or lines end
 // with code 2.
 
-#include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXPictureTGA.h"
-#include "VXLibNG/VXResourceManager.h"
-#include "VXLibNG/VXStackDump.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
@@ -43,9 +40,7 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
-#include "game/campaign/TFRandom.h"
 #include "game/engine/TFEngine.h"
-#include "game/engine/TFFrameHolder.h"
 #include "game/menus/TFMenuBuyBlazon.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuGraphics.h"

@@ -15,11 +15,7 @@
 // running after its refusal or was refused without naming the file, the record and the reason;
 // 1 otherwise; 2 for bad arguments. The good bytes are back in the file at the end.
 
-#include "VXLibNG/TFFontManager.h"
-#include "VXLibNG/VXStackDump.h"
 #include "game/campaign/TFPlayerProfileManager.h"
-#include "game/engine/TFFrameHolder.h"
-#include "game/start/TFGameDevices.h"
 #include "game/start/TFStartup.h"
 #include "tools/SavegameSweep.h"
 #include "tools/ToolArguments.h"
@@ -29,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
