@@ -29,13 +29,10 @@
 // 200000) the run ends as if the window were closed, with exit code 1. Bad arguments or lines end
 // with code 2.
 
-#include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXInputEvent.h"
 #include "VXLibNG/VXPictureTGA.h"
-#include "VXLibNG/VXResourceManager.h"
-#include "VXLibNG/VXStackDump.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
@@ -43,9 +40,7 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
-#include "game/campaign/TFRandom.h"
 #include "game/engine/TFEngine.h"
-#include "game/engine/TFFrameHolder.h"
 #include "game/menus/TFMenuBuyBlazon.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuGraphics.h"
@@ -64,11 +59,13 @@
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFOuterLoop.h"
 #include "game/start/TFPassHook.h"
+#include "game/start/TFStartup.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
 #include "tools/SoundTrace.h"
 #include "tools/StoryChecks.h"
 #include "tools/ToolArguments.h"
+#include "tools/run/RunOptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,73 +83,12 @@
 namespace
 {
 
-struct Options
-{
-    std::string folder;
-    std::string inputFile;
-    u32 passes = 200000;
-    u16 width = 0; // 0: the profile's
-    u16 height = 0;
-    bool missing = false;
-    bool soundTrace = false;
-    bool check = false;
-};
-
 [[noreturn]] void Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "run_game: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] [--missing] [--sound-trace] [--check]\n");
-    std::exit(2);
+    RunOptions::Usage(RunOptions::Tool::kGame, problem);
 }
 
 using tool_arguments::ParseNumber;
-
-Options ParseArguments(int argc, char** argv)
-{
-    Options options;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string arg = argv[i];
-        auto value = [&](const char* what)
-        {
-            if (i + 1 >= argc)
-                Usage(std::string(what) + " needs a value");
-            return std::string(argv[++i]);
-        };
-        long n = 0;
-        if (arg == "--passes")
-        {
-            if (!ParseNumber(value("--passes"), 1, 100000000, n))
-                Usage("--passes takes a number from 1 to 100000000");
-            options.passes = static_cast<u32>(n);
-        }
-        else if (arg == "--size")
-        {
-            long w = 0, h = 0;
-            if (!tool_arguments::ParseSize(value("--size"), w, h))
-                Usage("--size takes WxH, e.g. 800x600");
-            options.width = static_cast<u16>(w);
-            options.height = static_cast<u16>(h);
-        }
-        else if (arg == "--missing")
-            options.missing = true;
-        else if (arg == "--check")
-            options.check = true;
-        else if (arg == "--sound-trace")
-            options.soundTrace = true;
-        else if (arg == "--input")
-            options.inputFile = value("--input");
-        else if (arg.rfind("--", 0) == 0)
-            Usage("unknown option " + arg);
-        else
-            positional.push_back(arg);
-    }
-    if (positional.size() != 1)
-        Usage("a game folder is needed");
-    options.folder = positional[0];
-    return options;
-}
 
 // --- Scripted input --------------------------------------------------------------------------------
 
@@ -422,20 +358,11 @@ private:
     std::string m_name;
 };
 
-void SetHeadless()
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const Options options = ParseArguments(argc, argv);
+    const RunOptions options = RunOptions::Parse(RunOptions::Tool::kGame, argc, argv);
     Script script;
     if (!options.inputFile.empty())
         script = ParseInput(std::filesystem::absolute(options.inputFile).string());
@@ -445,40 +372,23 @@ int main(int argc, char** argv)
     std::filesystem::current_path(options.folder, ec);
     if (ec)
         Usage("cannot enter " + options.folder + ": " + ec.message());
-    SetHeadless();
 
-    // The program entry's order, without the single-instance lock and the intro.
+    // The program's start-up on a virtual clock, in a window at the profile's size or --size; no
+    // intro, and none of the steps that wait for a player.
     platform::ManualClock clock;
-    VXStackDump::Instance();
-    TFRandom::Seed(1);
-    TFFontManager::Instance();
-    auto frameHolder = std::make_unique<TFFrameHolder>();
-    g_startupRecord.Fill();
-    if (!VXFile::Exists(g_startupRecord.savegameFolder))
-        VXFile::CreateDirectory(g_startupRecord.savegameFolder);
-    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-    profiles.SetBaseFolder(g_startupRecord.savegameFolder);
-    profiles.Load();
-    TFGraphicConfig& graphics = TFPlayerProfileManager::Current().graphic;
-    if (options.width != 0)
-        graphics.resolution = VXGeoVector2D(options.width, options.height);
-    const u16 width = static_cast<u16>(graphics.resolution.x), height = static_cast<u16>(graphics.resolution.y);
-
-    TFGameDevices devices;
-    devices.StartDisplay(width, height, false);
-    devices.StartResources();
-    if (options.missing && VXResourceManager::GetInstance())
-        VXResourceManager::GetInstance()->SetMissRecorder(
-            [](char kind, u32 id, u32 index)
-            {
-                std::printf("missing %s %u/%u\n", kind == 'T' ? "text" : "picture", static_cast<unsigned>(id),
-                            static_cast<unsigned>(index));
-                std::fflush(stdout);
-            });
-    auto campaign = std::make_unique<TFCampaign>();
-    devices.StartSound();
-    devices.StartInput(true);
-    g_startupRecord.quitRequested = 0;
+    TFStartup::Options startOptions = TFStartup::Options::Tool();
+    startOptions.width = options.width;
+    startOptions.height = options.height;
+    if (options.missing)
+        startOptions.missRecorder = [](char kind, u32 id, u32 index)
+        {
+            std::printf("missing %s %u/%u\n", kind == 'T' ? "text" : "picture", static_cast<unsigned>(id),
+                        static_cast<unsigned>(index));
+            std::fflush(stdout);
+        };
+    TFStartup startup(startOptions);
+    startup.Start();
+    TFGameDevices& devices = startup.GetDevices();
 
     TFMenuLayout::SetWindowObserver(
         [](TFMenuWindow* window, bool opened)
@@ -553,7 +463,7 @@ int main(int argc, char** argv)
                 clock.Advance(TFMenuLayout::kPassMs);
         });
 
-    TFOuterLoop loop(*campaign);
+    TFOuterLoop loop(startup.GetCampaign());
     loop.SetGameFactory(
         [&](TFMission* mission) -> std::unique_ptr<TFOuterLoop::Game>
         {
@@ -573,9 +483,7 @@ int main(int argc, char** argv)
     TFMenuLayout::SetWindowObserver(nullptr);
     std::printf(stopped ? "stopped\n" : "quit\n");
     std::printf("passes: %u\n", pass);
-    campaign.reset();
-    devices.Stop();
-    frameHolder.reset();
+    startup.Stop();
     if (options.check)
         return g_checks.Finish();
     return stopped ? 1 : 0;

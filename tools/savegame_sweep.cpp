@@ -15,11 +15,8 @@
 // running after its refusal or was refused without naming the file, the record and the reason;
 // 1 otherwise; 2 for bad arguments. The good bytes are back in the file at the end.
 
-#include "VXLibNG/TFFontManager.h"
-#include "VXLibNG/VXStackDump.h"
 #include "game/campaign/TFPlayerProfileManager.h"
-#include "game/engine/TFFrameHolder.h"
-#include "game/start/TFGameDevices.h"
+#include "game/start/TFStartup.h"
 #include "tools/SavegameSweep.h"
 #include "tools/ToolArguments.h"
 
@@ -28,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,22 +116,18 @@ TFSaveGame* FindEntry(const std::string& name)
 int RunChild(const Options& options)
 {
     const std::string good = ReadFile(options.good);
+    // The program's start-up on a virtual clock, in a window at the profile's size; the folder's
+    // first profile is the player's when none is current.
     platform::ManualClock clock;
-    VXStackDump::Instance();
-    TFRandom::Seed(1);
-    TFFontManager::Instance();
-    auto frameHolder = std::make_unique<TFFrameHolder>();
-    g_startupRecord.Fill();
-    TFSaveGame* entry = FindEntry(options.name);
+    TFStartup::Options startOptions = TFStartup::Options::Tool();
+    startOptions.firstProfile = true;
+    TFStartup startup(startOptions);
+    startup.Start();
+    TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+    TFSaveGame* entry = profile ? profile->FindSaveGame(options.name) : nullptr;
     if (!entry || good.empty())
         return 2;
-    TFGraphicConfig& graphics = TFPlayerProfileManager::Current().graphic;
-    TFGameDevices devices;
-    devices.StartDisplay(static_cast<u16>(graphics.resolution.x), static_cast<u16>(graphics.resolution.y), false);
-    devices.StartResources();
-    auto campaign = std::make_unique<TFCampaign>();
-    devices.StartSound();
-    devices.StartInput(true);
+    TFCampaign* campaign = &startup.GetCampaign();
     const std::vector<savegame_sweep::Change> plan =
         savegame_sweep::Plan(good, static_cast<u32>(options.perKind), static_cast<u32>(options.anywhere),
                              static_cast<u32>(options.cuts), static_cast<u32>(options.seed));
@@ -143,9 +135,7 @@ int RunChild(const Options& options)
     for (size_t i = static_cast<size_t>(options.from); i < plan.size(); ++i)
         savegame_sweep::TryOne(static_cast<u32>(i), plan[i], good, *entry, *campaign, clock, way,
                                static_cast<u32>(options.frames));
-    campaign.reset();
-    devices.Stop();
-    frameHolder.reset();
+    startup.Stop();
     return 0;
 }
 

@@ -14,10 +14,10 @@ class TFSound;
 // The devices a game runs on, started in the program entry's order and stopped in reverse: the
 // input devices, the draw manager with its window and display mode, the resource manager with
 // the game's three resource files, the frame holder's sprite bank, and the threaded input with
-// its cursor, the sound system with the menu music. The entry and the run tools share it, so that
-// their games run on the same services; the entry puts its start picture between the display and
-// the resources, and builds the campaign before the sound. While the display runs it is the
-// installed game services, which answer with the current player profile's keys and screen size.
+// its cursor, the sound system with the menu music. TFStartup starts it for the program and the
+// run tools, so that their games run on the same services, with the start picture between the
+// display and the resources and the campaign built before the sound. While the display runs it is
+// the installed game services, which answer with the current player profile's keys and screen size.
 class TFGameDevices : public TFGameServices
 {
 public:
