@@ -4,6 +4,7 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
