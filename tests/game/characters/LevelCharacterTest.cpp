@@ -124,6 +124,52 @@ TEST(LevelCharacter, RecordsPlaceUnavailablePCsAndJoinTheGang)
     EXPECT_EQ(walkway->GetGangMember(), gang[1]);
 }
 
+// Level files hold a PC's record packed, every field at its fixed offset; the word after the
+// character is read past, whatever it holds.
+TEST(LevelCharacter, RecordFieldsLieAtTheirOffsets)
+{
+    level::LevelCharacter c = OnMeadow(kPeasantA);
+    c.x = -3; // signed
+    c.direction = 0x23;
+    c.initialAction = 162;
+    c.layer = 1;
+    c.material = 0x0405;
+    c.spare = 0xFFFFFFFF;
+    level::LevelCharacter scripted = c;
+    scripted.scriptClass = "Guard";
+    ChunkWriter w;
+    level::WriteLevelCharacter(w, scripted);
+    const std::vector<uint8_t>& b = w.Data();
+    const auto valueAt = [&b](size_t at, size_t size)
+    {
+        u32 v = 0;
+        for (size_t i = 0; i < size; ++i)
+            v |= static_cast<u32>(b.at(at + i)) << (8 * i);
+        return v;
+    };
+    const std::vector<std::tuple<size_t, size_t, u32>> fields = {
+        {0, 2, 0xFFFD},     {2, 2, c.y},         {4, 4, 0x23}, {8, 4, 162},
+        {12, 2, 65535},     {14, 2, 65535},      {16, 2, 1},   {18, 4, 0x0405},
+        {22, 4, kPeasantA}, {26, 4, 0xFFFFFFFF}, {30, 1, 1},   {31, 2, 5},
+    };
+    for (const auto& [at, size, value] : fields)
+        EXPECT_EQ(valueAt(at, size), value) << "offset " << at;
+    ASSERT_EQ(b.size(), TFElementActorPC::kLevelRecordSize + 2 + 5);
+    EXPECT_EQ(std::string(b.end() - 5, b.end()), "Guard");
+
+    c.x = 300;
+    LevelCharacters level;
+    level.Load({c});
+    ASSERT_EQ(level.engine->pcs.Size(), 1u);
+    const auto* pc = dynamic_cast<TFElementActorPC*>(level.engine->pcs[0]);
+    ASSERT_NE(pc, nullptr);
+    const TFPositionInterface& p = pc->GetPlacement();
+    EXPECT_EQ(std::tuple(p.mapPoint, p.direction, p.layer, p.groundMaterial),
+              std::tuple(VXGeoPoint2D(300, c.y), u16(3), u16(1), 0x0405u));
+    EXPECT_EQ(pc->GetPosture(), 6u);
+    EXPECT_EQ(pc->GetProfile(), level.Campaign().GetProfiles().GetCharacters()[kPeasantA]);
+}
+
 // A PC back on its home-camp slot is nudged by whole units, at most five on each axis, where the
 // ground is free, and faces a direction drawn anew.
 TEST(LevelCharacter, AScatteredPCStandsAFewUnitsOffItsSlotFacingAnywhere)

@@ -351,6 +351,27 @@ TEST_F(NPCOffersOnLevel, TakingAScrollLocksTheNPCsMindUnlessAScriptHoldsIt)
     }
 }
 
+// A PC far from a scroll carrier walks up to where the carrier's figure is drawn, then the
+// scroll changes hands.
+TEST_F(NPCOffersOnLevel, TheWalkUpToAScrollCarrierAimsAtItsFigure)
+{
+    Townsman npc;
+    TFElement scroll(0);
+    npc.scroll = &scroll;
+    npc.GetPlacement().SetMapPoint(VXGeoPoint2D(300, 300));
+    pc->GetPlacement().SetMapPoint(VXGeoPoint2D(500, 300));
+    ASSERT_TRUE(npc.Interact(VXGeoPoint2D(), 0, pc.get()));
+    ASSERT_FALSE(sequences.GetRunningSequences().empty());
+    const TFSequence* sequence = sequences.GetRunningSequences().back();
+    ASSERT_EQ(sequence->elements.size(), 1u);
+    const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(sequence->elements.front());
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(std::tuple(walk->actionCode, walk->approachElement, walk->stopDistance, walk->flags),
+              std::tuple(21u, static_cast<TFElement*>(&npc), 30.0f, 0x400u));
+    ASSERT_NE(walk->heldSequence, nullptr);
+    EXPECT_EQ(walk->heldSequence->elements.size(), 5u);
+}
+
 // Prepared in a slot, a deed on a body marks the body with its icon while the PC is selected,
 // and the slot keeps the mark; a special click prepares a run to it.
 TEST_F(NPCOffersOnLevel, APreparedDeedOnABodyMarksItInTheSlot)
@@ -363,11 +384,12 @@ TEST_F(NPCOffersOnLevel, APreparedDeedOnABodyMarksItInTheSlot)
         u8 special;
         u16 icon;
         u32 walkStyle;
+        u32 walkFlags; // a walk up to a body inside a building ends at once
     };
     const Case cases[] = {
-        {"carry", 25, 0, 0, 39, WalkStyleWalk},
-        {"rob", 23, 40, 0, 51, WalkStyleWalk},
-        {"tie, special click", 27, 0, 8, 32, WalkStyleRun},
+        {"carry", 25, 0, 0, 39, WalkStyleWalk, 0x80000},
+        {"rob", 23, 40, 0, 51, WalkStyleWalk, 0x80000},
+        {"tie, special click", 27, 0, 8, 32, WalkStyleRun, 0x80000},
     };
     TFTitbits titbits;
     TFMessenger& messenger = TFMessenger::Instance();
@@ -398,6 +420,7 @@ TEST_F(NPCOffersOnLevel, APreparedDeedOnABodyMarksItInTheSlot)
         const auto* walk = dynamic_cast<const TFSequenceElementMovement*>(slot.first->elements.front());
         ASSERT_NE(walk, nullptr) << c.what;
         EXPECT_EQ(walk->walkStyle, c.walkStyle) << c.what;
+        EXPECT_EQ(walk->flags, c.walkFlags) << c.what;
         EXPECT_TRUE(sequences.GetRunningSequences().empty()) << c.what;
         pc->SetSlotSequences(nullptr, nullptr, 1, -1);
         titbits.GetTitbits().clear();

@@ -409,6 +409,58 @@ TEST(LevelSoldier, RecordValuesAreBoundedAndStrayGroupMembersDropped)
     EXPECT_EQ(std::tuple(*group.GetAt(0), *group.GetAt(1)), std::tuple(u16(0), u16(1)));
 }
 
+// Level files hold a soldier's record packed: every field at its fixed offset, the ones after
+// the group moved by its length; the soldier keeps each value where his mind and body read it.
+TEST(LevelSoldier, RecordFieldsLieAtTheirOffsetsAndLandInTheSoldier)
+{
+    level::LevelSoldier s = demo_level::Soldiers()[0];
+    s.direction = 0x5C; // only the low 4 bits are a direction
+    s.startValue = 3;   // on post
+    s.material = 3;
+    s.groupTaskExclusion = 1;
+    s.company = 0x50002;  // the low 16 bits are the company
+    s.impairment = 0x128; // the low 8 bits are the impairment
+    s.money = 77;
+    s.waypointValues[0] = 11;
+    s.waypointValues[1] = 12;
+    s.scriptClass = "Watch";
+    level::LevelSoldier grouped = s;
+    grouped.group = {0x0A0B, 0x0C0D};
+    ChunkWriter w;
+    level::WriteLevelSoldier(w, grouped);
+    const std::vector<uint8_t>& b = w.Data();
+    const auto valueAt = [&b](size_t at, size_t size)
+    {
+        u32 v = 0;
+        for (size_t i = 0; i < size; ++i)
+            v |= static_cast<u32>(b.at(at + i)) << (8 * i);
+        return v;
+    };
+    const size_t n2 = 2 * grouped.group.size();
+    const std::vector<std::tuple<size_t, size_t, u32>> fields = {
+        {0, 2, s.x},         {2, 2, s.y},      {4, 4, 0x5C},     {8, 4, 3},          {12, 2, 65535},
+        {14, 2, s.sectorId}, {16, 2, s.layer}, {18, 4, 3},       {22, 4, s.profile}, {26, 1, 1},
+        {27, 4, 0x50002},    {31, 4, 0x128},   {35, 4, 77},      {39, 2, 2},         {41, 2, 0x0A0B},
+        {43, 2, 0x0C0D},     {41 + n2, 2, 11}, {43 + n2, 2, 12}, {45 + n2, 1, 1},    {46 + n2, 2, 5},
+    };
+    for (const auto& [at, size, value] : fields)
+        EXPECT_EQ(valueAt(at, size), value) << "offset " << at;
+    ASSERT_EQ(b.size(), 48 + n2 + 5);
+    EXPECT_EQ(std::string(b.end() - 5, b.end()), "Watch");
+
+    s.scriptClass.clear();
+    SoldierLevel level;
+    level.Load({s});
+    const TFElementActorSoldier* soldier = level.Soldier(0);
+    ASSERT_NE(soldier, nullptr);
+    const TFPositionInterface& p = soldier->GetPlacement();
+    EXPECT_EQ(std::tuple(p.direction, p.targetDirection, p.groundMaterial), std::tuple(u16(12), u16(12), 3u));
+    EXPECT_EQ(std::tuple(soldier->initialAction, soldier->groupTaskExclusion, soldier->company,
+                         soldier->missionFlag, soldier->money),
+              std::tuple(3u, u8(1), u16(2), u8(0x28), 77u));
+    EXPECT_EQ(std::tuple(soldier->missionValues[0], soldier->missionValues[1]), std::tuple(u16(11), u16(12)));
+}
+
 struct BrokenSoldier
 {
     level::LevelSoldier record;
