@@ -28,6 +28,7 @@
 #include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXThreadedInput.h"
 
 #include <algorithm>
@@ -38,8 +39,6 @@ namespace
 
 // The map's foreshortening of y when an actor turns toward a point on the screen.
 constexpr float kFacingYScale = 0.57357645f;
-
-constexpr u32 kLeftClick = 1, kRightClick = 2, kLeftDouble = 8, kRightDouble = 16, kLeftHeld = 64, kRightHeld = 128;
 
 // Interface commands whose argument must name a PC when it names anything.
 bool NeedsPC(u32 code)
@@ -220,20 +219,21 @@ void TFEngine::ProcessMessage(TFMessage& message)
         if (!pickUnderCursor)
             return;
         // A double click acts where the first click was (the messenger put the point back).
-        pointer = (ptr->code == PtrButtons && (ptr->value & kLeftDouble)) ? m.cursorPos : ptr->position;
+        pointer = (ptr->code == PtrButtons && (ptr->value & VXMOUSE_LEFT_DOUBLE_CLICK)) ? m.cursorPos
+                                                                                        : ptr->position;
         VXGeoPoint2D p;
         ScreenToMap(p);
         HoverPick(p);
         if (ptr->code != PtrButtons)
             return;
-        const u32 left = ptr->value & 0x49, right = ptr->value & 0x92;
-        if (left == kLeftClick)
+        const u32 left = ptr->value & VXMOUSE_LEFT_ANY, right = ptr->value & VXMOUSE_RIGHT_ANY;
+        if (left == VXMOUSE_LEFT_CLICK)
             OnLeftClick();
-        else if (left == kLeftDouble)
+        else if (left == VXMOUSE_LEFT_DOUBLE_CLICK)
             OnLeftDoubleClick();
-        else if (left == kLeftHeld)
+        else if (left == VXMOUSE_LEFT_HELD)
             OnLeftHeld();
-        if (right == kRightClick || right == kRightDouble)
+        if (right == VXMOUSE_RIGHT_CLICK || right == VXMOUSE_RIGHT_DOUBLE_CLICK)
         {
             if (m.selectModifier || m.pickMode)
             {
@@ -245,7 +245,7 @@ void TFEngine::ProcessMessage(TFMessage& message)
             else
                 OnRightClick();
         }
-        else if (right == kRightHeld && !IsSelectionStateSet())
+        else if (right == VXMOUSE_RIGHT_HELD && !IsSelectionStateSet())
             OnRightHeld();
         return;
     }
