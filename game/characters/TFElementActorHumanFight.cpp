@@ -5,6 +5,9 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
@@ -148,7 +151,7 @@ bool TFElementActorHuman::LinkWith(TFElementActorHuman* other, u8 mode, TFJumpLi
             if (!other->links.empty() && other->GetOpponent() && other->GetOpponent()->links.size() > 1)
                 return false;
         }
-        if (other->IsRider() && other->actionState == 3)
+        if (other->IsRider() && other->actionState == StateMovingFast)
             return false;
     }
     stateMachineFlag = 0;
@@ -326,7 +329,7 @@ bool TFElementActorHuman::LaunchEngage(TFElementActorHuman* owner, TFElementActo
     TFSequenceManager* manager = owner->Manager();
     if (!manager)
         return false;
-    auto* engage = new TFSequenceElementGeneric(1, 50, owner);
+    auto* engage = new TFSequenceElementGeneric(1, ActionJoinFight, owner);
     engage->SetParamElement(33, other);
     engage->SetParamLayerObject(24, line);
     engage->SetParamBool(34, false);
@@ -339,7 +342,7 @@ void TFElementActorHuman::LaunchFightMove(const VXGeoPoint2D& point, u32 priorit
     TFSequenceManager* manager = Manager();
     if (!manager)
         return;
-    auto* step = new TFSequenceElementMovement(1, 20, this, 6, point, nullptr, 0.0f, flags);
+    auto* step = new TFSequenceElementMovement(1, ActionWalk, this, 6, point, nullptr, 0.0f, flags);
     step->priority = priority;
     manager->LaunchElement(step);
 }
@@ -371,7 +374,7 @@ void TFElementActorHuman::OnLinksChanged()
     {
         if (TFSequenceElementMovement* walk = AsMovement(currentElement))
             walk->walkStyle = walk->walkStyle == 303 ? 6 : 10;
-        LaunchAction(51);
+        LaunchAction(ActionLeaveFight);
         // A PC's fight-end hook does nothing.
         if (TFElementActorNPC::IsSoldier(this))
             TFElementActorNPC::TellAI(this, NPCEventQuitSwordFight);
@@ -395,7 +398,10 @@ bool TFElementActorHuman::LaunchFollowUp()
     TFElementActorHuman* target = followUpTarget;
     followUpCode = 11;
     followUpTarget = nullptr;
-    const u32 action = code == 12 ? 57 : code == 13 ? 58 : code == 14 ? 53 : 0;
+    const u32 action = code == 12   ? ActionFeint
+                       : code == 13 ? ActionFeintSide
+                       : code == 14 ? ActionGuardCall
+                                    : ActionNone;
     if (!action)
         return false;
     LaunchAction(action, target);
@@ -409,7 +415,7 @@ void TFElementActorHuman::FightStep()
     // 1.
     if (links.empty())
     {
-        LaunchAction(51);
+        LaunchAction(ActionLeaveFight);
         return;
     }
     // 2.
@@ -442,11 +448,11 @@ void TFElementActorHuman::FightStep()
     // 5.
     if (fatigue >= 100)
     {
-        LaunchAction(68);
+        LaunchAction(ActionExhausted);
         return;
     }
     // 6.
-    if (!currentOrder || currentOrder->code != 54)
+    if (!currentOrder || currentOrder->code != AnimFightLoop)
         return;
     // 7.
     if (TFElementActorNPC::IsPC(this) && links.size() >= 2 && TFRandom::Below(3) == 0)
@@ -508,12 +514,12 @@ void TFElementActorHuman::FightStep()
         LaunchFightMove(back);
     else if (TFRandom::Next() & 1)
     {
-        LaunchAction(55, p);
+        LaunchAction(ActionFeintAtTarget, p);
         p->SetFollowUp(this, 12);
     }
     else
     {
-        LaunchAction(56, p);
+        LaunchAction(ActionFeintAtTargetSide, p);
         p->SetFollowUp(this, 13);
     }
 }

@@ -12,9 +12,14 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFPCAction.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -49,7 +54,7 @@ u32 TFElementActorHuman::TestShot(const VXGeoVector3D& point, u32& kind, bool do
         return 2;
     const float dx = point.x - from.x, dy = point.y - from.y;
     u32 aim = static_cast<u32>(bow->GetDistanceSet(std::sqrt(dx * dx + dy * dy + dz * dz)));
-    if (posture == 19)
+    if (posture == PostureAlert)
         aim = 2;
     kind = aim;
     if (doubleRange)
@@ -74,7 +79,7 @@ u32 TFElementActorHuman::CanReach(TFElement* target, u32& kind)
     }
     VXGeoVector3D torso;
     human->GetTorsoPoint(torso);
-    if (human->posture != 19)
+    if (human->posture != PostureAlert)
         return TestShot(torso, kind, false);
     // A soldier on the alert shows its head over what covers its body.
     VXGeoVector3D eye;
@@ -98,9 +103,9 @@ void TFElementActorHuman::UpdateAimForPoint(const VXGeoPoint2D& point)
         return;
     const u32 order = currentOrder ? currentOrder->code : 0;
     u32 change = 0;
-    if (kind == 1 && actionState == 4 && order == 89)
+    if (kind == 1 && actionState == StateFlatAim && order == 89)
         change = 34;
-    else if (kind == 0 && actionState == 5 && order == 92)
+    else if (kind == 0 && actionState == StateHighAim && order == 92)
         change = 33;
     if (!change)
         return;
@@ -135,9 +140,14 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     u8 flat = 1;
     switch (actionState)
     {
-    case 4: break;
-    case 5: kind = 1, scale = 0.9f, flat = 0; break;
-    case 6: kind = 2; break;
+    case StateFlatAim:
+        break;
+    case StateHighAim:
+        kind = 1, scale = 0.9f, flat = 0;
+        break;
+    case StateAlertAim:
+        kind = 2;
+        break;
     default: return; // only the three aims shoot
     }
     if (!target)
@@ -163,7 +173,7 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     {
         VXGeoVector3D aim;
         human->GetTorsoPoint(aim);
-        if (human->posture == 19 && kind == 0)
+        if (human->posture == PostureAlert && kind == 0)
         {
             u32 torsoKind = 0;
             if (TestShot(aim, torsoKind, false) != 0 || torsoKind == 1)
@@ -195,7 +205,7 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     GetPlacement().GetLocation(arrow->launchOrigin);
     if (engine)
         engine->AddElement(arrow, false, true);
-    UseAmmunition(1, 1, 1);
+    UseAmmunition(PCActionBow, 1, 1);
 }
 
 bool TFElementActorHuman::CanBeHitBy(TFElementProjectile* projectile)
@@ -226,32 +236,32 @@ void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TF
     u32 kind = 0;
     if (!target || CanReach(target, kind) != 0)
         return;
-    if (posture == 19)
+    if (posture == PostureAlert)
         kind = 2;
-    const bool p23 = element->startPosture == 23;
+    const bool p23 = element->startPosture == PostureBowPC;
     const u32 snapshot = element->startActionState;
     constexpr u32 kNone = 291;
     u32 first = kNone, second = kNone, main = 0;
     switch (kind)
     {
     case 0:
-        if (snapshot == 5)
+        if (snapshot == StateHighAim)
             first = p23 ? 278 : 91;
-        else if (snapshot == 6)
+        else if (snapshot == StateAlertAim)
             first = 235;
         main = p23 ? 280 : 93;
         break;
     case 1:
-        if (snapshot == 4)
+        if (snapshot == StateFlatAim)
             first = p23 ? 277 : 90;
-        else if (snapshot == 6)
+        else if (snapshot == StateAlertAim)
             first = 235, second = 90;
         main = p23 ? 281 : 94;
         break;
     default:
-        if (snapshot == 4)
+        if (snapshot == StateFlatAim)
             first = 234;
-        else if (snapshot == 5)
+        else if (snapshot == StateHighAim)
             first = 91, second = 234;
         main = 237;
         break;
@@ -261,14 +271,14 @@ void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TF
     if (second != kNone)
         AddHumanOrder(element, second);
     AddHumanOrder(element, main, target);
-    if (GetAmmunition(1) > 1 && code == 35)
+    if (GetAmmunition(PCActionBow) > 1 && code == ActionShoot)
     {
-        AddHumanOrder(element, p23 ? 274 : 87);
+        AddHumanOrder(element, p23 ? AnimReloadBowPC2 : AnimReload);
         if (kind == 2)
-            AddHumanOrder(element, 234);
+            AddHumanOrder(element, AnimAimFromAlert);
     }
     else
-        AddHumanOrder(element, p23 ? 273 : 86);
+        AddHumanOrder(element, p23 ? AnimPutBowAwayBowPC : AnimPutBowAway);
 }
 
 bool TFElementActorHuman::IsShotValid(TFElement* target)

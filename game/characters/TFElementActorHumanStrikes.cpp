@@ -5,6 +5,10 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -201,8 +205,8 @@ u16 TFElementActorHuman::EstimateStrikeScore(u32 thrust, TFElementActorHuman* ta
 
 bool TFElementActorHuman::IsStrikeTarget(TFElementActorHuman* other)
 {
-    if (!other || other == this || !other->inWorld || other->knockedOut || other->IsDead() || other->posture == 22 ||
-        other->netCount > 0)
+    if (!other || other == this || !other->inWorld || other->knockedOut || other->IsDead() ||
+        other->posture == PostureHidingLow || other->netCount > 0)
         return false;
     if (TFElementActorNPC::IsSoldier(other) && other->IsVIP() && TFElementActorNPC::IsPC(this) && !IsHero())
         return false;
@@ -293,7 +297,7 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
             if (!IsStrikeTarget(other))
                 break;
             float r = reach;
-            if (warning && other->currentOrder && other->currentOrder->code == 303)
+            if (warning && other->currentOrder && other->currentOrder->code == AnimFightAdvance)
             {
                 const float a3 = sword->GetThrustAngle3(static_cast<i32>(thrust));
                 const u32 k = (v.GetDirection16(1.0f) + 16 - (me.direction & 15)) % 16;
@@ -316,7 +320,8 @@ void TFElementActorHuman::LaunchBlow(TFElementActorHuman* target, u32 thrust, bo
     TFSequenceManager* manager = Manager();
     if (!manager || !target)
         return;
-    auto* blow = new TFSequenceElementDamage(1, 39, target, this, sword ? sword->GetProfile() : nullptr, thrust);
+    auto* blow = new TFSequenceElementDamage(1, ActionSwordHit, target, this,
+                                             sword ? sword->GetProfile() : nullptr, thrust);
     if (ownSequence)
     {
         auto* sequence = new TFSequence();
@@ -551,9 +556,9 @@ u32 TFElementActorHuman::CircleStrikeStep(u32 animation, TFOrder* order, u32 thr
 u32 TFElementActorHuman::ReceiveSwordBlow(TFSequenceElementDamage* element)
 {
     const u32 thrust = element->damageKind;
-    if (actionState == 11)
+    if (actionState == StateGuardCall)
         return 4;
-    if (actionState == 10)
+    if (actionState == StateGuard)
         return thrust == 12 || thrust == 13 ? 0 : 4;
     // A sword without a weapon profile counts as none.
     if (!sword || !sword->GetProfile())
@@ -654,7 +659,7 @@ u32 TFElementActorHuman::RiderChargeStep(TFOrder* order)
             ++i;
     }
     if (result == TF_PLAY_STARTED)
-        SetPostureAndActionState(1, 3);
+        SetPostureAndActionState(PostureStanding, StateMovingFast);
     if (last)
     {
         order->code = 10;

@@ -8,6 +8,7 @@
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/sound/TFSound.h"
 #include "game/sound/TFSoundSource.h"
@@ -399,7 +400,7 @@ void TFElementActorNPC::Perceive()
         }
     }
     // 3.
-    if (IsDead() || knockedOut || posture == 18)
+    if (IsDead() || knockedOut || posture == PostureHeldDown)
         return;
     // 4. Hearing the PCs of list 0.
     if (state != AIStateAttacking && f % 3 == 0)
@@ -446,7 +447,7 @@ void TFElementActorNPC::Perceive()
                 // A beggar stays noted while he lives; another NPC only while it lies low.
                 if (const auto* civilian = dynamic_cast<const TFElementActorCivilian*>(e))
                     return !civilian->IsBeggar();
-                return IsNPC(e) && e->posture != 20;
+                return IsNPC(e) && e->posture != PostureBegging;
             }
             default: return false;
             }

@@ -5,7 +5,9 @@
 
 #include "VXLibNG/VXGeoPlane3D.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
@@ -283,7 +285,7 @@ void TFElementActorNPC::UpdateViewCone()
 {
     TFViewConeBlock& c = viewCone;
     // 1.
-    if (c.mode != 5 && (knockedOut || posture == 18 || IsDead()))
+    if (c.mode != 5 && (knockedOut || posture == PostureHeldDown || IsDead()))
         c.mode = 0;
     // 2.-3. The cone keeps pointing the same way while the body turns.
     const u8 facingIndex = static_cast<u8>(GetPlacement().direction & 15);
@@ -307,7 +309,7 @@ void TFElementActorNPC::UpdateViewCone()
         c.lastFacing = facingIndex;
     }
     // 4.
-    if (posture == 19)
+    if (posture == PostureAlert)
     {
         SetViewMode(4);
         c.wideCone = 1;
@@ -585,10 +587,25 @@ float TFElementActorNPC::GetVisibility(TFElement* e)
         return v * 0.5f;
     switch (target->GetActionState())
     {
-    case 2: case 8: case 14: v *= 3.0f; break;
-    case 3: case 9: v *= 20.0f; break;
-    case 4: case 5: case 6: v *= 2.0f; break;
-    case 7: case 10: case 11: v *= 1.5f; break;
+    case StateMoving:
+    case StateFightMoving:
+    case StateHelpMoving:
+        v *= 3.0f;
+        break;
+    case StateMovingFast:
+    case StateFightMovingFast:
+        v *= 20.0f;
+        break;
+    case StateFlatAim:
+    case StateHighAim:
+    case StateAlertAim:
+        v *= 2.0f;
+        break;
+    case StateFight:
+    case StateGuard:
+    case StateGuardCall:
+        v *= 1.5f;
+        break;
     default: break;
     }
     return v;

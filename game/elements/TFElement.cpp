@@ -1,5 +1,6 @@
 #include "game/elements/TFElement.h"
 
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
@@ -195,7 +196,7 @@ void TFElement::SetSectorById(u16 id)
 
 void TFElement::SetPosture(u32 newPosture)
 {
-    if (newPosture != 7 && (posture == 12 || posture == 13))
+    if (newPosture != 7 && (posture == PostureDead || posture == PostureDeadPutDown))
         return;
     previousPosture = posture;
     posture = newPosture;

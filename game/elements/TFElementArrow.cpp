@@ -1,3 +1,4 @@
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementArrow.h"
 
 #include "game/campaign/TFRandom.h"
@@ -166,7 +167,7 @@ bool TFElementArrow::OnHitTarget(TFElement* target)
         impactPending = 1;
         return false;
     }
-    LaunchOnManager(new TFSequenceElementTarget(1, 147, target, owner));
+    LaunchOnManager(new TFSequenceElementTarget(1, ActionActivatedByArrow, target, owner));
     impactPending = 0;
     return true;
 }
@@ -181,7 +182,7 @@ bool TFElementArrow::OnHitCharacter(TFElementActorHuman* human)
     if (human->CanBeHitBy(this))
     {
         const u16 damage = bow.Get() ? bow.Get()->GetArrowDamage(flatShot ? 0 : 1) : 0;
-        LaunchOnManager(new TFSequenceElementDamage(1, 40, human, owner, this, damage));
+        LaunchOnManager(new TFSequenceElementDamage(1, ActionFixedHit, human, owner, this, damage));
         if (npc)
             if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(human))
             {

@@ -1,8 +1,10 @@
+#include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementBonus.h"
 
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/world/TFFastFindGrid.h"
@@ -56,15 +58,25 @@ u32 TFElementBonus::ItemOfAction(u32 action)
 {
     switch (action)
     {
-    case 1: return 17;
-    case 4: return 22;
-    case 5: return 24;
-    case 11: return 16;
-    case 12: return 15;
-    case 13: case 14: return 19;
-    case 16: return 21;
-    case 17: return 20;
-    case 19: return 25;
+    case PCActionBow:
+        return 17;
+    case PCActionPurse:
+        return 22;
+    case PCActionStone:
+        return 24;
+    case PCActionApple:
+        return 16;
+    case PCActionAle:
+        return 15;
+    case PCActionEat:
+    case PCActionGuzzle:
+        return 19;
+    case PCActionHeal:
+        return 21;
+    case PCActionNet:
+        return 20;
+    case PCActionWasp:
+        return 25;
     default: return 0;
     }
 }
@@ -144,7 +156,7 @@ void TFElementBonus::CheckDiscovery()
             continue;
         VXGeoVector3D eye;
         pc->GetEyePoint(eye, 0);
-        const float f = pc->GetPosture() == 16 ? 1.3f : 1.0f;
+        const float f = pc->GetPosture() == PostureOnLifter ? 1.3f : 1.0f;
         const float dx = b.x - eye.x, dy = (b.y - eye.y) * TFPositionInterface::kInverseIsometricFactor,
                     dz = b.z - eye.z;
         const float d2 = dx * dx + dy * dy + dz * dz;

@@ -1,7 +1,9 @@
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementMobile.h"
 
 #include "game/campaign/TFRandom.h"
 #include "game/elements/TFElementFXMasked.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
@@ -322,7 +324,7 @@ void TFElementMobile::PlaceAtStart()
     effectOffsets.clear();
     for (TFElementFXMasked* effect : carriedEffects)
     {
-        effect->SetPosture(1);
+        effect->SetPosture(PostureStanding);
         TFPositionInterface& e = effect->GetPlacement();
         e.footprint = VXGeoBoundingBox2D(-50, -50, 50, 50);
         e.SetMapPoint(e.mapPoint + by);
@@ -709,16 +711,16 @@ void TFElementMobile::ProcessSendMessage(TFSequenceElement* element)
         return;
     switch (element->actionCode)
     {
-    case 156:
+    case ActionMobileResume:
         stopped = 0;
         break;
-    case 157:
+    case ActionMobileStop:
         stopped = 1;
         break;
-    case 158:
+    case ActionMobileActivate:
         SetActive(1);
         break;
-    case 159:
+    case ActionMobileDeactivate:
         SetActive(0);
         break;
     default:

@@ -1,8 +1,11 @@
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObject.h"
 
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -118,7 +121,7 @@ bool TFElementObject::CanBePickedUpBy(TFElementActorPC* pc)
     auto notFull = [pc](u32 action) { return pc->GetAmmunition(static_cast<i32>(action)) != pc->GetMaxAmmunition(action); };
     if (pc->HasAction(subtype))
         return notFull(subtype);
-    if (subtype == 13 && pc->HasAction(14))
+    if (subtype == 13 && pc->HasAction(PCActionGuzzle))
         return notFull(14);
     return false;
 }
@@ -162,7 +165,7 @@ bool TFElementObject::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
 bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
 {
     const bool recording = IsSlotRecording();
-    u32 walkStyle = pc->GetPosture() == 10 ? 16 : 6;
+    u32 walkStyle = pc->GetPosture() == PostureCrouched ? 16 : 6;
     if (flags & 8)
     {
         if (!recording)
@@ -178,10 +181,11 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
     if (levelGrid && !levelGrid->ExtractBoxFromObstacles(box, layer))
         return false;
     auto* walk = new TFSequence();
-    auto* move = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, GetObstacleRadius() + 15.0f, 0);
+    auto* move =
+        new TFSequenceElementMovement(1, ActionApproach, pc, walkStyle, this, GetObstacleRadius() + 15.0f, 0);
     move->AddToSequence(walk);
     auto* take = new TFSequence();
-    (new TFSequenceElementTarget(1, 84, pc, this))->AddToSequence(take);
+    (new TFSequenceElementTarget(1, ActionPickUp, pc, this))->AddToSequence(take);
     move->heldSequence = take;
     TFSequenceManager* manager = sequenceManager ? sequenceManager : pc->sequenceManager;
     if (!recording)

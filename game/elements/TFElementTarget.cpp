@@ -1,6 +1,8 @@
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementTarget.h"
 
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFScript.h"
@@ -309,7 +311,7 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
         return false;
     TFMessenger& messenger = TFMessenger::Instance();
     const bool recording = messenger.groupSlotMode != 0;
-    u32 walkStyle = pc->GetPosture() == 10 ? 16 : 6;
+    u32 walkStyle = pc->GetPosture() == PostureCrouched ? 16 : 6;
     if (flags & 8)
     {
         if (!recording)
@@ -327,8 +329,9 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
     const TFPositionInterface& theirs = pc->GetPlacement();
     VXGeoPoint2D origin;
     GetSpriteOrigin(origin);
-    auto makeAct = [&](TFSequence* into, u16 level) {
-        auto* turn = new TFSequenceElementGeneric(level, 26, pc);
+    auto makeAct = [&](TFSequence* into, u16 level)
+    {
+        auto* turn = new TFSequenceElementGeneric(level, ActionTurnToPoint, pc);
         turn->SetParamPoint(8, origin);
         turn->AddToSequence(into);
         (new TFSequenceElementTarget(static_cast<u16>(level + 1), action, pc, this))->AddToSequence(into);
@@ -357,7 +360,8 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
         return true;
     }
     auto* walk = new TFSequence();
-    auto* move = new TFSequenceElementMovement(1, 21, pc, walkStyle, mine.mapPoint, mine.sector, mine.layer, 0.0f, 0);
+    auto* move = new TFSequenceElementMovement(1, ActionApproach, pc, walkStyle, mine.mapPoint, mine.sector,
+                                               mine.layer, 0.0f, 0);
     move->AddToSequence(walk);
     auto* act = new TFSequence();
     makeAct(act, 1);
@@ -381,31 +385,31 @@ void TFElementTarget::CallScript(u32 code, TFElement* actor)
     const u32 handle = actor ? actor->GetHandle() : 0;
     switch (code)
     {
-    case 147:
+    case ActionActivatedByArrow:
         scriptProxy->ActivatedByArrow(handle);
         break;
-    case 148:
+    case ActionActivatedBySword:
         scriptProxy->ActivatedBySword(handle);
         break;
-    case 149:
+    case ActionActivatedByHand:
         scriptProxy->ActivatedByHand(handle);
         break;
-    case 150:
+    case ActionActivatedByLever:
         scriptProxy->ActivatedByLever(handle);
         break;
-    case 151:
+    case ActionActivatedBySearch:
         scriptProxy->ActivatedBySearch(handle);
         break;
-    case 152:
+    case ActionActivatedByStone:
         scriptProxy->ActivatedByStone(handle);
         break;
-    case 153:
+    case ActionActivatedByApple:
         scriptProxy->ActivatedByApple(handle);
         break;
-    case 154:
+    case ActionActivatedByHeal:
         scriptProxy->ActivatedByHeal(handle);
         break;
-    case 155:
+    case ActionActivatedByMoney:
         scriptProxy->ActivatedByMoney(handle);
         break;
     default:

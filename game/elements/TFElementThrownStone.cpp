@@ -1,3 +1,4 @@
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementThrownStone.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
@@ -82,7 +83,7 @@ bool TFElementThrownStone::OnHitCharacter(TFElementActorHuman* human)
     }
     if (stunned)
     {
-        LaunchThrowElement(new TFSequenceElementDamage(1, 41, human, owner, 10, 100));
+        LaunchThrowElement(new TFSequenceElementDamage(1, ActionFixedStrongHit, human, owner, 10, 100));
         return true;
     }
     if (TFElementActorNPC::IsNPC(human))

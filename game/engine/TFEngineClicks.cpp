@@ -1,6 +1,8 @@
 // Map clicks: the dispatch of clicks, double clicks, holds and right clicks by action mode, the
 // default mode's select-interact-move, drag selection, and group moves with their destinations.
 
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
@@ -145,20 +147,20 @@ void TFEngine::OnLeftHeld()
     };
     switch (mode)
     {
-    case 0:
+    case PCActionNone:
         dragStartHere();
         break;
-    case 10:
-        if (first && first->posture == 14)
+    case PCActionHelpToClimb:
+        if (first && first->posture == PostureBraced)
             dragStartHere();
         break;
-    case 2:
-    case 3:
-    case 5:
-    case 8:
-    case 9:
-    case 11:
-    case 16:
+    case PCActionHit:
+    case PCActionHitHard:
+    case PCActionStone:
+    case PCActionStrangle:
+    case PCActionLever:
+    case PCActionApple:
+    case PCActionHeal:
         // The held column repeats the click's action on each new target under the pointer.
         DispatchClick(mode, p, prepare, false);
         break;
@@ -210,27 +212,27 @@ void TFEngine::OnRightClick()
     auto reset = [&] { SendButtonValue(BtnSetPendingAction, nullptr, 0); };
     switch (mode)
     {
-    case 0:
+    case PCActionNone:
         if (dragSecondary && dragStarted)
             EndRightDrag();
         else
             RightClickDefault();
         break;
-    case 1:
+    case PCActionBow:
         if (first && controlCalls->EmptyPendingTargets(first))
             reset();
         break;
-    case 2:
-    case 3:
-    case 8:
-    case 10:
-    case 16:
-    case 18:
+    case PCActionHit:
+    case PCActionHitHard:
+    case PCActionStrangle:
+    case PCActionHelpToClimb:
+    case PCActionHeal:
+    case PCActionBeggar:
         RightClickDefault();
         reset();
         break;
-    case 6:
-    case 7:
+    case PCActionShield:
+    case PCActionBigShield:
         if (first)
         {
             // A helper walking to its partner stops; one waiting or bracing lets go.
@@ -447,7 +449,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
     auto throwNeedsPreview = [&](bool evenPreparing) { return !throwPreviewValid && (evenPreparing || !prepare); };
     switch (mode)
     {
-    case 0:
+    case PCActionNone:
         if (twice)
             LeftDoubleClickDefault(p, prepare);
         else if (dragPrimary && dragStarted)
@@ -455,7 +457,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         else
             LeftClickDefault(p, prepare);
         break;
-    case 1:
+    case PCActionBow:
         if (twice)
         {
             if (prepare && first)
@@ -464,13 +466,13 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         else
             AimedShot(p, prepare);
         break;
-    case 2:
-    case 3:
+    case PCActionHit:
+    case PCActionHitHard:
         targetAction({6, 86, 123, 12, 0x40040, false}, nullptr);
         break;
-    case 4:
-    case 17:
-    case 19:
+    case PCActionPurse:
+    case PCActionNet:
+    case PCActionWasp:
         if (twice)
         {
             end(first);
@@ -492,8 +494,8 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
                 reset();
         }
         break;
-    case 5:
-    case 11:
+    case PCActionStone:
+    case PCActionApple:
         if (twice)
         {
             end(first);
@@ -508,45 +510,46 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
             launchOrPrepare(step, mode == 5 ? 10 : 37);
         }
         break;
-    case 6:
-    case 7:
+    case PCActionShield:
+    case PCActionBigShield:
         TwoClickAction(p, prepare, twice, nullptr);
         break;
-    case 8:
+    case PCActionStrangle:
         targetAction({15, 115, 244, 25, 0x40040, false}, nullptr);
         break;
-    case 9:
+    case PCActionLever:
         targetAction({9, 110, 184, 31, 0, true}, nullptr);
         break;
-    case 10:
+    case PCActionHelpToClimb:
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(93, first && (first->posture == 14 || first->posture == 15), 52);
+            stanceAction(93, first && (first->posture == PostureBraced || first->posture == PostureDragging),
+                         52);
         break;
-    case 12:
+    case PCActionAle:
         MoveAndAct(p, prepare, twice);
         break;
-    case 13:
-    case 14:
+    case PCActionEat:
+    case PCActionGuzzle:
         selfAction(105, 33);
         break;
-    case 15:
+    case PCActionListen:
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
             selfAction(99, 24);
         break;
-    case 16:
+    case PCActionHeal:
         Mode16Action(p, prepare, twice, nullptr);
         break;
-    case 18:
+    case PCActionBeggar:
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(97, first && first->posture == 20, 34);
+            stanceAction(97, first && first->posture == PostureBegging, 34);
         break;
-    case 20:
+    case PCActionWhistle:
         selfAction(117, 44);
         break;
     default:
@@ -594,7 +597,7 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
     {
         if (refused())
             return;
-        if (npc && first->posture == 23)
+        if (npc && first->posture == PostureBowPC)
         {
             controlCalls->Speak(first, 14);
             return;
@@ -680,7 +683,7 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
             target = zone->motionArea;
     if (!target || (target->kind & TF_SECTOR_DOOR) || TFSectorLift::IsOrderBlocking(target))
         return;
-    u16 walkStyle = first->posture == 10 ? 16 : 6;
+    u16 walkStyle = first->posture == PostureCrouched ? 16 : 6;
     if (twice)
     {
         walkStyle = 10;
@@ -895,19 +898,19 @@ void TFEngine::RightClickDefault()
         const bool movingOutside = controlCalls->IsMoving(a) && !(sector && (sector->kind & TF_SECTOR_BUILDING));
         switch (a->posture)
         {
-        case 11:
-        case 16:
+        case PostureCarrying:
+        case PostureOnLifter:
             if (movingOutside)
                 controlCalls->CancelActions(a, 8);
             else
-                LaunchAction(a, a->posture == 11 ? 102 : 96);
+                LaunchAction(a, a->posture == PostureCarrying ? 102 : 96);
             break;
-        case 14:
-        case 15:
+        case PostureBraced:
+        case PostureDragging:
             if (movingOutside)
                 controlCalls->CancelActions(a, 8);
             break;
-        case 1:
+        case PostureStanding:
         {
             // Standing: an archer keeps its aim, a helper lets its partner go, anyone else stops.
             const u16 state = controlCalls->GetActionState(a);
@@ -1133,7 +1136,7 @@ constexpr float kReachFromHands = 40.0f;
 bool StandsOnHandsAt(const TFElement* actor, const TFJumpLine& line, const VXGeoPoint2D& position)
 {
     const auto* climber = dynamic_cast<const TFElementActor*>(actor);
-    if (!climber || climber->posture != 16)
+    if (!climber || climber->posture != PostureOnLifter)
         return false;
     return line.segment.GetDistance(position) <= kReachFromHands;
 }

@@ -1,6 +1,9 @@
 // Player control: the engine's side of the messenger (key commands, pointer messages and the
 // interface's commands), the hover pick, the selection and the map cursor.
 
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
@@ -378,7 +381,7 @@ void TFEngine::ProcessMessage(TFMessage& message)
         {
             TFControlOrder order;
             TFControlStep step;
-            step.actionCode = 103;
+            step.actionCode = ActionDropSupplies;
             step.actor = arg;
             step.parameters = {{11, value}, {25, button->code == BtnLaunchGeneric ? 1u : 5u}};
             order.steps.push_back(step);
@@ -554,7 +557,7 @@ void TFEngine::FaceSelectionToPointer()
     };
     switch (mode)
     {
-    case 1:
+    case PCActionBow:
     {
         // Aiming a bow: only archers holding their aim turn, then aim for the point. The held aim
         // is told by the action state the drawing orders leave (4 flat, 5 high): postures 4 and 5
@@ -572,7 +575,11 @@ void TFEngine::FaceSelectionToPointer()
         }
         break;
     }
-    case 4: case 5: case 11: case 17: case 19:
+    case PCActionPurse:
+    case PCActionStone:
+    case PCActionApple:
+    case PCActionNet:
+    case PCActionWasp:
     {
         const VXGeoPoint2D target = elementOrGround(mode == 11 ? 7 : 8, 4, false);
         for (TFElement* actor : selection)
@@ -584,7 +591,7 @@ void TFEngine::FaceSelectionToPointer()
         }
         break;
     }
-    case 10:
+    case PCActionHelpToClimb:
     {
         const VXGeoPoint2D target = ground(8);
         for (TFElement* actor : selection)
@@ -598,7 +605,8 @@ void TFEngine::FaceSelectionToPointer()
             {
                 // Carrying over the shoulder: the carrier backs toward the point.
                 const u32 order = orderOf(actor);
-                if ((actor->GetPosture() == 0 || actor->GetPosture() == 1) && order != 200 && order != 183)
+                if ((actor->GetPosture() == PostureNone || actor->GetPosture() == PostureStanding) &&
+                    order != 200 && order != 183)
                     actor->GetPlacement().targetDirection = static_cast<u16>((toward + 8) & 15);
             }
             else if (state != 14)
@@ -606,13 +614,14 @@ void TFEngine::FaceSelectionToPointer()
         }
         break;
     }
-    case 18:
+    case PCActionBeggar:
     {
         const VXGeoPoint2D target = ground(8);
         for (TFElement* actor : selection)
         {
             const VXGeoPoint2D at(actor->GetPlacement().worldPoint.x, actor->GetPlacement().worldPoint.y);
-            if (at != target && stateOf(actor) == 1 && (actor->GetPosture() == 0 || actor->GetPosture() == 1))
+            if (at != target && stateOf(actor) == 1 &&
+                (actor->GetPosture() == PostureNone || actor->GetPosture() == PostureStanding))
                 turn(actor, directionTo(actor, target, 1.0f));
         }
         break;
@@ -766,23 +775,23 @@ void TFEngine::EndModeAction(TFElement* pc)
     const u16 state = controlCalls->GetActionState(pc);
     switch (action)
     {
-    case 1:
+    case PCActionBow:
         if (state == 4 || state == 5)
         {
             controlCalls->CancelActions(pc, 7);
             LaunchAction(pc, 32);
         }
         break;
-    case 10:
-        if (pc->posture == 14 || pc->posture == 15)
+    case PCActionHelpToClimb:
+        if (pc->posture == PostureBraced || pc->posture == PostureDragging)
             LaunchAction(pc, 94);
         break;
-    case 15:
+    case PCActionListen:
         if (state == 17)
             LaunchAction(pc, 100);
         break;
-    case 18:
-        if (pc->posture == 20)
+    case PCActionBeggar:
+        if (pc->posture == PostureBegging)
             LaunchAction(pc, 98);
         break;
     default:
@@ -798,10 +807,11 @@ u32 TFEngine::GetSelectionStance(TFElement* actor)
     auto stance = [&](TFElement* a) -> u32
     {
         const TFSector* sector = GetActorSector(a);
-        const bool low = a->posture == 4 || a->posture == 5 || (sector && (sector->kind & TF_SECTOR_BUILDING));
+        const bool low = a->posture == PostureOnLift || a->posture == PostureOnLiftLow ||
+                         (sector && (sector->kind & TF_SECTOR_BUILDING));
         if (!low)
             return 0;
-        return a->posture == 3 || a->posture == 10 ? 2 : 1;
+        return a->posture == PostureKnockedOut || a->posture == PostureCrouched ? 2 : 1;
     };
     if (actor)
         return stance(actor);
@@ -872,23 +882,23 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
         };
         switch (mode)
         {
-        case 0:
+        case PCActionNone:
             cursor = DefaultModeCursor(flag, p);
             ReportPCUnderPoint(p);
             break;
-        case 1:
+        case PCActionBow:
             if (first)
                 cursor = AimedShotCursor(first, p, preparing, firstBlocked);
             break;
-        case 2:
-        case 3:
+        case PCActionHit:
+        case PCActionHitHard:
             cursor = FindElementAt(p, 6, &found) && (found->kind & 15) == ElementNPC ? 94 : 95;
             if (found)
                 MarkForOneFrame(found);
             break;
-        case 4:
-        case 17:
-        case 19:
+        case PCActionPurse:
+        case PCActionNet:
+        case PCActionWasp:
         {
             // Thrown onto the ground: the target cursor once the flight there is worked out.
             SetThrowPreviewItem(mode == 4 ? 7 : mode == 17 ? 9 : 11);
@@ -908,8 +918,8 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
                 throwPreviewValid = 0;
             break;
         }
-        case 5:
-        case 11:
+        case PCActionStone:
+        case PCActionApple:
         {
             // Thrown at someone or something: the target cursor once the flight there is worked out.
             SetThrowPreviewItem(mode == 5 ? 6 : 4);
@@ -931,8 +941,8 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
                 throwPreviewValid = 0;
             break;
         }
-        case 6:
-        case 7:
+        case PCActionShield:
+        case PCActionBigShield:
             if (partnerStepPending)
             {
                 cursor = FindPCAt(p, 12, &found) ? (mode == 6 ? 245 : 98) : (mode == 6 ? 269 : 268);
@@ -942,34 +952,35 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             else
                 cursor = mode == 6 ? 247 : 246;
             break;
-        case 8:
+        case PCActionStrangle:
             cursor = elementCursor(15, 170, 169, true);
             break;
-        case 9:
+        case PCActionLever:
             cursor = elementCursor(9, 183, 182, false);
             break;
-        case 10:
-            cursor = first && (first->posture == 14 || (first->posture == 15 && !firstBlocked))
+        case PCActionHelpToClimb:
+            cursor = first && (first->posture == PostureBraced ||
+                               (first->posture == PostureDragging && !firstBlocked))
                          ? DefaultModeCursor(flag, p)
                          : 22;
             break;
-        case 12:
+        case PCActionAle:
             cursor = !hoveredSector || (hoveredSector->kind & TF_SECTOR_DOOR) || IsStateBlocked(hoveredSector) ? 172
                                                                                                                 : 171;
             break;
-        case 13:
-        case 14:
-        case 20:
+        case PCActionEat:
+        case PCActionGuzzle:
+        case PCActionWhistle:
             cursor = 22;
             break;
-        case 15:
+        case PCActionListen:
             cursor = first && controlCalls->GetActionState(first) == 17 ? DefaultModeCursor(flag, p) : 22;
             break;
-        case 16:
+        case PCActionHeal:
             cursor = elementCursor(10, 106, 105, true);
             break;
-        case 18:
-            cursor = first && first->posture == 20 ? DefaultModeCursor(flag, p) : 22;
+        case PCActionBeggar:
+            cursor = first && first->posture == PostureBegging ? DefaultModeCursor(flag, p) : 22;
             break;
         default:
             break; // modes above 20 keep the plain cursor

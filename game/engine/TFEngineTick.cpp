@@ -3,8 +3,10 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementMobile.h"
+#include "game/elements/TFPosture.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
@@ -227,7 +229,8 @@ void TFEngine::UpdateDamageZones()
             if (!mobile || mobile->stopped || !mobile->IsRunningOver(a->GetMapPoint()))
                 continue;
             const u16 amount = mobile->HasMovedSinceLastFrame() ? 50 : 10;
-            sequenceManager.LaunchElement(new TFSequenceElementDamage(1, 43, a, mobile, amount, amount));
+            sequenceManager.LaunchElement(
+                new TFSequenceElementDamage(1, ActionStrongHitFromBehind, a, mobile, amount, amount));
         }
     for (TFElement* element : mobiles)
         if (auto* mobile = dynamic_cast<TFElementMobile*>(element))
@@ -267,7 +270,7 @@ void TFEngine::EndMission()
         {
             ++missionStat.soldiersAlive;
             ++spared;
-            if (npc->posture == 18 || npc->IsKnockedOut())
+            if (npc->posture == PostureHeldDown || npc->IsKnockedOut())
                 points += 70;
         }
         else

@@ -1,6 +1,7 @@
 // The titbits' list: adding, ageing and removing marks, their depth order, the texts and the
 // savegame record. Drawing is in TFTitbitsDraw.cpp.
 
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFTitbits.h"
 
 #include "game/campaign/TFCharacterProfile.h"
@@ -355,7 +356,8 @@ void TFTitbits::Update()
         case TitbitKindPosture:
         {
             // Kept while the owner hides (postures 21 and 22).
-            remove = !mark.owner || (mark.owner->posture != 21 && mark.owner->posture != 22);
+            remove = !mark.owner ||
+                     (mark.owner->posture != PostureHiding && mark.owner->posture != PostureHidingLow);
             break;
         }
         default:
