@@ -348,12 +348,12 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
 
 void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
 {
-    // 1.
+    // The blow lands, is parried or misses, and its damage is applied.
     const u32 result = ReceiveSwordBlow(element);
     const u32 kind = element->damageKind;
     auto* attacker = AsHuman(element->attacker);
     const TFSword attackerSword(element->sword);
-    // 2. Push-aside and circle thrusts throw the human back.
+    // Push-aside and circle thrusts throw the human back.
     const u32 thrustKind = attackerSword.GetThrustKind(kind);
     const bool thrown = thrustKind == 2 || thrustKind == 4 || thrustKind == 6 || kind == 9;
     if (thrown)
@@ -361,10 +361,10 @@ void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
         AddThrustOrders(element, result);
         ClearPendingElements();
     }
-    // 3. A struck soldier's AI learns the attacker's strike.
+    // A struck soldier's AI learns the attacker's strike.
     if (attacker && TFElementActorNPC::IsSoldier(this))
         TFElementActorNPC::LearnStrike(this, attacker->GetCurrentActionCode());
-    // 4. The blow is heard, and while the human stands guarded the blades clash.
+    // The blow is heard, and while the human stands guarded the blades clash.
     if (result != 4)
     {
         if (TFSound* sound = TFSound::GetInstance())
@@ -377,13 +377,13 @@ void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
                 sound->PlayMeleeClash(light ? 1 : 2, weapon, GetWeaponMaterial(), at);
         }
     }
-    // 5.
+    // Nothing happened: no orders either.
     if (result == 0)
         return;
-    // 6.
+    // The human shows the hit, unless it was thrown back.
     if (!thrown)
         AddSwordHitOrders(element, result);
-    // 7. A counter-strike of the attacker.
+    // A counter-strike of the attacker.
     if (result != 4 && kind < 10 && attacker)
     {
         const u32 r = TFRandom::Below(100);
@@ -392,7 +392,7 @@ void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
         if (static_cast<float>(r) < 0.2f * static_cast<float>(attacker->GetHandToHandLevel()) && !selectedPC)
             attacker->LaunchAction(ActionCounterStrike);
     }
-    // 8. The PC comments on its work.
+    // The PC comments on its work.
     if (attacker && TFElementActorNPC::IsPC(attacker) && GetSide() == 1)
     {
         if (knockedOut)

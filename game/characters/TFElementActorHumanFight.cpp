@@ -412,13 +412,13 @@ bool TFElementActorHuman::LaunchFollowUp()
 
 void TFElementActorHuman::FightStep()
 {
-    // 1.
+    // With no link left the fight is over.
     if (links.empty())
     {
         LaunchAction(ActionLeaveFight);
         return;
     }
-    // 2.
+    // An opponent that has let go of every link waits for its own step.
     TFElementActorHuman* p = GetOpponent();
     if (p->links.empty())
         return;
@@ -429,7 +429,7 @@ void TFElementActorHuman::FightStep()
         OnLinksChanged();
         p->OnLinksChanged();
     };
-    // 3, 4.
+    // Too far apart in height in two sectors, out of either's reach, or out of sight: the link breaks.
     VXGeoVector3D mine, theirs;
     GetEyePoint(mine, 1);
     p->GetEyePoint(theirs, 1);
@@ -445,22 +445,23 @@ void TFElementActorHuman::FightStep()
         breakFight();
         return;
     }
-    // 5.
+    // Exhausted, the human catches its breath.
     if (fatigue >= 100)
     {
         LaunchAction(ActionExhausted);
         return;
     }
-    // 6.
+    // Only a human in its fight loop acts.
     if (!currentOrder || currentOrder->code != AnimFightLoop)
         return;
-    // 7.
+    // A PC with several opponents sometimes turns to another.
     if (TFElementActorNPC::IsPC(this) && links.size() >= 2 && TFRandom::Below(3) == 0)
     {
         ChooseOpponent();
         p = GetOpponent();
     }
-    // 8, 9.
+    // Who strikes: against an opponent busy with another, one time in ten; without the initiative the
+    // human keeps its distance; with it, the initiative may pass to the opponent by chance or reach.
     bool attack = false;
     if (p->GetOpponent() != this)
     {
@@ -491,7 +492,7 @@ void TFElementActorHuman::FightStep()
         attack = true;
     }
     (void)attack;
-    // 10.
+    // Out of reach, the human closes in first.
     const float reach = FightWord(this, 2);
     const i64 reach2 = static_cast<i64>(reach) * static_cast<i64>(reach);
     const VXGeoVector3D& a = GetPlacement().worldPoint;
@@ -502,13 +503,13 @@ void TFElementActorHuman::FightStep()
         AdjustFightDistance();
         return;
     }
-    // 11.
+    // A PC that is not selected chooses its own strike.
     if (TFElementActorNPC::IsPC(this) && !InSelection(this))
     {
         if (const u32 strike = ChooseStrike(0))
             LaunchAction(strike, GetOpponent());
     }
-    // 12.
+    // It falls back when outnumbered, else it feints, and the opponent answers the feint.
     VXGeoPoint2D back;
     if (ShouldRetreat(back))
         LaunchFightMove(back);
@@ -526,17 +527,17 @@ void TFElementActorHuman::FightStep()
 
 bool TFElementActorHuman::AdjustFightDistance()
 {
-    // 1.
+    // The player's own fighters and the combat trainers keep their place.
     if (InSelection(this) || TFElementActorNPC::IsCombatTrainer(this))
         return false;
     TFElementActorHuman* p = GetOpponent();
     if (!p || !grid)
         return false;
-    // 2.
+    // Where the human stands, and the line it fights across.
     const TFPositionInterface& me = GetPlacement();
     const VXGeoPoint2D P = me.mapPoint;
     TFJumpLine* j = links.front().jumpLine;
-    // 3.
+    // Across a line: to the attack point beside it, when that is free and worth the step.
     if (j)
     {
         VXGeoPoint2D Q;
@@ -549,7 +550,7 @@ bool TFElementActorHuman::AdjustFightDistance()
         }
         return false;
     }
-    // 4.
+    // Too far from both opponents' reach, a stride closer; too near its own, a stride back.
     const float d = WorldDistance(this, p);
     const float stride = sprite ? std::fabs(AnimationAttribute(56)) : 0.0f;
     float step = 0.0f;
@@ -559,10 +560,10 @@ bool TFElementActorHuman::AdjustFightDistance()
         step = -stride;
     else
         return false;
-    // 5.
+    // No stride, or a stride back out of the opponent's sector: it stays.
     if (step == 0.0f || (step < 0.0f && me.sector != p->GetPlacement().sector))
         return false;
-    // 6.
+    // The stride toward the opponent, or a random way when they stand on one point.
     VXGeoVector2D v;
     if (d > 0.0f)
         v = VXGeoVector2D(P, p->GetPlacement().mapPoint) * (step / d);
@@ -572,7 +573,7 @@ bool TFElementActorHuman::AdjustFightDistance()
         v = v * step;
     }
     const VXGeoPoint2D Q(P.x + v.x, P.y + v.y);
-    // 7.
+    // A free stride is taken; a blocked stride back is taken as far as the obstacles let it.
     if (grid->CanMoveStraight(P, Q, me.layer, me.footprint))
     {
         LaunchFightMove(Q);
@@ -593,15 +594,15 @@ bool TFElementActorHuman::AdjustFightDistance()
 
 bool TFElementActorHuman::ShouldRetreat(VXGeoPoint2D& out)
 {
-    // 1.
+    // The player's own fighters, soldiers and humans with a partner never fall back.
     if (InSelection(this) || TFElementActorNPC::IsSoldier(this) || HasPartner())
         return false;
     TFElementActorHuman* p = GetOpponent();
     if (!p || !grid)
         return false;
-    // 2.
+    // The opponent's strength: the levels of everyone it fights.
     const u32 us = p->SumOpponentLevels();
-    // 3.
+    // The threat ahead: the levels of the opponents within reach in front, one for each further away.
     VXGeoVector2D f;
     GetFacingVector(f);
     const VXGeoVector3D& w = GetPlacement().worldPoint;
@@ -618,11 +619,11 @@ bool TFElementActorHuman::ShouldRetreat(VXGeoPoint2D& out)
         else
             threat += 1;
     }
-    // 4.
+    // Outnumbered by chance in proportion to the threat.
     const u32 r = TFRandom::Below(100);
     if (r * threat <= us * 100)
         return false;
-    // 5.
+    // A stride back, when the way behind is free.
     const TFPositionInterface& me = GetPlacement();
     const float stride = sprite ? std::fabs(AnimationAttribute(56)) : 0.0f;
     out = VXGeoPoint2D(me.mapPoint.x - f.x * stride, me.mapPoint.y - f.y * stride);

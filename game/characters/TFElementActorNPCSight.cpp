@@ -284,10 +284,10 @@ void TFElementActorNPC::TrackLookPoint(const VXGeoVector2D& facing)
 void TFElementActorNPC::UpdateViewCone()
 {
     TFViewConeBlock& c = viewCone;
-    // 1.
+    // Out of action the cone closes, unless it is fixed.
     if (c.mode != 5 && (knockedOut || posture == PostureHeldDown || IsDead()))
         c.mode = 0;
-    // 2.-3. The cone keeps pointing the same way while the body turns.
+    // The cone keeps pointing the same way while the body turns.
     const u8 facingIndex = static_cast<u8>(GetPlacement().direction & 15);
     VXGeoVector2D facing;
     facing.SetDirection16(facingIndex, 1.0f);
@@ -308,7 +308,7 @@ void TFElementActorNPC::UpdateViewCone()
         c.modeChanged = 1;
         c.lastFacing = facingIndex;
     }
-    // 4.
+    // The alert stance widens the cone; leaving it ends the wide cone.
     if (posture == PostureAlert)
     {
         SetViewMode(4);
@@ -319,10 +319,10 @@ void TFElementActorNPC::UpdateViewCone()
         SetViewMode(1);
         c.wideCone = 0;
     }
-    // 5.
+    // A closed cone, or one out of the world or in a hidden sector, is not updated.
     if (c.mode == 0 || !inWorld || InHiddenSector())
         return;
-    // 6.
+    // The range grows or shrinks by the cone's mode.
     switch (c.mode)
     {
     case 8:
@@ -381,7 +381,7 @@ void TFElementActorNPC::UpdateViewCone()
     default:
         break;
     }
-    // 7.-9.
+    // The cone's angle and range by its mode; riders see farther.
     c.effectiveHalfAngle = c.halfAngle;
     u32 range = static_cast<u32>(c.currentRange * c.rangeFactor);
     if (c.mode == 6 || c.mode == 7)
@@ -391,7 +391,7 @@ void TFElementActorNPC::UpdateViewCone()
     }
     if (IsRider())
         range = static_cast<u32>(range * 1.4f);
-    // 10. Wavering of an impaired NPC (the impairment clamped to 100: more would turn R negative).
+    // Wavering of an impaired NPC (the impairment clamped to 100: more would turn R negative).
     const u32 p = GetAIFlag();
     if (p > 0)
     {
@@ -409,7 +409,7 @@ void TFElementActorNPC::UpdateViewCone()
         c.effectiveHalfAngle = std::min(c.effectiveHalfAngle, 0.95f);
     }
     c.effectiveRange = static_cast<u16>(std::min<u32>(range, 0xFFFF));
-    // 11.
+    // The cone's two edges, foreshortened to the map.
     c.leftEdge = c.viewDirection.GetRotated(-c.effectiveHalfAngle, 1.0f);
     c.leftEdge.y *= kSightToCone;
     c.rightEdge = c.viewDirection.GetRotated(c.effectiveHalfAngle, 1.0f);

@@ -236,7 +236,7 @@ void TFElementActor::CheckCheckpoint(TFSequenceElement* element)
 void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
 {
     TFPositionInterface& p = GetPlacement();
-    // 1. Approaching oneself arrives at once.
+    // Approaching oneself arrives at once.
     if (code == ActionApproach && walk->approachElement == this)
     {
         TFSequence* follow = pendingSequence ? pendingSequence : walk->heldSequence;
@@ -250,7 +250,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             delete follow;
         return;
     }
-    // 2. Out of an obstacle first.
+    // Out of an obstacle first.
     p.Validate();
     if (grid && !grid->IsBoxFree(p.GetBoundingBox(), p.layer))
     {
@@ -262,7 +262,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             p.Validate();
         }
     }
-    // 3.
+    // A walk to the actor itself is done at once.
     if (code == ActionWalk && walk->approachElement == this)
     {
         EndElement(walk, ElementStateDone);
@@ -282,7 +282,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
     }
     if (code == ActionWalk)
         OnMovementEvent(walk);
-    // 4. Approaches become routes.
+    // Approaches become routes.
     if (code == ActionApproach)
     {
         delete pendingSequence;
@@ -307,7 +307,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
         walk->actionCode = ActionWalk;
         return;
     }
-    // 5. Inside a building the actor is put where it goes.
+    // Inside a building the actor is put where it goes.
     if (p.sector && (p.sector->kind & TF_SECTOR_BUILDING))
     {
         if ((walk->flags & 0x4) && !walk->linkedElement)
@@ -330,7 +330,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
         EndElement(walk, ElementStateDone);
         return;
     }
-    // 6. A free corridor is walked straight; otherwise the pathfinder plans the way.
+    // A free corridor is walked straight; otherwise the pathfinder plans the way.
     bool direct = true;
     if (!walk->approachElement && !(walk->flags & MoveDirectA) && grid)
     {
@@ -350,7 +350,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
         FinishMovement(walk);
         return;
     }
-    // 8. Path request: the element waits for its route.
+    // Path request: the element waits for its route.
     walk->actionCode = ActionWalkPath;
     AddOrderTo(walk, AnimWaitEnded);
     if (!pathFinder)
@@ -592,7 +592,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
     waitCounter = 25;
     pursuitTarget = target;
 
-    // 1. Radius and pace follow how both move.
+    // Radius and pace follow how both move.
     float radius = arrivalDistance, speed = 1.0f, alertDistance = 0.0f;
     if (!(runningFlags & 0x400) && IsActorKind(target))
     {
@@ -607,7 +607,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
                 radius = 1.0f, alertDistance = 3.0f * arrivalDistance;
         }
     }
-    // 2. An armed approach at a run is heard by the one approached.
+    // An armed approach at a run is heard by the one approached.
     if ((runningFlags & 0x40000) && alertDistance > 0.0f)
         if (auto* npc = dynamic_cast<TFElementActorNPC*>(target))
         {
@@ -617,7 +617,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
                 if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(npc))
                     mind->SendEvent(EventStop);
         }
-    // 3. Where to: the target's point, with the body pushed out of obstacles toward it.
+    // Where to: the target's point, with the body pushed out of obstacles toward it.
     VXGeoPoint2D destination = theirs.mapPoint;
     if (runningFlags & 0x400)
         target->GetSpriteOrigin(destination);
@@ -634,7 +634,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
         refuse();
         return;
     }
-    // 4. The route.
+    // The route.
     auto* route = new TFSequence;
     TFPathMovementRequest request;
     request.actor = this;

@@ -50,7 +50,7 @@ TFSequenceElementMovement* TFElementActor::AsMovement(TFSequenceElement* element
 bool TFElementActor::Update()
 {
     TFPositionInterface& p = GetPlacement();
-    // 1. Placement requests.
+    // Placement requests.
     if (moveTo2DPending)
     {
         p.Validate();
@@ -74,7 +74,7 @@ bool TFElementActor::Update()
         CheckBondCrossings();
     }
 
-    // 2. The running element's first order; an element without one is done.
+    // The running element's first order; an element without one is done.
     TFSequenceElement* running = currentElement;
     if (running)
     {
@@ -89,7 +89,7 @@ bool TFElementActor::Update()
     else
         currentOrder = nullptr;
 
-    // 3. Nothing to play: idle unless held.
+    // Nothing to play: idle unless held.
     if (!currentOrder)
     {
         if (held)
@@ -146,11 +146,11 @@ bool TFElementActor::Update()
             orderStatus = OrderAdvance;
     }
 
-    // 8.
+    // The order is no longer new; the bonds crossed on the way are checked.
     newOrder = 0;
     CheckBondCrossings();
 
-    // 9. What the status does to the element.
+    // What the status does to the element.
     if (running && currentOrder)
     {
         switch (orderStatus)
@@ -173,7 +173,7 @@ bool TFElementActor::Update()
         }
     }
 
-    // 10. Tell the script when the running order changed.
+    // Tell the script when the running order changed.
     ReportActionChange();
     FollowMoveTarget();
     SyncFromSprite();

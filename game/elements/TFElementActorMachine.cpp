@@ -494,7 +494,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
     TFSequenceElement* running = currentElement;
     const float speed = running ? running->GetSpeedFactor() : 1.0f;
     TFPositionInterface& p = GetPlacement();
-    // 1. A walk to a point.
+    // A walk to a point.
     // The sprite's look-ahead may drop the orders behind this one: what follows is asked again.
     if (moveToPoint)
     {
@@ -504,10 +504,10 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
             return TF_PLAY_CYCLE_ENDED;
         return r;
     }
-    // 2.
+    // Nobody to follow: the walk is over.
     if (!pursuitTarget)
         return TF_PLAY_CYCLE_ENDED;
-    // 3. Following an element: the reference point is where it was aimed at, or where it is drawn
+    // Following an element: the reference point is where it was aimed at, or where it is drawn
     // for a walk up to its sprite (a partner's cupped hands above the ground).
     const TFPositionInterface& theirs = pursuitTarget->GetPlacement();
     TFSequenceElementMovement* walk = AsMovement(running);
@@ -530,14 +530,14 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         Pursue(pursuitTarget, RunningWalkStyle());
         return TF_PLAY_RUNNING;
     }
-    // 4. The distance, wider across with 0x10000; a helper keeps pace with the one he follows.
+    // The distance, wider across with 0x10000; a helper keeps pace with the one he follows.
     const float dx = (p.mapPoint.x - reference.x) * ((flags & 0x10000) ? 1.7434468f : 1.0f);
     const float dy = p.mapPoint.y - reference.y;
     const float d2 = dx * dx + dy * dy;
     if (walk && (pursuitTarget->kind & ElementClassMask) == ElementActor && actionState == StateHelpMoving)
         walk->speedFactor = d2 < 25.0f ? 1.0f : d2 < 100.0f ? 1.5f : 2.0f;
     const bool sameSector = theirs.sector == p.sector;
-    // 5. Not yet there.
+    // Not yet there.
     if (!sameSector || d2 >= 1.1025f * arrivalDistance * arrivalDistance)
     {
         if (waitCounter < 1 && moved())
@@ -586,7 +586,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         }
         return TF_PLAY_CYCLE_ENDED;
     }
-    // 6. Arrived.
+    // Arrived.
     if (ArriveAtPursuit())
         return TF_PLAY_CYCLE_ENDED;
     PlayInPlace(order, AnimRun, mode);
@@ -599,7 +599,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
 void TFElementActor::LeavePassage(TFDoor* door, u8 side)
 {
     TFPositionInterface& p = GetPlacement();
-    // 1. Out of the building or off the lift the actor stood in.
+    // Out of the building or off the lift the actor stood in.
     TFSector* was = p.sector;
     auto* leftBuilding = was && (was->kind & TF_SECTOR_BUILDING) ? dynamic_cast<TFSectorBuilding*>(was) : nullptr;
     if (leftBuilding)
@@ -612,20 +612,20 @@ void TFElementActor::LeavePassage(TFDoor* door, u8 side)
         else
             lift->CountOccupantA(this, false);
     }
-    // 2. The far side's sector; out of a building the actor stands on that side's floor.
+    // The far side's sector; out of a building the actor stands on that side's floor.
     TFSector* next = side == 0 ? door->sectorB : door->sectorA;
     SetSector(side == 0 ? door->layerB : door->layerA, next);
     if (leftBuilding && next && next->HasKind(kWalkableMotionArea))
         p.SetCarrierAndGround(
             static_cast<TFSectorMotionArea*>(next)->GetFloorAt(side == 0 ? door->pointB : door->pointA));
     p.Validate();
-    // 3.
+    // The actor is no longer in the doorway.
     p.door = nullptr;
-    // 4. Into the building the door leads to.
+    // Into the building the door leads to.
     if (next && (next->kind & TF_SECTOR_BUILDING))
         if (auto* building = dynamic_cast<TFSectorBuilding*>(next))
             building->Enter(this);
-    // 5.
+    // A door with a display patch shows its new state.
     if (door->displayPatch)
         door->displayPatch->UpdateDisplay();
 }

@@ -130,23 +130,23 @@ void TFElementTarget::LoadFromMission(VXFile& file)
     if (!TFEngine::IsSafeFileName(spriteFile) || !TFEngine::IsSafeFileName(spriteProfile))
         ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, the target sprite \"%s\" cannot name a file !",
                     spriteFile.c_str());
-    // 1.
+    // The sprite takes the target's script profile.
     sprite->SetScriptProfile(kSpriteFolder, spriteFile, spriteProfile, 0);
-    // 2.
+    // A scripted target binds its machine while target scripts run.
     if (scripted && TargetScriptsEnabled() && machine.Bind(className))
     {
         proxy.machine = &machine;
         scriptProxy = &proxy;
         proxy.ReportMissingMethods();
     }
-    // 3.
+    // The surfaces it is drawn and outlined on.
     if (drawManager && sprite->GetSurfaceWidth() > 0 && sprite->GetSurfaceHeight() > 0)
     {
         renderSurface = static_cast<i32>(drawManager->CreateSurface(sprite->GetSurfaceWidth(), sprite->GetSurfaceHeight()));
         outlineSurface = static_cast<i32>(
             drawManager->CreateSurface(static_cast<u16>(sprite->GetSurfaceWidth() + 6), sprite->GetSurfaceHeight()));
     }
-    // 4.
+    // It stands on a layer of the level's grid.
     TFFastFindGrid* levelGrid = grid ? grid : TFFastFindGrid::GetInstance();
     if (!levelGrid)
         ReportError(1, __FILE__, __LINE__, "A level's target record needs the level's grid");
@@ -158,7 +158,7 @@ void TFElementTarget::LoadFromMission(VXFile& file)
     layer = layerIndex;
     p.sector = levelGrid->ResolveSectorId(sectorId, true, false, "target");
     TFSightObstacle* carrier = nullptr;
-    // 5.
+    // The projection area it is drawn on, checked against the level's.
     if (area != 65535)
     {
         const auto& areas = levelGrid->GetSightObstacles();
@@ -176,13 +176,13 @@ void TFElementTarget::LoadFromMission(VXFile& file)
                         static_cast<int>(worldX), static_cast<int>(worldY));
     }
     p.SetCarrier(carrier);
-    // 6.
+    // Its position is made whole, then raised to its height.
     p.Validate();
     if (height >= 0)
         p.SetWorldPoint(VXGeoVector3D(worldX, static_cast<float>(worldY + height), height));
-    // 7.
+    // It is drawn at its own depth.
     sprite->SetDepthNextTo(nullptr, 0);
-    // 8. The map point comes from its own fields; the world position of step 6 stays.
+    // The map point comes from its own fields; the world position set above stays.
     const VXGeoVector3D world = p.worldPoint;
     p.mapPoint = VXGeoPoint2D(mapX, mapY);
     p.boundingBox = p.footprint + VXGeoVector2D(mapX, mapY);
@@ -190,11 +190,11 @@ void TFElementTarget::LoadFromMission(VXFile& file)
     p.positionFlags = TFPositionInterface::kWorldValid | TFPositionInterface::kMapValid;
     p.ValidateDrawOrigin();
     p.positionFlags = TFPositionInterface::kAllValid;
-    // 9.
+    // Its first animation and facing.
     sprite->SetAnimation(startAnimation, static_cast<u16>(direction));
     p.direction = p.targetDirection = static_cast<u16>(direction & 15);
     SyncFromSprite();
-    // 10.
+    // The bound script starts.
     if (IsScriptBound() && TargetScriptsEnabled())
     {
         TFScript::ActorScope scope(this);

@@ -110,10 +110,10 @@ TFTitbits* TFTitbits::GetInstance()
 i32 TFTitbits::AddTitbit(const VXGeoVector3D& position, u16 layer, u32 kind, TFElement* owner, u16 param,
                          TFElement* linkedElement, bool withTwin, i32 id)
 {
-    // 1. Puffs and dust only when the player wants them.
+    // Puffs and dust only when the player wants them.
     if (!TFEngine::ProfileGraphics().showTitbits && (kind == 5 || kind == 6 || kind == 7))
         return -1;
-    // 2.
+    // The mark and what it is tied to.
     TFTitbit mark;
     mark.kind = kind;
     mark.param = param;
@@ -121,24 +121,24 @@ i32 TFTitbits::AddTitbit(const VXGeoVector3D& position, u16 layer, u32 kind, TFE
     mark.linkedElement = linkedElement;
     mark.position = position;
     mark.id = id != -1 ? id : nextId++;
-    // 3. A number of nothing is not shown.
+    // A number of nothing is not shown.
     if (kind == TitbitKindNumber && param == 0)
         return -1;
     // A posture mark follows its PC; without one it has nothing to show.
     if (kind == TitbitKindPosture && !owner)
         return -1;
-    // 4.
+    // The layer: the owner's, else the one given.
     mark.layer = owner ? owner->layer : (layer == 65535 ? 0 : layer);
-    // 5. One stun mark per actor.
+    // One stun mark per actor.
     if (owner && kind == TitbitKindStun)
         RemoveActorMark(dynamic_cast<const TFElementActorHuman*>(owner));
-    // 6.
+    // A posture mark shows the owner's posture.
     if (kind == TitbitKindPosture)
         mark.frame = PostureIndex(owner);
-    // 7-8.
+    // Its depth among the marks, and it is kept.
     mark.depth = InitialDepth(mark);
     titbits.push_back(mark);
-    // 9.
+    // An icon may have a twin beside it.
     if (withTwin)
     {
         TFTitbit twin = mark;
