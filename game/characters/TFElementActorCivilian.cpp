@@ -9,6 +9,7 @@
 #include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/characters/TFFieldArchive.h"
@@ -341,14 +342,15 @@ bool TFElementActorCivilian::HitTest(const VXGeoPoint2D& point, TFElement* actor
     if (!inWorld)
         return false;
     const TFEngine* engine = TFEngine::GetInstance();
-    if (engine && engine->selection.GetCount() > 1 && mode != 2 && mode != 5 && mode != 16)
+    if (engine && engine->selection.GetCount() > 1 && mode != HitInspect && mode != HitTouch &&
+        mode != HitPrepared)
         return false;
     const bool armed = TFMessenger::Instance().pendingAction != 0;
     if (!armed && scroll)
         return TFElementActorNPC::HitTest(point, actor, mode);
-    if (mode == 15)
+    if (mode == HitStrangle)
         return armed && blip && PixelHit(point, 1);
-    if (mode == 3 && IsBeggar() && !blip && !IsOutOfAction() && GivesAlms(actor))
+    if (mode == HitInteract && IsBeggar() && !blip && !IsOutOfAction() && GivesAlms(actor))
     {
         // Not while he thanks for the last alms.
         const u32 shown = sprite ? sprite->GetAnimation() : 0;

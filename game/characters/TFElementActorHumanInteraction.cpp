@@ -9,6 +9,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -57,11 +58,11 @@ bool TFElementActorHuman::HitTest(const VXGeoPoint2D& point, TFElement* actor, u
     if (!inWorld)
         return false;
     const TFEngine* engine = TFEngine::GetInstance();
-    if (engine && engine->selection.GetCount() > 1 && mode != 5 && mode != 16)
+    if (engine && engine->selection.GetCount() > 1 && mode != HitTouch && mode != HitPrepared)
         return false;
     const bool pc = TFElementActorNPC::IsPC(this);
     const bool civilian = TFElementActorNPC::IsCivilian(this);
-    if (mode == 3)
+    if (mode == HitInteract)
     {
         // A companion knocked out (not one the amulet holds asleep), for a PC who revives.
         if (!blip && !IsDead() && GetSide() == 0 && !civilian && knockedOut && !(pc && IsKnockedOut()) &&
@@ -73,7 +74,7 @@ bool TFElementActorHuman::HitTest(const VXGeoPoint2D& point, TFElement* actor, u
             return false;
         return PixelHit(point, 0);
     }
-    if (mode != 16)
+    if (mode != HitPrepared)
         return false;
     // Preparing a slot: any human that one of the acting PC's skills can act on.
     const TFElementActorPC* a = ActingPC(actor);

@@ -8,6 +8,7 @@
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementCoin.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -42,7 +43,7 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
 {
     if (!inWorld)
         return false;
-    if (SeveralPCsSelected() && mode != 2 && mode != 5 && mode != 16)
+    if (SeveralPCsSelected() && mode != HitInspect && mode != HitTouch && mode != HitPrepared)
         return false;
     const bool armed = TFMessenger::Instance().pendingAction != 0;
     const bool out = IsOutOfAction();
@@ -50,11 +51,11 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
     const bool living = !IsDead();
     switch (mode)
     {
-    case 2:
+    case HitInspect:
         // While the console's vengeance switch is on, a pixel of the ambiance colour counts too:
         // the pointer strikes the NPC wherever its figure is.
         return !blip && PixelHit(point, g_startupRecord.vengeanceMode ? 1 : 0);
-    case 3:
+    case HitInteract:
         if (scroll)
         {
             if (blip)
@@ -76,7 +77,7 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
             !TFElementActorPC::ActorHasSkill(actor, PCActionTie))
             return TFElementActorHuman::HitTest(point, actor, mode);
         return PixelHit(point, 0);
-    case 4:
+    case HitAimedShot:
         if (armed)
         {
             if (!blip && (!living || GetSide() == 0 || IsCivilian(this) || IsVIP()))
@@ -86,7 +87,7 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
         if (blip || out || (soldier && GetSide() == 0))
             return false;
         return PixelHit(point, 0);
-    case 6:
+    case HitPunch:
         if (armed)
         {
             if (!blip && (!living || GetSide() != 1 || IsRider() || IsVIP()))
@@ -96,15 +97,15 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
         if (blip || out || GetSide() != 1 || IsVIP() || IsRider())
             return false;
         return PixelHit(point, 0);
-    case 7:
-    case 8:
+    case HitAppleTarget:
+    case HitThrowTarget:
         if (armed)
         {
-            if (!blip && (!soldier || GetSide() == 0 || !living || (mode == 8 && IsVIP())))
+            if (!blip && (!soldier || GetSide() == 0 || !living || (mode == HitThrowTarget && IsVIP())))
                 return false;
             return PixelHit(point, blip);
         }
-        if (blip || !soldier || GetSide() == 0 || out || (mode == 8 && IsVIP()))
+        if (blip || !soldier || GetSide() == 0 || out || (mode == HitThrowTarget && IsVIP()))
             return false;
         return PixelHit(point, 0);
     default:

@@ -4,6 +4,7 @@
 
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -33,7 +34,7 @@ constexpr u32 kSectorHidden = 0x2000;
 bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
     const TFEngine* engine = TFEngine::GetInstance();
-    if (mode != 1 && mode != 16 && engine && engine->selection.GetCount() > 1)
+    if (mode != HitSelect && mode != HitPrepared && engine && engine->selection.GetCount() > 1)
         return false;
     // The pixels the PC was last drawn with; a PC not drawn yet is picked by its footprint.
     auto pixels = [&]
@@ -46,11 +47,11 @@ bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 
     const bool carrier = actor && CanCarryBodies(actor);
     switch (mode)
     {
-    case 1:
+    case HitSelect:
         if (!inWorld || !IsSelectable() || (posture == PostureBraced && jumper))
             return false;
         return pixels();
-    case 3:
+    case HitInteract:
         if (!inWorld)
             return false;
         if (posture == PostureBraced && jumper && links.empty())
@@ -60,24 +61,24 @@ bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 
         if (IsOutOfAction() && carrier && !netCount && !this->carrier)
             return pixels();
         return TFElementActorHuman::HitTest(point, actor, mode);
-    case 10:
-    case 11:
+    case HitHeal:
+    case HitHealAnyPixel:
     {
         const TFSector* sector = GetPlacement().sector;
         if (!inWorld && !(sector && (sector->kind & kSectorHidden)))
             return false;
         // Recording a slot: any living PC may be cared for by the time the slot runs.
         if (TFMessenger::Instance().groupSlotMode != 0)
-            return !IsDead() && (mode == 11 || pixels());
+            return !IsDead() && (mode == HitHealAnyPixel || pixels());
         if (IsDead() || GetHealth() >= 100 || IsKnockedOut() || netCount || posture == PostureCarried)
             return false;
-        return mode == 11 || pixels();
+        return mode == HitHealAnyPixel || pixels();
     }
-    case 12:
-    case 13:
+    case HitHelpPartner:
+    case HitHelpPartnerAnyPixel:
         if (!inWorld || IsDead())
             return false;
-        return mode == 13 || pixels();
+        return mode == HitHelpPartnerAnyPixel || pixels();
     default:
         return TFElementActorHuman::HitTest(point, actor, mode);
     }

@@ -11,6 +11,7 @@
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -656,7 +657,8 @@ bool TFElementActorSoldier::HitTest(const VXGeoPoint2D& point, TFElement* actor,
     if (!inWorld)
         return false;
     const TFEngine* engine = TFEngine::GetInstance();
-    if (mode != 2 && mode != 5 && mode != 16 && engine && engine->selection.GetCount() > 1)
+    if (mode != HitInspect && mode != HitTouch && mode != HitPrepared && engine &&
+        engine->selection.GetCount() > 1)
         return false;
     const bool pixels = renderSurface >= 0 && sprite;
     auto pixelTest = [&](u8 blipFlag)
@@ -666,11 +668,11 @@ bool TFElementActorSoldier::HitTest(const VXGeoPoint2D& point, TFElement* actor,
     };
     switch (mode)
     {
-    case 5:
+    case HitTouch:
         if (blip || IsOutOfAction() || GetSide() == 0 || (IsRider() && actionState == StateMovingFast))
             return false;
         return pixelTest(0);
-    case 15:
+    case HitStrangle:
         if (TFMessenger::Instance().groupSlotMode)
         {
             if (blip)

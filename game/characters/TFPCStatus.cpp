@@ -1,4 +1,3 @@
-#include "game/characters/TFPCAction.h"
 #include "game/characters/TFPCStatus.h"
 
 #include "VXLibNG/ReportError.h"
@@ -9,6 +8,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFFieldArchive.h"
+#include "game/characters/TFPCAction.h"
 
 #include <cstring>
 

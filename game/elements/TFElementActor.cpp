@@ -1,7 +1,7 @@
-#include "game/elements/TFActionCode.h"
-#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementActor.h"
 
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"

@@ -1,5 +1,3 @@
-#include "game/elements/TFActionCode.h"
-#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementActor.h"
 
 #include "game/characters/TFElementActorPC.h"
@@ -7,6 +5,8 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"

@@ -1,8 +1,8 @@
-#include "game/elements/TFActionCode.h"
-#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementActor.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"

@@ -1,10 +1,10 @@
-#include "game/elements/TFActionCode.h"
-#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementActor.h"
 
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFSprite.h"

@@ -1,4 +1,3 @@
-#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementArrow.h"
 
 #include "game/campaign/TFRandom.h"
@@ -6,6 +5,7 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementDamage.h"

@@ -1,9 +1,10 @@
-#include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementBonus.h"
 
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -175,7 +176,7 @@ bool TFElementBonus::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mo
     const TFEngine* engine = TFEngine::GetInstance();
     if (engine && engine->selection.GetCount() > 1)
         return false;
-    if (mode == 3 && actor->GetFightWord() == 0)
+    if (mode == HitInteract && actor->GetFightWord() == 0)
     {
         if (itemIndex == kShield)
             return false;

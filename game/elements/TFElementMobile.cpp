@@ -1,8 +1,9 @@
-#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementMobile.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementFXMasked.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
@@ -731,7 +732,7 @@ void TFElementMobile::ProcessSendMessage(TFSequenceElement* element)
 
 bool TFElementMobile::HitTest(const VXGeoPoint2D& point, TFElement*, u32 mode)
 {
-    if (mode != 9 || !inWorld || !pickable || !stopped)
+    if (mode != HitLever || !inWorld || !pickable || !stopped)
         return false;
     for (TFElementFXMasked* effect : carriedEffects)
         if (effect->renderSurface >= 0 &&

@@ -1,11 +1,12 @@
-#include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementNet.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -242,7 +243,7 @@ bool TFElementNet::Update()
 bool TFElementNet::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
     TFEngine* engine = TFEngine::GetInstance();
-    if (!inWorld || !actor || GetPlacement().layer == 0xFFFF || mode != 3 || inFlight ||
+    if (!inWorld || !actor || GetPlacement().layer == 0xFFFF || mode != HitInteract || inFlight ||
         (engine && engine->selection.GetCount() > 1))
         return false;
     auto* pc = TFElementActorNPC::IsPC(actor) ? static_cast<TFElementActorPC*>(actor) : nullptr;

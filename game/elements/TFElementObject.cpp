@@ -1,10 +1,11 @@
-#include "game/characters/TFPCAction.h"
-#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObject.h"
 
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -104,7 +105,7 @@ void TFElementObject::RandomizeFrame()
 
 bool TFElementObject::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
-    if (!inWorld || mode != 3 || SelectedActorCount() > 1)
+    if (!inWorld || mode != HitInteract || SelectedActorCount() > 1)
         return false;
     if (actor && actor->GetFightWord() != 0)
         return false;

@@ -1,9 +1,9 @@
-#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementProjectile.h"
 
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementTarget.h"
 #include "game/elements/TFOrderCode.h"

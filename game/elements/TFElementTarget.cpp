@@ -1,7 +1,8 @@
-#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementTarget.h"
 
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -262,7 +263,7 @@ bool TFElementTarget::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 m
     u32 mask = 0;
     switch (mode)
     {
-    case 3:
+    case HitInteract:
         mask = Strikable | Handlable | Takable;
         if (pc && pc->HasSkill(23))
             mask |= Usable;
@@ -271,19 +272,19 @@ bool TFElementTarget::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 m
         if (pc && pc->IsVIP())
             mask |= AcceptsAlms;
         break;
-    case 4:
+    case HitAimedShot:
         mask = AcceptsArrows;
         break;
-    case 7:
+    case HitAppleTarget:
         mask = AcceptsApples;
         break;
-    case 8:
+    case HitThrowTarget:
         mask = AcceptsStones;
         break;
-    case 9:
+    case HitLever:
         mask = Lever;
         break;
-    case 10:
+    case HitHeal:
         mask = Healable;
         break;
     default:

@@ -1,4 +1,3 @@
-#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementThrownStone.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
@@ -7,6 +6,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFSprite.h"

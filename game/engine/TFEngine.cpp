@@ -1,6 +1,7 @@
 // The engine object: construction, the element lists and the element queries.
 
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "VXLibNG/WinToolbox.h"
@@ -487,7 +488,7 @@ void TFEngine::FocusCameraOn(TFElement* actor)
 void TFEngine::ReportPCUnderPoint(const VXGeoPoint2D& point)
 {
     TFElement* pc = nullptr;
-    if (!dragPrimary && !dragSecondary && FindPCAt(point, 1, &pc))
+    if (!dragPrimary && !dragSecondary && FindPCAt(point, HitSelect, &pc))
         SendButton(BtnActorHover, pc);
     else
         SendButton(BtnActorHoverEnd, nullptr);

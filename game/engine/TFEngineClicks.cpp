@@ -2,6 +2,7 @@
 // default mode's select-interact-move, drag selection, and group moves with their destinations.
 
 #include "game/characters/TFPCAction.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 
@@ -266,7 +267,7 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
             if (!single)
                 continue;
             for (u32 i = frameDrawList.Size(); i-- > 0;)
-                if (frameDrawList[i]->HitTest(p, a, 5))
+                if (frameDrawList[i]->HitTest(p, a, HitTouch))
                 {
                     controlCalls->Interact(frameDrawList[i], p, 1, a);
                     cachedTarget = frameDrawList[i];
@@ -312,7 +313,7 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
             for (u32 i = frameDrawList.Size(); i-- > 0;)
             {
                 TFElement* e = frameDrawList[i];
-                if (e == a || !e->HitTest(p, a, 5))
+                if (e == a || !e->HitTest(p, a, HitTouch))
                     continue;
                 if (!controlCalls->IsFightLinked(a, e))
                 {
@@ -468,7 +469,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         break;
     case PCActionHit:
     case PCActionHitHard:
-        targetAction({6, 86, 123, 12, 0x40040, false}, nullptr);
+        targetAction({HitPunch, 86, 123, 12, 0x40040, false}, nullptr);
         break;
     case PCActionPurse:
     case PCActionNet:
@@ -503,7 +504,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         }
         if (throwNeedsPreview(false) || !first)
             break;
-        if (TFElement* target = PickTarget(mode == 5 ? 8 : 7, p, false, prepare))
+        if (TFElement* target = PickTarget(mode == 5 ? HitThrowTarget : HitAppleTarget, p, false, prepare))
         {
             TFControlStep step = Step(TFControlStep::Target, mode == 5 ? 89 : 88, first);
             step.target = target;
@@ -515,10 +516,10 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         TwoClickAction(p, prepare, twice, nullptr);
         break;
     case PCActionStrangle:
-        targetAction({15, 115, 244, 25, 0x40040, false}, nullptr);
+        targetAction({HitStrangle, 115, 244, 25, 0x40040, false}, nullptr);
         break;
     case PCActionLever:
-        targetAction({9, 110, 184, 31, 0, true}, nullptr);
+        targetAction({HitLever, 110, 184, 31, 0, true}, nullptr);
         break;
     case PCActionHelpToClimb:
         if (!twice && dragPrimary && dragStarted)
@@ -562,7 +563,7 @@ void TFEngine::Mode16Action(const VXGeoPoint2D& p, bool prepare, bool twice, TFE
     if (selection.IsEmpty())
         return;
     TFElement* first = *selection.GetAt(0);
-    TFElement* chosen = target ? target : PickTarget(10, p, twice, prepare);
+    TFElement* chosen = target ? target : PickTarget(HitHeal, p, twice, prepare);
     if (!chosen)
         return;
     TFControlStep step = Step(TFControlStep::Target, 87, first);
@@ -585,7 +586,7 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
     }
     TFElement* target = nullptr;
     for (u32 i = frameDrawList.Size(); i-- > 0 && !target;)
-        if (frameDrawList[i]->HitTest(p, first, 4))
+        if (frameDrawList[i]->HitTest(p, first, HitAimedShot))
             target = frameDrawList[i];
     if (!target)
         return;
@@ -625,7 +626,7 @@ void TFEngine::TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool, TFEleme
     {
         TFElement* partner = target;
         if (!partner)
-            FindPCAt(p, 12, &partner);
+            FindPCAt(p, HitHelpPartner, &partner);
         if (partner)
         {
             partnerStepPending = 0;
@@ -743,7 +744,7 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
         for (u32 i = frameDrawList.Size(); i-- > 0;)
         {
             TFElement* e = frameDrawList[i];
-            if (e->HitTest(p, nullptr, 1) && selection.Find(e, 1) == -1)
+            if (e->HitTest(p, nullptr, HitSelect) && selection.Find(e, 1) == -1)
             {
                 SelectUnderPointer(e);
                 return;
@@ -763,7 +764,7 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
             {
                 if (prepare && IsHumanKind(e))
                 {
-                    if (e->HitTest(p, a, 16))
+                    if (e->HitTest(p, a, HitPrepared))
                     {
                         controlCalls->SetActionSlot(a, 3, m.valueWord, MarkPreparedHumanTarget(titbits, e, a, false), e, 1);
                         cachedTarget = e;
@@ -776,14 +777,14 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
                     }
                     continue;
                 }
-                if (e->HitTest(p, a, 1))
+                if (e->HitTest(p, a, HitSelect))
                 {
                     if (selection.Find(e, 1) != -1)
                         continue;
                     SelectUnderPointer(e);
                     return;
                 }
-                if ((n == 1 && e->HitTest(p, a, 3)) || e->HitTest(p, a, 5))
+                if ((n == 1 && e->HitTest(p, a, HitInteract)) || e->HitTest(p, a, HitTouch))
                 {
                     controlCalls->Interact(e, p, 1, a);
                     cachedTarget = e;
@@ -807,12 +808,12 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
             TFElement* e = frameDrawList[i];
             for (TFElement* a : chosen)
             {
-                if (e->HitTest(p, a, 1) && selection.Find(e, 1) == -1)
+                if (e->HitTest(p, a, HitSelect) && selection.Find(e, 1) == -1)
                 {
                     SelectUnderPointer(e);
                     return;
                 }
-                if (e->HitTest(p, a, 5))
+                if (e->HitTest(p, a, HitTouch))
                 {
                     controlCalls->Interact(e, p, 1, a);
                     cachedTarget = e;
@@ -864,13 +865,13 @@ void TFEngine::LeftDoubleClickDefault(const VXGeoPoint2D& p, bool prepare)
         {
             if (!prepare || !IsHumanKind(e))
             {
-                if (e->HitTest(p, a, 3))
+                if (e->HitTest(p, a, HitInteract))
                 {
                     controlCalls->Interact(e, p, 8, a);
                     return;
                 }
             }
-            else if (e->HitTest(p, a, 16))
+            else if (e->HitTest(p, a, HitPrepared))
             {
                 preparedOn(e, a);
                 return;

@@ -3,6 +3,7 @@
 
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 
@@ -562,7 +563,7 @@ void TFEngine::FaceSelectionToPointer()
         // Aiming a bow: only archers holding their aim turn, then aim for the point. The held aim
         // is told by the action state the drawing orders leave (4 flat, 5 high): postures 4 and 5
         // are riders of a lift, who hold no bow.
-        const VXGeoPoint2D target = elementOrGround(4, 8, true);
+        const VXGeoPoint2D target = elementOrGround(HitAimedShot, 8, true);
         for (TFElement* actor : selection)
         {
             const u32 order = orderOf(actor);
@@ -581,7 +582,7 @@ void TFEngine::FaceSelectionToPointer()
     case PCActionNet:
     case PCActionWasp:
     {
-        const VXGeoPoint2D target = elementOrGround(mode == 11 ? 7 : 8, 4, false);
+        const VXGeoPoint2D target = elementOrGround(mode == 11 ? HitAppleTarget : HitThrowTarget, 4, false);
         for (TFElement* actor : selection)
         {
             const u32 order = orderOf(actor);
@@ -857,15 +858,15 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
     if (m.selectModifier || m.pickMode)
     {
         cursor = 181;
-        if (FindNPCAt(p, 2, &found))
+        if (FindNPCAt(p, HitInspect, &found))
             SelectActor(found, false);
-        else if (debugPickPCs && FindPCAt(p, 1, &found))
+        else if (debugPickPCs && FindPCAt(p, HitSelect, &found))
             SelectActor(found, false);
     }
     else if (m.focusMode)
     {
         cursor = 181;
-        if (FindNPCAt(p, 2, &found))
+        if (FindNPCAt(p, HitInspect, &found))
             FocusCameraOn(found);
     }
     else
@@ -892,7 +893,7 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             break;
         case PCActionHit:
         case PCActionHitHard:
-            cursor = FindElementAt(p, 6, &found) && (found->kind & 15) == ElementNPC ? 94 : 95;
+            cursor = FindElementAt(p, HitPunch, &found) && (found->kind & 15) == ElementNPC ? 94 : 95;
             if (found)
                 MarkForOneFrame(found);
             break;
@@ -945,7 +946,8 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
         case PCActionBigShield:
             if (partnerStepPending)
             {
-                cursor = FindPCAt(p, 12, &found) ? (mode == 6 ? 245 : 98) : (mode == 6 ? 269 : 268);
+                cursor =
+                    FindPCAt(p, HitHelpPartner, &found) ? (mode == 6 ? 245 : 98) : (mode == 6 ? 269 : 268);
                 if (found)
                     MarkForOneFrame(found);
             }
@@ -953,10 +955,10 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
                 cursor = mode == 6 ? 247 : 246;
             break;
         case PCActionStrangle:
-            cursor = elementCursor(15, 170, 169, true);
+            cursor = elementCursor(HitStrangle, 170, 169, true);
             break;
         case PCActionLever:
-            cursor = elementCursor(9, 183, 182, false);
+            cursor = elementCursor(HitLever, 183, 182, false);
             break;
         case PCActionHelpToClimb:
             cursor = first && (first->posture == PostureBraced ||
@@ -977,7 +979,7 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
             cursor = first && controlCalls->GetActionState(first) == 17 ? DefaultModeCursor(flag, p) : 22;
             break;
         case PCActionHeal:
-            cursor = elementCursor(10, 106, 105, true);
+            cursor = elementCursor(HitHeal, 106, 105, true);
             break;
         case PCActionBeggar:
             cursor = first && first->posture == PostureBegging ? DefaultModeCursor(flag, p) : 22;
@@ -1014,7 +1016,7 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
         for (u32 i = frameDrawList.Size(); i-- > 0;)
         {
             TFElement* e = frameDrawList[i];
-            if (e->HitTest(p, nullptr, 1) && selection.Find(e, 1) == -1)
+            if (e->HitTest(p, nullptr, HitSelect) && selection.Find(e, 1) == -1)
             {
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, nullptr);
@@ -1030,21 +1032,22 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
         {
             if (!busy && preparing && IsHuman(e))
             {
-                if (e->HitTest(p, a, 16))
+                if (e->HitTest(p, a, HitPrepared))
                 {
                     hoverHighlight = 0;
                     return IsPC(e) ? 223 : 222;
                 }
                 continue;
             }
-            if (e->HitTest(p, a, 1))
+            if (e->HitTest(p, a, HitSelect))
             {
                 if (selection.Find(e, 1) != -1)
                     continue;
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, a);
             }
-            if ((!busy && e->HitTest(p, a, 3)) || ((busy || !preparing) && e->HitTest(p, a, 5)))
+            if ((!busy && e->HitTest(p, a, HitInteract)) ||
+                ((busy || !preparing) && e->HitTest(p, a, HitTouch)))
             {
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, a);
@@ -1139,7 +1142,7 @@ u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool pr
         cursorParameter = 0;
         cursorColour = 0;
         throwPreviewValid = 0;
-        if (!FindElementAt(p, 4, &found))
+        if (!FindElementAt(p, HitAimedShot, &found))
             return 53;
         MarkForOneFrame(found);
         return 52;
@@ -1150,7 +1153,7 @@ u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool pr
         return untargeted(53);
     // How far the bow is drawn grows with the distance.
     cursorParameter = std::max<u16>(controlCalls->GetAimValue(shooter, p), 40);
-    if (!FindElementAt(p, 4, &found))
+    if (!FindElementAt(p, HitAimedShot, &found))
         return untargeted(53);
     u32 shotKind = 0;
     const u32 reach = controlCalls->CanReach(shooter, found, shotKind);
