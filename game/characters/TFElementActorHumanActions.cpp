@@ -11,6 +11,7 @@
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -701,11 +702,11 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return false;
         switch (object->GetItemIndex())
         {
-        case 7: // a thrown purse
+        case ItemPurse: // a thrown purse
             return !object->taken && within(30.0f);
-        case 9: // a net
+        case ItemNet: // a net
             return object->inWorld && within(70.0f);
-        case 12: // a scroll not yet taken
+        case ItemScroll: // a scroll not yet taken
         {
             const auto* scroll = dynamic_cast<TFElementScroll*>(object);
             return object->inWorld && (!scroll || scroll->GetStatus() != TFElementScroll::StatusTaken) &&

@@ -7,6 +7,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFFieldArchive.h"
+#include "game/characters/TFViewConeMode.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -354,8 +355,8 @@ void TFElementActorNPC::LeaveLevel(u32 argument)
     SetAlertLevel(0, 1);
     SetState(AIStateSleeping, SubstateSleepingForever);
     // The cone fades out rather than vanishing.
-    if (viewCone.mode != 0)
-        SetViewMode(5);
+    if (viewCone.mode != ViewConeOff)
+        SetViewMode(ViewConeLeaving);
     // No leave argument names a cause, so no PC is credited with the body.
     announceBody = 0;
     SetWait(0);

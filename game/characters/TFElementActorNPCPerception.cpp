@@ -8,6 +8,7 @@
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFViewConeMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/sound/TFSound.h"
@@ -230,12 +231,13 @@ void TFElementActorNPC::CollectEvent(u32 id, const TFDetectable& record, u32 lis
 
 float TFElementActorNPC::GetRecordVisibility(TFDetectable& record, u32 list, u16 f)
 {
-    if (viewCone.mode == 0 || viewCone.mode == 5)
+    if (viewCone.mode == ViewConeOff || viewCone.mode == ViewConeLeaving)
         return 0.0f;
     TFElement* e = record.element.Get();
     if (!e)
         return 0.0f;
-    const bool urgentSight = viewCone.mode == 6 || viewCone.mode == 7 || viewCone.alertColour != 0;
+    const bool urgentSight = viewCone.mode == ViewConeWatchElement || viewCone.mode == ViewConeWatchPoint ||
+                             viewCone.alertColour != 0;
     if (GetSide() != 1)
     {
         if (list != 0 || e->IsDead())

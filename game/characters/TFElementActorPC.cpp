@@ -18,6 +18,7 @@
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/interface/TFWidgetPortrait.h"
@@ -742,7 +743,7 @@ void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedSt
     case ActionPickUp: // a net is gathered up standing; anything else may be picked up crouched
     {
         const auto* object = dynamic_cast<TFElementObject*>(ElementTarget(element));
-        set(1, object && object->GetItemIndex() == 9 ? 1 : 65);
+        set(1, object && object->GetItemIndex() == ItemNet ? 1 : 65);
         return;
     }
     case ActionLetDown: // the lifter lets go

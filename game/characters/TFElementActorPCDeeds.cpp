@@ -7,10 +7,12 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFViewConeMode.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -59,7 +61,7 @@ void CoverCoins(const TFElement& pc, u8 hidden)
         return;
     const VXGeoPoint2D at = pc.GetPlacement().mapPoint;
     for (TFElement* e : engine->allElements.items)
-        if (auto* coin = dynamic_cast<TFElementObject*>(e); coin && coin->GetItemIndex() == 8)
+        if (auto* coin = dynamic_cast<TFElementObject*>(e); coin && coin->GetItemIndex() == ItemCoin)
             if (VXGeoVector2D(at, coin->GetPlacement().mapPoint).GetSquareLength(1.0f) <= kCoinCoverSquared)
                 coin->hidden = hidden;
 }
@@ -185,7 +187,7 @@ void TFElementActorPC::ReleaseUnfinishedVictim(TFElement* target)
     npc->LaunchIdleElement();
     npc->busyFlags = static_cast<u8>(npc->busyFlags & ~4u);
     npc->SendEventWithValue(14, this);
-    npc->SetViewMode(1);
+    npc->SetViewMode(ViewConeAhead);
 }
 
 u32 TFElementActorPC::Listen(TFOrder* order, bool first)

@@ -13,6 +13,7 @@
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -324,7 +325,7 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     {
         TFElement* target = ElementTarget(element);
         const auto* object = dynamic_cast<TFElementObject*>(target);
-        if (object && object->GetItemIndex() == 9)
+        if (object && object->GetItemIndex() == ItemNet)
             AddHumanOrder(element, AnimGatherNet, target); // a net is gathered up standing
         else
             AddHumanOrder(element, element->startPosture == PostureCrouched ? AnimPickUpCrouched : AnimPickUp,
@@ -371,7 +372,7 @@ void TFElementActorPC::TakeObject(TFElementObject* object)
     };
     switch (item)
     {
-    case 7: // a thrown purse gathers its coins still lying
+    case ItemPurse: // a thrown purse gathers its coins still lying
         if (auto* purse = dynamic_cast<TFElementPurse*>(object))
         {
             const i32 amount = purse->CollectCoins();
@@ -380,20 +381,20 @@ void TFElementActorPC::TakeObject(TFElementObject* object)
         }
         TakeSupplies(object, 0);
         return;
-    case 8: // a coin
+    case ItemCoin: // a coin
         add(1, 10);
         ShowTakenAmount(object, 10);
         TakeOutOfLevel(object);
         return;
-    case 12: // a scroll is read
+    case ItemScroll: // a scroll is read
         if (auto* scroll = dynamic_cast<TFElementScroll*>(object))
             scroll->Open(this);
         return;
-    case 14: // the four-leaved clover
+    case ItemFourLeavedClover: // the four-leaved clover
         add(0, value);
         TakeOutOfLevel(object);
         return;
-    case 23: // ransom gold
+    case ItemRansomGold: // ransom gold
         add(1, value);
         add(2, value * 10 / 100);
         ShowTakenAmount(object, value);

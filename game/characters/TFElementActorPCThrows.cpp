@@ -6,6 +6,7 @@
 #include "game/elements/TFElementThrownStone.h"
 #include "game/elements/TFElementWaspNest.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -143,8 +144,15 @@ bool TFElementActorPC::IsThrowInRange(u32 kind, const VXGeoVector3D& point, TFEl
     float range = 0.0f;
     switch (kind)
     {
-    case 4: case 7: case 9: case 11: range = 345.9f; break;
-    case 6: range = 230.6f; break;
+    case ItemApple:
+    case ItemPurse:
+    case ItemNet:
+    case ItemWaspNest:
+        range = 345.9f;
+        break;
+    case ItemStone:
+        range = 230.6f;
+        break;
     default: return false;
     }
     const VXGeoVector3D aim = target ? ThrowAimAt(target) : point;

@@ -8,10 +8,12 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFViewConeMode.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -458,9 +460,10 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
     case AnimAlertLookAroundCalm:
         r = play(code);
         if (r == TF_PLAY_STARTED)
-            SetViewMode(code == AnimLookAround || code == AnimAlertLookAround ? 3 : 2);
+            SetViewMode(code == AnimLookAround || code == AnimAlertLookAround ? ViewConeHalfLeft
+                                                                              : ViewConeHalfRight);
         else if (r == TF_PLAY_FINISHED)
-            SetViewMode(1);
+            SetViewMode(ViewConeAhead);
         return r;
     case AnimToAlertStance:
     case AnimFromAlertStance:
@@ -526,7 +529,7 @@ u32 TFElementActorSoldier::PocketMoney(TFOrder* order, bool first)
     else if (r == TF_PLAY_FINISHED && money && money->inWorld)
     {
         // A purse holds ten for each piece it carries, a coin ten.
-        this->money += money->GetItemIndex() == 7 ? 10u * money->GetState() : 10u;
+        this->money += money->GetItemIndex() == ItemPurse ? 10u * money->GetState() : 10u;
         if (TFEngine* engine = TFEngine::GetInstance())
             engine->RemoveElement(money, false, true);
         else

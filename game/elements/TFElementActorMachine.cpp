@@ -3,6 +3,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFViewConeMode.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFOrderCode.h"
@@ -198,7 +199,7 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
         // A soldier on guard glances aside as the look round starts and back ahead at its turn.
         if (auto* soldier = dynamic_cast<TFElementActorSoldier*>(this);
             soldier && soldier->alertStance && (r == TF_PLAY_STARTED || r == TF_PLAY_FINISHED))
-            soldier->SetViewMode(r == TF_PLAY_STARTED ? 3 : 1);
+            soldier->SetViewMode(r == TF_PLAY_STARTED ? ViewConeHalfLeft : ViewConeAhead);
         return OrderRunning;
     case AnimRelax:
         r = PlayInPlace(order, AnimRelax, 0);

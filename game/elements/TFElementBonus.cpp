@@ -5,6 +5,7 @@
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -60,25 +61,26 @@ u32 TFElementBonus::ItemOfAction(u32 action)
     switch (action)
     {
     case PCActionBow:
-        return 17;
+        return ItemBonusArrows;
     case PCActionPurse:
-        return 22;
+        return ItemBonusPurses;
     case PCActionStone:
-        return 24;
+        return ItemBonusStones;
     case PCActionApple:
-        return 16;
+        return ItemBonusApples;
     case PCActionAle:
-        return 15;
+        return ItemBonusAle;
     case PCActionEat:
     case PCActionGuzzle:
-        return 19;
+        return ItemBonusLegOfLamb;
     case PCActionHeal:
-        return 21;
+        return ItemBonusPlants;
     case PCActionNet:
-        return 20;
+        return ItemBonusNets;
     case PCActionWasp:
-        return 25;
-    default: return 0;
+        return ItemBonusWaspNests;
+    default:
+        return ItemNone;
     }
 }
 

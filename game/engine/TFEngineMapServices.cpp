@@ -8,6 +8,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/start/TFMessenger.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
@@ -220,7 +221,9 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
     case TFElementProjectile::ItemPurse: arc = {15.0f, 0.2f, 0, 124}; break;
     case TFElementProjectile::ItemNet: arc = {30.0f, 0.6f, 0, 168}; break;
     case TFElementProjectile::ItemNest: arc = {50.0f, 0.5f, 0, 243}; break;
-    case 0: throwPreviewValid = 0; return false;
+    case ItemNone:
+        throwPreviewValid = 0;
+        return false;
     default: return throwPreviewValid != 0;
     }
     if (spareProjectile->GetItemIndex() != TFElementProjectile::ItemStone)
