@@ -7,6 +7,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
@@ -356,7 +357,8 @@ void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
     const TFSword attackerSword(element->sword);
     // Push-aside and circle thrusts throw the human back.
     const u32 thrustKind = attackerSword.GetThrustKind(kind);
-    const bool thrown = thrustKind == 2 || thrustKind == 4 || thrustKind == 6 || kind == 9;
+    const bool thrown = thrustKind == ThrustPushAside || thrustKind == ThrustTrueCircle ||
+                        thrustKind == ThrustFalseCircle || kind == 9;
     if (thrown)
     {
         AddThrustOrders(element, result);

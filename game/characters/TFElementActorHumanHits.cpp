@@ -3,6 +3,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFOrderCode.h"
@@ -439,9 +440,9 @@ u32 TFElementActorHuman::PushedBackStep(TFOrder* order, u32 animation)
             const u32 thrustKind = sword.GetThrustKind(kind);
             if (kind == 9)
                 push = f * static_cast<float>(sword.GetThrustValue22(9));
-            else if (thrustKind == 2)
+            else if (thrustKind == ThrustPushAside)
                 push = f * (reach - ahead);
-            else if (thrustKind == 4 || thrustKind == 6)
+            else if (thrustKind == ThrustTrueCircle || thrustKind == ThrustFalseCircle)
             {
                 const float length = toHuman.GetLength(1.0f);
                 push = length > 0.0f ? toHuman * ((reach - ahead) / length) : VXGeoVector2D();

@@ -8,6 +8,7 @@
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFPCAction.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFElementNet.h"
@@ -633,13 +634,13 @@ u32 TFElementActorHuman::PlayStrike(TFOrder* order)
     u32 result;
     switch (kind)
     {
-    case 0:
+    case ThrustStraight:
         result = StraightStrike(order->code, order, thrust);
         break;
-    case 1:
+    case ThrustLateral:
         result = LateralStrike(order->code, order, thrust);
         break;
-    case 2:
+    case ThrustPushAside:
         result = PushAsideStrike(order->code, order, thrust);
         break;
     default:

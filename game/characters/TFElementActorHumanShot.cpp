@@ -13,6 +13,7 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFPCAction.h"
+#include "game/characters/TFShotKind.h"
 #include "game/characters/TFSword.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
@@ -55,7 +56,7 @@ u32 TFElementActorHuman::TestShot(const VXGeoVector3D& point, u32& kind, bool do
     const float dx = point.x - from.x, dy = point.y - from.y;
     u32 aim = static_cast<u32>(bow->GetDistanceSet(std::sqrt(dx * dx + dy * dy + dz * dz)));
     if (posture == PostureAlert)
-        aim = 2;
+        aim = ShotFromAlert;
     kind = aim;
     if (doubleRange)
         return 0;
@@ -64,7 +65,7 @@ u32 TFElementActorHuman::TestShot(const VXGeoVector3D& point, u32& kind, bool do
     GetShotOrigin(origin, kind, GetPlacement().direction);
     const VXGeoVector3D raised(point.x, point.y, point.z + 1.0f);
     if (grid && !grid->IsLineOfSightFree(origin, raised, 3))
-        kind = 1;
+        kind = ShotHigh;
     return 0;
 }
 
@@ -87,26 +88,26 @@ u32 TFElementActorHuman::CanReach(TFElement* target, u32& kind)
     const u32 torsoAnswer = TestShot(torso, kind, false);
     if (torsoAnswer != 0)
         return TestShot(eye, kind, false);
-    if (kind == 1)
+    if (kind == ShotHigh)
     {
         u32 eyeKind = 0;
         if (TestShot(eye, eyeKind, false) == 0 && eyeKind == 0)
-            kind = 0;
+            kind = ShotFlat;
     }
     return 0;
 }
 
 void TFElementActorHuman::UpdateAimForPoint(const VXGeoPoint2D& point)
 {
-    u32 kind = 0;
+    u32 kind = ShotFlat;
     if (TestShot(VXGeoVector3D(point.x, point.y, 0.0f), kind, false) != 0)
         return;
     const u32 order = currentOrder ? currentOrder->code : 0;
     u32 change = 0;
-    if (kind == 1 && actionState == StateFlatAim && order == 89)
-        change = 34;
-    else if (kind == 0 && actionState == StateHighAim && order == 92)
-        change = 33;
+    if (kind == ShotHigh && actionState == StateFlatAim && order == AnimFlatAim)
+        change = ActionRaiseAim;
+    else if (kind == ShotFlat && actionState == StateHighAim && order == AnimHighAim)
+        change = ActionLowerAim;
     if (!change)
         return;
     TFSequenceManager* manager = TFSequenceManager::GetInstance();
@@ -126,7 +127,7 @@ constexpr u32 kEventArrowLaunched = 54;
 VXGeoVector3D ShotVelocity(const VXGeoVector3D& d, u32 kind, float scale, TFElement* led)
 {
     const float length = static_cast<float>(std::sqrt(d.Dot(d)));
-    if (kind == 1)
+    if (kind == ShotHigh)
         return TFElementProjectile::ComputeLaunchVelocity(d, std::max(0.1f * length, 1.0f), scale, 0, led);
     const u32 frames = 1 + static_cast<u32>(std::min(0.003f * length, 1.0e6f));
     return TFElementProjectile::ComputeLaunchVelocity(d, 0.001f, scale, frames, led);
@@ -135,7 +136,7 @@ VXGeoVector3D ShotVelocity(const VXGeoVector3D& d, u32 kind, float scale, TFElem
 
 void TFElementActorHuman::ShootArrow(TFElement* target)
 {
-    u32 kind = 0;
+    u32 kind = ShotFlat;
     float scale = 0.1f;
     u8 flat = 1;
     switch (actionState)
@@ -143,10 +144,10 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     case StateFlatAim:
         break;
     case StateHighAim:
-        kind = 1, scale = 0.9f, flat = 0;
+        kind = ShotHigh, scale = 0.9f, flat = 0;
         break;
     case StateAlertAim:
-        kind = 2;
+        kind = ShotFromAlert;
         break;
     default: return; // only the three aims shoot
     }
@@ -173,7 +174,7 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     {
         VXGeoVector3D aim;
         human->GetTorsoPoint(aim);
-        if (human->posture == PostureAlert && kind == 0)
+        if (human->posture == PostureAlert && kind == ShotFlat)
         {
             u32 torsoKind = 0;
             if (TestShot(aim, torsoKind, false) != 0 || torsoKind == 1)
@@ -233,37 +234,37 @@ bool TFElementActorHuman::CanBeHitUnlessWarded(TFElementProjectile* projectile)
 
 void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TFElement* target)
 {
-    u32 kind = 0;
+    u32 kind = ShotFlat;
     if (!target || CanReach(target, kind) != 0)
         return;
     if (posture == PostureAlert)
-        kind = 2;
+        kind = ShotFromAlert;
     const bool p23 = element->startPosture == PostureBowPC;
     const u32 snapshot = element->startActionState;
-    constexpr u32 kNone = 291;
-    u32 first = kNone, second = kNone, main = 0;
+    constexpr u32 kNone = AnimNone;
+    u32 first = kNone, second = kNone, main = AnimStand;
     switch (kind)
     {
-    case 0:
+    case ShotFlat:
         if (snapshot == StateHighAim)
-            first = p23 ? 278 : 91;
+            first = p23 ? AnimToFlatAimBowPC : AnimToFlatAim;
         else if (snapshot == StateAlertAim)
-            first = 235;
-        main = p23 ? 280 : 93;
+            first = AnimAimFromGuard;
+        main = p23 ? AnimShootFlatBowPC : AnimShootFlat;
         break;
-    case 1:
+    case ShotHigh:
         if (snapshot == StateFlatAim)
-            first = p23 ? 277 : 90;
+            first = p23 ? AnimToHighAimBowPC : AnimToHighAim;
         else if (snapshot == StateAlertAim)
-            first = 235, second = 90;
-        main = p23 ? 281 : 94;
+            first = AnimAimFromGuard, second = AnimToHighAim;
+        main = p23 ? AnimShootHighBowPC : AnimShootHigh;
         break;
     default:
         if (snapshot == StateFlatAim)
-            first = 234;
+            first = AnimAimFromAlert;
         else if (snapshot == StateHighAim)
-            first = 91, second = 234;
-        main = 237;
+            first = AnimToFlatAim, second = AnimAimFromAlert;
+        main = AnimShootFromAlert;
         break;
     }
     if (first != kNone)
@@ -274,7 +275,7 @@ void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TF
     if (GetAmmunition(PCActionBow) > 1 && code == ActionShoot)
     {
         AddHumanOrder(element, p23 ? AnimReloadBowPC2 : AnimReload);
-        if (kind == 2)
+        if (kind == ShotFromAlert)
             AddHumanOrder(element, AnimAimFromAlert);
     }
     else

@@ -5,6 +5,7 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFOrderCode.h"
@@ -247,9 +248,9 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
     const TFPositionInterface& me = GetPlacement();
     // The direction range of a sweep: from the end's direction to the start's on side 1.
     u8 first = 0, last = 15;
-    if (kind == 1 || kind == 3 || kind == 5)
+    if (kind == ThrustLateral || kind == ThrustTrueHalfCircle || kind == ThrustFalseHalfCircle)
     {
-        SetSweep(thrust, kind != 1);
+        SetSweep(thrust, kind != ThrustLateral);
         first = AngleDirection(side == 1 ? sweepAngles[2] : sweepAngles[0]);
         last = AngleDirection(side == 1 ? sweepAngles[0] : sweepAngles[2]);
     }
@@ -269,15 +270,15 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
         const float d = v.GetLength(1.0f);
         switch (kind)
         {
-        case 0:
+        case ThrustStraight:
             if (other == GetOpponent() && nearest <= d && d <= reach)
                 out.push_back(other);
             break;
-        case 1:
+        case ThrustLateral:
             if (other != this && other->inWorld && nearest <= d && d <= reach && v.IsDirectionInRange(first, last))
                 out.push_back(other);
             break;
-        case 2:
+        case ThrustPushAside:
         {
             if (!IsStrikeTarget(other))
                 break;
@@ -287,8 +288,8 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
                 out.push_back(other);
             break;
         }
-        case 3:
-        case 5:
+        case ThrustTrueHalfCircle:
+        case ThrustFalseHalfCircle:
             if (IsStrikeTarget(other) && nearest <= d && d <= reach && v.IsDirectionInRange(first, last))
                 out.push_back(other);
             break;
@@ -529,8 +530,10 @@ u32 TFElementActorHuman::CircleStrikeStep(u32 animation, TFOrder* order, u32 thr
     if (!sword)
         return PlayOrder(order, animation);
     const u32 kind = sword->GetThrustKind(thrust);
-    const u32 result = kind == 3 || kind == 4 ? TurnWithSweep(animation, order, thrust) : PlayOrder(order, animation);
-    SweepHits(result, thrust, kind == 4 || kind == 6);
+    const u32 result = kind == ThrustTrueHalfCircle || kind == ThrustTrueCircle
+                           ? TurnWithSweep(animation, order, thrust)
+                           : PlayOrder(order, animation);
+    SweepHits(result, thrust, kind == ThrustTrueCircle || kind == ThrustFalseCircle);
     if (!sprite->IsAnimationFinished(&order->serial, animation))
         return result;
     const u32 side = sword->GetThrustSide(thrust);

@@ -9,6 +9,7 @@
 #include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFPosture.h"
+#include "game/engine/TFAmbiance.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
@@ -508,7 +509,7 @@ float TFElementActorNPC::GetSightRadius(const VXGeoVector3D& eye, const TFSightO
     }
     const TFEngine* engine = TFEngine::GetInstance();
     TFFastFindGrid* grid = Grid();
-    if (engine && grid && (engine->ambiance == 2 || engine->ambiance == 4))
+    if (engine && grid && (engine->ambiance == AmbianceFog || engine->ambiance == AmbianceNight))
     {
         const VXGeoPoint2D at(eye.x, eye.y - eye.z);
         VXGeoPoint2D probes[3] = {at + viewCone.viewDirection * (r * 0.5f), at + viewCone.leftEdge * r,

@@ -53,7 +53,7 @@ bool NeedsPC(u32 code)
     case BtnCancelSlotAction:
     case BtnCancelAllSlotActions:
     case BtnSlotActionHover:
-    case 12:
+    case BtnCharacterUnavailable:
     case BtnSelectOnly:
     case BtnSelectOnlyCentred:
     case BtnSelectAdd:
@@ -64,7 +64,7 @@ bool NeedsPC(u32 code)
     case BtnCommitAction:
     case BtnActionDone:
     case BtnPortraitSignal:
-    case 40:
+    case BtnTickNotice:
         return true;
     default:
         return false;
@@ -322,7 +322,7 @@ void TFEngine::ProcessMessage(TFMessage& message)
                     titbits.SetSlotHighlight(actor, static_cast<u16>(value), true);
             });
         break;
-    case 12:
+    case BtnCharacterUnavailable:
         if (arg ? selection.Find(arg, 1) != -1 : !selection.IsEmpty())
             SendButton(BtnDeselect, arg);
         break;

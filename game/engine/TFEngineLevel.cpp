@@ -12,6 +12,7 @@
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/engine/TFAmbiance.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFFrameHolder.h"
@@ -143,12 +144,12 @@ void TFEngine::PrepareDictionaries()
     // Only the set this ambiance draws with is kept: another level's tinted copies must not stay.
     switch (ambiance)
     {
-    case 2:
+    case AmbianceFog:
         holder->ClearDictionaries(1);
         holder->CreateFogDictionaries();
         holder->SetMarkTranslucency(10);
         break;
-    case 4:
+    case AmbianceNight:
         holder->ClearDictionaries(2);
         holder->CreateNightDictionaries();
         holder->SetMarkTranslucency(40);

@@ -155,9 +155,17 @@ float TFTitbits::InitialDepth(const TFTitbit& mark) const
     const float base = mark.owner ? mark.owner->depth : point;
     switch (mark.kind)
     {
-    case 1: case 2: case 3: case 9: case 10: case 13: case 14: case 15: case 16:
+    case TitbitKindStun:
+    case TitbitKindDazed:
+    case TitbitKindIcon:
+    case TitbitKindAlert:
+    case TitbitKindDestination:
+    case TitbitKindSoldierMark:
+    case TitbitKindNPCMark:
+    case TitbitKindPosture:
+    case TitbitKindZone:
         return base + kInFront;
-    case 4:
+    case TitbitKindNumber:
         return base + kNumberInFront;
     default:
         // Puffs, dust, trails, the cursor mark and the reserved kinds stand on their point.
@@ -171,10 +179,17 @@ bool TFTitbits::RefreshedDepth(const TFTitbit& mark, float& depth) const
         return false;
     switch (mark.kind)
     {
-    case 1: case 2: case 9: case 13: case 14: case 15: case 16:
+    case TitbitKindStun:
+    case TitbitKindDazed:
+    case TitbitKindAlert:
+    case TitbitKindSoldierMark:
+    case TitbitKindNPCMark:
+    case TitbitKindPosture:
+    case TitbitKindZone:
         depth = mark.owner->depth + kInFront;
         return true;
-    case 3: case 17:
+    case TitbitKindIcon:
+    case TitbitKindIconTwin:
         depth = mark.owner->depth - kInFront;
         return true;
     default:
