@@ -115,7 +115,7 @@ void TFElementActorHuman::UpdateAimForPoint(const VXGeoPoint2D& point)
         return;
     // A shot that waits for the hold, or for the next tick, brings the change of aim it needs
     // itself; a change launched beside it would take its place, and the arrow would never leave.
-    if (!pendingElements.empty() || manager->IsElementPending(this, 35))
+    if (!pendingElements.empty() || manager->IsElementPending(this, ActionShoot))
         return;
     manager->LaunchElement(new TFSequenceElement(1, change, this));
 }

@@ -77,6 +77,8 @@ u32 TFElementActorNPC::GetActionPriority(TFSequenceElement* element)
 {
     if (element->priority != kPriorityAskOwner)
         return element->priority;
+    // The bare numbers are codes that only the scripts offer: no actor plays them beyond their
+    // priority.
     switch (element->actionCode)
     {
     case 72:

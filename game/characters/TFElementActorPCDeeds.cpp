@@ -328,7 +328,7 @@ u32 TFElementActorPC::TakeFromBody(TFOrder* order, bool first)
         Speak(21, 0, 255);
     }
     else
-        TellScriptedTarget(body, 151);
+        TellScriptedTarget(body, ActionActivatedBySearch);
     return result;
 }
 

@@ -721,7 +721,8 @@ u32 TFElementActorPC::HandleTarget(TFOrder* order, bool first)
     const u32 result = PlayOrder(order, order->code == AnimHandTarget ? AnimPickUp : order->code);
     // The hand (138, 327) or the sword (139) done: the target's script hears of it.
     if (result == TF_PLAY_FINISHED)
-        TellScriptedTarget(target, order->code == AnimSwordAtTarget ? 148 : 149);
+        TellScriptedTarget(target,
+                           order->code == AnimSwordAtTarget ? ActionActivatedBySword : ActionActivatedByHand);
     return result;
 }
 
@@ -746,7 +747,7 @@ u32 TFElementActorPC::PullLever(TFOrder* order, bool first)
     if (auto* mobile = dynamic_cast<TFElementMobile*>(target); mobile && (target->kind & ElementClassMask) == ElementMobile)
         mobile->pickable = 0; // used: no longer picked by the pointer
     else
-        TellScriptedTarget(target, 150);
+        TellScriptedTarget(target, ActionActivatedByLever);
     return result;
 }
 

@@ -358,7 +358,8 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
             SetPostureAndActionState(PostureStanding, StateMoving);
         return r;
     case AnimRelaxed:
-        if (alertMode == 1 && TFElementActor::Manager() && !TFElementActor::Manager()->IsElementPending(this, 131))
+        if (alertMode == 1 && TFElementActor::Manager() &&
+            !TFElementActor::Manager()->IsElementPending(this, ActionEnterAlert))
             TFElementActorHuman::LaunchAction(ActionEnterAlert);
         break;
     case AnimTurn:
@@ -401,7 +402,8 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
             SendEvent(NPCEventAfterCombatInjury);
         return r;
     case AnimAlertIdle:
-        if (alertMode == 0 && TFElementActor::Manager() && !TFElementActor::Manager()->IsElementPending(this, 132))
+        if (alertMode == 0 && TFElementActor::Manager() &&
+            !TFElementActor::Manager()->IsElementPending(this, ActionLeaveAlert))
             TFElementActorHuman::LaunchAction(ActionLeaveAlert);
         if (!links.empty())
             ReleaseLinks();
