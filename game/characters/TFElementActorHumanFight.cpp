@@ -373,7 +373,7 @@ void TFElementActorHuman::OnLinksChanged()
     if (links.empty())
     {
         if (TFSequenceElementMovement* walk = AsMovement(currentElement))
-            walk->walkStyle = walk->walkStyle == 303 ? 6 : 10;
+            walk->walkStyle = walk->walkStyle == AnimFightWalk ? AnimWalk : AnimRun;
         LaunchAction(ActionLeaveFight);
         // A PC's fight-end hook does nothing.
         if (TFElementActorNPC::IsSoldier(this))

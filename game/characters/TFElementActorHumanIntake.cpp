@@ -3,6 +3,7 @@
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -230,9 +231,9 @@ void TFElementActorHuman::OnMovementEvent(TFSequenceElementMovement* element)
     {
         const u32 style = element->walkStyle;
         if (style == 6 || style == 187)
-            element->walkStyle = 303;
+            element->walkStyle = AnimFightWalk;
         else if (style == 10)
-            element->walkStyle = 304;
+            element->walkStyle = AnimFightRun;
         return;
     }
     TFElementActor::OnMovementEvent(element);

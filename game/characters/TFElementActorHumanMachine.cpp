@@ -570,8 +570,8 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
     }
     case AnimRiderCharge:
         return RiderChargeStep(order);
-    case AnimFightAdvance:
-    case AnimFightGiveWay:
+    case AnimFightWalk:
+    case AnimFightRun:
         return PlayFightMove(order);
     case AnimKnockedBack:
     case AnimKnockedBackAiming:
@@ -675,14 +675,13 @@ u32 TFElementActorHuman::PlayFightMove(TFOrder* order)
             TFElementActorNPC::TellAI(this, NPCEventQuitSwordFight);
         return OrderStop;
     }
-    const u32 animation = ChooseFightStepAnimation(order->point, code == AnimFightGiveWay);
+    const u32 animation = ChooseFightStepAnimation(order->point, code == AnimFightRun);
     u32 result;
     if (flags & 0x4)
-        result =
-            PlayActionAnimation(order, GetSecondOrder(running), animation, code == AnimFightGiveWay ? 3 : 1);
+        result = PlayActionAnimation(order, GetSecondOrder(running), animation, code == AnimFightRun ? 3 : 1);
     else if (sprite)
         result = sprite->PlayMovingAnimation(*order, GetSecondOrder(running), animation,
-                                             code == AnimFightGiveWay ? 3 : 1,
+                                             code == AnimFightRun ? 3 : 1,
                                              running ? running->GetSpeedFactor() : 1.0f, 0, 0);
     else
         result = OrderAdvance;
@@ -692,7 +691,7 @@ u32 TFElementActorHuman::PlayFightMove(TFOrder* order)
     if (result == kStarted)
     {
         SetPostureAndActionState(PostureStanding,
-                                 code == AnimFightGiveWay ? StateFightMovingFast : StateFightMoving);
+                                 code == AnimFightRun ? StateFightMovingFast : StateFightMoving);
         initiative = 0;
         if (mutual)
             opponent->initiative = opponent->justGained = 1;

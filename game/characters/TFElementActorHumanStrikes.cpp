@@ -298,7 +298,7 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
             if (!IsStrikeTarget(other))
                 break;
             float r = reach;
-            if (warning && other->currentOrder && other->currentOrder->code == AnimFightAdvance)
+            if (warning && other->currentOrder && other->currentOrder->code == AnimFightWalk)
             {
                 const float a3 = sword->GetThrustAngle3(static_cast<i32>(thrust));
                 const u32 k = (v.GetDirection16(1.0f) + 16 - (me.direction & 15)) % 16;

@@ -47,8 +47,8 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     TFPositionInterface& p = GetPlacement();
     switch (code)
     {
-    case AnimFightAdvance:
-    case AnimFightGiveWay:
+    case AnimFightWalk:
+    case AnimFightRun:
     {
         const u32 result = TFElementActorHuman::UpdateActionState(order);
         const bool moved = !(p.mapPoint.x == previousMapPoint.x && p.mapPoint.y == previousMapPoint.y);

@@ -77,8 +77,8 @@ void TFElementActorPC::OnMovementEvent(TFSequenceElementMovement* element)
     // A walk begun in the stance keeps it: the stance's own steps (305) replace the plain walk.
     if (element->startPosture == PostureStanding && InPartnerStance(element->startActionState))
     {
-        if (element->walkStyle == 6 || element->walkStyle == 187)
-            element->walkStyle = 305;
+        if (element->walkStyle == AnimWalk || element->walkStyle == AnimCarryBody)
+            element->walkStyle = AnimHelpStep;
         return;
     }
     TFElementActorHuman::OnMovementEvent(element);

@@ -605,7 +605,7 @@ void TFElementActorSoldier::FinishMovement(TFSequenceElementMovement* walk)
     const u32 impairment = GetAIFlag();
     if (impairment == 0 || walk->actionCode == ActionCrossDoor || !grid)
         return;
-    const bool running = walk->walkStyle == 10;
+    const bool running = walk->walkStyle == AnimRun;
     const u32 step = running ? 60 : 30;
     const float f = static_cast<float>(std::max<u32>(impairment, 30)) * (running ? 0.003f : 0.01f);
     const u16 onLayer = GetPlacement().layer;

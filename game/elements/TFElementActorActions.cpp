@@ -410,11 +410,11 @@ void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
             case AnimLiftLowRunRideBack:
                 style = plain;
                 break;
-            case AnimFightAdvance:
+            case AnimFightWalk:
                 if (IsPC(this))
                     style = 6;
                 break;
-            case AnimFightGiveWay:
+            case AnimFightRun:
                 if (IsPC(this))
                     style = 10;
                 break;

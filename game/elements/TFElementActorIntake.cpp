@@ -524,10 +524,10 @@ void TFElementActor::GetActionFlags(TFSequenceElement* element, u32& allowedStat
             allowedStates = 7, postureNeeds = 129;
             break;
         case AnimRiderCharge:
-        case AnimFightGiveWay:
+        case AnimFightRun:
             allowedStates = 165, postureNeeds = 385;
             break;
-        case AnimFightAdvance:
+        case AnimFightWalk:
             allowedStates = 163, postureNeeds = 385;
             break;
         case AnimHelpStep:

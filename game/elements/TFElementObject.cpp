@@ -6,6 +6,7 @@
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -166,7 +167,7 @@ bool TFElementObject::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
 bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
 {
     const bool recording = IsSlotRecording();
-    u32 walkStyle = pc->GetPosture() == PostureCrouched ? 16 : 6;
+    u32 walkStyle = pc->GetPosture() == PostureCrouched ? AnimCrouchWalk : AnimWalk;
     if (flags & 8)
     {
         if (!recording)
@@ -174,7 +175,7 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
             pc->InterruptCurrentAction(); // a running walk switches to running
             return true;
         }
-        walkStyle = 10;
+        walkStyle = AnimRun;
     }
     // There must be room for the PC beside the object.
     VXGeoBoundingBox2D box = pc->GetPlacement().footprint + VXGeoVector2D(GetPlacement().mapPoint.x, GetPlacement().mapPoint.y);
@@ -199,7 +200,8 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
     }
     i32 mark = -1;
     if (TFEngine* engine = TFEngine::GetInstance())
-        mark = engine->titbits.AddTitbit(sprite->GetPosition().worldPoint, layer, 3, this, 39, pc, walkStyle == 10, -1);
+        mark = engine->titbits.AddTitbit(sprite->GetPosition().worldPoint, layer, 3, this, 39, pc,
+                                         walkStyle == AnimRun, -1);
     TFMessenger& messenger = TFMessenger::Instance();
     pc->SetSlotSequences(walk, nullptr, messenger.valueWord, mark);
     TFButtonMessage end(6, 0);

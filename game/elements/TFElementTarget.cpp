@@ -3,6 +3,7 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
@@ -312,7 +313,7 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
         return false;
     TFMessenger& messenger = TFMessenger::Instance();
     const bool recording = messenger.groupSlotMode != 0;
-    u32 walkStyle = pc->GetPosture() == PostureCrouched ? 16 : 6;
+    u32 walkStyle = pc->GetPosture() == PostureCrouched ? AnimCrouchWalk : AnimWalk;
     if (flags & 8)
     {
         if (!recording)
@@ -320,7 +321,7 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
             pc->InterruptCurrentAction();
             return true;
         }
-        walkStyle = 10;
+        walkStyle = AnimRun;
     }
     const u32 action = GetActionCode(pc);
     if (action == 0)

@@ -263,8 +263,8 @@ enum TFOrderCode : u32
     AnimFallToPoint = 300,
     AnimFallFromLedge = 301,
     AnimCarriedOff = 302,
-    AnimFightAdvance = 303,
-    AnimFightGiveWay = 304,
+    AnimFightWalk = 303,
+    AnimFightRun = 304,
     AnimHelpStep = 305,
     AnimTimedOutline = 306,
     // Knocked back while falling, falling in place, thrown back by a thrust: by action state.

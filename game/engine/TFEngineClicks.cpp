@@ -3,6 +3,7 @@
 
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 
@@ -298,7 +299,7 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
                 return;
             }
             TFControlStep walk = Step(TFControlStep::Movement, 21, a);
-            walk.walkStyle = 304;
+            walk.walkStyle = AnimFightRun;
             walk.target = target;
             walk.distance = 0.9f * controlCalls->GetThrustReach(a, thrust);
             TFControlOrder order;
@@ -644,7 +645,7 @@ void TFEngine::TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool, TFEleme
     if (twoClickPartner)
     {
         TFControlStep walk = Step(TFControlStep::Movement, 21, first);
-        walk.walkStyle = 10;
+        walk.walkStyle = AnimRun;
         walk.target = twoClickPartner;
         walk.distance = 50.0f;
         order.steps.push_back(walk);
@@ -684,10 +685,10 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
             target = zone->motionArea;
     if (!target || (target->kind & TF_SECTOR_DOOR) || TFSectorLift::IsOrderBlocking(target))
         return;
-    u16 walkStyle = first->posture == PostureCrouched ? 16 : 6;
+    u16 walkStyle = first->posture == PostureCrouched ? AnimCrouchWalk : AnimWalk;
     if (twice)
     {
-        walkStyle = 10;
+        walkStyle = AnimRun;
         if (!prepare)
             controlCalls->InterruptCurrentAction(first);
     }
@@ -714,7 +715,8 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
         VXGeoVector3D ground;
         grid.PickGroundPoint(ground, p, 8);
         // A run is marked with the mark's twin.
-        const i32 mark = titbits.AddTitbit(ground, hoveredLayer, TitbitKindIcon, nullptr, 8, first, walkStyle == 10, -1);
+        const i32 mark = titbits.AddTitbit(ground, hoveredLayer, TitbitKindIcon, nullptr, 8, first,
+                                           walkStyle == AnimRun, -1);
         controlCalls->SetSlotSequences(first, order, messenger->valueWord, mark);
         SendButtonValue(BtnGroupSlotOff, nullptr, 0);
     }
@@ -1185,7 +1187,7 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
             VXGeoVector3D ground;
             grid.PickGroundPoint(ground, door ? door->position : destination, door ? 8 : 4);
             // Only a run through a door gets the twin that says so; on plain ground one mark.
-            const u16 running = walkStyle == 10 ? 1 : 0;
+            const u16 running = walkStyle == AnimRun ? AnimFidget : AnimStand;
             mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor,
                                      door != nullptr && running != 0, -1);
         }
@@ -1259,7 +1261,7 @@ void TFEngine::MoveSelectionTo(const VXGeoPoint2D& p)
     for (TFElement* a : chosen)
     {
         TFControlStep walk = Step(TFControlStep::Movement, 24, a);
-        walk.walkStyle = 10;
+        walk.walkStyle = AnimRun;
         walk.destination = a == first ? p : a->GetMapPoint() + shift;
         walk.targetSector = hoveredSector;
         walk.hoveredLayer = hoveredLayer;
