@@ -386,17 +386,17 @@ void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
         {
             // The lifts map their own walk styles.
             style = lift->GetAnimationTowardLastDoor(style);
-            if (style == 187)
-                style = 6;
+            if (style == AnimCarryBody)
+                style = AnimWalk;
             break;
         }
         if (actionState <= StateAlertAim || actionState == StateAlert || actionState == StateListening)
         {
-            const u32 plain = (walk->flags & MoveRunning) ? 10 : 6;
+            const u32 plain = (walk->flags & MoveRunning) ? AnimRun : AnimWalk;
             switch (style)
             {
             case AnimWalkLift:
-                style = 6;
+                style = AnimWalk;
                 break;
             case AnimCrouchWalk:
             case AnimLiftLowRide:
@@ -412,32 +412,32 @@ void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
                 break;
             case AnimFightWalk:
                 if (IsPC(this))
-                    style = 6;
+                    style = AnimWalk;
                 break;
             case AnimFightRun:
                 if (IsPC(this))
-                    style = 10;
+                    style = AnimRun;
                 break;
             default: break;
             }
         }
         else if ((actionState >= StateFight && actionState <= StateGuardCall) ||
                  actionState == StateAlertFight)
-            style = (walk->flags & MoveRunning) ? 304 : 303;
+            style = (walk->flags & MoveRunning) ? AnimFightRun : AnimFightWalk;
         else if (actionState >= StateHelpStance && actionState <= StateHelpMoving)
-            style = 305;
-        if (style == 187)
-            style = 6;
+            style = AnimHelpStep;
+        if (style == AnimCarryBody)
+            style = AnimWalk;
         break;
     case PostureCrouched:
-        style = 16;
+        style = AnimCrouchWalk;
         break;
     case PostureCarrying:
-        style = 187;
+        style = AnimCarryBody;
         break;
     case PostureDragging:
         walk->flags |= 0x10;
-        style = 201;
+        style = AnimDragBody;
         break;
     case PostureOnLift:
     case PostureOnLiftLow:
@@ -503,32 +503,39 @@ void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
     switch (style)
     {
     case AnimWalk:
-        if (p == 8)
-            start = 160;
-        else if (p == 10)
-            start = a == 2 ? 82 : 18;
-        if (a <= 1)
-            stateOrder = 5;
-        else if (a == 3 && !(p == 10 && a == 2))
-            stateOrder = 11;
-        stop = 8;
+        if (p == PostureSitting)
+            start = AnimSitUp;
+        else if (p == PostureCrouched)
+            start = a == StateMoving ? AnimWalkFromCrouchWalk : AnimStandUp;
+        if (a <= StateIdle)
+            stateOrder = AnimWalkFromRest;
+        else if (a == StateMovingFast && !(p == PostureCrouched && a == StateMoving))
+            stateOrder = AnimWalkFromRun;
+        stop = AnimWalkStop;
         break;
     case AnimRun:
-        start = p == 8 ? 160 : p == 10 ? 84 : p == 19 ? 208 : 0;
-        if (p != 10 && a <= 1)
-            stateOrder = 51;
-        else if (p != 10 && a == 2)
-            stateOrder = 9;
-        else if (a >= 12 && a <= 14)
-            stateOrder = 173;
-        stop = (walk->flags & MoveRunStopAlt) ? 156 : 12;
+        if (p == PostureSitting)
+            start = AnimSitUp;
+        else if (p == PostureCrouched)
+            start = AnimRunFromCrouchWalk;
+        else if (p == PostureAlert)
+            start = AnimFromAlertStance;
+        if (p != PostureCrouched && a <= StateIdle)
+            stateOrder = AnimRunFromRest;
+        else if (p != PostureCrouched && a == StateMoving)
+            stateOrder = AnimRunFromWalk;
+        else if (a >= StateHelpStance && a <= StateHelpMoving)
+            stateOrder = AnimLeaveHelpStance;
+        stop = (walk->flags & MoveRunStopAlt) ? AnimLunge : AnimRunStop;
         break;
     case AnimCrouchWalk:
-        if (p == 1)
-            start = a == 2 ? 81 : a == 3 ? 83 : 13;
-        if (a <= 1)
-            stateOrder = 15;
-        stop = 17;
+        if (p == PostureStanding)
+            start = a == StateMoving       ? AnimCrouchWalkFromWalk
+                    : a == StateMovingFast ? AnimCrouchWalkFromRun
+                                           : AnimCrouch;
+        if (a <= StateIdle)
+            stateOrder = AnimCrouchWalkStart;
+        stop = AnimCrouchWalkStop;
         break;
     default:
         break;
