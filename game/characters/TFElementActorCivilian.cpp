@@ -8,6 +8,9 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/script/TFSequenceElementTarget.h"
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFHumanStatus.h"
@@ -29,8 +32,6 @@ namespace
 {
 
 constexpr u16 kNoCivilianArea = 0xFFFF;
-constexpr u32 kActionAlmsThanks = 118;
-constexpr u32 kActionIdle = 161;
 
 // One 'OILE' record as the file holds it.
 struct CivilianRecord : TFElementActorNPC::StartRecord
@@ -232,7 +233,7 @@ void TFElementActorCivilian::TakeDamage(i16 amount, TFElementActor* source)
 bool TFElementActorCivilian::StartSequenceElement(TFSequenceElement* element)
 {
     const u32 code = element->actionCode;
-    if (IsBeggar() && code != kActionAlmsThanks && code != 143 && code != kActionIdle)
+    if (IsBeggar() && code != ActionAlmsThanks && code != ActionGetUp && code != ActionIdle)
         return false;
     return TFElementActorHuman::StartSequenceElement(element);
 }
@@ -240,7 +241,7 @@ bool TFElementActorCivilian::StartSequenceElement(TFSequenceElement* element)
 void TFElementActorCivilian::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
 {
     const u32 code = codeOverride ? codeOverride : element->actionCode;
-    if (code != kActionAlmsThanks)
+    if (code != ActionAlmsThanks)
     {
         TFElementActorNPC::ExecuteAction(element, codeOverride);
         return;
@@ -252,7 +253,7 @@ void TFElementActorCivilian::ExecuteAction(TFSequenceElement* element, u32 codeO
 void TFElementActorCivilian::GetActionFlags(TFSequenceElement* element, u32& allowedStates, u32& postureNeeds,
                                             u32& stateNeeds)
 {
-    if (element->actionCode == kActionAlmsThanks)
+    if (element->actionCode == ActionAlmsThanks)
     {
         allowedStates = 1;
         return;
@@ -264,7 +265,7 @@ u32 TFElementActorCivilian::GetActionPriority(TFSequenceElement* element)
 {
     if (element->priority != kPriorityAskOwner)
         return element->priority;
-    if (element->actionCode == kActionAlmsThanks)
+    if (element->actionCode == ActionAlmsThanks)
         return 8;
     return TFElementActorNPC::GetActionPriority(element);
 }
@@ -278,7 +279,7 @@ u32 TFElementActorCivilian::UpdateActionState(TFOrder* order)
     const u32 code = order->code;
     if (!sprite || (code > 4 && code != 264 && code != 265 && code != 266))
         return TFElementActorNPC::UpdateActionState(order);
-    const u32 result = PlayInPlace(order, code <= 4 ? 0 : code, 0);
+    const u32 result = PlayInPlace(order, code <= 4 ? AnimStand : code, 0);
     if (code == 265 && result == TF_PLAY_CYCLE_ENDED)
         GiveHint();
     return result;
@@ -310,14 +311,15 @@ bool TFElementActorCivilian::HitTest(const VXGeoPoint2D& point, TFElement* actor
     if (!inWorld)
         return false;
     const TFEngine* engine = TFEngine::GetInstance();
-    if (engine && engine->selection.GetCount() > 1 && mode != 2 && mode != 5 && mode != 16)
+    if (engine && engine->selection.GetCount() > 1 && mode != HitInspect && mode != HitTouch &&
+        mode != HitPrepared)
         return false;
     const bool armed = TFMessenger::Instance().pendingAction != 0;
     if (!armed && scroll)
         return TFElementActorNPC::HitTest(point, actor, mode);
-    if (mode == 15)
+    if (mode == HitStrangle)
         return armed && blip && PixelHit(point, 1);
-    if (mode == 3 && IsBeggar() && !blip && !IsOutOfAction() && GivesAlms(actor))
+    if (mode == HitInteract && IsBeggar() && !blip && !IsOutOfAction() && GivesAlms(actor))
     {
         // Not while he thanks for the last alms.
         const u32 shown = sprite ? sprite->GetAnimation() : 0;
@@ -349,7 +351,7 @@ bool TFElementActorCivilian::Interact(const VXGeoPoint2D& point, u32 flags, TFEl
         return TFElementActorNPC::Interact(point, flags, actor);
     if (!RansomCoversAlms())
         return false;
-    StartPCAction(pc, new TFSequenceElementTarget(1, 113, pc, this), flags, 0.0f, 36, 0x400);
+    StartPCAction(pc, new TFSequenceElementTarget(1, ActionGiveAlms, pc, this), flags, 0.0f, 36, 0x400);
     begCooldown = 3;
     return true;
 }

@@ -9,8 +9,11 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFPCAction.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementNet.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/campaign/TFWeaponProfile.h"
 #include "game/engine/TFSprite.h"
@@ -121,7 +124,7 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
     // A script that locked an NPC's mind keeps it down until the script lets it go.
     TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(this);
     const bool heldByScript = mind && mind->locked && old >= kAwakeBelow && force == 0;
-    if ((posture == 18 || carrier || heldByScript) && knockOutLevel < kAwakeBelow)
+    if ((posture == PostureHeldDown || carrier || heldByScript) && knockOutLevel < kAwakeBelow)
         knockOutLevel = kAwakeBelow;
     if (!knockedOut && knockOutLevel >= kKnockedOutFrom)
     {
@@ -133,7 +136,7 @@ void TFElementActorHuman::KnockOut(u16 level, TFElementActor* /*source*/, u8 for
     }
     if (knockedOut && knockOutLevel < kAwakeBelow)
     {
-        if (carrier || posture == 18)
+        if (carrier || posture == PostureHeldDown)
             knockOutLevel = kAwakeBelow;
         else
         {
@@ -242,7 +245,7 @@ void TFElementActorHuman::TakeUpNet(TFElementNet* net)
         net->inWorld = 0;
     net->ReleaseCaughtActors();
     if (TFElementActorNPC::IsPC(this))
-        AddAmmunition(17, 1);
+        AddAmmunition(PCActionNet, 1);
 }
 
 void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
@@ -251,7 +254,7 @@ void TFElementActorHuman::OnElementEnded(TFSequenceElement* element)
     // Taking a net off the ground frees those it holds; a PC gets the net back. Only a pick-up
     // that ran its course takes it: one cancelled, stopped or interrupted before the hands reached
     // the net leaves it lying with those it holds.
-    if (element->actionCode == 84 && element->state == ElementStateDone && !element->interrupted)
+    if (element->actionCode == ActionPickUp && element->state == ElementStateDone && !element->interrupted)
         if (auto* net = dynamic_cast<TFElementNet*>(ElementTarget(element)); net && net->inWorld)
             TakeUpNet(net);
     TFElementActor::OnElementEnded(element);
@@ -405,8 +408,8 @@ void TFElementActorHuman::UpdateDoorwayFlag()
 bool TFElementActorHuman::IsOutOfAction() const
 {
     // A PC the amulet holds in its coma is out of action with its own knock-out byte clear.
-    return IsDead() || knockedOut || netCount > 0 || posture == 18 || posture == 7 ||
-           (TFElementActorNPC::IsPC(this) && IsKnockedOut());
+    return IsDead() || knockedOut || netCount > 0 || posture == PostureHeldDown ||
+           posture == PostureCarried || (TFElementActorNPC::IsPC(this) && IsKnockedOut());
 }
 
 bool TFElementActorHuman::HasMarkedTargetOrder() const

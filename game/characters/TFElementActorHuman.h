@@ -57,7 +57,6 @@ public:
     void GetCenterPoint(VXGeoVector3D& out) override;
     void SetPosture(u32 newPosture) override;
     // The posture of a body carried on another's back: it can be neither carried nor robbed again.
-    static constexpr u32 kPostureCarried = 7;
     // The body's one post at its map point, sized by posture (none while carried or airborne).
     void CollectObstacles(TFIndexedList<TFObstacleLine*>& posts, TFIndexedList<TFMotionEdgeLine*>& walls,
                           const TFElement* asking) override;

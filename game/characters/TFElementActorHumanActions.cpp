@@ -7,8 +7,14 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFItemIndex.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/campaign/TFRandom.h"
@@ -35,12 +41,12 @@ namespace
 
 bool InBowState(u32 state)
 {
-    return state >= 4 && state <= 6;
+    return state >= StateFlatAim && state <= StateAlertAim;
 }
 
 bool InFightState(u32 state)
 {
-    return (state >= 7 && state <= 11) || state == 15;
+    return (state >= StateFight && state <= StateGuardCall) || state == StateAlertFight;
 }
 
 // By action-state family: aiming (4-6), fighting (7-11, 15), anything else.
@@ -104,7 +110,7 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
 {
     const u32 code = codeOverride ? codeOverride : element->actionCode;
     const u32 state = element->startActionState;
-    const bool p23 = element->startPosture == 23;
+    const bool p23 = element->startPosture == PostureBowPC;
     TFElement* target = ElementTarget(element);
     auto* damage = element->kindTag == ElementKindDamage ? static_cast<TFSequenceElementDamage*>(element) : nullptr;
     auto add = [&](u32 orderCode, TFElement* aimed = nullptr) { return AddHumanOrder(element, orderCode, aimed); };
@@ -118,41 +124,42 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
     switch (code)
     {
     // --- The bow ---
-    case 29:
+    case ActionDrawBow:
         if (codeOverride || !InBowState(state))
-            p23 ? (add(272), add(274)) : (add(85), add(87));
+            p23 ? (add(AnimDrawBowBowPC), add(AnimReloadBowPC2)) : (add(AnimDrawBow), add(AnimReload));
         else
             done();
         return;
-    case 31:
+    case ActionDrawBowRaised:
         if (codeOverride || !InBowState(state))
-            add(85), add(87), add(234);
+            add(AnimDrawBow), add(AnimReload), add(AnimAimFromAlert);
         else
             done();
         return;
-    case 32:
-        p23 ? (add(275), add(273)) : (add(88), add(86));
+    case ActionPutBowAway:
+        p23 ? (add(AnimBowAwayRelaxedBowPC), add(AnimPutBowAwayBowPC))
+            : (add(AnimBowAwayRelaxed), add(AnimPutBowAway));
         return;
-    case 33:
-        add(p23 ? 278 : 91);
+    case ActionLowerAim:
+        add(p23 ? AnimToFlatAimBowPC : AnimToFlatAim);
         return;
-    case 34:
-        add(p23 ? 277 : 90);
+    case ActionRaiseAim:
+        add(p23 ? AnimToHighAimBowPC : AnimToHighAim);
         return;
-    case 35:
-    case 178:
+    case ActionShoot:
+    case ActionShootLast:
         AddShotOrders(element, code, target);
         return;
 
     // --- Being hit ---
-    case 43:
+    case ActionStrongHitFromBehind:
         if (damage && damage->attacker)
         {
             TFPositionInterface& p = GetPlacement();
             p.direction = p.targetDirection = damage->attacker->GetPlacement().direction & 15;
         }
         [[fallthrough]];
-    case 38:
+    case ActionStrongHit:
         if (damage)
         {
             auto* attacker = dynamic_cast<TFElementActor*>(damage->attacker);
@@ -161,13 +168,13 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
         }
         AddStrongHitOrders(element);
         return;
-    case 39:
+    case ActionSwordHit:
         if (inWorld && damage)
             ExecuteSwordHit(damage);
         else
             done();
         return;
-    case 40:
+    case ActionFixedHit:
         if (!inWorld || !damage)
         {
             done();
@@ -185,7 +192,7 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
             p.direction = p.targetDirection = (damage->projectile->GetPlacement().direction + 8) & 15;
         }
         return;
-    case 41:
+    case ActionFixedStrongHit:
         if (!inWorld || !damage)
         {
             done();
@@ -194,63 +201,63 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
         ReceiveFixedDamage(damage);
         AddStrongHitOrders(element);
         return;
-    case 42:
+    case ActionBlow:
         if (damage)
             ExecuteBlow(damage);
         else
             done();
         return;
-    case 74:
+    case ActionKillingBlow:
         ExecuteKillingBlow(element);
         return;
 
     // --- Nets, fights, links and close combat ---
-    case 44:
+    case ActionCaughtInNet:
         ExecuteNet(element);
         return;
-    case 50:
+    case ActionJoinFight:
         ExecuteJoinFight(element);
         return;
-    case 51:
-        if (InFightState(state) && state != 15)
-            add(53);
+    case ActionLeaveFight:
+        if (InFightState(state) && state != StateAlertFight)
+            add(AnimGuardDown);
         else
             done();
         ReleaseLinks();
         return;
-    case 52:
-        if (state != 10 && state != 11)
-            add(76), add(77);
+    case ActionGuard:
+        if (state != StateGuard && state != StateGuardCall)
+            add(AnimGuardStart), add(AnimGuard);
         else
             done();
         return;
-    case 53:
-        if (state != 10 && state != 11)
-            add(320), add(77), add(79);
+    case ActionGuardCall:
+        if (state != StateGuard && state != StateGuardCall)
+            add(AnimGuardCall), add(AnimGuard), add(AnimGuardCallEnd);
         else
             done();
         return;
-    case 54:
-        if (state == 10 || state == 11)
-            add(78);
+    case ActionFightLoop:
+        if (state == StateGuard || state == StateGuardCall)
+            add(AnimGuardEnd);
         else
             done();
         return;
-    case 55:
-        add(low() ? 60 : 64, target);
+    case ActionFeintAtTarget:
+        add(low() ? AnimBlowAtTargetLow : AnimBlowAtTargetSideLow, target);
         return;
-    case 56:
-        add(low() ? 59 : 63, target);
+    case ActionFeintAtTargetSide:
+        add(low() ? AnimBlowAtTarget : AnimBlowAtTargetSide, target);
         return;
-    case 57:
-        add(low() ? 62 : 66);
+    case ActionFeint:
+        add(low() ? AnimBlowLow : AnimBlowSideLow);
         return;
-    case 58:
-        add(low() ? 61 : 65);
+    case ActionFeintSide:
+        add(low() ? AnimBlow : AnimBlowSide);
         return;
-    case 59:
+    case ActionOpeningStrike:
     {
-        add(67, target);
+        add(AnimSwordStrike0, target);
         TFElementActorHuman* other = AsHuman(target);
         if (other && CanFight(other))
         {
@@ -261,70 +268,78 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
             EndElement(element, ElementStateStopped);
         return;
     }
-    case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
+    case ActionSwordStrike0:
+    case ActionSwordStrike1:
+    case ActionSwordStrike2:
+    case ActionSwordStrike3:
+    case ActionSwordStrike4:
+    case ActionSwordStrike5:
+    case ActionSwordStrike6:
+    case ActionSwordStrike7:
     {
         static const u32 kStrikeOrders[] = {68, 75, 70, 69, 74, 73, 72, 71};
-        add(kStrikeOrders[code - 60], target);
+        add(kStrikeOrders[code - ActionSwordStrike0], target);
         return;
     }
-    case 68:
-        add(101);
+    case ActionExhausted:
+        add(AnimCatchBreath);
         return;
-    case 69:
-        add(100, target);
+    case ActionFinishingBlow:
+        add(AnimFinishingBlow, target);
         return;
-    case 70:
-        add(96);
+    case ActionCounterStrike:
+        add(AnimCounterStrike);
         return;
-    case 71:
+    case ActionFall:
         add(ByStateFamily(codeOverride ? state : actionState, 117, 110, 49));
         return;
-    case 75:
-        AddOrderTo(element, 50);
+    case ActionRevive:
+        AddOrderTo(element, AnimTurn);
         if (target)
             FaceToward(target->GetPlacement().mapPoint);
-        add(189, target);
+        add(AnimRevive, target);
         return;
-    case 76:
-        if (TFOrder* slide = add(127); slide && element->kindTag == ElementKindGeneric)
+    case ActionPushedToPoint:
+        if (TFOrder* slide = add(AnimSlide); slide && element->kindTag == ElementKindGeneric)
             slide->point = static_cast<TFSequenceElementGeneric*>(element)->GetParamPoint(29);
         return;
-    case 84:
-        add(169, target);
+    case ActionPickUp:
+        add(AnimGatherNet, target);
         return;
-    case 85:
-        add(posture == 10 ? 282 : 122, target);
+    case ActionTakeFromBody:
+        add(posture == PostureCrouched ? AnimTakeFromBodyCrouched : AnimTakeFromBody, target);
         return;
-    case 86:
+    case ActionPunch:
     {
-        add(123, target);
+        add(AnimPunch, target);
         auto* npc = AsHuman(target);
-        if (npc && TFElementActorNPC::IsNPC(npc) && (npc->actionState == 2 || npc->actionState == 3))
+        if (npc && TFElementActorNPC::IsNPC(npc) &&
+            (npc->actionState == StateMoving || npc->actionState == StateMovingFast))
             TFElementActorNPC::TellAI(npc, NPCEventStop);
         return;
     }
-    case 106:
-        if (state != 12)
-            add(170);
+    case ActionHelpToClimb:
+        if (state != StateHelpStance)
+            add(AnimHelpStance);
         else
             done();
         return;
-    case 107:
-        add(173);
+    case ActionLeaveHelpStance:
+        add(AnimLeaveHelpStance);
         return;
-    case 108:
-        add(172);
+    case ActionHelpStanceTurn:
+        add(AnimHelpStanceLow);
         return;
-    case 176:
-        add(171);
-        SetPostureAndActionState(1, 12);
+    case ActionHelpStance:
+        add(AnimHelpStanceHold);
+        SetPostureAndActionState(PostureStanding, StateHelpStance);
         UpdateSightObstacle();
         return;
 
     // --- Idle and waiting ---
-    case 160:
-    case 161:
-    case 169:
+    case ActionWait:
+    case ActionIdle:
+    case ActionLiftRide:
         ExecuteIdle(element, code);
         return;
     default:
@@ -335,23 +350,24 @@ void TFElementActorHuman::ExecuteAction(TFSequenceElement* element, u32 codeOver
 
 void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
 {
-    // 1.
+    // The blow lands, is parried or misses, and its damage is applied.
     const u32 result = ReceiveSwordBlow(element);
     const u32 kind = element->damageKind;
     auto* attacker = AsHuman(element->attacker);
     const TFSword attackerSword(element->sword);
-    // 2. Push-aside and circle thrusts throw the human back.
+    // Push-aside and circle thrusts throw the human back.
     const u32 thrustKind = attackerSword.GetThrustKind(kind);
-    const bool thrown = thrustKind == 2 || thrustKind == 4 || thrustKind == 6 || kind == 9;
+    const bool thrown = thrustKind == ThrustPushAside || thrustKind == ThrustTrueCircle ||
+                        thrustKind == ThrustFalseCircle || kind == 9;
     if (thrown)
     {
         AddThrustOrders(element, result);
         ClearPendingElements();
     }
-    // 3. A struck soldier's AI learns the attacker's strike.
+    // A struck soldier's AI learns the attacker's strike.
     if (attacker && TFElementActorNPC::IsSoldier(this))
         TFElementActorNPC::LearnStrike(this, attacker->GetCurrentActionCode());
-    // 4. The blow is heard, and while the human stands guarded the blades clash.
+    // The blow is heard, and while the human stands guarded the blades clash.
     if (result != 4)
     {
         if (TFSound* sound = TFSound::GetInstance())
@@ -360,26 +376,26 @@ void TFElementActorHuman::ExecuteSwordHit(TFSequenceElementDamage* element)
             const u32 weapon = attacker ? attacker->GetWeaponMaterial() : 0;
             const VXGeoPoint2D& at = GetPlacement().mapPoint;
             sound->PlayImpact(light ? 0 : 1, weapon, GetArmourMaterial(), at);
-            if (actionState == 10)
+            if (actionState == StateGuard)
                 sound->PlayMeleeClash(light ? 1 : 2, weapon, GetWeaponMaterial(), at);
         }
     }
-    // 5.
+    // Nothing happened: no orders either.
     if (result == 0)
         return;
-    // 6.
+    // The human shows the hit, unless it was thrown back.
     if (!thrown)
         AddSwordHitOrders(element, result);
-    // 7. A counter-strike of the attacker.
+    // A counter-strike of the attacker.
     if (result != 4 && kind < 10 && attacker)
     {
         const u32 r = TFRandom::Below(100);
         const bool selectedPC = TFElementActorNPC::IsPC(attacker) && TFEngine::GetInstance() &&
                                 TFEngine::GetInstance()->selection.Find(attacker, 1) != -1;
         if (static_cast<float>(r) < 0.2f * static_cast<float>(attacker->GetHandToHandLevel()) && !selectedPC)
-            attacker->LaunchAction(70);
+            attacker->LaunchAction(ActionCounterStrike);
     }
-    // 8. The PC comments on its work.
+    // The PC comments on its work.
     if (attacker && TFElementActorNPC::IsPC(attacker) && GetSide() == 1)
     {
         if (knockedOut)
@@ -411,7 +427,7 @@ void TFElementActorHuman::ExecuteBlow(TFSequenceElementDamage* element)
                 by->Speak(5, 0, 255);
         }
     }
-    if (posture == 3)
+    if (posture == PostureKnockedOut)
     {
         EndElement(element, ElementStateDone);
         return;
@@ -428,7 +444,7 @@ void TFElementActorHuman::ExecuteKillingBlow(TFSequenceElement* element)
     if (!IsRider())
     {
         if (IsDead())
-            SetPosture(13);
+            SetPosture(PostureDeadPutDown);
         EndElement(element, ElementStateDone);
         return;
     }
@@ -437,15 +453,15 @@ void TFElementActorHuman::ExecuteKillingBlow(TFSequenceElement* element)
 
 void TFElementActorHuman::ExecuteNet(TFSequenceElement* element)
 {
-    if (posture == 17)
+    if (posture == PostureInNet)
         return;
     TFElement* net = ElementTarget(element);
     if (netCount == 1 && sprite && net && net->GetSprite())
         sprite->SetDepthNextTo(net->GetSprite(), 0);
-    if (posture == 18 || knockedOut || IsDead())
+    if (posture == PostureHeldDown || knockedOut || IsDead())
         return;
-    SetPostureAndActionState(17, 0);
-    AddHumanOrder(element, 324);
+    SetPostureAndActionState(PostureInNet, StateRelaxed);
+    AddHumanOrder(element, AnimCaughtInNet);
     if (TFElementActorNPC::IsNPC(this))
     {
         TFElementActorNPC::BroadcastDetectable(this, 1);
@@ -502,17 +518,18 @@ void TFElementActorHuman::ExecuteJoinFight(TFSequenceElement* element)
         other->EnterSwordFight(this);
         LinkWith(other, 0, line);
     }
-    if (element->startActionState == 7)
+    if (element->startActionState == StateFight)
     {
         EndElement(element, ElementStateDone);
         return;
     }
-    AddHumanOrder(element, element->startActionState == 15 ? 154 : 52, other);
+    AddHumanOrder(element, element->startActionState == StateAlertFight ? AnimAlertGuardDown : AnimGuardUp,
+                  other);
 }
 
 void TFElementActorHuman::ExecuteIdle(TFSequenceElement* element, u32 code)
 {
-    if (code == 160 && element->kindTag == ElementKindGeneric)
+    if (code == ActionWait && element->kindTag == ElementKindGeneric)
         waitCounter = static_cast<TFSequenceElementGeneric*>(element)->GetParam(2);
     const u32 state = element->startActionState;
     u32 mode = element->startPosture;
@@ -530,67 +547,69 @@ void TFElementActorHuman::ExecuteIdle(TFSequenceElement* element, u32 code)
     auto add = [&](u32 orderCode) { AddHumanOrder(element, orderCode); };
     switch (mode)
     {
-    case 1:
+    case PostureStanding:
         if (!links.empty())
-            add(state >= 7 && state <= 9 ? 54 : state == 10 || state == 11 ? 77 : 52);
-        else if (state == 4)
-            add(89);
-        else if (state == 5)
-            add(92);
-        else if (state >= 7 && state <= 9)
-            add(54);
-        else if (state == 10 || state == 11)
-            add(77);
-        else if (state >= 12 && state <= 14)
-            add(171);
-        else if (state == 15)
-            add(152);
-        else if (state == 16)
-            add(162);
+            add(state >= StateFight && state <= StateFightMovingFast ? AnimFightLoop
+                : state == StateGuard || state == StateGuardCall     ? AnimGuard
+                                                                     : AnimGuardUp);
+        else if (state == StateFlatAim)
+            add(AnimFlatAim);
+        else if (state == StateHighAim)
+            add(AnimHighAim);
+        else if (state >= StateFight && state <= StateFightMovingFast)
+            add(AnimFightLoop);
+        else if (state == StateGuard || state == StateGuardCall)
+            add(AnimGuard);
+        else if (state >= StateHelpStance && state <= StateHelpMoving)
+            add(AnimHelpStanceHold);
+        else if (state == StateAlertFight)
+            add(AnimAlertHold);
+        else if (state == StateAlert)
+            add(AnimAlertStand);
         else
             TFElementActor::ExecuteAction(element, code);
         return;
-    case 3:
-        if (knockedOut || code == 160)
+    case PostureKnockedOut:
+        if (knockedOut || code == ActionWait)
             add(ByStateFamily(state, 115, 108, 48));
         else if (netCount == 0)
             add(ByStateFamily(state, 117, 110, 49));
         else
         {
-            SetPosture(17);
-            add(324);
+            SetPosture(PostureInNet);
+            add(AnimCaughtInNet);
         }
         return;
-    case 7:
-        add(carrier && carrier->IsVIP() ? 119 : 121);
+    case PostureCarried:
+        add(carrier && carrier->IsVIP() ? AnimCarriedByVIP : AnimCarried);
         return;
-    case 12:
+    case PostureDead:
         if (InBowState(state))
-            add(113);
+            add(AnimLieDeadAiming);
         else if (InFightState(state))
-            add(106);
-        else if (TFOrder* lying = AddOrderTo(element, 47))
+            add(AnimLieDeadFighting);
+        else if (TFOrder* lying = AddOrderTo(element, AnimLieDead))
             lying->faceTravel = 1;
         return;
-    case 13:
+    case PostureDeadPutDown:
         if (InBowState(state))
-            add(116);
+            add(AnimLieDeadPutDownAiming);
         else if (InFightState(state))
-            add(109);
+            add(AnimLieDeadPutDownFighting);
         else
             TFElementActor::ExecuteAction(element, code);
         return;
-    case 15:
-    case 16:
+    case PostureDragging:
+    case PostureOnLifter:
         return;
-    case 17:
-        add(324);
+    case PostureInNet:
+        add(AnimCaughtInNet);
         return;
-    case 18:
-        add(219);
+    case PostureHeldDown:
+        add(AnimHeldDown);
         return;
-    case 24:
-        add(270);
+    case PostureAIStanding:
+        add(AnimReloadBowPC);
         return;
     default:
         TFElementActor::ExecuteAction(element, code);
@@ -614,7 +633,7 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
     const bool pc = TFElementActorNPC::IsPC(this);
     switch (element->actionCode)
     {
-    case 50:
+    case ActionJoinFight:
     {
         auto* generic =
             element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element) : nullptr;
@@ -623,7 +642,7 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return true;
         if (pc && other->blip)
             return false;
-        if (other->IsRider() && other->actionState == 3)
+        if (other->IsRider() && other->actionState == StateMovingFast)
             return false;
         if (TFElementActorNPC::IsSoldier(this) && IsVIP() && !other->IsHero())
             return false;
@@ -631,32 +650,33 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return false;
         return true;
     }
-    case 51:
-    case 52:
-    case 106:
-    case 176:
+    case ActionLeaveFight:
+    case ActionGuard:
+    case ActionHelpToClimb:
+    case ActionHelpStance:
         return true;
-    case 113: // alms: the ransom money must hold them and the PC stand at the beggar
+    case ActionGiveAlms: // alms: the ransom money must hold them and the PC stand at the beggar
     {
         const TFCampaign* campaign = TFCampaign::GetInstance();
         return target && campaign && campaign->GetValue(1) > 49 && within(45.0f);
     }
-    case 69:
+    case ActionFinishingBlow:
         if (pc && !static_cast<const TFElementActorPC*>(this)->CanAct(1))
             return false;
         if (!human || !target->inWorld || target->blip || human->IsDead() || !human->knockedOut)
             return false;
-        if ((human->posture != 3 && human->posture != 18) || !TFElementActorNPC::IsSoldier(human) || human->IsVIP())
+        if ((human->posture != PostureKnockedOut && human->posture != PostureHeldDown) ||
+            !TFElementActorNPC::IsSoldier(human) || human->IsVIP())
             return false;
         return within(45.0f);
-    case 75:
+    case ActionRevive:
     {
         if (!target)
             return false;
         const float d = VXGeoVector2D(GetPlacement().mapPoint, target->GetPlacement().mapPoint).GetLength(1.0f);
         return d <= static_cast<float>(GetAnimationReach(189)) + 20.0f;
     }
-    case 85:
+    case ActionTakeFromBody:
     {
         if (!target || target->blip || !target->inWorld || (human && !human->IsOutOfAction()))
             return false;
@@ -664,8 +684,8 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return true;
         return VXGeoVector2D(GetPlacement().mapPoint, target->GetPlacement().mapPoint).GetSquareLength(1.0f) < 1600.0f;
     }
-    case 86:
-    case 115:
+    case ActionPunch:
+    case ActionFinishOff:
         if (pc)
         {
             if (!human || target->blip || human->GetSide() != 1 || human->IsVIP() || human->IsRider() ||
@@ -673,22 +693,22 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
                 return false;
             if (human->IsInHiddenArea())
                 return false;
-            if (element->actionCode == 115 && TFElementActorNPC::IsCivilian(human))
+            if (element->actionCode == ActionFinishOff && TFElementActorNPC::IsCivilian(human))
                 return false;
         }
         return within(40.0f);
-    case 84:
+    case ActionPickUp:
     {
         auto* object = dynamic_cast<TFElementObject*>(target);
         if (!object)
             return false;
         switch (object->GetItemIndex())
         {
-        case 7: // a thrown purse
+        case ItemPurse: // a thrown purse
             return !object->taken && within(30.0f);
-        case 9: // a net
+        case ItemNet: // a net
             return object->inWorld && within(70.0f);
-        case 12: // a scroll not yet taken
+        case ItemScroll: // a scroll not yet taken
         {
             const auto* scroll = dynamic_cast<TFElementScroll*>(object);
             return object->inWorld && (!scroll || scroll->GetStatus() != TFElementScroll::StatusTaken) &&
@@ -702,8 +722,8 @@ bool TFElementActorHuman::IsInteractionValid(TFSequenceElement* element, u8 rang
             return within(30.0f);
         }
     }
-    case 35:
-    case 178:
+    case ActionShoot:
+    case ActionShootLast:
         return IsShotValid(target);
     default:
         return false;

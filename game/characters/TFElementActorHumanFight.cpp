@@ -5,6 +5,9 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
@@ -148,7 +151,7 @@ bool TFElementActorHuman::LinkWith(TFElementActorHuman* other, u8 mode, TFJumpLi
             if (!other->links.empty() && other->GetOpponent() && other->GetOpponent()->links.size() > 1)
                 return false;
         }
-        if (other->IsRider() && other->actionState == 3)
+        if (other->IsRider() && other->actionState == StateMovingFast)
             return false;
     }
     stateMachineFlag = 0;
@@ -326,7 +329,7 @@ bool TFElementActorHuman::LaunchEngage(TFElementActorHuman* owner, TFElementActo
     TFSequenceManager* manager = owner->Manager();
     if (!manager)
         return false;
-    auto* engage = new TFSequenceElementGeneric(1, 50, owner);
+    auto* engage = new TFSequenceElementGeneric(1, ActionJoinFight, owner);
     engage->SetParamElement(33, other);
     engage->SetParamLayerObject(24, line);
     engage->SetParamBool(34, false);
@@ -339,7 +342,7 @@ void TFElementActorHuman::LaunchFightMove(const VXGeoPoint2D& point, u32 priorit
     TFSequenceManager* manager = Manager();
     if (!manager)
         return;
-    auto* step = new TFSequenceElementMovement(1, 20, this, 6, point, nullptr, 0.0f, flags);
+    auto* step = new TFSequenceElementMovement(1, ActionWalk, this, 6, point, nullptr, 0.0f, flags);
     step->priority = priority;
     manager->LaunchElement(step);
 }
@@ -370,8 +373,8 @@ void TFElementActorHuman::OnLinksChanged()
     if (links.empty())
     {
         if (TFSequenceElementMovement* walk = AsMovement(currentElement))
-            walk->walkStyle = walk->walkStyle == 303 ? 6 : 10;
-        LaunchAction(51);
+            walk->walkStyle = walk->walkStyle == AnimFightWalk ? AnimWalk : AnimRun;
+        LaunchAction(ActionLeaveFight);
         // A PC's fight-end hook does nothing.
         if (TFElementActorNPC::IsSoldier(this))
             TFElementActorNPC::TellAI(this, NPCEventQuitSwordFight);
@@ -395,7 +398,10 @@ bool TFElementActorHuman::LaunchFollowUp()
     TFElementActorHuman* target = followUpTarget;
     followUpCode = 11;
     followUpTarget = nullptr;
-    const u32 action = code == 12 ? 57 : code == 13 ? 58 : code == 14 ? 53 : 0;
+    const u32 action = code == 12   ? ActionFeint
+                       : code == 13 ? ActionFeintSide
+                       : code == 14 ? ActionGuardCall
+                                    : ActionNone;
     if (!action)
         return false;
     LaunchAction(action, target);
@@ -406,13 +412,13 @@ bool TFElementActorHuman::LaunchFollowUp()
 
 void TFElementActorHuman::FightStep()
 {
-    // 1.
+    // With no link left the fight is over.
     if (links.empty())
     {
-        LaunchAction(51);
+        LaunchAction(ActionLeaveFight);
         return;
     }
-    // 2.
+    // An opponent that has let go of every link waits for its own step.
     TFElementActorHuman* p = GetOpponent();
     if (p->links.empty())
         return;
@@ -423,7 +429,7 @@ void TFElementActorHuman::FightStep()
         OnLinksChanged();
         p->OnLinksChanged();
     };
-    // 3, 4.
+    // Too far apart in height in two sectors, out of either's reach, or out of sight: the link breaks.
     VXGeoVector3D mine, theirs;
     GetEyePoint(mine, 1);
     p->GetEyePoint(theirs, 1);
@@ -439,22 +445,23 @@ void TFElementActorHuman::FightStep()
         breakFight();
         return;
     }
-    // 5.
+    // Exhausted, the human catches its breath.
     if (fatigue >= 100)
     {
-        LaunchAction(68);
+        LaunchAction(ActionExhausted);
         return;
     }
-    // 6.
-    if (!currentOrder || currentOrder->code != 54)
+    // Only a human in its fight loop acts.
+    if (!currentOrder || currentOrder->code != AnimFightLoop)
         return;
-    // 7.
+    // A PC with several opponents sometimes turns to another.
     if (TFElementActorNPC::IsPC(this) && links.size() >= 2 && TFRandom::Below(3) == 0)
     {
         ChooseOpponent();
         p = GetOpponent();
     }
-    // 8, 9.
+    // Who strikes: against an opponent busy with another, one time in ten; without the initiative the
+    // human keeps its distance; with it, the initiative may pass to the opponent by chance or reach.
     bool attack = false;
     if (p->GetOpponent() != this)
     {
@@ -485,7 +492,7 @@ void TFElementActorHuman::FightStep()
         attack = true;
     }
     (void)attack;
-    // 10.
+    // Out of reach, the human closes in first.
     const float reach = FightWord(this, 2);
     const i64 reach2 = static_cast<i64>(reach) * static_cast<i64>(reach);
     const VXGeoVector3D& a = GetPlacement().worldPoint;
@@ -496,41 +503,41 @@ void TFElementActorHuman::FightStep()
         AdjustFightDistance();
         return;
     }
-    // 11.
+    // A PC that is not selected chooses its own strike.
     if (TFElementActorNPC::IsPC(this) && !InSelection(this))
     {
         if (const u32 strike = ChooseStrike(0))
             LaunchAction(strike, GetOpponent());
     }
-    // 12.
+    // It falls back when outnumbered, else it feints, and the opponent answers the feint.
     VXGeoPoint2D back;
     if (ShouldRetreat(back))
         LaunchFightMove(back);
     else if (TFRandom::Next() & 1)
     {
-        LaunchAction(55, p);
+        LaunchAction(ActionFeintAtTarget, p);
         p->SetFollowUp(this, 12);
     }
     else
     {
-        LaunchAction(56, p);
+        LaunchAction(ActionFeintAtTargetSide, p);
         p->SetFollowUp(this, 13);
     }
 }
 
 bool TFElementActorHuman::AdjustFightDistance()
 {
-    // 1.
+    // The player's own fighters and the combat trainers keep their place.
     if (InSelection(this) || TFElementActorNPC::IsCombatTrainer(this))
         return false;
     TFElementActorHuman* p = GetOpponent();
     if (!p || !grid)
         return false;
-    // 2.
+    // Where the human stands, and the line it fights across.
     const TFPositionInterface& me = GetPlacement();
     const VXGeoPoint2D P = me.mapPoint;
     TFJumpLine* j = links.front().jumpLine;
-    // 3.
+    // Across a line: to the attack point beside it, when that is free and worth the step.
     if (j)
     {
         VXGeoPoint2D Q;
@@ -543,7 +550,7 @@ bool TFElementActorHuman::AdjustFightDistance()
         }
         return false;
     }
-    // 4.
+    // Too far from both opponents' reach, a stride closer; too near its own, a stride back.
     const float d = WorldDistance(this, p);
     const float stride = sprite ? std::fabs(AnimationAttribute(56)) : 0.0f;
     float step = 0.0f;
@@ -553,10 +560,10 @@ bool TFElementActorHuman::AdjustFightDistance()
         step = -stride;
     else
         return false;
-    // 5.
+    // No stride, or a stride back out of the opponent's sector: it stays.
     if (step == 0.0f || (step < 0.0f && me.sector != p->GetPlacement().sector))
         return false;
-    // 6.
+    // The stride toward the opponent, or a random way when they stand on one point.
     VXGeoVector2D v;
     if (d > 0.0f)
         v = VXGeoVector2D(P, p->GetPlacement().mapPoint) * (step / d);
@@ -566,7 +573,7 @@ bool TFElementActorHuman::AdjustFightDistance()
         v = v * step;
     }
     const VXGeoPoint2D Q(P.x + v.x, P.y + v.y);
-    // 7.
+    // A free stride is taken; a blocked stride back is taken as far as the obstacles let it.
     if (grid->CanMoveStraight(P, Q, me.layer, me.footprint))
     {
         LaunchFightMove(Q);
@@ -587,15 +594,15 @@ bool TFElementActorHuman::AdjustFightDistance()
 
 bool TFElementActorHuman::ShouldRetreat(VXGeoPoint2D& out)
 {
-    // 1.
+    // The player's own fighters, soldiers and humans with a partner never fall back.
     if (InSelection(this) || TFElementActorNPC::IsSoldier(this) || HasPartner())
         return false;
     TFElementActorHuman* p = GetOpponent();
     if (!p || !grid)
         return false;
-    // 2.
+    // The opponent's strength: the levels of everyone it fights.
     const u32 us = p->SumOpponentLevels();
-    // 3.
+    // The threat ahead: the levels of the opponents within reach in front, one for each further away.
     VXGeoVector2D f;
     GetFacingVector(f);
     const VXGeoVector3D& w = GetPlacement().worldPoint;
@@ -612,11 +619,11 @@ bool TFElementActorHuman::ShouldRetreat(VXGeoPoint2D& out)
         else
             threat += 1;
     }
-    // 4.
+    // Outnumbered by chance in proportion to the threat.
     const u32 r = TFRandom::Below(100);
     if (r * threat <= us * 100)
         return false;
-    // 5.
+    // A stride back, when the way behind is free.
     const TFPositionInterface& me = GetPlacement();
     const float stride = sprite ? std::fabs(AnimationAttribute(56)) : 0.0f;
     out = VXGeoPoint2D(me.mapPoint.x - f.x * stride, me.mapPoint.y - f.y * stride);

@@ -3,6 +3,11 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/world/TFFastFindGrid.h"
@@ -34,17 +39,35 @@ HitGroup GroupOf(u32 posture)
 {
     switch (posture)
     {
-    case 1: case 6: case 8: case 11: case 14: case 15: case 19: case 21: case 23: case 24:
+    case PostureStanding:
+    case PostureStandingPC:
+    case PostureSitting:
+    case PostureCarrying:
+    case PostureBraced:
+    case PostureDragging:
+    case PostureAlert:
+    case PostureHiding:
+    case PostureBowPC:
+    case PostureAIStanding:
         return HitGroup::Upright;
-    case 10: case 20: case 22:
+    case PostureCrouched:
+    case PostureBegging:
+    case PostureHidingLow:
         return HitGroup::Low;
-    case 3: case 7: case 9: case 16: case 17: case 18:
+    case PostureKnockedOut:
+    case PostureCarried:
+    case PostureFalling:
+    case PostureOnLifter:
+    case PostureInNet:
+    case PostureHeldDown:
         return HitGroup::Fallen;
-    case 12: case 13:
+    case PostureDead:
+    case PostureDeadPutDown:
         return HitGroup::Dead;
-    case 4: case 5:
+    case PostureOnLift:
+    case PostureOnLiftLow:
         return HitGroup::Lift;
-    case 2:
+    case PostureApart:
         return HitGroup::Alone;
     default:
         return HitGroup::Other;
@@ -85,7 +108,7 @@ void TFElementActorHuman::AddLiftFallOrders(TFSequenceElement* element)
             const float h = TFPositionInterface::FloorHeight(&floor->topPlane, point.x, point.y);
             fall = VXGeoVector3D(point.x, point.y + h, h);
         }
-    if (TFOrder* order = AddHumanOrder(element, 300))
+    if (TFOrder* order = AddHumanOrder(element, AnimFallToPoint))
         order->point3D = fall;
     // The one who falls off rides on neither side any more. Both sides share one count of riders,
     // and leaving by either side takes one off it: counting him out once per side would take off
@@ -110,7 +133,7 @@ void TFElementActorHuman::AddHitOrders(TFSequenceElement* element)
     case HitGroup::Fallen:
     case HitGroup::Dead:
         if (GroupOf(posture) == HitGroup::Fallen && dead && !IsRider())
-            SetPosture(12);
+            SetPosture(PostureDead);
         if (!(IsRider() && dead))
         {
             EndElement(element, ElementStateDone);
@@ -138,7 +161,9 @@ void TFElementActorHuman::AddStrongHitOrders(TFSequenceElement* element)
     switch (GroupOf(posture))
     {
     case HitGroup::Upright:
-        if (actionState <= 3 || (actionState >= 12 && actionState <= 14) || actionState == 16 || actionState == 17)
+        if (actionState <= StateMovingFast ||
+            (actionState >= StateHelpStance && actionState <= StateHelpMoving) || actionState == StateAlert ||
+            actionState == StateListening)
             code = pick(41, 44, 44);
         else if (IsAimingState(actionState))
             code = pick(112, 114, 114);
@@ -154,7 +179,7 @@ void TFElementActorHuman::AddStrongHitOrders(TFSequenceElement* element)
     case HitGroup::Fallen:
     case HitGroup::Dead:
         if (GroupOf(posture) == HitGroup::Fallen && dead && !IsRider())
-            SetPosture(12);
+            SetPosture(PostureDead);
         if (!(IsRider() && dead))
         {
             EndElement(element, ElementStateDone);
@@ -173,7 +198,7 @@ void TFElementActorHuman::AddStrongHitOrders(TFSequenceElement* element)
     if (code == TFOrder::kEmptyCode)
         return;
     AddHumanOrder(element, code);
-    if (element->actionCode != 44)
+    if (element->actionCode != ActionCaughtInNet)
         AddRecoilOrder(element);
 }
 
@@ -181,8 +206,8 @@ void TFElementActorHuman::AddSwordHitOrders(TFSequenceElementDamage* element, u3
 {
     if (result == 4)
     {
-        if (actionState != 10 && actionState != 11)
-            AddHumanOrder(element, 78);
+        if (actionState != StateGuard && actionState != StateGuardCall)
+            AddHumanOrder(element, AnimGuardEnd);
         return;
     }
     CryOut();
@@ -206,7 +231,7 @@ void TFElementActorHuman::AddSwordHitOrders(TFSequenceElementDamage* element, u3
     case HitGroup::Fallen:
     case HitGroup::Dead:
         if (group == HitGroup::Fallen && IsDead() && !IsRider())
-            SetPosture(12);
+            SetPosture(PostureDead);
         if (!(IsRider() && GetHealth() <= 0))
         {
             EndElement(element, ElementStateDone);
@@ -256,7 +281,7 @@ void TFElementActorHuman::AddSwordHitOrders(TFSequenceElementDamage* element, u3
     {
         AddHumanOrder(element, codes[2]);
         if (!links.empty() && knockOutLevel > 40)
-            AddHumanOrder(element, 103);
+            AddHumanOrder(element, AnimWoundedDazed);
     }
 }
 
@@ -279,7 +304,14 @@ void TFElementActorHuman::AddBlowOrders(TFSequenceElementDamage* element)
 {
     switch (posture)
     {
-    case 3: case 7: case 9: case 12: case 13: case 16: case 17: case 18:
+    case PostureKnockedOut:
+    case PostureCarried:
+    case PostureFalling:
+    case PostureDead:
+    case PostureDeadPutDown:
+    case PostureOnLifter:
+    case PostureInNet:
+    case PostureHeldDown:
         EndElement(element, ElementStateDone);
         return;
     default:
@@ -301,8 +333,9 @@ void TFElementActorHuman::AddThrustOrders(TFSequenceElementDamage* element, u32 
         switch (GroupOf(posture))
         {
         case HitGroup::Upright:
-            if (actionState <= 3 || (actionState >= 12 && actionState <= 14) || actionState == 16 ||
-                actionState == 17)
+            if (actionState <= StateMovingFast ||
+                (actionState >= StateHelpStance && actionState <= StateHelpMoving) ||
+                actionState == StateAlert || actionState == StateListening)
                 first = 315, second = 49;
             else if (IsAimingState(actionState))
                 first = 316, second = 117;
@@ -319,9 +352,9 @@ void TFElementActorHuman::AddThrustOrders(TFSequenceElementDamage* element, u32 
             return;
         default:
             if (IsDead())
-                SetPosture(12);
+                SetPosture(PostureDead);
             else if (knockedOut)
-                SetPosture(3);
+                SetPosture(PostureKnockedOut);
             return;
         }
     }
@@ -356,7 +389,8 @@ u32 TFElementActorHuman::KnockedBackStep(TFOrder* order, u32 animation, u8 inPla
         auto* source = dynamic_cast<TFElementActorHuman*>(order->target);
         if (!order->target)
             v.SetDirection16(static_cast<u8>((p.direction + 8) & 15), TFPositionInterface::kIsometricFactor);
-        else if (source && source->IsRider() && source->currentOrder && source->currentOrder->code == 290)
+        else if (source && source->IsRider() && source->currentOrder &&
+                 source->currentOrder->code == AnimRiderCharge)
             source->GetFacingVector(v);
         else
             v = VXGeoVector2D(order->target->GetPlacement().mapPoint, p.mapPoint);
@@ -369,7 +403,7 @@ u32 TFElementActorHuman::KnockedBackStep(TFOrder* order, u32 animation, u8 inPla
     }
     const u32 result = sprite->PlayAnimationAndMove(&order->serial, animation, 0, 0, 0);
     if (result == TF_PLAY_STARTED)
-        SetPostureAndActionState(9, 2);
+        SetPostureAndActionState(PostureFalling, StateMoving);
     else if (result == TF_PLAY_CYCLE_ENDED)
     {
         SetPosture(IsDead() ? 13 : 3);
@@ -406,9 +440,9 @@ u32 TFElementActorHuman::PushedBackStep(TFOrder* order, u32 animation)
             const u32 thrustKind = sword.GetThrustKind(kind);
             if (kind == 9)
                 push = f * static_cast<float>(sword.GetThrustValue22(9));
-            else if (thrustKind == 2)
+            else if (thrustKind == ThrustPushAside)
                 push = f * (reach - ahead);
-            else if (thrustKind == 4 || thrustKind == 6)
+            else if (thrustKind == ThrustTrueCircle || thrustKind == ThrustFalseCircle)
             {
                 const float length = toHuman.GetLength(1.0f);
                 push = length > 0.0f ? toHuman * ((reach - ahead) / length) : VXGeoVector2D();
@@ -431,7 +465,7 @@ u32 TFElementActorHuman::PushedBackStep(TFOrder* order, u32 animation)
     }
     const u32 result = sprite->PlayAnimationAndMove(&order->serial, animation, 0, 0, 0);
     if (result == TF_PLAY_STARTED)
-        SetPostureAndActionState(9, 7);
+        SetPostureAndActionState(PostureFalling, StateFight);
     else if (result == TF_PLAY_CYCLE_ENDED)
     {
         SetPosture(IsDead() ? 13 : 3);
@@ -474,13 +508,14 @@ void TFElementActorHuman::AddRecoilOrder(TFSequenceElement* element)
     const TFSightObstacle* floor = GetPlacement().carrier;
     VXGeoPoint2D point;
     if (IsSteepGround(floor) && FindSlidePoint(point, floor, 0))
-        if (TFOrder* slide = AddHumanOrder(element, 127))
+        if (TFOrder* slide = AddHumanOrder(element, AnimSlide))
             slide->point = point;
 }
 
 void TFElementActorHuman::UpdateSlideOrder()
 {
-    if (!currentOrder || currentOrder->code != 127 || !currentElement || currentElement->actionCode == 76)
+    if (!currentOrder || currentOrder->code != AnimSlide || !currentElement ||
+        currentElement->actionCode == ActionPushedToPoint)
         return;
     TFPositionInterface& p = GetPlacement();
     VXGeoPoint2D point;

@@ -1,6 +1,10 @@
 #include "game/characters/TFElementActorHuman.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementMovement.h"
@@ -27,7 +31,7 @@ u32 TFElementActorHuman::GetActionPriority(TFSequenceElement* element)
     const u32 code = element->actionCode;
     if (IsOneOf(code, {29, 31, 32, 50, 51, 108}))
         return 1;
-    if (code == 74)
+    if (code == ActionKillingBlow)
         return 2;
     if (IsOneOf(code, {38, 39, 40, 41, 42, 43, 44, 68}))
         return 5;
@@ -37,7 +41,7 @@ u32 TFElementActorHuman::GetActionPriority(TFSequenceElement* element)
         return 8;
     if (IsOneOf(code, {55, 56, 57, 58, 70}))
         return 9;
-    if (code == 161)
+    if (code == ActionIdle)
     {
         if (IsDead())
             return 2;
@@ -61,37 +65,39 @@ void TFElementActorHuman::GetActionFlags(TFSequenceElement* element, u32& allowe
         postureNeeds = row.posture;
         stateNeeds = row.state;
     };
-    if (code == 29 || code == 31)
+    if (code == ActionDrawBow || code == ActionDrawBowRaised)
         set({0x10099, 0x40001, 0x80});
-    else if (code == 32)
+    else if (code == ActionPutBowAway)
         set({0x89, 0x40001, 0});
-    else if (code == 33)
+    else if (code == ActionLowerAim)
         set({0x99, 0x40001, 0x10});
-    else if (code == 34)
+    else if (code == ActionRaiseAim)
         set({0x99, 0x40001, 0x8});
-    else if (code == 35 || code == 178)
+    else if (code == ActionShoot || code == ActionShootLast)
         set({0x10099, 0x44001, 0x8});
-    else if (code == 36)
+    else if (code == ActionAimFromAlert)
         set({0x10089, 0x1, 0x8});
-    else if ((code >= 38 && code <= 44) || code == 71 || code == 74)
+    else if ((code >= ActionStrongHit && code <= ActionCaughtInNet) || code == ActionFall ||
+             code == ActionKillingBlow)
         set({0, 0, 0});
-    else if (code == 51 || code == 69)
+    else if (code == ActionLeaveFight || code == ActionFinishingBlow)
         set({0xA1, 0x1, 0x20});
-    else if (code == 52 || code == 53 || (code >= 55 && code <= 68) || code == 70)
+    else if (code == ActionGuard || code == ActionGuardCall ||
+             (code >= ActionFeintAtTarget && code <= ActionExhausted) || code == ActionCounterStrike)
         set({0x8A1, 0x1, 0x20});
-    else if (code == 54)
+    else if (code == ActionFightLoop)
         set({0xE1, 0x1, 0x40});
-    else if (code == 75 || code == 86)
+    else if (code == ActionRevive || code == ActionPunch)
         set({0x81, 0x1, 0});
-    else if (code == 85)
+    else if (code == ActionTakeFromBody)
         set({0x81, 0x41, 0});
-    else if (code == 106 || code == 107)
+    else if (code == ActionHelpToClimb || code == ActionLeaveHelpStance)
         set({0x281, 0x1, 0});
-    else if (code == 108)
+    else if (code == ActionHelpStanceTurn)
         set({0x681, 0x1, 0x100});
-    else if (code == 160 || code == 161)
+    else if (code == ActionWait || code == ActionIdle)
         set({0x1DFF9, 0, 0x4});
-    else if (code == 176)
+    else if (code == ActionHelpStance)
         set({0x87, 0x1, 0});
     else
         TFElementActor::GetActionFlags(element, allowedStates, postureNeeds, stateNeeds);
@@ -107,41 +113,45 @@ bool TFElementActorHuman::PrepareFromActionState(u32 allowed, TFSequenceElement*
     };
     switch (actionState)
     {
-    case 4:
+    case StateFlatAim:
         if (test && !(allowed & 0x8))
-            transit(32, 0);
+            transit(ActionPutBowAway, StateRelaxed);
         return true;
-    case 5:
+    case StateHighAim:
         if (test && !(allowed & 0x10))
         {
-            ExecuteAction(element, 33);
+            ExecuteAction(element, ActionLowerAim);
             if (!(allowed & 0x8))
-                transit(32, 0);
+                transit(ActionPutBowAway, StateRelaxed);
             else
-                element->startActionState = 4;
+                element->startActionState = StateFlatAim;
         }
         return true;
-    case 7: case 8: case 9:
+    case StateFight:
+    case StateFightMoving:
+    case StateFightMovingFast:
         if (test && !(allowed & 0x20))
-            transit(51, 0);
+            transit(ActionLeaveFight, StateRelaxed);
         return true;
-    case 10:
+    case StateGuard:
         if (!(allowed & 0x40))
-            transit(54, 7);
+            transit(ActionFightLoop, StateFight);
         return true;
-    case 11:
+    case StateGuardCall:
         return true;
-    case 12: case 13: case 14:
+    case StateHelpStance:
+    case StateHelpStanceLow:
+    case StateHelpMoving:
         if (test && !(allowed & 0x200))
-            transit(107, 0);
+            transit(ActionLeaveHelpStance, StateRelaxed);
         return true;
-    case 15:
+    case StateAlertFight:
         if (test && !(allowed & 0x800))
-            transit(139, 0);
+            transit(ActionAlertGuardEnd, StateRelaxed);
         return true;
-    case 16:
+    case StateAlert:
         if (test && !(allowed & 0x1000))
-            transit(142, 0);
+            transit(ActionStandDown, StateRelaxed);
         return true;
     default:
         return TFElementActor::PrepareFromActionState(allowed, element);
@@ -150,7 +160,7 @@ bool TFElementActorHuman::PrepareFromActionState(u32 allowed, TFSequenceElement*
 
 bool TFElementActorHuman::PreparePosture(u32 postureNeeds, TFSequenceElement* element)
 {
-    if (posture != 24)
+    if (posture != PostureAIStanding)
         return TFElementActor::PreparePosture(postureNeeds, element);
     if ((postureNeeds & 1) && !(postureNeeds & 0x20000))
     {
@@ -169,23 +179,23 @@ bool TFElementActorHuman::PrepareActionState(u32 stateNeeds, TFSequenceElement* 
     u32& snapshot = element->startActionState;
     if (stateNeeds & 0x8)
     {
-        if (snapshot == 0)
+        if (snapshot == StateRelaxed)
         {
-            ExecuteAction(element, 29);
-            snapshot = 4;
+            ExecuteAction(element, ActionDrawBow);
+            snapshot = StateFlatAim;
         }
         return true;
     }
     if (stateNeeds & 0x10)
     {
-        if (snapshot == 0)
+        if (snapshot == StateRelaxed)
         {
-            ExecuteAction(element, 29);
-            ExecuteAction(element, 34);
+            ExecuteAction(element, ActionDrawBow);
+            ExecuteAction(element, ActionRaiseAim);
         }
-        else if (snapshot == 4 || snapshot == 6)
-            ExecuteAction(element, 34);
-        snapshot = 5;
+        else if (snapshot == StateFlatAim || snapshot == StateAlertAim)
+            ExecuteAction(element, ActionRaiseAim);
+        snapshot = StateHighAim;
         return true;
     }
     if (stateNeeds & 0x80)
@@ -200,12 +210,13 @@ bool TFElementActorHuman::StartSequenceElement(TFSequenceElement* element)
     if (IsDead() || knockedOut || netCount != 0)
     {
         const bool taken = IsOneOf(code, {38, 39, 40, 42, 43, 74, 161}) ||
-                           (code == 44 && !IsDead() && !knockedOut && netCount == 1);
+                           (code == ActionCaughtInNet && !IsDead() && !knockedOut && netCount == 1);
         // A refused element is left untouched: its manager stops it.
         if (!taken)
             return false;
     }
-    if ((kind & 15) == ElementPC && code == 35 && sprite && IsOneOf(sprite->GetAnimation(), {85, 87, 90, 93, 94}))
+    if ((kind & 15) == ElementPC && code == ActionShoot && sprite &&
+        IsOneOf(sprite->GetAnimation(), {85, 87, 90, 93, 94}))
     {
         AddPendingElement(element);
         return false;
@@ -215,13 +226,14 @@ bool TFElementActorHuman::StartSequenceElement(TFSequenceElement* element)
 
 void TFElementActorHuman::OnMovementEvent(TFSequenceElementMovement* element)
 {
-    if (element->startPosture == 1 && element->startActionState >= 7 && element->startActionState <= 11)
+    if (element->startPosture == PostureStanding && element->startActionState >= StateFight &&
+        element->startActionState <= StateGuardCall)
     {
         const u32 style = element->walkStyle;
         if (style == 6 || style == 187)
-            element->walkStyle = 303;
+            element->walkStyle = AnimFightWalk;
         else if (style == 10)
-            element->walkStyle = 304;
+            element->walkStyle = AnimFightRun;
         return;
     }
     TFElementActor::OnMovementEvent(element);

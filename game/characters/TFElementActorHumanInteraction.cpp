@@ -7,6 +7,10 @@
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
@@ -24,9 +28,6 @@ namespace
 {
 
 // Skills of the acting PC.
-constexpr u32 kSkillSearch = 23;
-constexpr u32 kSkillRevive = 24;
-constexpr u32 kSkillFinish = 29;
 // The interface message that ends recording a slot.
 constexpr u32 kEndRecording = 6;
 // Interaction codes: a body to carry, one that cannot be carried, a companion to revive.
@@ -57,23 +58,23 @@ bool TFElementActorHuman::HitTest(const VXGeoPoint2D& point, TFElement* actor, u
     if (!inWorld)
         return false;
     const TFEngine* engine = TFEngine::GetInstance();
-    if (engine && engine->selection.GetCount() > 1 && mode != 5 && mode != 16)
+    if (engine && engine->selection.GetCount() > 1 && mode != HitTouch && mode != HitPrepared)
         return false;
     const bool pc = TFElementActorNPC::IsPC(this);
     const bool civilian = TFElementActorNPC::IsCivilian(this);
-    if (mode == 3)
+    if (mode == HitInteract)
     {
         // A companion knocked out (not one the amulet holds asleep), for a PC who revives.
         if (!blip && !IsDead() && GetSide() == 0 && !civilian && knockedOut && !(pc && IsKnockedOut()) &&
-            TFElementActorPC::ActorHasSkill(actor, kSkillRevive))
+            TFElementActorPC::ActorHasSkill(actor, PCActionResuscitate))
             return PixelHit(point, 0);
         // A body to bear away, for a PC who can carry one.
-        if (blip || !IsOutOfAction() || posture == kPostureCarried || netCount || IsRider() || inPortal ||
+        if (blip || !IsOutOfAction() || posture == PostureCarried || netCount || IsRider() || inPortal ||
             !TFElementActorPC::CanCarryBodies(actor))
             return false;
         return PixelHit(point, 0);
     }
-    if (mode != 16)
+    if (mode != HitPrepared)
         return false;
     // Preparing a slot: any human that one of the acting PC's skills can act on.
     const TFElementActorPC* a = ActingPC(actor);
@@ -86,12 +87,12 @@ bool TFElementActorHuman::HitTest(const VXGeoPoint2D& point, TFElement* actor, u
     const bool hit =
         (a->CanCarryBodies() && (blip || !IsRider())) ||
         (a->IsVIP() && (blip || (beggar && beggar->IsBeggar()))) ||
-        (a->HasSkill(kSkillSearch) &&
+        (a->HasSkill(PCActionSearch) &&
          (blip || ((a->IsHero() || !IsVIP()) && (!IsDead() || deadWithMoney)))) ||
-        (a->HasSkill(kSkillFinish) &&
+        (a->HasSkill(PCActionKillOnGround) &&
          (blip || (!IsDead() && TFElementActorNPC::IsSoldier(this) && !IsVIP()))) ||
-        (a->HasSkill(kSkillRevive) && (blip || (!IsDead() && !civilian && GetSide() == 0))) ||
-        (a->HasSkill(TFElementActorPC::kSkillTie) && (blip || (!IsDead() && npc && !IsVIP() && !IsRider())));
+        (a->HasSkill(PCActionResuscitate) && (blip || (!IsDead() && !civilian && GetSide() == 0))) ||
+        (a->HasSkill(PCActionTie) && (blip || (!IsDead() && npc && !IsVIP() && !IsRider())));
     return hit && PixelHit(point, blip);
 }
 
@@ -110,11 +111,11 @@ TFElementSignal* TFElementActorHuman::GetInteraction(TFElement* actor)
     };
     const bool companion =
         TFElementActorNPC::IsPC(this) || (TFElementActorNPC::IsSoldier(this) && actor && GetSide() == actor->GetSide());
-    if (knockedOut && TFElementActorPC::ActorHasSkill(actor, kSkillRevive) && companion)
+    if (knockedOut && TFElementActorPC::ActorHasSkill(actor, PCActionResuscitate) && companion)
         return offer(kOfferRevive, true);
     if (!knockedOut && !IsDead())
         return nullptr;
-    if (!TFElementActorPC::CanCarryBodies(actor) || posture == kPostureCarried)
+    if (!TFElementActorPC::CanCarryBodies(actor) || posture == PostureCarried)
         return nullptr;
     if (GetProfileFlagC())
         return offer(kOfferCannotCarry, false);
@@ -128,15 +129,15 @@ bool TFElementActorHuman::Interact(const VXGeoPoint2D& /*point*/, u32 flags, TFE
         return false;
     const bool companion =
         TFElementActorNPC::IsPC(this) || (TFElementActorNPC::IsSoldier(this) && GetSide() == pc->GetSide());
-    if (companion && knockedOut && pc->HasSkill(kSkillRevive))
+    if (companion && knockedOut && pc->HasSkill(PCActionResuscitate))
     {
-        StartPCAction(pc, new TFSequenceElementTarget(1, 75, pc, this), flags,
+        StartPCAction(pc, new TFSequenceElementTarget(1, ActionRevive, pc, this), flags,
                       static_cast<float>(pc->GetAnimationReach(189)), kMarkRevive, 0);
         return true;
     }
     if ((!IsDead() && !knockedOut) || !TFElementActorPC::CanCarryBodies(pc) || GetProfileFlagC())
         return false;
-    StartPCAction(pc, new TFSequenceElementTarget(1, 101, pc, this), flags,
+    StartPCAction(pc, new TFSequenceElementTarget(1, ActionCarryBody, pc, this), flags,
                   static_cast<float>(pc->GetAnimationReach(185)), kMarkCarry, 0x80000);
     return true;
 }
@@ -159,8 +160,11 @@ void TFElementActorHuman::StartPCSequence(TFElementActorPC* pc, TFSequence* sequ
     TFSequence* first = sequence;
     if (std::hypot(to.x - from.x, to.y - from.y) > range || pc->GetPlacement().sector != GetPlacement().sector)
     {
-        const u32 walkStyle = special ? WalkStyleRun : pc->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
-        auto* approach = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, range, movementFlags);
+        const u32 walkStyle = special                          ? WalkStyleRun
+                              : pc->posture == PostureCrouched ? WalkStyleCrouched
+                                                               : WalkStyleWalk;
+        auto* approach =
+            new TFSequenceElementMovement(1, ActionApproach, pc, walkStyle, this, range, movementFlags);
         first = new TFSequence();
         approach->AddToSequence(first);
         approach->heldSequence = sequence;

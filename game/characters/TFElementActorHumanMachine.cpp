@@ -6,8 +6,14 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFPCAction.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementNet.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -119,18 +125,18 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
 
     switch (code)
     {
-    case 107:
-    case 114:
+    case AnimFallLyingFighting:
+    case AnimFallLyingAiming:
     {
         // Falls inside a fight or an aim: the lying pose comes at the action frame or the end.
         if (first)
             FitLyingBody();
         const u32 result = PlayOrder(order, code);
         if (result == kActionFrame || result == kEnded)
-            SetPostureAndActionState(lying13, code == 107 ? 7 : 4);
+            SetPostureAndActionState(lying13, code == AnimFallLyingFighting ? StateFight : StateFlatAim);
         return result;
     }
-    case 170:
+    case AnimHelpStance:
     {
         if (first)
             FaceShieldPoint();
@@ -138,50 +144,51 @@ u32 TFElementActorHuman::UpdateActionState(TFOrder* order)
         GetPlacement().TurnTowardTarget();
         if (result == kActionFrame)
         {
-            SetPostureAndActionState(1, 12);
+            SetPostureAndActionState(PostureStanding, StateHelpStance);
             UpdateSightObstacle();
         }
         return result;
     }
-    case 171:
+    case AnimHelpStanceHold:
     {
         if (first)
             FaceShieldPoint();
         if (GetPlacement().TurnTowardTarget())
             UpdateSightObstacle();
         if (PlayOrder(order, code) == kStarted)
-            SetPostureAndActionState(1, 12);
+            SetPostureAndActionState(PostureStanding, StateHelpStance);
         return OrderRunning;
     }
-    case 172:
-    case 173:
+    case AnimHelpStanceLow:
+    case AnimLeaveHelpStance:
     {
         // A figure drawn without the shield's hold or lowering shows the guard or the leaving of it.
-        const u32 fallback = code == 172 ? 77 : 53;
+        const u32 fallback = code == AnimHelpStanceLow ? 77 : 53;
         const u32 result = PlayOrder(order, sprite && sprite->GetSequenceLength(code) == 0 ? fallback : code);
         if (result == kActionFrame)
-            SetPostureAndActionState(1, code == 172 ? 13 : 0);
-        else if (result == kEnded && code == 172)
-            SetPostureAndActionState(1, 12);
+            SetPostureAndActionState(PostureStanding,
+                                     code == AnimHelpStanceLow ? StateHelpStanceLow : StateRelaxed);
+        else if (result == kEnded && code == AnimHelpStanceLow)
+            SetPostureAndActionState(PostureStanding, StateHelpStance);
         return result;
     }
-    case 268:
-    case 269:
+    case AnimAIStand:
+    case AnimAIStandUp:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kActionFrame || result == kEnded)
-            SetPostureAndActionState(code == 268 ? 24 : 1, 0);
+            SetPostureAndActionState(code == AnimAIStand ? PostureAIStanding : PostureStanding, StateRelaxed);
         return result;
     }
-    case 300:
+    case AnimFallToPoint:
         return FallStep(order, first);
-    case 306:
+    case AnimTimedOutline:
         SetTimedMark(0, 2, order->faceTravel, order->value);
         return OrderAdvance;
-    case 325:
+    case AnimFallDamage:
         if (TFSequenceManager* manager = Manager())
-            manager->LaunchElement(
-                new TFSequenceElementDamage(1, 38, this, static_cast<u16>(std::trunc(order->value)), 0));
+            manager->LaunchElement(new TFSequenceElementDamage(
+                1, ActionStrongHit, this, static_cast<u16>(std::trunc(order->value)), 0));
         return OrderAdvance;
     default:
         return TFElementActor::UpdateActionState(order);
@@ -193,7 +200,7 @@ u32 TFElementActorHuman::FallStep(TFOrder* order, bool first)
     TFPositionInterface& p = GetPlacement();
     if (first)
     {
-        SetPosture(9);
+        SetPosture(PostureFalling);
         if (currentElement)
             currentElement->priority = 0;
         VXGeoVector3D step(order->point3D.x - p.worldPoint.x, order->point3D.y - p.worldPoint.y,
@@ -209,9 +216,9 @@ u32 TFElementActorHuman::FallStep(TFOrder* order, bool first)
         waitCounter = static_cast<u32>(length / kFallStep);
         p.velocity = step;
     }
-    const u32 result = PlayOrder(order, 44, GetPlacement().TurnTowardTarget() ? 11 : 0);
+    const u32 result = PlayOrder(order, AnimFallLying, GetPlacement().TurnTowardTarget() ? 11 : 0);
     if (result == kStarted)
-        SetPostureAndActionState(9, 2);
+        SetPostureAndActionState(PostureFalling, StateMoving);
     else if (result == kEnded)
         UpdateScriptZones();
     if (waitCounter > 0)
@@ -231,7 +238,7 @@ u32 TFElementActorHuman::FallStep(TFOrder* order, bool first)
     previousWorldPoint = p.worldPoint;
     p.Validate();
     TakeDamage(71, nullptr);
-    SetPostureAndActionState(IsDead() ? 13 : 3, 0);
+    SetPostureAndActionState(IsDead() ? PostureDeadPutDown : PostureKnockedOut, StateRelaxed);
     return OrderAdvance;
 }
 
@@ -253,67 +260,67 @@ u32 TFElementActorHuman::PlayBowOrder(TFOrder* order, bool& handled)
     };
     switch (code)
     {
-    case 85:
-    case 272:
+    case AnimDrawBow:
+    case AnimDrawBowBowPC:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kStarted)
         {
-            SetActionState(4);
+            SetActionState(StateFlatAim);
             if (pc)
                 dispatch(BtnSetPendingAction);
         }
         return result;
     }
-    case 86:
-    case 273:
+    case AnimPutBowAway:
+    case AnimPutBowAwayBowPC:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kStarted)
         {
-            if (code == 86)
-                SetPosture(1);
-            SetActionState(0);
-            if (pc && pc->GetAmmunition(1) == 0)
-                pc->DisableAction(pc->GetActionIndex(1));
+            if (code == AnimPutBowAway)
+                SetPosture(PostureStanding);
+            SetActionState(StateRelaxed);
+            if (pc && pc->GetAmmunition(PCActionBow) == 0)
+                pc->DisableAction(pc->GetActionIndex(PCActionBow));
             else if (pc)
                 dispatch(BtnCancelPendingAction);
         }
         return result;
     }
-    case 87:
-    case 270:
-    case 274:
+    case AnimReload:
+    case AnimReloadBowPC:
+    case AnimReloadBowPC2:
         return PlayOrder(order, code);
-    case 88:
-    case 275:
+    case AnimBowAwayRelaxed:
+    case AnimBowAwayRelaxedBowPC:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kStarted)
-            SetActionState(0);
+            SetActionState(StateRelaxed);
         return result;
     }
-    case 89:
-    case 92:
-    case 219:
-    case 276:
-    case 279:
+    case AnimFlatAim:
+    case AnimHighAim:
+    case AnimHeldDown:
+    case AnimFlatAimBowPC:
+    case AnimHighAimBowPC:
         PlayOrder(order, code);
         return OrderRunning;
-    case 90:
-    case 277:
-    case 91:
-    case 278:
+    case AnimToHighAim:
+    case AnimToHighAimBowPC:
+    case AnimToFlatAim:
+    case AnimToFlatAimBowPC:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kActionFrame || result == kEnded)
-            SetActionState(code == 90 || code == 277 ? 5 : 4);
+            SetActionState(code == AnimToHighAim || code == AnimToHighAimBowPC ? 5 : 4);
         return result;
     }
-    case 93:
-    case 94:
-    case 280:
-    case 281:
+    case AnimShootFlat:
+    case AnimShootHigh:
+    case AnimShootFlatBowPC:
+    case AnimShootHighBowPC:
         return PlayShotOrder(order);
     default:
         handled = false;
@@ -337,7 +344,7 @@ u32 TFElementActorHuman::PlayShotOrder(TFOrder* order)
     if (result == kActionFrame)
     {
         ShootArrow(ElementTarget(currentElement));
-        SetPostureAndActionState(posture == 23 ? 23 : 1, 4);
+        SetPostureAndActionState(posture == PostureBowPC ? PostureBowPC : PostureStanding, StateFlatAim);
     }
     return result;
 }
@@ -358,32 +365,32 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
     };
     switch (code)
     {
-    case 52:
+    case AnimGuardUp:
     {
         if (first && order->target)
         {
             FaceToward(order->target->GetPlacement().mapPoint);
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
         }
         p.TurnTowardTarget();
         return PlayOrder(order, code);
     }
-    case 53:
+    case AnimGuardDown:
         if (first)
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         p.TurnTowardTarget();
         return PlayOrder(order, code);
-    case 54:
+    case AnimFightLoop:
         FaceOpponent();
         p.TurnTowardTarget();
         PlayOrder(order, code);
         if (!IsObservingFight() && !LaunchFollowUp())
             FightStep();
         return OrderRunning;
-    case 59:
-    case 60:
-    case 63:
-    case 64:
+    case AnimBlowAtTarget:
+    case AnimBlowAtTargetLow:
+    case AnimBlowAtTargetSide:
+    case AnimBlowAtTargetSideLow:
     {
         if (!links.empty() && order->target)
             FaceToward(order->target->GetPlacement().mapPoint);
@@ -395,11 +402,11 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
             VXGeoVector2D facing;
             GetFacingVector(facing);
             const bool ahead = target && facing.DotProduct(VXGeoVector2D(p.mapPoint, target->GetPlacement().mapPoint)) > 0.0f;
-            if (ahead && target->actionState >= 7 && target->actionState <= 11)
+            if (ahead && target->actionState >= StateFight && target->actionState <= StateGuardCall)
             {
                 if (TFSequenceManager* manager = Manager())
-                    manager->LaunchElement(
-                        new TFSequenceElementDamage(1, 39, target, this, sword ? sword->GetProfile() : nullptr, 11));
+                    manager->LaunchElement(new TFSequenceElementDamage(
+                        1, ActionSwordHit, target, this, sword ? sword->GetProfile() : nullptr, 11));
             }
             else if (TFElementActorHuman* opponent = GetOpponent(); opponent && opponent->GetOpponent() == this)
             {
@@ -409,44 +416,52 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
             }
         }
         else if (result == kStarted)
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
         else if (result == kEnded)
             RestFatigue();
         return result;
     }
-    case 61:
-    case 62:
-    case 65:
-    case 66:
+    case AnimBlow:
+    case AnimBlowLow:
+    case AnimBlowSide:
+    case AnimBlowSideLow:
     {
         FaceOpponent();
         p.TurnTowardTarget();
         const u32 result = PlayOrder(order, code);
         if (result == kStarted)
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
         else if (result == kEnded)
             RestFatigue();
         return result;
     }
-    case 67: case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75:
+    case AnimSwordStrike0:
+    case AnimSwordStrike1:
+    case AnimSwordStrike2:
+    case AnimSwordStrike3:
+    case AnimSwordStrike4:
+    case AnimSwordStrike5:
+    case AnimSwordStrike6:
+    case AnimSwordStrike7:
+    case AnimSwordStrike8:
         return PlayStrike(order);
-    case 76:
+    case AnimGuardStart:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kEnded)
         {
-            SetPostureAndActionState(1, 10);
+            SetPostureAndActionState(PostureStanding, StateGuard);
             lockStepCounter = 30;
         }
         return result;
     }
-    case 77:
+    case AnimGuard:
     {
         FaceOpponent();
         p.TurnTowardTarget();
-        const bool fromGuardCall = currentElement && currentElement->actionCode == 53;
+        const bool fromGuardCall = currentElement && currentElement->actionCode == ActionGuardCall;
         if (PlayOrder(order, code) == kStarted)
-            SetPostureAndActionState(1, fromGuardCall ? 11 : 10);
+            SetPostureAndActionState(PostureStanding, fromGuardCall ? StateGuardCall : StateGuard);
         if (TFElementActorNPC::IsSoldier(this))
         {
             outlineRequested = 1;
@@ -459,26 +474,26 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
         {
             if (fromGuardCall)
                 return OrderAdvance;
-            LaunchAction(54);
+            LaunchAction(ActionFightLoop);
         }
         return OrderRunning;
     }
-    case 78:
-    case 79:
+    case AnimGuardEnd:
+    case AnimGuardCallEnd:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kEnded)
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
         return result;
     }
-    case 96:
+    case AnimCounterStrike:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kStarted)
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
         return result;
     }
-    case 100:
+    case AnimFinishingBlow:
     {
         p.TurnTowardTarget();
         const u32 result = PlayOrder(order, code, 0, 1);
@@ -487,51 +502,52 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
         if (result == kActionFrame && order->target)
         {
             if (TFSequenceManager* manager = Manager())
-                manager->LaunchElement(new TFSequenceElementTarget(1, 74, order->target, order->target));
+                manager->LaunchElement(
+                    new TFSequenceElementTarget(1, ActionKillingBlow, order->target, order->target));
         }
         else if (result == kStarted)
         {
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
             if (order->target)
                 FaceToward(order->target->GetPlacement().mapPoint);
         }
         return result;
     }
-    case 101:
+    case AnimCatchBreath:
         return CatchBreathStep(order, 101);
-    case 102:
-    case 103:
-    case 104:
-    case 110:
+    case AnimWounded:
+    case AnimWoundedDazed:
+    case AnimWoundedFacing:
+    case AnimGetUpFighting:
     {
-        if (code == 103 && first)
+        if (code == AnimWoundedDazed && first)
         {
             AddOutOfBreathMark();
             toAllSoldierOpponents(NPCEventAdversaryWeak);
         }
-        if ((code == 104 || code == 110) && !links.empty())
+        if ((code == AnimWoundedFacing || code == AnimGetUpFighting) && !links.empty())
         {
-            if (first || code == 110)
+            if (first || code == AnimGetUpFighting)
                 FaceOpponent();
             p.TurnTowardTarget();
         }
         const u32 result = PlayOrder(order, code);
         if (result == kStarted)
-            SetPostureAndActionState(1, 7);
-        else if (result == kEnded && code != 110 && TFElementActorNPC::IsSoldier(this))
+            SetPostureAndActionState(PostureStanding, StateFight);
+        else if (result == kEnded && code != AnimGetUpFighting && TFElementActorNPC::IsSoldier(this))
             TFElementActorNPC::TellAI(this, NPCEventAfterCombatInjury);
         return result;
     }
-    case 123:
+    case AnimPunch:
         return PlayPunch(order);
-    case 127:
+    case AnimSlide:
         return PlaySlide(order);
-    case 133:
-    case 324:
+    case AnimStruggleInNet:
+    case AnimCaughtInNet:
         return PlayNetOrder(order);
-    case 169:
+    case AnimGatherNet:
         return GatherNet(order);
-    case 189:
+    case AnimRevive:
     {
         const u32 result = PlayOrder(order, code);
         auto* target = dynamic_cast<TFElementActorHuman*>(order->target);
@@ -541,7 +557,7 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
             // laid down, so it is neither stood up nor set idling under its carrier.
             const bool borne = target->carrier != nullptr;
             if (!borne)
-                target->SetPosture(3);
+                target->SetPosture(PostureKnockedOut);
             target->KnockOut(0, nullptr, 0);
             if (!borne)
             {
@@ -552,14 +568,23 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
         }
         return result;
     }
-    case 290:
+    case AnimRiderCharge:
         return RiderChargeStep(order);
-    case 303:
-    case 304:
+    case AnimFightWalk:
+    case AnimFightRun:
         return PlayFightMove(order);
-    case 307: case 308: case 309: case 310:
-    case 311: case 312: case 313: case 314:
-    case 315: case 316: case 317: case 318:
+    case AnimKnockedBack:
+    case AnimKnockedBackAiming:
+    case AnimKnockedBackFighting:
+    case AnimKnockedBackLying:
+    case AnimFallInPlace:
+    case AnimFallInPlaceAiming:
+    case AnimFallInPlaceFighting:
+    case AnimFallInPlaceLying:
+    case AnimThrownBack:
+    case AnimThrownBackAiming:
+    case AnimThrownBackFighting:
+    case AnimThrownBackLying:
     {
         static const u32 kFallAnimations[] = {44, 114, 107, 46};
         static const u32 kEndStates[] = {0, 4, 7, 0};
@@ -571,11 +596,11 @@ u32 TFElementActorHuman::PlayFightOrder(TFOrder* order, bool& handled)
             SetActionState(kEndStates[row]);
         return result;
     }
-    case 320:
+    case AnimGuardCall:
     {
-        const u32 result = PlayOrder(order, 76);
+        const u32 result = PlayOrder(order, AnimGuardStart);
         if (result == kStarted)
-            SetPostureAndActionState(1, 11);
+            SetPostureAndActionState(PostureStanding, StateGuardCall);
         else if (result == kEnded)
         {
             TFElementActorHuman* opponent = GetOpponent();
@@ -609,13 +634,13 @@ u32 TFElementActorHuman::PlayStrike(TFOrder* order)
     u32 result;
     switch (kind)
     {
-    case 0:
+    case ThrustStraight:
         result = StraightStrike(order->code, order, thrust);
         break;
-    case 1:
+    case ThrustLateral:
         result = LateralStrike(order->code, order, thrust);
         break;
-    case 2:
+    case ThrustPushAside:
         result = PushAsideStrike(order->code, order, thrust);
         break;
     default:
@@ -624,7 +649,7 @@ u32 TFElementActorHuman::PlayStrike(TFOrder* order)
     }
     if (result == kStarted)
     {
-        SetPostureAndActionState(1, 7);
+        SetPostureAndActionState(PostureStanding, StateFight);
         std::vector<TFElementActorHuman*> warned;
         CollectStrikeTargets(warned, thrust, 1);
         for (TFElementActorHuman* human : warned)
@@ -645,17 +670,18 @@ u32 TFElementActorHuman::PlayFightMove(TFOrder* order)
     {
         if (running->priority > 4)
             running->priority = 5;
-        LaunchAction(51);
+        LaunchAction(ActionLeaveFight);
         if (TFElementActorNPC::IsSoldier(this))
             TFElementActorNPC::TellAI(this, NPCEventQuitSwordFight);
         return OrderStop;
     }
-    const u32 animation = ChooseFightStepAnimation(order->point, code == 304);
+    const u32 animation = ChooseFightStepAnimation(order->point, code == AnimFightRun);
     u32 result;
     if (flags & 0x4)
-        result = PlayActionAnimation(order, GetSecondOrder(running), animation, code == 304 ? 3 : 1);
+        result = PlayActionAnimation(order, GetSecondOrder(running), animation, code == AnimFightRun ? 3 : 1);
     else if (sprite)
-        result = sprite->PlayMovingAnimation(*order, GetSecondOrder(running), animation, code == 304 ? 3 : 1,
+        result = sprite->PlayMovingAnimation(*order, GetSecondOrder(running), animation,
+                                             code == AnimFightRun ? 3 : 1,
                                              running ? running->GetSpeedFactor() : 1.0f, 0, 0);
     else
         result = OrderAdvance;
@@ -664,7 +690,8 @@ u32 TFElementActorHuman::PlayFightMove(TFOrder* order)
     const bool mutual = opponent && opponent->GetOpponent() == this;
     if (result == kStarted)
     {
-        SetPostureAndActionState(1, code == 304 ? 9 : 8);
+        SetPostureAndActionState(PostureStanding,
+                                 code == AnimFightRun ? StateFightMovingFast : StateFightMoving);
         initiative = 0;
         if (mutual)
             opponent->initiative = opponent->justGained = 1;
@@ -678,7 +705,7 @@ u32 TFElementActorHuman::PlayFightMove(TFOrder* order)
             const VXGeoVector3D& b = opponent->GetPlacement().worldPoint;
             const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
             if (sword->IsDistanceBetween(d, 2, 3) && opponent->sword->IsDistanceBetween(d, 2, 3))
-                LaunchAction(70);
+                LaunchAction(ActionCounterStrike);
         }
     }
     return result;
@@ -695,7 +722,7 @@ u32 TFElementActorHuman::PlayPunch(TFOrder* order)
             return OrderStop;
     }
     const bool turning = p.TurnTowardTarget();
-    const u32 result = PlayOrder(order, 123, turning ? 11 : 0);
+    const u32 result = PlayOrder(order, AnimPunch, turning ? 11 : 0);
     if (result == kActionFrame && order->target)
     {
         if (currentElement && IsInteractionValid(currentElement, 1))
@@ -703,12 +730,13 @@ u32 TFElementActorHuman::PlayPunch(TFOrder* order)
             u16 knock = 40;
             if (auto* pc = TFElementActorNPC::IsPC(this) ? static_cast<TFElementActorPC*>(this) : nullptr)
             {
-                knock = pc->HasAction(3) ? 150 : 80; // 3: "hit hard"
+                knock = pc->HasAction(PCActionHitHard) ? 150 : 80; // 3: "hit hard"
                 if (TFPlayerProfileManager::Current().difficulty == 2)
                     knock = static_cast<u16>(knock * 1.5f);
             }
             if (TFSequenceManager* manager = Manager())
-                manager->LaunchElement(new TFSequenceElementDamage(1, 42, order->target, this, knock, 0));
+                manager->LaunchElement(
+                    new TFSequenceElementDamage(1, ActionBlow, order->target, this, knock, 0));
         }
         else if (sprite)
             sprite->Animate(0);
@@ -779,7 +807,7 @@ u32 TFElementActorHuman::GatherNet(TFOrder* order)
     const u32 animation = sprite && sprite->GetSequenceLength(169) != 0 ? 169 : 126;
     const u32 result = PlayOrder(order, animation, turning ? 11 : 0);
     if (result == kStarted)
-        SetPostureAndActionState(1, 0);
+        SetPostureAndActionState(PostureStanding, StateRelaxed);
     else if (result == kActionFrame)
     {
         if (!net || !IsInteractionValid(currentElement, 1))
@@ -808,10 +836,10 @@ u32 TFElementActorHuman::PlayNetOrder(TFOrder* order)
     const bool soldier = TFElementActorNPC::IsSoldier(this);
     if (newOrder)
     {
-        if (!IsDead() && !knockedOut && posture != 18)
-            SetPosture(17);
-        SetActionState(0);
-        if (order->code == 133)
+        if (!IsDead() && !knockedOut && posture != PostureHeldDown)
+            SetPosture(PostureInNet);
+        SetActionState(StateRelaxed);
+        if (order->code == AnimStruggleInNet)
         {
             const u32 turn = TFRandom::Below(3);
             if (turn != 2)
@@ -820,9 +848,9 @@ u32 TFElementActorHuman::PlayNetOrder(TFOrder* order)
                 TFElementActorNPC::SetAIWait(this, 7);
         }
     }
-    if (order->code == 133)
+    if (order->code == AnimStruggleInNet)
     {
-        if (PlayOrder(order, 133) == kEnded)
+        if (PlayOrder(order, AnimStruggleInNet) == kEnded)
         {
             order->code = 324;
             order->RenewSerial();
@@ -831,7 +859,7 @@ u32 TFElementActorHuman::PlayNetOrder(TFOrder* order)
         }
         return OrderRunning;
     }
-    PlayOrder(order, 133, 11);
+    PlayOrder(order, AnimStruggleInNet, 11);
     if (TFRandom::Next() % 31 == 0)
     {
         order->code = 133;

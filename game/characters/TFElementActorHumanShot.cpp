@@ -12,9 +12,15 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFPCAction.h"
+#include "game/characters/TFShotKind.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -49,8 +55,8 @@ u32 TFElementActorHuman::TestShot(const VXGeoVector3D& point, u32& kind, bool do
         return 2;
     const float dx = point.x - from.x, dy = point.y - from.y;
     u32 aim = static_cast<u32>(bow->GetDistanceSet(std::sqrt(dx * dx + dy * dy + dz * dz)));
-    if (posture == 19)
-        aim = 2;
+    if (posture == PostureAlert)
+        aim = ShotFromAlert;
     kind = aim;
     if (doubleRange)
         return 0;
@@ -59,7 +65,7 @@ u32 TFElementActorHuman::TestShot(const VXGeoVector3D& point, u32& kind, bool do
     GetShotOrigin(origin, kind, GetPlacement().direction);
     const VXGeoVector3D raised(point.x, point.y, point.z + 1.0f);
     if (grid && !grid->IsLineOfSightFree(origin, raised, 3))
-        kind = 1;
+        kind = ShotHigh;
     return 0;
 }
 
@@ -74,7 +80,7 @@ u32 TFElementActorHuman::CanReach(TFElement* target, u32& kind)
     }
     VXGeoVector3D torso;
     human->GetTorsoPoint(torso);
-    if (human->posture != 19)
+    if (human->posture != PostureAlert)
         return TestShot(torso, kind, false);
     // A soldier on the alert shows its head over what covers its body.
     VXGeoVector3D eye;
@@ -82,26 +88,26 @@ u32 TFElementActorHuman::CanReach(TFElement* target, u32& kind)
     const u32 torsoAnswer = TestShot(torso, kind, false);
     if (torsoAnswer != 0)
         return TestShot(eye, kind, false);
-    if (kind == 1)
+    if (kind == ShotHigh)
     {
         u32 eyeKind = 0;
         if (TestShot(eye, eyeKind, false) == 0 && eyeKind == 0)
-            kind = 0;
+            kind = ShotFlat;
     }
     return 0;
 }
 
 void TFElementActorHuman::UpdateAimForPoint(const VXGeoPoint2D& point)
 {
-    u32 kind = 0;
+    u32 kind = ShotFlat;
     if (TestShot(VXGeoVector3D(point.x, point.y, 0.0f), kind, false) != 0)
         return;
     const u32 order = currentOrder ? currentOrder->code : 0;
     u32 change = 0;
-    if (kind == 1 && actionState == 4 && order == 89)
-        change = 34;
-    else if (kind == 0 && actionState == 5 && order == 92)
-        change = 33;
+    if (kind == ShotHigh && actionState == StateFlatAim && order == AnimFlatAim)
+        change = ActionRaiseAim;
+    else if (kind == ShotFlat && actionState == StateHighAim && order == AnimHighAim)
+        change = ActionLowerAim;
     if (!change)
         return;
     TFSequenceManager* manager = TFSequenceManager::GetInstance();
@@ -109,7 +115,7 @@ void TFElementActorHuman::UpdateAimForPoint(const VXGeoPoint2D& point)
         return;
     // A shot that waits for the hold, or for the next tick, brings the change of aim it needs
     // itself; a change launched beside it would take its place, and the arrow would never leave.
-    if (!pendingElements.empty() || manager->IsElementPending(this, 35))
+    if (!pendingElements.empty() || manager->IsElementPending(this, ActionShoot))
         return;
     manager->LaunchElement(new TFSequenceElement(1, change, this));
 }
@@ -121,7 +127,7 @@ constexpr u32 kEventArrowLaunched = 54;
 VXGeoVector3D ShotVelocity(const VXGeoVector3D& d, u32 kind, float scale, TFElement* led)
 {
     const float length = static_cast<float>(std::sqrt(d.Dot(d)));
-    if (kind == 1)
+    if (kind == ShotHigh)
         return TFElementProjectile::ComputeLaunchVelocity(d, std::max(0.1f * length, 1.0f), scale, 0, led);
     const u32 frames = 1 + static_cast<u32>(std::min(0.003f * length, 1.0e6f));
     return TFElementProjectile::ComputeLaunchVelocity(d, 0.001f, scale, frames, led);
@@ -130,14 +136,19 @@ VXGeoVector3D ShotVelocity(const VXGeoVector3D& d, u32 kind, float scale, TFElem
 
 void TFElementActorHuman::ShootArrow(TFElement* target)
 {
-    u32 kind = 0;
+    u32 kind = ShotFlat;
     float scale = 0.1f;
     u8 flat = 1;
     switch (actionState)
     {
-    case 4: break;
-    case 5: kind = 1, scale = 0.9f, flat = 0; break;
-    case 6: kind = 2; break;
+    case StateFlatAim:
+        break;
+    case StateHighAim:
+        kind = ShotHigh, scale = 0.9f, flat = 0;
+        break;
+    case StateAlertAim:
+        kind = ShotFromAlert;
+        break;
     default: return; // only the three aims shoot
     }
     if (!target)
@@ -163,7 +174,7 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     {
         VXGeoVector3D aim;
         human->GetTorsoPoint(aim);
-        if (human->posture == 19 && kind == 0)
+        if (human->posture == PostureAlert && kind == ShotFlat)
         {
             u32 torsoKind = 0;
             if (TestShot(aim, torsoKind, false) != 0 || torsoKind == 1)
@@ -195,7 +206,7 @@ void TFElementActorHuman::ShootArrow(TFElement* target)
     GetPlacement().GetLocation(arrow->launchOrigin);
     if (engine)
         engine->AddElement(arrow, false, true);
-    UseAmmunition(1, 1, 1);
+    UseAmmunition(PCActionBow, 1, 1);
 }
 
 bool TFElementActorHuman::CanBeHitBy(TFElementProjectile* projectile)
@@ -223,37 +234,37 @@ bool TFElementActorHuman::CanBeHitUnlessWarded(TFElementProjectile* projectile)
 
 void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TFElement* target)
 {
-    u32 kind = 0;
+    u32 kind = ShotFlat;
     if (!target || CanReach(target, kind) != 0)
         return;
-    if (posture == 19)
-        kind = 2;
-    const bool p23 = element->startPosture == 23;
+    if (posture == PostureAlert)
+        kind = ShotFromAlert;
+    const bool p23 = element->startPosture == PostureBowPC;
     const u32 snapshot = element->startActionState;
-    constexpr u32 kNone = 291;
-    u32 first = kNone, second = kNone, main = 0;
+    constexpr u32 kNone = AnimNone;
+    u32 first = kNone, second = kNone, main = AnimStand;
     switch (kind)
     {
-    case 0:
-        if (snapshot == 5)
-            first = p23 ? 278 : 91;
-        else if (snapshot == 6)
-            first = 235;
-        main = p23 ? 280 : 93;
+    case ShotFlat:
+        if (snapshot == StateHighAim)
+            first = p23 ? AnimToFlatAimBowPC : AnimToFlatAim;
+        else if (snapshot == StateAlertAim)
+            first = AnimAimFromGuard;
+        main = p23 ? AnimShootFlatBowPC : AnimShootFlat;
         break;
-    case 1:
-        if (snapshot == 4)
-            first = p23 ? 277 : 90;
-        else if (snapshot == 6)
-            first = 235, second = 90;
-        main = p23 ? 281 : 94;
+    case ShotHigh:
+        if (snapshot == StateFlatAim)
+            first = p23 ? AnimToHighAimBowPC : AnimToHighAim;
+        else if (snapshot == StateAlertAim)
+            first = AnimAimFromGuard, second = AnimToHighAim;
+        main = p23 ? AnimShootHighBowPC : AnimShootHigh;
         break;
     default:
-        if (snapshot == 4)
-            first = 234;
-        else if (snapshot == 5)
-            first = 91, second = 234;
-        main = 237;
+        if (snapshot == StateFlatAim)
+            first = AnimAimFromAlert;
+        else if (snapshot == StateHighAim)
+            first = AnimToFlatAim, second = AnimAimFromAlert;
+        main = AnimShootFromAlert;
         break;
     }
     if (first != kNone)
@@ -261,14 +272,14 @@ void TFElementActorHuman::AddShotOrders(TFSequenceElement* element, u32 code, TF
     if (second != kNone)
         AddHumanOrder(element, second);
     AddHumanOrder(element, main, target);
-    if (GetAmmunition(1) > 1 && code == 35)
+    if (GetAmmunition(PCActionBow) > 1 && code == ActionShoot)
     {
-        AddHumanOrder(element, p23 ? 274 : 87);
-        if (kind == 2)
-            AddHumanOrder(element, 234);
+        AddHumanOrder(element, p23 ? AnimReloadBowPC2 : AnimReload);
+        if (kind == ShotFromAlert)
+            AddHumanOrder(element, AnimAimFromAlert);
     }
     else
-        AddHumanOrder(element, p23 ? 273 : 86);
+        AddHumanOrder(element, p23 ? AnimPutBowAwayBowPC : AnimPutBowAway);
 }
 
 bool TFElementActorHuman::IsShotValid(TFElement* target)

@@ -5,6 +5,11 @@
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFThrustKind.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -201,8 +206,8 @@ u16 TFElementActorHuman::EstimateStrikeScore(u32 thrust, TFElementActorHuman* ta
 
 bool TFElementActorHuman::IsStrikeTarget(TFElementActorHuman* other)
 {
-    if (!other || other == this || !other->inWorld || other->knockedOut || other->IsDead() || other->posture == 22 ||
-        other->netCount > 0)
+    if (!other || other == this || !other->inWorld || other->knockedOut || other->IsDead() ||
+        other->posture == PostureHidingLow || other->netCount > 0)
         return false;
     if (TFElementActorNPC::IsSoldier(other) && other->IsVIP() && TFElementActorNPC::IsPC(this) && !IsHero())
         return false;
@@ -243,9 +248,9 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
     const TFPositionInterface& me = GetPlacement();
     // The direction range of a sweep: from the end's direction to the start's on side 1.
     u8 first = 0, last = 15;
-    if (kind == 1 || kind == 3 || kind == 5)
+    if (kind == ThrustLateral || kind == ThrustTrueHalfCircle || kind == ThrustFalseHalfCircle)
     {
-        SetSweep(thrust, kind != 1);
+        SetSweep(thrust, kind != ThrustLateral);
         first = AngleDirection(side == 1 ? sweepAngles[2] : sweepAngles[0]);
         last = AngleDirection(side == 1 ? sweepAngles[0] : sweepAngles[2]);
     }
@@ -265,15 +270,15 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
         const float d = v.GetLength(1.0f);
         switch (kind)
         {
-        case 0:
+        case ThrustStraight:
             if (other == GetOpponent() && nearest <= d && d <= reach)
                 out.push_back(other);
             break;
-        case 1:
+        case ThrustLateral:
             if (other != this && other->inWorld && nearest <= d && d <= reach && v.IsDirectionInRange(first, last))
                 out.push_back(other);
             break;
-        case 2:
+        case ThrustPushAside:
         {
             if (!IsStrikeTarget(other))
                 break;
@@ -283,8 +288,8 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
                 out.push_back(other);
             break;
         }
-        case 3:
-        case 5:
+        case ThrustTrueHalfCircle:
+        case ThrustFalseHalfCircle:
             if (IsStrikeTarget(other) && nearest <= d && d <= reach && v.IsDirectionInRange(first, last))
                 out.push_back(other);
             break;
@@ -293,7 +298,7 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
             if (!IsStrikeTarget(other))
                 break;
             float r = reach;
-            if (warning && other->currentOrder && other->currentOrder->code == 303)
+            if (warning && other->currentOrder && other->currentOrder->code == AnimFightWalk)
             {
                 const float a3 = sword->GetThrustAngle3(static_cast<i32>(thrust));
                 const u32 k = (v.GetDirection16(1.0f) + 16 - (me.direction & 15)) % 16;
@@ -316,7 +321,8 @@ void TFElementActorHuman::LaunchBlow(TFElementActorHuman* target, u32 thrust, bo
     TFSequenceManager* manager = Manager();
     if (!manager || !target)
         return;
-    auto* blow = new TFSequenceElementDamage(1, 39, target, this, sword ? sword->GetProfile() : nullptr, thrust);
+    auto* blow = new TFSequenceElementDamage(1, ActionSwordHit, target, this,
+                                             sword ? sword->GetProfile() : nullptr, thrust);
     if (ownSequence)
     {
         auto* sequence = new TFSequence();
@@ -524,8 +530,10 @@ u32 TFElementActorHuman::CircleStrikeStep(u32 animation, TFOrder* order, u32 thr
     if (!sword)
         return PlayOrder(order, animation);
     const u32 kind = sword->GetThrustKind(thrust);
-    const u32 result = kind == 3 || kind == 4 ? TurnWithSweep(animation, order, thrust) : PlayOrder(order, animation);
-    SweepHits(result, thrust, kind == 4 || kind == 6);
+    const u32 result = kind == ThrustTrueHalfCircle || kind == ThrustTrueCircle
+                           ? TurnWithSweep(animation, order, thrust)
+                           : PlayOrder(order, animation);
+    SweepHits(result, thrust, kind == ThrustTrueCircle || kind == ThrustFalseCircle);
     if (!sprite->IsAnimationFinished(&order->serial, animation))
         return result;
     const u32 side = sword->GetThrustSide(thrust);
@@ -551,9 +559,9 @@ u32 TFElementActorHuman::CircleStrikeStep(u32 animation, TFOrder* order, u32 thr
 u32 TFElementActorHuman::ReceiveSwordBlow(TFSequenceElementDamage* element)
 {
     const u32 thrust = element->damageKind;
-    if (actionState == 11)
+    if (actionState == StateGuardCall)
         return 4;
-    if (actionState == 10)
+    if (actionState == StateGuard)
         return thrust == 12 || thrust == 13 ? 0 : 4;
     // A sword without a weapon profile counts as none.
     if (!sword || !sword->GetProfile())
@@ -654,7 +662,7 @@ u32 TFElementActorHuman::RiderChargeStep(TFOrder* order)
             ++i;
     }
     if (result == TF_PLAY_STARTED)
-        SetPostureAndActionState(1, 3);
+        SetPostureAndActionState(PostureStanding, StateMovingFast);
     if (last)
     {
         order->code = 10;

@@ -8,6 +8,9 @@
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFFieldArchive.h"
+#include "game/characters/TFViewConeMode.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
@@ -156,13 +159,19 @@ i32 EndEventFor(u32 code, u32 result)
 {
     switch (code)
     {
-    case 19: case 20: case 22: case 122:
+    case ActionCrossDoor:
+    case ActionWalk:
+    case ActionWalkDirect:
+    case ActionSitDown:
         return result == 0 ? i32(EventReachPoint) : result == 5 ? i32(EventCouldntReachPoint) : -1;
-    case 55: case 56: case 57: case 58:
+    case ActionFeintAtTarget:
+    case ActionFeintAtTargetSide:
+    case ActionFeint:
+    case ActionFeintSide:
         return result == 0 || result == 6 ? i32(EventDone) : -1;
-    case 137:
+    case ActionSwatWasps:
         return result == 0 || result == 5 || result == 6 ? i32(EventWaspAway) : -1;
-    case 161:
+    case ActionIdle:
         return result == 0 ? i32(EventDone) : -1;
     default:
         break;
@@ -263,7 +272,8 @@ void TFElementActorNPC::OnElementEnded(TFSequenceElement* element)
     // An interrupted element, or a part of anything but a walk or an idle, ends unheard: the AI
     // waits for the whole it asked for.
     for (const TFSequenceElement* whole = element; whole; whole = whole->parent)
-        if (whole->interrupted || (whole != element && whole->actionCode != 2 && whole->actionCode != 161))
+        if (whole->interrupted ||
+            (whole != element && whole->actionCode != ActionTestArrival && whole->actionCode != ActionIdle))
             return;
     if (ownCancel)
         return;
@@ -284,17 +294,17 @@ void TFElementActorNPC::ProcessSendMessage(TFSequenceElement* element)
 {
     switch (element->actionCode)
     {
-    case 127:
+    case ActionLockAI:
         LockAI(0);
         break;
-    case 128:
+    case ActionUnlockAI:
         UnlockAI();
         break;
-    case 129:
+    case ActionUnBlip:
         if (blip)
             UnBlip();
         break;
-    case 146:
+    case ActionRemark:
         if (element->kindTag == ElementKindGeneric)
         {
             const auto* generic = static_cast<TFSequenceElementGeneric*>(element);
@@ -347,8 +357,8 @@ void TFElementActorNPC::LeaveLevel(u32 argument)
     SetAlertLevel(0, 1);
     SetState(AIStateSleeping, SubstateSleepingForever);
     // The cone fades out rather than vanishing.
-    if (viewCone.mode != 0)
-        SetViewMode(5);
+    if (viewCone.mode != ViewConeOff)
+        SetViewMode(ViewConeLeaving);
     // No leave argument names a cause, so no PC is credited with the body.
     announceBody = 0;
     SetWait(0);
@@ -509,7 +519,7 @@ TFElementSignal* TFElementActorNPC::Animate(VXSurfaceId surface, float zoom, con
     // The outline needs the frame's silhouette kept; a falling NPC is hidden by what stands in
     // front of its body, not of the ground under it.
     params.flags = marked ? 4 : 0;
-    params.maskQuery = posture == 9 ? 2 : 0;
+    params.maskQuery = posture == PostureFalling ? 2 : 0;
     params.applyMasks = 1;
     params.edgeColour = outlineColors[0];
     TFEngine* engine = TFEngine::GetInstance();

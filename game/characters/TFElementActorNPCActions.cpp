@@ -4,6 +4,10 @@
 #include "game/characters/TFElementActorNPC.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -37,7 +41,6 @@ const NPCActionRow* FindNPCAction(u32 code)
 }
 
 // Sitting on the ground (orders 158 and 159).
-constexpr u32 kPostureSitting = 8;
 
 bool SpriteHasAnimation(const TFSprite* sprite, u32 animation)
 {
@@ -74,14 +77,28 @@ u32 TFElementActorNPC::GetActionPriority(TFSequenceElement* element)
 {
     if (element->priority != kPriorityAskOwner)
         return element->priority;
+    // The bare numbers are codes that only the scripts offer: no actor plays them beyond their
+    // priority.
     switch (element->actionCode)
     {
-    case 72: case 119: case 120: case 121: case 122: case 124: case 125: case 134: case 135: case 136: case 143:
-    case 144:
+    case 72:
+    case ActionLookAround:
+    case 120:
+    case 121:
+    case ActionSitDown:
+    case 124:
+    case 125:
+    case ActionAlertLook:
+    case ActionAlertCall:
+    case ActionAlertWave:
+    case ActionGetUp:
+    case ActionAIStand:
         return 8;
     case 123:
         return 3;
-    case 131: case 132: case 133:
+    case ActionEnterAlert:
+    case ActionLeaveAlert:
+    case ActionLeaveAlertAnimated:
         return 1;
     default:
         return TFElementActorHuman::GetActionPriority(element);
@@ -90,11 +107,11 @@ u32 TFElementActorNPC::GetActionPriority(TFSequenceElement* element)
 
 bool TFElementActorNPC::PreparePosture(u32 postureNeeds, TFSequenceElement* element)
 {
-    if (posture != kPostureSitting)
+    if (posture != PostureSitting)
         return TFElementActorHuman::PreparePosture(postureNeeds, element);
     if (postureNeeds & 1)
     {
-        AddHumanOrder(element, 160);
+        AddHumanOrder(element, AnimSitUp);
         element->startPosture = 1;
     }
     return true;
@@ -112,13 +129,13 @@ u32 TFElementActorNPC::UpdateActionState(TFOrder* order)
     auto play = [&](u32 animation) { return sprite->PlayAnimation(&order->serial, animation, 0, 0); };
     switch (order->code)
     {
-    case 122:
+    case AnimTakeFromBody:
     {
         p.TurnTowardTarget();
-        const u32 result = play(122);
+        const u32 result = play(AnimTakeFromBody);
         if (result == TF_PLAY_FINISHED)
         {
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
             // Taking the money of the NPC it turned to (a comrade lying knocked out).
             if (IsNPC(order->target))
             {
@@ -129,34 +146,35 @@ u32 TFElementActorNPC::UpdateActionState(TFOrder* order)
         }
         return result;
     }
-    case 158:
+    case AnimSitDown:
     {
-        const u32 result = play(158);
+        const u32 result = play(AnimSitDown);
         if (result == TF_PLAY_CYCLE_ENDED)
-            SetPostureAndActionState(kPostureSitting, 0);
+            SetPostureAndActionState(PostureSitting, StateRelaxed);
         return result;
     }
-    case 159:
-        if (play(159) == TF_PLAY_STARTED)
-            SetPostureAndActionState(kPostureSitting, 0);
+    case AnimSitting:
+        if (play(AnimSitting) == TF_PLAY_STARTED)
+            SetPostureAndActionState(PostureSitting, StateRelaxed);
         return OrderRunning;
-    case 160:
-    case 206:
+    case AnimSitUp:
+    case AnimTurnTo:
     {
-        if (order->code == 206 && newOrder && currentElement && currentElement->kindTag == ElementKindGeneric)
+        if (order->code == AnimTurnTo && newOrder && currentElement &&
+            currentElement->kindTag == ElementKindGeneric)
             p.targetDirection = static_cast<u16>(
                 static_cast<TFSequenceElementGeneric*>(currentElement)->GetParam(0) & 15);
         p.TurnTowardTarget();
         const u32 result = play(order->code);
         if (result == TF_PLAY_CYCLE_ENDED)
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         return result;
     }
-    case 267:
+    case AnimAIGetUp:
     {
-        const u32 result = play(SpriteHasAnimation(sprite.get(), 267) ? 267 : 127);
+        const u32 result = play(SpriteHasAnimation(sprite.get(), 267) ? AnimAIGetUp : AnimSlide);
         if (result == TF_PLAY_CYCLE_ENDED)
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         return result;
     }
     default:

@@ -5,7 +5,11 @@
 #include "game/characters/TFElementActorNPC.h"
 
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementCoin.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -26,9 +30,6 @@ namespace
 {
 
 // Skills of the acting PC that open an NPC's offers.
-constexpr u32 kSkillRobMoney = 23;
-constexpr u32 kSkillTakeUniform = 29;
-constexpr u32 kPostureRiding = 18;
 
 bool SeveralPCsSelected()
 {
@@ -42,7 +43,7 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
 {
     if (!inWorld)
         return false;
-    if (SeveralPCsSelected() && mode != 2 && mode != 5 && mode != 16)
+    if (SeveralPCsSelected() && mode != HitInspect && mode != HitTouch && mode != HitPrepared)
         return false;
     const bool armed = TFMessenger::Instance().pendingAction != 0;
     const bool out = IsOutOfAction();
@@ -50,11 +51,11 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
     const bool living = !IsDead();
     switch (mode)
     {
-    case 2:
+    case HitInspect:
         // While the console's vengeance switch is on, a pixel of the ambiance colour counts too:
         // the pointer strikes the NPC wherever its figure is.
         return !blip && PixelHit(point, g_startupRecord.vengeanceMode ? 1 : 0);
-    case 3:
+    case HitInteract:
         if (scroll)
         {
             if (blip)
@@ -64,19 +65,19 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
         }
         if (blip)
             return TFElementActorHuman::HitTest(point, actor, mode);
-        if (money && out && !netCount && posture != kPostureCarried &&
-            TFElementActorPC::ActorHasSkill(actor, kSkillRobMoney) &&
+        if (money && out && !netCount && posture != PostureCarried &&
+            TFElementActorPC::ActorHasSkill(actor, PCActionSearch) &&
             (!IsVIP() || (actor && actor->IsHero())))
             return PixelHit(point, 0);
-        if (knockedOut && soldier && posture == 3 && GetSide() != 0 && !IsVIP() &&
-            TFElementActorPC::ActorHasSkill(actor, kSkillTakeUniform))
+        if (knockedOut && soldier && posture == PostureKnockedOut && GetSide() != 0 && !IsVIP() &&
+            TFElementActorPC::ActorHasSkill(actor, PCActionKillOnGround))
             return PixelHit(point, 0);
-        if (!knockedOut || IsDead() || posture == kPostureRiding || posture == kPostureCarried || IsRider() ||
+        if (!knockedOut || IsDead() || posture == PostureHeldDown || posture == PostureCarried || IsRider() ||
             IsVIP() || (GetSide() == 0 && Services().suppressBlips) ||
-            !TFElementActorPC::ActorHasSkill(actor, TFElementActorPC::kSkillTie))
+            !TFElementActorPC::ActorHasSkill(actor, PCActionTie))
             return TFElementActorHuman::HitTest(point, actor, mode);
         return PixelHit(point, 0);
-    case 4:
+    case HitAimedShot:
         if (armed)
         {
             if (!blip && (!living || GetSide() == 0 || IsCivilian(this) || IsVIP()))
@@ -86,7 +87,7 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
         if (blip || out || (soldier && GetSide() == 0))
             return false;
         return PixelHit(point, 0);
-    case 6:
+    case HitPunch:
         if (armed)
         {
             if (!blip && (!living || GetSide() != 1 || IsRider() || IsVIP()))
@@ -96,15 +97,15 @@ bool TFElementActorNPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32
         if (blip || out || GetSide() != 1 || IsVIP() || IsRider())
             return false;
         return PixelHit(point, 0);
-    case 7:
-    case 8:
+    case HitAppleTarget:
+    case HitThrowTarget:
         if (armed)
         {
-            if (!blip && (!soldier || GetSide() == 0 || !living || (mode == 8 && IsVIP())))
+            if (!blip && (!soldier || GetSide() == 0 || !living || (mode == HitThrowTarget && IsVIP())))
                 return false;
             return PixelHit(point, blip);
         }
-        if (blip || !soldier || GetSide() == 0 || out || (mode == 8 && IsVIP()))
+        if (blip || !soldier || GetSide() == 0 || out || (mode == HitThrowTarget && IsVIP()))
             return false;
         return PixelHit(point, 0);
     default:
@@ -120,11 +121,12 @@ TFElementSignal* TFElementActorNPC::GetInteraction(TFElement* actor)
         code = 248;
     else if (awake)
         return TFElementActorHuman::GetInteraction(actor);
-    else if (money && TFElementActorPC::ActorHasSkill(actor, kSkillRobMoney))
+    else if (money && TFElementActorPC::ActorHasSkill(actor, PCActionSearch))
         code = 112;
-    else if (knockedOut && posture == 3 && TFElementActorPC::ActorHasSkill(actor, kSkillTakeUniform))
+    else if (knockedOut && posture == PostureKnockedOut &&
+             TFElementActorPC::ActorHasSkill(actor, PCActionKillOnGround))
         code = 65;
-    else if (knockedOut && TFElementActorPC::ActorHasSkill(actor, TFElementActorPC::kSkillTie))
+    else if (knockedOut && TFElementActorPC::ActorHasSkill(actor, PCActionTie))
         code = 102;
     else
         return TFElementActorHuman::GetInteraction(actor);
@@ -147,12 +149,12 @@ bool TFElementActorNPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement
         const bool wasLocked = locked != 0;
         auto* sequence = new TFSequence();
         if (!wasLocked)
-            (new TFSequenceElement(1, 127, this))->AddToSequence(sequence);
-        (new TFSequenceElementTarget(1, 27, pc, this))->AddToSequence(sequence);
-        (new TFSequenceElementTarget(1, 27, this, pc))->AddToSequence(sequence);
+            (new TFSequenceElement(1, ActionLockAI, this))->AddToSequence(sequence);
+        (new TFSequenceElementTarget(1, ActionTurnToTarget, pc, this))->AddToSequence(sequence);
+        (new TFSequenceElementTarget(1, ActionTurnToTarget, this, pc))->AddToSequence(sequence);
         if (!wasLocked)
-            (new TFSequenceElement(2, 128, this))->AddToSequence(sequence);
-        auto* take = new TFSequenceElementGeneric(2, 175, nullptr);
+            (new TFSequenceElement(2, ActionUnlockAI, this))->AddToSequence(sequence);
+        auto* take = new TFSequenceElementGeneric(2, ActionReadScroll, nullptr);
         take->SetParamElement(40, scroll);
         take->SetParamElement(41, pc);
         take->SetParamElement(42, this);
@@ -160,21 +162,22 @@ bool TFElementActorNPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement
         StartPCSequence(pc, sequence, (flags & 8) != 0, 30.0f, 50, 0x400);
         return true;
     }
-    if ((knockedOut || IsDead()) && posture != kPostureCarried && money && pc->HasSkill(kSkillRobMoney))
+    if ((knockedOut || IsDead()) && posture != PostureCarried && money && pc->HasSkill(PCActionSearch))
     {
-        StartPCAction(pc, new TFSequenceElementTarget(1, 85, pc, this), flags,
+        StartPCAction(pc, new TFSequenceElementTarget(1, ActionTakeFromBody, pc, this), flags,
                       static_cast<float>(pc->GetAnimationReach(122)), 51, 0x80000);
         return true;
     }
-    if (knockedOut && !blip && !IsDead() && IsSoldier(this) && !IsVIP() && posture == 3 &&
-        pc->HasSkill(kSkillTakeUniform))
+    if (knockedOut && !blip && !IsDead() && IsSoldier(this) && !IsVIP() && posture == PostureKnockedOut &&
+        pc->HasSkill(PCActionKillOnGround))
     {
-        StartPCAction(pc, new TFSequenceElementTarget(1, 69, pc, this), flags, 40.0f, 11, 0x80000);
+        StartPCAction(pc, new TFSequenceElementTarget(1, ActionFinishingBlow, pc, this), flags, 40.0f, 11,
+                      0x80000);
         return true;
     }
-    if (knockedOut && posture == 3 && pc->HasSkill(TFElementActorPC::kSkillTie))
+    if (knockedOut && posture == PostureKnockedOut && pc->HasSkill(PCActionTie))
     {
-        StartPCAction(pc, new TFSequenceElementTarget(1, 114, pc, this), flags,
+        StartPCAction(pc, new TFSequenceElementTarget(1, ActionTieUp, pc, this), flags,
                       static_cast<float>(pc->GetAnimationReach(240)), 32, 0x80000);
         return true;
     }

@@ -8,6 +8,8 @@
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFViewConeMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/sound/TFSound.h"
 #include "game/sound/TFSoundSource.h"
@@ -229,12 +231,13 @@ void TFElementActorNPC::CollectEvent(u32 id, const TFDetectable& record, u32 lis
 
 float TFElementActorNPC::GetRecordVisibility(TFDetectable& record, u32 list, u16 f)
 {
-    if (viewCone.mode == 0 || viewCone.mode == 5)
+    if (viewCone.mode == ViewConeOff || viewCone.mode == ViewConeLeaving)
         return 0.0f;
     TFElement* e = record.element.Get();
     if (!e)
         return 0.0f;
-    const bool urgentSight = viewCone.mode == 6 || viewCone.mode == 7 || viewCone.alertColour != 0;
+    const bool urgentSight = viewCone.mode == ViewConeWatchElement || viewCone.mode == ViewConeWatchPoint ||
+                             viewCone.alertColour != 0;
     if (GetSide() != 1)
     {
         if (list != 0 || e->IsDead())
@@ -372,10 +375,10 @@ void TFElementActorNPC::Perceive()
     TFEngine* engine = TFEngine::GetInstance();
     const u32 tick = engine ? engine->tick : Clock();
     const u16 f = static_cast<u16>(serial + tick);
-    // 1.
+    // Out of the world and not hidden, it perceives nothing.
     if (!inWorld && !IsInHiddenArea())
         return;
-    // 2. Unblipping: soldiers of side 0 at once, the others when a PC spots them.
+    // Unblipping: soldiers of side 0 at once, the others when a PC spots them.
     if (blip && (IsSoldier(this) || IsCivilian(this)) && f % 16 == 0)
     {
         if (IsSoldier(this) && GetSide() == 0)
@@ -398,10 +401,10 @@ void TFElementActorNPC::Perceive()
             }
         }
     }
-    // 3.
-    if (IsDead() || knockedOut || posture == 18)
+    // The dead, the knocked out and the held down hear and see nothing more.
+    if (IsDead() || knockedOut || posture == PostureHeldDown)
         return;
-    // 4. Hearing the PCs of list 0.
+    // Hearing the PCs of list 0.
     if (state != AIStateAttacking && f % 3 == 0)
     {
         const VXGeoPoint2D at = GetPlacement().mapPoint;
@@ -416,22 +419,22 @@ void TFElementActorNPC::Perceive()
             }
         }
     }
-    // 5.
+    // The peak of this tick starts from nothing; out of the world and not hidden, nothing is seen.
     peakAwareness = 0;
     peakPoints = 0;
     if (!inWorld && !InHiddenSector())
         return;
-    // 6.
+    // Only what lies within the cone's range, in the cone's foreshortened box, is looked at.
     const float range = viewCone.effectiveRange;
     const VXGeoPoint2D me = GetMapPoint();
     const VXGeoBoundingBox2D box(me.x - range, me.y - range * 0.5735764f, me.x + range, me.y + range * 0.5735764f);
     const bool hidden = IsInHiddenArea();
     m_collected.clear();
-    // 7.
+    // Each detection list: its records purged, kept up and weighed.
     for (u32 list = 0; list < 6; ++list)
     {
         auto& records = detectionLists[list];
-        // 7.1 Purge.
+        // Purge.
         auto gone = [list](const TFDetectable& record)
         {
             TFElement* e = record.element.Get();
@@ -446,13 +449,13 @@ void TFElementActorNPC::Perceive()
                 // A beggar stays noted while he lives; another NPC only while it lies low.
                 if (const auto* civilian = dynamic_cast<const TFElementActorCivilian*>(e))
                     return !civilian->IsBeggar();
-                return IsNPC(e) && e->posture != 20;
+                return IsNPC(e) && e->posture != PostureBegging;
             }
             default: return false;
             }
         };
         records.erase(std::remove_if(records.begin(), records.end(), gone), records.end());
-        // 7.2 Scoring.
+        // Scoring.
         u32 sum = 0;
         for (TFDetectable& record : records)
         {
@@ -472,12 +475,12 @@ void TFElementActorNPC::Perceive()
             record.score = v;
             record.visible = points > 0;
         }
-        // 7.3 A soldier running through a wide cone scores tens of thousands: the counter
+        // A soldier running through a wide cone scores tens of thousands: the counter
         // saturates instead of wrapping back to quiet.
         awareness[list] = Saturate(u32(awareness[list]) + sum);
         if (sum > 0 && list < firstAlertList)
             firstAlertList = list;
-        // 7.4 Reporting.
+        // Reporting.
         const bool full = awareness[list] >= 1000 || (IsDetectionUrgent(list) && sum > 0);
         if (full)
             awareness[list] = 0;
@@ -489,17 +492,17 @@ void TFElementActorNPC::Perceive()
             else
                 ++it;
         }
-        // 7.5
+        // A list that scored nothing calms down slowly.
         if (sum == 0 && awareness[list] > 0 && tick % 20 == 0)
             --awareness[list];
-        // 7.6
+        // The first three lists give the peak.
         if (list < 3)
             peakAwareness = std::max(peakAwareness, awareness[list]);
     }
-    // 8.
+    // Nothing alerted: no list is the first to alert.
     if (peakAwareness == 0)
         firstAlertList = 7;
-    // 9.
+    // The stimuli collected are handed to the AI.
     std::vector<TFStimulus> events;
     events.swap(m_collected);
     for (const TFStimulus& event : events)

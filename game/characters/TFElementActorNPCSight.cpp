@@ -5,7 +5,11 @@
 
 #include "VXLibNG/VXGeoPlane3D.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFViewConeMode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFPosture.h"
+#include "game/engine/TFAmbiance.h"
 #include "game/engine/TFEngine.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
@@ -91,13 +95,13 @@ void TFElementActorNPC::SetViewMode(u8 mode)
 
 void TFElementActorNPC::ResetViewMode()
 {
-    viewCone.mode = 0;
+    viewCone.mode = ViewConeOff;
     viewCone.modeChanged = 0;
 }
 
 void TFElementActorNPC::SetViewModeAlert()
 {
-    viewCone.mode = 8;
+    viewCone.mode = ViewConeAlarm;
     viewCone.modeChanged = 1;
     viewCone.currentRange = 5;
     viewCone.sightRange = LevelSightRange();
@@ -111,13 +115,13 @@ void TFElementActorNPC::LookAt(TFElement* target)
         return;
     }
     viewCone.lookTarget = target;
-    viewCone.mode = 6;
+    viewCone.mode = ViewConeWatchElement;
     viewCone.sweepLimit = 1.3f;
 }
 
 void TFElementActorNPC::LookAhead()
 {
-    viewCone.mode = 1;
+    viewCone.mode = ViewConeAhead;
     viewCone.sweepLimit = 0.8f;
 }
 
@@ -125,13 +129,13 @@ void TFElementActorNPC::SetViewTarget(const TFMapLocation& target)
 {
     const VXGeoVector3D raised = ComputeLocationHeight(target);
     viewCone.lookPoint = VXGeoPoint2D(raised.x, raised.y);
-    viewCone.mode = 7;
+    viewCone.mode = ViewConeWatchPoint;
     viewCone.sweepLimit = 1.3f;
 }
 
 bool TFElementActorNPC::GetLookPoint(VXGeoPoint2D& out)
 {
-    if (viewCone.mode != 6 && viewCone.mode != 7)
+    if (viewCone.mode != ViewConeWatchElement && viewCone.mode != ViewConeWatchPoint)
         return false;
     out = viewCone.lookPoint;
     return true;
@@ -282,10 +286,10 @@ void TFElementActorNPC::TrackLookPoint(const VXGeoVector2D& facing)
 void TFElementActorNPC::UpdateViewCone()
 {
     TFViewConeBlock& c = viewCone;
-    // 1.
-    if (c.mode != 5 && (knockedOut || posture == 18 || IsDead()))
-        c.mode = 0;
-    // 2.-3. The cone keeps pointing the same way while the body turns.
+    // Out of action the cone closes, unless it is fixed.
+    if (c.mode != ViewConeLeaving && (knockedOut || posture == PostureHeldDown || IsDead()))
+        c.mode = ViewConeOff;
+    // The cone keeps pointing the same way while the body turns.
     const u8 facingIndex = static_cast<u8>(GetPlacement().direction & 15);
     VXGeoVector2D facing;
     facing.SetDirection16(facingIndex, 1.0f);
@@ -306,90 +310,90 @@ void TFElementActorNPC::UpdateViewCone()
         c.modeChanged = 1;
         c.lastFacing = facingIndex;
     }
-    // 4.
-    if (posture == 19)
+    // The alert stance widens the cone; leaving it ends the wide cone.
+    if (posture == PostureAlert)
     {
-        SetViewMode(4);
+        SetViewMode(ViewConeWide);
         c.wideCone = 1;
     }
-    else if (c.mode == 4)
+    else if (c.mode == ViewConeWide)
     {
-        SetViewMode(1);
+        SetViewMode(ViewConeAhead);
         c.wideCone = 0;
     }
-    // 5.
-    if (c.mode == 0 || !inWorld || InHiddenSector())
+    // A closed cone, or one out of the world or in a hidden sector, is not updated.
+    if (c.mode == ViewConeOff || !inWorld || InHiddenSector())
         return;
-    // 6.
+    // The range grows or shrinks by the cone's mode.
     switch (c.mode)
     {
-    case 8:
+    case ViewConeAlarm:
         c.currentRange = static_cast<u16>(c.currentRange + 8);
         if (c.currentRange >= c.sightRange)
         {
             c.currentRange = c.sightRange;
-            c.mode = 1;
+            c.mode = ViewConeAhead;
         }
         [[fallthrough]];
-    case 1:
-    case 2:
-    case 3:
+    case ViewConeAhead:
+    case ViewConeHalfRight:
+    case ViewConeHalfLeft:
     {
         float target = 0.0f;
         const u32 order = currentOrder ? CurrentOrderCode() : 283;
-        if (c.mode == 2)
+        if (c.mode == ViewConeHalfRight)
         {
             if (order == 203 || order == 205)
                 target = -kSightPi / 4.0f;
             else
-                SetViewMode(1);
+                SetViewMode(ViewConeAhead);
         }
-        else if (c.mode == 3)
+        else if (c.mode == ViewConeHalfLeft)
         {
             if (order == 1 || order == 202 || order == 204)
                 target = kSightPi / 4.0f;
             else
-                SetViewMode(1);
+                SetViewMode(ViewConeAhead);
         }
         c.halfAngle = 0.5f;
         c.sweepLimit = 0.8f;
         TurnSweepToward(facing, target);
         break;
     }
-    case 4:
+    case ViewConeWide:
         c.sweepAngle = c.sweepRest = 0.0f;
         c.modeChanged = 0;
         c.halfAngle = 1.5207964f;
         c.viewDirection = facing;
         break;
-    case 5:
+    case ViewConeLeaving:
         c.fadeValue = static_cast<u16>(c.fadeValue - 5);
         c.sightRange = static_cast<u16>(c.sightRange - c.shrinkStep);
         c.shrinkStep = static_cast<u16>(c.shrinkStep + 5);
         if (static_cast<i16>(c.sightRange) < 0)
-            SetViewMode(0);
+            SetViewMode(ViewConeOff);
         break;
-    case 6:
+    case ViewConeWatchElement:
         if (c.lookTarget)
             c.lookPoint = c.lookTarget->GetMapPoint();
         [[fallthrough]];
-    case 7:
+    case ViewConeWatchPoint:
         TrackLookPoint(facing);
         break;
     default:
         break;
     }
-    // 7.-9.
+    // The cone's angle and range by its mode; riders see farther.
     c.effectiveHalfAngle = c.halfAngle;
     u32 range = static_cast<u32>(c.currentRange * c.rangeFactor);
-    if (c.mode == 6 || c.mode == 7)
+    if (c.mode == ViewConeWatchElement || c.mode == ViewConeWatchPoint)
     {
         c.effectiveHalfAngle *= 0.7f;
         range = static_cast<u32>(range * 1.4f);
     }
     if (IsRider())
         range = static_cast<u32>(range * 1.4f);
-    // 10. Wavering of an impaired NPC (the impairment clamped to 100: more would turn R negative).
+    // Wavering of an impaired NPC (the impairment clamped to 100: more would turn R negative).
     const u32 p = GetAIFlag();
     if (p > 0)
     {
@@ -407,7 +411,7 @@ void TFElementActorNPC::UpdateViewCone()
         c.effectiveHalfAngle = std::min(c.effectiveHalfAngle, 0.95f);
     }
     c.effectiveRange = static_cast<u16>(std::min<u32>(range, 0xFFFF));
-    // 11.
+    // The cone's two edges, foreshortened to the map.
     c.leftEdge = c.viewDirection.GetRotated(-c.effectiveHalfAngle, 1.0f);
     c.leftEdge.y *= kSightToCone;
     c.rightEdge = c.viewDirection.GetRotated(c.effectiveHalfAngle, 1.0f);
@@ -417,8 +421,8 @@ void TFElementActorNPC::UpdateViewCone()
 void TFElementActorNPC::DrawSightCone(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2D& visible, u32)
 {
     TFEngine* engine = TFEngine::GetInstance();
-    if (!engine || !engine->viewCone || IsOutOfAction() || viewCone.mode == 0 || viewCone.mode == 5 || !inWorld ||
-        InHiddenSector())
+    if (!engine || !engine->viewCone || IsOutOfAction() || viewCone.mode == ViewConeOff ||
+        viewCone.mode == ViewConeLeaving || !inWorld || InHiddenSector())
         return;
     VXGeoVector3D eye;
     GetEyePoint(eye);
@@ -460,7 +464,7 @@ float TFElementActorNPC::GetSightFalloff(const VXGeoVector3D& d) const
 
 bool TFElementActorNPC::IsPointInSight(const VXGeoVector3D& p)
 {
-    if (viewCone.mode == 0 || viewCone.mode == 5 || InHiddenSector())
+    if (viewCone.mode == ViewConeOff || viewCone.mode == ViewConeLeaving || InHiddenSector())
         return false;
     VXGeoVector3D eye;
     GetEyePoint(eye);
@@ -505,7 +509,7 @@ float TFElementActorNPC::GetSightRadius(const VXGeoVector3D& eye, const TFSightO
     }
     const TFEngine* engine = TFEngine::GetInstance();
     TFFastFindGrid* grid = Grid();
-    if (engine && grid && (engine->ambiance == 2 || engine->ambiance == 4))
+    if (engine && grid && (engine->ambiance == AmbianceFog || engine->ambiance == AmbianceNight))
     {
         const VXGeoPoint2D at(eye.x, eye.y - eye.z);
         VXGeoPoint2D probes[3] = {at + viewCone.viewDirection * (r * 0.5f), at + viewCone.leftEdge * r,
@@ -551,7 +555,7 @@ float TFElementActorNPC::GetVisibility(TFElement* e)
     if (Global().invisibility && IsPC(e))
         return 0.0f;
     const u32 p = target->posture;
-    if (p == 21 || p == 22 || p == 23 || viewCone.mode == 0 || viewCone.mode == 5)
+    if (p == 21 || p == 22 || p == 23 || viewCone.mode == ViewConeOff || viewCone.mode == ViewConeLeaving)
         return 0.0f;
     if (InHiddenSector())
     {
@@ -585,10 +589,25 @@ float TFElementActorNPC::GetVisibility(TFElement* e)
         return v * 0.5f;
     switch (target->GetActionState())
     {
-    case 2: case 8: case 14: v *= 3.0f; break;
-    case 3: case 9: v *= 20.0f; break;
-    case 4: case 5: case 6: v *= 2.0f; break;
-    case 7: case 10: case 11: v *= 1.5f; break;
+    case StateMoving:
+    case StateFightMoving:
+    case StateHelpMoving:
+        v *= 3.0f;
+        break;
+    case StateMovingFast:
+    case StateFightMovingFast:
+        v *= 20.0f;
+        break;
+    case StateFlatAim:
+    case StateHighAim:
+    case StateAlertAim:
+        v *= 2.0f;
+        break;
+    case StateFight:
+    case StateGuard:
+    case StateGuardCall:
+        v *= 1.5f;
+        break;
     default: break;
     }
     return v;
@@ -596,7 +615,7 @@ float TFElementActorNPC::GetVisibility(TFElement* e)
 
 float TFElementActorNPC::GetObjectVisibility(TFElement* object)
 {
-    if (!object || viewCone.mode == 0 || viewCone.mode == 5 || InHiddenSector())
+    if (!object || viewCone.mode == ViewConeOff || viewCone.mode == ViewConeLeaving || InHiddenSector())
         return 0.0f;
     // Coins a beggar's disguise covers or a robbed NPC lost are hidden from every NPC.
     if (const auto* thing = dynamic_cast<const TFElementObject*>(object); thing && thing->hidden)

@@ -15,6 +15,12 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFItemIndex.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/start/TFGame.h"
 #include "game/elements/TFElementObject.h"
@@ -337,13 +343,13 @@ void TFElementActorPC::SetInitialAction(u32 startAction)
         {
             SetPostureAndActionState(row.posture, row.state);
             // A PC that starts hidden shows the hiding mark over its head.
-            if (row.posture == 21 || row.posture == 22)
+            if (row.posture == PostureHiding || row.posture == PostureHidingLow)
                 if (TFTitbits* titbits = TFTitbits::GetInstance())
                     titbits->AddTitbit(VXGeoVector3D(0, 0, 0), 0, TitbitKindPosture, this, 0, nullptr, false, -1);
             return;
         }
     ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unknown initial action %d !", static_cast<int>(startAction));
-    SetPostureAndActionState(1, 0);
+    SetPostureAndActionState(PostureStanding, StateRelaxed);
 }
 
 void TFElementActorPC::PlaceGang(TFElementKindList& all, const std::vector<TFBeamMe>& starts)
@@ -404,7 +410,7 @@ bool TFElementActorPC::Update()
     if (!TFElementActorHuman::Update())
         return false;
     // A body borne on a bearer's shoulders is drawn over it, whichever of the two moved last.
-    if (posture == 7 && carrier && sprite && carrier->GetSprite())
+    if (posture == PostureCarried && carrier && sprite && carrier->GetSprite())
     {
         sprite->SetDepthNextTo(carrier->GetSprite(), 0);
         depth = sprite->GetDepth();
@@ -486,7 +492,7 @@ void TFElementActorPC::ReduceHealth(i16 amount, TFElementActor* source)
     }
     if (portrait)
         portrait->EnterOutOfAction();
-    SetPosture(3);
+    SetPosture(PostureKnockedOut);
     campaign->AddValue(kAmulets, -1);
 }
 
@@ -679,13 +685,13 @@ u32 TFElementActorPC::GetActionPriority(TFSequenceElement* element)
         return element->priority;
     const u32 code = element->actionCode;
     auto within = [code](u32 low, u32 high) { return code >= low && code <= high; };
-    if (code == 24 || code == 81 || code == 82)
+    if (code == ActionBeam || code == ActionRemarkCannot || code == ActionRemarkRefuse)
         return 10;
-    if (code == 45 || code == 83 || within(93, 100))
+    if (code == ActionCarriedNoMore || code == ActionClimb || within(93, 100))
         return 0;
-    if (code == 77 || code == 78)
+    if (code == ActionCrouch || code == ActionStandUp)
         return 7;
-    if (code == 84 || within(87, 92) || within(101, 105) || within(109, 117))
+    if (code == ActionPickUp || within(87, 92) || within(101, 105) || within(109, 117))
         return 8;
     return TFElementActorHuman::GetActionPriority(element);
 }
@@ -701,46 +707,67 @@ void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedSt
     };
     switch (element->actionCode)
     {
-    case 10: // a path's transition, heals, throws, lever, listening, carrying, the deeds at a target:
-    case 87: case 88: case 89: case 90: case 91: case 92: case 93: // all of them on the feet
-    case 95: case 97: case 99: case 101: case 105:
-    case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117:
+    case ActionPathWait: // a path's transition, heals, throws, lever, listening, carrying, the deeds at a
+                         // target:
+    case ActionHeal:
+    case ActionThrowApple:
+    case ActionThrowStone:
+    case ActionThrowPurse:
+    case ActionThrowWaspNest:
+    case ActionThrowNet:
+    case ActionBraceToLift: // all of them on the feet
+    case ActionClimbOnLifter:
+    case ActionDisguise:
+    case ActionListen:
+    case ActionCarryBody:
+    case ActionEat:
+    case ActionPullLever:
+    case ActionHandleTarget:
+    case ActionStrikeTarget:
+    case ActionGiveAlms:
+    case ActionTieUp:
+    case ActionFinishOff:
+    case ActionHandTarget:
+    case ActionWhistle:
         set(1, 1);
         return;
-    case 45: // off a partner's hands or shoulders: only one borne can be let go
+    case ActionCarriedNoMore: // off a partner's hands or shoulders: only one borne can be let go
         set(259, 528);
         return;
-    case 50: // joining a fight: a drawn sword may stay as it is
+    case ActionJoinFight: // joining a fight: a drawn sword may stay as it is
         set(33, 1);
         return;
-    case 83: // a climb starts crouched, standing or carried
+    case ActionClimb: // a climb starts crouched, standing or carried
         set(33, 577);
         return;
-    case 84: // a net is gathered up standing; anything else may be picked up crouched
+    case ActionPickUp: // a net is gathered up standing; anything else may be picked up crouched
     {
         const auto* object = dynamic_cast<TFElementObject*>(ElementTarget(element));
-        set(1, object && object->GetItemIndex() == 9 ? 1 : 65);
+        set(1, object && object->GetItemIndex() == ItemNet ? 1 : 65);
         return;
     }
-    case 94: // the lifter lets go
+    case ActionLetDown: // the lifter lets go
         set(1, 8);
         return;
-    case 96: // down from a partner's hands: only from them
+    case ActionGetOffLifter: // down from a partner's hands: only from them
         set(1, 16);
         return;
-    case 98: // the disguise taken off in it
+    case ActionEndDisguise: // the disguise taken off in it
         set(1, 32768);
         return;
-    case 100: // the listening ended only while listening
+    case ActionStopListening: // the listening ended only while listening
         set(8192, 1);
         return;
-    case 102: // a body put down: only while bearing one
+    case ActionPutBodyDown: // a body put down: only while bearing one
         set(1, 32);
         return;
-    case 103: case 104: case 109: // supplies dropped or set, a partner helped: crouched or standing
+    case ActionDropSupplies:
+    case ActionLayOutAle:
+    case ActionGoToHelper: // supplies dropped or set, a partner helped: crouched or standing
         set(1, 65);
         return;
-    case 160: case 161: // an idle in an animation-locked place keeps the stance the lock gives
+    case ActionWait:
+    case ActionIdle: // an idle in an animation-locked place keeps the stance the lock gives
         if (InAnimationLockedSector())
         {
             set(32769, 2);
@@ -756,7 +783,7 @@ void TFElementActorPC::GetActionFlags(TFSequenceElement* element, u32& allowedSt
 bool TFElementActorPC::PrepareFromActionState(u32 allowedStates, TFSequenceElement* element)
 {
     if (allowedStates & 0x2000)
-        return element->startActionState == 17;
+        return element->startActionState == StateListening;
     return TFElementActorHuman::PrepareFromActionState(allowedStates, element);
 }
 
@@ -764,7 +791,7 @@ bool TFElementActorPC::PreparePosture(u32 postureNeeds, TFSequenceElement* eleme
 {
     u32& snapshot = element->startPosture;
     if (postureNeeds & 32)
-        return snapshot == 11;
+        return snapshot == PostureCarrying;
     // An element that needs the PC standing first ends the stance it is in, unless the element
     // may run in that stance: a body is put down, a climber let go, the hands got down from, the
     // hiding place left.
@@ -781,32 +808,42 @@ bool TFElementActorPC::PreparePosture(u32 postureNeeds, TFSequenceElement* eleme
     {
         switch (snapshot)
         {
-        case 11: return first(0x1000, 102);
-        case 14: return first(0x400, 94);
-        case 15: return first(0x2000, 94);
-        case 16: return first(0x200, 96);
-        case 20: return first(0x10000, 98);
-        case 21: AddHumanOrder(element, 135); return true;
-        case 22: AddHumanOrder(element, 137); return true;
-        case 23:
+        case PostureCarrying:
+            return first(0x1000, ActionPutBodyDown);
+        case PostureBraced:
+            return first(0x400, ActionLetDown);
+        case PostureDragging:
+            return first(0x2000, ActionLetDown);
+        case PostureOnLifter:
+            return first(0x200, ActionGetOffLifter);
+        case PostureBegging:
+            return first(0x10000, ActionEndDisguise);
+        case PostureHiding:
+            AddHumanOrder(element, AnimLeaveHiding);
+            return true;
+        case PostureHidingLow:
+            AddHumanOrder(element, AnimLeaveHidingLow);
+            return true;
+        case PostureBowPC:
             if (!(postureNeeds & 0x40000))
-                AddHumanOrder(element, 135);
+                AddHumanOrder(element, AnimLeaveHiding);
             return true;
         default: break;
         }
     }
     // What needs a partner's hands cannot start anywhere else.
-    if ((postureNeeds & 16) && snapshot != 16)
+    if ((postureNeeds & 16) && snapshot != PostureOnLifter)
         return false;
     return TFElementActorHuman::PreparePosture(postureNeeds, element);
 }
 
 void TFElementActorPC::OnElementEnded(TFSequenceElement* element)
 {
-    if (element->actionCode == 101 && heldActor)
-        if (const auto* body = dynamic_cast<const TFElementActorHuman*>(heldActor); body && body->GetPosture() != 7)
+    if (element->actionCode == ActionCarryBody && heldActor)
+        if (const auto* body = dynamic_cast<const TFElementActorHuman*>(heldActor);
+            body && body->GetPosture() != PostureCarried)
             ReleaseHeldActor(12, true);
-    if (element->actionCode == 115)
+    if (element->actionCode == ActionFinishOff)
         ReleaseUnfinishedVictim(ElementTarget(element));
     TFElementActorHuman::OnElementEnded(element);
 }
@@ -816,17 +853,18 @@ bool TFElementActorPC::StartSequenceElement(TFSequenceElement* element)
     held = 0;
     switch (element->actionCode)
     {
-    case 20:
+    case ActionWalk:
         // Borne on a carrier's hands, the PC goes where the carrier walks.
-        if (TFSequenceElementMovement* walk = AsMovement(element); walk && (walk->flags & 0x800) && posture == 16 && carrier)
+        if (TFSequenceElementMovement* walk = AsMovement(element);
+            walk && (walk->flags & 0x800) && posture == PostureOnLifter && carrier)
         {
             walk->flags &= ~(0x800u | 0x4u);
             element->owner = carrier;
             return carrier->StartSequenceElement(element);
         }
         break;
-    case 77:
-    case 78:
+    case ActionCrouch:
+    case ActionStandUp:
         // Nobody crouches or stands up in the middle of a sword fight.
         if (!links.empty())
         {
@@ -837,10 +875,10 @@ bool TFElementActorPC::StartSequenceElement(TFSequenceElement* element)
         if (currentElement && !AsMovement(currentElement))
             CancelActions(7);
         break;
-    case 81: // the end of a recorded walk: the PC says it is there
-    case 82:
+    case ActionRemarkCannot: // the end of a recorded walk: the PC says it is there
+    case ActionRemarkRefuse:
         EndElement(element, ElementStateDone);
-        Speak(element->actionCode == 81 ? 13 : 6, 0, 255);
+        Speak(element->actionCode == ActionRemarkCannot ? 13 : 6, 0, 255);
         return true;
     default:
         break;
@@ -850,7 +888,7 @@ bool TFElementActorPC::StartSequenceElement(TFSequenceElement* element)
 
 bool TFElementActorPC::HasSpecialOrder()
 {
-    return currentOrder && currentOrder->code == 6;
+    return currentOrder && currentOrder->code == AnimWalk;
 }
 
 bool TFElementActorPC::HasAction(u32 action) const
@@ -883,7 +921,7 @@ u32 TFElementActorPC::GetActionIndex(u32 action) const
     for (u32 i = 0; i < 3; ++i)
         if (profile->actions[i] == action)
             return i;
-    return action == 13 ? GetActionIndex(14) : 0xFFFFFFFFu;
+    return action == 13 ? GetActionIndex(PCActionGuzzle) : 0xFFFFFFFFu;
 }
 
 u32 TFElementActorPC::GetAction(u32 index) const
@@ -896,7 +934,7 @@ float TFElementActorPC::GetJumpDistance() const
 {
     if (!HasSkill(22))
         return 0.0f;
-    return posture == 16 ? 140.0f : 100.0f;
+    return posture == PostureOnLifter ? 140.0f : 100.0f;
 }
 
 u16 TFElementActorPC::GetAimValue(const VXGeoPoint2D& point) const
@@ -1151,15 +1189,18 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
             return true;
         for (TFSequenceElement* element : from->elements)
         {
-            const bool spared = element->actionCode == 81 || (first && (element->actionCode == 20 || element->actionCode == 21));
+            const bool spared =
+                element->actionCode == ActionRemarkCannot ||
+                (first && (element->actionCode == ActionWalk || element->actionCode == ActionApproach));
             if (!spared && !links.empty())
                 return false;
             // What was recorded may no longer be possible: a partner gone, a body taken away.
             if (auto* doer = dynamic_cast<TFElementActorPC*>(element->owner); doer && !doer->IsInteractionValid(element, 0))
                 return false;
             // An approach also answers for the deeds it leads to, whoever is to do them.
-            if (auto* approach = first && element->actionCode == 21 ? dynamic_cast<TFSequenceElementMovement*>(element)
-                                                                     : nullptr;
+            if (auto* approach = first && element->actionCode == ActionApproach
+                                     ? dynamic_cast<TFSequenceElementMovement*>(element)
+                                     : nullptr;
                 approach && approach->heldSequence)
                 for (TFSequenceElement* deed : approach->heldSequence->elements)
                     if (auto* doer = dynamic_cast<TFElementActorHuman*>(deed->owner);
@@ -1186,7 +1227,7 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
     // The PC takes up again the posture it has now once the recorded deed is done.
     AddPostureRestore(then ? then : walk);
     auto* approach = dynamic_cast<TFSequenceElementMovement*>(walk->elements.front());
-    if (approach && approach->actionCode == 21 && !approach->heldSequence)
+    if (approach && approach->actionCode == ActionApproach && !approach->heldSequence)
         approach->heldSequence = then;
     else
     {
@@ -1207,7 +1248,7 @@ void TFElementActorPC::AddPostureRestore(TFSequence* sequence)
     // After a walk, the deed is the walk's follow-up.
     auto* walk = sequence->elements.empty() ? nullptr
                                             : dynamic_cast<TFSequenceElementMovement*>(sequence->elements.front());
-    const bool afterWalk = walk && walk->actionCode == 21;
+    const bool afterWalk = walk && walk->actionCode == ActionApproach;
     TFSequence* target = afterWalk ? walk->heldSequence : sequence;
     TFSequenceElement* head = target && !target->elements.empty() ? target->elements.front() : nullptr;
     const u32 firstCode = head ? head->actionCode : 0;
@@ -1216,16 +1257,24 @@ void TFElementActorPC::AddPostureRestore(TFSequence* sequence)
     if (head && firstCode == 35 && !aiming)
     {
         // A shot recorded with the bow down is one that draws it.
-        head->actionCode = 178;
+        head->actionCode = ActionShootLast;
         return;
     }
     u32 code = 0;
     switch (posture)
     {
-    case 1: code = aiming ? 29 : 0; break;
-    case 10: code = firstCode == 78 ? 0 : 77; break;
-    case 14: code = 93; break;
-    case 20: code = 97; break;
+    case PostureStanding:
+        code = aiming ? 29 : 0;
+        break;
+    case PostureCrouched:
+        code = firstCode == 78 ? 0 : 77;
+        break;
+    case PostureBraced:
+        code = 93;
+        break;
+    case PostureBegging:
+        code = 97;
+        break;
     default: break;
     }
     if (code == 0)

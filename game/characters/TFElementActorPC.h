@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFPCAction.h"
 
 #include <functional>
 #include <string>
@@ -244,13 +245,8 @@ public:
     // Whether the actor is a PC with the skill.
     static bool ActorHasSkill(const TFElement* actor, u32 skill);
     // Either carrying skill: a body can be borne off (by this PC; by the actor when it is a PC).
-    bool CanCarryBodies() const { return HasSkill(kSkillCarry) || HasSkill(kSkillFarmerCarry); }
+    bool CanCarryBodies() const { return HasSkill(PCActionCarry) || HasSkill(PCActionFarmerCarry); }
     static bool CanCarryBodies(const TFElement* actor);
-    // Skills that deeds of several kinds of actor test.
-    static constexpr u32 kSkillJump = 22;
-    static constexpr u32 kSkillCarry = 25;
-    static constexpr u32 kSkillFarmerCarry = 26;
-    static constexpr u32 kSkillTie = 27;
     u32 GetActionIndex(u32 action) const;
     // The portrait's number under the action's button follows the PC's supply.
     void ShowAmmunition(i32 action);

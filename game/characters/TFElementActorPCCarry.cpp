@@ -1,6 +1,10 @@
 #include "game/characters/TFElementActorPC.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementDamage.h"
@@ -82,21 +86,21 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
     const bool strong = HasSkill(kCarrySkill);
     // Without a running element there is nothing to check the body against.
     auto Valid = [this] { return currentElement && IsInteractionValid(currentElement, 1); };
-    if (code == 185 && first)
+    if (code == AnimPickUpBody && first)
     {
         auto* target = dynamic_cast<TFElementActorHuman*>(order->target);
         if (!target || !Valid())
             return OrderStop;
         heldActor = target;
         // A body lying dead on its back is put down dead on its side.
-        heldActorState = target->GetPosture() == 12 ? 13 : target->GetPosture();
+        heldActorState = target->GetPosture() == PostureDead ? 13 : target->GetPosture();
         target->SetCarrier(this);
         target->Hold();
         RideOn(*target, *this, 12);
         ShowBodyInside(*target);
     }
     auto* body = dynamic_cast<TFElementActorHuman*>(heldActor);
-    if (code == 188 && first)
+    if (code == AnimPutBodyDown && first)
     {
         const u32 action = GetCurrentActionCode();
         const bool valid = Valid();
@@ -110,34 +114,34 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
     }
     if (!body)
         return OrderStop;
-    if (first && code != 185)
+    if (first && code != AnimPickUpBody)
         body->Hold();
     // Once the body is up (the PC bearing it, posture 11) the pick-up only finishes its animation.
-    if (code == 185 && !first && posture != 11 && !Valid())
+    if (code == AnimPickUpBody && !first && posture != PostureCarrying && !Valid())
         return OrderStop;
     TFPositionInterface& p = GetPlacement();
     u32 result = OrderAdvance;
     switch (code)
     {
-    case 185:
-        result = PlayOrder(order, 185);
+    case AnimPickUpBody:
+        result = PlayOrder(order, AnimPickUpBody);
         LockFrameOf(*body, strong ? 118 : 120);
         if (result == kBodyDone)
         {
-            SetPostureAndActionState(11, 0);
-            body->SetPostureAndActionState(7, 0);
+            SetPostureAndActionState(PostureCarrying, StateRelaxed);
+            body->SetPostureAndActionState(PostureCarried, StateRelaxed);
         }
         return result;
-    case 186:
-        result = PlayOrder(order, 186);
+    case AnimHoldBody:
+        result = PlayOrder(order, AnimHoldBody);
         LockFrameOf(*body, strong ? 119 : 121);
         if (result == kBodyStarted)
         {
-            SetPostureAndActionState(11, 0);
-            body->SetPostureAndActionState(7, 0);
+            SetPostureAndActionState(PostureCarrying, StateRelaxed);
+            body->SetPostureAndActionState(PostureCarried, StateRelaxed);
         }
         return OrderRunning;
-    case 187:
+    case AnimCarryBody:
     {
         TFSequenceElement* running = currentElement;
         auto* walk = AsMovement(running);
@@ -153,20 +157,20 @@ u32 TFElementActorPC::CarryBody(TFOrder* order, bool first)
         LockFrameOf(*body, strong ? 119 : 121);
         if (result == kBodyStarted)
         {
-            SetPostureAndActionState(11, 2);
-            body->SetPostureAndActionState(7, 0);
+            SetPostureAndActionState(PostureCarrying, StateMoving);
+            body->SetPostureAndActionState(PostureCarried, StateRelaxed);
         }
         else if (result == kBodyEnded)
-            SetPostureAndActionState(11, 0);
+            SetPostureAndActionState(PostureCarrying, StateRelaxed);
         return result;
     }
-    case 188:
+    case AnimPutBodyDown:
         if (first)
         {
             body->GetPlacement().direction = body->GetPlacement().targetDirection = Turned(p.direction, 12);
             ShowBodyInside(*body);
         }
-        result = PlayOrder(order, 188);
+        result = PlayOrder(order, AnimPutBodyDown);
         LockFrameOf(*body, strong ? 178 : 179);
         if (result == kBodyEnded)
             ReleaseHeldActor(12, InBuilding(*this));
@@ -205,13 +209,13 @@ u32 TFElementActorPC::DragBody(TFOrder* order, bool first)
     if (!HasHeadroom())
     {
         if (TFSequenceManager* manager = Manager())
-            manager->LaunchElement(new TFSequenceElementDamage(1, 38, body, nullptr));
+            manager->LaunchElement(new TFSequenceElementDamage(1, ActionStrongHit, body, nullptr));
         return OrderStop;
     }
     if (result == kBodyStarted)
-        SetPostureAndActionState(15, 2);
+        SetPostureAndActionState(PostureDragging, StateMoving);
     else if (result == kBodyEnded)
-        SetPostureAndActionState(15, 0);
+        SetPostureAndActionState(PostureDragging, StateRelaxed);
     return result;
 }
 
@@ -247,7 +251,7 @@ void TFElementActorPC::AddSwordHitOrders(TFSequenceElementDamage* element, u32 r
 
 bool TFElementActorPC::TakeHitOrders(TFSequenceElement* element)
 {
-    if (posture == 11)
+    if (posture == PostureCarrying)
         ReleaseHeldActor(12, true);
     if (posture < 14 || posture > 16)
         return true;
@@ -258,31 +262,31 @@ bool TFElementActorPC::TakeHitOrders(TFSequenceElement* element)
 void TFElementActorPC::EndCarryPosture(TFSequenceElement* element)
 {
     TFSequenceManager* manager = Manager();
-    if (posture == 14 || posture == 15)
+    if (posture == PostureBraced || posture == PostureDragging)
     {
-        AddHumanOrder(element, 44);
+        AddHumanOrder(element, AnimFallLying);
         auto* held = dynamic_cast<TFElementActorHuman*>(heldActor);
         if (held && manager)
         {
-            auto* letGo = new TFSequenceElement(1, 45, held);
+            auto* letGo = new TFSequenceElement(1, ActionCarriedNoMore, held);
             held->AddRecoilOrder(letGo);
             manager->LaunchElement(letGo);
         }
         // Whoever was held is let go: a climber drops by its own action 45 (which needs its
         // carrier still known), a dragged body stays where it lies. Kept linked, the held one
         // would follow the fallen PC from sector to sector and a knocked-out body could not wake.
-        if (held && held->carrier == this && held->GetPosture() != 16)
+        if (held && held->carrier == this && held->GetPosture() != PostureOnLifter)
             held->carrier = nullptr;
         heldActor = nullptr;
     }
-    else if (posture == 16)
+    else if (posture == PostureOnLifter)
     {
-        TFOrder* off = AddHumanOrder(element, 301);
+        TFOrder* off = AddHumanOrder(element, AnimFallFromLedge);
         if (off && carrier)
             off->point3D = carrier->GetPlacement().worldPoint;
         element->priority = 0;
         if (carrier && manager)
-            manager->LaunchElement(new TFSequenceElement(1, 45, carrier));
+            manager->LaunchElement(new TFSequenceElement(1, ActionCarriedNoMore, carrier));
         if (auto* lifter = dynamic_cast<TFElementActorPC*>(carrier))
             lifter->heldActor = nullptr;
         carrier = nullptr;
@@ -330,8 +334,8 @@ void TFElementActorPC::ReleaseHeldActor(u32 turn, bool inPlace)
         body->moveTo2DPending = 1;
     }
     b.direction = b.targetDirection = Turned(p.direction, turn);
-    body->SetPostureAndActionState(heldActorState, 0);
-    SetPostureAndActionState(1, 0);
+    body->SetPostureAndActionState(heldActorState, StateRelaxed);
+    SetPostureAndActionState(PostureStanding, StateRelaxed);
     body->LaunchIdleElement();
     // Laid down inside a building, a body shows its outline for a moment and stays on the map.
     if (inPlace && p.sector && (p.sector->kind & TF_SECTOR_BUILDING) && (body->IsDead() || body->knockedOut))

@@ -1,6 +1,10 @@
 #include "game/characters/TFElementActorPC.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -79,7 +83,7 @@ float TFElementActorPC::ClimbHeight(const TFJumpLine* line)
 
 bool TFElementActorPC::MayClimbAt(const TFJumpLine* line) const
 {
-    if (posture == 16)
+    if (posture == PostureOnLifter)
         return true;
     return !(line && ClimbHeight(line) > 0.0f && line->pairFlag);
 }
@@ -151,7 +155,8 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
 {
     const u32 code = order->code;
     TFPositionInterface& p = GetPlacement();
-    if (first && (code == 25 || code == 28 || code == 31 || code == 97))
+    if (first && (code == AnimClimbUpStart || code == AnimClimbDownStart || code == AnimStepOverStart ||
+                  code == AnimStepOverFightStart))
     {
         // A climb that can no longer be done stops before the interface hears of it.
         if (!currentElement || !IsInteractionValid(currentElement, 1))
@@ -164,13 +169,13 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
     u32 result = OrderAdvance;
     switch (code)
     {
-    case 25:
+    case AnimClimbUpStart:
         p.TurnTowardTarget();
-        result = PlayOrder(order, 25);
+        result = PlayOrder(order, AnimClimbUpStart);
         if (result == kClimbEnded)
-            SetPostureAndActionState(9, 2);
+            SetPostureAndActionState(PostureFalling, StateMoving);
         return result;
-    case 27:
+    case AnimClimbUpEnd:
         p.TurnTowardTarget();
         result = sprite ? static_cast<u32>(sprite->PlayMovingAnimation(*order, next, 27, 5, 1.0f, 0, 0)) : u32{OrderAdvance};
         if (result == kClimbDone)
@@ -182,16 +187,16 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
             sprite->SetDepthNextTo(nullptr, 0);
         }
         else if (result == kClimbStarted)
-            SetPostureAndActionState(10, 0);
+            SetPostureAndActionState(PostureCrouched, StateRelaxed);
         else if (result == kClimbEnded)
         {
             EndClimbBelow();
             climbFlags[1] = 1;
         }
         return result;
-    case 28:
+    case AnimClimbDownStart:
         p.TurnTowardTarget();
-        result = PlayOrder(order, 28);
+        result = PlayOrder(order, AnimClimbDownStart);
         if (result == kClimbDone)
         {
             VXGeoVector3D down = p.worldPoint;
@@ -200,33 +205,35 @@ u32 TFElementActorPC::Climb(TFOrder* order, bool first)
             p.Validate();
         }
         else if (result == kClimbEnded)
-            SetPostureAndActionState(9, 2);
+            SetPostureAndActionState(PostureFalling, StateMoving);
         return result;
-    case 30:
+    case AnimClimbDownEnd:
         p.TurnTowardTarget();
-        result = PlayOrder(order, 30);
+        result = PlayOrder(order, AnimClimbDownEnd);
         if (result == kClimbStarted)
-            SetPostureAndActionState(10, 0);
+            SetPostureAndActionState(PostureCrouched, StateRelaxed);
         else if (result == kClimbEnded)
             EndClimbBelow();
         return result;
-    case 31:
-    case 97:
+    case AnimStepOverStart:
+    case AnimStepOverFightStart:
         p.TurnTowardTarget();
         result = sprite ? static_cast<u32>(sprite->PlayMovingAnimation(*order, next, code, 5, 1.0f, 0, 0)) : u32{OrderAdvance};
         if (result == kClimbEnded)
-            SetPostureAndActionState(9, code == 97 ? 8 : 2);
+            SetPostureAndActionState(PostureFalling,
+                                     code == AnimStepOverFightStart ? StateFightMoving : StateMoving);
         return result;
-    case 33:
-    case 98:
+    case AnimStepOverEnd:
+    case AnimStepOverFightEnd:
         p.TurnTowardTarget();
         result = PlayOrder(order, code);
         if (result == kClimbStarted)
-            SetPostureAndActionState(1, code == 98 ? 7 : 0);
+            SetPostureAndActionState(PostureStanding,
+                                     code == AnimStepOverFightEnd ? StateFight : StateRelaxed);
         else if (result == kClimbEnded)
         {
             EndClimbBelow();
-            if (code == 98 && !links.empty())
+            if (code == AnimStepOverFightEnd && !links.empty())
             {
                 const TFElementActorHuman* opponent = links.front().opponent;
                 if (opponent && opponent->GetPlacement().carrier != p.carrier)
@@ -249,33 +256,33 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
     u32 result = OrderAdvance;
     switch (code)
     {
-    case 180:
+    case AnimBraceToLift:
         if (first && !fresh())
             return OrderAdvance;
-        result = PlayOrder(order, 180);
+        result = PlayOrder(order, AnimBraceToLift);
         // Braced only at the action frame: a climber cannot step on a lifter still bending down.
         if (result == kClimbDone)
         {
-            SetPostureAndActionState(14, 0);
+            SetPostureAndActionState(PostureBraced, StateRelaxed);
             TellInterface(BtnSetPendingAction, this, kHelpToClimbMode);
         }
         return result;
-    case 182:
+    case AnimBraced:
         p.TurnTowardTarget();
-        if (PlayOrder(order, 182) == kClimbStarted)
-            SetPostureAndActionState(14, 0);
+        if (PlayOrder(order, AnimBraced) == kClimbStarted)
+            SetPostureAndActionState(PostureBraced, StateRelaxed);
         return OrderRunning;
-    case 181:
+    case AnimLetDown:
         if (first && !fresh())
             return OrderAdvance;
-        result = PlayOrder(order, 181);
+        result = PlayOrder(order, AnimLetDown);
         if (result == kClimbDone)
         {
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
             TellInterface(BtnCancelPendingAction, this, kHelpToClimbMode);
         }
         return result;
-    case 199:
+    case AnimLetClimberGo:
         if (climber)
         {
             if (first)
@@ -284,38 +291,38 @@ u32 TFElementActorPC::Lift(TFOrder* order, bool first)
             c.direction = c.targetDirection = TurnedBy(p.direction, -8);
         }
         p.TurnTowardTarget();
-        if (PlayOrder(order, 199) == kClimbStarted)
-            SetPostureAndActionState(15, 0);
+        if (PlayOrder(order, AnimLetClimberGo) == kClimbStarted)
+            SetPostureAndActionState(PostureDragging, StateRelaxed);
         return OrderRunning;
-    case 200:
+    case AnimLetClimberDown:
         if (climber)
         {
             if (first)
                 climber->Hold();
             climber->GetPlacement().targetDirection = TurnedBy(p.direction, -8);
-            SetPostureAndActionState(14, 0);
+            SetPostureAndActionState(PostureBraced, StateRelaxed);
         }
         p.TurnTowardTarget();
-        result = PlayOrder(order, 200);
+        result = PlayOrder(order, AnimLetClimberDown);
         if (climber)
             LockFrameOf(*climber, 129);
         if (result == kClimbDone && climber)
-            climber->SetPostureAndActionState(1, 0);
+            climber->SetPostureAndActionState(PostureStanding, StateRelaxed);
         if (result == kClimbEnded && climber)
         {
             MoveToFreePlaceBeside(*climber, *this, p.mapPoint);
-            climber->SetPostureAndActionState(1, 0);
+            climber->SetPostureAndActionState(PostureStanding, StateRelaxed);
             climber->LaunchIdleElement();
             climber->SetCarrier(nullptr);
             heldActor = nullptr;
         }
         return result;
-    case 249:
+    case AnimStraightenUp:
         p.TurnTowardTarget();
-        result = PlayOrder(order, 249);
+        result = PlayOrder(order, AnimStraightenUp);
         if (result == kClimbEnded)
         {
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
             LaunchIdleElement();
             TFEngine* engine = TFEngine::GetInstance();
             if (engine && engine->selection.Find(this, 1) != -1)
@@ -336,7 +343,7 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
     TFElementActorHuman* lifter = carrier;
     switch (code)
     {
-    case 128:
+    case AnimClimbOnLifter:
     {
         if (first)
         {
@@ -350,8 +357,8 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
             const VXGeoVector2D toClimber(p.mapPoint.x - l.mapPoint.x, p.mapPoint.y - l.mapPoint.y);
             if (toClimber.x != 0.0f || toClimber.y != 0.0f)
                 l.direction = l.targetDirection = toClimber.GetDirection16(0.57357645f);
-            SetPostureAndActionState(16, 0);
-            lifter->SetPostureAndActionState(15, 0);
+            SetPostureAndActionState(PostureOnLifter, StateRelaxed);
+            lifter->SetPostureAndActionState(PostureDragging, StateRelaxed);
             p.SetMapPoint(lifter->GetPlacement().mapPoint);
             p.Validate();
             lifter->Hold();
@@ -360,7 +367,7 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
             return OrderAdvance;
         p.targetDirection = TurnedBy(lifter->GetPlacement().direction, -8);
         p.TurnTowardTarget();
-        const u32 result = PlayOrder(order, 128);
+        const u32 result = PlayOrder(order, AnimClimbOnLifter);
         LockFrameOf(*lifter, 183);
         if (sprite && lifter->GetSprite())
             sprite->SetDepthNextTo(lifter->GetSprite(), 0);
@@ -368,32 +375,32 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
             lifter->LaunchIdleElement();
         return result;
     }
-    case 130:
+    case AnimOnLifter:
     {
         if (!lifter)
             return OrderAdvance;
         p.direction = p.targetDirection = TurnedBy(lifter->GetPlacement().direction, 8);
-        const u32 result = PlayOrder(order, 130);
+        const u32 result = PlayOrder(order, AnimOnLifter);
         if (sprite && lifter->GetSprite())
             sprite->SetDepthNextTo(lifter->GetSprite(), 0);
         if (result == kClimbStarted)
-            SetPostureAndActionState(16, 0);
+            SetPostureAndActionState(PostureOnLifter, StateRelaxed);
         return OrderRunning;
     }
-    case 129:
+    case AnimGetOffLifter:
     {
         if (!lifter)
             return OrderAdvance;
         if (first)
             lifter->Hold();
-        const u32 result = PlayOrder(order, 129);
+        const u32 result = PlayOrder(order, AnimGetOffLifter);
         LockFrameOf(*lifter, 200);
         if (sprite && lifter->GetSprite())
             sprite->SetDepthNextTo(lifter->GetSprite(), 0);
         if (result == kClimbEnded)
         {
-            SetPostureAndActionState(1, 0);
-            lifter->SetPostureAndActionState(14, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
+            lifter->SetPostureAndActionState(PostureBraced, StateRelaxed);
             // The lifter's placement, but the climber keeps its own facing and point.
             const u16 facing = p.direction, target = p.targetDirection;
             const VXGeoPoint2D here = p.mapPoint;
@@ -410,8 +417,8 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
         }
         return result;
     }
-    case 131:
-    case 132:
+    case AnimClimbUpFromLifter:
+    case AnimStepOverFromLifter:
     {
         if (first)
         {
@@ -424,7 +431,7 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
                     lifterPC->heldActor = nullptr;
                 // The lifter stands up once the climber is off.
                 if (TFSequenceManager* manager = Manager())
-                    manager->LaunchElement(new TFSequenceElement(1, 94, lifter));
+                    manager->LaunchElement(new TFSequenceElement(1, ActionLetDown, lifter));
             }
             carrier = nullptr;
             climbFlags[0] = climbFlags[1] = climbFlags[2] = 0;
@@ -433,7 +440,7 @@ u32 TFElementActorPC::RideLifter(TFOrder* order, bool first)
         p.TurnTowardTarget();
         const u32 result = PlayOrder(order, code);
         if (result == kClimbStarted)
-            SetPostureAndActionState(9, 2);
+            SetPostureAndActionState(PostureFalling, StateMoving);
         else if (result == kClimbEnded)
         {
             moveTarget3D = p.worldPoint;
@@ -457,7 +464,7 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
         return;
     }
     const float value = ClimbHeight(line);
-    const float threshold = posture == 16 ? 100.0f : 60.0f;
+    const float threshold = posture == PostureOnLifter ? 100.0f : 60.0f;
     const TFSectorMotionArea* landingArea = JumpLineArea(landing);
     const bool locked = landingArea && landingArea->animationLock;
     const VXGeoPoint2D lineMiddle = line->GetMiddle();
@@ -478,8 +485,8 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
     };
     auto standUp = [&]
     {
-        if (posture != 10 && !locked)
-            AddHumanOrder(element, 18);
+        if (posture != PostureCrouched && !locked)
+            AddHumanOrder(element, AnimStandUp);
     };
     // 15 units short of the line, toward where the PC stands, and the landing beyond it.
     VXGeoVector2D toLanding(landingMiddle.x - lineMiddle.x, landingMiddle.y - lineMiddle.y);
@@ -494,18 +501,20 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
             ReleaseLinks();
         if (value <= 0.0f)
         {
-            if (posture != 10)
-                AddHumanOrder(element, 13);
-            to(28, before);
-            at(29, OverFloor(landingMiddle, landingHeight, landingHeight));
-            AddHumanOrder(element, 30);
+            if (posture != PostureCrouched)
+                AddHumanOrder(element, AnimCrouch);
+            to(AnimClimbDownStart, before);
+            at(AnimClimbDownJump, OverFloor(landingMiddle, landingHeight, landingHeight));
+            AddHumanOrder(element, AnimClimbDownEnd);
             standUp();
         }
         else
         {
-            AddHumanOrder(element, posture == 10 ? 18 : posture == 16 ? 131 : 25);
-            at(26, OverFloor(landingMiddle, landingHeight, landingHeight - 60.0f));
-            to(27, landingMiddle);
+            AddHumanOrder(element, posture == PostureCrouched   ? AnimStandUp
+                                   : posture == PostureOnLifter ? AnimClimbUpFromLifter
+                                                                : AnimClimbUpStart);
+            at(AnimClimbUpJump, OverFloor(landingMiddle, landingHeight, landingHeight - 60.0f));
+            to(AnimClimbUpEnd, landingMiddle);
             standUp();
         }
         return;
@@ -514,20 +523,20 @@ void TFElementActorPC::AddClimbOrders(TFSequenceElement* element)
     const VXGeoPoint2D start = line->segment.p1;
     if (!links.empty())
     {
-        to(97, start);
-        at(99, OverFloor(landingMiddle, landingHeight, landingHeight));
-        AddHumanOrder(element, 98);
+        to(AnimStepOverFightStart, start);
+        at(AnimStepOverFightJump, OverFloor(landingMiddle, landingHeight, landingHeight));
+        AddHumanOrder(element, AnimStepOverFightEnd);
         return;
     }
-    if (posture == 10)
+    if (posture == PostureCrouched)
     {
-        AddHumanOrder(element, 18);
-        to(31, start);
+        AddHumanOrder(element, AnimStandUp);
+        to(AnimStepOverStart, start);
     }
     else
-        to(posture == 16 ? 132 : 31, start);
-    at(32, OverFloor(landingMiddle, landingHeight, landingHeight));
-    AddHumanOrder(element, 33);
-    if (posture == 10 || locked)
-        AddHumanOrder(element, 13);
+        to(posture == PostureOnLifter ? AnimStepOverFromLifter : AnimStepOverStart, start);
+    at(AnimStepOverJump, OverFloor(landingMiddle, landingHeight, landingHeight));
+    AddHumanOrder(element, AnimStepOverEnd);
+    if (posture == PostureCrouched || locked)
+        AddHumanOrder(element, AnimCrouch);
 }

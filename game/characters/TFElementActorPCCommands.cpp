@@ -2,6 +2,10 @@
 
 #include "game/characters/TFElementActorPC.h"
 
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
@@ -18,7 +22,6 @@ namespace
 {
 
 // A PC braced with its hands cupped for a partner's foot.
-constexpr u32 kPostureBridge = 14;
 // How near a climber walks to its lifter before it steps on (the step needs it within 40).
 constexpr float kStepOnReach = 20.0f;
 constexpr u32 kRecordingEnds = 6;
@@ -31,7 +34,7 @@ constexpr u32 kSectorHidden = 0x2000;
 bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
     const TFEngine* engine = TFEngine::GetInstance();
-    if (mode != 1 && mode != 16 && engine && engine->selection.GetCount() > 1)
+    if (mode != HitSelect && mode != HitPrepared && engine && engine->selection.GetCount() > 1)
         return false;
     // The pixels the PC was last drawn with; a PC not drawn yet is picked by its footprint.
     auto pixels = [&]
@@ -40,42 +43,42 @@ bool TFElementActorPC::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 
             return GetPlacement().GetBoundingBox().Contains(point);
         return sprite->HitTest(point, static_cast<u32>(renderSurface), 0);
     };
-    const bool jumper = actor && ActorHasSkill(actor, kSkillJump);
+    const bool jumper = actor && ActorHasSkill(actor, PCActionJump);
     const bool carrier = actor && CanCarryBodies(actor);
     switch (mode)
     {
-    case 1:
-        if (!inWorld || !IsSelectable() || (posture == kPostureBridge && jumper))
+    case HitSelect:
+        if (!inWorld || !IsSelectable() || (posture == PostureBraced && jumper))
             return false;
         return pixels();
-    case 3:
+    case HitInteract:
         if (!inWorld)
             return false;
-        if (posture == kPostureBridge && jumper && links.empty())
+        if (posture == PostureBraced && jumper && links.empty())
             return pixels();
         // A PC out of action (not netted, not already carried) for one who can carry
         // it; a PC felled by a blow is the human's case: a partner who revives picks him.
         if (IsOutOfAction() && carrier && !netCount && !this->carrier)
             return pixels();
         return TFElementActorHuman::HitTest(point, actor, mode);
-    case 10:
-    case 11:
+    case HitHeal:
+    case HitHealAnyPixel:
     {
         const TFSector* sector = GetPlacement().sector;
         if (!inWorld && !(sector && (sector->kind & kSectorHidden)))
             return false;
         // Recording a slot: any living PC may be cared for by the time the slot runs.
         if (TFMessenger::Instance().groupSlotMode != 0)
-            return !IsDead() && (mode == 11 || pixels());
-        if (IsDead() || GetHealth() >= 100 || IsKnockedOut() || netCount || posture == 7)
+            return !IsDead() && (mode == HitHealAnyPixel || pixels());
+        if (IsDead() || GetHealth() >= 100 || IsKnockedOut() || netCount || posture == PostureCarried)
             return false;
-        return mode == 11 || pixels();
+        return mode == HitHealAnyPixel || pixels();
     }
-    case 12:
-    case 13:
+    case HitHelpPartner:
+    case HitHelpPartnerAnyPixel:
         if (!inWorld || IsDead())
             return false;
-        return mode == 13 || pixels();
+        return mode == HitHelpPartnerAnyPixel || pixels();
     default:
         return TFElementActorHuman::HitTest(point, actor, mode);
     }
@@ -95,7 +98,7 @@ TFElementSignal* TFElementActorPC::GetInteraction(TFElement* actor)
     if (!IsKnockedOut())
     {
         u16 code = 17;
-        if (actor && posture == kPostureBridge && ActorHasSkill(actor, kSkillJump))
+        if (actor && posture == PostureBraced && ActorHasSkill(actor, PCActionJump))
         {
             outline();
             code = 99;
@@ -115,7 +118,7 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
     auto* other = dynamic_cast<TFElementActorPC*>(actor);
     if (!other || other == this)
         return TFElementActorHuman::Interact(point, flags, actor);
-    const bool jumpOnto = posture == kPostureBridge && other->HasSkill(kSkillJump);
+    const bool jumpOnto = posture == PostureBraced && other->HasSkill(PCActionJump);
     const bool carryOff = !jumpOnto && IsKnockedOut() && other->CanCarryBodies();
     if (!jumpOnto && !carryOff)
         return TFElementActorHuman::Interact(point, flags, actor);
@@ -130,23 +133,26 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
     auto* follow = new TFSequence();
     auto* first = new TFSequence();
     const bool special = (flags & 8) != 0;
-    const u16 style = special ? WalkStyleRun : other->GetPosture() == 10 ? WalkStyleCrouched : WalkStyleWalk;
+    const u16 style = special                                  ? WalkStyleRun
+                      : other->GetPosture() == PostureCrouched ? WalkStyleCrouched
+                                                               : WalkStyleWalk;
     TFSequenceElementMovement* approach = nullptr;
     if (jumpOnto)
     {
         // The climber walks up, turns to the lifter and steps onto its hands.
-        (new TFSequenceElementTarget(1, 27, other, this))->AddToSequence(follow);
-        (new TFSequenceElementTarget(2, 95, other, this))->AddToSequence(follow);
-        approach = new TFSequenceElementMovement(1, 21, other, style, this, kStepOnReach, 0);
+        (new TFSequenceElementTarget(1, ActionTurnToTarget, other, this))->AddToSequence(follow);
+        (new TFSequenceElementTarget(2, ActionClimbOnLifter, other, this))->AddToSequence(follow);
+        approach = new TFSequenceElementMovement(1, ActionApproach, other, style, this, kStepOnReach, 0);
     }
     else
     {
         // The bearer walks to the spot beside the body where the lying pose has its hands to
         // take it by, then lifts it.
-        (new TFSequenceElementTarget(1, 101, other, this))->AddToSequence(follow);
+        (new TFSequenceElementTarget(1, ActionCarryBody, other, this))->AddToSequence(follow);
         const TFPositionInterface& at = GetPlacement();
         const VXGeoPoint2D beside = sprite ? sprite->GetAnchorPoint() : at.mapPoint;
-        approach = new TFSequenceElementMovement(1, 21, other, style, beside, at.sector, at.layer, 0.0f, 0);
+        approach = new TFSequenceElementMovement(1, ActionApproach, other, style, beside, at.sector, at.layer,
+                                                 0.0f, 0);
     }
     approach->AddToSequence(first);
     approach->heldSequence = follow;

@@ -7,8 +7,14 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFViewConeMode.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/elements/TFItemIndex.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementDamage.h"
@@ -55,7 +61,7 @@ void CoverCoins(const TFElement& pc, u8 hidden)
         return;
     const VXGeoPoint2D at = pc.GetPlacement().mapPoint;
     for (TFElement* e : engine->allElements.items)
-        if (auto* coin = dynamic_cast<TFElementObject*>(e); coin && coin->GetItemIndex() == 8)
+        if (auto* coin = dynamic_cast<TFElementObject*>(e); coin && coin->GetItemIndex() == ItemCoin)
             if (VXGeoVector2D(at, coin->GetPlacement().mapPoint).GetSquareLength(1.0f) <= kCoinCoverSquared)
                 coin->hidden = hidden;
 }
@@ -82,10 +88,10 @@ u32 TFElementActorPC::TieUp(TFOrder* order, bool first)
     else if (!order->owner || !IsInteractionValid(order->owner, 0) || !victim)
         return OrderStop;
     GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, 240);
+    const u32 result = PlayOrder(order, AnimTieUp);
     if (result == TF_PLAY_FINISHED)
     {
-        victim->SetPosture(18);
+        victim->SetPosture(PostureHeldDown);
         if (TFElementActorNPC::IsSoldier(victim))
             victim->PlayRemark(RemarkMuffledCry, 0);
         victim->LaunchIdleElement();
@@ -117,7 +123,7 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
         return OrderStop;
     if (p.TurnTowardTarget() || victim->GetPlacement().TurnFastTowardTarget())
         return OrderRunning;
-    u32 status = PlayOrder(order, 244);
+    u32 status = PlayOrder(order, AnimFinishOff);
     if (status == TF_PLAY_FINISHED)
     {
         // The victim falls beside the PC, on the nearest free place.
@@ -162,7 +168,8 @@ u32 TFElementActorPC::FinishOff(TFOrder* order, bool first)
             soldierMind->SendEventWithValue(EventGotHit, this);
         }
         else if (TFSequenceManager* manager = Manager())
-            manager->LaunchElement(new TFSequenceElementDamage(1, 38, victim, static_cast<u16>(victim->GetHealth()), 0));
+            manager->LaunchElement(new TFSequenceElementDamage(1, ActionStrongHit, victim,
+                                                               static_cast<u16>(victim->GetHealth()), 0));
     }
     return status;
 }
@@ -180,7 +187,7 @@ void TFElementActorPC::ReleaseUnfinishedVictim(TFElement* target)
     npc->LaunchIdleElement();
     npc->busyFlags = static_cast<u8>(npc->busyFlags & ~4u);
     npc->SendEventWithValue(EventGotHit, this);
-    npc->SetViewMode(1);
+    npc->SetViewMode(ViewConeAhead);
 }
 
 u32 TFElementActorPC::Listen(TFOrder* order, bool first)
@@ -188,18 +195,18 @@ u32 TFElementActorPC::Listen(TFOrder* order, bool first)
     TFPositionInterface& p = GetPlacement();
     switch (order->code)
     {
-    case 251:
+    case AnimListenStart:
     {
         p.TurnTowardTarget();
-        const u32 result = PlayOrder(order, 251);
+        const u32 result = PlayOrder(order, AnimListenStart);
         if (result == TF_PLAY_CYCLE_ENDED)
         {
-            SetPostureAndActionState(1, 17);
+            SetPostureAndActionState(PostureStanding, StateListening);
             TellPortraitMode(BtnSetPendingAction, this, kListenMode);
         }
         return result;
     }
-    case 252:
+    case AnimListen:
     {
         if (first)
             waitCounter = 25;
@@ -224,17 +231,17 @@ u32 TFElementActorPC::Listen(TFOrder* order, bool first)
             return OrderAdvance;
         }
         p.TurnTowardTarget();
-        if (PlayOrder(order, 252) == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 17);
+        if (PlayOrder(order, AnimListen) == TF_PLAY_STARTED)
+            SetPostureAndActionState(PostureStanding, StateListening);
         return OrderRunning;
     }
     default:
     {
         p.TurnTowardTarget();
-        const u32 result = PlayOrder(order, 253);
+        const u32 result = PlayOrder(order, AnimListenEnd);
         if (result == TF_PLAY_CYCLE_ENDED)
         {
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
             LaunchIdleElement();
             EndModeActionOf(kListenMode);
         }
@@ -245,7 +252,7 @@ u32 TFElementActorPC::Listen(TFOrder* order, bool first)
 
 u32 TFElementActorPC::Whistle(TFOrder* order)
 {
-    const u32 result = PlayOrder(order, 254);
+    const u32 result = PlayOrder(order, AnimWhistle);
     if (result == TF_PLAY_FINISHED)
     {
         TFMapLocation at;
@@ -262,20 +269,20 @@ u32 TFElementActorPC::Disguise(TFOrder* order, bool /*first*/)
     const u32 result = PlayOrder(order, code);
     switch (code)
     {
-    case 246:
+    case AnimDisguise:
         if (result == TF_PLAY_CYCLE_ENDED)
         {
-            SetPostureAndActionState(20, 0);
+            SetPostureAndActionState(PostureBegging, StateRelaxed);
             LaunchIdleElement();
             TellPortraitMode(BtnSetPendingAction, this, kBeggarMode);
             CoverCoins(*this, 1);
             TFElementActorNPC::BroadcastBeggar(this);
         }
         return result;
-    case 247:
+    case AnimEndDisguise:
         if (result == TF_PLAY_CYCLE_ENDED)
         {
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
             LaunchIdleElement();
             EndModeActionOf(kBeggarMode);
             CoverCoins(*this, 0);
@@ -284,7 +291,7 @@ u32 TFElementActorPC::Disguise(TFOrder* order, bool /*first*/)
     default:
         // Sitting in disguise, the PC is thrown a coin by the first walker who falls for it.
         if (result == TF_PLAY_STARTED)
-            SetPostureAndActionState(20, 0);
+            SetPostureAndActionState(PostureBegging, StateRelaxed);
         if (TFEngine* engine = TFEngine::GetInstance())
             for (TFElement* e : engine->npcs.items)
                 if (auto* npc = dynamic_cast<TFElementActorNPC*>(e); npc && npc->CanBeRobbedBy(this))
@@ -304,7 +311,8 @@ u32 TFElementActorPC::TakeFromBody(TFOrder* order, bool first)
     const u32 result = PlayOrder(order, order->code);
     if (result != TF_PLAY_FINISHED)
         return result;
-    SetPostureAndActionState(order->code == 122 ? 1 : 10, 0);
+    SetPostureAndActionState(order->code == AnimTakeFromBody ? PostureStanding : PostureCrouched,
+                             StateRelaxed);
     if (!currentElement || !IsInteractionValid(currentElement, 1))
         return result;
     TFElement* body = ElementTarget(currentElement);
@@ -320,7 +328,7 @@ u32 TFElementActorPC::TakeFromBody(TFOrder* order, bool first)
         Speak(21, 0, 255);
     }
     else
-        TellScriptedTarget(body, 151);
+        TellScriptedTarget(body, ActionActivatedBySearch);
     return result;
 }
 

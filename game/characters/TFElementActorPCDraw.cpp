@@ -3,6 +3,9 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/ai/TFArtificialIntelligence.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFShapePainter.h"
 
@@ -89,14 +92,15 @@ bool TFElementActorPC::DecideSilhouette(u32 flags)
 void TFElementActorPC::PaintListeningRing()
 {
     const TFOrder* order = currentOrder;
-    if (!order || (order->code != 252 && order->code != 254) || waitCounter < 1 || waitCounter > 4)
+    if (!order || (order->code != AnimListen && order->code != AnimWhistle) || waitCounter < 1 ||
+        waitCounter > 4)
         return;
     const TFShapePainter* painter = TFShapePainter::GetInstance();
     VXViewport view;
     if (!painter || !drawManager || !drawManager->GetViewport(VXSURFACE_SCREEN, view))
         return;
     // Listening is heard farther than a whistle: the ring grows to four fifths of its reach.
-    const float reach = order->code == 252 ? 750.0f : 400.0f;
+    const float reach = order->code == AnimListen ? 750.0f : 400.0f;
     const u16 radius = static_cast<u16>(std::trunc(static_cast<float>(5 - waitCounter) * reach * 0.2f));
     painter->PaintGroundCircle(view, GetPlacement().mapPoint, radius, 0xFFFF);
     drawManager->ReleaseViewport(view);
@@ -188,7 +192,7 @@ TFElementSignal* TFElementActorPC::Animate(VXSurfaceId surface, float zoom, cons
     }
     params.dictionarySet = PaletteSet();
     // A falling PC is hidden by what stands in front of its body, not of the ground under it.
-    params.maskQuery = posture == 9 ? 2 : 0;
+    params.maskQuery = posture == PostureFalling ? 2 : 0;
     const u16 alpha = TFArtificialIntelligence::Global().invisibility ? 50 : fadingIn;
     if (alpha < 100)
         BlitTranslucent(surface, zoom, visible, params, alpha);
@@ -239,7 +243,7 @@ void TFElementActorPC::UpdateSightObstacle()
     VXGeoVector2D f;
     TFElementActor::GetFacingVector(f);
     const VXGeoVector3D& at = GetPlacement().worldPoint;
-    const bool shield = HasAction(7);
+    const bool shield = HasAction(PCActionBigShield);
     const float h = shield ? 10.0f : 20.0f;
     sightObstacle.SetFromBox(VXGeoVector3D(at.x + 10.0f * f.x, at.y + 10.0f * f.y, at.z + h), f,
                              shield ? VXGeoVector3D(40.0f, 5.0f, 50.0f) : VXGeoVector3D(30.0f, 5.0f, 40.0f));
@@ -249,7 +253,7 @@ bool TFElementActorPC::CanSpotPoint(const VXGeoVector3D& point)
 {
     VXGeoVector3D eye;
     GetSightOrigin(eye);
-    float k = posture == 16 ? 1.95f : 1.5f;
+    float k = posture == PostureOnLifter ? 1.95f : 1.5f;
     if (const TFPlayerProfile* player = TFPlayerProfileManager::Instance().GetCurrentProfile())
         k *= player->difficulty == 0 ? 1.3f : player->difficulty == 2 ? 0.7f : 1.0f;
     const float dx = point.x - eye.x;
@@ -261,7 +265,7 @@ bool TFElementActorPC::CanSpotPoint(const VXGeoVector3D& point)
                                   : ((range - dz) * k) * ((range - dz) * k) > dx * dx + dy * dy;
     if (!reach || (engine && !engine->grid.IsLineOfSightFree(eye, point, 2)))
         return false;
-    if (posture == 16)
+    if (posture == PostureOnLifter)
         Speak(15, 0, 255);
     return true;
 }

@@ -4,14 +4,21 @@
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementAle.h"
 #include "game/elements/TFElementBonus.h"
 #include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFItemIndex.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFSpritePlayMode.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementTarget.h"
@@ -72,112 +79,117 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     const u32 code = codeOverride ? codeOverride : element->actionCode;
     switch (code)
     {
-    case 87:
-        AddHumanOrder(element, 217, ElementTarget(element));
+    case ActionHeal:
+        AddHumanOrder(element, AnimHeal, ElementTarget(element));
         return;
-    case 10: // a lock picked between two path segments
+    case ActionPathWait: // a lock picked between two path segments
     {
         const auto* pick = TFSequenceElementGeneric::Of(element);
         const TFPassage* passage = pick ? pick->GetParamPassage(kParamPassage) : nullptr;
-        AddHumanOrder(element, passage && passage->kind == TFPassage::kJump ? 271 : 239);
+        AddHumanOrder(element,
+                      passage && passage->kind == TFPassage::kJump ? AnimPickLockJump : AnimPickLock);
         return;
     }
-    case 45: // carried no more
-        if (posture == 16)
+    case ActionCarriedNoMore: // carried no more
+        if (posture == PostureOnLifter)
         {
-            TFOrder* off = AddHumanOrder(element, 301);
+            TFOrder* off = AddHumanOrder(element, AnimFallFromLedge);
             if (carrier)
                 off->point3D = carrier->GetPlacement().worldPoint;
             carrier = nullptr;
         }
         else
         {
-            AddHumanOrder(element, 44);
+            AddHumanOrder(element, AnimFallLying);
             heldActor = nullptr;
         }
         return;
-    case 77:
-        AddHumanOrder(element, 13);
+    case ActionCrouch:
+        AddHumanOrder(element, AnimCrouch);
         return;
-    case 78:
-        AddHumanOrder(element, 18);
+    case ActionStandUp:
+        AddHumanOrder(element, AnimStandUp);
         return;
-    case 88:
-        AddHumanOrder(element, 218, ElementTarget(element));
+    case ActionThrowApple:
+        AddHumanOrder(element, AnimThrowApple, ElementTarget(element));
         return;
-    case 89:
-        AddHumanOrder(element, 220, ElementTarget(element));
+    case ActionThrowStone:
+        AddHumanOrder(element, AnimThrowStone, ElementTarget(element));
         return;
-    case 90:
-        AddHumanOrder(element, 124);
+    case ActionThrowPurse:
+        AddHumanOrder(element, AnimThrowPurse);
         return;
-    case 91:
-    case 92:
+    case ActionThrowWaspNest:
+    case ActionThrowNet:
     {
         const auto* thrown = TFSequenceElementGeneric::Of(element);
-        TFOrder* order = AddHumanOrder(element, code == 91 ? 243 : 168);
+        TFOrder* order =
+            AddHumanOrder(element, code == ActionThrowWaspNest ? AnimThrowWaspNest : AnimThrowNet);
         if (thrown)
-            order->point3D = thrown->GetParamLocation(code == 91 ? kParamNestPoint : kParamNetPoint);
+            order->point3D =
+                thrown->GetParamLocation(code == ActionThrowWaspNest ? kParamNestPoint : kParamNetPoint);
         return;
     }
-    case 97:
+    case ActionDisguise:
         CancelActions(8);
-        AddHumanOrder(element, 246);
+        AddHumanOrder(element, AnimDisguise);
         return;
-    case 98:
-        AddHumanOrder(element, 247);
+    case ActionEndDisguise:
+        AddHumanOrder(element, AnimEndDisguise);
         return;
-    case 99:
+    case ActionListen:
         waitCounter = 25;
-        AddHumanOrder(element, 251);
-        AddHumanOrder(element, 252);
-        AddHumanOrder(element, 253);
+        AddHumanOrder(element, AnimListenStart);
+        AddHumanOrder(element, AnimListen);
+        AddHumanOrder(element, AnimListenEnd);
         return;
-    case 100:
-        AddHumanOrder(element, 253);
+    case ActionStopListening:
+        AddHumanOrder(element, AnimListenEnd);
         return;
-    case 106:
+    case ActionHelpToClimb:
         TakePartnerStance(element);
         return;
-    case 109:
+    case ActionGoToHelper:
     {
         auto* helper = dynamic_cast<TFElementActorPC*>(ElementTarget(element));
         const u32 state = helper ? helper->actionState : 0;
-        if (helper && state >= 12 && state <= 14 && (!helper->partner || helper->partner == this))
+        if (helper && state >= StateHelpStance && state <= StateHelpMoving &&
+            (!helper->partner || helper->partner == this))
         {
-            if (element->startPosture != 10)
-                AddHumanOrder(element, 13);
-            AddHumanOrder(element, 319, helper);
+            if (element->startPosture != PostureCrouched)
+                AddHumanOrder(element, AnimCrouch);
+            AddHumanOrder(element, AnimGoToHelper, helper);
         }
         else
             EndElement(element, ElementStateCancelled);
         return;
     }
-    case 112: // a scripted target struck with the sword
-        AddHumanOrder(element, 52);
-        AddHumanOrder(element, 139, ElementTarget(element));
-        AddHumanOrder(element, 53);
+    case ActionStrikeTarget: // a scripted target struck with the sword
+        AddHumanOrder(element, AnimGuardUp);
+        AddHumanOrder(element, AnimSwordAtTarget, ElementTarget(element));
+        AddHumanOrder(element, AnimGuardDown);
         return;
-    case 114:
-        AddHumanOrder(element, 240, ElementTarget(element));
+    case ActionTieUp:
+        AddHumanOrder(element, AnimTieUp, ElementTarget(element));
         return;
-    case 115:
+    case ActionFinishOff:
     {
         TFElement* victim = ElementTarget(element);
-        AddHumanOrder(element, 244, victim);
+        AddHumanOrder(element, AnimFinishOff, victim);
         // One about to be finished off stops in its tracks.
-        if (auto* npc = dynamic_cast<TFElementActorNPC*>(victim); npc && (npc->actionState == 2 || npc->actionState == 3))
+        if (auto* npc = dynamic_cast<TFElementActorNPC*>(victim);
+            npc && (npc->actionState == StateMoving || npc->actionState == StateMovingFast))
             TFElementActorNPC::TellAI(npc, NPCEventStop);
         return;
     }
-    case 116:
-        AddHumanOrder(element, 327, ElementTarget(element));
+    case ActionHandTarget:
+        AddHumanOrder(element, AnimHandTarget, ElementTarget(element));
         return;
-    case 117:
+    case ActionWhistle:
         waitCounter = 25;
-        AddHumanOrder(element, 254);
+        AddHumanOrder(element, AnimWhistle);
         return;
-    case 103:
+    case ActionDropSupplies:
     {
         const auto* generic =
             element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element) : nullptr;
@@ -185,105 +197,122 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
         if (generic && GetAmmunition(static_cast<i32>(generic->GetParam(kParamDropAction))) != -1 &&
             FindDropPoint(at))
         {
-            if (TFOrder* drop = AddHumanOrder(element, element->startPosture == 10 ? 322 : 321))
+            if (TFOrder* drop =
+                    AddHumanOrder(element, element->startPosture == PostureCrouched ? AnimDropSuppliesCrouched
+                                                                                    : AnimDropSupplies))
                 drop->faceTravel = 1;
         }
         else
             EndElement(element, ElementStateDone);
         return;
     }
-    case 113: // alms
-        AddHumanOrder(element, 125, ElementTarget(element));
+    case ActionGiveAlms: // alms
+        AddHumanOrder(element, AnimGiveAlms, ElementTarget(element));
         return;
-    case 110: // a lever
-        AddHumanOrder(element, 184);
+    case ActionPullLever: // a lever
+        AddHumanOrder(element, AnimPullLever);
         return;
-    case 111: // a thing handled
-        AddHumanOrder(element, 138, ElementTarget(element));
+    case ActionHandleTarget: // a thing handled
+        AddHumanOrder(element, AnimHandleTarget, ElementTarget(element));
         return;
-    case 105:
-        if (GetAmmunition(13) > 0)
-            AddHumanOrder(element, 238);
+    case ActionEat:
+        if (GetAmmunition(PCActionEat) > 0)
+            AddHumanOrder(element, AnimEat);
         else
             EndElement(element, ElementStateDone);
         return;
-    case 104:
-        AddHumanOrder(element, element->startPosture == 10 ? 323 : 241);
+    case ActionLayOutAle:
+        AddHumanOrder(element,
+                      element->startPosture == PostureCrouched ? AnimLayOutAleCrouched : AnimLayOutAle);
         return;
-    case 83:
+    case ActionClimb:
         AddClimbOrders(element);
         return;
-    case 93:
-        AddHumanOrder(element, 180);
+    case ActionBraceToLift:
+        AddHumanOrder(element, AnimBraceToLift);
         return;
-    case 94:
+    case ActionLetDown:
     {
         const u32 stance = codeOverride ? element->startPosture : posture;
-        if (stance == 15 && !heldActor)
-            AddHumanOrder(element, 249);
+        if (stance == PostureDragging && !heldActor)
+            AddHumanOrder(element, AnimStraightenUp);
         else
         {
-            if (stance == 15)
-                AddHumanOrder(element, 200);
-            AddHumanOrder(element, 181);
+            if (stance == PostureDragging)
+                AddHumanOrder(element, AnimLetClimberDown);
+            AddHumanOrder(element, AnimLetDown);
         }
         return;
     }
-    case 95:
+    case ActionClimbOnLifter:
     {
         TFElement* target = ElementTarget(element);
         auto* lifter = dynamic_cast<TFElementActorPC*>(target);
         if (lifter && lifter->HasHeadroom())
-            AddHumanOrder(element, 128, target);
+            AddHumanOrder(element, AnimClimbOnLifter, target);
         else
         {
             // No room to stand up on the lifter: it straightens up again.
             if (TFSequenceManager* manager = Manager(); manager && target)
-                manager->LaunchElement(new TFSequenceElement(1, 94, target));
+                manager->LaunchElement(new TFSequenceElement(1, ActionLetDown, target));
             EndElement(element, ElementStateStopped);
         }
         return;
     }
-    case 96:
-        AddHumanOrder(element, 129);
+    case ActionGetOffLifter:
+        AddHumanOrder(element, AnimGetOffLifter);
         return;
-    case 101: // a body picked up
-        AddHumanOrder(element, 185, ElementTarget(element));
+    case ActionCarryBody: // a body picked up
+        AddHumanOrder(element, AnimPickUpBody, ElementTarget(element));
         return;
-    case 102: // and put down
-        AddHumanOrder(element, 188);
+    case ActionPutBodyDown: // and put down
+        AddHumanOrder(element, AnimPutBodyDown);
         return;
-    case 160:
-    case 161:
-    case 169:
+    case ActionWait:
+    case ActionIdle:
+    case ActionLiftRide:
     {
-        if (code == 160)
+        if (code == ActionWait)
             if (const auto* wait = TFSequenceElementGeneric::Of(element))
                 waitCounter = wait->GetParam(2);
         // Braced, holding a climber, standing on a partner's hands, bearing a body or hidden, a PC
         // idles in that stance: an idle that ends at once would leave it with nothing running.
         switch (element->startPosture)
         {
-        case 1:
-            if (element->startActionState != 17)
+        case PostureStanding:
+            if (element->startActionState != StateListening)
                 break;
             // Still listening.
             waitCounter = 25;
-            AddHumanOrder(element, 252);
+            AddHumanOrder(element, AnimListen);
             return;
-        case 11: AddHumanOrder(element, 186); return;
-        case 14: AddHumanOrder(element, 182); return;
-        case 15: AddHumanOrder(element, 199); return;
-        case 16: AddHumanOrder(element, 130); return;
-        case 20: AddHumanOrder(element, 242); return; // sitting in disguise
-        case 21: AddHumanOrder(element, 134); return;
-        case 22: AddHumanOrder(element, 136); return;
-        case 23:
-            if (element->startActionState == 4)
-                AddHumanOrder(element, 276);
-            else if (element->startActionState == 5)
-                AddHumanOrder(element, 279);
-            else if (TFOrder* hidden = AddHumanOrder(element, 326))
+        case PostureCarrying:
+            AddHumanOrder(element, AnimHoldBody);
+            return;
+        case PostureBraced:
+            AddHumanOrder(element, AnimBraced);
+            return;
+        case PostureDragging:
+            AddHumanOrder(element, AnimLetClimberGo);
+            return;
+        case PostureOnLifter:
+            AddHumanOrder(element, AnimOnLifter);
+            return;
+        case PostureBegging:
+            AddHumanOrder(element, AnimDisguisedIdle);
+            return; // sitting in disguise
+        case PostureHiding:
+            AddHumanOrder(element, AnimHide);
+            return;
+        case PostureHidingLow:
+            AddHumanOrder(element, AnimHideLow);
+            return;
+        case PostureBowPC:
+            if (element->startActionState == StateFlatAim)
+                AddHumanOrder(element, AnimFlatAimBowPC);
+            else if (element->startActionState == StateHighAim)
+                AddHumanOrder(element, AnimHighAimBowPC);
+            else if (TFOrder* hidden = AddHumanOrder(element, AnimHideAgain))
                 hidden->faceTravel = 1;
             return;
         default: break;
@@ -293,14 +322,15 @@ void TFElementActorPC::ExecuteAction(TFSequenceElement* element, u32 codeOverrid
     default:
         break;
     }
-    if (code == 84)
+    if (code == ActionPickUp)
     {
         TFElement* target = ElementTarget(element);
         const auto* object = dynamic_cast<TFElementObject*>(target);
-        if (object && object->GetItemIndex() == 9)
-            AddHumanOrder(element, 169, target); // a net is gathered up standing
+        if (object && object->GetItemIndex() == ItemNet)
+            AddHumanOrder(element, AnimGatherNet, target); // a net is gathered up standing
         else
-            AddHumanOrder(element, element->startPosture == 10 ? 248 : 126, target);
+            AddHumanOrder(element, element->startPosture == PostureCrouched ? AnimPickUpCrouched : AnimPickUp,
+                          target);
         return;
     }
     TFElementActorHuman::ExecuteAction(element, codeOverride);
@@ -320,7 +350,7 @@ u32 TFElementActorPC::PickUp(TFOrder* order, bool first)
     const bool turning = p.TurnTowardTarget();
     const u32 result = PlayOrder(order, order->code, turning ? 11 : 0);
     if (result == kTakeDone)
-        SetPostureAndActionState(order->code == 126 ? 1 : 10, 0);
+        SetPostureAndActionState(order->code == AnimPickUp ? PostureStanding : PostureCrouched, StateRelaxed);
     if (result == kTakeFrame)
     {
         if (!object || !IsInteractionValid(currentElement, 1))
@@ -343,7 +373,7 @@ void TFElementActorPC::TakeObject(TFElementObject* object)
     };
     switch (item)
     {
-    case 7: // a thrown purse gathers its coins still lying
+    case ItemPurse: // a thrown purse gathers its coins still lying
         if (auto* purse = dynamic_cast<TFElementPurse*>(object))
         {
             const i32 amount = purse->CollectCoins();
@@ -352,20 +382,20 @@ void TFElementActorPC::TakeObject(TFElementObject* object)
         }
         TakeSupplies(object, 0);
         return;
-    case 8: // a coin
+    case ItemCoin: // a coin
         add(1, 10);
         ShowTakenAmount(object, 10);
         TakeOutOfLevel(object);
         return;
-    case 12: // a scroll is read
+    case ItemScroll: // a scroll is read
         if (auto* scroll = dynamic_cast<TFElementScroll*>(object))
             scroll->Open(this);
         return;
-    case 14: // the four-leaved clover
+    case ItemFourLeavedClover: // the four-leaved clover
         add(0, value);
         TakeOutOfLevel(object);
         return;
-    case 23: // ransom gold
+    case ItemRansomGold: // ransom gold
         add(1, value);
         add(2, value * 10 / 100);
         ShowTakenAmount(object, value);
@@ -390,7 +420,7 @@ void TFElementActorPC::TakeSupplies(TFElementObject* object, u8 refill)
 {
     u32 action = object->GetSubtype();
     // Food goes into the shared counter of whichever eating action the PC has.
-    if (action == 13 && !HasAction(13) && HasAction(14))
+    if (action == 13 && !HasAction(PCActionEat) && HasAction(PCActionGuzzle))
         action = 14;
     const i32 amount = object->GetState();
     const i32 held = GetAmmunition(static_cast<i32>(action));
@@ -410,7 +440,7 @@ void TFElementActorPC::TakeSupplies(TFElementObject* object, u8 refill)
 bool TFElementActorPC::CanAct(u8 ignoreSector) const
 {
     // Down from a blow (the human's byte) as well as in the amulet's sleep (the status byte).
-    if (IsDead() || knockedOut || IsKnockedOut() || netCount || posture == 18)
+    if (IsDead() || knockedOut || IsKnockedOut() || netCount || posture == PostureHeldDown)
         return false;
     const TFSector* sector = GetPlacement().sector;
     return ignoreSector || !sector || !(sector->kind & kSectorForbidsActing);
@@ -463,16 +493,32 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
     };
     switch (element->actionCode)
     {
-    case 2: case 19: case 26: case 27: case 28: case 81: case 82: case 160: case 161: case 169:
+    case ActionTestArrival:
+    case ActionCrossDoor:
+    case ActionTurnToPoint:
+    case ActionTurnToTarget:
+    case ActionTurnFast:
+    case ActionRemarkCannot:
+    case ActionRemarkRefuse:
+    case ActionWait:
+    case ActionIdle:
+    case ActionLiftRide:
         return true;
-    case 10:
+    case ActionPathWait:
     {
         const auto* pick = TFSequenceElementGeneric::Of(element);
         return CanAct(1) && pick && pick->GetParamPassage(kParamPassage);
     }
-    case 20: case 21: case 22: case 23: case 77: case 78: case 99: case 117:
+    case ActionWalk:
+    case ActionApproach:
+    case ActionWalkDirect:
+    case ActionWalkPath:
+    case ActionCrouch:
+    case ActionStandUp:
+    case ActionListen:
+    case ActionWhistle:
         return CanAct(1);
-    case 85:
+    case ActionTakeFromBody:
     {
         if (!CanAct(1) || !target || !target->inWorld)
             return false;
@@ -486,14 +532,15 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         }
         return within(3600.0f);
     }
-    case 88:
+    case ActionThrowApple:
         return throwAt(11, 4, false);
-    case 89:
+    case ActionThrowStone:
         return throwAt(5, 6, true);
-    case 90:
+    case ActionThrowPurse:
     {
         const auto* generic = TFSequenceElementGeneric::Of(element);
-        if (!CanAct(0) || GetAmmunition(4) == 0 || !campaign || campaign->GetValue(1) <= 49 || !generic)
+        if (!CanAct(0) || GetAmmunition(PCActionPurse) == 0 || !campaign || campaign->GetValue(1) <= 49 ||
+            !generic)
             return false;
         if (!rangeTest)
             return true;
@@ -506,33 +553,34 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         return !levelGrid || p.layer >= levelGrid->GetLayerCount() ||
                levelGrid->IsSegmentFree(p.mapPoint, VXGeoPoint2D(at.x, at.y), p.layer);
     }
-    case 91:
+    case ActionThrowWaspNest:
         return throwTo(19, 11, kParamNestPoint);
-    case 92:
+    case ActionThrowNet:
         return throwTo(17, 9, kParamNetPoint);
-    case 97:
+    case ActionDisguise:
         return CanAct(0) && buttonFree(kBeggarAction);
-    case 109:
+    case ActionGoToHelper:
     {
         const auto* helper = dynamic_cast<const TFElementActorPC*>(target);
-        return CanAct(0) && helper && helper->actionState >= 12 && helper->actionState <= 14 &&
-               (!helper->partner || helper->partner == this);
+        return CanAct(0) && helper && helper->actionState >= StateHelpStance &&
+               helper->actionState <= StateHelpMoving && (!helper->partner || helper->partner == this);
     }
-    case 110:
+    case ActionPullLever:
     {
         // A mobile lever loses its use byte once pulled; other levers stay usable while active.
         const auto* mobile = dynamic_cast<const TFElementMobile*>(target);
         const bool usable = target && (mobile ? mobile->pickable != 0 : target->inWorld != 0);
         return CanAct(rangeTest ? 0 : 1) && usable && within(1600.0f);
     }
-    case 111:
-    case 112:
+    case ActionHandleTarget:
+    case ActionStrikeTarget:
         return CanAct(rangeTest ? 0 : 1) && target && target->inWorld && within(1600.0f);
-    case 114:
-        return CanAct(1) && targetHuman && IsDown(targetHuman) && targetHuman->GetPosture() == 3 && within(1600.0f);
-    case 87:
+    case ActionTieUp:
+        return CanAct(1) && targetHuman && IsDown(targetHuman) &&
+               targetHuman->GetPosture() == PostureKnockedOut && within(1600.0f);
+    case ActionHeal:
     {
-        if (!CanAct(1) || GetAmmunition(16) == 0)
+        if (!CanAct(1) || GetAmmunition(PCActionHeal) == 0)
             return false;
         const TFElementActorHuman* human = targetHuman;
         if (!human)
@@ -545,28 +593,29 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         const VXGeoVector2D v(GetPlacement().mapPoint, target->GetPlacement().mapPoint);
         return v.GetSquareLength(1.0f) < 1600.0f;
     }
-    case 103:
+    case ActionDropSupplies:
         return CanAct(0);
-    case 83:
+    case ActionClimb:
         return MayClimbAt(ClimbLine(element));
-    case 93:
+    case ActionBraceToLift:
         return CanAct(0) && buttonFree(kHelpToClimbAction);
-    case 94:
-    case 98:
+    case ActionLetDown:
+    case ActionEndDisguise:
         return true;
-    case 95:
+    case ActionClimbOnLifter:
     {
         const auto* lifter = dynamic_cast<const TFElementActorPC*>(target);
-        if (!CanAct(0) || !lifter || lifter->GetPosture() != 14 || lifter->selectedAction != kHelpToClimbAction)
+        if (!CanAct(0) || !lifter || lifter->GetPosture() != PostureBraced ||
+            lifter->selectedAction != kHelpToClimbAction)
             return false;
         const VXGeoPoint2D a = GetPlacement().mapPoint, b = lifter->GetPlacement().mapPoint;
         if (rangeTest && std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) >= 40.0f)
             return false;
         return HasHeadroom();
     }
-    case 96:
-        return carrier != nullptr && posture == 16;
-    case 101:
+    case ActionGetOffLifter:
+        return carrier != nullptr && posture == PostureOnLifter;
+    case ActionCarryBody:
     {
         // A body lying within reach that nobody else bears.
         const TFElementActorHuman* body = targetHuman;
@@ -581,12 +630,12 @@ bool TFElementActorPC::IsInteractionValid(TFSequenceElement* element, u8 rangeTe
         const VXGeoPoint2D a = GetPlacement().mapPoint, b = body->GetPlacement().mapPoint;
         return !rangeTest || std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) < 40.0f;
     }
-    case 102:
+    case ActionPutBodyDown:
         return heldActor != nullptr;
-    case 104:
-        return CanAct(rangeTest ? 0 : 1) && GetAmmunition(12) != 0;
-    case 105:
-        return CanAct(1) && GetAmmunition(13) != 0 && GetHealth() < 100;
+    case ActionLayOutAle:
+        return CanAct(rangeTest ? 0 : 1) && GetAmmunition(PCActionAle) != 0;
+    case ActionEat:
+        return CanAct(1) && GetAmmunition(PCActionEat) != 0 && GetHealth() < 100;
     default:
         return TFElementActorHuman::IsInteractionValid(element, rangeTest);
     }
@@ -604,12 +653,12 @@ u32 TFElementActorPC::HealTarget(TFOrder* order, bool first)
             FaceToward(target->GetPlacement().mapPoint);
     }
     GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, self ? 238 : 217);
+    const u32 result = PlayOrder(order, self ? AnimEat : AnimHeal);
     if (result != kTakeFrame)
         return result;
     if (!currentElement || !IsInteractionValid(currentElement, 1))
         return kTakeDone;
-    SetPostureAndActionState(1, 0);
+    SetPostureAndActionState(PostureStanding, StateRelaxed);
     if (auto* pc = dynamic_cast<TFElementActorPC*>(self ? this : target))
     {
         pc->Heal(75);
@@ -619,9 +668,9 @@ u32 TFElementActorPC::HealTarget(TFOrder* order, bool first)
     else if (target && target->kind == 9)
     {
         if (TFSequenceManager* manager = Manager())
-            manager->LaunchElement(new TFSequenceElementTarget(1, 154, target, this));
+            manager->LaunchElement(new TFSequenceElementTarget(1, ActionActivatedByHeal, target, this));
     }
-    UseAmmunition(16, 1, 1);
+    UseAmmunition(PCActionHeal, 1, 1);
     return result;
 }
 
@@ -639,7 +688,7 @@ u32 TFElementActorPC::GiveAlms(TFOrder* order, bool first)
     }
     // The alms are held out only once the PC faces the beggar.
     const bool turning = GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, 125, turning ? 11 : 0);
+    const u32 result = PlayOrder(order, AnimGiveAlms, turning ? PlayFirstFrame : PlayCycle);
     if (result != kTakeFrame)
         return result;
     if (!target || !currentElement || !IsInteractionValid(currentElement, 1))
@@ -651,9 +700,9 @@ u32 TFElementActorPC::GiveAlms(TFOrder* order, bool first)
     if (TFSequenceManager* manager = Manager())
     {
         if (scripted)
-            manager->LaunchElement(new TFSequenceElementTarget(1, 155, target, this));
+            manager->LaunchElement(new TFSequenceElementTarget(1, ActionActivatedByMoney, target, this));
         else
-            manager->LaunchElement(new TFSequenceElement(1, 118, beggar));
+            manager->LaunchElement(new TFSequenceElement(1, ActionAlmsThanks, beggar));
     }
     if (TFCampaign* campaign = TFCampaign::GetInstance())
         campaign->AddValue(1, -50);
@@ -673,10 +722,12 @@ u32 TFElementActorPC::HandleTarget(TFOrder* order, bool first)
     // turns, the action frame could tell the target before the PC looks at it.
     const bool turning = GetPlacement().TurnTowardTarget();
     // Taking (327) plays the picking-up animation.
-    const u32 result = PlayOrder(order, order->code == 327 ? 126 : order->code, turning ? 11 : 0);
+    const u32 result = PlayOrder(order, order->code == AnimHandTarget ? AnimPickUp : order->code,
+                                 turning ? PlayFirstFrame : PlayCycle);
     // The hand (138, 327) or the sword (139) done: the target's script hears of it.
     if (result == TF_PLAY_FINISHED)
-        TellScriptedTarget(target, order->code == 139 ? 148 : 149);
+        TellScriptedTarget(target,
+                           order->code == AnimSwordAtTarget ? ActionActivatedBySword : ActionActivatedByHand);
     return result;
 }
 
@@ -692,16 +743,16 @@ u32 TFElementActorPC::PullLever(TFOrder* order, bool first)
     if (first && (!currentElement || !IsInteractionValid(currentElement, 1)))
         return kTakeDone;
     GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, 184);
+    const u32 result = PlayOrder(order, AnimPullLever);
     if (result == TF_PLAY_STARTED)
-        SetPostureAndActionState(1, 0);
+        SetPostureAndActionState(PostureStanding, StateRelaxed);
     if (result != TF_PLAY_FINISHED || !currentElement)
         return result;
     TFElement* target = ElementTarget(currentElement);
     if (auto* mobile = dynamic_cast<TFElementMobile*>(target); mobile && (target->kind & ElementClassMask) == ElementMobile)
         mobile->pickable = 0; // used: no longer picked by the pointer
     else
-        TellScriptedTarget(target, 150);
+        TellScriptedTarget(target, ActionActivatedByLever);
     return result;
 }
 
@@ -710,14 +761,14 @@ u32 TFElementActorPC::Eat(TFOrder* order, bool first)
     if (first && (!currentElement || !IsInteractionValid(currentElement, 0)))
         return kTakeDone;
     GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, 238);
+    const u32 result = PlayOrder(order, AnimEat);
     if (result == kTakeDone)
-        SetPostureAndActionState(1, 0);
+        SetPostureAndActionState(PostureStanding, StateRelaxed);
     if (result != kTakeFrame || !currentElement || !IsInteractionValid(currentElement, 0))
         return result;
     // Eating and guzzling share one counter; the guzzler gains twice as much.
-    const i16 left = static_cast<i16>(GetAmmunition(13) - 1);
-    const bool guzzle = HasAction(14);
+    const i16 left = static_cast<i16>(GetAmmunition(PCActionEat) - 1);
+    const bool guzzle = HasAction(PCActionGuzzle);
     SetAmmunition(guzzle ? 14 : 13, static_cast<u16>(std::max<i16>(left, 0)));
     SetHealth(static_cast<i16>(std::min(100, GetHealth() + (guzzle ? 80 : 40))), 0, 1);
     return result;
@@ -728,7 +779,8 @@ u32 TFElementActorPC::LayOutAle(TFOrder* order, bool first)
     if (first && (!currentElement || !IsInteractionValid(currentElement, 1)))
         return kTakeDone;
     GetPlacement().TurnTowardTarget();
-    const u32 result = PlayOrder(order, order->code == 323 ? 248 : 241);
+    const u32 result =
+        PlayOrder(order, order->code == AnimLayOutAleCrouched ? AnimPickUpCrouched : AnimLayOutAle);
     if (result != kTakeFrame)
         return result;
     auto* ale = new TFElementAle();
@@ -742,7 +794,7 @@ u32 TFElementActorPC::LayOutAle(TFOrder* order, bool first)
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->AddElement(ale, false, true);
     TFElementActorNPC::BroadcastDetectable(ale, 2);
-    UseAmmunition(12, 1, 1);
+    UseAmmunition(PCActionAle, 1, 1);
     return result;
 }
 
@@ -774,7 +826,8 @@ u32 TFElementActorPC::DropSupplies(TFOrder* order, bool first)
         }
     }
     const bool turning = p.TurnTowardTarget();
-    const u32 result = PlayOrder(order, order->code == 321 ? 126 : 248, turning ? 11 : 0);
+    const u32 result =
+        PlayOrder(order, order->code == AnimDropSupplies ? AnimPickUp : AnimPickUpCrouched, turning ? 11 : 0);
     if (result != kTakeFrame)
         return result;
     const i32 held = std::max<i32>(GetAmmunition(static_cast<i32>(action)), 0);

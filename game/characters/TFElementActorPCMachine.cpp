@@ -2,6 +2,11 @@
 
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -42,8 +47,8 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     TFPositionInterface& p = GetPlacement();
     switch (code)
     {
-    case 303:
-    case 304:
+    case AnimFightWalk:
+    case AnimFightRun:
     {
         const u32 result = TFElementActorHuman::UpdateActionState(order);
         const bool moved = !(p.mapPoint.x == previousMapPoint.x && p.mapPoint.y == previousMapPoint.y);
@@ -51,22 +56,22 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
             return OrderStop;
         return result;
     }
-    case 14:
-        if (PlayOrder(order, 14) == kStarted)
-            SetPostureAndActionState(10, 0);
+    case AnimCrouchedIdle:
+        if (PlayOrder(order, AnimCrouchedIdle) == kStarted)
+            SetPostureAndActionState(PostureCrouched, StateRelaxed);
         return OrderRunning;
-    case 16:
+    case AnimCrouchWalk:
     {
         // A planned walk follows its route; a direct one turns and walks by the frames' strides.
-        const u32 result = PlayTracked(order, 16, 1, true);
+        const u32 result = PlayTracked(order, AnimCrouchWalk, 1, true);
         if (result == kStarted)
-            SetPostureAndActionState(10, 2);
+            SetPostureAndActionState(PostureCrouched, StateMoving);
         return result;
     }
-    case 26:
-    case 29:
-    case 32:
-    case 99:
+    case AnimClimbUpJump:
+    case AnimClimbDownJump:
+    case AnimStepOverJump:
+    case AnimStepOverFightJump:
     {
         if (first)
         {
@@ -95,74 +100,105 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
             LandClimbJump();
         return OrderAdvance;
     }
-    case 134:
-    case 326:
-        return PlayOrder(order, 134, 1);
-    case 136:
-        return PlayOrder(order, 136, 1);
-    case 135:
-    case 137:
+    case AnimHide:
+    case AnimHideAgain:
+        return PlayOrder(order, AnimHide, 1);
+    case AnimHideLow:
+        return PlayOrder(order, AnimHideLow, 1);
+    case AnimLeaveHiding:
+    case AnimLeaveHidingLow:
     {
         const u32 result = PlayOrder(order, code);
         if (result == kActionFrame)
-            SetPostureAndActionState(1, 0); // the hiding mark goes with the hiding state
+            SetPostureAndActionState(PostureStanding,
+                                     StateRelaxed); // the hiding mark goes with the hiding state
         return result;
     }
-    case 301:
+    case AnimFallFromLedge:
         return FallFromLedge(order, first);
-    case 25: case 27: case 28: case 30: case 31: case 97: case 33: case 98:
+    case AnimClimbUpStart:
+    case AnimClimbUpEnd:
+    case AnimClimbDownStart:
+    case AnimClimbDownEnd:
+    case AnimStepOverStart:
+    case AnimStepOverFightStart:
+    case AnimStepOverEnd:
+    case AnimStepOverFightEnd:
         return Climb(order, first);
-    case 180: case 181: case 182: case 199: case 200: case 249:
+    case AnimBraceToLift:
+    case AnimLetDown:
+    case AnimBraced:
+    case AnimLetClimberGo:
+    case AnimLetClimberDown:
+    case AnimStraightenUp:
         return Lift(order, first);
-    case 128: case 129: case 130: case 131: case 132:
+    case AnimClimbOnLifter:
+    case AnimGetOffLifter:
+    case AnimOnLifter:
+    case AnimClimbUpFromLifter:
+    case AnimStepOverFromLifter:
         return RideLifter(order, first);
-    case 126:
-    case 248:
+    case AnimPickUp:
+    case AnimPickUpCrouched:
         return PickUp(order, first);
-    case 217:
+    case AnimHeal:
         return HealTarget(order, first);
-    case 125:
+    case AnimGiveAlms:
         return GiveAlms(order, first);
-    case 138:
-    case 139:
-    case 327:
+    case AnimHandleTarget:
+    case AnimSwordAtTarget:
+    case AnimHandTarget:
         return HandleTarget(order, first);
-    case 218: case 220: case 124: case 243: case 168:
+    case AnimThrowApple:
+    case AnimThrowStone:
+    case AnimThrowPurse:
+    case AnimThrowWaspNest:
+    case AnimThrowNet:
         return ThrowOrder(order, first);
-    case 240:
+    case AnimTieUp:
         return TieUp(order, first);
-    case 244:
+    case AnimFinishOff:
         return FinishOff(order, first);
-    case 251: case 252: case 253:
+    case AnimListenStart:
+    case AnimListen:
+    case AnimListenEnd:
         return Listen(order, first);
-    case 254:
+    case AnimWhistle:
         return Whistle(order);
-    case 246: case 247: case 242:
+    case AnimDisguise:
+    case AnimEndDisguise:
+    case AnimDisguisedIdle:
         return Disguise(order, first);
-    case 122: case 282:
+    case AnimTakeFromBody:
+    case AnimTakeFromBodyCrouched:
         return TakeFromBody(order, first);
-    case 239: case 271:
+    case AnimPickLock:
+    case AnimPickLockJump:
         return PickLockWait(order, first);
-    case 184:
+    case AnimPullLever:
         return PullLever(order, first);
-    case 238:
+    case AnimEat:
         return Eat(order, first);
-    case 321:
-    case 322:
+    case AnimDropSupplies:
+    case AnimDropSuppliesCrouched:
         return DropSupplies(order, first);
-    case 241:
-    case 323:
+    case AnimLayOutAle:
+    case AnimLayOutAleCrouched:
         return LayOutAle(order, first);
-    case 185:
-    case 186:
-    case 187:
-    case 188:
+    case AnimPickUpBody:
+    case AnimHoldBody:
+    case AnimCarryBody:
+    case AnimPutBodyDown:
         return CarryBody(order, first);
-    case 201:
+    case AnimDragBody:
         return DragBody(order, first);
-    case 170: case 171: case 305: case 319: case 173:
+    case AnimHelpStance:
+    case AnimHelpStanceHold:
+    case AnimHelpStep:
+    case AnimGoToHelper:
+    case AnimLeaveHelpStance:
         return PartnerOrder(order, first);
-    case 306:
+    case AnimTimedOutline:
         SetTimedMark(0, 2, order->faceTravel, order->value);
         if (auto* body = dynamic_cast<TFElementActorHuman*>(heldActor))
             body->SetTimedMark(0, 2, order->faceTravel, order->value);
@@ -174,29 +210,37 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
     const u32 result = TFElementActorHuman::UpdateActionState(order);
     switch (code)
     {
-    case 40: case 104: case 111:
+    case AnimHitStanding:
+    case AnimWoundedFacing:
+    case AnimHitAiming:
         if (result == kActionFrame)
             Speak(1, 0, 255);
         break;
-    case 52:
-        if (result == kStarted && GetCurrentActionCode() != 112)
+    case AnimGuardUp:
+        if (result == kStarted && GetCurrentActionCode() != ActionStrikeTarget)
             Speak(0, 0, 255);
         break;
-    case 96:
+    case AnimCounterStrike:
         if (result == kStarted)
             Speak(1, 0, 255);
         break;
-    case 59: case 60: case 63: case 64:
+    case AnimBlowAtTarget:
+    case AnimBlowAtTargetLow:
+    case AnimBlowAtTargetSide:
+    case AnimBlowAtTargetSideLow:
         if (result == kStarted && TFRandom::Next() > 16383)
             Speak(3, 0, 255);
         break;
-    case 71: case 72: case 75:
+    case AnimSwordStrike4:
+    case AnimSwordStrike5:
+    case AnimSwordStrike8:
         if (result == kStarted && TFRandom::Next() > 16383)
             Speak(4, 0, 255);
         break;
-    case 93: case 94:
-        if (result == kActionFrame && GetAmmunition(1) == 0)
-            DisableAction(GetActionIndex(1));
+    case AnimShootFlat:
+    case AnimShootHigh:
+        if (result == kActionFrame && GetAmmunition(PCActionBow) == 0)
+            DisableAction(GetActionIndex(PCActionBow));
         break;
     default:
         break;
@@ -218,8 +262,8 @@ u32 TFElementActorPC::FallFromLedge(TFOrder* order, bool first)
         p.Validate();
     }
     p.TurnTowardTarget();
-    if (PlayOrder(order, 44) == kStarted)
-        SetPostureAndActionState(9, 2);
+    if (PlayOrder(order, AnimFallLying) == kStarted)
+        SetPostureAndActionState(PostureFalling, StateMoving);
     if (waitCounter != 0)
         --waitCounter;
     if (waitCounter > 0)
@@ -233,7 +277,7 @@ u32 TFElementActorPC::FallFromLedge(TFOrder* order, bool first)
     p.Validate();
     // The landing is no step: no bond or patch line is crossed by it.
     previousMapPoint = p.mapPoint;
-    SetPostureAndActionState(IsDead() ? 13 : 3, 0);
+    SetPostureAndActionState(IsDead() ? PostureDeadPutDown : PostureKnockedOut, StateRelaxed);
     return OrderAdvance;
 }
 
@@ -271,7 +315,7 @@ void TFElementActorPC::OnSwordStrike(TFElementActorHuman* /*striker*/)
         return;
     const u32 choice = ChooseStrike(1);
     if (choice == 52)
-        LaunchAction(52);
+        LaunchAction(ActionGuard);
     else if (choice >= 59 && choice <= 67)
         LaunchAction(choice, GetOpponent());
 }
@@ -282,19 +326,20 @@ void TFElementActorPC::OnDoorCombat(const TFMapLocation& place, u16 direction, u
     if (!manager)
         return;
     auto* sequence = new TFSequence();
-    auto* wait = new TFSequenceElementGeneric(1, 160, this);
+    auto* wait = new TFSequenceElementGeneric(1, ActionWait, this);
     wait->SetParam(2, delay);
     wait->AddToSequence(sequence);
-    (new TFSequenceElementMovement(2, 20, this, 10, VXGeoPoint2D(place.x, place.y), place.sector, place.layer, 0.0f, 0))
+    (new TFSequenceElementMovement(2, ActionWalk, this, 10, VXGeoPoint2D(place.x, place.y), place.sector,
+                                   place.layer, 0.0f, 0))
         ->AddToSequence(sequence);
     // A turn without a point takes the direction.
-    auto* turn = new TFSequenceElementGeneric(3, 26, this);
+    auto* turn = new TFSequenceElementGeneric(3, ActionTurnToPoint, this);
     turn->SetParam(0, direction & 15u);
     turn->AddToSequence(sequence);
     // A VIP, or a PC in no state to fight, is placed but not sent at the opponent.
     if (opponent && IsAvailable() && !IsVIP())
     {
-        auto* engage = new TFSequenceElementGeneric(4, 50, this);
+        auto* engage = new TFSequenceElementGeneric(4, ActionJoinFight, this);
         engage->SetParamElement(33, opponent);
         engage->SetParamElement(24, nullptr);
         engage->SetParamBool(34, false);

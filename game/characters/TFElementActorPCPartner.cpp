@@ -1,6 +1,10 @@
 #include "game/characters/TFElementActorPC.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbit.h"
@@ -71,10 +75,10 @@ bool TFElementActorPC::LinkWith(TFElementActorHuman* other, u8 mode, TFJumpLine*
 void TFElementActorPC::OnMovementEvent(TFSequenceElementMovement* element)
 {
     // A walk begun in the stance keeps it: the stance's own steps (305) replace the plain walk.
-    if (element->startPosture == 1 && InPartnerStance(element->startActionState))
+    if (element->startPosture == PostureStanding && InPartnerStance(element->startActionState))
     {
-        if (element->walkStyle == 6 || element->walkStyle == 187)
-            element->walkStyle = 305;
+        if (element->walkStyle == AnimWalk || element->walkStyle == AnimCarryBody)
+            element->walkStyle = AnimHelpStep;
         return;
     }
     TFElementActorHuman::OnMovementEvent(element);
@@ -96,7 +100,8 @@ void TFElementActorPC::WalkToPartner(u32 walkStyle, float stopDistance, u32 flag
 {
     TFSequenceManager* manager = Manager();
     if (manager && partner)
-        manager->LaunchElement(new TFSequenceElementMovement(1, 21, this, walkStyle, partner, stopDistance, flags));
+        manager->LaunchElement(
+            new TFSequenceElementMovement(1, ActionApproach, this, walkStyle, partner, stopDistance, flags));
 }
 
 void TFElementActorPC::TakePartnerStance(TFSequenceElement* element)
@@ -116,9 +121,9 @@ void TFElementActorPC::TakePartnerStance(TFSequenceElement* element)
         if (auto* other = dynamic_cast<TFElementActorPC*>(generic->GetParamElement(kParamPartner)))
             LinkPartner(other);
     }
-    if (actionState != 12 && actionState != 14)
+    if (actionState != StateHelpStance && actionState != StateHelpMoving)
     {
-        AddHumanOrder(element, 170);
+        AddHumanOrder(element, AnimHelpStance);
         return;
     }
     // Already in the stance: only the place beside the partner changes.
@@ -135,7 +140,7 @@ u32 TFElementActorPC::PartnerOrder(TFOrder* order, bool first)
     const u32 code = order->code;
     switch (code)
     {
-    case 170:
+    case AnimHelpStance:
     {
         if (first && !partner && !IsNoPoint(partnerPoint))
             FaceToward(VXGeoPoint2D(partnerPoint.x, partnerPoint.y));
@@ -150,15 +155,15 @@ u32 TFElementActorPC::PartnerOrder(TFOrder* order, bool first)
         }
         return result;
     }
-    case 171:
+    case AnimHelpStanceHold:
         if (!IsNoPoint(partnerPoint))
             FaceToward(VXGeoPoint2D(partnerPoint.x, partnerPoint.y - partnerPoint.z));
         return TFElementActorHuman::UpdateActionState(order);
-    case 305:
+    case AnimHelpStep:
         return PartnerStep(order);
-    case 319:
+    case AnimGoToHelper:
         return GoToPartner(first);
-    case 173:
+    case AnimLeaveHelpStance:
     {
         const u32 result = TFElementActorHuman::UpdateActionState(order);
         if (result == kPartnerLowered)
@@ -166,7 +171,7 @@ u32 TFElementActorPC::PartnerOrder(TFOrder* order, bool first)
             LinkPartner(nullptr);
             if (TFEngine* engine = TFEngine::GetInstance())
                 engine->titbits.RemoveTitbit(TitbitKindDestination, this);
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         }
         return result;
     }
@@ -211,7 +216,7 @@ u32 TFElementActorPC::PartnerStep(TFOrder* order)
         if (waitCounter > 0)
             --waitCounter;
         PlayOrder(order, kPartnerHeld);
-        SetPostureAndActionState(1, 12);
+        SetPostureAndActionState(PostureStanding, StateHelpStance);
         return OrderRunning;
     }
     if (walk && (walk->flags & 0x4))
@@ -225,9 +230,9 @@ u32 TFElementActorPC::PartnerStep(TFOrder* order)
                         : OrderAdvance;
     }
     UpdateSightObstacle();
-    SetPostureAndActionState(1, 14);
+    SetPostureAndActionState(PostureStanding, StateHelpMoving);
     if (result == kPartnerRaiseEnded)
-        SetPostureAndActionState(1, 12);
+        SetPostureAndActionState(PostureStanding, StateHelpStance);
     return result;
 }
 
@@ -256,8 +261,8 @@ u32 TFElementActorPC::GoToPartner(bool first)
     if (manager && grid && grid->IsSegmentFree(origin, helper->GetPlacement().mapPoint, helper->layer))
     {
         auto* follow = new TFSequence();
-        (new TFSequenceElementTarget(1, 109, this, helper))->AddToSequence(follow);
-        auto* approach = new TFSequenceElementMovement(1, 21, this, 16, helper, 0.0f, 0x400);
+        (new TFSequenceElementTarget(1, ActionGoToHelper, this, helper))->AddToSequence(follow);
+        auto* approach = new TFSequenceElementMovement(1, ActionApproach, this, 16, helper, 0.0f, 0x400);
         approach->heldSequence = follow;
         auto* walk = new TFSequence();
         approach->AddToSequence(walk);

@@ -6,6 +6,8 @@
 #include "game/elements/TFElementThrownStone.h"
 #include "game/elements/TFElementWaspNest.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFItemIndex.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -142,8 +144,15 @@ bool TFElementActorPC::IsThrowInRange(u32 kind, const VXGeoVector3D& point, TFEl
     float range = 0.0f;
     switch (kind)
     {
-    case 4: case 7: case 9: case 11: range = 345.9f; break;
-    case 6: range = 230.6f; break;
+    case ItemApple:
+    case ItemPurse:
+    case ItemNet:
+    case ItemWaspNest:
+        range = 345.9f;
+        break;
+    case ItemStone:
+        range = 230.6f;
+        break;
     default: return false;
     }
     const VXGeoVector3D aim = target ? ThrowAimAt(target) : point;
@@ -175,10 +184,10 @@ u32 TFElementActorPC::ThrowOrder(TFOrder* order, bool first)
         const VXGeoVector3D at = generic ? generic->GetParamLocation(key) : VXGeoVector3D();
         return VXGeoPoint2D(at.x, at.y);
     };
-    const u32 key = code == 124 ? 30 : code == 168 ? 31 : 32;
-    TFSequenceElement* owner = code == 243 ? order->owner : currentElement;
+    const u32 key = code == AnimThrowPurse ? 30 : code == AnimThrowNet ? 31 : 32;
+    TFSequenceElement* owner = code == AnimThrowWaspNest ? order->owner : currentElement;
     TFElement* target = currentElement ? ElementTarget(currentElement) : nullptr;
-    const bool atActor = code == 218 || code == 220;
+    const bool atActor = code == AnimThrowApple || code == AnimThrowStone;
     if (first)
     {
         if (!currentElement || !IsInteractionValid(currentElement, 0) || (atActor && !target))
@@ -187,12 +196,12 @@ u32 TFElementActorPC::ThrowOrder(TFOrder* order, bool first)
     }
     const bool turning = p.TurnTowardTarget();
     u32 result;
-    if (code == 243)
+    if (code == AnimThrowWaspNest)
     {
         // The nest is swung only once the PC faces where it goes.
         if (turning)
             return OrderRunning;
-        result = PlayOrder(order, 243);
+        result = PlayOrder(order, AnimThrowWaspNest);
     }
     else
         result = PlayOrder(order, code, turning ? 11 : 0);
@@ -200,10 +209,20 @@ u32 TFElementActorPC::ThrowOrder(TFOrder* order, bool first)
         return result;
     switch (code)
     {
-    case 218: if (target) ThrowApple(target); break;
-    case 220: if (target) ThrowStone(target); break;
-    case 124: ThrowPurse(groundPoint(owner, key)); break;
-    case 168: ThrowNet(groundPoint(owner, key)); break;
+    case AnimThrowApple:
+        if (target)
+            ThrowApple(target);
+        break;
+    case AnimThrowStone:
+        if (target)
+            ThrowStone(target);
+        break;
+    case AnimThrowPurse:
+        ThrowPurse(groundPoint(owner, key));
+        break;
+    case AnimThrowNet:
+        ThrowNet(groundPoint(owner, key));
+        break;
     default: ThrowWaspNest(groundPoint(owner, key)); break;
     }
     return result;

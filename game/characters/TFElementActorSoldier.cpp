@@ -12,6 +12,8 @@
 #include "game/characters/TFFieldArchive.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
@@ -266,7 +268,7 @@ u8 TFElementActorSoldier::RequestAlertMode(u8 mode, i8 animate)
 
 void TFElementActorSoldier::OnElementEnded(TFSequenceElement* element)
 {
-    if (element->actionCode == 137)
+    if (element->actionCode == ActionSwatWasps)
         waspAttack = 0;
     TFElementActorNPC::OnElementEnded(element);
 }
@@ -358,7 +360,7 @@ void TFElementActorSoldier::UpdateSightObstacle()
 
 bool TFElementActorSoldier::IsAvailable()
 {
-    if (IsDead() || IsKnockedOut() || posture == 18 || HasPartner() || !inWorld)
+    if (IsDead() || IsKnockedOut() || posture == PostureHeldDown || HasPartner() || !inWorld)
         return false;
     switch (state)
     {

@@ -8,7 +8,14 @@
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFSword.h"
+#include "game/characters/TFViewConeMode.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFItemIndex.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
@@ -29,7 +36,6 @@
 namespace
 {
 
-constexpr u32 kPostureAlert = 19;
 constexpr u32 kSoldierVoiceLateCry = 0x4C484453; // its cry comes on the blow's 40th frame
 // The icon of the mark over a soldier whose attack a slot holds.
 constexpr u16 kAttackMark = 9;
@@ -67,71 +73,71 @@ void TFElementActorSoldier::ExecuteAction(TFSequenceElement* element, u32 codeOv
     auto add = [&](u32 orderCode, TFElement* target = nullptr) { AddHumanOrder(element, orderCode, target); };
     switch (code)
     {
-    case 36:
-        add(234);
+    case ActionAimFromAlert:
+        add(AnimAimFromAlert);
         return;
-    case 37:
-        add(235);
+    case ActionAimFromGuard:
+        add(AnimAimFromGuard);
         return;
-    case 70:
+    case ActionCounterStrike:
         PlayRemark(RemarkComeOn, 0);
-        add(96);
+        add(AnimCounterStrike);
         return;
-    case 131:
-        if (element->startPosture == 1 && alertStance == 0)
-            add(141);
+    case ActionEnterAlert:
+        if (element->startPosture == PostureStanding && alertStance == 0)
+            add(AnimEnterAlert);
         else
         {
             EndElement(element, ElementStateDone);
             alertStance = 1;
         }
         return;
-    case 132:
-        if (element->startPosture == 1)
-            add(142);
+    case ActionLeaveAlert:
+        if (element->startPosture == PostureStanding)
+            add(AnimLeaveAlert);
         else
         {
             EndElement(element, ElementStateDone);
             alertStance = 0;
         }
         return;
-    case 133:
-        add(233);
+    case ActionLeaveAlertAnimated:
+        add(AnimLeaveAlertAnimated);
         return;
-    case 134:
-        add(207);
+    case ActionAlertLook:
+        add(AnimToAlertStance);
         return;
-    case 135:
-        add(alertStance ? 205 : 203);
+    case ActionAlertCall:
+        add(alertStance ? AnimAlertLookAroundCalm : AnimLookAroundCalm);
         return;
-    case 136:
-        add(alertStance ? 204 : 202);
+    case ActionAlertWave:
+        add(alertStance ? AnimAlertLookAround : AnimLookAround);
         return;
-    case 137:
+    case ActionSwatWasps:
     {
         u32 swats = profile ? profile->value14 : 0;
         if (appleHitTime > 0)
             swats *= 2;
         TellAI(this, NPCEventWasp);
         for (u32 i = 0; i < swats; ++i)
-            add(166);
+            add(AnimSwatWasps);
         return;
     }
-    case 138:
-        add(52);
-        add(153);
+    case ActionAlertGuard:
+        add(AnimGuardUp);
+        add(AnimAlertGuardUp);
         return;
-    case 139:
-        add(154);
-        add(53);
+    case ActionAlertGuardEnd:
+        add(AnimAlertGuardDown);
+        add(AnimGuardDown);
         return;
-    case 140:
-        add(216);
+    case ActionAlertIdle:
+        add(AnimAlertWave);
         return;
-    case 142:
-        add(163);
+    case ActionStandDown:
+        add(AnimStandDown);
         return;
-    case 84:
+    case ActionPickUp:
     {
         // Money is put in the pocket; a net is the NPC's to gather; nothing else is picked up.
         TFElement* target = ElementTarget(element);
@@ -139,7 +145,7 @@ void TFElementActorSoldier::ExecuteAction(TFSequenceElement* element, u32 codeOv
         const u32 item = object ? object->GetItemIndex() : 0;
         if (item == 7 || item == 8)
         {
-            add(126, target);
+            add(AnimPickUp, target);
             return;
         }
         if (item == 9)
@@ -147,24 +153,26 @@ void TFElementActorSoldier::ExecuteAction(TFSequenceElement* element, u32 codeOv
         EndElement(element, ElementStateDone);
         return;
     }
-    case 141:
-        add(165, ElementTarget(element));
+    case ActionDrink:
+        add(AnimDrink, ElementTarget(element));
         return;
-    case 160:
-    case 161:
-    case 169:
-        if (alertStance == 1 && posture == 1 && actionState == 0 && !knockedOut && !IsDead())
+    case ActionWait:
+    case ActionIdle:
+    case ActionLiftRide:
+        if (alertStance == 1 && posture == PostureStanding && actionState == StateRelaxed && !knockedOut &&
+            !IsDead())
         {
-            if (code == 160 && element->kindTag == ElementKindGeneric)
+            if (code == ActionWait && element->kindTag == ElementKindGeneric)
                 waitCounter = static_cast<TFSequenceElementGeneric*>(element)->GetParam(2);
-            add(140);
+            add(AnimAlertIdle);
             return;
         }
-        if (posture != kPostureAlert)
+        if (posture != PostureAlert)
             break;
-        if (code == 160 && element->kindTag == ElementKindGeneric)
+        if (code == ActionWait && element->kindTag == ElementKindGeneric)
             waitCounter = static_cast<TFSequenceElementGeneric*>(element)->GetParam(2);
-        add(element->startActionState == 4 || element->startActionState == 6 ? 236 : 209);
+        add(element->startActionState == StateFlatAim || element->startActionState == StateAlertAim ? 236
+                                                                                                    : 209);
         return;
     default:
         break;
@@ -191,17 +199,17 @@ void TFElementActorSoldier::GetActionFlags(TFSequenceElement* element, u32& allo
 bool TFElementActorSoldier::PrepareFromActionState(u32 allowed, TFSequenceElement* element)
 {
     if (alertStance == 1 && (allowed & 0x1) && !(allowed & 0x80))
-        ExecuteAction(element, 132);
-    if (actionState != 6)
+        ExecuteAction(element, ActionLeaveAlert);
+    if (actionState != StateAlertAim)
         return TFElementActorNPC::PrepareFromActionState(allowed, element);
     if ((allowed & 0x1) && !(allowed & 0x10000))
     {
-        ExecuteAction(element, 37);
+        ExecuteAction(element, ActionAimFromGuard);
         if (allowed & 0x8)
             element->startActionState = 4;
         else
         {
-            ExecuteAction(element, 32);
+            ExecuteAction(element, ActionPutBowAway);
             element->startActionState = 0;
         }
     }
@@ -210,11 +218,11 @@ bool TFElementActorSoldier::PrepareFromActionState(u32 allowed, TFSequenceElemen
 
 bool TFElementActorSoldier::PreparePosture(u32 postureNeeds, TFSequenceElement* element)
 {
-    if (posture != kPostureAlert)
+    if (posture != PostureAlert)
         return TFElementActorNPC::PreparePosture(postureNeeds, element);
     if ((postureNeeds & 0x1) && !(postureNeeds & 0x4000))
     {
-        AddHumanOrder(element, 208);
+        AddHumanOrder(element, AnimFromAlertStance);
         element->startPosture = 1;
     }
     return true;
@@ -224,7 +232,7 @@ bool TFElementActorSoldier::PrepareActionState(u32 stateNeeds, TFSequenceElement
 {
     if ((stateNeeds & 0x80) && alertStance == 0)
     {
-        ExecuteAction(element, 131);
+        ExecuteAction(element, ActionEnterAlert);
         return true;
     }
     if ((stateNeeds & 0x4) && alertStance == 1)
@@ -232,13 +240,13 @@ bool TFElementActorSoldier::PrepareActionState(u32 stateNeeds, TFSequenceElement
     if (stateNeeds & 0x200)
     {
         const u32 snapshot = element->startActionState;
-        if (snapshot == 0)
+        if (snapshot == PostureNone)
         {
-            ExecuteAction(element, 29);
-            ExecuteAction(element, 36);
+            ExecuteAction(element, ActionDrawBow);
+            ExecuteAction(element, ActionAimFromAlert);
         }
-        else if (snapshot == 4 || snapshot == 5)
-            ExecuteAction(element, 36);
+        else if (snapshot == PostureOnLift || snapshot == PostureOnLiftLow)
+            ExecuteAction(element, ActionAimFromAlert);
         element->startActionState = 5;
         return true;
     }
@@ -251,9 +259,15 @@ u32 TFElementActorSoldier::GetActionPriority(TFSequenceElement* element)
         return element->priority;
     switch (element->actionCode)
     {
-    case 84: case 138: case 139: case 140: case 141: case 142: case 144:
+    case ActionPickUp:
+    case ActionAlertGuard:
+    case ActionAlertGuardEnd:
+    case ActionAlertIdle:
+    case ActionDrink:
+    case ActionStandDown:
+    case ActionAIStand:
         return 8;
-    case 137:
+    case ActionSwatWasps:
         return 7;
     default:
         return TFElementActorNPC::GetActionPriority(element);
@@ -278,10 +292,10 @@ u32 TFElementActorSoldier::PlayAlertMovement(TFOrder* order, bool& handled)
     };
     handled = false;
     const u32 code = order->code;
-    const bool needsCalm = code == 7 || code == 51 || code == 294;
+    const bool needsCalm = code == AnimWalkLift || code == AnimRunFromRest || code == AnimRunLift;
     if (alertStance != 1 || (needsCalm && InSoldierFightState(actionState)))
         return 0;
-    if (code == 294)
+    if (code == AnimRunLift)
     {
         handled = true;
         TFSequenceElementMovement* walk = AsMovement(currentElement);
@@ -289,9 +303,9 @@ u32 TFElementActorSoldier::PlayAlertMovement(TFOrder* order, bool& handled)
         u32 r = 0;
         for (int i = 0; i < 2; ++i)
             r = planned ? PlayActionAnimation(order, GetSecondOrder(currentElement), 151, 2)
-                        : PlayDirect(order, 7, 2, true);
+                        : PlayDirect(order, AnimWalkLift, 2, true);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 2);
+            SetPostureAndActionState(PostureStanding, StateMoving);
         return r;
     }
     for (const Row& row : kRows)
@@ -300,12 +314,12 @@ u32 TFElementActorSoldier::PlayAlertMovement(TFOrder* order, bool& handled)
             continue;
         handled = true;
         u32 r;
-        if ((code == 8 || code == 12) && !AsMovement(currentElement))
+        if ((code == AnimWalkStop || code == AnimRunStop) && !AsMovement(currentElement))
             r = PlayInPlace(order, row.animation, 0);
         else
             r = PlayTracked(order, row.animation, row.mode, row.elementSpeed);
         if (row.onStart ? r == TF_PLAY_STARTED : SoldierPlayEnds(r))
-            SetPostureAndActionState(1, row.state);
+            SetPostureAndActionState(PostureStanding, row.state);
         return r;
     }
     return 0;
@@ -330,7 +344,7 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
     u32 r = 0;
     switch (code)
     {
-    case 6:
+    case AnimWalk:
         if (alertStance != 0 || GetAIFlag() == 0)
             break;
         // A drunk soldier turns one step at a time, pausing between steps.
@@ -341,31 +355,33 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
         r = sprite->PlayMovingAnimation(*order, GetSecondOrder(currentElement), 6, 1,
                                         currentElement ? currentElement->GetSpeedFactor() : 1.0f, 0, 0);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 2);
+            SetPostureAndActionState(PostureStanding, StateMoving);
         return r;
-    case 3:
-        if (alertMode == 1 && TFElementActor::Manager() && !TFElementActor::Manager()->IsElementPending(this, 131))
-            TFElementActorHuman::LaunchAction(131);
+    case AnimRelaxed:
+        if (alertMode == 1 && TFElementActor::Manager() &&
+            !TFElementActor::Manager()->IsElementPending(this, ActionEnterAlert))
+            TFElementActorHuman::LaunchAction(ActionEnterAlert);
         break;
-    case 50:
+    case AnimTurn:
         // On guard he turns with his weapon ready; relaxed, or fighting, the human's turn plays.
         if (alertStance != 1 || InSoldierFightState(actionState))
             break;
         play(150);
-        if (currentElement && currentElement->actionCode == 28 ? p.TurnFastTowardTarget() : p.TurnTowardTarget())
+        if (currentElement && currentElement->actionCode == ActionTurnFast ? p.TurnFastTowardTarget()
+                                                                           : p.TurnTowardTarget())
             return OrderRunning;
         return OrderAdvance;
-    case 52:
+    case AnimGuardUp:
         if (!order->target)
             break;
         if (first)
             FaceToward(order->target->GetPlacement().mapPoint);
         p.TurnTowardTarget();
-        r = play(52);
+        r = play(AnimGuardUp);
         if (r == TF_PLAY_FINISHED)
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
         return r;
-    case 10:
+    case AnimRun:
         r = TFElementActorNPC::UpdateActionState(order);
         // A charging rider's mind takes stock twice a gallop stride: on its middle frame and on its
         // last, each once, as the frame comes up.
@@ -378,53 +394,56 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
                 SendEvent(NPCEventGallopLoopEnd);
         }
         return r;
-    case 110:
-        r = play(110);
+    case AnimGetUpFighting:
+        r = play(AnimGetUpFighting);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 7);
+            SetPostureAndActionState(PostureStanding, StateFight);
         else if (r == TF_PLAY_CYCLE_ENDED)
             SendEvent(NPCEventAfterCombatInjury);
         return r;
-    case 140:
-        if (alertMode == 0 && TFElementActor::Manager() && !TFElementActor::Manager()->IsElementPending(this, 132))
-            TFElementActorHuman::LaunchAction(132);
+    case AnimAlertIdle:
+        if (alertMode == 0 && TFElementActor::Manager() &&
+            !TFElementActor::Manager()->IsElementPending(this, ActionLeaveAlert))
+            TFElementActorHuman::LaunchAction(ActionLeaveAlert);
         if (!links.empty())
             ReleaseLinks();
-        play(140);
+        play(AnimAlertIdle);
         return OrderRunning;
-    case 141:
-        r = play(141);
+    case AnimEnterAlert:
+        r = play(AnimEnterAlert);
         if (SoldierPlayEnds(r))
             alertStance = 1;
         return r;
-    case 142:
-    case 233:
+    case AnimLeaveAlert:
+    case AnimLeaveAlertAnimated:
         r = play(code);
         if (SoldierPlayEnds(r))
             alertStance = 0;
         return r;
-    case 152:
-    case 236:
+    case AnimAlertHold:
+    case AnimAlertHoldAim:
         play(code);
         return OrderRunning;
-    case 126:
+    case AnimPickUp:
         return PocketMoney(order, first);
-    case 165:
+    case AnimDrink:
         return DrinkAle(order, first);
-    case 153:
-    case 154:
-    case 163:
+    case AnimAlertGuardUp:
+    case AnimAlertGuardDown:
+    case AnimStandDown:
         r = play(code);
         if (r == TF_PLAY_CYCLE_ENDED)
-            SetPostureAndActionState(1, code == 153 ? 15 : code == 154 ? 7 : 0);
+            SetPostureAndActionState(PostureStanding, code == AnimAlertGuardUp     ? StateAlertFight
+                                                      : code == AnimAlertGuardDown ? StateFight
+                                                                                   : StateRelaxed);
         return r;
-    case 156:
+    case AnimLunge:
         return LungeStep(order, first);
-    case 162:
-        SetPostureAndActionState(1, 16);
-        play(162);
+    case AnimAlertStand:
+        SetPostureAndActionState(PostureStanding, StateAlert);
+        play(AnimAlertStand);
         return OrderRunning;
-    case 166:
+    case AnimSwatWasps:
         if (first)
         {
             const i32 turn = static_cast<i32>(TFRandom::Below(17)) - 8;
@@ -436,36 +455,39 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
             play(150);
             return OrderRunning;
         }
-        return play(166);
-    case 202:
-    case 203:
-    case 204:
-    case 205:
+        return play(AnimSwatWasps);
+    case AnimLookAround:
+    case AnimLookAroundCalm:
+    case AnimAlertLookAround:
+    case AnimAlertLookAroundCalm:
         r = play(code);
         if (r == TF_PLAY_STARTED)
-            SetViewMode(code == 202 || code == 204 ? 3 : 2);
+            SetViewMode(code == AnimLookAround || code == AnimAlertLookAround ? ViewConeHalfLeft
+                                                                              : ViewConeHalfRight);
         else if (r == TF_PLAY_FINISHED)
-            SetViewMode(1);
+            SetViewMode(ViewConeAhead);
         return r;
-    case 207:
-    case 208:
+    case AnimToAlertStance:
+    case AnimFromAlertStance:
         r = play(code);
         if (r == TF_PLAY_FINISHED)
-            SetPostureAndActionState(code == 207 ? kPostureAlert : 1, 0);
+            SetPostureAndActionState(code == AnimToAlertStance ? PostureAlert : PostureStanding,
+                                     StateRelaxed);
         return r;
-    case 209:
-        if (play(209) == TF_PLAY_STARTED)
-            SetPostureAndActionState(kPostureAlert, 0);
+    case AnimInAlertStance:
+        if (play(AnimInAlertStance) == TF_PLAY_STARTED)
+            SetPostureAndActionState(PostureAlert, StateRelaxed);
         return OrderRunning;
-    case 216:
-        return play(216);
-    case 234:
-    case 235:
+    case AnimAlertWave:
+        return play(AnimAlertWave);
+    case AnimAimFromAlert:
+    case AnimAimFromGuard:
         r = play(code);
         if (SoldierPlayEnds(r))
-            SetPostureAndActionState(code == 234 ? kPostureAlert : 1, code == 234 ? 6 : 4);
+            SetPostureAndActionState(code == AnimAimFromAlert ? PostureAlert : PostureStanding,
+                                     code == AnimAimFromAlert ? StateAlertAim : StateFlatAim);
         return r;
-    case 237:
+    case AnimShootFromAlert:
     {
         // The shot from the knee: the arrow leaves on the animation's action frame and the
         // soldier stays kneeling with his bow drawn.
@@ -473,20 +495,20 @@ u32 TFElementActorSoldier::UpdateActionState(TFOrder* order)
         if (first && aimed)
             FaceToward(aimed->GetPlacement().mapPoint);
         const bool turning = p.TurnTowardTarget();
-        r = play(237, turning ? 11 : 0);
+        r = play(AnimShootFromAlert, turning ? 11 : 0);
         if (r == TF_PLAY_FINISHED)
         {
             ShootArrow(aimed);
-            SetPostureAndActionState(kPostureAlert, 4);
+            SetPostureAndActionState(PostureAlert, StateFlatAim);
         }
         return r;
     }
-    case 270:
+    case AnimReloadBowPC:
     {
         const bool lateCry = GetVoiceCode() == kSoldierVoiceLateCry;
         if (!lateCry && sprite->GetAnimation() == 270 && sprite->GetFrame() == 0 && sprite->GetTick() == 0)
             BattleCry();
-        r = play(270);
+        r = play(AnimReloadBowPC);
         if (lateCry && sprite->GetAnimation() == 270 && sprite->GetFrame() == 40 && sprite->GetTick() == 0)
             BattleCry();
         return r;
@@ -503,13 +525,13 @@ u32 TFElementActorSoldier::PocketMoney(TFOrder* order, bool first)
     if (first && money)
         FaceToward(money->GetPlacement().mapPoint);
     GetPlacement().TurnTowardTarget();
-    const u32 r = PlayInPlace(order, 122, 0);
+    const u32 r = PlayInPlace(order, AnimTakeFromBody, 0);
     if (r == TF_PLAY_CYCLE_ENDED)
-        SetPostureAndActionState(1, 0);
+        SetPostureAndActionState(PostureStanding, StateRelaxed);
     else if (r == TF_PLAY_FINISHED && money && money->inWorld)
     {
         // A purse holds ten for each piece it carries, a coin ten.
-        this->money += money->GetItemIndex() == 7 ? 10u * money->GetState() : 10u;
+        this->money += money->GetItemIndex() == ItemPurse ? 10u * money->GetState() : 10u;
         if (TFEngine* engine = TFEngine::GetInstance())
             engine->RemoveElement(money, false, true);
         else
@@ -525,9 +547,9 @@ u32 TFElementActorSoldier::DrinkAle(TFOrder* order, bool first)
     if (first && (!ale || !ale->inWorld))
         return OrderAdvance;
     GetPlacement().TurnTowardTarget();
-    const u32 r = PlayInPlace(order, 165, 0);
+    const u32 r = PlayInPlace(order, AnimDrink, 0);
     if (r == TF_PLAY_STARTED)
-        SetPostureAndActionState(1, 0);
+        SetPostureAndActionState(PostureStanding, StateRelaxed);
     else if (r == TF_PLAY_CYCLE_ENDED)
         missionFlag = static_cast<u8>(std::min<u32>(100, missionFlag + GetProfileColumn(22)));
     else if (r == TF_PLAY_FINISHED)
@@ -562,17 +584,18 @@ u32 TFElementActorSoldier::LungeStep(TFOrder* order, bool first)
         if (distance <= sword->GetThrustValue14(9))
         {
             opponent->EnterSwordFight(this);
-            auto* engage = new TFSequenceElementGeneric(1, 50, this);
+            auto* engage = new TFSequenceElementGeneric(1, ActionJoinFight, this);
             engage->SetParamElement(33, opponent);
             engage->SetParamElement(24, nullptr);
             engage->SetParamBool(34, false);
             TFElementActor::Manager()->LaunchElement(engage);
-            TFElementActor::Manager()->LaunchElement(new TFSequenceElementDamage(1, 39, opponent, this, sword->GetProfile(), 9));
+            TFElementActor::Manager()->LaunchElement(
+                new TFSequenceElementDamage(1, ActionSwordHit, opponent, this, sword->GetProfile(), 9));
             opponent->GetPlacement().direction = opponent->GetPlacement().targetDirection =
                 static_cast<u16>((p.targetDirection + 8) & 15);
         }
     }
-    SetPostureAndActionState(1, 7);
+    SetPostureAndActionState(PostureStanding, StateFight);
     return r;
 }
 
@@ -580,9 +603,9 @@ void TFElementActorSoldier::FinishMovement(TFSequenceElementMovement* walk)
 {
     TFElementActorNPC::FinishMovement(walk);
     const u32 impairment = GetAIFlag();
-    if (impairment == 0 || walk->actionCode == 19 || !grid)
+    if (impairment == 0 || walk->actionCode == ActionCrossDoor || !grid)
         return;
-    const bool running = walk->walkStyle == 10;
+    const bool running = walk->walkStyle == AnimRun;
     const u32 step = running ? 60 : 30;
     const float f = static_cast<float>(std::max<u32>(impairment, 30)) * (running ? 0.003f : 0.01f);
     const u16 onLayer = GetPlacement().layer;
@@ -593,7 +616,7 @@ void TFElementActorSoldier::FinishMovement(TFSequenceElementMovement* walk)
         for (size_t i = 0; i < orders.size(); ++i)
         {
             TFOrder* order = orders[i];
-            if (order->code != 6 && order->code != 10)
+            if (order->code != AnimWalk && order->code != AnimRun)
                 continue;
             const VXGeoPoint2D b = order->point;
             const VXGeoPoint2D middle((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
@@ -639,7 +662,8 @@ bool TFElementActorSoldier::HitTest(const VXGeoPoint2D& point, TFElement* actor,
     if (!inWorld)
         return false;
     const TFEngine* engine = TFEngine::GetInstance();
-    if (mode != 2 && mode != 5 && mode != 16 && engine && engine->selection.GetCount() > 1)
+    if (mode != HitInspect && mode != HitTouch && mode != HitPrepared && engine &&
+        engine->selection.GetCount() > 1)
         return false;
     const bool pixels = renderSurface >= 0 && sprite;
     auto pixelTest = [&](u8 blipFlag)
@@ -649,11 +673,11 @@ bool TFElementActorSoldier::HitTest(const VXGeoPoint2D& point, TFElement* actor,
     };
     switch (mode)
     {
-    case 5:
-        if (blip || IsOutOfAction() || GetSide() == 0 || (IsRider() && actionState == 3))
+    case HitTouch:
+        if (blip || IsOutOfAction() || GetSide() == 0 || (IsRider() && actionState == StateMovingFast))
             return false;
         return pixelTest(0);
-    case 15:
+    case HitStrangle:
         if (TFMessenger::Instance().groupSlotMode)
         {
             if (blip)
@@ -678,12 +702,12 @@ bool TFElementActorSoldier::Interact(const VXGeoPoint2D& point, u32 flags, TFEle
         return TFElementActorNPC::Interact(point, flags, actor);
     if (IsVIP() && !pc->IsHero())
     {
-        manager->LaunchElement(new TFSequenceElement(1, 82, pc));
+        manager->LaunchElement(new TFSequenceElement(1, ActionRemarkRefuse, pc));
         return true;
     }
     TFMessenger& messenger = TFMessenger::Instance();
     const bool recording = messenger.groupSlotMode != 0;
-    u32 walkStyle = pc->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
+    u32 walkStyle = pc->posture == PostureCrouched ? WalkStyleCrouched : WalkStyleWalk;
     if (flags & 0x8)
     {
         if (!recording)
@@ -700,8 +724,9 @@ bool TFElementActorSoldier::Interact(const VXGeoPoint2D& point, u32 flags, TFEle
     if (!recording && position && pc->ComputeAttackPoint(attackPoint, this, position))
     {
         auto* sequence = new TFSequence();
-        (new TFSequenceElementMovement(1, 20, pc, walkStyle, attackPoint, nullptr, 0.0f, 0))->AddToSequence(sequence);
-        auto* engage = new TFSequenceElementGeneric(2, 50, pc);
+        (new TFSequenceElementMovement(1, ActionWalk, pc, walkStyle, attackPoint, nullptr, 0.0f, 0))
+            ->AddToSequence(sequence);
+        auto* engage = new TFSequenceElementGeneric(2, ActionJoinFight, pc);
         engage->SetParamElement(33, this);
         engage->SetParamLayerObject(24, reinterpret_cast<TFLine*>(position));
         engage->SetParamBool(34, false);
@@ -710,11 +735,11 @@ bool TFElementActorSoldier::Interact(const VXGeoPoint2D& point, u32 flags, TFEle
         return true;
     }
     const float reach = pc->GetSword() ? static_cast<float>(pc->GetSword()->GetWeaponParameter(1)) : 0.0f;
-    auto* approach = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, reach, 0);
+    auto* approach = new TFSequenceElementMovement(1, ActionApproach, pc, walkStyle, this, reach, 0);
     auto* s1 = new TFSequence();
     approach->AddToSequence(s1);
     auto* s2 = new TFSequence();
-    auto* engage = new TFSequenceElementGeneric(1, 50, pc);
+    auto* engage = new TFSequenceElementGeneric(1, ActionJoinFight, pc);
     engage->SetParamElement(33, this);
     engage->SetParamElement(24, nullptr);
     engage->SetParamBool(34, false);

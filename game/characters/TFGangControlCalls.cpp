@@ -3,6 +3,8 @@
 
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
@@ -302,7 +304,9 @@ void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& 
     // nothing, so nothing is built for it.
     if (recording && messenger.valueWord >= TFElementActorPC::kSlotCount)
         return;
-    const u32 walkStyle = run ? WalkStyleRun : p->posture == 10 ? WalkStyleCrouched : WalkStyleWalk;
+    const u32 walkStyle = run                             ? WalkStyleRun
+                          : p->posture == PostureCrouched ? WalkStyleCrouched
+                                                          : WalkStyleWalk;
     const VXGeoPoint2D from = p->GetPlacement().mapPoint;
     const VXGeoPoint2D to = step.target->GetPlacement().mapPoint;
     const bool walk = std::hypot(to.x - from.x, to.y - from.y) > distance ||
@@ -311,7 +315,8 @@ void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& 
     auto* first = new TFSequence();
     if (walk)
     {
-        auto* approach = new TFSequenceElementMovement(1, 21, p, walkStyle, step.target, distance, flags);
+        auto* approach =
+            new TFSequenceElementMovement(1, ActionApproach, p, walkStyle, step.target, distance, flags);
         approach->AddToSequence(first);
         approach->heldSequence = BuildSequence({step});
     }

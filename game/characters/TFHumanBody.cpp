@@ -1,5 +1,6 @@
 #include "game/characters/TFHumanBody.h"
 
+#include "game/elements/TFPosture.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
 
@@ -37,12 +38,35 @@ TFHumanBody::PostureGroup TFHumanBody::GroupOf(u32 posture)
 {
     switch (posture)
     {
-    case 1: case 4: case 5: case 6: case 9: case 11: case 14: case 15: case 21: case 23: case 24: return kStanding;
-    case 3: case 12: case 13: case 17: case 18: return kLying;
-    case 8: case 10: case 20: case 22: return kLow;
-    case 7: return kPosture7;
-    case 16: return kPosture16;
-    case 19: return kPosture19;
+    case PostureStanding:
+    case PostureOnLift:
+    case PostureOnLiftLow:
+    case PostureStandingPC:
+    case PostureFalling:
+    case PostureCarrying:
+    case PostureBraced:
+    case PostureDragging:
+    case PostureHiding:
+    case PostureBowPC:
+    case PostureAIStanding:
+        return kStanding;
+    case PostureKnockedOut:
+    case PostureDead:
+    case PostureDeadPutDown:
+    case PostureInNet:
+    case PostureHeldDown:
+        return kLying;
+    case PostureSitting:
+    case PostureCrouched:
+    case PostureBegging:
+    case PostureHidingLow:
+        return kLow;
+    case PostureCarried:
+        return kPosture7;
+    case PostureOnLifter:
+        return kPosture16;
+    case PostureAlert:
+        return kPosture19;
     default: return kNoGroup;
     }
 }
@@ -141,23 +165,23 @@ VXGeoVector3D TFHumanBody::GetSightOrigin(const TFBodyPose& pose, const VXGeoVec
         return Raised(pose, 65.0f, pose.facing * -10.0f);
     switch (pose.posture)
     {
-    case 3:
-    case 17:
-    case 18:
+    case PostureKnockedOut:
+    case PostureInNet:
+    case PostureHeldDown:
         return VXGeoVector3D(pose.anchor.x + data.x, pose.anchor.y + data.y + z + 5.0f, z + 5.0f);
-    case 7:
+    case PostureCarried:
     {
         // Sitting against a wall: the eyes look the other way while getting up from it.
         const u16 d = orderCode == 119 || orderCode == 121 ? static_cast<u16>((pose.direction + 8) & 15) : pose.direction;
         return Raised(pose, 32.0f, HeadOffset(d, pose.halfSize) * 0.5f);
     }
-    case 12:
-    case 13:
+    case PostureDead:
+    case PostureDeadPutDown:
     {
-        const VXGeoVector2D along = pose.facing * (pose.posture == 12 ? 30.0f : -30.0f);
+        const VXGeoVector2D along = pose.facing * (pose.posture == PostureDead ? 30.0f : -30.0f);
         return VXGeoVector3D(pose.projected.x + along.x, pose.projected.y + along.y + z + 5.0f, z + 5.0f);
     }
-    case 19:
+    case PostureAlert:
     {
         const VXGeoVector2D along = pose.facing * 10.0f;
         return VXGeoVector3D(pose.projected.x + along.x, pose.projected.y + along.y + z, z + 45.0f);
@@ -180,11 +204,21 @@ bool TFHumanBody::GetObstacle(const TFBodyPose& pose, bool hasLinks, u16 swordRe
         return range(20, 35);
     switch (pose.posture)
     {
-    case 1: case 14: case 15: case 19: case 24:
+    case PostureStanding:
+    case PostureBraced:
+    case PostureDragging:
+    case PostureAlert:
+    case PostureAIStanding:
         return hasLinks ? range(4, swordReach * 0.5f) : range(4, 12);
-    case 6: case 10: case 11: case 21: case 23:
+    case PostureStandingPC:
+    case PostureCrouched:
+    case PostureCarrying:
+    case PostureHiding:
+    case PostureBowPC:
         return range(4, 12);
-    case 8: case 20: case 22:
+    case PostureSitting:
+    case PostureBegging:
+    case PostureHidingLow:
         out.point = VXGeoPoint2D(pose.projected.x - pose.facing.x * 10.0f, pose.projected.y - pose.facing.y * 10.0f);
         return range(10, 15);
     default:

@@ -8,6 +8,7 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFFieldArchive.h"
+#include "game/characters/TFPCAction.h"
 
 #include <cstring>
 
@@ -51,16 +52,25 @@ i32 TFPCStatus::GetCounterIndex(i32 action)
 {
     switch (action)
     {
-    case 12: return 0; // ale
-    case 1: return 1;  // bow
-    case 11: return 2; // apple
-    case 13:           // eat and guzzle share one
-    case 14: return 3;
-    case 5: return 4;  // stone
-    case 19: return 5; // wasp
-    case 17: return 6; // net
-    case 16: return 7; // heal
-    case 4: return 8;  // purse
+    case PCActionAle:
+        return 0; // ale
+    case PCActionBow:
+        return 1; // bow
+    case PCActionApple:
+        return 2;     // apple
+    case PCActionEat: // eat and guzzle share one
+    case PCActionGuzzle:
+        return 3;
+    case PCActionStone:
+        return 4; // stone
+    case PCActionWasp:
+        return 5; // wasp
+    case PCActionNet:
+        return 6; // net
+    case PCActionHeal:
+        return 7; // heal
+    case PCActionPurse:
+        return 8; // purse
     default: return -1;
     }
 }

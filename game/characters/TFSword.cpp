@@ -5,6 +5,7 @@
 #include "VXLibNG/VXGeoVector3D.h"
 #include "game/campaign/TFProfileManager.h"
 #include "game/campaign/TFWeaponProfile.h"
+#include "game/characters/TFThrustKind.h"
 
 namespace
 {
@@ -81,7 +82,12 @@ u32 TFSword::GetThrustSide(u32 t) const
         return 2;
     switch (thrust->kind)
     {
-    case 1: case 3: case 4: case 5: case 6: return thrust->side;
+    case ThrustLateral:
+    case ThrustTrueHalfCircle:
+    case ThrustTrueCircle:
+    case ThrustFalseHalfCircle:
+    case ThrustFalseCircle:
+        return thrust->side;
     default: return 2;
     }
 }

@@ -1,6 +1,7 @@
 #include "game/elements/TFElement.h"
 
 #include "game/campaign/TFArchiveVersion.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
@@ -196,7 +197,7 @@ void TFElement::SetSectorById(u16 id)
 
 void TFElement::SetPosture(u32 newPosture)
 {
-    if (newPosture != 7 && (posture == 12 || posture == 13))
+    if (newPosture != 7 && (posture == PostureDead || posture == PostureDeadPutDown))
         return;
     previousPosture = posture;
     posture = newPosture;

@@ -1,5 +1,8 @@
 #include "game/elements/TFElementActor.h"
 
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -75,19 +78,32 @@ void TFElementActor::NormaliseActionState(bool slowDown, bool fast)
 {
     switch (actionState)
     {
-    case 0: case 1: case 2: case 4: case 5: case 6: case 16: case 17:
+    case StateRelaxed:
+    case StateIdle:
+    case StateMoving:
+    case StateFlatAim:
+    case StateHighAim:
+    case StateAlertAim:
+    case StateAlert:
+    case StateListening:
         actionState = fast ? 3 : 2;
         break;
-    case 3:
+    case StateMovingFast:
         actionState = slowDown ? 2 : 3;
         break;
-    case 7: case 8: case 10: case 11: case 15:
+    case StateFight:
+    case StateFightMoving:
+    case StateGuard:
+    case StateGuardCall:
+    case StateAlertFight:
         actionState = fast ? 9 : 8;
         break;
-    case 9:
+    case StateFightMovingFast:
         actionState = slowDown ? 8 : 9;
         break;
-    case 12: case 13: case 14:
+    case StateHelpStance:
+    case StateHelpStanceLow:
+    case StateHelpMoving:
         actionState = 14;
         break;
     default:
@@ -113,13 +129,13 @@ u32 TFElementActor::ComparePriorities(u32 currentPriority, u32 offeredPriority)
 
 bool TFElementActor::IsIncapacitated() const
 {
-    if (posture == 4 || posture == 5 || posture == 9)
+    if (posture == PostureOnLift || posture == PostureOnLiftLow || posture == PostureFalling)
         return true;
     const u32 code = GetCurrentActionCode();
-    return code == 19 || code == 45;
+    return code == ActionCrossDoor || code == ActionCarriedNoMore;
 }
 
 bool TFElementActor::IsCrossingDoor() const
 {
-    return GetCurrentActionCode() == 19;
+    return GetCurrentActionCode() == ActionCrossDoor;
 }

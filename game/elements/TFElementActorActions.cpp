@@ -5,7 +5,11 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFTitbits.h"
@@ -89,22 +93,22 @@ void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
     TFSequenceElementMovement* walk = AsMovement(element);
     switch (code)
     {
-    case 2:
+    case ActionTestArrival:
         CheckCheckpoint(element);
         break;
-    case 18:
-        AddOrderTo(element, 292);
+    case ActionWaitEnded:
+        AddOrderTo(element, AnimWaitEnded);
         break;
-    case 19:
+    case ActionCrossDoor:
         if (walk)
             CrossPassage(walk);
         break;
-    case 20:
-    case 21:
+    case ActionWalk:
+    case ActionApproach:
         if (walk)
             ExecuteMovement(walk, code);
         break;
-    case 25:
+    case ActionPlace:
         if (walk)
         {
             TFPositionInterface& p = GetPlacement();
@@ -119,8 +123,8 @@ void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
                 EndElement(element, ElementStateCancelled);
         }
         break;
-    case 26:
-    case 28:
+    case ActionTurnToPoint:
+    case ActionTurnFast:
     {
         VXGeoPoint2D point;
         u16 direction = GetPlacement().targetDirection;
@@ -134,11 +138,11 @@ void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
         }
         GetPlacement().targetDirection =
             (point.x == 0.0f && point.y == 0.0f) ? (direction & 15) : DirectionTo(point);
-        if (posture == 1)
-            AddOrderTo(element, 50);
+        if (posture == PostureStanding)
+            AddOrderTo(element, AnimTurn);
         break;
     }
-    case 27:
+    case ActionTurnToTarget:
     {
         TFElement* target = nullptr;
         if (element->kindTag == ElementKindTarget)
@@ -147,23 +151,26 @@ void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
             target = walk->approachElement;
         if (target)
             GetPlacement().targetDirection = DirectionTo(target->GetPlacement().mapPoint);
-        if (posture == 1)
-            AddOrderTo(element, 50);
+        if (posture == PostureStanding)
+            AddOrderTo(element, AnimTurn);
         break;
     }
-    case 160:
+    case ActionWait:
         waitCounter = element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element)->GetParam(2)
                                                             : 0;
         AddIdleOrder(element);
         break;
-    case 161:
-    case 169:
+    case ActionIdle:
+    case ActionLiftRide:
         AddIdleOrder(element);
         break;
-    case 164: case 165: case 166: case 167:
+    case ActionPlayAnimation:
+    case ActionPlayAnimationMoving:
+    case ActionPlayAnimationRepeated:
+    case ActionPlayAnimationAgain:
         AddOrderTo(element, 284 + (code - 164));
         break;
-    case 177:
+    case ActionPursueAgain:
         if (pursuitTarget)
             Pursue(pursuitTarget, walk ? walk->walkStyle : 6);
         break;
@@ -175,16 +182,36 @@ void TFElementActor::ExecuteAction(TFSequenceElement* element, u32 codeOverride)
 void TFElementActor::AddIdleOrder(TFSequenceElement* element)
 {
     const u32 state = element->startActionState;
-    u32 order = 0;
+    u32 order = AnimStand;
     switch (element->startPosture)
     {
-    case 1: order = 0; break;
-    case 3: order = 48; break;
-    case 4: case 5: order = 292; break;
-    case 8: order = 159; break;
-    case 10: order = 14; break;
-    case 12: order = state >= 4 && state <= 6 ? 113 : state >= 7 && state <= 11 ? 106 : 47; break;
-    case 13: order = state >= 4 && state <= 6 ? 116 : (state >= 7 && state <= 11) || state == 15 ? 109 : 45; break;
+    case PostureStanding:
+        order = AnimStand;
+        break;
+    case PostureKnockedOut:
+        order = AnimLieKnockedOut;
+        break;
+    case PostureOnLift:
+    case PostureOnLiftLow:
+        order = AnimWaitEnded;
+        break;
+    case PostureSitting:
+        order = AnimSitting;
+        break;
+    case PostureCrouched:
+        order = AnimCrouchedIdle;
+        break;
+    case PostureDead:
+        order = state >= StateFlatAim && state <= StateAlertAim  ? AnimLieDeadAiming
+                : state >= StateFight && state <= StateGuardCall ? AnimLieDeadFighting
+                                                                 : AnimLieDead;
+        break;
+    case PostureDeadPutDown:
+        order = state >= StateFlatAim && state <= StateAlertAim ? AnimLieDeadPutDownAiming
+                : (state >= StateFight && state <= StateGuardCall) || state == StateAlertFight
+                    ? AnimLieDeadPutDownFighting
+                    : AnimLieDeadPutDown;
+        break;
     default: return; // no idle order: the element ends at once
     }
     AddOrderTo(element, order);
@@ -209,8 +236,8 @@ void TFElementActor::CheckCheckpoint(TFSequenceElement* element)
 void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
 {
     TFPositionInterface& p = GetPlacement();
-    // 1. Approaching oneself arrives at once.
-    if (code == 21 && walk->approachElement == this)
+    // Approaching oneself arrives at once.
+    if (code == ActionApproach && walk->approachElement == this)
     {
         TFSequence* follow = pendingSequence ? pendingSequence : walk->heldSequence;
         if (follow == walk->heldSequence)
@@ -223,7 +250,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             delete follow;
         return;
     }
-    // 2. Out of an obstacle first.
+    // Out of an obstacle first.
     p.Validate();
     if (grid && !grid->IsBoxFree(p.GetBoundingBox(), p.layer))
     {
@@ -235,14 +262,14 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             p.Validate();
         }
     }
-    // 3.
-    if (code == 20 && walk->approachElement == this)
+    // A walk to the actor itself is done at once.
+    if (code == ActionWalk && walk->approachElement == this)
     {
         EndElement(walk, ElementStateDone);
         return;
     }
     // A PC held in posture 23 cannot go: he says so.
-    if (auto* pc = posture == 23 ? dynamic_cast<TFElementActorPC*>(this) : nullptr)
+    if (auto* pc = posture == PostureBowPC ? dynamic_cast<TFElementActorPC*>(this) : nullptr)
     {
         pc->Speak(14, 0, 255);
         EndElement(walk, ElementStateStopped);
@@ -253,10 +280,10 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
         ReportError(0, __FILE__, __LINE__, "VERBOTEN: Dead man walking !");
         return;
     }
-    if (code == 20)
+    if (code == ActionWalk)
         OnMovementEvent(walk);
-    // 4. Approaches become routes.
-    if (code == 21)
+    // Approaches become routes.
+    if (code == ActionApproach)
     {
         delete pendingSequence;
         pendingSequence = walk->heldSequence;
@@ -277,10 +304,10 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             MoveToPoint(walk->destination, walk->walkStyle);
         }
         walk->flags |= 0x4;
-        walk->actionCode = 20;
+        walk->actionCode = ActionWalk;
         return;
     }
-    // 5. Inside a building the actor is put where it goes.
+    // Inside a building the actor is put where it goes.
     if (p.sector && (p.sector->kind & TF_SECTOR_BUILDING))
     {
         if ((walk->flags & 0x4) && !walk->linkedElement)
@@ -295,7 +322,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
                 }
             }
             else
-                AddOrderTo(walk, 328);
+                AddOrderTo(walk, AnimPursueAgain);
             return;
         }
         p.SetMapPoint(walk->destination);
@@ -303,7 +330,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
         EndElement(walk, ElementStateDone);
         return;
     }
-    // 6. A free corridor is walked straight; otherwise the pathfinder plans the way.
+    // A free corridor is walked straight; otherwise the pathfinder plans the way.
     bool direct = true;
     if (!walk->approachElement && !(walk->flags & MoveDirectA) && grid)
     {
@@ -319,13 +346,13 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             order->target = (walk->flags & 0x4) && (walk->flags & 0x400) ? nullptr : walk->approachElement;
             order->reverse = (walk->flags & 0x10) ? 1 : 0;
         }
-        walk->actionCode = 22;
+        walk->actionCode = ActionWalkDirect;
         FinishMovement(walk);
         return;
     }
-    // 8. Path request: the element waits for its route.
-    walk->actionCode = 23;
-    AddOrderTo(walk, 292);
+    // Path request: the element waits for its route.
+    walk->actionCode = ActionWalkPath;
+    AddOrderTo(walk, AnimWaitEnded);
     if (!pathFinder)
         return;
     auto* request = new TFPathRequest;
@@ -354,47 +381,66 @@ void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
     u32& style = walk->walkStyle;
     switch (posture)
     {
-    case 1:
+    case PostureStanding:
         if (inLift)
         {
             // The lifts map their own walk styles.
             style = lift->GetAnimationTowardLastDoor(style);
-            if (style == 187)
-                style = 6;
+            if (style == AnimCarryBody)
+                style = AnimWalk;
             break;
         }
-        if (actionState <= 6 || actionState == 16 || actionState == 17)
+        if (actionState <= StateAlertAim || actionState == StateAlert || actionState == StateListening)
         {
-            const u32 plain = (walk->flags & MoveRunning) ? 10 : 6;
+            const u32 plain = (walk->flags & MoveRunning) ? AnimRun : AnimWalk;
             switch (style)
             {
-            case 7: style = 6; break;
-            case 16: case 20: case 21: case 35: case 38: case 201:
-            case 296: case 297: case 298: case 299: style = plain; break;
-            case 303: if (IsPC(this)) style = 6; break;
-            case 304: if (IsPC(this)) style = 10; break;
+            case AnimWalkLift:
+                style = AnimWalk;
+                break;
+            case AnimCrouchWalk:
+            case AnimLiftLowRide:
+            case AnimLiftLowRideBack:
+            case AnimLiftRide:
+            case AnimLiftRideBack:
+            case AnimDragBody:
+            case AnimLiftRunRide:
+            case AnimLiftRunRideBack:
+            case AnimLiftLowRunRide:
+            case AnimLiftLowRunRideBack:
+                style = plain;
+                break;
+            case AnimFightWalk:
+                if (IsPC(this))
+                    style = AnimWalk;
+                break;
+            case AnimFightRun:
+                if (IsPC(this))
+                    style = AnimRun;
+                break;
             default: break;
             }
         }
-        else if ((actionState >= 7 && actionState <= 11) || actionState == 15)
-            style = (walk->flags & MoveRunning) ? 304 : 303;
-        else if (actionState >= 12 && actionState <= 14)
-            style = 305;
-        if (style == 187)
-            style = 6;
+        else if ((actionState >= StateFight && actionState <= StateGuardCall) ||
+                 actionState == StateAlertFight)
+            style = (walk->flags & MoveRunning) ? AnimFightRun : AnimFightWalk;
+        else if (actionState >= StateHelpStance && actionState <= StateHelpMoving)
+            style = AnimHelpStep;
+        if (style == AnimCarryBody)
+            style = AnimWalk;
         break;
-    case 10:
-        style = 16;
+    case PostureCrouched:
+        style = AnimCrouchWalk;
         break;
-    case 11:
-        style = 187;
+    case PostureCarrying:
+        style = AnimCarryBody;
         break;
-    case 15:
+    case PostureDragging:
         walk->flags |= 0x10;
-        style = 201;
+        style = AnimDragBody;
         break;
-    case 4:
-    case 5:
+    case PostureOnLift:
+    case PostureOnLiftLow:
         if (inLift && lift->firstDoor && lift->lastDoor)
         {
             // Against the lift's axis (last door to first) the rider heads for the last door.
@@ -404,8 +450,8 @@ void TFElementActor::OnMovementEvent(TFSequenceElementMovement* walk)
             style = dot < 0.0f ? lift->GetAnimationTowardLastDoor(style) : lift->GetAnimationTowardFirstDoor(style);
         }
         break;
-    case 14:
-    case 20:
+    case PostureBraced:
+    case PostureBegging:
         break;
     default:
         if (inLift)
@@ -447,7 +493,7 @@ void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
 {
     if (walk->flags & MoveBox)
         ShortenRouteTail(walk);
-    if (walk->actionCode != 19 && walk->actionCode != 22)
+    if (walk->actionCode != ActionCrossDoor && walk->actionCode != ActionWalkDirect)
         return; // the other walks finish themselves
     const bool running = walk == currentElement && walk->state == ElementStateRunning;
     const u32 p = running ? posture : walk->startPosture;
@@ -456,33 +502,40 @@ void TFElementActor::FinishMovement(TFSequenceElementMovement* walk)
     u32 start = 0, stateOrder = 0, stop = 0;
     switch (style)
     {
-    case 6:
-        if (p == 8)
-            start = 160;
-        else if (p == 10)
-            start = a == 2 ? 82 : 18;
-        if (a <= 1)
-            stateOrder = 5;
-        else if (a == 3 && !(p == 10 && a == 2))
-            stateOrder = 11;
-        stop = 8;
+    case AnimWalk:
+        if (p == PostureSitting)
+            start = AnimSitUp;
+        else if (p == PostureCrouched)
+            start = a == StateMoving ? AnimWalkFromCrouchWalk : AnimStandUp;
+        if (a <= StateIdle)
+            stateOrder = AnimWalkFromRest;
+        else if (a == StateMovingFast && !(p == PostureCrouched && a == StateMoving))
+            stateOrder = AnimWalkFromRun;
+        stop = AnimWalkStop;
         break;
-    case 10:
-        start = p == 8 ? 160 : p == 10 ? 84 : p == 19 ? 208 : 0;
-        if (p != 10 && a <= 1)
-            stateOrder = 51;
-        else if (p != 10 && a == 2)
-            stateOrder = 9;
-        else if (a >= 12 && a <= 14)
-            stateOrder = 173;
-        stop = (walk->flags & MoveRunStopAlt) ? 156 : 12;
+    case AnimRun:
+        if (p == PostureSitting)
+            start = AnimSitUp;
+        else if (p == PostureCrouched)
+            start = AnimRunFromCrouchWalk;
+        else if (p == PostureAlert)
+            start = AnimFromAlertStance;
+        if (p != PostureCrouched && a <= StateIdle)
+            stateOrder = AnimRunFromRest;
+        else if (p != PostureCrouched && a == StateMoving)
+            stateOrder = AnimRunFromWalk;
+        else if (a >= StateHelpStance && a <= StateHelpMoving)
+            stateOrder = AnimLeaveHelpStance;
+        stop = (walk->flags & MoveRunStopAlt) ? AnimLunge : AnimRunStop;
         break;
-    case 16:
-        if (p == 1)
-            start = a == 2 ? 81 : a == 3 ? 83 : 13;
-        if (a <= 1)
-            stateOrder = 15;
-        stop = 17;
+    case AnimCrouchWalk:
+        if (p == PostureStanding)
+            start = a == StateMoving       ? AnimCrouchWalkFromWalk
+                    : a == StateMovingFast ? AnimCrouchWalkFromRun
+                                           : AnimCrouch;
+        if (a <= StateIdle)
+            stateOrder = AnimCrouchWalkStart;
+        stop = AnimCrouchWalkStop;
         break;
     default:
         break;
@@ -537,7 +590,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
             }
             return;
         }
-        if (static_cast<TFElementActor*>(target)->GetCurrentActionCode() == 19)
+        if (static_cast<TFElementActor*>(target)->GetCurrentActionCode() == ActionCrossDoor)
             return;
     }
     TFSequenceManager* manager = Manager();
@@ -546,21 +599,22 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
     waitCounter = 25;
     pursuitTarget = target;
 
-    // 1. Radius and pace follow how both move.
+    // Radius and pace follow how both move.
     float radius = arrivalDistance, speed = 1.0f, alertDistance = 0.0f;
     if (!(runningFlags & 0x400) && IsActorKind(target))
     {
         const u32 theirState = static_cast<TFElementActor*>(target)->actionState;
-        if ((theirState == 2 || theirState == 3) && (actionState == 2 || actionState == 3))
+        if ((theirState == 2 || theirState == 3) &&
+            (actionState == StateMoving || actionState == StateMovingFast))
         {
             radius = arrivalDistance * 0.5f;
-            speed = theirState == 2 ? 1.2f : (actionState == 2 ? 1.0f : 1.2f);
+            speed = theirState == 2 ? 1.2f : (actionState == StateMoving ? 1.0f : 1.2f);
             alertDistance = 2.0f * arrivalDistance;
-            if (theirState == 3 && actionState == 3)
+            if (theirState == 3 && actionState == StateMovingFast)
                 radius = 1.0f, alertDistance = 3.0f * arrivalDistance;
         }
     }
-    // 2. An armed approach at a run is heard by the one approached.
+    // An armed approach at a run is heard by the one approached.
     if ((runningFlags & 0x40000) && alertDistance > 0.0f)
         if (auto* npc = dynamic_cast<TFElementActorNPC*>(target))
         {
@@ -570,7 +624,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
                 if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(npc))
                     mind->SendEvent(EventStop);
         }
-    // 3. Where to: the target's point, with the body pushed out of obstacles toward it.
+    // Where to: the target's point, with the body pushed out of obstacles toward it.
     VXGeoPoint2D destination = theirs.mapPoint;
     if (runningFlags & 0x400)
         target->GetSpriteOrigin(destination);
@@ -587,7 +641,7 @@ void TFElementActor::Pursue(TFElement* target, u32 walkStyle)
         refuse();
         return;
     }
-    // 4. The route.
+    // The route.
     auto* route = new TFSequence;
     TFPathMovementRequest request;
     request.actor = this;
@@ -781,38 +835,38 @@ std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
         {
             lockStep();
             if (turnFirst)
-                add(13);
-            add(16, O::Far);
+                add(AnimCrouch);
+            add(AnimCrouchWalk, O::Far);
         }
         else
-            add(6, O::Far);
-        add(295);
+            add(AnimWalk, O::Far);
+        add(AnimLeavePassage);
     };
     if (c.type == 0 || c.type == 3 || c.type == 7 || c.type == 8)
     {
         add(w, O::Middle, rev);
-        add(295);
-        if (c.pc && c.lock && c.startPosture != 10)
+        add(AnimLeavePassage);
+        if (c.pc && c.lock && c.startPosture != PostureCrouched)
         {
             lockStep();
-            add(13);
-            add(16, O::Far);
+            add(AnimCrouch);
+            add(AnimCrouchWalk, O::Far);
         }
         else
             add(w, O::Far, rev);
-        add(295);
+        add(AnimLeavePassage);
         return out;
     }
     if (c.type == 1 || c.type == 2)
     {
         add(w, O::Middle, 0, c.inside ? 0 : 1);
         if (c.pc)
-            add(306, O::Nowhere, 0, 1).value = O::Outline;
-        add(295);
+            add(AnimTimedOutline, O::Nowhere, 0, 1).value = O::Outline;
+        add(AnimLeavePassage);
         add(w, O::Far, 0, c.inside ? 1 : 0);
         if (!c.inside && c.type == 2)
-            add(38, O::Far, 1);
-        add(295);
+            add(AnimLiftRideBack, O::Far, 1);
+        add(AnimLeavePassage);
         return out;
     }
     // Lift doors: K tells the doors a rider steps down through (types 4, 6) from the others.
@@ -824,9 +878,9 @@ std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
     {
         const u32 lifted = w == 6 ? 7 : w == 10 ? 294 : w;
         add(in ? lifted : w, O::Middle, rev);
-        add(295);
+        add(AnimLeavePassage);
         add(in ? w : lifted, O::Far, rev);
-        add(295);
+        add(AnimLeavePassage);
         break;
     }
     case 2:
@@ -837,45 +891,45 @@ std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
         const auto step = [alert](u32 code, u32 alertCode) { return alert ? alertCode : code; };
         if (k && !in)
         {
-            O& down = add(6, O::Middle, 1);
+            O& down = add(AnimWalk, O::Middle, 1);
             down.value = O::AbsAttribute;
             down.attributes = alert ? std::vector<u32>{230} : c.soldier ? std::vector<u32>{37} : std::vector<u32>{37, 13};
-            add(50, O::Nowhere, 1);
+            add(AnimTurn, O::Nowhere, 1);
             if (c.pc)
-                add(13, O::Nowhere, 1);
+                add(AnimCrouch, O::Nowhere, 1);
             add(step(37, 230), O::Middle, 1, 0);
-            add(295);
-            add(38, O::Far, 1, 0);
+            add(AnimLeavePassage);
+            add(AnimLiftRideBack, O::Far, 1, 0);
         }
         else if (k && in)
         {
-            O& up = add(35, O::Middle, 0, 0);
+            O& up = add(AnimLiftRide, O::Middle, 0, 0);
             up.value = O::Fixed;
             up.fixed = 45.0f;
             add(step(36, 229), O::Middle, 0, 0);
             if (c.pc && !c.lock)
-                add(18);
+                add(AnimStandUp);
             else if (c.pc)
                 lockStep();
-            add(295);
-            add(c.pc && c.lock ? 16 : 6, O::Far);
-            add(295);
+            add(AnimLeavePassage);
+            add(c.pc && c.lock ? AnimCrouchWalk : AnimWalk, O::Far);
+            add(AnimLeavePassage);
         }
         else if (!in)
         {
-            O& on = add(6, O::Middle);
+            O& on = add(AnimWalk, O::Middle);
             on.value = O::Attribute;
             on.attributes = {34};
             add(step(34, 227), O::Middle, 0, 0);
-            add(295);
-            add(35, O::Far, 0, 0);
-            add(295);
+            add(AnimLeavePassage);
+            add(AnimLiftRide, O::Far, 0, 0);
+            add(AnimLeavePassage);
         }
         else
         {
-            add(38, O::Middle, 0, 0);
+            add(AnimLiftRideBack, O::Middle, 0, 0);
             add(step(39, 232), O::Middle, 0, 0);
-            add(295);
+            add(AnimLeavePassage);
             lowOrPlainExit(true);
         }
         break;
@@ -883,63 +937,63 @@ std::vector<TFDoorOrder> TFElementActor::DoorOrders(const TFDoorCrossing& c)
     case 3:
         if (k && !in && c.type == 4)
         {
-            O& step = add(6, O::Middle, 1);
+            O& step = add(AnimWalk, O::Middle, 1);
             step.value = O::AbsAttribute;
             step.attributes = {24, 13};
-            add(50, O::Nowhere, 1);
+            add(AnimTurn, O::Nowhere, 1);
             if (c.pc)
-                add(13, O::Nowhere, 1);
-            add(24, O::Middle, 1, 0);
-            add(295);
-            add(21, O::Far, 1, 0);
-            add(295);
+                add(AnimCrouch, O::Nowhere, 1);
+            add(AnimLiftLowEnterBack, O::Middle, 1, 0);
+            add(AnimLeavePassage);
+            add(AnimLiftLowRideBack, O::Far, 1, 0);
+            add(AnimLeavePassage);
         }
         else if (k && !in)
         {
-            O& step = add(6, O::Middle);
+            O& step = add(AnimWalk, O::Middle);
             step.value = O::AbsAttribute;
             step.attributes = {256};
-            add(256, O::Middle, 0, 0);
-            add(295);
-            add(21, O::Far, 1, 0);
-            add(295);
+            add(AnimClimbUpLiftDoor, O::Middle, 0, 0);
+            add(AnimLeavePassage);
+            add(AnimLiftLowRideBack, O::Far, 1, 0);
+            add(AnimLeavePassage);
         }
         else if (k && in)
         {
-            O& step = add(20, O::Middle, 0, 0);
+            O& step = add(AnimLiftLowRide, O::Middle, 0, 0);
             step.value = O::Fixed;
             step.fixed = 60.0f;
             if (c.type == 6)
-                add(255, O::Far, 0, 0);
+                add(AnimDropDown, O::Far, 0, 0);
             else
-                add(22, O::Middle, 0, 0);
-            add(295);
+                add(AnimLiftLowLeave, O::Middle, 0, 0);
+            add(AnimLeavePassage);
             if (c.pc && !c.lock)
-                add(18);
+                add(AnimStandUp);
             if (c.pc && c.lock)
             {
                 lockStep();
-                add(16, O::Far);
+                add(AnimCrouchWalk, O::Far);
             }
             else
-                add(6, O::Far);
-            add(295);
+                add(AnimWalk, O::Far);
+            add(AnimLeavePassage);
         }
         else if (!in)
         {
-            O& step = add(6, O::Middle);
+            O& step = add(AnimWalk, O::Middle);
             step.value = O::Attribute;
             step.attributes = {19};
-            add(19, O::Middle, 0, 0);
-            add(295);
-            add(20, O::Far, 0, 0);
-            add(295);
+            add(AnimLiftLowEnter, O::Middle, 0, 0);
+            add(AnimLeavePassage);
+            add(AnimLiftLowRide, O::Far, 0, 0);
+            add(AnimLeavePassage);
         }
         else
         {
-            add(21, O::Middle, 0, 0);
-            add(23, O::Middle, 0, 0);
-            add(295);
+            add(AnimLiftLowRideBack, O::Middle, 0, 0);
+            add(AnimLiftLowLeaveBack, O::Middle, 0, 0);
+            add(AnimLeavePassage);
             lowOrPlainExit(true);
         }
         break;
@@ -956,11 +1010,11 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
     auto* generic = element->kindTag == ElementKindGeneric ? static_cast<TFSequenceElementGeneric*>(element) : nullptr;
     switch (element->actionCode)
     {
-    case 15:
+    case ActionScriptMessage:
         DeliverScriptMessage(element);
         EndElement(element, ElementStateDone);
         break;
-    case 24:
+    case ActionBeam:
         if (TFSequenceElementMovement* walk = AsMovement(element))
             Beam(walk->destination);
         else if (generic)
@@ -969,7 +1023,7 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
         // for ever).
         EndElement(element, ElementStateDone);
         break;
-    case 146:
+    case ActionRemark:
         // A PC's scripted speech (an NPC's remark is its own): said over whatever the PC was
         // saying, in the variant the script chose, and the cut-scene goes on instead of waiting on
         // an element nobody ends.
@@ -977,12 +1031,12 @@ void TFElementActor::ProcessSendMessage(TFSequenceElement* element)
             pc->Speak(generic->GetParam(15), 4, static_cast<u8>(generic->GetParam(17)));
         EndElement(element, ElementStateDone);
         break;
-    case 170:
+    case ActionAnimationOverride:
         if (generic)
             sprite->AddReplacement(generic->GetParam(37), generic->GetParam(38));
         EndElement(element, ElementStateDone);
         break;
-    case 171:
+    case ActionAnimationOverrideOff:
         if (generic)
             sprite->RemoveReplacement(generic->GetParam(37));
         EndElement(element, ElementStateDone);
@@ -1044,9 +1098,9 @@ void TFElementActor::Beam(const VXGeoPoint2D& point)
             if (auto* lift = (sector->kind & TF_SECTOR_LIFT) ? dynamic_cast<TFSectorLift*>(sector) : nullptr)
             {
                 if (lift->liftType == 2)
-                    SetPostureAndActionState(4, 0);
+                    SetPostureAndActionState(PostureOnLift, StateRelaxed);
                 else if (lift->liftType == 3)
-                    SetPostureAndActionState(5, 0);
+                    SetPostureAndActionState(PostureOnLiftLow, StateRelaxed);
             }
             if (pc)
             {

@@ -1,6 +1,10 @@
 #include "game/elements/TFElementActor.h"
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFScript.h"
@@ -46,7 +50,7 @@ TFSequenceElementMovement* TFElementActor::AsMovement(TFSequenceElement* element
 bool TFElementActor::Update()
 {
     TFPositionInterface& p = GetPlacement();
-    // 1. Placement requests.
+    // Placement requests.
     if (moveTo2DPending)
     {
         p.Validate();
@@ -70,7 +74,7 @@ bool TFElementActor::Update()
         CheckBondCrossings();
     }
 
-    // 2. The running element's first order; an element without one is done.
+    // The running element's first order; an element without one is done.
     TFSequenceElement* running = currentElement;
     if (running)
     {
@@ -85,7 +89,7 @@ bool TFElementActor::Update()
     else
         currentOrder = nullptr;
 
-    // 3. Nothing to play: idle unless held.
+    // Nothing to play: idle unless held.
     if (!currentOrder)
     {
         if (held)
@@ -121,14 +125,14 @@ bool TFElementActor::Update()
     orderStatus = UpdateActionState(currentOrder);
     elementJustStarted = 0;
     running = currentElement;
-    if (running && running->actionCode == 160)
+    if (running && running->actionCode == ActionWait)
     {
         if (waitCounter > 0)
             --waitCounter;
         else
             orderStatus = OrderAdvance;
     }
-    else if (running && running->actionCode == 169 && AsMovement(running))
+    else if (running && running->actionCode == ActionLiftRide && AsMovement(running))
     {
         // Waiting to board: standing before the lift it boards once the lift is ready; elsewhere
         // the idle order plays on.
@@ -142,11 +146,11 @@ bool TFElementActor::Update()
             orderStatus = OrderAdvance;
     }
 
-    // 8.
+    // The order is no longer new; the bonds crossed on the way are checked.
     newOrder = 0;
     CheckBondCrossings();
 
-    // 9. What the status does to the element.
+    // What the status does to the element.
     if (running && currentOrder)
     {
         switch (orderStatus)
@@ -169,7 +173,7 @@ bool TFElementActor::Update()
         }
     }
 
-    // 10. Tell the script when the running order changed.
+    // Tell the script when the running order changed.
     ReportActionChange();
     FollowMoveTarget();
     SyncFromSprite();
@@ -198,7 +202,7 @@ void TFElementActor::FollowMoveTarget()
 bool TFElementActor::StartSequenceElement(TFSequenceElement* offered)
 {
     held = 0;
-    if (offered->actionCode == 0)
+    if (offered->actionCode == ActionNone)
     {
         offered->SetState(ElementStateDone, 0);
         return true;
@@ -211,7 +215,8 @@ bool TFElementActor::StartSequenceElement(TFSequenceElement* offered)
     {
         if (offered->priority == kPriorityAskOwner)
             offered->priority = GetActionPriority(offered);
-        if (elementJustStarted && currentElement->actionCode == 19 && offered->actionCode == 20)
+        if (elementJustStarted && currentElement->actionCode == ActionCrossDoor &&
+            offered->actionCode == ActionWalk)
             offered->SetState(ElementStateStopped, kCascadeNextLevel);
         else
             offered->Enqueue(currentElement);
@@ -265,7 +270,7 @@ bool TFElementActor::StartSequenceElement(TFSequenceElement* offered)
 
     if (currentElement != offered)
         return false;
-    ExecuteAction(offered, 0);
+    ExecuteAction(offered, ActionNone);
     if (currentElement == offered)
     {
         orderStatus = OrderRunning;
@@ -289,14 +294,29 @@ u32 TFElementActor::GetActionPriority(TFSequenceElement* element)
 {
     if (element->priority != kPriorityAskOwner)
         return element->priority;
+    // The bare numbers are codes that only the scripts offer: no actor plays them beyond their
+    // priority.
     switch (element->actionCode)
     {
-    case 1: case 2: case 10: case 21: case 25: case 26: case 27: case 28: case 71:
-    case 160: case 164: case 165: case 166: case 167: case 169:
+    case 1:
+    case ActionTestArrival:
+    case ActionPathWait:
+    case ActionApproach:
+    case ActionPlace:
+    case ActionTurnToPoint:
+    case ActionTurnToTarget:
+    case ActionTurnFast:
+    case ActionFall:
+    case ActionWait:
+    case ActionPlayAnimation:
+    case ActionPlayAnimationMoving:
+    case ActionPlayAnimationRepeated:
+    case ActionPlayAnimationAgain:
+    case ActionLiftRide:
         return 8;
-    case 19:
+    case ActionCrossDoor:
         return 0;
-    case 20:
+    case ActionWalk:
     {
         const TFSequenceElementMovement* walk = AsMovement(element);
         return walk && (walk->flags & MoveDirect) ? 0 : 8;
@@ -313,7 +333,7 @@ u32 TFElementActor::GetActionPriority(TFSequenceElement* element)
 void TFElementActor::OnElementEnded(TFSequenceElement* element)
 {
     const bool keepsPath = currentElement && !currentElement->GetOrders().empty() &&
-                           currentElement->GetOrders().front()->code == 302;
+                           currentElement->GetOrders().front()->code == AnimCarriedOff;
     if (!keepsPath)
     {
         pathPoints.clear();
@@ -346,7 +366,7 @@ void TFElementActor::LaunchIdleElement()
     TFSequenceManager* manager = Manager();
     if (!manager)
         return;
-    auto* idle = new TFSequenceElement(1, 161, this);
+    auto* idle = new TFSequenceElement(1, ActionIdle, this);
     idle->priority = 9;
     idleElement = idle;
     manager->LaunchElement(idle);
@@ -378,7 +398,7 @@ void TFElementActor::CancelActions(u32 minPriority)
 
 void TFElementActor::InterruptCurrentAction()
 {
-    if (posture == 11 || posture == 15 || !currentElement)
+    if (posture == PostureCarrying || posture == PostureDragging || !currentElement)
         return;
     if (InAnimationLockedSector())
         return;
@@ -388,7 +408,7 @@ void TFElementActor::InterruptCurrentAction()
     element->SwitchToRun();
     if (TFSequenceElementMovement* walk = AsMovement(element))
     {
-        if (walk->actionCode == 23)
+        if (walk->actionCode == ActionWalkPath)
         {
             if (pathFinder)
                 pathFinder->InterruptRequest(this);
@@ -408,7 +428,7 @@ void TFElementActor::ChangeStance(bool crouch)
             element->StandUp();
         if (TFSequenceElementMovement* walk = AsMovement(element))
         {
-            if (walk->actionCode == 23)
+            if (walk->actionCode == ActionWalkPath)
             {
                 if (pathFinder)
                     crouch ? pathFinder->CrouchRequest(this) : pathFinder->StandUpRequest(this);
@@ -439,11 +459,11 @@ u32 TFElementActor::GetCurrentActionCode() const
 
 void TFElementActor::RestartWalk()
 {
-    if (!currentElement || currentElement->actionCode != 22)
+    if (!currentElement || currentElement->actionCode != ActionWalkDirect)
         return;
-    currentElement->actionCode = 20;
+    currentElement->actionCode = ActionWalk;
     currentElement->DeleteOrders();
-    ExecuteAction(currentElement, 0);
+    ExecuteAction(currentElement, ActionNone);
 }
 
 // --- Preparations ---------------------------------------------------------------------------------
@@ -455,7 +475,7 @@ void TFElementActor::GetActionFlags(TFSequenceElement* element, u32& allowedStat
     const TFSequenceElementMovement* walk = AsMovement(element);
     switch (element->actionCode)
     {
-    case 19:
+    case ActionCrossDoor:
         if (walk && walk->passage && walk->passage->kind == TFPassage::kDoor)
         {
             const u32 type = static_cast<const TFDoor*>(walk->passage)->type;
@@ -477,33 +497,58 @@ void TFElementActor::GetActionFlags(TFSequenceElement* element, u32& allowedStat
             }
         }
         break;
-    case 20:
-    case 21:
+    case ActionWalk:
+    case ActionApproach:
         if (!walk)
             break;
         switch (walk->walkStyle)
         {
-        case 6: case 7: allowedStates = 675, postureNeeds = 12737; break;
-        case 10: allowedStates = 165, postureNeeds = 12673; break;
-        case 16: allowedStates = 133, postureNeeds = 386; break;
-        case 20: case 21: case 298: case 299: allowedStates = 7, postureNeeds = 257; break;
-        case 35: case 38: allowedStates = 7, postureNeeds = 129; break;
-        case 290: case 304: allowedStates = 165, postureNeeds = 385; break;
-        case 303: allowedStates = 163, postureNeeds = 385; break;
-        case 305: allowedStates = 643, postureNeeds = 1; break;
+        case AnimWalk:
+        case AnimWalkLift:
+            allowedStates = 675, postureNeeds = 12737;
+            break;
+        case AnimRun:
+            allowedStates = 165, postureNeeds = 12673;
+            break;
+        case AnimCrouchWalk:
+            allowedStates = 133, postureNeeds = 386;
+            break;
+        case AnimLiftLowRide:
+        case AnimLiftLowRideBack:
+        case AnimLiftLowRunRide:
+        case AnimLiftLowRunRideBack:
+            allowedStates = 7, postureNeeds = 257;
+            break;
+        case AnimLiftRide:
+        case AnimLiftRideBack:
+            allowedStates = 7, postureNeeds = 129;
+            break;
+        case AnimRiderCharge:
+        case AnimFightRun:
+            allowedStates = 165, postureNeeds = 385;
+            break;
+        case AnimFightWalk:
+            allowedStates = 163, postureNeeds = 385;
+            break;
+        case AnimHelpStep:
+            allowedStates = 643, postureNeeds = 1;
+            break;
         default: break;
         }
         break;
-    case 26: case 27: case 28:
+    case ActionTurnToPoint:
+    case ActionTurnToTarget:
+    case ActionTurnFast:
         allowedStates = 161, postureNeeds = 1025;
         break;
-    case 77:
+    case ActionCrouch:
         allowedStates = 7, postureNeeds = 1;
         break;
-    case 78:
+    case ActionStandUp:
         allowedStates = 7, postureNeeds = 2;
         break;
-    case 160: case 161:
+    case ActionWait:
+    case ActionIdle:
         allowedStates = 1, stateNeeds = 4;
         break;
     default:
@@ -513,30 +558,30 @@ void TFElementActor::GetActionFlags(TFSequenceElement* element, u32& allowedStat
 
 bool TFElementActor::PrepareFromActionState(u32 allowedStates, TFSequenceElement* element)
 {
-    if (!(allowedStates & 1) || actionState == 0)
+    if (!(allowedStates & 1) || actionState == StateRelaxed)
         return true;
     const bool movement = element->IsMovementAction();
     u32 transition = 0;
-    if (posture == 1)
+    if (posture == PostureStanding)
     {
         switch (actionState)
         {
-        case 1:
+        case StateIdle:
             if (!(allowedStates & (1u << 8)))
                 transition = 2;
             break;
-        case 2:
+        case StateMoving:
             if (!(allowedStates & (1u << 1)) && !movement)
                 transition = 8;
             break;
-        case 3:
+        case StateMovingFast:
             if (!(allowedStates & (1u << 2)) && !movement)
                 transition = 12;
             break;
-        case 12:
+        case StateHelpStance:
             if (!(allowedStates & (1u << 9)))
             {
-                if (element->actionCode == 106)
+                if (element->actionCode == ActionHelpToClimb)
                 {
                     element->SetState(ElementStateDone, 0);
                     return false;
@@ -544,7 +589,7 @@ bool TFElementActor::PrepareFromActionState(u32 allowedStates, TFSequenceElement
                 transition = 173;
             }
             break;
-        case 17:
+        case StateListening:
             if (!(allowedStates & (1u << 14)))
                 transition = 253;
             break;
@@ -552,7 +597,8 @@ bool TFElementActor::PrepareFromActionState(u32 allowedStates, TFSequenceElement
             return false;
         }
     }
-    else if (posture == 10 && actionState == 2 && !(allowedStates & (1u << 1)) && !movement)
+    else if (posture == PostureCrouched && actionState == StateMoving && !(allowedStates & (1u << 1)) &&
+             !movement)
         transition = 17;
     if (transition)
     {
@@ -575,21 +621,27 @@ bool TFElementActor::PreparePosture(u32 postureNeeds, TFSequenceElement* element
     {
         switch (snapshot)
         {
-        case 1: return true;
-        case 3: return bit(11) ? true : standFirst(71);
-        case 4: return bit(7);
-        case 5: return bit(8);
-        case 10:
+        case PostureStanding:
+            return true;
+        case PostureKnockedOut:
+            return bit(11) ? true : standFirst(ActionFall);
+        case PostureOnLift:
+            return bit(7);
+        case PostureOnLiftLow:
+            return bit(8);
+        case PostureCrouched:
             if (bit(6))
                 return true;
-            if (element->actionCode == 77)
+            if (element->actionCode == ActionCrouch)
             {
                 PostMessengerCommand(34);
                 return false;
             }
-            return standFirst(78);
-        case 14: return bit(10) ? true : standFirst(94);
-        case 20: return bit(16) ? true : standFirst(98);
+            return standFirst(ActionStandUp);
+        case PostureBraced:
+            return bit(10) ? true : standFirst(ActionLetDown);
+        case PostureBegging:
+            return bit(16) ? true : standFirst(ActionEndDisguise);
         default: return false;
         }
     }
@@ -597,18 +649,21 @@ bool TFElementActor::PreparePosture(u32 postureNeeds, TFSequenceElement* element
     {
         switch (snapshot)
         {
-        case 10: return true;
-        case 1:
-            if (element->actionCode == 78)
+        case PostureCrouched:
+            return true;
+        case PostureStanding:
+            if (element->actionCode == ActionStandUp)
             {
                 PostMessengerCommand(34);
                 return false;
             }
-            ExecuteAction(element, 77);
+            ExecuteAction(element, ActionCrouch);
             element->startPosture = 10;
             return true;
-        case 4: return bit(7);
-        case 5: return bit(8);
+        case PostureOnLift:
+            return bit(7);
+        case PostureOnLiftLow:
+            return bit(8);
         default: return false;
         }
     }
@@ -649,7 +704,7 @@ bool TFElementActor::PrepareActionState(u32 stateNeeds, TFSequenceElement* eleme
     }
     else if (stateNeeds & 8)
     {
-        ExecuteAction(element, 29);
+        ExecuteAction(element, ActionDrawBow);
         element->startActionState = 4;
     }
     return true;
@@ -734,7 +789,7 @@ void TFElementActor::DamageActorsInArc(TFElement* source)
     auto visit = [&](const TFElementKindList& list) {
         for (TFElement* other : list)
         {
-            if (other == source || !other->inWorld || other->GetPosture() != 1)
+            if (other == source || !other->inWorld || other->GetPosture() != PostureStanding)
                 continue;
             const TFSector* sector = other->GetPlacement().sector;
             if (sector != mySector || (sector && (sector->kind & TF_SECTOR_BUILDING)))
@@ -742,7 +797,7 @@ void TFElementActor::DamageActorsInArc(TFElement* source)
             const VXGeoVector2D offset(other->GetPlacement().mapPoint.x - here.x,
                                        other->GetPlacement().mapPoint.y - here.y);
             if (std::hypot(offset.x, offset.y) < 15.0f && facing.DotProduct(offset) > 0.0f)
-                manager->LaunchElement(new TFSequenceElementDamage(1, 42, other, source, 3, 2));
+                manager->LaunchElement(new TFSequenceElementDamage(1, ActionBlow, other, source, 3, 2));
         }
     };
     visit(engine->npcs);

@@ -3,6 +3,11 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
+#include "game/characters/TFViewConeMode.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElement.h"
@@ -169,23 +174,23 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
     u32 r = OrderStop;
     switch (code)
     {
-    case 0:
-        r = PlayInPlace(order, 0, 0);
+    case AnimStand:
+        r = PlayInPlace(order, AnimStand, 0);
         if (r == TF_PLAY_STARTED)
         {
-            SetPostureAndActionState(1, 1);
+            SetPostureAndActionState(PostureStanding, StateIdle);
             return 1;
         }
-        if (r == TF_PLAY_CYCLE_ENDED && GetCurrentActionCode() != 160 && TFRandom::Below(10) == 0)
+        if (r == TF_PLAY_CYCLE_ENDED && GetCurrentActionCode() != ActionWait && TFRandom::Below(10) == 0)
         {
             order->code = 1;
             order->RenewSerial();
         }
         return OrderRunning;
-    case 1:
-        r = PlayInPlace(order, 1, 0);
+    case AnimFidget:
+        r = PlayInPlace(order, AnimFidget, 0);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 1);
+            SetPostureAndActionState(PostureStanding, StateIdle);
         if (r == TF_PLAY_CYCLE_ENDED)
         {
             order->code = 0;
@@ -194,35 +199,35 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
         // A soldier on guard glances aside as the look round starts and back ahead at its turn.
         if (auto* soldier = dynamic_cast<TFElementActorSoldier*>(this);
             soldier && soldier->alertStance && (r == TF_PLAY_STARTED || r == TF_PLAY_FINISHED))
-            soldier->SetViewMode(r == TF_PLAY_STARTED ? 3 : 1);
+            soldier->SetViewMode(r == TF_PLAY_STARTED ? ViewConeHalfLeft : ViewConeAhead);
         return OrderRunning;
-    case 2:
-        r = PlayInPlace(order, 2, 0);
+    case AnimRelax:
+        r = PlayInPlace(order, AnimRelax, 0);
         if (Ends(r))
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         return r;
-    case 3:
-        r = PlayInPlace(order, 3, 0);
+    case AnimRelaxed:
+        r = PlayInPlace(order, AnimRelaxed, 0);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         return r;
-    case 4:
-        r = PlayInPlace(order, 4, 0);
+    case AnimToIdle:
+        r = PlayInPlace(order, AnimToIdle, 0);
         if (Ends(r))
-            SetPostureAndActionState(1, 1);
+            SetPostureAndActionState(PostureStanding, StateIdle);
         return r;
-    case 5:
-        r = PlayTracked(order, 5, 5, false);
+    case AnimWalkFromRest:
+        r = PlayTracked(order, AnimWalkFromRest, 5, false);
         if (Ends(r))
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         return r;
-    case 6:
-    case 7:
+    case AnimWalk:
+    case AnimWalkLift:
         r = PlayTracked(order, code, 1, true);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 2);
+            SetPostureAndActionState(PostureStanding, StateMoving);
         return r;
-    case 294:
+    case AnimRunLift:
     {
         TFSequenceElementMovement* walk = AsMovement(currentElement);
         const bool planned = walk && (walk->flags & 0x4);
@@ -230,36 +235,37 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
         // both branches play the moving walk, 7.
         for (int i = 0; i < 2; ++i)
             r = planned ? PlayActionAnimation(order, GetSecondOrder(currentElement), 7, 2)
-                        : PlayDirect(order, 7, 2, true);
+                        : PlayDirect(order, AnimWalkLift, 2, true);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(1, 2);
+            SetPostureAndActionState(PostureStanding, StateMoving);
         return r;
     }
-    case 8:
-    case 12:
-    case 17:
+    case AnimWalkStop:
+    case AnimRunStop:
+    case AnimCrouchWalkStop:
         r = AsMovement(currentElement) ? PlayTracked(order, code, 5, false) : PlayInPlace(order, code, 0);
         if (Ends(r))
-            SetPostureAndActionState(code == 17 ? 10 : 1, 0);
+            SetPostureAndActionState(code == AnimCrouchWalkStop ? PostureCrouched : PostureStanding,
+                                     StateRelaxed);
         return r;
-    case 9:
-    case 51:
+    case AnimRunFromWalk:
+    case AnimRunFromRest:
         r = PlayTracked(order, code, 5, false);
         if (Ends(r))
-            SetPostureAndActionState(1, 3);
+            SetPostureAndActionState(PostureStanding, StateMovingFast);
         return r;
-    case 10:
-        r = PlayTracked(order, 10, 2, true);
-        SetPostureAndActionState(1, 3);
+    case AnimRun:
+        r = PlayTracked(order, AnimRun, 2, true);
+        SetPostureAndActionState(PostureStanding, StateMovingFast);
         return r;
-    case 11:
-        r = PlayTracked(order, 11, 5, false);
+    case AnimWalkFromRun:
+        r = PlayTracked(order, AnimWalkFromRun, 5, false);
         if (Ends(r))
-            SetPostureAndActionState(1, 2);
+            SetPostureAndActionState(PostureStanding, StateMoving);
         return r;
-    case 13:
+    case AnimCrouch:
         GetPlacement().TurnTowardTarget();
-        r = PlayInPlace(order, 13, 0);
+        r = PlayInPlace(order, AnimCrouch, 0);
         // Crouching where the place locks the stance commits the PC's armed action.
         if (r == TF_PLAY_STARTED && pc && InAnimationLockedSector())
         {
@@ -268,139 +274,139 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
         }
         if (Ends(r))
         {
-            SetPostureAndActionState(10, 0);
+            SetPostureAndActionState(PostureCrouched, StateRelaxed);
             if (pc)
                 PostMessengerCommand(34);
         }
         return r;
-    case 15:
-        r = PlayTracked(order, 15, 5, false);
+    case AnimCrouchWalkStart:
+        r = PlayTracked(order, AnimCrouchWalkStart, 5, false);
         if (Ends(r))
-            SetPostureAndActionState(10, 2);
+            SetPostureAndActionState(PostureCrouched, StateMoving);
         return r;
-    case 18:
+    case AnimStandUp:
         GetPlacement().TurnTowardTarget();
-        r = PlayInPlace(order, 18, 0);
+        r = PlayInPlace(order, AnimStandUp, 0);
         if (Ends(r))
         {
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
             if (pc)
                 PostMessengerCommand(34);
         }
         return r;
-    case 19:
+    case AnimLiftLowEnter:
         FaceDoor();
-        r = PlayDirect(order, 19, 5, false);
+        r = PlayDirect(order, AnimLiftLowEnter, 5, false);
         if (r == TF_PLAY_FINISHED)
-            SetPostureAndActionState(5, 2);
+            SetPostureAndActionState(PostureOnLiftLow, StateMoving);
         else if (r == TF_PLAY_CYCLE_ENDED)
         {
-            SetPostureAndActionState(5, 2);
+            SetPostureAndActionState(PostureOnLiftLow, StateMoving);
             SnapToDoorPoint();
         }
         return r;
-    case 22:
+    case AnimLiftLowLeave:
         FaceDoor();
-        r = PlayDirect(order, 22, 5, false);
+        r = PlayDirect(order, AnimLiftLowLeave, 5, false);
         if (r == TF_PLAY_FINISHED)
         {
             SnapToDoorPoint();
-            SetPostureAndActionState(pc ? 10 : 1, 0);
+            SetPostureAndActionState(pc ? PostureCrouched : PostureStanding, StateRelaxed);
         }
         return r;
-    case 23:
+    case AnimLiftLowLeaveBack:
         FaceDoor();
-        r = PlayDirect(order, 23, 5, false);
+        r = PlayDirect(order, AnimLiftLowLeaveBack, 5, false);
         if (Ends(r))
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         return r;
-    case 20:
-    case 21:
+    case AnimLiftLowRide:
+    case AnimLiftLowRideBack:
         LiftFacing(order);
         r = PlayDirect(order, code, 1, true);
         if (r == TF_PLAY_STARTED)
-            SetPostureAndActionState(5, 2);
+            SetPostureAndActionState(PostureOnLiftLow, StateMoving);
         return r;
-    case 24:
+    case AnimLiftLowEnterBack:
         FaceDoor();
-        r = PlayDirect(order, 24, 5, false);
+        r = PlayDirect(order, AnimLiftLowEnterBack, 5, false);
         if (r == TF_PLAY_FINISHED)
         {
-            SetPostureAndActionState(5, 2);
+            SetPostureAndActionState(PostureOnLiftLow, StateMoving);
             SnapToOwnerEnd();
         }
         return r;
-    case 34:
-    case 227:
+    case AnimLiftEnter:
+    case AnimLiftEnterAlert:
         FaceDoor();
         r = PlayDirect(order, code, 5, false);
         if (Ends(r))
-            SetPostureAndActionState(4, 2);
+            SetPostureAndActionState(PostureOnLift, StateMoving);
         if (r == TF_PLAY_CYCLE_ENDED)
             SnapToDoorPoint();
         return r;
-    case 35:
-    case 228:
-    case 38:
-    case 231:
+    case AnimLiftRide:
+    case AnimLiftRideAlert:
+    case AnimLiftRideBack:
+    case AnimLiftRideBackAlert:
         LiftFacing(order);
         return PlayDirect(order, code, 1, true);
-    case 36:
-    case 229:
+    case AnimLiftLeave:
+    case AnimLiftLeaveAlert:
         FaceDoor();
         r = PlayDirect(order, code, 5, false);
         if (r == TF_PLAY_STARTED)
             SnapToDoorPoint();
         if (r == TF_PLAY_FINISHED)
-            SetPostureAndActionState(pc ? 10 : 1, 0);
+            SetPostureAndActionState(pc ? PostureCrouched : PostureStanding, StateRelaxed);
         return r;
-    case 37:
-    case 230:
+    case AnimLiftEnterBack:
+    case AnimLiftEnterBackAlert:
         FaceDoor();
         r = PlayDirect(order, code, 5, false);
         if (r == TF_PLAY_CYCLE_ENDED)
         {
-            SetPostureAndActionState(4, 2);
+            SetPostureAndActionState(PostureOnLift, StateMoving);
             SnapToOwnerEnd();
         }
         return r;
-    case 39:
-    case 232:
+    case AnimLiftLeaveBack:
+    case AnimLiftLeaveBackAlert:
         FaceDoor();
         r = PlayDirect(order, code, 5, false);
         if (Ends(r))
-            SetPostureAndActionState(1, 0);
+            SetPostureAndActionState(PostureStanding, StateRelaxed);
         return r;
-    case 255:
+    case AnimDropDown:
         FaceDoor();
         if (newOrder)
             posture = 9;
-        r = PlayDirect(order, 255, 5, false);
+        r = PlayDirect(order, AnimDropDown, 5, false);
         if (r == TF_PLAY_CYCLE_ENDED)
-            SetPostureAndActionState(pc ? 10 : 1, 0);
+            SetPostureAndActionState(pc ? PostureCrouched : PostureStanding, StateRelaxed);
         if (r == TF_PLAY_FINISHED)
         {
             SnapToDoorPoint();
             StandAtDoorEnd(false);
         }
         return r;
-    case 256:
+    case AnimClimbUpLiftDoor:
         FaceDoor();
         if (newOrder)
             posture = 9;
-        r = PlayDirect(order, 256, 5, false);
+        r = PlayDirect(order, AnimClimbUpLiftDoor, 5, false);
         if (r == TF_PLAY_FINISHED)
         {
-            SetPostureAndActionState(5, 2);
+            SetPostureAndActionState(PostureOnLiftLow, StateMoving);
             StandAtDoorEnd(true);
         }
         return r;
-    case 293:
+    case AnimWaitForLift:
         return WaitForLift();
-    case 296:
-    case 297:
-    case 298:
-    case 299:
+    case AnimLiftRunRide:
+    case AnimLiftRunRideBack:
+    case AnimLiftLowRunRide:
+    case AnimLiftLowRunRideBack:
     {
         static constexpr u32 kLiftWalk[] = {35, 38, 20, 21};
         LiftFacing(order);
@@ -413,31 +419,35 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
         }
         return r;
     }
-    case 50:
+    case AnimTurn:
     {
-        const bool turned = currentElement && currentElement->actionCode == 28 ? GetPlacement().TurnFastTowardTarget()
-                                                                              : GetPlacement().TurnTowardTarget();
-        r = PlayInPlace(order, 50, 0);
+        const bool turned = currentElement && currentElement->actionCode == ActionTurnFast
+                                ? GetPlacement().TurnFastTowardTarget()
+                                : GetPlacement().TurnTowardTarget();
+        r = PlayInPlace(order, AnimTurn, 0);
         if (r == TF_PLAY_ERROR)
             return r;
         return turned ? OrderRunning : OrderAdvance;
     }
-    case 81:
-    case 83:
-    case 82:
-    case 84:
+    case AnimCrouchWalkFromWalk:
+    case AnimCrouchWalkFromRun:
+    case AnimWalkFromCrouchWalk:
+    case AnimRunFromCrouchWalk:
         r = PlayTracked(order, code, 5, false);
         if (Ends(r))
         {
-            SetPostureAndActionState(code == 82 || code == 84 ? 1 : 10, code == 84 ? 3 : 2);
+            SetPostureAndActionState(code == AnimWalkFromCrouchWalk || code == AnimRunFromCrouchWalk
+                                         ? PostureStanding
+                                         : PostureCrouched,
+                                     code == AnimRunFromCrouchWalk ? StateMovingFast : StateMoving);
             if (pc)
                 PostMessengerCommand(34);
         }
         return r;
-    case 284:
-    case 285:
-    case 286:
-    case 287:
+    case AnimScripted:
+    case AnimScriptedMoving:
+    case AnimScriptedRepeated:
+    case AnimScriptedHeld:
     {
         // The animation comes from the element: out-of-range numbers reach the sprite's bounded
         // lookup, which answers them as missing.
@@ -445,24 +455,24 @@ u32 TFElementActor::UpdateActionState(TFOrder* order)
                             ? static_cast<TFSequenceElementGeneric*>(currentElement)
                             : nullptr;
         const u32 animation = generic ? generic->GetParam(21) : TFSprite::kNoAnimation32;
-        const u32 mode = code == 285 ? 1 : code == 287 ? 12 : 0;
+        const u32 mode = code == AnimScriptedMoving ? 1 : code == AnimScriptedHeld ? 12 : 0;
         r = PlayInPlace(order, animation, mode);
-        if (code == 286 && r == TF_PLAY_CYCLE_ENDED && Manager())
+        if (code == AnimScriptedRepeated && r == TF_PLAY_CYCLE_ENDED && Manager())
         {
-            auto* again = new TFSequenceElementGeneric(currentElement->level, 167, this);
+            auto* again = new TFSequenceElementGeneric(currentElement->level, ActionPlayAnimationAgain, this);
             again->SetParam(21, animation);
             Manager()->LaunchElement(again);
         }
-        return code == 287 && r != TF_PLAY_ERROR ? OrderRunning : r;
+        return code == AnimScriptedHeld && r != TF_PLAY_ERROR ? OrderRunning : r;
     }
-    case 292:
+    case AnimWaitEnded:
         return OrderRunning;
-    case 295:
+    case AnimLeavePassage:
         if (TFPositionInterface& p = GetPlacement(); p.door && p.door->kind == TFPassage::kDoor)
             LeavePassage(static_cast<TFDoor*>(p.door), doorSide);
         PostMessengerCommand(33);
         return OrderAdvance;
-    case 328:
+    case AnimPursueAgain:
         if (moveToPoint)
             return OrderAdvance;
         if (pursuitTarget)
@@ -485,7 +495,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
     TFSequenceElement* running = currentElement;
     const float speed = running ? running->GetSpeedFactor() : 1.0f;
     TFPositionInterface& p = GetPlacement();
-    // 1. A walk to a point.
+    // A walk to a point.
     // The sprite's look-ahead may drop the orders behind this one: what follows is asked again.
     if (moveToPoint)
     {
@@ -495,10 +505,10 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
             return TF_PLAY_CYCLE_ENDED;
         return r;
     }
-    // 2.
+    // Nobody to follow: the walk is over.
     if (!pursuitTarget)
         return TF_PLAY_CYCLE_ENDED;
-    // 3. Following an element: the reference point is where it was aimed at, or where it is drawn
+    // Following an element: the reference point is where it was aimed at, or where it is drawn
     // for a walk up to its sprite (a partner's cupped hands above the ground).
     const TFPositionInterface& theirs = pursuitTarget->GetPlacement();
     TFSequenceElementMovement* walk = AsMovement(running);
@@ -521,14 +531,14 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         Pursue(pursuitTarget, RunningWalkStyle());
         return TF_PLAY_RUNNING;
     }
-    // 4. The distance, wider across with 0x10000; a helper keeps pace with the one he follows.
+    // The distance, wider across with 0x10000; a helper keeps pace with the one he follows.
     const float dx = (p.mapPoint.x - reference.x) * ((flags & 0x10000) ? 1.7434468f : 1.0f);
     const float dy = p.mapPoint.y - reference.y;
     const float d2 = dx * dx + dy * dy;
-    if (walk && (pursuitTarget->kind & ElementClassMask) == ElementActor && actionState == 14)
+    if (walk && (pursuitTarget->kind & ElementClassMask) == ElementActor && actionState == StateHelpMoving)
         walk->speedFactor = d2 < 25.0f ? 1.0f : d2 < 100.0f ? 1.5f : 2.0f;
     const bool sameSector = theirs.sector == p.sector;
-    // 5. Not yet there.
+    // Not yet there.
     if (!sameSector || d2 >= 1.1025f * arrivalDistance * arrivalDistance)
     {
         if (waitCounter < 1 && moved())
@@ -548,7 +558,9 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         {
             // The route ends in a stop: a target that walked on beyond the stop's own stride is
             // followed again instead of stopped short of.
-            if ((next->code == 8 || next->code == 12 || next->code == 17) && moved())
+            if ((next->code == AnimWalkStop || next->code == AnimRunStop ||
+                 next->code == AnimCrouchWalkStop) &&
+                moved())
             {
                 const float reach =
                     (static_cast<float>(sprite->GetAnimationAttribute(next->code)) + arrivalDistance) * 1.05f;
@@ -575,10 +587,10 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
         }
         return TF_PLAY_CYCLE_ENDED;
     }
-    // 6. Arrived.
+    // Arrived.
     if (ArriveAtPursuit())
         return TF_PLAY_CYCLE_ENDED;
-    PlayInPlace(order, 10, mode);
+    PlayInPlace(order, AnimRun, mode);
     order->RenewSerial();
     if (waitCounter > 0)
         --waitCounter;
@@ -588,7 +600,7 @@ u32 TFElementActor::PlayActionAnimation(TFOrder* order, TFOrder* next, u32 anima
 void TFElementActor::LeavePassage(TFDoor* door, u8 side)
 {
     TFPositionInterface& p = GetPlacement();
-    // 1. Out of the building or off the lift the actor stood in.
+    // Out of the building or off the lift the actor stood in.
     TFSector* was = p.sector;
     auto* leftBuilding = was && (was->kind & TF_SECTOR_BUILDING) ? dynamic_cast<TFSectorBuilding*>(was) : nullptr;
     if (leftBuilding)
@@ -601,20 +613,20 @@ void TFElementActor::LeavePassage(TFDoor* door, u8 side)
         else
             lift->CountOccupantA(this, false);
     }
-    // 2. The far side's sector; out of a building the actor stands on that side's floor.
+    // The far side's sector; out of a building the actor stands on that side's floor.
     TFSector* next = side == 0 ? door->sectorB : door->sectorA;
     SetSector(side == 0 ? door->layerB : door->layerA, next);
     if (leftBuilding && next && next->HasKind(kWalkableMotionArea))
         p.SetCarrierAndGround(
             static_cast<TFSectorMotionArea*>(next)->GetFloorAt(side == 0 ? door->pointB : door->pointA));
     p.Validate();
-    // 3.
+    // The actor is no longer in the doorway.
     p.door = nullptr;
-    // 4. Into the building the door leads to.
+    // Into the building the door leads to.
     if (next && (next->kind & TF_SECTOR_BUILDING))
         if (auto* building = dynamic_cast<TFSectorBuilding*>(next))
             building->Enter(this);
-    // 5.
+    // A door with a display patch shows its new state.
     if (door->displayPatch)
         door->displayPatch->UpdateDisplay();
 }

@@ -2,6 +2,7 @@
 
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -131,7 +132,8 @@ void TFElementActor::CheckBondCrossings()
     TFPositionInterface& p = GetPlacement();
     p.Validate();
     const VXGeoPoint2D from = previousMapPoint, to = p.mapPoint;
-    if ((from.x == to.x && from.y == to.y) || posture == 9 || !grid || p.layer >= grid->GetLayerCount())
+    if ((from.x == to.x && from.y == to.y) || posture == PostureFalling || !grid ||
+        p.layer >= grid->GetLayerCount())
         return;
     TFIndexedList<TFLine*> lines;
     const VXGeoSegment2D path(from, to);

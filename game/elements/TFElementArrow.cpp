@@ -6,6 +6,7 @@
 #include "game/characters/TFBow.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementDamage.h"
@@ -167,7 +168,7 @@ bool TFElementArrow::OnHitTarget(TFElement* target)
         impactPending = 1;
         return false;
     }
-    LaunchOnManager(new TFSequenceElementTarget(1, 147, target, owner));
+    LaunchOnManager(new TFSequenceElementTarget(1, ActionActivatedByArrow, target, owner));
     impactPending = 0;
     return true;
 }
@@ -182,7 +183,7 @@ bool TFElementArrow::OnHitCharacter(TFElementActorHuman* human)
     if (human->CanBeHitBy(this))
     {
         const u16 damage = bow.Get() ? bow.Get()->GetArrowDamage(flatShot ? 0 : 1) : 0;
-        LaunchOnManager(new TFSequenceElementDamage(1, 40, human, owner, this, damage));
+        LaunchOnManager(new TFSequenceElementDamage(1, ActionFixedHit, human, owner, this, damage));
         if (npc)
             if (TFArtificialIntelligence* mind = TFArtificialIntelligence::Of(human))
             {

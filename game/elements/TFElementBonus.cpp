@@ -2,7 +2,11 @@
 
 #include "game/campaign/TFCampaign.h"
 #include "game/characters/TFElementActorHuman.h"
+#include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFItemIndex.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/world/TFFastFindGrid.h"
@@ -56,16 +60,27 @@ u32 TFElementBonus::ItemOfAction(u32 action)
 {
     switch (action)
     {
-    case 1: return 17;
-    case 4: return 22;
-    case 5: return 24;
-    case 11: return 16;
-    case 12: return 15;
-    case 13: case 14: return 19;
-    case 16: return 21;
-    case 17: return 20;
-    case 19: return 25;
-    default: return 0;
+    case PCActionBow:
+        return ItemBonusArrows;
+    case PCActionPurse:
+        return ItemBonusPurses;
+    case PCActionStone:
+        return ItemBonusStones;
+    case PCActionApple:
+        return ItemBonusApples;
+    case PCActionAle:
+        return ItemBonusAle;
+    case PCActionEat:
+    case PCActionGuzzle:
+        return ItemBonusLegOfLamb;
+    case PCActionHeal:
+        return ItemBonusPlants;
+    case PCActionNet:
+        return ItemBonusNets;
+    case PCActionWasp:
+        return ItemBonusWaspNests;
+    default:
+        return ItemNone;
     }
 }
 
@@ -144,7 +159,7 @@ void TFElementBonus::CheckDiscovery()
             continue;
         VXGeoVector3D eye;
         pc->GetEyePoint(eye, 0);
-        const float f = pc->GetPosture() == 16 ? 1.3f : 1.0f;
+        const float f = pc->GetPosture() == PostureOnLifter ? 1.3f : 1.0f;
         const float dx = b.x - eye.x, dy = (b.y - eye.y) * TFPositionInterface::kInverseIsometricFactor,
                     dz = b.z - eye.z;
         const float d2 = dx * dx + dy * dy + dz * dz;
@@ -163,7 +178,7 @@ bool TFElementBonus::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mo
     const TFEngine* engine = TFEngine::GetInstance();
     if (engine && engine->selection.GetCount() > 1)
         return false;
-    if (mode == 3 && actor->GetFightWord() == 0)
+    if (mode == HitInteract && actor->GetFightWord() == 0)
     {
         if (itemIndex == kShield)
             return false;

@@ -1,7 +1,10 @@
 #include "game/elements/TFElementMobile.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementFXMasked.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
@@ -322,7 +325,7 @@ void TFElementMobile::PlaceAtStart()
     effectOffsets.clear();
     for (TFElementFXMasked* effect : carriedEffects)
     {
-        effect->SetPosture(1);
+        effect->SetPosture(PostureStanding);
         TFPositionInterface& e = effect->GetPlacement();
         e.footprint = VXGeoBoundingBox2D(-50, -50, 50, 50);
         e.SetMapPoint(e.mapPoint + by);
@@ -709,16 +712,16 @@ void TFElementMobile::ProcessSendMessage(TFSequenceElement* element)
         return;
     switch (element->actionCode)
     {
-    case 156:
+    case ActionMobileResume:
         stopped = 0;
         break;
-    case 157:
+    case ActionMobileStop:
         stopped = 1;
         break;
-    case 158:
+    case ActionMobileActivate:
         SetActive(1);
         break;
-    case 159:
+    case ActionMobileDeactivate:
         SetActive(0);
         break;
     default:
@@ -729,7 +732,7 @@ void TFElementMobile::ProcessSendMessage(TFSequenceElement* element)
 
 bool TFElementMobile::HitTest(const VXGeoPoint2D& point, TFElement*, u32 mode)
 {
-    if (mode != 9 || !inWorld || !pickable || !stopped)
+    if (mode != HitLever || !inWorld || !pickable || !stopped)
         return false;
     for (TFElementFXMasked* effect : carriedEffects)
         if (effect->renderSurface >= 0 &&

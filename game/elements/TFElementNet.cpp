@@ -4,7 +4,10 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCAction.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElementDamage.h"
@@ -118,8 +121,9 @@ void TFElementNet::CatchCharacters()
         if (dx * dx + dy * dy > kCatchRadius * kCatchRadius)
             continue;
         const bool soldier = TFElementActorNPC::IsSoldier(human), civilian = TFElementActorNPC::IsCivilian(human);
-        const bool spoils = ((soldier || civilian) && human->IsVIP()) || (soldier && human->IsRider()) ||
-                            (TFElementActorNPC::IsPC(human) && static_cast<TFElementActorPC*>(human)->HasAction(17));
+        const bool spoils =
+            ((soldier || civilian) && human->IsVIP()) || (soldier && human->IsRider()) ||
+            (TFElementActorNPC::IsPC(human) && static_cast<TFElementActorPC*>(human)->HasAction(PCActionNet));
         if (spoils)
         {
             if ((soldier || civilian) && human->IsVIP())
@@ -159,8 +163,8 @@ void TFElementNet::ReleaseCaughtActors()
             --human->netCount;
         if (human->netCount != 0)
             continue;
-        if (human->GetPosture() == 17)
-            human->SetPosture(3);
+        if (human->GetPosture() == PostureInNet)
+            human->SetPosture(PostureKnockedOut);
         human->CancelActions(5);
         human->LaunchIdleElement();
         if (human->GetSprite())
@@ -239,11 +243,11 @@ bool TFElementNet::Update()
 bool TFElementNet::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
     TFEngine* engine = TFEngine::GetInstance();
-    if (!inWorld || !actor || GetPlacement().layer == 0xFFFF || mode != 3 || inFlight ||
+    if (!inWorld || !actor || GetPlacement().layer == 0xFFFF || mode != HitInteract || inFlight ||
         (engine && engine->selection.GetCount() > 1))
         return false;
     auto* pc = TFElementActorNPC::IsPC(actor) ? static_cast<TFElementActorPC*>(actor) : nullptr;
-    if (!pc || !pc->HasAction(17))
+    if (!pc || !pc->HasAction(PCActionNet))
         return false;
     return TFElementProjectile::HitTest(point, actor, mode);
 }

@@ -2,7 +2,12 @@
 
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObjectTemplate.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
@@ -101,7 +106,7 @@ void TFElementObject::RandomizeFrame()
 
 bool TFElementObject::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 mode)
 {
-    if (!inWorld || mode != 3 || SelectedActorCount() > 1)
+    if (!inWorld || mode != HitInteract || SelectedActorCount() > 1)
         return false;
     if (actor && actor->GetFightWord() != 0)
         return false;
@@ -118,7 +123,7 @@ bool TFElementObject::CanBePickedUpBy(TFElementActorPC* pc)
     auto notFull = [pc](u32 action) { return pc->GetAmmunition(static_cast<i32>(action)) != pc->GetMaxAmmunition(action); };
     if (pc->HasAction(subtype))
         return notFull(subtype);
-    if (subtype == 13 && pc->HasAction(14))
+    if (subtype == 13 && pc->HasAction(PCActionGuzzle))
         return notFull(14);
     return false;
 }
@@ -162,7 +167,7 @@ bool TFElementObject::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
 bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
 {
     const bool recording = IsSlotRecording();
-    u32 walkStyle = pc->GetPosture() == 10 ? 16 : 6;
+    u32 walkStyle = pc->GetPosture() == PostureCrouched ? AnimCrouchWalk : AnimWalk;
     if (flags & 8)
     {
         if (!recording)
@@ -170,7 +175,7 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
             pc->InterruptCurrentAction(); // a running walk switches to running
             return true;
         }
-        walkStyle = 10;
+        walkStyle = AnimRun;
     }
     // There must be room for the PC beside the object.
     VXGeoBoundingBox2D box = pc->GetPlacement().footprint + VXGeoVector2D(GetPlacement().mapPoint.x, GetPlacement().mapPoint.y);
@@ -178,10 +183,11 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
     if (levelGrid && !levelGrid->ExtractBoxFromObstacles(box, layer))
         return false;
     auto* walk = new TFSequence();
-    auto* move = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, GetObstacleRadius() + 15.0f, 0);
+    auto* move =
+        new TFSequenceElementMovement(1, ActionApproach, pc, walkStyle, this, GetObstacleRadius() + 15.0f, 0);
     move->AddToSequence(walk);
     auto* take = new TFSequence();
-    (new TFSequenceElementTarget(1, 84, pc, this))->AddToSequence(take);
+    (new TFSequenceElementTarget(1, ActionPickUp, pc, this))->AddToSequence(take);
     move->heldSequence = take;
     TFSequenceManager* manager = sequenceManager ? sequenceManager : pc->sequenceManager;
     if (!recording)
@@ -194,7 +200,8 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
     }
     i32 mark = -1;
     if (TFEngine* engine = TFEngine::GetInstance())
-        mark = engine->titbits.AddTitbit(sprite->GetPosition().worldPoint, layer, 3, this, 39, pc, walkStyle == 10, -1);
+        mark = engine->titbits.AddTitbit(sprite->GetPosition().worldPoint, layer, 3, this, 39, pc,
+                                         walkStyle == AnimRun, -1);
     TFMessenger& messenger = TFMessenger::Instance();
     pc->SetSlotSequences(walk, nullptr, messenger.valueWord, mark);
     TFButtonMessage end(6, 0);

@@ -4,8 +4,11 @@
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequenceElement.h"
@@ -98,7 +101,14 @@ bool IsSkippedPosture(u32 posture)
 {
     switch (posture)
     {
-    case 3: case 7: case 12: case 13: case 17: case 18: case 22: return true;
+    case PostureKnockedOut:
+    case PostureCarried:
+    case PostureDead:
+    case PostureDeadPutDown:
+    case PostureInNet:
+    case PostureHeldDown:
+    case PostureHidingLow:
+        return true;
     default: return false;
     }
 }
@@ -519,9 +529,9 @@ bool TFElementProjectile::Update()
         {
             OnBlocked(blocker);
             PlayImpactSound(blocker->GetPlacement().mapPoint, false);
-            if (!blocker->currentOrder || blocker->currentOrder->code != 172)
+            if (!blocker->currentOrder || blocker->currentOrder->code != AnimHelpStanceLow)
                 if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
-                    manager->LaunchElement(new TFSequenceElement(1, 108, blocker));
+                    manager->LaunchElement(new TFSequenceElement(1, ActionHelpStanceTurn, blocker));
             return true;
         }
     if (TFElementActorHuman* victim = FindHitCharacter())
@@ -640,8 +650,9 @@ TFElementActorHuman* TFElementProjectile::FindHitCharacter()
             human->GetTorsoPoint(aim);
         VXGeoVector3D perpendicular;
         bool hit = PerpendicularDistance(previousWorld, u, aim, perpendicular) < 15.0f && Length(current - aim) <= length;
-        if (!hit && itemIndex == ItemArrow && human->posture == 19 &&
-            std::max({std::fabs(perpendicular.x), std::fabs(perpendicular.y), std::fabs(perpendicular.z)}) < 100.0f)
+        if (!hit && itemIndex == ItemArrow && human->posture == PostureAlert &&
+            std::max({std::fabs(perpendicular.x), std::fabs(perpendicular.y), std::fabs(perpendicular.z)}) <
+                100.0f)
         {
             human->GetEyePoint(aim, human->posture);
             hit = PerpendicularDistance(previousWorld, u, aim, perpendicular) < 15.0f &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/world/TFMapLocation.h"
 
 #include "VXLibNG/VXGeoVector3D.h"
@@ -32,14 +33,14 @@ public:
     // Item indices of the flying kinds.
     enum FlyingItem : u32
     {
-        ItemApple = 4,
-        ItemArrow = 5,
-        ItemStone = 6,
-        ItemPurse = 7,
-        ItemCoin = 8,
-        ItemNet = 9,
-        ItemWasp = 10,
-        ItemNest = 11,
+        ItemApple = ::ItemApple,
+        ItemArrow = ::ItemArrow,
+        ItemStone = ::ItemStone,
+        ItemPurse = ::ItemPurse,
+        ItemCoin = ::ItemCoin,
+        ItemNet = ::ItemNet,
+        ItemWasp = ::ItemWaspSting,
+        ItemNest = ::ItemWaspNest,
     };
     // Landing materials the flight reacts to.
     static constexpr u32 kWater = 5, kDrop = 8, kOrdinaryLanding = 9;

@@ -2,6 +2,10 @@
 
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFScript.h"
@@ -129,23 +133,23 @@ void TFElementTarget::LoadFromMission(VXFile& file)
     if (!TFEngine::IsSafeFileName(spriteFile) || !TFEngine::IsSafeFileName(spriteProfile))
         ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, the target sprite \"%s\" cannot name a file !",
                     spriteFile.c_str());
-    // 1.
+    // The sprite takes the target's script profile.
     sprite->SetScriptProfile(kSpriteFolder, spriteFile, spriteProfile, 0);
-    // 2.
+    // A scripted target binds its machine while target scripts run.
     if (scripted && TargetScriptsEnabled() && machine.Bind(className))
     {
         proxy.machine = &machine;
         scriptProxy = &proxy;
         proxy.ReportMissingMethods();
     }
-    // 3.
+    // The surfaces it is drawn and outlined on.
     if (drawManager && sprite->GetSurfaceWidth() > 0 && sprite->GetSurfaceHeight() > 0)
     {
         renderSurface = static_cast<i32>(drawManager->CreateSurface(sprite->GetSurfaceWidth(), sprite->GetSurfaceHeight()));
         outlineSurface = static_cast<i32>(
             drawManager->CreateSurface(static_cast<u16>(sprite->GetSurfaceWidth() + 6), sprite->GetSurfaceHeight()));
     }
-    // 4.
+    // It stands on a layer of the level's grid.
     TFFastFindGrid* levelGrid = grid ? grid : TFFastFindGrid::GetInstance();
     if (!levelGrid)
         ReportError(1, __FILE__, __LINE__, "A level's target record needs the level's grid");
@@ -157,7 +161,7 @@ void TFElementTarget::LoadFromMission(VXFile& file)
     layer = layerIndex;
     p.sector = levelGrid->ResolveSectorId(sectorId, true, false, "target");
     TFSightObstacle* carrier = nullptr;
-    // 5.
+    // The projection area it is drawn on, checked against the level's.
     if (area != 65535)
     {
         const auto& areas = levelGrid->GetSightObstacles();
@@ -175,13 +179,13 @@ void TFElementTarget::LoadFromMission(VXFile& file)
                         static_cast<int>(worldX), static_cast<int>(worldY));
     }
     p.SetCarrier(carrier);
-    // 6.
+    // Its position is made whole, then raised to its height.
     p.Validate();
     if (height >= 0)
         p.SetWorldPoint(VXGeoVector3D(worldX, static_cast<float>(worldY + height), height));
-    // 7.
+    // It is drawn at its own depth.
     sprite->SetDepthNextTo(nullptr, 0);
-    // 8. The map point comes from its own fields; the world position of step 6 stays.
+    // The map point comes from its own fields; the world position set above stays.
     const VXGeoVector3D world = p.worldPoint;
     p.mapPoint = VXGeoPoint2D(mapX, mapY);
     p.boundingBox = p.footprint + VXGeoVector2D(mapX, mapY);
@@ -189,11 +193,11 @@ void TFElementTarget::LoadFromMission(VXFile& file)
     p.positionFlags = TFPositionInterface::kWorldValid | TFPositionInterface::kMapValid;
     p.ValidateDrawOrigin();
     p.positionFlags = TFPositionInterface::kAllValid;
-    // 9.
+    // Its first animation and facing.
     sprite->SetAnimation(startAnimation, static_cast<u16>(direction));
     p.direction = p.targetDirection = static_cast<u16>(direction & 15);
     SyncFromSprite();
-    // 10.
+    // The bound script starts.
     if (IsScriptBound() && TargetScriptsEnabled())
     {
         TFScript::ActorScope scope(this);
@@ -261,7 +265,7 @@ bool TFElementTarget::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 m
     u32 mask = 0;
     switch (mode)
     {
-    case 3:
+    case HitInteract:
         mask = Strikable | Handlable | Takable;
         if (pc && pc->HasSkill(23))
             mask |= Usable;
@@ -270,19 +274,19 @@ bool TFElementTarget::HitTest(const VXGeoPoint2D& point, TFElement* actor, u32 m
         if (pc && pc->IsVIP())
             mask |= AcceptsAlms;
         break;
-    case 4:
+    case HitAimedShot:
         mask = AcceptsArrows;
         break;
-    case 7:
+    case HitAppleTarget:
         mask = AcceptsApples;
         break;
-    case 8:
+    case HitThrowTarget:
         mask = AcceptsStones;
         break;
-    case 9:
+    case HitLever:
         mask = Lever;
         break;
-    case 10:
+    case HitHeal:
         mask = Healable;
         break;
     default:
@@ -310,7 +314,7 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
         return false;
     TFMessenger& messenger = TFMessenger::Instance();
     const bool recording = messenger.groupSlotMode != 0;
-    u32 walkStyle = pc->GetPosture() == 10 ? 16 : 6;
+    u32 walkStyle = pc->GetPosture() == PostureCrouched ? AnimCrouchWalk : AnimWalk;
     if (flags & 8)
     {
         if (!recording)
@@ -318,7 +322,7 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
             pc->InterruptCurrentAction();
             return true;
         }
-        walkStyle = 10;
+        walkStyle = AnimRun;
     }
     const u32 action = GetActionCode(pc);
     if (action == 0)
@@ -328,8 +332,9 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
     const TFPositionInterface& theirs = pc->GetPlacement();
     VXGeoPoint2D origin;
     GetSpriteOrigin(origin);
-    auto makeAct = [&](TFSequence* into, u16 level) {
-        auto* turn = new TFSequenceElementGeneric(level, 26, pc);
+    auto makeAct = [&](TFSequence* into, u16 level)
+    {
+        auto* turn = new TFSequenceElementGeneric(level, ActionTurnToPoint, pc);
         turn->SetParamPoint(8, origin);
         turn->AddToSequence(into);
         (new TFSequenceElementTarget(static_cast<u16>(level + 1), action, pc, this))->AddToSequence(into);
@@ -358,7 +363,8 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
         return true;
     }
     auto* walk = new TFSequence();
-    auto* move = new TFSequenceElementMovement(1, 21, pc, walkStyle, mine.mapPoint, mine.sector, mine.layer, 0.0f, 0);
+    auto* move = new TFSequenceElementMovement(1, ActionApproach, pc, walkStyle, mine.mapPoint, mine.sector,
+                                               mine.layer, 0.0f, 0);
     move->AddToSequence(walk);
     auto* act = new TFSequence();
     makeAct(act, 1);
@@ -382,31 +388,31 @@ void TFElementTarget::CallScript(u32 code, TFElement* actor)
     const u32 handle = actor ? actor->GetHandle() : 0;
     switch (code)
     {
-    case 147:
+    case ActionActivatedByArrow:
         scriptProxy->ActivatedByArrow(handle);
         break;
-    case 148:
+    case ActionActivatedBySword:
         scriptProxy->ActivatedBySword(handle);
         break;
-    case 149:
+    case ActionActivatedByHand:
         scriptProxy->ActivatedByHand(handle);
         break;
-    case 150:
+    case ActionActivatedByLever:
         scriptProxy->ActivatedByLever(handle);
         break;
-    case 151:
+    case ActionActivatedBySearch:
         scriptProxy->ActivatedBySearch(handle);
         break;
-    case 152:
+    case ActionActivatedByStone:
         scriptProxy->ActivatedByStone(handle);
         break;
-    case 153:
+    case ActionActivatedByApple:
         scriptProxy->ActivatedByApple(handle);
         break;
-    case 154:
+    case ActionActivatedByHeal:
         scriptProxy->ActivatedByHeal(handle);
         break;
-    case 155:
+    case ActionActivatedByMoney:
         scriptProxy->ActivatedByMoney(handle);
         break;
     default:

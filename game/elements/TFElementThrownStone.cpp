@@ -6,6 +6,7 @@
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFSword.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElementArrow.h"
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/engine/TFSprite.h"
@@ -82,7 +83,7 @@ bool TFElementThrownStone::OnHitCharacter(TFElementActorHuman* human)
     }
     if (stunned)
     {
-        LaunchThrowElement(new TFSequenceElementDamage(1, 41, human, owner, 10, 100));
+        LaunchThrowElement(new TFSequenceElementDamage(1, ActionFixedStrongHit, human, owner, 10, 100));
         return true;
     }
     if (TFElementActorNPC::IsNPC(human))

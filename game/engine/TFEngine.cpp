@@ -1,5 +1,8 @@
 // The engine object: construction, the element lists and the element queries.
 
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -379,7 +382,7 @@ void TFEngine::SelectActor(TFElement* actor, bool quiet)
     // The console's vengeance strikes the chosen actor down instead of choosing it.
     if (actor && g_startupRecord.vengeanceMode)
     {
-        sequenceManager.LaunchElement(new TFSequenceElementDamage(1, 38, actor, 10000, 0));
+        sequenceManager.LaunchElement(new TFSequenceElementDamage(1, ActionStrongHit, actor, 10000, 0));
         return;
     }
     if (actor)
@@ -400,7 +403,7 @@ bool TFEngine::IsSelectionStateSet()
 
 bool TFEngine::IsElementHidden(const TFElement* element) const
 {
-    if (element->posture == 4 || element->posture == 5)
+    if (element->posture == PostureOnLift || element->posture == PostureOnLiftLow)
         return true;
     // Inside a building (the sector under it has the building bit) nothing of it shows.
     const TFSector* sector = element->GetSprite() ? element->GetPlacement().sector : nullptr;
@@ -485,7 +488,7 @@ void TFEngine::FocusCameraOn(TFElement* actor)
 void TFEngine::ReportPCUnderPoint(const VXGeoPoint2D& point)
 {
     TFElement* pc = nullptr;
-    if (!dragPrimary && !dragSecondary && FindPCAt(point, 1, &pc))
+    if (!dragPrimary && !dragSecondary && FindPCAt(point, HitSelect, &pc))
         SendButton(BtnActorHover, pc);
     else
         SendButton(BtnActorHoverEnd, nullptr);

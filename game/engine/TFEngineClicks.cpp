@@ -1,6 +1,10 @@
 // Map clicks: the dispatch of clicks, double clicks, holds and right clicks by action mode, the
 // default mode's select-interact-move, drag selection, and group moves with their destinations.
 
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFOrderCode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
@@ -145,20 +149,20 @@ void TFEngine::OnLeftHeld()
     };
     switch (mode)
     {
-    case 0:
+    case PCActionNone:
         dragStartHere();
         break;
-    case 10:
-        if (first && first->posture == 14)
+    case PCActionHelpToClimb:
+        if (first && first->posture == PostureBraced)
             dragStartHere();
         break;
-    case 2:
-    case 3:
-    case 5:
-    case 8:
-    case 9:
-    case 11:
-    case 16:
+    case PCActionHit:
+    case PCActionHitHard:
+    case PCActionStone:
+    case PCActionStrangle:
+    case PCActionLever:
+    case PCActionApple:
+    case PCActionHeal:
         // The held column repeats the click's action on each new target under the pointer.
         DispatchClick(mode, p, prepare, false);
         break;
@@ -210,27 +214,27 @@ void TFEngine::OnRightClick()
     auto reset = [&] { SendButtonValue(BtnSetPendingAction, nullptr, 0); };
     switch (mode)
     {
-    case 0:
+    case PCActionNone:
         if (dragSecondary && dragStarted)
             EndRightDrag();
         else
             RightClickDefault();
         break;
-    case 1:
+    case PCActionBow:
         if (first && controlCalls->EmptyPendingTargets(first))
             reset();
         break;
-    case 2:
-    case 3:
-    case 8:
-    case 10:
-    case 16:
-    case 18:
+    case PCActionHit:
+    case PCActionHitHard:
+    case PCActionStrangle:
+    case PCActionHelpToClimb:
+    case PCActionHeal:
+    case PCActionBeggar:
         RightClickDefault();
         reset();
         break;
-    case 6:
-    case 7:
+    case PCActionShield:
+    case PCActionBigShield:
         if (first)
         {
             // A helper walking to its partner stops; one waiting or bracing lets go.
@@ -264,7 +268,7 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
             if (!single)
                 continue;
             for (u32 i = frameDrawList.Size(); i-- > 0;)
-                if (frameDrawList[i]->HitTest(p, a, 5))
+                if (frameDrawList[i]->HitTest(p, a, HitTouch))
                 {
                     controlCalls->Interact(frameDrawList[i], p, 1, a);
                     cachedTarget = frameDrawList[i];
@@ -295,7 +299,7 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
                 return;
             }
             TFControlStep walk = Step(TFControlStep::Movement, 21, a);
-            walk.walkStyle = 304;
+            walk.walkStyle = AnimFightRun;
             walk.target = target;
             walk.distance = 0.9f * controlCalls->GetThrustReach(a, thrust);
             TFControlOrder order;
@@ -310,7 +314,7 @@ bool TFEngine::FightClick(const VXGeoPoint2D& p, bool single)
             for (u32 i = frameDrawList.Size(); i-- > 0;)
             {
                 TFElement* e = frameDrawList[i];
-                if (e == a || !e->HitTest(p, a, 5))
+                if (e == a || !e->HitTest(p, a, HitTouch))
                     continue;
                 if (!controlCalls->IsFightLinked(a, e))
                 {
@@ -447,7 +451,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
     auto throwNeedsPreview = [&](bool evenPreparing) { return !throwPreviewValid && (evenPreparing || !prepare); };
     switch (mode)
     {
-    case 0:
+    case PCActionNone:
         if (twice)
             LeftDoubleClickDefault(p, prepare);
         else if (dragPrimary && dragStarted)
@@ -455,7 +459,7 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         else
             LeftClickDefault(p, prepare);
         break;
-    case 1:
+    case PCActionBow:
         if (twice)
         {
             if (prepare && first)
@@ -464,13 +468,13 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         else
             AimedShot(p, prepare);
         break;
-    case 2:
-    case 3:
-        targetAction({6, 86, 123, 12, 0x40040, false}, nullptr);
+    case PCActionHit:
+    case PCActionHitHard:
+        targetAction({HitPunch, 86, 123, 12, 0x40040, false}, nullptr);
         break;
-    case 4:
-    case 17:
-    case 19:
+    case PCActionPurse:
+    case PCActionNet:
+    case PCActionWasp:
         if (twice)
         {
             end(first);
@@ -492,8 +496,8 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
                 reset();
         }
         break;
-    case 5:
-    case 11:
+    case PCActionStone:
+    case PCActionApple:
         if (twice)
         {
             end(first);
@@ -501,52 +505,53 @@ void TFEngine::DispatchClick(u16 mode, const VXGeoPoint2D& p, bool prepare, bool
         }
         if (throwNeedsPreview(false) || !first)
             break;
-        if (TFElement* target = PickTarget(mode == 5 ? 8 : 7, p, false, prepare))
+        if (TFElement* target = PickTarget(mode == 5 ? HitThrowTarget : HitAppleTarget, p, false, prepare))
         {
             TFControlStep step = Step(TFControlStep::Target, mode == 5 ? 89 : 88, first);
             step.target = target;
             launchOrPrepare(step, mode == 5 ? 10 : 37);
         }
         break;
-    case 6:
-    case 7:
+    case PCActionShield:
+    case PCActionBigShield:
         TwoClickAction(p, prepare, twice, nullptr);
         break;
-    case 8:
-        targetAction({15, 115, 244, 25, 0x40040, false}, nullptr);
+    case PCActionStrangle:
+        targetAction({HitStrangle, 115, 244, 25, 0x40040, false}, nullptr);
         break;
-    case 9:
-        targetAction({9, 110, 184, 31, 0, true}, nullptr);
+    case PCActionLever:
+        targetAction({HitLever, 110, 184, 31, 0, true}, nullptr);
         break;
-    case 10:
+    case PCActionHelpToClimb:
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(93, first && (first->posture == 14 || first->posture == 15), 52);
+            stanceAction(93, first && (first->posture == PostureBraced || first->posture == PostureDragging),
+                         52);
         break;
-    case 12:
+    case PCActionAle:
         MoveAndAct(p, prepare, twice);
         break;
-    case 13:
-    case 14:
+    case PCActionEat:
+    case PCActionGuzzle:
         selfAction(105, 33);
         break;
-    case 15:
+    case PCActionListen:
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
             selfAction(99, 24);
         break;
-    case 16:
+    case PCActionHeal:
         Mode16Action(p, prepare, twice, nullptr);
         break;
-    case 18:
+    case PCActionBeggar:
         if (!twice && dragPrimary && dragStarted)
             EndLeftDrag();
         else
-            stanceAction(97, first && first->posture == 20, 34);
+            stanceAction(97, first && first->posture == PostureBegging, 34);
         break;
-    case 20:
+    case PCActionWhistle:
         selfAction(117, 44);
         break;
     default:
@@ -559,7 +564,7 @@ void TFEngine::Mode16Action(const VXGeoPoint2D& p, bool prepare, bool twice, TFE
     if (selection.IsEmpty())
         return;
     TFElement* first = *selection.GetAt(0);
-    TFElement* chosen = target ? target : PickTarget(10, p, twice, prepare);
+    TFElement* chosen = target ? target : PickTarget(HitHeal, p, twice, prepare);
     if (!chosen)
         return;
     TFControlStep step = Step(TFControlStep::Target, 87, first);
@@ -582,7 +587,7 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
     }
     TFElement* target = nullptr;
     for (u32 i = frameDrawList.Size(); i-- > 0 && !target;)
-        if (frameDrawList[i]->HitTest(p, first, 4))
+        if (frameDrawList[i]->HitTest(p, first, HitAimedShot))
             target = frameDrawList[i];
     if (!target)
         return;
@@ -594,7 +599,7 @@ void TFEngine::AimedShot(const VXGeoPoint2D& p, bool prepare)
     {
         if (refused())
             return;
-        if (npc && first->posture == 23)
+        if (npc && first->posture == PostureBowPC)
         {
             controlCalls->Speak(first, 14);
             return;
@@ -622,7 +627,7 @@ void TFEngine::TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool, TFEleme
     {
         TFElement* partner = target;
         if (!partner)
-            FindPCAt(p, 12, &partner);
+            FindPCAt(p, HitHelpPartner, &partner);
         if (partner)
         {
             partnerStepPending = 0;
@@ -640,7 +645,7 @@ void TFEngine::TwoClickAction(const VXGeoPoint2D& p, bool prepare, bool, TFEleme
     if (twoClickPartner)
     {
         TFControlStep walk = Step(TFControlStep::Movement, 21, first);
-        walk.walkStyle = 10;
+        walk.walkStyle = AnimRun;
         walk.target = twoClickPartner;
         walk.distance = 50.0f;
         order.steps.push_back(walk);
@@ -680,10 +685,10 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
             target = zone->motionArea;
     if (!target || (target->kind & TF_SECTOR_DOOR) || TFSectorLift::IsOrderBlocking(target))
         return;
-    u16 walkStyle = first->posture == 10 ? 16 : 6;
+    u16 walkStyle = first->posture == PostureCrouched ? AnimCrouchWalk : AnimWalk;
     if (twice)
     {
-        walkStyle = 10;
+        walkStyle = AnimRun;
         if (!prepare)
             controlCalls->InterruptCurrentAction(first);
     }
@@ -710,7 +715,8 @@ void TFEngine::MoveAndAct(const VXGeoPoint2D& p, bool prepare, bool twice)
         VXGeoVector3D ground;
         grid.PickGroundPoint(ground, p, 8);
         // A run is marked with the mark's twin.
-        const i32 mark = titbits.AddTitbit(ground, hoveredLayer, TitbitKindIcon, nullptr, 8, first, walkStyle == 10, -1);
+        const i32 mark = titbits.AddTitbit(ground, hoveredLayer, TitbitKindIcon, nullptr, 8, first,
+                                           walkStyle == AnimRun, -1);
         controlCalls->SetSlotSequences(first, order, messenger->valueWord, mark);
         SendButtonValue(BtnGroupSlotOff, nullptr, 0);
     }
@@ -740,7 +746,7 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
         for (u32 i = frameDrawList.Size(); i-- > 0;)
         {
             TFElement* e = frameDrawList[i];
-            if (e->HitTest(p, nullptr, 1) && selection.Find(e, 1) == -1)
+            if (e->HitTest(p, nullptr, HitSelect) && selection.Find(e, 1) == -1)
             {
                 SelectUnderPointer(e);
                 return;
@@ -760,7 +766,7 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
             {
                 if (prepare && IsHumanKind(e))
                 {
-                    if (e->HitTest(p, a, 16))
+                    if (e->HitTest(p, a, HitPrepared))
                     {
                         controlCalls->SetActionSlot(a, 3, m.valueWord, MarkPreparedHumanTarget(titbits, e, a, false), e, 1);
                         cachedTarget = e;
@@ -773,14 +779,14 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
                     }
                     continue;
                 }
-                if (e->HitTest(p, a, 1))
+                if (e->HitTest(p, a, HitSelect))
                 {
                     if (selection.Find(e, 1) != -1)
                         continue;
                     SelectUnderPointer(e);
                     return;
                 }
-                if ((n == 1 && e->HitTest(p, a, 3)) || e->HitTest(p, a, 5))
+                if ((n == 1 && e->HitTest(p, a, HitInteract)) || e->HitTest(p, a, HitTouch))
                 {
                     controlCalls->Interact(e, p, 1, a);
                     cachedTarget = e;
@@ -804,12 +810,12 @@ void TFEngine::LeftClickDefault(const VXGeoPoint2D& p, bool prepare)
             TFElement* e = frameDrawList[i];
             for (TFElement* a : chosen)
             {
-                if (e->HitTest(p, a, 1) && selection.Find(e, 1) == -1)
+                if (e->HitTest(p, a, HitSelect) && selection.Find(e, 1) == -1)
                 {
                     SelectUnderPointer(e);
                     return;
                 }
-                if (e->HitTest(p, a, 5))
+                if (e->HitTest(p, a, HitTouch))
                 {
                     controlCalls->Interact(e, p, 1, a);
                     cachedTarget = e;
@@ -861,13 +867,13 @@ void TFEngine::LeftDoubleClickDefault(const VXGeoPoint2D& p, bool prepare)
         {
             if (!prepare || !IsHumanKind(e))
             {
-                if (e->HitTest(p, a, 3))
+                if (e->HitTest(p, a, HitInteract))
                 {
                     controlCalls->Interact(e, p, 8, a);
                     return;
                 }
             }
-            else if (e->HitTest(p, a, 16))
+            else if (e->HitTest(p, a, HitPrepared))
             {
                 preparedOn(e, a);
                 return;
@@ -895,19 +901,19 @@ void TFEngine::RightClickDefault()
         const bool movingOutside = controlCalls->IsMoving(a) && !(sector && (sector->kind & TF_SECTOR_BUILDING));
         switch (a->posture)
         {
-        case 11:
-        case 16:
+        case PostureCarrying:
+        case PostureOnLifter:
             if (movingOutside)
                 controlCalls->CancelActions(a, 8);
             else
-                LaunchAction(a, a->posture == 11 ? 102 : 96);
+                LaunchAction(a, a->posture == PostureCarrying ? 102 : 96);
             break;
-        case 14:
-        case 15:
+        case PostureBraced:
+        case PostureDragging:
             if (movingOutside)
                 controlCalls->CancelActions(a, 8);
             break;
-        case 1:
+        case PostureStanding:
         {
             // Standing: an archer keeps its aim, a helper lets its partner go, anyone else stops.
             const u16 state = controlCalls->GetActionState(a);
@@ -1133,7 +1139,7 @@ constexpr float kReachFromHands = 40.0f;
 bool StandsOnHandsAt(const TFElement* actor, const TFJumpLine& line, const VXGeoPoint2D& position)
 {
     const auto* climber = dynamic_cast<const TFElementActor*>(actor);
-    if (!climber || climber->posture != 16)
+    if (!climber || climber->posture != PostureOnLifter)
         return false;
     return line.segment.GetDistance(position) <= kReachFromHands;
 }
@@ -1181,7 +1187,7 @@ bool TFEngine::BuildMoveOrder(TFElement* actor, u16 walkStyle, const VXGeoPoint2
             VXGeoVector3D ground;
             grid.PickGroundPoint(ground, door ? door->position : destination, door ? 8 : 4);
             // Only a run through a door gets the twin that says so; on plain ground one mark.
-            const u16 running = walkStyle == 10 ? 1 : 0;
+            const u16 running = walkStyle == AnimRun ? AnimFidget : AnimStand;
             mark = titbits.AddTitbit(ground, hovered, TitbitKindIcon, nullptr, running, actor,
                                      door != nullptr && running != 0, -1);
         }
@@ -1255,7 +1261,7 @@ void TFEngine::MoveSelectionTo(const VXGeoPoint2D& p)
     for (TFElement* a : chosen)
     {
         TFControlStep walk = Step(TFControlStep::Movement, 24, a);
-        walk.walkStyle = 10;
+        walk.walkStyle = AnimRun;
         walk.destination = a == first ? p : a->GetMapPoint() + shift;
         walk.targetSector = hoveredSector;
         walk.hoveredLayer = hoveredLayer;

@@ -1,6 +1,10 @@
 // Player control: the engine's side of the messenger (key commands, pointer messages and the
 // interface's commands), the hover pick, the selection and the map cursor.
 
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 
 #include "game/elements/TFElement.h"
@@ -28,6 +32,7 @@
 #include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXThreadedInput.h"
 
 #include <algorithm>
@@ -39,8 +44,6 @@ namespace
 // The map's foreshortening of y when an actor turns toward a point on the screen.
 constexpr float kFacingYScale = 0.57357645f;
 
-constexpr u32 kLeftClick = 1, kRightClick = 2, kLeftDouble = 8, kRightDouble = 16, kLeftHeld = 64, kRightHeld = 128;
-
 // Interface commands whose argument must name a PC when it names anything.
 bool NeedsPC(u32 code)
 {
@@ -50,7 +53,7 @@ bool NeedsPC(u32 code)
     case BtnCancelSlotAction:
     case BtnCancelAllSlotActions:
     case BtnSlotActionHover:
-    case 12:
+    case BtnCharacterUnavailable:
     case BtnSelectOnly:
     case BtnSelectOnlyCentred:
     case BtnSelectAdd:
@@ -61,7 +64,7 @@ bool NeedsPC(u32 code)
     case BtnCommitAction:
     case BtnActionDone:
     case BtnPortraitSignal:
-    case 40:
+    case BtnTickNotice:
         return true;
     default:
         return false;
@@ -220,20 +223,21 @@ void TFEngine::ProcessMessage(TFMessage& message)
         if (!pickUnderCursor)
             return;
         // A double click acts where the first click was (the messenger put the point back).
-        pointer = (ptr->code == PtrButtons && (ptr->value & kLeftDouble)) ? m.cursorPos : ptr->position;
+        pointer = (ptr->code == PtrButtons && (ptr->value & VXMOUSE_LEFT_DOUBLE_CLICK)) ? m.cursorPos
+                                                                                        : ptr->position;
         VXGeoPoint2D p;
         ScreenToMap(p);
         HoverPick(p);
         if (ptr->code != PtrButtons)
             return;
-        const u32 left = ptr->value & 0x49, right = ptr->value & 0x92;
-        if (left == kLeftClick)
+        const u32 left = ptr->value & VXMOUSE_LEFT_ANY, right = ptr->value & VXMOUSE_RIGHT_ANY;
+        if (left == VXMOUSE_LEFT_CLICK)
             OnLeftClick();
-        else if (left == kLeftDouble)
+        else if (left == VXMOUSE_LEFT_DOUBLE_CLICK)
             OnLeftDoubleClick();
-        else if (left == kLeftHeld)
+        else if (left == VXMOUSE_LEFT_HELD)
             OnLeftHeld();
-        if (right == kRightClick || right == kRightDouble)
+        if (right == VXMOUSE_RIGHT_CLICK || right == VXMOUSE_RIGHT_DOUBLE_CLICK)
         {
             if (m.selectModifier || m.pickMode)
             {
@@ -245,7 +249,7 @@ void TFEngine::ProcessMessage(TFMessage& message)
             else
                 OnRightClick();
         }
-        else if (right == kRightHeld && !IsSelectionStateSet())
+        else if (right == VXMOUSE_RIGHT_HELD && !IsSelectionStateSet())
             OnRightHeld();
         return;
     }
@@ -318,7 +322,7 @@ void TFEngine::ProcessMessage(TFMessage& message)
                     titbits.SetSlotHighlight(actor, static_cast<u16>(value), true);
             });
         break;
-    case 12:
+    case BtnCharacterUnavailable:
         if (arg ? selection.Find(arg, 1) != -1 : !selection.IsEmpty())
             SendButton(BtnDeselect, arg);
         break;
@@ -378,7 +382,7 @@ void TFEngine::ProcessMessage(TFMessage& message)
         {
             TFControlOrder order;
             TFControlStep step;
-            step.actionCode = 103;
+            step.actionCode = ActionDropSupplies;
             step.actor = arg;
             step.parameters = {{11, value}, {25, button->code == BtnLaunchGeneric ? 1u : 5u}};
             order.steps.push_back(step);
@@ -554,12 +558,12 @@ void TFEngine::FaceSelectionToPointer()
     };
     switch (mode)
     {
-    case 1:
+    case PCActionBow:
     {
         // Aiming a bow: only archers holding their aim turn, then aim for the point. The held aim
         // is told by the action state the drawing orders leave (4 flat, 5 high): postures 4 and 5
         // are riders of a lift, who hold no bow.
-        const VXGeoPoint2D target = elementOrGround(4, 8, true);
+        const VXGeoPoint2D target = elementOrGround(HitAimedShot, 8, true);
         for (TFElement* actor : selection)
         {
             const u32 order = orderOf(actor);
@@ -572,9 +576,13 @@ void TFEngine::FaceSelectionToPointer()
         }
         break;
     }
-    case 4: case 5: case 11: case 17: case 19:
+    case PCActionPurse:
+    case PCActionStone:
+    case PCActionApple:
+    case PCActionNet:
+    case PCActionWasp:
     {
-        const VXGeoPoint2D target = elementOrGround(mode == 11 ? 7 : 8, 4, false);
+        const VXGeoPoint2D target = elementOrGround(mode == 11 ? HitAppleTarget : HitThrowTarget, 4, false);
         for (TFElement* actor : selection)
         {
             const u32 order = orderOf(actor);
@@ -584,7 +592,7 @@ void TFEngine::FaceSelectionToPointer()
         }
         break;
     }
-    case 10:
+    case PCActionHelpToClimb:
     {
         const VXGeoPoint2D target = ground(8);
         for (TFElement* actor : selection)
@@ -598,7 +606,8 @@ void TFEngine::FaceSelectionToPointer()
             {
                 // Carrying over the shoulder: the carrier backs toward the point.
                 const u32 order = orderOf(actor);
-                if ((actor->GetPosture() == 0 || actor->GetPosture() == 1) && order != 200 && order != 183)
+                if ((actor->GetPosture() == PostureNone || actor->GetPosture() == PostureStanding) &&
+                    order != 200 && order != 183)
                     actor->GetPlacement().targetDirection = static_cast<u16>((toward + 8) & 15);
             }
             else if (state != 14)
@@ -606,13 +615,14 @@ void TFEngine::FaceSelectionToPointer()
         }
         break;
     }
-    case 18:
+    case PCActionBeggar:
     {
         const VXGeoPoint2D target = ground(8);
         for (TFElement* actor : selection)
         {
             const VXGeoPoint2D at(actor->GetPlacement().worldPoint.x, actor->GetPlacement().worldPoint.y);
-            if (at != target && stateOf(actor) == 1 && (actor->GetPosture() == 0 || actor->GetPosture() == 1))
+            if (at != target && stateOf(actor) == 1 &&
+                (actor->GetPosture() == PostureNone || actor->GetPosture() == PostureStanding))
                 turn(actor, directionTo(actor, target, 1.0f));
         }
         break;
@@ -766,23 +776,23 @@ void TFEngine::EndModeAction(TFElement* pc)
     const u16 state = controlCalls->GetActionState(pc);
     switch (action)
     {
-    case 1:
+    case PCActionBow:
         if (state == 4 || state == 5)
         {
             controlCalls->CancelActions(pc, 7);
             LaunchAction(pc, 32);
         }
         break;
-    case 10:
-        if (pc->posture == 14 || pc->posture == 15)
+    case PCActionHelpToClimb:
+        if (pc->posture == PostureBraced || pc->posture == PostureDragging)
             LaunchAction(pc, 94);
         break;
-    case 15:
+    case PCActionListen:
         if (state == 17)
             LaunchAction(pc, 100);
         break;
-    case 18:
-        if (pc->posture == 20)
+    case PCActionBeggar:
+        if (pc->posture == PostureBegging)
             LaunchAction(pc, 98);
         break;
     default:
@@ -798,10 +808,11 @@ u32 TFEngine::GetSelectionStance(TFElement* actor)
     auto stance = [&](TFElement* a) -> u32
     {
         const TFSector* sector = GetActorSector(a);
-        const bool low = a->posture == 4 || a->posture == 5 || (sector && (sector->kind & TF_SECTOR_BUILDING));
+        const bool low = a->posture == PostureOnLift || a->posture == PostureOnLiftLow ||
+                         (sector && (sector->kind & TF_SECTOR_BUILDING));
         if (!low)
             return 0;
-        return a->posture == 3 || a->posture == 10 ? 2 : 1;
+        return a->posture == PostureKnockedOut || a->posture == PostureCrouched ? 2 : 1;
     };
     if (actor)
         return stance(actor);
@@ -847,15 +858,15 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
     if (m.selectModifier || m.pickMode)
     {
         cursor = 181;
-        if (FindNPCAt(p, 2, &found))
+        if (FindNPCAt(p, HitInspect, &found))
             SelectActor(found, false);
-        else if (debugPickPCs && FindPCAt(p, 1, &found))
+        else if (debugPickPCs && FindPCAt(p, HitSelect, &found))
             SelectActor(found, false);
     }
     else if (m.focusMode)
     {
         cursor = 181;
-        if (FindNPCAt(p, 2, &found))
+        if (FindNPCAt(p, HitInspect, &found))
             FocusCameraOn(found);
     }
     else
@@ -872,23 +883,23 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
         };
         switch (mode)
         {
-        case 0:
+        case PCActionNone:
             cursor = DefaultModeCursor(flag, p);
             ReportPCUnderPoint(p);
             break;
-        case 1:
+        case PCActionBow:
             if (first)
                 cursor = AimedShotCursor(first, p, preparing, firstBlocked);
             break;
-        case 2:
-        case 3:
-            cursor = FindElementAt(p, 6, &found) && (found->kind & 15) == ElementNPC ? 94 : 95;
+        case PCActionHit:
+        case PCActionHitHard:
+            cursor = FindElementAt(p, HitPunch, &found) && (found->kind & 15) == ElementNPC ? 94 : 95;
             if (found)
                 MarkForOneFrame(found);
             break;
-        case 4:
-        case 17:
-        case 19:
+        case PCActionPurse:
+        case PCActionNet:
+        case PCActionWasp:
         {
             // Thrown onto the ground: the target cursor once the flight there is worked out.
             SetThrowPreviewItem(mode == 4 ? 7 : mode == 17 ? 9 : 11);
@@ -908,8 +919,8 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
                 throwPreviewValid = 0;
             break;
         }
-        case 5:
-        case 11:
+        case PCActionStone:
+        case PCActionApple:
         {
             // Thrown at someone or something: the target cursor once the flight there is worked out.
             SetThrowPreviewItem(mode == 5 ? 6 : 4);
@@ -931,45 +942,47 @@ void TFEngine::UpdateCursor(const VXGeoPoint2D& p)
                 throwPreviewValid = 0;
             break;
         }
-        case 6:
-        case 7:
+        case PCActionShield:
+        case PCActionBigShield:
             if (partnerStepPending)
             {
-                cursor = FindPCAt(p, 12, &found) ? (mode == 6 ? 245 : 98) : (mode == 6 ? 269 : 268);
+                cursor =
+                    FindPCAt(p, HitHelpPartner, &found) ? (mode == 6 ? 245 : 98) : (mode == 6 ? 269 : 268);
                 if (found)
                     MarkForOneFrame(found);
             }
             else
                 cursor = mode == 6 ? 247 : 246;
             break;
-        case 8:
-            cursor = elementCursor(15, 170, 169, true);
+        case PCActionStrangle:
+            cursor = elementCursor(HitStrangle, 170, 169, true);
             break;
-        case 9:
-            cursor = elementCursor(9, 183, 182, false);
+        case PCActionLever:
+            cursor = elementCursor(HitLever, 183, 182, false);
             break;
-        case 10:
-            cursor = first && (first->posture == 14 || (first->posture == 15 && !firstBlocked))
+        case PCActionHelpToClimb:
+            cursor = first && (first->posture == PostureBraced ||
+                               (first->posture == PostureDragging && !firstBlocked))
                          ? DefaultModeCursor(flag, p)
                          : 22;
             break;
-        case 12:
+        case PCActionAle:
             cursor = !hoveredSector || (hoveredSector->kind & TF_SECTOR_DOOR) || IsStateBlocked(hoveredSector) ? 172
                                                                                                                 : 171;
             break;
-        case 13:
-        case 14:
-        case 20:
+        case PCActionEat:
+        case PCActionGuzzle:
+        case PCActionWhistle:
             cursor = 22;
             break;
-        case 15:
+        case PCActionListen:
             cursor = first && controlCalls->GetActionState(first) == 17 ? DefaultModeCursor(flag, p) : 22;
             break;
-        case 16:
-            cursor = elementCursor(10, 106, 105, true);
+        case PCActionHeal:
+            cursor = elementCursor(HitHeal, 106, 105, true);
             break;
-        case 18:
-            cursor = first && first->posture == 20 ? DefaultModeCursor(flag, p) : 22;
+        case PCActionBeggar:
+            cursor = first && first->posture == PostureBegging ? DefaultModeCursor(flag, p) : 22;
             break;
         default:
             break; // modes above 20 keep the plain cursor
@@ -1003,7 +1016,7 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
         for (u32 i = frameDrawList.Size(); i-- > 0;)
         {
             TFElement* e = frameDrawList[i];
-            if (e->HitTest(p, nullptr, 1) && selection.Find(e, 1) == -1)
+            if (e->HitTest(p, nullptr, HitSelect) && selection.Find(e, 1) == -1)
             {
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, nullptr);
@@ -1019,21 +1032,22 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
         {
             if (!busy && preparing && IsHuman(e))
             {
-                if (e->HitTest(p, a, 16))
+                if (e->HitTest(p, a, HitPrepared))
                 {
                     hoverHighlight = 0;
                     return IsPC(e) ? 223 : 222;
                 }
                 continue;
             }
-            if (e->HitTest(p, a, 1))
+            if (e->HitTest(p, a, HitSelect))
             {
                 if (selection.Find(e, 1) != -1)
                     continue;
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, a);
             }
-            if ((!busy && e->HitTest(p, a, 3)) || ((busy || !preparing) && e->HitTest(p, a, 5)))
+            if ((!busy && e->HitTest(p, a, HitInteract)) ||
+                ((busy || !preparing) && e->HitTest(p, a, HitTouch)))
             {
                 hoverHighlight = 0;
                 return controlCalls->GetInteraction(e, a);
@@ -1128,7 +1142,7 @@ u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool pr
         cursorParameter = 0;
         cursorColour = 0;
         throwPreviewValid = 0;
-        if (!FindElementAt(p, 4, &found))
+        if (!FindElementAt(p, HitAimedShot, &found))
             return 53;
         MarkForOneFrame(found);
         return 52;
@@ -1139,7 +1153,7 @@ u16 TFEngine::AimedShotCursor(TFElement* shooter, const VXGeoPoint2D& p, bool pr
         return untargeted(53);
     // How far the bow is drawn grows with the distance.
     cursorParameter = std::max<u16>(controlCalls->GetAimValue(shooter, p), 40);
-    if (!FindElementAt(p, 4, &found))
+    if (!FindElementAt(p, HitAimedShot, &found))
         return untargeted(53);
     u32 shotKind = 0;
     const u32 reach = controlCalls->CanReach(shooter, found, shotKind);

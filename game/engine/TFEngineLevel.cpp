@@ -12,6 +12,7 @@
 #include "game/elements/TFElementObjectTemplate.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/engine/TFAmbiance.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/engine/TFFrameHolder.h"
@@ -143,12 +144,12 @@ void TFEngine::PrepareDictionaries()
     // Only the set this ambiance draws with is kept: another level's tinted copies must not stay.
     switch (ambiance)
     {
-    case 2:
+    case AmbianceFog:
         holder->ClearDictionaries(1);
         holder->CreateFogDictionaries();
         holder->SetMarkTranslucency(10);
         break;
-    case 4:
+    case AmbianceNight:
         holder->ClearDictionaries(2);
         holder->CreateNightDictionaries();
         holder->SetMarkTranslucency(40);
@@ -164,7 +165,7 @@ void TFEngine::PrepareDictionaries()
 
 bool TFEngine::LoadLevel(const TFMissionRecord& record)
 {
-    // 1. Names; the globals of another level go.
+    // Names; the globals of another level go.
     scriptGlobals.Clear();
     mission = record;
     missionName = record.missionName;
@@ -172,7 +173,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
     CheckFileName(levelName, "level name");
     CheckFileName(missionName, "mission name");
     const std::string& levels = g_startupRecord.levelsFolder;
-    // 2-3. Both files and their outer chunks.
+    // Both files and their outer chunks.
     VXFile proto;
     if (proto.Open(levels + "\\" + levelName + ".tfp", VXFILE_READ) != VXFILE_OK)
         ReportError(1, __FILE__, __LINE__, "STRENGSTENS UNTERSAGT : Unable to open proto-level file !");
@@ -183,15 +184,15 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
         ReportError(1, __FILE__, __LINE__, "STRENGSTENS UNTERSAGT : Unable to open mission file !");
     OpenChunk(missionFile, Id("DUTY"), 2);
     const u32 missionEnd = OpenChunkEnd();
-    // 4. Item templates: made once the element services are published (step 9).
-    // 5. 'FOOT', then the mission's resource description (its texts and dialogues).
+    // Item templates: made once the element services are published (below, after the map).
+    // 'FOOT', then the mission's resource description (its texts and dialogues).
     const std::string mapName = ReadChunkFoot(missionFile);
     if (record.id != 0 && !levelDatabase.Find(record.id))
         LoadMissionResources(record.id);
-    // 6-8. The loading screen; the map.
+    // The loading screen; the map.
     ShowLoadingStart();
     LoadMap(mapName, ambiance);
-    // 9.
+    // The level's light, the element services and the item templates.
     SetAmbianceValues();
     PublishElementServices();
     TFElementObjectTemplate::CreateItemTemplates();
@@ -202,23 +203,23 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
         groundMarks.LoadGraphics(*resourceManager);
         actorMarker.LoadGraphics(*resourceManager);
     }
-    // 10-11. Every chunk of both files, dispatched by its id.
+    // Every chunk of both files, dispatched by its id.
     while (proto.Tell() < protoEnd)
         DispatchProtoLevelChunk(proto);
     while (missionFile.Tell() < missionEnd)
         DispatchMissionChunk(missionFile);
-    // 12. Mission file first: it was opened last.
+    // Mission file first: it was opened last.
     CloseChunk(missionFile);
     CloseChunk(proto);
     // A beggar's hints name scrolls of the level: all of them are read now.
     TFElementActorCivilian::CheckHintScrolls(npcs.items, TFElementScroll::LevelScrolls().size());
-    // 13-14. The grid's fixed arrays, then the elements and the doors' first states.
+    // The grid's fixed arrays, then the elements and the doors' first states.
     grid.Compact();
     FileLoadedElements(startRecords);
     pathFinder->ResetDoorStates();
-    // 15. The mission script (it starts with the level, after it the scrolls' scripts).
+    // The mission script (it starts with the level, after it the scrolls' scripts).
     BindLevelScript();
-    // 16. Characters must stand on a layer of the level, and should stand on free ground.
+    // Characters must stand on a layer of the level, and should stand on free ground.
     for (TFElement* actor : actors)
     {
         if (actor->layer > grid.GetLayerCount())
@@ -228,7 +229,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
             ReportError(0, __FILE__, __LINE__, "VERBOTEN : Character at (%f,%f) lying in an obstacle !",
                         static_cast<double>(actor->x), static_cast<double>(actor->y));
     }
-    // 17. Every position is made whole, every sprite stands at its own depth and every element
+    // Every position is made whole, every sprite stands at its own depth and every element
     // takes the player's highlight option.
     for (TFElement* element : allElements)
     {
@@ -239,16 +240,16 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
         }
         element->SetHighlightMode(ProfileGraphics());
     }
-    // 18. The view cone takes the player's stipple option and screen size, and the background.
+    // The view cone takes the player's stipple option and screen size, and the background.
     viewCone->InitForLevel(ProfileGraphics().viewConeSetting, static_cast<u16>(ProfileGraphics().resolution.x),
                            static_cast<u16>(ProfileGraphics().resolution.y));
-    // 19.
+    // How many elements the level brought.
     elementCountAtLoad = allElements.Size();
-    // 20.
+    // The sprites' frame dictionaries.
     PrepareDictionaries();
-    // 21. The loading screen ends.
+    // The loading screen ends.
     ShowLoadingEnd();
-    // 22. The view starts on the leading available PC.
+    // The view starts on the leading available PC.
     TFElement* leader = nullptr;
     for (TFElement* pc : pcs)
         if (pc->available && (!leader || pc->GetOrderingValue() > leader->GetOrderingValue()))
@@ -258,7 +259,7 @@ bool TFEngine::LoadLevel(const TFMissionRecord& record)
         CentreViewOnElement(leader);
         SendButton(BtnSelectOnly, leader);
     }
-    // 23.
+    // The start records have served.
     startRecords.clear();
     return true;
 }
@@ -649,26 +650,26 @@ void TFEngine::FileLoadedElements(const std::vector<TFBeamMe>& starts)
 
 void TFEngine::StartLevel()
 {
-    // 1. Actors standing in script zones are in them from the start, without their scripts hearing.
+    // Actors standing in script zones are in them from the start, without their scripts hearing.
     messenger = &TFMessenger::Instance();
     grid.PlaceActorsInScriptSectors(actors.items);
-    // 2. The mission script starts, then the scrolls' scripts: globals the mission declares are
+    // The mission script starts, then the scrolls' scripts: globals the mission declares are
     // there for them.
     if (AreScriptsRunning())
     {
         scriptProxy->Initialize(0);
         TFElementScroll::InitializeAllScrolls();
     }
-    // 3.
+    // The interface redraws the action buttons.
     SendCommand(CmdActionStateChanged, 0);
-    // 4. The frames every effect shows first are read in before the first frame draws them.
+    // The frames every effect shows first are read in before the first frame draws them.
     for (TFElement* element : allElements)
         if ((element->kind & 3) == 1 && element->GetSprite())
             element->GetSprite()->PageInSequenceFrames();
-    // 5. Masked effects in mask order; every NPC's mind starts.
+    // Masked effects in mask order; every NPC's mind starts.
     SortMaskedEffects();
     TFArtificialIntelligence::SetUpLevel();
-    // 6. The sound listener at the view centre.
+    // The sound listener at the view centre.
     if (sound)
         sound->SetListener(origin + MapArea() * 0.5f / zoom, zoom);
 }

@@ -7,6 +7,8 @@
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/start/TFMessenger.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
@@ -81,7 +83,7 @@ void TFEngine::SetPortalState(u16 layer, u16 sectorId, u32 doorIndex, bool evict
                 continue;
             if (auto* actor = dynamic_cast<TFElementActor*>(element))
                 actor->evicted = 1;
-            auto* leave = new TFSequenceElementGeneric(1, 38, element);
+            auto* leave = new TFSequenceElementGeneric(1, ActionStrongHit, element);
             leave->SetParam(0, 1000);
             leave->SetParam(1, 1000);
             sequenceManager.LaunchElement(leave);
@@ -219,7 +221,9 @@ bool TFEngine::UpdateThrowPreview(const VXGeoPoint2D& endPoint, const VXGeoPoint
     case TFElementProjectile::ItemPurse: arc = {15.0f, 0.2f, 0, 124}; break;
     case TFElementProjectile::ItemNet: arc = {30.0f, 0.6f, 0, 168}; break;
     case TFElementProjectile::ItemNest: arc = {50.0f, 0.5f, 0, 243}; break;
-    case 0: throwPreviewValid = 0; return false;
+    case ItemNone:
+        throwPreviewValid = 0;
+        return false;
     default: return throwPreviewValid != 0;
     }
     if (spareProjectile->GetItemIndex() != TFElementProjectile::ItemStone)
@@ -520,7 +524,7 @@ void TFEngine::CallReinforcement(TFElement* caller)
     // Through the door, then a few steps into the level where the way is free.
     auto* sequence = new TFSequence();
     // Door mode 2: the newcomer reserves the door as a direct walk through it.
-    auto* through = new TFSequenceElementMovement(1, 19, pc, 6, 2);
+    auto* through = new TFSequenceElementMovement(1, ActionCrossDoor, pc, 6, 2);
     through->passage = door;
     through->AddToSequence(sequence);
     const VXGeoPoint2D extent = pc->GetPostureExtent(1);
@@ -530,7 +534,7 @@ void TFEngine::CallReinforcement(TFElement* caller)
                                   door->pointB.y + static_cast<float>(TFRandom::Next() * 100 / 32767 - 50));
         if (grid.IsCorridorFree(door->pointB, target, door->layerB, VXGeoVector2D(extent.x, extent.y)))
         {
-            auto* walk = new TFSequenceElementMovement(2, 20, pc, 6, target, nullptr, 0.0f, 0);
+            auto* walk = new TFSequenceElementMovement(2, ActionWalk, pc, 6, target, nullptr, 0.0f, 0);
             walk->AddToSequence(sequence);
             break;
         }

@@ -47,13 +47,13 @@ VXGeoBoundingBox2D Shrunk(const VXGeoBoundingBox2D& visible)
 
 void TFEngine::DrawSelectionRectangle(VXSurfaceId surface)
 {
-    // 1. A busy selection drags nothing.
+    // A busy selection drags nothing.
     if (IsSelectionStateSet())
     {
         dragPrimary = dragSecondary = 0;
         return;
     }
-    // 2. Only once the drag is longer than 40 map units.
+    // Only once the drag is longer than 40 map units.
     if (!dragStarted)
     {
         if ((dragEnd - dragStart).GetSquareLength(1.0f) <= 1600.0f)
@@ -62,7 +62,7 @@ void TFEngine::DrawSelectionRectangle(VXSurfaceId surface)
     }
     if (!drawManager)
         return;
-    // 3.
+    // The box's outline: in the primary drag's colour or the other's, its corners on the screen.
     const u16 colour = dragPrimary ? 0x0737 : 0x0373;
     auto screen = [&](float x, float y) { return VXGeoPoint2D((x - origin.x) * zoom, (y - origin.y) * zoom); };
     const VXGeoPoint2D a = screen(dragStart.x, dragStart.y), b = screen(dragEnd.x, dragStart.y);

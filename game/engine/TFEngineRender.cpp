@@ -128,9 +128,9 @@ u16 TFEngine::ProcessFrameEvents(TFElementSignal* events)
 
 void TFEngine::Render(VXSurfaceId surface)
 {
-    // 1. The frame's cursor; an armed action turns the selection toward the pointer.
+    // The frame's cursor; an armed action turns the selection toward the pointer.
     StartInputFrame();
-    // 2. The visible box; the shape painter clips to the map area of the screen.
+    // The visible box; the shape painter clips to the map area of the screen.
     const VXGeoBoundingBox2D visible = GetVisibleBox();
     if (drawManager)
         TFShapePainter::Acquire(drawManager)
@@ -139,12 +139,12 @@ void TFEngine::Render(VXSurfaceId surface)
                                                                          viewSize.y - (kInterfaceRows - 1)) /
                                                               zoom),
                        zoom, mapSurface);
-    // 3.
+    // The overlay marks start their frame.
     titbits.BeginFrame();
-    // 4. Flat effects lie under everything else.
+    // Flat effects lie under everything else.
     for (TFElement* effect : flatFx.items)
         ProcessFrameEvents(effect->Animate(surface, zoom, visible, 0));
-    // 5. One view cone: the free debug cone, else the current actor's.
+    // One view cone: the free debug cone, else the current actor's.
     if (freeShadowPolygon)
         DrawFreeShadowPolygon(surface, visible);
     else if (currentActor)
@@ -157,15 +157,15 @@ void TFEngine::Render(VXSurfaceId surface)
         for (TFElement* pc : pcs)
             if (auto* actor = dynamic_cast<TFElementActor*>(pc); actor && actor != currentActor && pc->inWorld)
                 actor->DrawSightCone(surface, zoom, visible, 1);
-    // 6. The insides of the buildings that selected characters stand in.
+    // The insides of the buildings that selected characters stand in.
     for (TFElement* chosen : selection)
         if (const TFSector* sector = chosen->GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))
             const_cast<TFSector*>(sector)->PaintDetails(0, 0, 0, 0, 0xFDA0);
-    // 7. What the pointer hovers.
+    // What the pointer hovers.
     TFSector* patchSide = nullptr;
     TFElement* patchElement = nullptr;
     DrawHoverHighlights(visible, patchSide, patchElement);
-    // 8. Markers under the selected characters (none inside buildings or while jumping).
+    // Markers under the selected characters (none inside buildings or while jumping).
     for (TFElement* chosen : selection)
     {
         const auto* actor = dynamic_cast<const TFElementActor*>(chosen);
@@ -177,12 +177,12 @@ void TFEngine::Render(VXSurfaceId surface)
             at.y -= 50.0f;
         actorMarker.Draw(surface, zoom, visible, at, chosen->layer, actor && actor->linkedElement);
     }
-    // 9. Marks on the ground, then the selected PCs' links to their slot marks.
+    // Marks on the ground, then the selected PCs' links to their slot marks.
     groundMarks.Draw(surface, zoom, visible);
     for (TFElement* chosen : selection)
         if (const auto* pc = dynamic_cast<const TFElementActorPC*>(chosen))
             titbits.DrawSlotLinks(pc);
-    // 10. Elements in depth order with the titbits between the humans; selected PCs draw as
+    // Elements in depth order with the titbits between the humans; selected PCs draw as
     // selected, and a patch's highlight lies over the patch's element.
     BuildDrawList();
     for (TFElement* element : frameDrawList.items)
@@ -200,25 +200,25 @@ void TFEngine::Render(VXSurfaceId surface)
             patchSide = nullptr;
         }
     }
-    // 11. The titbits above everything.
+    // The titbits above everything.
     titbits.DrawUpTo(surface, zoom, visible, 1000000.0f);
-    // 12. The PCs' outlines over what hides them.
+    // The PCs' outlines over what hides them.
     for (TFElement* pc : pcs.items)
         if (auto* character = dynamic_cast<TFElementActorPC*>(pc))
             character->DrawOutline(surface, zoom, visible);
-    // 13. The armed throw's flight.
+    // The armed throw's flight.
     DrawThrowPreview(surface, visible);
-    // 14.
+    // The noise and script-zone displays.
     DrawNoiseDisplay(visible);
     DrawScriptZoneDisplay(visible);
-    // 15. Patches forget the pointer.
+    // Patches forget the pointer.
     for (TFPatch* patch : grid.GetPatches())
         patch->highlighted = 0;
-    // 16.
+    // The debug displays.
     DrawDebugDisplays(visible);
-    // 17. End of frame.
+    // End of frame.
     EndInputFrame();
-    // 18. The pointer's trail while a fighter's drag draws a gesture.
+    // The pointer's trail while a fighter's drag draws a gesture.
     if (messenger && messenger->leftDrag && IsSelectionStateSet())
         messenger->DrawTrail();
 }

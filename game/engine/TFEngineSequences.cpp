@@ -2,8 +2,10 @@
 // codes that reach it at once.
 
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementScroll.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
 #include "game/menus/TFMenuDialogue.h"
@@ -55,15 +57,15 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
     auto param = [generic](u32 key) { return generic ? generic->GetParam(key) : 0u; };
     switch (element->actionCode)
     {
-    case 4:
+    case ActionLockUser:
         Finish(element);
         SendCommand(kCommandLockUser, 0);
         break;
-    case 5:
+    case ActionUnlockUser:
         SendCommand(kCommandUnlockUser, 0);
         Finish(element);
         break;
-    case 6:
+    case ActionCameraScroll:
         // A scripted move: the camera control drives the view and finishes it on arrival.
         ReleaseCameraElement();
         cameraElement = element;
@@ -74,54 +76,54 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
         cameraMoveSpeed = 2.0f;
         cameraMoveStep = 0;
         break;
-    case 7:
+    case ActionCameraJump:
         ReleaseCameraElement();
         FocusCameraOn(nullptr);
         origin = ComputeCameraOrigin(generic ? generic->GetParamPoint(8) : VXGeoPoint2D());
         viewBufferValid = 0;
         Finish(element);
         break;
-    case 8:
+    case ActionCameraZoom:
         // A scripted zoom, stepped by the camera control until it is reached or cannot be.
         ReleaseCameraElement();
         cameraTargetZoom = generic ? generic->GetParamFloat(9) : zoom;
         cameraElement = element;
         break;
-    case 11:
+    case ActionTimer:
         // Only a generic element carries its tick count; it stays new while it waits.
         if (generic)
             delayedElements.push_back(const_cast<TFSequenceElementGeneric*>(generic));
         else
             Finish(element);
         break;
-    case 13:
+    case ActionCameraLock:
         ReleaseCameraElement();
         FocusCameraOn(TargetOf(element));
         titbits.RemoveFollowMarks();
         Finish(element);
         break;
-    case 14:
+    case ActionCameraUnlock:
         ReleaseCameraElement();
         FocusCameraOn(nullptr);
         Finish(element);
         break;
-    case 15:
+    case ActionScriptMessage:
         if (scriptsEnabled)
             scriptProxy->ProcessMessage(param(3), param(4), param(5));
         Finish(element);
         break;
-    case 17:
-    case 18:
+    case ActionFreezeAnimation:
+    case ActionWaitEnded:
         Finish(element);
         animationPaused = static_cast<u8>(param(39));
         break;
-    case 79:
+    case ActionOfferPCAction:
         // A PC action offered or withdrawn on the owner's buttons.
         Finish(element);
         SendButtonValue(generic && generic->GetParamByte(12) ? BtnActionSlotEnabled : BtnActionSlotDisabled,
                         element->owner, param(11));
         break;
-    case 80:
+    case ActionSelectablePC:
         if (element->owner)
         {
             const u8 selectable = generic ? generic->GetParamByte(13) : 0;
@@ -132,24 +134,24 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
         else
             Finish(element);
         break;
-    case 9:
+    case ActionShowMap:
         // Shown or hidden at once, without a fade.
         if (TFGame* game = TFGame::GetInstance(); game && game->minimap)
             game->minimap->Show(generic && generic->GetParamByte(22) != 0, true);
         Finish(element);
         break;
-    case 175:
+    case ActionReadScroll:
         // A PC takes the scroll an NPC carries and reads it.
         if (generic)
             if (auto* scroll = dynamic_cast<TFElementScroll*>(generic->GetParamElement(40)))
                 scroll->Open(generic->GetParamElement(41));
         Finish(element);
         break;
-    case 12:
-    case 16:
+    case ActionDialogue:
+    case ActionPopupText:
         // A dialogue or a pop-up text, played modally (the menu finishes the element); then the
         // clicks held during it are forgotten.
-        if (element->actionCode == 12)
+        if (element->actionCode == ActionDialogue)
             TFMenuDialogue::RunSequenceElement(element);
         else
             TFMenuPopupText::RunSequenceElement(element);
@@ -198,7 +200,7 @@ void TFEngine::DeliverPath(TFPathRequest& request, const VXGeoPointList2D& point
     if (!element)
         return;
     // The walk now follows its path.
-    element->actionCode = 22;
+    element->actionCode = ActionWalkDirect;
     std::vector<TFOrder*>& orders = element->GetOrders();
     const u32 count = points.GetCount();
     TFOrder* last = nullptr;
@@ -207,7 +209,7 @@ void TFEngine::DeliverPath(TFPathRequest& request, const VXGeoPointList2D& point
     size_t at = 0;
     bool waited = false;
     for (size_t i = 0; i < orders.size() && !waited; ++i)
-        if (orders[i]->code == 292)
+        if (orders[i]->code == AnimWaitEnded)
             at = i, waited = true;
     // Without extraction the first point is where the actor already stands.
     for (u32 k = request.extracted ? 0 : 1; k < count; ++k)
@@ -250,6 +252,6 @@ void TFEngine::GiveUpPath(TFPathRequest& request)
         TFSequenceOwnerCalls::SpeakRemark(request.actor, 14);
     if (!element)
         return;
-    element->actionCode = 22;
+    element->actionCode = ActionWalkDirect;
     element->GiveUpWalk();
 }

@@ -3,8 +3,10 @@
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementMobile.h"
+#include "game/elements/TFPosture.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
@@ -41,7 +43,7 @@ void TFEngine::WinMission(bool showVictoryText)
 
 u32 TFEngine::Tick()
 {
-    // 1. The running game locks its mission-end buttons while a PC is held.
+    // The running game locks its mission-end buttons while a PC is held.
     const bool held = IsAnyPCHeld();
     TFGame* game = TFGame::GetInstance();
     if (game)
@@ -49,7 +51,7 @@ u32 TFEngine::Tick()
         game->LockMissionButtonA(held);
         game->LockMissionButtonB(held);
     }
-    // 2. A won mission cannot be left while a PC is held: the held PCs' portraits say who.
+    // A won mission cannot be left while a PC is held: the held PCs' portraits say who.
     if (held && missionWon)
         for (TFElement* element : pcs)
             if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->GetCaptor() && pc->GetPortrait())
@@ -58,9 +60,9 @@ u32 TFEngine::Tick()
     for (TFElement* element : pcs)
         if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->guardingElement && pc->GetPortrait())
             pc->GetPortrait()->CycleGuard();
-    // 3. The PCs' shared speech pause.
+    // The PCs' shared speech pause.
     TFElementActorPC::TickSpeechPause();
-    // 4. The victory text waits until no PC is held; its popup's yes ends the mission.
+    // The victory text waits until no PC is held; its popup's yes ends the mission.
     if (victoryTextPending && !held)
     {
         victoryTextPending = 0;
@@ -70,7 +72,7 @@ u32 TFEngine::Tick()
             game->ShowMissionButtonB(false);
         }
     }
-    // 5-7. A decided mission ends here, its minimap hidden at once.
+    // A decided mission ends here, its minimap hidden at once.
     if (endWonRequest == 1 || endAbortRequest == 1 || endLostRequest == 1)
         HideMinimapAtOnce();
     if (endWonRequest == 1)
@@ -91,7 +93,7 @@ u32 TFEngine::Tick()
             scriptProxy->Finalize(1);
         return 3;
     }
-    // 8. Deferred console displays: every dialogue, debriefing, popup text and short briefing of
+    // Deferred console displays: every dialogue, debriefing, popup text and short briefing of
     // the mission, each once.
     if (deferredInterfaceCalls[0])
     {
@@ -113,7 +115,7 @@ u32 TFEngine::Tick()
         deferredInterfaceCalls[3] = 0;
         TFMenuInGame::ShowStatic();
     }
-    // 9. The mission script's clock: every second, and a victory check every third second or on request.
+    // The mission script's clock: every second, and a victory check every third second or on request.
     if (tick % 25 == 0 && AreScriptsRunning())
     {
         const u32 seconds = tick / 25;
@@ -133,10 +135,10 @@ u32 TFEngine::Tick()
         }
     }
     ++tick;
-    // 11. Nothing moves while a zoom step is accepted.
+    // Nothing moves while a zoom step is accepted.
     if (zoomInRequested || zoomOutRequested)
         return 0;
-    // 12. Loss checks.
+    // Loss checks.
     bool usable = false;
     for (TFElement* pc : pcs)
         usable = usable || (pc->available && !pc->GetCaptor());
@@ -161,24 +163,24 @@ u32 TFEngine::Tick()
             EndMission();
             return 1;
         }
-    // 13. The PCs' tick timers; one that runs out tells the interface.
+    // The PCs' tick timers; one that runs out tells the interface.
     for (TFElement* pc : pcs)
         if (pc->TickTimer())
             SendButton(BtnTickNotice, pc);
-    // 14. Every 256 ticks the sequence manager drops finished sequences.
+    // Every 256 ticks the sequence manager drops finished sequences.
     if ((tick & 255) == 0)
         UpdateSequenceManager();
-    // 15-16. Path results and damage zones.
+    // Path results and damage zones.
     DispatchPathResults(GetVisibleBox());
     UpdateDamageZones();
-    // 17. A debug box shows that the selection is fighting.
+    // A debug box shows that the selection is fighting.
     const bool fighting = IsSelectionStateSet();
     if (debugFightBox && fighting && drawManager)
     {
         const VXGeoBoundingBox2D box(20, 70, 70, 120);
         drawManager->Fill(VXSURFACE_SCREEN, &box, 31);
     }
-    // 18. Element updates; the size is read again at every step, so elements added by an update
+    // Element updates; the size is read again at every step, so elements added by an update
     // are updated in the same pass. An element that answers false only leaves the world.
     for (u32 i = 0; i < allElements.Size(); ++i)
     {
@@ -186,15 +188,15 @@ u32 TFEngine::Tick()
         if (!element->Update())
             RemoveElement(element, false, true);
     }
-    // 19. Pending sequence elements go to their owners.
+    // Pending sequence elements go to their owners.
     sequenceManager.StartPendingElements();
-    // 20. A fight that ended in this tick while the player drew a gesture trail: the held button
+    // A fight that ended in this tick while the player drew a gesture trail: the held button
     // neither clicks nor holds on the map once the fighters are free.
     if (fighting && !IsSelectionStateSet() && messenger && messenger->leftDrag)
         MarkClickConsumed(true, true, true);
-    // 21.
+    // The overlay marks age.
     titbits.Update();
-    // 22. Deselect the fallen: the messenger's handling takes them out of the selection.
+    // Deselect the fallen: the messenger's handling takes them out of the selection.
     std::vector<TFElement*> fallen;
     for (i32 i = selection.GetCount(); i-- > 0;)
     {
@@ -204,7 +206,7 @@ u32 TFEngine::Tick()
     }
     for (TFElement* actor : fallen)
         SendButton(BtnDeselect, actor);
-    // 23. Delayed sequence elements count down.
+    // Delayed sequence elements count down.
     CountDownDelayedElements();
     return 0;
 }
@@ -227,7 +229,8 @@ void TFEngine::UpdateDamageZones()
             if (!mobile || mobile->stopped || !mobile->IsRunningOver(a->GetMapPoint()))
                 continue;
             const u16 amount = mobile->HasMovedSinceLastFrame() ? 50 : 10;
-            sequenceManager.LaunchElement(new TFSequenceElementDamage(1, 43, a, mobile, amount, amount));
+            sequenceManager.LaunchElement(
+                new TFSequenceElementDamage(1, ActionStrongHitFromBehind, a, mobile, amount, amount));
         }
     for (TFElement* element : mobiles)
         if (auto* mobile = dynamic_cast<TFElementMobile*>(element))
@@ -253,11 +256,11 @@ void TFEngine::HideMinimapAtOnce()
 
 void TFEngine::EndMission()
 {
-    // 1. The campaign records the result of its current mission.
+    // The campaign records the result of its current mission.
     TFCampaign* campaign = TFCampaign::GetInstance();
     if (campaign)
         campaign->SetMissionResult(missionWon != 0, nullptr);
-    // 2. Soldiers of side 1: spared or killed.
+    // Soldiers of side 1: spared or killed.
     u32 spared = 0, killed = 0, points = 0;
     for (TFElement* npc : npcs)
     {
@@ -267,13 +270,13 @@ void TFEngine::EndMission()
         {
             ++missionStat.soldiersAlive;
             ++spared;
-            if (npc->posture == 18 || npc->IsKnockedOut())
+            if (npc->posture == PostureHeldDown || npc->IsKnockedOut())
                 points += 70;
         }
         else
             ++killed;
     }
-    // 3. Nobody of the gang stays knocked out after the mission.
+    // Nobody of the gang stays knocked out after the mission.
     for (TFElement* pc : pcs)
         if (auto* character = dynamic_cast<TFElementActorPC*>(pc); character && character->IsKnockedOut())
             character->Resuscitate();
@@ -283,7 +286,7 @@ void TFEngine::EndMission()
         endLostRequest = 1;
         return;
     }
-    // 5. The campaign's soldier counters and score; an ambush earns no mission bonus.
+    // The campaign's soldier counters and score; an ambush earns no mission bonus.
     if (campaign)
     {
         campaign->AddValue(4, static_cast<i32>(spared));
@@ -292,7 +295,7 @@ void TFEngine::EndMission()
         if (const i32 bonus = TFMissionRecord::WonBonus(mission.kind))
             campaign->AddValue(2, bonus);
     }
-    // 6-7. Recruits by the share of spared soldiers, weighed by the difficulty.
+    // Recruits by the share of spared soldiers, weighed by the difficulty.
     const float r0 = spared + killed == 0 ? 0.0f : static_cast<float>(spared) / static_cast<float>(spared + killed);
     float r = r0;
     if (difficulty == 0)
@@ -308,7 +311,7 @@ void TFEngine::EndMission()
             campaign->RecruitMember(TFCampaign::kAnyRecruit);
     }
     missionStat.peasantsRecruited = static_cast<i32>(n);
-    // 8. The running game applies what the mission did to the blazon counter.
+    // The running game applies what the mission did to the blazon counter.
     if (TFGame* game = TFGame::GetInstance(); game && campaign && campaign->GetSpecialMission())
         game->UpdateBlazonNumber(nullptr, nullptr, nullptr, false);
     endWonRequest = 1;

@@ -3,6 +3,7 @@
 #include "game/campaign/TFRandom.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteLevel.h"
+#include "game/engine/TFSpritePlayMode.h"
 #include "game/engine/TFSpriteScriptor.h"
 #include "game/elements/TFElement.h"
 #include "game/world/TFSectorMotionArea.h"
@@ -275,16 +276,16 @@ bool TFSprite::StepAnimation(u32 mode)
     auto endOfLoop = [&] { return m_frame == count - 1 && (m_tick == Duration(m_frame) || Duration(m_frame) == 0); };
     switch (mode)
     {
-    case 0:
-    case 6:
+    case PlayCycle:
+    case PlayCycleFromKey:
         Advance(1);
         wrap();
         return endOfLoop();
-    case 1:
+    case PlayLoop:
         Advance(1);
         wrap();
         return false;
-    case 2:
+    case PlayFramePerStep:
         ++m_frame;
         m_tick = 0;
         if (m_frame >= count)
@@ -293,18 +294,18 @@ bool TFSprite::StepAnimation(u32 mode)
             return true;
         }
         return false;
-    case 3:
+    case PlayDoubleSpeed:
         Advance(2);
         wrap();
         return m_frame == count - 2 && m_tick == Duration(m_frame);
-    case 4:
-    case 5:
-        if (static_cast<u16>(m_tick + m_frame) == 0 && !Chance(mode == 4 ? 131 : 327))
+    case PlayLoopSeldom:
+    case PlayLoopSometimes:
+        if (static_cast<u16>(m_tick + m_frame) == 0 && !Chance(mode == PlayLoopSeldom ? 131 : 327))
             return false;
         Advance(1);
         wrap();
         return false;
-    case 7:
+    case PlaySpin:
         if (m_frame == key)
         {
             ++m_tick;
@@ -320,21 +321,21 @@ bool TFSprite::StepAnimation(u32 mode)
             Advance(1);
         wrap();
         return m_frame == count - 1 && m_tick == Duration(m_frame);
-    case 8:
+    case PlayHoldLast:
         if (i32(m_frame) < count - 1)
             Advance(1);
         return false;
-    case 9:
+    case PlayHoldBeforeLast:
         if (i32(m_frame) < count - 2)
             Advance(1);
         return false;
-    case 11:
+    case PlayFirstFrame:
         m_frame = 0;
         return false;
-    case 12:
+    case PlayLastFrame:
         m_frame = static_cast<u16>(count - 1);
         return false;
-    case 13:
+    case PlayReverse:
         ++m_tick;
         if (m_tick > Duration(m_frame))
         {
@@ -342,7 +343,7 @@ bool TFSprite::StepAnimation(u32 mode)
             m_frame = m_frame == 0 ? static_cast<u16>(count - 1) : static_cast<u16>(m_frame - 1);
         }
         return m_frame == 0 && (m_tick == Duration(0) || Duration(m_frame) == 0);
-    case 14:
+    case PlayDoubleSpeedHold:
         if (i32(m_frame) < count - 2)
             Advance(2);
         return false;
@@ -359,7 +360,7 @@ bool TFSprite::RestartAnimation(u32 animation, u32 mode)
     m_tick = kNotBegun;
     switch (mode)
     {
-    case 6:
+    case PlayCycleFromKey:
     {
         const TFAnimationTable* animations = GetAnimationTable();
         const TFSpriteSequence* first =
@@ -367,12 +368,12 @@ bool TFSprite::RestartAnimation(u32 animation, u32 mode)
         m_frame = first ? first->keyFrame : 0;
         break;
     }
-    case 10:
+    case PlayFrozen:
         m_frame = 0;
         m_tick = 0;
         break;
-    case 12:
-    case 13:
+    case PlayLastFrame:
+    case PlayReverse:
     {
         const TFSpriteSequence* s = Current();
         m_frame = static_cast<u16>((s ? s->GetFrameCount() : 0) - 1);

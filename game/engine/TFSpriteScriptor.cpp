@@ -1,5 +1,6 @@
 #include "game/engine/TFSpriteScriptor.h"
 
+#include "game/engine/TFAmbiance.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteLevel.h"
 
@@ -93,14 +94,22 @@ const char* TFSpriteScriptor::AmbianceFolder(u32 ambiance)
 {
     switch (ambiance)
     {
-    case 1: return "\\Day\\";
-    case 2: return "\\Fog\\";
-    case 4: return "\\Night\\";
-    case 8: return "\\Attack\\";
-    case 16: return "\\Custom1\\";
-    case 32: return "\\Custom2\\";
-    case 64: return "\\Custom3\\";
-    case 128: return "\\Custom4\\";
+    case AmbianceDay:
+        return "\\Day\\";
+    case AmbianceFog:
+        return "\\Fog\\";
+    case AmbianceNight:
+        return "\\Night\\";
+    case AmbianceAttack:
+        return "\\Attack\\";
+    case AmbianceCustom1:
+        return "\\Custom1\\";
+    case AmbianceCustom2:
+        return "\\Custom2\\";
+    case AmbianceCustom3:
+        return "\\Custom3\\";
+    case AmbianceCustom4:
+        return "\\Custom4\\";
     default: return "";
     }
 }

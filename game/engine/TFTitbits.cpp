@@ -1,6 +1,7 @@
 // The titbits' list: adding, ageing and removing marks, their depth order, the texts and the
 // savegame record. Drawing is in TFTitbitsDraw.cpp.
 
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFTitbits.h"
 
 #include "game/campaign/TFCharacterProfile.h"
@@ -109,10 +110,10 @@ TFTitbits* TFTitbits::GetInstance()
 i32 TFTitbits::AddTitbit(const VXGeoVector3D& position, u16 layer, u32 kind, TFElement* owner, u16 param,
                          TFElement* linkedElement, bool withTwin, i32 id)
 {
-    // 1. Puffs and dust only when the player wants them.
+    // Puffs and dust only when the player wants them.
     if (!TFEngine::ProfileGraphics().showTitbits && (kind == 5 || kind == 6 || kind == 7))
         return -1;
-    // 2.
+    // The mark and what it is tied to.
     TFTitbit mark;
     mark.kind = kind;
     mark.param = param;
@@ -120,24 +121,24 @@ i32 TFTitbits::AddTitbit(const VXGeoVector3D& position, u16 layer, u32 kind, TFE
     mark.linkedElement = linkedElement;
     mark.position = position;
     mark.id = id != -1 ? id : nextId++;
-    // 3. A number of nothing is not shown.
+    // A number of nothing is not shown.
     if (kind == TitbitKindNumber && param == 0)
         return -1;
     // A posture mark follows its PC; without one it has nothing to show.
     if (kind == TitbitKindPosture && !owner)
         return -1;
-    // 4.
+    // The layer: the owner's, else the one given.
     mark.layer = owner ? owner->layer : (layer == 65535 ? 0 : layer);
-    // 5. One stun mark per actor.
+    // One stun mark per actor.
     if (owner && kind == TitbitKindStun)
         RemoveActorMark(dynamic_cast<const TFElementActorHuman*>(owner));
-    // 6.
+    // A posture mark shows the owner's posture.
     if (kind == TitbitKindPosture)
         mark.frame = PostureIndex(owner);
-    // 7-8.
+    // Its depth among the marks, and it is kept.
     mark.depth = InitialDepth(mark);
     titbits.push_back(mark);
-    // 9.
+    // An icon may have a twin beside it.
     if (withTwin)
     {
         TFTitbit twin = mark;
@@ -154,9 +155,17 @@ float TFTitbits::InitialDepth(const TFTitbit& mark) const
     const float base = mark.owner ? mark.owner->depth : point;
     switch (mark.kind)
     {
-    case 1: case 2: case 3: case 9: case 10: case 13: case 14: case 15: case 16:
+    case TitbitKindStun:
+    case TitbitKindDazed:
+    case TitbitKindIcon:
+    case TitbitKindAlert:
+    case TitbitKindDestination:
+    case TitbitKindSoldierMark:
+    case TitbitKindNPCMark:
+    case TitbitKindPosture:
+    case TitbitKindZone:
         return base + kInFront;
-    case 4:
+    case TitbitKindNumber:
         return base + kNumberInFront;
     default:
         // Puffs, dust, trails, the cursor mark and the reserved kinds stand on their point.
@@ -170,10 +179,17 @@ bool TFTitbits::RefreshedDepth(const TFTitbit& mark, float& depth) const
         return false;
     switch (mark.kind)
     {
-    case 1: case 2: case 9: case 13: case 14: case 15: case 16:
+    case TitbitKindStun:
+    case TitbitKindDazed:
+    case TitbitKindAlert:
+    case TitbitKindSoldierMark:
+    case TitbitKindNPCMark:
+    case TitbitKindPosture:
+    case TitbitKindZone:
         depth = mark.owner->depth + kInFront;
         return true;
-    case 3: case 17:
+    case TitbitKindIcon:
+    case TitbitKindIconTwin:
         depth = mark.owner->depth - kInFront;
         return true;
     default:
@@ -355,7 +371,8 @@ void TFTitbits::Update()
         case TitbitKindPosture:
         {
             // Kept while the owner hides (postures 21 and 22).
-            remove = !mark.owner || (mark.owner->posture != 21 && mark.owner->posture != 22);
+            remove = !mark.owner ||
+                     (mark.owner->posture != PostureHiding && mark.owner->posture != PostureHidingLow);
             break;
         }
         default:

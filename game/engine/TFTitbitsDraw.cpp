@@ -1,6 +1,8 @@
 // The titbits' pictures: the sequences of the shared sprite and how each kind is placed, shown,
 // blended and animated.
 
+#include "game/characters/TFPCAction.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFTitbits.h"
 
 #include "game/campaign/TFRandom.h"
@@ -364,7 +366,7 @@ void TFTitbits::DrawTitbit(VXSurfaceId surface, float zoom, const VXGeoBoundingB
             return;
         // Each character has its own picture in the sequence; the hero's is the first.
         const u16 frame = frameIn(25, mark.frame);
-        const float raise = owner->posture == 21 ? 74.0f : 35.0f;
+        const float raise = owner->posture == PostureHiding ? 74.0f : 35.0f;
         const VXGeoVector3D at = owner->GetPlacement().worldPoint;
         const VXGeoPoint2D above(at.x, at.y - at.z - raise);
         const VXGeoPoint2D corner = Floor(above.x - widthOf(25, frame) * 0.5f, above.y - heightOf(25, frame) * 0.5f);
@@ -381,7 +383,7 @@ void TFTitbits::DrawTitbit(VXSurfaceId surface, float zoom, const VXGeoBoundingB
         // (none) shows nothing, and a value above keeps the last icon.
         u16 s = mark.sequence;
         const u32 zone = pc->zone;
-        if (zone == 12 || (zone == 9 && !pc->HasAction(1)))
+        if (zone == 12 || (zone == 9 && !pc->HasAction(PCActionBow)))
             return;
         if (zone < 12)
             s = static_cast<u16>(26 + zone);

@@ -14,8 +14,10 @@
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFPCAction.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/elements/TFElementActor.h"
+#include "game/elements/TFHitTestMode.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/sound/TFSound.h"
@@ -636,8 +638,9 @@ VXWidgetEvent* TFWidgetPortrait::HandleMouse(const VXWidgetMouse* mouse)
     if (on && engine)
     {
         const bool blocked = engine->partnerStepPending == 0;
-        if (TryTargetedAction(6, 13, mouse->buttons, blocked) || TryTargetedAction(7, 13, mouse->buttons, blocked) ||
-            TryTargetedAction(16, 11, mouse->buttons, false))
+        if (TryTargetedAction(PCActionShield, HitHelpPartnerAnyPixel, mouse->buttons, blocked) ||
+            TryTargetedAction(PCActionBigShield, HitHelpPartnerAnyPixel, mouse->buttons, blocked) ||
+            TryTargetedAction(PCActionHeal, HitHealAnyPixel, mouse->buttons, false))
             return &m_event;
     }
     if (mouse->buttons != kPortraitDoubleClick)

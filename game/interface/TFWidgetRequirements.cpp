@@ -8,6 +8,7 @@
 #include "game/campaign/TFMissionProfile.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
+#include "game/characters/TFPCAction.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessenger.h"
 
@@ -74,16 +75,29 @@ u32 TFWidgetRequirements::ActionIndex(u32 action)
 {
     switch (action)
     {
-    case 1: return 1;
-    case 25: case 26: return 2;
-    case 21: return 3;
-    case 22: return 4;
-    case 9: return 5;
-    case 28: return 6;
-    case 2: case 3: return 7;
-    case 27: return 8;
-    case 13: case 14: return 9;
-    case 23: return 10;
+    case PCActionBow:
+        return 1;
+    case PCActionCarry:
+    case PCActionFarmerCarry:
+        return 2;
+    case PCActionClimb:
+        return 3;
+    case PCActionJump:
+        return 4;
+    case PCActionLever:
+        return 5;
+    case PCActionLockpick:
+        return 6;
+    case PCActionHit:
+    case PCActionHitHard:
+        return 7;
+    case PCActionTie:
+        return 8;
+    case PCActionEat:
+    case PCActionGuzzle:
+        return 9;
+    case PCActionSearch:
+        return 10;
     default: return 0;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXMouseCursor.h"
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXViewport.h"
 
@@ -20,15 +21,6 @@ namespace
 {
 
 std::unique_ptr<TFMessenger> g_messenger;
-
-// Mouse button flags: the left and right button's click, double click and held bits.
-constexpr u32 kLeftButtonMask = 0x49;
-constexpr u32 kRightButtonMask = 0x92;
-constexpr u32 kLeftClick = 1;
-constexpr u32 kLeftDoubleClick = 8;
-constexpr u32 kLeftHeld = 64;
-constexpr u32 kRightClick = 2;
-constexpr u32 kRightDoubleClick = 16;
 
 bool Transfer(VXFile& file, void* buffer, u32 count)
 {
@@ -221,8 +213,8 @@ bool TFMessenger::HandlePointer(TFMessage& message, u32 code)
         return false; // the wheel only counts here; listeners never see it
     case PtrButtons:
     {
-        u32 left = message.value & kLeftButtonMask;
-        if (left == kLeftClick)
+        u32 left = message.value & VXMOUSE_LEFT_ANY;
+        if (left == VXMOUSE_LEFT_CLICK)
         {
             leftDrag = 0;
             if (swallowClick)
@@ -234,7 +226,7 @@ bool TFMessenger::HandlePointer(TFMessage& message, u32 code)
                 clickPos = cursorPos;
             }
         }
-        else if (left == kLeftDoubleClick)
+        else if (left == VXMOUSE_LEFT_DOUBLE_CLICK)
         {
             u32 count = services.GetSelectionCount();
             if (clickSavedAction != 0 && count == 0)
@@ -254,7 +246,7 @@ bool TFMessenger::HandlePointer(TFMessage& message, u32 code)
             cursorPos = clickPos;
             leftDrag = 0;
         }
-        else if (left == kLeftHeld)
+        else if (left == VXMOUSE_LEFT_HELD)
         {
             if (!leftDrag)
             {
@@ -264,8 +256,8 @@ bool TFMessenger::HandlePointer(TFMessage& message, u32 code)
             }
             leftDrag = 1;
         }
-        u32 right = message.value & kRightButtonMask;
-        if (right == kRightClick || right == kRightDoubleClick)
+        u32 right = message.value & VXMOUSE_RIGHT_ANY;
+        if (right == VXMOUSE_RIGHT_CLICK || right == VXMOUSE_RIGHT_DOUBLE_CLICK)
             clickSavedAction = 0;
         return true;
     }
