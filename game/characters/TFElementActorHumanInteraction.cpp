@@ -163,7 +163,7 @@ void TFElementActorHuman::StartPCSequence(TFElementActorPC* pc, TFSequence* sequ
         auto* approach = new TFSequenceElementMovement(1, 21, pc, walkStyle, this, range, movementFlags);
         first = new TFSequence();
         approach->AddToSequence(first);
-        approach->heldSequence = sequence;
+        approach->heldSequence.reset(sequence);
     }
     if (recording)
     {

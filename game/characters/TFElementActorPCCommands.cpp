@@ -149,7 +149,7 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
         approach = new TFSequenceElementMovement(1, 21, other, style, beside, at.sector, at.layer, 0.0f, 0);
     }
     approach->AddToSequence(first);
-    approach->heldSequence = follow;
+    approach->heldSequence.reset(follow);
     if (recording)
     {
         if (messenger.valueWord >= kSlotCount)

@@ -212,15 +212,11 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
     // 1. Approaching oneself arrives at once.
     if (code == 21 && walk->approachElement == this)
     {
-        TFSequence* follow = pendingSequence ? pendingSequence : walk->heldSequence;
-        if (follow == walk->heldSequence)
-            walk->heldSequence = nullptr;
-        pendingSequence = nullptr;
+        std::unique_ptr<TFSequence> follow =
+            pendingSequence ? std::move(pendingSequence) : std::move(walk->heldSequence);
         EndElement(walk, ElementStateDone);
         if (follow && Manager())
-            Manager()->Launch(follow);
-        else
-            delete follow;
+            Manager()->Launch(follow.release());
         return;
     }
     // 2. Out of an obstacle first.
@@ -258,9 +254,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
     // 4. Approaches become routes.
     if (code == 21)
     {
-        delete pendingSequence;
-        pendingSequence = walk->heldSequence;
-        walk->heldSequence = nullptr;
+        pendingSequence = std::move(walk->heldSequence);
         arrivalDistance = walk->stopDistance;
         if (TFElement* target = walk->approachElement)
         {
@@ -288,11 +282,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             if (!walk->approachElement)
             {
                 if (pendingSequence && Manager())
-                {
-                    TFSequence* follow = pendingSequence;
-                    pendingSequence = nullptr;
-                    Manager()->Launch(follow);
-                }
+                    Manager()->Launch(pendingSequence.release());
             }
             else
                 AddOrderTo(walk, 328);
@@ -655,12 +645,9 @@ bool TFElementActor::ArriveAtPursuit()
     pursuitTarget = nullptr;
     if (currentElement)
         EndElement(currentElement, ElementStateDone);
-    TFSequence* follow = pendingSequence;
-    pendingSequence = nullptr;
+    std::unique_ptr<TFSequence> follow = std::move(pendingSequence);
     if (TFSequenceManager* manager = Manager())
-        manager->Launch(follow);
-    else
-        delete follow;
+        manager->Launch(follow.release());
     return true;
 }
 

@@ -182,7 +182,7 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
     move->AddToSequence(walk);
     auto* take = new TFSequence();
     (new TFSequenceElementTarget(1, 84, pc, this))->AddToSequence(take);
-    move->heldSequence = take;
+    move->heldSequence.reset(take);
     TFSequenceManager* manager = sequenceManager ? sequenceManager : pc->sequenceManager;
     if (!recording)
     {
