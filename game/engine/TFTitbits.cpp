@@ -90,8 +90,6 @@ TFTitbits::TFTitbits(TFEngine* owningEngine)
 
 TFTitbits::~TFTitbits()
 {
-    if (workSurface != VXSURFACE_INVALID && drawManager)
-        drawManager->DeleteSurface(workSurface);
     if (s_titbits == this)
     {
         s_titbits = nullptr;
