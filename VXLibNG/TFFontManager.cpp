@@ -145,7 +145,7 @@ const TFFontEntry* TFFontManager::Find(const std::string& name) const
     return found != m_entries.end() ? found->second.get() : nullptr;
 }
 
-VXFont* TFFontManager::GetFont(const std::string& name) const
+std::unique_ptr<VXFont> TFFontManager::GetFont(const std::string& name) const
 {
     const TFFontEntry* entry = Find(name);
     if (!entry)
@@ -163,6 +163,6 @@ VXFont* TFFontManager::GetFont(const std::string& name) const
     }
     std::string path = GamePath(std::string(kFontFolder) + file);
     if (!entry->bitmapFile.empty())
-        return new VXBitmapFont(path);
-    return new VXFontGDI(path);
+        return std::make_unique<VXBitmapFont>(path);
+    return std::make_unique<VXFontGDI>(path);
 }

@@ -73,8 +73,8 @@ TFTitbits::TFTitbits(TFEngine* owningEngine)
     : sprite(std::make_unique<TFSprite>()), drawManager(VXDrawManager::GetInstance()),
       frameHolder(TFFrameHolder::GetInstance()), fontDrawable(VXSURFACE_SCREEN), engine(owningEngine)
 {
-    textFont.reset(TFFontManager::Instance().GetFont("Titbits"));
-    outlineFont.reset(TFFontManager::Instance().GetFont("Background"));
+    textFont = TFFontManager::Instance().GetFont("Titbits");
+    outlineFont = TFFontManager::Instance().GetFont("Background");
     if (textFont)
         textFont->Attach(&fontDrawable, 0);
     if (outlineFont)

@@ -112,8 +112,8 @@ bool TFLoadingScreen::Show(const std::string& levelName, u32 ambiance, float tot
     m_drawManager->Flip();
 
     m_drawable = std::make_unique<VXAnimatedSprite>(0);
-    m_loadingFont.reset(TFFontManager::Instance().GetFont("Loading"));
-    m_versionFont.reset(TFFontManager::Instance().GetFont("Version"));
+    m_loadingFont = TFFontManager::Instance().GetFont("Loading");
+    m_versionFont = TFFontManager::Instance().GetFont("Version");
     for (VXFont* font : {m_loadingFont.get(), m_versionFont.get()})
         if (font)
             font->Attach(m_drawable.get(), 0);
