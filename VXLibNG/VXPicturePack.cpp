@@ -12,21 +12,21 @@
 
 bool VXPicturePack::Open(const std::string& name)
 {
-    Close();
+    static_cast<void>(Close()); // a writer closes its pack itself to learn whether it is whole
     return m_file.Open(name, VXFILE_READ) == VXFILE_OK;
 }
 
 bool VXPicturePack::Create(const std::string& name)
 {
-    Close();
+    static_cast<void>(Close()); // as in Open
     return m_file.Open(name, VXFILE_WRITE) == VXFILE_OK;
 }
 
-void VXPicturePack::Close()
+bool VXPicturePack::Close()
 {
-    if (m_file.IsOpen())
-        m_file.Close();
+    const bool whole = !m_file.IsOpen() || m_file.Close() == VXFILE_OK;
     m_broken = false;
+    return whole;
 }
 
 bool VXPicturePack::HasMore() const
@@ -95,7 +95,7 @@ void ShowLoadingScreen(const char* fileName, u8 wait)
         drawManager->ReleaseViewport(view);
     }
     drawManager->BlitRect(surface, nullptr, 0, nullptr, VXBLIT_DESTFRONT);
-    pack.Close();
+    static_cast<void>(pack.Close()); // read only: nothing to lose
     if (wait)
         VXPlaybackHost::Get().WaitForKey();
 }
@@ -186,7 +186,7 @@ void PlaySlideShow(const std::string& packName, u16 secondsPerSlide)
                 host.WaitAndDispatchMessage();
         }
     }
-    pack.Close();
+    static_cast<void>(pack.Close()); // read only: nothing to lose
     while (!host.IsApplicationActive() && !host.IsWindowDestroyed())
         host.WaitAndDispatchMessage();
 }
