@@ -562,6 +562,8 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
     m_screenWidth = width;
     m_screenHeight = height;
     std::lock_guard<std::recursive_mutex> guard(m_tableLock);
+    // False when the back buffer could not be had (each failure is reported where it happens).
+    bool backBuffer = true;
     if (m_fullscreen)
     {
         m_surfaces.erase(0);
@@ -591,10 +593,11 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
             {
                 ReportError(0, __FILE__, __LINE__, "Unable to get the back surface: %s\n",
                             ErrorName(attached).c_str());
+                backBuffer = false;
             }
             else
             {
-                back->Fill(nullptr, 0);
+                static_cast<void>(back->Fill(nullptr, 0)); // as the primary's
                 SurfaceEntry entry;
                 entry.surface = back;
                 entry.width = width;
@@ -605,7 +608,7 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
         else
         {
             m_surfaces.erase(1);
-            CreateSurfaceWithId(1, width, height, VXSURFACE_SYSTEMMEMORY);
+            backBuffer = CreateSurfaceWithId(1, width, height, VXSURFACE_SYSTEMMEMORY);
         }
     }
     else
@@ -623,11 +626,11 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
             m_surfaces.emplace(0, std::move(front));
         }
         m_surfaces.erase(1);
-        CreateSurfaceWithId(1, width, height,
-                            (m_surfaceFlags & 1) ? VXSURFACE_VIDEOMEMORY : VXSURFACE_SYSTEMMEMORY);
+        backBuffer = CreateSurfaceWithId(
+            1, width, height, (m_surfaceFlags & 1) ? VXSURFACE_VIDEOMEMORY : VXSURFACE_SYSTEMMEMORY);
     }
     m_device->RestoreAllSurfaces();
-    return true;
+    return backBuffer;
 }
 
 bool VXDrawManager::RestoreSurfaces()

@@ -34,6 +34,7 @@ public:
 
     // Flags bit 0: a flip chain in full-screen mode, a video-memory back buffer in a window.
     bool Initialize(u16 width, u16 height, u32 flags);
+    // False for the size already set, or when the back buffer could not be made again.
     bool SetResolution(u16 width, u16 height, u16 bitsPerPixel);
     bool RestoreSurfaces();
     bool SetWindowTitle(const char* title);
