@@ -6,6 +6,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXFont.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXTextLayout.h"
 #include "VXLibNG/WinToolbox.h"
@@ -169,18 +170,15 @@ VXSurfaceId TFLoadingScreen::LoadPicture(VXFile& file)
 
 void TFLoadingScreen::LoadMask(VXFile& file)
 {
-    const VXSurfaceId surface = LoadPicture(file);
+    const VXOwnedSurface owned(m_drawManager, LoadPicture(file));
+    const VXSurfaceId surface = owned.Get();
     const size_t size = static_cast<size_t>(m_width) * m_height;
     // Every value starts at 255: a mask that cannot be read reveals the whole picture at the end.
     m_progressMask = std::make_unique<u8[]>(size);
     std::memset(m_progressMask.get(), 255, size);
     VXViewport view;
     if (surface == VXSURFACE_INVALID || !m_drawManager->GetViewport(surface, view))
-    {
-        if (surface != VXSURFACE_INVALID)
-            m_drawManager->DeleteSurface(surface);
         return;
-    }
     if (view.bitDepth != 15 && view.bitDepth != 16)
         ReportError(1, __FILE__, __LINE__, "Invalid surface depth !");
     u32 smallest = 256, largest = 0;
@@ -210,7 +208,6 @@ void TFLoadingScreen::LoadMask(VXFile& file)
         }
     }
     m_drawManager->ReleaseViewport(view);
-    m_drawManager->DeleteSurface(surface);
     if (largest <= smallest)
     {
         // One brightness everywhere: nothing to order by, so every pixel changes at the end.
