@@ -115,7 +115,7 @@ void TFFontManager::Load(const std::string& path)
     std::vector<char> bytes(file.GetSize());
     if (!bytes.empty() && file.Serialize(bytes.data(), static_cast<u32>(bytes.size())) != VXFILE_OK)
         bytes.clear();
-    file.Close();
+    static_cast<void>(file.Close()); // read only: nothing to lose
 
     // Every entry ends at its line end, whatever the line holds: a line that lacks a separator
     // leaves the later fields empty instead of reaching into the next line.

@@ -383,7 +383,7 @@ bool VXDrawManager::GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags)
     const u32 result = entry->surface->Lock(pixels, pitch);
     if (result == platform::SurfaceResult::SurfaceLost)
     {
-        entry->surface->Restore();
+        static_cast<void>(entry->surface->Restore()); // memory back; the caller asks again
         entry->lock->unlock();
         return false;
     }
@@ -433,7 +433,7 @@ bool VXDrawManager::UnlockSurface(VXSurfaceId id)
     // Whatever the answer, the caller is done with the memory: the surface is released either way so
     // that a failed unlock does not keep it locked for good.
     if (result != platform::SurfaceResult::Ok)
-        entry->surface->Unlock();
+        static_cast<void>(entry->surface->Unlock()); // the failure above is the one reported
     if (entry->locked)
     {
         entry->locked = 0;
@@ -459,7 +459,7 @@ bool VXDrawManager::ReleaseViewport(VXViewport& viewport)
             return false;
         const u32 result = m_device->Unlock(*entry->surface);
         if (result != platform::SurfaceResult::Ok)
-            entry->surface->Unlock();
+            static_cast<void>(entry->surface->Unlock()); // the failure above is the one reported
         if (entry->locked)
         {
             entry->locked = 0;
@@ -528,14 +528,14 @@ bool VXDrawManager::Flip()
             {
                 ReportError(0, __FILE__, __LINE__, "Flip Error (console screen): %s",
                             ErrorName(result).c_str());
-                primary.Restore();
+                static_cast<void>(primary.Restore()); // the flip's failure is reported
             }
         }
         const u32 result = m_device->Flip(primary);
         if (result != platform::SurfaceResult::Ok)
         {
             ReportError(0, __FILE__, __LINE__, "Flip Error : %s", ErrorName(result).c_str());
-            primary.Restore();
+            static_cast<void>(primary.Restore()); // the flip's failure is reported
         }
         return true;
     }
@@ -548,7 +548,7 @@ bool VXDrawManager::Flip()
         ReportError(0, __FILE__, __LINE__,
                     m_fullscreen ? "Flip Error (console screen): %s" : "Simulated Flip Error : %s",
                     ErrorName(result).c_str());
-        primary.Restore();
+        static_cast<void>(primary.Restore()); // the flip's failure is reported
     }
     return true;
 }
@@ -579,7 +579,7 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
                         ErrorName(result).c_str());
             return false;
         }
-        primary->Fill(nullptr, 0);
+        static_cast<void>(primary->Fill(nullptr, 0)); // a surface just made is neither lost nor locked
         SurfaceEntry front;
         front.surface = primary;
         front.width = width;
@@ -716,8 +716,9 @@ bool VXDrawManager::BlitRect(VXSurfaceId source, const platform::SurfaceRect* so
         return true;
     if (result == platform::SurfaceResult::SurfaceLost)
     {
-        to->surface->Restore();
-        from->surface->Restore();
+        // Memory back, pixels not: the blit reports failure and the caller draws again.
+        static_cast<void>(to->surface->Restore());
+        static_cast<void>(from->surface->Restore());
         return false;
     }
     ReportError(0, __FILE__, __LINE__, "Error during the blit DxErr = %s", ErrorName(result).c_str());

@@ -52,9 +52,9 @@ public:
     u16 GetDefaultColorKey() const { return m_bitDepth == 16 ? 0x07C0 : 0x03E0; }
 
     // Surface table.
-    VXSurfaceId CreateSurface(u16 width, u16 height, u32 memory = VXSURFACE_SYSTEMMEMORY,
-                              bool unused = false);
-    bool CreateSurfaceWithId(VXSurfaceId id, u16 width, u16 height, u32 memory);
+    [[nodiscard]] VXSurfaceId CreateSurface(u16 width, u16 height, u32 memory = VXSURFACE_SYSTEMMEMORY,
+                                            bool unused = false);
+    [[nodiscard]] bool CreateSurfaceWithId(VXSurfaceId id, u16 width, u16 height, u32 memory);
     bool DeleteSurface(VXSurfaceId id);
     bool HasSurface(VXSurfaceId id) const;
     u16 GetSurfaceWidth(VXSurfaceId id) const;
@@ -66,7 +66,7 @@ public:
     bool ClipToScreen(VXGeoBoundingBox2D& destination, VXGeoBoundingBox2D& source) const;
 
     // Direct access: every successful GetViewport is paired with ReleaseViewport or UnlockSurface.
-    bool GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags = 0);
+    [[nodiscard]] bool GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags = 0);
     bool UnlockSurface(VXSurfaceId id);
     bool ReleaseViewport(VXViewport& viewport);
     // One pixel read without locking the surface for writing (a picture's keyed runs stay made);

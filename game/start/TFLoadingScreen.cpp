@@ -120,11 +120,12 @@ bool TFLoadingScreen::Show(const std::string& levelName, u32 ambiance, float tot
             font->Attach(m_drawable.get(), 0);
 
     VXFile file;
-    file.Open(GetPackPath(levelName, ambiance), VXFILE_READ);
+    // A pack that cannot be opened gives no pictures: each is reported as it is read.
+    static_cast<void>(file.Open(GetPackPath(levelName, ambiance), VXFILE_READ));
     m_emptyPicture = LoadPicture(file);
     m_fullPicture = LoadPicture(file);
     LoadMask(file);
-    file.Close();
+    static_cast<void>(file.Close()); // read only: nothing to lose
     return true;
 }
 
