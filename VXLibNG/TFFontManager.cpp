@@ -115,7 +115,7 @@ void TFFontManager::Load(const std::string& path)
     std::vector<char> bytes(file.GetSize());
     if (!bytes.empty() && file.Serialize(bytes.data(), static_cast<u32>(bytes.size())) != VXFILE_OK)
         bytes.clear();
-    file.Close();
+    static_cast<void>(file.Close()); // read only: nothing to lose
 
     // Every entry ends at its line end, whatever the line holds: a line that lacks a separator
     // leaves the later fields empty instead of reaching into the next line.
@@ -145,7 +145,7 @@ const TFFontEntry* TFFontManager::Find(const std::string& name) const
     return found != m_entries.end() ? found->second.get() : nullptr;
 }
 
-VXFont* TFFontManager::GetFont(const std::string& name) const
+std::unique_ptr<VXFont> TFFontManager::GetFont(const std::string& name) const
 {
     const TFFontEntry* entry = Find(name);
     if (!entry)
@@ -163,6 +163,6 @@ VXFont* TFFontManager::GetFont(const std::string& name) const
     }
     std::string path = GamePath(std::string(kFontFolder) + file);
     if (!entry->bitmapFile.empty())
-        return new VXBitmapFont(path);
-    return new VXFontGDI(path);
+        return std::make_unique<VXBitmapFont>(path);
+    return std::make_unique<VXFontGDI>(path);
 }

@@ -28,7 +28,7 @@ public:
 
     // A new font for a table name, owned by the caller; null for an unknown name, an entry
     // without files or a file name that would leave the fonts folder.
-    VXFont* GetFont(const std::string& name) const;
+    std::unique_ptr<VXFont> GetFont(const std::string& name) const;
 
     // Adds the entries of a table file; a later line replaces an entry of the same name.
     void Load(const std::string& path);

@@ -85,7 +85,7 @@ u32 PeekChunkId(VXFile& file)
 {
     u32 position = file.Tell();
     u32 id = SwapBytes(ReadU32(file));
-    file.Seek(static_cast<i32>(position), 0);
+    static_cast<void>(file.Seek(static_cast<i32>(position), 0)); // back to a position it stood at
     return id;
 }
 
@@ -96,7 +96,7 @@ bool IsNextChunk(VXFile& file, u32 id, u32 version)
     ReadU32(file);
     u32 readVersion = ReadU32(file);
     // Back to the absolute start: a short read at the end of the file must not move it.
-    file.Seek(static_cast<i32>(position), 0);
+    static_cast<void>(file.Seek(static_cast<i32>(position), 0)); // a position it stood at
     return readId == id && readVersion == version;
 }
 

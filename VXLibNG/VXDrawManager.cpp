@@ -378,7 +378,7 @@ bool VXDrawManager::GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags)
     const u32 result = entry->surface->Lock(pixels, pitch);
     if (result == platform::SurfaceResult::SurfaceLost)
     {
-        entry->surface->Restore();
+        static_cast<void>(entry->surface->Restore()); // memory back; the caller asks again
         entry->lock->unlock();
         return false;
     }
@@ -428,7 +428,7 @@ bool VXDrawManager::UnlockSurface(VXSurfaceId id)
     // Whatever the answer, the caller is done with the memory: the surface is released either way so
     // that a failed unlock does not keep it locked for good.
     if (result != platform::SurfaceResult::Ok)
-        entry->surface->Unlock();
+        static_cast<void>(entry->surface->Unlock()); // the failure above is the one reported
     if (entry->locked)
     {
         entry->locked = 0;
@@ -454,7 +454,7 @@ bool VXDrawManager::ReleaseViewport(VXViewport& viewport)
             return false;
         const u32 result = m_device->Unlock(*entry->surface);
         if (result != platform::SurfaceResult::Ok)
-            entry->surface->Unlock();
+            static_cast<void>(entry->surface->Unlock()); // the failure above is the one reported
         if (entry->locked)
         {
             entry->locked = 0;
@@ -523,14 +523,14 @@ bool VXDrawManager::Flip()
             {
                 ReportError(0, __FILE__, __LINE__, "Flip Error (console screen): %s",
                             ErrorName(result).c_str());
-                primary.Restore();
+                static_cast<void>(primary.Restore()); // the flip's failure is reported
             }
         }
         const u32 result = m_device->Flip(primary);
         if (result != platform::SurfaceResult::Ok)
         {
             ReportError(0, __FILE__, __LINE__, "Flip Error : %s", ErrorName(result).c_str());
-            primary.Restore();
+            static_cast<void>(primary.Restore()); // the flip's failure is reported
         }
         return true;
     }
@@ -543,7 +543,7 @@ bool VXDrawManager::Flip()
         ReportError(0, __FILE__, __LINE__,
                     m_fullscreen ? "Flip Error (console screen): %s" : "Simulated Flip Error : %s",
                     ErrorName(result).c_str());
-        primary.Restore();
+        static_cast<void>(primary.Restore()); // the flip's failure is reported
     }
     return true;
 }
@@ -557,6 +557,8 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
     m_screenWidth = width;
     m_screenHeight = height;
     std::lock_guard<std::recursive_mutex> guard(m_tableLock);
+    // False when the back buffer could not be had (each failure is reported where it happens).
+    bool backBuffer = true;
     if (m_fullscreen)
     {
         m_surfaces.erase(0);
@@ -572,7 +574,7 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
                         ErrorName(result).c_str());
             return false;
         }
-        primary->Fill(nullptr, 0);
+        static_cast<void>(primary->Fill(nullptr, 0)); // a surface just made is neither lost nor locked
         SurfaceEntry front;
         front.surface = primary;
         front.width = width;
@@ -586,10 +588,11 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
             {
                 ReportError(0, __FILE__, __LINE__, "Unable to get the back surface: %s\n",
                             ErrorName(attached).c_str());
+                backBuffer = false;
             }
             else
             {
-                back->Fill(nullptr, 0);
+                static_cast<void>(back->Fill(nullptr, 0)); // as the primary's
                 SurfaceEntry entry;
                 entry.surface = back;
                 entry.width = width;
@@ -600,7 +603,7 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
         else
         {
             m_surfaces.erase(1);
-            CreateSurfaceWithId(1, width, height, VXSURFACE_SYSTEMMEMORY);
+            backBuffer = CreateSurfaceWithId(1, width, height, VXSURFACE_SYSTEMMEMORY);
         }
     }
     else
@@ -618,11 +621,11 @@ bool VXDrawManager::SetResolution(u16 width, u16 height, u16 bitsPerPixel)
             m_surfaces.emplace(0, std::move(front));
         }
         m_surfaces.erase(1);
-        CreateSurfaceWithId(1, width, height,
-                            (m_surfaceFlags & 1) ? VXSURFACE_VIDEOMEMORY : VXSURFACE_SYSTEMMEMORY);
+        backBuffer = CreateSurfaceWithId(
+            1, width, height, (m_surfaceFlags & 1) ? VXSURFACE_VIDEOMEMORY : VXSURFACE_SYSTEMMEMORY);
     }
     m_device->RestoreAllSurfaces();
-    return true;
+    return backBuffer;
 }
 
 bool VXDrawManager::RestoreSurfaces()
@@ -708,8 +711,9 @@ bool VXDrawManager::BlitRect(VXSurfaceId source, const platform::SurfaceRect* so
         return true;
     if (result == platform::SurfaceResult::SurfaceLost)
     {
-        to->surface->Restore();
-        from->surface->Restore();
+        // Memory back, pixels not: the blit reports failure and the caller draws again.
+        static_cast<void>(to->surface->Restore());
+        static_cast<void>(from->surface->Restore());
         return false;
     }
     ReportError(0, __FILE__, __LINE__, "Error during the blit DxErr = %s", ErrorName(result).c_str());

@@ -34,6 +34,7 @@ public:
 
     // Flags bit 0: a flip chain in full-screen mode, a video-memory back buffer in a window.
     bool Initialize(u16 width, u16 height, u32 flags);
+    // False for the size already set, or when the back buffer could not be made again.
     bool SetResolution(u16 width, u16 height, u16 bitsPerPixel);
     bool RestoreSurfaces();
     bool SetWindowTitle(const char* title);
@@ -51,9 +52,9 @@ public:
     u16 GetDefaultColorKey() const { return m_bitDepth == 16 ? 0x07C0 : 0x03E0; }
 
     // Surface table.
-    VXSurfaceId CreateSurface(u16 width, u16 height, u32 memory = VXSURFACE_SYSTEMMEMORY,
-                              bool unused = false);
-    bool CreateSurfaceWithId(VXSurfaceId id, u16 width, u16 height, u32 memory);
+    [[nodiscard]] VXSurfaceId CreateSurface(u16 width, u16 height, u32 memory = VXSURFACE_SYSTEMMEMORY,
+                                            bool unused = false);
+    [[nodiscard]] bool CreateSurfaceWithId(VXSurfaceId id, u16 width, u16 height, u32 memory);
     bool DeleteSurface(VXSurfaceId id);
     bool HasSurface(VXSurfaceId id) const;
     u16 GetSurfaceWidth(VXSurfaceId id) const;
@@ -65,7 +66,7 @@ public:
     bool ClipToScreen(VXGeoBoundingBox2D& destination, VXGeoBoundingBox2D& source) const;
 
     // Direct access: every successful GetViewport is paired with ReleaseViewport or UnlockSurface.
-    bool GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags = 0);
+    [[nodiscard]] bool GetViewport(VXSurfaceId id, VXViewport& viewport, u32 flags = 0);
     bool UnlockSurface(VXSurfaceId id);
     bool ReleaseViewport(VXViewport& viewport);
     // One pixel read without locking the surface for writing (a picture's keyed runs stay made);

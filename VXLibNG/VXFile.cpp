@@ -23,7 +23,7 @@ constexpr size_t kPendingLimit = 4u * 1024 * 1024;
 
 VXFile::~VXFile()
 {
-    Close();
+    static_cast<void>(Close()); // a writer that must know closes first
 }
 
 void VXFile::ReadTimes(const std::string& name)
@@ -74,14 +74,14 @@ i32 VXFile::Open(const std::string& fileName, u32 mode)
         streamMode = "ab";
         break;
     default:
-        Close();
+        static_cast<void>(Close()); // what was open before is given up; a writer closes it itself
         m_lastError = VXFILE_NOT_FOUND;
         return VXFILE_NOT_FOUND;
     }
 
     for (;;)
     {
-        Close();
+        static_cast<void>(Close()); // as above
         ReadTimes(name);
         bool opened = OpenStream(name, streamMode) || OpenInSearchPaths(name, streamMode);
         if (!opened && mode == VXFILE_READ)
@@ -110,7 +110,7 @@ i32 VXFile::Open(const std::string& fileName, u32 mode)
     m_size = (mode == VXFILE_WRITE || mode == VXFILE_CREATE || end < 0) ? 0 : static_cast<u32>(end);
     if (m_reading && end >= 0 && end <= kWholeReadLimit && !LoadWhole())
     {
-        Close();
+        static_cast<void>(Close()); // a read stream: nothing to lose
         m_lastError = VXFILE_READ_ERROR;
         return VXFILE_READ_ERROR;
     }
@@ -120,7 +120,7 @@ i32 VXFile::Open(const std::string& fileName, u32 mode)
 
 void VXFile::OpenMemory()
 {
-    Close();
+    static_cast<void>(Close()); // as in Open
     m_open = m_memory = true;
     m_reading = 0;
     m_size = m_position = 0;
@@ -129,7 +129,7 @@ void VXFile::OpenMemory()
 
 void VXFile::OpenMemory(std::vector<u8> bytes)
 {
-    Close();
+    static_cast<void>(Close()); // as in Open
     m_bytes = std::move(bytes);
     m_open = m_whole = true;
     m_reading = 1;
@@ -141,7 +141,7 @@ void VXFile::OpenMemory(std::vector<u8> bytes)
 std::vector<u8> VXFile::TakeBytes()
 {
     std::vector<u8> bytes = m_memory ? std::move(m_bytes) : std::vector<u8>();
-    Close();
+    static_cast<void>(Close()); // as in Open: the bytes taken are the result
     return bytes;
 }
 
@@ -292,7 +292,7 @@ const std::string& VXFile::GetLastErrorText()
 
 const void* VXFile::MapFile(const std::string& name, u32 access)
 {
-    Close();
+    static_cast<void>(Close()); // as in Open
     if (access != 0)
     {
         ReportError(0, __FILE__, __LINE__, "Unable to perform create file, %s", "write access is not supported");
@@ -403,5 +403,5 @@ i32 VXFile::CloseArchive(const std::string& name)
 void VXFile::CloseAllArchives()
 {
     while (!g_archives.empty())
-        CloseArchive(g_archives.begin()->first);
+        static_cast<void>(CloseArchive(g_archives.begin()->first)); // a listed name: it is found
 }

@@ -46,7 +46,7 @@ public:
     VXFile(const VXFile&) = delete;
     VXFile& operator=(const VXFile&) = delete;
 
-    i32 Open(const std::string& name, u32 mode);
+    [[nodiscard]] i32 Open(const std::string& name, u32 mode);
     // An archive in memory: OpenMemory() writes into a buffer that TakeBytes hands over;
     // OpenMemory(bytes) reads those bytes. A reader keeps an image of live state this way.
     void OpenMemory();
@@ -55,8 +55,8 @@ public:
     // Closes the stream (nothing to do without one: VXFILE_OK). Written bytes still buffered
     // reach the disk only here, so a writer must test the result: a file whose last bytes could
     // not be written (a full disk) gives VXFILE_WRITE_ERROR, also the last error.
-    i32 Close();
-    i32 Serialize(void* buffer, u32 count)
+    [[nodiscard]] i32 Close();
+    [[nodiscard]] i32 Serialize(void* buffer, u32 count)
     {
         // A file read whole: the common case of every archive field, kept out of a call.
         if (m_whole && m_position <= m_bytes.size() && count <= m_bytes.size() - m_position)
@@ -68,7 +68,7 @@ public:
         }
         return SerializeStream(buffer, count);
     }
-    i32 Seek(i32 offset, i32 origin);
+    [[nodiscard]] i32 Seek(i32 offset, i32 origin);
     u32 Tell() const;
     bool ReadLine(std::string& line);
     const std::string& GetLastErrorText();
@@ -89,10 +89,10 @@ public:
     static bool Exists(const std::string& path);
     static bool CreateDirectory(const std::string& path);
     static bool DeleteFile(const std::string& path);
-    static i32 AddSearchPath(const std::string& folder);
-    static i32 ResolvePath(std::string& name, u8 ask);
+    [[nodiscard]] static i32 AddSearchPath(const std::string& folder);
+    [[nodiscard]] static i32 ResolvePath(std::string& name, u8 ask);
     static bool SetFileNotFoundCallback(FileNotFoundCallback callback);
-    static i32 CloseArchive(const std::string& name);
+    [[nodiscard]] static i32 CloseArchive(const std::string& name);
     static void CloseAllArchives();
     static const std::vector<std::string>& GetSearchPaths();
     // Replaces the whole list: tests put back the folders they found.

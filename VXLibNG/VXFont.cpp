@@ -83,7 +83,7 @@ bool VXFont::Load(const std::string& path)
     if (file.Open(path, VXFILE_READ) == VXFILE_OK)
     {
         result = Read(file);
-        file.Close();
+        static_cast<void>(file.Close()); // read only: nothing to lose
     }
     m_loaded = result ? 1 : 0;
     return result;

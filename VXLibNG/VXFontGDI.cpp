@@ -39,8 +39,8 @@ bool VXFontGDI::Read(VXFile& file)
     if (!VXFont::Read(file))
         return false;
     // The tail's result is not consulted: a file cut short keeps what was read.
-    file.Serialize(m_face, sizeof(m_face));
-    file.Serialize(&m_color, 4);
+    static_cast<void>(file.Serialize(m_face, sizeof(m_face)));
+    static_cast<void>(file.Serialize(&m_color, 4));
     m_face[sizeof(m_face) - 1] = 0;
     return true;
 }

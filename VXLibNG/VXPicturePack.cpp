@@ -2,6 +2,7 @@
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXPlaybackHost.h"
 #include "platform/Clock.h"
@@ -11,21 +12,21 @@
 
 bool VXPicturePack::Open(const std::string& name)
 {
-    Close();
+    static_cast<void>(Close()); // a writer closes its pack itself to learn whether it is whole
     return m_file.Open(name, VXFILE_READ) == VXFILE_OK;
 }
 
 bool VXPicturePack::Create(const std::string& name)
 {
-    Close();
+    static_cast<void>(Close()); // as in Open
     return m_file.Open(name, VXFILE_WRITE) == VXFILE_OK;
 }
 
-void VXPicturePack::Close()
+bool VXPicturePack::Close()
 {
-    if (m_file.IsOpen())
-        m_file.Close();
+    const bool whole = !m_file.IsOpen() || m_file.Close() == VXFILE_OK;
     m_broken = false;
+    return whole;
 }
 
 bool VXPicturePack::HasMore() const
@@ -65,12 +66,13 @@ void ShowLoadingScreen(const char* fileName, u8 wait)
         ReportError(0, __FILE__, __LINE__, "Unable to load picture from pak file");
         return;
     }
-    VXSurfaceId surface = drawManager->CreateSurface(screenWidth, screenHeight, VXSURFACE_SYSTEMMEMORY);
+    const VXOwnedSurface owned =
+        VXOwnedSurface::Create(drawManager, screenWidth, screenHeight, VXSURFACE_SYSTEMMEMORY);
+    const VXSurfaceId surface = owned.Get();
     const u16 depth = drawManager->GetBitDepth();
     if (depth != 15 && depth != 16)
     {
         ReportError(0, __FILE__, __LINE__, "Unsupported bit depth for loading screen !");
-        drawManager->DeleteSurface(surface);
         return;
     }
     if (surface == VXSURFACE_INVALID)
@@ -93,8 +95,7 @@ void ShowLoadingScreen(const char* fileName, u8 wait)
         drawManager->ReleaseViewport(view);
     }
     drawManager->BlitRect(surface, nullptr, 0, nullptr, VXBLIT_DESTFRONT);
-    drawManager->DeleteSurface(surface);
-    pack.Close();
+    static_cast<void>(pack.Close()); // read only: nothing to lose
     if (wait)
         VXPlaybackHost::Get().WaitForKey();
 }
@@ -138,8 +139,9 @@ void PlaySlideShow(const std::string& packName, u16 secondsPerSlide)
         VXPicture16 picture;
         if (!pack.ReadNext(picture))
             break;
-        VXSurfaceId slide =
-            drawManager->CreateSurface(picture.GetWidth(), picture.GetHeight(), VXSURFACE_SYSTEMMEMORY);
+        const VXOwnedSurface owned = VXOwnedSurface::Create(drawManager, picture.GetWidth(),
+                                                            picture.GetHeight(), VXSURFACE_SYSTEMMEMORY);
+        const VXSurfaceId slide = owned.Get();
         if (slide == VXSURFACE_INVALID)
             continue;
         picture.CopyToSurface(drawManager, slide);
@@ -183,9 +185,8 @@ void PlaySlideShow(const std::string& packName, u16 secondsPerSlide)
             else
                 host.WaitAndDispatchMessage();
         }
-        drawManager->DeleteSurface(slide);
     }
-    pack.Close();
+    static_cast<void>(pack.Close()); // read only: nothing to lose
     while (!host.IsApplicationActive() && !host.IsWindowDestroyed())
         host.WaitAndDispatchMessage();
 }

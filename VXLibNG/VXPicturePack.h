@@ -16,7 +16,8 @@ public:
     bool Open(const std::string& name);
     // Creates or overwrites a pack for writing.
     bool Create(const std::string& name);
-    void Close();
+    // False when a pack being written lost bytes that only closing could write (a full disk).
+    [[nodiscard]] bool Close();
 
     // True while the position is below the end of the file.
     bool HasMore() const;

@@ -127,7 +127,7 @@ bool PeekClassSignature(VXFile& file, const char* className, u32 fieldBytes)
         return false;
     u8 stored[16] = {};
     const bool read = file.Serialize(stored, 16) == VXFILE_OK;
-    file.Seek(static_cast<i32>(position), 0);
+    static_cast<void>(file.Seek(static_cast<i32>(position), 0)); // back to a position it stood at
     return read && std::memcmp(stored, ClassDigest(className).data(), 16) == 0;
 }
 

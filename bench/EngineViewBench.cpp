@@ -45,7 +45,8 @@ struct View
         engine->mapSurface = manager->CreateSurface(2048, 1536);
         engine->mapSize = VXGeoVector2D(2048, 1536);
         VXViewport view;
-        manager->GetViewport(engine->mapSurface, view);
+        if (!manager->GetViewport(engine->mapSurface, view))
+            std::abort(); // without its map picture the bench would measure nothing
         for (i32 y = 0; y < 1536; ++y)
             for (i32 x = 0; x < 2048; ++x)
                 view.At(x, y) = static_cast<u16>(x * 3 + y * 7);

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -307,12 +308,13 @@ struct World
         grid->SetSize(kMapSide / 64, kMapSide / 64);
         paths = std::make_unique<TimedPathFinder>(*grid);
         VXFile file;
-        file.Open(path, VXFILE_READ);
+        if (file.Open(path, VXFILE_READ) != VXFILE_OK)
+            std::abort(); // the graph was just written there
         OpenChunk(file, MakeChunkId("STAT"), 2);
         grid->LoadMotionAreas(file);
         paths->LoadMotionHunk(file);
         CloseChunk(file);
-        file.Close();
+        static_cast<void>(file.Close()); // read only: nothing to lose
         std::filesystem::remove(path);
         grid->Compact();
         paths->ResetDoorStates();

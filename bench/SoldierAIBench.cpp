@@ -265,7 +265,7 @@ private:
                 }
                 SkipChunk(file);
             }
-        file.Close();
+        static_cast<void>(file.Close()); // read only: nothing to lose
         unlink(path);
     }
 };

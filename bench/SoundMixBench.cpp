@@ -305,7 +305,8 @@ void BM_SoundUpdate(benchmark::State& state)
         level::WriteLoud(w, sources);
         w.SaveTo("loud.bin");
         VXFile file;
-        file.Open("loud.bin", VXFILE_READ);
+        if (file.Open("loud.bin", VXFILE_READ) != VXFILE_OK)
+            std::abort(); // the level's sources were just written there
         sound.LoadSoundSources(file, 1);
         sound.ActivateLevel(nullptr, false);
         u32 frame = 0;

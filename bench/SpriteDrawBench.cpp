@@ -109,7 +109,8 @@ struct Scene
             p.sx = int(s.min.x), p.sy = int(s.min.y), p.w = int(s.max.x - s.min.x), p.h = int(s.max.y - s.min.y);
             p.dx = int(d.min.x), p.dy = int(d.min.y);
             VXViewport v;
-            manager->GetViewport(surfaces[i], v);
+            if (!manager->GetViewport(surfaces[i], v))
+                std::abort(); // without the sprite's pixels the bench would measure nothing
             p.pixels.resize(size_t(v.width) * v.height);
             for (int y = 0; y < v.height; ++y)
                 std::memcpy(p.pixels.data() + size_t(y) * v.width, v.Row(y), size_t(v.width) * 2);

@@ -62,7 +62,7 @@ void BM_SurfaceOpaqueBlit(benchmark::State& state)
     Surfaces s;
     for (auto _ : state)
     {
-        platform::Surface::Blit(s.destination, nullptr, s.source, nullptr, false);
+        benchmark::DoNotOptimize(platform::Surface::Blit(s.destination, nullptr, s.source, nullptr, false));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
@@ -73,7 +73,7 @@ void BM_SurfaceKeyedBlit(benchmark::State& state)
     Surfaces s;
     for (auto _ : state)
     {
-        platform::Surface::Blit(s.destination, nullptr, s.source, nullptr, true);
+        benchmark::DoNotOptimize(platform::Surface::Blit(s.destination, nullptr, s.source, nullptr, true));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);

@@ -36,10 +36,10 @@ std::vector<std::string> FuzzSeeds()
     actor.pathPoints = {VXGeoPoint2D(10, 20), VXGeoPoint2D(30, 40)};
     actor.targetPoint = VXGeoPoint2D(5, 6);
     actor.scriptClassName = "Wanderer";
-    actor.pendingSequence = new TFSequence();
+    actor.pendingSequence = std::make_unique<TFSequence>();
     auto* wait = new TFSequenceElementGeneric(1, 160, &actor);
     wait->SetParam(2, 25);
-    wait->AddToSequence(actor.pendingSequence);
+    wait->AddToSequence(actor.pendingSequence.get());
     FuzzTransferElement(actor, manager, FuzzFolder() + "/seed.sav", VXFILE_WRITE);
     return {ReadFuzzFile("seed.sav")};
 }

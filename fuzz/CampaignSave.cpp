@@ -65,6 +65,7 @@ std::vector<std::string> FuzzSeeds()
     header.missionId = 1;
     if (!TFSaveGame::SerializeHeader(file, header) || !campaign.Serialize(file) || !campaign.Serialize(file))
         return {};
-    file.Close();
+    if (file.Close() != VXFILE_OK)
+        return {};
     return {ReadFuzzFile("seed.sav")};
 }

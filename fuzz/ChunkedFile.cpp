@@ -14,9 +14,9 @@ u32 PeekVersion(VXFile& file)
 {
     u32 start = file.GetPosition();
     u32 version = 0;
-    if (file.Seek(8, SEEK_CUR) == VXFILE_OK)
-        file.Serialize(&version, 4);
-    file.Seek(static_cast<i32>(start), SEEK_SET);
+    if (file.Seek(8, SEEK_CUR) == VXFILE_OK && file.Serialize(&version, 4) != VXFILE_OK)
+        version = 0;
+    static_cast<void>(file.Seek(static_cast<i32>(start), SEEK_SET)); // back to a position it stood at
     return version;
 }
 

@@ -14,7 +14,7 @@ void FuzzOneInput(const uint8_t* data, size_t size)
     WriteFuzzFile("Data/Interface/Fonts/manager.cfg", data, size);
     TFFontManager manager(FuzzFolder());
     for (const char* name : {"Title", "Body", "Small", ""})
-        std::unique_ptr<VXFont> font(manager.GetFont(name));
+        std::unique_ptr<VXFont> font = manager.GetFont(name);
 }
 
 std::vector<std::string> FuzzSeeds()

@@ -23,6 +23,7 @@ std::vector<std::string> FuzzSeeds()
     if (file.Open(FuzzFolder() + "/seed.cfg", VXFILE_WRITE) != VXFILE_OK)
         return {};
     config.Serialize(file);
-    file.Close();
+    if (file.Close() != VXFILE_OK)
+        return {};
     return {ReadFuzzFile("seed.cfg")};
 }

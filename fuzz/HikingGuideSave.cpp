@@ -29,7 +29,7 @@ struct Level
         TFFastFindGrid::ResetIdCounters();
         grid.SetSize(20, 15);
         VXFile file;
-        file.Open(path, VXFILE_READ);
+        static_cast<void>(file.Open(path, VXFILE_READ)); // written just above; unread, the level stays empty
         OpenChunk(file, MakeChunkId("STAT"), 2);
         grid.LoadMotionAreas(file);
         CloseChunk(file);
@@ -56,7 +56,8 @@ std::vector<std::string> FuzzSeeds()
     Level level;
     {
         VXFile file;
-        file.Open(FuzzFolder() + "/seed.sav", VXFILE_WRITE);
+        if (file.Open(FuzzFolder() + "/seed.sav", VXFILE_WRITE) != VXFILE_OK)
+            return {};
         level.guide.Serialize(file);
     }
     return {ReadFuzzFile("seed.sav")};

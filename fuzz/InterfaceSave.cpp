@@ -18,7 +18,8 @@ void TransferBriefings(TFShortBriefings& briefings, const std::string& path, u32
     if (file.Open(path, mode) != VXFILE_OK)
         return;
     briefings.Serialize(&file);
-    file.Close();
+    // Both ways a transfer is what the target exercises; a seed cut short still seeds.
+    static_cast<void>(file.Close());
 }
 
 void TransferPortrait(TFWidgetPortrait& portrait, const std::string& path, u32 mode, u32 version)
@@ -28,7 +29,8 @@ void TransferPortrait(TFWidgetPortrait& portrait, const std::string& path, u32 m
         return;
     file.SetVersion(version);
     portrait.Serialize(&file);
-    file.Close();
+    // Both ways a transfer is what the target exercises; a seed cut short still seeds.
+    static_cast<void>(file.Close());
 }
 
 void TransferMinimap(TFMinimap& minimap, const std::string& path, u32 mode, u32 version)
@@ -38,7 +40,8 @@ void TransferMinimap(TFMinimap& minimap, const std::string& path, u32 mode, u32 
         return;
     file.SetVersion(version);
     minimap.Serialize(&file);
-    file.Close();
+    // Both ways a transfer is what the target exercises; a seed cut short still seeds.
+    static_cast<void>(file.Close());
 }
 
 } // namespace

@@ -38,8 +38,8 @@ std::vector<std::string> FuzzSeeds()
     auto* order = new TFOrder();
     order->code = 6;
     walk->AddOrder(order);
-    walk->heldSequence = new TFSequence();
-    (new TFSequenceElementTarget(1, 148, nullptr, nullptr))->AddToSequence(walk->heldSequence);
+    walk->heldSequence = std::make_unique<TFSequence>();
+    (new TFSequenceElementTarget(1, 148, nullptr, nullptr))->AddToSequence(walk->heldSequence.get());
     walk->AddToSequence(sequence);
     auto* wait = new TFSequenceElementGeneric(1, 160, nullptr);
     wait->SetParam(2, 50);

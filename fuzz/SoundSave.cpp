@@ -54,6 +54,7 @@ std::vector<std::string> FuzzSeeds()
     VXFile file;
     if (file.Open(FuzzFolder() + "/seed.sav", VXFILE_WRITE) != VXFILE_OK || !sound->Serialize(file))
         return {};
-    file.Close();
+    if (file.Close() != VXFILE_OK)
+        return {};
     return {ReadFuzzFile("seed.sav")};
 }

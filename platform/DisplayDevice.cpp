@@ -197,7 +197,7 @@ uint32_t DisplayDevice::RestoreAllSurfaces()
         return answer;
     for (const auto& weak : m_surfaces)
         if (auto surface = weak.lock())
-            surface->Restore();
+            static_cast<void>(surface->Restore()); // a software surface always comes back
     return SurfaceResult::Ok;
 }
 

@@ -122,27 +122,28 @@ public:
     uint16_t GetColorKey() const { return m_colorKey; }
 
     // Locks the whole surface for direct access. Fails with SurfaceLost while the memory is gone.
-    uint32_t Lock(uint16_t*& pixels, int32_t& pitch);
-    uint32_t Unlock();
+    [[nodiscard]] uint32_t Lock(uint16_t*& pixels, int32_t& pitch);
+    [[nodiscard]] uint32_t Unlock();
     bool IsLocked() const { return m_locked; }
 
     // Fills the rectangle (null: the whole surface), clipped to the surface.
-    uint32_t Fill(const SurfaceRect* rect, uint16_t colour);
+    [[nodiscard]] uint32_t Fill(const SurfaceRect* rect, uint16_t colour);
 
     // Copies a source rectangle onto a destination rectangle (null: the whole surface), nearest-pixel
     // stretched when the sizes differ, skipping source pixels equal to the source's key when asked.
     // Both rectangles are clipped to their surfaces, the other one following so the mapping stays.
     // A surface blitted onto itself behaves as if the source were copied first.
-    static uint32_t Blit(Surface& destination, const SurfaceRect* destinationRect, const Surface& source,
-                         const SurfaceRect* sourceRect, bool useSourceKey);
+    [[nodiscard]] static uint32_t Blit(Surface& destination, const SurfaceRect* destinationRect,
+                                       const Surface& source, const SurfaceRect* sourceRect,
+                                       bool useSourceKey);
 
     // Lost surfaces refuse locks and blits until restored. Restoring gives back memory, not pixels.
     void SetLost(bool lost) { m_lost = lost; }
     bool IsLost() const { return m_lost; }
-    uint32_t Restore();
+    [[nodiscard]] uint32_t Restore();
 
     // Exchanges the pixels of two surfaces of one size and format (a page flip).
-    bool SwapPixels(Surface& other);
+    [[nodiscard]] bool SwapPixels(Surface& other);
 
     // The back buffer of a flip chain belongs to its primary surface.
     void Attach(std::shared_ptr<Surface> backBuffer) { m_attached = std::move(backBuffer); }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ private:
     bool EnsureTexture(const Surface& frame);
     static int WatchWindowEvents(void* window, SDL_Event* event);
 
+    struct SdlDeleter
+    {
+        void operator()(SDL_Window* window) const;
+        void operator()(SDL_Renderer* renderer) const;
+        void operator()(SDL_Texture* texture) const;
+    };
+
     std::string m_className;
     std::string m_title;
     bool m_fullscreen;
@@ -73,9 +81,9 @@ private:
     WindowProcedure m_procedure;
     void* m_creationParameter;
     bool m_videoStarted = false;
-    SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
+    std::unique_ptr<SDL_Window, SdlDeleter> m_window;
+    std::unique_ptr<SDL_Renderer, SdlDeleter> m_renderer;
+    std::unique_ptr<SDL_Texture, SdlDeleter> m_texture;
     uint16_t m_textureWidth = 0;
     uint16_t m_textureHeight = 0;
     PixelFormat m_textureFormat = PixelFormat::Rgb565;

@@ -323,7 +323,7 @@ inline std::string StartAtFirstSlide(const TempDir& dir, const std::string& scre
     VXPicture16 slide;
     if (!pack.Open(dir.Path() + "/game/Data/Interface/Slideshow_in.pak") || !pack.ReadNext(slide))
         return "the demo data holds no intro slide";
-    pack.Close();
+    static_cast<void>(pack.Close()); // read only: nothing to lose
     game.Reset(StartGame(dir, screen, "game.log"));
     if (!WaitForPicture(dir, screen, game, slide))
         return "the first slide never showed. The game's output:\n" + TempDir::Read(dir / "game.log");

@@ -81,6 +81,8 @@ inline bool WritePack(const std::string& paintedIn = {})
             if (!pack.Append(*picture))
                 return false;
         }
+        if (!pack.Close())
+            return false;
     }
     return true;
 }

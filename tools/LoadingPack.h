@@ -26,6 +26,7 @@ inline bool WriteFallbackLoadingPack(const std::string& interfaceFolder)
         if (!pack.Append(*canvas.ToPicture(VXPICTURE_RAW)))
             return false;
     }
+    const bool whole = pack.Close();
     platform::FileSystem::ForgetListings();
-    return true;
+    return whole;
 }

@@ -127,7 +127,7 @@ private:
                 OpenChunk(file, MakeChunkId("STAT"), 2);
                 grid.LoadMotionAreas(file);
                 CloseChunk(file);
-                file.Close();
+                static_cast<void>(file.Close()); // read only: nothing to lose
             }
             std::error_code ec;
             std::filesystem::remove(path, ec);

@@ -179,7 +179,11 @@ int main(int argc, char** argv)
             count++;
         }
     }
-    pack.Close();
+    if (!pack.Close())
+    {
+        std::fprintf(stderr, "cannot write %s\n", args[0].c_str());
+        return 1;
+    }
     std::printf("%s: %d pictures\n", args[0].c_str(), count);
     return 0;
 }

@@ -32,6 +32,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXPictureTGA.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
@@ -217,11 +218,13 @@ std::string TakeShot()
     VXDrawManager* drawManager = VXDrawManager::GetInstance();
     if (!drawManager)
         return std::string();
-    const VXSurfaceId copy = drawManager->CreateSurface(drawManager->GetSurfaceWidth(0), drawManager->GetSurfaceHeight(0));
+    const VXOwnedSurface owned =
+        VXOwnedSurface::Create(drawManager, drawManager->GetSurfaceWidth(0), drawManager->GetSurfaceHeight(0),
+                               VXSURFACE_SYSTEMMEMORY);
+    const VXSurfaceId copy = owned.Get();
     drawManager->Blit(VXSURFACE_SCREEN, nullptr, copy, nullptr, 0);
     VXPictureTGA picture;
     const bool copied = picture.CopyFromSurface(drawManager, copy);
-    drawManager->DeleteSurface(copy);
     if (!copied)
         return std::string();
     char name[32];

@@ -64,9 +64,12 @@ u32 TFArtificialBonhomie::SerializeSettings(VXFile* file)
     u32 index = 0;
     u8 mode = 0;
     u8 flag = 0;
-    file->Serialize(&index, 4);
-    file->Serialize(&mode, 1);
-    file->Serialize(&flag, 1);
+    if (file->Serialize(&index, 4) != VXFILE_OK || file->Serialize(&mode, 1) != VXFILE_OK ||
+        file->Serialize(&flag, 1) != VXFILE_OK)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "settings record cut short");
+        return 0;
+    }
     profileIndex = index;
     switch (mode & 0x7F)
     {

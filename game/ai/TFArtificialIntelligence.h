@@ -165,7 +165,8 @@ public:
     static u32 BytesLeft(VXFile& file);
     // A count of entries of at least entrySize bytes each that the rest of the archive can hold.
     static bool ReadCount(VXFile& file, u32& count, u32 entrySize);
-    // Reads the NPC's settings record of the level file; the number of bytes read.
+    // Reads the NPC's settings record of the level file; the number of bytes read, 0 for a record
+    // cut short, which changes nothing.
     virtual u32 SerializeSettings(VXFile* file) = 0;
     virtual void SetState(u32 newState, u32 newSubstate) = 0;
     virtual void Start() {}

@@ -105,10 +105,12 @@ u32 TFArtificialMalignity::SerializeSettings(VXFile* file)
     u16 unused = 0;
     u8 mode = 0;
     u8 drink = 0;
-    file->Serialize(&index, 4);
-    file->Serialize(&unused, 2);
-    file->Serialize(&mode, 1);
-    file->Serialize(&drink, 1);
+    if (file->Serialize(&index, 4) != VXFILE_OK || file->Serialize(&unused, 2) != VXFILE_OK ||
+        file->Serialize(&mode, 1) != VXFILE_OK || file->Serialize(&drink, 1) != VXFILE_OK)
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "settings record cut short");
+        return 0;
+    }
     profileIndex = index;
     const std::vector<TFSoldierProfile*>& table = TFProfileManager::GetInstance()->GetSoldiers();
     profile = table.empty() ? nullptr : index < table.size() ? table[index] : table.front();

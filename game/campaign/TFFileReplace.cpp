@@ -47,7 +47,7 @@ bool TFFileReplace::Copy(const std::string& source, const std::string& target)
         return false;
     std::vector<u8> bytes(in.GetSize());
     const bool read = bytes.empty() || in.Serialize(bytes.data(), static_cast<u32>(bytes.size())) == VXFILE_OK;
-    in.Close();
+    static_cast<void>(in.Close()); // read only: nothing to lose
     if (!read)
         return false;
     VXFile out;

@@ -139,7 +139,7 @@ TFPlayerProfileManager::ArchiveRead TFPlayerProfileManager::ReadArchive(const st
         u32 next = start + 1;
         for (; next + 16 <= file.GetSize(); ++next)
         {
-            file.Seek(static_cast<i32>(next), 0);
+            static_cast<void>(file.Seek(static_cast<i32>(next), 0)); // inside the file: the loop bounds it
             if (PeekClassSignature(file, "TFPlayerProfile", 7 * 4))
                 break;
         }

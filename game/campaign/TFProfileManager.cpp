@@ -286,7 +286,8 @@ u32 ChunkBytesLeft(const VXFile& file)
 // claimed more bytes than its parent holds.
 void AbandonChunk(VXFile& file)
 {
-    file.Seek(static_cast<i32>(ChunkEnd()), 0);
+    // Inside the file: opening the chunk checked that its size fits.
+    static_cast<void>(file.Seek(static_cast<i32>(ChunkEnd()), 0));
     CloseChunk(file);
 }
 
@@ -357,7 +358,7 @@ bool TFProfileManager::ReadCache(const std::string& path)
         return false;
     // Every byte must belong to a record: trailing bytes mean tables of another shape.
     bool ok = Serialize(file) && file.GetPosition() == file.GetSize();
-    file.Close();
+    static_cast<void>(file.Close()); // read only: nothing to lose
     return ok;
 }
 

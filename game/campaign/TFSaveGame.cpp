@@ -104,7 +104,7 @@ void TFSaveGame::RefreshInfo()
     header.missionId = static_cast<u32>(m_missionId);
     SerializeHeader(file, header);
     m_missionId = static_cast<i32>(header.missionId);
-    file.Close();
+    static_cast<void>(file.Close()); // read only: nothing to lose
 }
 
 bool TFSaveGame::Serialize(VXFile& file)

@@ -167,7 +167,7 @@ void TFElementActorHuman::StartPCSequence(TFElementActorPC* pc, TFSequence* sequ
             new TFSequenceElementMovement(1, ActionApproach, pc, walkStyle, this, range, movementFlags);
         first = new TFSequence();
         approach->AddToSequence(first);
-        approach->heldSequence = sequence;
+        approach->heldSequence.reset(sequence);
     }
     if (recording)
     {

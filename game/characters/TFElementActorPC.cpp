@@ -169,7 +169,7 @@ TFElementActorPC::~TFElementActorPC()
 {
     portrait.reset();
     for (TFActionSlot& slot : slots)
-        EmptySlot(slot, true);
+        EmptySlot(slot);
 }
 
 // --- Entering a level ----------------------------------------------------------------------------
@@ -1039,13 +1039,8 @@ void TFElementActorPC::UnlockAction(u32 index)
 
 // --- Slots -------------------------------------------------------------------------------------------
 
-void TFElementActorPC::EmptySlot(TFActionSlot& slot, bool deleteSequences)
+void TFElementActorPC::EmptySlot(TFActionSlot& slot)
 {
-    if (deleteSequences)
-    {
-        delete slot.first;
-        delete slot.second;
-    }
     slot = TFActionSlot();
 }
 
@@ -1055,12 +1050,10 @@ void TFElementActorPC::SetSlotSequences(TFSequence* first, TFSequence* second, u
         return;
     TFActionSlot& s = slots[slot];
     s.kind = 0;
-    if (s.first != first)
-        delete s.first;
-    if (s.second != second)
-        delete s.second;
-    s.first = first;
-    s.second = second;
+    if (s.first.get() != first)
+        s.first.reset(first);
+    if (s.second.get() != second)
+        s.second.reset(second);
     s.word = 0;
     if (TFTitbits* titbits = TFTitbits::GetInstance())
         titbits->RemovePCSlotTitbit(this, static_cast<u16>(slot));
@@ -1073,7 +1066,7 @@ void TFElementActorPC::SetActionSlot(u32 kind, u32 slot, i32 markId, TFElement* 
         return;
     if (TFTitbits* titbits = TFTitbits::GetInstance())
         titbits->RemovePCSlotTitbit(this, static_cast<u16>(slot));
-    EmptySlot(slots[slot], true);
+    EmptySlot(slots[slot]);
     slots[slot].kind = kind;
     slots[slot].markId = markId;
     slots[slot].element = element;
@@ -1089,14 +1082,14 @@ void TFElementActorPC::ResetActionSlot(u32 slot)
 {
     if (slot >= kSlotCount)
         return;
-    EmptySlot(slots[slot], true);
+    EmptySlot(slots[slot]);
 }
 
 void TFElementActorPC::StopActionSlot(u32 slot)
 {
     if (slot >= kSlotCount)
         return;
-    for (TFSequence* sequence : {slots[slot].second, slots[slot].first})
+    for (TFSequence* sequence : {slots[slot].second.get(), slots[slot].first.get()})
         if (sequence && !sequence->elements.empty())
             sequence->elements.front()->SetState(ElementStateStopped, kCascadeNextLevel);
 }
@@ -1105,10 +1098,9 @@ void TFElementActorPC::RemoveActionSlot(u32 slot)
 {
     if (slot >= kSlotCount)
         return;
-    // The removed slot's sequences would be lost in the shift: delete them first.
-    EmptySlot(slots[slot], true);
+    // The shift deletes the removed slot's sequences.
     for (u32 i = slot; i + 1 < kSlotCount; ++i)
-        slots[i] = slots[i + 1];
+        slots[i] = std::move(slots[i + 1]);
     slots[kSlotCount - 1] = TFActionSlot();
 }
 
@@ -1218,7 +1210,7 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
         return true;
     };
     TFSequenceManager* manager = Manager();
-    if (!manager || !copy(slot.second, false, then) || !copy(slot.first, true, walk) || !walk)
+    if (!manager || !copy(slot.second.get(), false, then) || !copy(slot.first.get(), true, walk) || !walk)
     {
         delete walk;
         delete then;
@@ -1228,16 +1220,12 @@ bool TFElementActorPC::RunRecordedSlot(TFActionSlot& slot)
     AddPostureRestore(then ? then : walk);
     auto* approach = dynamic_cast<TFSequenceElementMovement*>(walk->elements.front());
     if (approach && approach->actionCode == ActionApproach && !approach->heldSequence)
-        approach->heldSequence = then;
+        approach->heldSequence.reset(then);
     else
-    {
-        delete pendingSequence;
-        pendingSequence = then;
-    }
+        pendingSequence.reset(then);
     manager->Launch(walk);
-    delete slot.first;
-    delete slot.second;
-    slot.first = slot.second = nullptr;
+    slot.first.reset();
+    slot.second.reset();
     return true;
 }
 
@@ -1249,7 +1237,7 @@ void TFElementActorPC::AddPostureRestore(TFSequence* sequence)
     auto* walk = sequence->elements.empty() ? nullptr
                                             : dynamic_cast<TFSequenceElementMovement*>(sequence->elements.front());
     const bool afterWalk = walk && walk->actionCode == ActionApproach;
-    TFSequence* target = afterWalk ? walk->heldSequence : sequence;
+    TFSequence* target = afterWalk ? walk->heldSequence.get() : sequence;
     TFSequenceElement* head = target && !target->elements.empty() ? target->elements.front() : nullptr;
     const u32 firstCode = head ? head->actionCode : 0;
     const u16 level = head ? static_cast<u16>(head->level + 1) : 1;
@@ -1280,7 +1268,10 @@ void TFElementActorPC::AddPostureRestore(TFSequence* sequence)
     if (code == 0)
         return;
     if (!target)
-        target = walk->heldSequence = new TFSequence();
+    {
+        walk->heldSequence = std::make_unique<TFSequence>();
+        target = walk->heldSequence.get();
+    }
     (new TFSequenceElement(level, code, this))->AddToSequence(target);
 }
 

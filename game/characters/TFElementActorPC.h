@@ -33,9 +33,9 @@ struct TFRecentRemark
 struct TFActionSlot
 {
     u16 word = 0;
-    TFSequence* first = nullptr;  // owned
-    TFSequence* second = nullptr; // owned
-    u32 kind = 0;                 // 0 recorded sequences, 1 crouch, 2 stand up, 3 use an element
+    std::unique_ptr<TFSequence> first;
+    std::unique_ptr<TFSequence> second;
+    u32 kind = 0; // 0 recorded sequences, 1 crouch, 2 stand up, 3 use an element
     i32 markId = -1;
     TFElement* element = nullptr;
     u16 useMode = 0;
@@ -344,7 +344,7 @@ public:
     TFElementSignal pcSignal; // the PC's second notification record
 
 private:
-    void EmptySlot(TFActionSlot& slot, bool deleteSequences);
+    void EmptySlot(TFActionSlot& slot);
     // The portrait follows button i: through the party bar (message code) while the portrait is
     // in it, else directly.
     void TellPortraitButton(u32 code, u32 index);

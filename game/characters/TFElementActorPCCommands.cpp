@@ -155,7 +155,7 @@ bool TFElementActorPC::Interact(const VXGeoPoint2D& point, u32 flags, TFElement*
                                                  0.0f, 0);
     }
     approach->AddToSequence(first);
-    approach->heldSequence = follow;
+    approach->heldSequence.reset(follow);
     if (recording)
     {
         if (messenger.valueWord >= kSlotCount)

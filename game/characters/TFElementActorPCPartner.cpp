@@ -263,7 +263,7 @@ u32 TFElementActorPC::GoToPartner(bool first)
         auto* follow = new TFSequence();
         (new TFSequenceElementTarget(1, ActionGoToHelper, this, helper))->AddToSequence(follow);
         auto* approach = new TFSequenceElementMovement(1, ActionApproach, this, 16, helper, 0.0f, 0x400);
-        approach->heldSequence = follow;
+        approach->heldSequence.reset(follow);
         auto* walk = new TFSequence();
         approach->AddToSequence(walk);
         manager->Launch(walk);

@@ -17,16 +17,13 @@
 namespace
 {
 
-bool SerializeSlotSequence(VXFile& file, TFSequence*& sequence)
+bool SerializeSlotSequence(VXFile& file, std::unique_ptr<TFSequence>& sequence)
 {
     u8 present = sequence ? 1 : 0;
     if (!TFFieldArchive::Transfer(file, present))
         return false;
     if (file.IsReading())
-    {
-        delete sequence;
         sequence = present ? TFSequence::CreateForLoad() : nullptr;
-    }
     return !sequence || sequence->Serialize(file, false);
 }
 

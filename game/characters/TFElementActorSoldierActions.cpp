@@ -744,7 +744,7 @@ bool TFElementActorSoldier::Interact(const VXGeoPoint2D& point, u32 flags, TFEle
     engage->SetParamElement(24, nullptr);
     engage->SetParamBool(34, false);
     engage->AddToSequence(s2);
-    approach->heldSequence = s2;
+    approach->heldSequence.reset(s2);
     if (recording)
     {
         if (messenger.valueWord < TFElementActorPC::kSlotCount)

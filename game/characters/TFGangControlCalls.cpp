@@ -318,7 +318,7 @@ void TFGangControlCalls::StartActionSequence(TFElement* e, const TFControlStep& 
         auto* approach =
             new TFSequenceElementMovement(1, ActionApproach, p, walkStyle, step.target, distance, flags);
         approach->AddToSequence(first);
-        approach->heldSequence = BuildSequence({step});
+        approach->heldSequence.reset(BuildSequence({step}));
     }
     else
         AddStep(*first, step, level);
@@ -433,8 +433,7 @@ bool TFGangControlCalls::Launch(const TFControlOrder& order)
         auto* walk = dynamic_cast<TFSequenceElementMovement*>(sequence->elements.front());
         if (walk && then)
         {
-            delete walk->heldSequence;
-            walk->heldSequence = then;
+            walk->heldSequence.reset(then);
         }
         else if (then)
         {

@@ -29,10 +29,7 @@ TFElementActor::TFElementActor(u32 kindWord, u8 blipFlag) : TFElement(kindWord, 
         pathFinder = TFEngine::GetInstance()->pathFinder.get();
 }
 
-TFElementActor::~TFElementActor()
-{
-    delete pendingSequence;
-}
+TFElementActor::~TFElementActor() = default;
 
 void TFElementActor::GetMotionVector(VXGeoVector2D& out)
 {

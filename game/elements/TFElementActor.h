@@ -8,6 +8,7 @@
 
 #include "VXLibNG/VXGeoPoint2D.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,7 @@ public:
     u32 waitCounter = 0;
     TFElement* pursuitTarget = nullptr;
     VXGeoPoint2D targetPoint;
-    TFSequence* pendingSequence = nullptr;
+    std::unique_ptr<TFSequence> pendingSequence;
     float arrivalDistance = 0.0f;
     u8 stateByteD = 0;
     u8 moveToPoint = 0;

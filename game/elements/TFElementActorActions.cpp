@@ -239,15 +239,11 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
     // Approaching oneself arrives at once.
     if (code == ActionApproach && walk->approachElement == this)
     {
-        TFSequence* follow = pendingSequence ? pendingSequence : walk->heldSequence;
-        if (follow == walk->heldSequence)
-            walk->heldSequence = nullptr;
-        pendingSequence = nullptr;
+        std::unique_ptr<TFSequence> follow =
+            pendingSequence ? std::move(pendingSequence) : std::move(walk->heldSequence);
         EndElement(walk, ElementStateDone);
         if (follow && Manager())
-            Manager()->Launch(follow);
-        else
-            delete follow;
+            Manager()->Launch(follow.release());
         return;
     }
     // Out of an obstacle first.
@@ -285,9 +281,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
     // Approaches become routes.
     if (code == ActionApproach)
     {
-        delete pendingSequence;
-        pendingSequence = walk->heldSequence;
-        walk->heldSequence = nullptr;
+        pendingSequence = std::move(walk->heldSequence);
         arrivalDistance = walk->stopDistance;
         if (TFElement* target = walk->approachElement)
         {
@@ -315,11 +309,7 @@ void TFElementActor::ExecuteMovement(TFSequenceElementMovement* walk, u32 code)
             if (!walk->approachElement)
             {
                 if (pendingSequence && Manager())
-                {
-                    TFSequence* follow = pendingSequence;
-                    pendingSequence = nullptr;
-                    Manager()->Launch(follow);
-                }
+                    Manager()->Launch(pendingSequence.release());
             }
             else
                 AddOrderTo(walk, AnimPursueAgain);
@@ -709,12 +699,9 @@ bool TFElementActor::ArriveAtPursuit()
     pursuitTarget = nullptr;
     if (currentElement)
         EndElement(currentElement, ElementStateDone);
-    TFSequence* follow = pendingSequence;
-    pendingSequence = nullptr;
+    std::unique_ptr<TFSequence> follow = std::move(pendingSequence);
     if (TFSequenceManager* manager = Manager())
-        manager->Launch(follow);
-    else
-        delete follow;
+        manager->Launch(follow.release());
     return true;
 }
 

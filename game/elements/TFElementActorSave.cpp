@@ -89,7 +89,6 @@ bool TFElementActor::Serialize(VXFile& file)
         return Failed(file);
     if (file.IsReading())
     {
-        delete pendingSequence;
         pendingSequence = present ? TFSequence::CreateForLoad() : nullptr;
     }
     if (pendingSequence && !pendingSequence->Serialize(file, false))

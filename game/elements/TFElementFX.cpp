@@ -75,7 +75,7 @@ void TFElementFX::LoadFromProtoLevel(VXFile& file)
         if (SerializeString(file, name) && !TFEngine::IsSafeFileName(name))
             ReportError(1, __FILE__, __LINE__, "AUF WIEDERSEHEN : Broken level, the effect sprite \"%s\" cannot name a file !",
                         name.c_str());
-        file.Seek(static_cast<i32>(start), 0);
+        static_cast<void>(file.Seek(static_cast<i32>(start), 0)); // back to a position it stood at
     }
     sprite->LoadFromLevelRecord(file, kSpriteFolder);
     drawBlended = in.U8() ? 1 : 0;

@@ -188,7 +188,7 @@ bool TFElementObject::StartPickUp(u32 flags, TFElementActorPC* pc)
     move->AddToSequence(walk);
     auto* take = new TFSequence();
     (new TFSequenceElementTarget(1, ActionPickUp, pc, this))->AddToSequence(take);
-    move->heldSequence = take;
+    move->heldSequence.reset(take);
     TFSequenceManager* manager = sequenceManager ? sequenceManager : pc->sequenceManager;
     if (!recording)
     {

@@ -368,7 +368,7 @@ bool TFElementTarget::Interact(const VXGeoPoint2D&, u32 flags, TFElement* actor)
     move->AddToSequence(walk);
     auto* act = new TFSequence();
     makeAct(act, 1);
-    move->heldSequence = act;
+    move->heldSequence.reset(act);
     i32 mark = -1;
     if (TFEngine* engine = TFEngine::GetInstance())
         mark = engine->titbits.AddTitbit(sprite->GetPosition().worldPoint, layer, 3, this,

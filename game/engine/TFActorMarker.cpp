@@ -17,11 +17,7 @@ TFActorMarker::TFActorMarker(TFEngine* owningEngine)
 {
 }
 
-TFActorMarker::~TFActorMarker()
-{
-    if (workSurface != VXSURFACE_INVALID && drawManager)
-        drawManager->DeleteSurface(workSurface);
-}
+TFActorMarker::~TFActorMarker() = default;
 
 u32 TFActorMarker::LoadGraphics(VXResourceManager& resources)
 {
@@ -38,15 +34,7 @@ u32 TFActorMarker::LoadGraphics(VXResourceManager& resources)
         const u32 first = frameHolder->GetResourceFrames(resources, pictures[s], count, offsets);
         sprite->FillSequence(s, first, count, 1, 0, offsets);
     }
-    if (workSurface != VXSURFACE_INVALID && drawManager)
-        drawManager->DeleteSurface(workSurface);
-    workSurface = VXSURFACE_INVALID;
-    if (drawManager && sprite->GetSurfaceWidth() > 0 && sprite->GetSurfaceHeight() > 0)
-    {
-        workSurface = drawManager->CreateSurface(sprite->GetSurfaceWidth(), sprite->GetSurfaceHeight(), 0);
-        if (workSurface != VXSURFACE_INVALID)
-            drawManager->SetColorKey(workSurface, drawManager->GetDefaultColorKey());
-    }
+    workSurface.Remake(drawManager, *sprite);
     const float w = sprite->GetFrameWidthAt(0, 0) * 0.5f, h = sprite->GetFrameHeightAt(0, 0) * 0.5f;
     sprite->GetPosition().footprint = VXGeoBoundingBox2D(-w, -h, w, h);
     sprite->GetPosition().drawOffset = VXGeoVector2D(w, h);
@@ -114,17 +102,18 @@ bool TFActorMarker::Draw(VXSurfaceId surface, float zoom, const VXGeoBoundingBox
     p.Validate();
     // 3. Pictures missing (or fewer than the pulse's nine): nothing to show.
     const u16 sequence = alternate ? 1 : 0;
-    if (step >= sprite->GetFrameCount(sequence) || workSurface == VXSURFACE_INVALID || !drawManager)
+    if (step >= sprite->GetFrameCount(sequence) || workSurface.Get() == VXSURFACE_INVALID || !drawManager)
         return false;
     sprite->SetPlayPosition(sequence, step, 0);
     if (!sprite->ComputeFrameBox(viewBox, zoom))
         return false;
     TFSpriteDrawParams params;
-    params.surface = workSurface;
+    params.surface = workSurface.Get();
     params.applyMasks = 1;
     params.maskQuery = 0;
     VXGeoBoundingBox2D source, target;
     if (sprite->Draw(params) && sprite->IsInView(viewBox, zoom, source, target))
-        drawManager->AlphaBlit(workSurface, &source, surface, &target, workSurface, alternate ? 0x101 : 0x201);
+        drawManager->AlphaBlit(workSurface.Get(), &source, surface, &target, workSurface.Get(),
+                               alternate ? 0x101 : 0x201);
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/engine/TFSpriteWorkSurface.h"
+
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXTypes.h"
@@ -52,7 +54,7 @@ private:
     std::unique_ptr<TFSprite> sprite;
     VXDrawManager* drawManager = nullptr;
     TFFrameHolder* frameHolder = nullptr;
-    VXSurfaceId workSurface = VXSURFACE_INVALID;
+    TFSpriteWorkSurface workSurface;
     u32 lastPhase = 0;
     u8 growing = 1;
     u16 step = 0;

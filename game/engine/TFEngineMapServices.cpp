@@ -37,6 +37,7 @@
 #include "VXLibNG/ReportError.h"
 #include "game/start/TFStartupRecord.h"
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/WinToolbox.h"
@@ -132,8 +133,9 @@ bool TFEngine::RenderWholeMap(VXPicture16& picture)
 {
     if (!drawManager || mapSize.x < 1.0f || mapSize.y < 1.0f)
         return true;
-    const VXSurfaceId whole =
-        drawManager->CreateSurface(static_cast<u16>(mapSize.x), static_cast<u16>(mapSize.y));
+    const VXOwnedSurface owned = VXOwnedSurface::Create(drawManager, static_cast<u16>(mapSize.x),
+                                                        static_cast<u16>(mapSize.y), VXSURFACE_SYSTEMMEMORY);
+    const VXSurfaceId whole = owned.Get();
     if (whole == VXSURFACE_INVALID)
         return true;
     const VXGeoPoint2D savedOrigin = origin;
@@ -158,7 +160,6 @@ bool TFEngine::RenderWholeMap(VXPicture16& picture)
     viewBufferValid = 0;
     viewState = ViewFullRedraw;
     picture.CopyFromSurface(drawManager, whole);
-    drawManager->DeleteSurface(whole);
     return true;
 }
 

@@ -123,7 +123,7 @@ TFFrameHolder::~TFFrameHolder()
 {
     for (TFFrameRecord& record : m_frames)
         delete[] record.data;
-    m_bankFile.Close();
+    static_cast<void>(m_bankFile.Close()); // read only: nothing to lose
     if (g_frameHolder == this)
         g_frameHolder = nullptr;
 }
@@ -186,7 +186,7 @@ bool TFFrameHolder::ReadIndex(VXFile& index)
     std::vector<u8> bytes(index.GetSize());
     if (!bytes.empty() && index.Serialize(bytes.data(), static_cast<u32>(bytes.size())) != VXFILE_OK)
         return false;
-    index.Close();
+    static_cast<void>(index.Close()); // read only: nothing to lose
 
     // Every count is checked against the bytes left before anything is sized by it.
     IndexReader in{bytes};

@@ -29,11 +29,7 @@ TFGroundMark::TFGroundMark(TFEngine* owningEngine)
 {
 }
 
-TFGroundMark::~TFGroundMark()
-{
-    if (workSurface != VXSURFACE_INVALID && drawManager)
-        drawManager->DeleteSurface(workSurface);
-}
+TFGroundMark::~TFGroundMark() = default;
 
 u32 TFGroundMark::LoadGraphics(VXResourceManager& resources)
 {
@@ -49,15 +45,7 @@ u32 TFGroundMark::LoadGraphics(VXResourceManager& resources)
         const u32 first = frameHolder->GetResourceFrames(resources, kPictureResource, count, offsets);
         sprite->FillSequence(0, first, count, 1, 0, offsets);
     }
-    if (workSurface != VXSURFACE_INVALID && drawManager)
-        drawManager->DeleteSurface(workSurface);
-    workSurface = VXSURFACE_INVALID;
-    if (drawManager && sprite->GetSurfaceWidth() > 0 && sprite->GetSurfaceHeight() > 0)
-    {
-        workSurface = drawManager->CreateSurface(sprite->GetSurfaceWidth(), sprite->GetSurfaceHeight(), 0);
-        if (workSurface != VXSURFACE_INVALID)
-            drawManager->SetColorKey(workSurface, drawManager->GetDefaultColorKey());
-    }
+    workSurface.Remake(drawManager, *sprite);
     const float w = sprite->GetFrameWidthAt(0, 0) * 0.5f, h = sprite->GetFrameHeightAt(0, 0) * 0.5f;
     sprite->GetPosition().footprint = VXGeoBoundingBox2D(-w, -h, w, h);
     return 0;
@@ -78,7 +66,8 @@ bool TFGroundMark::Draw(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2
 {
     const u32 tick = engine ? engine->tick : 0;
     // Without its pictures a mark still ages and goes, drawing nothing.
-    const bool pictures = sprite->GetFrameCount(0) > 0 && workSurface != VXSURFACE_INVALID && drawManager;
+    const bool pictures =
+        sprite->GetFrameCount(0) > 0 && workSurface.Get() != VXSURFACE_INVALID && drawManager;
     TFPositionInterface& p = sprite->GetPosition();
     for (size_t i = 0; i < marks.size();)
     {
@@ -97,12 +86,12 @@ bool TFGroundMark::Draw(VXSurfaceId surface, float zoom, const VXGeoBoundingBox2
             {
                 sprite->SetPlayPosition(0, shown, 0);
                 TFSpriteDrawParams params;
-                params.surface = workSurface;
+                params.surface = workSurface.Get();
                 params.applyMasks = 1;
                 params.maskQuery = 0;
                 VXGeoBoundingBox2D source, target;
                 if (sprite->Draw(params) && sprite->IsInView(viewBox, zoom, source, target))
-                    drawManager->BlendBlit(workSurface, &source, surface, &target,
+                    drawManager->BlendBlit(workSurface.Get(), &source, surface, &target,
                                            engine ? static_cast<u16>(engine->GetViewFlag(15))
                                                   : TFSpriteLevel::ShadowColour(),
                                            frameHolder ? frameHolder->GetMarkTranslucency() : 40, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/engine/TFSpriteWorkSurface.h"
+
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXTypes.h"
@@ -55,7 +57,7 @@ public:
 
 private:
     std::unique_ptr<TFSprite> sprite;
-    VXSurfaceId workSurface = VXSURFACE_INVALID;
+    TFSpriteWorkSurface workSurface;
     VXDrawManager* drawManager = nullptr;
     TFFrameHolder* frameHolder = nullptr;
     std::vector<Mark> marks;

@@ -176,7 +176,7 @@ TFSpriteProfile& TFSpriteScriptor::GetProfile(TFSpriteProfile& out, u32 folderMo
         entry.animations = std::make_unique<TFAnimationTable>(kAnimationCount, kNoAnimation);
         entry.sequences = std::make_unique<TFSpriteSequenceTable>();
         ReadSequences(file, header.sequences, *entry.sequences, *entry.animations, folder, fileName);
-        file.Close();
+        static_cast<void>(file.Close()); // read only: nothing to lose
         entry.maxFrameSize = VXGeoPoint2D(header.maxWidth, header.maxHeight);
         entry.drawOffset = VXGeoPoint2D(static_cast<float>(header.offsetX), static_cast<float>(header.offsetY));
         found = m_profiles.emplace(key, std::move(entry)).first;

@@ -74,8 +74,8 @@ TFTitbits::TFTitbits(TFEngine* owningEngine)
     : sprite(std::make_unique<TFSprite>()), drawManager(VXDrawManager::GetInstance()),
       frameHolder(TFFrameHolder::GetInstance()), fontDrawable(VXSURFACE_SCREEN), engine(owningEngine)
 {
-    textFont.reset(TFFontManager::Instance().GetFont("Titbits"));
-    outlineFont.reset(TFFontManager::Instance().GetFont("Background"));
+    textFont = TFFontManager::Instance().GetFont("Titbits");
+    outlineFont = TFFontManager::Instance().GetFont("Background");
     if (textFont)
         textFont->Attach(&fontDrawable, 0);
     if (outlineFont)
@@ -91,8 +91,6 @@ TFTitbits::TFTitbits(TFEngine* owningEngine)
 
 TFTitbits::~TFTitbits()
 {
-    if (workSurface != VXSURFACE_INVALID && drawManager)
-        drawManager->DeleteSurface(workSurface);
     if (s_titbits == this)
     {
         s_titbits = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/engine/TFSpriteWorkSurface.h"
 #include "game/engine/TFTitbit.h"
 
 #include "VXLibNG/VXAnimatedSprite.h"
@@ -98,7 +99,7 @@ public:
     float GetDotPhase() const { return dotPhase; }
     i32 GetNextId() const { return nextId; }
     u16 GetFrameCount(u32 which) const { return which < 3 ? frameCounts[which] : 0; }
-    VXSurfaceId GetWorkSurface() const { return workSurface; }
+    VXSurfaceId GetWorkSurface() const { return workSurface.Get(); }
 
     // Sorts by ascending depth, equal depths in list order; the list is nearly sorted from the
     // frame before, so this costs one pass and the moves of the marks that changed place.
@@ -121,7 +122,7 @@ private:
 
     u16 drawCursor = 0;
     std::unique_ptr<TFSprite> sprite;
-    VXSurfaceId workSurface = VXSURFACE_INVALID;
+    TFSpriteWorkSurface workSurface;
     u16 frameCounts[3] = {}; // sequences 7, 9 and 20: the lifetimes of kinds 5, 7 and 11
     std::vector<TFTitbit> titbits;
     VXDrawManager* drawManager = nullptr;

@@ -82,15 +82,7 @@ u32 TFTitbits::LoadGraphics(VXResourceManager& resources)
     frameCounts[0] = sprite->GetFrameCount(7);
     frameCounts[1] = sprite->GetFrameCount(9);
     frameCounts[2] = sprite->GetFrameCount(20);
-    if (workSurface != VXSURFACE_INVALID && drawManager)
-        drawManager->DeleteSurface(workSurface);
-    workSurface = VXSURFACE_INVALID;
-    if (drawManager && sprite->GetSurfaceWidth() > 0 && sprite->GetSurfaceHeight() > 0)
-    {
-        workSurface = drawManager->CreateSurface(sprite->GetSurfaceWidth(), sprite->GetSurfaceHeight(), 0);
-        if (workSurface != VXSURFACE_INVALID)
-            drawManager->SetColorKey(workSurface, drawManager->GetDefaultColorKey());
-    }
+    workSurface.Remake(drawManager, *sprite);
     const VXGeoVector2D half(sprite->GetSurfaceWidth() * 0.5f, sprite->GetSurfaceHeight() * 0.5f);
     sprite->GetPosition().footprint = VXGeoBoundingBox2D(-half.x, -half.y, half.x, half.y);
     sprite->GetPosition().drawOffset = half;
@@ -104,7 +96,7 @@ bool TFTitbits::DrawSprite(VXSurfaceId surface, float zoom, const VXGeoBoundingB
 {
     // A sequence whose pictures are missing shows nothing.
     const u16 count = sprite->GetFrameCount(sequence);
-    if (count == 0 || frame >= count || workSurface == VXSURFACE_INVALID || !drawManager)
+    if (count == 0 || frame >= count || workSurface.Get() == VXSURFACE_INVALID || !drawManager)
         return false;
     sprite->SetPlayPosition(sequence, frame, 0);
     // The frame's top-left corner lands on `corner` while the sprite's ground point stays on the
@@ -118,7 +110,7 @@ bool TFTitbits::DrawSprite(VXSurfaceId surface, float zoom, const VXGeoBoundingB
     if (!sprite->ComputeFrameBox(viewBox, zoom))
         return false;
     TFSpriteDrawParams params;
-    params.surface = workSurface;
+    params.surface = workSurface.Get();
     params.applyMasks = applyMasks;
     params.maskQuery = maskQuery;
     params.flags = flags;
@@ -131,20 +123,20 @@ bool TFTitbits::DrawSprite(VXSurfaceId surface, float zoom, const VXGeoBoundingB
     switch (blit)
     {
     case BlitHalf:
-        drawManager->BlendBlit(workSurface, &source, surface, &target, shadeColour, 50, 1);
+        drawManager->BlendBlit(workSurface.Get(), &source, surface, &target, shadeColour, 50, 1);
         break;
     case BlitTranslucent:
-        drawManager->BlendBlit(workSurface, &source, surface, &target, shadeColour,
+        drawManager->BlendBlit(workSurface.Get(), &source, surface, &target, shadeColour,
                                frameHolder ? frameHolder->GetMarkTranslucency() : 40, 1);
         break;
     case BlitAlphaBlue:
-        drawManager->AlphaBlit(workSurface, &source, surface, &target, workSurface, 0x1401);
+        drawManager->AlphaBlit(workSurface.Get(), &source, surface, &target, workSurface.Get(), 0x1401);
         break;
     case BlitAlpha:
-        drawManager->AlphaBlit(workSurface, &source, surface, &target, workSurface, 0x401);
+        drawManager->AlphaBlit(workSurface.Get(), &source, surface, &target, workSurface.Get(), 0x401);
         break;
     default:
-        drawManager->TranslucentBlit(workSurface, &source, surface, &target, 70, 0x401);
+        drawManager->TranslucentBlit(workSurface.Get(), &source, surface, &target, 70, 0x401);
         break;
     }
     return true;

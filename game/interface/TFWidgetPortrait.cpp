@@ -57,8 +57,8 @@ TFWidgetPortrait::TFWidgetPortrait(u32 slot, TFElementActorPC* pc) : m_pc(pc)
     m_event.sender = this;
     if (pc && pc->GetProfile())
         m_barOrder = pc->GetProfile()->orderWeight;
-    m_nameFont.reset(TFFontManager::Instance().GetFont("PCPortrait"));
-    m_shadowFont.reset(TFFontManager::Instance().GetFont("Background"));
+    m_nameFont = TFFontManager::Instance().GetFont("PCPortrait");
+    m_shadowFont = TFFontManager::Instance().GetFont("Background");
     if (!m_nameFont)
         ReportError(0, "TFWidgetPortrait", __LINE__, "Font '%s' not found", "PCPortrait");
     for (VXFont* font : {m_nameFont.get(), m_shadowFont.get()})

@@ -2,6 +2,7 @@
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXMouseState.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/VXSoundSeam.h"
 #include "VXLibNG/VXThreadedInput.h"
@@ -24,10 +25,11 @@ constexpr u16 kBlendPercent = 50;
 
 // A screen-sized surface with picture 0 of a resource centred on black, as the menu pages make
 // their backgrounds.
-VXSurfaceId MakeBackground(VXDrawManager& drawManager, VXResourceManager* resources)
+VXOwnedSurface MakeBackground(VXDrawManager& drawManager, VXResourceManager* resources)
 {
     const u16 width = drawManager.GetSurfaceWidth(0), height = drawManager.GetSurfaceHeight(0);
-    const VXSurfaceId background = drawManager.CreateSurface(width, height);
+    VXOwnedSurface owned = VXOwnedSurface::Create(&drawManager, width, height, VXSURFACE_SYSTEMMEMORY);
+    const VXSurfaceId background = owned.Get();
     drawManager.Fill(background, nullptr, 0);
     VXSurfaceId picture = 0;
     if (resources && resources->GetPictureSurface(TFCreditsRoll::kBackground, 0, picture) && picture != 0)
@@ -44,7 +46,7 @@ VXSurfaceId MakeBackground(VXDrawManager& drawManager, VXResourceManager* resour
     }
     if (resources)
         resources->ReleaseResource(TFCreditsRoll::kBackground);
-    return background;
+    return owned;
 }
 
 } // namespace
@@ -61,8 +63,10 @@ u32 TFCreditsRoll::Run()
     if (!drawManager)
         return 0;
     const i32 sw = drawManager->GetSurfaceWidth(0), sh = drawManager->GetSurfaceHeight(0);
-    const VXSurfaceId background = MakeBackground(*drawManager, resources);
-    const VXSurfaceId work = drawManager->CreateSurface(static_cast<u16>(sw), static_cast<u16>(sh));
+    const VXOwnedSurface ownedBackground = MakeBackground(*drawManager, resources);
+    const VXOwnedSurface ownedWork = VXOwnedSurface::Create(drawManager, static_cast<u16>(sw),
+                                                            static_cast<u16>(sh), VXSURFACE_SYSTEMMEMORY);
+    const VXSurfaceId background = ownedBackground.Get(), work = ownedWork.Get();
     VXSurfaceId picture = 0;
     if (resources)
         resources->GetPictureSurface(kPicture, 0, picture);
@@ -119,8 +123,6 @@ u32 TFCreditsRoll::Run()
             platform::Clock::Sleep(kFramePeriod - elapsed);
         PeekAndDispatchMessage();
     }
-    drawManager->DeleteSurface(background);
-    drawManager->DeleteSurface(work);
     if (resources)
         resources->ReleaseResource(kPicture);
     return frames;

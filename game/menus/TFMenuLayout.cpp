@@ -105,8 +105,8 @@ void TFMenuLayout::Initialize(VXSurfaceId target)
     VXThreadedInput::SetCursorVisible(false);
     VXThreadedInput::EnableThreadCursor(true);
 
-    m_tooltipFont.reset(TFFontManager::Instance().GetFont("Tooltips"));
-    m_tooltipShadowFont.reset(TFFontManager::Instance().GetFont("Background"));
+    m_tooltipFont = TFFontManager::Instance().GetFont("Tooltips");
+    m_tooltipShadowFont = TFFontManager::Instance().GetFont("Background");
     m_widgetManager.SetTooltipFonts(m_tooltipFont.get(), m_tooltipShadowFont.get());
     m_widgetManager.SetTooltipDelay(25);
 }
@@ -176,12 +176,11 @@ VXFont* TFMenuLayout::GetFont(const std::string& style)
     const auto found = m_fonts.find(style);
     if (found != m_fonts.end())
         return found->second.get();
-    VXFont* font = TFFontManager::Instance().GetFont(style);
+    std::unique_ptr<VXFont> font = TFFontManager::Instance().GetFont(style);
     if (!font)
         return nullptr;
     font->Attach(m_glyphs.get(), 0);
-    m_fonts[style].reset(font);
-    return font;
+    return (m_fonts[style] = std::move(font)).get();
 }
 
 bool TFMenuLayout::IsWindowOpen(const TFMenuWindow* window) const

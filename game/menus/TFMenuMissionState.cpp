@@ -42,7 +42,7 @@ TFMenuMissionState::TFMenuMissionState()
         m_surface = drawManager->CreateSurface(static_cast<u16>(size.x), static_cast<u16>(size.y));
         drawManager->Fill(m_surface, nullptr, drawManager->GetColorKey(m_surface));
     }
-    m_font.reset(TFFontManager::Instance().GetFont("PopupScroll"));
+    m_font = TFFontManager::Instance().GetFont("PopupScroll");
     if (m_font)
         m_font->Attach(&m_glyphs, 0);
     m_background.Create(u"", VXGeoBoundingBox2D(0, 0, 0, 0), 0, kPicture);

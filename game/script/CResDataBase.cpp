@@ -88,11 +88,11 @@ bool CResDataBase::Load(u32 id, const std::string& folder)
     }
     catch (const SSerializeError&)
     {
-        file.Close();
+        static_cast<void>(file.Close()); // read only: nothing to lose
         RemoveRecord(id);
         return false;
     }
-    file.Close();
+    static_cast<void>(file.Close()); // read only: nothing to lose
     return true;
 }
 

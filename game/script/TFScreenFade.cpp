@@ -1,6 +1,7 @@
 #include "game/script/TFScreenFade.h"
 
 #include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXViewport.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ void DrawStep(VXDrawManager& draw, VXSurfaceId copy, float f)
 bool TFScreenFade::Run(VXDrawManager& draw, i32 steps, u16 width, u16 height)
 {
     steps = std::clamp(steps, 0, kMaxSteps);
-    const VXSurfaceId copy = draw.CreateSurface(width, height);
+    VXOwnedSurface owned = VXOwnedSurface::Create(&draw, width, height, VXSURFACE_SYSTEMMEMORY);
+    const VXSurfaceId copy = owned.Get();
     if (copy == VXSURFACE_INVALID)
         return false;
     draw.Blit(0, nullptr, copy, nullptr);
@@ -55,5 +57,5 @@ bool TFScreenFade::Run(VXDrawManager& draw, i32 steps, u16 width, u16 height)
     draw.Blit(copy, nullptr, 0, nullptr);
     draw.Flip();
     draw.Blit(copy, nullptr, 0, nullptr);
-    return draw.DeleteSurface(copy);
+    return owned.Reset();
 }

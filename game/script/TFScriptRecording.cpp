@@ -785,7 +785,7 @@ u32 RecordSeekWithMessage(u32 handle, u32 targetHandle, u32 style, u32 distance,
     TFSequenceElementGeneric* note = TFScript::MakeMessage(recipient, message, first, second);
     note->level = 1;
     note->AddToSequence(held);
-    seek->heldSequence = held;
+    seek->heldSequence.reset(held);
     return AddToRecording(seek, native) ? 1 : 0;
 }
 

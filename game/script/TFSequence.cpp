@@ -16,20 +16,20 @@ namespace
 // Smallest saved element: tag, signature and the base record with its empty order list.
 constexpr u32 kMinElementBytes = 1 + 16 + 4 + 4 + 2 + 4 + 4 + 4 + 4 + 1 + 4 + 4;
 
-TFSequenceElement* CreateByTag(u8 tag)
+std::unique_ptr<TFSequenceElement> CreateByTag(u8 tag)
 {
     switch (tag)
     {
     case ElementKindBase:
-        return new TFSequenceElement();
+        return std::make_unique<TFSequenceElement>();
     case ElementKindDamage:
-        return new TFSequenceElementDamage();
+        return std::make_unique<TFSequenceElementDamage>();
     case ElementKindGeneric:
-        return new TFSequenceElementGeneric();
+        return std::make_unique<TFSequenceElementGeneric>();
     case ElementKindTarget:
-        return new TFSequenceElementTarget();
+        return std::make_unique<TFSequenceElementTarget>();
     case ElementKindMovement:
-        return new TFSequenceElementMovement();
+        return std::make_unique<TFSequenceElementMovement>();
     default:
         return nullptr;
     }
@@ -46,9 +46,9 @@ TFSequence::TFSequence() : id(NextId()++)
 {
 }
 
-TFSequence* TFSequence::CreateForLoad()
+std::unique_ptr<TFSequence> TFSequence::CreateForLoad()
 {
-    return new TFSequence(LoadTag{});
+    return std::unique_ptr<TFSequence>(new TFSequence(LoadTag{}));
 }
 
 TFSequence::~TFSequence()
@@ -144,12 +144,13 @@ bool TFSequence::Serialize(VXFile& file, bool inManager)
         TFSequenceElement* element = elements.size() > i ? elements[i] : nullptr;
         if (file.IsReading())
         {
-            element = CreateByTag(tag);
-            if (!element)
+            std::unique_ptr<TFSequenceElement> made = CreateByTag(tag);
+            if (!made)
             {
                 ReportError(1, __FILE__, __LINE__, "Serialize failed reason is %s", "unknown sequence element kind");
                 return false;
             }
+            element = made.release();
             elements.push_back(element);
             element->sequence = this;
         }

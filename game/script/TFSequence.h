@@ -4,6 +4,7 @@
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXTypes.h"
 
+#include <memory>
 #include <vector>
 
 class TFElement;
@@ -42,7 +43,7 @@ public:
     TFSequence();
     virtual ~TFSequence();
     // An empty sequence for a loader to fill: it takes no id from the counter.
-    static TFSequence* CreateForLoad();
+    static std::unique_ptr<TFSequence> CreateForLoad();
     TFSequence(const TFSequence&) = delete;
     TFSequence& operator=(const TFSequence&) = delete;
 

@@ -125,10 +125,7 @@ TFSequenceElementMovement::TFSequenceElementMovement()
     kindTag = ElementKindMovement;
 }
 
-TFSequenceElementMovement::~TFSequenceElementMovement()
-{
-    delete heldSequence;
-}
+TFSequenceElementMovement::~TFSequenceElementMovement() = default;
 
 TFSequenceElement* TFSequenceElementMovement::Clone() const
 {
@@ -147,8 +144,7 @@ TFSequenceElement* TFSequenceElementMovement::Clone() const
     copy->speedFactor = speedFactor;
     // The held sequence moves to the copy: only one of them may launch it.
     auto* self = const_cast<TFSequenceElementMovement*>(this);
-    copy->heldSequence = self->heldSequence;
-    self->heldSequence = nullptr;
+    copy->heldSequence = std::move(self->heldSequence);
     CopyBaseInto(*copy);
     return copy;
 }
@@ -390,7 +386,6 @@ bool TFSequenceElementMovement::Serialize(VXFile& file, bool withLinks)
         return false;
     if (file.IsReading())
     {
-        delete heldSequence;
         heldSequence = held ? TFSequence::CreateForLoad() : nullptr;
     }
     if (heldSequence)

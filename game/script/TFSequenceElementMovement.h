@@ -4,6 +4,8 @@
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoPoint2D.h"
 
+#include <memory>
+
 class TFLine;
 class TFPassage;
 class TFSector;
@@ -86,7 +88,8 @@ public:
     void LeavePathQueue();
 
     TFSequenceElement* linkedElement = nullptr;
-    TFSequence* heldSequence = nullptr;
+    // What the walk launches on arrival.
+    std::unique_ptr<TFSequence> heldSequence;
     VXGeoPoint2D destination;
     u16 destinationLayer = 0;
     TFSector* destinationSector = nullptr;

@@ -196,7 +196,7 @@ bool TFSequenceManager::SerializeContents(VXFile& file)
         }
         for (u32 i = 0; i < count; ++i)
         {
-            TFSequence* sequence = TFSequence::CreateForLoad();
+            TFSequence* sequence = TFSequence::CreateForLoad().release();
             runningSequences.push_back(sequence);
             if (!sequence->Serialize(file, true))
                 return false;

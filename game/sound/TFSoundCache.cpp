@@ -63,7 +63,8 @@ public:
     void Skip(u32 bytes)
     {
         CheckCount(bytes, 1);
-        m_file.Seek(static_cast<i32>(m_file.GetPosition() + bytes), 0);
+        // Inside the file: counted just above.
+        static_cast<void>(m_file.Seek(static_cast<i32>(m_file.GetPosition() + bytes), 0));
     }
     [[noreturn]] void Broken() const
     {

@@ -17,7 +17,7 @@ bool TFSoundCacheEntry::Load(bool as3D, u16 keepAliveFrames)
     if (!m_library)
         return false;
     std::string path = g_startupRecord.soundsFolder + "\\" + name;
-    VXFile::ResolvePath(path, 0);
+    static_cast<void>(VXFile::ResolvePath(path, 0)); // a name not found stays; loading it reports it
     const u32 loopMode = loop ? TFSoundLibrary::kLoopNormal : TFSoundLibrary::kLoopOff;
     if (as3D)
     {

@@ -354,7 +354,7 @@ bool TFSound::PlayDialogue(const std::string& pathName)
     StopStream(dialogue, dialogueChannel);
     dialogueFinished = true;
     std::string path = pathName;
-    VXFile::ResolvePath(path, 0);
+    static_cast<void>(VXFile::ResolvePath(path, 0)); // a name not found stays; opening it reports it
     dialogue = m_library->StreamOpenFile(path, kJingleMode);
     if (!dialogue)
         ReportError(1, __FILE__, __LINE__, "FATAL: MISSING FILE \"%s\". Unable to open dialog stream !", path.c_str());

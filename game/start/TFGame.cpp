@@ -279,8 +279,8 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     frameStartTick = platform::Clock::TickCount();
     engine->StartPathfinder();
     // 21. Tooltip fonts and delay.
-    m_tooltipFont.reset(TFFontManager::Instance().GetFont("Tooltips"));
-    m_tooltipShadowFont.reset(TFFontManager::Instance().GetFont("Background"));
+    m_tooltipFont = TFFontManager::Instance().GetFont("Tooltips");
+    m_tooltipShadowFont = TFFontManager::Instance().GetFont("Background");
     widgetManager.SetTooltipFonts(m_tooltipFont.get(), m_tooltipShadowFont.get());
     widgetManager.SetTooltipDelay(kTooltipDelay);
     // A new game's popups owe nothing to the last game's ticks.

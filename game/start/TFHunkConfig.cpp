@@ -36,13 +36,13 @@ void WriteHunkConfig()
 {
     // A file that cannot be created makes every write fail quietly; the caller quits anyway.
     VXFile file;
-    file.Open("hunk.cfg", VXFILE_WRITE);
+    static_cast<void>(file.Open("hunk.cfg", VXFILE_WRITE));
     for (const HunkKind& kind : kHunkKinds)
     {
         char line[128];
         int length = std::snprintf(line, sizeof line, "%s[ %d, %d ]\n", kind.name, static_cast<i32>(kind.id),
                                    kind.version);
-        file.Serialize(line, static_cast<u32>(length));
+        static_cast<void>(file.Serialize(line, static_cast<u32>(length)));
     }
-    file.Close();
+    static_cast<void>(file.Close());
 }

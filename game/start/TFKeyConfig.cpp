@@ -64,6 +64,8 @@ void TFKeyConfig::Load(u16 set, bool write)
         return;
     }
     Serialize(file);
-    file.Close();
+    // A key set being written reaches the disk only here.
+    if (file.Close() != VXFILE_OK)
+        ReportError(0, __FILE__, __LINE__, "Unable to write file '%s'", name.c_str());
     m_setNumber = static_cast<u16>(set + 2);
 }

@@ -6,6 +6,7 @@
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXFont.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXTextLayout.h"
 #include "VXLibNG/WinToolbox.h"
@@ -112,18 +113,19 @@ bool TFLoadingScreen::Show(const std::string& levelName, u32 ambiance, float tot
     m_drawManager->Flip();
 
     m_drawable = std::make_unique<VXAnimatedSprite>(0);
-    m_loadingFont.reset(TFFontManager::Instance().GetFont("Loading"));
-    m_versionFont.reset(TFFontManager::Instance().GetFont("Version"));
+    m_loadingFont = TFFontManager::Instance().GetFont("Loading");
+    m_versionFont = TFFontManager::Instance().GetFont("Version");
     for (VXFont* font : {m_loadingFont.get(), m_versionFont.get()})
         if (font)
             font->Attach(m_drawable.get(), 0);
 
     VXFile file;
-    file.Open(GetPackPath(levelName, ambiance), VXFILE_READ);
+    // A pack that cannot be opened gives no pictures: each is reported as it is read.
+    static_cast<void>(file.Open(GetPackPath(levelName, ambiance), VXFILE_READ));
     m_emptyPicture = LoadPicture(file);
     m_fullPicture = LoadPicture(file);
     LoadMask(file);
-    file.Close();
+    static_cast<void>(file.Close()); // read only: nothing to lose
     return true;
 }
 
@@ -169,18 +171,15 @@ VXSurfaceId TFLoadingScreen::LoadPicture(VXFile& file)
 
 void TFLoadingScreen::LoadMask(VXFile& file)
 {
-    const VXSurfaceId surface = LoadPicture(file);
+    const VXOwnedSurface owned(m_drawManager, LoadPicture(file));
+    const VXSurfaceId surface = owned.Get();
     const size_t size = static_cast<size_t>(m_width) * m_height;
     // Every value starts at 255: a mask that cannot be read reveals the whole picture at the end.
     m_progressMask = std::make_unique<u8[]>(size);
     std::memset(m_progressMask.get(), 255, size);
     VXViewport view;
     if (surface == VXSURFACE_INVALID || !m_drawManager->GetViewport(surface, view))
-    {
-        if (surface != VXSURFACE_INVALID)
-            m_drawManager->DeleteSurface(surface);
         return;
-    }
     if (view.bitDepth != 15 && view.bitDepth != 16)
         ReportError(1, __FILE__, __LINE__, "Invalid surface depth !");
     u32 smallest = 256, largest = 0;
@@ -210,7 +209,6 @@ void TFLoadingScreen::LoadMask(VXFile& file)
         }
     }
     m_drawManager->ReleaseViewport(view);
-    m_drawManager->DeleteSurface(surface);
     if (largest <= smallest)
     {
         // One brightness everywhere: nothing to order by, so every pixel changes at the end.

@@ -33,7 +33,7 @@ void SelectLanguageFolder()
         // The name comes from outside the game: it must stay inside the game folder.
         if (name[0] && platform::FileSystem::IsConfined(name) && VXFile::Exists(name))
         {
-            VXFile::AddSearchPath(name);
+            static_cast<void>(VXFile::AddSearchPath(name)); // one listed already is as good
             return;
         }
     }
@@ -43,7 +43,7 @@ void SelectLanguageFolder()
             break;
         if (VXFile::Exists(folder))
         {
-            VXFile::AddSearchPath(folder);
+            static_cast<void>(VXFile::AddSearchPath(folder)); // as above
             return;
         }
     }

@@ -13,7 +13,7 @@ void ReadBytes(VXFile& file, void* out, u32 n)
 {
     // A short read leaves zeros; the chunk's size check at its close reports the broken chunk.
     std::memset(out, 0, n);
-    file.Serialize(out, n);
+    static_cast<void>(file.Serialize(out, n));
 }
 
 } // namespace
@@ -56,7 +56,7 @@ float TFHunkReader::F32()
 void TFHunkReader::Skip(u32 bytes)
 {
     CheckCount(bytes, 1, "skipped bytes");
-    m_file.Seek(static_cast<i32>(bytes), 1);
+    static_cast<void>(m_file.Seek(static_cast<i32>(bytes), 1)); // counted in the file just above
 }
 
 u32 TFHunkReader::BytesLeft() const

@@ -57,8 +57,7 @@ TFShadowPolygon::TFShadowPolygon(TFFastFindGrid* grid, VXDrawManager* drawManage
 TFShadowPolygon::~TFShadowPolygon()
 {
     Reset();
-    if (m_draw && m_groundCopy != VXSURFACE_INVALID)
-        m_draw->DeleteSurface(m_groundCopy);
+    static_cast<void>(m_groundCopy.Reset()); // one already gone was reported by the manager
     m_eventPool.reset();
     m_edgePool.reset();
 }
@@ -438,24 +437,24 @@ bool TFShadowPolygon::PrepareGroundCopy()
     if (!engine->HasGroundEffects(box))
         return false;
     const u16 width = static_cast<u16>(box.max.x - box.min.x), height = static_cast<u16>(box.max.y - box.min.y);
-    if (m_groundCopy == VXSURFACE_INVALID || m_groundCopyWidth < width || m_groundCopyHeight < height)
+    if (m_groundCopy.Get() == VXSURFACE_INVALID || m_groundCopyWidth < width || m_groundCopyHeight < height)
     {
-        if (m_groundCopy != VXSURFACE_INVALID)
-            m_draw->DeleteSurface(m_groundCopy);
+        static_cast<void>(m_groundCopy.Reset()); // the old copy goes before the larger one is made
         m_groundCopyWidth = std::max(m_groundCopyWidth, width);
         m_groundCopyHeight = std::max(m_groundCopyHeight, height);
-        m_groundCopy = m_draw->CreateSurface(m_groundCopyWidth, m_groundCopyHeight, VXSURFACE_SYSTEMMEMORY);
-        if (m_groundCopy == VXSURFACE_INVALID)
+        m_groundCopy =
+            VXOwnedSurface::Create(m_draw, m_groundCopyWidth, m_groundCopyHeight, VXSURFACE_SYSTEMMEMORY);
+        if (m_groundCopy.Get() == VXSURFACE_INVALID)
         {
             m_groundCopyWidth = m_groundCopyHeight = 0;
             return false;
         }
     }
     const VXGeoBoundingBox2D copyBox(0.0f, 0.0f, width, height);
-    if (!m_draw->Blit(m_background, &box, m_groundCopy, &copyBox, 0))
+    if (!m_draw->Blit(m_background, &box, m_groundCopy.Get(), &copyBox, 0))
         return false;
-    engine->PaintGroundEffects(m_groundCopy, box);
-    m_sourceId = m_groundCopy;
+    engine->PaintGroundEffects(m_groundCopy.Get(), box);
+    m_sourceId = m_groundCopy.Get();
     m_sourceX = m_viewX - static_cast<i32>(box.min.x);
     m_sourceY = m_viewY - static_cast<i32>(box.min.y);
     return true;

@@ -3,6 +3,7 @@
 #include "VXLibNG/VXGeoBoundingBox2D.h"
 #include "VXLibNG/VXGeoVector2D.h"
 #include "VXLibNG/VXGeoVector3D.h"
+#include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXViewport.h"
 #include "game/world/TFConeEdge.h"
 #include "game/world/TFConeEvent.h"
@@ -221,7 +222,7 @@ private:
     VXSurfaceId m_background = VXSURFACE_INVALID;
     // The surface the writers read: the background, or a copy with the ground effects drawn in.
     VXSurfaceId m_sourceId = VXSURFACE_INVALID;
-    VXSurfaceId m_groundCopy = VXSURFACE_INVALID;
+    VXOwnedSurface m_groundCopy;
     u16 m_groundCopyWidth = 0, m_groundCopyHeight = 0;
     // Source pixel of view position (x, y): (m_sourceX + x, m_sourceY + y).
     i32 m_sourceX = 0, m_sourceY = 0;

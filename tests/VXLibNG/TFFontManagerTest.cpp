@@ -105,15 +105,15 @@ TEST_F(TFFontManagerTest, GetFontMakesANewFontOfTheTablesKind)
                "Absolute : , /etc/passwd\n");
     TFFontManager manager(dir.Path());
 
-    std::unique_ptr<VXFont> tooltips(manager.GetFont("Tooltips"));
+    std::unique_ptr<VXFont> tooltips = manager.GetFont("Tooltips");
     ASSERT_NE(tooltips, nullptr);
     EXPECT_TRUE(tooltips->IsBitmapFont());
     EXPECT_TRUE(tooltips->IsLoaded());
     EXPECT_STREQ(tooltips->GetName(), "Tip");
-    std::unique_ptr<VXFont> again(manager.GetFont("Tooltips"));
+    std::unique_ptr<VXFont> again = manager.GetFont("Tooltips");
     EXPECT_NE(again.get(), tooltips.get());
 
-    std::unique_ptr<VXFont> loading(manager.GetFont("Loading"));
+    std::unique_ptr<VXFont> loading = manager.GetFont("Loading");
     ASSERT_NE(loading, nullptr);
     EXPECT_FALSE(loading->IsBitmapFont());
     EXPECT_TRUE(loading->IsLoaded());

@@ -580,6 +580,19 @@ TEST_F(DrawFaultTest, ResolutionChangesRecreateTheScreenSurfaces)
     }
 }
 
+// A resolution change that gets its screen but not its back buffer does not say it succeeded.
+TEST_F(DrawFaultTest, ResolutionChangeWithoutABackBufferFails)
+{
+    for (bool fullscreen : {false, true})
+    {
+        VXDrawManager manager(fullscreen);
+        ASSERT_TRUE(manager.Initialize(16, 16, 0));
+        DisplayDevice::InjectedFaults().createSurface = {Result::Ok, Result::OutOfMemory};
+        EXPECT_FALSE(manager.SetResolution(40, 30, 16)) << fullscreen;
+        EXPECT_FALSE(manager.HasSurface(1)) << fullscreen;
+    }
+}
+
 TEST_F(DrawFaultTest, BackBufferOfAWindowCanBeReplaced)
 {
     VXDrawManager manager(false);

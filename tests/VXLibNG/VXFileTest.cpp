@@ -25,8 +25,8 @@ TEST(VXFile, FindsFilesInSearchFoldersAndResolvesTheirPath)
     ScopedSearchPaths restore;
     dir.Write("first/other.txt", "o");
     dir.Write("second/only-here.txt", "hello");
-    VXFile::AddSearchPath(dir / "first");
-    VXFile::AddSearchPath(dir / "second");
+    static_cast<void>(VXFile::AddSearchPath(dir / "first"));  // one listed already is as good
+    static_cast<void>(VXFile::AddSearchPath(dir / "second")); // one listed already is as good
 
     VXFile file;
     ASSERT_EQ(file.Open("only-here.txt", VXFILE_READ), 0);
@@ -231,13 +231,13 @@ TEST(VXFile, AppendGoesToTheEndAndOpeningReadsTheThreeTimes)
     EXPECT_EQ(file.GetSize(), 6u);
     char more[] = "second\n";
     ASSERT_EQ(file.Serialize(more, 7), 0);
-    file.Close();
+    EXPECT_EQ(file.Close(), VXFILE_OK);
     EXPECT_EQ(TempDir::Read(path), "first\nsecond\n");
 
     // A file about to be emptied still gives the times it had.
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     ASSERT_EQ(file.Open(path, VXFILE_WRITE), 0);
     EXPECT_EQ(file.GetTimes().lastWrite, kEpoch + 981259506ULL * kTicks);
-    file.Close();
+    EXPECT_EQ(file.Close(), VXFILE_OK);
     EXPECT_EQ(TempDir::Read(path), "");
 }

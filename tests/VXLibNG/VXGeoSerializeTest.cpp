@@ -35,7 +35,7 @@ protected:
         VXFile out;
         EXPECT_EQ(out.Open(Path(), VXFILE_WRITE), 0);
         write(out);
-        out.Close();
+        EXPECT_EQ(out.Close(), VXFILE_OK);
         return TempDir::Read(Path());
     }
 
@@ -80,7 +80,7 @@ TEST_F(GeoArchive, PointsAndVectorsRoundTrip)
     VXGeoPoint2D r(9, 9);
     EXPECT_FALSE(r.Serialize(shortFile));
     EXPECT_EQ(r, VXGeoPoint2D(9, 9));
-    shortFile.Close();
+    EXPECT_EQ(shortFile.Close(), VXFILE_OK);
     OpenTruncated(shortFile, bytes, 6);
     EXPECT_FALSE(r.Serialize(shortFile));
     EXPECT_EQ(r, VXGeoPoint2D(1.5f, 9));
@@ -114,7 +114,7 @@ TEST_F(GeoArchive, BoundingBoxesRoundTripWithTheirFlag)
     EXPECT_FALSE(a != box);
     EXPECT_FALSE(b.IsValid());
     EXPECT_EQ(b.min, VXGeoPoint2D(5, 6));
-    in.Close();
+    EXPECT_EQ(in.Close(), VXFILE_OK);
 
     VXFile shortFile;
     OpenTruncated(shortFile, bytes, 16);
@@ -139,7 +139,7 @@ TEST_F(GeoArchive, VectorsIn3DReportFailedReads)
     EXPECT_EQ(w.y, -2);
     EXPECT_EQ(w.z, 3.5f);
     EXPECT_FALSE(w.Serialize(in)); // nothing left to read
-    in.Close();
+    EXPECT_EQ(in.Close(), VXFILE_OK);
 
     VXFile shortFile;
     OpenTruncated(shortFile, bytes, 8);
@@ -172,7 +172,7 @@ TEST_F(GeoArchive, PlanesKeepTheirFieldOrder)
     EXPECT_EQ(copy.GetZ(3, 7), plane.GetZ(3, 7));
     EXPECT_EQ(copy.d, plane.d);
     EXPECT_EQ(copy.edge2.y, plane.edge2.y);
-    in.Close();
+    EXPECT_EQ(in.Close(), VXFILE_OK);
 
     // A failure inside one of the six vectors now ends the routine with false.
     for (size_t keep : {10u, 40u, 80u})
@@ -202,7 +202,7 @@ TEST_F(GeoArchive, Boxes3DRoundTrip)
     EXPECT_TRUE(copy.Serialize(in));
     EXPECT_EQ(copy.minX, -4);
     EXPECT_EQ(copy.maxZ, 3);
-    in.Close();
+    EXPECT_EQ(in.Close(), VXFILE_OK);
 
     VXFile shortFile;
     OpenTruncated(shortFile, bytes, 20);

@@ -66,7 +66,7 @@ protected:
             picture.SetCompression(compression++ % 3);
             ASSERT_TRUE(pack.Append(picture));
         }
-        pack.Close();
+        ASSERT_TRUE(pack.Close());
         platform::FileSystem::ForgetListings();
     }
 
@@ -125,6 +125,18 @@ TEST_F(PicturePackTest, PackReadsBackEveryPictureInEachCompression)
     EXPECT_FALSE(pack.HasMore());
 }
 
+// A pack whose bytes reach the disk only at its close says so when the disk is full.
+TEST_F(PicturePackTest, ClosingAPackThatCouldNotBeWrittenFails)
+{
+    VXPicturePack pack;
+    ASSERT_TRUE(pack.Create("/dev/full"));
+    VXPicture16 picture;
+    Flat(picture, 8, 8, [](int, int) { return u16(0x1234); });
+    ASSERT_TRUE(pack.Append(picture));
+    EXPECT_FALSE(pack.Close());
+    EXPECT_TRUE(pack.Close()) << "nothing left open";
+}
+
 TEST_F(PicturePackTest, EscapeEndsTheShowAfterTheFirstSlide)
 {
     WritePack("Data\\Interface\\Show.pak", {0xF800, 0x07E0, 0x001F});
@@ -174,7 +186,7 @@ TEST_F(PicturePackTest, LoadingScreenShowsTheCentreOfALargerFirstPicture)
     Flat(second, 64, 48, [](int, int) { return u16(0x1234); });
     ASSERT_TRUE(pack.Append(big));
     ASSERT_TRUE(pack.Append(second));
-    pack.Close();
+    ASSERT_TRUE(pack.Close());
     platform::FileSystem::ForgetListings();
 
     ShowLoadingScreen("Data\\Interface\\Start.sxt", 0);
@@ -187,7 +199,7 @@ TEST_F(PicturePackTest, LoadingScreenShowsTheCentreOfALargerFirstPicture)
     VXPicture16 small;
     Flat(small, 20, 10, [](int, int) { return u16(0x0F0F); });
     ASSERT_TRUE(pack.Append(small));
-    pack.Close();
+    ASSERT_TRUE(pack.Close());
     platform::FileSystem::ForgetListings();
     ShowLoadingScreen("Small.sxt", 0);
     EXPECT_EQ(Pixel(0, 19, 9, front), 0x0F0F);

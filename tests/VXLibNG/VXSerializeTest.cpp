@@ -26,7 +26,7 @@ template <typename Write> std::string Stored(const TempDir& dir, Write write)
     VXFile file;
     EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
     write(file);
-    file.Close();
+    EXPECT_EQ(file.Close(), VXFILE_OK);
     return TempDir::Read(path);
 }
 

@@ -58,7 +58,7 @@ TEST_F(ScriptTest, MemberVariablesSaveInClassOrderThroughSerializers)
     // "Scroll" has no serializer: the words before it are written, then the report.
     EXPECT_FALSE(machine.SerializeVariables(&file));
     EXPECT_TRUE(Reported("No serializer found for native type"));
-    file.Close();
+    EXPECT_EQ(file.Close(), VXFILE_OK);
     std::string bytes = TempDir::Read(path);
     ASSERT_EQ(bytes.size(), 12u);
     i32 words[3];

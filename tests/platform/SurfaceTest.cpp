@@ -153,14 +153,14 @@ TEST_P(SurfaceFormats, KeyedCopiesFollowEveryChangeOfThePicture)
     EXPECT_EQ(copy(), (std::vector<std::string>{"wabew", "wwwcd"}));
     EXPECT_EQ(copy(), (std::vector<std::string>{"wabew", "wwwcd"}));
     const SurfaceRect right{3, 0, 4, 2};
-    src.Fill(&right, ValueOf('f', Key()));
+    ASSERT_EQ(src.Fill(&right, ValueOf('f', Key())), Result::Ok);
     copy();
     EXPECT_EQ(copy(), (std::vector<std::string>{"wabef", "wwwcf"}));
     u16* pixels = nullptr;
     int32_t pitch = 0;
     ASSERT_EQ(src.Lock(pixels, pitch), Result::Ok);
     pixels[0] = Key();
-    src.Unlock();
+    ASSERT_EQ(src.Unlock(), Result::Ok);
     EXPECT_EQ(copy(), (std::vector<std::string>{"wwbef", "wwwcf"}));
     EXPECT_EQ(copy(), (std::vector<std::string>{"wwbef", "wwwcf"}));
     src.SetColorKey(ValueOf('b', Key()));
@@ -261,7 +261,7 @@ TEST(DisplayDevice, FaultsAndVideoMemory)
     std::shared_ptr<Surface> primary, back;
     ASSERT_EQ(device.CreatePrimarySurface(4, 2, true, primary), Result::Ok);
     ASSERT_EQ(device.GetAttachedBackBuffer(*primary, back), Result::Ok);
-    back->Fill(nullptr, 0x1234);
+    ASSERT_EQ(back->Fill(nullptr, 0x1234), Result::Ok);
     EXPECT_EQ(device.Flip(*primary), Result::Ok);
     EXPECT_EQ(primary->At(3, 1), 0x1234);
     platform::DisplayDevice::ClearFaults();
@@ -287,7 +287,7 @@ TEST(Window, ShowsFramesInTheirPixelFormat)
     for (const Case& c : cases)
     {
         Surface frame(8, 4, c.format);
-        frame.Fill(nullptr, c.pixel);
+        ASSERT_EQ(frame.Fill(nullptr, c.pixel), Result::Ok);
         ASSERT_TRUE(window.Present(frame));
         uint32_t rgb = 0;
         ASSERT_TRUE(window.ReadShownPixel(3, 2, rgb));
@@ -300,7 +300,7 @@ TEST(Window, PresentsHeadless)
 {
     platform::Window window("VXDRAW", "Title", false, 32, 16, nullptr, nullptr);
     Surface frame(32, 16, PixelFormat::Rgb555);
-    frame.Fill(nullptr, 0x7C00);
+    ASSERT_EQ(frame.Fill(nullptr, 0x7C00), Result::Ok);
     // With the dummy driver the frame goes through the whole path; without any video nothing fails.
     EXPECT_EQ(window.Present(frame), window.HasVideo());
     EXPECT_EQ(window.SendMessage(1, 2, 3), 0);

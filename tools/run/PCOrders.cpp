@@ -255,8 +255,8 @@ void PCOrders::Give(u32 frame, TFEngine& engine, const std::vector<Order>& order
             auto* walk = new TFSequenceElementMovement(1, 21, pc, 6, at, nullptr, 0.0f, 0);
             walk->destinationSector = sector;
             walk->destinationLayer = layer;
-            walk->heldSequence = new TFSequence();
-            (new TFSequenceElementGeneric(1, 104, pc))->AddToSequence(walk->heldSequence);
+            walk->heldSequence = std::make_unique<TFSequence>();
+            (new TFSequenceElementGeneric(1, 104, pc))->AddToSequence(walk->heldSequence.get());
             engine.sequenceManager.LaunchElement(walk);
             std::printf("  pc %u goes to lay out ale\n", o.pc);
             continue;

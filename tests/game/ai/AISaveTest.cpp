@@ -18,7 +18,7 @@ public:
         EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(version);
         EXPECT_TRUE(mind.SerializeLocal(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(path);
     }
     bool Read(TFArtificialIntelligence& mind, const std::string& bytes, u32 version)

@@ -556,6 +556,19 @@ TEST_F(AICivilian, SettingsRecordSetsTheClass)
                   std::tuple(6u, 7u, c.classCode, u8(40)))
             << int(c.mode);
     }
+    // A record cut short is refused and changes nothing.
+    TestTownsperson* civilian = Civilian(100, 100);
+    civilian->profileIndex = 5;
+    RecordBytes cut;
+    cut.U32(7).U8(1);
+    u32 read = 99;
+    ASSERT_TRUE(LoadFromBytes(dir, cut.Bytes(),
+                              [&](VXFile& f)
+                              {
+                                  read = civilian->SerializeSettings(&f);
+                                  return true;
+                              }));
+    EXPECT_EQ(std::tuple(read, civilian->profileIndex), std::tuple(0u, 5u));
 }
 
 } // namespace

@@ -161,6 +161,13 @@ TEST_F(AISoldierDuty, SettingsRecordPicksProfileClassAndDrink)
         EXPECT_EQ(soldier->missionFlag, c.drink);
         EXPECT_EQ(soldier->classCode, c.classCode) << int(c.mode) << " (mode 0 keeps the class)";
     }
+    // A record cut short is refused and changes nothing.
+    soldier->profileIndex = 5;
+    TempDir dir;
+    VXFile file;
+    ASSERT_EQ(file.Open(dir.Write("short.bin", std::string(7, '\1')), VXFILE_READ), VXFILE_OK);
+    EXPECT_EQ(soldier->SerializeSettings(&file), 0u);
+    EXPECT_EQ(soldier->profileIndex, 5u);
 }
 
 } // namespace

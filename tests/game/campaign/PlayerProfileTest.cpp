@@ -203,7 +203,7 @@ TEST_F(ProfileTest, StoringWhatWasReadGivesTheSameBytes)
     VXFile file;
     ASSERT_EQ(file.Open(dir / "sound.rec", VXFILE_WRITE), VXFILE_OK);
     ASSERT_TRUE(fresh.sound.Serialize(file));
-    file.Close();
+    EXPECT_EQ(file.Close(), VXFILE_OK);
     EXPECT_EQ(TempDir::Read(dir / "sound.rec").substr(16), std::string("\0\0\x09\0\x09\0\x09\0\x09\0\x05\0", 12));
 }
 

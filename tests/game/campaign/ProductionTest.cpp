@@ -289,12 +289,13 @@ TEST_F(Production, RecordsRoundTripWithTheCampaignAndReadOlderVersions)
             u8 full = 0;
             i32 roster = c.roster;
             VXGeoPoint2D at(1, 2);
-            file.Serialize(&kind, 4), file.Serialize(&rate, 2), file.Serialize(&stock, 2);
-            file.Serialize(&yield, 2), file.Serialize(&full, 1), file.Serialize(&count, 4);
-            file.Serialize(&roster, 4);
+            const std::pair<void*, u32> fields[] = {{&kind, 4}, {&rate, 2},  {&stock, 2}, {&yield, 2},
+                                                    {&full, 1}, {&count, 4}, {&roster, 4}};
+            for (auto [field, bytes] : fields)
+                ASSERT_EQ(file.Serialize(field, bytes), VXFILE_OK);
             at.Serialize(file);
             if (c.word)
-                file.Serialize(&floor, 2);
+                ASSERT_EQ(file.Serialize(&floor, 2), VXFILE_OK);
             ASSERT_EQ(file.Close(), VXFILE_OK);
         }
         VXFile file;
@@ -334,7 +335,9 @@ TEST_F(Production, BrokenRecordsAreRefused)
             u32 kind = c.kind, count = c.count;
             u16 words[3] = {};
             u8 full = 0;
-            file.Serialize(&kind, 4), file.Serialize(words, 6), file.Serialize(&full, 1), file.Serialize(&count, 4);
+            const std::pair<void*, u32> fields[] = {{&kind, 4}, {words, 6}, {&full, 1}, {&count, 4}};
+            for (auto [field, bytes] : fields)
+                ASSERT_EQ(file.Serialize(field, bytes), VXFILE_OK);
             ASSERT_EQ(file.Close(), VXFILE_OK);
         }
         VXFile file;

@@ -353,7 +353,7 @@ TEST(ProfileTables, CacheRecordsHaveTheirFixedWidths)
         VXFile file;
         EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
         EXPECT_TRUE((tables.*block)(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return std::filesystem::file_size(path);
     };
     auto strings = [](std::initializer_list<const std::string*> texts)

@@ -55,7 +55,7 @@ TEST_F(SaveGameTest, HeaderIsWrittenAsTheFileShowsIt)
     TFSaveGameHeader header;
     header.missionId = 17;
     ASSERT_TRUE(TFSaveGame::SerializeHeader(file, header));
-    file.Close();
+    EXPECT_EQ(file.Close(), VXFILE_OK);
     const std::string bytes = TempDir::Read(Path("Savegame_000"));
     EXPECT_EQ(bytes.substr(0, 4), "GSFT");
     EXPECT_EQ(bytes.substr(4), Words({48, 17, TFSaveGame::kArchiveVersion}));

@@ -445,10 +445,11 @@ TEST_F(PlayerCharacterClickWalk, MoveOrdersBecomeSequencesOrSlotsAndAWayIntoTheI
                 TFMessenger::Instance().valueWord = 1;
                 prepared = order(meadow, true);
                 const TFActionSlot& slot = hero->GetSlot(1);
-                for (const TFSequence* sequence : {slot.first, slot.second})
+                for (const TFSequence* sequence : {slot.first.get(), slot.second.get()})
                     for (const TFSequenceElement* element : sequence ? sequence->elements
                                                                      : std::vector<TFSequenceElement*>{})
-                        (sequence == slot.first ? firstCodes : secondCodes).push_back(element->actionCode);
+                        (sequence == slot.first.get() ? firstCodes : secondCodes)
+                            .push_back(element->actionCode);
                 TFMessenger::Instance().valueWord = 0;
             }
             else if (frame == 4)
@@ -497,9 +498,10 @@ TEST_F(PlayerCharacterClickWalk, AnActionOnATargetOutOfRangeWalksThereFirst)
                 walked.push_back(walk != nullptr);
                 approached.push_back(walk ? walk->approachElement : nullptr);
                 // The action follows the walk, or is the sequence itself.
-                TFSequence* then = walk ? (walk->heldSequence ? walk->heldSequence
-                                                              : static_cast<TFElementActor*>(hero)->pendingSequence)
-                                        : launched;
+                TFSequence* then =
+                    walk ? (walk->heldSequence ? walk->heldSequence.get()
+                                               : static_cast<TFElementActor*>(hero)->pendingSequence.get())
+                         : launched;
                 auto* action = then ? dynamic_cast<TFSequenceElementTarget*>(then->elements.front()) : nullptr;
                 acted.push_back(action ? action->target : nullptr);
                 engine.controlCalls->CancelActions(hero, 0);

@@ -297,7 +297,7 @@ TEST_F(PlayerCharacter, StoppingASlotStopsTheFirstElementOfEachSequence)
     EXPECT_EQ(std::tuple(walk->state, deed->state), std::tuple(u32(ElementStateNew), u32(ElementStateNew)));
     pc.StopActionSlot(1);
     EXPECT_EQ(std::tuple(walk->state, deed->state), std::tuple(u32(ElementStateStopped), u32(ElementStateStopped)));
-    EXPECT_EQ(std::tuple(pc.GetSlot(1).first, pc.GetSlot(1).second), std::tuple(first, second));
+    EXPECT_EQ(std::tuple(pc.GetSlot(1).first.get(), pc.GetSlot(1).second.get()), std::tuple(first, second));
     pc.ResetActionSlot(1);
 }
 
@@ -341,7 +341,7 @@ TEST_F(PlayerCharacter, ARecordedSlotKeepsThePosturesThePCHasWhenItRuns)
             (new TFSequenceElement(1, c.firstCode, &pc))->AddToSequence(deed);
         pc.AddPostureRestore(&sequence);
         if (walk)
-            deed = walk->heldSequence;
+            deed = walk->heldSequence.get();
         std::vector<u32> codes;
         for (const TFSequenceElement* e : deed ? deed->elements : std::vector<TFSequenceElement*>{})
             codes.push_back(e->actionCode);
@@ -369,8 +369,8 @@ TEST_F(PlayerCharacter, ABodyIsOutOfReachOnlyUnderTheRangeTest)
     auto* first = new TFSequence();
     auto* walk = new TFSequenceElementMovement(1, 21, &pc, 6, &body, 30.0f, 0);
     walk->AddToSequence(first);
-    walk->heldSequence = new TFSequence();
-    (new TFSequenceElementTarget(1, 101, &pc, &body))->AddToSequence(walk->heldSequence);
+    walk->heldSequence = std::make_unique<TFSequence>();
+    (new TFSequenceElementTarget(1, 101, &pc, &body))->AddToSequence(walk->heldSequence.get());
     pc.SetSlotSequences(first, nullptr, 0, -1);
     EXPECT_TRUE(pc.ExecuteActionSlot(0));
     manager.DeleteAll();
@@ -392,8 +392,8 @@ TEST_F(PlayerCharacter, ARecordedApproachRunsOnlyWhileItsDeedsMayRun)
         auto* first = new TFSequence();
         auto* walk = new TFSequenceElementMovement(1, 21, &pc, 6, &helper, 30.0f, 0);
         walk->AddToSequence(first);
-        walk->heldSequence = new TFSequence();
-        (new TFSequenceElement(1, 77, &helper))->AddToSequence(walk->heldSequence);
+        walk->heldSequence = std::make_unique<TFSequence>();
+        (new TFSequenceElement(1, 77, &helper))->AddToSequence(walk->heldSequence.get());
         pc.SetSlotSequences(first, nullptr, 0, -1);
         const bool ran = pc.ExecuteActionSlot(0);
         EXPECT_EQ(ran, helperPosture == 1) << "a helper held down (posture 18) cannot crouch";
@@ -559,10 +559,10 @@ TEST_F(PlayerCharacter, RemovedSlotsDeleteTheirSequences)
     TFSequence* kept = new TFSequence();
     pc.SetSlotSequences(kept, nullptr, 2, 4);
     pc.RemoveActionSlot(0); // slot 0's two sequences go (AddressSanitizer sees a leak otherwise)
-    EXPECT_EQ(std::tuple(pc.GetSlot(1).first, pc.GetSlot(1).markId), std::tuple(kept, 4));
+    EXPECT_EQ(std::tuple(pc.GetSlot(1).first.get(), pc.GetSlot(1).markId), std::tuple(kept, 4));
     EXPECT_EQ(pc.GetSlot(2).first, nullptr);
     pc.RemoveActionSlot(2); // only empties slot 2
-    EXPECT_EQ(pc.GetSlot(1).first, kept);
+    EXPECT_EQ(pc.GetSlot(1).first.get(), kept);
 }
 
 } // namespace

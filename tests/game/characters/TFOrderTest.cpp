@@ -32,7 +32,7 @@ protected:
         VXFile file;
         EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
         EXPECT_TRUE(order.Serialize(file, nullptr));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(path);
     }
 

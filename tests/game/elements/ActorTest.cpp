@@ -502,7 +502,7 @@ TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
         EXPECT_EQ(file.Open(dir / name, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(40);
         EXPECT_TRUE(who.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(dir / name);
     };
     const std::string first = save(actor, "a.sav");

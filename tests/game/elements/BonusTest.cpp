@@ -263,7 +263,7 @@ TEST(BonusLevel, SavedBonusWritesBackTheSameBytes)
         EXPECT_EQ(file.Open(dir / name, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(40);
         EXPECT_TRUE(e.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(dir / name);
     };
     const std::string first = save(*pile, "first.sav");

@@ -196,7 +196,7 @@ TEST(Net, ANetRecordReadsBackAsWrittenWithThoseItHolds)
         EXPECT_EQ(file.Open(dir / name, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(44);
         EXPECT_TRUE(e.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(dir / name);
     };
     const std::string bytes = write(*net, "net.sav");

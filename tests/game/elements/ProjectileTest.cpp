@@ -135,7 +135,7 @@ TEST(ProjectileRecord, WriteReadWriteGivesTheSameBytes)
         EXPECT_EQ(file.Open(dir / name, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(44);
         EXPECT_TRUE(e.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(dir / name);
     };
     TFElementArrow arrow(nullptr, nullptr);

@@ -148,7 +148,7 @@ TEST(Purse, PurseAndCoinRecordsReadBackAsWrittenAndTheCoinRejoinsItsPurse)
         EXPECT_EQ(file.Open(dir / name, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(44);
         EXPECT_TRUE(e.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(dir / name);
     };
     auto read = [&](TFElement& e, const std::string& name)

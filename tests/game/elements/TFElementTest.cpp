@@ -30,7 +30,7 @@ protected:
         EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(version);
         EXPECT_TRUE(element.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(path);
     }
 
@@ -149,7 +149,7 @@ TEST_F(ElementTest, DepthOrderSectorsAndReferences)
         for (TFElement*& r : refs)
             ASSERT_TRUE(TFElement::SerializeElementPointer(file, r));
         u32 unknown = 0x7FFFFFF0;
-        file.Serialize(&unknown, 4);
+        ASSERT_EQ(file.Serialize(&unknown, 4), VXFILE_OK);
     }
     TFElement* back[4] = {&a, &a, nullptr, &a};
     VXFile file;

@@ -179,7 +179,7 @@ TEST_F(TargetRules, SavedRecordRoundTripsAndRefusesUnknownPlayModes)
         EXPECT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(version);
         EXPECT_TRUE(t.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(path);
     };
     auto load = [&](const std::string& bytes, TFElementTarget& t, u32 version) {

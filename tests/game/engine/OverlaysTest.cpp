@@ -40,7 +40,7 @@ protected:
         VXFile file;
         EXPECT_EQ(file.Open(dir / "overlay.sav", VXFILE_WRITE), VXFILE_OK);
         EXPECT_TRUE(record.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(dir / "overlay.sav");
     }
 

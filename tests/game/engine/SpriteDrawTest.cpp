@@ -139,7 +139,7 @@ TEST_F(SpriteDrawTest, OutlineJoinsGapsAndDropsLonePixels)
     auto marked = [&]
     {
         VXViewport v;
-        manager->GetViewport(surface, v);
+        EXPECT_TRUE(manager->GetViewport(surface, v));
         std::string out;
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 12; ++x)

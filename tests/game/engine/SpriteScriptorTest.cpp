@@ -169,9 +169,9 @@ TEST(SpriteScriptorChild, DISABLED_CountsPastTheFile)
                          TFSpriteScriptWriter::Encode(d.stamp, {Profile("P", {Sequence(1, 0, 3)})});
                      bytes.resize(bytes.size() - 14); // the third frame is missing
                      VXFile f;
-                     f.Open("Data\\Characters\\cut.tfs", VXFILE_WRITE);
-                     f.Serialize(bytes.data(), static_cast<u32>(bytes.size()));
-                     f.Close();
+                     ASSERT_EQ(f.Open("Data\\Characters\\cut.tfs", VXFILE_WRITE), VXFILE_OK);
+                     ASSERT_EQ(f.Serialize(bytes.data(), static_cast<u32>(bytes.size())), VXFILE_OK);
+                     EXPECT_EQ(f.Close(), VXFILE_OK);
                      Request("cut", "P");
                  });
 }

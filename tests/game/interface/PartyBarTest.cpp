@@ -300,7 +300,7 @@ TEST_F(PartyBarTest, APortraitsRecordFollowsTheArchiveVersion)
         EXPECT_EQ(file.Open(path, mode), VXFILE_OK);
         file.SetVersion(version);
         const bool ok = portrait.Serialize(&file);
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return ok;
     };
     struct Case
@@ -355,7 +355,7 @@ TEST_F(PartyBarTest, AWindowLoadedOutOfActionShowsItsSlotIconsWhereTheSavingGame
         EXPECT_EQ(file.Open(path, mode), VXFILE_OK);
         file.SetVersion(43);
         const bool ok = portrait.Serialize(&file);
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return ok;
     };
     TFWidgetPortrait saved(0, nullptr);

@@ -294,7 +294,7 @@ protected:
         EXPECT_EQ(file.Open(m_dir / name, VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(40);
         EXPECT_TRUE(actor.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(m_dir / name);
     }
 

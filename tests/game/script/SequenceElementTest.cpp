@@ -261,10 +261,10 @@ TEST_F(SequenceStates, WalksChangeStyleTransitionsAndHeldSequences)
 
     // A copy takes the held sequence along; the original keeps none.
     auto* held = new TFSequence();
-    walk.heldSequence = held;
+    walk.heldSequence.reset(held);
     std::unique_ptr<TFSequenceElement> copy(walk.Clone());
     EXPECT_NE(copy->id, walk.id);
-    EXPECT_EQ(static_cast<TFSequenceElementMovement*>(copy.get())->heldSequence, held);
+    EXPECT_EQ(static_cast<TFSequenceElementMovement*>(copy.get())->heldSequence.get(), held);
     EXPECT_EQ(walk.heldSequence, nullptr);
     EXPECT_TRUE(copy->GetOrders().empty());
 }

@@ -72,9 +72,9 @@ protected:
         auto* aim = new TFSequenceElementTarget(2, 27, nullptr, nullptr);
         aim->AddToSequence(walkSequence);
         walk->linkedElement = hit;
-        walk->heldSequence = new TFSequence();
-        (new TFSequenceElementTarget(1, 148, nullptr, nullptr))->AddToSequence(walk->heldSequence);
-        (new TFSequenceElementDamage(2, 38, nullptr, 1000, 1000))->AddToSequence(walk->heldSequence);
+        walk->heldSequence = std::make_unique<TFSequence>();
+        (new TFSequenceElementTarget(1, 148, nullptr, nullptr))->AddToSequence(walk->heldSequence.get());
+        (new TFSequenceElementDamage(2, 38, nullptr, 1000, 1000))->AddToSequence(walk->heldSequence.get());
         // Without an engine nobody takes the ownerless elements: the start pass leaves them new.
         manager.Launch(walkSequence);
         manager.StartPendingElements();

@@ -32,7 +32,7 @@ protected:
     {
         g_startupRecord.Fill();
         TFPlayerProfileManager::Current().sound.SetDefaults();
-        VXFile::AddSearchPath(dir.Path());
+        static_cast<void>(VXFile::AddSearchPath(dir.Path())); // one listed already is as good
         std::filesystem::create_directories(dir / "Data/Sounds/Menu");
         // Effects: footsteps by material (group 1), a short and a long single, a random group.
         TFSoundBankWriter effects;

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         g_startupRecord.Fill();
-        VXFile::AddSearchPath(dir.Path());
+        static_cast<void>(VXFile::AddSearchPath(dir.Path())); // one listed already is as good
         std::filesystem::create_directories(dir / "Data/Sounds/Menu");
         std::filesystem::create_directories(dir / "Data/Sounds/Exclamations");
     }

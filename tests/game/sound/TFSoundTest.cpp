@@ -520,7 +520,7 @@ TEST_F(SoundTest, ASaveWithoutSoundIsOneByte)
     VXFile out;
     ASSERT_EQ(out.Open(dir / "off.sav", VXFILE_WRITE), VXFILE_OK);
     EXPECT_TRUE(sound->Serialize(out));
-    out.Close();
+    EXPECT_EQ(out.Close(), VXFILE_OK);
     g_startupRecord.soundEnabled = 1;
     EXPECT_EQ(FileBytes(dir / "off.sav"), std::vector<u8>({0}));
 }

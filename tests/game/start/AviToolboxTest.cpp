@@ -190,7 +190,7 @@ TEST_P(CinematicTest, MovieInASearchFolderIsFound)
     platform::FileSystem::CreateDirectory("Disc");
     MakeMovie("Disc/Outro.vid", 64, 32, 2, [](u32, u32, u32) { return Rgb565(0, 0, 255); });
     ScopedSearchPaths restore;
-    VXFile::AddSearchPath("Disc");
+    static_cast<void>(VXFile::AddSearchPath("Disc")); // one listed already is as good
     std::string path = "Outro.vid";
     PlayCinematicIfExists(path);
     EXPECT_NE(path, "Outro.vid");

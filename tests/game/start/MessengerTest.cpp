@@ -307,7 +307,7 @@ protected:
         EXPECT_EQ(file.Open(m_dir / "m.sav", VXFILE_WRITE), VXFILE_OK);
         file.SetVersion(version);
         EXPECT_TRUE(M().Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         return TempDir::Read(m_dir / "m.sav");
     }
     bool Read(u32 version, const std::string& bytes)

@@ -259,7 +259,7 @@ TEST_F(OuterLoop, PlayResumesTheNewerOfContinueAndRestart)
         // The campaign as the mission began, then as it was saved.
         ASSERT_TRUE(campaign.Serialize(file));
         ASSERT_TRUE(campaign.Serialize(file));
-        file.Close();
+        EXPECT_EQ(file.Close(), VXFILE_OK);
         std::filesystem::last_write_time(platform::FileSystem::ToNative(saveGame->GetFilePath()),
                                          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
     };

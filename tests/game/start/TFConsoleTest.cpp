@@ -377,7 +377,7 @@ TEST(TFConsoleTypedFiles, StayInsideTheGameFolder)
     }
     VXFile file;
     EXPECT_TRUE(TFConsole::OpenTypedFile(file, "INSIDE\\CAMP.SAV"));
-    file.Close();
+    EXPECT_EQ(file.Close(), VXFILE_OK);
     ASSERT_EQ(chdir(old.c_str()), 0);
 }
 

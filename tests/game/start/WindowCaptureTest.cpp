@@ -79,7 +79,7 @@ TEST(WindowCapture, TheWindowShowsTheFirstSlideAsDrawn)
     VXPicture16 slide;
     ASSERT_TRUE(pack.Open(dir.Path() + "/game/Data/Interface/Slideshow_in.pak"));
     ASSERT_TRUE(pack.ReadNext(slide));
-    pack.Close();
+    static_cast<void>(pack.Close()); // read only: nothing to lose
 
     const std::string screen = ":" + std::to_string(display);
     ChildEnvironment environment = x_capture::WindowedGameEnvironment(dir.Path(), screen);

@@ -44,7 +44,7 @@ protected:
         VXFile out;
         EXPECT_EQ(out.Open(path, VXFILE_WRITE), VXFILE_OK);
         EXPECT_TRUE(level.paths->Serialize(out));
-        out.Close();
+        EXPECT_EQ(out.Close(), VXFILE_OK);
         return TempDir::Read(path);
     }
 
