@@ -125,6 +125,7 @@ TFElementActorCivilian::TFElementActorCivilian() : TFElementActorNPC(ElementCivi
 {
     code = kClassCode;
     inWorld = 1;
+    outlineSpare = 6;
     ApplyMarkerColors();
 }
 

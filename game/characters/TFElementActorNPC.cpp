@@ -438,7 +438,7 @@ void TFElementActorNPC::CreateDrawSurfaces()
     if (renderSurface < 0)
         renderSurface = draw->CreateSurface(static_cast<u16>((w + 3) & ~3), h);
     if (outlineSurface < 0)
-        outlineSurface = draw->CreateSurface(static_cast<u16>(((w + 3) & ~3) + 4), h);
+        outlineSurface = draw->CreateSurface(static_cast<u16>(((w + 3) & ~3) + outlineSpare), h);
 }
 
 void TFElementActorNPC::PlaceFromStartRecord(TFFastFindGrid& grid, const StartRecord& r, TFSector* sector,

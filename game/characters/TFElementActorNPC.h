@@ -136,6 +136,9 @@ public:
     u8 gaugesRequested = 0;
     // The surfaces the NPC draws into, once its sprite is known.
     void CreateDrawSurfaces();
+    // How much wider than the frame the outline surface is: a civilian's outline has 6 pixels to
+    // spare, a soldier's 4.
+    u16 outlineSpare = 4;
     // The fields a civilian's and a soldier's start record share: the place, the facing, the AI
     // start value and the script.
     struct StartRecord
