@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang), runs every test.
 # Then: the suite again under ThreadSanitizer, the suite in a plain build under glibc's malloc checks
-# (they see overruns inside libraries that the sanitizers do not instrument), and every fuzz target
+# (they see overruns inside libraries that the sanitizers do not instrument), every header compiled
+# alone in the plain tree (the header_check target), and every fuzz target
 # for a few seconds on its seeds plus the stored crash inputs, built in the ASan tree.
 # The demo data that tests read is written once per test run by the plain tree's make_demo_data,
 # which takes seconds where a sanitizer build takes a minute. Each stage prints its time.
@@ -93,6 +94,10 @@ tsan_tests() {
 stage "ThreadSanitizer tests" tsan_tests
 
 stage "plain build" env TF_JOBS=$build_jobs "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
+
+# Each header in a source of its own: a header that compiles only after what its includers
+# happened to include first fails here.
+stage "every header compiles alone" cmake --build "$root/build-plain" -j "$build_jobs" --target header_check
 
 malloc_tests() {
   cd "$root/build-plain"

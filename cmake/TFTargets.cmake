@@ -126,6 +126,33 @@ function(tf_tools dir)
   endforeach()
 endfunction()
 
+# 'header_check' compiles every header below the given folders alone, each in a source of its own
+# that includes nothing else, so that a header that leans on what its includers brought in before
+# it fails here and not in the next file that includes it first. Its sources get the tests'
+# include folder and definitions, and the libraries after LIBRARIES. Not part of 'all': ./test.sh
+# builds it.
+function(tf_header_check name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBRARIES;DEFINITIONS" ${ARGN})
+  set(srcs)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    foreach(header ${headers})
+      set(src ${CMAKE_BINARY_DIR}/${name}/${header}.cpp)
+      # Written only when it differs, so that a new configure compiles nothing again.
+      file(CONFIGURE OUTPUT ${src} CONTENT "#include \"${header}\"\n" @ONLY)
+      list(APPEND srcs ${src})
+    endforeach()
+  endforeach()
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${srcs})
+  # Each header in a source of its own, whatever the tree's unity setting; nothing runs the
+  # objects, so they carry no debug information.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${name} PRIVATE -g0)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+endfunction()
+
 # Every bench/*.cpp is one Google Benchmark program.
 function(tf_benchmarks dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
