@@ -22,7 +22,8 @@ function(tf_fuzz_coverage name)
 endfunction()
 
 # One static library per source folder; sources are picked up from the folder itself,
-# so adding a class never needs a build-file edit.
+# so adding a class never needs a build-file edit. The libraries it uses follow; those after
+# PRIVATE are its own, which a program that links it does not compile against.
 function(tf_library name dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
   if(srcs)
@@ -114,15 +115,32 @@ function(tf_discover_suites target prefix fixtures)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# Every tools/<name>.cpp is one program that builds data.
-function(tf_tools dir)
+# Every tools/<name>.cpp is one program that builds data. It links the library given after the
+# folder, or the one named for it by a <name>:<library> pair after USES.
+function(tf_tools dir library)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(names)
   foreach(src ${srcs})
     get_filename_component(name ${src} NAME_WE)
+    list(APPEND names ${name})
+    set(uses ${library})
+    foreach(pair ${ARG_USES})
+      if(pair MATCHES "^${name}:(.+)$")
+        set(uses ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_link_libraries(${name} PRIVATE ${uses})
     target_compile_definitions(${name} PRIVATE TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set_property(GLOBAL APPEND PROPERTY TF_TOOLS ${name})
+  endforeach()
+  # A renamed or removed tool would otherwise leave its pair behind unnoticed.
+  foreach(pair ${ARG_USES})
+    string(REGEX REPLACE ":.*" "" name ${pair})
+    if(NOT name IN_LIST names)
+      message(FATAL_ERROR "tf_tools: ${dir}/${name}.cpp, named after USES, does not exist")
+    endif()
   endforeach()
 endfunction()
 
