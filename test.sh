@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang), runs every test.
+# Installs what is missing, checks the format of the lines the change touches (scripts/check-format.sh),
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang), runs every test.
 # Then: the suite again under ThreadSanitizer, the suite in a plain build under glibc's malloc checks
 # (they see overruns inside libraries that the sanitizers do not instrument), every header compiled
 # alone in the plain tree (the header_check target), and every fuzz target
@@ -56,6 +57,9 @@ demo_tool="$root/build-plain/make_demo_data"
 
 stage "set-up and demo data tool (plain build)" \
   env TF_JOBS=$build_jobs TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
+
+# Seconds, and before the builds: the lines a change touches are as .clang-format writes them.
+stage "format of the changed lines" "$root/scripts/check-format.sh"
 
 # One clang tree runs the tests under AddressSanitizer and UBSan and, at the end, the fuzz targets.
 stage "ASan+UBSan build (tests and fuzz targets)" env TF_JOBS=$build_jobs "$root/scripts/asan-tree.sh" -DTF_DEMO_DATA_TOOL="$demo_tool"
