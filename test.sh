@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang), runs every test.
+# Installs what is missing, checks the format of the lines the change touches (scripts/check-format.sh),
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang), runs every test.
 # Then: the suite again under ThreadSanitizer, the suite in a plain build under glibc's malloc checks
-# (they see overruns inside libraries that the sanitizers do not instrument), and every fuzz target
+# (they see overruns inside libraries that the sanitizers do not instrument), every header compiled
+# alone in the plain tree (the header_check target), and every fuzz target
 # for a few seconds on its seeds plus the stored crash inputs, built in the ASan tree.
 # The demo data that tests read is written once per test run by the plain tree's make_demo_data,
 # which takes seconds where a sanitizer build takes a minute. Each stage prints its time.
@@ -56,6 +58,9 @@ demo_tool="$root/build-plain/make_demo_data"
 stage "set-up and demo data tool (plain build)" \
   env TF_JOBS=$build_jobs TF_TARGETS=make_demo_data "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
 
+# Seconds, and before the builds: the lines a change touches are as .clang-format writes them.
+stage "format of the changed lines" "$root/scripts/check-format.sh"
+
 # One clang tree runs the tests under AddressSanitizer and UBSan and, at the end, the fuzz targets.
 stage "ASan+UBSan build (tests and fuzz targets)" env TF_JOBS=$build_jobs "$root/scripts/asan-tree.sh" -DTF_DEMO_DATA_TOOL="$demo_tool"
 
@@ -93,6 +98,10 @@ tsan_tests() {
 stage "ThreadSanitizer tests" tsan_tests
 
 stage "plain build" env TF_JOBS=$build_jobs "$root/scripts/setup.sh" "$root/build-plain" "${plain_options[@]}"
+
+# Each header in a source of its own: a header that compiles only after what its includers
+# happened to include first fails here.
+stage "every header compiles alone" cmake --build "$root/build-plain" -j "$build_jobs" --target header_check
 
 malloc_tests() {
   cd "$root/build-plain"

@@ -22,7 +22,8 @@ function(tf_fuzz_coverage name)
 endfunction()
 
 # One static library per source folder; sources are picked up from the folder itself,
-# so adding a class never needs a build-file edit.
+# so adding a class never needs a build-file edit. The libraries it uses follow; those after
+# PRIVATE are its own, which a program that links it does not compile against.
 function(tf_library name dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
   if(srcs)
@@ -114,16 +115,60 @@ function(tf_discover_suites target prefix fixtures)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# Every tools/<name>.cpp is one program that builds data.
-function(tf_tools dir)
+# Every tools/<name>.cpp is one program that builds data. It links the library given after the
+# folder, or the one named for it by a <name>:<library> pair after USES.
+function(tf_tools dir library)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(names)
   foreach(src ${srcs})
     get_filename_component(name ${src} NAME_WE)
+    list(APPEND names ${name})
+    set(uses ${library})
+    foreach(pair ${ARG_USES})
+      if(pair MATCHES "^${name}:(.+)$")
+        set(uses ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_link_libraries(${name} PRIVATE ${uses})
     target_compile_definitions(${name} PRIVATE TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set_property(GLOBAL APPEND PROPERTY TF_TOOLS ${name})
   endforeach()
+  # A renamed or removed tool would otherwise leave its pair behind unnoticed.
+  foreach(pair ${ARG_USES})
+    string(REGEX REPLACE ":.*" "" name ${pair})
+    if(NOT name IN_LIST names)
+      message(FATAL_ERROR "tf_tools: ${dir}/${name}.cpp, named after USES, does not exist")
+    endif()
+  endforeach()
+endfunction()
+
+# 'header_check' compiles every header below the given folders alone, each in a source of its own
+# that includes nothing else, so that a header that leans on what its includers brought in before
+# it fails here and not in the next file that includes it first. Its sources get the tests'
+# include folder and definitions, and the libraries after LIBRARIES. Not part of 'all': ./test.sh
+# builds it.
+function(tf_header_check name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBRARIES;DEFINITIONS" ${ARGN})
+  set(srcs)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    foreach(header ${headers})
+      set(src ${CMAKE_BINARY_DIR}/${name}/${header}.cpp)
+      # Written only when it differs, so that a new configure compiles nothing again.
+      file(CONFIGURE OUTPUT ${src} CONTENT "#include \"${header}\"\n" @ONLY)
+      list(APPEND srcs ${src})
+    endforeach()
+  endforeach()
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${srcs})
+  # Each header in a source of its own, whatever the tree's unity setting; nothing runs the
+  # objects, so they carry no debug information.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${name} PRIVATE -g0)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
 endfunction()
 
 # Every bench/*.cpp is one Google Benchmark program.

@@ -321,8 +321,10 @@ private:
 
 } // namespace
 
-// The target's hooks. The target that includes this names its mission first, as kFuzzLoadsCamp:
-// false for the fair, true for the home camp.
+// Defined by the target that includes this: false for the fair, true for the home camp.
+bool FuzzLoadsCamp();
+
+// The target's hooks.
 bool FuzzFatalFails()
 {
     return true;
@@ -335,15 +337,15 @@ bool FuzzKeepsStateAcrossInputs()
 
 void FuzzStart()
 {
-    Player::Get(kFuzzLoadsCamp);
+    Player::Get(FuzzLoadsCamp());
 }
 
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
-    Player::Get(kFuzzLoadsCamp).Load(data, size);
+    Player::Get(FuzzLoadsCamp()).Load(data, size);
 }
 
 std::vector<std::string> FuzzSeeds()
 {
-    return Player::Get(kFuzzLoadsCamp, true).Seeds();
+    return Player::Get(FuzzLoadsCamp(), true).Seeds();
 }

@@ -1,4 +1,7 @@
 // Savegames of the fair loaded the whole way a player loads them (fuzz/FuzzLoadAsPlayer.h).
-constexpr bool kFuzzLoadsCamp = false;
-
 #include "fuzz/FuzzLoadAsPlayer.h"
+
+bool FuzzLoadsCamp()
+{
+    return false;
+}

@@ -13,7 +13,7 @@ PACKAGES=(
   zlib1g-dev libbz2-dev bzip2
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  clang
+  clang clang-format
   xvfb x11-apps x11-utils xdotool faketime imagemagick
   liblua5.4-dev
   libboost-graph-dev

@@ -6,6 +6,7 @@
 
 #include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFEngine.h"
+#include "game/world/TFPositionInterface.h"
 
 #include <cstdio>
 #include <string>

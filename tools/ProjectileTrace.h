@@ -3,8 +3,10 @@
 // The flights of run_level's element trace: each projectile's launch, every frame of its flight
 // (its map point and height) and the frame the flight ends, with where it came down.
 
+#include "game/characters/TFElementActorHuman.h"
 #include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFEngine.h"
+#include "game/world/TFPositionInterface.h"
 
 #include <cstdio>
 #include <map>

@@ -127,6 +127,10 @@ private:
     template <u32... Ids> static void Wrap(std::integer_sequence<u32, Ids...>)
     {
         State& state = Get();
-        ((state.originals[Ids] = TFNativeTable::Replace(Ids, &Traced<Ids>)), ...);
+        // An array in place of a fold over the comma, which clang nests once per native and
+        // refuses past 256 of them.
+        const VMNativeFunction traced[] = {&Traced<Ids>...};
+        for (u32 id = 0; id < sizeof...(Ids); ++id)
+            state.originals[id] = TFNativeTable::Replace(id, traced[id]);
     }
 };

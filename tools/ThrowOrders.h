@@ -9,6 +9,7 @@
 #include "game/elements/TFElementProjectile.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequenceElementTarget.h"
+#include "game/world/TFPositionInterface.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "VXLibNG/VXKeyboardState.h"
 #include "VXLibNG/VXMouseCursor.h"
+#include "VXLibNG/VXWidgetEvent.h"
 #include "VXLibNG/VXWidgetMouse.h"
 
 // A picture that reports the mouse: over it (on an opaque pixel) kind 0, a left click kind 2, or

@@ -12,6 +12,7 @@
 #include "game/start/TFPointerMessage.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
