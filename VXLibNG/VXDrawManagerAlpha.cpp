@@ -234,7 +234,8 @@ private:
     static void Report(bool withId, const char* which, VXSurfaceId id)
     {
         if (withId)
-            ReportError(0, __FILE__, __LINE__, "Cannot get %s surface viewport id = %d", which, static_cast<int>(id));
+            ReportError(0, __FILE__, __LINE__, "Cannot get %s surface viewport id = %d", which,
+                        static_cast<int>(id));
         else
             ReportError(0, __FILE__, __LINE__, "Cannot get %s surface viewport", which);
     }
@@ -250,12 +251,12 @@ private:
 enum class PortableRule
 {
     None,
-    Red16,            // (q >> 8) & 0xF8
-    Red15,            // ((q >> 10) & 0x1F) x 8
-    Green16,          // (q >> 3) & 0xFC
-    Green16Stretched, // (q >> 3) & 0xF8
+    Red16,                 // (q >> 8) & 0xF8
+    Red15,                 // ((q >> 10) & 0x1F) x 8
+    Green16,               // (q >> 3) & 0xFC
+    Green16Stretched,      // (q >> 3) & 0xF8
     Green16KeyedStretched, // ((q >> 6) & 0x1F) x 16, at most 255
-    Green15,          // ((q >> 5) & 0x1F) x 16, at most 255
+    Green15,               // ((q >> 5) & 0x1F) x 16, at most 255
 };
 
 i32 PortableOpacity(PortableRule rule, u16 q)
@@ -340,7 +341,8 @@ void ForwardStretch(const VXViewport& source, i32 readableWidth, i32 readableHei
         if (y != lastRow && sy >= 0)
         {
             lastRow = y;
-            const i32 lastY = std::min(yEnd - 1, y + (nextRow >= 1.0f ? static_cast<i32>(nextRow - 1.0f) : 0));
+            const i32 lastY =
+                std::min(yEnd - 1, y + (nextRow >= 1.0f ? static_cast<i32>(nextRow - 1.0f) : 0));
             const i32 firstY = std::max(y, 0);
             const u16* in = source.Row(sy);
             float columnAccumulator = 0.0f;
@@ -352,14 +354,14 @@ void ForwardStretch(const VXViewport& source, i32 readableWidth, i32 readableHei
                 if (x != lastColumn && sx >= 0 && !transparent(in[sx]))
                 {
                     lastColumn = x;
-                    const i32 lastX =
-                        std::min(xEnd - 1, x + (nextColumn >= 1.0f ? static_cast<i32>(nextColumn - 1.0f) : 0));
+                    const i32 lastX = std::min(
+                        xEnd - 1, x + (nextColumn >= 1.0f ? static_cast<i32>(nextColumn - 1.0f) : 0));
                     const i32 firstX = std::max(x, 0);
                     if (firstX <= lastX && firstY <= lastY)
                     {
                         // Blended against the first pixel of its block that is on the surface.
-                        const u16 value =
-                            BlendPixel(in[sx], destination.Row(firstY)[firstX], opacityAt(sx, sy), format16, true);
+                        const u16 value = BlendPixel(in[sx], destination.Row(firstY)[firstX],
+                                                     opacityAt(sx, sy), format16, true);
                         for (i32 yy = firstY; yy <= lastY; ++yy)
                             std::fill(destination.Row(yy) + firstX, destination.Row(yy) + lastX + 1, value);
                     }
@@ -428,9 +430,8 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
                       VXBLIT_STRETCHING;
     const bool inverse = (key & VXBLIT_ALPHAINVERSE) != 0, shadow = (key & VXBLIT_ALPHASHADOW) != 0;
     const u32 routineKey = key & ~static_cast<u32>(VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT);
-    const bool noRoutine =
-        (routineKey == 0x18200) ||
-        ((inverse || shadow) && !(key & VXBLIT_SOURCECOLORKEY) && routineKey != 0x19200);
+    const bool noRoutine = (routineKey == 0x18200) ||
+                           ((inverse || shadow) && !(key & VXBLIT_SOURCECOLORKEY) && routineKey != 0x19200);
     if (((key & 0xFFFF) & ~known) || (flags & 0xFFFF0000U) || (inverse && shadow) || noRoutine ||
         (channelBits != VXBLIT_ALPHARED && channelBits != VXBLIT_ALPHAGREEN &&
          channelBits != VXBLIT_ALPHABLUE) ||
@@ -446,7 +447,8 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
 
     // The alpha picture is read at the source's positions, so it bounds the source as well.
     const i32 readableWidth = std::min<i32>(sourceView.width, inverse ? sourceView.width : alphaView.width);
-    const i32 readableHeight = std::min<i32>(sourceView.height, inverse ? sourceView.height : alphaView.height);
+    const i32 readableHeight =
+        std::min<i32>(sourceView.height, inverse ? sourceView.height : alphaView.height);
 
     const PortableRule rule = PortableRuleOf(routineKey);
     if (rule != PortableRule::None)
@@ -491,8 +493,8 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
         const i32 alphaStep = plain ? alphaView.pitch - 2 * region.w : alphaView.pitch;
         AlphaBlitSpans(format16, channel, variant, keyed, colourKey, geometry,
                        PixelAt(sourceView, region.sx, region.sy), destinationView.Row(region.dy) + region.dx,
-                       PixelAt(alphaView, region.sx, region.sy), region.w, region.h, sourceStep, destinationStep,
-                       alphaStep);
+                       PixelAt(alphaView, region.sx, region.sy), region.w, region.h, sourceStep,
+                       destinationStep, alphaStep);
     }
     locks.Unlock();
     return true;
@@ -530,8 +532,8 @@ bool VXDrawManager::TranslucentBlitRect(VXSurfaceId source, const platform::Surf
         const float scaleX = sourceWidth > 0 ? static_cast<float>(region.w) / sourceWidth : 0.0f;
         const float scaleY = sourceHeight > 0 ? static_cast<float>(region.h) / sourceHeight : 0.0f;
         ForwardStretch(
-            sourceView, sourceView.width, sourceView.height, destinationView, region, scaleX, scaleY, format16,
-            [a](i32, i32) { return a; }, [green](u16 s) { return s == green; });
+            sourceView, sourceView.width, sourceView.height, destinationView, region, scaleX, scaleY,
+            format16, [a](i32, i32) { return a; }, [green](u16 s) { return s == green; });
     }
     else if (flags != VXBLIT_NODRAW &&
              ClipRegion(Scale::One, region, destinationView, sourceView.width, sourceView.height))

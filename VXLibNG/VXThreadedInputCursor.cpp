@@ -93,7 +93,6 @@ void FilterPass(const VXViewport& from, const VXViewport& to, i32 x0, i32 y0, i3
 
 } // namespace
 
-
 void VXThreadedInput::SetCursorSource(VXCursorSource* source)
 {
     std::lock_guard<platform::CriticalSection> cursor(s_cursorLock);
@@ -112,8 +111,8 @@ bool VXThreadedInput::SetCursor(u16 cursorId, bool animate)
     s_animate = animate ? 1 : 0;
     // A cursor the data lacks shows the arrow: a pointer that vanishes leaves the player lost.
     VXCursorSource* lookup = GetCursorSource();
-    if (cursorId != s_cursorId && cursorId != kStartCursor && lookup && lookup->GetFrameCount(cursorId) == 0 &&
-        lookup->GetFrameCount(kStartCursor) != 0)
+    if (cursorId != s_cursorId && cursorId != kStartCursor && lookup &&
+        lookup->GetFrameCount(cursorId) == 0 && lookup->GetFrameCount(kStartCursor) != 0)
         cursorId = kStartCursor;
     if (cursorId != s_cursorId)
     {

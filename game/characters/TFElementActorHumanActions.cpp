@@ -3,6 +3,7 @@
 #include "game/campaign/TFCampaign.h"
 
 #include "VXLibNG/ReportError.h"
+#include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
@@ -17,7 +18,6 @@
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
-#include "game/campaign/TFRandom.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"

@@ -1,8 +1,8 @@
 #include "game/characters/TFElementActorHuman.h"
 
 #include "VXLibNG/VXGeoVector2D.h"
-#include "game/campaign/TFRandom.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"

@@ -1,15 +1,15 @@
 // The human's side of a bow shot: whether a target lies within the bow's reach from where the
 // human stands, and which aim the shot takes.
 
-#include "game/characters/TFBow.h"
-#include "game/characters/TFElementActorHuman.h"
-#include "game/characters/TFElementActorPC.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
 #include "game/campaign/TFWeaponProfile.h"
+#include "game/characters/TFBow.h"
+#include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFHumanStatus.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFPCAction.h"
@@ -26,10 +26,10 @@
 #include "game/script/TFSequenceElement.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/world/TFFastFindGrid.h"
+#include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorLift.h"
-#include "game/world/TFPositionInterface.h"
 
 #include <algorithm>
 #include <cmath>

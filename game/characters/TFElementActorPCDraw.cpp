@@ -1,8 +1,8 @@
 #include "game/characters/TFElementActorPC.h"
 
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFOrder.h"
-#include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/elements/TFPosture.h"

@@ -1,9 +1,9 @@
 #include "game/characters/TFElementActorPC.h"
 
 #include "game/campaign/TFCampaign.h"
-#include "game/characters/TFOrder.h"
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFOrder.h"
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFActionState.h"
@@ -26,9 +26,9 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpZone.h"
-#include "game/world/TFSector.h"
 #include "game/world/TFPassage.h"
 #include "game/world/TFPositionInterface.h"
+#include "game/world/TFSector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "game/characters/TFElementActorPC.h"
 
+#include "game/characters/TFOrder.h"
 #include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementPurse.h"
 #include "game/elements/TFElementTarget.h"
 #include "game/elements/TFElementThrownStone.h"
 #include "game/elements/TFElementWaspNest.h"
-#include "game/characters/TFOrder.h"
 #include "game/elements/TFItemIndex.h"
 #include "game/elements/TFOrderCode.h"
 #include "game/engine/TFEngine.h"

@@ -1,8 +1,8 @@
 #include "game/elements/TFElementActor.h"
 
-#include "game/characters/TFElementActorPC.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorNPC.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFActionCode.h"
@@ -27,9 +27,9 @@
 #include "game/world/TFPathRequest.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
-#include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorLift.h"
+#include "game/world/TFSectorMotionArea.h"
 
 #include "VXLibNG/ReportError.h"
 

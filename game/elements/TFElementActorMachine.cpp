@@ -18,10 +18,10 @@
 #include "game/start/TFMessenger.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFPatch.h"
-#include "game/world/TFSectorBuilding.h"
-#include "game/world/TFSectorLift.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSectorLift.h"
 #include "game/world/TFSectorMotionArea.h"
 
 #include <algorithm>

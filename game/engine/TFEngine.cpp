@@ -1,12 +1,12 @@
 // The engine object: construction, the element lists and the element queries.
 
-#include "game/elements/TFActionCode.h"
-#include "game/elements/TFHitTestMode.h"
-#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFPlayerProfileManager.h"
 #include "game/campaign/TFRandom.h"
+#include "game/elements/TFActionCode.h"
+#include "game/elements/TFHitTestMode.h"
+#include "game/elements/TFPosture.h"
 
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFCharacterProfile.h"

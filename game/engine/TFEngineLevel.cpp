@@ -1,9 +1,14 @@
 // Level files: the proto-level and mission chunk files, the map and mini-map pictures, the
 // filing of the loaded elements and the level start.
 
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXChunk.h"
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXPicture16.h"
 #include "game/ai/TFArtificialIntelligence.h"
-#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorCivilian.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementBonus.h"
@@ -14,8 +19,8 @@
 #include "game/elements/TFElementTarget.h"
 #include "game/engine/TFAmbiance.h"
 #include "game/engine/TFEngine.h"
-#include "game/engine/TFSprite.h"
 #include "game/engine/TFFrameHolder.h"
+#include "game/engine/TFSprite.h"
 #include "game/script/TFScript.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFButtonMessage.h"
@@ -27,11 +32,6 @@
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorBuilding.h"
 #include "game/world/TFSectorKind.h"
-#include "VXLibNG/ReportError.h"
-#include "VXLibNG/VXChunk.h"
-#include "VXLibNG/VXDrawManager.h"
-#include "VXLibNG/VXFile.h"
-#include "VXLibNG/VXPicture16.h"
 
 #include <cctype>
 #include <memory>

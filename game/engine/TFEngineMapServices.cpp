@@ -2,28 +2,28 @@
 // the savegame thumbnail and the whole-map picture, the view origin's clamp, the interactive
 // places, the debug shapes and lines, the counters and the reinforcements.
 
+#include "VXLibNG/VXWideFormat.h"
 #include "game/campaign/TFCampaign.h"
-#include "game/characters/TFGangMember.h"
 #include "game/campaign/TFRandom.h"
 #include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
 #include "game/elements/TFActionCode.h"
-#include "game/elements/TFItemIndex.h"
-#include "game/start/TFMessenger.h"
 #include "game/elements/TFElementActor.h"
-#include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementArrow.h"
-#include "game/elements/TFElementTarget.h"
+#include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementNet.h"
 #include "game/elements/TFElementProjectile.h"
+#include "game/elements/TFElementTarget.h"
+#include "game/elements/TFItemIndex.h"
 #include "game/engine/TFBeamMe.h"
 #include "game/engine/TFEngine.h"
-#include "VXLibNG/VXWideFormat.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpZone.h"
@@ -35,12 +35,12 @@
 #include "game/world/TFWayPoint.h"
 
 #include "VXLibNG/ReportError.h"
-#include "game/start/TFStartupRecord.h"
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXOwnedSurface.h"
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXResourceManager.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/start/TFStartupRecord.h"
 
 #include <algorithm>
 #include <cmath>

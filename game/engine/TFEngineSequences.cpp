@@ -1,6 +1,7 @@
 // The sequence elements that the engine runs itself: those without an owner, and the pass-through
 // codes that reach it at once.
 
+#include "VXLibNG/VXGeoPointList2D.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFElement.h"
@@ -19,7 +20,6 @@
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
 #include "game/world/TFPathRequest.h"
-#include "VXLibNG/VXGeoPointList2D.h"
 
 #include <algorithm>
 

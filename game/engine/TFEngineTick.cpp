@@ -1,5 +1,7 @@
 // One step of the level: mission script checks, loss checks, element updates and the mission end.
 
+#include "VXLibNG/VXDrawManager.h"
+#include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/characters/TFElementActorPC.h"
@@ -7,7 +9,6 @@
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementMobile.h"
 #include "game/elements/TFPosture.h"
-#include "game/script/TFSequenceElementDamage.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
 #include "game/interface/TFWidgetPortrait.h"
@@ -15,11 +16,10 @@
 #include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuPopupText.h"
+#include "game/script/TFSequenceElementDamage.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
-#include "VXLibNG/WinToolbox.h"
-#include "VXLibNG/VXDrawManager.h"
 
 bool TFEngine::IsAnyPCHeld()
 {

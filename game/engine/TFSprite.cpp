@@ -1,11 +1,11 @@
 #include "game/engine/TFSprite.h"
 
 #include "game/campaign/TFRandom.h"
+#include "game/elements/TFElement.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSpriteLevel.h"
 #include "game/engine/TFSpritePlayMode.h"
 #include "game/engine/TFSpriteScriptor.h"
-#include "game/elements/TFElement.h"
 #include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFSightObstacle.h"
 

@@ -1,8 +1,8 @@
 // The titbits' list: adding, ageing and removing marks, their depth order, the texts and the
 // savegame record. Drawing is in TFTitbitsDraw.cpp.
 
-#include "game/elements/TFPosture.h"
 #include "game/engine/TFTitbits.h"
+#include "game/elements/TFPosture.h"
 
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFRandom.h"

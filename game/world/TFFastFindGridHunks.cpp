@@ -12,7 +12,6 @@
 #include "game/world/TFBushMarker.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFHunkReader.h"
-#include "game/world/TFSeekPoint.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpPassage.h"
 #include "game/world/TFJumpZone.h"
@@ -26,6 +25,7 @@
 #include "game/world/TFSectorSight.h"
 #include "game/world/TFSectorText.h"
 #include "game/world/TFSeekLocation.h"
+#include "game/world/TFSeekPoint.h"
 #include "game/world/TFSightObstacle.h"
 #include "game/world/TFTacticLists.h"
 
@@ -117,7 +117,8 @@ void TFFastFindGrid::LoadLiftHunk(VXFile& file)
         TFSector* sector = GetSector(id);
         auto* lift = dynamic_cast<TFSectorLift*>(sector);
         if (!lift || !(sector->kind & TF_SECTOR_LIFT))
-            ReportError(1, __FILE__, __LINE__, "DA FALLEN MIR DIE OHREN AB : Illegal lift sector : %d !\n", id);
+            ReportError(1, __FILE__, __LINE__, "DA FALLEN MIR DIE OHREN AB : Illegal lift sector : %d !\n",
+                        id);
         lift->LoadDetails(file, *this);
     }
     CloseChunk(file);
@@ -151,9 +152,10 @@ void TFFastFindGrid::LoadBuildingHunk(VXFile& file)
             m_doors.push_back(door);
             door->Load(file, *this, nullptr);
             if (door->type != 0 && door->type != 3 && door->type != 7)
-                ReportError(1, __FILE__, __LINE__,
-                            "VERBOTEN : Non-building & non-lift doors must be of type DEFAULT or GATE (%d,%d) !",
-                            static_cast<int>(door->position.x), static_cast<int>(door->position.y));
+                ReportError(
+                    1, __FILE__, __LINE__,
+                    "VERBOTEN : Non-building & non-lift doors must be of type DEFAULT or GATE (%d,%d) !",
+                    static_cast<int>(door->position.x), static_cast<int>(door->position.y));
         }
     }
     CloseChunk(file);
@@ -197,9 +199,10 @@ void TFFastFindGrid::LoadSightHunk(VXFile& file)
     {
         const u16 index = in.U16();
         if (index >= m_materials.size())
-            ReportError(1, __FILE__, __LINE__,
-                        "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with default sight "
-                        "obstacle !");
+            ReportError(
+                1, __FILE__, __LINE__,
+                "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with default sight "
+                "obstacle !");
         ground->materials.Append(m_materials[index]);
         AddSector(m_materials[index], 0, true);
         AddOutlineLines(m_materials[index], 0, true);
@@ -223,7 +226,8 @@ void TFFastFindGrid::LoadSightHunk(VXFile& file)
         if (obstacle->kind & TF_SIGHT_FLOOR)
         {
             m_groundObstacles.push_back(obstacle);
-            auto* area = dynamic_cast<TFSectorMotionArea*>(GetSector(static_cast<u16>(obstacle->motionAreaId)));
+            auto* area =
+                dynamic_cast<TFSectorMotionArea*>(GetSector(static_cast<u16>(obstacle->motionAreaId)));
             if (!area || !area->HasKind(kWalkableMotionArea))
                 ReportError(1, __FILE__, __LINE__, "Illegal sight obstacle/motion area association !\n");
             area->floors.Append(obstacle);
@@ -272,8 +276,8 @@ void TFFastFindGrid::LoadHirnSubHunk(VXFile& file)
         return;
     default:
     {
-        const char text[5] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
-                              static_cast<char>(id), '\0'};
+        const char text[5] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16),
+                              static_cast<char>(id >> 8), static_cast<char>(id), '\0'};
         ReportError(0, __FILE__, __LINE__, "ACHTUNG : Unimplemented or unknown chunk %s, skipped", text);
         SkipChunk(file);
     }
@@ -321,7 +325,8 @@ void TFFastFindGrid::LoadArcheryHunk(VXFile& file)
 {
     TFTacticLists::Claim(this);
     TFTacticLists::ArcherySectors().clear();
-    ReadTacticRecords(*this, file, kArchery, kMinArcheryRecord, "archery sectors", TFTacticLists::ArcherySectors());
+    ReadTacticRecords(*this, file, kArchery, kMinArcheryRecord, "archery sectors",
+                      TFTacticLists::ArcherySectors());
 }
 
 void TFFastFindGrid::LoadReinforcementHunk(VXFile& file)
@@ -347,8 +352,9 @@ void TFFastFindGrid::LoadReinforcementHunk(VXFile& file)
         TFHunkReader::CheckLayer(layer, m_layerCount, "reinforcement point");
         VXGeoPoint2D edge, outside;
         if (!ProjectToMapEdge(edge, outside, VXGeoPoint2D(x, y), direction))
-            ReportError(1, __FILE__, __LINE__, "Broken level: reinforcement point (%d,%d) lies outside the map",
-                        static_cast<int>(x), static_cast<int>(y));
+            ReportError(1, __FILE__, __LINE__,
+                        "Broken level: reinforcement point (%d,%d) lies outside the map", static_cast<int>(x),
+                        static_cast<int>(y));
         auto* door = new TFDoor();
         door->type = 8;
         door->sectorA = m_fallbackArea;

@@ -143,18 +143,20 @@ void TFFastFindGrid::CollectSectorsInCell(TFIndexedList<TFSector*>& out, u32 cel
             AppendOnce(out, sector, stamp);
 }
 
-void TFFastFindGrid::CollectSectorsInBox(TFIndexedList<TFSector*>& out, u16 layer, const VXGeoBoundingBox2D& box,
-                                         u32 mask)
+void TFFastFindGrid::CollectSectorsInBox(TFIndexedList<TFSector*>& out, u16 layer,
+                                         const VXGeoBoundingBox2D& box, u32 mask)
 {
     if (!IsCompacted())
         return;
     const u32 stamp = NextStamp();
     MarkListed(out, stamp);
-    ForEachCellInBox(box, layer, [&](u32 index, i32, i32) {
-        for (TFSector* sector : WalkCell(index).sectors)
-            if (sector->active && (sector->kind & mask) == mask)
-                AppendOnce(out, sector, stamp);
-    });
+    ForEachCellInBox(box, layer,
+                     [&](u32 index, i32, i32)
+                     {
+                         for (TFSector* sector : WalkCell(index).sectors)
+                             if (sector->active && (sector->kind & mask) == mask)
+                                 AppendOnce(out, sector, stamp);
+                     });
 }
 
 u16 TFFastFindGrid::FindSectorOnLayer(const VXGeoPoint2D& p, const VXGeoPoint2D& reference, u16 layer,
@@ -402,10 +404,12 @@ bool TFFastFindGrid::ProjectToMapEdge(VXGeoPoint2D& edgePoint, VXGeoPoint2D& out
     bool found = false;
     const float xs[2] = {m_mapBox.min.x, m_mapBox.max.x};
     const float ys[2] = {m_mapBox.min.y, m_mapBox.max.y};
-    auto consider = [&](double t) {
+    auto consider = [&](double t)
+    {
         if (t < 0.0)
             return;
-        const VXGeoPoint2D q(static_cast<float>(position.x + back.x * t), static_cast<float>(position.y + back.y * t));
+        const VXGeoPoint2D q(static_cast<float>(position.x + back.x * t),
+                             static_cast<float>(position.y + back.y * t));
         const double d = (q.x - position.x) * (q.x - position.x) + (q.y - position.y) * (q.y - position.y);
         if (q.x < m_mapBox.min.x - 0.01f || q.x > m_mapBox.max.x + 0.01f || q.y < m_mapBox.min.y - 0.01f ||
             q.y > m_mapBox.max.y + 0.01f || d >= best)
@@ -460,27 +464,30 @@ void TFFastFindGrid::CollectMasksWhere(TFIndexedList<TFMask*>& out, u16 layer, c
     MarkListed(out, stamp);
     // Testing before appending keeps exactly the list that appending and then removing the
     // failures would leave, in the same order.
-    ForEachCellInBox(box, layer, [&](u32 index, i32, i32) {
-        for (TFMask* mask : WalkCell(index).masks)
-        {
-            if (!mask->active || (mask->flags & flag) != flag || mask->queryStamp == stamp)
-                continue;
-            mask->queryStamp = stamp;
-            if (keep(*mask))
-                out.Append(mask);
-        }
-    });
+    ForEachCellInBox(box, layer,
+                     [&](u32 index, i32, i32)
+                     {
+                         for (TFMask* mask : WalkCell(index).masks)
+                         {
+                             if (!mask->active || (mask->flags & flag) != flag || mask->queryStamp == stamp)
+                                 continue;
+                             mask->queryStamp = stamp;
+                             if (keep(*mask))
+                                 out.Append(mask);
+                         }
+                     });
 }
 
-void TFFastFindGrid::CollectMasksForPoint(TFIndexedList<TFMask*>& out, u16 layer, const VXGeoBoundingBox2D& box,
-                                          const VXGeoPoint2D& p)
+void TFFastFindGrid::CollectMasksForPoint(TFIndexedList<TFMask*>& out, u16 layer,
+                                          const VXGeoBoundingBox2D& box, const VXGeoPoint2D& p)
 {
     CollectMasksWhere(out, layer, box, TF_MASK_FIRST_OUTLINE,
                       [&](const TFMask& m) { return m.box.Intersects(box) && m.IsBehindFirstOutline(p); });
 }
 
-void TFFastFindGrid::CollectMasksForPoint3D(TFIndexedList<TFMask*>& out, u16 layer, const VXGeoBoundingBox2D& box,
-                                            const VXGeoVector3D& p, bool bottomTest)
+void TFFastFindGrid::CollectMasksForPoint3D(TFIndexedList<TFMask*>& out, u16 layer,
+                                            const VXGeoBoundingBox2D& box, const VXGeoVector3D& p,
+                                            bool bottomTest)
 {
     CollectMasksWhere(out, layer, box, TF_MASK_SECOND_OUTLINE,
                       [&](const TFMask& m) { return m.box.Intersects(box) && m.IsBehind(p, bottomTest); });
@@ -488,20 +495,25 @@ void TFFastFindGrid::CollectMasksForPoint3D(TFIndexedList<TFMask*>& out, u16 lay
 
 void TFFastFindGrid::CollectMasksInBox(TFIndexedList<TFMask*>& out, u16 layer, const VXGeoBoundingBox2D& box)
 {
-    CollectMasksWhere(out, layer, box, TF_MASK_VIEW_CONE, [&](const TFMask& m) { return m.box.Intersects(box); });
+    CollectMasksWhere(out, layer, box, TF_MASK_VIEW_CONE,
+                      [&](const TFMask& m) { return m.box.Intersects(box); });
 }
 
-void TFFastFindGrid::CollectLinesAlongSegment(TFIndexedList<TFLine*>& out, u16 layer, const VXGeoSegment2D& segment,
-                                              u32 kindMask)
+void TFFastFindGrid::CollectLinesAlongSegment(TFIndexedList<TFLine*>& out, u16 layer,
+                                              const VXGeoSegment2D& segment, u32 kindMask)
 {
     if (!IsCompacted() || layer > m_layerCount)
         return;
     const u32 stamp = NextStamp();
     MarkListed(out, stamp);
     const u32 layerBase = static_cast<u32>(layer) * m_height;
-    WalkSegmentCells(segment, [&](i32 cx, i32 cy) {
-        for (TFLine* line : WalkCell((layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx)).lines)
-            if (line->enabled && (line->kind & kindMask) == kindMask)
-                AppendOnce(out, line, stamp);
-    });
+    WalkSegmentCells(
+        segment,
+        [&](i32 cx, i32 cy)
+        {
+            for (TFLine* line :
+                 WalkCell((layerBase + static_cast<u32>(cy)) * m_width + static_cast<u32>(cx)).lines)
+                if (line->enabled && (line->kind & kindMask) == kindMask)
+                    AppendOnce(out, line, stamp);
+        });
 }

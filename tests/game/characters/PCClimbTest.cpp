@@ -36,7 +36,8 @@ namespace
 std::vector<TFSpriteScriptSequence> ClimbAnimations()
 {
     std::vector<TFSpriteScriptSequence> out;
-    for (u16 a : {1, 13, 25, 26, 27, 28, 29, 30, 32, 33, 44, 126, 128, 129, 130, 131, 138, 139, 174, 175, 176, 177, 180, 181, 182, 183, 199, 200})
+    for (u16 a : {1,   13,  25,  26,  27,  28,  29,  30,  32,  33,  44,  126, 128, 129,
+                  130, 131, 138, 139, 174, 175, 176, 177, 180, 181, 182, 183, 199, 200})
         out.push_back(Sequence(a, a % 8, 3, 1, 0, 1));
     return out;
 }
