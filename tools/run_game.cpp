@@ -66,6 +66,7 @@
 #include "tools/SoundTrace.h"
 #include "tools/StoryChecks.h"
 #include "tools/ToolArguments.h"
+#include "tools/run/InputEvents.h"
 #include "tools/run/RunOptions.h"
 
 #include <cstdio>
@@ -116,11 +117,6 @@ Step Record(u32 kind, u32 offset, u32 data)
     return step;
 }
 
-u32 Movement(long value)
-{
-    return static_cast<u32>(static_cast<u16>(static_cast<i16>(value)));
-}
-
 // The input file's expect lines, verified at the end of a run with --check.
 StoryChecks g_checks;
 
@@ -160,36 +156,11 @@ Script ParseInput(const std::string& path)
             bad("a line starts with a pass number and a kind");
         const u32 p = static_cast<u32>(pass);
         const std::string& kind = w[1];
-        auto downUp = [&](const std::string& word)
+        std::vector<VXInputEvent> events;
+        if (InputEvents::Parse(std::vector<std::string>(w.begin() + 1, w.end()), bad, events))
         {
-            if (word != "down" && word != "up")
-                bad("expected down or up");
-            return word == "down" ? 0x80u : 0u;
-        };
-        if (kind == "key")
-        {
-            if (w.size() != 4 || !ParseNumber(w[2], 1, 255, a))
-                bad("key takes a key code 1-255 and down or up");
-            script.emplace(p, Record(VXINPUT_EVENT_KEYBOARD, static_cast<u32>(a), downUp(w[3])));
-        }
-        else if (kind == "move")
-        {
-            if (w.size() != 4 || !ParseNumber(w[2], -32768, 32767, a) || !ParseNumber(w[3], -32768, 32767, b))
-                bad("move takes two movements");
-            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_X, Movement(a)));
-            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_Y, Movement(b)));
-        }
-        else if (kind == "button")
-        {
-            if (w.size() != 4 || !ParseNumber(w[2], 0, 2, a))
-                bad("button takes 0, 1 or 2 and down or up");
-            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_LEFT + static_cast<u32>(a), downUp(w[3])));
-        }
-        else if (kind == "wheel")
-        {
-            if (w.size() != 3 || !ParseNumber(w[2], -32768, 32767, a))
-                bad("wheel takes one movement");
-            script.emplace(p, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_WHEEL, Movement(a)));
+            for (const VXInputEvent& event : events)
+                script.emplace(p, Record(event.kind, event.offset, event.data));
         }
         else if (kind == "point")
         {

@@ -6,6 +6,7 @@
 #include "tools/StoryChecks.h"
 #include "tools/ThrowOrders.h"
 #include "tools/ToolArguments.h"
+#include "tools/run/InputEvents.h"
 #include "tools/run/RunOptions.h"
 
 #include <cstdio>
@@ -19,21 +20,6 @@ namespace
 {
 
 using Order = PCOrders::Order;
-
-VXInputEvent Record(u32 kind, u32 offset, u32 data)
-{
-    VXInputEvent event;
-    event.kind = kind;
-    event.offset = offset;
-    event.data = data;
-    return event;
-}
-
-// Mouse movements travel as signed 16-bit values in the low half of the data word.
-u32 Movement(long value)
-{
-    return static_cast<u32>(static_cast<u16>(static_cast<i16>(value)));
-}
 
 } // namespace
 
@@ -98,37 +84,11 @@ void LevelInput::Read(const std::string& path, u32 from, StoryChecks& checks)
         }
         const u32 f = static_cast<u32>(frame) - from;
         const std::string& kind = w[1];
-        auto downUp = [&](const std::string& word)
+        std::vector<VXInputEvent> events;
+        if (InputEvents::Parse(std::vector<std::string>(w.begin() + 1, w.end()), bad, events))
         {
-            if (word != "down" && word != "up")
-                bad("expected down or up");
-            return word == "down" ? 0x80u : 0u;
-        };
-        if (kind == "key")
-        {
-            if (w.size() != 4 || !ParseNumber(w[2], 1, 255, a))
-                bad("key takes a key code 1-255 and down or up");
-            m_script.emplace(f, Record(VXINPUT_EVENT_KEYBOARD, static_cast<u32>(a), downUp(w[3])));
-        }
-        else if (kind == "move")
-        {
-            if (w.size() != 4 || !ParseNumber(w[2], -32768, 32767, a) || !ParseNumber(w[3], -32768, 32767, b))
-                bad("move takes two movements");
-            m_script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_X, Movement(a)));
-            m_script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_Y, Movement(b)));
-        }
-        else if (kind == "button")
-        {
-            if (w.size() != 4 || !ParseNumber(w[2], 0, 2, a))
-                bad("button takes 0, 1 or 2 and down or up");
-            m_script.emplace(f,
-                             Record(VXINPUT_EVENT_MOUSE, VXMOUSE_LEFT + static_cast<u32>(a), downUp(w[3])));
-        }
-        else if (kind == "wheel")
-        {
-            if (w.size() != 3 || !ParseNumber(w[2], -32768, 32767, a))
-                bad("wheel takes one movement");
-            m_script.emplace(f, Record(VXINPUT_EVENT_MOUSE, VXMOUSE_WHEEL, Movement(a)));
+            for (const VXInputEvent& event : events)
+                m_script.emplace(f, event);
         }
         else if (kind == "type")
         {
