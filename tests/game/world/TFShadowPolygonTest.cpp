@@ -61,7 +61,7 @@ protected:
         cone = std::make_unique<TFShadowPolygon>(m_grid.get(), nullptr);
         cone->InitForLevel(0, 64, 64);
     }
-    void Setup(const V& eye, const TFViewConeParams& params)
+    void PlaceCone(const V& eye, const TFViewConeParams& params)
     {
         ASSERT_TRUE(cone->SetupCone(VXGeoBoundingBox2D(0, 0, kMap, 960), 1.0f, nullptr, eye, params));
         cone->Reset();
@@ -74,11 +74,11 @@ protected:
 
 TEST_F(ShadowPolygonTest, FanAndItsLimits)
 {
-    Setup(V(500, 500, 0), Params(VXGeoVector2D(0, 0), 0.5f, 400));
+    PlaceCone(V(500, 500, 0), Params(VXGeoVector2D(0, 0), 0.5f, 400));
     EXPECT_EQ(cone->GetFan().size(), 6u) << "apex, 4 arc directions between the two edges";
     EXPECT_GT(cone->GetFan()[2].x, 0.99f) << "a null direction looks along +x";
     EXPECT_LT(cone->GetLeftEdge().y, 0.0f) << "the left edge points up the screen for +x";
-    Setup(V(500, 500, 0), Params(VXGeoVector2D(3, 0), 0.0f));
+    PlaceCone(V(500, 500, 0), Params(VXGeoVector2D(3, 0), 0.0f));
     EXPECT_EQ(cone->GetFan().size(), 2u) << "half-angle 0: both edges on the axis";
 
     // No cone at all for broken parameters; the arc count never runs away.
@@ -121,7 +121,7 @@ TEST_F(ShadowPolygonTest, RadiusRulesAtTheirBounds)
     };
     for (const Case& c : cases)
     {
-        Setup(V(650, 650, c.eyeHeight), Params(VXGeoVector2D(1, 0), 0.5f, 400, c.proportional));
+        PlaceCone(V(650, 650, c.eyeHeight), Params(VXGeoVector2D(1, 0), 0.5f, 400, c.proportional));
         EXPECT_NEAR(cone->GetSurfaceRadius(*c.surface), c.radius, 0.01) << c.what;
     }
 }
@@ -132,13 +132,13 @@ TEST_F(ShadowPolygonTest, LightsRestoreTheRadiusInFog)
     EXPECT_EQ(cone->GetMaxIntensity(), 120);
     TFConeSurface ground;
     // The centre of the cone's middle (apex + axis x r / 2) right on the light: daylight range.
-    Setup(V(300, 800, 0), Params(VXGeoVector2D(1, 0), 0.5f, 400));
+    PlaceCone(V(300, 800, 0), Params(VXGeoVector2D(1, 0), 0.5f, 400));
     EXPECT_NEAR(cone->GetLitRadius(200, ground), 400, 0.01);
     // 60 from the light: factor 0.75, halfway from r to 400.
-    Setup(V(190, 800, 0), Params(VXGeoVector2D(1, 0), 0.5f, 400));
+    PlaceCone(V(190, 800, 0), Params(VXGeoVector2D(1, 0), 0.5f, 400));
     EXPECT_NEAR(cone->GetLitRadius(300, ground), 350, 0.01);
     // Far from any light the radius stays.
-    Setup(V(900, 200, 0), Params(VXGeoVector2D(1, 0), 0.5f, 400));
+    PlaceCone(V(900, 200, 0), Params(VXGeoVector2D(1, 0), 0.5f, 400));
     EXPECT_NEAR(cone->GetLitRadius(300, ground), 300, 0.01);
 }
 
@@ -147,7 +147,7 @@ TEST_F(ShadowPolygonTest, BoxesInTheConeByQuadrant)
     const VXGeoVector2D directions[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     for (const VXGeoVector2D& d : directions)
     {
-        Setup(V(500, 500, 0), Params(d, 0.3f));
+        PlaceCone(V(500, 500, 0), Params(d, 0.3f));
         const VXGeoVector2D u = d.GetNormalized(1.0f);
         auto boxAt = [](float x, float y) { return VXGeoBoundingBox2D(x - 10, y - 10, x + 10, y + 10); };
         EXPECT_TRUE(cone->IsBoxInCone(boxAt(500 + u.x * 200, 500 + u.y * 200 * 0.57357645f))) << d.x << "," << d.y;
@@ -180,7 +180,7 @@ TEST_F(ShadowPolygonTest, SilhouettesOfTheFourCases)
     {
         const TFSightPoint& first = Obstacle(c.obstacle).points[0];
         // The eye 40 left of the obstacle's middle row, looking right.
-        Setup(V(first.x - 40, first.y + 20, c.eyeHeight), Params(VXGeoVector2D(1, 0), 0.6f));
+        PlaceCone(V(first.x - 40, first.y + 20, c.eyeHeight), Params(VXGeoVector2D(1, 0), 0.6f));
         cone->CollectWalls();
         auto& walls = cone->GetWalls();
         const auto it = std::find_if(walls.begin(), walls.end(),
@@ -201,7 +201,7 @@ TEST_F(ShadowPolygonTest, SilhouettesOfTheFourCases)
         EXPECT_TRUE(cone->IsChainInCone(Obstacle(c.obstacle), wall.chains[0])) << c.what;
     }
     // Every vertex beyond the left edge: the chain goes.
-    Setup(V(60, 300, 45), Params(VXGeoVector2D(1, 0), 0.2f));
+    PlaceCone(V(60, 300, 45), Params(VXGeoVector2D(1, 0), 0.2f));
     TFConeWall wall;
     wall.obstacle = &Obstacle(0);
     cone->BuildSilhouettes(wall);
@@ -211,7 +211,7 @@ TEST_F(ShadowPolygonTest, SilhouettesOfTheFourCases)
 
 TEST_F(ShadowPolygonTest, ProjectionClasses)
 {
-    Setup(V(100, 100, 50), Params(VXGeoVector2D(1, 0)));
+    PlaceCone(V(100, 100, 50), Params(VXGeoVector2D(1, 0)));
     struct Case
     {
         V point;
@@ -273,7 +273,7 @@ std::map<i32, i32> CountChanges(TFShadowPolygon& cone, i32 firstColumn, i32 befo
 TEST_F(ShadowPolygonTest, BorderWalkBySidePair)
 {
     using TP = TFShadowPolygon;
-    Setup(V(100, 100, 50), Params(VXGeoVector2D(1, 0)));
+    PlaceCone(V(100, 100, 50), Params(VXGeoVector2D(1, 0)));
     TFConeSurface surface;
     surface.screenBox = VXGeoBoundingBox2D(10, 20, 90, 60);
     surface.workingBox = surface.screenBox;
@@ -321,7 +321,7 @@ TEST_F(ShadowPolygonTest, BorderWalkBySidePair)
 
 TEST_F(ShadowPolygonTest, EdgesAboveTheBoxAndFarEndsAreCut)
 {
-    Setup(V(100, 100, 50), Params(VXGeoVector2D(1, 0)));
+    PlaceCone(V(100, 100, 50), Params(VXGeoVector2D(1, 0)));
     // Wholly above the first row: the counts of exactly the columns x0 .. x1 - 1.
     cone->ResetSurfaceRecords();
     cone->SetSweepBox(0, 95, 20, 63);
