@@ -212,7 +212,7 @@ void TFSound::UpdateMusic()
             FadeMusicTo(0);
         musicChanged = true;
     }
-    // 1-2.
+    // 1-2. A jingle or a dialogue that ended gives its channel back.
     if (jingleEnded.exchange(false))
         StopStream(jingle, jingleChannel);
     if (dialogueEnded.exchange(false))
@@ -237,10 +237,10 @@ void TFSound::UpdateMusic()
         musicChanged = false;
         startMusic = true;
     }
-    // 5.
+    // 5. The level piece (re)starts.
     if (startMusic)
         StartLevelMusic();
-    // 6.
+    // 6. A new music volume reaches the level piece.
     // Without a level piece channel 0 may carry another sound, whose volume is not the music's.
     if (musicVolumeChanged && !LevelMusicPlays())
         musicVolumeChanged = false;
