@@ -95,7 +95,7 @@ bool TFActorMarker::Draw(VXSurfaceId surface, float zoom, const VXGeoBoundingBox
         else
             growing = 1;
     }
-    // 2.
+    // 2. The marker stands on the actor's point and layer.
     TFPositionInterface& p = sprite->GetPosition();
     p.SetMapPoint(point);
     p.layer = layer;

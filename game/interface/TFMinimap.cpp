@@ -1,4 +1,5 @@
 #include "game/interface/TFMinimap.h"
+#include "game/interface/TFMinimapCode.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXDrawManager.h"
@@ -800,25 +801,39 @@ i32 TFMinimap::MarkerKind(const TFElement* e)
     // Most codes name their dot outright: the cast and the state checks run only for the others.
     switch (e->minimapCode)
     {
-    case 100: return 0;
-    case 101: return 2;
-    case 102: return 1;
-    case 200: return 4;
-    case 201: return 6;
-    case 202: return 5;
-    case 300: return 13;
-    case 301: return 15;
-    case 302: return 14;
-    case 400: return 7;
-    case 401: return 9;
-    case 402: return 8;
-    case 500: return 17;
-    case 666: return 16;
-    case 1:
-    case 111:
-    case 222:
-    case 333:
-    case 444:
+    case MinimapGreen:
+        return 0;
+    case MinimapGreenKnockedOut:
+        return 2;
+    case MinimapGreenDead:
+        return 1;
+    case MinimapRed:
+        return 4;
+    case MinimapRedKnockedOut:
+        return 6;
+    case MinimapRedDead:
+        return 5;
+    case MinimapBlue:
+        return 13;
+    case MinimapBlueKnockedOut:
+        return 15;
+    case MinimapBlueDead:
+        return 14;
+    case MinimapVIP:
+        return 7;
+    case MinimapVIPKnockedOut:
+        return 9;
+    case MinimapVIPDead:
+        return 8;
+    case MinimapObject:
+        return 17;
+    case MinimapPlainActor:
+        return 16;
+    case MinimapCodeByKind:
+    case MinimapGreenByState:
+    case MinimapRedByState:
+    case MinimapBlueByState:
+    case MinimapVIPByState:
         break;
     default: return -1;
     }
@@ -828,7 +843,7 @@ i32 TFMinimap::MarkerKind(const TFElement* e)
     auto family = [&](i32 base) { return dead ? base + 1 : out ? base + 2 : base; };
     switch (e->minimapCode)
     {
-    case 1:
+    case MinimapCodeByKind:
         if (e->code == ClassCodePC)
         {
             const auto* actor = dynamic_cast<const TFElementActor*>(e);
@@ -862,24 +877,42 @@ i32 TFMinimap::MarkerKind(const TFElement* e)
             return object && object->GetItemIndex() == 12 ? 20 : 17;
         }
         return -1;
-    case 100: return 0;
-    case 101: return 2;
-    case 102: return 1;
-    case 111: return human ? family(0) : -1;
-    case 200: return 4;
-    case 201: return 6;
-    case 202: return 5;
-    case 222: return human ? family(4) : -1;
-    case 300: return 13;
-    case 301: return 15;
-    case 302: return 14;
-    case 333: return human ? family(13) : -1;
-    case 400: return 7;
-    case 401: return 9;
-    case 402: return 8;
-    case 444: return human ? family(7) : -1;
-    case 500: return 17;
-    case 666: return 16;
+    case MinimapGreen:
+        return 0;
+    case MinimapGreenKnockedOut:
+        return 2;
+    case MinimapGreenDead:
+        return 1;
+    case MinimapGreenByState:
+        return human ? family(0) : -1;
+    case MinimapRed:
+        return 4;
+    case MinimapRedKnockedOut:
+        return 6;
+    case MinimapRedDead:
+        return 5;
+    case MinimapRedByState:
+        return human ? family(4) : -1;
+    case MinimapBlue:
+        return 13;
+    case MinimapBlueKnockedOut:
+        return 15;
+    case MinimapBlueDead:
+        return 14;
+    case MinimapBlueByState:
+        return human ? family(13) : -1;
+    case MinimapVIP:
+        return 7;
+    case MinimapVIPKnockedOut:
+        return 9;
+    case MinimapVIPDead:
+        return 8;
+    case MinimapVIPByState:
+        return human ? family(7) : -1;
+    case MinimapObject:
+        return 17;
+    case MinimapPlainActor:
+        return 16;
     default: return -1;
     }
 }

@@ -6,6 +6,7 @@
 #include "VXLibNG/VXWidgetMouse.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/start/TFKeyConfig.h"
+#include "platform/KeyCodes.h"
 #include "platform/KeyLayout.h"
 
 #include <map>
@@ -64,16 +65,16 @@ bool TFWidgetKeyList::IsReservedKey(u16 code)
 {
     switch (code)
     {
-    case 1:
-    case 68:
-    case 70:
-    case 87:
-    case 156:
-    case 183:
-    case 199:
-    case 219:
-    case 220:
-    case 221:
+    case KeyCode::Escape:
+    case KeyCode::F10:
+    case KeyCode::Scroll:
+    case KeyCode::F11:
+    case KeyCode::NumpadEnter:
+    case KeyCode::SysRq:
+    case KeyCode::Home:
+    case KeyCode::LWin:
+    case KeyCode::RWin:
+    case KeyCode::Apps:
         return true;
     default:
         return false;

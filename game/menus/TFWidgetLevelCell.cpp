@@ -11,33 +11,33 @@ VXWidgetEvent* TFWidgetLevelCell::HandleMouse(const VXWidgetMouse* mouse)
     const bool held = (mouse->buttons & VXMOUSE_LEFT_HELD) != 0;
     switch (m_mousePhase)
     {
-    case 0:
+    case VXPHASE_AWAY:
         if (!inside)
             return nullptr;
-        m_mousePhase = held ? 3 : 1;
+        m_mousePhase = held ? VXPHASE_PRESSED : VXPHASE_OVER;
         return RaiseEvent(VXEVENT_OVER);
-    case 1:
+    case VXPHASE_OVER:
         if (!inside)
-            m_mousePhase = 0;
+            m_mousePhase = VXPHASE_AWAY;
         else if (held)
-            m_mousePhase = 3;
+            m_mousePhase = VXPHASE_PRESSED;
         return nullptr;
-    case 3:
+    case VXPHASE_PRESSED:
         if (!inside)
         {
-            m_mousePhase = 0;
+            m_mousePhase = VXPHASE_AWAY;
             return nullptr;
         }
         // A double click's second release carries only its own bit.
         if (!(mouse->buttons & (VXMOUSE_LEFT_CLICK | VXMOUSE_LEFT_DOUBLE_CLICK)))
             return nullptr;
-        m_mousePhase = 1;
+        m_mousePhase = VXPHASE_OVER;
         m_on = 1;
         for (TFWidgetLevelCell* cell = m_next; cell && cell != this; cell = cell->m_next)
             cell->m_on = 0;
         return RaiseEvent(VXEVENT_CLICK);
     default:
-        m_mousePhase = 0;
+        m_mousePhase = VXPHASE_AWAY;
         return nullptr;
     }
 }
@@ -48,9 +48,9 @@ u32 TFWidgetLevelCell::GetState()
         return 0;
     switch (m_mousePhase)
     {
-    case 1:
+    case VXPHASE_OVER:
         return m_on ? 5 : 2;
-    case 3:
+    case VXPHASE_PRESSED:
         return m_on ? 6 : 3;
     default:
         return m_on ? 4 : (ShowsIdlePicture() ? 1 : 255);

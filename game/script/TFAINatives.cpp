@@ -9,9 +9,10 @@
 #include "game/engine/TFEngine.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScript.h"
+#include "game/script/TFScriptAIState.h"
 #include "game/script/TFScriptHandles.h"
-#include "game/world/TFLocation.h"
 #include "game/world/TFHikingGuide.h"
+#include "game/world/TFLocation.h"
 
 #include <algorithm>
 
@@ -147,30 +148,30 @@ u32 SetAIState(VMNativeArgs* args)
         return 0;
     switch (scriptState)
     {
-    case 0:
+    case ScriptAIStateSleeping:
         Report("Script Error: Sleeping state cannot be set by script.");
         return 0;
-    case 2:
+    case ScriptAIStateWondering:
         Report("Script Error: Illegal AI substate");
         return 0;
-    case 3:
+    case ScriptAIStateSeeking:
         if (!mind->IsSoldier())
         {
             Report("Script Error: Seeking not implemented for civilists");
             return 0;
         }
         break;
-    case 4:
+    case ScriptAIStateMenacing:
         Report("Script Error: Menacing state cannot be set by script. (Menace whom?)");
         return 0;
-    case 6:
+    case ScriptAIStateAttacking:
         Report("Script Error: Attacking state cannot be set by script. (Attack whom?)");
         return 0;
-    case 7:
+    case ScriptAIStateScriptDriven:
         mind->SetState(AIStateDefault, SubstateDefaultScriptDriven);
         return 1;
-    case 1:
-    case 5:
+    case ScriptAIStateDefault:
+    case ScriptAIStateFleeing:
         break;
     default:
         Report("Script Error: Illegal AI substate");

@@ -12,6 +12,7 @@
 #include "game/elements/TFElementMobile.h"
 #include "game/elements/TFElementObject.h"
 #include "game/elements/TFElementTarget.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
 #include "game/script/TFNativeChecks.h"
@@ -165,27 +166,27 @@ u32 PostureCode(const TFElementActorHuman& human)
 {
     switch (human.posture)
     {
-    case 1:
+    case PostureStanding:
         return 0;
-    case 3:
+    case PostureKnockedOut:
         return human.knockedOut ? 17 : 2;
-    case 4:
+    case PostureOnLift:
         return 4;
-    case 5:
+    case PostureOnLiftLow:
         return 9;
-    case 6:
+    case PostureStandingPC:
         return 5;
-    case 7:
+    case PostureCarried:
         return human.GetHealth() < 1 ? 15 : 6;
-    case 8:
+    case PostureSitting:
         return 16;
-    case 9:
+    case PostureFalling:
         return 8;
-    case 10:
+    case PostureCrouched:
         return 10;
-    case 11:
+    case PostureCarrying:
         return 11;
-    case 12:
+    case PostureDead:
         return 15;
     default:
         return 666;
@@ -220,18 +221,18 @@ u32 SetPosture(VMNativeArgs* args)
     switch (code)
     {
     case 0:
-        if (human->posture == 11)
+        if (human->posture == PostureCarrying)
         {
-            human->SetPosture(1);
+            human->SetPosture(PostureStanding);
             break;
         }
-        if (human->posture == 3 && npc)
+        if (human->posture == PostureKnockedOut && npc)
             npc->BroadcastForgetAll(human);
-        human->SetPosture(1);
+        human->SetPosture(PostureStanding);
         human->KnockOut(0, nullptr, 1);
         break;
     case 2:
-        human->SetPosture(3);
+        human->SetPosture(PostureKnockedOut);
         human->KnockOut(0, nullptr, 1);
         break;
     case 7:
@@ -239,19 +240,19 @@ u32 SetPosture(VMNativeArgs* args)
         human->SetPosture(kTied);
         break;
     case 10:
-        human->SetPostureAndActionState(10, 0);
+        human->SetPostureAndActionState(PostureCrouched, 0);
         break;
     case 15:
         human->SetHealth(0, 0, 1);
-        human->SetPostureAndActionState(12, 0);
+        human->SetPostureAndActionState(PostureDead, 0);
         break;
     case 16:
-        human->SetPosture(8);
+        human->SetPosture(PostureSitting);
         human->KnockOut(0, nullptr, 1);
         break;
     case 17:
         human->CancelActions(5);
-        human->SetPosture(3);
+        human->SetPosture(PostureKnockedOut);
         human->KnockOut(TFElementActorHuman::kMaxKnockOut, nullptr, 1);
         Incapacitate(*human);
         break;

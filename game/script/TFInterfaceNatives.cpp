@@ -6,6 +6,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFMinimap.h"
+#include "game/interface/TFMinimapCode.h"
 #include "game/interface/TFShortBriefings.h"
 #include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuPopupText.h"
@@ -103,24 +104,35 @@ u32 CustomizeMinimapDisplay(VMNativeArgs* args)
     static constexpr Family kGreen{165, 255, 82}, kRed{255, 0, 0}, kBlue{0, 190, 255};
     switch (code)
     {
-    case 0: case 1: case 500: case 666:
+    case MinimapCodeNone:
+    case MinimapCodeByKind:
+    case MinimapObject:
+    case MinimapPlainActor:
         break;
-    case 100: case 101: case 102:
+    case MinimapGreen:
+    case MinimapGreenKnockedOut:
+    case MinimapGreenDead:
         family = &kGreen;
         break;
-    case 200: case 201: case 202:
+    case MinimapRed:
+    case MinimapRedKnockedOut:
+    case MinimapRedDead:
         family = &kRed;
         break;
-    case 300: case 301: case 302:
+    case MinimapBlue:
+    case MinimapBlueKnockedOut:
+    case MinimapBlueDead:
         family = &kBlue;
         break;
-    case 111: case 222: case 333:
+    case MinimapGreenByState:
+    case MinimapRedByState:
+    case MinimapBlueByState:
         if (!dynamic_cast<TFElementActorHuman*>(element))
         {
             ReportMinimap("Script Error: Minimap display codes 111, 222, 333 only valid for humans.");
             return 0;
         }
-        family = code == 111 ? &kGreen : code == 222 ? &kRed : &kBlue;
+        family = code == MinimapGreenByState ? &kGreen : code == MinimapRedByState ? &kRed : &kBlue;
         break;
     default:
         ReportMinimap("Script Error: Trying to customize minimap display with illegal dot ID.");

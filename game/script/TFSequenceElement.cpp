@@ -5,7 +5,9 @@
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFActionCode.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFElementActor.h"
 #include "game/engine/TFEngine.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceManager.h"
@@ -264,18 +266,18 @@ bool TFSequenceElement::TryExecuteAtOnce()
     TFEngine* engine = TFEngine::GetInstance();
     switch (actionCode)
     {
-    case 4:
-    case 5:
-    case 7:
-    case 11:
-    case 79:
-    case 80:
-    case 175:
+    case ActionLockUser:
+    case ActionUnlockUser:
+    case ActionCameraJump:
+    case ActionTimer:
+    case ActionOfferPCAction:
+    case ActionSelectablePC:
+    case ActionReadScroll:
         if (!engine)
             return false;
         engine->ExecuteSequenceElement(this);
         return true;
-    case 15:
+    case ActionScriptMessage:
         if (owner)
             TFSequenceOwnerCalls::PassMessage(owner, this);
         else if (engine)
@@ -283,17 +285,17 @@ bool TFSequenceElement::TryExecuteAtOnce()
         else
             return false;
         return true;
-    case 24:
-    case 127:
-    case 128:
-    case 129:
-    case 146:
-    case 156:
-    case 157:
-    case 158:
-    case 159:
-    case 170:
-    case 171:
+    case ActionBeam:
+    case ActionLockAI:
+    case ActionUnlockAI:
+    case ActionUnBlip:
+    case ActionRemark:
+    case ActionMobileResume:
+    case ActionMobileStop:
+    case ActionMobileActivate:
+    case ActionMobileDeactivate:
+    case ActionAnimationOverride:
+    case ActionAnimationOverrideOff:
         if (owner)
             TFSequenceOwnerCalls::PassMessage(owner, this);
         else
@@ -311,12 +313,12 @@ void TFSequenceElement::StartFollower()
         return;
     TFSequenceElement* waiting = follower;
     follower = nullptr;
-    if (waiting->actionCode == 22 && waiting->owner && owner &&
+    if (waiting->actionCode == ActionWalkDirect && waiting->owner && owner &&
         TFSequenceOwnerCalls::ActionState(waiting->owner) != TFSequenceOwnerCalls::ActionState(owner))
     {
         // A path planned for another stance is planned again.
         waiting->DeleteOrders();
-        waiting->actionCode = 20;
+        waiting->actionCode = ActionWalk;
     }
     if (TFSequenceManager* manager = TFSequenceManager::GetInstance())
         manager->StartOrQueue(waiting);
@@ -344,15 +346,15 @@ void TFSequenceElement::Enqueue(TFSequenceElement* anchor)
         {
             switch (TFSequenceOwnerCalls::Compare(f, this))
             {
-            case 0:
+            case PriorityRefuse:
                 f->AppendFollowers(this);
                 SetState(ElementStateStopped, kCascadeNextLevel);
                 return;
-            case 2:
+            case PriorityInterrupt:
                 f->Enqueue(this);
                 walking = false;
                 break;
-            case 3:
+            case PriorityReplace:
                 AppendFollowers(f);
                 f->SetState(ElementStateCancelled, kCascadeNextLevel);
                 walking = false;
@@ -367,7 +369,7 @@ void TFSequenceElement::Enqueue(TFSequenceElement* anchor)
         if (walking)
             f = p->follower;
     }
-    if (!orders.empty() && actionCode != 22 && orders.back()->done)
+    if (!orders.empty() && actionCode != ActionWalkDirect && orders.back()->done)
     {
         // The owner has already played it through: it is finished, not queued.
         DeleteOrders();
@@ -383,12 +385,12 @@ bool TFSequenceElement::IsMovementAction() const
 {
     switch (actionCode)
     {
-    case 2:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 83:
+    case ActionTestArrival:
+    case ActionCrossDoor:
+    case ActionWalk:
+    case ActionApproach:
+    case ActionWalkDirect:
+    case ActionClimb:
         return true;
     default:
         return false;

@@ -1,14 +1,15 @@
 #include "game/script/TFSequenceElementMovement.h"
 
+#include "VXLibNG/ReportError.h"
+#include "VXLibNG/VXFile.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFElement.h"
+#include "game/elements/TFOrderCode.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceManager.h"
 #include "game/script/TFSequenceOwnerCalls.h"
 #include "game/script/TFSequenceReferences.h"
 #include "game/world/TFPositionInterface.h"
-#include "VXLibNG/ReportError.h"
-#include "VXLibNG/VXFile.h"
 
 #include <cmath>
 
@@ -193,14 +194,14 @@ void TFSequenceElementMovement::StopSoon()
     if (first)
         switch (first->code)
         {
-        case 6:
-            stopping = 8;
+        case AnimWalk:
+            stopping = AnimWalkStop;
             break;
-        case 10:
-            stopping = 12;
+        case AnimRun:
+            stopping = AnimRunStop;
             break;
-        case 16:
-            stopping = 17;
+        case AnimCrouchWalk:
+            stopping = AnimCrouchWalkStop;
             break;
         default:
             break;

@@ -705,13 +705,13 @@ void TFSound::Update()
         else
             --source->delay;
     }
-    // 2-3.
+    // 2-3. The listener moves the 3D voices; channels that fell silent are freed.
     if (use3D)
         m_library->Update3D();
     for (u32 ch = 0; ch < channelCount; ++ch)
         if (channels[ch].kind != SoundChannelFree && !m_library->IsPlaying(static_cast<i32>(ch)))
             ClearChannel(static_cast<i32>(ch));
-    // 4.
+    // 4. Music, jingle and dialogue streams.
     UpdateMusic();
     // 5. Short effects.
     std::vector<QueuedEffect> queued;
@@ -796,7 +796,7 @@ void TFSound::Update()
         if (channel != -1)
             voice.channel = channel;
     }
-    // 10.
+    // 10. Samples unused for a while leave the cache.
     cache.AgeSamples();
 }
 

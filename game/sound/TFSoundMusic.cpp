@@ -6,6 +6,8 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "game/campaign/TFRandom.h"
+#include "game/sound/TFMusicMode.h"
+#include "game/sound/TFSoundActivation.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/Clock.h"
 
@@ -127,19 +129,19 @@ i32 TFSound::OnDialogueEnd(u32, void* user)
 
 void TFSound::FadeMusicTo(u32 mode)
 {
-    if (mode == 0 && quietUsesAlert)
-        mode = 1;
+    if (mode == MusicQuiet && quietUsesAlert)
+        mode = MusicAlert;
     switch (mode)
     {
-    case 2:
+    case MusicFight:
         fightWeight = std::min(fightWeight + kWeightStep, kWeightTop);
-        musicChanged = musicChanged || musicMode < 2;
+        musicChanged = musicChanged || musicMode < MusicFight;
         break;
-    case 1:
+    case MusicAlert:
         alertWeight = std::min(alertWeight + kWeightStep, kWeightTop);
-        musicChanged = musicChanged || musicMode < 1;
+        musicChanged = musicChanged || musicMode < MusicAlert;
         break;
-    case 0:
+    case MusicQuiet:
         quietWeight = std::min(quietWeight + kWeightStep, kWeightTop);
         break;
     default:
@@ -151,15 +153,15 @@ void TFSound::SetMusicMode(u32 mode)
 {
     switch (mode)
     {
-    case 2:
+    case MusicFight:
         quietWeight = alertWeight = 0;
         fightWeight = kWeightStep;
         break;
-    case 1:
+    case MusicAlert:
         quietWeight = fightWeight = 0;
         alertWeight = kWeightStep;
         break;
-    case 0:
+    case MusicQuiet:
         fightWeight = 0;
         quietWeight = quietUsesAlert ? 0 : kWeightStep;
         alertWeight = quietUsesAlert ? kWeightStep : 0;
@@ -212,7 +214,7 @@ void TFSound::UpdateMusic()
             FadeMusicTo(0);
         musicChanged = true;
     }
-    // 1-2.
+    // 1-2. A jingle or a dialogue that ended gives its channel back.
     if (jingleEnded.exchange(false))
         StopStream(jingle, jingleChannel);
     if (dialogueEnded.exchange(false))
@@ -237,10 +239,10 @@ void TFSound::UpdateMusic()
         musicChanged = false;
         startMusic = true;
     }
-    // 5.
+    // 5. The level piece (re)starts.
     if (startMusic)
         StartLevelMusic();
-    // 6.
+    // 6. A new music volume reaches the level piece.
     // Without a level piece channel 0 may carry another sound, whose volume is not the music's.
     if (musicVolumeChanged && !LevelMusicPlays())
         musicVolumeChanged = false;
@@ -261,13 +263,13 @@ void TFSound::SetActivation(u32 mode)
     activation = mode;
     switch (mode)
     {
-    case 0:
+    case SoundFocusLost:
         m_library->SetPaused(TFSoundLibrary::kWholeOutput, true);
         break;
-    case 1:
+    case SoundFocusRegained:
         m_library->SetPaused(TFSoundLibrary::kWholeOutput, false);
         break;
-    case 2:
+    case SoundMenuOpened:
         StopStream(menuMusic, menuMusicChannel);
         OpenMusicStream("menu", menuMusic, true, 0);
         for (u32 ch = 0; ch < channelCount; ++ch)
@@ -277,7 +279,7 @@ void TFSound::SetActivation(u32 mode)
         m_library->SetVolume(menuMusicChannel, geometry.GetMusicVolume(false));
         TraceStream(SoundChannelMusic, "menu");
         break;
-    case 3:
+    case SoundPlayResumed:
         StopStream(menuMusic, menuMusicChannel);
         m_library->SetPaused(TFSoundLibrary::kAllChannels, false);
         // The resume is no frame of its own: counted as one, a game loaded on its first frame

@@ -271,10 +271,10 @@ TFGame::TFGame(TFMission* missionRecord, VXThreadedInput* threadedInput, TFSound
     zoomOutButton.SetEnabled(engine->CanZoomOut());
     VXThreadedInput::EnableThreadCursor(true);
     VXThreadedInput::SetGlowMode(false);
-    // 19.
+    // 19. The widgets take their places for the screen and their hotkeys.
     Layout(screenWidth, screenHeight);
     ApplyWidgetHotkeys();
-    // 20.
+    // 20. The frame clock starts, and the path finder with it.
     std::memset(frameTimes, 0, sizeof frameTimes);
     frameStartTick = platform::Clock::TickCount();
     engine->StartPathfinder();
@@ -312,7 +312,7 @@ TFGame::~TFGame()
     if (minimap && !inWendmoor)
         widgetManager.RemoveWindow(minimap.get());
     minimap.reset();
-    // 3.
+    // 3. The game hears no more messages.
     TFMessenger::Instance().RemoveListener(this);
     // 4. The PCs' portraits go with the engine: the bar lets go of them first.
     if (partyBar)
@@ -442,7 +442,7 @@ u32 TFGame::Run()
         TFScript::SendMessage(nullptr, 1001);
         RunCampProduction();
     }
-    // 8.
+    // 8. The cursor starts where the input thread has it; older input is dropped.
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     VXThreadedInput::ClearEvents();
 
@@ -455,10 +455,10 @@ u32 TFGame::Run()
             frameHook(*this);
         TFPassHook::Pass(TFPassHook::kGame);
         m_retiredPopup.reset();
-        // 1.
+        // 1. A closed window ends the loop.
         if (g_windowDestroyed)
             return GameRequestContinue;
-        // 2.
+        // 2. The frame starts.
         frameStartTick = platform::Clock::TickCount();
         ++m_frameCount;
         // 3. An inactive application only handles window messages.
@@ -542,7 +542,7 @@ u32 TFGame::Run()
         const auto drawStart = std::chrono::steady_clock::now();
         Draw(true, true);
         m_lastDrawMicros = MicrosSince(drawStart);
-        // 12.
+        // 12. Sound resumes after a pause, on a clean keyboard.
         if (resumeSoundPending)
         {
             keyboard->Clear();
@@ -551,7 +551,7 @@ u32 TFGame::Run()
             if (sound)
                 sound->SetActivation(3);
         }
-        // 13.
+        // 13. The sound system's frame.
         if (sound)
             sound->Update();
         // 14. The level script's "PostInitialize", once, when it has one.
@@ -566,7 +566,7 @@ u32 TFGame::Run()
         const u32 elapsed = platform::Clock::TickCount() - frameReference;
         if (elapsed < period)
             platform::Clock::Sleep(period - elapsed);
-        // 16.
+        // 16. The messenger ends the frame; window messages are handled.
         messenger.EndFrame();
         platform::MessagePump::ShowCursor(false);
         PeekAndDispatchMessage();
@@ -588,12 +588,12 @@ u32 TFGame::Run()
 void TFGame::RunInputBlock(bool recordQueued)
 {
     TFMessenger& messenger = TFMessenger::Instance();
-    // 1-2.
+    // 1-2. The recorded or live input of the frame; a blocked pointer reads as still.
     if (recordQueued)
         VXThreadedInput::PopEvent(mouseState, keyState);
     if (messenger.pointerBlocked)
         mouseState = VXMouseState();
-    // 3.
+    // 3. Keys, scrolling and zooming.
     keyboard->Update(keyState, kAllKeysAllowed);
     keyboard->ScrollAndZoom(widgetManager.GetCursorPosition(), mouseState.wheel);
     // 4. While the engine holds the mouse, the widgets see it without acting on it.
@@ -606,16 +606,16 @@ void TFGame::RunInputBlock(bool recordQueued)
         widgetManager.ProcessMouse(mouseState, keyState, true);
     else
         events = widgetManager.ProcessMouse(mouseState, keyState, captured);
-    // 5.
+    // 5. The widgets' events are handled.
     Update(events);
-    // 6.
+    // 6. The wheel in tracking mode.
     if (VXThreadedInput::IsTrackingMode())
     {
         const u32 direction = VXThreadedInput::GetWheelDirection();
         if (direction != 2)
             DispatchPointer(PtrWheel, direction);
     }
-    // 7.
+    // 7. A pointer that moved is told once.
     if (mouseState.x != 0 || mouseState.y != 0)
     {
         DispatchPointer(PtrMove, 0);
@@ -624,11 +624,11 @@ void TFGame::RunInputBlock(bool recordQueued)
     }
     else
         pointerMessageSent = 0;
-    // 8.
+    // 8. Buttons no widget took go to the listeners.
     const u16 buttons = cursor ? cursor->GetButtonFlags() : 0;
     if (buttons != 0 && !events)
         DispatchPointer(PtrButtons, buttons);
-    // 9.
+    // 9. The wheel counts only for its own frame.
     mouseState.wheel = 0;
 }
 
@@ -1128,7 +1128,7 @@ void TFGame::OpenCodeConsole()
     if (console->IsLocked() && (!downArrowButton.IsEnabled() || downArrowButton.IsChecked() ||
                                 characterSelection.IsWidgetHidden(&downArrowButton)))
         return;
-    // 2-3.
+    // 2-3. The thread cursor rests while the console is open; a locked one asks for a code.
     consoleFlag = VXThreadedInput::IsThreadCursorEnabled() ? 1 : 0;
     VXThreadedInput::EnableThreadCursor(false);
     VXConsoleSurface* surface = VXConsoleSurface::GetInstance();
@@ -1153,7 +1153,7 @@ void TFGame::OpenCodeConsole()
         if (drawManager)
             drawManager->Flip();
     }
-    // 5.
+    // 5. The game hears that the console closed.
     DispatchCommand(CmdCodeConsoleClosed);
 }
 

@@ -341,13 +341,13 @@ void TFGame::RefreshAfterLoad()
                 portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
         }
     }
-    // 2-3.
+    // 2-3. The quick start button and the posture toggles follow the loaded party.
     UpdateQuickStartButton();
     UpdatePostureToggles();
-    // 4.
+    // 4. The mission buttons shown before the save, unless locked.
     ShowMissionButtonA(missionButtonAShown && !missionButtonALocked);
     ShowMissionButtonB(missionButtonBShown && !missionButtonBLocked);
-    // 5.
+    // 5. The zoom buttons as the loaded view allows.
     ShowZoomButtons((engine && engine->CanZoomIn() ? 0x10000u : 0u) | (engine && engine->CanZoomOut() ? 1u : 0u));
     // 6-7. A forced mission is the campaign's chosen next mission.
     RebuildCampaignPanel();
@@ -361,7 +361,7 @@ void TFGame::RefreshAfterLoad()
         if (forced)
             RefreshCampaignPanel();
     }
-    // 8.
+    // 8. The popup texts may show again; a mission end dialog that was open opens again.
     TFMenuPopupText::ResetLastShownTime();
     missionEndDialogRequested = missionEndDialogOpen;
 }
@@ -465,7 +465,7 @@ void TFGame::QuickSave()
     engine->CaptureThumbnail();
     SerializeGame(CurrentMissionId(), &quick, true);
     profiles.Save();
-    // 4.
+    // 4. The cursor starts where the input thread has it; older input is dropped.
     widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
     VXThreadedInput::ClearEvents();
 }

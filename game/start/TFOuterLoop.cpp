@@ -214,17 +214,17 @@ void TFOuterLoop::Run()
         showMenuAgain = false;
         for (;;)
         {
-            // 5.
+            // 5. The menu again, or a closed window ends all.
             if (showMenuAgain || g_windowDestroyed)
             {
                 if (g_windowDestroyed)
                     return;
                 break;
             }
-            // 6.
+            // 6. The thread cursor comes back, unless a mission was asked for directly.
             if (record.directMissionName.empty())
                 RestartThreadCursor();
-            // 7.
+            // 7. No mission chosen yet: a savegame or the campaign names it.
             if (!next)
             {
                 // A savegame to load: its campaign comes first and names the mission; the game
@@ -276,7 +276,7 @@ void TFOuterLoop::Run()
                 game->SetRequest(pendingCode, pendingArgument);
                 pendingCode = 0;
             }
-            // 10.
+            // 10. The mission runs, from a clean keyboard.
             if (g_keyboardInput)
                 g_keyboardInput->Clear();
             const u32 result = game->Run();
@@ -309,7 +309,7 @@ void TFOuterLoop::Run()
                 pendingArgument = game->GetRequestArgument();
                 pendingSaveGame = game->GetRequestSaveGame();
             }
-            // 11.
+            // 11. The mission's game goes.
             game.reset();
             next = nullptr;
             if (!loadRefusal.empty())
@@ -320,7 +320,7 @@ void TFOuterLoop::Run()
                 showMenuAgain = true;
                 continue;
             }
-            // 12.
+            // 12. After the outro, the ending the relics earned.
             if (m_campaign.GetARES() == kOutroShown)
             {
                 if (m_campaign.GetRelics().size() >= kRelics)
@@ -332,11 +332,11 @@ void TFOuterLoop::Run()
                 else
                     break;
             }
-            // 13.
+            // 13. Leaving the games goes back to the menu.
             if (leaveGames)
                 break;
         }
-        // 14.
+        // 14. A quit asked for ends the program.
         if (record.quitRequested != 0)
             return;
     }

@@ -1,6 +1,7 @@
 #include "game/world/TFFastFindGrid.h"
 
 #include "VXLibNG/ReportError.h"
+#include "game/elements/TFElement.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFJumpZone.h"
 #include "game/world/TFLine.h"
@@ -117,10 +118,18 @@ bool TFFastFindGrid::CollectStaticRepulsivePoints(TFIndexedList<TFObstacleLine*>
     i32 flag;
     switch (actorKind)
     {
-    case 12: flag = 0; break;
-    case 20: flag = 1; break;
-    case 4: flag = 2; break;
-    case 0: flag = 3; break;
+    case ElementPC:
+        flag = 0;
+        break;
+    case ElementSoldier:
+        flag = 1;
+        break;
+    case ElementCivilian:
+        flag = 2;
+        break;
+    case ElementActor:
+        flag = 3;
+        break;
     default: return true;
     }
     for (size_t i = 0; i < m_repulsivePoints.size(); ++i)

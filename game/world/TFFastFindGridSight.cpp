@@ -15,6 +15,15 @@ namespace
 
 constexpr u32 kSightCacheSlots = 2000;
 
+// The main direction of a sight line: the axis of its larger coordinate change, and the sign.
+enum SightTravel : u32
+{
+    SightTravelMinusX = 0,
+    SightTravelPlusX = 1,
+    SightTravelPlusY = 2,
+    SightTravelMinusY = 3,
+};
+
 bool SightFinite(const VXGeoVector3D& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -706,7 +715,8 @@ bool TFFastFindGrid::TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& t
         GatherSightObstacles(m_sightScratch, 0, segment, mask);
         // 3. Direction of travel.
         const float dx = to.x - from.x, dy = to.y - from.y;
-        const u32 code = std::fabs(dx) > std::fabs(dy) ? (dx < 0.0f ? 0u : 1u) : (dy > 0.0f ? 2u : 3u);
+        const u32 code = std::fabs(dx) > std::fabs(dy) ? (dx < 0.0f ? SightTravelMinusX : SightTravelPlusX)
+                                                       : (dy > 0.0f ? SightTravelPlusY : SightTravelMinusY);
         // 5. Clusters of overlapping boxes, in list order; a cluster never merges with another.
         const size_t gathered = m_sightScratch.size();
         m_traceClusterOf.resize(gathered);
@@ -727,9 +737,12 @@ bool TFFastFindGrid::TraceCore(const VXGeoVector3D& from, const VXGeoVector3D& t
         auto outOfOrder = [code](const VXGeoBoundingBox2D& p, const VXGeoBoundingBox2D& q) {
             switch (code)
             {
-            case 1: return p.min.x > q.max.x;
-            case 0: return p.min.x < q.max.x;
-            case 2: return p.min.y > q.max.y;
+            case SightTravelPlusX:
+                return p.min.x > q.max.x;
+            case SightTravelMinusX:
+                return p.min.x < q.max.x;
+            case SightTravelPlusY:
+                return p.min.y > q.max.y;
             default: return p.min.y < q.max.y;
             }
         };

@@ -62,7 +62,7 @@ u32 TFPatch::Load(VXFile& file, TFFastFindGrid& grid, u32 index)
     element = new TFElementFX(ElementEffect);
     element->patch = this;
     element->LoadFromProtoLevel(file);
-    // 2.
+    // 2. Whether it can be switched.
     switchable = in.U8();
     switchableAtReset = 1;
     // 3. The passage it opens and closes.
@@ -75,7 +75,7 @@ u32 TFPatch::Load(VXFile& file, TFFastFindGrid& grid, u32 index)
         portalDoor = (portal - 1) >> 1;
         TFHunkReader::CheckLayer(portalLayer, grid.GetLayerCount(), "patch passage");
     }
-    // 4.
+    // 4. Which states show the element, and whether a transition runs between them.
     showInState0 = in.U8();
     hasTransition = in.U8();
     showInState1 = in.U8();
@@ -83,13 +83,13 @@ u32 TFPatch::Load(VXFile& file, TFFastFindGrid& grid, u32 index)
         ShowElement(kShownClosed, false);
     else
         element->inWorld = 0;
-    // 5-6.
+    // 5-6. Where it stands, and its value.
     const i16 x = in.S16();
     const i16 y = in.S16();
     position = VXGeoPoint2D(x, y);
     value = in.U16();
     in.U16(); // a first layer field; the record's last one decides
-    // 7-8.
+    // 7-8. Both ways or one, and whether the background swaps with it.
     oneWay = in.U8() ? 0 : 1;
     hasGraphicSwap = in.U8();
     if (hasGraphicSwap)
@@ -140,17 +140,17 @@ u32 TFPatch::Load(VXFile& file, TFFastFindGrid& grid, u32 index)
             list->push_back(sector);
         return sector;
     };
-    // 9-12.
+    // 9-12. What it turns on: masks, sight obstacles, sectors.
     readMasks(masksOn, 1);
     readObstacles(obstaclesOn, 1);
     onSector = readSector(0x44, 1, &sectorsOn);
     readSector(0x42, 1, &sectorsOn);
-    // 13-16.
+    // 13-16. What it turns off: masks, sight obstacles, sectors.
     readMasks(masksOff, 0);
     readObstacles(obstaclesOff, 0);
     offSector = readSector(0x44, 0, &sectorsOff);
     readSector(0x42, 0, &sectorsOff);
-    // 17-18.
+    // 17-18. The sectors that trigger it.
     triggerSector = readSector(0x184, 1, nullptr);
     secondTriggerSector = readSector(0x84, 1, nullptr);
     // 19-20. Doors that swap their flags with the patch, or that only tell it they were passed.
@@ -263,7 +263,7 @@ void TFPatch::UpdateDisplay()
         HideElement();
         Switch(0);
     }
-    // 2.
+    // 2. Open: a one-way patch stays; else it closes, through its transition when it has one.
     if (state == 1)
     {
         if (oneWay)
@@ -279,7 +279,7 @@ void TFPatch::UpdateDisplay()
         Switch(0);
         return;
     }
-    // 3.
+    // 3. Closed: it opens through its transition when it has one.
     if (hasTransition)
     {
         ShowElement(kTransition, false);
@@ -287,7 +287,7 @@ void TFPatch::UpdateDisplay()
         return;
     }
     HideElement();
-    // 4.
+    // 4. Otherwise at once.
     Switch(0);
 }
 

@@ -53,10 +53,14 @@ VXGeoPoint2D DrawnCorner(const VXGeoPoint2D& p, u8 quadrant, const VXGeoVector2D
 {
     switch (quadrant)
     {
-    case 1: return VXGeoPoint2D(p.x - half.x, p.y - half.y);
-    case 2: return VXGeoPoint2D(p.x + half.x, p.y - half.y);
-    case 4: return VXGeoPoint2D(p.x + half.x, p.y + half.y);
-    case 8: return VXGeoPoint2D(p.x - half.x, p.y + half.y);
+    case TF_QUADRANT_TOP_LEFT:
+        return VXGeoPoint2D(p.x - half.x, p.y - half.y);
+    case TF_QUADRANT_TOP_RIGHT:
+        return VXGeoPoint2D(p.x + half.x, p.y - half.y);
+    case TF_QUADRANT_BOTTOM_RIGHT:
+        return VXGeoPoint2D(p.x + half.x, p.y + half.y);
+    case TF_QUADRANT_BOTTOM_LEFT:
+        return VXGeoPoint2D(p.x - half.x, p.y + half.y);
     default: return VXGeoPoint2D(0, 0);
     }
 }

@@ -111,10 +111,14 @@ VXGeoPoint2D TFPathFinder::GetCorner(const TFPathNode& node, u8 quadrant) const
     const VXGeoPoint2D& p = node.position;
     switch (quadrant)
     {
-    case 1: return VXGeoPoint2D(p.x - m_w, p.y - m_h);
-    case 2: return VXGeoPoint2D(p.x + m_w, p.y - m_h);
-    case 4: return VXGeoPoint2D(p.x + m_w, p.y + m_h);
-    case 8: return VXGeoPoint2D(p.x - m_w, p.y + m_h);
+    case TF_QUADRANT_TOP_LEFT:
+        return VXGeoPoint2D(p.x - m_w, p.y - m_h);
+    case TF_QUADRANT_TOP_RIGHT:
+        return VXGeoPoint2D(p.x + m_w, p.y - m_h);
+    case TF_QUADRANT_BOTTOM_RIGHT:
+        return VXGeoPoint2D(p.x + m_w, p.y + m_h);
+    case TF_QUADRANT_BOTTOM_LEFT:
+        return VXGeoPoint2D(p.x - m_w, p.y + m_h);
     default: return VXGeoPoint2D(0, 0);
     }
 }
@@ -124,10 +128,14 @@ bool TFPathFinder::IsTangent(u8 quadrant, const VXGeoPoint2D& x, const VXGeoPoin
     const float dx = x.x - corner.x, dy = x.y - corner.y;
     switch (quadrant)
     {
-    case 1: return (dx <= 0 && dy > 0) || (dx > 0 && dy <= 0);
-    case 2: return (dx < 0 && dy <= 0) || (dx >= 0 && dy > 0);
-    case 4: return (dx >= 0 && dy < 0) || (dx < 0 && dy >= 0);
-    case 8: return (dx > 0 && dy >= 0) || (dx <= 0 && dy < 0);
+    case TF_QUADRANT_TOP_LEFT:
+        return (dx <= 0 && dy > 0) || (dx > 0 && dy <= 0);
+    case TF_QUADRANT_TOP_RIGHT:
+        return (dx < 0 && dy <= 0) || (dx >= 0 && dy > 0);
+    case TF_QUADRANT_BOTTOM_RIGHT:
+        return (dx >= 0 && dy < 0) || (dx < 0 && dy >= 0);
+    case TF_QUADRANT_BOTTOM_LEFT:
+        return (dx > 0 && dy >= 0) || (dx <= 0 && dy < 0);
     default: return false;
     }
 }

@@ -5,6 +5,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/world/TFBuildingType.h"
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
@@ -30,11 +31,11 @@ bool TFSectorBuilding::CanEnter(const TFPassageUser& user) const
 {
     switch (buildingType)
     {
-    case 1:
+    case BuildingTypeNoStrayAnimals:
         return !(user.IsAnimal() && user.GetActorType() != 1);
-    case 2:
+    case BuildingTypeCivilians:
         return user.IsHuman() && user.IsCivilian();
-    case 3:
+    case BuildingTypeSkilledPC:
         return user.IsPlayerCharacter() && user.HasAbility(21);
     default:
         return true;

@@ -7,6 +7,7 @@
 #include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFHunkReader.h"
+#include "game/world/TFLiftType.h"
 #include "game/world/TFPassageUser.h"
 #include "game/world/TFSectorLiftCabin.h"
 
@@ -49,11 +50,11 @@ bool TFSectorLift::CanBeUsedBy(const TFPassageUser& user) const
 {
     switch (liftType)
     {
-    case 1:
+    case LiftTypeEveryone:
         return !user.IsAnimal() || user.GetLiftUsage() == 1;
-    case 2:
+    case LiftTypeHumans:
         return user.IsHuman();
-    case 3:
+    case LiftTypeSkilledPC:
         return user.IsPlayerCharacter() && user.HasAbility(21);
     default:
         return true;
@@ -99,17 +100,17 @@ u32 TFSectorLift::Animation(u32 requested, bool towardFirst) const
 {
     switch (liftType)
     {
-    case 0:
+    case LiftTypeDefault:
         return requested == 10 ? 294 : 6;
-    case 1:
+    case LiftTypeEveryone:
         return requested == 10 ? 10 : 7;
-    case 2:
+    case LiftTypeHumans:
         if (requested == 10)
             return towardFirst ? 297 : 296;
         if (requested == 143)
             return towardFirst ? 231 : 228;
         return towardFirst ? 38 : 35;
-    case 3:
+    case LiftTypeSkilledPC:
         if (requested == 10)
             return towardFirst ? 299 : 298;
         return towardFirst ? 21 : 20;

@@ -154,11 +154,11 @@ bool TFShadowPolygon::SetupCone(const VXGeoBoundingBox2D& view, float zoom, TFEl
     m_zoom = zoom;
     m_viewX = static_cast<i32>(view.min.x);
     m_viewY = static_cast<i32>(view.min.y);
-    // 2.
+    // 2. The viewer and its eye.
     m_viewer = viewer;
     m_eye = eye;
     m_apex = VXGeoPoint2D(eye.x, eye.y);
-    // 3.
+    // 3. The axis, made unit; a zero axis looks along x.
     m_axis = params.direction;
     if (m_axis.x == 0.0f && m_axis.y == 0.0f)
         m_axis = VXGeoVector2D(1.0f, 0.0f);
@@ -169,7 +169,7 @@ bool TFShadowPolygon::SetupCone(const VXGeoBoundingBox2D& view, float zoom, TFEl
             return false;
         m_axis = VXGeoVector2D(static_cast<float>(m_axis.x / length), static_cast<float>(m_axis.y / length));
     }
-    // 4.
+    // 4. The range, and whether heights scale with it.
     m_heightProportional = params.heightProportional;
     m_range = params.range;
     // 5. The edges, foreshortened.
@@ -184,7 +184,7 @@ bool TFShadowPolygon::SetupCone(const VXGeoBoundingBox2D& view, float zoom, TFEl
         arcs = 0.0;
     const u32 n = static_cast<u32>(std::floor(std::min(arcs, 1024.0)));
     const double step = 2.0 * halfAngle / (n + 1.0);
-    // 7.
+    // 7. The fan of rays from edge to edge.
     m_fan.clear();
     m_fan.push_back(m_left);
     for (u32 k = 1; k <= n; ++k)
@@ -194,7 +194,7 @@ bool TFShadowPolygon::SetupCone(const VXGeoBoundingBox2D& view, float zoom, TFEl
         m_fan.push_back(d);
     }
     m_fan.push_back(m_right);
-    // 8.
+    // 8. The box that holds the whole cone.
     m_coneBox = VXGeoBoundingBox2D(m_apex);
     for (const VXGeoVector2D& d : m_fan)
         m_coneBox.AddPoint(m_apex + d * m_range);

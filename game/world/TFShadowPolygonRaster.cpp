@@ -201,7 +201,7 @@ void TFShadowPolygon::BuildEdges(TFConeSurface& surface)
                 AddIntensityEdge(p, 4, q, 4);
         }
     }
-    // 5.
+    // 5. The active edges are sorted.
     if (m_active.size() > 1)
         RasterBubble(m_active);
 }
@@ -243,7 +243,7 @@ void TFShadowPolygon::AddSplitEdge(const VXGeoPoint2D& from, const VXGeoPoint2D&
     const VXGeoPoint2D& a = leftToRight ? from : to;
     const VXGeoPoint2D& b = leftToRight ? to : from;
     const i32 x0 = RasterWhole(a.x), y0 = RasterWhole(a.y), x1 = RasterWhole(b.x), y1 = RasterWhole(b.y);
-    // 2.
+    // 2. Outside the box, or upright: nothing to draw.
     if (x0 > m_lastColumn || x1 < m_firstColumn || x0 == x1 || (y0 > m_lastRow && y1 > m_lastRow))
         return;
     // 3. Wholly above the box: it only changes the counts of its columns.
@@ -281,7 +281,7 @@ void TFShadowPolygon::AddSplitEdge(const VXGeoPoint2D& from, const VXGeoPoint2D&
             AddSplitEdge(from, crossing(cut), cls, depth + 1);
         return;
     }
-    // 5.
+    // 5. The edge joins the active list.
     TFConeEdge* edge = m_edgePool->Allocate();
     edge->direction = leftToRight ? 1 : 0;
     edge->outline = 0;
