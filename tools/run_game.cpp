@@ -108,13 +108,9 @@ struct Step
 
 using Script = std::multimap<u32, Step>;
 
-Step Record(u32 kind, u32 offset, u32 data)
+Step Record(const VXInputEvent& event)
 {
-    Step step{Step::kRecord, {}};
-    step.record.kind = kind;
-    step.record.offset = offset;
-    step.record.data = data;
-    return step;
+    return Step{Step::kRecord, event};
 }
 
 // The input file's expect lines, verified at the end of a run with --check.
@@ -160,7 +156,7 @@ Script ParseInput(const std::string& path)
         if (InputEvents::Parse(std::vector<std::string>(w.begin() + 1, w.end()), bad, events))
         {
             for (const VXInputEvent& event : events)
-                script.emplace(p, Record(event.kind, event.offset, event.data));
+                script.emplace(p, Record(event));
         }
         else if (kind == "point")
         {
