@@ -423,7 +423,8 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
 
     // Every flag set that has a routine draws, the flag set only picking the rule and the
     // variant. The inverse and shadow variants without the colour key have none (the 15-bit
-    // green inverse stretch aside), nor has the unkeyed green stretch of the 15-bit format.
+    // green inverse stretch aside), nor has the unkeyed green stretch of the 15-bit format, nor
+    // a shadow read from the red or green channel.
     const u32 channelBits = key & (VXBLIT_ALPHARED | VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE);
     const u32 known = VXBLIT_SOURCECOLORKEY | VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT | VXBLIT_ALPHARED |
                       VXBLIT_ALPHAGREEN | VXBLIT_ALPHABLUE | VXBLIT_ALPHAINVERSE | VXBLIT_ALPHASHADOW |
@@ -431,7 +432,8 @@ bool VXDrawManager::AlphaBlitRect(VXSurfaceId source, const platform::SurfaceRec
     const bool inverse = (key & VXBLIT_ALPHAINVERSE) != 0, shadow = (key & VXBLIT_ALPHASHADOW) != 0;
     const u32 routineKey = key & ~static_cast<u32>(VXBLIT_DESTFRONT | VXBLIT_SOURCEFRONT);
     const bool noRoutine = (routineKey == 0x18200) ||
-                           ((inverse || shadow) && !(key & VXBLIT_SOURCECOLORKEY) && routineKey != 0x19200);
+                           ((inverse || shadow) && !(key & VXBLIT_SOURCECOLORKEY) && routineKey != 0x19200) ||
+                           (shadow && channelBits != VXBLIT_ALPHABLUE);
     if (((key & 0xFFFF) & ~known) || (flags & 0xFFFF0000U) || (inverse && shadow) || noRoutine ||
         (channelBits != VXBLIT_ALPHARED && channelBits != VXBLIT_ALPHAGREEN &&
          channelBits != VXBLIT_ALPHABLUE) ||

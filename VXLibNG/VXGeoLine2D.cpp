@@ -26,11 +26,26 @@ double Cross(const Vec& a, const Vec& b)
     return a.x * b.y - a.y * b.x;
 }
 
-int Side(double cross)
+// A cross product and the size of its two terms: the tolerance that makes a point lie on a line
+// shrinks with the figures, or two crossing segments shorter than the tolerance's square root
+// would all read as lying on one line.
+struct Sided
 {
-    if (cross > VXGEO_EPS)
+    double cross;
+    double size;
+};
+
+Sided CrossSized(const Vec& a, const Vec& b)
+{
+    return {Cross(a, b), std::fabs(a.x * b.y) + std::fabs(a.y * b.x)};
+}
+
+int Side(const Sided& c)
+{
+    const double tolerance = std::min(VXGEO_EPS, VXGEO_EPS * c.size);
+    if (c.cross > tolerance)
         return 1;
-    return cross < -VXGEO_EPS ? -1 : 0;
+    return c.cross < -tolerance ? -1 : 0;
 }
 
 int Sign(double v)
@@ -62,14 +77,18 @@ Meeting Meet(const VXGeoLine2D& g, Reach reach, const VXGeoSegment2D& s)
 
     Vec d = Sub(g.p2, g.p1);
     Vec w = Sub(s.p2, s.p1);
-    double rawC1 = Cross(d, Sub(s.p1, g.p1));
-    double rawC2 = Cross(d, Sub(s.p2, g.p1));
-    double rawE1 = Cross(w, Sub(g.p1, s.p1));
-    double rawE2 = Cross(w, Sub(g.p2, s.p1));
-    int c1 = Side(rawC1);
-    int c2 = Side(rawC2);
-    int e1 = Side(rawE1);
-    int e2 = Side(rawE2);
+    const Sided sizedC1 = CrossSized(d, Sub(s.p1, g.p1));
+    const Sided sizedC2 = CrossSized(d, Sub(s.p2, g.p1));
+    const Sided sizedE1 = CrossSized(w, Sub(g.p1, s.p1));
+    const Sided sizedE2 = CrossSized(w, Sub(g.p2, s.p1));
+    const double rawC1 = sizedC1.cross;
+    const double rawC2 = sizedC2.cross;
+    const double rawE1 = sizedE1.cross;
+    const double rawE2 = sizedE2.cross;
+    int c1 = Side(sizedC1);
+    int c2 = Side(sizedC2);
+    int e1 = Side(sizedE1);
+    int e2 = Side(sizedE2);
     if (c1 != 0 && c1 == c2)
         return m; // the segment lies wholly on one side of the figure's line
     if (reach == Reach::Segment && e1 != 0 && e1 == e2)

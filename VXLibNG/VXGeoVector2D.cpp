@@ -142,6 +142,9 @@ float VXGeoVector2D::GetAngle(const VXGeoVector2D& v, float s) const
     double cross = ax * by - ay * bx;
     if (cross == 0.0)
         return dot > 0.0 ? 0.0f : static_cast<float>(kPi);
+    // At right angles the dot product may be -0.0, whose quotient would turn the side round.
+    if (dot == 0.0)
+        return static_cast<float>(cross > 0.0 ? kPi / 2 : -kPi / 2);
     double r = std::atan(cross / dot);
     if (dot >= 0.0)
         return static_cast<float>(r);

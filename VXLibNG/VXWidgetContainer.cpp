@@ -74,6 +74,13 @@ VXWidgetDirtyRecord* VXWidgetContainer::Update(u32 frame)
         VXWidgetDirtyRecord* record = child->Update(frame);
         if (!record)
             continue;
+        // A widget added twice raises its one record twice: linked again, it would close the
+        // chain into a ring that the manager's render walks for ever.
+        bool linked = false;
+        for (VXWidgetDirtyRecord* r = first; r && !linked; r = r->next)
+            linked = r == record;
+        if (linked)
+            continue;
         record->next = nullptr;
         if (last)
             last->next = record;

@@ -53,6 +53,7 @@ struct AudioMixer::Channel
     int32_t carry[2] = {0, 0};
     bool carryValid = false;
     bool sourceDone = false;
+    bool outsideOutput = false;
 
     void Reset()
     {
@@ -220,6 +221,15 @@ void AudioMixer::SetOutputPaused(bool paused)
     m_outputPaused = paused;
 }
 
+bool AudioMixer::SetOutsideOutput(int channel, bool outside)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!Valid(channel))
+        return false;
+    m_channels[static_cast<size_t>(channel)]->outsideOutput = outside;
+    return true;
+}
+
 bool AudioMixer::IsPlaying(int channel) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -295,7 +305,11 @@ int16_t AudioMixer::Limit(int32_t sum)
 void AudioMixer::Mix(int16_t* out, uint32_t frames)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_outputPaused)
+    const bool anyOutside =
+        m_outputPaused &&
+        std::any_of(m_channels.begin(), m_channels.end(),
+                    [](const auto& c) { return c->active && !c->paused && c->outsideOutput; });
+    if (m_outputPaused && !anyOutside)
     {
         std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
         return;
@@ -305,7 +319,7 @@ void AudioMixer::Mix(int16_t* out, uint32_t frames)
     for (auto& channel : m_channels)
     {
         Channel& c = *channel;
-        if (!c.active || c.paused)
+        if (!c.active || c.paused || (m_outputPaused && !c.outsideOutput))
             continue;
         c.peakLeft = c.peakRight = 0;
         if (c.clip)

@@ -64,8 +64,12 @@ public:
     bool SetPosition(int channel, uint64_t frame);
     // Pauses or resumes every channel.
     void SetAllPaused(bool paused);
-    // The whole output: while paused, Mix gives silence and nothing moves on.
+    // The whole output: while paused, Mix gives silence and nothing moves on, but for the
+    // channels that play outside it.
     void SetOutputPaused(bool paused);
+    // A channel outside the game's output (a movie's sound) plays on while the output is paused.
+    // The mark ends with what the channel plays. False for a channel number out of range.
+    bool SetOutsideOutput(int channel, bool outside);
 
     bool IsPlaying(int channel) const;
     bool IsPaused(int channel) const;

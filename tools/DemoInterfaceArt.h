@@ -2,7 +2,7 @@
 
 // The in-mission interface's pictures of the demo data: the portraits' gauge and strip, a face
 // for every character of the table, the bottom strip's buttons, and the short briefings'
-// separator and bullet.
+// separator and bullet, and the drag trail's glow.
 
 #include "VXLibNG/VXPicture16.h"
 #include "VXLibNG/VXResourceManager.h"
@@ -477,9 +477,22 @@ inline void AddStripButtons(ResourceFileWriter& w, demo_menus::PictureStore& sto
     AddFramePieces(w, store);
 }
 
+// The drag trail's glow (70): only the first column's blue bits count, each row's glow being 31
+// less its blue. The glow is strongest in the middle rows and fades to both edges; written
+// without dithering, since a dithered blue would speckle the glow.
+inline std::unique_ptr<VXPicture16> TrailGlow()
+{
+    const u16 strength[] = {3, 8, 14, 20, 26, 30, 31, 31, 30, 26, 20, 14, 8, 3};
+    std::vector<uint16_t> words;
+    for (u16 s : strength)
+        words.push_back(static_cast<uint16_t>(31 - s));
+    return Canvas::PictureFrom565(words, 1, static_cast<int>(words.size()), VXPICTURE_BZIP2);
+}
+
 inline void AddPictures(ResourceFileWriter& w, demo_menus::PictureStore& store)
 {
     AddStripButtons(w, store);
+    w.AddPicture(70, 0, store.Keep(TrailGlow()));
     // The portrait's parts are buttons: one look per state (disabled, idle, pointer over,
     // pressed), the same picture in each.
     auto button = [&w, &store](u32 id, std::unique_ptr<VXPicture16> picture)

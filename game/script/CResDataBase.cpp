@@ -11,6 +11,10 @@ namespace
 // The smallest dialogue: its two resources and its sentence count.
 constexpr u32 kDialogueBytes = 12;
 
+// A text resource counts its texts in 16 bits: a count of won, lost or briefing texts past that
+// names texts no resource holds, and would have the debriefing review list billions of pages.
+constexpr u32 kMostTexts = 0xFFFF;
+
 } // namespace
 
 std::string CResDataBase::MakeFileName(u32 id) const
@@ -85,6 +89,9 @@ bool CResDataBase::Load(u32 id, const std::string& folder)
         for (u32* field : {&record->wonTextCount, &record->wonText, &record->lostTextCount, &record->lostText,
                            &record->briefingCount, &record->briefingText})
             ReadOrThrow(file, field, 4);
+        if (record->wonTextCount > kMostTexts || record->lostTextCount > kMostTexts ||
+            record->briefingCount > kMostTexts)
+            throw SSerializeError();
     }
     catch (const SSerializeError&)
     {

@@ -215,7 +215,8 @@ bool TFSound::OpenDevice(u16 driverIndex, bool want3D, std::string& errorText)
     channels.assign(channelCount, TFSoundChannel());
     // A movie plays its sound through the game's output while the device is open.
     SetCinematicSoundHandler([this](const int16_t* samples, uint32_t frames, uint32_t count, uint32_t rate)
-                             { m_library->PushMovieSound(samples, frames, count, rate); });
+                             { m_library->PushMovieSound(samples, frames, count, rate); },
+                             [this] { m_library->EndMovieSound(); });
     if (want3D && !hardware3D)
     {
         ReportError(0, __FILE__, __LINE__, "Want to use 3D sound on a device that doesn't support it !");

@@ -96,6 +96,9 @@ public:
     // Beyond the library's calls: the game's time has reached 'now' (milliseconds of the game's
     // clock); a library that mixes in lockstep mixes up to it.
     virtual void Advance(u32 now) = 0;
-    // A movie's sound, as it is decoded.
+    // A movie's sound, as it is decoded. It plays outside the game's output: a paused output
+    // (the callers pause it for the movie) does not silence it.
     virtual void PushMovieSound(const i16* samples, u32 frames, u32 channels, u32 rate) = 0;
+    // The movie has ended: its sound stops and gives its channel back.
+    virtual void EndMovieSound() = 0;
 };

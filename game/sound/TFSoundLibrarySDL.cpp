@@ -395,5 +395,18 @@ void TFSoundLibrarySDL::PushMovieSound(const i16* samples, u32 frames, u32 chann
         m_movie = std::make_shared<platform::AudioPushStream>(channels, rate);
     m_movie->Push(samples, frames, channels, rate);
     if (m_movieChannel < 0 || m_mixer->GetStream(m_movieChannel) != m_movie.get())
+    {
         m_movieChannel = m_mixer->PlayStream(-1, m_movie, false, {}, false);
+        m_mixer->SetOutsideOutput(m_movieChannel, true);
+    }
+}
+
+void TFSoundLibrarySDL::EndMovieSound()
+{
+    // Kept, the channel would stay the movie's for the rest of the run: the next menu pauses it
+    // with the game's channels, and every later movie would push into a paused channel.
+    if (m_mixer && m_movieChannel >= 0 && m_mixer->GetStream(m_movieChannel) == m_movie.get())
+        m_mixer->Stop(m_movieChannel);
+    m_movie.reset();
+    m_movieChannel = -1;
 }

@@ -86,6 +86,7 @@ public:
 
     void Advance(u32 now) override;
     void PushMovieSound(const i16* samples, u32 frames, u32 channels, u32 rate) override;
+    void EndMovieSound() override;
 
     // The mixer while the library is initialised (tests and benchmarks look at it).
     platform::AudioMixer* GetMixer() { return m_mixer.get(); }

@@ -19,6 +19,12 @@ platform::MovieSoundHandler& SoundHandler()
     return handler;
 }
 
+std::function<void()>& SoundEndHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 // Black in both buffers.
 void ClearScreen(VXDrawManager* drawManager)
 {
@@ -29,9 +35,10 @@ void ClearScreen(VXDrawManager* drawManager)
 
 } // namespace
 
-void SetCinematicSoundHandler(platform::MovieSoundHandler handler)
+void SetCinematicSoundHandler(platform::MovieSoundHandler handler, std::function<void()> onEnd)
 {
     SoundHandler() = std::move(handler);
+    SoundEndHandler() = std::move(onEnd);
 }
 
 bool PlayCinematic(const char* path)
@@ -91,6 +98,8 @@ bool PlayCinematic(const char* path)
         movie.NextFrame();
     }
     movie.Close();
+    if (SoundEndHandler())
+        SoundEndHandler()();
     return true;
 }
 

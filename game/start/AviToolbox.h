@@ -2,6 +2,7 @@
 
 #include "platform/MovieDecoder.h"
 
+#include <functional>
 #include <string>
 
 // Plays a movie full screen into the draw manager's back buffer, frame after frame at the
@@ -14,6 +15,6 @@ bool PlayCinematic(const char* path);
 // rewritten to that place); otherwise does nothing.
 void PlayCinematicIfExists(std::string& path);
 
-// Where the movies' sound goes. The sound system sets it while its device is open; without it
-// movies play silently.
-void SetCinematicSoundHandler(platform::MovieSoundHandler handler);
+// Where the movies' sound goes, and who is told when a movie has ended. The sound system sets
+// both while its device is open; without them movies play silently.
+void SetCinematicSoundHandler(platform::MovieSoundHandler handler, std::function<void()> onEnd = {});

@@ -64,6 +64,15 @@ i32 TypedAmount(const char* word)
     return static_cast<i32>(value);
 }
 
+// Adds a typed amount to a campaign value, stopping at the largest value it holds: a huge typed
+// number must not wrap the money, amulets or blazons to a negative count.
+void AddTypedAmount(TFCampaign& campaign, u32 index, i32 amount)
+{
+    const i64 sum = static_cast<i64>(campaign.GetValue(index)) + amount;
+    const i64 capped = std::min<i64>(sum, std::numeric_limits<i32>::max());
+    campaign.AddValue(index, static_cast<i32>(capped - campaign.GetValue(index)));
+}
+
 // A display switch of the engine: toggled, and the reply follows the new state.
 struct DisplaySwitch
 {
@@ -309,7 +318,7 @@ void TFConsoleCommands::Install(TFConsole& console)
                            else
                                amount = TypedAmount(words[1]);
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
-                               campaign->AddValue(kRansomMoney, amount);
+                               AddTypedAmount(*campaign, kRansomMoney, amount);
                        });
 
     console.SetHandler("AMULETS",
@@ -319,7 +328,7 @@ void TFConsoleCommands::Install(TFConsole& console)
                            const i32 amount = wordCount >= 2 ? TypedAmount(words[1]) : 100;
                            out.Printf("%u amulets added to the campaign.", static_cast<u32>(amount));
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
-                               campaign->AddValue(kAmulets, amount);
+                               AddTypedAmount(*campaign, kAmulets, amount);
                        });
 
     console.SetHandler("FPS",
@@ -611,7 +620,7 @@ void TFConsoleCommands::Install(TFConsole& console)
                            PrintLine(out, "Blazons !");
                            const i32 count = wordCount >= 2 ? TypedAmount(words[1]) : 1;
                            if (TFCampaign* campaign = TFCampaign::GetInstance())
-                               campaign->AddValue(kBlazonsValue, count);
+                               AddTypedAmount(*campaign, kBlazonsValue, count);
                            if (TFGame* game = TFGame::GetInstance())
                                game->RebuildCampaignPanel();
                        });

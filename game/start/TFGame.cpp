@@ -647,12 +647,10 @@ bool TFGame::HandleRequest(u32& result)
     case GameRequestLost:
     {
         // The mission's jingle, won or not, the play time, the player's summary and the
-        // debriefing; a debriefing left without a choice ends the run.
+        // debriefing; a debriefing left without a choice ends the run. The menu music waits for
+        // the end of the debriefing, whose switch would pause the jingle.
         if (sound)
-        {
             sound->PlayJingle(requestCode == GameRequestWon ? 1 : 2);
-            sound->SetActivation(2);
-        }
         StopPlayTimer();
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         TFCampaign* campaign = TFCampaign::GetInstance();
@@ -668,6 +666,8 @@ bool TFGame::HandleRequest(u32& result)
         return true;
     }
     case GameRequestLeave:
+        if (sound)
+            sound->SetActivation(2);
         VXThreadedInput::EnableThreadCursor(true);
         VXThreadedInput::SetCursor(VXThreadedInput::kStartCursor, true);
         result = GameRequestLeave;

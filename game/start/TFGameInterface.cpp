@@ -556,6 +556,8 @@ bool TFGame::ShowDebriefingChoice()
     const TFCampaign* campaign = TFCampaign::GetInstance();
     const bool offer = !campaign || static_cast<i8>(campaign->GetARES()) < 10;
     TFMenuDebriefing::ShowDebriefing(engine ? engine->debriefingId : 0, requestCode == GameRequestWon, offer);
+    if (sound)
+        sound->SetActivation(2);
     if (!TFMenuDebriefing::IsLeaveRequested())
         return false;
     const auto [code, saveGame] = TFMenuDebriefing::GetRequest();

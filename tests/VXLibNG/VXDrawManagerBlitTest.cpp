@@ -156,8 +156,11 @@ TEST_P(DrawBlitTest, EveryAlphaFlagSetWithARoutineDrawsAndTheRestAreRefused)
                         // The inverse and shadow variants need the key, but for the 15-bit green
                         // inverse stretch; the 15-bit format has no unkeyed green stretch.
                         const bool green15Stretch = !Is16() && stretch == 2 && channel == 0x200 && !keyed;
+                        // The shadow is read from the blue channel only: red and green have none.
+                        const bool redOrGreenShadow =
+                            variant == 0x2000 && (channel == 0x100 || channel == 0x200);
                         const bool refused = (variant && !keyed && !(green15Stretch && variant == 0x1000)) ||
-                                             (green15Stretch && !variant);
+                                             (green15Stretch && !variant) || redOrGreenShadow;
                         const u16 side = static_cast<u16>(2 * stretch);
                         const VXSurfaceId src = Make(2, 2, source), alpha = Make(2, 2, q), dst = Make(side, side, d);
                         g_blitReports.clear();

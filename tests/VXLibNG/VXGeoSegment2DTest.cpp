@@ -82,6 +82,20 @@ TEST(VXGeoSegment2D, IntersectionOfTwoSegments)
          S(P(1, 12), P(1, 5)),
          {VXGEO_SHAPE_SEGMENT, P(1, 5), P(1, 10)}},
         {"both vertical apart", S(P(1, 0), P(1, 10)), S(P(2, 0), P(2, 10)), {VXGEO_SHAPE_NONE, P(), P()}},
+        // Figures far below the tolerance's size still cross at a point, and still overlap when
+        // they lie on one line.
+        {"tiny crossing diagonals",
+         S(P(0, 0), P(3e-5f, 3e-5f)),
+         S(P(0, 3e-5f), P(3e-5f, 0)),
+         {VXGEO_SHAPE_POINT, P(1.5e-5f, 1.5e-5f), P()}},
+        {"tiny crossing apart",
+         S(P(0, 0), P(3e-5f, 3e-5f)),
+         S(P(0, 3e-5f), P(1e-5f, 2e-5f)),
+         {VXGEO_SHAPE_NONE, P(), P()}},
+        {"tiny overlap",
+         S(P(0, 0), P(4e-5f, 0)),
+         S(P(2e-5f, 0), P(6e-5f, 0)),
+         {VXGEO_SHAPE_SEGMENT, P(2e-5f, 0), P(4e-5f, 0)}},
     };
     for (const Case& c : cases)
         CheckShape(c.s1.GetIntersection(c.s2), c.e, c.what);

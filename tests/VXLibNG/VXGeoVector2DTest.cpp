@@ -117,6 +117,13 @@ TEST(VXGeoVector2D, AnglesBetweenVectors)
     EXPECT_FLOAT_EQ(VXGeoVector2D().GetAngle(up, 1), pi);
     EXPECT_FLOAT_EQ(up.GetAngle(right, 1), pi / 2);
     EXPECT_FLOAT_EQ(right.GetAngle(up, 1), -pi / 2);
+    // At right angles the dot product is zero of either sign: the side is the cross product's.
+    for (float zero : {0.0f, -0.0f})
+    {
+        EXPECT_FLOAT_EQ(VXGeoVector2D(-1, zero).GetAngle(VXGeoVector2D(0, 50), 1), -pi / 2) << zero;
+        EXPECT_FLOAT_EQ(VXGeoVector2D(-1, zero).GetAngle(VXGeoVector2D(0, -50), 1), pi / 2) << zero;
+        EXPECT_FLOAT_EQ(VXGeoVector2D(zero, 1).GetAngle(VXGeoVector2D(-3, 0), 1), pi / 2) << zero;
+    }
     // Behind and clockwise, behind and anticlockwise.
     EXPECT_NEAR(up.GetAngle(VXGeoVector2D(1, 1), 1), 3 * pi / 4, 1e-6);
     EXPECT_NEAR(up.GetAngle(VXGeoVector2D(-1, 1), 1), -3 * pi / 4, 1e-6);

@@ -102,6 +102,11 @@ TEST_F(ContainerTest, ChildrenArePlacedAndAskedInOrder)
     log.clear();
     window.Draw();
     EXPECT_EQ(log, (std::vector<std::string>{"draw c", "draw b", "draw b"}));
+    // Its one dirty record is linked once: the chain ends.
+    std::vector<VXWidget*> dirty;
+    for (VXWidgetDirtyRecord* r = window.Update(0); r && dirty.size() < 8; r = r->next)
+        dirty.push_back(r->widget);
+    EXPECT_EQ(dirty, (std::vector<VXWidget*>{&c, &b}));
 }
 
 TEST_F(ContainerTest, HiddenChildrenMoveWithTheWindowButTakeNoPart)

@@ -183,6 +183,33 @@ TEST(AudioMixer, PausedChannelsHoldTheirPlace)
     EXPECT_EQ(Left(Mix(mixer, 2)), std::vector<int16_t>({19844, 23812}));
 }
 
+// A movie's channel lies outside the game's output: the output's pause, which silences the
+// game's channels, lets it play on; the mark goes with the sound it was given to.
+TEST(AudioMixer, AChannelOutsideTheOutputPlaysThroughItsPause)
+{
+    AudioMixer mixer(2);
+    const int game =
+        mixer.PlayClip(-1, AudioClip::FromFrames({1000, 1000, 1000, 1000}, 1, 44100), false, false);
+    const int movie =
+        mixer.PlayClip(-1, AudioClip::FromFrames({30, 30, 30, 30, 30, 30}, 1, 44100), false, false);
+    EXPECT_FALSE(mixer.SetOutsideOutput(2, true));
+    ASSERT_TRUE(mixer.SetOutsideOutput(movie, true));
+    mixer.SetPan(game, 0);
+    mixer.SetPan(movie, 0);
+    mixer.SetOutputPaused(true);
+    const std::vector<int16_t> paused = Left(Mix(mixer, 2));
+    EXPECT_EQ(paused[0], paused[1]);
+    EXPECT_GT(paused[0], 0);
+    EXPECT_LT(paused[0], 100) << "the game's channel stays silent";
+    mixer.SetOutputPaused(false);
+    EXPECT_GT(Left(Mix(mixer, 1))[0], 900) << "the game's channel held its place";
+    // A new sound on the movie's channel is inside the output again.
+    mixer.PlayClip(movie, AudioClip::FromFrames({30, 30}, 1, 44100), false, false);
+    mixer.Stop(game);
+    mixer.SetOutputPaused(true);
+    EXPECT_EQ(Left(Mix(mixer, 2)), std::vector<int16_t>({0, 0}));
+}
+
 // A stream that ends calls its end callback once, on the mixing thread, and frees its channel.
 TEST(AudioMixer, AStreamsEndIsToldOnce)
 {

@@ -1,5 +1,5 @@
 // The level database: file names, records kept in id order, and files that end early or hold
-// counts their bytes cannot.
+// counts their bytes or the text resources cannot.
 
 #include "TempDir.h"
 #include "game/script/CResDataBase.h"
@@ -116,6 +116,10 @@ TEST_F(LevelDatabaseTest, ABrokenFileLeavesNoRecord)
         {"more dialogues than bytes", withWord(8, 0x10000000)},
         {"more speakers than bytes", withWord(20, 0xFFFFFFFF)},
         {"more popup pictures than bytes", withWord(48, 0x40000000)},
+        // A text resource holds at most 65535 texts: a larger count names none of them.
+        {"more won texts than a resource holds", withWord(64, 0xFFFFFFFF)},
+        {"more lost texts than a resource holds", withWord(72, 0x10000)},
+        {"more short briefings than a resource holds", withWord(80, 0x10000)},
     };
     for (const Case& c : cases)
     {
@@ -127,6 +131,10 @@ TEST_F(LevelDatabaseTest, ABrokenFileLeavesNoRecord)
         EXPECT_FALSE(database.Load(0x4648, dir.Path()));
         EXPECT_EQ(database.Find(0x4648), nullptr);
     }
+    // The largest count a text resource holds still reads.
+    Write(database.MakeFileName(0x4648), withWord(80, 0xFFFF));
+    ASSERT_TRUE(database.Load(0x4648, dir.Path()));
+    EXPECT_EQ(database.Find(0x4648)->briefingCount, 0xFFFFu);
 }
 
 } // namespace

@@ -343,6 +343,7 @@ public:
 
     void Advance(u32 now) override { advancedTo = now; }
     void PushMovieSound(const i16*, u32, u32, u32) override {}
+    void EndMovieSound() override {}
 
 private:
     bool Valid(i32 channel) const

@@ -200,6 +200,7 @@ TEST_F(ConsoleCommandsTest, MoneyAmuletsAndBlazonsGrowByTheTypedAmount)
         u32 value;
         i32 grows;
         Lines replies;
+        i32 before = 0;
     } cases[] = {
         {"ezb", 1, 1000, hints},
         {"ezb thousand", 1, 1000, {"Money !"}},
@@ -214,13 +215,22 @@ TEST_F(ConsoleCommandsTest, MoneyAmuletsAndBlazonsGrowByTheTypedAmount)
         {"amulets 7", 0, 7, {"Amulets [amount]", "7 amulets added to the campaign."}},
         {"wappen", 3, 1, {"Blazons !"}},
         {"wappen 4", 3, 4, {"Blazons !"}},
+        // A sum past what a campaign value holds stops at the largest value instead of wrapping.
+        {"ezb 99999999999999999999", 1, 2147483647 - 100, {"Money !"}, 100},
+        {"ezb 2147483600", 1, 2147483647 - 100, {"Money !"}, 100},
+        {"amulets 2147483647",
+         0,
+         2147483647 - 3,
+         {"Amulets [amount]", "2147483647 amulets added to the campaign."},
+         3},
+        {"wappen 99999999999", 3, 2147483647 - 9, {"Blazons !"}, 9},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.typed);
-        campaign->SetValue(c.value, 0);
+        campaign->SetValue(c.value, c.before);
         EXPECT_EQ(Enter(c.typed), c.replies);
-        EXPECT_EQ(campaign->GetValue(c.value), c.grows);
+        EXPECT_EQ(campaign->GetValue(c.value), c.before + c.grows);
     }
 }
 

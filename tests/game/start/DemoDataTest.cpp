@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,8 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -267,6 +268,21 @@ TEST_F(DemoDataTest, ResourceFilesOfTheStartAttach)
             EXPECT_TRUE(resources.GetPictureSurface(id, state, surface));
             EXPECT_NE(surface, 0u) << id << " state " << state;
         }
+    }
+
+    // The drag trail's glow: a column whose blue bits leave a glow that rises and fades again.
+    {
+        VXSurfaceId surface = 0;
+        ASSERT_TRUE(resources.GetPictureSurface(70, 0, surface));
+        VXPicture picture;
+        ASSERT_TRUE(picture.CopyFromSurface(&drawManager, surface));
+        std::vector<int> glow;
+        for (u32 y = 0; y < picture.GetHeight(); y++)
+            glow.push_back(31 - (picture.GetPixels()[y * picture.GetPitch()] & 31));
+        ASSERT_GT(glow.size(), 4u);
+        EXPECT_EQ(*std::max_element(glow.begin(), glow.end()), 31);
+        EXPECT_LT(glow.front(), 31);
+        EXPECT_LT(glow.back(), 31);
     }
 
     // The start cursor: animated frames that fit the cursor's 55 x 55 work surfaces, drawn with the

@@ -38,6 +38,12 @@ TEST_F(Trail, GesturesOfDrawnShapes)
     // The facing turns the meaning: the same rightward stroke runs ahead for a character
     // facing right.
     EXPECT_EQ(Gesture({P(0, 0), P(50, 0), P(100, 0)}, VXGeoVector2D(1, 0)), GestureStrokeAhead);
+    // Straight down at a character facing east lies on the same side as a stroke one pixel off
+    // it: the facing's zero y is negative zero once turned round, which must not flip the side.
+    VXGeoVector2D east;
+    east.SetDirection16(4, 0.57357645f);
+    EXPECT_EQ(Gesture({P(100, 100), P(100, 125), P(100, 150)}, east), GestureSideStrokeA);
+    EXPECT_EQ(Gesture({P(100, 100), P(100, 125), P(101, 150)}, east), GestureSideStrokeA);
     // Arcs bulge to one side of the chord by more than 0.3 of its length.
     EXPECT_EQ(Gesture({P(0, 0), P(50, -40), P(100, 0)}), GestureArcA);
     EXPECT_EQ(Gesture({P(0, 0), P(50, 40), P(100, 0)}), GestureArcB);
