@@ -7,6 +7,7 @@
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/start/TFMessenger.h"
@@ -196,9 +197,11 @@ void TFEngine::DrawHoverHighlights(const VXGeoBoundingBox2D& visible, TFSector*&
     const u16 mode = m.pendingAction;
     if (mode != 0)
     {
-        const auto* first = selection.IsEmpty() ? nullptr : dynamic_cast<const TFElementActor*>(*selection.GetAt(0));
-        const u32 state = first ? first->GetActionState() : 0;
-        if (!(mode == 10 && (state == 14 || state == 15)) && !(mode == 18 && state == 20))
+        // The stances of the lifting and begging modes are postures of the sprite.
+        const TFElement* first = selection.IsEmpty() ? nullptr : *selection.GetAt(0);
+        const u32 posture = first ? first->GetPosture() : PostureNone;
+        if (!(mode == 10 && (posture == PostureBraced || posture == PostureDragging)) &&
+            !(mode == 18 && posture == PostureBegging))
             return;
     }
     if (hoveredSector && VXThreadedInput::IsThreadCursorEnabled())
