@@ -4,6 +4,7 @@
 
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
@@ -127,6 +128,17 @@ void TFEngine::DrawSightObstacles(u32 kindMask, u16 colour, const VXGeoBoundingB
         return;
     TFIndexedList<TFSightObstacle*> found;
     grid.CollectSightObstaclesInBox(found, 0, Shrunk(visible), kindMask);
+    // The humans holding a shield or helping stance block sight with obstacles of their own,
+    // which no grid cell holds: they are shown with the others, each once.
+    for (TFElement* element : actors)
+        if ((element->kind & 7) == ElementHuman)
+        {
+            auto* human = static_cast<TFElementActorHuman*>(element);
+            const u32 state = human->GetActionState();
+            if (state >= StateHelpStance && state <= StateHelpMoving &&
+                found.Find(&human->sightObstacle, 1) == -1)
+                found.Append(&human->sightObstacle);
+        }
     for (TFSightObstacle* obstacle : found)
         obstacle->DrawOutline(*drawManager, colour, visible, zoom, 0);
 }

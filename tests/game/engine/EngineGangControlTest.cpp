@@ -5,6 +5,7 @@
 #include "GangControlTestSupport.h"
 
 #include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFPositionInterface.h"
@@ -190,6 +191,29 @@ TEST_F(EngineGangControlTest, AClickOnAnElementHandsItThePointAndTheActor)
     EXPECT_EQ(well->touches[0].point, p);
     EXPECT_EQ(well->touches[0].flags, 1u);
     EXPECT_EQ(well->touches[0].actor, hero);
+}
+
+// A script's selectability instruction sets the PC's selectable byte: he stays in the mission
+// (available), leaves the selection, and the select button takes him no more until he is made
+// selectable again.
+TEST_F(EngineGangControlTest, AnUnselectablePCStaysInTheMissionButIsNotSelected)
+{
+    Button(BtnSelectOnly, hero);
+    ASSERT_NE(engine->selection.Find(hero, 1), -1);
+    for (u8 selectable : {0, 1})
+    {
+        SCOPED_TRACE(selectable);
+        TFSequenceElementGeneric element(1, 80, hero);
+        element.SetParamByte(13, selectable);
+        engine->ExecuteSequenceElement(&element);
+        EXPECT_EQ(element.state, ElementStateDone);
+        EXPECT_EQ(hero->available, 1);
+        EXPECT_EQ(hero->selectable, selectable);
+        EXPECT_EQ(engine->selection.Find(hero, 1), -1) << "still selected";
+        Button(BtnSelectOnly, hero);
+        EXPECT_EQ(engine->selection.Find(hero, 1) != -1, selectable == 1);
+        Button(BtnDeselect, hero);
+    }
 }
 
 TEST_F(EngineGangControlTest, ARecordingSlotThePCLacksBuildsNothing)
