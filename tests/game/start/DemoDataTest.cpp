@@ -32,8 +32,8 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <set>
 #include <sstream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
