@@ -67,6 +67,17 @@ u8 AngleDirection(float angle)
     return AngleToDirection16(angle);
 }
 
+// The push-aside's band, for the choice of the strike and for the strike itself alike: ahead of
+// the striker between the near and the far reach, and no more than half the width to a side (the
+// side offset truncated). f is the unit facing vector, across the unit vector at a right angle.
+bool InPushAsideBand(const VXGeoVector2D& v, const VXGeoVector2D& f, const VXGeoVector2D& across,
+                     float nearest, float reach, u16 width)
+{
+    const float forward = v.DotProduct(f), sideways = v.DotProduct(across);
+    return nearest <= forward && forward <= reach &&
+           std::fabs(std::trunc(sideways)) <= static_cast<float>(width) / 2.0f;
+}
+
 bool DirectionBetween(u8 d, u8 first, u8 last)
 {
     return first <= last ? first <= d && d <= last : d >= first || d <= last;
@@ -280,11 +291,8 @@ void TFElementActorHuman::CollectStrikeTargets(std::vector<TFElementActorHuman*>
             break;
         case ThrustPushAside:
         {
-            if (!IsStrikeTarget(other))
-                break;
-            const float forward = v.DotProduct(f), sideways = v.DotProduct(across);
-            if (nearest <= forward && forward <= reach &&
-                std::fabs(std::trunc(sideways)) <= static_cast<float>(sword->GetThrustValue22(thrust)) / 2.0f)
+            if (IsStrikeTarget(other) &&
+                InPushAsideBand(v, f, across, nearest, reach, sword->GetThrustValue22(thrust)))
                 out.push_back(other);
             break;
         }
@@ -434,7 +442,7 @@ u32 TFElementActorHuman::PushAsideStrike(u32 animation, TFOrder* order, u32 thru
         VXGeoVector2D across = f.GetRotated(1.5707964f, 1.0f);
         across.Normalize(1.0f);
         const float nearest = sword->GetThrustValue12(thrust), reach = sword->GetThrustValue14(thrust);
-        const float halfWidth = static_cast<float>(sword->GetThrustValue22(thrust)) / 2.0f;
+        const u16 width = sword->GetThrustValue22(thrust);
         if (TFEngine* engine = TFEngine::GetInstance())
             for (TFElement* element : engine->actors)
             {
@@ -442,9 +450,8 @@ u32 TFElementActorHuman::PushAsideStrike(u32 animation, TFOrder* order, u32 thru
                 if (!IsStrikeTarget(other))
                     continue;
                 const VXGeoVector2D v(GetPlacement().mapPoint, other->GetPlacement().mapPoint);
-                const float forward = v.DotProduct(f), sideways = v.DotProduct(across);
                 const float dz = std::trunc(other->GetPlacement().worldPoint.z - GetPlacement().worldPoint.z);
-                if (nearest <= forward && forward <= reach && std::fabs(sideways) <= halfWidth && std::fabs(dz) <= 40.0f)
+                if (InPushAsideBand(v, f, across, nearest, reach, width) && std::fabs(dz) <= 40.0f)
                 {
                     LaunchBlow(other, thrust, true);
                     strikeCandidates.push_back(other);

@@ -937,17 +937,6 @@ float TFElementActorPC::GetJumpDistance() const
     return posture == PostureOnLifter ? 140.0f : 100.0f;
 }
 
-u16 TFElementActorPC::GetAimValue(const VXGeoPoint2D& point) const
-{
-    const u16 range = bow ? bow->GetMaxRange() : 0;
-    if (range == 0)
-        return 0;
-    const VXGeoPoint2D& at = GetPlacement().mapPoint;
-    const float dx = point.x - at.x, dy = point.y - at.y;
-    const float value = 75.0f * std::sqrt(dx * dx + dy * dy) / static_cast<float>(range);
-    return static_cast<u16>(std::min(value, 75.0f));
-}
-
 u16 TFElementActorPC::GetMaxAmmunition(u32 action) const
 {
     const u32 index = GetActionIndex(action);
@@ -1082,7 +1071,11 @@ void TFElementActorPC::ResetActionSlot(u32 slot)
 {
     if (slot >= kSlotCount)
         return;
-    EmptySlot(slots[slot]);
+    // The slot's mark leaves the map with what it stood for.
+    slots[slot].kind = 0;
+    slots[slot].useMode = 0;
+    slots[slot].element = nullptr;
+    SetSlotSequences(nullptr, nullptr, slot, -1);
 }
 
 void TFElementActorPC::StopActionSlot(u32 slot)

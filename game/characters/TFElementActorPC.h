@@ -252,9 +252,6 @@ public:
     void ShowAmmunition(i32 action);
     u32 GetAction(u32 index) const;
     float GetJumpDistance() const;
-    // How far the bow is drawn for a shot at a map point: 75 times the distance over the bow's
-    // range, at most 75; 0 without a bow.
-    u16 GetAimValue(const VXGeoPoint2D& point) const;
     u16 GetMaxAmmunition(u32 action) const;
     void SelectAction(u32 action);
     void CommitSelectedAction();
@@ -279,6 +276,8 @@ public:
     // element that takes it up again (or turns a recorded shot into one that draws the bow).
     void AddPostureRestore(TFSequence* sequence);
     const TFActionSlot& GetSlot(u32 slot) const { return slots[slot]; }
+    // How far the bow is drawn for a shot at the target (or the point without one), shown at the
+    // cursor while aiming: 75 times the distance over the bow's far range, at most 75.
     u16 GetAimPenalty(const TFElement* target, const VXGeoPoint2D& point) const;
     bool IsSelectable() const;
     // The PC's window in the party bar: shown or hidden there (without force not in the home

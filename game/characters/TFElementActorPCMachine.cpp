@@ -329,21 +329,26 @@ void TFElementActorPC::OnDoorCombat(const TFMapLocation& place, u16 direction, u
     auto* wait = new TFSequenceElementGeneric(1, ActionWait, this);
     wait->SetParam(2, delay);
     wait->AddToSequence(sequence);
-    (new TFSequenceElementMovement(2, ActionWalk, this, 10, VXGeoPoint2D(place.x, place.y), place.sector,
-                                   place.layer, 0.0f, 0))
-        ->AddToSequence(sequence);
+    // The place is outside the building he fights in: a route takes him out through the door,
+    // where a plain walk inside a building would only set him down at the point. The turn and the
+    // engagement follow his arrival.
+    auto* route = new TFSequenceElementMovement(2, ActionApproach, this, 10, VXGeoPoint2D(place.x, place.y),
+                                                place.sector, place.layer, 0.0f, 0);
+    route->AddToSequence(sequence);
+    auto* there = new TFSequence();
     // A turn without a point takes the direction.
-    auto* turn = new TFSequenceElementGeneric(3, ActionTurnToPoint, this);
+    auto* turn = new TFSequenceElementGeneric(1, ActionTurnToPoint, this);
     turn->SetParam(0, direction & 15u);
-    turn->AddToSequence(sequence);
+    turn->AddToSequence(there);
     // A VIP, or a PC in no state to fight, is placed but not sent at the opponent.
     if (opponent && IsAvailable() && !IsVIP())
     {
-        auto* engage = new TFSequenceElementGeneric(4, ActionJoinFight, this);
+        auto* engage = new TFSequenceElementGeneric(2, ActionJoinFight, this);
         engage->SetParamElement(33, opponent);
         engage->SetParamElement(24, nullptr);
         engage->SetParamBool(34, false);
-        engage->AddToSequence(sequence);
+        engage->AddToSequence(there);
     }
+    route->heldSequence.reset(there);
     manager->Launch(sequence);
 }

@@ -192,7 +192,7 @@ u32 TFGangControlCalls::CanReach(TFElement* e, TFElement* target, u32& shotKind)
 u16 TFGangControlCalls::GetAimValue(TFElement* e, const VXGeoPoint2D& point)
 {
     TFElementActorPC* p = PC(e);
-    return p ? p->GetAimValue(point) : TFEngineControlCalls::GetAimValue(e, point);
+    return p ? p->GetAimPenalty(nullptr, point) : TFEngineControlCalls::GetAimValue(e, point);
 }
 
 void TFGangControlCalls::RequestGauges(TFElement* e)

@@ -246,7 +246,10 @@ public:
     float z = 0.0f;
     u16 layer = 0;
     float depth = 0.0f;
-    // The posture (standing 1, crouched 10, dead 12 and 13 ...) and the one before it.
+    // The posture (standing 1, crouched 10, dead 12 and 13 ...) and the one before it: the word of
+    // the sprite's placement record. Rules that speak of a sprite's or an element's action state
+    // (the selection marker, the cursors, the clicks' stances, the game pad) mean this word, not
+    // the actor's own TFElementActor::actionState.
     static constexpr u32 kLastPosture = 31; // postures run 0-24; a saved one past this is damage
     u32 posture = 0;
     u32 previousPosture = 0;

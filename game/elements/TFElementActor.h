@@ -163,6 +163,9 @@ public:
     TFSequenceElement* endingElement = nullptr;
     u8 elementJustStarted = 0;
     u32 orderStatus = 0;
+    // The actor's own word (TFActionState: aiming, fighting, helping ...), which scripts read and
+    // set as the action state. Rules that speak of an actor's posture word (bow drawn 4-6, helping
+    // 12-14, listening 17) mean this word; a sprite's action state is TFElement::posture.
     u32 actionState = 0;
     u8 newOrder = 1;
     u8 held = 0;

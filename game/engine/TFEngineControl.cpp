@@ -3,6 +3,7 @@
 
 #include "game/characters/TFPCAction.h"
 #include "game/elements/TFActionCode.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFHitTestMode.h"
 #include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
@@ -600,17 +601,18 @@ void TFEngine::FaceSelectionToPointer()
             const VXGeoPoint2D at(actor->GetPlacement().worldPoint.x, actor->GetPlacement().worldPoint.y);
             if (at == target)
                 continue;
+            // The stance is the sprite's posture: a dragger backs toward the point while his own
+            // state is at rest, one braced to lift keeps his facing.
             const u16 toward = directionTo(actor, target, 1.0f);
-            const u32 state = stateOf(actor);
-            if (state == 15)
+            const u32 posture = actor->GetPosture();
+            if (posture == PostureDragging)
             {
-                // Carrying over the shoulder: the carrier backs toward the point.
                 const u32 order = orderOf(actor);
-                if ((actor->GetPosture() == PostureNone || actor->GetPosture() == PostureStanding) &&
-                    order != 200 && order != 183)
+                const u32 state = stateOf(actor);
+                if ((state == StateRelaxed || state == StateIdle) && order != 200 && order != 183)
                     actor->GetPlacement().targetDirection = static_cast<u16>((toward + 8) & 15);
             }
-            else if (state != 14)
+            else if (posture != PostureBraced)
                 turn(actor, toward);
         }
         break;
@@ -621,8 +623,9 @@ void TFEngine::FaceSelectionToPointer()
         for (TFElement* actor : selection)
         {
             const VXGeoPoint2D at(actor->GetPlacement().worldPoint.x, actor->GetPlacement().worldPoint.y);
-            if (at != target && stateOf(actor) == 1 &&
-                (actor->GetPosture() == PostureNone || actor->GetPosture() == PostureStanding))
+            const u32 state = stateOf(actor);
+            if (at != target && actor->GetPosture() == PostureStanding &&
+                (state == StateRelaxed || state == StateIdle))
                 turn(actor, directionTo(actor, target, 1.0f));
         }
         break;
@@ -1095,7 +1098,7 @@ u16 TFEngine::DefaultModeCursorHop(u8& flag, const VXGeoPoint2D& p, bool mayHop)
             UpdateThrowPreview(p, VXGeoPoint2D(), nullptr);
             cursor = zone->GetLineValue(line) < 0.0f ? 67 : 66;
             if (cursor == 66 && line->partner && line->partner->deepDrop && first &&
-                controlCalls->GetActionState(first) != 16)
+                first->GetPosture() != PostureOnLifter)
                 MarkDeepDrop(*line);
         }
         else if (busy)

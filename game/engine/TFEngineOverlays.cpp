@@ -4,9 +4,11 @@
 
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/elements/TFActionState.h"
 #include "game/elements/TFElement.h"
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
 #include "game/start/TFMessenger.h"
@@ -126,6 +128,17 @@ void TFEngine::DrawSightObstacles(u32 kindMask, u16 colour, const VXGeoBoundingB
         return;
     TFIndexedList<TFSightObstacle*> found;
     grid.CollectSightObstaclesInBox(found, 0, Shrunk(visible), kindMask);
+    // The humans holding a shield or helping stance block sight with obstacles of their own,
+    // which no grid cell holds: they are shown with the others, each once.
+    for (TFElement* element : actors)
+        if ((element->kind & 7) == ElementHuman)
+        {
+            auto* human = static_cast<TFElementActorHuman*>(element);
+            const u32 state = human->GetActionState();
+            if (state >= StateHelpStance && state <= StateHelpMoving &&
+                found.Find(&human->sightObstacle, 1) == -1)
+                found.Append(&human->sightObstacle);
+        }
     for (TFSightObstacle* obstacle : found)
         obstacle->DrawOutline(*drawManager, colour, visible, zoom, 0);
 }
@@ -196,9 +209,11 @@ void TFEngine::DrawHoverHighlights(const VXGeoBoundingBox2D& visible, TFSector*&
     const u16 mode = m.pendingAction;
     if (mode != 0)
     {
-        const auto* first = selection.IsEmpty() ? nullptr : dynamic_cast<const TFElementActor*>(*selection.GetAt(0));
-        const u32 state = first ? first->GetActionState() : 0;
-        if (!(mode == 10 && (state == 14 || state == 15)) && !(mode == 18 && state == 20))
+        // The stances of the lifting and begging modes are postures of the sprite.
+        const TFElement* first = selection.IsEmpty() ? nullptr : *selection.GetAt(0);
+        const u32 posture = first ? first->GetPosture() : PostureNone;
+        if (!(mode == 10 && (posture == PostureBraced || posture == PostureDragging)) &&
+            !(mode == 18 && posture == PostureBegging))
             return;
     }
     if (hoveredSector && VXThreadedInput::IsThreadCursorEnabled())

@@ -6,10 +6,11 @@
 #include "game/elements/TFElementActor.h"
 #include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementSignal.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
-#include "game/start/TFMessenger.h"
 #include "game/sound/TFSound.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
@@ -165,15 +166,16 @@ void TFEngine::Render(VXSurfaceId surface)
     TFSector* patchSide = nullptr;
     TFElement* patchElement = nullptr;
     DrawHoverHighlights(visible, patchSide, patchElement);
-    // Markers under the selected characters (none inside buildings or while jumping).
+    // Markers under the selected characters (none inside buildings or while falling), raised
+    // under one standing on a partner's hands: both read the sprite's posture.
     for (TFElement* chosen : selection)
     {
         const auto* actor = dynamic_cast<const TFElementActor*>(chosen);
         const TFSector* sector = chosen->GetPlacement().sector;
-        if ((sector && (sector->kind & TF_SECTOR_BUILDING)) || (actor && actor->GetActionState() == 9))
+        if ((sector && (sector->kind & TF_SECTOR_BUILDING)) || chosen->GetPosture() == PostureFalling)
             continue;
         VXGeoPoint2D at = chosen->GetMapPoint();
-        if (actor && actor->GetActionState() == 16)
+        if (chosen->GetPosture() == PostureOnLifter)
             at.y -= 50.0f;
         actorMarker.Draw(surface, zoom, visible, at, chosen->layer, actor && actor->linkedElement);
     }

@@ -2,6 +2,7 @@
 // codes that reach it at once.
 
 #include "VXLibNG/VXGeoPointList2D.h"
+#include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
 #include "game/elements/TFActionCode.h"
 #include "game/elements/TFElement.h"
@@ -126,8 +127,10 @@ u32 TFEngine::ExecuteSequenceElement(TFSequenceElement* element)
     case ActionSelectablePC:
         if (element->owner)
         {
+            // Selectability only: the PC stays available, so the mission goes on without him.
             const u8 selectable = generic ? generic->GetParamByte(13) : 0;
-            element->owner->available = selectable;
+            if (auto* pc = dynamic_cast<TFElementActorPC*>(element->owner))
+                pc->selectable = selectable;
             Finish(element);
             SendButton(selectable ? BtnCharacterAvailable : BtnCharacterUnavailable, element->owner);
         }

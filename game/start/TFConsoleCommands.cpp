@@ -1,30 +1,31 @@
 #include "game/start/TFConsoleCommands.h"
 
-#include "game/campaign/TFCampaign.h"
-#include "game/campaign/TFPlayerProfile.h"
-#include "game/campaign/TFPlayerProfileManager.h"
-#include "game/campaign/TFSaveGame.h"
 #include "VXLibNG/VXFile.h"
-#include "platform/FileSystem.h"
-#include <strings.h>
+#include "game/ai/TFArtificialIntelligence.h"
+#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFElementActorSoldier.h"
-#include "game/ai/TFArtificialIntelligence.h"
 #include "game/elements/TFElementObject.h"
+#include "game/elements/TFPosture.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameDictionary.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFSprite.h"
-#include "game/start/TFConsole.h"
 #include "game/script/TFSequenceElementDamage.h"
 #include "game/script/TFSequenceManager.h"
+#include "game/start/TFConsole.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
+#include "platform/FileSystem.h"
+#include <strings.h>
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/WinToolbox.h"
@@ -120,13 +121,15 @@ TFElementActorHuman* ViewConeNPC(const TFEngine& engine)
 }
 
 // Sends an NPC to sleep (or to death) at once, as the debug commands do.
-void PutDown(TFElementActorHuman& npc, u32 actionState)
+// Knocked out (posture 3) or dead (12): the sprite's posture lies him down, the idle element
+// then plays the lying orders.
+void PutDown(TFElementActorHuman& npc, u32 posture)
 {
-    if (actionState == 12)
+    if (posture == PostureDead)
         npc.SetHealth(0, 0, 0);
     else
         npc.KnockOut(100, nullptr, 0);
-    npc.SetActionState(actionState);
+    npc.SetPosture(posture);
     npc.LaunchIdleElement();
 }
 

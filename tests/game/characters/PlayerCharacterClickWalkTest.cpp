@@ -688,4 +688,52 @@ TEST_F(PlayerCharacterClickWalk, ADoorFightWaitsItsDelayThenPlacesThePCsAndOnlyT
     EXPECT_NE(fighters[0].vip, fighters[1].vip);
 }
 
+// A door fight's place lies outside the building its fighters stand in: a PC sent to it from
+// inside the inn goes out through the door and walks to it.
+TEST_F(PlayerCharacterClickWalk, ADoorFightFromInsideABuildingTakesThePCOutByTheDoor)
+{
+    const VXGeoPoint2D before(1380, 250), inside(1380, 180);
+    TFMapLocation place{before.x, before.y, nullptr, 0};
+    u32 insideFrames = 0, sentAt = 0, arrival = 0;
+    bool leftBuilding = false;
+    Run(420,
+        [&](TFEngine& engine, u32 frame)
+        {
+            engine.waitForPaths = 1;
+            auto* hero = dynamic_cast<TFElementActorPC*>(PC(engine, 0));
+            ASSERT_NE(hero, nullptr);
+            TFPositionInterface& p = hero->GetPlacement();
+            const bool inBuilding = p.sector && (p.sector->kind & TF_SECTOR_BUILDING);
+            if (frame == 1)
+            {
+                TFElementActor::SetPositionInterfacePoint(p, before);
+                hero->SyncFromSprite();
+                engine.grid.FindSectorUnderPoint(before, before, place.sector, place.layer);
+                TFSector* room = nullptr;
+                u16 layer = 0;
+                engine.grid.FindSectorUnderPoint(inside, inside, room, layer);
+                auto* route = new TFSequenceElementMovement(1, 21, hero, 6, inside, nullptr, 0.0f, 0);
+                route->destinationSector = room;
+                route->destinationLayer = layer;
+                engine.sequenceManager.LaunchElement(route);
+                return;
+            }
+            insideFrames = inBuilding ? insideFrames + 1 : 0;
+            if (!sentAt && insideFrames == 80)
+            {
+                sentAt = frame;
+                hero->OnDoorCombat(place, 8, 10, nullptr);
+            }
+            if (!sentAt)
+                return;
+            leftBuilding = leftBuilding || !inBuilding;
+            if (!arrival && !inBuilding && p.sector == place.sector &&
+                std::hypot(p.mapPoint.x - place.x, p.mapPoint.y - place.y) <= 10.0f)
+                arrival = frame;
+        });
+    ASSERT_GT(sentAt, 0u) << "the hero never stood inside the inn";
+    EXPECT_TRUE(leftBuilding) << "the hero stayed inside";
+    EXPECT_GT(arrival, sentAt + 10) << "the hero never reached the place outside";
+}
+
 } // namespace

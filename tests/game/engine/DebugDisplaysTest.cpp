@@ -126,6 +126,33 @@ TEST(DebugDisplays, TheNoiseDisplayShowsHowFarAPCWadesAndTheNPCsAmbientNoise)
     EXPECT_EQ(level.CountNear(ear.x + 30, ear.y, 1, 0x0000), 0) << "a quiet place draws no ellipse";
 }
 
+// A human in a shield or helping stance (his own action state 12 to 14) blocks sight with an
+// obstacle of his own, which the 3-D obstacle and projection displays show with the map's.
+TEST(DebugDisplays, SightObstacleDisplaysShowTheOwnObstacleOfAHumanInAStance)
+{
+    DebugDisplayLevel level;
+    TFEngine& engine = *level.engine;
+    TFElementActorNPC* sentry = level.Sentry();
+    const VXGeoVector3D at = sentry->GetPlacement().worldPoint;
+    sentry->sightObstacle.SetFromBox(VXGeoVector3D(at.x, at.y + 20.0f, at.z + 20.0f),
+                                     VXGeoVector2D(0.0f, 1.0f), VXGeoVector3D(40.0f, 5.0f, 40.0f));
+    const auto shown = [&](u8& display, u32 state)
+    {
+        sentry->SetActionState(state);
+        display = 1;
+        level.DrawOnGrey([&] { engine.DrawDebugDisplays(level.visible); });
+        display = 0;
+        return level.CountNear(at.x, at.y, 30, 0xFFFF);
+    };
+    for (u8* display : {&engine.show3DObstacles, &engine.showProjectionAreas})
+    {
+        const int standing = shown(*display, 1);
+        for (u32 stance : {12u, 13u, 14u})
+            EXPECT_GT(shown(*display, stance), standing) << stance;
+        EXPECT_EQ(shown(*display, 15), standing);
+    }
+}
+
 // A plain object of a subtype, standing still.
 class DebugThing : public TFElementObject
 {

@@ -521,12 +521,19 @@ TEST_F(EngineControlTest, ArmedModesTurnTheSelectionTowardTheRestingPointer)
         {"aimed shot on a lift", 1, 2, 4, 89, kUntouched},
         {"throw", 4, 1, 1, kNoOrder, 4},
         {"throw while the purse flies", 4, 1, 1, 124, kUntouched},
-        {"carrying over the shoulder backs away", 10, 15, 1, kNoOrder, 12},
-        {"carrying but putting down", 10, 15, 1, 200, kUntouched},
-        {"dragging", 10, 14, 1, kNoOrder, kUntouched},
-        {"carry mode standing", 10, 1, 1, kNoOrder, 4},
+        // The stances of modes 10 and 18 are the sprite's postures, the actor's state is its own.
+        {"holding a climber on his hands turns his back", 10, 0, 15, kNoOrder, 12},
+        {"holding a climber, idle", 10, 1, 15, kNoOrder, 12},
+        {"holding a climber while busy", 10, 2, 15, kNoOrder, kUntouched},
+        {"holding a climber but letting him down", 10, 0, 15, 200, kUntouched},
+        {"braced to lift", 10, 0, 14, kNoOrder, kUntouched},
+        {"help mode standing", 10, 1, 1, kNoOrder, 4},
+        {"help mode standing in a fighter's alert state", 10, 15, 1, kNoOrder, 4},
+        {"help mode standing in a helper's state", 10, 14, 1, kNoOrder, 4},
         {"mode 18 standing", 18, 1, 1, kNoOrder, 4},
+        {"mode 18 standing at rest", 18, 0, 1, kNoOrder, 4},
         {"mode 18 walking", 18, 2, 1, kNoOrder, kUntouched},
+        {"mode 18 without a posture", 18, 1, 0, kNoOrder, kUntouched},
         {"no armed mode", 0, 4, 1, 89, kUntouched},
     };
     const VXGeoPoint2D at(700, 880), east(900, 880);

@@ -4,11 +4,15 @@
 
 #include "GangControlTestSupport.h"
 
+#include "game/campaign/TFShootWeaponProfile.h"
+#include "game/characters/TFBow.h"
 #include "game/script/TFSequence.h"
+#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFPositionInterface.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -190,6 +194,66 @@ TEST_F(EngineGangControlTest, AClickOnAnElementHandsItThePointAndTheActor)
     EXPECT_EQ(well->touches[0].point, p);
     EXPECT_EQ(well->touches[0].flags, 1u);
     EXPECT_EQ(well->touches[0].actor, hero);
+}
+
+// A script's selectability instruction sets the PC's selectable byte: he stays in the mission
+// (available), leaves the selection, and the select button takes him no more until he is made
+// selectable again.
+TEST_F(EngineGangControlTest, AnUnselectablePCStaysInTheMissionButIsNotSelected)
+{
+    Button(BtnSelectOnly, hero);
+    ASSERT_NE(engine->selection.Find(hero, 1), -1);
+    for (u8 selectable : {0, 1})
+    {
+        SCOPED_TRACE(selectable);
+        TFSequenceElementGeneric element(1, 80, hero);
+        element.SetParamByte(13, selectable);
+        engine->ExecuteSequenceElement(&element);
+        EXPECT_EQ(element.state, ElementStateDone);
+        EXPECT_EQ(hero->available, 1);
+        EXPECT_EQ(hero->selectable, selectable);
+        EXPECT_EQ(engine->selection.Find(hero, 1), -1) << "still selected";
+        Button(BtnSelectOnly, hero);
+        EXPECT_EQ(engine->selection.Find(hero, 1) != -1, selectable == 1);
+        Button(BtnDeselect, hero);
+    }
+}
+
+// A right click on a slot's button empties the slot, and its mark leaves the map with it.
+TEST_F(EngineGangControlTest, AnEmptiedSlotTakesItsMarkOffTheMap)
+{
+    const VXGeoPoint2D at = hero->GetPlacement().mapPoint;
+    const i32 mark =
+        engine->titbits.AddTitbit(VXGeoVector3D(at.x, at.y + 40.0f, 0.0f), 0, 3, nullptr, 0, hero, false, -1);
+    ASSERT_NE(mark, -1);
+    hero->SetSlotSequences(new TFSequence(), nullptr, 1, mark);
+    Button(BtnCancelSlotAction, hero, 1);
+    EXPECT_EQ(hero->GetSlot(1).first, nullptr);
+    EXPECT_EQ(hero->GetSlot(1).markId, -1);
+    const auto& marks = engine->titbits.GetTitbits();
+    EXPECT_TRUE(std::none_of(marks.begin(), marks.end(), [&](const TFTitbit& t) { return t.id == mark; }));
+}
+
+// How far the cursor shows the bow drawn is the PC's aim penalty: the distance over the bow's far
+// range, whether or not the bow is a long one, and the full 75 from that range on.
+TEST_F(EngineGangControlTest, TheBowCursorShowsTheAimPenaltyOverTheFarRange)
+{
+    TFBow* bow = hero->GetBow();
+    ASSERT_NE(bow, nullptr);
+    TFShootWeaponProfile& profile = *bow->GetProfile();
+    const u8 wasLong = profile.longRange;
+    const VXGeoPoint2D at = hero->GetPlacement().mapPoint;
+    const float far = bow->GetRange(1);
+    ASSERT_GT(far, bow->GetRange(0));
+    for (u8 isLong : {1, 0})
+    {
+        profile.longRange = isLong;
+        const float d = bow->GetRange(0) * 1.5f;
+        EXPECT_EQ(calls->GetAimValue(hero, VXGeoPoint2D(at.x + d, at.y)), static_cast<u16>(75.0f * d / far))
+            << +isLong;
+        EXPECT_EQ(calls->GetAimValue(hero, VXGeoPoint2D(at.x + far, at.y)), 75) << +isLong;
+    }
+    profile.longRange = wasLong;
 }
 
 TEST_F(EngineGangControlTest, ARecordingSlotThePCLacksBuildsNothing)

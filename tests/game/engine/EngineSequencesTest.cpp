@@ -279,7 +279,7 @@ TEST_F(EngineSequencesTest, CameraInstructionsEndTheOneBeforeAndNoticesReachTheB
     TFSequenceElementGeneric unavailable(1, 80, actor);
     unavailable.SetParamByte(13, 0);
     engine->ExecuteSequenceElement(&unavailable);
-    EXPECT_EQ(actor->available, 0);
+    EXPECT_EQ(actor->available, 1) << "an unselectable PC is still in the mission";
     const u32 handle = actor->GetHandle();
     EXPECT_EQ(log.buttons, (std::vector<std::array<u32, 3>>{{BtnActionSlotEnabled, handle, 5},
                                                             {BtnActionSlotDisabled, handle, 5},

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -204,6 +205,23 @@ TEST(ConsoleCommandsRun, AKnockedOutHeroLosesTheFairAndTheScreenSaysHow)
     EXPECT_EQ(shot_golden::Check(shot_golden::FolderShots(folder.Path(), 1),
                                  TF_SOURCE_DIR "/tests/game/start/data/loss_shot.txt"),
               "");
+}
+
+// IRON KNUCKLE lays the soldiers down knocked out: their sprites take the knocked-out posture (3),
+// and their own action state is left as it was, not set to a run.
+TEST(ConsoleCommandsRun, IronKnuckleLaysTheSoldiersDownInTheKnockedOutPosture)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::string input = folder.Path() + "/knuckle.txt";
+    ASSERT_TRUE(std::ofstream(input) << "5 console IRON KNUCKLE\n");
+    const std::string trace = run_level_trace::Lines(folder.Path(), "--frames 8 --input '" + input + "'",
+                                                     std::regex("^(console: |  npc 0 blip)"));
+    EXPECT_TRUE(run_level_trace::InOrder(
+        trace, {"console: NPCs knocked out !", "npc 0 blip 1 posture 3 state 0 health 400 knockout 100"}))
+        << trace;
 }
 
 // The run's own flags: the popup texts' review, whose menus count their passes as frames, ends at
