@@ -86,14 +86,15 @@ stage "ThreadSanitizer build" env TF_JOBS=$build_jobs "$root/scripts/setup.sh" "
 # a single-threaded reader: nothing for ThreadSanitizer to see, and a minute of its start-ups each.
 # The ...Capture suites compare a real window's pixels with what the game drew; the game's threads
 # run under ThreadSanitizer in the run_game suites, and a slowed start-up here only stalls them.
-# The savegame sweep starts a child per damaged copy, like the death suites. The story checks run
+# The savegame sweep starts a child per damaged copy, like the death suites, and the stories' save
+# sweep two runs of run_level per frame it saves at. The story checks run
 # every recorded story whole (about 370 processor seconds in the plain tree), which the plain and
 # ASan trees already hold to their checks.
 tsan_tests() {
   cd "$root/build-tsan"
   costs "$root/build-tsan"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp \
-    ctest --output-on-failure -j "$test_jobs" -E 'Fatal(Test)?$|Death$|Capture$|SavegameSweepTest$|/StoryChecks$'
+    ctest --output-on-failure -j "$test_jobs" -E 'Fatal(Test)?$|Death$|Capture$|SavegameSweepTest$|/StoryChecks$|/StorySaveSweep$'
 }
 stage "ThreadSanitizer tests" tsan_tests
 

@@ -6,6 +6,7 @@
 #include "RunLevelTrace.h"
 #include "ShotPixels.h"
 #include "TempDir.h"
+#include "game/start/support/StorySaveRun.h"
 
 #include <gtest/gtest.h>
 
@@ -148,63 +149,7 @@ const StoryCase kAlarms[] = {
     {"panic", "HF", 80, 120, "--ai-trace", true, false},
 };
 
-// The frame lines of a run from the first frame after `from` to the run's closing summary, with
-// frame numbers moved on by `shift` and script handles (whose numbers are the process's own)
-// left out.
-std::vector<std::string> FramesAfter(const std::string& output, unsigned from, unsigned shift)
-{
-    static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
-    static const std::regex numbered(
-        R"((^frame |tick \d+ frame |^ai |^element |^(?:sound|music) frame |^preview |^ground mark |^flight |^scenery |^titbit )(\d+))");
-    // A sound's time counts from the opening of the run's own sound device.
-    static const std::regex soundTime(R"(^((?:sound|music) frame \d+ at )\d+ ms)");
-    static const std::regex handle(R"(\b(\w+):\d+\.\d+)");
-    std::vector<std::string> lines;
-    bool on = false;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-    {
-        std::smatch m;
-        if (std::regex_search(line, m, frameLine))
-        {
-            on = std::stoul(m[1]) + shift > from;
-            line = "frame " + m[1].str();
-        }
-        else if (line.rfind("selection:", 0) == 0 && on)
-            break;
-        if (!on || line.rfind("script: natives no script called", 0) == 0)
-            continue;
-        line = std::regex_replace(line, handle, "$1:*");
-        line = std::regex_replace(line, soundTime, "$1* ms");
-        std::string moved;
-        auto at = line.cbegin();
-        for (std::sregex_iterator i(line.begin(), line.end(), numbered), end; i != end; ++i)
-        {
-            moved.append(at, (*i)[0].first);
-            moved += (*i)[1].str() + std::to_string(std::stoul((*i)[2]) + shift);
-            at = (*i)[0].second;
-        }
-        moved.append(at, line.cend());
-        lines.push_back(moved);
-    }
-    return lines;
-}
-
-// Whether the story's console lines before frame `save` leave the unseen switch on: each
-// "console GOLDENEYE" toggles it.
-bool UnseenAtSave(const std::string& story, unsigned save)
-{
-    static const std::regex toggle(R"(^(\d+) console GOLDENEYE\s*$)");
-    bool on = false;
-    std::istringstream in(story);
-    for (std::string line; std::getline(in, line);)
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, toggle) && std::stoul(m[1]) < save)
-            on = !on;
-    }
-    return on;
-}
+using story_save::FramesAfter;
 
 std::string ScreenshotOf(const std::string& folder, const std::string& output)
 {
@@ -265,16 +210,8 @@ void PlayStoriesSavedAndLoaded(const StoryCase* first, const StoryCase* end)
         // is the process's, not the game's: the loaded run starts with it as the saving run had it
         // when it saved.
         const std::string input = folder.Path() + "/story.txt", loadedInput = folder.Path() + "/loaded.txt";
-        {
-            std::ifstream story(run_level_trace::InputFile(std::string(c.input) + ".txt"), std::ios::binary);
-            std::stringstream text;
-            text << story.rdbuf();
-            std::ofstream(input, std::ios::binary) << text.str() << "\n" << c.save + 1 << " move 1 0\n";
-            std::ofstream out(loadedInput, std::ios::binary);
-            out << text.str() << "\n" << c.save + 1 << " move 1 0\n";
-            if (UnseenAtSave(text.str(), c.save))
-                out << c.save << " console GOLDENEYE\n";
-        }
+        story_save::WriteInputs(run_level_trace::InputFile(std::string(c.input) + ".txt"), c.save, input,
+                                loadedInput);
         const std::string saving = run_level_trace::Lines(folder.Path(),
                                                           "--frames " + std::to_string(c.last) + " --save " +
                                                               std::to_string(c.save) + " --dump a.sav --input '" +

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The dense save sweep of the stories: every run_level story saved at up to twelve frames where its
+# run changes, each loaded in a fresh run_level and compared with the run that saved. Runs the test
+# program in parallel shards; prints every difference a load may not make.
+# Usage: scripts/story-save-sweep.sh [tree]   (default: build-plain; TF_JOBS shards)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tree=${1:-$root/build-plain}
+jobs=${TF_JOBS:-$(nproc)}
+export TF_STORY_SWEEP=dense SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GTEST_TOTAL_SHARDS=$jobs
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+started=$SECONDS
+for ((i = 0; i < jobs; i++)); do
+  (cd "$tree" && GTEST_SHARD_INDEX=$i ./tests_game_start --gtest_filter='Stories/StorySaveSweep.*' >"$logs/$i.txt" 2>&1) &
+done
+wait
+cat "$logs"/*.txt | grep -E "^\[  FAILED  \].*StorySaveSweep|first difference|saving run:|loaded run:|parts after|Failure" | sort -u
+echo "sweep: $(cat "$logs"/*.txt | grep -c '^\[       OK \]') stories held, $(cat "$logs"/*.txt | grep -c '^\[  FAILED  \].*StorySaveSweep.*ms)') did not, in $((SECONDS - started)) s"
+! grep -q '^\[  FAILED  \]' "$logs"/*.txt

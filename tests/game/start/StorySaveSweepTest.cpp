@@ -1,0 +1,179 @@
+// Every run_level story saved at the frames where its run changes (an order, a posture, a
+// substate, an element) and loaded in a fresh process plays on as the run that saved, but for
+// what story_save::AllowedAfterLoad names. CTest runs a thin sweep: a few stories at a few frames.
+// TF_STORY_SWEEP=dense takes every story and every such frame (scripts/story-save-sweep.sh runs it
+// in parallel shards).
+
+#include "DemoDataFolder.h"
+#include "RunLevelTrace.h"
+#include "TempDir.h"
+#include "game/start/support/StorySaveRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+struct SweptStory
+{
+    std::string name;
+    std::string mission;
+    std::string options; // the header command's options but for its input, length and check
+    unsigned frames = 0;
+};
+
+// gtest names a story by its file in failures, not by its bytes.
+void PrintTo(const SweptStory& story, std::ostream* out)
+{
+    *out << story.name;
+}
+
+bool Dense()
+{
+    const char* sweep = std::getenv("TF_STORY_SWEEP");
+    return sweep && std::string(sweep) == "dense";
+}
+
+// The story's first run_level command, unless it saves, loads, opens the savegame menu or runs on
+// the wall clock itself: those runs are not the game's alone to replay.
+bool ReadSweptStory(const fs::path& file, SweptStory& story)
+{
+    std::ifstream in(file);
+    static const std::regex command(R"(^#\s+run_level <game folder> (\w+) (.*)$)");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (!std::regex_match(line, m, command))
+            continue;
+        std::string arguments = m[2];
+        for (const char* cut : {" -> ", " > "})
+            if (const size_t at = arguments.find(cut); at != std::string::npos)
+                arguments.erase(at);
+        static const std::regex own(
+            R"(--(save|load|from|menu|realtime|hold-at|hold-seconds|dump|dump-at)\b)");
+        std::smatch frames;
+        if (std::regex_search(arguments, own) ||
+            !std::regex_search(arguments, frames, std::regex(R"(--frames (\d+))")))
+            return false;
+        story.name = file.stem().string();
+        story.mission = m[1];
+        story.frames = static_cast<unsigned>(std::stoul(frames[1]));
+        story.options = std::regex_replace(arguments, std::regex(R"(--(frames|input) \S+|--check)"), "");
+        return true;
+    }
+    return false;
+}
+
+std::vector<SweptStory> SweptStories()
+{
+    // The thin sweep: a jump, a fight, a lift ride, the shield line and a thrown apple.
+    const std::set<std::string> thin = {"climb", "duel", "lift", "phalanx", "titbits"};
+    std::vector<SweptStory> stories;
+    for (const auto& entry : fs::directory_iterator(std::string(TF_SOURCE_DIR) + "/tools/inputs"))
+    {
+        SweptStory story;
+        if (entry.path().extension() == ".txt" && ReadSweptStory(entry.path(), story) &&
+            (Dense() || thin.count(story.name)))
+            stories.push_back(story);
+    }
+    std::sort(stories.begin(), stories.end(),
+              [](const SweptStory& a, const SweptStory& b) { return a.name < b.name; });
+    return stories;
+}
+
+// The frames on which the run that never stopped prints a new order, posture, substate or
+// element, spread evenly down to 'most'.
+std::vector<unsigned> FramesOfChange(const std::string& output, unsigned last, size_t most)
+{
+    static const std::regex frameLine(R"(^frame (\d+) cursor)");
+    static const std::regex change(R"(posture|order|SUBSTATE|action state|^element )");
+    std::vector<unsigned> frames;
+    unsigned frame = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_search(line, m, frameLine))
+            frame = static_cast<unsigned>(std::stoul(m[1]));
+        // A save needs a frame to follow it; the story's first frames set it up.
+        else if (std::regex_search(line, change) && frame > 2 && frame + 10 < last &&
+                 (frames.empty() || frames.back() != frame))
+            frames.push_back(frame);
+    }
+    if (frames.size() <= most)
+        return frames;
+    std::vector<unsigned> spread;
+    for (size_t i = 0; i < most; ++i)
+        spread.push_back(frames[i * frames.size() / most]);
+    return spread;
+}
+
+class StorySaveSweep : public ::testing::TestWithParam<SweptStory>
+{
+};
+
+TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    const SweptStory& story = GetParam();
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::regex everything(".*");
+    const std::string traces = " --ai-trace --element-trace ";
+    const std::string file = run_level_trace::InputFile(story.name + ".txt");
+    const std::string probe = run_level_trace::Lines(folder.Path(),
+                                                     "--frames " + std::to_string(story.frames) +
+                                                         " --input '" + file + "' " + story.options + traces,
+                                                     everything, story.mission);
+    const std::vector<unsigned> frames = FramesOfChange(probe, story.frames, Dense() ? 12 : 2);
+    ASSERT_FALSE(frames.empty()) << "no frame of change in " << story.name;
+    for (unsigned save : frames)
+    {
+        SCOPED_TRACE(story.name + " saved at " + std::to_string(save));
+        // Each save from a fresh copy, so that a savegame of an earlier frame is not the one loaded.
+        TempDir game;
+        ASSERT_TRUE(demo_data::CopyTo(game.Path()));
+        const std::string input = game.Path() + "/story.txt", loadedInput = game.Path() + "/loaded.txt";
+        story_save::WriteInputs(file, save, input, loadedInput);
+        const std::string saving = run_level_trace::Lines(
+            game.Path(),
+            "--frames " + std::to_string(story.frames) + " --save " + std::to_string(save) + " --input '" +
+                input + "' " + story.options + traces,
+            everything, story.mission);
+        const std::string loaded =
+            run_level_trace::Lines(game.Path(),
+                                   "--load QuickSave --from " + std::to_string(save) + " --frames " +
+                                       std::to_string(story.frames - save) + " --input '" + loadedInput +
+                                       "' " + story.options + traces,
+                                   everything, story.mission);
+        ASSERT_EQ(loaded.find("load refused"), std::string::npos) << loaded;
+        const story_save::Comparison c = story_save::Compare(story_save::FramesAfter(saving, save + 1, 0),
+                                                             story_save::FramesAfter(loaded, save + 1, save));
+        EXPECT_TRUE(c.fault.empty()) << "first difference after the load, " << c.fault;
+        if (!c.allowed.empty())
+            std::printf("%s saved at %u: parts after %zu lines: %s\n", story.name.c_str(), save, c.compared,
+                        c.allowed.c_str());
+    }
+}
+
+std::string SweptStoryName(const ::testing::TestParamInfo<SweptStory>& info)
+{
+    return std::regex_replace(info.param.name, std::regex("[^A-Za-z0-9]"), "_");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, StorySaveSweep, ::testing::ValuesIn(SweptStories()), SweptStoryName);
+
+} // namespace
