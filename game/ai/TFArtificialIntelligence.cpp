@@ -53,7 +53,7 @@ void TFArtificialIntelligence::ResetGlobals()
     g.levelValueA = g.levelValueB = 0;
     g.remarkVariant = 0;
     g.buildingSetUp.Clear();
-    g.remarkMemory.clear();
+    ForgetRemarks();
     g.remarkLog.clear();
     g.lastReport.clear();
     g.clock = clock;

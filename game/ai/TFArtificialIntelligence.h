@@ -207,6 +207,11 @@ public:
     // The filter ahead of a concrete AI's handling: false refuses (or defers) the event. Every
     // call is followed by exactly one FinishEventHandling once the handling is over.
     bool PreFilterEvent(TFStimulus event);
+    // Keeps an event for the replay. The list is bounded, as an AI busy for good (the beggar)
+    // replays nothing: when full, the oldest event goes, though never a go-on or a return to
+    // duty, on which the end of the wait depends; when it holds only those, the new event goes.
+    void DeferEvent(const TFStimulus& event);
+    static constexpr i32 kMaxDeferredEvents = 64;
     // Sends the completions the handling asked for and closes the nesting level.
     void FinishEventHandling();
     void AbortMacro();
@@ -403,6 +408,9 @@ public:
     static Globals& Global();
     // The engine's constructor: the alert counters start at 0.
     static void ResetAlertCounters();
+    // Forgets who said which remark: the memory counts in ticks of a level's clock, which starts
+    // again with each level and each load.
+    static void ForgetRemarks();
     // Puts every program-wide value back as at program start (tests).
     static void ResetGlobals();
     // A non-fatal report of the AI, also kept in Global().lastReport.

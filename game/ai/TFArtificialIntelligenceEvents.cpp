@@ -49,6 +49,22 @@ i32 TFArtificialIntelligence::GetScriptCode(u32 id)
     return -2; // EVENT-PC-SHOT-AT-ME and every id above EVENT-SEES-SHADOW
 }
 
+void TFArtificialIntelligence::DeferEvent(const TFStimulus& event)
+{
+    if (deferredEvents.GetCount() >= kMaxDeferredEvents)
+    {
+        i32 oldest = 0;
+        while (oldest < deferredEvents.GetCount() &&
+               (deferredEvents.GetAt(oldest)->eventId == EventAfterScriptGoOn ||
+                deferredEvents.GetAt(oldest)->eventId == EventReturnToDuty))
+            ++oldest;
+        if (oldest == deferredEvents.GetCount())
+            return;
+        deferredEvents.RemoveAt(oldest);
+    }
+    deferredEvents.Append(event);
+}
+
 bool TFArtificialIntelligence::PreFilterEvent(TFStimulus event)
 {
     Globals& g = Global();
@@ -85,13 +101,13 @@ bool TFArtificialIntelligence::PreFilterEvent(TFStimulus event)
     if (locked)
     {
         if (queueWhileLocked && event.eventId != EventReachPoint && event.eventId != EventDone)
-            deferredEvents.Append(event);
+            DeferEvent(event);
         AppendEventHistory(HistoryRefused, 2);
         return false;
     }
     if (busyFlags)
     {
-        deferredEvents.Append(event);
+        DeferEvent(event);
         AppendEventHistory(HistoryRefused, 3);
         return false;
     }

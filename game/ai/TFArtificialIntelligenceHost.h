@@ -56,6 +56,8 @@ public:
     virtual void ClearDetectables(u32 /*list*/) {}
     // The elements of a list whose mark is set, in list order.
     virtual void CollectMarkedDetectables(u32 /*list*/, std::vector<TFElement*>& /*out*/) {}
+    // Every element of a list, marked or not, in list order.
+    virtual void CollectDetectables(u32 /*list*/, std::vector<TFElement*>& /*out*/) {}
     // Clears the marks of list 0 for one actor, or for all with null, so they are noticed anew.
     virtual void ClearDetectableMarks(TFElement* /*actor*/) {}
     // Every other NPC forgets the actor from a list (from list 1).

@@ -56,6 +56,11 @@ void TFArtificialIntelligence::RememberRemark(u32 remark, u32 frames, u32 blocki
     Global().remarkMemory.push_back(record);
 }
 
+void TFArtificialIntelligence::ForgetRemarks()
+{
+    Global().remarkMemory.clear();
+}
+
 void TFArtificialIntelligence::ForbidRemark(u32 remark, u8 forbid)
 {
     const i32 found = forbiddenRemarks.Find(remark, 1);

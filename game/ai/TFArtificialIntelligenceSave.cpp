@@ -204,7 +204,7 @@ bool TFArtificialIntelligence::SerializeGlobal(VXFile& file)
     if (file.IsReading())
     {
         TFRandom::Seed(seed);
-        g.remarkMemory.clear();
+        ForgetRemarks();
     }
     return true;
 }

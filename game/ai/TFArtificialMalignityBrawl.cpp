@@ -39,8 +39,10 @@ bool TFArtificialMalignity::IsComradeBusyWithMoney()
     {
         if (comrade == &Actor())
             continue;
+        // One who has only just eyed the coins (the reaction time) is not after them yet.
         const TFArtificialMalignity* mind = SoldierMindOf(comrade);
-        if (mind && soldier_brawl::BusyWithMoney(mind->substate) && owner->HasClearSightTo(comrade))
+        if (mind && mind->substate != SubstateWonderingMoneyReactionTime &&
+            soldier_brawl::BusyWithMoney(mind->substate) && owner->HasClearSightTo(comrade))
             return true;
     }
     return false;

@@ -643,7 +643,8 @@ void TFArtificialMalignity::TakeCombatDecision()
             enemy->fighterCount = 0;
     TFElementActorHuman* first = ChooseEnemy(0);
     personTarget.Set(first);
-    const float enemyDistance = first ? GetSquaredDistanceTo(first) : 0.0f;
+    // Truncated like the survey's other squared distances.
+    const u32 enemyDistance = first ? static_cast<u32>(GetSquaredDistanceTo(first)) : 0;
     humans.Clear();
     humans.AddUnique(TFElementHandle(&actor));
     const u16 ownGrade = GetProfileColumn(7);
@@ -684,8 +685,12 @@ void TFArtificialMalignity::TakeCombatDecision()
                     ++theirs->fighterCount;
                     ++survey.engagedCount;
                 }
-                else if (first && PlaneSquare(GetElementLocation(first, 1), GetElementLocation(x, 1)) < enemyDistance)
-                    ++survey.engagedCount;
+                else if (first)
+                {
+                    const double plane = PlaneSquare(GetElementLocation(first, 1), GetElementLocation(x, 1));
+                    if (plane < static_cast<double>(enemyDistance))
+                        ++survey.engagedCount;
+                }
             }
         }
     }

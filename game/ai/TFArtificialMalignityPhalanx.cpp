@@ -72,10 +72,11 @@ void TFArtificialMalignity::ShareChainEnemies(TFIndexedList<TFElementHandle>& li
             else
                 m->seenEnemies.RemoveAt(i);
         }
-        std::vector<TFElement*> marked;
-        m->owner->CollectMarkedDetectables(0, marked);
-        for (TFElement* e : marked)
-            if (e && m->owner->HasClearSightTo(e) && !e->IsDead() && !e->IsKnockedOut())
+        // Whoever is in clear sight counts, noticed by the member yet or not.
+        std::vector<TFElement*> known;
+        m->owner->CollectDetectables(0, known);
+        for (TFElement* e : known)
+            if (e && m->owner->HasClearSightTo(e) && !e->IsDead() && !TFElementActorHuman::IsDown(e))
                 list.AddUnique(TFElementHandle(e));
     }
     if (!list.IsEmpty())

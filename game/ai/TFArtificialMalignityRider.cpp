@@ -12,8 +12,8 @@ bool TFArtificialMalignity::StartRiderCharge()
     TFMapLocation out{0.0f, 0.0f, nullptr, 0};
     u8 close = 0;
     TFElement* enemy = personTarget.Get();
-    const bool current = enemy && !enemy->IsDead() && !enemy->IsKnockedOut() && enemy->GetPosture() != 18 &&
-                         IsChargeCorridorFree(enemy, out, close);
+    const bool current = enemy && !enemy->IsDead() && !TFElementActorHuman::IsDown(enemy) &&
+                         enemy->GetPosture() != 18 && IsChargeCorridorFree(enemy, out, close);
     if (!current)
     {
         TFElement* chosen = nullptr;

@@ -28,7 +28,7 @@ bool TFArtificialMalignity::IsActorInPolygon(const VXGeoPolygon2D& polygon, u16 
     TFElementActorHuman& rider = Actor();
     for (TFElement* element : engine->sideMembers[rider.GetSide() & 1].items)
     {
-        if (element == &rider || element->IsDead() || element->IsKnockedOut())
+        if (element == &rider || element->IsDead() || TFElementActorHuman::IsDown(element))
             continue;
         const TFPositionInterface& p = element->GetPlacement();
         if (p.layer == layer && polygon.IsPointInside(p.mapPoint))

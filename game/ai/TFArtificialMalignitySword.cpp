@@ -42,6 +42,13 @@ float MaxNorm3D(TFElement* a, TFElement* b)
     return std::max({std::fabs(q.x - p.x), std::fabs((q.y - p.y) * 1.7434468f), std::fabs(q.z - p.z)});
 }
 
+// A distance compared with a whole number of units: truncated first, so 45.4 is no farther than
+// a reach of 45. Kept wider than 16 bits, so that a far actor never wraps round to a near one.
+u32 WholeDistance(float distance)
+{
+    return static_cast<u32>(distance);
+}
+
 bool InBox(TFElement* element, const VXGeoPoint2D& centre, float halfX, float halfY)
 {
     const VXGeoPoint2D& p = element->GetPlacement().mapPoint;
@@ -61,7 +68,7 @@ bool CanWalkStraight(TFElementActorHuman& actor, const VXGeoPoint2D& from, const
 TFElementActorHuman* TFArtificialMalignity::FindNearestLinkedActor(const TFElementActorHuman* actor, TFElement* element)
 {
     TFElementActorHuman* best = nullptr;
-    u16 bound = 65432;
+    u32 bound = 65432;
     if (!actor || !element)
         return nullptr;
     const VXGeoPoint2D& there = element->GetPlacement().mapPoint;
@@ -70,7 +77,7 @@ TFElementActorHuman* TFArtificialMalignity::FindNearestLinkedActor(const TFEleme
         if (!link.opponent)
             continue;
         const VXGeoPoint2D& p = link.opponent->GetPlacement().mapPoint;
-        const u16 distance = static_cast<u16>(VXGeoVector2D(p.x - there.x, p.y - there.y).GetMaxNorm(1.0f));
+        const u32 distance = WholeDistance(VXGeoVector2D(p.x - there.x, p.y - there.y).GetMaxNorm(1.0f));
         if (distance < bound)
         {
             bound = distance;
@@ -145,14 +152,14 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
     const u16 side = actor.GetSide();
     if (engine)
     {
-        float needBound = 65432.0f;
+        u32 needBound = 65432;
         for (TFElement* element : engine->sideMembers[side & 1].items)
         {
             TFElementActorHuman* x = HumanOf(element);
             if (!x || x == &actor || x->links.empty())
                 continue;
-            const float distance = MaxNorm3D(&actor, x);
-            if (distance >= 500.0f)
+            const u32 distance = WholeDistance(MaxNorm3D(&actor, x));
+            if (distance >= 500)
                 continue;
             humans.AddUnique(TFElementHandle(x));
             if (x->links.size() > 1 && distance < needBound)
@@ -198,7 +205,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
         return;
     if (static_cast<u32>(TFRandom::Next() % 100) <= missionFlag)
         return;
-    const float distance3D = GetDistanceTo(opponent);
+    const u32 distance3D = WholeDistance(GetDistanceTo(opponent));
     if (adversaryWeak && GetRank() == RankSoldier && !actor.links.empty() &&
         distance3D > SwordParameter(actor, 2) && actor.GetHandToHandLevel() >= 60)
     {
@@ -212,7 +219,7 @@ void TFArtificialMalignity::SwordFight(u8 adversaryWeak)
     if (!target)
         return;
     const TFMapLocation here = GetElementLocation(&actor, 0), there = GetElementLocation(target, 0);
-    const u16 d = static_cast<u16>(VXGeoVector2D(there.x - here.x, there.y - here.y).GetLength(1.0f));
+    const u32 d = WholeDistance(VXGeoVector2D(there.x - here.x, there.y - here.y).GetLength(1.0f));
     if (d > SwordParameter(actor, 2) && d > SwordParameter(*target, 2) && !layerObject && !fightTestFlag)
     {
         SetState(AIStateAttacking, SubstateAttackingMovingAroundOldEnemy);

@@ -222,6 +222,7 @@ public:
     bool IsFreeToFollow() override;
     // The soldiers' enemies in sight: the records the NPC has seen.
     void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override;
+    void CollectDetectables(u32 list, std::vector<TFElement*>& out) override;
     void BroadcastForget(TFElement* actor, u32 list) override;
     void BroadcastForgetAll(TFElement* actor) override;
     TFElement* GetDetectableAt(u16 index) const;

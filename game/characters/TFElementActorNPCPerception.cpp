@@ -28,6 +28,15 @@ constexpr float kHearToGround = TFPositionInterface::kInverseIsometricFactor;
 constexpr u32 kListEvents[6] = {NPCEventView, NPCEventSeesBody, NPCEventSeesObject, NPCEventSeesSoldier,
                                 NPCEventSeesCharly, NPCEventSeesBeggar};
 
+// The elements of a detection list still alive, in list order: those marked, or all.
+void CollectRecords(const std::vector<TFDetectable>& records, bool markedOnly, std::vector<TFElement*>& out)
+{
+    for (const TFDetectable& record : records)
+        if (!markedOnly || record.seen)
+            if (TFElement* element = record.element.Get())
+                out.push_back(element);
+}
+
 template <typename F> void ForEachNPC(F&& f)
 {
     TFEngine* engine = TFEngine::GetInstance();
@@ -121,12 +130,14 @@ void TFElementActorNPC::ClearDetectableMarks(TFElement* actor)
 
 void TFElementActorNPC::CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out)
 {
-    if (list > 5)
-        return;
-    for (const TFDetectable& record : detectionLists[list])
-        if (record.seen)
-            if (TFElement* element = record.element.Get())
-                out.push_back(element);
+    if (list <= 5)
+        CollectRecords(detectionLists[list], true, out);
+}
+
+void TFElementActorNPC::CollectDetectables(u32 list, std::vector<TFElement*>& out)
+{
+    if (list <= 5)
+        CollectRecords(detectionLists[list], false, out);
 }
 
 TFElement* TFElementActorNPC::GetDetectableAt(u16 index) const

@@ -114,8 +114,9 @@ TFEngine::TFEngine(VXDrawManager* manager, TFSound* soundDevice)
     GetActivationHooks().resetEngineInput = [this] { inputSynced = 0; };
     // 1, 4, 13-14. The mission script's machine, globals, proxy and handle savers.
     StartScripts();
-    // 15. No soldier is alert yet.
+    // 15. No soldier is alert yet, and no remark was said by this level's clock.
     TFArtificialIntelligence::ResetAlertCounters();
+    TFArtificialIntelligence::ForgetRemarks();
 }
 
 TFEngine::~TFEngine()

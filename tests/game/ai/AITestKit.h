@@ -79,11 +79,26 @@ public:
     bool IsAvailableToAI() override { return available; }
     bool IsFreeToFollow() override { return freeToFollow; }
     u16 GetHandToHandLevel() const override { return level; }
-    // Every entry of a list counts as marked.
+    // As in the game, only entries of list 0 carry a mark, set once the AI was told they came
+    // into view (Notice).
     void CollectMarkedDetectables(u32 list, std::vector<TFElement*>& out) override
+    {
+        if (list == 0)
+            for (const TFElementHandle& handle : lists[0])
+                if (std::find(marked.begin(), marked.end(), handle) != marked.end())
+                    out.push_back(handle.Get());
+    }
+    void CollectDetectables(u32 list, std::vector<TFElement*>& out) override
     {
         for (const TFElementHandle& handle : lists[list])
             out.push_back(handle.Get());
+    }
+    // An entry of list 0 that the NPC has noticed: listed and marked.
+    void Notice(TFElement* element)
+    {
+        if (std::find(lists[0].begin(), lists[0].end(), TFElementHandle(element)) == lists[0].end())
+            lists[0].push_back(element);
+        marked.push_back(element);
     }
     bool HasClearSightTo(TFElement* element) override { return HasLineOfSight(element); }
     bool CanSeePoint(const VXGeoVector3D& point) override { return seesPoint && seesPoint(point); }
@@ -107,7 +122,12 @@ public:
     }
     u32 GetDetectableCount(u32 list) override { return static_cast<u32>(lists[list].size()); }
     void ClearDetectables(u32 list) override { lists[list].clear(); }
-    void ClearDetectableMarks(TFElement*) override { ++markClears; }
+    void ClearDetectableMarks(TFElement* actor) override
+    {
+        ++markClears;
+        std::erase_if(marked, [&](const TFElementHandle& handle)
+                      { return !actor || handle == TFElementHandle(actor); });
+    }
     void CancelActionsFromAI() override
     {
         ++cancels;
@@ -160,6 +180,7 @@ public:
     u32 cancels = 0;
     bool ownCancel = false;
     std::vector<TFElementHandle> lists[6];
+    std::vector<TFElementHandle> marked; // the entries of list 0 noticed
 };
 
 // A soldier with its own profile row.

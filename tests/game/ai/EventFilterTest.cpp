@@ -83,6 +83,31 @@ TEST_F(AIEventFilter, LockedDefersButDropsCompletions)
     EXPECT_EQ(Last(*npc).value, 3u);
 }
 
+// An AI busy for good keeps a bounded list: past the bound the oldest event goes, but never the
+// return to duty or the go-on that end the wait; with only those left, the new event goes.
+TEST_F(AIEventFilter, TheDeferredEventsAreBounded)
+{
+    auto* npc = Place(std::make_unique<TestCivilian>(), 100, 100);
+    npc->busyFlags = 1;
+    npc->SendEvent(EventReturnToDuty);
+    for (u32 i = 0; i < 1000; ++i)
+        npc->SendEvent(i == 500 ? EventAfterScriptGoOn : EventTimer);
+    const i32 bound = TFArtificialIntelligence::kMaxDeferredEvents;
+    ASSERT_EQ(npc->deferredEvents.GetCount(), bound);
+    EXPECT_EQ(npc->deferredEvents.GetAt(0)->eventId, u32(EventReturnToDuty));
+    EXPECT_EQ(npc->deferredEvents.GetAt(1)->eventId, u32(EventAfterScriptGoOn));
+    EXPECT_EQ(npc->deferredEvents.GetAt(bound - 1)->eventId, u32(EventTimer));
+    EXPECT_EQ(Last(*npc).value, 3u) << "still refused as deferred";
+
+    auto* waiting = Place(std::make_unique<TestCivilian>(), 300, 100);
+    waiting->busyFlags = 1;
+    for (i32 i = 0; i < bound; ++i)
+        waiting->SendEvent(i % 2 ? EventReturnToDuty : EventAfterScriptGoOn);
+    waiting->SendEvent(EventTimer);
+    ASSERT_EQ(waiting->deferredEvents.GetCount(), bound);
+    EXPECT_EQ(waiting->deferredEvents.GetAt(bound - 1)->eventId, u32(EventReturnToDuty));
+}
+
 TEST_F(AIEventFilter, FrozenEnemiesHearNothingAndLeaveNoTrace)
 {
     auto* npc = Place(std::make_unique<TestCivilian>(), 100, 100);

@@ -46,7 +46,7 @@ TEST(MoneyReplay, TheCaptainEndsHisFootmensBrawlOverTheCoinsInAShortDialogue)
     ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
     const std::string trace = run_level_trace::Lines(
         folder.Path(),
-        "--frames 720 --ai-trace --input '" + run_level_trace::InputFile("money_officer.txt") + "'",
+        "--frames 820 --ai-trace --input '" + run_level_trace::InputFile("money_officer.txt") + "'",
         std::regex("^ai "));
     // Both footmen see the coins; the guard on post takes the first and both footmen go for him.
     EXPECT_TRUE(run_level_trace::InOrder(

@@ -94,6 +94,27 @@ TEST_F(AIRemarks, BusyForbiddenAndRememberedRemarksAreRefused)
     EXPECT_EQ(LastEntry(*other).value, 0) << "a hidden NPC says nothing";
 }
 
+// A remark is remembered by the ticks of its level's clock: the next level's clock starts again,
+// so a remark said late in one level does not silence the same voice early in the next.
+TEST_F(AIRemarks, TheNextLevelForgetsTheRemarksOfTheLast)
+{
+    engine->tick = 50000;
+    TestSoldier* first = AddSoldier(100, 100);
+    first->PlayRemark(5, 0);
+    ASSERT_EQ(first->currentRemark, 5u);
+    for (TFElement* element : engine->allElements.items)
+        delete element;
+    engine->allElements.Clear();
+    engine.reset();
+    engine = std::make_unique<TFEngine>(nullptr, nullptr);
+    engine->mapSize = VXGeoVector2D(2000.0f, 2000.0f);
+    engine->PublishElementServices();
+    engine->tick = 10;
+    TestSoldier* next = AddSoldier(100, 100);
+    next->PlayRemark(5, 0);
+    EXPECT_EQ(next->currentRemark, 5u) << "refused with code " << LastEntry(*next).value;
+}
+
 // The history's lines time a speech from the "Speak" that began it: a remark refused while it
 // goes on began nothing.
 TEST_F(AIRemarks, ASpeechIsTimedFromTheRemarkThatWasSaid)

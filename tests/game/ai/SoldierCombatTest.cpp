@@ -124,7 +124,7 @@ TEST_F(AISoldierCombat, ANearHeroIsDecidedOnAtOnce)
     {
         TestSoldier* s = Soldier(300, 300, 100);
         TestHero* hero = Hero(300 + dx, 300);
-        s->lists[0].push_back(TFElementHandle(hero));
+        s->Notice(hero);
         const TFStimulus view = Sees(hero);
         s->HandleEvent(&view);
         if (dx < 50.0f)
@@ -760,7 +760,7 @@ TEST_F(AISoldierCombat, RandomEventsKeepTheCountersAndSubstatesSound)
         for (TestHero* h : heroes)
         {
             s->inSight.push_back(h);
-            s->lists[0].push_back(TFElementHandle(h));
+            s->Notice(h);
         }
     const u32 ids[] = {EventView, EventOutOfView, EventReachPoint, EventCouldntReachPoint, EventDone, EventImpossible,
                        EventTimer, EventGotHit, EventEnterSwordFight, EventQuitSwordFight, EventSwordStrike, 56, 57,
@@ -793,6 +793,79 @@ TEST_F(AISoldierCombat, RandomEventsKeepTheCountersAndSubstatesSound)
         ASSERT_LE(s->state, u32(AIStateFleeing));
         ASSERT_LE(s->substate, SubstateSeekingGetAlertingReportFromCivilianLook);
     }
+    EndAllElements();
+}
+
+// A comrade busy with the same enemy counts as engaged when he stands nearer to it than this
+// soldier does, the soldier's squared distance (10100.25) taken whole: at 10100 the comrade is no
+// nearer and this soldier fights; a little nearer and he observes.
+TEST_F(AISoldierCombat, AComradeNearerToTheEnemyByTheWholeDistanceIsEngaged)
+{
+    for (const auto& [dy, decision] : std::vector<std::pair<float, i64>>{{10.0f, 4}, {9.9f, 5}})
+    {
+        TestSoldier* s = Soldier(300, 300, 0);
+        TestHero* enemy = Hero(400.5f, 300);
+        TestSoldier* comrade = Soldier(300.5f, 300 + dy, 0, 1); // an officer: the soldier stands
+        comrade->SetState(AIStateAttacking, SubstateAttackingReactionTime);
+        comrade->personTarget.Set(enemy);
+        s->inSight = {comrade};
+        s->seenEnemies.Append(TFElementHandle(enemy));
+        s->SetState(AIStateAttacking, SubstateAttackingReactionTime);
+        s->TakeCombatDecision();
+        EXPECT_EQ(Last(*s, TFArtificialIntelligence::HistoryDecision), decision) << dy;
+        s->available = comrade->available = enemy->available = false;
+        EndAllElements();
+    }
+}
+
+// The sword step compares whole distances: against a weak adversary 45.4 from him the soldier
+// strikes at a reach of 45 and only from 46 walks round him; of two comrades in need at 100.7 and
+// 100.2 the first is helped.
+TEST_F(AISoldierCombat, TheSwordStepTakesWholeDistances)
+{
+    TFWeaponProfile blade;
+    blade.parameters[1] = 13; // approach
+    blade.parameters[2] = 45; // reach
+    for (const auto& [gap, substate] : std::vector<std::pair<float, u32>>{{45.4f, 160}, {46.0f, 173}})
+    {
+        TestSoldier* s = Soldier(300, 300);
+        TestHero* hero = Hero(300 + gap, 300);
+        s->sword = new TFSword(&blade);
+        s->level = 60;
+        s->GetPlacement().direction = 4; // east, at the hero
+        s->links.push_back(TFFightLink{hero, nullptr});
+        hero->links.push_back(TFFightLink{s, nullptr});
+        s->inSight = {hero};
+        s->personTarget.Set(hero);
+        s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
+        s->SwordFight(1);
+        EXPECT_EQ(s->substate, substate) << gap;
+        s->links.clear();
+        hero->links.clear();
+        s->available = hero->available = false;
+        EndAllElements();
+    }
+
+    TestSoldier* s = Soldier(300, 600);
+    TestHero* hero = Hero(320, 600);
+    TestSoldier* first = Soldier(199.3f, 600);  // 100.7 away
+    TestSoldier* second = Soldier(400.2f, 600); // 100.2 away
+    TestHero* firstsEnemy = Hero(250, 600);
+    TestHero* secondsEnemy = Hero(350, 600);
+    TestSoldier* far = Soldier(300, 900);
+    s->GetPlacement().direction = 4;
+    s->links.push_back(TFFightLink{hero, nullptr});
+    hero->links = {TFFightLink{s, nullptr}, TFFightLink{far, nullptr}};
+    first->links = {TFFightLink{firstsEnemy, nullptr}, TFFightLink{Hero(100, 600), nullptr}};
+    second->links = {TFFightLink{secondsEnemy, nullptr}, TFFightLink{Hero(500, 600), nullptr}};
+    s->inSight = {hero};
+    s->personTarget.Set(hero);
+    s->SetState(AIStateAttacking, SubstateAttackingSwordFight);
+    s->SwordFight(0);
+    EXPECT_EQ(s->personTarget.Get(), firstsEnemy);
+    for (TestSoldier* soldier : {s, first, second})
+        soldier->links.clear();
+    hero->links.clear();
     EndAllElements();
 }
 

@@ -23,6 +23,14 @@ public:
     RoleHero() : TestNPC(ElementPC, 0) {}
 };
 
+// A hero as a player character answers the knock-out test: it reads only the coma an amulet
+// holds him in, so one struck senseless has his knocked-out byte set and answers false.
+class StruckHero : public RoleHero
+{
+public:
+    bool IsKnockedOut() const override { return false; }
+};
+
 class AISoldierRoles : public AIFixture
 {
 public:
@@ -223,7 +231,7 @@ TEST_F(AISoldierRoles, ABearerJoinsTheNearestLine)
     // A far enemy without a drawn bow is no reason to form up (a body posture of 5 is not a bow).
     hero->posture = 5;
     joiner->seenEnemies.Append(TFElementHandle(hero));
-    joiner->lists[0].push_back(hero);
+    joiner->Notice(hero);
     joiner->SetState(AIStateAttacking, SubstateAttackingReserveOverview);
     EXPECT_FALSE(joiner->TryCoverArcher(0));
 
@@ -299,6 +307,44 @@ TEST_F(AISoldierRoles, TheRiderChargesAndRunsOut)
     rider->GetPlacement().SetMapPoint(VXGeoPoint2D(1200, 480));
     ASSERT_TRUE(rider->FindGallopDirection(out));
     EXPECT_LT(out.x, 1280.0f);
+}
+
+// The head shares every enemy in clear sight of a member, noticed by him yet or not, but none
+// that is dead or struck senseless.
+TEST_F(AISoldierRoles, TheLineSharesEveryEnemyInClearSight)
+{
+    TestSoldier* head = Soldier(400, 400);
+    TestSoldier* member = Soldier(425, 400);
+    head->rightNeighbour.Set(member);
+    member->leftNeighbour.Set(head);
+    RoleHero* unnoticed = Hero(420, 200);
+    RoleHero* out = Place(std::make_unique<StruckHero>(), 440, 200);
+    out->knockedOut = 1;
+    RoleHero* hidden = Hero(460, 200);
+    for (RoleHero* hero : {unnoticed, out, hidden})
+        member->lists[0].push_back(hero);
+    member->inSight = {unnoticed, out};
+    TFIndexedList<TFElementHandle> list;
+    head->ShareChainEnemies(list, head->GetPlacement().mapPoint);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0)->Get(), unnoticed);
+    EXPECT_EQ(head->personTarget.Get(), unnoticed);
+    EXPECT_EQ(member->seenEnemies.GetCount(), 1);
+}
+
+// A rider does not charge a hero struck senseless: he takes the next enemy he sees.
+TEST_F(AISoldierRoles, TheRiderLeavesAHeroStruckSenseless)
+{
+    TestSoldier* rider = Soldier(300, 480);
+    rider->GetPlacement().direction = 4;
+    RoleHero* down = Place(std::make_unique<StruckHero>(), 700, 480);
+    down->knockedOut = 1;
+    RoleHero* standing = Hero(700, 560);
+    rider->personTarget.Set(down);
+    rider->seenEnemies.Append(TFElementHandle(down));
+    rider->seenEnemies.Append(TFElementHandle(standing));
+    ASSERT_TRUE(rider->StartRiderCharge());
+    EXPECT_EQ(rider->personTarget.Get(), standing);
 }
 
 // The tower guard's alarm calls the comrades within 800; the nearest officer among them is

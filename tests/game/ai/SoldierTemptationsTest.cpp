@@ -360,3 +360,24 @@ TEST_F(AISoldierTemptations, TownsfolkNearAFightPanic)
 }
 
 } // namespace
+
+// Walking to money, a soldier runs once a comrade in sight is after money too (42 to 52); one who
+// has only eyed it (41) or is past it (53) lets him walk on.
+TEST_F(AISoldierTemptations, AComradeAfterTheMoneyMakesHimRun)
+{
+    // Each soldier sees only his own comrade.
+    const std::pair<u32, u32> cases[] = {{41, 42}, {42, 43}, {52, 43}, {53, 42}};
+    for (const auto& [comradeSubstate, expected] : cases)
+    {
+        TestSoldier* s = Tempted(400, 400);
+        TestSoldier* comrade = Tempted(450, 400);
+        See(s, {comrade});
+        s->objectTarget.Set(Thing(8, 500, 400));
+        s->SetState(AIStateWondering, SubstateWonderingApproachingMoney);
+        comrade->SetState(AIStateWondering, comradeSubstate);
+        Fire(*s);
+        EXPECT_EQ(s->substate, expected) << "comrade in " << comradeSubstate;
+        if (expected == SubstateWonderingApproachingMoney)
+            EXPECT_EQ(s->timer0Due - engine->tick, 20u) << "comrade in " << comradeSubstate;
+    }
+}
