@@ -12,6 +12,8 @@
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 
+#include <algorithm>
+
 // The PC's savegame record: its own fields, the human's record in the middle, then the rest.
 
 namespace
@@ -70,6 +72,26 @@ bool TFElementActorPC::Serialize(VXFile& file)
                   actionLocked, portraitInBar) ||
         !afterimagePoint.Serialize(file))
         return false;
+    // The length the afterimage's alphas are taken from, and the pause all PCs keep after a
+    // remark (each PC carries it). Older files lack both: their afterimage could only be a script
+    // move's.
+    u16 speechPause = s_speechPause;
+    if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners)
+    {
+        if (!Transfer(file, afterimageLength, speechPause))
+            return false;
+    }
+    else if (reading)
+        afterimageLength = afterimageCount > 0 ? std::max(afterimageCount, kMoveAfterimageFrames) : 0;
+    if (reading && (afterimageCount > afterimageLength || speechPause > kSpeechPauseTicks))
+    {
+        ReportError(0, __FILE__, __LINE__,
+                    "TFElementActorPC: afterimage count %u of length %u, speech pause %u",
+                    static_cast<unsigned>(afterimageCount), static_cast<unsigned>(afterimageLength),
+                    static_cast<unsigned>(speechPause));
+        return false;
+    }
+    s_speechPause = speechPause;
     if (file.IsReading())
         scriptInvisible = spareByte ? 1 : 0;
     for (TFActionSlot& slot : slots)

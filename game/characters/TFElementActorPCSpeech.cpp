@@ -97,7 +97,7 @@ bool TFElementActorPC::SpeakRemark(u16 remark, u8 flags, u32 parameter)
         sound->PlaySpeech(0, profile->voice, remark, variant, &at, this);
     }
     recentRemarks.push_back({remark, static_cast<u16>(remark == 11 ? 150 : 75)});
-    s_speechPause = 25;
+    s_speechPause = kSpeechPauseTicks;
     return true;
 }
 
