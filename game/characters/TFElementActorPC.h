@@ -228,6 +228,9 @@ public:
     // No PC speaks while it is above 0; every remark sets it to kSpeechPauseTicks.
     static u16 s_speechPause;
     static constexpr u16 kSpeechPauseTicks = 25;
+    // How many frames a remark said stays in the PC's recent remarks (remark 11 the longer).
+    static constexpr u16 kRemarkMemory = 75;
+    static constexpr u16 kLongRemarkMemory = 150;
     std::vector<TFRecentRemark> recentRemarks;
 
     // --- Actions and slots ---
@@ -413,6 +416,8 @@ private:
     TFElement* m_finishedVictim = nullptr;
     // The NPC held still by a finish-off that has not yet played to its end.
     TFElement* m_finishingVictim = nullptr;
+    // The savegame's part added with the finish-off's victims and the recent remarks.
+    bool SerializeRemarksAndFinishOff(VXFile& file);
     void FaceAcrossClimbPlace(TFSequenceElement* element);
     // The interface hears that the climb is over: committed on a locked sector, else done.
     void EndClimbBelow();

@@ -549,9 +549,9 @@ TEST_F(PlayerCharacterRecord, OlderFormatsAndBrokenRecords)
     EXPECT_FALSE(Load(c, bytes.substr(0, bytes.size() - 1)));
 }
 
-// An afterimage and the PCs' speech pause under way at the save run on from where they were;
-// older files, which kept neither length nor pause, take the script move's length.
-TEST_F(PlayerCharacterRecord, AnAfterimageAndTheSpeechPauseRunOnAfterALoad)
+// An afterimage, the PCs' speech pause and the PC's recent remarks under way at the save run on
+// from where they were; older files, which kept none of them, take the script move's length.
+TEST_F(PlayerCharacterRecord, AnAfterimageTheSpeechPauseAndRecentRemarksRunOnAfterALoad)
 {
     const u16 pause = TFElementActorPC::s_speechPause;
     TFGangMember* member = Member(2);
@@ -562,6 +562,7 @@ TEST_F(PlayerCharacterRecord, AnAfterimageAndTheSpeechPauseRunOnAfterALoad)
     pc.afterimagePoint = VXGeoPoint2D(200, 200);
     pc.afterimageLength = TFElementActorPC::kMoveAfterimageFrames;
     pc.afterimageCount = 12;
+    pc.recentRemarks = {{11, 140}, {3, 5}};
     u16 image = 0, self = 0;
     struct Case
     {
@@ -579,6 +580,10 @@ TEST_F(PlayerCharacterRecord, AnAfterimageAndTheSpeechPauseRunOnAfterALoad)
         TFElementActorPC loaded(Member(3));
         ASSERT_TRUE(Load(loaded, bytes, c.version));
         EXPECT_EQ(TFElementActorPC::s_speechPause, c.pauseAfter);
+        const bool current = c.version == TFSaveGame::kArchiveVersion;
+        TFElementActorPC::s_speechPause = 0;
+        EXPECT_EQ(loaded.CanSayRemark(11), !current) << "said before the save";
+        EXPECT_EQ(loaded.recentRemarks.size(), current ? 2u : 0u);
         // Count 12 of 20: the image at 60, the PC at 45 (the count lowered first), and 12 frames in all.
         ASSERT_TRUE(loaded.StepAfterimage(image, self));
         EXPECT_EQ(std::tuple(image, self), std::tuple(u16(60), u16(45)));
@@ -587,12 +592,14 @@ TEST_F(PlayerCharacterRecord, AnAfterimageAndTheSpeechPauseRunOnAfterALoad)
             ++frames;
         EXPECT_EQ(frames, 12);
     }
-    // A count above its length, and a pause longer than a remark's, are broken records.
-    for (const u16 broken : {u16(0), u16(1)})
+    // A count above its length, a pause longer than a remark's and a remark kept longer than any
+    // are broken records.
+    for (const u16 broken : {u16(0), u16(1), u16(2)})
     {
         SCOPED_TRACE(broken);
-        TFElementActorPC::s_speechPause = broken ? TFElementActorPC::kSpeechPauseTicks + 1 : 0;
-        pc.afterimageLength = broken ? 20 : 11;
+        TFElementActorPC::s_speechPause = broken == 1 ? TFElementActorPC::kSpeechPauseTicks + 1 : 0;
+        pc.afterimageLength = broken == 0 ? 11 : 20;
+        pc.recentRemarks = {{3, broken == 2 ? u16(151) : u16(5)}};
         const std::string bytes = Save(pc, TFSaveGame::kArchiveVersion);
         ASSERT_FALSE(bytes.empty());
         TFElementActorPC::s_speechPause = 5;
