@@ -111,6 +111,7 @@ enum TFArchiveVersion : u32
     // Taken by another branch; the lead fills it at the merge.
     ArchivePlaceholder50 = 50,
     // The PC's afterimage length, the PCs' speech pause, the PC's finish-off victims and recent
-    // remarks; the target's interaction mask; the soldier's company and formation partners.
+    // remarks; the actor's door side; the target's interaction mask; the soldier's company and
+    // formation partners.
     ArchiveAfterimageMaskAndPartners = 51,
 };
