@@ -108,4 +108,10 @@ enum TFArchiveVersion : u32
     // The soldier's alert stance, mode and flag in a word of their own, out of the NPC's custom
     // value 0.
     ArchiveSoldierAlertWord = 49,
+    // Taken by another branch; the lead fills it at the merge.
+    ArchivePlaceholder50 = 50,
+    // The PC's afterimage length, the PCs' speech pause, the PC's finish-off victims and recent
+    // remarks; the actor's door side; the target's interaction mask; the soldier's company and
+    // formation partners.
+    ArchiveAfterimageMaskAndPartners = 51,
 };

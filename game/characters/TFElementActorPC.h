@@ -225,8 +225,12 @@ public:
     static bool IsRemarkAllowed(u32 remark, u32 setting);
     // Once a tick: the shared pause after a remark runs out.
     static void TickSpeechPause();
-    // No PC speaks while it is above 0; every remark sets it to 25 ticks.
+    // No PC speaks while it is above 0; every remark sets it to kSpeechPauseTicks.
     static u16 s_speechPause;
+    static constexpr u16 kSpeechPauseTicks = 25;
+    // How many frames a remark said stays in the PC's recent remarks (remark 11 the longer).
+    static constexpr u16 kRemarkMemory = 75;
+    static constexpr u16 kLongRemarkMemory = 150;
     std::vector<TFRecentRemark> recentRemarks;
 
     // --- Actions and slots ---
@@ -411,13 +415,13 @@ private:
     TFElement* m_finishedVictim = nullptr;
     // The NPC held still by a finish-off that has not yet played to its end.
     TFElement* m_finishingVictim = nullptr;
-    VXGeoVector3D m_jumpStep;
-    VXGeoVector3D m_jumpTarget;
+    // The savegame's part added with the finish-off's victims and the recent remarks.
+    bool SerializeRemarksAndFinishOff(VXFile& file);
     void FaceAcrossClimbPlace(TFSequenceElement* element);
     // The interface hears that the climb is over: committed on a locked sector, else done.
     void EndClimbBelow();
-    // The jump of a climb ends on the landing: its sector, point and floor.
-    void LandClimbJump();
+    // The jump of a climb ends on the landing: its sector, the jump's point and the floor.
+    void LandClimbJump(const VXGeoVector3D& point);
     // `who`'s footprint around `around`'s sprite origin, moved to the nearest free place toward
     // `toward` on `who`'s layer; `who` is asked there (or onto `around`'s point when nothing is free).
     void MoveToFreePlaceBeside(TFElementActorHuman& who, const TFElementActorHuman& around, const VXGeoPoint2D& toward);
@@ -472,6 +476,8 @@ public:
     // afterimage was already running. Nothing changes while the sprite still stands on the
     // afterimage point.
     bool StartAfterimage(const VXGeoPoint2D& point, u16 frames);
+    // How long the afterimage of a script's move lasts.
+    static constexpr u16 kMoveAfterimageFrames = 20;
     // The afterimage's and the PC's alphas this frame (each 0-100), the count lowered by one;
     // false when no afterimage runs.
     bool StepAfterimage(u16& imageAlpha, u16& pcAlpha);

@@ -134,14 +134,14 @@ void TFElementActorPC::MoveToFreePlaceBeside(TFElementActorHuman& who, const TFE
     who.moveTo2DPending = 1;
 }
 
-void TFElementActorPC::LandClimbJump()
+void TFElementActorPC::LandClimbJump(const VXGeoVector3D& point)
 {
     const TFJumpLine* line = ClimbLine(currentElement);
     const TFJumpLine* landing = line ? line->partner : nullptr;
     TFPositionInterface& p = GetPlacement();
     if (landing)
         SetSector(landing->layer, JumpLineArea(landing));
-    p.SetWorldPoint(m_jumpTarget);
+    p.SetWorldPoint(point);
     p.ValidateBoundingBox();
     if (TFSectorMotionArea* area = landing ? JumpLineArea(landing) : nullptr)
         p.SetCarrierAndGround(area->GetFloorAt(landing->GetMiddle()));

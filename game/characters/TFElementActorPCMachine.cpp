@@ -79,16 +79,16 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
                                   order->point3D.z - p.worldPoint.z);
             const float d = static_cast<float>(std::sqrt(v.Dot(v)));
             const float s = JumpSpeed(code);
-            // A jump of length 0 lands at once (no direction to divide by).
-            m_jumpStep = d > 0.0f ? VXGeoVector3D(v.x * (s / d), v.y * (s / d), v.z * (s / d)) : VXGeoVector3D();
+            // A jump of length 0 lands at once (no direction to divide by). The step is kept as
+            // the placement's velocity and the landing as the order's point, both saved.
+            p.velocity =
+                d > 0.0f ? VXGeoVector3D(v.x * (s / d), v.y * (s / d), v.z * (s / d)) : VXGeoVector3D();
             const float frames = std::trunc(d * (1.0f / s) - 1.0f);
             waitCounter = frames < 1.0f ? 1u : static_cast<u32>(frames);
-            p.velocity = m_jumpStep;
-            m_jumpTarget = order->point3D;
         }
         p.TurnTowardTarget();
         PlayOrder(order, code, 8);
-        p.SetWorldPoint(p.worldPoint + m_jumpStep);
+        p.SetWorldPoint(p.worldPoint + p.velocity);
         p.Validate();
         if (waitCounter > 0)
             --waitCounter;
@@ -97,7 +97,7 @@ u32 TFElementActorPC::UpdateActionState(TFOrder* order)
         p.velocity = VXGeoVector3D();
         // A jump that a climb goes on from lands on the climb's landing.
         if (const TFOrder* next = GetSecondOrder(currentElement); next && next->code != code)
-            LandClimbJump();
+            LandClimbJump(order->point3D);
         return OrderAdvance;
     }
     case AnimHide:

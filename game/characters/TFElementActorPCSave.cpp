@@ -12,6 +12,8 @@
 #include "game/start/TFGame.h"
 #include "game/start/TFMessenger.h"
 
+#include <algorithm>
+
 // The PC's savegame record: its own fields, the human's record in the middle, then the rest.
 
 namespace
@@ -70,6 +72,21 @@ bool TFElementActorPC::Serialize(VXFile& file)
                   actionLocked, portraitInBar) ||
         !afterimagePoint.Serialize(file))
         return false;
+    // The length the afterimage's alphas are taken from. Older files lack it: their afterimage
+    // could only be a script move's.
+    if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners)
+    {
+        if (!Transfer(file, afterimageLength))
+            return false;
+    }
+    else if (reading)
+        afterimageLength = afterimageCount > 0 ? std::max(afterimageCount, kMoveAfterimageFrames) : 0;
+    if (reading && afterimageCount > afterimageLength)
+    {
+        ReportError(0, __FILE__, __LINE__, "TFElementActorPC: afterimage count %u above its length %u",
+                    static_cast<unsigned>(afterimageCount), static_cast<unsigned>(afterimageLength));
+        return false;
+    }
     if (file.IsReading())
         scriptInvisible = spareByte ? 1 : 0;
     for (TFActionSlot& slot : slots)
@@ -148,7 +165,53 @@ bool TFElementActorPC::Serialize(VXFile& file)
         drawn = 0;
         SetHealth(static_cast<i16>(pcStatus->GetHealth()), 0, 0);
     }
-    return TFElement::SerializeElementPointer(file, captor) && Transfer(file, tickTimer) &&
-           dropPoint.Serialize(file) && TFElement::SerializeElementPointer(file, dropPile) &&
-           Transfer(file, mergeByte, dropFacing);
+    if (!TFElement::SerializeElementPointer(file, captor) || !Transfer(file, tickTimer) ||
+        !dropPoint.Serialize(file) || !TFElement::SerializeElementPointer(file, dropPile) ||
+        !Transfer(file, mergeByte, dropFacing))
+        return false;
+    return file.GetVersion() < ArchiveAfterimageMaskAndPartners || SerializeRemarksAndFinishOff(file);
+}
+
+bool TFElementActorPC::SerializeRemarksAndFinishOff(VXFile& file)
+{
+    using TFFieldArchive::Transfer;
+    // The victim of a finish-off under way, the pause all PCs keep after a remark (each PC
+    // carries it) and the remarks this PC may not say again yet.
+    u16 speechPause = s_speechPause;
+    if (!TFElement::SerializeElementPointer(file, m_finishingVictim) ||
+        !TFElement::SerializeElementPointer(file, m_finishedVictim) || !Transfer(file, speechPause))
+        return false;
+    if (file.IsReading() && speechPause > kSpeechPauseTicks)
+    {
+        ReportError(0, __FILE__, __LINE__, "TFElementActorPC: speech pause %u",
+                    static_cast<unsigned>(speechPause));
+        return false;
+    }
+    u32 count = static_cast<u32>(recentRemarks.size());
+    if (!Transfer(file, count))
+        return false;
+    // Each remark takes four bytes of the file.
+    if (file.IsReading() && count > (file.GetSize() - file.GetPosition()) / 4)
+    {
+        ReportError(0, __FILE__, __LINE__, "TFElementActorPC: %u recent remarks",
+                    static_cast<unsigned>(count));
+        return false;
+    }
+    std::vector<TFRecentRemark> remarks = recentRemarks;
+    remarks.resize(count);
+    for (TFRecentRemark& r : remarks)
+    {
+        if (!Transfer(file, r.remark, r.countdown))
+            return false;
+        // A remark is kept 75 or 150 frames and leaves the list at 0.
+        if (file.IsReading() && (r.countdown == 0 || r.countdown > kLongRemarkMemory))
+        {
+            ReportError(0, __FILE__, __LINE__, "TFElementActorPC: remark %u kept %u frames",
+                        static_cast<unsigned>(r.remark), static_cast<unsigned>(r.countdown));
+            return false;
+        }
+    }
+    recentRemarks = std::move(remarks);
+    s_speechPause = speechPause;
+    return true;
 }

@@ -96,8 +96,8 @@ bool TFElementActorPC::SpeakRemark(u16 remark, u8 flags, u32 parameter)
         currentSpeech = remark;
         sound->PlaySpeech(0, profile->voice, remark, variant, &at, this);
     }
-    recentRemarks.push_back({remark, static_cast<u16>(remark == 11 ? 150 : 75)});
-    s_speechPause = 25;
+    recentRemarks.push_back({remark, remark == 11 ? kLongRemarkMemory : kRemarkMemory});
+    s_speechPause = kSpeechPauseTicks;
     return true;
 }
 

@@ -502,6 +502,35 @@ bool TFElementActorSoldier::Serialize(VXFile& file)
     }
     if (reading && ownWord)
         SetAlertWord(alert);
+    return SerializeCompanyAndPartners(file);
+}
+
+bool TFElementActorSoldier::SerializeCompanyAndPartners(VXFile& file)
+{
+    // Older files lack the company a script gave and the partners: they keep the mission's
+    // company, and the shield line's neighbours, which the AI saved, stand for the partners.
+    if (file.GetVersion() < ArchiveAfterimageMaskAndPartners)
+    {
+        if (!file.IsReading())
+            return true;
+        firstPartner.Set(dynamic_cast<TFElementActorHuman*>(leftNeighbour.Get()));
+        secondPartner.Set(dynamic_cast<TFElementActorHuman*>(rightNeighbour.Get()));
+        return true;
+    }
+    if (!TFFieldArchive::Transfer(file, company))
+        return false;
+    for (TFElementHandle* link : {&firstPartner, &secondPartner})
+    {
+        TFElement* partner = link->Get();
+        if (!SerializeElementPointer(file, partner))
+            return false;
+        if (partner && !dynamic_cast<TFElementActorHuman*>(partner))
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a partner that is no human");
+            return false;
+        }
+        link->Set(partner);
+    }
     return true;
 }
 

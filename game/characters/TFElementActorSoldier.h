@@ -101,6 +101,8 @@ private:
     // Stance (low byte, any nonzero value is the alert stance), mode (next byte) and flag (third).
     u32 AlertWord() const;
     void SetAlertWord(u32 word);
+    // The company's and the formation partners' part of the record.
+    bool SerializeCompanyAndPartners(VXFile& file);
     // The walking orders in the alert stance (handled false when the stance does not apply).
     u32 PlayAlertMovement(TFOrder* order, bool& handled);
     // The lunge (order 156): it ends in a blow when the opponent stands within reach.

@@ -1062,7 +1062,7 @@ void TFElementActor::Beam(const VXGeoPoint2D& point)
     };
     if (pc && (p.mapPoint.x != point.x || p.mapPoint.y != point.y))
     {
-        sparks = !pc->StartAfterimage(p.mapPoint, 20);
+        sparks = !pc->StartAfterimage(p.mapPoint, TFElementActorPC::kMoveAfterimageFrames);
         if (sparks)
             addSparks();
     }

@@ -82,6 +82,18 @@ bool TFElementActor::Serialize(VXFile& file)
     }
     else if (file.IsReading())
         elementJustStarted = 0;
+    // The side a door crossing under way started from: its end turns and leaves by it.
+    if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners)
+    {
+        if (!io(&doorSide, 1))
+            return Failed(file);
+        if (file.IsReading() && doorSide > 1)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a door side other than 0 or 1");
+            return false;
+        }
+    }
 
     // The follow-up of a pursuit or walk.
     u8 present = pendingSequence ? 1 : 0;

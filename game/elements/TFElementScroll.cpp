@@ -152,8 +152,9 @@ TFElement* TFElementScroll::Reveal()
         return nullptr;
     clover->CopyPlacement(*this, false);
     clover->SyncFromSprite();
+    // In the level's list as well: the level saves, updates and frees what that list holds.
     if (TFEngine* engine = TFEngine::GetInstance())
-        engine->AddElement(clover, true, false);
+        engine->AddElement(clover, true, true);
     SetStatus(StatusTaken);
     return clover;
 }

@@ -522,5 +522,10 @@ bool TFElementTarget::Serialize(VXFile& file)
             if (!SerializeElementPointer(file, effect))
                 return false;
     }
+    // The mask as play left it (a listened target, a handle turned into a take); older files
+    // keep the mission's.
+    if (file.GetVersion() >= ArchiveAfterimageMaskAndPartners &&
+        file.Serialize(&interactionMask, 4) != VXFILE_OK)
+        return TargetFailed(file);
     return TFElementFX::Serialize(file);
 }

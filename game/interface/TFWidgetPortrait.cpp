@@ -246,6 +246,9 @@ void TFWidgetPortrait::ApplyLook(bool expanded)
     {
         m_bar.Move(m_collapsedBoxes[kBarBox].min);
         m_gauge.Move(m_collapsedBoxes[kBarBox].min - VXGeoVector2D(0, 23));
+        // The slot icons stay in the collapsed look's place, which moves with the window.
+        for (u32 i = 0; i < 3; ++i)
+            m_slotButtons[i].SetArea(m_collapsedBoxes[6 + i]);
         return;
     }
     const VXGeoBoundingBox2D* boxes = expanded ? m_expandedBoxes : m_collapsedBoxes;

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "game/ai/AITestKit.h"
 
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCivilianProfile.h"
 #include "game/campaign/TFSaveGame.h"
 #include "game/characters/TFElementActorCivilian.h"
@@ -625,6 +626,51 @@ TEST_F(Perception, CustomValuesAndTheAlertStanceComeBackTogether)
         EXPECT_EQ(back.alertStance, 1);
         EXPECT_EQ(back.alertMode, 1);
         EXPECT_EQ(back.alertFlag, 1);
+    }
+}
+
+// A soldier linked in his shield line keeps both partners and the company a script gave him.
+// Files from before the partners were saved take them from the line's neighbours, which the AI
+// saved, and keep the mission's company.
+TEST_F(Perception, FormationPartnersAndTheCompanyComeBack)
+{
+    RecordingSoldier* left = Soldier(250, 300, 1);
+    RecordingSoldier* right = Soldier(350, 300, 1);
+    RecordingSoldier* saved = Soldier(300, 300, 1);
+    saved->company = 7;
+    saved->SetFirstPartner(static_cast<TFElementActorHuman*>(left));
+    saved->SetSecondPartner(static_cast<TFElementActorHuman*>(right));
+    saved->leftNeighbour.Set(right);
+    saved->rightNeighbour.Clear();
+    struct Case
+    {
+        u32 version;
+        TFElement *first, *second;
+        u16 company;
+    };
+    const Case cases[] = {{TFSaveGame::kArchiveVersion, left, right, 7},
+                          {ArchiveAfterimageMaskAndPartners - 1, right, nullptr, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        TempDir dir;
+        auto save = [&c](TFElementActorNPC& npc)
+        {
+            return [&npc, &c](VXFile& f)
+            {
+                f.SetVersion(c.version);
+                return npc.Serialize(f);
+            };
+        };
+        const std::string bytes = SaveToBytes(dir, save(*saved));
+        ASSERT_FALSE(bytes.empty());
+        RecordingSoldier back(1);
+        back.company = 3;
+        ASSERT_TRUE(LoadFromBytes(dir, bytes, save(back)));
+        EXPECT_EQ(std::tuple(static_cast<TFElement*>(back.GetFirstPartner()),
+                             static_cast<TFElement*>(back.GetSecondPartner()), back.company),
+                  std::tuple(c.first, c.second, c.company));
+        EXPECT_FALSE(back.IsAvailable()) << "a linked soldier is not free for other tasks";
     }
 }
 

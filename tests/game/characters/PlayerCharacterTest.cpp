@@ -2,31 +2,33 @@
 #include "OrderCodes.h"
 #include "RecordBytes.h"
 #include "TempDir.h"
-#include "game/script/TFSequenceManager.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
+#include "game/campaign/TFSoldierProfile.h"
 #include "game/campaign/TableFolder.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFElementActorSoldier.h"
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFOrder.h"
 #include "game/characters/TFPCStatus.h"
+#include "game/elements/TFElementObject.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/interface/TFWidgetActionButton.h"
 #include "game/interface/TFWidgetPortrait.h"
-#include "game/start/TFButtonMessage.h"
-#include "game/elements/TFElementObject.h"
 #include "game/script/TFSequence.h"
 #include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFSequenceElementMovement.h"
 #include "game/script/TFSequenceElementTarget.h"
-#include "game/world/TFSector.h"
-#include "game/world/TFSectorMotionArea.h"
+#include "game/script/TFSequenceManager.h"
+#include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFStartupRecord.h"
-#include "game/campaign/TFSoldierProfile.h"
-#include "game/characters/TFElementActorSoldier.h"
-#include "game/elements/TFElementTarget.h"
+#include "game/world/TFSector.h"
+#include "game/world/TFSectorMotionArea.h"
 
 #include <gtest/gtest.h>
 
@@ -545,6 +547,68 @@ TEST_F(PlayerCharacterRecord, OlderFormatsAndBrokenRecords)
     EXPECT_FALSE(Load(b, badKind));
     TFElementActorPC c(Member(3));
     EXPECT_FALSE(Load(c, bytes.substr(0, bytes.size() - 1)));
+}
+
+// An afterimage, the PCs' speech pause and the PC's recent remarks under way at the save run on
+// from where they were; older files, which kept none of them, take the script move's length.
+TEST_F(PlayerCharacterRecord, AnAfterimageTheSpeechPauseAndRecentRemarksRunOnAfterALoad)
+{
+    const u16 pause = TFElementActorPC::s_speechPause;
+    TFGangMember* member = Member(2);
+    m_campaign.AddGangMember(member);
+    SameSerial();
+    TFElementActorPC pc(member);
+    // Eight frames into a script move's afterimage.
+    pc.afterimagePoint = VXGeoPoint2D(200, 200);
+    pc.afterimageLength = TFElementActorPC::kMoveAfterimageFrames;
+    pc.afterimageCount = 12;
+    pc.recentRemarks = {{11, 140}, {3, 5}};
+    u16 image = 0, self = 0;
+    struct Case
+    {
+        u32 version;
+        u16 pauseAfter;
+    };
+    for (const Case c : {Case{TFSaveGame::kArchiveVersion, 9}, Case{ArchiveAfterimageMaskAndPartners - 1, 3}})
+    {
+        SCOPED_TRACE(c.version);
+        TFElementActorPC::s_speechPause = 9;
+        const std::string bytes = Save(pc, c.version);
+        ASSERT_FALSE(bytes.empty());
+        TFElementActorPC::s_speechPause = 3;
+        SameSerial();
+        TFElementActorPC loaded(Member(3));
+        ASSERT_TRUE(Load(loaded, bytes, c.version));
+        EXPECT_EQ(TFElementActorPC::s_speechPause, c.pauseAfter);
+        const bool current = c.version == TFSaveGame::kArchiveVersion;
+        TFElementActorPC::s_speechPause = 0;
+        EXPECT_EQ(loaded.CanSayRemark(11), !current) << "said before the save";
+        EXPECT_EQ(loaded.recentRemarks.size(), current ? 2u : 0u);
+        // Count 12 of 20: the image at 60, the PC at 45 (the count lowered first), and 12 frames in all.
+        ASSERT_TRUE(loaded.StepAfterimage(image, self));
+        EXPECT_EQ(std::tuple(image, self), std::tuple(u16(60), u16(45)));
+        int frames = 1;
+        while (loaded.StepAfterimage(image, self))
+            ++frames;
+        EXPECT_EQ(frames, 12);
+    }
+    // A count above its length, a pause longer than a remark's and a remark kept longer than any
+    // are broken records.
+    for (const u16 broken : {u16(0), u16(1), u16(2)})
+    {
+        SCOPED_TRACE(broken);
+        TFElementActorPC::s_speechPause = broken == 1 ? TFElementActorPC::kSpeechPauseTicks + 1 : 0;
+        pc.afterimageLength = broken == 0 ? 11 : 20;
+        pc.recentRemarks = {{3, broken == 2 ? u16(151) : u16(5)}};
+        const std::string bytes = Save(pc, TFSaveGame::kArchiveVersion);
+        ASSERT_FALSE(bytes.empty());
+        TFElementActorPC::s_speechPause = 5;
+        SameSerial();
+        TFElementActorPC refused(Member(3));
+        EXPECT_FALSE(Load(refused, bytes, TFSaveGame::kArchiveVersion));
+        EXPECT_EQ(TFElementActorPC::s_speechPause, 5);
+    }
+    TFElementActorPC::s_speechPause = pause;
 }
 
 } // namespace

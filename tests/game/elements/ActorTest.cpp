@@ -19,6 +19,8 @@
 #include "tools/DemoGrid.h"
 
 #include "TempDir.h"
+#include "game/campaign/TFArchiveVersion.h"
+#include "game/campaign/TFSaveGame.h"
 
 #include <gtest/gtest.h>
 
@@ -533,6 +535,40 @@ TEST_F(ActorTest, SaveRoundTripsAreByteIdentical)
     file.SetVersion(40);
     EXPECT_FALSE(broken.Serialize(file));
     manager.ResolvePointers();
+}
+
+// A door crossing under way keeps the side it started from; a file older than that field keeps
+// side 0, and a side other than 0 or 1 is a broken record.
+TEST_F(ActorTest, TheSideOfADoorCrossingUnderWayIsSaved)
+{
+    TestActor actor;
+    struct Case
+    {
+        u32 version;
+        u8 saved, loaded;
+        bool read;
+    };
+    for (const Case c : {Case{TFSaveGame::kArchiveVersion, 1, 1, true},
+                         Case{ArchiveAfterimageMaskAndPartners - 1, 1, 0, true},
+                         Case{TFSaveGame::kArchiveVersion, 2, 0, false}})
+    {
+        SCOPED_TRACE(c.version);
+        actor.doorSide = c.saved;
+        {
+            VXFile file;
+            ASSERT_EQ(file.Open(dir / "door.sav", VXFILE_WRITE), VXFILE_OK);
+            file.SetVersion(c.version);
+            ASSERT_TRUE(actor.Serialize(file));
+        }
+        TFElement::SerialCounter() = actor.serial;
+        TestActor loaded;
+        VXFile file;
+        ASSERT_EQ(file.Open(dir / "door.sav", VXFILE_READ), VXFILE_OK);
+        file.SetVersion(c.version);
+        EXPECT_EQ(loaded.Serialize(file), c.read);
+        if (c.read)
+            EXPECT_EQ(loaded.doorSide, c.loaded);
+    }
 }
 
 TEST_F(ActorTest, ACheckpointMissedCancelsTheRestOfTheSequence)

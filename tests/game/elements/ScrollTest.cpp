@@ -8,11 +8,12 @@
 #include "VXLibNG/VXFile.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/elements/TFElementScroll.h"
 #include "game/script/TFEngineNatives.h"
-#include "game/script/TFSequenceElementGeneric.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/script/TFSequenceElementGeneric.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,8 @@ TEST(ScrollLevel, PresenceFollowsTheDifficultyAndTheEasiestLevelRevealsAClover)
             EXPECT_EQ(std::tuple(clover->GetItemIndex(), clover->GetState(), clover->blip), std::tuple(14u, u16(1), u8(0)));
             EXPECT_EQ(clover->GetPlacement().mapPoint, VXGeoPoint2D(900, 900));
             EXPECT_EQ(s[0]->GetStatus(), TFElementScroll::StatusTaken);
-            // The clover is known to scripts only: the level's list keeps what it read.
-            EXPECT_FALSE(level.engine->allElements.Contains(clover));
-            delete clover;
+            // The level's list holds it: the level updates, saves and frees it with the rest.
+            EXPECT_TRUE(level.engine->allElements.Contains(clover));
         }
         else
         {
@@ -191,6 +191,33 @@ TEST(ScrollLevelFatal, AScriptedScrollWithoutAClassNameEndsTheProgram)
     EXPECT_EQ(RunTestInFolder(folder.Path(), "ScrollLevelChild.DISABLED_EmptyScriptName", &errors), 255);
     EXPECT_NE(errors.find("Script error: a scripted object had no valid script class name."), std::string::npos)
         << errors;
+}
+
+// The clover revealed at the easiest level is in the savegame: a load brings it back where it lay.
+TEST(ScrollLevel, TheRevealedCloverIsSavedAndLoadedWithTheLevel)
+{
+    Difficulty difficulty(0);
+    ObjectLevel level;
+    level.Load({}, {}, true, {Scroll(0, 1, 1)});
+    ASSERT_NE(level.Scrolls().at(0)->Reveal(), nullptr);
+    ASSERT_EQ(level.Bonuses().size(), 1u);
+    TempDir dir;
+    const std::string path = dir / "level.sav";
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(TFSaveGame::kArchiveVersion);
+        ASSERT_TRUE(level.engine->SerializeLevel(file));
+    }
+    VXFile file;
+    ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+    file.SetVersion(TFSaveGame::kArchiveVersion);
+    ASSERT_TRUE(level.engine->SerializeLevel(file));
+    const std::vector<TFElementBonus*> bonuses = level.Bonuses();
+    ASSERT_EQ(bonuses.size(), 1u);
+    EXPECT_EQ(std::tuple(bonuses[0]->GetItemIndex(), bonuses[0]->GetPlacement().mapPoint),
+              std::tuple(14u, VXGeoPoint2D(900, 900)));
+    EXPECT_EQ(level.Scrolls().at(0)->GetStatus(), TFElementScroll::StatusTaken);
 }
 
 // The scripts' view: a scroll's status read and set (0 to 3 only), and a bonus's taken flag.

@@ -6,9 +6,11 @@
 #include "game/campaign/TableFolder.h"
 
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
-#include "game/characters/TFGangMember.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/characters/TFElementActorPC.h"
+#include "game/characters/TFGangMember.h"
 #include "game/elements/TFElementFX.h"
 #include "game/elements/TFElementTarget.h"
 #include "game/script/TFSequence.h"
@@ -212,6 +214,33 @@ TEST_F(TargetRules, SavedRecordRoundTripsAndRefusesUnknownPlayModes)
     broken[at] = 2;
     TFElementTarget refused;
     EXPECT_FALSE(load(broken, refused, 31));
+}
+
+TEST_F(TargetRules, TheSavedRecordKeepsTheMaskAsPlayLeftIt)
+{
+    // Listened to (0x200 gone) and turned into a take target (0x4 to 0x400): a load from the
+    // mission's 0x204 brings back 0x400; a file older than the mask keeps the mission's.
+    const std::string path = m_dir / "target.sav";
+    TFElementTarget played;
+    played.interactionMask = 0x400;
+    for (const u32 version : {u32(TFSaveGame::kArchiveVersion), u32(ArchiveAfterimageMaskAndPartners - 1)})
+    {
+        SCOPED_TRACE(version);
+        {
+            VXFile file;
+            ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+            file.SetVersion(version);
+            ASSERT_TRUE(played.Serialize(file));
+        }
+        TFElementTarget loaded;
+        loaded.serial = played.serial;
+        loaded.interactionMask = 0x204;
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        file.SetVersion(version);
+        ASSERT_TRUE(loaded.Serialize(file));
+        EXPECT_EQ(loaded.interactionMask, version >= ArchiveAfterimageMaskAndPartners ? 0x400u : 0x204u);
+    }
 }
 
 TEST(EffectMask, ElementsBehindTheLineAreDrawnBeforeTheEffect)

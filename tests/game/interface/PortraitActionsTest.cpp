@@ -1,8 +1,11 @@
 // A portrait's action buttons (a ring of three that arms the PC's actions) and its slot icons
-// (the PC's recorded commands: shown, marked as running, blinking, sliding up).
+// (the PC's recorded commands: shown, marked as running, blinking, sliding up, placed after a load).
 
+#include "TempDir.h"
+#include "VXLibNG/VXFile.h"
 #include "VXLibNG/WidgetFixture.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/interface/TFWidgetActionButton.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/interface/TFWidgetSlidingTitbitButton.h"
@@ -309,3 +312,33 @@ TEST_F(PortraitActionsTest, SlotIconsShowMarkBlinkAndShift)
 }
 
 } // namespace
+
+TEST_F(PortraitActionsTest, AnOutOfActionPortraitLoadedAtPlaceZeroTakesItsSlotIconsToItsOwnSlot)
+{
+    // The load lays the saved out-of-action look over the window at place 0; the party bar then
+    // puts it in slot 2 (x 343 at 800 x 600), and its icons go along, 20 above the collapsed gauge.
+    TempDir dir;
+    const std::string path = dir / "portrait.sav";
+    {
+        TFWidgetPortrait saved(2, nullptr);
+        saved.EnterOutOfAction();
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(TFSaveGame::kArchiveVersion);
+        ASSERT_TRUE(saved.Serialize(&file));
+    }
+    TFWidgetPortrait loaded(0, nullptr);
+    {
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+        file.SetVersion(TFSaveGame::kArchiveVersion);
+        ASSERT_TRUE(loaded.Serialize(&file));
+    }
+    ASSERT_TRUE(loaded.IsOutOfAction());
+    loaded.PlaceInSlot(2);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(loaded.GetSlotIconWidget(i).GetArea().min.x, 343.0f + 33.0f * i) << i;
+        EXPECT_FLOAT_EQ(loaded.GetSlotIconWidget(i).GetArea().min.y, 481.0f) << i;
+    }
+}

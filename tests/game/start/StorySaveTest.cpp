@@ -149,6 +149,14 @@ const StoryCase kAlarms[] = {
     {"panic", "HF", 80, 120, "--ai-trace", true, false},
 };
 
+// Saved in the middle of what a character does: the hero in the flight of his jump up the
+// cleated face, and the shield bearers standing linked in their line. The saving game's notice is
+// still shown at the stories' ends.
+const StoryCase kMidAction[] = {
+    {"climb", "HF", 66, 80, "", true, false},
+    {"phalanx", "HF", 300, 330, "--ai-trace", true, false},
+};
+
 using story_save::FramesAfter;
 
 std::string ScreenshotOf(const std::string& folder, const std::string& output)
@@ -402,3 +410,8 @@ TEST(StorySave, RestartAfterALoadRestartsTheLoadedMission)
 }
 
 } // namespace
+
+TEST(StorySaveMidAction, ACharacterSavedInTheMiddleOfADeedAndLoadedGoesOnAsTheRunThatNeverStopped)
+{
+    PlayStoriesSavedAndLoaded(std::begin(kMidAction), std::end(kMidAction));
+}

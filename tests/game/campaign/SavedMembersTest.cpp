@@ -1,0 +1,217 @@
+// The member-by-member list of the saving classes (game/campaign/saved-members.md) held against
+// the classes themselves: every data member of each listed class is named with its kind, no name
+// is left over, and a member said to be saved is used by its record's source.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string ReadSource(const std::string& relative)
+{
+    std::ifstream in(std::string(TF_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string WithoutComments(const std::string& text)
+{
+    return std::regex_replace(std::regex_replace(text, std::regex(R"(//[^\n]*)"), ""),
+                              std::regex(R"(/\*[\s\S]*?\*/)"), "");
+}
+
+// The declarations at the top level of the class body, each without its nested braces' contents.
+std::vector<std::string> ClassStatements(const std::string& header, const std::string& name)
+{
+    const std::string text = WithoutComments(header);
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(R"(\b(class|struct)\s+)" + name + R"(\b[^;{]*\{)")))
+        return {};
+    std::vector<std::string> statements;
+    std::string current;
+    int depth = 1;
+    for (size_t i = static_cast<size_t>(m.position(0) + m.length(0)); i < text.size() && depth > 0; ++i)
+    {
+        const char c = text[i];
+        if (c == '{')
+        {
+            if (++depth == 2)
+                current += "{}";
+        }
+        else if (c == '}')
+        {
+            // A function body ends its declaration; a nested type's body waits for its ';'.
+            if (--depth == 1 && current.find('(') != std::string::npos &&
+                !std::regex_search(current, std::regex(R"(^\s*(enum|struct|class|union)\b)")))
+            {
+                statements.push_back(current);
+                current.clear();
+            }
+        }
+        else if (depth == 1)
+        {
+            if (c == ';')
+            {
+                statements.push_back(current);
+                current.clear();
+            }
+            else if (c == ':' && std::regex_match(current, std::regex(R"(\s*(public|protected|private)\s*)")))
+                current.clear();
+            else
+                current += c;
+        }
+    }
+    return statements;
+}
+
+// The class's non-static data members, in declaration order.
+std::vector<std::string> DataMembers(const std::string& header, const std::string& name)
+{
+    std::vector<std::string> members;
+    const std::regex skipped(R"(^\s*(using|friend|typedef|static_assert|template|static|inline static)\b)");
+    const std::regex nestedType(R"(^\s*(enum|struct|class|union)\b)");
+    for (std::string s : ClassStatements(header, name))
+    {
+        if (std::regex_search(s, skipped) ||
+            (std::regex_search(s, nestedType) && s.find("{}") != std::string::npos))
+            continue;
+        // Before any initialiser, a parenthesis outside <> declares a function.
+        const std::string head = s.substr(0, std::min(s.find('='), s.find('{')));
+        int angle = 0;
+        bool function = false;
+        for (const char c : head)
+        {
+            angle += c == '<' ? 1 : c == '>' ? -1 : 0;
+            function = function || (c == '(' && angle == 0);
+        }
+        if (function)
+            continue;
+        // The declarators, split at the commas outside brackets, each without its initialiser.
+        int depth = 0;
+        std::vector<std::string> declarators(1);
+        for (const char c : s)
+        {
+            depth += (c == '<' || c == '(' || c == '{') ? 1 : (c == '>' || c == ')' || c == '}') ? -1 : 0;
+            if (c == ',' && depth == 0)
+                declarators.emplace_back();
+            else
+                declarators.back() += c;
+        }
+        for (std::string d : declarators)
+        {
+            d = std::regex_replace(d.substr(0, std::min(d.find('='), d.find('{'))),
+                                   std::regex(R"(\[[^\]]*\])"), "");
+            std::smatch last;
+            if (std::regex_search(d, last, std::regex(R"(([A-Za-z_]\w*)\s*$)")))
+                members.push_back(last[1]);
+        }
+    }
+    return members;
+}
+
+struct ListedClass
+{
+    std::string name, header, record;
+    std::map<std::string, std::string> kinds;
+};
+
+std::vector<ListedClass> ReadList()
+{
+    std::vector<ListedClass> classes;
+    std::istringstream in(ReadSource("game/campaign/saved-members.md"));
+    const std::regex section(R"(^## (\w+) (\S+) (\S+)\s*$)"),
+        entry(R"(^- (\w+): (saved|rebuilt|none|dropped)\b.*)");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, section))
+            classes.push_back({m[1], m[2], m[3], {}});
+        else if (std::regex_match(line, m, entry) && !classes.empty())
+            EXPECT_TRUE(classes.back().kinds.emplace(m[1], m[2]).second)
+                << classes.back().name << "::" << m[1];
+        else if (line.rfind("- ", 0) == 0 && !classes.empty())
+            ADD_FAILURE() << "a line without a known kind: " << line;
+    }
+    return classes;
+}
+
+} // namespace
+
+TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
+{
+    const std::vector<ListedClass> classes = ReadList();
+    ASSERT_GE(classes.size(), 4u);
+    for (const ListedClass& c : classes)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string header = ReadSource(c.header), record = WithoutComments(ReadSource(c.record));
+        ASSERT_FALSE(header.empty()) << c.header;
+        ASSERT_NE(record.find(c.name + "::Serialize"), std::string::npos) << c.record << " holds no record";
+        const std::vector<std::string> members = DataMembers(header, c.name);
+        ASSERT_FALSE(members.empty());
+        std::set<std::string> left;
+        for (const auto& [member, kind] : c.kinds)
+            left.insert(member);
+        for (const std::string& member : members)
+        {
+            const auto it = c.kinds.find(member);
+            if (it == c.kinds.end())
+            {
+                ADD_FAILURE() << member << " is not in the list";
+                continue;
+            }
+            left.erase(member);
+            if (it->second == "saved")
+                EXPECT_TRUE(std::regex_search(record, std::regex("\\b" + member + "\\b")))
+                    << member << " is said to be saved, but " << c.record << " does not use it";
+        }
+        for (const std::string& member : left)
+            ADD_FAILURE() << member << " is listed, but the class has no such member";
+    }
+}
+
+TEST(SavedMembers, TheHeaderReaderFindsDataMembersAndPassesOverTheRest)
+{
+    const std::string header = R"(
+class Sample : public Base
+{
+public:
+    Sample() = default;
+    ~Sample() override { Clear(); }
+    bool Serialize(VXFile& file) override;
+    static u16 s_shared;
+    static constexpr u16 kFrames = 20;
+    enum Mode
+    {
+        ModeA = 1, // a comment; with a semicolon
+    };
+    struct Entry
+    {
+        u16 inner = 0;
+    };
+    u32 first = 3, second;
+    std::map<u32, std::pair<u8, u8>> table;
+    std::function<void(int)> callback;
+    u8 bytes[3] = {};
+    TFElement* pointer = nullptr;
+    VXGeoPoint2D point{1, 2};
+
+private:
+    /* a block
+       comment */ int last;
+    void Step(int a, int b) const { if (a) { b = a; } }
+};
+)";
+    EXPECT_EQ(DataMembers(header, "Sample"), (std::vector<std::string>{"first", "second", "table", "callback",
+                                                                       "bytes", "pointer", "point", "last"}));
+}
