@@ -546,10 +546,14 @@ int main(int argc, char** argv)
             g.GetEngine()->CaptureThumbnail();
             g.requestSaveGame = &profile->PrepareQuickSave();
             g.requestCode = GameRequestSave;
-            profiles.Save();
         }
+        // The archive is stored after the save, as the game's quick save does: a refused one
+        // names no savegame without its file.
         if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) + 1 && g.GetFrameCount() > 0)
+        {
+            profiles.Save();
             std::printf("%s\n", g.lastRefusal.empty() ? "saved: QuickSave" : g.lastRefusal.c_str());
+        }
         // The request the menu left was carried out at the step after the hook that set it.
         if (savegameMenuRequest)
         {

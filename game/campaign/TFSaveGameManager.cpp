@@ -18,6 +18,13 @@ constexpr u32 kContinueSaveTitle = 246;
 constexpr u32 kQuickSaveEntryTitle = 248;
 constexpr u32 kExQuickSaveEntryTitle = 249;
 
+std::string NameFor(u32 number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Savegame_%03u", static_cast<unsigned>(number));
+    return name;
+}
+
 } // namespace
 
 TFSaveGameManager::TFSaveGameManager() = default;
@@ -46,8 +53,7 @@ std::string TFSaveGameManager::MakeNewName()
     // A file left by a list that was not stored (a crash, a damaged profile) keeps its number.
     for (;;)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "Savegame_%03u", static_cast<unsigned>(m_nextNumber));
+        const std::string name = NameFor(m_nextNumber);
         ++m_nextNumber;
         if (!platform::FileSystem::Exists(GetFolder() + "\\" + name))
             return name;
@@ -71,6 +77,19 @@ void TFSaveGameManager::DeleteSaveGameAt(u32 index)
     platform::FileSystem::DeleteFile(m_saveGames[index]->GetPicturePath());
     platform::FileSystem::ForgetListings();
     m_saveGames.erase(m_saveGames.begin() + index);
+}
+
+void TFSaveGameManager::ForgetUnwritten(const TFSaveGame& saveGame)
+{
+    if (platform::FileSystem::Exists(saveGame.GetFilePath()))
+        return;
+    const auto found = std::find_if(m_saveGames.begin(), m_saveGames.end(),
+                                    [&saveGame](const auto& entry) { return entry.get() == &saveGame; });
+    if (found == m_saveGames.end())
+        return;
+    if (m_nextNumber > 0 && saveGame.GetName() == NameFor(m_nextNumber - 1))
+        --m_nextNumber;
+    m_saveGames.erase(found);
 }
 
 bool TFSaveGameManager::CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title)

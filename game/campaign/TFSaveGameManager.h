@@ -38,6 +38,10 @@ public:
     TFSaveGame* GetSaveGameAt(u32 index) const { return m_saveGames[index].get(); }
     // Deletes both files of the entry and the entry; the others keep their order.
     void DeleteSaveGameAt(u32 index);
+    // A save into the entry was refused: an entry whose file was never written leaves the list
+    // (destroyed), and the number it took is handed out again when it was the last one. An entry
+    // with a file stays.
+    void ForgetUnwritten(const TFSaveGame& saveGame);
     // Copies source's files onto target, whose title then becomes title. False when a copy failed.
     bool CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title);
     // Newest first; equal times end in any order.
