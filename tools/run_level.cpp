@@ -407,6 +407,9 @@ int main(int argc, char** argv)
     {
         game->requestCode = GameRequestLoad;
         game->requestSaveGame = loadGame;
+        // Built for the savegame, as the main menu's load builds it: a refused load ends the run
+        // and writes nothing.
+        game->leaveOnRefusedLoad = 1;
         // The saving run's sound output went on for a frame between its save and its next mix;
         // the loaded run's first mix covers that frame too, so the music stands where it would.
         if (clock)
@@ -642,6 +645,11 @@ int main(int argc, char** argv)
             }
     };
     const u32 result = game->Run();
+    if (loadGame && game->leaveOnRefusedLoad && !loadRefused)
+    {
+        std::printf("%s\n", game->lastRefusal.c_str());
+        loadRefused = true;
+    }
     if (options.scriptTrace)
         ScriptTrace::Stop();
     TFPassHook::Set(nullptr);
