@@ -51,12 +51,16 @@ u32 TFSaveGameManager::CreateSaveGame(const std::u16string& title)
 std::string TFSaveGameManager::MakeNewName()
 {
     // A file left by a list that was not stored (a crash, a damaged profile) keeps its number.
+    m_numberBeforeLastMade = m_nextNumber;
     for (;;)
     {
         const std::string name = NameFor(m_nextNumber);
         ++m_nextNumber;
         if (!platform::FileSystem::Exists(GetFolder() + "\\" + name))
+        {
+            m_lastMadeName = name;
             return name;
+        }
     }
 }
 
@@ -87,8 +91,11 @@ void TFSaveGameManager::ForgetUnwritten(const TFSaveGame& saveGame)
                                     [&saveGame](const auto& entry) { return entry.get() == &saveGame; });
     if (found == m_saveGames.end())
         return;
-    if (m_nextNumber > 0 && saveGame.GetName() == NameFor(m_nextNumber - 1))
-        --m_nextNumber;
+    if (!m_lastMadeName.empty() && saveGame.GetName() == m_lastMadeName)
+    {
+        m_nextNumber = m_numberBeforeLastMade;
+        m_lastMadeName.clear();
+    }
     m_saveGames.erase(found);
 }
 

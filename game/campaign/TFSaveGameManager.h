@@ -39,8 +39,8 @@ public:
     // Deletes both files of the entry and the entry; the others keep their order.
     void DeleteSaveGameAt(u32 index);
     // A save into the entry was refused: an entry whose file was never written leaves the list
-    // (destroyed), and the number it took is handed out again when it was the last one. An entry
-    // with a file stays.
+    // (destroyed), and when its name was the last one generated the counter goes back to where
+    // it stood before. An entry with a file stays.
     void ForgetUnwritten(const TFSaveGame& saveGame);
     // Copies source's files onto target, whose title then becomes title. False when a copy failed.
     bool CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title);
@@ -66,4 +66,8 @@ public:
 private:
     u32 m_nextNumber = 0;
     std::vector<std::unique_ptr<TFSaveGame>> m_saveGames;
+    // The last generated name and the counter before it: a refused save of that savegame gives
+    // the counter back as it stood.
+    std::string m_lastMadeName;
+    u32 m_numberBeforeLastMade = 0;
 };

@@ -1044,28 +1044,29 @@ TEST_F(GameSaveTest, ARefusedSaveLeavesTheListAsItWas)
     RunDemo({20},
             [&](TFGame& g, u32)
             {
-                ASSERT_EQ(m_profile->FindSaveGame("QuickSave"), nullptr);
+                // The quick save below is a first one: the suite's earlier tests may have left theirs.
+                for (const char* name : {"QuickSave", "ExQuickSave"})
+                    for (u32 i = 0; i < m_profile->GetCount(); ++i)
+                        if (m_profile->GetSaveGameAt(i) == m_profile->FindSaveGame(name))
+                            m_profile->DeleteSaveGameAt(i);
                 ASSERT_TRUE(profiles.Save());
                 ASSERT_TRUE(profiles.Save());
                 const std::map<std::string, Kept> before = Files();
                 const u32 count = m_profile->GetCount();
                 const u32 next = m_profile->GetNextNumber();
-                char name[32];
-                std::snprintf(name, sizeof name, "Savegame_%03u", static_cast<unsigned>(next));
+                // The save menu's new savegame, then the save its request makes.
+                TFSaveGame* made = m_profile->GetSaveGameAt(m_profile->CreateSaveGame(u"Refused"));
+                const std::string name = made->GetName();
                 std::vector<std::string> blocked;
-                for (const std::string entry : {std::string(name), std::string("QuickSave")})
+                for (const std::string& entry : {name, std::string("QuickSave")})
                 {
                     // A folder where the file would be written stands for a folder that takes no file.
                     blocked.push_back(platform::FileSystem::ToNative(m_profile->GetFolder() + "\\" + entry) +
                                       ".tmp");
                     fs::create_directories(blocked.back() + "/keep");
                 }
-                // The save menu's new savegame, then the save its request makes.
-                TFSaveGame* made = m_profile->GetSaveGameAt(m_profile->CreateSaveGame(u"Refused"));
-                EXPECT_EQ(made->GetName(), name);
                 EXPECT_FALSE(g.SerializeGame(g.CurrentMissionId(), made, true));
-                EXPECT_NE(g.lastRefusal.find(std::string(name) + ": the file cannot be written"),
-                          std::string::npos)
+                EXPECT_NE(g.lastRefusal.find(name + ": the file cannot be written"), std::string::npos)
                     << g.lastRefusal;
                 EXPECT_EQ(m_profile->GetCount(), count);
                 EXPECT_EQ(m_profile->GetNextNumber(), next);
