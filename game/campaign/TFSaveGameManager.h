@@ -2,6 +2,7 @@
 
 #include "VXLibNG/VXTypes.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // Quick save's first step: "QuickSave" made (title 248) or, when it exists, copied onto
     // "ExQuickSave" (title 249). The entry to save into.
     TFSaveGame& PrepareQuickSave();
+    // Quick save's last step, told whether the save went through: a refused one puts
+    // "ExQuickSave" back as PrepareQuickSave found it (files, their times and its title), or
+    // takes out the one it made.
+    void EndQuickSave(bool saved);
     // After a successful save or load of saveGame: unless it is "Continue" or "Restart", "Continue"
     // (title 246) becomes a copy of it. False when a copy failed.
     bool KeepContinue(TFSaveGame& saveGame);
@@ -70,4 +75,16 @@ private:
     // the counter back as it stood.
     std::string m_lastMadeName;
     u32 m_numberBeforeLastMade = 0;
+    // What "ExQuickSave" held before PrepareQuickSave copied over it.
+    struct HeldQuickSave
+    {
+        u8 active = 0;
+        u8 listed = 0;
+        std::u16string title;
+        std::vector<u8> file;
+        std::vector<u8> picture;
+        std::filesystem::file_time_type fileTime{};
+        std::filesystem::file_time_type pictureTime{};
+    };
+    HeldQuickSave m_held;
 };

@@ -326,6 +326,8 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         ShowBottomText(VXWiden(lastRefusal), kBottomTextFrames);
     else if (result && !saveGame->IsRestart() && !saveGame->IsHomeCamp())
         ShowBottomText(GetText(saving ? kSavedText : kLoadedText), kBottomTextFrames);
+    if (saving && saveGame->GetName() == "QuickSave" && saveGame->GetOwner())
+        saveGame->GetOwner()->EndQuickSave(result);
     if (saving && !result && !listedBefore && saveGame->GetOwner())
         saveGame->GetOwner()->ForgetUnwritten(*saveGame);
     return result;
@@ -472,26 +474,14 @@ void TFGame::WriteHeldRestart()
     TFSaveGame* restart = bytes.empty() ? nullptr : FindSpecialSaveGame("Restart", kRestartTitle);
     if (!restart)
         return;
-    auto write = [](const std::string& path, std::vector<u8>& content)
-    {
-        VXFile file;
-        if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_WRITE) != VXFILE_OK)
-            return false;
-        const bool written =
-            content.empty() || file.Serialize(content.data(), static_cast<u32>(content.size())) == VXFILE_OK;
-        if (file.Close() == VXFILE_OK && written)
-            return TFFileReplace::Commit(path);
-        TFFileReplace::Discard(path);
-        return false;
-    };
-    if (!write(restart->GetFilePath(), bytes))
+    if (!TFFileReplace::Write(restart->GetFilePath(), bytes))
     {
         DebugPrintf("save refused: %s: the file cannot be written", restart->GetFilePath().c_str());
         restart->GetOwner()->ForgetUnwritten(*restart);
         return;
     }
     if (!picture.empty())
-        write(restart->GetPicturePath(), picture);
+        TFFileReplace::Write(restart->GetPicturePath(), picture);
     restart->RefreshInfo();
 }
 

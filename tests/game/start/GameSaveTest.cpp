@@ -1035,7 +1035,7 @@ TEST_F(GameSaveTest, SavesThatCannotBeWrittenAreToldAndLoseNothing)
 
 // A refused save leaves the savegame list as it was: the entry made for a new savegame, or for a
 // first quick save, leaves the list with the number it took, and the next store of the profiles
-// archive names nothing that cannot be loaded.
+// archive names nothing that cannot be loaded; a refused quick save leaves "ExQuickSave" too.
 TEST_F(GameSaveTest, ARefusedSaveLeavesTheListAsItWas)
 {
     ASSERT_NE(m_profile, nullptr);
@@ -1080,6 +1080,17 @@ TEST_F(GameSaveTest, ARefusedSaveLeavesTheListAsItWas)
                     fs::remove_all(path, ec);
                 ASSERT_TRUE(profiles.Save());
                 ExpectKept(before);
+                // A refused quick save over an earlier pair leaves "ExQuickSave" as it was, its time too.
+                g.QuickSave();
+                g.QuickSave();
+                ASSERT_NE(m_profile->FindSaveGame("ExQuickSave"), nullptr) << g.lastRefusal;
+                const std::map<std::string, Kept> pair = Files();
+                fs::create_directories(blocked.back() + "/keep");
+                g.QuickSave();
+                EXPECT_EQ(g.lastRefusal.rfind("save refused: ", 0), 0u) << g.lastRefusal;
+                EXPECT_EQ(m_profile->FindSaveGame("ExQuickSave")->GetTitle(), GetText(249));
+                fs::remove_all(blocked.back(), ec);
+                ExpectKept(pair);
                 ++checked;
             });
     EXPECT_EQ(checked, 1u);
