@@ -407,6 +407,9 @@ int main(int argc, char** argv)
     {
         game->requestCode = GameRequestLoad;
         game->requestSaveGame = loadGame;
+        // Built for the savegame, as the main menu's load builds it: a refused load ends the run
+        // and writes nothing.
+        game->leaveOnRefusedLoad = 1;
         // The saving run's sound output went on for a frame between its save and its next mix;
         // the loaded run's first mix covers that frame too, so the music stands where it would.
         if (clock)
@@ -546,10 +549,14 @@ int main(int argc, char** argv)
             g.GetEngine()->CaptureThumbnail();
             g.requestSaveGame = &profile->PrepareQuickSave();
             g.requestCode = GameRequestSave;
-            profiles.Save();
         }
+        // The archive is stored after the save, as the game's quick save does: a refused one
+        // names no savegame without its file.
         if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) + 1 && g.GetFrameCount() > 0)
+        {
+            profiles.Save();
             std::printf("%s\n", g.lastRefusal.empty() ? "saved: QuickSave" : g.lastRefusal.c_str());
+        }
         // The request the menu left was carried out at the step after the hook that set it.
         if (savegameMenuRequest)
         {
@@ -638,6 +645,11 @@ int main(int argc, char** argv)
             }
     };
     const u32 result = game->Run();
+    if (loadGame && game->leaveOnRefusedLoad && !loadRefused)
+    {
+        std::printf("%s\n", game->lastRefusal.c_str());
+        loadRefused = true;
+    }
     if (options.scriptTrace)
         ScriptTrace::Stop();
     TFPassHook::Set(nullptr);

@@ -163,6 +163,9 @@ public:
     // "Campaign.bck": u32 48 and the saved form, the campaign as the running mission began.
     static std::string GetBackupPath();
     bool WriteBackup();
+    // The backup file from a saved form in memory (SaveImage's): what a load writes once the
+    // whole savegame has read.
+    static bool WriteBackupImage(const std::vector<u8>& image);
     // Copies the backup, without its version word, into the archive.
     static bool ReadBackup(VXFile& archive);
     // Why the last WriteBackup or ReadBackup failed, naming the file; empty after a success.

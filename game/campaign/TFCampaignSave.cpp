@@ -276,16 +276,23 @@ std::string TFCampaign::GetBackupPath()
 
 bool TFCampaign::WriteBackup()
 {
+    return WriteBackupImage(SaveImage());
+}
+
+bool TFCampaign::WriteBackupImage(const std::vector<u8>& image)
+{
     const std::string path = GetBackupPath();
     VXFile file;
-    if (file.Open(TFFileReplace::TemporaryPath(path), VXFILE_CREATE) != VXFILE_OK)
+    if (image.empty() || file.Open(TFFileReplace::TemporaryPath(path), VXFILE_CREATE) != VXFILE_OK)
     {
         ReportError(0, "TFCampaign", __LINE__, "Unable to create the campaign backup file !");
         return BackupFailed(BackupFileProblem(path, "written"));
     }
     file.SetVersion(kCampaignBackupVersion);
     u32 version = kCampaignBackupVersion;
-    const bool written = CampaignTransfer(file, &version, 4) && Serialize(file);
+    std::vector<u8> bytes = image;
+    const bool written = CampaignTransfer(file, &version, 4) &&
+                         CampaignTransfer(file, bytes.data(), static_cast<u32>(bytes.size()));
     if (file.Close() != VXFILE_OK || !written)
     {
         TFFileReplace::Discard(path);

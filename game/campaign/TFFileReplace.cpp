@@ -40,22 +40,32 @@ void TFFileReplace::Discard(const std::string& target)
 
 bool TFFileReplace::Copy(const std::string& source, const std::string& target)
 {
+    std::vector<u8> bytes;
+    return Read(source, bytes) && Write(target, bytes);
+}
+
+bool TFFileReplace::Read(const std::string& source, std::vector<u8>& bytes)
+{
     if (!platform::FileSystem::Exists(source))
         return false;
     VXFile in;
     if (in.Open(source, VXFILE_READ) != VXFILE_OK)
         return false;
-    std::vector<u8> bytes(in.GetSize());
+    bytes.assign(in.GetSize(), 0);
     const bool read = bytes.empty() || in.Serialize(bytes.data(), static_cast<u32>(bytes.size())) == VXFILE_OK;
     static_cast<void>(in.Close()); // read only: nothing to lose
-    if (!read)
-        return false;
+    return read;
+}
+
+bool TFFileReplace::Write(const std::string& target, const std::vector<u8>& bytes)
+{
     VXFile out;
     if (out.Open(TemporaryPath(target), VXFILE_WRITE) != VXFILE_OK)
         return false;
-    const bool written =
-        bytes.empty() || out.Serialize(bytes.data(), static_cast<u32>(bytes.size())) == VXFILE_OK;
-    if (out.Close() != VXFILE_OK || !written)
+    std::vector<u8> written = bytes;
+    const bool whole =
+        written.empty() || out.Serialize(written.data(), static_cast<u32>(written.size())) == VXFILE_OK;
+    if (out.Close() != VXFILE_OK || !whole)
     {
         Discard(target);
         return false;

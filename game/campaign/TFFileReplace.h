@@ -1,6 +1,9 @@
 #pragma once
 
+#include "VXLibNG/VXTypes.h"
+
 #include <string>
+#include <vector>
 
 // Writes that lose nothing: a file is written beside its target as "<target>.tmp" and renamed over
 // the target only when every byte and the close succeeded, so a failed write leaves the old file
@@ -17,4 +20,9 @@ public:
     // Copies source onto target through the temporary file. False when the source cannot be read
     // or any write fails; the target is then unchanged.
     static bool Copy(const std::string& source, const std::string& target);
+    // The whole file into bytes; false when it is missing or cannot be read.
+    static bool Read(const std::string& source, std::vector<u8>& bytes);
+    // The bytes onto target through the temporary file; false (the target unchanged) when any
+    // write fails.
+    static bool Write(const std::string& target, const std::vector<u8>& bytes);
 };

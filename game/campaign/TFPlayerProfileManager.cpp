@@ -1,5 +1,6 @@
 #include "game/campaign/TFPlayerProfileManager.h"
 
+#include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFFileReplace.h"
 
 #include "VXLibNG/ReportError.h"
@@ -90,10 +91,14 @@ bool TFPlayerProfileManager::Load()
 
 void TFPlayerProfileManager::RemoveLitter() const
 {
-    // A process killed while saving leaves its unfinished "<file>.tmp" beside the archive and the
-    // savegames; the finished files beside them are whole.
+    // A process killed while saving leaves its unfinished "<file>.tmp" beside the archive, the
+    // savegames and the campaign backup; the finished files beside them are whole.
     namespace fs = std::filesystem;
     std::error_code ec;
+    const fs::path backup =
+        platform::FileSystem::ToNative(TFFileReplace::TemporaryPath(TFCampaign::GetBackupPath()));
+    if (fs::is_regular_file(backup, ec))
+        fs::remove(backup, ec);
     const fs::path base = platform::FileSystem::ToNative(m_baseFolder);
     auto sweep = [](const fs::path& folder)
     {
@@ -146,6 +151,17 @@ TFPlayerProfileManager::ArchiveRead TFPlayerProfileManager::ReadArchive(const st
         if (next + 16 > file.GetSize())
             break;
     }
+    // Ids name the profiles' folders: one that another record shares, or that the counter has not
+    // handed out yet, may name another player's folder. Such records are passed over too.
+    std::vector<u32> ids;
+    for (const auto& profile : read.profiles)
+        ids.push_back(profile->id);
+    std::vector<std::unique_ptr<TFPlayerProfile>> usable;
+    for (auto& profile : read.profiles)
+        if (profile->id < read.nextId && std::count(ids.begin(), ids.end(), profile->id) == 1)
+            usable.push_back(std::move(profile));
+    damaged = damaged || usable.size() != ids.size();
+    read.profiles = std::move(usable);
     // An empty list ends at its count.
     i32 current = -1;
     if (!damaged && read.profiles.size() == count && (count == 0 || file.Serialize(&current, 4) == VXFILE_OK))

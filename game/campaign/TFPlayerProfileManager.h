@@ -85,10 +85,12 @@ private:
         std::vector<std::unique_ptr<TFPlayerProfile>> profiles;
     };
     // Reads an archive file; a damaged record is passed over to the next record's signature, so
-    // the records around it still come back.
+    // the records around it still come back. Records whose id another record shares, or that is
+    // not below the archive's next id, are passed over as damaged: their folders may be another
+    // profile's.
     ArchiveRead ReadArchive(const std::string& path) const;
-    // Removes the unfinished ".tmp" files that a killed process left beside the archive and in
-    // the profile folders.
+    // Removes the unfinished ".tmp" files that a killed process left beside the archive, in the
+    // profile folders and beside the campaign backup.
     void RemoveLitter() const;
     // The damaged archive moved aside; the profiles that read from it and from the last good
     // archive brought back, else the default profile.

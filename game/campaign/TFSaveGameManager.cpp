@@ -4,12 +4,15 @@
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/WinToolbox.h"
+#include "game/campaign/TFFileReplace.h"
 #include "game/campaign/TFSaveGame.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -17,6 +20,13 @@ namespace
 constexpr u32 kContinueSaveTitle = 246;
 constexpr u32 kQuickSaveEntryTitle = 248;
 constexpr u32 kExQuickSaveEntryTitle = 249;
+
+std::string NameFor(u32 number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Savegame_%03u", static_cast<unsigned>(number));
+    return name;
+}
 
 } // namespace
 
@@ -44,13 +54,16 @@ u32 TFSaveGameManager::CreateSaveGame(const std::u16string& title)
 std::string TFSaveGameManager::MakeNewName()
 {
     // A file left by a list that was not stored (a crash, a damaged profile) keeps its number.
+    m_numberBeforeLastMade = m_nextNumber;
     for (;;)
     {
-        char name[32];
-        std::snprintf(name, sizeof name, "Savegame_%03u", static_cast<unsigned>(m_nextNumber));
+        const std::string name = NameFor(m_nextNumber);
         ++m_nextNumber;
         if (!platform::FileSystem::Exists(GetFolder() + "\\" + name))
+        {
+            m_lastMadeName = name;
             return name;
+        }
     }
 }
 
@@ -73,6 +86,22 @@ void TFSaveGameManager::DeleteSaveGameAt(u32 index)
     m_saveGames.erase(m_saveGames.begin() + index);
 }
 
+void TFSaveGameManager::ForgetUnwritten(const TFSaveGame& saveGame)
+{
+    if (platform::FileSystem::Exists(saveGame.GetFilePath()))
+        return;
+    const auto found = std::find_if(m_saveGames.begin(), m_saveGames.end(),
+                                    [&saveGame](const auto& entry) { return entry.get() == &saveGame; });
+    if (found == m_saveGames.end())
+        return;
+    if (!m_lastMadeName.empty() && saveGame.GetName() == m_lastMadeName)
+    {
+        m_nextNumber = m_numberBeforeLastMade;
+        m_lastMadeName.clear();
+    }
+    m_saveGames.erase(found);
+}
+
 bool TFSaveGameManager::CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title)
 {
     const bool copied = target.CopyFrom(source);
@@ -88,13 +117,28 @@ void TFSaveGameManager::SortNewestFirst()
 
 TFSaveGame& TFSaveGameManager::PrepareQuickSave()
 {
+    m_held = HeldQuickSave();
     TFSaveGame* quick = FindSaveGame("QuickSave");
     if (!quick)
         return *AddSaveGame(GetText(kQuickSaveEntryTitle), "QuickSave");
     // A new "ExQuickSave" is listed only after its copy is made (a full disk leaves no entry
-    // without a file); an old one keeps its file when the copy fails.
+    // without a file); an old one keeps its file when the copy fails, and its files are held
+    // until the quick save is done.
+    m_held.active = 1;
     if (TFSaveGame* previous = FindSaveGame("ExQuickSave"))
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        m_held.listed = 1;
+        m_held.title = previous->GetTitle();
+        if (TFFileReplace::Read(previous->GetFilePath(), m_held.file))
+            m_held.fileTime =
+                fs::last_write_time(platform::FileSystem::ToNative(previous->GetFilePath()), ec);
+        if (TFFileReplace::Read(previous->GetPicturePath(), m_held.picture))
+            m_held.pictureTime =
+                fs::last_write_time(platform::FileSystem::ToNative(previous->GetPicturePath()), ec);
         CopySaveGame(*quick, *previous, GetText(kExQuickSaveEntryTitle));
+    }
     else
     {
         auto previousEntry = std::make_unique<TFSaveGame>(this, "ExQuickSave", GetText(kExQuickSaveEntryTitle));
@@ -102,6 +146,39 @@ TFSaveGame& TFSaveGameManager::PrepareQuickSave()
             m_saveGames.push_back(std::move(previousEntry));
     }
     return *quick;
+}
+
+void TFSaveGameManager::EndQuickSave(bool saved)
+{
+    HeldQuickSave held = std::move(m_held);
+    m_held = HeldQuickSave();
+    TFSaveGame* previous = FindSaveGame("ExQuickSave");
+    if (saved || !held.active || !previous)
+        return;
+    if (!held.listed)
+    {
+        // Made for this quick save: it goes with its files.
+        for (u32 i = 0; i < GetCount(); ++i)
+            if (m_saveGames[i].get() == previous)
+                DeleteSaveGameAt(i);
+        return;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto putBack = [&ec](const std::string& path, const std::vector<u8>& bytes, fs::file_time_type time)
+    {
+        if (TFFileReplace::Write(path, bytes))
+            fs::last_write_time(platform::FileSystem::ToNative(path), time, ec);
+    };
+    if (!held.file.empty())
+        putBack(previous->GetFilePath(), held.file, held.fileTime);
+    if (!held.picture.empty())
+        putBack(previous->GetPicturePath(), held.picture, held.pictureTime);
+    else
+        platform::FileSystem::DeleteFile(previous->GetPicturePath());
+    platform::FileSystem::ForgetListings();
+    previous->SetTitle(held.title);
+    previous->RefreshInfo();
 }
 
 bool TFSaveGameManager::KeepContinue(TFSaveGame& saveGame)

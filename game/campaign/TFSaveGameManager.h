@@ -2,6 +2,7 @@
 
 #include "VXLibNG/VXTypes.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     TFSaveGame* GetSaveGameAt(u32 index) const { return m_saveGames[index].get(); }
     // Deletes both files of the entry and the entry; the others keep their order.
     void DeleteSaveGameAt(u32 index);
+    // A save into the entry was refused: an entry whose file was never written leaves the list
+    // (destroyed), and when its name was the last one generated the counter goes back to where
+    // it stood before. An entry with a file stays.
+    void ForgetUnwritten(const TFSaveGame& saveGame);
     // Copies source's files onto target, whose title then becomes title. False when a copy failed.
     bool CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title);
     // Newest first; equal times end in any order.
@@ -47,6 +52,10 @@ public:
     // Quick save's first step: "QuickSave" made (title 248) or, when it exists, copied onto
     // "ExQuickSave" (title 249). The entry to save into.
     TFSaveGame& PrepareQuickSave();
+    // Quick save's last step, told whether the save went through: a refused one puts
+    // "ExQuickSave" back as PrepareQuickSave found it (files, their times and its title), or
+    // takes out the one it made.
+    void EndQuickSave(bool saved);
     // After a successful save or load of saveGame: unless it is "Continue" or "Restart", "Continue"
     // (title 246) becomes a copy of it. False when a copy failed.
     bool KeepContinue(TFSaveGame& saveGame);
@@ -62,4 +71,20 @@ public:
 private:
     u32 m_nextNumber = 0;
     std::vector<std::unique_ptr<TFSaveGame>> m_saveGames;
+    // The last generated name and the counter before it: a refused save of that savegame gives
+    // the counter back as it stood.
+    std::string m_lastMadeName;
+    u32 m_numberBeforeLastMade = 0;
+    // What "ExQuickSave" held before PrepareQuickSave copied over it.
+    struct HeldQuickSave
+    {
+        u8 active = 0;
+        u8 listed = 0;
+        std::u16string title;
+        std::vector<u8> file;
+        std::vector<u8> picture;
+        std::filesystem::file_time_type fileTime{};
+        std::filesystem::file_time_type pictureTime{};
+    };
+    HeldQuickSave m_held;
 };

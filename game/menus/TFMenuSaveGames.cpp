@@ -247,7 +247,7 @@ void TFMenuSaveGames::Confirm()
         return;
     }
     // The archive that names the new savegame is written by the save, after its file: a save cut
-    // short leaves no name without a file.
+    // short leaves no name without a file, and a refused one takes the entry out again.
     m_chosen = m_profile->GetSaveGameAt(m_profile->CreateSaveGame(name));
     m_result = kSaved;
     Close();

@@ -433,7 +433,9 @@ u32 TFGame::Run()
     RebuildCampaignPanel();
     if (TFCampaign* campaign = TFCampaign::GetInstance())
     {
-        if (campaign->WriteBackup())
+        if (leaveOnRefusedLoad)
+            HoldRestart();
+        else if (campaign->WriteBackup())
             SaveOrLoadRestart(true);
     }
     // 7. Back in the home camp the level script hears it (not on a load in place).
@@ -710,6 +712,15 @@ bool TFGame::HandleRequest(u32& result)
         TFSaveGame* saveGame = requestSaveGame;
         if (!saveGame || !platform::FileSystem::Exists(saveGame->GetFilePath()))
         {
+            // Built for a savegame gone since its campaign was read: it is refused as any other,
+            // not played from the mission's start without its backup and "Restart".
+            if (leaveOnRefusedLoad)
+            {
+                lastRefusal = "load refused: " + (saveGame ? saveGame->GetFilePath() : std::string()) +
+                              ": cannot be opened";
+                result = GameRequestLeave;
+                return true;
+            }
             requestCode = GameRequestNone;
             requestSaveGame = nullptr;
             return false;

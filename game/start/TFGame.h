@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TFEngine;
 class TFKeyboardInput;
@@ -396,10 +397,21 @@ private:
     // The overlay's sound panel: the music's mood weights and mode, the sound memory by class and
     // the sounds playing, for a back buffer of w x h pixels.
     void DrawSoundPanel(VXConsoleSurface& console, u16 w, u16 h);
-    bool WriteGameFile(VXFile& file, u32 missionId);
-    bool ReadGameFile(VXFile& file);
+    // The campaign backup's record is copied from the backup file, or from `backup` (a saved
+    // form in memory) when given.
+    bool WriteGameFile(VXFile& file, u32 missionId, const std::vector<u8>* backup = nullptr);
+    // With `writeBackup`, the backup file becomes the savegame's backup record once the whole
+    // file has read; a file that is refused leaves it as it was.
+    bool ReadGameFile(VXFile& file, bool writeBackup);
     bool SaveToFile(const std::string& path, u32 missionId);
     bool LoadFromFile(const std::string& path);
+    // A game built to load a savegame writes neither the campaign backup nor "Restart" as the
+    // mission begins: the mission's beginning is kept here and becomes "Restart" once the
+    // savegame has loaded, so that a refused load leaves both files as they were.
+    void HoldRestart();
+    void WriteHeldRestart();
+    std::vector<u8> m_heldRestart;
+    std::vector<u8> m_heldRestartPicture;
 
     // Set once a request to leave found the game unsaved: the next leaves without it.
     u8 m_leaveUnsavedAsked = 0;

@@ -134,7 +134,7 @@ bool TFGame::Serialize(VXFile& file)
     return true;
 }
 
-bool TFGame::WriteGameFile(VXFile& file, u32 missionId)
+bool TFGame::WriteGameFile(VXFile& file, u32 missionId, const std::vector<u8>* backup)
 {
     TFSaveGameHeader header;
     header.missionId = missionId;
@@ -142,7 +142,15 @@ bool TFGame::WriteGameFile(VXFile& file, u32 missionId)
         return false;
     TFCampaign* campaign = TFCampaign::GetInstance();
     TFSaveGuard::SetRecord("campaign backup");
-    if (!campaign || !TFCampaign::ReadBackup(file))
+    if (!campaign)
+        return false;
+    if (backup)
+    {
+        std::vector<u8> bytes = *backup;
+        if (bytes.empty() || file.Serialize(bytes.data(), static_cast<u32>(bytes.size())) != VXFILE_OK)
+            return false;
+    }
+    else if (!TFCampaign::ReadBackup(file))
         return false;
     TFSaveGuard::SetRecord("campaign");
     if (!campaign->Serialize(file))
@@ -150,7 +158,7 @@ bool TFGame::WriteGameFile(VXFile& file, u32 missionId)
     return engine->SerializeLevel(file);
 }
 
-bool TFGame::ReadGameFile(VXFile& file)
+bool TFGame::ReadGameFile(VXFile& file, bool writeBackup)
 {
     TFSaveGameHeader header;
     TFSaveGuard::SetRecord("header");
@@ -159,19 +167,22 @@ bool TFGame::ReadGameFile(VXFile& file)
     TFCampaign* campaign = TFCampaign::GetInstance();
     if (!campaign)
         return false;
+    std::vector<u8> backup;
     if (file.GetVersion() >= ArchiveCampaignBackup)
     {
         TFSaveGuard::SetRecord("campaign backup");
         if (!campaign->Serialize(file))
             return false;
-        // The next save pairs the game with the start image of this one, not of the mission that
-        // was running before the load.
-        campaign->WriteBackup();
+        backup = campaign->SaveImage();
     }
     TFSaveGuard::SetRecord("campaign");
-    if (!campaign->Serialize(file))
+    if (!campaign->Serialize(file) || !engine->SerializeLevel(file))
         return false;
-    return engine->SerializeLevel(file);
+    // The next save pairs the game with the start image of this one, not of the mission that was
+    // running before the load.
+    if (writeBackup && !backup.empty())
+        TFCampaign::WriteBackupImage(backup);
+    return true;
 }
 
 bool TFGame::SaveToFile(const std::string& path, u32 missionId)
@@ -183,6 +194,7 @@ bool TFGame::SaveToFile(const std::string& path, u32 missionId)
     {
         ReportError(0, "TFGame", __LINE__, "Unable to access to the file '%s' for serialization.", path.c_str());
         lastRefusal = "save refused: " + path + ": the file cannot be written";
+        DebugPrintf("%s", lastRefusal.c_str());
         return false;
     }
     const bool written = WriteGameFile(file, missionId);
@@ -197,6 +209,7 @@ bool TFGame::SaveToFile(const std::string& path, u32 missionId)
     if (!TFFileReplace::Commit(path))
     {
         lastRefusal = "save refused: " + path + ": the file could not be completed";
+        DebugPrintf("%s", lastRefusal.c_str());
         return false;
     }
     return true;
@@ -216,7 +229,7 @@ bool TFGame::LoadFromFile(const std::string& path)
     bool read = false;
     try
     {
-        read = ReadGameFile(file);
+        read = ReadGameFile(file, true);
         if (!read)
             reason = TFSaveGuard::GetReason("the record cannot be read");
     }
@@ -239,6 +252,9 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         return false;
     lastRefusal.clear();
     const std::string path = saveGame->GetFilePath();
+    // An entry listed for this save whose file was never written names nothing once the save is
+    // refused: it leaves the list.
+    const bool listedBefore = platform::FileSystem::Exists(path);
     StopPlayTimer();
     bool result = false;
     if (saving)
@@ -258,11 +274,13 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
             lastRefusal = "load refused: " + path + ": " + RefusedRecord() + ": the game as it stands cannot be kept";
             DebugPrintf("%s", lastRefusal.c_str());
         }
-        else if (!(result = LoadFromFile(path)))
+        else if ((result = LoadFromFile(path)))
+            WriteHeldRestart();
+        else
         {
             VXFile back;
             back.OpenMemory(std::move(image));
-            if (!ReadGameFile(back))
+            if (!ReadGameFile(back, false))
                 ReportError(1, "TFGame", __LINE__, "The game could not be restored after a refused load");
         }
         if (kept)
@@ -308,6 +326,10 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         ShowBottomText(VXWiden(lastRefusal), kBottomTextFrames);
     else if (result && !saveGame->IsRestart() && !saveGame->IsHomeCamp())
         ShowBottomText(GetText(saving ? kSavedText : kLoadedText), kBottomTextFrames);
+    if (saving && saveGame->GetName() == "QuickSave" && saveGame->GetOwner())
+        saveGame->GetOwner()->EndQuickSave(result);
+    if (saving && !result && !listedBefore && saveGame->GetOwner())
+        saveGame->GetOwner()->ForgetUnwritten(*saveGame);
     return result;
 }
 
@@ -421,6 +443,46 @@ TFSaveGame* TFGame::FindSpecialSaveGame(const char* name, u32 title)
 u32 TFGame::CurrentMissionId() const
 {
     return mission && mission->profile ? mission->profile->id : TFSaveGameHeader::kNoMission;
+}
+
+void TFGame::HoldRestart()
+{
+    m_heldRestart.clear();
+    m_heldRestartPicture.clear();
+    TFCampaign* campaign = TFCampaign::GetInstance();
+    if (inWendmoor || !campaign || !engine)
+        return;
+    engine->CaptureThumbnail();
+    const std::vector<u8> backup = campaign->SaveImage();
+    VXFile game;
+    game.OpenMemory();
+    if (!WriteGameFile(game, CurrentMissionId(), &backup))
+        return;
+    m_heldRestart = game.TakeBytes();
+    VXFile picture;
+    picture.OpenMemory();
+    if (engine->thumbnail.Write(&picture))
+        m_heldRestartPicture = picture.TakeBytes();
+}
+
+void TFGame::WriteHeldRestart()
+{
+    std::vector<u8> bytes = std::move(m_heldRestart);
+    std::vector<u8> picture = std::move(m_heldRestartPicture);
+    m_heldRestart.clear();
+    m_heldRestartPicture.clear();
+    TFSaveGame* restart = bytes.empty() ? nullptr : FindSpecialSaveGame("Restart", kRestartTitle);
+    if (!restart)
+        return;
+    if (!TFFileReplace::Write(restart->GetFilePath(), bytes))
+    {
+        DebugPrintf("save refused: %s: the file cannot be written", restart->GetFilePath().c_str());
+        restart->GetOwner()->ForgetUnwritten(*restart);
+        return;
+    }
+    if (!picture.empty())
+        TFFileReplace::Write(restart->GetPicturePath(), picture);
+    restart->RefreshInfo();
 }
 
 bool TFGame::SaveOrLoadRestart(bool save)

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -322,22 +323,95 @@ TEST_F(ProfileTest, TheLastGoodArchiveAndTheRecordsThatReadComeBack)
     EXPECT_NE(manager.GetArchiveProblem().find("Profiles.last"), std::string::npos);
 }
 
-// A process killed while saving leaves its unfinished ".tmp" files; the next start removes them
+// Ids name the profiles' folders: an archive in which a changed byte makes two profiles share one,
+// or gives one that the counter never handed out, is damaged. It is kept aside and the last good
+// archive gives the profiles back, each with its own folder; the last good archive and every
+// savegame stay as they were.
+TEST_F(ProfileTest, AnArchiveWhoseIdsNameAnotherFolderIsDamaged)
+{
+    for (const char16_t* name : {u"Ash", u"Birch", u"Cedar"})
+        ASSERT_NE(manager.CreateProfile(name, 1), nullptr);
+    manager.SetCurrentProfileAt(0);
+    ASSERT_TRUE(manager.Save());
+    ASSERT_TRUE(manager.Save());
+    const std::string good = Archive();
+    const std::string last = TempDir::Read(dir / "Savegame/Profiles.last");
+    ASSERT_EQ(last, good);
+    dir.Write("Savegame/Profile_000/QuickSave", "Ash's game");
+    dir.Write("Savegame/Profile_001/QuickSave", "Birch's game");
+    const size_t ashId = Layout::kProfile + 16;
+    ASSERT_EQ(Word(good, ashId), 0u);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        u32 value;
+    };
+    const Case cases[] = {
+        {"Ash's id made Birch's", ashId, 1},
+        {"Ash's id beyond the counter", ashId, 0x01000000},
+        {"the counter below Cedar's id", 8, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        PutWord(bytes, c.at, c.value);
+        WriteArchive(bytes);
+        std::filesystem::remove(dir / "Savegame/Profiles.bad");
+        manager.Reset();
+        EXPECT_TRUE(manager.Load());
+        EXPECT_NE(manager.GetArchiveProblem().find("damaged"), std::string::npos)
+            << manager.GetArchiveProblem();
+        EXPECT_NE(manager.GetArchiveProblem().find("Profiles.last"), std::string::npos)
+            << manager.GetArchiveProblem();
+        EXPECT_TRUE(TempDir::Read(dir / "Savegame/Profiles.bad") == bytes)
+            << "the damaged archive is not kept";
+        EXPECT_TRUE(TempDir::Read(dir / "Savegame/Profiles.last") == last) << "the last good archive changed";
+        ASSERT_EQ(manager.GetCount(), 3u);
+        std::map<std::string, u32> ids;
+        for (u32 i = 0; i < manager.GetCount(); ++i)
+            ids[Name(*manager.GetProfileAt(i))] = manager.GetProfileAt(i)->id;
+        EXPECT_EQ(ids, (std::map<std::string, u32>{{"Ash", 0}, {"Birch", 1}, {"Cedar", 2}}));
+        EXPECT_GT(manager.GetNextId(), 2u);
+        EXPECT_EQ(Name(*manager.GetCurrentProfile()), "Ash");
+        EXPECT_EQ(TempDir::Read(dir / "Savegame/Profile_000/QuickSave"), "Ash's game");
+        EXPECT_EQ(TempDir::Read(dir / "Savegame/Profile_001/QuickSave"), "Birch's game");
+        // The replacement reads as a good archive.
+        manager.Reset();
+        EXPECT_TRUE(manager.Load());
+        EXPECT_TRUE(manager.GetArchiveProblem().empty());
+        WriteArchive(good);
+        std::filesystem::copy_file(dir / "Savegame/Profiles", dir / "Savegame/Profiles.last",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// A process killed while saving leaves its unfinished ".tmp" files, beside the archive, in the
+// profile folders and beside the campaign backup in the game folder; the next start removes them
 // and keeps the finished files beside them.
 TEST_F(ProfileTest, ACrashedSavesLeftoversGoAtTheNextStart)
 {
+    // The campaign backup lies in the working folder: the test's own, for the time of the test.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
     TFPlayerProfile* profile = manager.CreateProfile(u"Ash", 1);
     ASSERT_NE(profile, nullptr);
     const std::string folder = profile->GetFolder();
     dir.Write("Savegame/Profiles.tmp", "half an archive");
+    dir.Write("Campaign.bck", "a whole backup");
+    dir.Write("Campaign.bck.tmp", "half a backup");
     std::filesystem::path inFolder = platform::FileSystem::ToNative(folder);
     std::ofstream(inFolder / "Savegame_000") << "a whole savegame";
     std::ofstream(inFolder / "Savegame_001.tmp") << "half a savegame";
     manager.Reset();
     EXPECT_TRUE(manager.Load());
+    std::filesystem::current_path(previous);
     EXPECT_FALSE(std::filesystem::exists(dir / "Savegame/Profiles.tmp"));
     EXPECT_FALSE(std::filesystem::exists(inFolder / "Savegame_001.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Campaign.bck.tmp"));
     EXPECT_TRUE(std::filesystem::exists(inFolder / "Savegame_000"));
+    EXPECT_EQ(TempDir::Read(dir / "Campaign.bck"), "a whole backup");
 }
 
 TEST_F(ProfileTest, AnArchiveThatCannotBeReadIsNeverOverwritten)

@@ -6,9 +6,11 @@
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
-#include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -23,23 +25,21 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFGroundMark.h"
 #include "game/engine/TFTitbits.h"
-#include "game/script/TFScriptHandles.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/script/TFScriptHandles.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
-#include "VXLibNG/WinToolbox.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFOuterLoop.h"
 #include "game/start/TFPassHook.h"
-#include "VXLibNG/VXInputEvent.h"
-#include "VXLibNG/VXThreadedInput.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSightObstacle.h"
 #include "game/world/TFSectorScript.h"
+#include "game/world/TFSightObstacle.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/SavegameSweep.h"
@@ -134,6 +134,53 @@ protected:
 
     // The 16 bytes that open a record of the class in a savegame.
     static std::string Signature(const char* name) { return savegame_sweep::Signature(name); }
+
+    // What a refused save or load leaves alone: the profile's savegames and pictures and the
+    // campaign backup, bytes and times (Play goes by the times), and the profiles archive and the
+    // last good one, bytes.
+    struct Kept
+    {
+        std::string bytes;
+        fs::file_time_type time;
+        bool timed;
+    };
+    std::map<std::string, Kept> Files() const
+    {
+        std::map<std::string, Kept> files;
+        auto add = [&files](const std::string& path, bool timed)
+        {
+            std::error_code ec;
+            const fs::path native = platform::FileSystem::ToNative(path);
+            if (fs::is_regular_file(native, ec))
+                files[path] = {TempDir::Read(native.string()), fs::last_write_time(native, ec), timed};
+        };
+        std::error_code ec;
+        for (const auto& entry :
+             fs::directory_iterator(platform::FileSystem::ToNative(m_profile->GetFolder()), ec))
+            add(m_profile->GetFolder() + "\\" + entry.path().filename().string(), true);
+        add(TFCampaign::GetBackupPath(), true);
+        add(TFPlayerProfileManager::Instance().GetArchivePath(), false);
+        add(TFPlayerProfileManager::Instance().GetLastGoodArchivePath(), false);
+        return files;
+    }
+    void ExpectKept(const std::map<std::string, Kept>& before) const
+    {
+        const std::map<std::string, Kept> after = Files();
+        for (const auto& [path, kept] : before)
+        {
+            const auto found = after.find(path);
+            if (found == after.end())
+            {
+                ADD_FAILURE() << path << " is gone";
+                continue;
+            }
+            EXPECT_TRUE(found->second.bytes == kept.bytes) << path << " changed";
+            if (kept.timed)
+                EXPECT_TRUE(found->second.time == kept.time) << path << " was written again";
+        }
+        for (const auto& [path, kept] : after)
+            EXPECT_TRUE(before.count(path)) << path << " was made";
+    }
 
     std::string m_baseFolder;
     TFPlayerProfile* m_profile = nullptr;
@@ -984,6 +1031,103 @@ TEST_F(GameSaveTest, SavesThatCannotBeWrittenAreToldAndLoseNothing)
     });
     unblock();
     EXPECT_EQ(checked, 2u);
+}
+
+// A refused save leaves the savegame list as it was: the entry made for a new savegame, or for a
+// first quick save, leaves the list with the number it took, and the next store of the profiles
+// archive names nothing that cannot be loaded; a refused quick save leaves "ExQuickSave" too.
+TEST_F(GameSaveTest, ARefusedSaveLeavesTheListAsItWas)
+{
+    ASSERT_NE(m_profile, nullptr);
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                // The quick save below is a first one: the suite's earlier tests may have left theirs.
+                for (const char* name : {"QuickSave", "ExQuickSave"})
+                    for (u32 i = 0; i < m_profile->GetCount(); ++i)
+                        if (m_profile->GetSaveGameAt(i) == m_profile->FindSaveGame(name))
+                            m_profile->DeleteSaveGameAt(i);
+                ASSERT_TRUE(profiles.Save());
+                ASSERT_TRUE(profiles.Save());
+                const std::map<std::string, Kept> before = Files();
+                const u32 count = m_profile->GetCount();
+                const u32 next = m_profile->GetNextNumber();
+                // The save menu's new savegame, then the save its request makes.
+                TFSaveGame* made = m_profile->GetSaveGameAt(m_profile->CreateSaveGame(u"Refused"));
+                const std::string name = made->GetName();
+                std::vector<std::string> blocked;
+                for (const std::string& entry : {name, std::string("QuickSave")})
+                {
+                    // A folder where the file would be written stands for a folder that takes no file.
+                    blocked.push_back(platform::FileSystem::ToNative(m_profile->GetFolder() + "\\" + entry) +
+                                      ".tmp");
+                    fs::create_directories(blocked.back() + "/keep");
+                }
+                EXPECT_FALSE(g.SerializeGame(g.CurrentMissionId(), made, true));
+                EXPECT_NE(g.lastRefusal.find(name + ": the file cannot be written"), std::string::npos)
+                    << g.lastRefusal;
+                EXPECT_EQ(m_profile->GetCount(), count);
+                EXPECT_EQ(m_profile->GetNextNumber(), next);
+                // A first quick save stores the archive itself.
+                g.QuickSave();
+                EXPECT_EQ(g.lastRefusal.rfind("save refused: ", 0), 0u) << g.lastRefusal;
+                EXPECT_EQ(m_profile->FindSaveGame("QuickSave"), nullptr);
+                EXPECT_EQ(m_profile->GetCount(), count);
+                std::error_code ec;
+                for (const std::string& path : blocked)
+                    fs::remove_all(path, ec);
+                ASSERT_TRUE(profiles.Save());
+                ExpectKept(before);
+                // A refused quick save over an earlier pair leaves "ExQuickSave" as it was, its time too.
+                g.QuickSave();
+                g.QuickSave();
+                ASSERT_NE(m_profile->FindSaveGame("ExQuickSave"), nullptr) << g.lastRefusal;
+                const std::map<std::string, Kept> pair = Files();
+                fs::create_directories(blocked.back() + "/keep");
+                g.QuickSave();
+                EXPECT_EQ(g.lastRefusal.rfind("save refused: ", 0), 0u) << g.lastRefusal;
+                EXPECT_EQ(m_profile->FindSaveGame("ExQuickSave")->GetTitle(), GetText(249));
+                fs::remove_all(blocked.back(), ec);
+                ExpectKept(pair);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
+// A refused load changes nothing on disk, in place or from the main menu: with "Continue" kept, a
+// cut quick save chosen in Load Game writes neither "Restart" nor the campaign backup, and Play
+// still takes "Continue".
+TEST_F(GameSaveTest, ARefusedLoadLeavesEveryFileAndWhatPlayTakes)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+                const std::string good = Bytes("QuickSave");
+                Write("QuickSave", good.substr(0, good.size() / 2));
+                const std::map<std::string, Kept> before = Files();
+                EXPECT_FALSE(Load(g, "QuickSave"));
+                EXPECT_EQ(g.lastRefusal.rfind("load refused: ", 0), 0u) << g.lastRefusal;
+                ExpectKept(before);
+                ++checked;
+            });
+    m_run->game.reset();
+    ASSERT_EQ(checked, 1u);
+    TFPlayerProfile* profile = TFPlayerProfileManager::Instance().GetCurrentProfile();
+    ASSERT_NE(profile->FindSaveGame("Restart"), nullptr);
+    const TFSaveGame* played = TFOuterLoop::ChooseSaveGameToContinue(profile);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->GetName(), "Continue");
+    const std::map<std::string, Kept> before = Files();
+    const savegame_sweep::Outcome outcome = savegame_sweep::LoadAsAPlayer(
+        Entry("QuickSave"), *m_run->campaign, m_run->clock, savegame_sweep::Way::kLoad, 3);
+    EXPECT_EQ(outcome.kind, savegame_sweep::Outcome::kRefused) << outcome.text;
+    ExpectKept(before);
+    EXPECT_EQ(TFOuterLoop::ChooseSaveGameToContinue(profile), played);
 }
 
 // A folder where the campaign backup belongs refuses saves and loads alike; each refusal names it,
