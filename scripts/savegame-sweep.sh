@@ -4,7 +4,8 @@
 # release, without tests), then a fresh demo folder, a quick save of the fair at frame 5
 # ("QuickSave" and its copy "Continue"), then savegame_sweep over "QuickSave" from the main menu's
 # load and over "Continue" through Play.
-# Prints every problem, each sweep's tally (changes, loaded, refused, ended the program, faults)
+# Prints every problem, each sweep's tally (changes, loaded, refused, ended the program, ran past
+# the time limit, faults)
 # with the seconds it took, and the sum of both; what the game printed on the way (a line per
 # refusal, the report of a change that ended the program) goes to savegame-sweep.log in the tree.
 # Usage: scripts/savegame-sweep.sh [build folder (default build, the tree run.sh makes)]
@@ -31,7 +32,7 @@ trap 'rm -rf "$folder"' EXIT
 "$build/make_demo_data" "$folder" > /dev/null 2>>"$log"
 "$build/run_level" "$folder" HF --frames 6 --save 5 > /dev/null 2>>"$log"
 status=0
-total=(0 0 0 0 0)
+total=(0 0 0 0 0 0)
 # One sweep: its problems and tally as savegame_sweep prints them, the seconds it took, and the
 # tally added to the total.
 sweep() {
@@ -43,8 +44,8 @@ sweep() {
   echo "$output"
   echo "in $((SECONDS - start)) s"
   tally=$(tail -n 1 <<<"$output")
-  if [[ $tally =~ ^([0-9]+)\ changes:\ ([0-9]+)\ loaded,\ ([0-9]+)\ refused,\ ([0-9]+)\ ended\ the\ program,\ ([0-9]+)\ faults$ ]]; then
-    for i in 0 1 2 3 4; do total[i]=$((total[i] + BASH_REMATCH[i + 1])); done
+  if [[ $tally =~ ^([0-9]+)\ changes:\ ([0-9]+)\ loaded,\ ([0-9]+)\ refused,\ ([0-9]+)\ ended\ the\ program,\ ([0-9]+)\ ran\ past\ the\ time\ limit,\ ([0-9]+)\ faults$ ]]; then
+    for i in 0 1 2 3 4 5; do total[i]=$((total[i] + BASH_REMATCH[i + 1])); done
   else
     status=1
   fi
@@ -52,6 +53,6 @@ sweep() {
 begun=$SECONDS
 sweep "QuickSave, loaded from the main menu" QuickSave --per-kind 3 --anywhere "$anywhere" --cuts $((anywhere / 10))
 sweep "Continue, through Play" Continue --play --per-kind 1 --anywhere $((anywhere / 5)) --cuts $((anywhere / 50)) --seed 2
-echo "== both: ${total[0]} changes: ${total[1]} loaded, ${total[2]} refused, ${total[3]} ended the program, ${total[4]} faults, in $((SECONDS - begun)) s"
+echo "== both: ${total[0]} changes: ${total[1]} loaded, ${total[2]} refused, ${total[3]} ended the program, ${total[4]} ran past the time limit, ${total[5]} faults, in $((SECONDS - begun)) s"
 echo "what the game printed: $log"
 exit $status

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The dense field sweep over savegames of the demo mission, in one command for a release tree:
+# builds the three programs it runs in that tree (a tree not yet configured is configured for
+# release, without tests), then a fresh demo folder with two quick saves: the fair at frame 5, and
+# the duel story at frame 100, a sword fight under way. For each, savegame_sweep --fields sets
+# every field of the first record of each record kind to one of its edges in turn (or to each of
+# them with --every-edge), loaded from the main menu's load with a time limit; the plan is shared
+# out among TF_JOBS sweeps, each in its own copy of the folder.
+# Prints every problem, each savegame's tally with the seconds it took, and the sum; what the game
+# printed goes to savegame-field-sweep.log in the tree.
+# Usage: scripts/savegame-field-sweep.sh [build folder (default build, the tree run.sh makes)]
+#        [records of each kind (default 1)] [--every-edge]; TF_JOBS as for setup.sh.
+# Exit code 0 when no change ended the program, ran past the time limit or misbehaved.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+records=${2:-1}
+edges=()
+[ "${3:-}" = --every-edge ] && edges=(--every-edge)
+jobs=${TF_JOBS:-$(nproc)}
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+configure=()
+[ -f "$build/CMakeCache.txt" ] || configure=(-DCMAKE_BUILD_TYPE=Release -DTF_BUILD_TESTS=OFF -DTF_BUILD_BENCH=OFF)
+TF_TARGETS="make_demo_data run_level savegame_sweep" "$root/scripts/setup.sh" "$build" "${configure[@]}" > /dev/null
+build=$(cd "$build" && pwd)
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$type" = Release ] || echo "note: $build is a ${type:-default} tree, not a release one"
+
+log="$build/savegame-field-sweep.log"
+: >"$log"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/make_demo_data" "$work/demo" > /dev/null 2>>"$log"
+status=0
+total=(0 0 0 0 0 0)
+tally_pattern='^([0-9]+) changes: ([0-9]+) loaded, ([0-9]+) refused, ([0-9]+) ended the program, ([0-9]+) ran past the time limit, ([0-9]+) faults$'
+# One savegame: a folder saved by run_level's arguments, copied once per job; each job sweeps
+# its share of the plan; their problems are printed and their tallies summed.
+sweep() {
+  local title=$1 start shard sum=(0 0 0 0 0 0) tally
+  shift
+  echo "== $title"
+  start=$SECONDS
+  rm -rf "$work/saved"
+  cp -r "$work/demo" "$work/saved"
+  # The duel's story checks its own lines: only the savegame matters here.
+  "$build/run_level" "$work/saved" "$@" > /dev/null 2>>"$log" || true
+  if ! ls "$work"/saved/Data/Savegame/*/QuickSave > /dev/null 2>&1; then
+    echo "no savegame was written"
+    status=1
+    return
+  fi
+  for ((shard = 0; shard < jobs; shard++)); do
+    rm -rf "$work/shard$shard"
+    cp -r "$work/saved" "$work/shard$shard"
+    "$build/savegame_sweep" "$work/shard$shard" QuickSave --fields --records "$records" "${edges[@]}" \
+      --shard "$shard/$jobs" --quiet > "$work/out$shard" 2>>"$log" &
+  done
+  wait || true
+  for ((shard = 0; shard < jobs; shard++)); do
+    grep '^problem: ' "$work/out$shard" || true
+    tally=$(tail -n 1 "$work/out$shard")
+    if [[ $tally =~ $tally_pattern ]]; then
+      for i in 0 1 2 3 4 5; do sum[i]=$((sum[i] + BASH_REMATCH[i + 1])); done
+    else
+      echo "shard $shard ended without its tally"
+      status=1
+    fi
+  done
+  ((sum[3] + sum[4] + sum[5] == 0)) || status=1
+  echo "${sum[0]} changes: ${sum[1]} loaded, ${sum[2]} refused, ${sum[3]} ended the program, ${sum[4]} ran past the time limit, ${sum[5]} faults"
+  echo "in $((SECONDS - start)) s"
+  for i in 0 1 2 3 4 5; do total[i]=$((total[i] + sum[i])); done
+}
+begun=$SECONDS
+sweep "the fair, saved at frame 5" HF --frames 6 --save 5
+sweep "the duel, saved at frame 100" HF --frames 101 --save 100 --input "$root/tools/inputs/duel.txt"
+echo "== both: ${total[0]} changes: ${total[1]} loaded, ${total[2]} refused, ${total[3]} ended the program, ${total[4]} ran past the time limit, ${total[5]} faults, in $((SECONDS - begun)) s"
+echo "what the game printed: $log"
+exit $status
