@@ -397,7 +397,7 @@ struct Outcome
 {
     enum Kind
     {
-        kLoaded,  // the game ran its frames
+        kLoaded,  // the game ran its frames, or played no level as the campaign was over
         kRefused, // the player was told why, and no game ran after that
         kFault,   // anything else: `text` says what
     };
@@ -457,6 +457,8 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
     g_windowDestroyed = 0;
     g_startupRecord.quitRequested = 0;
     TFPassHook::Set(nullptr);
+    // A campaign state of 0 is the campaign over: the game built for it plays no level.
+    const bool campaignOver = campaign.GetARES() == 0;
     campaign.RestoreImage(image);
 
     Outcome outcome;
@@ -468,7 +470,7 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
         outcome.text = "the refusal \"" + notice + "\" does not name the file, the record and the reason";
     else if (!notice.empty())
         outcome = {Outcome::kRefused, notice};
-    else if (gamePasses >= frames)
+    else if (gamePasses >= frames || (games == 1 && campaignOver))
         outcome.kind = Outcome::kLoaded;
     else
         outcome.text = "no game ran and no refusal was told";
