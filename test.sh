@@ -65,10 +65,12 @@ stage "format of the changed lines" "$root/scripts/check-format.sh"
 stage "ASan+UBSan build (tests and fuzz targets)" env TF_JOBS=$build_jobs "$root/scripts/asan-tree.sh" -DTF_DEMO_DATA_TOOL="$demo_tool"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The field sweep loads a hundred damaged savegames, each building a game: it runs in the plain
+# tree (under the malloc checks) only, where a load takes a fraction of the sanitizers' time.
 asan_tests() {
   cd "$root/build-asan"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j "$test_jobs"
+    ctest --output-on-failure -j "$test_jobs" -E 'SavegameFieldSweepTest$'
 }
 stage "ASan+UBSan tests" asan_tests
 
@@ -86,7 +88,7 @@ stage "ThreadSanitizer build" env TF_JOBS=$build_jobs "$root/scripts/setup.sh" "
 # a single-threaded reader: nothing for ThreadSanitizer to see, and a minute of its start-ups each.
 # The ...Capture suites compare a real window's pixels with what the game drew; the game's threads
 # run under ThreadSanitizer in the run_game suites, and a slowed start-up here only stalls them.
-# The savegame sweep starts a child per damaged copy, like the death suites, and the stories' save
+# The savegame sweeps start a child per damaged copy, like the death suites, and the stories' save
 # sweep two runs of run_level per frame it saves at. The story checks run
 # every recorded story whole (about 370 processor seconds in the plain tree), which the plain and
 # ASan trees already hold to their checks.
@@ -94,7 +96,7 @@ tsan_tests() {
   cd "$root/build-tsan"
   costs "$root/build-tsan"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp \
-    ctest --output-on-failure -j "$test_jobs" -E 'Fatal(Test)?$|Death$|Capture$|SavegameSweepTest$|/StoryChecks$|/StorySaveSweep$'
+    ctest --output-on-failure -j "$test_jobs" -E 'Fatal(Test)?$|Death$|Capture$|Savegame(Field)?SweepTest$|/StoryChecks$|/StorySaveSweep$'
 }
 stage "ThreadSanitizer tests" tsan_tests
 

@@ -63,6 +63,8 @@ public:
         {
             if (count != 0)
                 std::memcpy(buffer, m_bytes.data() + m_position, count);
+            if (s_fieldObserver && m_reading)
+                s_fieldObserver(*this, m_position, buffer, count);
             m_position += count;
             return m_lastError = VXFILE_OK;
         }
@@ -85,6 +87,12 @@ public:
     void SetVersion(u32 version) { m_version = version; }
     i32 GetLastError() const { return m_lastError; }
     size_t GetMappedSize() const { return m_mapping.Size(); }
+
+    // Sees each field read from a file held whole (every savegame): the file, where the field
+    // starts, its bytes and their count. Null by default; the savegame sweep sets it to learn
+    // where a savegame's fields lie.
+    using FieldObserver = void (*)(const VXFile& file, u32 offset, const void* bytes, u32 count);
+    static void SetFieldObserver(FieldObserver observer) { s_fieldObserver = observer; }
 
     static bool Exists(const std::string& path);
     static bool CreateDirectory(const std::string& path);
@@ -110,6 +118,8 @@ private:
     // Archives move a few bytes per field: a file read is held whole in m_bytes (a very large one
     // is read through the stream), and written bytes gather in m_bytes until Close, a Seek or
     // kPendingLimit, so that a savegame costs a handful of system calls, not one per field.
+    static inline FieldObserver s_fieldObserver = nullptr;
+
     std::FILE* m_stream = nullptr;
     bool m_open = false;
     bool m_whole = false;

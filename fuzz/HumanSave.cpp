@@ -7,12 +7,20 @@
 #include "game/script/TFSequenceManager.h"
 #include "tests/game/characters/TestHuman.h"
 
+#include <vector>
+
 void FuzzOneInput(const uint8_t* data, size_t size)
 {
     TFSequenceManager manager;
     TFElement::SerialCounter() = 0;
     TestHuman human;
+    // The seed's opponent, so that its links and candidates name a human as a level's would.
+    TestHuman opponent;
+    const std::vector<TFElement*> level = {&human, &opponent};
+    const std::vector<TFElement*>* kept = TFElement::ReferenceList();
+    TFElement::ReferenceList() = &level;
     FuzzTransferElement(human, manager, WriteFuzzFile("human.sav", data, size), VXFILE_READ);
+    TFElement::ReferenceList() = kept;
 }
 
 std::vector<std::string> FuzzSeeds()

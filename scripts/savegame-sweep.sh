@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
-# The long damage sweep over savegames of the demo mission, in one command for a release tree:
-# builds the three programs it runs in that tree (a tree not yet configured is configured for
-# release, without tests), then a fresh demo folder, a quick save of the fair at frame 5
-# ("QuickSave" and its copy "Continue"), then savegame_sweep over "QuickSave" from the main menu's
-# load and over "Continue" through Play.
-# Prints every problem, each sweep's tally (changes, loaded, refused, ended the program, faults)
-# with the seconds it took, and the sum of both; what the game printed on the way (a line per
-# refusal, the report of a change that ended the program) goes to savegame-sweep.log in the tree.
+# The long damage sweeps over savegames of the demo mission, each in one command for a release
+# tree: builds the three programs it runs in that tree (a tree not yet configured is configured
+# for release, without tests) and a fresh demo folder.
+# The random sweep (the default): a quick save of the fair at frame 5 ("QuickSave" and its copy
+# "Continue"), then savegame_sweep over "QuickSave" from the main menu's load and over "Continue"
+# through Play.
+# The dense field sweep ("fields"): two quick saves, the fair at frame 5 and the duel story at
+# frame 100 (a sword fight under way); for each, savegame_sweep --fields sets every field of the
+# first records of each record kind to one of its edges in turn (or to each of them with
+# --every-edge), loaded from the main menu's load; the plan is shared out among TF_JOBS sweeps,
+# each in its own copy of the folder.
+# Prints every problem, each sweep's tally (changes, loaded, refused, ended the program, ran past
+# the time limit, faults) with the seconds it took, and the sum of both; what the game printed on
+# the way (a line per refusal, the report of a change that ended the program) goes to
+# savegame-sweep.log in the tree.
 # Usage: scripts/savegame-sweep.sh [build folder (default build, the tree run.sh makes)]
-#        [changes anywhere (default 1000)]; TF_JOBS as for setup.sh.
+#        [changes anywhere (default 1000) | fields [records of each kind (default 1)] [--every-edge]];
+#        TF_JOBS as for setup.sh.
 # Exit code 0 when neither sweep found a problem.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+mode=random
 anywhere=${2:-1000}
+records=1
+edges=()
+if [ "${2:-}" = fields ]; then
+  mode=fields
+  records=${3:-1}
+  [ "${4:-}" = --every-edge ] && edges=(--every-edge)
+fi
+jobs=${TF_JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 configure=()
@@ -26,32 +43,76 @@ type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 
 log="$build/savegame-sweep.log"
 : >"$log"
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+folder=$work/demo
 "$build/make_demo_data" "$folder" > /dev/null 2>>"$log"
-"$build/run_level" "$folder" HF --frames 6 --save 5 > /dev/null 2>>"$log"
 status=0
-total=(0 0 0 0 0)
+total=(0 0 0 0 0 0)
+tally_pattern='^([0-9]+) changes: ([0-9]+) loaded, ([0-9]+) refused, ([0-9]+) ended the program, ([0-9]+) ran past the time limit, ([0-9]+) faults$'
+# Adds a tally line to the named six-number array; false for a line that is no tally.
+add_tally() {
+  local -n sum=$1
+  [[ $2 =~ $tally_pattern ]] || return 1
+  for i in 0 1 2 3 4 5; do sum[i]=$((sum[i] + BASH_REMATCH[i + 1])); done
+}
 # One sweep: its problems and tally as savegame_sweep prints them, the seconds it took, and the
 # tally added to the total.
 sweep() {
-  local title=$1 start output tally
+  local title=$1 start output
   shift
   echo "== $title"
   start=$SECONDS
   output=$("$build/savegame_sweep" "$folder" "$@" --quiet 2>>"$log") || status=1
   echo "$output"
   echo "in $((SECONDS - start)) s"
-  tally=$(tail -n 1 <<<"$output")
-  if [[ $tally =~ ^([0-9]+)\ changes:\ ([0-9]+)\ loaded,\ ([0-9]+)\ refused,\ ([0-9]+)\ ended\ the\ program,\ ([0-9]+)\ faults$ ]]; then
-    for i in 0 1 2 3 4; do total[i]=$((total[i] + BASH_REMATCH[i + 1])); done
-  else
+  add_tally total "$(tail -n 1 <<<"$output")" || status=1
+}
+# One savegame of the field sweep: the demo folder saved by run_level's arguments, copied once
+# per job; each job sweeps its share of the plan; their problems are printed, their tallies
+# summed.
+field_sweep() {
+  local title=$1 start shard sum=(0 0 0 0 0 0)
+  shift
+  echo "== $title"
+  start=$SECONDS
+  rm -rf "$work/saved"
+  cp -r "$folder" "$work/saved"
+  # The duel's story checks its own lines: only the savegame matters here.
+  "$build/run_level" "$work/saved" "$@" > /dev/null 2>>"$log" || true
+  if ! ls "$work"/saved/Data/Savegame/*/QuickSave > /dev/null 2>&1; then
+    echo "no savegame was written"
     status=1
+    return
   fi
+  for ((shard = 0; shard < jobs; shard++)); do
+    rm -rf "$work/shard$shard"
+    cp -r "$work/saved" "$work/shard$shard"
+    "$build/savegame_sweep" "$work/shard$shard" QuickSave --fields --records "$records" "${edges[@]}" \
+      --shard "$shard/$jobs" --quiet > "$work/out$shard" 2>>"$log" &
+  done
+  wait || true
+  for ((shard = 0; shard < jobs; shard++)); do
+    grep '^problem: ' "$work/out$shard" || true
+    if ! add_tally sum "$(tail -n 1 "$work/out$shard")"; then
+      echo "shard $shard ended without its tally"
+      status=1
+    fi
+  done
+  ((sum[3] + sum[4] + sum[5] == 0)) || status=1
+  echo "${sum[0]} changes: ${sum[1]} loaded, ${sum[2]} refused, ${sum[3]} ended the program, ${sum[4]} ran past the time limit, ${sum[5]} faults"
+  echo "in $((SECONDS - start)) s"
+  for i in 0 1 2 3 4 5; do total[i]=$((total[i] + sum[i])); done
 }
 begun=$SECONDS
-sweep "QuickSave, loaded from the main menu" QuickSave --per-kind 3 --anywhere "$anywhere" --cuts $((anywhere / 10))
-sweep "Continue, through Play" Continue --play --per-kind 1 --anywhere $((anywhere / 5)) --cuts $((anywhere / 50)) --seed 2
-echo "== both: ${total[0]} changes: ${total[1]} loaded, ${total[2]} refused, ${total[3]} ended the program, ${total[4]} faults, in $((SECONDS - begun)) s"
+if [ "$mode" = fields ]; then
+  field_sweep "the fair, saved at frame 5" HF --frames 6 --save 5
+  field_sweep "the duel, saved at frame 100" HF --frames 101 --save 100 --input "$root/tools/inputs/duel.txt"
+else
+  "$build/run_level" "$folder" HF --frames 6 --save 5 > /dev/null 2>>"$log"
+  sweep "QuickSave, loaded from the main menu" QuickSave --per-kind 3 --anywhere "$anywhere" --cuts $((anywhere / 10))
+  sweep "Continue, through Play" Continue --play --per-kind 1 --anywhere $((anywhere / 5)) --cuts $((anywhere / 50)) --seed 2
+fi
+echo "== both: ${total[0]} changes: ${total[1]} loaded, ${total[2]} refused, ${total[3]} ended the program, ${total[4]} ran past the time limit, ${total[5]} faults, in $((SECONDS - begun)) s"
 echo "what the game printed: $log"
 exit $status

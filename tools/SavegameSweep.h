@@ -24,18 +24,22 @@
 #include "platform/ManualClock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,12 +78,14 @@ inline std::string Signature(const char* name)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// One change: the byte at `offset` xored with `mask`, or, with `cut`, the file ending there.
+// One change: the byte at `offset` xored with `mask`; with `cut`, the file ending there; with
+// `value`, the field at `offset` holding those bytes instead (`edge` names the value).
 struct Change
 {
     u32 offset = 0;
     u8 mask = 0;
     bool cut = false;
+    std::string value, edge;
     std::string kind; // the record it was aimed at, empty for a change anywhere
 
     std::string Apply(const std::string& good) const
@@ -87,14 +93,20 @@ struct Change
         if (cut)
             return good.substr(0, offset);
         std::string bytes = good;
-        bytes[offset] = static_cast<char>(bytes[offset] ^ mask);
+        if (!value.empty())
+            bytes.replace(offset, value.size(), value);
+        else
+            bytes[offset] = static_cast<char>(bytes[offset] ^ mask);
         return bytes;
     }
     std::string Describe() const
     {
-        char text[96];
+        char text[128];
         if (cut)
             std::snprintf(text, sizeof text, "cut at %u", static_cast<unsigned>(offset));
+        else if (!value.empty())
+            std::snprintf(text, sizeof text, "field %u of %u bytes set to %s", static_cast<unsigned>(offset),
+                          static_cast<unsigned>(value.size()), edge.c_str());
         else
             std::snprintf(text, sizeof text, "byte %u xor %u", static_cast<unsigned>(offset), static_cast<unsigned>(mask));
         return kind.empty() ? std::string(text) : std::string(text) + " (" + kind + ")";
@@ -155,6 +167,215 @@ inline std::vector<Change> Plan(const std::string& good, u32 perKind, u32 anywhe
     return plan;
 }
 
+// One field of a savegame as its loader reads it: where it lies, its size, the record it is in
+// (counted by the signatures before it, 0 before the first) and that record's kind ("header"
+// before the first).
+struct Field
+{
+    u32 offset = 0, size = 0, record = 0;
+    std::string kind;
+};
+
+// Gathers the fields read from a file that holds `good`'s bytes, through VXFile's field
+// observer: the offsets and sizes of the reads, the first read at each offset kept.
+class FieldRecorder
+{
+public:
+    explicit FieldRecorder(const std::string& good) : m_good(good)
+    {
+        s_good = &m_good;
+        s_reads = &m_reads;
+        VXFile::SetFieldObserver(&Observe);
+    }
+    ~FieldRecorder()
+    {
+        VXFile::SetFieldObserver(nullptr);
+        s_good = nullptr;
+        s_reads = nullptr;
+    }
+    FieldRecorder(const FieldRecorder&) = delete;
+    FieldRecorder& operator=(const FieldRecorder&) = delete;
+
+    // The fields in file order: a read inside one before it is not a field of its own; a read
+    // that is a known record kind's signature starts a record of that kind and is no field.
+    std::vector<Field> Fields() const
+    {
+        std::vector<std::pair<std::string, const char*>> signatures;
+        for (const char* kind : RecordKinds())
+            signatures.emplace_back(Signature(kind), kind);
+        std::vector<Field> fields;
+        std::string kind = "header";
+        u32 end = 0, record = 0;
+        for (const auto& [offset, size] : m_reads)
+        {
+            if (offset < end)
+                continue;
+            end = offset + size;
+            if (size == 16)
+            {
+                const std::string bytes = m_good.substr(offset, 16);
+                const auto named = std::find_if(signatures.begin(), signatures.end(),
+                                                [&](const auto& entry) { return entry.first == bytes; });
+                if (named != signatures.end())
+                {
+                    kind = named->second;
+                    ++record;
+                    continue;
+                }
+            }
+            fields.push_back({offset, size, record, kind});
+        }
+        return fields;
+    }
+
+private:
+    static void Observe(const VXFile& file, u32 offset, const void* bytes, u32 count)
+    {
+        if (!s_good || count == 0 || file.GetSize() != s_good->size() || offset + count > s_good->size() ||
+            std::memcmp(s_good->data() + offset, bytes, count) != 0)
+            return;
+        s_reads->emplace(offset, count);
+    }
+
+    const std::string m_good;
+    std::map<u32, u32> m_reads;
+    static inline const std::string* s_good = nullptr;
+    static inline std::map<u32, u32>* s_reads = nullptr;
+};
+
+// The field list as lines "<offset> <size> <record> <kind>", and back; false for a damaged list.
+inline std::string WriteFields(const std::vector<Field>& fields)
+{
+    std::ostringstream out;
+    for (const Field& field : fields)
+        out << field.offset << ' ' << field.size << ' ' << field.record << ' ' << field.kind << '\n';
+    return out.str();
+}
+inline bool ReadFields(const std::string& text, std::vector<Field>& fields)
+{
+    fields.clear();
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        Field field;
+        if (!(words >> field.offset >> field.size >> field.record >> field.kind) || field.size == 0)
+            return false;
+        fields.push_back(field);
+    }
+    return true;
+}
+
+// The edges a field of its size is set to, each with its name: none, the largest values, minus
+// one, one above and below what it held (a neighbouring serial, a count past its list), a serial
+// that names no element, and for four bytes the huge, tiny and not-a-number floats. A value the
+// field already holds is left out. Longer fields are blocks: all zeros or all ones.
+inline std::vector<std::pair<std::string, std::string>> Edges(const std::string& held)
+{
+    std::vector<std::pair<std::string, std::string>> edges;
+    auto add = [&](const std::string& bytes, const std::string& name)
+    {
+        if (bytes != held &&
+            std::none_of(edges.begin(), edges.end(), [&](const auto& e) { return e.first == bytes; }))
+            edges.emplace_back(bytes, name);
+    };
+    const size_t size = held.size();
+    if (size != 1 && size != 2 && size != 4 && size != 8)
+    {
+        add(std::string(size, '\0'), "zeros");
+        add(std::string(size, '\xFF'), "ones");
+        return edges;
+    }
+    u64 value = 0;
+    std::memcpy(&value, held.data(), size);
+    const u64 mask = size == 8 ? ~0ull : (1ull << (8 * size)) - 1;
+    auto number = [&](u64 v)
+    {
+        std::string bytes(size, '\0');
+        v &= mask;
+        std::memcpy(bytes.data(), &v, size);
+        return bytes;
+    };
+    add(number(0), "0");
+    add(number(mask), "the largest");
+    add(number(mask >> 1), "the largest signed");
+    add(number((mask >> 1) + 1), "the smallest signed");
+    add(number(value + 1), "one more");
+    add(number(value - 1), "one less");
+    add(number(1), "1");
+    if (size >= 2)
+        add(number(9999), "9999 (a serial of no element)");
+    if (size == 4)
+    {
+        auto real = [&](float f)
+        {
+            std::string bytes(4, '\0');
+            std::memcpy(bytes.data(), &f, 4);
+            return bytes;
+        };
+        add(real(3.0e38f), "a huge float");
+        add(real(-3.0e38f), "a huge negative float");
+        add(real(1.0e-40f), "a tiny float");
+        add(real(std::numeric_limits<float>::quiet_NaN()), "not a number");
+        add(real(std::numeric_limits<float>::infinity()), "infinity");
+    }
+    return edges;
+}
+
+// The field sweep's plan: for each record kind the fields of its first `records` records (a
+// record runs from its signature to the next one; a nested record's signature ends the fields
+// its outer record had read so far, and the rest count as the nested kind's), with
+// `perRecord` of them spread over each record (0: all), each set to its edges: every edge with
+// `everyEdge`, else one, taken in turn field by field so that each edge comes up along the plan.
+inline std::vector<Change> FieldPlan(const std::string& good, const std::vector<Field>& fields, u32 records,
+                                     u32 perRecord, bool everyEdge)
+{
+    // The fields of each record taken, in file order.
+    std::map<std::string, std::vector<u32>> taken; // the records of each kind in the plan
+    std::vector<std::vector<const Field*>> chosen;
+    u32 current = ~0u;
+    for (const Field& field : fields)
+    {
+        if (field.offset + field.size > good.size())
+            continue;
+        std::vector<u32>& kindRecords = taken[field.kind];
+        if (std::find(kindRecords.begin(), kindRecords.end(), field.record) == kindRecords.end())
+        {
+            if (kindRecords.size() >= records)
+                continue;
+            kindRecords.push_back(field.record);
+        }
+        if (field.record != current)
+            chosen.emplace_back();
+        current = field.record;
+        chosen.back().push_back(&field);
+    }
+    std::vector<Change> plan;
+    u32 turn = 0;
+    for (const std::vector<const Field*>& record : chosen)
+    {
+        const size_t count = perRecord == 0 ? record.size() : std::min<size_t>(perRecord, record.size());
+        for (size_t k = 0; k < count; ++k)
+        {
+            const Field& field = *record[k * record.size() / count];
+            const auto edges = Edges(good.substr(field.offset, field.size));
+            for (size_t i = 0; i < edges.size(); ++i)
+            {
+                if (!everyEdge && i != turn % edges.size())
+                    continue;
+                Change change;
+                change.offset = field.offset;
+                change.value = edges[i].first;
+                change.edge = edges[i].second;
+                change.kind = field.kind;
+                plan.push_back(change);
+            }
+            ++turn;
+        }
+    }
+    return plan;
+}
+
 // A refusal as the player is told it: "load refused: <file>: <record>: <reason>", each part there.
 inline bool NamesFileRecordAndReason(const std::string& text, const std::string& path)
 {
@@ -176,7 +397,7 @@ struct Outcome
 {
     enum Kind
     {
-        kLoaded,  // the game ran its frames
+        kLoaded,  // the game ran its frames, or played no level as the campaign was over
         kRefused, // the player was told why, and no game ran after that
         kFault,   // anything else: `text` says what
     };
@@ -236,6 +457,8 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
     g_windowDestroyed = 0;
     g_startupRecord.quitRequested = 0;
     TFPassHook::Set(nullptr);
+    // A campaign state of 0 is the campaign over: the game built for it plays no level.
+    const bool campaignOver = campaign.GetARES() == 0;
     campaign.RestoreImage(image);
 
     Outcome outcome;
@@ -247,7 +470,7 @@ inline Outcome LoadAsAPlayer(TFSaveGame& saveGame, TFCampaign& campaign, platfor
         outcome.text = "the refusal \"" + notice + "\" does not name the file, the record and the reason";
     else if (!notice.empty())
         outcome = {Outcome::kRefused, notice};
-    else if (gamePasses >= frames)
+    else if (gamePasses >= frames || (games == 1 && campaignOver))
         outcome.kind = Outcome::kLoaded;
     else
         outcome.text = "no game ran and no refusal was told";
@@ -288,17 +511,18 @@ inline void TryOne(u32 number, const Change& change, const std::string& good, TF
     std::ofstream(native, std::ios::binary | std::ios::trunc) << good;
 }
 
-// The tally of a sweep, and the changes that ended the program or misbehaved.
+// The tally of a sweep, and the changes that ended the program, ran past the time limit or
+// misbehaved.
 struct Tally
 {
-    u32 changes = 0, loaded = 0, refused = 0, ended = 0, faults = 0;
+    u32 changes = 0, loaded = 0, refused = 0, ended = 0, hung = 0, faults = 0;
     std::vector<std::string> problems;
 
     std::string Summary() const
     {
         std::ostringstream out;
-        out << changes << " changes: " << loaded << " loaded, " << refused << " refused, " << ended << " ended the program, "
-            << faults << " faults";
+        out << changes << " changes: " << loaded << " loaded, " << refused << " refused, " << ended
+            << " ended the program, " << hung << " ran past the time limit, " << faults << " faults";
         return out.str();
     }
 };
@@ -306,12 +530,17 @@ struct Tally
 // Runs children until every change of the plan was tried. `command(from)` gives the argument
 // vector and the environment of a child that tries the plan's changes from `from` on (each in
 // turn, printing TryOne's lines); a child that dies leaves its begun change counted as ended.
+// With `limitSeconds`, a child that prints no line for that long is killed (a game that hangs
+// may not hear a polite signal) and its begun change counted as past the limit.
 // `echo` sees every line the children print.
 // With `folder`, the children start there.
-inline Tally Run(u32 count,
-                 const std::function<std::pair<std::vector<std::string>, std::vector<std::string>>(u32 from)>& command,
-                 const std::function<void(const std::string&)>& echo = nullptr, const std::string& folder = "")
+inline Tally
+Run(u32 count,
+    const std::function<std::pair<std::vector<std::string>, std::vector<std::string>>(u32 from)>& command,
+    const std::function<void(const std::string&)>& echo = nullptr, const std::string& folder = "",
+    u32 limitSeconds = 0)
 {
+    using Clock = std::chrono::steady_clock;
     Tally tally;
     tally.changes = count;
     u32 from = 0;
@@ -343,35 +572,26 @@ inline Tally Run(u32 count,
             _exit(121);
         }
         close(pipeEnds[1]);
-        std::string output;
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;)
-            if (n > 0)
-                output.append(buffer, static_cast<size_t>(n));
-            else if (errno != EINTR)
-                break;
-        close(pipeEnds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
 
-        // The lines of this child: each begun change ends with one outcome line, or the child died.
+        // The lines of this child as they come: each begun change ends with one outcome line,
+        // or the child died or hung inside it.
         i64 begun = -1;
-        bool closed = true;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
+        bool closed = true, killed = false;
+        std::string pending;
+        auto take = [&](const std::string& line)
         {
             if (echo)
                 echo(line);
             unsigned number = 0;
             char word[16] = {};
             if (line.rfind("sweep ", 0) != 0 || std::sscanf(line.c_str(), "sweep %u %15[a-z]", &number, word) != 2)
-                continue;
+                return;
             const std::string outcome = word;
             if (outcome == "begun")
             {
                 begun = number;
                 closed = false;
-                continue;
+                return;
             }
             closed = true;
             if (outcome == "loaded")
@@ -383,21 +603,77 @@ inline Tally Run(u32 count,
                 ++tally.faults;
                 tally.problems.push_back(line);
             }
+        };
+        Clock::time_point heard = Clock::now();
+        char buffer[4096];
+        for (;;)
+        {
+            int wait = -1;
+            if (limitSeconds != 0)
+            {
+                const auto left = std::chrono::seconds(limitSeconds) - (Clock::now() - heard);
+                if (left <= Clock::duration::zero())
+                {
+                    kill(pid, SIGKILL);
+                    killed = true;
+                    break;
+                }
+                wait =
+                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
+            }
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            const int polled = poll(&ready, 1, wait);
+            if (polled < 0 && errno != EINTR)
+                break;
+            if (polled <= 0)
+                continue;
+            const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EINTR))
+                break;
+            if (n < 0)
+                continue;
+            pending.append(buffer, static_cast<size_t>(n));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos;)
+            {
+                take(pending.substr(0, end));
+                pending.erase(0, end + 1);
+                heard = Clock::now();
+            }
         }
+        if (!killed && !pending.empty())
+            take(pending);
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (begun < 0 && !closed)
             begun = from;
         if (!closed || begun < 0)
         {
-            // The child ended inside a change (or before its first one).
+            // The child ended or hung inside a change (or before its first one).
             const u32 at = begun < 0 ? from : static_cast<u32>(begun);
-            ++tally.ended;
-            tally.problems.push_back("change " + std::to_string(at) + " ended the program with exit code " +
-                                     std::to_string(code));
+            if (killed)
+            {
+                ++tally.hung;
+                tally.problems.push_back("change " + std::to_string(at) + " ran past the time limit of " +
+                                         std::to_string(limitSeconds) + " s");
+            }
+            else
+            {
+                ++tally.ended;
+                tally.problems.push_back("change " + std::to_string(at) +
+                                         " ended the program with exit code " + std::to_string(code));
+            }
             from = at + 1;
         }
         else
+        {
+            if (killed)
+                tally.problems.push_back("the child ran past the time limit after change " +
+                                         std::to_string(begun));
             from = static_cast<u32>(begun) + 1;
+        }
     }
     return tally;
 }

@@ -3,15 +3,25 @@
 // a virtual clock; prints a line per change and the tally at the end.
 //
 //   savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] [--cuts N]
-//                  [--seed S] [--frames N] [--quiet]
+//                  [--seed S] [--fields [--records N] [--per-record N] [--every-edge]] [--shard K/N]
+//                  [--frames N] [--limit S] [--quiet]
 //
 // The plan: --per-kind changes in the first record of each kind the file holds (default 2: a byte
 // of its signature and a cut inside it; more are bytes of its fields), --anywhere single bytes
 // (default 100) and --cuts cuts (default 20) at seeded offsets of the whole file (--seed, default
 // 1). Each change is loaded from the main menu's load, or with --play through Play, which resumes
 // the newer of "Continue" and "Restart" (the damaged one is made the newer), and runs --frames
-// passes of the game (default 4). A savegame for it: `run_level <folder> HF --frames 6 --save 5`
-// writes "QuickSave" and "Continue". Exit code 0 when no change ended the program, left a game
+// passes of the game (default 4).
+// With --fields the plan knows the savegame's fields instead: one load of the good file learns
+// where each field lies and which record kind holds it, and each field of the first --records
+// records of each kind (default 1), or --per-record of them spread over each record, is set to
+// one of its edges in turn (0, the largest values, -1, one more and one less than it held, a
+// serial of no element, huge, tiny and not-a-number floats), or with --every-edge to each of
+// them. --shard K/N tries only the changes whose number leaves K divided by N, so that N sweeps
+// in N copies of the game folder share one plan.
+// A child that prints nothing for --limit seconds (default 60) is killed: its change ran past the
+// time limit. A savegame for it: `run_level <folder> HF --frames 6 --save 5` writes "QuickSave"
+// and "Continue". Exit code 0 when no change ended the program, ran past the limit, left a game
 // running after its refusal or was refused without naming the file, the record and the reason;
 // 1 otherwise; 2 for bad arguments. The good bytes are back in the file at the end.
 
@@ -28,6 +38,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern char** environ;
 
 namespace
@@ -36,16 +49,20 @@ namespace
 struct Options
 {
     std::string folder, name;
-    bool play = false, quiet = false, child = false;
-    long perKind = 2, anywhere = 100, cuts = 20, seed = 1, frames = 4, from = 0;
-    std::string good;
+    bool play = false, quiet = false, child = false, fields = false, everyEdge = false;
+    long perKind = 2, anywhere = 100, cuts = 20, seed = 1, frames = 4, from = 0, records = 1, perRecord = 0,
+         limit = 60, shard = 0, shards = 1;
+    std::string good, fieldList, mapTo;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr, "savegame_sweep: %s\n", problem.c_str());
-    std::fprintf(stderr, "usage: savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] "
-                         "[--cuts N] [--seed S] [--frames N] [--quiet]\n");
+    std::fprintf(
+        stderr,
+        "usage: savegame_sweep <game folder> <savegame name> [--play] [--per-kind N] [--anywhere N] "
+        "[--cuts N] [--seed S] [--fields [--records N] [--per-record N] [--every-edge]] [--shard K/N] "
+        "[--frames N] [--limit S] [--quiet]\n");
     std::exit(2);
 }
 
@@ -75,6 +92,26 @@ Options ParseArguments(int argc, char** argv)
             number(0, 999999999, options.seed);
         else if (arg == "--frames")
             number(1, 100000, options.frames);
+        else if (arg == "--fields")
+            options.fields = true;
+        else if (arg == "--every-edge")
+            options.everyEdge = true;
+        else if (arg == "--records")
+            number(1, 1000000, options.records);
+        else if (arg == "--per-record")
+            number(0, 1000000, options.perRecord);
+        else if (arg == "--limit")
+            number(1, 3600, options.limit);
+        else if (arg == "--shard")
+        {
+            const std::string text = i + 1 < argc ? argv[++i] : "";
+            const size_t slash = text.find('/');
+            if (slash == std::string::npos ||
+                !tool_arguments::ParseNumber(text.substr(0, slash).c_str(), 0, 999, options.shard) ||
+                !tool_arguments::ParseNumber(text.substr(slash + 1).c_str(), 1, 1000, options.shards) ||
+                options.shard >= options.shards)
+                Usage("--shard takes K/N, K below N");
+        }
         // The parent's own call of a child: where to start and where the good bytes lie.
         else if (arg == "--child-from")
         {
@@ -83,6 +120,14 @@ Options ParseArguments(int argc, char** argv)
         }
         else if (arg == "--child-good" && i + 1 < argc)
             options.good = argv[++i];
+        else if (arg == "--child-fields" && i + 1 < argc)
+            options.fieldList = argv[++i];
+        // The parent's call of the child that learns the fields, and where it writes them.
+        else if (arg == "--child-map" && i + 1 < argc)
+        {
+            options.child = true;
+            options.mapTo = argv[++i];
+        }
         else if (!arg.empty() && arg[0] == '-')
             Usage("unknown option " + arg);
         else
@@ -113,6 +158,26 @@ TFSaveGame* FindEntry(const std::string& name)
     return profile ? profile->FindSaveGame(name) : nullptr;
 }
 
+// The changes to try: the field plan from the learned fields with --fields, else the seeded one.
+// Empty when the field list cannot be read.
+std::vector<savegame_sweep::Change> PlanOf(const Options& options, const std::string& good)
+{
+    std::vector<savegame_sweep::Change> plan;
+    std::vector<savegame_sweep::Field> fields;
+    if (!options.fields)
+        plan =
+            savegame_sweep::Plan(good, static_cast<u32>(options.perKind), static_cast<u32>(options.anywhere),
+                                 static_cast<u32>(options.cuts), static_cast<u32>(options.seed));
+    else if (savegame_sweep::ReadFields(ReadFile(options.fieldList), fields))
+        plan = savegame_sweep::FieldPlan(good, fields, static_cast<u32>(options.records),
+                                         static_cast<u32>(options.perRecord), options.everyEdge);
+    std::vector<savegame_sweep::Change> mine;
+    for (size_t i = static_cast<size_t>(options.shard); i < plan.size();
+         i += static_cast<size_t>(options.shards))
+        mine.push_back(plan[i]);
+    return mine;
+}
+
 int RunChild(const Options& options)
 {
     const std::string good = ReadFile(options.good);
@@ -128,10 +193,29 @@ int RunChild(const Options& options)
     if (!entry || good.empty())
         return 2;
     TFCampaign* campaign = &startup.GetCampaign();
-    const std::vector<savegame_sweep::Change> plan =
-        savegame_sweep::Plan(good, static_cast<u32>(options.perKind), static_cast<u32>(options.anywhere),
-                             static_cast<u32>(options.cuts), static_cast<u32>(options.seed));
     const auto way = options.play ? savegame_sweep::Way::kPlay : savegame_sweep::Way::kLoad;
+    if (!options.mapTo.empty())
+    {
+        // One load of the good file as the player loads it, every field it reads noted.
+        std::vector<savegame_sweep::Field> fields;
+        savegame_sweep::Outcome outcome;
+        {
+            savegame_sweep::FieldRecorder recorder(good);
+            outcome = savegame_sweep::LoadAsAPlayer(*entry, *campaign, clock, way,
+                                                    static_cast<u32>(options.frames));
+            fields = recorder.Fields();
+        }
+        startup.Stop();
+        if (outcome.kind != savegame_sweep::Outcome::kLoaded)
+        {
+            std::fprintf(stderr, "savegame_sweep: the good savegame did not load: %s\n",
+                         outcome.text.c_str());
+            return 3;
+        }
+        std::ofstream(options.mapTo, std::ios::trunc) << savegame_sweep::WriteFields(fields);
+        return 0;
+    }
+    const std::vector<savegame_sweep::Change> plan = PlanOf(options, good);
     for (size_t i = static_cast<size_t>(options.from); i < plan.size(); ++i)
         savegame_sweep::TryOne(static_cast<u32>(i), plan[i], good, *entry, *campaign, clock, way,
                                static_cast<u32>(options.frames));
@@ -166,13 +250,46 @@ int main(int argc, char** argv)
         Usage("cannot read " + path);
     const std::string goodCopy = path + ".sweep";
     std::ofstream(goodCopy, std::ios::binary | std::ios::trunc) << good;
-    const std::vector<savegame_sweep::Change> plan =
-        savegame_sweep::Plan(good, static_cast<u32>(options.perKind), static_cast<u32>(options.anywhere),
-                             static_cast<u32>(options.cuts), static_cast<u32>(options.seed));
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
         environment.emplace_back(*e);
+    Options planned = options;
+    planned.fieldList = path + ".fields";
+    if (options.fields)
+    {
+        // A child learns the fields from one load of the good file.
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            std::vector<std::string> args = {self,
+                                             ".",
+                                             options.name,
+                                             "--child-map",
+                                             planned.fieldList,
+                                             "--child-good",
+                                             goodCopy,
+                                             "--frames",
+                                             std::to_string(options.frames)};
+            if (options.play)
+                args.push_back("--play");
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(121);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            std::filesystem::remove(goodCopy, ec);
+            std::fprintf(stderr, "savegame_sweep: the fields of %s could not be learned\n", path.c_str());
+            return 1;
+        }
+    }
+    const std::vector<savegame_sweep::Change> plan = PlanOf(planned, good);
     const savegame_sweep::Tally tally = savegame_sweep::Run(
         static_cast<u32>(plan.size()),
         [&](u32 from)
@@ -186,17 +303,27 @@ int main(int argc, char** argv)
                                              "--frames", std::to_string(options.frames)};
             if (options.play)
                 args.push_back("--play");
+            if (options.fields)
+                args.insert(args.end(), {"--fields", "--child-fields", planned.fieldList, "--records",
+                                         std::to_string(options.records), "--per-record",
+                                         std::to_string(options.perRecord)});
+            args.insert(args.end(),
+                        {"--shard", std::to_string(options.shard) + "/" + std::to_string(options.shards)});
+            if (options.everyEdge)
+                args.push_back("--every-edge");
             return std::make_pair(args, environment);
         },
         [&](const std::string& line)
         {
             if (!options.quiet && line.rfind("sweep ", 0) == 0)
                 std::printf("%s\n", line.c_str());
-        });
+        },
+        "", static_cast<u32>(options.limit));
     std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
     std::filesystem::remove(goodCopy, ec);
+    std::filesystem::remove(planned.fieldList, ec);
     for (const std::string& problem : tally.problems)
         std::printf("problem: %s\n", problem.c_str());
     std::printf("%s\n", tally.Summary().c_str());
-    return tally.ended == 0 && tally.faults == 0 ? 0 : 1;
+    return tally.ended == 0 && tally.hung == 0 && tally.faults == 0 ? 0 : 1;
 }

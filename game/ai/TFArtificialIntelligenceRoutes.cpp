@@ -193,9 +193,13 @@ void TFArtificialIntelligence::ReachPointScript(const TFWayPoint* waypoint)
 
 u8 TFArtificialIntelligence::ProgramByte()
 {
-    if (!commandWaypoint || waypointCommandCount == 0)
+    if (waypointCommandCount == 0)
         return 0;
+    // Each byte taken lowers the count, even with no program to take it from: a list whose
+    // waypoint is gone still comes to its end.
     --waypointCommandCount;
+    if (!commandWaypoint)
+        return 0;
     return ProgramU8(commandWaypoint->data, commandCursor++);
 }
 

@@ -329,8 +329,26 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
             commandCursor = cursor;
         }
     }
-    if (!raw(waypointCommandCount) || !raw(macroRunning))
+    else if (reading)
+    {
+        commandWaypoint = nullptr;
+        commandCursor = 0;
+    }
+    // Commands left to run belong to the waypoint whose program they are in: without one the
+    // count means nothing and goes out as none, and a record that holds one is damaged.
+    u16 commandCount = onPath && CurrentWayPoint() ? waypointCommandCount : 0;
+    if (!raw(commandCount) || !raw(macroRunning))
         return false;
+    if (reading)
+    {
+        if (commandCount != 0 && !commandWaypoint)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "commands left without their waypoint");
+            return false;
+        }
+        waypointCommandCount = commandCount;
+    }
     for (TFElementHandle* handle : {&personTarget, &secondPerson, &thirdPerson, &objectTarget, &otherPerson, &eventElement})
         if (!Nested(SerializeHandleIndex(*handle, file)))
             return false;

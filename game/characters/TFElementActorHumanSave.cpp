@@ -44,6 +44,18 @@ template <class Human> bool HumanRef(VXFile& file, Human*& human)
     return true;
 }
 
+// A reference that must name a human: a fighter's opponent, a strike's candidate. One that names
+// nothing or an element of another kind is damage, refused before a fight step would follow it.
+bool RequiredHumanRef(VXFile& file, TFElementActorHuman*& human, const char* what)
+{
+    if (!HumanRef(file, human))
+        return false;
+    if (!file.IsReading() || human)
+        return true;
+    ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", what);
+    return false;
+}
+
 } // namespace
 
 bool TFElementActorHuman::SerializeSector(VXFile& file, TFSector*& sector)
@@ -85,7 +97,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
     for (TFFightLink& link : links)
     {
         TFLine* line = link.jumpLine;
-        if (!HumanRef(file, link.opponent) || !SerializeLine(file, line))
+        if (!RequiredHumanRef(file, link.opponent, "a fight link to no human") || !SerializeLine(file, line))
             return false;
         if (reading)
             link.jumpLine = dynamic_cast<TFJumpLine*>(line);
@@ -104,7 +116,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
     if (reading)
         strikeCandidates.assign(candidateCount, nullptr);
     for (TFElementActorHuman*& candidate : strikeCandidates)
-        if (!HumanRef(file, candidate))
+        if (!RequiredHumanRef(file, candidate, "a strike candidate that is no human"))
             return false;
     if (!Transfer(file, sweepAngles, netCount, choiceWeights))
         return false;

@@ -5,6 +5,8 @@
 
 #include "VXLibNG/VXSerialize.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -182,6 +184,32 @@ TEST_F(AISave, DamagedRecordsFail)
         TestSoldier* fresh = AddSoldier(600, 600);
         EXPECT_FALSE(Read(*fresh, bad, 48)) << c.what;
     }
+}
+
+// Commands left to run come with the waypoint whose program holds them. A soldier off any route
+// writes none, whatever its count held; a record that has some without a route is refused, where
+// the loaded soldier would take command after command from no program for ever.
+TEST_F(AISave, CommandsLeftWithoutTheirWaypointAreRefused)
+{
+    TestSoldier* s = Fighter();
+    s->onPath = 0;
+    s->waypointCommandCount = 3;
+    const std::string good = Write(*s, 48);
+    TestSoldier* fresh = AddSoldier(600, 600);
+    ASSERT_TRUE(Read(*fresh, good, 48));
+    EXPECT_EQ(fresh->waypointCommandCount, 0);
+    // The count is the u16 before the macro byte: the one byte that a running macro changes.
+    s->macroRunning = 1;
+    const std::string running = Write(*s, 48, "running.sav");
+    ASSERT_EQ(running.size(), good.size());
+    const size_t macro =
+        static_cast<size_t>(std::mismatch(good.begin(), good.end(), running.begin()).first - good.begin());
+    ASSERT_LT(macro, good.size());
+    std::string bad = good;
+    const u16 five = 5;
+    std::memcpy(bad.data() + macro - 2, &five, 2);
+    TestSoldier* damaged = AddSoldier(600, 600);
+    EXPECT_FALSE(Read(*damaged, bad, 48));
 }
 
 // The global record: the counters and the seed, which the random numbers continue from. The

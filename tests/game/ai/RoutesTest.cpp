@@ -106,6 +106,21 @@ TEST_F(AIRoutes, AOneWaypointRouteRunsItsListEvery100Ticks)
     EXPECT_EQ(soldier->patrolStopped, 1);
 }
 
+// Commands counted with no program to take them from still come to an end: each lowers the
+// count, and the soldier walks on when it is done.
+TEST_F(AIRoutes, ACountWithoutItsProgramComesToAnEnd)
+{
+    LoadLevel({{At(200, 200), At(600, 200)}});
+    TestSoldier* soldier = AddSoldier(200, 200);
+    soldier->onPath = 1;
+    soldier->path.SetWayPointSetById(0);
+    soldier->SetState(AIStateDefault, SubstateDefaultInMacro);
+    soldier->waypointCommandCount = 5;
+    soldier->ExecuteWaypointCommands(0);
+    EXPECT_EQ(soldier->waypointCommandCount, 0);
+    EXPECT_EQ(soldier->substate, u32(SubstateDefaultEnRoute));
+}
+
 TEST_F(AIRoutes, AnOfficerSaysHisPatrolOrders)
 {
     LoadLevel({{At(300, 300, wp::Always({wp::PatrolStop(), wp::Wait(20), wp::PatrolStart()}))}});

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "OrderCodes.h"
+#include "RecordBytes.h"
 #include "TestHuman.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/characters/TFOrder.h"
+#include "game/elements/TFElementCoin.h"
 #include "game/engine/TFSprite.h"
+#include "game/script/TFSequenceElementGeneric.h"
+#include "game/script/TFSequenceManager.h"
 #include "game/world/TFJumpLine.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorLift.h"
-#include "game/script/TFSequenceElementGeneric.h"
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -123,6 +128,54 @@ TEST(HumanFightLinks, LinksAreMutualAndReleasedOnBothSides)
     EXPECT_TRUE(c.IsLinked(&b));
     EXPECT_TRUE(c.RemoveLink(&b));
     EXPECT_EQ(c.GetFightWord(), 0u);
+}
+
+// A saved fight link or strike candidate names its human by serial: read against a level where
+// that serial names the human, it comes back; where it names nothing or a coin, the record is
+// refused rather than kept with an empty entry that the next fight step would follow.
+TEST(HumanFightLinks, ASavedLinkOrCandidateToNoHumanIsRefused)
+{
+    TempDir dir;
+    TFSequenceManager manager;
+    const u32 firstSerial = TFElement::SerialCounter();
+    TestHuman fighter, opponent;
+    TFElement::SerialCounter() = opponent.serial;
+    TFElementCoin coin(nullptr);
+    TFElement::SerialCounter() = std::max(TFElement::SerialCounter(), firstSerial + 2);
+    const std::vector<TFElement*> level = {&fighter, &opponent}, empty = {&fighter},
+                                  coinInstead = {&fighter, &coin};
+    const std::vector<TFElement*>* kept = TFElement::ReferenceList();
+    for (const bool link : {true, false})
+    {
+        SCOPED_TRACE(link ? "fight link" : "strike candidate");
+        fighter.links.clear();
+        fighter.strikeCandidates.clear();
+        if (link)
+            fighter.links.push_back({&opponent, nullptr});
+        else
+            fighter.strikeCandidates.push_back(&opponent);
+        TFElement::ReferenceList() = &level;
+        auto transfer = [](TFElementActorHuman& human)
+        {
+            return [&human](VXFile& f)
+            {
+                f.SetVersion(TFSaveGame::kArchiveVersion);
+                return human.Serialize(f);
+            };
+        };
+        const std::string bytes = SaveToBytes(dir, transfer(fighter));
+        ASSERT_FALSE(bytes.empty());
+        for (const std::vector<TFElement*>* list : {&level, &empty, &coinInstead})
+        {
+            TFElement::ReferenceList() = list;
+            TestHuman back;
+            const bool read = LoadFromBytes(dir, bytes, transfer(back));
+            EXPECT_EQ(read, list == &level) << (list == &empty ? "no element" : "a coin");
+            if (list == &level)
+                EXPECT_EQ(link ? back.GetOpponent() : back.strikeCandidates.at(0), &opponent);
+        }
+    }
+    TFElement::ReferenceList() = kept;
 }
 
 // Where a fighter attacks from across a passage: the point of the passage nearest to it, held

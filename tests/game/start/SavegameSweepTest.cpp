@@ -2,17 +2,21 @@
 // from the main menu's load and through Play (which resumes "Continue"), the campaign read, the
 // game built, the load in place and a few frames, each change in a child process. No change ends
 // the program, none leaves a game running after its refusal, and every refusal names the file,
-// the record and the reason.
+// the record and the reason. The field sweep sets fields of each record kind to their edges,
+// learned from one load of the good file; none of them ends the program or hangs it.
 
-#include "DemoGameSuite.h"
-#include "game/campaign/TFPlayerProfileManager.h"
 #include "tools/SavegameSweep.h"
+#include "ChildProcess.h"
+#include "DemoGameSuite.h"
+#include "ScopedEnvironment.h"
+#include "game/campaign/TFPlayerProfileManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,8 @@ namespace fs = std::filesystem;
 // The child's orders come through its environment: the way in, the first change to try.
 constexpr const char* kWayVariable = "TF_SWEEP_WAY";
 constexpr const char* kFromVariable = "TF_SWEEP_FROM";
+// The field list of the field sweep: the map child writes it, the field sweep's children read it.
+constexpr const char* kFieldsVariable = "TF_SWEEP_FIELDS";
 
 // The plans of the two ways: a byte of each record kind's signature, a few bytes and cuts
 // anywhere; "Continue" through Play takes a few bytes and a cut.
@@ -34,6 +40,18 @@ std::vector<savegame_sweep::Change> SweepPlan(const std::string& good, savegame_
     return way == savegame_sweep::Way::kLoad ? savegame_sweep::Plan(good, 1, 6, 2, 0x5EED)
                                              : savegame_sweep::Plan(good, 0, 3, 1, 0xC0DE);
 }
+
+// The thin field plan: three fields spread over the first record of each kind, each at one edge.
+std::vector<savegame_sweep::Change> FieldSweepPlan(const std::string& good, const std::string& fieldList)
+{
+    std::vector<savegame_sweep::Field> fields;
+    if (!savegame_sweep::ReadFields(TempDir::Read(fieldList), fields))
+        return {};
+    return savegame_sweep::FieldPlan(good, fields, 1, 3, false);
+}
+
+// Frames each field change runs after its load: enough for the timers a loaded record arms.
+constexpr u32 kFieldFrames = 4;
 
 const char* SweepName(savegame_sweep::Way way)
 {
@@ -86,27 +104,55 @@ protected:
     static inline bool s_saved = false;
 };
 
-// Tries the plan's changes from the one its environment names, each through the outer loop.
-TEST(SavegameSweepChild, DISABLED_Try)
+// The savegame entry of the way, in the current profile.
+TFSaveGame* ChildEntry(savegame_sweep::Way way)
 {
-    const char* wayText = std::getenv(kWayVariable);
-    const char* fromText = std::getenv(kFromVariable);
-    ASSERT_TRUE(wayText && fromText);
-    const auto way = std::string(wayText) == "play" ? savegame_sweep::Way::kPlay : savegame_sweep::Way::kLoad;
-    DemoGameRun run(".");
     TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
     profiles.Reset();
     profiles.SetBaseFolder(g_startupRecord.savegameFolder);
     profiles.Load();
     if (!profiles.GetCurrentProfile())
         profiles.SetCurrentProfileAt(0);
-    ASSERT_NE(profiles.GetCurrentProfile(), nullptr);
-    TFSaveGame* entry = profiles.GetCurrentProfile()->FindSaveGame(SweepName(way));
+    return profiles.GetCurrentProfile() ? profiles.GetCurrentProfile()->FindSaveGame(SweepName(way))
+                                        : nullptr;
+}
+
+// Tries the plan's changes from the one its environment names, each through the outer loop; the
+// field plan when the environment names a field list.
+TEST(SavegameSweepChild, DISABLED_Try)
+{
+    const char* wayText = std::getenv(kWayVariable);
+    const char* fromText = std::getenv(kFromVariable);
+    const char* fieldList = std::getenv(kFieldsVariable);
+    ASSERT_TRUE(wayText && fromText);
+    const auto way = std::string(wayText) == "play" ? savegame_sweep::Way::kPlay : savegame_sweep::Way::kLoad;
+    DemoGameRun run(".");
+    TFSaveGame* entry = ChildEntry(way);
     ASSERT_NE(entry, nullptr);
     const std::string good = TempDir::Read(platform::FileSystem::ToNative(entry->GetFilePath()) + ".good");
-    const std::vector<savegame_sweep::Change> plan = SweepPlan(good, way);
+    const std::vector<savegame_sweep::Change> plan =
+        fieldList ? FieldSweepPlan(good, fieldList) : SweepPlan(good, way);
     for (size_t i = static_cast<size_t>(std::atoi(fromText)); i < plan.size(); ++i)
-        savegame_sweep::TryOne(static_cast<u32>(i), plan[i], good, *entry, *run.campaign, run.clock, way, 2);
+        savegame_sweep::TryOne(static_cast<u32>(i), plan[i], good, *entry, *run.campaign, run.clock, way,
+                               fieldList ? kFieldFrames : 2);
+}
+
+// Loads the good "QuickSave" once as a player, noting each field read, and writes the field
+// list where the environment names.
+TEST(SavegameSweepChild, DISABLED_Map)
+{
+    const char* fieldList = std::getenv(kFieldsVariable);
+    ASSERT_TRUE(fieldList);
+    DemoGameRun run(".");
+    TFSaveGame* entry = ChildEntry(savegame_sweep::Way::kLoad);
+    ASSERT_NE(entry, nullptr);
+    const std::string good = TempDir::Read(platform::FileSystem::ToNative(entry->GetFilePath()));
+    ASSERT_FALSE(good.empty());
+    savegame_sweep::FieldRecorder recorder(good);
+    const savegame_sweep::Outcome outcome = savegame_sweep::LoadAsAPlayer(
+        *entry, *run.campaign, run.clock, savegame_sweep::Way::kLoad, kFieldFrames);
+    ASSERT_EQ(outcome.kind, savegame_sweep::Outcome::kLoaded) << outcome.text;
+    std::ofstream(fieldList, std::ios::trunc) << savegame_sweep::WriteFields(recorder.Fields());
 }
 
 TEST_F(SavegameSweepTest, NoDamageEndsTheProgramOrLeavesAGameRunningAfterItsRefusal)
@@ -159,6 +205,62 @@ TEST_F(SavegameSweepTest, NoDamageEndsTheProgramOrLeavesAGameRunningAfterItsRefu
         EXPECT_GT(tally.refused, 0u) << lines;
         EXPECT_EQ(TempDir::Read(path), good);
     }
+}
+
+// The field sweep: its own suite, so that the trees whose runs it would only slow can leave it out.
+class SavegameFieldSweepTest : public SavegameSweepTest
+{
+};
+
+TEST_F(SavegameFieldSweepTest, NoFieldAtAnEdgeEndsTheProgramOrHangsIt)
+{
+    ASSERT_TRUE(s_written);
+    ASSERT_TRUE(s_saved) << "the home camp was saved";
+    const std::string folder = s_folder->Path();
+    std::string path;
+    for (const auto& profile : fs::directory_iterator(folder + "/Data/Savegame"))
+        if (fs::exists(profile.path() / "QuickSave"))
+            path = (profile.path() / "QuickSave").string();
+    ASSERT_FALSE(path.empty());
+    const std::string good = TempDir::Read(path);
+    ASSERT_FALSE(good.empty());
+    std::ofstream(path + ".good", std::ios::binary | std::ios::trunc) << good;
+
+    // The fields, learned in a child from one load of the good file.
+    const std::string fieldList = fs::absolute(path + ".fields").string();
+    ScopedEnvironment fieldsVariable(kFieldsVariable, fieldList.c_str());
+    std::string errors;
+    ASSERT_EQ(RunTestInFolder(folder, "SavegameSweepChild.DISABLED_Map", &errors, 300), 0) << errors;
+    const std::vector<savegame_sweep::Change> plan = FieldSweepPlan(good, fieldList);
+    std::set<std::string> kinds;
+    for (const savegame_sweep::Change& change : plan)
+        kinds.insert(change.kind);
+    EXPECT_GT(kinds.size(), 25u) << "the fields of the record kinds were found";
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    environment.push_back(std::string(kWayVariable) + "=load");
+    std::string lines;
+    const savegame_sweep::Tally tally = savegame_sweep::Run(
+        static_cast<u32>(plan.size()),
+        [&](u32 from)
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+            std::vector<std::string> env = environment;
+            env.push_back(std::string(kFromVariable) + "=" + std::to_string(from));
+            std::vector<std::string> args = {"/proc/self/exe",
+                                             "--gtest_filter=SavegameSweepChild.DISABLED_Try",
+                                             "--gtest_also_run_disabled_tests"};
+            return std::make_pair(args, env);
+        },
+        [&](const std::string& line) { lines += line + "\n"; }, folder, 60);
+    EXPECT_EQ(tally.ended, 0u) << lines;
+    EXPECT_EQ(tally.hung, 0u) << lines;
+    EXPECT_EQ(tally.faults, 0u) << lines;
+    EXPECT_EQ(tally.loaded + tally.refused, plan.size()) << lines;
+    EXPECT_GT(tally.refused, 0u) << lines;
+    EXPECT_EQ(TempDir::Read(path), good);
 }
 
 } // namespace
