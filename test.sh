@@ -65,12 +65,13 @@ stage "format of the changed lines" "$root/scripts/check-format.sh"
 stage "ASan+UBSan build (tests and fuzz targets)" env TF_JOBS=$build_jobs "$root/scripts/asan-tree.sh" -DTF_DEMO_DATA_TOOL="$demo_tool"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# The field sweep loads a hundred damaged savegames, each building a game: it runs in the plain
-# tree (under the malloc checks) only, where a load takes a fraction of the sanitizers' time.
+# The field sweep loads a hundred damaged savegames, each building a game, and the stories' save
+# sweep plays thirty runs of run_level: they run in the plain tree (under the malloc checks) only,
+# where a run takes a fraction of the sanitizers' time.
 asan_tests() {
   cd "$root/build-asan"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j "$test_jobs" -E 'SavegameFieldSweepTest$'
+    ctest --output-on-failure -j "$test_jobs" -E 'SavegameFieldSweepTest$|/StorySaveSweep$'
 }
 stage "ASan+UBSan tests" asan_tests
 
