@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -147,22 +148,34 @@ bool UnlockConsole()
                               ComputeStringDigest("WELLSPRING").GetHexDigest());
 }
 
-class StoryChecks : public ::testing::TestWithParam<CheckedStory>
+// A story's run: a fresh copy of the test tree's demo data, and settings of the story's own, which
+// unlock the console with the code the console stories type, as their headers ask; a story that
+// changes its settings leaves no trace.
+class StoryRun : public ::testing::TestWithParam<CheckedStory>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(GetParam().runs.empty())
+            << GetParam().name << ": the header names no run_level or run_game command";
+        if (!fs::exists(TF_BINARY_DIR "/run_level") || !fs::exists(TF_BINARY_DIR "/run_game"))
+            GTEST_SKIP() << "run_level or run_game is not built";
+        ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+        home.emplace("XDG_CONFIG_HOME", config.Path().c_str());
+        ASSERT_TRUE(UnlockConsole());
+    }
+
+    TempDir folder, config;
+    std::optional<ScopedEnvironment> home;
+};
+
+class StoryChecks : public StoryRun
 {
 };
 
 TEST_P(StoryChecks, HoldsWhatItsHeaderPromises)
 {
     const CheckedStory& story = GetParam();
-    ASSERT_FALSE(story.runs.empty()) << story.name << ": the header names no run_level or run_game command";
-    if (!fs::exists(TF_BINARY_DIR "/run_level") || !fs::exists(TF_BINARY_DIR "/run_game"))
-        GTEST_SKIP() << "run_level or run_game is not built";
-    TempDir folder, config;
-    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
-    // Each story has settings of its own, which unlock the console with the code the console
-    // stories type, as their headers ask; a story that changes its settings leaves no trace.
-    ScopedEnvironment home("XDG_CONFIG_HOME", config.Path().c_str());
-    ASSERT_TRUE(UnlockConsole());
     for (const std::string& command : story.runs)
     {
         const size_t space = command.find(' ');
@@ -176,14 +189,13 @@ TEST_P(StoryChecks, HoldsWhatItsHeaderPromises)
 // first that plays the story's own input set its folder up and run as they are; that one runs
 // with --cut, which ends it at its first failed check. The cut runs change only the input, so one
 // tree runs them: a sanitizer tree already plays every story whole.
-class StoryKeyLines : public ::testing::TestWithParam<CheckedStory>
+class StoryKeyLines : public StoryRun
 {
 };
 
 TEST_P(StoryKeyLines, FailTheStoryWhenLeftOut)
 {
     const CheckedStory& story = GetParam();
-    ASSERT_FALSE(story.runs.empty()) << story.name << ": the header names no run_level or run_game command";
     if (story.keyless)
     {
         EXPECT_EQ(story.keyLines, 0u)
@@ -200,12 +212,6 @@ TEST_P(StoryKeyLines, FailTheStoryWhenLeftOut)
     GTEST_SKIP() << "the plain tree runs the cut stories";
 #endif
 #endif
-    if (!fs::exists(TF_BINARY_DIR "/run_level") || !fs::exists(TF_BINARY_DIR "/run_game"))
-        GTEST_SKIP() << "run_level or run_game is not built";
-    TempDir folder, config;
-    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
-    ScopedEnvironment home("XDG_CONFIG_HOME", config.Path().c_str());
-    ASSERT_TRUE(UnlockConsole());
     const std::string own = "/" + story.name + ".txt'";
     for (const std::string& command : story.runs)
     {
@@ -311,8 +317,8 @@ TEST(StoryCheckLines, AFailingExpectEndsTheRunWithCodeFourAndNamesItsLine)
 }
 
 // What a run prints counts for the frame it tells of: the console's reply to a line typed before
-// frame 3 is a line of frame 3, not of frame 2. And a point line after raw pointer motions puts
-// the pointer where it says: the click after it selects the PC standing there.
+// frame 3 is a line of frame 3, not of frame 2. And a point line of run_game after raw pointer
+// motions puts the pointer where it says: the click after it hits the button there.
 TEST(StoryCheckLines, ALineCountsForItsFrameAndAPointAfterMotionsLandsWhereItSays)
 {
     if (!fs::exists(TF_BINARY_DIR "/run_level"))
@@ -328,11 +334,15 @@ TEST(StoryCheckLines, ALineCountsForItsFrameAndAPointAfterMotionsLandsWhereItSay
     CheckedRun run = StartTool(folder.Path(), "run_level", "HF --frames 6 --check --input '" + input + "'");
     EXPECT_EQ(run.code, 0) << run.output;
 
-    // The second PC's body stands at screen 552,354 (click_select.txt).
+    // run_game, on a first start: a name typed and accepted twice, then pointer motions, then the
+    // main menu's Play pointed at and clicked (camp_panels.txt without the motions) begins the game.
     std::ofstream(input)
-        << "# moved, then pointed\n2 move 200 100\n3 move -30 40\n5 point 552 354\n6 button 0 down\n"
-           "7 button 0 up\n10 expect line \"selection: 1\"\n";
-    run = StartTool(folder.Path(), "run_level", "HF --frames 12 --check --input '" + input + "'");
+        << "# moved, then pointed\n10 key 17 down\n11 key 17 up\n22 key 28 down\n23 key 28 up\n"
+           "26 key 28 down\n27 key 28 up\n33 move 200 100\n35 move -30 40\n40 point 600 268\n"
+           "42 button 0 down\n43 button 0 up\n60 expect line \"game begun: \\\"Wendmoor\\\"\"\n";
+    TempDir fresh;
+    ASSERT_TRUE(demo_data::CopyTo(fresh.Path()));
+    run = StartTool(fresh.Path(), "run_game", "--passes 62 --check --input '" + input + "'");
     EXPECT_EQ(run.code, 0) << run.output;
 }
 
