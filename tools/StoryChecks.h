@@ -11,11 +11,17 @@
 // every printed line is seen with the frame it came in and still reaches the output, frame by
 // frame. At the end each check that fails prints "check failed: <file>:<line>: <the line>: <why>",
 // then "checks: H of N held"; the run ends with code 4 when one failed, 0 when all held.
+//
+// An input line that ends with "# key" (or "# key: <what it brings about>") is a key line: the
+// input the story's promises turn on. With --cut the tool leaves the key lines out and ends the
+// run at the first check that fails; such a run must fail, or the checks do not hold the story
+// to what its key lines do.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +76,26 @@ public:
 
     bool Empty() const { return m_checks.empty(); }
 
+    // Whether 'line' is one of the story's key lines, the input its promises turn on: it ends
+    // with the mark "# key" (or "# key: <what it brings about>"), which is taken off here.
+    bool MarkedKey(std::string& line)
+    {
+        static const std::regex mark("[ \\t]+#[ \\t]*key([ \\t:].*)?$");
+        std::smatch found;
+        if (!std::regex_search(line, found, mark))
+            return false;
+        line.erase(static_cast<size_t>(found.position(0)));
+        ++m_keyLines;
+        return true;
+    }
+    size_t KeyLines() const { return m_keyLines; }
+
+    // A cut run: the tool leaves the key lines out, and the run may end as soon as a check has
+    // failed (Failed()), since one failure is all it has to show.
+    void Cut() { m_cut = true; }
+    bool IsCut() const { return m_cut; }
+    bool Failed() const { return m_failed; }
+
     // From here on the standard output goes through a file of this run, read back frame by frame.
     void Start()
     {
@@ -91,12 +117,24 @@ public:
         std::atexit([] { if (Active()) Active()->Forward(); });
     }
 
-    // The lines printed since the last call came in 'frame'; they go on to the real output.
+    // From here on the printed lines come in 'frame'; those printed since the last call came in
+    // the frame it named, and go on to the real output. A tool calls it where a frame's input is
+    // fed, so that the replies to that input and what the frame's update prints count for it.
     void Frame(unsigned frame)
     {
         Forward();
         m_frame = frame;
         m_reached = true;
+        if (!m_cut)
+            return;
+        // The checks whose frames have all been printed are decided.
+        for (Check& check : m_checks)
+            if (check.frame && !check.decided && *check.frame < frame)
+            {
+                check.decided = true;
+                if (!Verify(check).empty())
+                    m_failed = true;
+            }
     }
 
     // Gives the standard output back, verifies every check and prints the verdict; the exit code.
@@ -152,6 +190,7 @@ private:
         std::string where, line;
         std::optional<unsigned> frame;
         bool absent = false;
+        bool decided = false;
         std::vector<std::string> texts;
     };
 
@@ -214,6 +253,11 @@ private:
             for (ssize_t i = 0; i < got; ++i)
                 if (buffer[i] == '\n')
                 {
+                    if (m_cut)
+                        for (const Check& check : m_checks)
+                            if (check.absent && (!check.frame || m_frame <= *check.frame) &&
+                                Holds(m_partial, check.texts[0]))
+                                m_failed = true;
                     m_lines.emplace_back(m_frame, m_partial);
                     m_partial.clear();
                 }
@@ -253,6 +297,8 @@ private:
     std::string m_partial;
     unsigned m_frame = 0;
     bool m_reached = false;
+    bool m_cut = false, m_failed = false;
+    size_t m_keyLines = 0;
     int m_capture = -1, m_real = -1;
     off_t m_read = 0;
 };

@@ -17,17 +17,19 @@
 //   [<pass>] expect line "<text>" ...  |  [<pass>] expect no line "<text>"
 //                                a promise of the story about what the run prints (StoryChecks.h)
 // --check verifies the expect lines (the file must hold one): a failed one prints "check failed:
-// <file>:<line>: <the line>: <why>" and ends the run with code 4, else the run ends with 0.
+// <file>:<line>: <the line>: <why>" and ends the run with code 4, else the run ends with 0; --cut
+// leaves out the lines marked "# key" and ends at the first failed check.
 // Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
-// (with its result), each game begun and ended (mission, result), "mission: won" when a game's
+// (with its result), each game begun and ended (mission, result), the home camp's requirements
+// row and skill panel as they change ("camp: ..."), "mission: won" when a game's
 // script declares its mission won, the screenshots, and "quit" at the end. --size sets the
 // current profile's screen size for the run. --missing prints "missing picture <id>/<index>" or
 // "missing text <id>/<index>" for each picture or text the game asked for and the data lacks.
 // --sound-trace prints every sound and music piece that starts, as run_level does: the game's
-// sound mixes in step with the virtual clock, paths are found on the tick that asks for them, so SDL_AUDIODRIVER=disk records exactly what it
-// played, and check_audio holds that recording against the trace. After N passes (default
-// 200000) the run ends as if the window were closed, with exit code 1. Bad arguments or lines end
-// with code 2.
+// sound mixes in step with the virtual clock, paths are found on the tick that asks for them, so
+// SDL_AUDIODRIVER=disk records exactly what it played, and check_audio holds that recording against the
+// trace. After N passes (default 200000) the run ends as if the window were closed, with exit code 1. Bad
+// arguments or lines end with code 2.
 
 #include "VXLibNG/VXDrawManager.h"
 #include "VXLibNG/VXFile.h"
@@ -60,6 +62,7 @@
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFOuterLoop.h"
 #include "game/start/TFPassHook.h"
+#include "game/start/TFSkillPanel.h"
 #include "game/start/TFStartup.h"
 #include "game/start/TFStartupRecord.h"
 #include "platform/ManualClock.h"
@@ -127,6 +130,7 @@ Script ParseInput(const std::string& path)
     {
         auto bad = [&](const std::string& why)
         { Usage(path + ":" + std::to_string(number) + ": " + why + ": \"" + line + "\""); };
+        const bool key = g_checks.MarkedKey(line);
         std::istringstream words(line);
         std::vector<std::string> w;
         for (std::string word; words >> word;)
@@ -136,6 +140,8 @@ Script ParseInput(const std::string& path)
         long pass = 0, a = 0, b = 0;
         if (w[0] == "expect" || (w.size() > 1 && w[1] == "expect"))
         {
+            if (key)
+                bad("a key line is input, not an expect line");
             std::optional<unsigned> by;
             if (w[0] != "expect")
             {
@@ -150,6 +156,8 @@ Script ParseInput(const std::string& path)
         }
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, pass))
             bad("a line starts with a pass number and a kind");
+        if (key && g_checks.IsCut())
+            continue;
         const u32 p = static_cast<u32>(pass);
         const std::string& kind = w[1];
         std::vector<VXInputEvent> events;
@@ -334,10 +342,14 @@ int main(int argc, char** argv)
 {
     const RunOptions options = RunOptions::Parse(RunOptions::Tool::kGame, argc, argv);
     Script script;
+    if (options.cut)
+        g_checks.Cut();
     if (!options.inputFile.empty())
         script = ParseInput(std::filesystem::absolute(options.inputFile).string());
     if (options.check && g_checks.Empty())
         Usage("--check: the input file states no expect line");
+    if (options.cut && (!options.check || g_checks.KeyLines() == 0))
+        Usage("--cut: a run with --check of an input file that marks key lines");
     std::error_code ec;
     std::filesystem::current_path(options.folder, ec);
     if (ec)
@@ -376,11 +388,27 @@ int main(int argc, char** argv)
         sound_trace::Start(*devices.GetSound(), [&pass] { return pass; });
     bool stopped = false;
     bool wonTold = false;
+    bool campRow = false;
+    std::pair<u32, u32> campIcons{0, 0};
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
-            if (options.check)
-                g_checks.Frame(pass);
+            // The home camp's panels, which only show in the picture: a line when they change.
+            {
+                const TFGame* game = TFGame::GetInstance();
+                const bool row = game && game->requirementsPanel;
+                if (row != campRow)
+                    std::printf("camp: requirements row %s\n", row ? "shown" : "gone");
+                campRow = row;
+                const TFSkillPanel* panel = game ? game->campPanel.get() : nullptr;
+                const std::pair<u32, u32> icons =
+                    panel ? std::make_pair(panel->CountShown(0), panel->CountShown(1))
+                          : std::make_pair(0u, 0u);
+                if (icons != campIcons)
+                    std::printf("camp: skill panel, %u and %u icons\n", icons.first, icons.second);
+                campIcons = icons;
+            }
+            // The win was declared by the pass just run, and counts for it.
             if (TFGame* game = TFGame::GetInstance(); game && game->GetEngine())
             {
                 // Paths are answered on the tick that asks, not whenever the worker thread gets
@@ -393,7 +421,10 @@ int main(int argc, char** argv)
                     wonTold = true;
                 }
             }
-            if (pass >= options.passes)
+            if (options.check)
+                g_checks.Frame(pass);
+            // A cut run has shown what it had to once a check failed.
+            if (pass >= options.passes || g_checks.Failed())
             {
                 if (!stopped)
                     std::printf("stopped after %u passes\n", pass);
@@ -406,7 +437,7 @@ int main(int argc, char** argv)
             {
                 const Step& step = it->second;
                 if (step.kind == Step::kRecord)
-                    VXThreadedInput::PushEvent(step.record);
+                    InputEvents::Push(step.record);
                 else if (step.kind == Step::kPoint)
                     VXThreadedInput::InjectMouseMove(VXGeoPoint2D(static_cast<float>(step.x), static_cast<float>(step.y)));
                 else

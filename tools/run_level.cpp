@@ -4,7 +4,8 @@
 // and prints the screenshot's name, the mission state and the frame statistics.
 //
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
-//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace] [--preview-trace]
+//             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace]
+//             [--preview-trace]
 //             [--hold-at N [--hold-seconds S]] [--save N] [--load name]
 //             [--from N] [--dump file] [--dump-at N] [--report] [--menu N load|save] [--back-from <mission>]
 //
@@ -21,11 +22,11 @@
 // it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
 // it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
 // saving run stood at frame N, its pointer where the last point line before N put it, and the
-// NPCs that post and weary lines before N set up followed as that run follows them); --dump <file> writes the campaign's and the level's records after
-// the last frame, so that two runs can be compared byte for byte; --dump-at N (repeatable) writes
-// them also after frame N into "<file>.N" and takes that frame's screenshot ("screenshot at N:
-// <name>"), so that one pair of runs compares several points of a game; --report prints the
-// campaign's state report at the end.
+// NPCs that post and weary lines before N set up followed as that run follows them); --dump <file> writes the
+// campaign's and the level's records after the last frame, so that two runs can be compared byte for byte;
+// --dump-at N (repeatable) writes them also after frame N into "<file>.N" and takes that frame's screenshot
+// ("screenshot at N: <name>"), so that one pair of runs compares several points of a game; --report prints
+// the campaign's state report at the end.
 //
 // --menu N load|save opens the savegame menu at frame N as the in-game menu's Load and Save buttons
 // do (with the game's thumbnail taken first); its passes count as frames and the input file
@@ -36,7 +37,8 @@
 // won: before it left, the hero and the first recruit worked in the fletchers' zone and the other
 // recruit in the cooks' (the camp's production records name them as its workers); the mission was
 // chosen, played and won (its score added: the bonus of a won mission), and the campaign sent the
-// band back to the camp, whose production then yields as the stay begins. The camp's debriefing text prints at the end ("camp debriefing:").
+// band back to the camp, whose production then yields as the stay begins. The camp's debriefing text prints
+// at the end ("camp debriefing:").
 //
 // The demo gang (the hero and two recruits) stands on the start records; clicks select it and
 // send it along its paths.
@@ -80,27 +82,29 @@
 //                                 its unlock code, so a file types the code first)
 // Each frame's map cursor is printed, with the selection when it changes, every PC that moved
 // (its map point and its sprite's sequence and frame), every PC that went idle and each PC's
-// layer, sector, building or lift and whether off the map when they change, and each patch's
+// layer, sector, building or lift and whether off the map when they change, the outline switch
+// when it changes, and each patch's
 // state when it changes; at the end the selection, the PCs'
 // positions, for each PC that moved the frame of its last step (its arrival), and the least
 // distance between two PCs over the run, with their radii. --ai-trace adds each NPC's new AI
 // history lines per frame ("ai <frame> npc <index>: <text>") and the soldiers' alert counters
-// when they change. --ai-bars draws every NPC's AI debug bar (its perception) into the screenshot. --element-trace lists the things lying on the level and then prints, per
-// frame, each one taken, changed or leaving the level, the ransom money's changes and each PC's
-// supplies when they change ("element <frame> ..."). --titbit-trace prints every overlay mark that
-// comes or goes ("titbit <frame> added|gone kind K param P owner kind O serial S", or "at x,y"). --preview-trace prints the cursor's flight
-// preview when it changes ("preview <frame>: item I blocked B points N lands (x, y, z) layer L", or
-// "preview <frame>: none") and each ground mark it lays ("ground mark <frame>: (x, y) layer L").
-// Console replies are printed as "console: <text>", and each frame that drew a
-// view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with the full and the half
-// tint).
-// tools/inputs/ holds input files for selecting, dragging, walking, running, group moves and stops.
+// when they change. --ai-bars draws every NPC's AI debug bar (its perception) into the screenshot.
+// --element-trace lists the things lying on the level and then prints, per frame, each one taken, changed or
+// leaving the level, the ransom money's changes and each PC's supplies when they change ("element <frame>
+// ..."). --titbit-trace prints every overlay mark that comes or goes ("titbit <frame> added|gone kind K param
+// P owner kind O serial S", or "at x,y"). --preview-trace prints the cursor's flight preview when it changes
+// ("preview <frame>: item I blocked B points N lands (x, y, z) layer L", or "preview <frame>: none") and each
+// ground mark it lays ("ground mark <frame>: (x, y) layer L"). Console replies are printed as "console:
+// <text>", and each frame that drew a view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with
+// the full and the half tint). tools/inputs/ holds input files for selecting, dragging, walking, running,
+// group moves and stops.
 //   [<frame>] expect line "<text>" ...  |  [<frame>] expect no line "<text>"
 //                                (a promise of the story about what the run prints, by that frame
 //                                or by the run's end; verified with --check: see StoryChecks.h)
 // Blank lines and lines starting with '#' are skipped. Bad arguments or lines end with code 2.
 // --check verifies the input file's expect lines (it must hold one): each that fails prints
 // "check failed: <file>:<line>: <the line>: <why>", and the run ends with code 4, else with 0.
+// --cut (with --check) leaves out the lines marked "# key" and ends at the first failed check.
 //
 // Sound plays through SDL's audio driver; on the virtual clock the game mixes it in step with its
 // frames, so SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=<file> SDL_DISKAUDIODELAY=0 records exactly
@@ -329,10 +333,14 @@ int main(int argc, char** argv)
     if (options.realtime)
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
     LevelInput input;
+    if (options.cut)
+        g_checks.Cut();
     if (!options.inputFile.empty())
         input.Read(std::filesystem::absolute(options.inputFile).string(), options.fromFrame, g_checks);
     if (options.check && g_checks.Empty())
         Usage("--check: the input file states no expect line");
+    if (options.cut && (!options.check || g_checks.KeyLines() == 0))
+        Usage("--cut: a run with --check of an input file that marks key lines");
     // The dump is named from where the tool was started, like the input.
     const std::string dumpPath =
         options.dumpFile.empty() ? std::string() : std::filesystem::absolute(options.dumpFile).string();
@@ -497,7 +505,8 @@ int main(int argc, char** argv)
             if (options.check)
                 g_checks.Frame(frame);
             holdIfAsked(frame);
-            if (frame >= options.frames)
+            // A cut run has shown what it had to once a check failed.
+            if (frame >= options.frames || g_checks.Failed())
             {
                 // The run ends inside the menu: its picture is the screenshot.
                 if (screenshot.empty())
@@ -624,7 +633,8 @@ int main(int argc, char** argv)
         }
         // A menu's passes count too, so the count can step past the last frame while a menu runs;
         // a run that ended inside the menu took its screenshot there.
-        if (done >= options.frames && g.requestCode != GameRequestLeave && !cutInMenu)
+        // A cut run has shown what it had to once a check failed.
+        if ((done >= options.frames || g_checks.Failed()) && g.requestCode != GameRequestLeave && !cutInMenu)
         {
             if (!dumpPath.empty())
                 writeDump(dumpPath);
@@ -636,6 +646,11 @@ int main(int argc, char** argv)
             g.requestCode = GameRequestLeave;
         }
         else
+        {
+            // From here on the lines tell of frame 'done': the replies to its input fed now and
+            // what its update prints.
+            if (options.check)
+                g_checks.Frame(done);
             // A menu opened by the engine's tick counts its passes after this frame's feed: the
             // frames it skipped are fed now, in order.
             while (nextFed <= done)
@@ -643,6 +658,7 @@ int main(int argc, char** argv)
                 pcOrders.Give(nextFed, *g.GetEngine(), input.GetOrders());
                 input.Feed(nextFed++);
             }
+        }
     };
     const u32 result = game->Run();
     if (loadGame && game->leaveOnRefusedLoad && !loadRefused)

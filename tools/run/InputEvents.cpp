@@ -1,5 +1,6 @@
 #include "tools/run/InputEvents.h"
 
+#include "VXLibNG/VXThreadedInput.h"
 #include "tools/ToolArguments.h"
 
 using tool_arguments::ParseNumber;
@@ -65,4 +66,17 @@ bool InputEvents::Parse(const std::vector<std::string>& w, const std::function<v
     else
         return false;
     return true;
+}
+
+void InputEvents::Push(const VXInputEvent& event)
+{
+    VXThreadedInput::PushEvent(event);
+    if (event.kind != VXINPUT_EVENT_MOUSE || (event.offset != VXMOUSE_X && event.offset != VXMOUSE_Y) ||
+        VXThreadedInput::IsTrackingMode())
+        return;
+    const float moved = static_cast<float>(static_cast<i16>(static_cast<u16>(event.data & 0xFFFF)));
+    VXGeoPoint2D position = VXThreadedInput::GetCursorPosition();
+    (event.offset == VXMOUSE_X ? position.x : position.y) += moved;
+    VXThreadedInput::SetCursorPosition(position, VXThreadedInput::GetCursorHotspot());
+    VXThreadedInput::ClampCursor();
 }

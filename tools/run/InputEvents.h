@@ -15,4 +15,8 @@ public:
     // of another kind; a malformed line of these kinds goes to 'bad', which ends the run.
     static bool Parse(const std::vector<std::string>& words,
                       const std::function<void(const std::string&)>& bad, std::vector<VXInputEvent>& events);
+    // Queues 'event' as the input thread does for a record it reads: a pointer motion also moves
+    // the thread's pointer, within its area, so that a later point line reckons from where the
+    // motions left it.
+    static void Push(const VXInputEvent& event);
 };

@@ -37,6 +37,7 @@ void LevelInput::Read(const std::string& path, u32 from, StoryChecks& checks)
             RunOptions::Usage(RunOptions::Tool::kLevel,
                               path + ":" + std::to_string(number) + ": " + why + ": \"" + line + "\"");
         };
+        const bool key = checks.MarkedKey(line);
         std::istringstream words(line);
         std::vector<std::string> w;
         for (std::string word; words >> word;)
@@ -46,6 +47,8 @@ void LevelInput::Read(const std::string& path, u32 from, StoryChecks& checks)
         long frame = 0, a = 0, b = 0;
         if (w[0] == "expect" || (w.size() > 1 && w[1] == "expect"))
         {
+            if (key)
+                bad("a key line is input, not an expect line");
             std::optional<unsigned> by;
             if (w[0] != "expect")
             {
@@ -63,6 +66,8 @@ void LevelInput::Read(const std::string& path, u32 from, StoryChecks& checks)
         }
         if (w.size() < 2 || !ParseNumber(w[0], 0, 100000000, frame))
             bad("a line starts with a frame number and a kind");
+        if (key && checks.IsCut())
+            continue;
         // A run that goes on from frame 'from' of another feeds only what came later, but its
         // pointer starts where the last point line before then put it in the run that saved: a
         // pointer resting on a character outlines it, and that holds its timed silhouette.

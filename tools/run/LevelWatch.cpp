@@ -1,5 +1,7 @@
 #include "tools/run/LevelWatch.h"
 
+#include "game/start/TFMessenger.h"
+
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFOrder.h"
@@ -9,6 +11,7 @@
 #include "game/interface/TFMinimap.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/start/TFGame.h"
+#include "game/start/TFMessenger.h"
 #include "game/world/TFPatch.h"
 #include "game/world/TFSector.h"
 #include "game/world/TFSectorKind.h"
@@ -78,6 +81,12 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
             std::printf("  minimap: %s\n", state);
         m_minimap = state;
     }
+    // The outline switch, with which every PC is drawn as the edge line of its outline colour
+    // where the scenery hides it (only a change prints: the run starts with it off).
+    const bool outlines = TFMessenger::Instance().spriteFlag != 0;
+    if (outlines != m_outlines)
+        std::printf("  outline switch: %s\n", outlines ? "on" : "off");
+    m_outlines = outlines;
     // The clock's group mode and its slot.
     if (const TFGame* game = TFGame::GetInstance())
     {

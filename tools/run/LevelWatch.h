@@ -49,6 +49,7 @@ private:
     std::string m_selection = "selection:";
     int m_group = -1;
     std::string m_arrows;
+    bool m_outlines = false;
     std::string m_minimap = "shut";
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;

@@ -14,7 +14,7 @@ void RunOptions::Usage(Tool tool, const std::string& problem)
     {
         std::fprintf(stderr, "run_game: %s\n", problem.c_str());
         std::fprintf(stderr, "usage: run_game <game folder> [--input file] [--passes N] [--size WxH] "
-                             "[--missing] [--sound-trace] [--check]\n");
+                             "[--missing] [--sound-trace] [--check [--cut]]\n");
     }
     else
     {
@@ -24,7 +24,7 @@ void RunOptions::Usage(Tool tool, const std::string& problem)
                      "[--input file] [--realtime] [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] "
                      "[--titbit-trace] [--script-trace] [--preview-trace] [--hold-at N] "
                      "[--hold-seconds S] [--save N] [--load name] [--from N] [--dump file] [--dump-at N] "
-                     "[--report] [--menu N load|save] [--back-from mission] [--check]\n");
+                     "[--report] [--menu N load|save] [--back-from mission] [--check [--cut]]\n");
     }
     std::exit(2);
 }
@@ -65,6 +65,8 @@ RunOptions RunOptions::Parse(Tool tool, int argc, char** argv)
             options.soundTrace = true;
         else if (arg == "--check")
             options.check = true;
+        else if (arg == "--cut")
+            options.cut = true;
         // run_game.
         else if (game && arg == "--passes")
         {

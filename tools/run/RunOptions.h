@@ -31,6 +31,8 @@ public:
     u16 width = 0;       // 0: the profile's (run_level's default is 1024 x 768)
     u16 height = 0;
     bool check = false;
+    // Leaves the input file's key lines out and ends at the first check that fails (StoryChecks.h).
+    bool cut = false;
     bool soundTrace = false;
     // run_game only.
     bool missing = false;
