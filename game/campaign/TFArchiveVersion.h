@@ -108,4 +108,7 @@ enum TFArchiveVersion : u32
     // The soldier's alert stance, mode and flag in a word of their own, out of the NPC's custom
     // value 0.
     ArchiveSoldierAlertWord = 49,
+    // The engine's camera follow burst, requested victory check, debriefing text and sight range;
+    // the soldier's combat trainer byte; the building's active flag; a forced mission's names.
+    ArchiveScriptSetValues = 50,
 };

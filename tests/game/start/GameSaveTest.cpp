@@ -622,6 +622,21 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         ASSERT_NE(sequence, std::string::npos);
         std::string flippedSequence = good;
         flippedSequence[sequence + 5] ^= 0x20;
+        // The level's record ends the file; its camera fields open it: the zoom after the cheat
+        // flags, two bytes and the origin, the scroll steps at the start of the raw camera block.
+        VXFile levelImage;
+        levelImage.OpenMemory();
+        levelImage.SetVersion(TFSaveGame::kArchiveVersion);
+        ASSERT_TRUE(engine.SerializeLevel(levelImage));
+        const std::vector<u8> levelBytes = levelImage.TakeBytes();
+        const size_t level = good.size() - levelBytes.size();
+        ASSERT_EQ(good.compare(level, 64, reinterpret_cast<const char*>(levelBytes.data()), 64), 0);
+        const size_t zoomAt = level + 14, blockAt = level + 42;
+        float savedZoom = 0.0f;
+        std::memcpy(&savedZoom, good.data() + zoomAt, 4);
+        ASSERT_EQ(savedZoom, engine.zoom);
+        const u16 farStep = 1000;
+        const float tinyZoom = 0.001f, otherFactor = 0.75f;
         struct Case
         {
             const char* what;
@@ -639,8 +654,16 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
             {"a flipped byte in a sequence element's signature", flippedSequence, "sequences"},
             {"cut inside a sequence element's signature", good.substr(0, sequence + 8), "sequences"},
             {"count 0xFFFFFFFF", patched(16 + 16 + 1 + 108 + 1, &all, 4), "campaign backup"},
-            {"code 0x4005", patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2), "elements"},
-            {"gang index -1", patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4), "elements"},
+            {"code 0x4005",
+             patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2),
+             "elements"},
+            {"gang index -1",
+             patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4),
+             "elements"},
+            {"a horizontal scroll step past the speed table", patched(blockAt + 2, &farStep, 2), "camera"},
+            {"a vertical scroll step past the speed table", patched(blockAt + 4, &farStep, 2), "camera"},
+            {"a zoom of 0.001", patched(zoomAt, &tinyZoom, 4), "camera"},
+            {"a zoom factor of the camera changed", patched(blockAt + 284, &otherFactor, 4), "camera"},
         };
         ASSERT_TRUE(Save(g, "Savegame_000"));
         const std::string before = Bytes("Savegame_000");
