@@ -842,6 +842,36 @@ TEST_F(GameSaveTest, ASaveFromTheMenuThatContinueOpensWritesItsPicture)
 
 // A load answers sight questions afresh: an answer remembered from before the load does not
 // stand for the loaded game (here a wall that stopped blocking while the game ran on).
+// The camera following the walking hero, saved in the middle of a burst: loaded into an engine
+// whose follow knows nothing (as a fresh game's), the view goes on where the saving game's went.
+TEST_F(GameSaveTest, ALoadFollowsAsTheGameThatSaved)
+{
+    ASSERT_NE(m_profile, nullptr);
+    VXGeoPoint2D onward, afterLoad;
+    RunDemo({6, 14, 40, 66}, [&](TFGame& g, u32 frame)
+    {
+        TFEngine& engine = *g.GetEngine();
+        if (frame == 6)
+            engine.FocusCameraOn(engine.pcs.items.front());
+        else if (frame == 14)
+        {
+            ASSERT_NE(engine.followFrames, 0u) << "the save should fall inside a burst";
+            ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+        }
+        else if (frame == 40)
+        {
+            onward = engine.origin;
+            engine.followLastPoint = VXGeoPoint2D(0, 0);
+            engine.followVelocity = VXGeoVector2D(0, 0);
+            engine.followFrames = 0;
+            ASSERT_TRUE(Load(g, "QuickSave")) << g.lastRefusal;
+        }
+        else
+            afterLoad = engine.origin;
+    });
+    EXPECT_EQ(afterLoad, onward);
+}
+
 TEST_F(GameSaveTest, ALoadForgetsTheSightAnswersOfTheGameBefore)
 {
     ASSERT_NE(m_profile, nullptr);
