@@ -3,6 +3,8 @@
 // back what the game that saved read after the call.
 
 #include "DemoGameSuite.h"
+#include "ScopedSavegameProfiles.h"
+#include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
@@ -10,16 +12,20 @@
 #include "game/characters/TFElementActorCivilian.h"
 #include "game/characters/TFElementActorSoldier.h"
 #include "game/engine/TFEngine.h"
+#include "game/interface/TFShortBriefings.h"
 #include "game/script/TFNativeCatalogue.h"
 #include "game/script/TFNativeTable.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/start/TFGame.h"
+#include "game/world/TFDoor.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFSectorBuilding.h"
+#include "game/world/TFSectorDoor.h"
 #include "platform/FileSystem.h"
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,7 @@ struct Level
     TFElementActorSoldier* secondSoldier = nullptr;
     TFElementActorCivilian* civilian = nullptr;
     TFSectorBuilding* building = nullptr;
+    TFDoor* doorObject = nullptr;
     u32 door = 0;
 
     explicit Level(TFEngine& e) : engine(&e)
@@ -51,8 +58,16 @@ struct Level
         }
         if (!e.grid.GetBuildings().empty())
             building = e.grid.GetBuildings()[0];
-        if (!e.grid.GetDoors().empty())
-            door = TFScriptHandles::Acquire(e.grid.GetDoors()[0], TFHandleKind::Door);
+        // A door with a sector of its own, which SetDoorActive switches.
+        for (TFPassage* passage : e.grid.GetDoors())
+            if (auto* d = dynamic_cast<TFDoor*>(passage); d && d->doorSector && !doorObject)
+                doorObject = d;
+        if (doorObject)
+            door = TFScriptHandles::Acquire(doorObject, TFHandleKind::Door);
+    }
+    static TFArtificialIntelligence& Mind(TFElement* element)
+    {
+        return *TFArtificialIntelligence::Of(element);
     }
     static u32 Of(TFElement* element) { return TFScriptHandles::Acquire(element, TFHandleKind::Element); }
     u32 Building() const { return TFScriptHandles::Acquire(building, TFHandleKind::Building); }
@@ -180,6 +195,51 @@ const std::vector<Row>& Rows()
              return std::vector<u32>{Level::Of(l.civilian), 3};
          },
          [](Level& l) { return Call("GetActionState", {Level::Of(l.civilian)}); }},
+        {"PauseAllAnimations", [](Level&) { return std::vector<u32>{1}; },
+         [](Level& l) { return u32{l.engine->animationPaused}; }},
+        {"SetDoorFlag5",
+         [](Level& l) {
+             return std::vector<u32>{l.door, 0, 0};
+         },
+         [](Level& l) { return u32{l.doorObject->pcBarred}; }},
+        {"SetDoorActive",
+         [](Level& l) {
+             return std::vector<u32>{Flip(l.doorObject->doorSector->active), l.door};
+         },
+         [](Level& l) { return u32{l.doorObject->doorSector->active}; }},
+        {"SetPathWalkingStyle",
+         [](Level& l) {
+             return std::vector<u32>{Level::Of(l.secondSoldier),
+                                     Flip(Level::Mind(l.secondSoldier).walkingFlags)};
+         },
+         [](Level& l) { return u32{Level::Mind(l.secondSoldier).walkingFlags}; }},
+        {"ForbidNPCRemark",
+         [](Level& l) {
+             return std::vector<u32>{Level::Of(l.civilian), 2, 1};
+         },
+         [](Level& l) { return u32{Level::Mind(l.civilian).forbiddenRemarks.Find(2, 1) >= 0}; }},
+        {"AddShortBriefing",
+         [](Level&) {
+             return std::vector<u32>{3, 1};
+         },
+         [](Level& l) { return l.engine->GetShortBriefings()->Count(true); }},
+        {"SetEmoticon",
+         [](Level& l) {
+             return std::vector<u32>{Level::Of(l.civilian), 3, 500};
+         },
+         [](Level& l) { return Level::Mind(l.civilian).emoticon; }},
+        {"LockAI",
+         [](Level& l) {
+             return std::vector<u32>{Level::Of(l.secondSoldier), 1};
+         },
+         [](Level& l) { return u32{Level::Mind(l.secondSoldier).locked}; }},
+        {"EnableViewCone", [](Level& l) { return std::vector<u32>{Level::Of(l.soldier)}; },
+         [](Level& l) { return u32{l.engine->currentActor == l.soldier}; }},
+        {"SetAlwaysAttentive",
+         [](Level& l) {
+             return std::vector<u32>{Level::Of(l.soldier), 1};
+         },
+         [](Level& l) { return Call("GetAlertState", {Level::Of(l.soldier)}); }},
         {"SetCompanyNumber",
          [](Level& l) {
              return std::vector<u32>{Level::Of(l.soldier), 7};
@@ -197,22 +257,14 @@ protected:
         StartRun();
         if (HasFatalFailure())
             return;
-        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-        m_baseFolder = profiles.GetBaseFolder();
-        profiles.Reset();
-        profiles.SetBaseFolder("Data\\Savegame");
-        platform::FileSystem::CreateDirectory("Data\\Savegame");
-        profiles.Load();
-        if (!profiles.GetCurrentProfile())
-            profiles.SetCurrentProfileAt(0);
-        m_profile = profiles.GetCurrentProfile();
+        m_profiles.emplace();
+        m_profile = m_profiles->Profile();
     }
     void TearDown() override
     {
         if (m_run)
             m_run->game.reset();
-        TFPlayerProfileManager::Instance().Reset();
-        TFPlayerProfileManager::Instance().SetBaseFolder(m_baseFolder);
+        m_profiles.reset();
         m_run.reset();
         TFScriptHandles::ReleaseAll();
     }
@@ -222,25 +274,12 @@ protected:
     {
         TFGame* game = m_run->StartDemoMission();
         ASSERT_NE(game, nullptr);
-        bool called = false;
-        game->frameHook = [&](TFGame& g)
-        {
-            if (g.GetActiveFrameCount() < 3 || called)
-            {
-                if (called)
-                    g.requestCode = GameRequestLeave;
-                return;
-            }
-            called = true;
-            at(g);
-        };
-        game->Run();
-        EXPECT_TRUE(called);
+        EXPECT_TRUE(DemoGameRun::RunCallingAt(*game, 3, at));
     }
 
     TFSaveGame& Entry() { return *m_profile->AddSaveGame(u"natives", "NativeSave"); }
 
-    std::string m_baseFolder;
+    std::optional<ScopedSavegameProfiles> m_profiles;
     TFPlayerProfile* m_profile = nullptr;
 };
 

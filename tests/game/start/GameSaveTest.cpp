@@ -3,12 +3,15 @@
 // was; a save that cannot be completed leaves the old files whole.
 
 #include "DemoGameSuite.h"
+#include "ScopedSavegameProfiles.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
-#include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -23,23 +26,20 @@
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFGroundMark.h"
 #include "game/engine/TFTitbits.h"
-#include "game/script/TFScriptHandles.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/script/TFScriptHandles.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
-#include "VXLibNG/WinToolbox.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPassHook.h"
-#include "VXLibNG/VXInputEvent.h"
-#include "VXLibNG/VXThreadedInput.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSightObstacle.h"
 #include "game/world/TFSectorScript.h"
+#include "game/world/TFSightObstacle.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/SavegameSweep.h"
@@ -54,6 +54,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -76,22 +77,14 @@ protected:
         StartRun();
         if (HasFatalFailure())
             return;
-        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-        m_baseFolder = profiles.GetBaseFolder();
-        profiles.Reset();
-        profiles.SetBaseFolder("Data\\Savegame");
-        platform::FileSystem::CreateDirectory("Data\\Savegame");
-        profiles.Load();
-        if (!profiles.GetCurrentProfile())
-            profiles.SetCurrentProfileAt(0);
-        m_profile = profiles.GetCurrentProfile();
+        m_profiles.emplace();
+        m_profile = m_profiles->Profile();
     }
     void TearDown() override
     {
         if (m_run)
             m_run->game.reset();
-        TFPlayerProfileManager::Instance().Reset();
-        TFPlayerProfileManager::Instance().SetBaseFolder(m_baseFolder);
+        m_profiles.reset();
         m_run.reset();
     }
 
@@ -135,7 +128,7 @@ protected:
     // The 16 bytes that open a record of the class in a savegame.
     static std::string Signature(const char* name) { return savegame_sweep::Signature(name); }
 
-    std::string m_baseFolder;
+    std::optional<ScopedSavegameProfiles> m_profiles;
     TFPlayerProfile* m_profile = nullptr;
 };
 
@@ -848,27 +841,28 @@ TEST_F(GameSaveTest, ALoadFollowsAsTheGameThatSaved)
 {
     ASSERT_NE(m_profile, nullptr);
     VXGeoPoint2D onward, afterLoad;
-    RunDemo({6, 14, 40, 66}, [&](TFGame& g, u32 frame)
-    {
-        TFEngine& engine = *g.GetEngine();
-        if (frame == 6)
-            engine.FocusCameraOn(engine.pcs.items.front());
-        else if (frame == 14)
-        {
-            ASSERT_NE(engine.followFrames, 0u) << "the save should fall inside a burst";
-            ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
-        }
-        else if (frame == 40)
-        {
-            onward = engine.origin;
-            engine.followLastPoint = VXGeoPoint2D(0, 0);
-            engine.followVelocity = VXGeoVector2D(0, 0);
-            engine.followFrames = 0;
-            ASSERT_TRUE(Load(g, "QuickSave")) << g.lastRefusal;
-        }
-        else
-            afterLoad = engine.origin;
-    });
+    RunDemo({6, 14, 40, 66},
+            [&](TFGame& g, u32 frame)
+            {
+                TFEngine& engine = *g.GetEngine();
+                if (frame == 6)
+                    engine.FocusCameraOn(engine.pcs.items.front());
+                else if (frame == 14)
+                {
+                    ASSERT_NE(engine.followFrames, 0u) << "the save should fall inside a burst";
+                    ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+                }
+                else if (frame == 40)
+                {
+                    onward = engine.origin;
+                    engine.followLastPoint = VXGeoPoint2D(0, 0);
+                    engine.followVelocity = VXGeoVector2D(0, 0);
+                    engine.followFrames = 0;
+                    ASSERT_TRUE(Load(g, "QuickSave")) << g.lastRefusal;
+                }
+                else
+                    afterLoad = engine.origin;
+            });
     EXPECT_EQ(afterLoad, onward);
 }
 
