@@ -2,8 +2,7 @@
 // the level's, then saved and loaded into a fresh game with a fresh campaign: the loaded game reads
 // back what the game that saved read after the call.
 
-#include "DemoGameSuite.h"
-#include "ScopedSavegameProfiles.h"
+#include "DemoSavegameSuite.h"
 #include "game/ai/TFArtificialIntelligence.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFPlayerProfile.h"
@@ -25,7 +24,6 @@
 
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,23 +247,13 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
-class NativeSave : public DemoGameSuite
+class NativeSave : public DemoSavegameSuite
 {
 protected:
-    void SetUp() override
-    {
-        StartRun();
-        if (HasFatalFailure())
-            return;
-        m_profiles.emplace();
-        m_profile = m_profiles->Profile();
-    }
+    // The handles this test made name objects of games that are gone: the table starts clean again.
     void TearDown() override
     {
-        if (m_run)
-            m_run->game.reset();
-        m_profiles.reset();
-        m_run.reset();
+        DemoSavegameSuite::TearDown();
         TFScriptHandles::ReleaseAll();
     }
 
@@ -278,9 +266,6 @@ protected:
     }
 
     TFSaveGame& Entry() { return *m_profile->AddSaveGame(u"natives", "NativeSave"); }
-
-    std::optional<ScopedSavegameProfiles> m_profiles;
-    TFPlayerProfile* m_profile = nullptr;
 };
 
 TEST_F(NativeSave, EveryValueANativeSetsComesBackAfterALoad)

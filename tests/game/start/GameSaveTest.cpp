@@ -2,8 +2,7 @@
 // bytes; damaged copies are refused, naming the file and the record, and the game goes on as it
 // was; a save that cannot be completed leaves the old files whole.
 
-#include "DemoGameSuite.h"
-#include "ScopedSavegameProfiles.h"
+#include "DemoSavegameSuite.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
@@ -54,7 +53,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -69,25 +67,9 @@ namespace
 
 namespace fs = std::filesystem;
 
-class GameSaveTest : public DemoGameSuite
+class GameSaveTest : public DemoSavegameSuite
 {
 protected:
-    void SetUp() override
-    {
-        StartRun();
-        if (HasFatalFailure())
-            return;
-        m_profiles.emplace();
-        m_profile = m_profiles->Profile();
-    }
-    void TearDown() override
-    {
-        if (m_run)
-            m_run->game.reset();
-        m_profiles.reset();
-        m_run.reset();
-    }
-
     // Runs the demo mission with its gang walking, and calls `atFrame` on each listed frame.
     void RunDemo(std::initializer_list<u32> frames, const std::function<void(TFGame&, u32)>& atFrame)
     {
@@ -127,9 +109,6 @@ protected:
 
     // The 16 bytes that open a record of the class in a savegame.
     static std::string Signature(const char* name) { return savegame_sweep::Signature(name); }
-
-    std::optional<ScopedSavegameProfiles> m_profiles;
-    TFPlayerProfile* m_profile = nullptr;
 };
 
 TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "DemoGameSuite.h"
 #include "game/campaign/TFPlayerProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/start/TFGame.h"
 #include "platform/FileSystem.h"
 
 #include <string>
 
-// The player profiles read from the game folder's "Data\Savegame" (made when missing) with a
-// current profile to save into, for as long as this lives; the manager's folder is put back after.
-class ScopedSavegameProfiles
+// A demo game suite that saves and loads: each test's run reads the player profiles from the game
+// folder's "Data\Savegame" (made when missing) and has a current profile to save into; the
+// manager's folder is put back after the test.
+class DemoSavegameSuite : public DemoGameSuite
 {
-public:
-    ScopedSavegameProfiles()
+protected:
+    void SetUp() override
     {
+        StartRun();
+        if (HasFatalFailure())
+            return;
         TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
         m_baseFolder = profiles.GetBaseFolder();
         profiles.Reset();
@@ -23,17 +29,15 @@ public:
             profiles.SetCurrentProfileAt(0);
         m_profile = profiles.GetCurrentProfile();
     }
-    ~ScopedSavegameProfiles()
+    void TearDown() override
     {
+        if (m_run)
+            m_run->game.reset();
         TFPlayerProfileManager::Instance().Reset();
         TFPlayerProfileManager::Instance().SetBaseFolder(m_baseFolder);
+        m_run.reset();
     }
-    ScopedSavegameProfiles(const ScopedSavegameProfiles&) = delete;
-    ScopedSavegameProfiles& operator=(const ScopedSavegameProfiles&) = delete;
 
-    TFPlayerProfile* Profile() const { return m_profile; }
-
-private:
     std::string m_baseFolder;
     TFPlayerProfile* m_profile = nullptr;
 };
