@@ -79,6 +79,25 @@ public:
         return game.get();
     }
 
+    // Plays `game` to its active frame `frame`, calls `at` there and leaves on the next frame;
+    // false when the game ended before it.
+    static bool RunCallingAt(TFGame& game, u32 frame, const std::function<void(TFGame&)>& at)
+    {
+        bool called = false;
+        game.frameHook = [&](TFGame& g)
+        {
+            if (called)
+                g.requestCode = GameRequestLeave;
+            else if (g.GetActiveFrameCount() >= frame)
+            {
+                called = true;
+                at(g);
+            }
+        };
+        game.Run();
+        return called;
+    }
+
     // Frames follow each other without waiting for the wall clock.
     platform::ManualClock clock;
     std::unique_ptr<TFFrameHolder> frameHolder;

@@ -108,8 +108,9 @@ enum TFArchiveVersion : u32
     // The soldier's alert stance, mode and flag in a word of their own, out of the NPC's custom
     // value 0.
     ArchiveSoldierAlertWord = 49,
-    // Taken by another branch; the lead fills it at the merge.
-    ArchivePlaceholder50 = 50,
+    // The engine's camera follow burst, requested victory check, debriefing text and sight range;
+    // the soldier's combat trainer byte; the building's active flag; a forced mission's names.
+    ArchiveScriptSetValues = 50,
     // The PC's afterimage length, the PCs' speech pause, the PC's finish-off victims and recent
     // remarks; the actor's door side; the target's interaction mask; the soldier's company and
     // formation partners.

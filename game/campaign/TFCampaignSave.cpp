@@ -43,7 +43,7 @@ std::string BackupFileProblem(const std::string& path, const char* doing)
 }
 // The version the backup file is written at: the last that changed the campaign record, since a
 // savegame copies the backup's record in unchanged and reads it at its own version.
-constexpr u32 kCampaignBackupVersion = ArchivePseudoMissionId;
+constexpr u32 kCampaignBackupVersion = ArchiveScriptSetValues;
 // The least a saved mission record, gang member and given name take: counts read from a file
 // are held against the bytes left before anything is built for them.
 constexpr u32 kSavedMissionBytes = 16 + 12 + 2;

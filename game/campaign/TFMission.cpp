@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFProfileManager.h"
@@ -108,7 +109,33 @@ bool TFMission::Serialize(VXFile& file)
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
         return false;
     }
-    return TFProfileManager::GetInstance()->SerializeMissionReference(file, profile);
+    TFProfileManager* tables = TFProfileManager::GetInstance();
+    if (!tables->SerializeMissionReference(file, profile))
+        return false;
+    // A forced mission's profile lies past the table's rows in the run that added it only: its
+    // names go with it, and a load in any run finds or adds the profile by them.
+    if (file.IsReading() && file.GetVersion() < ArchiveScriptSetValues)
+        return true;
+    u8 forced = profile && profile->forced ? 1 : 0;
+    if (file.Serialize(&forced, 1) != VXFILE_OK)
+        return false;
+    if (!forced)
+        return true;
+    std::string level = profile ? profile->levelName : "", mission = profile ? profile->missionName : "";
+    std::string title = profile ? profile->title : "";
+    if (!SerializeString(file, level) || !SerializeString(file, mission) || !SerializeString(file, title))
+        return false;
+    if (file.IsReading())
+    {
+        profile = tables->FindOrAddForcedMissionProfile(level, mission, title);
+        if (!profile)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a forced mission of no plain name");
+            return false;
+        }
+    }
+    return true;
 }
 
 // A record without a profile (a default record) sorts after every record that has one.

@@ -90,4 +90,6 @@ struct TFMissionProfile
     std::vector<u32> requiredMissions;
     std::vector<u32> forbiddenMissions;
     std::string texts[3]; // columns 41 to 43
+    // Added for a forced mission that no row describes: it lives only in the run that added it.
+    u8 forced = 0;
 };

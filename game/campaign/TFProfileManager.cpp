@@ -486,8 +486,21 @@ TFMissionProfile* TFProfileManager::AddForcedMissionProfile(const std::string& l
         profile->aresOnWin = 11;
         profile->aresOnLoss = 11;
     }
+    profile->forced = 1;
     m_missions.push_back(profile);
     return profile;
+}
+
+TFMissionProfile* TFProfileManager::FindOrAddForcedMissionProfile(const std::string& level,
+                                                                  const std::string& mission,
+                                                                  const std::string& title)
+{
+    if (!IsPlainMissionName(level) || !IsPlainMissionName(mission))
+        return nullptr;
+    for (TFMissionProfile* profile : m_missions)
+        if (profile->forced && profile->levelName == level && profile->missionName == mission)
+            return profile;
+    return AddForcedMissionProfile(level, mission, title);
 }
 
 void TFProfileManager::Report(const char* format, ...)

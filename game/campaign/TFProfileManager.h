@@ -64,6 +64,10 @@ public:
     // Appends an unscanned, uncached profile for a mission that no row describes.
     TFMissionProfile* AddForcedMissionProfile(const std::string& level, const std::string& mission,
                                               const std::string& title);
+    // The forced profile of these names added before, else a new one; null for a name that cannot
+    // be a mission's (a savegame names it).
+    TFMissionProfile* FindOrAddForcedMissionProfile(const std::string& level, const std::string& mission,
+                                                    const std::string& title);
 
     // Appends a printf-formatted message to the report list.
     void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -495,7 +495,11 @@ bool TFElementActorSoldier::Serialize(VXFile& file)
     if (!SerializeClassSignature(file, "TFElementActorSoldier"))
         return false;
     u32 alert = AlertWord();
-    if (!TFFieldArchive::Transfer(file, appleHitTime) || (ownWord && !TFFieldArchive::Transfer(file, alert)))
+    // The combat trainer stands still in fights whatever game it is loaded into.
+    const bool trainerByte = file.GetVersion() >= ArchiveScriptSetValues;
+    if (!TFFieldArchive::Transfer(file, appleHitTime) ||
+        (ownWord && !TFFieldArchive::Transfer(file, alert)) ||
+        (trainerByte && !TFFieldArchive::Transfer(file, combatTrainer)))
     {
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
         return false;

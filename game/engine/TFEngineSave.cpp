@@ -136,11 +136,17 @@ bool TFEngine::SerializeCameraBlock(VXFile& file)
         Get(block, 22, zoomFrameCount);
         std::memcpy(scrollSpeedX, block + 24, 128);
         std::memcpy(scrollSpeedY, block + 152, 128);
+        // A scroll step past the speed tables would read outside them.
+        if (scrollStepX >= std::size(scrollSpeedX) || scrollStepY >= std::size(scrollSpeedY))
+            return LevelRefuse("a scroll step past the speed tables");
         Get(block, 280, zoomLevel);
         // A zoom level past the three would index past the table.
         if (zoomLevel > 2)
             return LevelRefuse("a zoom level the camera does not have");
-        std::memcpy(zoomLevels, block + 284, 12);
+        // The three zoom factors are the camera's own and never change: other ones would place the
+        // view by a scale that no zoom step gives.
+        if (std::memcmp(zoomLevels, block + 284, sizeof zoomLevels) != 0)
+            return LevelRefuse("zoom factors the camera does not have");
         Get(block, 296, zoomFocusOffset.x);
         Get(block, 300, zoomFocusOffset.y);
         Get(block, 304, zoomClampOffset.x);
@@ -584,6 +590,9 @@ bool TFEngine::SerializeLevel(VXFile& file)
     origin.Serialize(file);
     if (!io(&zoom, 4))
         return false;
+    // The view is only ever drawn at one of the zoom factors.
+    if (reading && std::find(std::begin(zoomLevels), std::end(zoomLevels), zoom) == std::end(zoomLevels))
+        return LevelRefuse("a zoom the camera does not have");
     cameraMoveTarget.Serialize(file);
     if (!io(&cameraMoveFixedSpeed, 2) || !io(&cameraMoveSpeed, 4) || !io(&cameraMoveStep, 2) ||
         !io(&cameraTargetZoom, 4) || !io(&previousZoom, 4) || !SerializeCameraBlock(file))
@@ -604,6 +613,16 @@ bool TFEngine::SerializeLevel(VXFile& file)
     if (!io(&cameraMoveCentre.x, 4) || !io(&cameraMoveCentre.y, 4) || !io(&followActive, 1) ||
         !SerializeString(file, savedName))
         return false;
+    // Where the follow burst stands, a victory check the script asked for, the debriefing text it
+    // chose and the sight range it set: a loaded game follows, checks, ends and sees as the game
+    // that saved. Older savegames keep what the level set.
+    if (!reading || v >= ArchiveScriptSetValues)
+    {
+        if (!io(&followLastPoint.x, 4) || !io(&followLastPoint.y, 4) || !io(&followVelocity.x, 4) ||
+            !io(&followVelocity.y, 4) || !io(&followFrames, 2) || !io(&victoryCheckRequested, 1) ||
+            !io(&debriefingId, 4) || !io(&sightRange, 2))
+            return false;
+    }
     record("short briefings");
     if (!shortBriefings->Serialize(&file))
         return false;

@@ -3,6 +3,7 @@
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 #include "game/characters/TFElementActorHuman.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/world/TFBuildingType.h"
@@ -122,6 +123,9 @@ bool TFSectorBuilding::Serialize(VXFile& file)
         for (i32 i = 0; ok && i < occupants.GetCount(); ++i)
             ok = TFElement::SerializeElementPointer(file, *occupants.GetAt(i));
     ok = ok && file.Serialize(&savedFlag, 1) == VXFILE_OK;
+    // A building the script took out of the queries (its blip) stays out after a load.
+    if (ok && (!file.IsReading() || file.GetVersion() >= ArchiveScriptSetValues))
+        ok = file.Serialize(&active, 1) == VXFILE_OK;
     if (!ok)
         ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", file.GetLastErrorText().c_str());
     return ok;

@@ -1,11 +1,14 @@
 #include "CampaignFixture.h"
 #include "ChildProcess.h"
 #include "VXLibNG/VXFile.h"
+#include "game/campaign/TFSaveGame.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -414,6 +417,37 @@ TEST_F(Campaign, ForcingAnUnknownMissionAddsItsRecordAndKeepsTheLists)
     EXPECT_EQ(c.GetMissions().size(), 4u);
 }
 
+// A forced mission's profile exists only in the run that forced it: a campaign built afresh finds
+// it again by the names the record keeps, once however often the image is restored.
+TEST_F(Campaign, AForcedMissionLoadsInACampaignBuiltAfresh)
+{
+    TFCampaign& forcing = Make({MissionRow("A1", "rescue", "Dunmarch")});
+    forcing.ForceMission("WendmoorOutro", "Wendmoor", true);
+    forcing.SelectNextMission();
+    ASSERT_NE(forcing.GetCurrentMission(), nullptr);
+    const std::vector<u8> image = forcing.SaveImage();
+    ASSERT_FALSE(image.empty());
+    TFCampaign& fresh = MakeDemo();
+    const size_t tables = fresh.GetProfiles().GetMissions().size();
+    for (int load = 0; load < 2; ++load)
+    {
+        ASSERT_TRUE(fresh.RestoreImage(image)) << load;
+        const TFMission* current = fresh.GetCurrentMission();
+        ASSERT_TRUE(current && current->profile);
+        EXPECT_EQ(std::tuple(current->profile->levelName, current->profile->missionName,
+                             current->profile->aresOnWin),
+                  std::tuple(std::string("Wendmoor"), std::string("WendmoorOutro"), u8(11)));
+        EXPECT_EQ(fresh.GetProfiles().GetMissions().size(), tables + 1);
+    }
+    // A forced name that could not be a mission's files is refused.
+    TFCampaign& climbing = MakeDemo();
+    climbing.ForceMission("..\\Outro", "Wendmoor", true);
+    climbing.SelectNextMission();
+    const std::vector<u8> climbingImage = climbing.SaveImage();
+    ASSERT_FALSE(climbingImage.empty());
+    EXPECT_FALSE(MakeDemo().RestoreImage(climbingImage));
+}
+
 TEST_F(Campaign, MissionRecordsSaveTheirProfileAsAnIndex)
 {
     TFCampaign& c = MakeDemo();
@@ -425,12 +459,15 @@ TEST_F(Campaign, MissionRecordsSaveTheirProfileAsAnIndex)
     {
         VXFile file;
         ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(TFSaveGame::kArchiveVersion);
         ASSERT_TRUE(saved.Serialize(file));
         ASSERT_TRUE(none.Serialize(file));
     }
-    EXPECT_EQ(std::filesystem::file_size(path), 2u * (16 + 2 + 2 + 4 + 4 + 4));
+    // The index, then the byte that tells a forced mission's profile (none here).
+    EXPECT_EQ(std::filesystem::file_size(path), 2u * (16 + 2 + 2 + 4 + 4 + 4 + 1));
     VXFile file;
     ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
+    file.SetVersion(TFSaveGame::kArchiveVersion);
     TFMission loaded, loadedNone(c.GetProfiles().GetMissions()[0]);
     ASSERT_TRUE(loaded.Serialize(file));
     ASSERT_TRUE(loadedNone.Serialize(file));

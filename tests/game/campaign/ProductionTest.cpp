@@ -9,6 +9,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfile.h"
+#include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSectorProduction.h"
 #include "game/world/TFSectorScript.h"
 #include "tools/ResourceFileWriter.h"
@@ -242,7 +243,7 @@ TEST_F(Production, RecordsRoundTripWithTheCampaignAndReadOlderVersions)
     {
         VXFile file;
         ASSERT_EQ(file.Open(path, VXFILE_CREATE), VXFILE_OK);
-        file.SetVersion(48);
+        file.SetVersion(TFSaveGame::kArchiveVersion);
         ASSERT_TRUE(campaign.Serialize(file));
         ASSERT_EQ(file.Close(), VXFILE_OK);
     }
@@ -250,7 +251,7 @@ TEST_F(Production, RecordsRoundTripWithTheCampaignAndReadOlderVersions)
     {
         VXFile file;
         ASSERT_EQ(file.Open(path, VXFILE_READ), VXFILE_OK);
-        file.SetVersion(48);
+        file.SetVersion(TFSaveGame::kArchiveVersion);
         ASSERT_TRUE(loaded.Serialize(file));
     }
     const TFSectorProduction* read = loaded.GetProduction(0);

@@ -200,50 +200,44 @@ TEST_F(NativeCompleteness, EveryRowOnTheDemoLevelTakesItsArgumentsAndFailsAsNull
     StartRun();
     TFGame* game = m_run->StartDemoMission();
     ASSERT_NE(game, nullptr);
-    bool called = false;
-    game->frameHook = [&](TFGame& g)
-    {
-        if (g.GetActiveFrameCount() < 3 || called)
+    const bool called = DemoGameRun::RunCallingAt(
+        *game, 3,
+        [&](TFGame& g)
         {
-            if (called)
-                g.requestCode = GameRequestLeave;
-            return;
-        }
-        called = true;
-        TFEngine& engine = *g.GetEngine();
-        ASSERT_FALSE(engine.pcs.Size() == 0);
-        CollectHandles(engine);
-        VMReport::Observer previous = VMReport::SetObserver(&Collect);
-        for (u32 id = 0; id < TFNativeTable::Count(); ++id)
-        {
-            if (kModal.count(id))
-                continue;
-            const TFNativeRow& row = TFNativeCatalogue::Row(id);
-            bool takesHandles = false;
-            for (u32 i = 0; i < row.arity; ++i)
-                takesHandles = takesHandles || IsHandleKind(row.args[i]);
-            const Call right = Invoke(id, Variant::Right);
-            EXPECT_EQ(right.top, 0u) << id << " " << row.name;
-            if (!takesHandles)
-                continue;
-            const Call null = Invoke(id, Variant::Null);
-            const Call stale = Invoke(id, Variant::Stale);
-            const Call foreign = Invoke(id, Variant::Foreign);
-            EXPECT_EQ(null.top, 0u) << id << " " << row.name;
-            EXPECT_EQ(stale.top, 0u) << id << " " << row.name;
-            EXPECT_EQ(foreign.top, 0u) << id << " " << row.name;
-            if (!kNullIsMeaningful.count(id))
-                EXPECT_EQ(null.result, static_cast<u32>(row.failure)) << id << " " << row.name << " on null";
-            EXPECT_EQ(stale.result, null.result) << id << " " << row.name << " on a stale handle";
-            if (row.args[0] != TFNativeKind::Handle)
+            TFEngine& engine = *g.GetEngine();
+            ASSERT_FALSE(engine.pcs.Size() == 0);
+            CollectHandles(engine);
+            VMReport::Observer previous = VMReport::SetObserver(&Collect);
+            for (u32 id = 0; id < TFNativeTable::Count(); ++id)
             {
-                EXPECT_EQ(foreign.result, null.result) << id << " " << row.name << " on another kind";
-                EXPECT_EQ(foreign.reports, stale.reports) << id << " " << row.name << " on another kind";
+                if (kModal.count(id))
+                    continue;
+                const TFNativeRow& row = TFNativeCatalogue::Row(id);
+                bool takesHandles = false;
+                for (u32 i = 0; i < row.arity; ++i)
+                    takesHandles = takesHandles || IsHandleKind(row.args[i]);
+                const Call right = Invoke(id, Variant::Right);
+                EXPECT_EQ(right.top, 0u) << id << " " << row.name;
+                if (!takesHandles)
+                    continue;
+                const Call null = Invoke(id, Variant::Null);
+                const Call stale = Invoke(id, Variant::Stale);
+                const Call foreign = Invoke(id, Variant::Foreign);
+                EXPECT_EQ(null.top, 0u) << id << " " << row.name;
+                EXPECT_EQ(stale.top, 0u) << id << " " << row.name;
+                EXPECT_EQ(foreign.top, 0u) << id << " " << row.name;
+                if (!kNullIsMeaningful.count(id))
+                    EXPECT_EQ(null.result, static_cast<u32>(row.failure))
+                        << id << " " << row.name << " on null";
+                EXPECT_EQ(stale.result, null.result) << id << " " << row.name << " on a stale handle";
+                if (row.args[0] != TFNativeKind::Handle)
+                {
+                    EXPECT_EQ(foreign.result, null.result) << id << " " << row.name << " on another kind";
+                    EXPECT_EQ(foreign.reports, stale.reports) << id << " " << row.name << " on another kind";
+                }
             }
-        }
-        VMReport::SetObserver(previous);
-    };
-    game->Run();
+            VMReport::SetObserver(previous);
+        });
     EXPECT_TRUE(called);
 }
 

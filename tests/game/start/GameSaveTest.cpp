@@ -2,7 +2,7 @@
 // bytes; damaged copies are refused, naming the file and the record, and the game goes on as it
 // was; a save that cannot be completed leaves the old files whole.
 
-#include "DemoGameSuite.h"
+#include "DemoSavegameSuite.h"
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
@@ -68,33 +68,9 @@ namespace
 
 namespace fs = std::filesystem;
 
-class GameSaveTest : public DemoGameSuite
+class GameSaveTest : public DemoSavegameSuite
 {
 protected:
-    void SetUp() override
-    {
-        StartRun();
-        if (HasFatalFailure())
-            return;
-        TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
-        m_baseFolder = profiles.GetBaseFolder();
-        profiles.Reset();
-        profiles.SetBaseFolder("Data\\Savegame");
-        platform::FileSystem::CreateDirectory("Data\\Savegame");
-        profiles.Load();
-        if (!profiles.GetCurrentProfile())
-            profiles.SetCurrentProfileAt(0);
-        m_profile = profiles.GetCurrentProfile();
-    }
-    void TearDown() override
-    {
-        if (m_run)
-            m_run->game.reset();
-        TFPlayerProfileManager::Instance().Reset();
-        TFPlayerProfileManager::Instance().SetBaseFolder(m_baseFolder);
-        m_run.reset();
-    }
-
     // Runs the demo mission with its gang walking, and calls `atFrame` on each listed frame.
     void RunDemo(std::initializer_list<u32> frames, const std::function<void(TFGame&, u32)>& atFrame)
     {
@@ -181,9 +157,6 @@ protected:
         for (const auto& [path, kept] : after)
             EXPECT_TRUE(before.count(path)) << path << " was made";
     }
-
-    std::string m_baseFolder;
-    TFPlayerProfile* m_profile = nullptr;
 };
 
 TEST_F(GameSaveTest, SaveLoadSaveGivesTheSameBytes)
@@ -669,6 +642,21 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         ASSERT_NE(sequence, std::string::npos);
         std::string flippedSequence = good;
         flippedSequence[sequence + 5] ^= 0x20;
+        // The level's record ends the file; its camera fields open it: the zoom after the cheat
+        // flags, two bytes and the origin, the scroll steps at the start of the raw camera block.
+        VXFile levelImage;
+        levelImage.OpenMemory();
+        levelImage.SetVersion(TFSaveGame::kArchiveVersion);
+        ASSERT_TRUE(engine.SerializeLevel(levelImage));
+        const std::vector<u8> levelBytes = levelImage.TakeBytes();
+        const size_t level = good.size() - levelBytes.size();
+        ASSERT_EQ(good.compare(level, 64, reinterpret_cast<const char*>(levelBytes.data()), 64), 0);
+        const size_t zoomAt = level + 14, blockAt = level + 42;
+        float savedZoom = 0.0f;
+        std::memcpy(&savedZoom, good.data() + zoomAt, 4);
+        ASSERT_EQ(savedZoom, engine.zoom);
+        const u16 farStep = 1000;
+        const float tinyZoom = 0.001f, otherFactor = 0.75f;
         struct Case
         {
             const char* what;
@@ -686,8 +674,16 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
             {"a flipped byte in a sequence element's signature", flippedSequence, "sequences"},
             {"cut inside a sequence element's signature", good.substr(0, sequence + 8), "sequences"},
             {"count 0xFFFFFFFF", patched(16 + 16 + 1 + 108 + 1, &all, 4), "campaign backup"},
-            {"code 0x4005", patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2), "elements"},
-            {"gang index -1", patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4), "elements"},
+            {"code 0x4005",
+             patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2),
+             "elements"},
+            {"gang index -1",
+             patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4),
+             "elements"},
+            {"a horizontal scroll step past the speed table", patched(blockAt + 2, &farStep, 2), "camera"},
+            {"a vertical scroll step past the speed table", patched(blockAt + 4, &farStep, 2), "camera"},
+            {"a zoom of 0.001", patched(zoomAt, &tinyZoom, 4), "camera"},
+            {"a zoom factor of the camera changed", patched(blockAt + 284, &otherFactor, 4), "camera"},
         };
         ASSERT_TRUE(Save(g, "Savegame_000"));
         const std::string before = Bytes("Savegame_000");
@@ -866,6 +862,37 @@ TEST_F(GameSaveTest, ASaveFromTheMenuThatContinueOpensWritesItsPicture)
 
 // A load answers sight questions afresh: an answer remembered from before the load does not
 // stand for the loaded game (here a wall that stopped blocking while the game ran on).
+// The camera following the walking hero, saved in the middle of a burst: loaded into an engine
+// whose follow knows nothing (as a fresh game's), the view goes on where the saving game's went.
+TEST_F(GameSaveTest, ALoadFollowsAsTheGameThatSaved)
+{
+    ASSERT_NE(m_profile, nullptr);
+    VXGeoPoint2D onward, afterLoad;
+    RunDemo({6, 14, 40, 66},
+            [&](TFGame& g, u32 frame)
+            {
+                TFEngine& engine = *g.GetEngine();
+                if (frame == 6)
+                    engine.FocusCameraOn(engine.pcs.items.front());
+                else if (frame == 14)
+                {
+                    ASSERT_NE(engine.followFrames, 0u) << "the save should fall inside a burst";
+                    ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
+                }
+                else if (frame == 40)
+                {
+                    onward = engine.origin;
+                    engine.followLastPoint = VXGeoPoint2D(0, 0);
+                    engine.followVelocity = VXGeoVector2D(0, 0);
+                    engine.followFrames = 0;
+                    ASSERT_TRUE(Load(g, "QuickSave")) << g.lastRefusal;
+                }
+                else
+                    afterLoad = engine.origin;
+            });
+    EXPECT_EQ(afterLoad, onward);
+}
+
 TEST_F(GameSaveTest, ALoadForgetsTheSightAnswersOfTheGameBefore)
 {
     ASSERT_NE(m_profile, nullptr);
