@@ -218,8 +218,9 @@ inline TableWriter DemoSoldiers()
 
 // The hub, the demo mission and a pseudo mission at the first crossroads, all offered as soon as a
 // campaign starts, so a new campaign begins in the hub; the demo mission by night is offered once
-// the fair has been played. Each fair is played once (it forbids itself once played, so that its
-// won record stays won and counts in the campaign's share) and leaves the story state as it was,
+// the fair has been played. Each fair and the crossroads are played once (each forbids itself once
+// played, so that its won record stays won and counts in the campaign's share; a mission offered
+// again starts afresh); a fair leaves the story state as it was,
 // so after it the band goes back to the camp, where the fair's production value of 20 makes the
 // camp's work yield. The crossroads have no level: all three of their blazons are bought for 50
 // crowns (25 more each time) or traded for a peasant each, so that the band the fairs recruit can
@@ -269,7 +270,7 @@ inline TableWriter DemoMissions()
     table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical",
                       "Leyholt", "", {{13, "HF"}, {14, "HN"}}));
     table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo",
-                      "Cross 1", "x", {{36, "3"}, {37, "0"}, {38, "50"}, {39, "25"}, {40, "1"}}));
+                      "Cross 1", "x", {{14, "CR"}, {36, "3"}, {37, "0"}, {38, "50"}, {39, "25"}, {40, "1"}}));
     return table;
 }
 

@@ -123,7 +123,11 @@ TEST_F(Campaign, BothFairsStayWonInTheShareAndTheCrossroadsCanBeHeld)
     ASSERT_EQ(c.GetSpecialMission(), &Record(3));
     EXPECT_EQ(c.GetSpecialBlazonTarget(), crossroads.blazonTotal);
     EXPECT_EQ(crossroads.peasantsPerBlazon, 1);
+    // Held in the camp, as the blazons reach the target: won, taken off the map, not offered again.
     c.SetMissionResult(true, &Record(3));
+    c.TakeFromAccessible(&Record(3));
+    c.UpdateAccessibleMissions();
+    EXPECT_TRUE(c.GetAccessibleMissions().empty());
     EXPECT_EQ(c.GetCompletionPercent(), 75u);
 }
 
