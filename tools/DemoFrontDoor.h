@@ -22,8 +22,8 @@ namespace demo_front_door
 using demo::Rgb;
 using demo_menus::PictureStore;
 
-// The missions of the demo table with a description: the demo mission by day and by night, and the
-// pseudo mission at the first crossroads.
+// The missions of the demo table with a description: the demo mission by day and by night, the
+// pseudo mission at the first crossroads, and the home camp (its note on recruits).
 constexpr u32 kDemoMissionId = 'H' | 'F' << 8;
 constexpr u32 kNightMissionId = 'H' | 'N' << 8;
 constexpr u32 kCrossroadsId = 'C' | 'R' << 8;
@@ -40,6 +40,10 @@ constexpr u32 kNightMissionTexts = 2040;
 constexpr u32 kNightBriefings = 2041;
 constexpr u32 kNightWonTexts = 2042;
 constexpr u32 kNightLostTexts = 2043;
+// The home camp's note and short briefing on taking recruits along.
+constexpr u32 kHubId = 'W' | 'M' << 8;
+constexpr u32 kHubPopups = 2050;
+constexpr u32 kHubBriefings = 2051;
 
 // Interface texts by index (the menus' captions, questions, tooltips and formats).
 inline std::map<u32, const char16_t*> Texts()
@@ -265,6 +269,15 @@ inline void AddLevelResources(ResourceFileWriter& w, PictureStore& store)
          u"miller stays penned in the byre.",
          u"A villager lies dead in the hamlet, and Harrowdale will not hide outlaws who bring death to its "
          u"doors. The band will have to try again."});
+    w.AddTexts(
+        kHubPopups,
+        {u"Recruits wait in the camp. The next mission takes the hero and whoever stands on the way out "
+         u"of the camp, where the path leaves it to the west: select a recruit and send him there, and his "
+         u"portrait fills a place in the row at the top of the screen. A recruit who steps off the way out "
+         u"stays behind."});
+    w.AddTexts(kHubBriefings,
+               {u"Send the recruits who go along onto the way out, where the path leaves the camp "
+                u"to the west."});
     w.AddTexts(kCrossroadsWon, {u"The crossroads are ours. The carters raise their caps to the band."});
     w.AddTexts(kCrossroadsLost, {u"The reeve's men hold the crossroads again."});
 }
@@ -295,7 +308,13 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     crossroads.wonText = kCrossroadsWon;
     crossroads.lostTextCount = 1;
     crossroads.lostText = kCrossroadsLost;
-    return {fair, night, crossroads};
+    // The camp tells how recruits are taken along.
+    TFLevelRecord hub(kHubId);
+    hub.popupText = kHubPopups;
+    hub.popupPictures = {0};
+    hub.briefingCount = 1;
+    hub.briefingText = kHubBriefings;
+    return {fair, night, crossroads, hub};
 }
 
 // Writes every description into the native text folder.
