@@ -684,7 +684,8 @@ void TFArtificialMalignity::TakeCombatDecision()
                     ++theirs->fighterCount;
                     ++survey.engagedCount;
                 }
-                else if (first && PlaneSquare(GetElementLocation(first, 1), GetElementLocation(x, 1)) < enemyDistance)
+                else if (first &&
+                         PlaneSquare(GetElementLocation(first, 1), GetElementLocation(x, 1)) < enemyDistance)
                     ++survey.engagedCount;
             }
         }

@@ -444,7 +444,8 @@ u32 TFElementActorHuman::PushAsideStrike(u32 animation, TFOrder* order, u32 thru
                 const VXGeoVector2D v(GetPlacement().mapPoint, other->GetPlacement().mapPoint);
                 const float forward = v.DotProduct(f), sideways = v.DotProduct(across);
                 const float dz = std::trunc(other->GetPlacement().worldPoint.z - GetPlacement().worldPoint.z);
-                if (nearest <= forward && forward <= reach && std::fabs(sideways) <= halfWidth && std::fabs(dz) <= 40.0f)
+                if (nearest <= forward && forward <= reach && std::fabs(sideways) <= halfWidth &&
+                    std::fabs(dz) <= 40.0f)
                 {
                     LaunchBlow(other, thrust, true);
                     strikeCandidates.push_back(other);

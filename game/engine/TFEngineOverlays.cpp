@@ -196,7 +196,8 @@ void TFEngine::DrawHoverHighlights(const VXGeoBoundingBox2D& visible, TFSector*&
     const u16 mode = m.pendingAction;
     if (mode != 0)
     {
-        const auto* first = selection.IsEmpty() ? nullptr : dynamic_cast<const TFElementActor*>(*selection.GetAt(0));
+        const auto* first =
+            selection.IsEmpty() ? nullptr : dynamic_cast<const TFElementActor*>(*selection.GetAt(0));
         const u32 state = first ? first->GetActionState() : 0;
         if (!(mode == 10 && (state == 14 || state == 15)) && !(mode == 18 && state == 20))
             return;
