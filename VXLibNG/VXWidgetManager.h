@@ -67,6 +67,8 @@ public:
     const std::u16string& GetTooltipText() const { return m_tooltipText; }
     const void* GetTooltipOwner() const { return m_tooltipOwner; }
     u32 GetTooltipCounter() const { return m_tooltipCounter; }
+    // The tooltip goes and its owner is forgotten: a screen opened over this one must not show it.
+    void ForgetTooltip();
     const VXGeoBoundingBox2D& GetDirtyBox(u32 parity) const { return m_dirtyBoxes[parity & 1]; }
     bool IsDirty(u32 parity) const { return m_dirtyFlags[parity & 1] != 0; }
 
@@ -82,7 +84,6 @@ private:
     void DrawTooltip();
     void RestoreBox(const VXGeoBoundingBox2D& box);
     void DrawPointerAndFlip();
-    void ForgetTooltip();
 
     std::vector<VXWidgetContainer*> m_windows;
     std::vector<u8> m_activeFlags;

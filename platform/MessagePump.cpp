@@ -445,6 +445,9 @@ void MessagePump::WarpPointer(int x, int y)
     SDL_Window* window = SdlWindow();
     if (!window)
         return;
+    // The point is the frame's: a full-screen frame is scaled onto the window.
+    if (const Window* main = State().window)
+        main->FrameToWindow(x, y, x, y);
     if (State().relativeMouse)
     {
         // In relative mode SDL moves only its own idea of the pointer and leaves the system's where

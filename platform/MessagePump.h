@@ -79,6 +79,7 @@ public:
     // The system cursor's display counter: shown while it is 0 or more. Returns the new count.
     static int ShowCursor(bool show);
     static int CursorDisplayCount();
+    // Puts the system pointer on a point of the game's frame (scaled as the window shows it).
     static void WarpPointer(int x, int y);
 
     // Translates one SDL event as the pump does (tests feed synthetic events through this).

@@ -123,6 +123,20 @@ void Window::SetFrameSize(uint16_t width, uint16_t height)
         SDL_RenderSetLogicalSize(m_renderer.get(), width, height);
 }
 
+void Window::FrameToWindow(int x, int y, int& windowX, int& windowY) const
+{
+    windowX = x;
+    windowY = y;
+    if (!m_renderer)
+        return;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetScale(m_renderer.get(), &scaleX, &scaleY);
+    SDL_RenderGetViewport(m_renderer.get(), &viewport);
+    windowX = static_cast<int>(static_cast<float>(viewport.x + x) * scaleX);
+    windowY = static_cast<int>(static_cast<float>(viewport.y + y) * scaleY);
+}
+
 bool Window::EnsureTexture(const Surface& frame)
 {
     if (m_texture && m_textureWidth == frame.Width() && m_textureHeight == frame.Height() &&

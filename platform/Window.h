@@ -43,6 +43,9 @@ public:
     void SetFrameSize(uint16_t width, uint16_t height);
     uint16_t GetFrameWidth() const { return m_frameWidth; }
     uint16_t GetFrameHeight() const { return m_frameHeight; }
+    // A point of the frame where the window shows it (a full-screen frame is scaled, maybe with
+    // bars at the sides); the point itself without video.
+    void FrameToWindow(int x, int y, int& windowX, int& windowY) const;
 
     // Shows a frame; returns false when nothing could be shown (no video). A frame equal to the
     // one shown last is not presented again unless the window was uncovered, shown or resized

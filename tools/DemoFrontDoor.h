@@ -22,8 +22,8 @@ namespace demo_front_door
 using demo::Rgb;
 using demo_menus::PictureStore;
 
-// The missions of the demo table with a description: the demo mission by day and by night, and the
-// pseudo mission at the first crossroads.
+// The missions of the demo table with a description: the demo mission by day and by night, the
+// pseudo mission at the first crossroads, and the home camp (its note on recruits).
 constexpr u32 kDemoMissionId = 'H' | 'F' << 8;
 constexpr u32 kNightMissionId = 'H' | 'N' << 8;
 constexpr u32 kCrossroadsId = 'C' | 'R' << 8;
@@ -38,6 +38,12 @@ constexpr u32 kCrossroadsLost = 2021;
 constexpr u32 kFairBriefings = 2022;
 constexpr u32 kNightMissionTexts = 2040;
 constexpr u32 kNightBriefings = 2041;
+constexpr u32 kNightWonTexts = 2042;
+constexpr u32 kNightLostTexts = 2043;
+// The home camp's note and short briefing on taking recruits along.
+constexpr u32 kHubId = 'W' | 'M' << 8;
+constexpr u32 kHubPopups = 2050;
+constexpr u32 kHubBriefings = 2051;
 
 // Interface texts by index (the menus' captions, questions, tooltips and formats).
 inline std::map<u32, const char16_t*> Texts()
@@ -53,7 +59,7 @@ inline std::map<u32, const char16_t*> Texts()
         {65, u"Spared"},
         {66, u"Campaign"},
         {67, u"Difficulty"},
-        {235, u"The mission is won. Leave the fair and go home?"},
+        {235, u"The mission is won. Go home to the camp?"},
         {238, u"Give up the mission?"},
         {239, u"Buy a blazon?"},
         {240, u"Price: %i crowns"},
@@ -242,13 +248,36 @@ inline void AddLevelResources(ResourceFileWriter& w, PictureStore& store)
     w.AddPicture(kCrossroadsPicture, 0, store.Keep(CrossroadsPicture()));
     w.AddTexts(kFairBriefings, {u"Walk into the fair and find the place marked by the stalls.",
                                 u"Stay by the stalls: the miller's friends will know the band has come."});
-    w.AddTexts(kNightMissionTexts,
-               {u"Harrowdale by Night", u"The fair sleeps. Free the miller before the watch changes.",
-                u"The stalls are shut and the reeve's men doze by the cider barrels, but the miller still sits in "
-                u"the stocks. Cross the dark hamlet to the place marked by the stalls, ringed on the plan, and bring "
-                u"him out before the watch changes at first light."});
-    w.AddTexts(kNightBriefings, {u"Cross the sleeping hamlet to the place marked by the stalls.",
-                                 u"Keep to the shadows by the stalls until the band is together."});
+    w.AddTexts(
+        kNightMissionTexts,
+        {u"Harrowdale by Night", u"The fair sleeps. Open the paddock gate and free the miller.",
+         u"After the day's uproar the reeve had the miller taken out of the stocks and penned in the byre "
+         u"behind the paddock's gate, which only the lever beside the archery butt opens. The stalls are "
+         u"shut and the reeve's men doze by the cider barrels: slip across the dark hamlet and pull the "
+         u"lever, and the miller walks out through the open gate."});
+    w.AddTexts(kNightBriefings, {u"Pull the lever beside the archery butt: it opens the paddock gate."});
+    w.AddTexts(
+        kNightWonTexts,
+        {u"The paddock gate swung open in the dark and the miller walked out past the dozing watch. By "
+         u"first light he was in the woods with the band.",
+         u"The reeve found an empty byre in the morning and a gate that nobody remembers opening."});
+    // The night's script names what happened, as the day's does: 0 the band was overcome, 1 a
+    // villager died.
+    w.AddTexts(
+        kNightLostTexts,
+        {u"Tavish went down in the dark lanes and the reeve's men dragged the band to the lock-up. The "
+         u"miller stays penned in the byre.",
+         u"A villager lies dead in the hamlet, and Harrowdale will not hide outlaws who bring death to its "
+         u"doors. The band will have to try again."});
+    w.AddTexts(
+        kHubPopups,
+        {u"Recruits wait in the camp. The next mission takes the hero and whoever stands on the way out "
+         u"of the camp, where the path leaves it to the west: select a recruit and send him there, and his "
+         u"portrait fills a place in the row at the top of the screen. A recruit who steps off the way out "
+         u"stays behind."});
+    w.AddTexts(kHubBriefings,
+               {u"Send the recruits who go along onto the way out, where the path leaves the camp "
+                u"to the west."});
     w.AddTexts(kCrossroadsWon, {u"The crossroads are ours. The carters raise their caps to the band."});
     w.AddTexts(kCrossroadsLost, {u"The reeve's men hold the crossroads again."});
 }
@@ -261,13 +290,17 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     fair.briefingCount = 2;
     fair.briefingText = kFairBriefings;
     demo_mission_texts::Describe(fair);
-    // The fair by night plays the same mission script, so it holds the same talk and notes.
+    // The fair by night has a goal of its own: no talk at the mark and no carter's note, and its
+    // own debriefings.
     TFLevelRecord night(kNightMissionId);
     night.missionText = kNightMissionTexts;
     night.missionPicture = kNightMissionPicture;
-    night.briefingCount = 2;
+    night.briefingCount = 1;
     night.briefingText = kNightBriefings;
-    demo_mission_texts::Describe(night);
+    night.wonTextCount = 2;
+    night.wonText = kNightWonTexts;
+    night.lostTextCount = 2;
+    night.lostText = kNightLostTexts;
     TFLevelRecord crossroads(kCrossroadsId);
     crossroads.missionText = kCrossroadsTexts;
     crossroads.missionPicture = kCrossroadsPicture;
@@ -275,7 +308,13 @@ inline std::vector<TFLevelRecord> LevelDescriptions()
     crossroads.wonText = kCrossroadsWon;
     crossroads.lostTextCount = 1;
     crossroads.lostText = kCrossroadsLost;
-    return {fair, night, crossroads};
+    // The camp tells how recruits are taken along.
+    TFLevelRecord hub(kHubId);
+    hub.popupText = kHubPopups;
+    hub.popupPictures = {0};
+    hub.briefingCount = 1;
+    hub.briefingText = kHubBriefings;
+    return {fair, night, crossroads, hub};
 }
 
 // Writes every description into the native text folder.

@@ -408,12 +408,20 @@ inline std::unique_ptr<VXPicture16> CreditsPicture()
     return Canvas::PictureFrom565(words, c.Width(), c.Height(), VXPICTURE_BZIP2);
 }
 
-// The credits' background: a dark wood in the night, left plain so the letters stand out.
+// The credits' background: a dark wood in the night, left plain so the letters stand out. The roll
+// rises from the screen's bottom edge, so the picture fills the largest screen (1024 x 768) and a
+// smaller one shows its middle: the letters never rise over a bare border. The wood stands on the
+// bottom edge of the middle 640 x 480, with dark ground below it.
 inline std::unique_ptr<VXPicture16> CreditsBackground()
 {
-    Canvas c(640, 480);
-    c.VerticalGradient({{0.f, Rgb(6, 10, 24)}, {0.7f, Rgb(16, 22, 40)}, {1.f, Rgb(6, 8, 10)}});
-    demo::TreeLine(c, 480, 160, 48, 0.2f, Rgb(4, 8, 8));
+    Canvas c(1024, 768);
+    c.VerticalGradient({{0.f, Rgb(4, 6, 18)},
+                        {0.19f, Rgb(6, 10, 24)},
+                        {0.6f, Rgb(16, 22, 40)},
+                        {0.81f, Rgb(6, 8, 10)},
+                        {1.f, Rgb(4, 6, 6)}});
+    demo::TreeLine(c, 624, 160, 48, 0.2f, Rgb(4, 8, 8));
+    c.FillRect(0, 620, 1024, 148, Rgb(12, 16, 14));
     return c.ToPicture();
 }
 

@@ -22,25 +22,31 @@ struct MissionScript
 {
     const char* mission; // the mission row's mission name
     const char* source;  // under tools/scripts
+    const char* props;   // under tools/scripts, read after the source; null for none
 };
 
+// Each fair has a start-up of its own (its goal), and both have the same props.
 inline const MissionScript kMissionScripts[] = {
-    {demo::kDemoMission, "StartUp.txt"},
-    {demo::kDemoNightMission, "StartUp.txt"},
-    {demo::kHubLevel, "HubStartUp.txt"},
+    {demo::kDemoMission, "StartUp.txt", "FairProps.txt"},
+    {demo::kDemoNightMission, "NightStartUp.txt", "FairProps.txt"},
+    {demo::kHubLevel, "HubStartUp.txt", nullptr},
 };
 
-// Assembles one source file into ".scb" bytes; false with the assembler's lines in 'errors'.
-inline bool AssembleFile(const std::string& path, std::vector<u8>& bytes, std::string& errors)
+// Assembles source files, one after the other, into ".scb" bytes; false with the assembler's
+// lines in 'errors'.
+inline bool AssembleFile(const std::vector<std::string>& paths, std::vector<u8>& bytes, std::string& errors)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        errors = "cannot read " + path;
-        return false;
-    }
     std::stringstream text;
-    text << in.rdbuf();
+    for (const std::string& path : paths)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+        {
+            errors = "cannot read " + path;
+            return false;
+        }
+        text << in.rdbuf() << "\n";
+    }
     TFVirtualMachine::InstallNatives();
     ScriptAssembler assembler(TFNativeTable::Entries(), TFNativeTable::Count());
     return assembler.Assemble(text.str(), bytes, errors);
@@ -56,7 +62,10 @@ inline bool Write(const std::string& sources)
     {
         std::vector<u8> bytes;
         std::string errors;
-        if (!AssembleFile(sources + "/" + script.source, bytes, errors))
+        std::vector<std::string> paths = {sources + "/" + script.source};
+        if (script.props)
+            paths.push_back(sources + "/" + script.props);
+        if (!AssembleFile(paths, bytes, errors))
         {
             std::fprintf(stderr, "%s: %s\n", script.source, errors.c_str());
             return false;

@@ -218,10 +218,13 @@ inline TableWriter DemoSoldiers()
 
 // The hub, the demo mission and a pseudo mission at the first crossroads, all offered as soon as a
 // campaign starts, so a new campaign begins in the hub; the demo mission by night is offered once
-// the fair has been played. The fair is played once (it forbids itself once played) and leaves the
-// story state as it was, so after it the band goes back to the camp, where the fair's production
-// value of 20 makes the camp's work yield. The crossroads have no level: their three blazons (one
-// the mission's own) are bought for 50 crowns (25 more each time) or traded for two peasants each.
+// the fair has been played. Each fair and the crossroads are played once (each forbids itself once
+// played, so that its won record stays won and counts in the campaign's share; a mission offered
+// again starts afresh); a fair leaves the story state as it was,
+// so after it the band goes back to the camp, where the fair's production value of 20 makes the
+// camp's work yield. The crossroads have no level: all three of their blazons are bought for 50
+// crowns (25 more each time) or traded for a peasant each, so that the band the fairs recruit can
+// hold them (a blazon offset would leave the target short of the total and the crossroads unwon).
 inline const char* const kCrossroadsMission = "Crossroads";
 
 inline TableWriter DemoMissions()
@@ -264,10 +267,10 @@ inline TableWriter DemoMissions()
     table.Row(mission("WM", kHubLevel, kHubLevel, "The Camp", "hq", "Wendmoor", "x"));
     table.Row(mission("HF", kDemoMissionLevel, kDemoMission, "The Harrowdale Fair", "historical", "Leyholt", "x",
                       {{9, "20"}, {14, "HF"}}));
-    table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical", "Leyholt", "",
-                      {{13, "HF"}}));
-    table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo", "Cross 1", "x",
-                      {{36, "3"}, {37, "1"}, {38, "50"}, {39, "25"}, {40, "2"}}));
+    table.Row(mission("HN", kDemoMissionLevel, kDemoNightMission, "Harrowdale by Night", "historical",
+                      "Leyholt", "", {{13, "HF"}, {14, "HN"}}));
+    table.Row(mission("CR", kCrossroadsMission, kCrossroadsMission, "The First Crossroads", "pseudo",
+                      "Cross 1", "x", {{14, "CR"}, {36, "3"}, {37, "0"}, {38, "50"}, {39, "25"}, {40, "1"}}));
     return table;
 }
 

@@ -527,7 +527,7 @@ std::vector<std::u16string> InterfaceTexts()
         {296, u"Next portraits"},
         {301, u"Required character"},
         {302, u"Required action"},
-        {303, u"Free place in the band"},
+        {303, u"A place in the band for the next mission"},
         {332, u"OK"},
     };
     static const char16_t* const kBindingNames[] = {

@@ -300,6 +300,13 @@ void TFMenuCampaignMap::Refresh()
         ShowMissions(campaign->GetAccessibleMissions());
         ShowAres(campaign->GetARES());
     }
+    // A special mission held in the camp may leave no mission on the map: without the OK button
+    // the map would have no way out.
+    if ((!campaign || campaign->GetAccessibleMissions().empty()) && !HasChild(&m_ok))
+    {
+        AddWidget(&m_ok);
+        ReportError(0, "TFMenuCampaignMap", __LINE__, "Campaign map : warning no missions are accessible.");
+    }
     GetLayout()->RedrawAll();
 }
 

@@ -42,6 +42,9 @@ TFMenuLayout::TFMenuLayout(VXSurfaceId target, VXSurfaceId source, bool dim, boo
                            VXWidgetManager* caller)
     : m_callerManager(caller)
 {
+    // The screen below keeps no tooltip, neither in the snapshot nor when it comes back.
+    if (m_callerManager)
+        m_callerManager->ForgetTooltip();
     if (redrawGame && TFGameServices::Get().IsGameRunning())
         TFGameServices::Get().Draw(false, false);
     if (VXDrawManager* drawManager = VXDrawManager::GetInstance())
@@ -57,6 +60,8 @@ TFMenuLayout::TFMenuLayout(VXSurfaceId target, VXSurfaceId source, bool dim, boo
 TFMenuLayout::TFMenuLayout(VXSurfaceId target, u32 pictureResource, u16 fillColour, VXWidgetManager* caller)
     : m_callerManager(caller)
 {
+    if (m_callerManager)
+        m_callerManager->ForgetTooltip();
     VXDrawManager* drawManager = VXDrawManager::GetInstance();
     VXResourceManager* resources = VXResourceManager::GetInstance();
     if (drawManager)

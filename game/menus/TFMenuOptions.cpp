@@ -14,6 +14,7 @@
 #include "game/menus/TFMenuSound.h"
 #include "game/sound/TFSound.h"
 #include "platform/KeyCodes.h"
+#include "platform/MessagePump.h"
 
 namespace
 {
@@ -123,6 +124,10 @@ void TFMenuOptions::ApplyResolution(u16 width, u16 height)
     if (VXDrawManager* drawManager = VXDrawManager::GetInstance())
         drawManager->SetResolution(width, height, 16);
     VXThreadedInput::SetCursorArea(VXGeoBoundingBox2D(0, 0, width, height));
+    // The drawn pointer keeps its place in the frame, which the window now shows at another scale:
+    // the system pointer goes under it, or the two part until a corner stops both.
+    const VXGeoPoint2D pointer = VXThreadedInput::GetCursorPosition();
+    platform::MessagePump::WarpPointer(static_cast<int>(pointer.x), static_cast<int>(pointer.y));
     if (TFEngine* engine = TFEngine::GetInstance())
         engine->ApplyResolution();
 }

@@ -5,6 +5,7 @@
 #include "platform/KeyLayout.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -238,6 +239,30 @@ TEST_F(PumpTest, MinimiseDeactivatesThroughTheProcedureAndDispatchRoutesMessages
     EXPECT_EQ(MessagePump::Dispatch(m), 0); // quit reaches no procedure
     EXPECT_TRUE(MessagePump::QuitPosted());
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// The game puts the system pointer on a point of its frame (under the drawn pointer after a change
+// of screen size): a full-screen frame of 800 x 600 is shown scaled over the desktop, so the point
+// lies where the window shows it, not at the same window pixel.
+TEST_F(PumpTest, APointerWarpLandsWhereTheWindowShowsTheFramePoint)
+{
+    SDL_Rect desktop{0, 0, 0, 0};
+    platform::Window window("VXDRAW", "Title", true, 800, 600, nullptr, nullptr);
+    if (!window.HasVideo() || SDL_GetDisplayBounds(0, &desktop) != 0 || desktop.w == 800)
+        GTEST_SKIP() << "no video driver with a desktop of another size";
+    MessagePump::SetMainWindow(&window);
+    for (const auto& [x, y] : {std::pair{400, 300}, std::pair{100, 450}})
+    {
+        MessagePump::WarpPointer(x, y);
+        SDL_PumpEvents();
+        int shownX = 0, shownY = 0;
+        SDL_GetMouseState(&shownX, &shownY);
+        int expectedX = 0, expectedY = 0;
+        window.FrameToWindow(x, y, expectedX, expectedY);
+        EXPECT_EQ(std::pair(shownX, shownY), std::pair(expectedX, expectedY)) << x << ", " << y;
+        EXPECT_EQ(expectedX, desktop.w * x / 800) << x;
+    }
+    MessagePump::SetMainWindow(nullptr);
 }
 
 TEST_F(PumpTest, AKeyOrAClickOnAWindowNobodyRestoredBringsTheGameBack)

@@ -104,6 +104,36 @@ TEST_F(Campaign, TheDemoCampaignStartsInTheHubWithTheCrossroadsAsItsSpecialMissi
     EXPECT_GT(Record(1).profile->value9, 0u);
 }
 
+// After both fairs only the crossroads are left, and the campaign's share counts both fairs won
+// (the camp and the crossroads count too): a fair offered again would lose its won record. The
+// crossroads are held by blazons alone, so their target is all of their blazons, one a peasant.
+TEST_F(Campaign, BothFairsStayWonInTheShareAndTheCrossroadsCanBeHeld)
+{
+    TFCampaign& c = MakeDemo();
+    c.SelectNextMission();
+    for (TFMission* fair : {&Record(1), &Record(2)})
+    {
+        c.ChooseMission(fair);
+        ASSERT_EQ(c.SelectNextMission(), fair);
+        c.SetMissionResult(true, nullptr);
+        EXPECT_EQ(c.SelectNextMission(), &Record(0));
+    }
+    EXPECT_THAT(c.GetAccessibleMissions(), testing::ElementsAre(&Record(3)));
+    EXPECT_EQ(Record(2).state, TFMission::kWon);
+    EXPECT_EQ(c.GetCompletionPercent(), 50u);
+
+    const TFMissionProfile& crossroads = *Record(3).profile;
+    ASSERT_EQ(c.GetSpecialMission(), &Record(3));
+    EXPECT_EQ(c.GetSpecialBlazonTarget(), crossroads.blazonTotal);
+    EXPECT_EQ(crossroads.peasantsPerBlazon, 1);
+    // Held in the camp, as the blazons reach the target: won, taken off the map, not offered again.
+    c.SetMissionResult(true, &Record(3));
+    c.TakeFromAccessible(&Record(3));
+    c.UpdateAccessibleMissions();
+    EXPECT_TRUE(c.GetAccessibleMissions().empty());
+    EXPECT_EQ(c.GetCompletionPercent(), 75u);
+}
+
 TEST_F(Campaign, SeveralMissionsOrAHubFlagSendTheBandToTheHub)
 {
     TFCampaign& c = Make({MissionRow("A1", "historical", "Dunmarch"), MissionRow("A2", "rescue", "Leyholt")});

@@ -237,6 +237,23 @@ TEST_F(CampaignMapTest, WithoutWaitingMissionsTheMapOffersOnlyItsOkButton)
         EXPECT_FALSE(map.GetLocation(location).marker.IsEnabled()) << location;
 }
 
+// The camp holds the last special mission with blazons while the map is open: the map shows the
+// campaign again, with its OK button as the way out, once and only once.
+TEST_F(CampaignMapTest, AMapRefreshedWithoutWaitingMissionsOffersItsOkButton)
+{
+    campaign->TakeFromAccessible(first);
+    TFMenuCampaignMap map(nullptr, layout.get());
+    ASSERT_TRUE(map.Initialize());
+    ASSERT_FALSE(map.HasOkButton());
+    map.Refresh();
+    EXPECT_FALSE(map.HasOkButton());
+    campaign->TakeFromAccessible(second);
+    map.Refresh();
+    map.Refresh();
+    EXPECT_TRUE(map.HasOkButton());
+    EXPECT_EQ(std::count(map.GetChildren().begin(), map.GetChildren().end(), &map.GetOkButton()), 1);
+}
+
 // The special mission's outcome waits half a second with the map taking no input, is told once
 // (the interface's fallback text, as there is no level description here) and, when it ended the
 // story, closes the map.

@@ -1,11 +1,13 @@
 #include "MenuFixture.h"
 #include "VXLibNG/VXPicture.h"
+#include "VXLibNG/VXWidgetContainer.h"
+#include "VXLibNG/VXWidgetManager.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuScreen.h"
 #include "game/start/TFGameServices.h"
 #include "game/start/TFKeyboardInput.h"
-#include "platform/KeyCodes.h"
 #include "platform/Clock.h"
+#include "platform/KeyCodes.h"
 #include "platform/ManualClock.h"
 
 #include <functional>
@@ -335,4 +337,53 @@ TEST_F(LayoutTest, MenusOverARunningGameSnapshotItAndCloseOnItsRequests)
         EXPECT_EQ(screen.frames, request == 5 ? 0 : 3); // closed in the input pass: no frame drawn
     }
     TFGameServices::Install(nullptr);
+}
+
+// A menu opened over a screen whose tooltip shows (the camp's alert button, pointed at, opens the
+// campaign map) takes its snapshot without the tooltip, and the screen shows it no more when it
+// comes back: the pointer must rest on a widget afresh.
+TEST_F(LayoutTest, AMenuOverAScreenTakesAwayItsTooltip)
+{
+    VXWidgetManager caller;
+    VXWidgetContainer window;
+    KeyButton button;
+    window.Create(u"", VXGeoBoundingBox2D(0, 0, 100, 100), 0);
+    button.Create(u"", VXGeoBoundingBox2D(10, 10, 10, 10), 1, kButton);
+    button.SetTooltip(u"News");
+    button.SetTooltipOn(true);
+    window.AddWidget(&button);
+    caller.AddWindow(&window);
+    caller.SetSurface(0);
+    caller.SetTooltipDelay(25);
+    const VXMouseState still;
+    u8 keys[256] = {};
+    caller.ProcessMouse(still, keys, true);
+    for (int frame = 0; frame < 27; ++frame)
+    {
+        caller.SetCursorPosition(VXGeoPoint2D(15, 15));
+        caller.ProcessMouse(still, keys, false);
+    }
+    ASSERT_TRUE(caller.IsTooltipShown());
+
+    struct Game : RunningGame
+    {
+        void Draw(bool drawCursor, bool flip) override
+        {
+            RunningGame::Draw(drawCursor, flip);
+            tooltipDrawn = manager->IsTooltipShown();
+        }
+        const VXWidgetManager* manager = nullptr;
+        bool tooltipDrawn = true;
+    } game;
+    game.manager = &caller;
+    TFGameServices::Install(&game);
+    {
+        TFMenuLayout map(0, 0, true, true, &caller);
+        EXPECT_EQ(game.draws, 1);
+        EXPECT_FALSE(game.tooltipDrawn);
+    }
+    EXPECT_FALSE(caller.IsTooltipShown());
+    EXPECT_EQ(caller.GetTooltipOwner(), nullptr);
+    TFGameServices::Install(nullptr);
+    window.RemoveWidget(nullptr);
 }

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -254,10 +255,11 @@ TEST_F(MissionTextsTest, TheMouthFollowsTheStreamAndMovesAtRandomAfterThreeStill
     EXPECT_LE(menu.GetSpeaker().GetStateValue(), 1u);
 }
 
-TEST_F(MissionTextsTest, TheFairByDayAndByNightEachHaveTheirMapTextsAndTheTalkTheirScriptPlays)
+TEST_F(MissionTextsTest, TheFairByDayAndByNightEachHaveTheirMapTextsTalkAndDebriefings)
 {
     // The campaign map shows a mission's title (0), marker text (1) and description (2); the
-    // fair by night plays the fair's script, so it holds the same dialogue and notes.
+    // fair by night has a goal of its own, so it holds neither the day's talk nor its notes, and
+    // tells its own outcome.
     TFEngine* engine = m_run->game->GetEngine();
     // Copies: loading a record may move the ones loaded before.
     const TFLevelRecord* found = engine->GetMissionResources('H' | 'F' << 8);
@@ -277,9 +279,12 @@ TEST_F(MissionTextsTest, TheFairByDayAndByNightEachHaveTheirMapTextsAndTheTalkTh
         EXPECT_FALSE(nightText.empty());
         EXPECT_NE(nightText, dayText) << i;
     }
-    EXPECT_EQ(night->popupText, day->popupText);
-    EXPECT_EQ(night->dialogues.size(), day->dialogues.size());
-    EXPECT_EQ(night->lostText, day->lostText);
+    EXPECT_EQ(day->dialogues.size(), 1u);
+    EXPECT_TRUE(night->dialogues.empty());
+    EXPECT_NE(night->popupText, day->popupText);
+    EXPECT_EQ(std::tuple(night->wonTextCount, night->lostTextCount), std::tuple(2u, 2u));
+    EXPECT_NE(night->wonText, day->wonText);
+    EXPECT_NE(night->lostText, day->lostText);
 }
 
 TEST_F(MissionTextsTest, DebriefingTextsComeFromTheWonOrLostResourceOrSayWhatIsMissing)

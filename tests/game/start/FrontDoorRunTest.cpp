@@ -135,6 +135,17 @@ TEST(FrontDoorRun, TheOptionsStoreWhatTheirPagesShow)
     ASSERT_EQ(views.size(), 3u);
     EXPECT_NE(views[0], views[1]);
 
+    // The credits' first lines rise from the bottom edge of 1024 x 768 over the background picture,
+    // not over a black border below a 640 x 480 one (pass 260, the second run's fifth shot).
+    VXPictureTGA credits;
+    ASSERT_TRUE(credits.Load(dir / "game/screen016.tga") && credits.ConvertTo(VXPICTURE_24BIT));
+    ASSERT_EQ(credits.GetHeight(), u16(768));
+    for (const u32 x : {10u, 1010u})
+    {
+        const u8* pixel = credits.GetPixels() + size_t(700) * credits.GetPitch() + x * 3;
+        EXPECT_GT(pixel[0] + pixel[1] + pixel[2], 0) << "the background under the rising lines at x " << x;
+    }
+
     // Both runs' shots, numbered on in the one folder: the second adds the profiles, videos, load
     // and credits pages, the camp and the campaign map at 1024 x 768.
     u32 shots = 0;
