@@ -78,8 +78,8 @@ bool ReadSweptStory(const fs::path& file, SweptStory& story)
 
 std::vector<SweptStory> SweptStories()
 {
-    // The thin sweep: a jump, a fight, a lift ride, the shield line and a thrown apple.
-    const std::set<std::string> thin = {"climb", "duel", "lift", "phalanx", "titbits"};
+    // The thin sweep: a fight, a lift ride, the shield line, a thrown apple and a house entered.
+    const std::set<std::string> thin = {"duel", "inside_house", "lift", "phalanx", "titbits"};
     std::vector<SweptStory> stories;
     for (const auto& entry : fs::directory_iterator(std::string(TF_SOURCE_DIR) + "/tools/inputs"))
     {
