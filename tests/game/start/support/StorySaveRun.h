@@ -78,7 +78,7 @@ inline bool UnseenAtSave(const std::string& story, unsigned save)
 // ways, and what follows is not compared.
 inline std::string AllowedAfterLoad(const std::string& saving, const std::string& loaded)
 {
-    static const std::regex talk(R"(TALK|[Rr]emark|says |speak)");
+    static const std::regex talk(R"(TALK|[Rr]emark|says |[Ss]peak)");
     static const std::regex sound(R"(^(sound|music) frame )");
     for (const std::string* line : {&saving, &loaded})
     {
