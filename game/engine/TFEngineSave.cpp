@@ -478,6 +478,11 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
             return false;
         if (!SerializeGroundReferences(file, p) || !TFElement::SerializeElementPointer(file, p.followed))
             return false;
+        // An actor in a doorway crosses from the side whose sector it still stands in: the side
+        // it leaves the door by is rebuilt from that.
+        if (auto* actor = dynamic_cast<TFElementActor*>(element);
+            file.IsReading() && actor && p.door && p.door->kind == TFPassage::kDoor)
+            actor->doorSide = p.sector == static_cast<const TFDoor*>(p.door)->sectorA ? 0 : 1;
         if (!p.spritePoint3D.Serialize(file) || !p.spritePointB.Serialize(file) || !p.spritePointA.Serialize(file) ||
             !p.destination.Serialize(file) || !p.nextPoint.Serialize(file) || !p.spriteVector3D.Serialize(file) ||
             !p.worldDirection.Serialize(file) || !p.mapDirection.Serialize(file) || !p.vector48.Serialize(file) ||

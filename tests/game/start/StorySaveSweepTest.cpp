@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -138,7 +139,12 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
                                                      "--frames " + std::to_string(story.frames) +
                                                          " --input '" + file + "' " + story.options + traces,
                                                      everything, story.mission);
-    const std::vector<unsigned> frames = FramesOfChange(probe, story.frames, Dense() ? 12 : 2);
+    // A save inside one of the story's clicks is left out: the loaded run has not the press.
+    std::vector<unsigned> frames = FramesOfChange(probe, story.frames, Dense() ? 12 : 2);
+    std::ifstream storyFile(file, std::ios::binary);
+    const std::string storyText((std::istreambuf_iterator<char>(storyFile)),
+                                std::istreambuf_iterator<char>());
+    std::erase_if(frames, [&](unsigned save) { return story_save::ButtonHeldAt(storyText, save); });
     ASSERT_FALSE(frames.empty()) << "no frame of change in " << story.name;
     for (unsigned save : frames)
     {

@@ -48,6 +48,9 @@ const StoryCase kStories[] = {
     {"shed", "HF", 60, 200, "", true, true},
     {"lever_click", "HF", 190, 260, "--script-trace", true, false},
     {"lift", "HF", 120, 260, "", true, true},
+    // The hero leaving the lift by its door at the save: he steps off on the side he rode to, and
+    // the soldier waiting at the ladder runs at him as in the game that saved.
+    {"lift", "HF", 173, 260, "--ai-trace", false, false},
     {"script_tour", "HF", 283, 720, "--script-trace", true, true},
     // The loaded game says so on its bottom line for 100 frames, beyond this short story's end.
     {"minimap_open", "HF", 15, 30, "--size 1024x768", true, false},

@@ -71,6 +71,46 @@ inline bool UnseenAtSave(const std::string& story, unsigned save)
     return on;
 }
 
+// Whether a mouse button pressed by the story at or before frame `save` is let go after it: the
+// press is the process's input, not the game's, and a load does not hold it, so a save inside a
+// click loses the click's end in the loaded run.
+inline bool ButtonHeldAt(const std::string& story, unsigned save)
+{
+    static const std::regex press(R"(^(\d+) button (\d+) (down|up)\s*$)");
+    bool held[3] = {false, false, false};
+    std::istringstream in(story);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (!std::regex_match(line, m, press) || std::stoul(m[2]) > 2)
+            continue;
+        const unsigned frame = static_cast<unsigned>(std::stoul(m[1]));
+        const bool down = m[3] == "down";
+        if (frame <= save)
+            held[std::stoul(m[2])] = down;
+        else if (!down && held[std::stoul(m[2])])
+            return true;
+    }
+    return false;
+}
+
+// The story's `equip` lines before frame `save`, given again at `save`: the action a tool put on a
+// portrait button lives in the tool's copy of the PC's profile, which the savegame names by the
+// profile it was copied from.
+inline std::string EquipsBefore(const std::string& story, unsigned save)
+{
+    static const std::regex equip(R"(^(\d+) (equip .*)$)");
+    std::string again;
+    std::istringstream in(story);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, equip) && std::stoul(m[1]) < save)
+            again += std::to_string(save) + " " + m[2].str() + "\n";
+    }
+    return again;
+}
+
 // What a load may change, and nothing else: a remark being said when the game was saved ends at
 // once on load (its speaker's talk event comes then), and a sound playing then starts again from
 // its beginning (its end, and what waits for it, is heard later). The reason, or empty when the
@@ -115,7 +155,8 @@ inline Comparison Compare(const std::vector<std::string>& want, const std::vecto
 
 // A story's input with the pointer moved a pixel after the save (the load leaves the pick under
 // the pointer to its next move: both runs move it); the loaded run's copy also starts with the
-// console's unseen switch as the saving run had it (the switch is the process's, not the game's).
+// console's unseen switch as the saving run had it (the switch is the process's, not the game's)
+// and with the tool's portrait button actions given again.
 inline void WriteInputs(const std::string& story, unsigned save, const std::string& savingFile,
                         const std::string& loadedFile)
 {
@@ -127,6 +168,7 @@ inline void WriteInputs(const std::string& story, unsigned save, const std::stri
     out << text.str() << "\n" << save + 1 << " move 1 0\n";
     if (UnseenAtSave(text.str(), save))
         out << save << " console GOLDENEYE\n";
+    out << EquipsBefore(text.str(), save);
 }
 
 } // namespace story_save
