@@ -478,10 +478,11 @@ bool TFEngine::SerializeMotionStates(VXFile& file)
             return false;
         if (!SerializeGroundReferences(file, p) || !TFElement::SerializeElementPointer(file, p.followed))
             return false;
-        // An actor in a doorway crosses from the side whose sector it still stands in: the side
-        // it leaves the door by is rebuilt from that.
+        // An actor in a doorway crosses from the side whose sector it still stands in: files that
+        // do not keep the side give it back from that.
         if (auto* actor = dynamic_cast<TFElementActor*>(element);
-            file.IsReading() && actor && p.door && p.door->kind == TFPassage::kDoor)
+            file.IsReading() && file.GetVersion() < ArchiveAfterimageMaskAndPartners && actor && p.door &&
+            p.door->kind == TFPassage::kDoor)
             actor->doorSide = p.sector == static_cast<const TFDoor*>(p.door)->sectorA ? 0 : 1;
         if (!p.spritePoint3D.Serialize(file) || !p.spritePointB.Serialize(file) || !p.spritePointA.Serialize(file) ||
             !p.destination.Serialize(file) || !p.nextPoint.Serialize(file) || !p.spriteVector3D.Serialize(file) ||
