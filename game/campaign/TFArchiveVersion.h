@@ -114,4 +114,10 @@ enum TFArchiveVersion : u32
     // remarks; the actor's door side; the target's interaction mask; the soldier's company and
     // formation partners.
     ArchiveAfterimageMaskAndPartners = 51,
+    // Taken by other branches; the lead fills them at the merge.
+    ArchivePlaceholder52 = 52,
+    ArchivePlaceholder53 = 53,
+    // An element's availability (a PC its script took out of play), the NPC's seen-through
+    // disguise, and a sequence element cut short.
+    ArchiveAvailableUnmaskedInterrupted = 54,
 };

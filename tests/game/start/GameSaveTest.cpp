@@ -6,9 +6,11 @@
 #include "TempDir.h"
 #include "VXLibNG/TFFontManager.h"
 #include "VXLibNG/VXFile.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXSerialize.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
 #include "VXLibNG/WinToolbox.h"
-#include "VXLibNG/VXSerialize.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
@@ -18,28 +20,27 @@
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGameManager.h"
 #include "game/campaign/TFSectorProduction.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
 #include "game/engine/TFGroundMark.h"
 #include "game/engine/TFTitbits.h"
-#include "game/script/TFScriptHandles.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/script/TFScriptHandles.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
-#include "VXLibNG/WinToolbox.h"
 #include "game/start/TFGame.h"
 #include "game/start/TFGameDevices.h"
 #include "game/start/TFMessenger.h"
 #include "game/start/TFPassHook.h"
-#include "VXLibNG/VXInputEvent.h"
-#include "VXLibNG/VXThreadedInput.h"
 #include "game/start/TFStartupRecord.h"
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFPositionInterface.h"
-#include "game/world/TFSightObstacle.h"
 #include "game/world/TFSectorScript.h"
+#include "game/world/TFSightObstacle.h"
 #include "platform/FileSystem.h"
 #include "platform/ManualClock.h"
 #include "tools/SavegameSweep.h"
@@ -367,6 +368,41 @@ TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
     EXPECT_EQ(checked, 1u);
 }
 
+// What play keeps for the rest of a level stays after a load: a PC its script took out of play
+// stays out, a disguise an NPC saw through stays seen through, and a walk cut short still ends as
+// not its own doing.
+TEST_F(GameSaveTest, ALoadKeepsAPCOutOfPlayADisguiseSeenThroughAndAWalkCutShort)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                TFEngine& engine = *g.GetEngine();
+                ASSERT_FALSE(engine.pcs.items.empty());
+                ASSERT_FALSE(engine.npcs.items.empty());
+                TFElement* out = engine.pcs.items.front();
+                auto* walker = dynamic_cast<TFElementActorPC*>(engine.pcs.items.front());
+                auto* npc = dynamic_cast<TFElementActorNPC*>(engine.npcs.items.front());
+                ASSERT_TRUE(walker && npc);
+                ASSERT_NE(walker->currentElement, nullptr) << "the gang walks from frame 2";
+                engine.SetCharacterAvailable(out, false);
+                npc->unmasked = 1;
+                walker->currentElement->interrupted = 1;
+                ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+                engine.SetCharacterAvailable(out, true);
+                npc->unmasked = 0;
+                walker->currentElement->interrupted = 0;
+                ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                EXPECT_EQ(out->available, 0);
+                EXPECT_EQ(npc->unmasked, 1);
+                ASSERT_NE(walker->currentElement, nullptr);
+                EXPECT_EQ(walker->currentElement->interrupted, 1);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
 // After a load each slot looks and refuses as when the game was saved, whatever the portrait
 // showed before the load.
 TEST_F(GameSaveTest, ALoadKeepsTheSlotsAsTheyWereSaved)
@@ -639,8 +675,12 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
             {"a flipped byte in a sequence element's signature", flippedSequence, "sequences"},
             {"cut inside a sequence element's signature", good.substr(0, sequence + 8), "sequences"},
             {"count 0xFFFFFFFF", patched(16 + 16 + 1 + 108 + 1, &all, 4), "campaign backup"},
-            {"code 0x4005", patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2), "elements"},
-            {"gang index -1", patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4), "elements"},
+            {"code 0x4005",
+             patched(at + 2, &unused, 4).replace(at, 2, reinterpret_cast<const char*>(&unbuildable), 2),
+             "elements"},
+            {"gang index -1",
+             patched(at + 2, &unused, 4).replace(at + 6, 4, reinterpret_cast<const char*>(&noGang), 4),
+             "elements"},
         };
         ASSERT_TRUE(Save(g, "Savegame_000"));
         const std::string before = Bytes("Savegame_000");
