@@ -115,4 +115,7 @@ enum TFArchiveVersion : u32
     // remarks; the actor's door side; the target's interaction mask; the soldier's company and
     // formation partners.
     ArchiveAfterimageMaskAndPartners = 51,
+    // An element's availability (a PC its script took out of play), the NPC's seen-through
+    // disguise, and a sequence element cut short.
+    ArchiveAvailableUnmaskedInterrupted = 52,
 };

@@ -618,6 +618,15 @@ bool TFElementActorNPC::Serialize(VXFile& file)
     if (!Transfer(file, peakAwareness, firstAlertList, reservedWords, scriptInvisible))
         return false;
     scriptInvisible = scriptInvisible ? 1 : 0;
+    // Older files forget a disguise seen through.
+    if (file.GetVersion() >= ArchiveAvailableUnmaskedInterrupted)
+    {
+        if (!Transfer(file, unmasked))
+            return false;
+        unmasked = unmasked ? 1 : 0;
+    }
+    else if (file.IsReading())
+        unmasked = 0;
     if (file.IsReading())
     {
         idleTicks = 0;

@@ -403,6 +403,12 @@ bool TFElement::Serialize(VXFile& file)
     ok = ok && Transfer(file, &blip, 1);
     if (ok && file.GetVersion() >= ArchiveElementPortal)
         ok = Transfer(file, &inPortal, 1);
+    // Older files keep the availability the level load gives.
+    if (ok && file.GetVersion() >= ArchiveAvailableUnmaskedInterrupted)
+    {
+        ok = Transfer(file, &available, 1);
+        available = available ? 1 : 0;
+    }
     if (!ok)
         return Failed(file);
     if (!sprite->Serialize(file))

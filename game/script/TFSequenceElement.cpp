@@ -418,6 +418,14 @@ bool TFSequenceElement::Serialize(VXFile& file, bool withLinks)
     }
     else if (file.IsReading())
         scripted = 0;
+    if (file.GetVersion() >= ArchiveAvailableUnmaskedInterrupted)
+    {
+        if (!R::Transfer(file, &interrupted, 1))
+            return false;
+        interrupted = interrupted ? 1 : 0;
+    }
+    else if (file.IsReading())
+        interrupted = 0;
     if (!R::SerializeElement(file, owner))
         return false;
     u32 count = static_cast<u32>(orders.size());

@@ -114,7 +114,7 @@ public:
     u32 priority = kPriorityAskOwner;
     u8 scripted = 0;
     // Set when the owner's running action was interrupted (a second click, a script) while this
-    // element ran: its end is then not its own doing. Not saved.
+    // element ran: its end is then not its own doing.
     u8 interrupted = 0;
     // The element this one is a part of, in the same sequence, or null. An NPC's AI hears the end
     // of a part only when every element it is nested in is a walk or an idle. Saved with the

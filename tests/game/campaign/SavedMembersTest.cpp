@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -24,10 +25,39 @@ std::string ReadSource(const std::string& relative)
     return text.str();
 }
 
+// The text with its comments blanked out; a quote's contents are kept as they stand.
 std::string WithoutComments(const std::string& text)
 {
-    return std::regex_replace(std::regex_replace(text, std::regex(R"(//[^\n]*)"), ""),
-                              std::regex(R"(/\*[\s\S]*?\*/)"), "");
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '"' || text[i] == '\'')
+        {
+            const char quote = text[i];
+            out += text[i];
+            for (++i; i < text.size() && text[i] != quote && text[i] != '\n'; ++i)
+            {
+                if (text[i] == '\\' && i + 1 < text.size())
+                    out += text[i++];
+                out += text[i];
+            }
+            if (i < text.size())
+                out += text[i];
+        }
+        else if (text.compare(i, 2, "//") == 0)
+            while (i + 1 < text.size() && text[i + 1] != '\n')
+                ++i;
+        else if (text.compare(i, 2, "/*") == 0)
+        {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 1;
+            out += ' ';
+        }
+        else
+            out += text[i];
+    }
+    return out;
 }
 
 // The declarations at the top level of the class body, each without its nested braces' contents.
@@ -80,9 +110,13 @@ std::vector<std::string> DataMembers(const std::string& header, const std::strin
     std::vector<std::string> members;
     const std::regex skipped(R"(^\s*(using|friend|typedef|static_assert|template|static|inline static)\b)");
     const std::regex nestedType(R"(^\s*(enum|struct|class|union)\b)");
+    const std::regex forwardType(R"(^\s*(enum|struct|class|union)\s+\w+\s*$)");
+    const std::regex operatorDeclaration(R"(\boperator\b)");
     for (std::string s : ClassStatements(header, name))
     {
-        if (std::regex_search(s, skipped) ||
+        // An operator's '=' ("operator=") is not an initialiser.
+        if (std::regex_search(s, skipped) || std::regex_search(s, forwardType) ||
+            std::regex_search(s, operatorDeclaration) ||
             (std::regex_search(s, nestedType) && s.find("{}") != std::string::npos))
             continue;
         // Before any initialiser, a parenthesis outside <> declares a function.
@@ -130,15 +164,17 @@ std::vector<ListedClass> ReadList()
     std::vector<ListedClass> classes;
     std::istringstream in(ReadSource("game/campaign/saved-members.md"));
     const std::regex section(R"(^## (\w+) (\S+) (\S+)\s*$)"),
-        entry(R"(^- (\w+): (saved|rebuilt|none|dropped)\b.*)");
+        entry(R"(^- (\w+): (saved|rebuilt|none|dropped)\b(.*))");
     for (std::string line; std::getline(in, line);)
     {
         std::smatch m;
         if (std::regex_match(line, m, section))
             classes.push_back({m[1], m[2], m[3], {}});
         else if (std::regex_match(line, m, entry) && !classes.empty())
+        {
             EXPECT_TRUE(classes.back().kinds.emplace(m[1], m[2]).second)
                 << classes.back().name << "::" << m[1];
+        }
         else if (line.rfind("- ", 0) == 0 && !classes.empty())
             ADD_FAILURE() << "a line without a known kind: " << line;
     }
@@ -158,6 +194,17 @@ TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
         ASSERT_FALSE(header.empty()) << c.header;
         ASSERT_NE(record.find(c.name + "::Serialize"), std::string::npos) << c.record << " holds no record";
         const std::vector<std::string> members = DataMembers(header, c.name);
+        std::set<std::string> recordWords;
+        for (size_t i = 0; i < record.size();)
+        {
+            size_t end = i;
+            while (end < record.size() &&
+                   (std::isalnum(static_cast<unsigned char>(record[end])) || record[end] == '_'))
+                ++end;
+            if (end > i)
+                recordWords.insert(record.substr(i, end - i));
+            i = end + 1;
+        }
         ASSERT_FALSE(members.empty());
         std::set<std::string> left;
         for (const auto& [member, kind] : c.kinds)
@@ -172,12 +219,41 @@ TEST(SavedMembers, EachListedClassNamesEveryDataMemberWithItsKind)
             }
             left.erase(member);
             if (it->second == "saved")
-                EXPECT_TRUE(std::regex_search(record, std::regex("\\b" + member + "\\b")))
+                EXPECT_TRUE(recordWords.count(member))
                     << member << " is said to be saved, but " << c.record << " does not use it";
         }
         for (const std::string& member : left)
             ADD_FAILURE() << member << " is listed, but the class has no such member";
     }
+}
+
+TEST(SavedMembers, EveryClassWithARecordInTheGameIsListed)
+{
+    std::set<std::string> listed;
+    for (const ListedClass& c : ReadList())
+        listed.insert(c.name);
+    const std::string record = "::Serialize(VXFile";
+    size_t found = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(TF_SOURCE_DIR) + "/game"))
+    {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string relative =
+            std::filesystem::relative(entry.path(), std::filesystem::path(TF_SOURCE_DIR)).generic_string();
+        const std::string text = WithoutComments(ReadSource(relative));
+        for (size_t at = text.find(record); at != std::string::npos; at = text.find(record, at + 1), ++found)
+        {
+            size_t start = at;
+            while (start > 0 &&
+                   (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+                --start;
+            const std::string name = text.substr(start, at - start);
+            EXPECT_TRUE(listed.count(name))
+                << name << " (" << relative << ") writes a record the list leaves out";
+        }
+    }
+    EXPECT_GE(found, listed.size());
 }
 
 TEST(SavedMembers, TheHeaderReaderFindsDataMembersAndPassesOverTheRest)
@@ -187,6 +263,8 @@ class Sample : public Base
 {
 public:
     Sample() = default;
+    Sample& operator=(const Sample&) = delete;
+    struct Forward;
     ~Sample() override { Clear(); }
     bool Serialize(VXFile& file) override;
     static u16 s_shared;

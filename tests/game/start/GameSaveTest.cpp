@@ -20,6 +20,7 @@
 #include "game/campaign/TFSaveGame.h"
 #include "game/campaign/TFSaveGameManager.h"
 #include "game/campaign/TFSectorProduction.h"
+#include "game/characters/TFElementActorNPC.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFFrameHolder.h"
@@ -28,6 +29,7 @@
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
 #include "game/script/TFScriptHandles.h"
+#include "game/script/TFSequenceElement.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
 #include "game/start/TFGame.h"
@@ -384,6 +386,41 @@ TEST_F(GameSaveTest, ALoadShowsTheSavedSelectionOnThePortraits)
         EXPECT_TRUE(pc->GetPortrait()->IsExpanded());
         ++checked;
     });
+    EXPECT_EQ(checked, 1u);
+}
+
+// What play keeps for the rest of a level stays after a load: a PC its script took out of play
+// stays out, a disguise an NPC saw through stays seen through, and a walk cut short still ends as
+// not its own doing.
+TEST_F(GameSaveTest, ALoadKeepsAPCOutOfPlayADisguiseSeenThroughAndAWalkCutShort)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                TFEngine& engine = *g.GetEngine();
+                ASSERT_FALSE(engine.pcs.items.empty());
+                ASSERT_FALSE(engine.npcs.items.empty());
+                TFElement* out = engine.pcs.items.front();
+                auto* walker = dynamic_cast<TFElementActorPC*>(engine.pcs.items.front());
+                auto* npc = dynamic_cast<TFElementActorNPC*>(engine.npcs.items.front());
+                ASSERT_TRUE(walker && npc);
+                ASSERT_NE(walker->currentElement, nullptr) << "the gang walks from frame 2";
+                engine.SetCharacterAvailable(out, false);
+                npc->unmasked = 1;
+                walker->currentElement->interrupted = 1;
+                ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+                engine.SetCharacterAvailable(out, true);
+                npc->unmasked = 0;
+                walker->currentElement->interrupted = 0;
+                ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                EXPECT_EQ(out->available, 0);
+                EXPECT_EQ(npc->unmasked, 1);
+                ASSERT_NE(walker->currentElement, nullptr);
+                EXPECT_EQ(walker->currentElement->interrupted, 1);
+                ++checked;
+            });
     EXPECT_EQ(checked, 1u);
 }
 
