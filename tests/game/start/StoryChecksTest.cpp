@@ -7,6 +7,7 @@
 #include "DemoDataFolder.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
+#include "game/start/support/StoryHeader.h"
 
 #include "VXLibNG/VXMD5.h"
 #include "game/start/TFConsole.h"
@@ -65,10 +66,7 @@ CheckedStory ReadCheckedStory(const fs::path& file)
         std::smatch m;
         if (!std::regex_match(line, m, command))
             continue;
-        std::string arguments = m[2];
-        for (const char* cut : {" -> ", " > "})
-            if (const size_t at = arguments.find(cut); at != std::string::npos)
-                arguments.erase(at);
+        std::string arguments = story_header::ArgumentsOnly(m[2]);
         arguments = std::regex_replace(arguments, std::regex("--input ([^ ]+)"), "--input '" + StoryFolder() + "/$1'");
         std::smatch n;
         if (std::regex_search(arguments, n, std::regex("--(frames|passes) ([0-9]+)")))

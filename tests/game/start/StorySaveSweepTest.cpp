@@ -7,6 +7,7 @@
 #include "DemoDataFolder.h"
 #include "RunLevelTrace.h"
 #include "TempDir.h"
+#include "game/start/support/StoryHeader.h"
 #include "game/start/support/StorySaveRun.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,7 @@ bool ReadSweptStory(const fs::path& file, SweptStory& story)
         std::smatch m;
         if (!std::regex_match(line, m, command))
             continue;
-        std::string arguments = m[2];
-        for (const char* cut : {" -> ", " > "})
-            if (const size_t at = arguments.find(cut); at != std::string::npos)
-                arguments.erase(at);
+        std::string arguments = story_header::ArgumentsOnly(m[2]);
         static const std::regex own(
             R"(--(save|load|from|menu|realtime|hold-at|hold-seconds|dump|dump-at)\b)");
         std::smatch frames;
