@@ -173,6 +173,27 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
     }
 }
 
+// What the sweep gives the loaded run or leaves out around a save, read from story lines as the
+// stories write them, with a comment after the input.
+TEST(StorySaveInputs, APressOrKeyHeldAcrossTheSaveIsSeenOnACommentedLine)
+{
+    const std::string click = "197 button 0 down   # key\n198 button 0 up\n";
+    EXPECT_TRUE(story_save::ButtonHeldAt(click, 197));
+    EXPECT_FALSE(story_save::ButtonHeldAt(click, 198));
+
+    // The scroll key held from frame 2 to 25 is pressed again in the loaded run.
+    const std::string story = "2 key 205 down   # key\n25 key 205 up\n";
+    TempDir folder;
+    const std::string file = folder.Path() + "/story.txt", saving = folder.Path() + "/saving.txt",
+                      loaded = folder.Path() + "/loaded.txt";
+    std::ofstream(file, std::ios::binary) << story;
+    story_save::WriteInputs(file, 3, saving, loaded);
+    EXPECT_NE(TempDir::Read(loaded).find("\n4 key 205 down\n"), std::string::npos) << TempDir::Read(loaded);
+    EXPECT_EQ(TempDir::Read(saving).find("4 key 205 down"), std::string::npos);
+    story_save::WriteInputs(file, 25, saving, loaded);
+    EXPECT_EQ(TempDir::Read(loaded).find("26 key"), std::string::npos) << TempDir::Read(loaded);
+}
+
 std::string SweptStoryName(const ::testing::TestParamInfo<SweptStory>& info)
 {
     return std::regex_replace(info.param.name, std::regex("[^A-Za-z0-9]"), "_");

@@ -5,6 +5,7 @@
 #include "RunLevelTrace.h"
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -73,10 +74,10 @@ inline bool UnseenAtSave(const std::string& story, unsigned save)
 
 // Whether a mouse button pressed by the story at or before frame `save` is let go after it: the
 // press is the process's input, not the game's, and a load does not hold it, so a save inside a
-// click loses the click's end in the loaded run.
+// click loses the click's end in the loaded run. A story line may end in a comment.
 inline bool ButtonHeldAt(const std::string& story, unsigned save)
 {
-    static const std::regex press(R"(^(\d+) button (\d+) (down|up)\s*$)");
+    static const std::regex press(R"(^(\d+) button (\d+) (down|up)\s*(#.*)?$)");
     bool held[3] = {false, false, false};
     std::istringstream in(story);
     for (std::string line; std::getline(in, line);)
@@ -92,6 +93,27 @@ inline bool ButtonHeldAt(const std::string& story, unsigned save)
             return true;
     }
     return false;
+}
+
+// The keys the story holds down at frame `save`, pressed again on the frame after it: a held key
+// is the process's input, which a load releases (as it ends a click), while the player's hand is
+// still on it. The loaded run's first frame, which reads the savegame, takes no input.
+inline std::string KeysHeldAt(const std::string& story, unsigned save)
+{
+    static const std::regex key(R"(^(\d+) key (\d+) (down|up)\s*(#.*)?$)");
+    std::map<unsigned, bool> held;
+    std::istringstream in(story);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, key) && std::stoul(m[1]) <= save)
+            held[static_cast<unsigned>(std::stoul(m[2]))] = m[3] == "down";
+    }
+    std::string again;
+    for (const auto& [code, down] : held)
+        if (down)
+            again += std::to_string(save + 1) + " key " + std::to_string(code) + " down\n";
+    return again;
 }
 
 // The story's `equip` lines before frame `save`, given again at `save`: the action a tool put on a
@@ -156,7 +178,7 @@ inline Comparison Compare(const std::vector<std::string>& want, const std::vecto
 // A story's input with the pointer moved a pixel after the save (the load leaves the pick under
 // the pointer to its next move: both runs move it); the loaded run's copy also starts with the
 // console's unseen switch as the saving run had it (the switch is the process's, not the game's)
-// and with the tool's portrait button actions given again.
+// and with the tool's portrait button actions and the keys held at the save given again.
 inline void WriteInputs(const std::string& story, unsigned save, const std::string& savingFile,
                         const std::string& loadedFile)
 {
@@ -168,7 +190,7 @@ inline void WriteInputs(const std::string& story, unsigned save, const std::stri
     out << text.str() << "\n" << save + 1 << " move 1 0\n";
     if (UnseenAtSave(text.str(), save))
         out << save << " console GOLDENEYE\n";
-    out << EquipsBefore(text.str(), save);
+    out << EquipsBefore(text.str(), save) << KeysHeldAt(text.str(), save);
 }
 
 } // namespace story_save
