@@ -5,6 +5,7 @@
 #include "RunLevelTrace.h"
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -76,7 +77,7 @@ inline bool UnseenAtSave(const std::string& story, unsigned save)
 // click loses the click's end in the loaded run.
 inline bool ButtonHeldAt(const std::string& story, unsigned save)
 {
-    static const std::regex press(R"(^(\d+) button (\d+) (down|up)\s*$)");
+    static const std::regex press(R"(^(\d+) button (\d+) (down|up)\s*(#.*)?$)");
     bool held[3] = {false, false, false};
     std::istringstream in(story);
     for (std::string line; std::getline(in, line);)
@@ -92,6 +93,27 @@ inline bool ButtonHeldAt(const std::string& story, unsigned save)
             return true;
     }
     return false;
+}
+
+// The keys the story holds down across frame `save`, pressed again on the frame after it: the load
+// lets go of every key as it does of the mouse buttons, and a player who goes on holding one
+// (a scroll key, say) has it pressed again. Each key's down line, as the loaded run's input.
+inline std::string KeysHeldAt(const std::string& story, unsigned save)
+{
+    static const std::regex key(R"(^(\d+) key (\d+) (down|up)\s*(#.*)?$)");
+    std::map<std::string, bool> held;
+    std::istringstream in(story);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, key) && std::stoul(m[1]) <= save)
+            held[m[2]] = m[3] == "down";
+    }
+    std::string again;
+    for (const auto& [code, down] : held)
+        if (down)
+            again += std::to_string(save + 1) + " key " + code + " down\n";
+    return again;
 }
 
 // The story's `equip` lines before frame `save`, given again at `save`: the action a tool put on a
@@ -156,7 +178,8 @@ inline Comparison Compare(const std::vector<std::string>& want, const std::vecto
 // A story's input with the pointer moved a pixel after the save (the load leaves the pick under
 // the pointer to its next move: both runs move it); the loaded run's copy also starts with the
 // console's unseen switch as the saving run had it (the switch is the process's, not the game's)
-// and with the tool's portrait button actions given again.
+// with the tool's portrait button actions given again and with the keys held across the save
+// pressed again.
 inline void WriteInputs(const std::string& story, unsigned save, const std::string& savingFile,
                         const std::string& loadedFile)
 {
@@ -168,7 +191,7 @@ inline void WriteInputs(const std::string& story, unsigned save, const std::stri
     out << text.str() << "\n" << save + 1 << " move 1 0\n";
     if (UnseenAtSave(text.str(), save))
         out << save << " console GOLDENEYE\n";
-    out << EquipsBefore(text.str(), save);
+    out << EquipsBefore(text.str(), save) << KeysHeldAt(text.str(), save);
 }
 
 } // namespace story_save
