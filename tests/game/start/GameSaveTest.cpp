@@ -683,13 +683,13 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
         const std::string good = Bytes("QuickSave");
         // The first PC's directory entry (code 1, serial, gang index): the element directory
-        // follows the running game's record (its signature and eight bytes).
+        // follows the running game's record (its signature and eleven bytes).
         const TFElement* pc = engine.pcs.items.front();
         auto signatureOf = [&](const char* name) { return Signature(name); };
         const std::string signature = signatureOf("TFGame");
         const size_t gameRecord = good.find(signature);
         ASSERT_NE(gameRecord, std::string::npos);
-        size_t at = gameRecord + 16 + 8 + 4;
+        size_t at = gameRecord + 16 + 11 + 4;
         for (;;)
         {
             ASSERT_LT(at + 6, good.size());
