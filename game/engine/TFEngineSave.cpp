@@ -38,6 +38,7 @@
 #include "game/world/TFSightObstacle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -628,6 +629,41 @@ bool TFEngine::SerializeLevel(VXFile& file)
             !io(&followVelocity.y, 4) || !io(&followFrames, 2) || !io(&victoryCheckRequested, 1) ||
             !io(&debriefingId, 4) || !io(&sightRange, 2))
             return false;
+    }
+    // The debug displays the console switched on, and the free view cone's eye that the scroll
+    // keys move in place of the camera while it is on: a loaded game shows and scrolls as the
+    // game that saved. Older savegames load with every display off.
+    if (!reading || v >= ArchiveDisplaySwitchesAndGroupMode)
+    {
+        u8* const switches[] = {&showDoors,        &showMotionObstacles, &showPathGraph,
+                                &showElevation,    &showActorInfos,      &showNoises,
+                                &show3DObstacles,  &showProjectionAreas, &showRailroads,
+                                &showCompanies,    &showAnimationLines,  &showLightZones,
+                                &showScriptZones,  &showPCSight,         &showPathGraphDetails,
+                                &showDebugMarkers, &freeShadowPolygon,   &showShadowSphere};
+        for (u8* on : switches)
+        {
+            if (!io(on, 1))
+                return false;
+            if (reading && *on > 1)
+                return LevelRefuse("a display switch neither on nor off");
+        }
+        float* const cone[] = {&freeShadowEye.x, &freeShadowEye.y, &freeShadowEye.z,
+                               &freeShadowParams.direction.x, &freeShadowParams.direction.y};
+        for (float* value : cone)
+        {
+            if (!io(value, 4))
+                return false;
+            if (reading && !std::isfinite(*value))
+                return LevelRefuse("a free view cone off the map's numbers");
+        }
+    }
+    else
+    {
+        showDoors = showMotionObstacles = showPathGraph = showElevation = showActorInfos = showNoises = 0;
+        show3DObstacles = showProjectionAreas = showRailroads = showCompanies = showAnimationLines = 0;
+        showLightZones = showScriptZones = showPCSight = showPathGraphDetails = showDebugMarkers = 0;
+        freeShadowPolygon = showShadowSphere = 0;
     }
     record("short briefings");
     if (!shortBriefings->Serialize(&file))

@@ -131,6 +131,25 @@ bool TFGame::Serialize(VXFile& file)
     }
     else
         missionButtonAShown = missionButtonBShown = 0;
+    // The clock's group mode and its slot: after a load the clock's next click moves on to the
+    // next slot as it would have in the game that saved. Older savegames load with it off.
+    if (!reading || v >= ArchiveDisplaySwitchesAndGroupMode)
+    {
+        u8 slot[2] = {static_cast<u8>(groupSlot & 0xFF), static_cast<u8>(groupSlot >> 8)};
+        if (!GameTransfer(file, groupMode) || !GameTransfer(file, slot[0]) || !GameTransfer(file, slot[1]))
+            return false;
+        groupSlot = static_cast<u16>(slot[0] | slot[1] << 8);
+        if (reading && (groupMode > 1 || groupSlot > 2))
+        {
+            ReportError(0, "TFGame", __LINE__, "Serialize failed reason is %s",
+                        "a group slot the clock has not");
+            return false;
+        }
+    }
+    else
+        groupMode = 0;
+    if (reading)
+        VXThreadedInput::SetGlowMode(groupMode != 0);
     return true;
 }
 
@@ -363,6 +382,9 @@ void TFGame::RefreshAfterLoad()
                 portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
         }
     }
+    // The armed group slot shows on the selected PCs' portraits, as the clock's click showed it.
+    if (groupMode)
+        ShowSlotButtonsOfSelected(groupSlot);
     // 2-3. The quick start button and the posture toggles follow the loaded party.
     UpdateQuickStartButton();
     UpdatePostureToggles();

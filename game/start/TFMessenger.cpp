@@ -500,6 +500,22 @@ bool TFMessenger::Serialize(VXFile& file)
     }
     else if (file.IsReading())
         pointerBlocked = 0;
+    // The group mode the clock armed lasts until the next order is recorded into its slot: a
+    // loaded game records that order into the same slot and gives back the same pending action.
+    if (file.GetVersion() >= ArchiveDisplaySwitchesAndGroupMode)
+    {
+        if (!Transfer(file, &groupSlotMode, 1) || !Transfer(file, &valueWord, 2) ||
+            !Transfer(file, &groupSavedAction, 2))
+            return false;
+        if (file.IsReading() && (groupSlotMode > 1 || (groupSlotMode && valueWord > 2)))
+        {
+            ReportError(0, "TFMessenger", __LINE__, "Serialize failed reason is %s",
+                        "a group slot the clock has not");
+            return false;
+        }
+    }
+    else if (file.IsReading())
+        groupSlotMode = 0;
     Reset();
     if (file.IsReading() && file.GetVersion() < ArchiveMessengerPointerBlock)
     {

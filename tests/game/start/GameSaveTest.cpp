@@ -424,6 +424,49 @@ TEST_F(GameSaveTest, ALoadKeepsAPCOutOfPlayADisguiseSeenThroughAndAWalkCutShort)
     EXPECT_EQ(checked, 1u);
 }
 
+// The displays the console switched on, the free view cone's eye and the group mode the clock
+// armed are the game's: a load gives them back as they were saved, and the clock's next click
+// moves on from the saved slot.
+TEST_F(GameSaveTest, ALoadKeepsTheConsolesDisplaysAndTheClocksGroupMode)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                TFEngine& engine = *g.GetEngine();
+                TFMessenger& messenger = TFMessenger::Instance();
+                engine.showCompanies = engine.showNoises = engine.freeShadowPolygon = 1;
+                engine.freeShadowEye = VXGeoVector3D(321.0f, 654.0f, 87.0f);
+                engine.freeShadowParams.direction = VXGeoVector2D(0.0f, 1.0f);
+                g.ClickClock();
+                ASSERT_EQ(g.groupMode, 1);
+                const u16 slot = g.groupSlot;
+                ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+                engine.showCompanies = engine.showNoises = engine.freeShadowPolygon = 0;
+                engine.freeShadowEye = VXGeoVector3D(500.0f, 500.0f, 100.0f);
+                engine.freeShadowParams.direction = VXGeoVector2D(-1.0f, 0.0f);
+                TFButtonMessage off(BtnGroupSlotOff, 0);
+                messenger.Dispatch(off);
+                ASSERT_EQ(g.groupMode, 0);
+                ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+                EXPECT_EQ(engine.showCompanies, 1);
+                EXPECT_EQ(engine.showNoises, 1);
+                EXPECT_EQ(engine.freeShadowPolygon, 1);
+                EXPECT_EQ(engine.freeShadowEye.x, 321.0f);
+                EXPECT_EQ(engine.freeShadowEye.z, 87.0f);
+                EXPECT_EQ(engine.freeShadowParams.direction.y, 1.0f);
+                EXPECT_EQ(g.groupMode, 1);
+                EXPECT_EQ(g.groupSlot, slot);
+                EXPECT_EQ(messenger.groupSlotMode, 1);
+                EXPECT_EQ(messenger.valueWord, slot);
+                g.ClickClock();
+                EXPECT_EQ(g.groupSlot, (slot + 1) % 3);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
 // After a load each slot looks and refuses as when the game was saved, whatever the portrait
 // showed before the load.
 TEST_F(GameSaveTest, ALoadKeepsTheSlotsAsTheyWereSaved)
@@ -640,13 +683,13 @@ TEST_F(GameSaveTest, DamagedSavegamesAreRefusedAndTheGameGoesOn)
         ASSERT_TRUE(Save(g, "QuickSave")) << g.lastRefusal;
         const std::string good = Bytes("QuickSave");
         // The first PC's directory entry (code 1, serial, gang index): the element directory
-        // follows the running game's record (its signature and eight bytes).
+        // follows the running game's record (its signature and eleven bytes).
         const TFElement* pc = engine.pcs.items.front();
         auto signatureOf = [&](const char* name) { return Signature(name); };
         const std::string signature = signatureOf("TFGame");
         const size_t gameRecord = good.find(signature);
         ASSERT_NE(gameRecord, std::string::npos);
-        size_t at = gameRecord + 16 + 8 + 4;
+        size_t at = gameRecord + 16 + 11 + 4;
         for (;;)
         {
             ASSERT_LT(at + 6, good.size());
