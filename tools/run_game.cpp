@@ -390,9 +390,14 @@ int main(int argc, char** argv)
     bool wonTold = false;
     bool campRow = false;
     std::pair<u32, u32> campIcons{0, 0};
+    bool rolling = false;
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
+            // The credits roll opens no window: a line when it starts and when it has ended.
+            if ((kind == TFPassHook::kCredits) != rolling)
+                std::printf(rolling ? "credits roll ended\n" : "credits roll\n");
+            rolling = kind == TFPassHook::kCredits;
             // The home camp's panels, which only show in the picture: a line when they change.
             {
                 const TFGame* game = TFGame::GetInstance();

@@ -143,12 +143,12 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
             last->second = pose;
         }
         // The deeds of a PC on others and on itself, each as its order begins: throws, tying,
-        // finishing off, listening, whistling, the disguise, taking, alms, the lock's wait and
-        // gathering a net.
+        // finishing off, listening, whistling, the disguise, taking, alms, the lock's wait,
+        // gathering a net and a lever pulled by one who knows levers.
         if (actor)
         {
-            static const u32 kDeeds[] = {218, 220, 124, 243, 168, 240, 244, 251, 252, 253, 125, 254,
-                                         246, 247, 242, 327, 239, 271, 122, 282, 170, 305, 173, 169};
+            static const u32 kDeeds[] = {218, 220, 124, 243, 168, 240, 244, 251, 252, 253, 125, 254, 246,
+                                         247, 242, 327, 239, 271, 122, 282, 170, 305, 173, 169, 184};
             const TFOrder* order = actor->currentOrder;
             const u32 code = order ? order->code : 0;
             const u32 serial = order ? order->serial : 0;
