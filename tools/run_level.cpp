@@ -491,9 +491,10 @@ int main(int argc, char** argv)
                 if (opened)
                     std::printf("question \"%s\"\n", VXNarrow(question->GetQuestion()).c_str());
                 else
-                    std::printf("question answered %s\n", question->GetResult() == TFMenuQuestion::kYes  ? "yes"
-                                                           : question->GetResult() == TFMenuQuestion::kNo ? "no"
-                                                                                                          : "nothing");
+                    std::printf("question answered %s\n",
+                                question->GetResult() == TFMenuQuestion::kYes  ? "yes"
+                                : question->GetResult() == TFMenuQuestion::kNo ? "no"
+                                                                               : "nothing");
             }
             if (opened)
                 return;
