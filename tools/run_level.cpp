@@ -11,7 +11,8 @@
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
 // counts as a frame, input lines keep feeding, and "menu opened" and "menu closed, request N"
-// (the menu's request code) are printed; a dialogue adds "dialogue opened" and each sentence it
+// (the menu's request code) are printed, a question its text and its answer ("question \"...\"",
+// "question answered yes|no"); a dialogue adds "dialogue opened" and each sentence it
 // turns to ("dialogue sentence N"), each page of a popup text "popup page: picture P, text "..."".
 // --hold-at N prints "holding" at frame N and keeps that
 // frame on the screen for S seconds (default 20) before going on, for a capture of the window.
@@ -131,6 +132,7 @@
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
 #include "game/menus/TFMenuPopupText.h"
+#include "game/menus/TFMenuQuestion.h"
 #include "game/menus/TFMenuSaveGames.h"
 #include "game/sound/TFSound.h"
 #include "game/start/TFCommandMessage.h"
@@ -483,6 +485,17 @@ int main(int argc, char** argv)
             if (auto* page = dynamic_cast<TFMenuPopupText*>(window); page && opened)
                 std::printf("popup page: picture %u, text \"%.40s\"\n", page->GetPictureResource(),
                             VXNarrow(page->GetTextWidget().GetText()).c_str());
+            // A question (write over, throw away) names itself and how it was answered.
+            if (auto* question = dynamic_cast<TFMenuQuestion*>(window))
+            {
+                if (opened)
+                    std::printf("question \"%s\"\n", VXNarrow(question->GetQuestion()).c_str());
+                else
+                    std::printf("question answered %s\n",
+                                question->GetResult() == TFMenuQuestion::kYes  ? "yes"
+                                : question->GetResult() == TFMenuQuestion::kNo ? "no"
+                                                                               : "nothing");
+            }
             if (opened)
                 return;
             if (auto* menu = dynamic_cast<TFMenuInGame*>(window))

@@ -87,6 +87,11 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
     if (outlines != m_outlines)
         std::printf("  outline switch: %s\n", outlines ? "on" : "off");
     m_outlines = outlines;
+    // The debug overlay (frame times and the sound panel) that End switches, off at the start.
+    const bool overlay = TFMessenger::Instance().overlayFlag != 0;
+    if (overlay != m_overlay)
+        std::printf("  debug overlay: %s\n", overlay ? "on" : "off");
+    m_overlay = overlay;
     // The clock's group mode and its slot.
     if (const TFGame* game = TFGame::GetInstance())
     {

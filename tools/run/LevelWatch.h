@@ -50,6 +50,7 @@ private:
     int m_group = -1;
     std::string m_arrows;
     bool m_outlines = false;
+    bool m_overlay = false;
     std::string m_minimap = "shut";
     std::map<TFElement*, u32> m_lastMove;
     std::map<TFElement*, VXGeoPoint2D> m_at;
