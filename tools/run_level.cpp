@@ -23,8 +23,9 @@
 // it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
 // it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
 // saving run stood at frame N, its pointer where the last point line before N put it, and the
-// NPCs that post and weary lines before N set up followed as that run follows them); --dump <file> writes the
-// campaign's and the level's records after the last frame, so that two runs can be compared byte for byte;
+// NPCs that post, weary and arrows lines before N set up followed as that run follows them);
+// --dump <file> writes the campaign's and the level's records after the last frame, so that two
+// runs can be compared byte for byte;
 // --dump-at N (repeatable) writes them also after frame N into "<file>.N" and takes that frame's screenshot
 // ("screenshot at N: <name>"), so that one pair of runs compares several points of a game; --report prints
 // the campaign's state report at the end.

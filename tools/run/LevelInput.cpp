@@ -85,6 +85,13 @@ void LevelInput::Read(const std::string& path, u32 from, StoryChecks& checks)
                 order.named = true;
                 m_orders.push_back(order);
             }
+            if (w[1] == "arrows" && w.size() == 4 && ParseNumber(w[2], 0, 65534, npc))
+            {
+                Order order{0, false, static_cast<u16>(npc), 0.0f, 0.0f};
+                order.thrown = w[1];
+                order.named = true;
+                m_orders.push_back(order);
+            }
             continue;
         }
         const u32 f = static_cast<u32>(frame) - from;

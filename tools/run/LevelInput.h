@@ -3,7 +3,7 @@
 // run_level's input file: each line enters the input queue, or gives its order, before its frame
 // (the language is in run_level.cpp's header). Lines before --from's frame are left out, the
 // others fed that many frames earlier; the pointer starts where the last point line before then
-// put it, and the posts and weary lines before then only name their NPCs. Its expect lines go to
+// put it, and the post, weary and arrows lines before then only name their NPCs. Its expect lines go to
 // the run's checks. A bad line ends run_level with its usage and code 2.
 
 #include "VXLibNG/VXInputEvent.h"

@@ -247,6 +247,9 @@ void LevelWatch::PrintNPCs(TFEngine& engine, u32 frame, const PCOrders& orders)
         if (orders.GetWeary().count(i) && Changed(m_fatigue, npc, "fatigue " + std::to_string(npc->fatigue)))
             std::printf("  npc %u fatigue %u at tick %u\n", i, static_cast<unsigned>(npc->fatigue),
                         static_cast<unsigned>(engine.tick));
+        // An NPC given his arrows, as his quiver empties and fills again.
+        if (orders.GetArmed().count(i) && Changed(m_quiver, npc, std::to_string(npc->GetAmmunition(1))))
+            std::printf("  npc %u arrows %d\n", i, static_cast<int>(npc->GetAmmunition(1)));
         // An NPC strangled (the sinking animation 164), frame by frame: a story shows him sink.
         if (TFSprite* sprite = npc->GetSprite(); sprite && sprite->GetAnimation() == 164)
         {

@@ -65,6 +65,7 @@ private:
     std::map<TFElement*, std::string> m_npcState;
     std::map<TFElement*, std::string> m_shield;
     std::map<TFElement*, std::string> m_fatigue;
+    std::map<TFElement*, std::string> m_quiver; // the arrows of each NPC a story armed
     std::map<TFElement*, std::string> m_sinking;
     std::map<TFElement*, std::string> m_flight;
     std::map<TFElement*, u32> m_npcHistory;

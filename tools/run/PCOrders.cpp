@@ -201,8 +201,13 @@ void PCOrders::Give(u32 frame, TFEngine& engine, const std::vector<Order>& order
             auto* npc =
                 o.pc < engine.npcs.Size() ? dynamic_cast<TFElementActorHuman*>(engine.npcs[o.pc]) : nullptr;
             if (npc)
-                npc->SetAmmunition(1, static_cast<u16>(o.x));
-            std::printf("  npc %u %s\n", o.pc, npc ? "has his arrows" : "missing");
+            {
+                if (!o.named)
+                    npc->SetAmmunition(1, static_cast<u16>(o.x));
+                m_armed.insert(o.pc);
+            }
+            if (!o.named)
+                std::printf("  npc %u %s\n", o.pc, npc ? "has his arrows" : "missing");
             continue;
         }
         auto* pc = dynamic_cast<TFElementActor*>(FindPC(engine, o.pc));

@@ -32,20 +32,23 @@ public:
         std::string supply{}; // "heal" (x: the PC healed), "eat", "drop" (x: the action, y: the count),
                               // "ale" (laid out at the map point x, y), or "health" (x: the health the
                               // PC is set to, to set a run up)
-        // A post or weary line before --from: the run that saved did it, and the savegame holds its
-        // outcome; the loaded run only names the NPC as that run did (and a weary line's recovery,
-        // which is the profile row's and not saved, is set again).
+        // A post, weary or arrows line before --from: the run that saved did it, and the savegame
+        // holds its outcome; the loaded run only names the NPC as that run did (and a weary line's
+        // recovery, which is the profile row's and not saved, is set again).
         bool named = false;
     };
 
     // Gives the orders of 'frame'.
     void Give(u32 frame, TFEngine& engine, const std::vector<Order>& orders);
 
-    // The NPCs an order posted, and those it made weary, by their place in the level's list.
+    // The NPCs an order posted, those it made weary and those it gave arrows, by their place in
+    // the level's list.
     const std::set<u32>& GetPosted() const { return m_posted; }
     const std::set<u32>& GetWeary() const { return m_weary; }
+    const std::set<u32>& GetArmed() const { return m_armed; }
 
 private:
     std::set<u32> m_posted;
     std::set<u32> m_weary;
+    std::set<u32> m_armed; // the NPCs given their arrows
 };
