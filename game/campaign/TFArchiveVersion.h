@@ -118,4 +118,6 @@ enum TFArchiveVersion : u32
     // An element's availability (a PC its script took out of play), the NPC's seen-through
     // disguise, and a sequence element cut short.
     ArchiveAvailableUnmaskedInterrupted = 52,
+    // The motion areas a script made emergency boxes, with their values.
+    ArchiveEmergencyBoxes = 53,
 };
