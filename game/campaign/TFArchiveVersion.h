@@ -118,6 +118,8 @@ enum TFArchiveVersion : u32
     // An element's availability (a PC its script took out of play), the NPC's seen-through
     // disguise, and a sequence element cut short.
     ArchiveAvailableUnmaskedInterrupted = 52,
+    // The motion areas a script made emergency boxes, with their values.
+    ArchiveEmergencyBoxes = 53,
     // The engine's debug display switches and the free view cone's eye; the clock's group mode
     // and its slot, in the game's and the messenger's records.
     ArchiveDisplaySwitchesAndGroupMode = 56,

@@ -101,10 +101,13 @@ public:
     // An obstacle of layer 0's sight obstacles by its id minus 1; out of range is none.
     bool SerializeSightObstaclePointer(VXFile& file, TFSightObstacle*& obstacle);
     // The grid's part of a savegame: signature, the patches (reset first when reading), the
-    // doors' states, the script zones, door floors, buildings and lifts, then the static repulsive
-    // points with their layers. Reading replaces the points and refuses a count the bytes left
-    // cannot hold.
+    // doors' states, the script zones, the emergency boxes, door floors, buildings and lifts, then
+    // the static repulsive points with their layers. Reading replaces the points and refuses a
+    // count the bytes left cannot hold.
     bool Serialize(VXFile& file);
+    // The motion areas a script made emergency boxes, by sector id, with their values; reading
+    // makes them so again and refuses an id that names no motion area.
+    bool SerializeEmergencyBoxes(VXFile& file);
     // The script zones named by the script objects, in that list's order.
     std::vector<class TFSectorScript*> ScriptZonesInObjectOrder() const;
     // Puts every listed actor standing in a script zone into its actor set without telling the

@@ -7,12 +7,16 @@
 #include "game/world/TFPatch.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSectorKind.h"
+#include "game/world/TFSectorMotionArea.h"
 #include "game/world/TFSectorScript.h"
 #include "game/world/TFSightObstacle.h"
 
 #include "VXLibNG/ReportError.h"
 #include "VXLibNG/VXFile.h"
 #include "VXLibNG/VXSerialize.h"
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -112,6 +116,11 @@ bool TFFastFindGrid::Serialize(VXFile& file)
     for (TFSectorScript* zone : ScriptZonesInObjectOrder())
         if (!zone->Serialize(file))
             return false;
+    // The motion areas a script made emergency boxes, before the sectors below: a building, lift
+    // or door floor made one has lost the kind that has it saved there, in the loaded game as in
+    // the game that saved.
+    if ((!file.IsReading() || file.GetVersion() >= ArchiveEmergencyBoxes) && !SerializeEmergencyBoxes(file))
+        return false;
     // Door floors, buildings and lifts by sector id.
     for (TFSector* sector : m_sectors)
         if (sector && (sector->kind & (TF_SECTOR_DOOR | TF_SECTOR_BUILDING | TF_SECTOR_LIFT)) &&
@@ -146,6 +155,37 @@ bool TFFastFindGrid::Serialize(VXFile& file)
     {
         if (!m_repulsivePoints[i].Serialize(file) || !GridTransfer(file, &m_repulsiveLayers[i], 2))
             return false;
+    }
+    return true;
+}
+
+bool TFFastFindGrid::SerializeEmergencyBoxes(VXFile& file)
+{
+    constexpr u32 kBoxBytes = 2 + 4;
+    std::vector<u16> boxes;
+    if (!file.IsReading())
+        for (size_t i = 0; i < m_sectors.size() && i < 0xFFFF; ++i)
+            if (m_sectors[i] && m_sectors[i]->kind == TF_SECTOR_EMERGENCY_BOX &&
+                dynamic_cast<TFSectorMotionArea*>(m_sectors[i]))
+                boxes.push_back(static_cast<u16>(i));
+    u32 count = static_cast<u32>(boxes.size());
+    if (!GridTransfer(file, &count, 4))
+        return false;
+    if (file.IsReading() && count > BytesLeft(file) / kBoxBytes)
+        return GridRefuse("more emergency boxes than the savegame holds");
+    boxes.resize(count);
+    for (u16& index : boxes)
+    {
+        auto* area = file.IsReading() ? nullptr : static_cast<TFSectorMotionArea*>(m_sectors[index]);
+        float value = area ? area->emergencyValue : 0.0f;
+        if (!GridTransfer(file, &index, 2) || !GridTransfer(file, &value, 4))
+            return false;
+        if (!file.IsReading())
+            continue;
+        area = index < m_sectors.size() ? dynamic_cast<TFSectorMotionArea*>(m_sectors[index]) : nullptr;
+        if (!area || !std::isfinite(value))
+            return GridRefuse("an emergency box that is no motion area of the level");
+        area->ForceEmergencyBox(value);
     }
     return true;
 }
