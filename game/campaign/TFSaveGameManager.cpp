@@ -102,6 +102,22 @@ void TFSaveGameManager::ForgetUnwritten(const TFSaveGame& saveGame)
     m_saveGames.erase(found);
 }
 
+void TFSaveGameManager::Retitle(TFSaveGame& saveGame, const std::u16string& title)
+{
+    m_retitled = {saveGame.GetName(), saveGame.GetTitle()};
+    saveGame.SetTitle(title);
+}
+
+void TFSaveGameManager::EndRetitle(const TFSaveGame& saveGame, bool saved)
+{
+    HeldTitle held = std::move(m_retitled);
+    m_retitled = HeldTitle();
+    if (saved || held.name.empty() || held.name != saveGame.GetName())
+        return;
+    if (TFSaveGame* entry = FindSaveGame(held.name))
+        entry->SetTitle(held.title);
+}
+
 bool TFSaveGameManager::CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title)
 {
     const bool copied = target.CopyFrom(source);

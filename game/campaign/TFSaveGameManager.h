@@ -43,6 +43,12 @@ public:
     // (destroyed), and when its name was the last one generated the counter goes back to where
     // it stood before. An entry with a file stays.
     void ForgetUnwritten(const TFSaveGame& saveGame);
+    // A save over a listed savegame under another title: the entry takes the title now, for the
+    // save and the list, and the old title is held until the save is done.
+    void Retitle(TFSaveGame& saveGame, const std::u16string& title);
+    // The save into the entry is done: a refused one gives it back the title Retitle held. The
+    // held title goes either way.
+    void EndRetitle(const TFSaveGame& saveGame, bool saved);
     // Copies source's files onto target, whose title then becomes title. False when a copy failed.
     bool CopySaveGame(TFSaveGame& source, TFSaveGame& target, const std::u16string& title);
     // Newest first; equal times end in any order.
@@ -75,6 +81,13 @@ private:
     // the counter back as it stood.
     std::string m_lastMadeName;
     u32 m_numberBeforeLastMade = 0;
+    // The entry Retitle named anew and its title before.
+    struct HeldTitle
+    {
+        std::string name;
+        std::u16string title;
+    };
+    HeldTitle m_retitled;
     // What "ExQuickSave" held before PrepareQuickSave copied over it.
     struct HeldQuickSave
     {

@@ -240,7 +240,8 @@ void TFMenuSaveGames::Confirm()
             m_result = kNothing;
             return;
         }
-        selected->SetTitle(name);
+        // The title goes back if the save is refused.
+        m_profile->Retitle(*selected, name);
         m_chosen = selected;
         m_result = kSaved;
         Close();

@@ -179,6 +179,10 @@ public:
     // The pause menu over the game; its result becomes the request code and argument.
     void OpenInGameMenu();
     void RunInGameMenu();
+    // A screen over the game has closed: the map hears where the pointer stands now. Until then
+    // it would go on showing what lay under the point where the pointer left it, such as a
+    // character's skill panel.
+    void TellPointerAfterMenu();
 
     // --- Party bar ---
     void AddToPartyBar(TFWidgetPortrait* portrait);

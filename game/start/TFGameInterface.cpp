@@ -549,6 +549,7 @@ void TFGame::ShowMissionEndDialog()
     menuWindowClosed = 0;
     if (!closedByResult)
         missionEndDialogOpen = 0;
+    TellPointerAfterMenu();
 }
 
 bool TFGame::ShowDebriefingChoice()
@@ -674,9 +675,19 @@ void TFGame::RunInGameMenu()
         u32 unused = 0;
         HandleRequest(unused);
     }
+    TellPointerAfterMenu();
+    StartPlayTimer();
+}
+
+void TFGame::TellPointerAfterMenu()
+{
+    // The frame that opened the screen found the pointer over the interface, and the map took no
+    // part; the screen covered all of it since.
+    widgetManager.SetCursorPosition(VXThreadedInput::GetCursorPosition());
+    if (engine)
+        engine->pickUnderCursor = 1;
     TFPointerMessage move(PtrMove, widgetManager.GetCursorPosition());
     TFMessenger::Instance().Dispatch(move);
-    StartPlayTimer();
 }
 
 // --- Party bar -------------------------------------------------------------------------------------

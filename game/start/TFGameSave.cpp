@@ -347,6 +347,8 @@ bool TFGame::SerializeGame(u32 missionId, TFSaveGame* saveGame, bool saving)
         ShowBottomText(GetText(saving ? kSavedText : kLoadedText), kBottomTextFrames);
     if (saving && saveGame->GetName() == "QuickSave" && saveGame->GetOwner())
         saveGame->GetOwner()->EndQuickSave(result);
+    if (saving && saveGame->GetOwner())
+        saveGame->GetOwner()->EndRetitle(*saveGame, result);
     if (saving && !result && !listedBefore && saveGame->GetOwner())
         saveGame->GetOwner()->ForgetUnwritten(*saveGame);
     return result;

@@ -28,6 +28,8 @@
 #include "game/engine/TFTitbits.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetPortrait.h"
+#include "game/menus/TFMenuLayout.h"
+#include "game/menus/TFMenuSaveGames.h"
 #include "game/script/TFScriptHandles.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/start/TFButtonMessage.h"
@@ -1198,6 +1200,75 @@ TEST_F(GameSaveTest, ARefusedSaveLeavesTheListAsItWas)
                 EXPECT_EQ(m_profile->FindSaveGame("ExQuickSave")->GetTitle(), GetText(249));
                 fs::remove_all(blocked.back(), ec);
                 ExpectKept(pair);
+                ++checked;
+            });
+    EXPECT_EQ(checked, 1u);
+}
+
+// The save menu's save over a savegame under a new title, refused: the entry keeps its old title,
+// and the next store of the profiles archive writes the same bytes as before.
+TEST_F(GameSaveTest, ARefusedSaveOverASavegameKeepsItsTitle)
+{
+    ASSERT_NE(m_profile, nullptr);
+    TFPlayerProfileManager& profiles = TFPlayerProfileManager::Instance();
+    u32 checked = 0;
+    RunDemo({20},
+            [&](TFGame& g, u32)
+            {
+                TFSaveGame* old = m_profile->GetSaveGameAt(m_profile->CreateSaveGame(u"Old mill"));
+                ASSERT_TRUE(g.SerializeGame(g.CurrentMissionId(), old, true)) << g.lastRefusal;
+                TFMenuLayout layout(0, TFMenuSaveGames::kBackgroundPicture, 0, &g.GetWidgetManager());
+                TFMenuSaveGames menu(&layout, false);
+                ASSERT_TRUE(menu.Initialize());
+                // The list as the menu shows it, newest first, stored (twice: the last good
+                // archive too).
+                ASSERT_TRUE(profiles.Save());
+                ASSERT_TRUE(profiles.Save());
+                const std::map<std::string, Kept> before = Files();
+                auto send = [&menu](u32 kind, VXWidget* sender)
+                {
+                    VXWidgetEvent event;
+                    event.kind = kind;
+                    event.sender = sender;
+                    menu.OnEvent(&event);
+                };
+                TFIndexedList<std::u16string>& rows = menu.GetList().GetRowTexts();
+                u16 row = 0;
+                while (row < menu.GetList().GetRowCount() && *rows.GetAt(row) != u"Old mill")
+                    ++row;
+                ASSERT_LT(row, menu.GetList().GetRowCount());
+                menu.GetList().SetSelectedRow(row);
+                send(TFLIST_EVENT_SELECT, &menu.GetList());
+                menu.GetNameField().GetTextModel().SetText(u"New mill");
+                send(VXEVENT_EDIT_CHANGE, &menu.GetNameField());
+                // Return answers the overwrite question yes.
+                u32 passes = 0;
+                TFPassHook::Set(
+                    [&passes](TFPassHook::Kind)
+                    {
+                        if (++passes % 50 != 1)
+                            return;
+                        for (const bool down : {true, false})
+                        {
+                            VXInputEvent key;
+                            key.kind = VXINPUT_EVENT_KEYBOARD;
+                            key.offset = passes == 1 ? 28 : 1;
+                            key.data = down ? 0x80 : 0;
+                            VXThreadedInput::PushEvent(key);
+                        }
+                    });
+                send(VXEVENT_CLICK, &menu.GetActionButton());
+                TFPassHook::Set(nullptr);
+                ASSERT_EQ(menu.GetChosen(), old);
+
+                const std::string blocked = platform::FileSystem::ToNative(old->GetFilePath()) + ".tmp";
+                fs::create_directories(blocked + "/keep");
+                EXPECT_FALSE(g.SerializeGame(g.CurrentMissionId(), old, true));
+                std::error_code ec;
+                fs::remove_all(blocked, ec);
+                EXPECT_EQ(old->GetTitle(), u"Old mill");
+                ASSERT_TRUE(profiles.Save());
+                ExpectKept(before);
                 ++checked;
             });
     EXPECT_EQ(checked, 1u);

@@ -2,22 +2,28 @@
 // pointer (its rows by the character's skill levels) and the requirements row lit by the selection.
 
 #include "DemoGameSuite.h"
+#include "VXLibNG/VXInputEvent.h"
+#include "VXLibNG/VXThreadedInput.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFCharacterProfile.h"
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
+#include "game/campaign/TFSectorProduction.h"
 #include "game/characters/TFElementActorPC.h"
 #include "game/characters/TFGangMember.h"
 #include "game/characters/TFPCStatus.h"
 #include "game/engine/TFEngine.h"
 #include "game/interface/TFPartyBar.h"
 #include "game/interface/TFWidgetRequirements.h"
-#include "game/campaign/TFSectorProduction.h"
+#include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuLayout.h"
 #include "game/start/TFButtonMessage.h"
 #include "game/start/TFCommandMessage.h"
-#include "game/world/TFSectorScript.h"
 #include "game/start/TFMessenger.h"
+#include "game/start/TFPassHook.h"
+#include "game/start/TFPointerMessage.h"
 #include "game/start/TFSkillPanel.h"
+#include "game/world/TFSectorScript.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +93,76 @@ TEST_F(HomeCampPanelsTest, TheSkillPanelShowsALevelsRowsBesideThePointerAndNothi
     EXPECT_EQ(panel.CountShown(0) + panel.CountShown(1), 0u);
     EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetOneRowFrame()));
     EXPECT_TRUE(panel.IsWidgetHidden(&panel.GetTwoRowFrame()));
+}
+
+// The pointer rests on a character, goes onto the camp's alert button, which opens the campaign
+// map, and the map closes with the pointer on open ground: the character's skill panel does not
+// come back beside the pointer in the frames after.
+TEST_F(HomeCampPanelsTest, TheSkillPanelDoesNotComeBackAfterTheCampaignMap)
+{
+    TFSkillPanel& panel = *game->campPanel;
+    // A pointer motion as the input thread gives it: the queued records and the thread's cursor.
+    auto moveTo = [this](const VXGeoPoint2D& to)
+    {
+        const VXGeoPoint2D from = game->GetWidgetManager().GetCursorPosition();
+        for (const auto& [offset, moved] :
+             {std::pair<u32, float>{VXMOUSE_X, to.x - from.x}, {VXMOUSE_Y, to.y - from.y}})
+        {
+            VXInputEvent motion;
+            motion.kind = VXINPUT_EVENT_MOUSE;
+            motion.offset = offset;
+            motion.data = static_cast<u16>(static_cast<i16>(moved));
+            VXThreadedInput::PushEvent(motion);
+        }
+        VXThreadedInput::SetCursorPosition(to, VXThreadedInput::GetCursorHotspot());
+    };
+    const VXGeoBoundingBox2D alert = game->campAlertButton.GetArea();
+    TFMenuWindow* map = nullptr;
+    TFMenuLayout::SetWindowObserver(
+        [&map](TFMenuWindow* window, bool opened)
+        {
+            if (opened && dynamic_cast<TFMenuCampaignMap*>(window))
+                map = window;
+        });
+    u32 onCharacter = 0, overButton = 1, afterMap = 1;
+    game->frameHook = [&](TFGame& g)
+    {
+        const u32 frame = g.GetActiveFrameCount();
+        VXGeoPoint2D onPc;
+        // The body stands above the feet' map point.
+        if (frame == 3 && engine->MapToScreen(pc->GetMapPoint() - VXGeoVector2D(0, 45), onPc))
+            moveTo(onPc);
+        else if (frame == 6)
+        {
+            onCharacter = panel.CountShown(0);
+            moveTo(VXGeoPoint2D((alert.min.x + alert.max.x) / 2, (alert.min.y + alert.max.y) / 2));
+        }
+        else if (frame == 8)
+        {
+            overButton = panel.CountShown(0);
+            g.RequestMissionEndDialog();
+            TFPassHook::Set(
+                [&map](TFPassHook::Kind)
+                {
+                    VXThreadedInput::SetCursorPosition(VXGeoPoint2D(30, 60),
+                                                       VXThreadedInput::GetCursorHotspot());
+                    if (map)
+                        map->Close();
+                });
+        }
+        else if (frame == 12)
+        {
+            afterMap = panel.CountShown(0) + panel.CountShown(1);
+            g.requestCode = GameRequestLeave;
+        }
+    };
+    game->Run();
+    TFPassHook::Set(nullptr);
+    TFMenuLayout::SetWindowObserver(nullptr);
+    EXPECT_GT(onCharacter, 0u);
+    EXPECT_EQ(overButton, 0u);
+    EXPECT_NE(map, nullptr);
+    EXPECT_EQ(afterMap, 0u);
 }
 
 TEST_F(HomeCampPanelsTest, TheRequirementsThatTheSelectionMeetsLightUp)
