@@ -118,4 +118,7 @@ enum TFArchiveVersion : u32
     // An element's availability (a PC its script took out of play), the NPC's seen-through
     // disguise, and a sequence element cut short.
     ArchiveAvailableUnmaskedInterrupted = 52,
+    // The human's fall step; the portrait's slot icons marked and blinking, its flash and the
+    // targeted click a double click may still undo.
+    ArchiveFallStepAndPortraitStates = 54,
 };

@@ -359,8 +359,10 @@ void TFGame::RefreshAfterLoad()
                     portrait->DisableActionButton(button);
                 else
                     portrait->EnableActionButton(button);
+            // An icon marked as running stays so until its action ends, as in the game that saved.
             for (u16 slot = 0; slot < 3; ++slot)
-                portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
+                if (!portrait->IsSlotIconMarked(slot))
+                    portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
         }
     }
     // 2-3. The quick start button and the posture toggles follow the loaded party.
