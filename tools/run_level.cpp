@@ -320,6 +320,8 @@ std::vector<u8> RecordBytes(TFCampaign& campaign, TFEngine& engine)
 {
     VXFile archive;
     archive.OpenMemory();
+    // The records as a savegame holds them, every field of this version.
+    archive.SetVersion(TFSaveGame::kArchiveVersion);
     bool zoomEnded = false;
     if (!WriteRecords(campaign, engine, archive, zoomEnded))
         return {};

@@ -149,7 +149,7 @@ bool TFElementActorHuman::Serialize(VXFile& file)
     if (!Transfer(file, followUpCode) || !HumanRef(file, followUpTarget))
         return false;
     // Older files keep the fall step the human had.
-    if (reading && version < ArchiveFallStepAndPortraitStates)
+    if (file.GetVersion() < ArchiveFallStepAndPortraitStates)
         return true;
     VXGeoVector3D step = m_fallStep;
     if (!Transfer(file, step.x, step.y, step.z))

@@ -904,9 +904,10 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
         }
     }
     // Older files keep the flash and targeted click the window had; their icons show unmarked.
-    if (file.IsReading() && version < ArchiveFallStepAndPortraitStates)
+    if (version < ArchiveFallStepAndPortraitStates)
     {
-        RestoreSlotIcons();
+        if (file.IsReading())
+            RestoreSlotIcons();
         return true;
     }
     return SerializeRunningStates(file);
