@@ -6,7 +6,7 @@
 //   run_level <game folder> <mission id or name> [--frames N] [--size WxH] [--input file] [--realtime]
 //             [--sound-trace] [--ai-trace] [--ai-bars] [--element-trace] [--titbit-trace] [--script-trace]
 //             [--preview-trace]
-//             [--hold-at N [--hold-seconds S]] [--save N] [--load name]
+//             [--hold-at N [--hold-seconds S]] [--save N] [--reload N] [--load name]
 //             [--from N] [--dump file] [--dump-at N] [--report] [--menu N load|save] [--back-from <mission>]
 //
 // Menus opened over the game (Escape's in-game menu) run their own loop: each of its passes
@@ -29,6 +29,12 @@
 // --dump-at N (repeatable) writes them also after frame N into "<file>.N" and takes that frame's screenshot
 // ("screenshot at N: <name>"), so that one pair of runs compares several points of a game; --report prints
 // the campaign's state report at the end.
+//
+// --reload N does at frame N, before its input and request step, what F5 and then F9 do: the
+// game is quick-saved into "QuickSave" and that savegame loaded in place, and the campaign's and
+// the level's records written after the save and after the load are compared: "reload at frame
+// N: the loaded game writes the records saved (S bytes)", or "... differs from the records saved
+// at byte K (S and T bytes)", or the refusal.
 //
 // --menu N load|save opens the savegame menu at frame N as the in-game menu's Load and Save buttons
 // do (with the game's thumbnail taken first); its passes count as frames and the input file
@@ -296,6 +302,65 @@ bool RunSavegameMenu(TFGame& game, bool load)
     return true;
 }
 
+// The campaign's and the level's records into 'archive'. They go through the save path, which
+// settles the view for the saved game: a full redraw next (which would skip a frame of a scroll
+// under way), the zoom requests dropped, the lightning gone. Writing them only looks: the run goes
+// on as if nothing had been written. A zoom under way is ended by the save and cannot be taken
+// back: 'zoomEnded' says so.
+bool WriteRecords(TFCampaign& campaign, TFEngine& e, VXFile& archive, bool& zoomEnded)
+{
+    zoomEnded = e.zooming || e.zoomInRequested || e.zoomOutRequested || e.zoomInPending || e.zoomOutPending;
+    const auto view = std::make_tuple(e.viewState, e.viewBufferValid, e.previousOrigin, e.previousZoom);
+    const std::vector<TFLightningBolt> bolts = e.lightningBolts;
+    const bool written = campaign.Serialize(archive) && e.SerializeLevel(archive);
+    if (!zoomEnded)
+        std::tie(e.viewState, e.viewBufferValid, e.previousOrigin, e.previousZoom) = view;
+    e.lightningBolts = bolts;
+    return written;
+}
+
+std::vector<u8> RecordBytes(TFCampaign& campaign, TFEngine& engine)
+{
+    VXFile archive;
+    archive.OpenMemory();
+    // The records as a savegame holds them, every field of this version.
+    archive.SetVersion(TFSaveGame::kArchiveVersion);
+    bool zoomEnded = false;
+    if (!WriteRecords(campaign, engine, archive, zoomEnded))
+        return {};
+    return archive.TakeBytes();
+}
+
+// What F5 and then F9 do, at once: the game quick-saved and the quick save loaded in place; the
+// records the loaded game writes are held to those the game wrote once saved.
+void Reload(TFGame& game, TFCampaign& campaign, TFPlayerProfile& profile, u32 frame)
+{
+    TFSaveGame& quick = profile.PrepareQuickSave();
+    game.GetEngine()->CaptureThumbnail();
+    const bool saved = game.SerializeGame(game.CurrentMissionId(), &quick, true);
+    TFPlayerProfileManager::Instance().Save();
+    // Taken after the save, which adds the time played until now to the campaign's count.
+    const std::vector<u8> before = RecordBytes(campaign, *game.GetEngine());
+    if (!saved || !game.SerializeGame(game.CurrentMissionId(), &quick, false))
+    {
+        std::printf("reload at frame %u: %s\n", frame, game.lastRefusal.c_str());
+        return;
+    }
+    const std::vector<u8> after = RecordBytes(campaign, *game.GetEngine());
+    if (!before.empty() && before == after)
+    {
+        std::printf("reload at frame %u: the loaded game writes the records saved (%zu bytes)\n", frame,
+                    after.size());
+        return;
+    }
+    size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at])
+        ++at;
+    std::printf("reload at frame %u: the loaded game differs from the records saved at byte %zu (%zu and %zu "
+                "bytes)\n",
+                frame, at, before.size(), after.size());
+}
+
 const char* MissionState(u32 result, bool won, bool cutInMenu)
 {
     if (won && (cutInMenu || (result != GameRequestLost && result != GameRequestContinue)))
@@ -546,8 +611,8 @@ int main(int argc, char** argv)
         // A traced run answers each path on its tick, so that two runs print the same; so do
         // runs that save, load or dump, whose records are compared byte for byte.
         if (options.aiTrace || options.elementTrace || options.scriptTrace || options.soundTrace ||
-            options.saveFrame >= 0 ||
-            !options.loadName.empty() || !dumpPath.empty())
+            options.saveFrame >= 0 || options.reloadFrame >= 0 || !options.loadName.empty() ||
+            !dumpPath.empty())
             g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
@@ -567,6 +632,8 @@ int main(int argc, char** argv)
             g.requestCode = GameRequestLeave;
             return;
         }
+        if (options.reloadFrame >= 0 && done == static_cast<u32>(options.reloadFrame) && profile)
+            Reload(g, *campaign, *profile, done);
         if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) && profile)
         {
             g.GetEngine()->CaptureThumbnail();
@@ -616,26 +683,14 @@ int main(int argc, char** argv)
         }
         auto writeDump = [&](const std::string& path)
         {
-            // The records go through the save path, which settles the view for the saved game:
-            // a full redraw next (which would skip a frame of a scroll under way), the zoom
-            // requests dropped, the lightning gone. A dump only looks: the run goes on as if
-            // nothing had been written. A zoom under way is ended by the save and cannot be
-            // taken back; the line says so.
-            TFEngine& e = *g.GetEngine();
-            const bool zoomUnderWay = e.zooming || e.zoomInRequested || e.zoomOutRequested || e.zoomInPending ||
-                                      e.zoomOutPending;
-            const auto view = std::make_tuple(e.viewState, e.viewBufferValid, e.previousOrigin, e.previousZoom);
-            const std::vector<TFLightningBolt> bolts = e.lightningBolts;
             VXFile dump;
-            const bool written = dump.Open(path, VXFILE_WRITE) == VXFILE_OK && campaign->Serialize(dump) &&
-                                 e.SerializeLevel(dump);
+            bool zoomEnded = false;
+            const bool written = dump.Open(path, VXFILE_WRITE) == VXFILE_OK &&
+                                 WriteRecords(*campaign, *g.GetEngine(), dump, zoomEnded);
             if (dump.Close() != VXFILE_OK || !written)
                 std::printf("dump: %s not written\n", path.c_str());
-            if (zoomUnderWay)
+            if (zoomEnded)
                 std::printf("dump: %s ended the zoom under way\n", path.c_str());
-            else
-                std::tie(e.viewState, e.viewBufferValid, e.previousOrigin, e.previousZoom) = view;
-            e.lightningBolts = bolts;
         };
         if (done < options.frames && !dumpPath.empty() && g.requestCode != GameRequestLeave &&
             std::find(options.dumpFrames.begin(), options.dumpFrames.end(), done) != options.dumpFrames.end())

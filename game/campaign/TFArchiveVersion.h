@@ -120,6 +120,9 @@ enum TFArchiveVersion : u32
     ArchiveAvailableUnmaskedInterrupted = 52,
     // The motion areas a script made emergency boxes, with their values.
     ArchiveEmergencyBoxes = 53,
+    // The human's fall step; the portrait's slot icons marked and blinking, its flash and the
+    // targeted click a double click may still undo.
+    ArchiveFallStepAndPortraitStates = 54,
     // The engine's debug display switches and the free view cone's eye; the clock's group mode
     // and its slot, in the game's and the messenger's records.
     ArchiveDisplaySwitchesAndGroupMode = 56,

@@ -405,7 +405,9 @@ private:
     // The struck enemy engages the striker when sides and VIPs allow it.
     void EngageStruck(TFElementActorHuman* struck);
     bool SerializeLine(VXFile& file, TFLine*& line);
-    // The fall from a height: steps of 10 toward the order's point, then the landing.
+    // The fall from a height: steps of kFallStepLength toward the order's point, then the landing.
     u32 FallStep(TFOrder* order, bool first);
+    static constexpr float kFallStepLength = 10.0f;
+    // One step of a fall under way, read on every frame until the landing.
     VXGeoVector3D m_fallStep;
 };

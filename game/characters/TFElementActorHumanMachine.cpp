@@ -41,7 +41,6 @@ constexpr u32 kStarted = TF_PLAY_STARTED;
 constexpr u32 kActionFrame = TF_PLAY_FINISHED;
 constexpr u32 kEnded = TF_PLAY_CYCLE_ENDED;
 
-constexpr float kFallStep = 10.0f;
 // Marks a gathered net's wait counter once the gathering animation has ended.
 constexpr u32 kGatherAfter = 0x10000;
 
@@ -209,11 +208,11 @@ u32 TFElementActorHuman::FallStep(TFOrder* order, bool first)
         // A fall of length 0 has no direction: it lands at once.
         if (length > 0.0)
         {
-            const float scale = static_cast<float>(kFallStep / length);
+            const float scale = static_cast<float>(kFallStepLength / length);
             step = VXGeoVector3D(step.x * scale, step.y * scale, step.z * scale);
         }
         m_fallStep = step;
-        waitCounter = static_cast<u32>(length / kFallStep);
+        waitCounter = static_cast<u32>(length / kFallStepLength);
         p.velocity = step;
     }
     const u32 result = PlayOrder(order, AnimFallLying, GetPlacement().TurnTowardTarget() ? 11 : 0);

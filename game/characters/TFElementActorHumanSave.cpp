@@ -8,6 +8,8 @@
 #include "game/world/TFFastFindGrid.h"
 #include "game/world/TFJumpLine.h"
 
+#include <cmath>
+
 // The human's savegame record. Fields added in later formats are guarded by the archive's
 // version; the actor's record comes in the middle, after the noise block.
 
@@ -144,5 +146,23 @@ bool TFElementActorHuman::Serialize(VXFile& file)
         pendingElements.clear();
     if (reading && version < ArchiveRemarksAndFollowUp)
         return true;
-    return Transfer(file, followUpCode) && HumanRef(file, followUpTarget);
+    if (!Transfer(file, followUpCode) || !HumanRef(file, followUpTarget))
+        return false;
+    // Older files keep the fall step the human had.
+    if (file.GetVersion() < ArchiveFallStepAndPortraitStates)
+        return true;
+    VXGeoVector3D step = m_fallStep;
+    if (!Transfer(file, step.x, step.y, step.z))
+        return false;
+    // A fall moves by at most one step's length a frame; anything else would throw the human
+    // across the map before it lands.
+    const bool finite = std::isfinite(step.x) && std::isfinite(step.y) && std::isfinite(step.z);
+    if (reading && (!finite || step.Dot(step) > kFallStepLength * kFallStepLength * 1.001f))
+    {
+        ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s", "a fall step longer than a step");
+        return false;
+    }
+    if (reading)
+        m_fallStep = step;
+    return true;
 }

@@ -835,7 +835,8 @@ bool PortraitFailed(VXFile& archive)
 u32 PortraitRecordBytes(u32 version)
 {
     return 6 + 1 + (version >= ArchivePortraitInPartyBar ? 1 : 0) + 1 + 1 + 4 + 1 +
-           3 * (4 + (version >= ArchivePortraitSlotDouble ? 1 : 0));
+           3 * (4 + (version >= ArchivePortraitSlotDouble ? 1 : 0)) +
+           (version >= ArchiveFallStepAndPortraitStates ? 3 * (1 + 2 + 2) + 2 + 2 + 4 + 1 + 2 : 0);
 }
 
 } // namespace
@@ -902,5 +903,65 @@ bool TFWidgetPortrait::Serialize(VXFile* archive)
                           version >= ArchivePortraitSlotDouble ? twin : 0);
         }
     }
+    // Older files keep the flash and targeted click the window had; their icons show unmarked.
+    if (version < ArchiveFallStepAndPortraitStates)
+    {
+        if (file.IsReading())
+            RestoreSlotIcons();
+        return true;
+    }
+    return SerializeRunningStates(file);
+}
+
+bool TFWidgetPortrait::SerializeRunningStates(VXFile& file)
+{
+    auto io = [&file](void* data, u32 size) { return file.Serialize(data, size) == VXFILE_OK; };
+    u8 marked[3] = {m_marked[0], m_marked[1], m_marked[2]};
+    u16 blinkCount[3] = {m_blinkCount[0], m_blinkCount[1], m_blinkCount[2]};
+    u16 blinkTimer[3] = {m_blinkTimer[0], m_blinkTimer[1], m_blinkTimer[2]};
+    u16 flashFrames = m_flashFrames, guard = m_doubleClickGuard, slotValue = m_slotValue;
+    u8 slotRecording = m_slotRecording;
+    // The target by its handle, which the element's saved serial keeps; one gone is none.
+    TFEngine* engine = TFEngine::GetInstance();
+    u32 target = !file.IsReading() && engine && engine->ElementFromHandle(m_targetActor) ? m_targetActor : 0;
+    if (!io(marked, sizeof marked) || !io(blinkCount, sizeof blinkCount) ||
+        !io(blinkTimer, sizeof blinkTimer) || !io(&flashFrames, 2) || !io(&guard, 2) || !io(&target, 4) ||
+        !io(&slotRecording, 1) || !io(&slotValue, 2))
+        return PortraitFailed(file);
+    if (!file.IsReading())
+        return true;
+    // Each value as the portrait's own steps leave it: a blink of six phases of five frames, a
+    // double click awaited for five frames after a targeted click on a character still there.
+    const char* refused = nullptr;
+    for (u32 i = 0; i < 3 && !refused; ++i)
+        if (marked[i] > 1 || blinkCount[i] > 6 || blinkTimer[i] > 5 ||
+            (blinkCount[i] == 0) != (blinkTimer[i] == 0))
+            refused = "a slot icon's mark or blinking that no blink leaves";
+    if (!refused && (guard > 5 || slotRecording > 1))
+        refused = "a double click awaited longer than a targeted click waits";
+    if (!refused && target != 0 &&
+        !(engine && dynamic_cast<TFElementActor*>(engine->ElementFromHandle(target))))
+        refused = "a targeted click on no character";
+    if (refused)
+    {
+        ReportError(0, "TFWidgetPortrait", __LINE__, "Serialize failed reason is %s", refused);
+        return false;
+    }
+    // A marked icon shows its running picture: the swap that marks it makes the alternate again.
+    for (u16 i = 0; i < 3; ++i)
+        if ((m_marked[i] != 0) != (marked[i] != 0))
+            SwapSlotResource(i);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        m_blinkCount[i] = blinkCount[i];
+        m_blinkTimer[i] = blinkTimer[i];
+        // The titbit shows in the even phases of a blink, as the phase's first frame set it.
+        m_slotButtons[i].GetRenderer().showTitbit = blinkCount[i] % 2 == 0 ? 1 : 0;
+    }
+    m_flashFrames = flashFrames;
+    m_doubleClickGuard = guard;
+    m_targetActor = target;
+    m_slotRecording = slotRecording;
+    m_slotValue = slotValue;
     return true;
 }

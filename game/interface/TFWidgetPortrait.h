@@ -152,6 +152,9 @@ private:
     // A click on the portrait with a PC action armed that can aim at this PC (6, 7, 16).
     bool TryTargetedAction(u16 action, u32 hitMode, u16 buttons, bool blocked);
     void SwapSlotResource(u16 i);
+    // The slot icons' marks and blinking, the flash and the targeted click under way (from
+    // archive version 54).
+    bool SerializeRunningStates(VXFile& file);
     void SetSlotTitbit(u16 i, i32 icon, u8 twin);
     // The PC's guarding element, null for none (or when it is gone).
     TFElement* GuardingElement() const;

@@ -380,8 +380,10 @@ void TFGame::RefreshAfterLoad()
                     portrait->DisableActionButton(button);
                 else
                     portrait->EnableActionButton(button);
+            // An icon marked as running stays so until its action ends, as in the game that saved.
             for (u16 slot = 0; slot < 3; ++slot)
-                portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
+                if (!portrait->IsSlotIconMarked(slot))
+                    portrait->ShowSlotIcon(slot, TFEngine::HasPCSlotAction(pc, slot));
         }
     }
     // The armed group slot shows on the selected PCs' portraits, as the clock's click showed it.

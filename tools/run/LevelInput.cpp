@@ -292,7 +292,7 @@ void LevelInput::Feed(u32 frame) const
             VXThreadedInput::InjectMouseMove(VXGeoPoint2D(static_cast<float>(p.x), static_cast<float>(p.y)));
     const auto [first, last] = m_script.equal_range(frame);
     for (auto it = first; it != last; ++it)
-        VXThreadedInput::PushEvent(it->second);
+        InputEvents::Push(it->second);
     const auto [typedFrom, typedTo] = m_typed.equal_range(frame);
     for (auto it = typedFrom; it != typedTo; ++it)
     {

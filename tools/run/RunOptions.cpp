@@ -116,6 +116,12 @@ RunOptions RunOptions::Parse(Tool tool, int argc, char** argv)
                 Usage(tool, "--save takes a frame number");
             options.saveFrame = n;
         }
+        else if (level && arg == "--reload")
+        {
+            if (!ParseNumber(value("--reload"), 0, 1000000, n))
+                Usage(tool, "--reload takes a frame number");
+            options.reloadFrame = n;
+        }
         else if (level && arg == "--load")
         {
             options.loadName = value("--load");

@@ -49,6 +49,8 @@ public:
     u32 holdSeconds = 20;
     bool hold = false;
     i64 saveFrame = -1;
+    // A quick save and its load in place at this frame, the records before and after compared.
+    i64 reloadFrame = -1;
     std::string loadName;
     u32 fromFrame = 0;
     std::string dumpFile;

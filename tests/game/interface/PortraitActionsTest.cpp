@@ -13,6 +13,8 @@
 #include "game/start/TFMessageListener.h"
 #include "game/start/TFMessenger.h"
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -340,5 +342,72 @@ TEST_F(PortraitActionsTest, AnOutOfActionPortraitLoadedAtPlaceZeroTakesItsSlotIc
     {
         EXPECT_FLOAT_EQ(loaded.GetSlotIconWidget(i).GetArea().min.x, 343.0f + 33.0f * i) << i;
         EXPECT_FLOAT_EQ(loaded.GetSlotIconWidget(i).GetArea().min.y, 481.0f) << i;
+    }
+}
+
+TEST_F(PortraitActionsTest, ASavedPortraitKeepsItsRunningIconsAndRefusesStatesNoStepLeaves)
+{
+    TempDir dir;
+    const std::string path = dir / "portrait.sav";
+    {
+        TFWidgetPortrait saved(0, nullptr);
+        saved.SetSlotIcon(1, 14, 15, nullptr, nullptr, nullptr);
+        saved.MarkSlotIcon(1);
+        saved.BlinkSlotIcon(2);
+        for (int i = 0; i < 7; ++i)
+            saved.UpdateBlinking();
+        VXFile file;
+        ASSERT_EQ(file.Open(path, VXFILE_WRITE), VXFILE_OK);
+        file.SetVersion(TFSaveGame::kArchiveVersion);
+        ASSERT_TRUE(saved.Serialize(&file));
+    }
+    const std::string good = TempDir::Read(path);
+    auto load = [&](const std::string& bytes, TFWidgetPortrait& loaded)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        VXFile file;
+        if (file.Open(path, VXFILE_READ) != VXFILE_OK)
+            return false;
+        file.SetVersion(TFSaveGame::kArchiveVersion);
+        return loaded.Serialize(&file);
+    };
+    {
+        TFWidgetPortrait loaded(0, nullptr);
+        loaded.SetSlotIcon(1, 14, 15, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(load(good, loaded));
+        EXPECT_TRUE(loaded.IsSlotIconMarked(1));
+        EXPECT_EQ(loaded.GetSlotIconWidget(1).GetRenderer().GetResourceId(), 15u);
+        // Seventh frame of the blink: hidden three more frames, then shown.
+        std::vector<u8> shown;
+        for (int i = 0; i < 5; ++i)
+        {
+            loaded.UpdateBlinking();
+            shown.push_back(loaded.GetSlotIconWidget(2).GetRenderer().showTitbit);
+        }
+        EXPECT_EQ(shown, (std::vector<u8>{0, 0, 0, 1, 1}));
+    }
+    // The running states close the record: marks, blink counts, blink timers, flash, guard,
+    // target, recording flag and slot.
+    struct Case
+    {
+        const char* name;
+        size_t fromEnd;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a mark 2", 26, std::string("\x02", 1)},
+        {"a blink of seven phases", 23, std::string("\x07\x00", 2)},
+        {"a blink timer with no blink", 17, std::string("\x03\x00", 2)},
+        {"a double click awaited six frames", 9, std::string("\x06\x00", 2)},
+        {"a targeted click on no character", 7, std::string("\x4d\x00\x00\x00", 4)},
+        {"a recording flag 2", 3, std::string("\x02", 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string bad = good;
+        bad.replace(bad.size() - c.fromEnd, c.bytes.size(), c.bytes);
+        TFWidgetPortrait loaded(0, nullptr);
+        EXPECT_FALSE(load(bad, loaded));
     }
 }

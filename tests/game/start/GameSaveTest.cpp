@@ -10,6 +10,7 @@
 #include "VXLibNG/VXSerialize.h"
 #include "VXLibNG/VXThreadedInput.h"
 #include "VXLibNG/VXWideFormat.h"
+#include "VXLibNG/VXWidgetMouse.h"
 #include "VXLibNG/WinToolbox.h"
 #include "game/campaign/TFCampaign.h"
 #include "game/campaign/TFMission.h"
@@ -466,6 +467,89 @@ TEST_F(GameSaveTest, ALoadKeepsTheConsolesDisplaysAndTheClocksGroupMode)
                 EXPECT_EQ(g.groupSlot, (slot + 1) % 3);
                 ++checked;
             });
+    EXPECT_EQ(checked, 1u);
+}
+
+// What a portrait has under way at a save goes on after the load as it would have: its slot icon
+// marked as running and blinking where it was, and the double click that would undo its targeted
+// click awaited for as many frames as it had left.
+TEST_F(GameSaveTest, ALoadGoesOnWithASlotIconsMarkAndBlinkAndATargetedClickUnderWay)
+{
+    ASSERT_NE(m_profile, nullptr);
+    u32 checked = 0;
+    RunDemo(
+        {20},
+        [&](TFGame& g, u32)
+        {
+            TFEngine& engine = *g.GetEngine();
+            ASSERT_FALSE(engine.pcs.items.empty());
+            auto guards = [&engine]
+            {
+                std::vector<u16> left;
+                for (TFElement* element : engine.pcs.items)
+                    if (auto* pc = dynamic_cast<TFElementActorPC*>(element); pc && pc->GetPortrait())
+                        left.push_back(pc->GetPortrait()->GetDoubleClickGuard());
+                return left;
+            };
+            auto* pc = dynamic_cast<TFElementActorPC*>(engine.pcs.items.back());
+            ASSERT_TRUE(pc && pc->GetPortrait());
+            TFWidgetPortrait& portrait = *pc->GetPortrait();
+            portrait.MarkSlotIcon(1);
+            portrait.BlinkSlotIcon(2);
+            for (int i = 0; i < 7; ++i)
+                portrait.UpdateBlinking();
+            // A heal armed by the PC while recording its slot 1 and clicked on its own
+            // portrait: recorded, it may care for any living PC.
+            TFMessenger& messenger = TFMessenger::Instance();
+            engine.selection.Clear();
+            engine.selection.Append(pc);
+            messenger.pendingAction = 16;
+            messenger.groupSlotMode = 1;
+            messenger.valueWord = 1;
+            for (TFElement* element : engine.pcs.items)
+                if (auto* target = dynamic_cast<TFElementActorPC*>(element); target && target->GetPortrait())
+                {
+                    const VXGeoBoundingBox2D face = target->GetPortrait()->GetPictureWidget().GetArea();
+                    VXWidgetMouse m;
+                    m.position = VXGeoPoint2D((face.min.x + face.max.x) / 2, (face.min.y + face.max.y) / 2);
+                    m.buttons = VXMOUSE_LEFT_CLICK;
+                    target->GetPortrait()->HandleMouse(&m);
+                }
+            messenger.pendingAction = 0;
+            messenger.groupSlotMode = 0;
+            const std::vector<u16> saved = guards();
+            ASSERT_NE(std::count(saved.begin(), saved.end(), 5), 0)
+                << "a targeted click awaits its double click";
+            const u32 resource = portrait.GetSlotIconWidget(1).GetRenderer().GetResourceId();
+            ASSERT_TRUE(Save(g, "Savegame_000")) << g.lastRefusal;
+            // The portraits as later frames leave them: the mark gone, the blinking over, the
+            // double click no longer awaited.
+            portrait.RestoreSlotIcons();
+            for (int i = 0; i < 40; ++i)
+                portrait.UpdateBlinking();
+            for (TFElement* element : engine.pcs.items)
+                if (auto* target = dynamic_cast<TFElementActorPC*>(element); target && target->GetPortrait())
+                    for (int i = 0; i < 6; ++i)
+                    {
+                        VXWidgetMouse m;
+                        m.position = VXGeoPoint2D(-100, -100);
+                        target->GetPortrait()->HandleMouse(&m);
+                    }
+            ASSERT_FALSE(portrait.IsSlotIconMarked(1));
+            ASSERT_TRUE(Load(g, "Savegame_000")) << g.lastRefusal;
+            EXPECT_TRUE(portrait.IsSlotIconMarked(1));
+            EXPECT_EQ(portrait.GetSlotIconWidget(1).GetRenderer().GetResourceId(), resource);
+            EXPECT_EQ(guards(), saved);
+            // The blinking goes on from its seventh frame: hidden for three more, then shown.
+            std::vector<u8> shown;
+            for (int i = 0; i < 5; ++i)
+            {
+                portrait.UpdateBlinking();
+                shown.push_back(portrait.GetSlotIconWidget(2).GetRenderer().showTitbit);
+            }
+            EXPECT_EQ(shown, (std::vector<u8>{0, 0, 0, 1, 1}));
+            ++checked;
+        });
     EXPECT_EQ(checked, 1u);
 }
 

@@ -315,8 +315,8 @@ TEST(StoryCheckLines, AFailingExpectEndsTheRunWithCodeFourAndNamesItsLine)
 }
 
 // What a run prints counts for the frame it tells of: the console's reply to a line typed before
-// frame 3 is a line of frame 3, not of frame 2. And a point line of run_game after raw pointer
-// motions puts the pointer where it says: the click after it hits the button there.
+// frame 3 is a line of frame 3, not of frame 2. And a point line after raw pointer motions puts
+// the pointer where it says, in both tools: the click after it hits what stands there.
 TEST(StoryCheckLines, ALineCountsForItsFrameAndAPointAfterMotionsLandsWhereItSays)
 {
     if (!fs::exists(TF_BINARY_DIR "/run_level"))
@@ -330,6 +330,13 @@ TEST(StoryCheckLines, ALineCountsForItsFrameAndAPointAfterMotionsLandsWhereItSay
                             "2 expect no line \"console: Motion obstacles displayed.\"\n"
                             "3 expect line \"console: Motion obstacles displayed.\"\n";
     CheckedRun run = StartTool(folder.Path(), "run_level", "HF --frames 6 --check --input '" + input + "'");
+    EXPECT_EQ(run.code, 0) << run.output;
+
+    // run_level: the second PC's body stands at screen 552,354 (click_select.txt).
+    std::ofstream(input)
+        << "# moved, then pointed\n2 move 200 100\n3 move -30 40\n5 point 552 354\n6 button 0 down\n"
+           "7 button 0 up\n10 expect line \"selection: 1\"\n";
+    run = StartTool(folder.Path(), "run_level", "HF --frames 12 --check --input '" + input + "'");
     EXPECT_EQ(run.code, 0) << run.output;
 
     // run_game, on a first start: a name typed and accepted twice, then pointer motions, then the
