@@ -685,8 +685,11 @@ int main(int argc, char** argv)
         {
             VXFile dump;
             bool zoomEnded = false;
-            const bool written = dump.Open(path, VXFILE_WRITE) == VXFILE_OK &&
-                                 WriteRecords(*campaign, *g.GetEngine(), dump, zoomEnded);
+            // Every field of this version, as a savegame holds them: a field written only from
+            // some version on is compared too.
+            const bool opened = dump.Open(path, VXFILE_WRITE) == VXFILE_OK;
+            dump.SetVersion(TFSaveGame::kArchiveVersion);
+            const bool written = opened && WriteRecords(*campaign, *g.GetEngine(), dump, zoomEnded);
             if (dump.Close() != VXFILE_OK || !written)
                 std::printf("dump: %s not written\n", path.c_str());
             if (zoomEnded)
