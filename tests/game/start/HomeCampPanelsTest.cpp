@@ -117,12 +117,19 @@ TEST_F(HomeCampPanelsTest, TheSkillPanelDoesNotComeBackAfterTheCampaignMap)
         VXThreadedInput::SetCursorPosition(to, VXThreadedInput::GetCursorHotspot());
     };
     const VXGeoBoundingBox2D alert = game->campAlertButton.GetArea();
+    // The map window lives only while its screen runs: the passes after it must not reach it.
     TFMenuWindow* map = nullptr;
+    bool mapOpened = false;
     TFMenuLayout::SetWindowObserver(
-        [&map](TFMenuWindow* window, bool opened)
+        [&map, &mapOpened](TFMenuWindow* window, bool opened)
         {
             if (opened && dynamic_cast<TFMenuCampaignMap*>(window))
+            {
                 map = window;
+                mapOpened = true;
+            }
+            else if (!opened && window == map)
+                map = nullptr;
         });
     u32 onCharacter = 0, overButton = 1, afterMap = 1;
     game->frameHook = [&](TFGame& g)
@@ -161,7 +168,7 @@ TEST_F(HomeCampPanelsTest, TheSkillPanelDoesNotComeBackAfterTheCampaignMap)
     TFMenuLayout::SetWindowObserver(nullptr);
     EXPECT_GT(onCharacter, 0u);
     EXPECT_EQ(overButton, 0u);
-    EXPECT_NE(map, nullptr);
+    EXPECT_TRUE(mapOpened);
     EXPECT_EQ(afterMap, 0u);
 }
 
