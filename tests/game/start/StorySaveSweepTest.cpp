@@ -20,6 +20,7 @@
 #include <ostream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,17 @@ std::vector<SweptStory> SweptStories()
     return stories;
 }
 
+// 'frames' taken evenly down to 'most'.
+std::vector<unsigned> SpreadDownTo(const std::vector<unsigned>& frames, size_t most)
+{
+    if (frames.size() <= most)
+        return frames;
+    std::vector<unsigned> spread;
+    for (size_t i = 0; i < most; ++i)
+        spread.push_back(frames[i * frames.size() / most]);
+    return spread;
+}
+
 // The frames on which the run that never stopped prints a new order, posture, substate or
 // element, spread evenly down to 'most'.
 std::vector<unsigned> FramesOfChange(const std::string& output, unsigned last, size_t most)
@@ -111,12 +123,34 @@ std::vector<unsigned> FramesOfChange(const std::string& output, unsigned last, s
                  (frames.empty() || frames.back() != frame))
             frames.push_back(frame);
     }
-    if (frames.size() <= most)
-        return frames;
-    std::vector<unsigned> spread;
-    for (size_t i = 0; i < most; ++i)
-        spread.push_back(frames[i * frames.size() / most]);
-    return spread;
+    return SpreadDownTo(frames, most);
+}
+
+// Frames spread evenly over the run, down to 'most', for a story whose trace shows no change to
+// save at (a short story, or one that only looks). Each is followed by a frame to compare, and
+// none falls inside one of the story's clicks or in a menu over the game: a menu's passes print no
+// frame line and take no save, and a menu opened on a frame was asked for by that frame's input,
+// which the game had not read when it saved.
+std::vector<unsigned> FramesSpread(const std::string& output, const std::string& storyText, unsigned last,
+                                   size_t most)
+{
+    static const std::regex frameLine(R"(^frame (\d+) cursor)");
+    std::set<unsigned> played, menu;
+    unsigned frame = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_search(line, m, frameLine))
+            played.insert(frame = static_cast<unsigned>(std::stoul(m[1])));
+        else if (line.rfind("menu opened", 0) == 0)
+            menu.insert(frame);
+    }
+    std::vector<unsigned> frames;
+    for (unsigned save = 3; save + 1 < last; ++save)
+        if (played.count(save) && !menu.count(save) && !story_save::ButtonHeldAt(storyText, save))
+            frames.push_back(save);
+    return SpreadDownTo(frames, most);
 }
 
 class StorySaveSweep : public ::testing::TestWithParam<SweptStory>
@@ -143,7 +177,9 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
     const std::string storyText((std::istreambuf_iterator<char>(storyFile)),
                                 std::istreambuf_iterator<char>());
     std::erase_if(frames, [&](unsigned save) { return story_save::ButtonHeldAt(storyText, save); });
-    ASSERT_FALSE(frames.empty()) << "no frame of change in " << story.name;
+    if (frames.empty())
+        frames = FramesSpread(probe, storyText, story.frames, Dense() ? 12 : 2);
+    ASSERT_FALSE(frames.empty()) << "no frame to save at in " << story.name;
     for (unsigned save : frames)
     {
         SCOPED_TRACE(story.name + " saved at " + std::to_string(save));
