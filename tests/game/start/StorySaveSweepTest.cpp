@@ -126,16 +126,15 @@ std::vector<unsigned> FramesOfChange(const std::string& output, unsigned last, s
     return SpreadDownTo(frames, most);
 }
 
-// Frames spread evenly over the run, down to 'most', for a story whose trace shows no change to
-// save at (a short story, or one that only looks). Each is followed by a frame to compare, and
-// none falls inside one of the story's clicks or in a menu over the game: a menu's passes print no
-// frame line and take no save, and a menu opened on a frame was asked for by that frame's input,
-// which the game had not read when it saved.
-std::vector<unsigned> FramesSpread(const std::string& output, const std::string& storyText, unsigned last,
-                                   size_t most)
+// Whether a save at `save` cannot be taken or replayed: a menu over the game ran through it or
+// the frame before (a menu's passes print no frame line, and the save is asked for at the step
+// before its frame), or it opened one (its input asked for the menu, and the game had not read
+// that input when it saved).
+bool InMenuAt(const std::string& output, unsigned save)
 {
     static const std::regex frameLine(R"(^frame (\d+) cursor)");
-    std::set<unsigned> played, menu;
+    std::set<unsigned> played;
+    bool menu = false;
     unsigned frame = 0;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -143,14 +142,20 @@ std::vector<unsigned> FramesSpread(const std::string& output, const std::string&
         std::smatch m;
         if (std::regex_search(line, m, frameLine))
             played.insert(frame = static_cast<unsigned>(std::stoul(m[1])));
-        else if (line.rfind("menu opened", 0) == 0)
-            menu.insert(frame);
+        else if (frame == save && played.count(save) && line.rfind("menu opened", 0) == 0)
+            menu = true;
     }
+    return !played.count(save) || !played.count(save - 1) || menu;
+}
+
+// Every frame of the run after the story's first set-up frames that a frame follows, for a story
+// whose trace shows no change to save at (a short story, or one that only looks).
+std::vector<unsigned> EveryFrame(unsigned last)
+{
     std::vector<unsigned> frames;
     for (unsigned save = 3; save + 1 < last; ++save)
-        if (played.count(save) && !menu.count(save) && !story_save::ButtonHeldAt(storyText, save))
-            frames.push_back(save);
-    return SpreadDownTo(frames, most);
+        frames.push_back(save);
+    return frames;
 }
 
 class StorySaveSweep : public ::testing::TestWithParam<SweptStory>
@@ -171,14 +176,21 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
                                                      "--frames " + std::to_string(story.frames) +
                                                          " --input '" + file + "' " + story.options + traces,
                                                      everything, story.mission);
-    // A save inside one of the story's clicks is left out: the loaded run has not the press.
+    // A save inside one of the story's clicks is left out (the loaded run has not the press), and
+    // one inside a menu.
     std::vector<unsigned> frames = FramesOfChange(probe, story.frames, Dense() ? 12 : 2);
     std::ifstream storyFile(file, std::ios::binary);
     const std::string storyText((std::istreambuf_iterator<char>(storyFile)),
                                 std::istreambuf_iterator<char>());
-    std::erase_if(frames, [&](unsigned save) { return story_save::ButtonHeldAt(storyText, save); });
-    if (frames.empty())
-        frames = FramesSpread(probe, storyText, story.frames, Dense() ? 12 : 2);
+    auto unfit = [&](unsigned save)
+    { return story_save::ButtonHeldAt(storyText, save) || InMenuAt(probe, save); };
+    std::erase_if(frames, unfit);
+    if (frames.empty()) // saved at frames spread over the run
+    {
+        frames = EveryFrame(story.frames);
+        std::erase_if(frames, unfit);
+        frames = SpreadDownTo(frames, Dense() ? 12 : 2);
+    }
     ASSERT_FALSE(frames.empty()) << "no frame to save at in " << story.name;
     for (unsigned save : frames)
     {
