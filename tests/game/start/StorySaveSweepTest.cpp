@@ -213,7 +213,8 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
                                    everything, story.mission);
         ASSERT_EQ(loaded.find("load refused"), std::string::npos) << loaded;
         const story_save::Comparison c = story_save::Compare(story_save::FramesAfter(saving, save + 1, 0),
-                                                             story_save::FramesAfter(loaded, save + 1, save));
+                                                             story_save::FramesAfter(loaded, save + 1, save),
+                                                             story_save::PartedAtLoad(loaded, save));
         EXPECT_TRUE(c.fault.empty()) << "first difference after the load, " << c.fault;
         if (!c.allowed.empty())
             std::printf("%s saved at %u: parts after %zu lines: %s\n", story.name.c_str(), save, c.compared,
@@ -240,6 +241,20 @@ TEST(StorySaveInputs, APressOrKeyHeldAcrossTheSaveIsSeenOnACommentedLine)
     EXPECT_EQ(TempDir::Read(saving).find("4 key 205 down"), std::string::npos);
     story_save::WriteInputs(file, 25, saving, loaded);
     EXPECT_EQ(TempDir::Read(loaded).find("26 key"), std::string::npos) << TempDir::Read(loaded);
+}
+
+// A remark said across the save ends on the loaded run's first frame, which is not compared: its
+// talk event, dated from the save on, parts the runs there; the events the savegame keeps as the
+// speaker's history do not.
+TEST(StorySaveInputs, ARemarkCutShortOnTheLoadedRunsFirstFramePartsTheRuns)
+{
+    const std::string loaded = "frame 0 cursor 17\n  npc 4 event CALL-YOURTALK-1 tick 612 frame 0\n"
+                               "  npc 4 event EVENT-MYTALK-2 tick 620 frame 0\nframe 1 cursor 17\n";
+    EXPECT_EQ(story_save::PartedAtLoad(loaded, 620), "a remark cut short by the load");
+    EXPECT_EQ(story_save::PartedAtLoad(loaded, 621), "");
+    const story_save::Comparison c = story_save::Compare(
+        {"frame 623"}, {"  npc 4 event EVENT-DONE tick 623 frame 622"}, "a remark cut short by the load");
+    EXPECT_TRUE(c.fault.empty()) << c.fault;
 }
 
 std::string SweptStoryName(const ::testing::TestParamInfo<SweptStory>& info)
