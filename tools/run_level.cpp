@@ -19,11 +19,13 @@
 // Each portrait click that changes the selection shows in the selection lines.
 //
 // --save N quick-saves the game at frame N's request step into the profile's "QuickSave" (with
-// its thumbnail); --load <name> loads that savegame of the profile into a new game, which reads
-// it in place on its first frame ("load refused: <file>: <record>: <reason>" and exit code 3 when
-// it cannot); --from N feeds input line f at frame f - N (a loaded run goes on from where the
-// saving run stood at frame N, its pointer where the last point line before N put it, and the
-// NPCs that post, weary and arrows lines before N set up followed as that run follows them);
+// its thumbnail; "save not taken: a menu ran through its frame" when a menu over the game ran
+// through the step before, so that frame N has no request step of its own); --load <name> loads
+// that savegame of the profile into a new game, which reads it in place on its first frame
+// ("load refused: <file>: <record>: <reason>" and exit code 3 when it cannot); --from N feeds
+// input line f at frame f - N (a loaded run goes on from where the saving run stood at frame N,
+// its pointer where the last point line before N put it, and the NPCs that post, weary and
+// arrows lines before N set up followed as that run follows them);
 // --dump <file> writes the campaign's and the level's records after the last frame, so that two
 // runs can be compared byte for byte;
 // --dump-at N (repeatable) writes them also after frame N into "<file>.N" and takes that frame's screenshot
@@ -606,6 +608,7 @@ int main(int argc, char** argv)
         });
     bool savegameMenuDone = false;
     bool savegameMenuRequest = false;
+    bool saveAsked = false;
     game->frameHook = [&](TFGame& g)
     {
         // A traced run answers each path on its tick, so that two runs print the same; so do
@@ -639,13 +642,17 @@ int main(int argc, char** argv)
             g.GetEngine()->CaptureThumbnail();
             g.requestSaveGame = &profile->PrepareQuickSave();
             g.requestCode = GameRequestSave;
+            saveAsked = true;
         }
         // The archive is stored after the save, as the game's quick save does: a refused one
-        // names no savegame without its file.
+        // names no savegame without its file. A frame whose step before ran inside a menu over the
+        // game has no request step of its own to save at: that is said, not a save.
         if (options.saveFrame >= 0 && done == static_cast<u32>(options.saveFrame) + 1 && g.GetFrameCount() > 0)
         {
             profiles.Save();
-            std::printf("%s\n", g.lastRefusal.empty() ? "saved: QuickSave" : g.lastRefusal.c_str());
+            std::printf("%s\n", !saveAsked              ? "save not taken: a menu ran through its frame"
+                                : g.lastRefusal.empty() ? "saved: QuickSave"
+                                                        : g.lastRefusal.c_str());
         }
         // The request the menu left was carried out at the step after the hook that set it.
         if (savegameMenuRequest)

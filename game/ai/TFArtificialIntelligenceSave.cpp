@@ -431,6 +431,21 @@ bool TFArtificialIntelligence::SerializeLocal(VXFile& file)
         return false;
     if (!raw(brawlKnockedOut) || !raw(auxFlagB) || !Nested(SerializeHandleSerial(groupChief, file)))
         return false;
+    // A knocked-out comrade one looter chose is no other's to loot: a loaded game leaves him to
+    // the first, as the game that saved. Older savegames load with no one chosen.
+    if (version >= ArchiveLootVictimMark)
+    {
+        if (!raw(unsavedFlag))
+            return false;
+        if (reading && unsavedFlag > 1)
+        {
+            ReportError(0, __FILE__, __LINE__, "Serialize failed reason is %s",
+                        "a loot mark neither set nor clear");
+            return false;
+        }
+    }
+    else if (reading)
+        unsavedFlag = 0;
     // A group list that fails to read fails the record like every other list.
     for (TFIndexedList<TFElementHandle>* list : {&groupListA, &groupListB, &groupListC})
         if (!Nested(SerializeList(*list, file, ListNPC)))

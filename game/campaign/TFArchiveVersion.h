@@ -126,4 +126,6 @@ enum TFArchiveVersion : u32
     // The engine's debug display switches and the free view cone's eye; the clock's group mode
     // and its slot, in the game's and the messenger's records.
     ArchiveDisplaySwitchesAndGroupMode = 56,
+    // The soldier's mark of a knocked-out comrade already chosen to be looted after a brawl.
+    ArchiveLootVictimMark = 57,
 };

@@ -4,6 +4,7 @@
 #include "AITestKit.h"
 
 #include "VXLibNG/VXSerialize.h"
+#include "game/campaign/TFArchiveVersion.h"
 
 #include <algorithm>
 
@@ -135,6 +136,31 @@ TEST_F(AISave, WriteReadWriteGivesTheSameBytes)
         if (version < 38)
             EXPECT_EQ(fresh->crowdValue, version >= 20 ? 1234u : 0u);
     }
+}
+
+// A knocked-out comrade one looter chose after a brawl stays his: the mark reads back, so that a
+// loaded game's other looters pass him by; older records read it clear, and a mark neither set nor
+// clear is refused.
+TEST_F(AISave, TheMarkOfAChosenLootVictimReadsBack)
+{
+    TestSoldier* victim = AddSoldier(300, 300);
+    const std::string clear = Write(*victim, ArchiveLootVictimMark, "clear.sav");
+    victim->unsavedFlag = 1;
+    const std::string marked = Write(*victim, ArchiveLootVictimMark);
+    TestSoldier* fresh = AddSoldier(600, 600);
+    ASSERT_TRUE(Read(*fresh, marked, ArchiveLootVictimMark));
+    EXPECT_EQ(fresh->unsavedFlag, 1);
+
+    fresh->unsavedFlag = 1;
+    ASSERT_TRUE(
+        Read(*fresh, Write(*victim, ArchiveLootVictimMark - 1, "older.sav"), ArchiveLootVictimMark - 1));
+    EXPECT_EQ(fresh->unsavedFlag, 0);
+
+    ASSERT_EQ(clear.size(), marked.size());
+    const auto at = std::mismatch(clear.begin(), clear.end(), marked.begin()).first - clear.begin();
+    std::string damaged = marked;
+    damaged[static_cast<size_t>(at)] = 2;
+    EXPECT_FALSE(Read(*fresh, damaged, ArchiveLootVictimMark));
 }
 
 // A kind-1 event's place goes out with its handle and padding bytes as zeros.

@@ -20,6 +20,7 @@
 #include <ostream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,17 @@ std::vector<SweptStory> SweptStories()
     return stories;
 }
 
+// 'frames' taken evenly down to 'most'.
+std::vector<unsigned> SpreadDownTo(const std::vector<unsigned>& frames, size_t most)
+{
+    if (frames.size() <= most)
+        return frames;
+    std::vector<unsigned> spread;
+    for (size_t i = 0; i < most; ++i)
+        spread.push_back(frames[i * frames.size() / most]);
+    return spread;
+}
+
 // The frames on which the run that never stopped prints a new order, posture, substate or
 // element, spread evenly down to 'most'.
 std::vector<unsigned> FramesOfChange(const std::string& output, unsigned last, size_t most)
@@ -111,12 +123,39 @@ std::vector<unsigned> FramesOfChange(const std::string& output, unsigned last, s
                  (frames.empty() || frames.back() != frame))
             frames.push_back(frame);
     }
-    if (frames.size() <= most)
-        return frames;
-    std::vector<unsigned> spread;
-    for (size_t i = 0; i < most; ++i)
-        spread.push_back(frames[i * frames.size() / most]);
-    return spread;
+    return SpreadDownTo(frames, most);
+}
+
+// Whether a save at `save` cannot be taken or replayed: a menu over the game ran through it or
+// the frame before (a menu's passes print no frame line, and the save is asked for at the step
+// before its frame), or it opened one (its input asked for the menu, and the game had not read
+// that input when it saved).
+bool InMenuAt(const std::string& output, unsigned save)
+{
+    static const std::regex frameLine(R"(^frame (\d+) cursor)");
+    std::set<unsigned> played;
+    bool menu = false;
+    unsigned frame = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_search(line, m, frameLine))
+            played.insert(frame = static_cast<unsigned>(std::stoul(m[1])));
+        else if (frame == save && played.count(save) && line.rfind("menu opened", 0) == 0)
+            menu = true;
+    }
+    return !played.count(save) || !played.count(save - 1) || menu;
+}
+
+// Every frame of the run after the story's first set-up frames that a frame follows, for a story
+// whose trace shows no change to save at (a short story, or one that only looks).
+std::vector<unsigned> EveryFrame(unsigned last)
+{
+    std::vector<unsigned> frames;
+    for (unsigned save = 3; save + 1 < last; ++save)
+        frames.push_back(save);
+    return frames;
 }
 
 class StorySaveSweep : public ::testing::TestWithParam<SweptStory>
@@ -137,13 +176,22 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
                                                      "--frames " + std::to_string(story.frames) +
                                                          " --input '" + file + "' " + story.options + traces,
                                                      everything, story.mission);
-    // A save inside one of the story's clicks is left out: the loaded run has not the press.
+    // A save inside one of the story's clicks is left out (the loaded run has not the press), and
+    // one inside a menu.
     std::vector<unsigned> frames = FramesOfChange(probe, story.frames, Dense() ? 12 : 2);
     std::ifstream storyFile(file, std::ios::binary);
     const std::string storyText((std::istreambuf_iterator<char>(storyFile)),
                                 std::istreambuf_iterator<char>());
-    std::erase_if(frames, [&](unsigned save) { return story_save::ButtonHeldAt(storyText, save); });
-    ASSERT_FALSE(frames.empty()) << "no frame of change in " << story.name;
+    auto unfit = [&](unsigned save)
+    { return story_save::ButtonHeldAt(storyText, save) || InMenuAt(probe, save); };
+    std::erase_if(frames, unfit);
+    if (frames.empty()) // saved at frames spread over the run
+    {
+        frames = EveryFrame(story.frames);
+        std::erase_if(frames, unfit);
+        frames = SpreadDownTo(frames, Dense() ? 12 : 2);
+    }
+    ASSERT_FALSE(frames.empty()) << "no frame to save at in " << story.name;
     for (unsigned save : frames)
     {
         SCOPED_TRACE(story.name + " saved at " + std::to_string(save));
@@ -165,7 +213,8 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
                                    everything, story.mission);
         ASSERT_EQ(loaded.find("load refused"), std::string::npos) << loaded;
         const story_save::Comparison c = story_save::Compare(story_save::FramesAfter(saving, save + 1, 0),
-                                                             story_save::FramesAfter(loaded, save + 1, save));
+                                                             story_save::FramesAfter(loaded, save + 1, save),
+                                                             story_save::PartedAtLoad(loaded, save));
         EXPECT_TRUE(c.fault.empty()) << "first difference after the load, " << c.fault;
         if (!c.allowed.empty())
             std::printf("%s saved at %u: parts after %zu lines: %s\n", story.name.c_str(), save, c.compared,
@@ -192,6 +241,20 @@ TEST(StorySaveInputs, APressOrKeyHeldAcrossTheSaveIsSeenOnACommentedLine)
     EXPECT_EQ(TempDir::Read(saving).find("4 key 205 down"), std::string::npos);
     story_save::WriteInputs(file, 25, saving, loaded);
     EXPECT_EQ(TempDir::Read(loaded).find("26 key"), std::string::npos) << TempDir::Read(loaded);
+}
+
+// A remark said across the save ends on the loaded run's first frame, which is not compared: its
+// talk event, dated from the save on, parts the runs there; the events the savegame keeps as the
+// speaker's history do not.
+TEST(StorySaveInputs, ARemarkCutShortOnTheLoadedRunsFirstFramePartsTheRuns)
+{
+    const std::string loaded = "frame 0 cursor 17\n  npc 4 event CALL-YOURTALK-1 tick 612 frame 0\n"
+                               "  npc 4 event EVENT-MYTALK-2 tick 620 frame 0\nframe 1 cursor 17\n";
+    EXPECT_EQ(story_save::PartedAtLoad(loaded, 620), "a remark cut short by the load");
+    EXPECT_EQ(story_save::PartedAtLoad(loaded, 621), "");
+    const story_save::Comparison c = story_save::Compare(
+        {"frame 623"}, {"  npc 4 event EVENT-DONE tick 623 frame 622"}, "a remark cut short by the load");
+    EXPECT_TRUE(c.fault.empty()) << c.fault;
 }
 
 std::string SweptStoryName(const ::testing::TestParamInfo<SweptStory>& info)

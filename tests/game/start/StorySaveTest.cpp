@@ -412,6 +412,30 @@ TEST(StorySave, RestartAfterALoadRestartsTheLoadedMission)
     EXPECT_NE(run.find("pc 0 at 700,880\n"), std::string::npos) << run;
 }
 
+// A save asked for at a frame whose step before ran inside the in-game menu has no request step to
+// be taken at: run_level says so and writes no savegame, where it said "saved" over nothing. The
+// first frame after the menu's own saves as any other.
+TEST(StorySave, ASaveAtTheFrameAfterAMenuIsSaidNotTaken)
+{
+    if (!run_level_trace::IsBuilt())
+        GTEST_SKIP() << "run_level is not built";
+    TempDir folder;
+    ASSERT_TRUE(demo_data::CopyTo(folder.Path())) << "the demo_data test writes the demo data first";
+    const std::regex everything(".*");
+    const std::string quickSave = folder.Path() + "/Data/Savegame/Profile_000/QuickSave";
+    const std::string input = folder.Path() + "/menu.txt";
+    std::ofstream(input) << "5 key 1 down\n6 key 1 up\n15 key 1 down\n16 key 1 up\n";
+    const std::string inMenu = run_level_trace::Lines(
+        folder.Path(), "--frames 24 --save 18 --input '" + input + "'", everything, "HF");
+    EXPECT_NE(inMenu.find("save not taken: a menu ran through its frame"), std::string::npos) << inMenu;
+    EXPECT_EQ(inMenu.find("saved: QuickSave"), std::string::npos) << inMenu;
+    EXPECT_FALSE(std::filesystem::exists(quickSave));
+    const std::string after = run_level_trace::Lines(
+        folder.Path(), "--frames 24 --save 20 --input '" + input + "'", everything, "HF");
+    EXPECT_NE(after.find("saved: QuickSave"), std::string::npos) << after;
+    EXPECT_TRUE(std::filesystem::exists(quickSave));
+}
+
 } // namespace
 
 TEST(StorySaveMidAction, ACharacterSavedInTheMiddleOfADeedAndLoadedGoesOnAsTheRunThatNeverStopped)

@@ -152,6 +152,32 @@ inline std::string AllowedAfterLoad(const std::string& saving, const std::string
     return "";
 }
 
+// Why the runs parted already on the loaded run's first frame, which reads the savegame and is
+// not compared, or empty: an event it brought for the frame of the save or later (the load's own,
+// not the history the savegame holds) that AllowedAfterLoad names, such as the talk event of a
+// remark the load cut short.
+inline std::string PartedAtLoad(const std::string& loaded, unsigned save)
+{
+    static const std::regex frameLine(R"(^frame (\d+) cursor \d+)");
+    static const std::regex event(R"(^  \w+ \d+ event \S+ tick (\d+) )");
+    bool first = false;
+    std::istringstream in(loaded);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_search(line, m, frameLine))
+        {
+            if (first)
+                break;
+            first = m[1] == "0";
+        }
+        else if (first && std::regex_search(line, m, event) && std::stoul(m[1]) >= save)
+            if (std::string why = AllowedAfterLoad(line, line); !why.empty())
+                return why;
+    }
+    return "";
+}
+
 struct Comparison
 {
     size_t compared = 0; // lines compared until the runs parted or ended
@@ -159,7 +185,9 @@ struct Comparison
     std::string allowed; // why the runs parted where they may, or empty
 };
 
-inline Comparison Compare(const std::vector<std::string>& want, const std::vector<std::string>& got)
+// `partedAtLoad`: why the runs may part from the start (PartedAtLoad), or empty.
+inline Comparison Compare(const std::vector<std::string>& want, const std::vector<std::string>& got,
+                          const std::string& partedAtLoad = "")
 {
     Comparison c;
     for (size_t i = 0; i < std::max(want.size(), got.size()); ++i, ++c.compared)
@@ -167,7 +195,7 @@ inline Comparison Compare(const std::vector<std::string>& want, const std::vecto
         const std::string w = i < want.size() ? want[i] : "(end)", g = i < got.size() ? got[i] : "(end)";
         if (w == g)
             continue;
-        c.allowed = AllowedAfterLoad(w, g);
+        c.allowed = partedAtLoad.empty() ? AllowedAfterLoad(w, g) : partedAtLoad;
         if (c.allowed.empty())
             c.fault = "line " + std::to_string(i + 1) + "\n  saving run: " + w + "\n  loaded run: " + g;
         break;
