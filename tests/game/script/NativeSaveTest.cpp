@@ -442,6 +442,11 @@ const std::vector<Row>& Rows()
              return std::vector<u32>{dynamic_cast<TFElementActorPC*>(l.pc)->startSlot, l.points.at(0)};
          },
          [](Level& l) { return MapPoint(*l.pc); }},
+        {"SetActorLocation",
+         [](Level& l) {
+             return std::vector<u32>{Level::Of(l.soldier), l.points.at(0)};
+         },
+         [](Level& l) { return MapPoint(*l.soldier); }},
         {"SetProperty",
          [](Level& l) {
              return std::vector<u32>{l.Civilian(1), 1, 63};
