@@ -773,6 +773,10 @@ bool TFSprite::Serialize(VXFile& file)
 bool TFSprite::SerializePosition(VXFile& file)
 {
     TFPositionInterface& p = m_position;
+    // The world point is what the file keeps: a placement moved on the map and not yet looked at
+    // since would otherwise be saved where it stood before.
+    if (!file.IsReading())
+        p.ValidateWorldPosition();
     bool ok = p.worldPoint.Serialize(file) && p.drawOffset.Serialize(file);
     ok = ok && file.Serialize(&p.direction, 2) == VXFILE_OK && file.Serialize(&p.targetDirection, 2) == VXFILE_OK &&
          file.Serialize(&p.layer, 2) == VXFILE_OK && p.velocity.Serialize(file);

@@ -23,6 +23,7 @@
 #include "game/world/TFLocation.h"
 #include "game/world/TFPositionInterface.h"
 #include "game/world/TFSector.h"
+#include "game/world/TFSectorKind.h"
 #include "game/world/TFSectorMotionArea.h"
 
 // Named, so that its helpers stay apart from other sources' in the unity build.
@@ -381,7 +382,9 @@ u32 SetActorLocation(VMNativeArgs* args)
     TFElementActor::SetPositionInterfacePoint(placement, point->point);
     placement.layer = point->layer;
     placement.sector = point->sector;
-    auto* area = point->sector && point->sector->HasKind(6) ? dynamic_cast<TFSectorMotionArea*>(point->sector) : nullptr;
+    auto* area = point->sector && point->sector->HasKind(kWalkableMotionArea)
+                     ? dynamic_cast<TFSectorMotionArea*>(point->sector)
+                     : nullptr;
     if (!area)
     {
         C::Reportf("VERBOTEN SCRIPT : Character not lying on motion area (%f,%f) !", point->point.x, point->point.y);

@@ -225,6 +225,8 @@ TEST_F(SpriteDrawTest, SaveRoundTripWithTheReplacementActive)
 {
     TFSprite saved;
     saved.GetPosition().direction = 3;
+    // Moved on the map with the world point not yet worked out.
+    saved.GetPosition().SetMapPoint(VXGeoPoint2D(40.0f, 30.0f));
     saved.SetScriptProfile(TFSpriteScriptor::kCharactersWithBlip, "hero", "Hero", 0);
     saved.AddReplacement(4, 3);
     saved.PlayAnimation(nullptr, 3, 1, 0);
@@ -253,6 +255,8 @@ TEST_F(SpriteDrawTest, SaveRoundTripWithTheReplacementActive)
     EXPECT_EQ(loaded.GetReplacedAnimations(), (std::vector<u32>{4}));
     EXPECT_EQ(loaded.GetReplacingAnimations(), (std::vector<u32>{3}));
     EXPECT_EQ(loaded.GetPosition().direction, 3);
+    loaded.GetPosition().Validate();
+    EXPECT_EQ(loaded.GetPosition().mapPoint, VXGeoPoint2D(40.0f, 30.0f));
 
     // Damaged records are refused. Offsets: signature 16, sequence 16, frame 18, animation 26,
     // replacement flag 31, pair count 75, first pair 79.

@@ -442,6 +442,11 @@ const std::vector<Row>& Rows()
              return std::vector<u32>{dynamic_cast<TFElementActorPC*>(l.pc)->startSlot, l.points.at(0)};
          },
          [](Level& l) { return MapPoint(*l.pc); }},
+        {"SetActorLocation",
+         [](Level& l) {
+             return std::vector<u32>{Level::Of(l.soldier), l.points.at(0)};
+         },
+         [](Level& l) { return MapPoint(*l.soldier); }},
         {"SetProperty",
          [](Level& l) {
              return std::vector<u32>{l.Civilian(1), 1, 63};
@@ -771,6 +776,66 @@ TEST_F(NativeSave, EveryValueANativeSetsComesBackAfterALoad)
                 EXPECT_EQ(loaded, set[i]) << row.setter << " is lost by a save and a load";
             }
         });
+}
+
+// A patrolling soldier a script set down elsewhere walks on from there after a load, frame by frame
+// as in the game that saved. The fourth soldier of the demo level is the one on a patrol.
+TEST_F(NativeSave, ASoldierSetDownElsewhereWalksOnFromThereAfterALoad)
+{
+    ASSERT_NE(m_profile, nullptr);
+    constexpr u32 kFrames = 120;
+    // The soldier's map point on each frame after the save (or the load).
+    auto follow = [](TFGame& game, const std::function<void(TFGame&)>& first)
+    {
+        std::vector<u32> points;
+        bool started = false;
+        game.frameHook = [&](TFGame& g)
+        {
+            if (!started && g.GetActiveFrameCount() < 3)
+                return;
+            if (!started)
+            {
+                started = true;
+                first(g);
+                return;
+            }
+            points.push_back(MapPoint(*Level(*g.GetEngine()).soldiers.at(3)));
+            if (points.size() == kFrames)
+                g.requestCode = GameRequestLeave;
+        };
+        game.Run();
+        return points;
+    };
+    TFGame* game = m_run->StartDemoMission();
+    ASSERT_NE(game, nullptr);
+    u32 setDown = 0;
+    const std::vector<u32> played =
+        follow(*game,
+               [&](TFGame& g)
+               {
+                   Level level(*g.GetEngine());
+                   ASSERT_TRUE(level.soldiers.size() > 3 && !level.points.empty());
+                   EXPECT_EQ(Call("SetActorLocation", {level.Soldier(3), level.points[0]}), 1u);
+                   setDown = MapPoint(*level.soldiers[3]);
+                   ASSERT_TRUE(g.SerializeGame(g.CurrentMissionId(), &Entry(), true)) << g.lastRefusal;
+               });
+    m_run->game.reset();
+    m_run->campaign.reset();
+    TFScriptHandles::ReleaseAll();
+    m_run->campaign = std::make_unique<TFCampaign>();
+    game = m_run->StartDemoMission();
+    ASSERT_NE(game, nullptr);
+    u32 loadedAt = 0;
+    const std::vector<u32> loaded =
+        follow(*game,
+               [&](TFGame& g)
+               {
+                   ASSERT_TRUE(g.SerializeGame(g.CurrentMissionId(), &Entry(), false)) << g.lastRefusal;
+                   loadedAt = MapPoint(*Level(*g.GetEngine()).soldiers.at(3));
+               });
+    EXPECT_EQ(loadedAt, setDown);
+    ASSERT_EQ(played.size(), kFrames);
+    EXPECT_EQ(loaded, played);
 }
 
 } // namespace
