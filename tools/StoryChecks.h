@@ -7,10 +7,11 @@
 //
 // With a frame (run_game: a pass) the promise holds by the end of that frame; without one, by the
 // end of the run. A '*' in a text stands for any run of characters within the line, a '$' that
-// ends a text for the line's end; '\"' is a quote. The tool's standard output passes through a file of its own while the run goes, so that
-// every printed line is seen with the frame it came in and still reaches the output, frame by
-// frame. At the end each check that fails prints "check failed: <file>:<line>: <the line>: <why>",
-// then "checks: H of N held"; the run ends with code 4 when one failed, 0 when all held.
+// ends a text for the line's end; '\"' is a quote. The tool's standard output passes through a
+// file of its own while the run goes, so that every printed line is seen with the frame it came in
+// and still reaches the output, frame by frame. At the end each check that fails prints
+// "check failed: <file>:<line>: <the line>: <why>", then "checks: H of N held"; the run ends with
+// code 4 when one failed, 0 when all held.
 //
 // An input line that ends with "# key" (or "# key: <what it brings about>") is a key line: the
 // input the story's promises turn on. With --cut the tool leaves the key lines out and ends the
@@ -180,7 +181,8 @@ public:
             const bool last = star == std::string::npos || star >= end;
             const std::string part = pattern.substr(from, (last ? end : star) - from);
             if (last && anchored)
-                return text.size() >= at + part.size() && text.compare(text.size() - part.size(), part.size(), part) == 0;
+                return text.size() >= at + part.size() &&
+                       text.compare(text.size() - part.size(), part.size(), part) == 0;
             const size_t found = text.find(part, at);
             if (found == std::string::npos)
                 return false;

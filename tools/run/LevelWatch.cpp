@@ -68,7 +68,8 @@ void LevelWatch::PrintCharacters(TFEngine& engine)
 
 LevelWatch::LevelWatch()
 {
-    TFSpriteLevel::edgesDrawn = [this](const TFSprite& sprite, u32 pixels) { m_edgePixels[&sprite] += pixels; };
+    TFSpriteLevel::edgesDrawn = [this](const TFSprite& sprite, u32 pixels)
+    { m_edgePixels[&sprite] += pixels; };
 }
 
 LevelWatch::~LevelWatch()

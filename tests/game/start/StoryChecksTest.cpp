@@ -4,11 +4,11 @@
 // are dealt to eight suites, so that CTest runs them side by side. Also: a failing expect ends the
 // run with code 4 and names its line.
 
+#include "tools/StoryChecks.h"
 #include "DemoDataFolder.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
 #include "game/start/support/StoryHeader.h"
-#include "tools/StoryChecks.h"
 
 #include "VXLibNG/VXMD5.h"
 #include "game/start/TFConsole.h"
