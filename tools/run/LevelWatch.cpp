@@ -89,8 +89,15 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
         const char* state = minimap->IsAnimating()  ? (minimap->IsExpanded() ? "closing" : "opening")
                             : minimap->IsExpanded() ? "open"
                                                     : "shut";
-        if (m_minimap != state)
+        // At rest, where it was drawn: the map where it opened, the button when shut.
+        if (m_minimap != state && minimap->IsAnimating())
             std::printf("  minimap: %s\n", state);
+        else if (m_minimap != state)
+        {
+            const VXGeoBoundingBox2D& box = minimap->GetDrawnBox();
+            std::printf("  minimap: %s, drawn at %.0f,%.0f to %.0f,%.0f\n", state, static_cast<double>(box.min.x),
+                        static_cast<double>(box.min.y), static_cast<double>(box.max.x), static_cast<double>(box.max.y));
+        }
         m_minimap = state;
     }
     // The outline switch, with which every PC is drawn as the edge line of its outline colour
