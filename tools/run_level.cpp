@@ -129,6 +129,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
+#include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
@@ -483,6 +484,10 @@ int main(int argc, char** argv)
                 if (opened)
                     std::printf("dialogue opened\n");
             }
+            // A page after the mission: its title (the won or lost screen) and how its text begins.
+            if (auto* page = dynamic_cast<TFMenuDebriefing*>(window); page && opened)
+                std::printf("debriefing page: title \"%s\", text \"%.40s\"\n", VXNarrow(page->GetTitleText()).c_str(),
+                            VXNarrow(page->GetBodyText()).c_str());
             if (auto* page = dynamic_cast<TFMenuPopupText*>(window); page && opened)
                 std::printf("popup page: picture %u, text \"%.40s\"\n", page->GetPictureResource(),
                             VXNarrow(page->GetTextWidget().GetText()).c_str());
