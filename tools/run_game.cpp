@@ -72,6 +72,7 @@
 #include "tools/run/InputEvents.h"
 #include "tools/run/RunOptions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -377,7 +378,15 @@ int main(int argc, char** argv)
         {
             if (opened)
                 std::printf("window opened: %s\n", WindowName(window).c_str());
-            else
+            // The main menu's profile and the summary of its campaign, one line each text line.
+            if (auto* menu = dynamic_cast<TFMenuMain*>(window); menu && opened)
+            {
+                std::string summary = VXNarrow(menu->GetProfileSummary());
+                std::replace(summary.begin(), summary.end(), '\n', '/');
+                std::printf("main menu: \"%s\", summary \"%s\"\n", VXNarrow(menu->GetProfileName()).c_str(),
+                            summary.c_str());
+            }
+            if (!opened)
                 std::printf("window closed: %s\n", ClosedText(window).c_str());
             std::fflush(stdout);
         });

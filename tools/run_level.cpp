@@ -486,8 +486,8 @@ int main(int argc, char** argv)
             }
             // A page after the mission: its title (the won or lost screen) and how its text begins.
             if (auto* page = dynamic_cast<TFMenuDebriefing*>(window); page && opened)
-                std::printf("debriefing page: title \"%s\", text \"%.40s\"\n", VXNarrow(page->GetTitleText()).c_str(),
-                            VXNarrow(page->GetBodyText()).c_str());
+                std::printf("debriefing page: title \"%s\", text \"%.40s\"\n",
+                            VXNarrow(page->GetTitleText()).c_str(), VXNarrow(page->GetBodyText()).c_str());
             if (auto* page = dynamic_cast<TFMenuPopupText*>(window); page && opened)
                 std::printf("popup page: picture %u, text \"%.40s\"\n", page->GetPictureResource(),
                             VXNarrow(page->GetTextWidget().GetText()).c_str());

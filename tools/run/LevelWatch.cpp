@@ -95,8 +95,9 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
         else if (m_minimap != state)
         {
             const VXGeoBoundingBox2D& box = minimap->GetDrawnBox();
-            std::printf("  minimap: %s, drawn at %.0f,%.0f to %.0f,%.0f\n", state, static_cast<double>(box.min.x),
-                        static_cast<double>(box.min.y), static_cast<double>(box.max.x), static_cast<double>(box.max.y));
+            std::printf("  minimap: %s, drawn at %.0f,%.0f to %.0f,%.0f\n", state,
+                        static_cast<double>(box.min.x), static_cast<double>(box.min.y),
+                        static_cast<double>(box.max.x), static_cast<double>(box.max.y));
         }
         m_minimap = state;
     }
