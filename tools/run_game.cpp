@@ -386,6 +386,11 @@ int main(int argc, char** argv)
                 std::printf("main menu: \"%s\", summary \"%s\"\n", VXNarrow(menu->GetProfileName()).c_str(),
                             summary.c_str());
             }
+            // Which movie buttons the video menu shows: the outro only to a player who finished.
+            if (auto* videos = dynamic_cast<TFMenuVideos*>(window); videos && opened)
+                std::printf("videos: intro %s, outro %s\n",
+                            videos->IsWidgetHidden(&videos->GetIntroButton()) ? "hidden" : "shown",
+                            videos->IsWidgetHidden(&videos->GetOutroButton()) ? "hidden" : "shown");
             if (!opened)
                 std::printf("window closed: %s\n", ClosedText(window).c_str());
             std::fflush(stdout);
