@@ -472,11 +472,19 @@ int main(int argc, char** argv)
     // The dialogue being played, whose sentences are printed as they turn.
     TFMenuDialogue* dialogue = nullptr;
     i32 dialogueSentence = -1;
+    // The savegame menu open, and the thumbnail it showed last ("none" for none).
+    TFMenuSaveGames* savegames = nullptr;
+    std::string thumbnail;
     TFMenuLayout::SetWindowObserver(
         [&](TFMenuWindow* window, bool opened)
         {
             if (opened)
                 std::printf("menu opened\n");
+            if (auto* menu = dynamic_cast<TFMenuSaveGames*>(window))
+            {
+                savegames = opened ? menu : nullptr;
+                thumbnail.clear();
+            }
             if (auto* talk = dynamic_cast<TFMenuDialogue*>(window))
             {
                 dialogue = opened ? talk : nullptr;
@@ -518,6 +526,21 @@ int main(int argc, char** argv)
             {
                 dialogueSentence = dialogue->GetSentenceIndex();
                 std::printf("dialogue sentence %d\n", dialogueSentence);
+            }
+            // The thumbnail the savegame menu draws beside its list, by its picture's size.
+            if (savegames)
+            {
+                std::string shown = "none";
+                VXGeoPoint2D size;
+                if (savegames->GetThumbnailSurface() >= 0 && VXDrawManager::GetInstance())
+                {
+                    VXDrawManager::GetInstance()->GetSurfaceSize(
+                        static_cast<VXSurfaceId>(savegames->GetThumbnailSurface()), size);
+                    shown = std::to_string(static_cast<int>(size.x)) + " x " + std::to_string(static_cast<int>(size.y));
+                }
+                if (shown != thumbnail)
+                    std::printf("savegame thumbnail: %s\n", shown.c_str());
+                thumbnail = shown;
             }
             const TFGame* g = TFGame::GetInstance();
             const u32 frame = (g ? g->GetActiveFrameCount() : 0) + menuPasses;
