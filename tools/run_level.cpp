@@ -536,7 +536,8 @@ int main(int argc, char** argv)
                 {
                     VXDrawManager::GetInstance()->GetSurfaceSize(
                         static_cast<VXSurfaceId>(savegames->GetThumbnailSurface()), size);
-                    shown = std::to_string(static_cast<int>(size.x)) + " x " + std::to_string(static_cast<int>(size.y));
+                    shown = std::to_string(static_cast<int>(size.x)) + " x " +
+                            std::to_string(static_cast<int>(size.y));
                 }
                 if (shown != thumbnail)
                     std::printf("savegame thumbnail: %s\n", shown.c_str());
