@@ -6,11 +6,12 @@
 //   [<frame>] expect no line "<text>"               no printed line holds the text
 //
 // With a frame (run_game: a pass) the promise holds by the end of that frame; without one, by the
-// end of the run. A '*' in a text stands for any run of characters within the line; '\"' is a
-// quote. The tool's standard output passes through a file of its own while the run goes, so that
-// every printed line is seen with the frame it came in and still reaches the output, frame by
-// frame. At the end each check that fails prints "check failed: <file>:<line>: <the line>: <why>",
-// then "checks: H of N held"; the run ends with code 4 when one failed, 0 when all held.
+// end of the run. A '*' in a text stands for any run of characters within the line, a '$' that
+// ends a text for the line's end; '\"' is a quote. The tool's standard output passes through a
+// file of its own while the run goes, so that every printed line is seen with the frame it came in
+// and still reaches the output, frame by frame. At the end each check that fails prints
+// "check failed: <file>:<line>: <the line>: <why>", then "checks: H of N held"; the run ends with
+// code 4 when one failed, 0 when all held.
 //
 // An input line that ends with "# key" (or "# key: <what it brings about>") is a key line: the
 // input the story's promises turn on. With --cut the tool leaves the key lines out and ends the
@@ -166,19 +167,27 @@ public:
         return held == m_checks.size() ? 0 : kFailedCode;
     }
 
-    // Whether 'text' holds 'pattern' somewhere, each '*' of the pattern standing for any run of characters.
+    // Whether 'text' holds 'pattern' somewhere, each '*' of the pattern standing for any run of
+    // characters. A pattern that ends with '$' holds only where the line ends with what comes
+    // before it, so that "selection:$" tells an empty selection from "selection: 0".
     static bool Holds(const std::string& text, const std::string& pattern)
     {
+        const bool anchored = !pattern.empty() && pattern.back() == '$';
+        const size_t end = anchored ? pattern.size() - 1 : pattern.size();
         size_t at = 0, from = 0;
         for (;;)
         {
             const size_t star = pattern.find('*', from);
-            const std::string part = pattern.substr(from, star == std::string::npos ? std::string::npos : star - from);
+            const bool last = star == std::string::npos || star >= end;
+            const std::string part = pattern.substr(from, (last ? end : star) - from);
+            if (last && anchored)
+                return text.size() >= at + part.size() &&
+                       text.compare(text.size() - part.size(), part.size(), part) == 0;
             const size_t found = text.find(part, at);
             if (found == std::string::npos)
                 return false;
             at = found + part.size();
-            if (star == std::string::npos)
+            if (last)
                 return true;
             from = star + 1;
         }

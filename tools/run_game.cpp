@@ -72,6 +72,7 @@
 #include "tools/run/InputEvents.h"
 #include "tools/run/RunOptions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -377,7 +378,20 @@ int main(int argc, char** argv)
         {
             if (opened)
                 std::printf("window opened: %s\n", WindowName(window).c_str());
-            else
+            // The main menu's profile and the summary of its campaign, one line each text line.
+            if (auto* menu = dynamic_cast<TFMenuMain*>(window); menu && opened)
+            {
+                std::string summary = VXNarrow(menu->GetProfileSummary());
+                std::replace(summary.begin(), summary.end(), '\n', '/');
+                std::printf("main menu: \"%s\", summary \"%s\"\n", VXNarrow(menu->GetProfileName()).c_str(),
+                            summary.c_str());
+            }
+            // Which movie buttons the video menu shows: the outro only to a player who finished.
+            if (auto* videos = dynamic_cast<TFMenuVideos*>(window); videos && opened)
+                std::printf("videos: intro %s, outro %s\n",
+                            videos->IsWidgetHidden(&videos->GetIntroButton()) ? "hidden" : "shown",
+                            videos->IsWidgetHidden(&videos->GetOutroButton()) ? "hidden" : "shown");
+            if (!opened)
                 std::printf("window closed: %s\n", ClosedText(window).c_str());
             std::fflush(stdout);
         });

@@ -137,6 +137,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFShapePainter.h"
+#include "game/menus/TFMenuDebriefing.h"
 #include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuInGame.h"
 #include "game/menus/TFMenuLayout.h"
@@ -538,11 +539,19 @@ int main(int argc, char** argv)
     // The dialogue being played, whose sentences are printed as they turn.
     TFMenuDialogue* dialogue = nullptr;
     i32 dialogueSentence = -1;
+    // The savegame menu open, and the thumbnail it showed last ("none" for none).
+    TFMenuSaveGames* savegames = nullptr;
+    std::string thumbnail;
     TFMenuLayout::SetWindowObserver(
         [&](TFMenuWindow* window, bool opened)
         {
             if (opened)
                 std::printf("menu opened\n");
+            if (auto* menu = dynamic_cast<TFMenuSaveGames*>(window))
+            {
+                savegames = opened ? menu : nullptr;
+                thumbnail.clear();
+            }
             if (auto* talk = dynamic_cast<TFMenuDialogue*>(window))
             {
                 dialogue = opened ? talk : nullptr;
@@ -550,6 +559,10 @@ int main(int argc, char** argv)
                 if (opened)
                     std::printf("dialogue opened\n");
             }
+            // A page after the mission: its title (the won or lost screen) and how its text begins.
+            if (auto* page = dynamic_cast<TFMenuDebriefing*>(window); page && opened)
+                std::printf("debriefing page: title \"%s\", text \"%.40s\"\n",
+                            VXNarrow(page->GetTitleText()).c_str(), VXNarrow(page->GetBodyText()).c_str());
             if (auto* page = dynamic_cast<TFMenuPopupText*>(window); page && opened)
                 std::printf("popup page: picture %u, text \"%.40s\"\n", page->GetPictureResource(),
                             VXNarrow(page->GetTextWidget().GetText()).c_str());
@@ -580,6 +593,22 @@ int main(int argc, char** argv)
             {
                 dialogueSentence = dialogue->GetSentenceIndex();
                 std::printf("dialogue sentence %d\n", dialogueSentence);
+            }
+            // The thumbnail the savegame menu draws beside its list, by its picture's size.
+            if (savegames)
+            {
+                std::string shown = "none";
+                VXGeoPoint2D size;
+                if (savegames->GetThumbnailSurface() >= 0 && VXDrawManager::GetInstance())
+                {
+                    VXDrawManager::GetInstance()->GetSurfaceSize(
+                        static_cast<VXSurfaceId>(savegames->GetThumbnailSurface()), size);
+                    shown = std::to_string(static_cast<int>(size.x)) + " x " +
+                            std::to_string(static_cast<int>(size.y));
+                }
+                if (shown != thumbnail)
+                    std::printf("savegame thumbnail: %s\n", shown.c_str());
+                thumbnail = shown;
             }
             const TFGame* g = TFGame::GetInstance();
             const u32 frame = (g ? g->GetActiveFrameCount() : 0) + menuPasses;

@@ -220,7 +220,8 @@ private:
     void AttachProfile(const struct TFSpriteProfile& profile, bool asReplacement, bool setSize);
     u16 ColourKey(const VXViewport& view) const { return view.bitDepth == 16 ? 0x07C0 : 0x03E0; }
     template <bool Edges>
-    void MaskPixels(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin, u16 edgeColour);
+    u32 MaskPixels(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin,
+                   u16 edgeColour);
     // The outline cache is built row by row: Begin sizes it, each row of the decoded frame adds
     // its spans, End closes it. `pos` is the next free value.
     void BeginOutline(i32 width, i32 height);

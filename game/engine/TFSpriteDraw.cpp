@@ -90,9 +90,9 @@ bool StartMaskWalk(const TFSpriteMask& mask, const VXGeoPoint2D& origin, i32 fw,
 
 // Applies the mask to image row y (`row` holds that row's pixels from column 0); rows are taken in
 // increasing order, and rows in between are passed over. A set bit turns the pixel into the key,
-// or with Edges into the edge colour where the figure meets its background.
+// or with Edges into the edge colour where the figure meets its background; the pixels so coloured.
 template <bool Edges>
-void MaskRow(MaskWalk& walk, i32 y, u16* row, u16 key, u16 shadow, u16 edgeColour, std::vector<u8>& bits)
+u32 MaskRow(MaskWalk& walk, i32 y, u16* row, u16 key, u16 shadow, u16 edgeColour, std::vector<u8>& bits)
 {
     const TFSpriteMask& mask = *walk.mask;
     while (walk.row < y && walk.row < walk.endRow)
@@ -102,7 +102,7 @@ void MaskRow(MaskWalk& walk, i32 y, u16* row, u16 key, u16 shadow, u16 edgeColou
         ++walk.row;
     }
     if (walk.row != y || y >= walk.endRow || walk.at >= mask.size)
-        return;
+        return 0;
     const size_t length = mask.data[walk.at];
     const size_t end = std::min(mask.size, walk.at + 1 + length);
     size_t p = walk.at + 1;
@@ -129,6 +129,7 @@ void MaskRow(MaskWalk& walk, i32 y, u16* row, u16 key, u16 shadow, u16 edgeColou
     }
     const i32 count = walk.count;
     u16* image = row + walk.imageColumn;
+    u32 edges = 0;
     for (i32 c = 0; c < count; ++c)
     {
         const i32 m = walk.maskColumn + c;
@@ -142,11 +143,14 @@ void MaskRow(MaskWalk& walk, i32 y, u16* row, u16 key, u16 shadow, u16 edgeColou
             const bool last = c == count - 1;
             const u16 a = pixel == shadow ? key : pixel;
             const u16 b = last ? a : (image[c + 1] == shadow ? key : image[c + 1]);
-            pixel = !last && a != b && (a == key || b == key) ? edgeColour : key;
+            const bool edge = !last && a != b && (a == key || b == key);
+            pixel = edge ? edgeColour : key;
+            edges += edge ? 1 : 0;
         }
         else
             pixel = key;
     }
+    return edges;
 }
 
 // Integer rectangle of a blit box, truncated as the draw manager's blit truncates it.
@@ -657,18 +661,20 @@ bool TFSprite::HitTest(const VXGeoPoint2D& point, u32 surface, u8 includeShadow)
 }
 
 template <bool Edges>
-void TFSprite::MaskPixels(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin,
-                          u16 edgeColour)
+u32 TFSprite::MaskPixels(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin,
+                         u16 edgeColour)
 {
     MaskWalk walk;
     if (!StartMaskWalk(mask, origin, std::min<i32>(m_frameWidth, image.width),
                        std::min<i32>(m_frameHeight, image.height), walk))
-        return;
+        return 0;
     const u16 key = ColourKey(image);
     const u16 shadow = TFSpriteLevel::ShadowColour();
     std::vector<u8> bits;
+    u32 edges = 0;
     for (i32 y = walk.row; y < walk.endRow; ++y)
-        MaskRow<Edges>(walk, y, image.Row(y), key, shadow, edgeColour, bits);
+        edges += MaskRow<Edges>(walk, y, image.Row(y), key, shadow, edgeColour, bits);
+    return edges;
 }
 
 void TFSprite::ApplyMask(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin)
@@ -679,7 +685,9 @@ void TFSprite::ApplyMask(const TFSpriteMask& mask, const VXViewport& image, cons
 void TFSprite::ApplyMaskEdges(const TFSpriteMask& mask, const VXViewport& image, const VXGeoPoint2D& origin,
                               u16 edgeColour)
 {
-    MaskPixels<true>(mask, image, origin, edgeColour);
+    const u32 edges = MaskPixels<true>(mask, image, origin, edgeColour);
+    if (TFSpriteLevel::edgesDrawn)
+        TFSpriteLevel::edgesDrawn(*this, edges);
 }
 
 bool TFSprite::Serialize(VXFile& file)

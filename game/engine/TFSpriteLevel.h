@@ -35,6 +35,9 @@ struct TFSpriteLevel
         canMoveStraight;
     // Raises a run-dust titbit at a world point on a layer; the titbits install it (none: no dust).
     static inline std::function<void(const VXGeoVector3D& at, u16 layer)> raiseDust;
+    // Told of each edge line the outline switch keeps where a mask hides a sprite, with the
+    // pixels it set to the edge colour; the tools print it, the game leaves it empty.
+    static inline std::function<void(const TFSprite& sprite, u32 pixels)> edgesDrawn;
     // Without a grid, the masks a sprite stands behind come from here (tests); empty: no masks.
     static inline std::function<void(const TFSprite& sprite, u32 query, std::vector<TFSpriteMask>& masks)>
         collectMasks;

@@ -8,6 +8,7 @@
 #include "game/elements/TFElement.h"
 #include "game/engine/TFEngine.h"
 #include "game/engine/TFSprite.h"
+#include "game/engine/TFSpriteLevel.h"
 #include "game/interface/TFMinimap.h"
 #include "game/script/TFSequenceElement.h"
 #include "game/start/TFGame.h"
@@ -65,6 +66,17 @@ void LevelWatch::PrintCharacters(TFEngine& engine)
                     static_cast<double>(e->y));
 }
 
+LevelWatch::LevelWatch()
+{
+    TFSpriteLevel::edgesDrawn = [this](const TFSprite& sprite, u32 pixels)
+    { m_edgePixels[&sprite] += pixels; };
+}
+
+LevelWatch::~LevelWatch()
+{
+    TFSpriteLevel::edgesDrawn = nullptr;
+}
+
 void LevelWatch::Print(TFEngine& engine, u32 frame)
 {
     const std::string selection = SelectionText(engine);
@@ -77,8 +89,16 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
         const char* state = minimap->IsAnimating()  ? (minimap->IsExpanded() ? "closing" : "opening")
                             : minimap->IsExpanded() ? "open"
                                                     : "shut";
-        if (m_minimap != state)
+        // At rest, where it was drawn: the map where it opened, the button when shut.
+        if (m_minimap != state && minimap->IsAnimating())
             std::printf("  minimap: %s\n", state);
+        else if (m_minimap != state)
+        {
+            const VXGeoBoundingBox2D& box = minimap->GetDrawnBox();
+            std::printf("  minimap: %s, drawn at %.0f,%.0f to %.0f,%.0f\n", state,
+                        static_cast<double>(box.min.x), static_cast<double>(box.min.y),
+                        static_cast<double>(box.max.x), static_cast<double>(box.max.y));
+        }
         m_minimap = state;
     }
     // The outline switch, with which every PC is drawn as the edge line of its outline colour
@@ -87,6 +107,18 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
     if (outlines != m_outlines)
         std::printf("  outline switch: %s\n", outlines ? "on" : "off");
     m_outlines = outlines;
+    // What of it was drawn: each PC's edge line where the scenery hides it, in pixels of its
+    // outline colour.
+    for (TFElement* e : engine.pcs.items)
+    {
+        const auto drawn = m_edgePixels.find(e->GetSprite());
+        const u32 pixels = drawn == m_edgePixels.end() ? 0 : drawn->second;
+        if (pixels != m_edgeShown[e])
+            pixels ? std::printf("  pc %u edge line: %u pixels\n", e->GetStartIndex(), pixels)
+                   : std::printf("  pc %u edge line: none\n", e->GetStartIndex());
+        m_edgeShown[e] = pixels;
+    }
+    m_edgePixels.clear();
     // The debug overlay (frame times and the sound panel) that End switches, off at the start.
     const bool overlay = TFMessenger::Instance().overlayFlag != 0;
     if (overlay != m_overlay)

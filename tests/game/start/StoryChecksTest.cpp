@@ -4,6 +4,7 @@
 // are dealt to eight suites, so that CTest runs them side by side. Also: a failing expect ends the
 // run with code 4 and names its line.
 
+#include "tools/StoryChecks.h"
 #include "DemoDataFolder.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
@@ -251,6 +252,32 @@ INSTANTIATE_TEST_SUITE_P(Share4, StoryKeyLines, ::testing::ValuesIn(StoryShare(4
 INSTANTIATE_TEST_SUITE_P(Share5, StoryKeyLines, ::testing::ValuesIn(StoryShare(5)), CheckedStoryName);
 INSTANTIATE_TEST_SUITE_P(Share6, StoryKeyLines, ::testing::ValuesIn(StoryShare(6)), CheckedStoryName);
 INSTANTIATE_TEST_SUITE_P(Share7, StoryKeyLines, ::testing::ValuesIn(StoryShare(7)), CheckedStoryName);
+
+// An expect text's '*' spans any run within the line, and a '$' ending it is the line's end: an
+// empty selection is told from one that holds a PC.
+TEST(StoryCheckLines, ATextEndingInDollarHoldsOnlyAtTheLineEnd)
+{
+    const struct
+    {
+        const char* line;
+        const char* text;
+        bool holds;
+    } cases[] = {
+        {"  selection:", "selection:$", true},
+        {"  selection: 0", "selection:$", false},
+        {"  selection: 0", "selection:", true},
+        {"  selection: 0 1", "selection: *1$", true},
+        {"  selection: 1 0", "selection: *1$", false},
+        {"pc 0 health 100 -> 98", "health*98$", true},
+        {"pc 0 health 100 -> 98 (struck)", "health*98$", false},
+        {"ab", "ab*b$", false},
+        {"abb", "ab*b$", true},
+        {"x", "*$", true},
+        {"a $ b", "$ b", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(::StoryChecks::Holds(c.line, c.text), c.holds) << c.line << " / " << c.text;
+}
 
 // A story's expect lines against a short run of the demo mission: one that holds, one that does
 // not, and a file that states none.
