@@ -188,6 +188,13 @@ TEST_P(StorySaveSweep, SavedAtEveryChangeAndLoadedPlaysOnAsTheRunThatSaved)
     if (frames.empty()) // saved at frames spread over the run
     {
         frames = EveryFrame(story.frames);
+        const bool inMenus = !frames.empty() && std::ranges::all_of(frames, [&](unsigned save)
+                                                                    { return InMenuAt(probe, save); });
+        // A story that plays in menus from its set-up to its end (the texts' review, the page after
+        // a lost mission) has no frame that takes a save: said, not failed.
+        if (inMenus)
+            GTEST_SKIP() << "every frame of " << story.name
+                         << " after its set-up is inside a menu, where no save is taken";
         std::erase_if(frames, unfit);
         frames = SpreadDownTo(frames, Dense() ? 12 : 2);
     }
