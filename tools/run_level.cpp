@@ -356,9 +356,8 @@ void Reload(TFGame& game, TFCampaign& campaign, TFPlayerProfile& profile, u32 fr
                     after.size());
         return;
     }
-    size_t at = 0;
-    while (at < before.size() && at < after.size() && before[at] == after[at])
-        ++at;
+    const size_t at = static_cast<size_t>(
+        std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first - before.begin());
     std::printf("reload at frame %u: the loaded game differs from the records saved at byte %zu (%zu and %zu "
                 "bytes)\n",
                 frame, at, before.size(), after.size());

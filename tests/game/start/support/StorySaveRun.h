@@ -56,19 +56,31 @@ inline std::vector<std::string> FramesAfter(const std::string& output, unsigned 
     return lines;
 }
 
+// Calls `each` with the match of every line of the story that `pattern` matches whole.
+template <typename Each>
+inline void ForEachStoryLine(const std::string& story, const std::regex& pattern, Each each)
+{
+    std::istringstream in(story);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, pattern))
+            each(m);
+    }
+}
+
 // Whether the story's console lines before frame `save` leave the unseen switch on: each
 // "console GOLDENEYE" toggles it.
 inline bool UnseenAtSave(const std::string& story, unsigned save)
 {
     static const std::regex toggle(R"(^(\d+) console GOLDENEYE\s*$)");
     bool on = false;
-    std::istringstream in(story);
-    for (std::string line; std::getline(in, line);)
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, toggle) && std::stoul(m[1]) < save)
-            on = !on;
-    }
+    ForEachStoryLine(story, toggle,
+                     [&](const std::smatch& m)
+                     {
+                         if (std::stoul(m[1]) < save)
+                             on = !on;
+                     });
     return on;
 }
 
@@ -102,13 +114,12 @@ inline std::string KeysHeldAt(const std::string& story, unsigned save)
 {
     static const std::regex key(R"(^(\d+) key (\d+) (down|up)\s*(#.*)?$)");
     std::map<unsigned, bool> held;
-    std::istringstream in(story);
-    for (std::string line; std::getline(in, line);)
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, key) && std::stoul(m[1]) <= save)
-            held[static_cast<unsigned>(std::stoul(m[2]))] = m[3] == "down";
-    }
+    ForEachStoryLine(story, key,
+                     [&](const std::smatch& m)
+                     {
+                         if (std::stoul(m[1]) <= save)
+                             held[static_cast<unsigned>(std::stoul(m[2]))] = m[3] == "down";
+                     });
     std::string again;
     for (const auto& [code, down] : held)
         if (down)
@@ -123,13 +134,12 @@ inline std::string EquipsBefore(const std::string& story, unsigned save)
 {
     static const std::regex equip(R"(^(\d+) (equip .*)$)");
     std::string again;
-    std::istringstream in(story);
-    for (std::string line; std::getline(in, line);)
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, equip) && std::stoul(m[1]) < save)
-            again += std::to_string(save) + " " + m[2].str() + "\n";
-    }
+    ForEachStoryLine(story, equip,
+                     [&](const std::smatch& m)
+                     {
+                         if (std::stoul(m[1]) < save)
+                             again += std::to_string(save) + " " + m[2].str() + "\n";
+                     });
     return again;
 }
 
