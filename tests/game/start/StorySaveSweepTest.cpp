@@ -250,6 +250,23 @@ TEST(StorySaveInputs, APressOrKeyHeldAcrossTheSaveIsSeenOnACommentedLine)
     EXPECT_EQ(TempDir::Read(loaded).find("26 key"), std::string::npos) << TempDir::Read(loaded);
 }
 
+// A tool's equip before the save is given again on the loaded run's second frame, after the load
+// has put the PC's own profile back; its stock is the savegame's and is not given again.
+TEST(StorySaveInputs, AnEquipBeforeTheSaveIsGivenAgainAfterTheLoad)
+{
+    TempDir folder;
+    const std::string file = folder.Path() + "/story.txt", saving = folder.Path() + "/saving.txt",
+                      loaded = folder.Path() + "/loaded.txt";
+    std::ofstream(file, std::ios::binary)
+        << "2 equip 2 1 5\n2 stock 2 5 6\n22 button 0 down\n24 button 0 up\n";
+    story_save::WriteInputs(file, 3, saving, loaded);
+    const std::string given = TempDir::Read(loaded);
+    EXPECT_NE(given.find("\n4 equip 2 1 5\n"), std::string::npos) << given;
+    EXPECT_EQ(given.find("3 equip"), std::string::npos) << given;
+    EXPECT_EQ(given.find("stock"), given.rfind("stock")) << given;
+    EXPECT_EQ(TempDir::Read(saving).find("4 equip"), std::string::npos);
+}
+
 // A remark said across the save ends on the loaded run's first frame, which is not compared: its
 // talk event, dated from the save on, parts the runs there; the events the savegame keeps as the
 // speaker's history do not.

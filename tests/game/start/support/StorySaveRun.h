@@ -127,9 +127,12 @@ inline std::string KeysHeldAt(const std::string& story, unsigned save)
     return again;
 }
 
-// The story's `equip` lines before frame `save`, given again at `save`: the action a tool put on a
-// portrait button lives in the tool's copy of the PC's profile, which the savegame names by the
-// profile it was copied from.
+// The story's `equip` lines before frame `save`, given again on the frame after it: the action a
+// tool put on a portrait button lives in the tool's copy of the PC's profile, which the savegame
+// names by the profile it was copied from. An equip given with the loaded run's first frame comes
+// before the savegame is read, and the load puts the PC's own profile back: the button still asks
+// for the action, but the PC looks it up on its own buttons (a recruit whose own third button
+// holds stones finds them there, greyed, as they were stocked on the second, and refuses them).
 inline std::string EquipsBefore(const std::string& story, unsigned save)
 {
     static const std::regex equip(R"(^(\d+) (equip .*)$)");
@@ -138,7 +141,7 @@ inline std::string EquipsBefore(const std::string& story, unsigned save)
                      [&](const std::smatch& m)
                      {
                          if (std::stoul(m[1]) < save)
-                             again += std::to_string(save) + " " + m[2].str() + "\n";
+                             again += std::to_string(save + 1) + " " + m[2].str() + "\n";
                      });
     return again;
 }
