@@ -255,10 +255,15 @@ void PlayStoriesSavedAndLoaded(const StoryCase* first, const StoryCase* end)
         const std::string a = TempDir::Read(folder.Path() + "/a.sav"), b = TempDir::Read(folder.Path() + "/b.sav");
         EXPECT_GT(a.size(), 1000u);
         EXPECT_GT(shotA.size(), 1000u);
+        // Braced: the gtest macro ends in an if of its own.
         if (c.sameRecords)
+        {
             EXPECT_TRUE(a == b) << "records of " << a.size() << " and " << b.size() << " bytes";
+        }
         if (c.samePicture)
+        {
             EXPECT_TRUE(shotA == shotB) << "screenshots of " << shotA.size() << " and " << shotB.size() << " bytes";
+        }
     }
 }
 
