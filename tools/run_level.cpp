@@ -106,7 +106,9 @@
 // ("preview <frame>: item I blocked B points N lands (x, y, z) layer L", or "preview <frame>: none") and each
 // ground mark it lays ("ground mark <frame>: (x, y) layer L"). Console replies are printed as "console:
 // <text>", and each frame that drew a view cone prints "cone: surfaces S walls W spans F/H" (spans drawn with
-// the full and the half tint). tools/inputs/ holds input files for selecting, dragging, walking, running,
+// the full and the half tint); what the console's debug displays drew prints when it changes ("sight
+// sphere: ...", "seek boxes: ...", "company numbers: ...", "noise rings: ...", "pc sight cones: ...",
+// each "... none" once it stops). tools/inputs/ holds input files for selecting, dragging, walking, running,
 // group moves and stops.
 //   [<frame>] expect line "<text>" ...  |  [<frame>] expect no line "<text>"
 //                                (a promise of the story about what the run prints, by that frame

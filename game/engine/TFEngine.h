@@ -639,6 +639,19 @@ public:
     u8 showAnimationLines = 0, showLightZones = 0, showScriptZones = 0;
     // "PCSIGHT": the view cones of every PC are drawn.
     u8 showPCSight = 0;
+    // What the debug displays drew in a frame, told once for each picture: the sight sphere's
+    // slices (at the eye, the count), a seek point's box (its arrows), a company number (the
+    // company), a noise's rings (their radius) and a PC's sight cone (its start record). The tools
+    // print it, the game leaves it empty.
+    enum class DebugPicture : u8
+    {
+        SphereSlices,
+        SeekBox,
+        CompanyNumber,
+        NoiseRings,
+        PCSightCone
+    };
+    static inline std::function<void(DebugPicture picture, const VXGeoPoint2D& at, u32 value)> debugDrawn;
     // The pathfinder graph's second switch (the console clears it).
     u8 showPathGraphDetails = 0;
     // The frame counter of the throw preview's ground marks (0 to 10).

@@ -166,6 +166,9 @@ void TFEngine::DrawSeekPoints(VXSurfaceId surface)
             drawManager->DrawLine(surface, left, right, 0x07FF);
             drawManager->DrawLine(surface, right, tip, 0x07FF);
         }
+        if (debugDrawn)
+            debugDrawn(DebugPicture::SeekBox, VXGeoPoint2D(point->x, point->y),
+                       static_cast<u32>(point->directions.size()));
     }
 }
 
@@ -186,6 +189,8 @@ void TFEngine::DrawCompanyNumbers(const VXGeoBoundingBox2D& visible)
         const std::string digits = std::to_string(soldier->company);
         text->DrawText(std::u16string(digits.begin(), digits.end()),
                        VXGeoBoundingBox2D((box.min - origin) * zoom, (box.max - origin) * zoom), 2);
+        if (debugDrawn)
+            debugDrawn(DebugPicture::CompanyNumber, at, soldier->company);
     }
 }
 

@@ -177,17 +177,22 @@ void TFEngine::DrawNoiseRings(const u32* record, u16 startRadius, const VXGeoBou
     std::memcpy(&y, &record[1], 4);
     const i32 radius = static_cast<i32>(record[5] & 0xFFFF);
     const i32 height = static_cast<i32>(record[5] >> 16);
-    (void)visible;
-    for (i32 r = startRadius; r < radius; r += 20)
+    u32 rings = 0;
+    for (i32 r = startRadius; r < radius; r += 20, ++rings)
         painter->PaintGroundCircle(view, VXGeoPoint2D(x, y), static_cast<u16>(r), 0xFFFF);
     // The sphere's slices, from the top down to the ground (or the noise's height below it).
-    for (i32 v = radius - 1; v > 1 - radius && v > -height; v -= 20)
+    for (i32 v = radius - 1; v > 1 - radius && v > -height; v -= 20, ++rings)
     {
         const i32 slice = static_cast<i32>(std::floor(std::sqrt(static_cast<double>(radius * radius - v * v))));
         painter->PaintGroundCircle(view, VXGeoPoint2D(x, y - static_cast<float>(v)), static_cast<u16>(slice),
                                    0x000A);
     }
     drawManager->ReleaseViewport(view);
+    // The painter clips them to the screen: only rings that reach the view count as drawn.
+    const float reach = static_cast<float>(radius);
+    if (rings && debugDrawn &&
+        VXGeoBoundingBox2D(x - reach, y - reach, x + reach, y + reach).GetIntersection(visible).IsValid())
+        debugDrawn(DebugPicture::NoiseRings, VXGeoPoint2D(x, y), static_cast<u32>(radius));
 }
 
 // --- Hover highlights -----------------------------------------------------------------------------

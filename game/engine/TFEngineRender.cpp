@@ -152,12 +152,21 @@ void TFEngine::Render(VXSurfaceId surface)
         if (auto* actor = dynamic_cast<TFElementActor*>(currentActor))
             actor->DrawSightCone(surface, zoom, visible, 1);
     if (showShadowSphere && viewCone)
-        viewCone->DrawRangeOutline();
+        if (const u32 slices = viewCone->DrawRangeOutline(); slices && debugDrawn)
+            debugDrawn(DebugPicture::SphereSlices, VXGeoPoint2D(viewCone->GetEye().x, viewCone->GetEye().y),
+                       slices);
     // "PCSIGHT": what every PC sees, besides.
     if (showPCSight)
         for (TFElement* pc : pcs)
             if (auto* actor = dynamic_cast<TFElementActor*>(pc); actor && actor != currentActor && pc->inWorld)
+            {
+                const u32 computed = viewCone ? viewCone->GetComputeCount() : 0;
                 actor->DrawSightCone(surface, zoom, visible, 1);
+                // A cone counts as drawn when its spans reached the screen.
+                if (debugDrawn && viewCone && viewCone->GetComputeCount() != computed &&
+                    viewCone->GetStats().fullSpans + viewCone->GetStats().halfSpans > 0)
+                    debugDrawn(DebugPicture::PCSightCone, pc->GetMapPoint(), pc->GetStartIndex());
+            }
     // The insides of the buildings that selected characters stand in.
     for (TFElement* chosen : selection)
         if (const TFSector* sector = chosen->GetPlacement().sector; sector && (sector->kind & TF_SECTOR_BUILDING))

@@ -201,12 +201,13 @@ bool TFShadowPolygon::SetupCone(const VXGeoBoundingBox2D& view, float zoom, TFEl
     return true;
 }
 
-void TFShadowPolygon::DrawRangeOutline()
+u32 TFShadowPolygon::DrawRangeOutline()
 {
     const TFShapePainter* painter = TFShapePainter::GetInstance();
     VXViewport locked;
     if (!m_draw || !painter || !(m_range > 0.0f) || !m_draw->GetViewport(VXSURFACE_SCREEN, locked))
-        return;
+        return 0;
+    u32 slices = 0;
     // The slices stay on the map view: the interface's rows under it are not the level's.
     VXViewport view = locked;
     if (const TFEngine* engine = TFEngine::GetInstance())
@@ -224,14 +225,17 @@ void TFShadowPolygon::DrawRangeOutline()
             continue;
         const u16 radius = static_cast<u16>(static_cast<i32>(std::sqrt(range2 - h * h * kFlattening)));
         painter->PaintGroundCircle(view, VXGeoPoint2D(m_eye.x, m_eye.y - m_eye.z - h), radius, i == 0 ? 64000 : 0);
+        ++slices;
     }
     // Where the sphere meets the ground.
     if (m_eye.z < limit)
     {
         const u16 radius = static_cast<u16>(static_cast<i32>(std::sqrt(range2 - m_eye.z * m_eye.z * kFlattening)));
         painter->PaintGroundCircle(view, VXGeoPoint2D(m_eye.x, m_eye.y), radius, 65535);
+        ++slices;
     }
     m_draw->ReleaseViewport(locked);
+    return slices;
 }
 
 void TFShadowPolygon::Reset()

@@ -75,8 +75,8 @@ public:
     // Debug ("SPHERE"): the last computed cone's range as a sphere around the eye, drawn as its
     // horizontal slices on the ground (the eye's own slice in another colour) and where it meets
     // the ground, painted into the screen inside the map view; nothing when the screen cannot be
-    // locked.
-    void DrawRangeOutline();
+    // locked. Answers the slices painted, the ground's among them.
+    u32 DrawRangeOutline();
 
     // --- The cone ---
     // Computes and draws the cone seen from eye (map x, map y, height) into the target surface.

@@ -119,6 +119,7 @@ void LevelWatch::Print(TFEngine& engine, u32 frame)
         m_edgeShown[e] = pixels;
     }
     m_edgePixels.clear();
+    m_debugDisplays.Print();
     // The debug overlay (frame times and the sound panel) that End switches, off at the start.
     const bool overlay = TFMessenger::Instance().overlayFlag != 0;
     if (overlay != m_overlay)

@@ -8,6 +8,8 @@
 // was handed. At the end: the selection and the PCs' places, their arrivals and the least distance between
 // two PCs.
 
+#include "tools/run/DebugDisplayWatch.h"
+
 #include "VXLibNG/VXGeoPoint2D.h"
 #include "VXLibNG/VXTypes.h"
 
@@ -59,6 +61,7 @@ private:
     bool m_outlines = false;
     bool m_overlay = false;
     std::string m_minimap = "shut";
+    DebugDisplayWatch m_debugDisplays;           // what the debug displays drew
     std::map<const TFSprite*, u32> m_edgePixels; // drawn this frame, by sprite
     std::map<TFElement*, u32> m_edgeShown;       // each PC's edge line last printed
     std::map<TFElement*, u32> m_lastMove;
