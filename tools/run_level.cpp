@@ -641,12 +641,10 @@ int main(int argc, char** argv)
     bool saveAsked = false;
     game->frameHook = [&](TFGame& g)
     {
-        // A traced run answers each path on its tick, so that two runs print the same; so do
-        // runs that save, load or dump, whose records are compared byte for byte.
-        if (options.aiTrace || options.elementTrace || options.scriptTrace || options.soundTrace ||
-            options.saveFrame >= 0 || options.reloadFrame >= 0 || !options.loadName.empty() ||
-            !dumpPath.empty())
-            g.GetEngine()->waitForPaths = 1;
+        // Paths are answered on the tick that asks, not whenever the worker thread gets to them:
+        // a busy machine must not change where the characters stand, so that two runs print the
+        // same and a story's framed checks hold under any load.
+        g.GetEngine()->waitForPaths = 1;
         if (g.GetFrameCount() > 0 && g.WasLastFrameActive())
         {
             update.ms.push_back(static_cast<double>(g.GetLastUpdateMicros()) / 1000.0);
