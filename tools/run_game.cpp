@@ -21,8 +21,10 @@
 // leaves out the lines marked "# key" and ends at the first failed check.
 // Blank lines and lines starting with '#' are skipped. It prints each window opened and closed
 // (with its result), each game begun and ended (mission, result), the home camp's requirements
-// row and skill panel as they change ("camp: ..."), "mission: won" when a game's
-// script declares its mission won, the screenshots, and "quit" at the end. --size sets the
+// row and skill panel as they change ("camp: ..."), the user's lock as it changes ("game view: cursor
+// hidden, party bar disabled", then "... shown ... enabled"), each talk and note over a game with its
+// mission ("dialogue opened in \"<mission>\"", "note opened in \"<mission>\": \"<text>\""), "mission: won"
+// when a game's script declares its mission won, the screenshots, and "quit" at the end. --size sets the
 // current profile's screen size for the run. --missing prints "missing picture <id>/<index>" or
 // "missing text <id>/<index>" for each picture or text the game asked for and the data lacks.
 // --sound-trace prints every sound and music piece that starts, as run_level does: the game's
@@ -46,6 +48,7 @@
 #include "game/engine/TFEngine.h"
 #include "game/menus/TFMenuBuyBlazon.h"
 #include "game/menus/TFMenuCampaignMap.h"
+#include "game/menus/TFMenuDialogue.h"
 #include "game/menus/TFMenuGraphics.h"
 #include "game/menus/TFMenuKeys.h"
 #include "game/menus/TFMenuLayout.h"
@@ -54,6 +57,7 @@
 #include "game/menus/TFMenuMissionInfo.h"
 #include "game/menus/TFMenuNewProfile.h"
 #include "game/menus/TFMenuOptions.h"
+#include "game/menus/TFMenuPopupText.h"
 #include "game/menus/TFMenuProfiles.h"
 #include "game/menus/TFMenuQuestion.h"
 #include "game/menus/TFMenuSound.h"
@@ -391,6 +395,16 @@ int main(int argc, char** argv)
                 std::printf("videos: intro %s, outro %s\n",
                             videos->IsWidgetHidden(&videos->GetIntroButton()) ? "hidden" : "shown",
                             videos->IsWidgetHidden(&videos->GetOutroButton()) ? "hidden" : "shown");
+            // A talk or a note over a game names the mission it is shown in.
+            if (TFCampaign* campaign = TFCampaign::GetInstance(); opened && TFGame::GetInstance() && campaign)
+            {
+                const std::string mission = MissionName(campaign->GetCurrentMission());
+                if (dynamic_cast<TFMenuDialogue*>(window))
+                    std::printf("dialogue opened in \"%s\"\n", mission.c_str());
+                if (auto* note = dynamic_cast<TFMenuPopupText*>(window))
+                    std::printf("note opened in \"%s\": \"%.40s\"\n", mission.c_str(),
+                                Narrow(note->GetTextWidget().GetText()).c_str());
+            }
             if (!opened)
                 std::printf("window closed: %s\n", ClosedText(window).c_str());
             std::fflush(stdout);
@@ -405,6 +419,8 @@ int main(int argc, char** argv)
     bool campRow = false;
     std::pair<u32, u32> campIcons{0, 0};
     bool rolling = false;
+    const std::string freeView = "game view: cursor shown, party bar enabled";
+    std::string gameView = freeView;
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
@@ -434,6 +450,18 @@ int main(int argc, char** argv)
                 // to them: a busy machine must not change where the characters stand.
                 game->GetEngine()->waitForPaths = 1;
                 g_lastOrigin = game->GetEngine()->origin;
+                // The user's lock shows as the game's pointer gone and its party bar disabled
+                // (only a change prints: a game starts with the user free).
+                if (kind == TFPassHook::kGame)
+                {
+                    const std::string view = std::string("game view: cursor ") +
+                                             (VXThreadedInput::IsThreadCursorEnabled() ? "shown" : "hidden") +
+                                             ", party bar " +
+                                             (game->characterSelection.IsEnabled() ? "enabled" : "disabled");
+                    if (view != gameView)
+                        std::printf("%s\n", view.c_str());
+                    gameView = view;
+                }
                 if (game->GetEngine()->missionWon && !wonTold)
                 {
                     std::printf("mission: won\n");
@@ -488,6 +516,7 @@ int main(int argc, char** argv)
         [&](TFMission* mission) -> std::unique_ptr<TFOuterLoop::Game>
         {
             wonTold = false;
+            gameView = freeView;
             std::printf("game begun: \"%s\"\n", MissionName(mission).c_str());
             std::fflush(stdout);
             return std::make_unique<PrintedGame>(TFOuterLoop::RunningGames()(mission), MissionName(mission));
