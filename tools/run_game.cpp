@@ -23,7 +23,8 @@
 // (with its result), each game begun and ended (mission, result), the home camp's requirements
 // row and skill panel as they change ("camp: ..."), the user's lock as it changes ("game view: cursor
 // hidden, party bar disabled", then "... shown ... enabled"), each talk and note over a game with its
-// mission ("dialogue opened in \"<mission>\"", "note opened in \"<mission>\": \"<text>\""), "mission: won"
+// mission ("dialogue opened in \"<mission>\"", "note opened in \"<mission>\": \"<text>\""), each
+// scenery target that begins an animation ("target serial S animation A": the lever pulled), "mission: won"
 // when a game's script declares its mission won, the screenshots, and "quit" at the end. --size sets the
 // current profile's screen size for the run. --missing prints "missing picture <id>/<index>" or
 // "missing text <id>/<index>" for each picture or text the game asked for and the data lacks.
@@ -45,7 +46,9 @@
 #include "game/campaign/TFMission.h"
 #include "game/campaign/TFMissionProfile.h"
 #include "game/campaign/TFPlayerProfileManager.h"
+#include "game/elements/TFElementTarget.h"
 #include "game/engine/TFEngine.h"
+#include "game/engine/TFSprite.h"
 #include "game/menus/TFMenuBuyBlazon.h"
 #include "game/menus/TFMenuCampaignMap.h"
 #include "game/menus/TFMenuDialogue.h"
@@ -421,6 +424,7 @@ int main(int argc, char** argv)
     bool rolling = false;
     const std::string freeView = "game view: cursor shown, party bar enabled";
     std::string gameView = freeView;
+    std::map<u32, u32> targetAnimations; // by serial, in the running game
     TFPassHook::Set(
         [&](TFPassHook::Kind kind)
         {
@@ -462,6 +466,17 @@ int main(int argc, char** argv)
                         std::printf("%s\n", view.c_str());
                     gameView = view;
                 }
+                // The scenery's targets (the lever) as each begins an animation: a pull shows.
+                for (TFElement* e : game->GetEngine()->allElements.items)
+                    if (const auto* target = dynamic_cast<const TFElementTarget*>(e);
+                        target && target->GetSprite())
+                    {
+                        const u32 animation = target->GetSprite()->GetAnimation();
+                        auto [seen, fresh] = targetAnimations.try_emplace(target->serial, animation);
+                        if (!fresh && seen->second != animation)
+                            std::printf("target serial %u animation %u\n", target->serial, animation);
+                        seen->second = animation;
+                    }
                 if (game->GetEngine()->missionWon && !wonTold)
                 {
                     std::printf("mission: won\n");
@@ -517,6 +532,7 @@ int main(int argc, char** argv)
         {
             wonTold = false;
             gameView = freeView;
+            targetAnimations.clear();
             std::printf("game begun: \"%s\"\n", MissionName(mission).c_str());
             std::fflush(stdout);
             return std::make_unique<PrintedGame>(TFOuterLoop::RunningGames()(mission), MissionName(mission));
